@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Fails when libbrenvox.so exports a symbol outside the CL*, XCL*, xDB* families.
+set -euo pipefail
+lib=$1
+bad=$(nm -D --defined-only "$lib" | awk '{print $3}' | grep -Ev '^(CL|XCL|xDB|xInitDBPack)' | grep -Ev '^(_init|_fini|_edata|_end|__bss_start)$' || true)
+if [ -n "$bad" ]; then
+  echo "unexpected exports:"; echo "$bad"; exit 1
+fi
+echo "exports ok"

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what the build needs (only when missing), builds the normal tree and
+# the AddressSanitizer+UBSan tree, and runs every test in both.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
+          libhpdf-dev qpdf poppler-utils lua5.4 liblua5.4-dev clang)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+fi
+
+jobs=$(nproc)
+build_tree() {  # name, extra cmake args...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+build_tree build
+build_tree build-asan -DBRENVOX_SANITIZE=ON
+
+status=0
+echo "== tests (normal build)"
+ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300 || status=1
+echo "== tests (AddressSanitizer + UBSan build)"
+ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 || status=1
+exit $status
