@@ -13,7 +13,7 @@
 namespace brenvox {
 namespace {
 
-using AllocatorTest = DriverMemoryTest;
+using MemoryAllocator = MemoryTest;
 
 bool all_bytes(const void* block, std::size_t from, std::size_t to, unsigned char value) {
   const auto* bytes = static_cast<const unsigned char*>(block);
@@ -23,7 +23,7 @@ bool all_bytes(const void* block, std::size_t from, std::size_t to, unsigned cha
   return true;
 }
 
-TEST_F(AllocatorTest, DriverMemoryIsSetUpOnce) {
+TEST_F(MemoryAllocator, DriverMemoryIsSetUpOnce) {
   EXPECT_EQ(driver_memory_init(), 0);
   void* p = mem_alloc(1000);
   ASSERT_NE(p, nullptr);
@@ -31,7 +31,7 @@ TEST_F(AllocatorTest, DriverMemoryIsSetUpOnce) {
   mem_free(p);
 }
 
-TEST_F(AllocatorTest, GrowthZeroFillsTheIncrement) {
+TEST_F(MemoryAllocator, GrowthZeroFillsTheIncrement) {
   // Dirty memory first, so that reused blocks would show stale bytes.
   void* dirty = mem_alloc(4000);
   std::memset(dirty, 0xAB, 4000);
@@ -64,7 +64,7 @@ TEST_F(AllocatorTest, GrowthZeroFillsTheIncrement) {
   EXPECT_TRUE(reported().empty());
 }
 
-TEST_F(AllocatorTest, FailedReallocationLeavesTheOldBlockIntact) {
+TEST_F(MemoryAllocator, FailedReallocationLeavesTheOldBlockIntact) {
   for (std::size_t size : {20, 1000}) {
     char* block = static_cast<char*>(engine_alloc(size));
     std::memset(block, 'k', size);
@@ -87,7 +87,7 @@ TEST_F(AllocatorTest, FailedReallocationLeavesTheOldBlockIntact) {
   EXPECT_EQ(reported(), std::vector<std::int32_t>(4, kErrOutOfMemory));
 }
 
-TEST_F(AllocatorTest, RequestsPastTheLimitsAreOutOfMemory) {
+TEST_F(MemoryAllocator, RequestsPastTheLimitsAreOutOfMemory) {
   void* large = mem_alloc(kPoolMaxRequest / 4);
   EXPECT_NE(large, nullptr);
   EXPECT_TRUE(reported().empty());

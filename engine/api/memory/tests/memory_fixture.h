@@ -10,7 +10,7 @@
 
 namespace brenvox {
 
-class DriverMemoryTest : public ::testing::Test {
+class MemoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(driver_memory_init(), 0);

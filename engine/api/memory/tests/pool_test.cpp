@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::uint64_t kDefaultPage = 4194560;  // item 311's default, rounded
 
-class PoolTest : public ::testing::Test {
+class MemoryPool : public ::testing::Test {
  protected:
   void SetUp() override { pool_reset(table_.data()); }
   void TearDown() override { pool_release_all(); }
@@ -37,7 +37,7 @@ class PoolTest : public ::testing::Test {
   std::vector<std::unique_ptr<std::uint64_t[]>> buffers_;
 };
 
-TEST_F(PoolTest, RequestsTakeWhole128ByteUnitsWithAnEightByteHeader) {
+TEST_F(MemoryPool, RequestsTakeWhole128ByteUnitsWithAnEightByteHeader) {
   char* chunk = add_chunk(64);
   struct Case { std::size_t request, usable; };
   for (Case c : {Case{0, 120}, Case{1, 120}, Case{120, 120}, Case{121, 248}, Case{1000, 1016}}) {
@@ -54,7 +54,7 @@ TEST_F(PoolTest, RequestsTakeWhole128ByteUnitsWithAnEightByteHeader) {
   EXPECT_EQ(three - two, 256);
 }
 
-TEST_F(PoolTest, LargestRequestIsServedAndOneByteMoreIsRefused) {
+TEST_F(MemoryPool, LargestRequestIsServedAndOneByteMoreIsRefused) {
   void* memory = std::malloc(kPoolMaxChunk);
   ASSERT_NE(memory, nullptr);
   ASSERT_EQ(pool_add_chunk(kPoolMaxChunk, memory), 1);
@@ -71,7 +71,7 @@ TEST_F(PoolTest, LargestRequestIsServedAndOneByteMoreIsRefused) {
   std::free(memory);
 }
 
-TEST_F(PoolTest, FreeingAdjacentBlocksInAnyOrderMergesThem) {
+TEST_F(MemoryPool, FreeingAdjacentBlocksInAnyOrderMergesThem) {
   char* chunk = add_chunk(16);
   int order[] = {0, 1, 2};
   do {
@@ -95,7 +95,7 @@ TEST_F(PoolTest, FreeingAdjacentBlocksInAnyOrderMergesThem) {
 // Blocks of 1 to 202 units, each followed by an in-use guard unit, fill a
 // chunk exactly; freeing them gives two more distinct sizes than there are
 // bins.
-TEST_F(PoolTest, SizesBeyondTheBinsGoToTheOverflowListAndComeBack) {
+TEST_F(MemoryPool, SizesBeyondTheBinsGoToTheOverflowListAndComeBack) {
   constexpr std::size_t kSizes = kPoolBins + 2;
   std::size_t units = 0;
   for (std::size_t k = 1; k <= kSizes; ++k) units += k + 1;
@@ -131,7 +131,7 @@ TEST_F(PoolTest, SizesBeyondTheBinsGoToTheOverflowListAndComeBack) {
   EXPECT_EQ(pool_error(), kPoolRefused);
 }
 
-TEST_F(PoolTest, ResizesInPlaceOnlyIntoAFreeNeighbour) {
+TEST_F(MemoryPool, ResizesInPlaceOnlyIntoAFreeNeighbour) {
   add_chunk(32);
   char* a = static_cast<char*>(alloc_units(4));
   std::memset(a, 'a', 4 * kPoolUnit - 8);
@@ -164,7 +164,7 @@ TEST_F(PoolTest, ResizesInPlaceOnlyIntoAFreeNeighbour) {
   EXPECT_EQ(a[119], 'a');
 }
 
-TEST_F(PoolTest, SystemBlocksCountPagesAndGoBackWhenWhollyFree) {
+TEST_F(MemoryPool, SystemBlocksCountPagesAndGoBackWhenWhollyFree) {
   add_chunk(8);
   EXPECT_EQ(pool_page_size(), kDefaultPage);
   EXPECT_EQ(pool_pages_available(), 119u);
@@ -187,7 +187,7 @@ TEST_F(PoolTest, SystemBlocksCountPagesAndGoBackWhenWhollyFree) {
   pool_free(filler);
 }
 
-TEST_F(PoolTest, ChunksAreCheckedForSizeAndThePageLimit) {
+TEST_F(MemoryPool, ChunksAreCheckedForSizeAndThePageLimit) {
   alignas(8) static char small[400];
   EXPECT_EQ(pool_add_chunk(0, small), 0);
   EXPECT_EQ(pool_add_chunk(400, nullptr), 0);
@@ -213,7 +213,7 @@ TEST_F(PoolTest, ChunksAreCheckedForSizeAndThePageLimit) {
 
 // Random allocations, frees and resizes: every live block keeps its bytes,
 // and once all are freed the chunk is one free block again.
-TEST_F(PoolTest, RandomWorkloadKeepsContentsAndMergesBackIntoOneBlock) {
+TEST_F(MemoryPool, RandomWorkloadKeepsContentsAndMergesBackIntoOneBlock) {
   constexpr std::size_t kUnits = 4096;
   add_chunk(kUnits);
   struct Live { char* p; std::size_t size; char fill; };

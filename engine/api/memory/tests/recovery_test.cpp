@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t kPage = 4194560;  // item 311's default, rounded
 constexpr std::uint32_t kPages = 120;   // item 312's default
 
-class RecoveryTest : public DriverMemoryTest {
+class MemoryRecovery : public MemoryTest {
  protected:
   // Takes what is left of the driver memory block.
   void fill_driver_memory() {
@@ -28,12 +28,12 @@ class RecoveryTest : public DriverMemoryTest {
   }
   void TearDown() override {
     mem_free(filler_);
-    DriverMemoryTest::TearDown();
+    MemoryTest::TearDown();
   }
   void* filler_ = nullptr;
 };
 
-TEST_F(RecoveryTest, AddsWholePagesWithHalfAPageToSpare) {
+TEST_F(MemoryRecovery, AddsWholePagesWithHalfAPageToSpare) {
   fill_driver_memory();
   struct Case { std::size_t request; std::uint32_t pages; };
   for (Case c : {Case{100, 1}, Case{kPage / 2 - 200, 1}, Case{kPage / 2, 2}, Case{3 * kPage - 1000, 4}}) {
@@ -51,7 +51,7 @@ TEST_F(RecoveryTest, AddsWholePagesWithHalfAPageToSpare) {
   EXPECT_TRUE(reported().empty());
 }
 
-TEST_F(RecoveryTest, TakesJustTheRequestWhenPagesRunShortThenRunsOutOfMemory) {
+TEST_F(MemoryRecovery, TakesJustTheRequestWhenPagesRunShortThenRunsOutOfMemory) {
   engine_free(engine_alloc(16));  // the small-pool index stays in driver memory
   fill_driver_memory();
   // Caller memory counts a page per piece: leave two pages.

@@ -11,7 +11,7 @@
 namespace brenvox {
 namespace {
 
-using SmallBlocksTest = DriverMemoryTest;
+using MemorySmallBlocks = MemoryTest;
 
 std::size_t largest_free() {
   std::size_t largest = 0;
@@ -19,7 +19,7 @@ std::size_t largest_free() {
   return largest;
 }
 
-TEST_F(SmallBlocksTest, RequestsUpTo40BytesComeFromTheirSizeClass) {
+TEST_F(MemorySmallBlocks, RequestsUpTo40BytesComeFromTheirSizeClass) {
   struct Case { std::size_t request, block; };
   for (Case c : {Case{0, 16}, Case{1, 16}, Case{16, 16}, Case{17, 24}, Case{24, 24}, Case{25, 40},
                  Case{40, 40}, Case{41, 120}}) {
@@ -35,7 +35,7 @@ TEST_F(SmallBlocksTest, RequestsUpTo40BytesComeFromTheirSizeClass) {
   }
 }
 
-TEST_F(SmallBlocksTest, FreedPoolBlocksAreReused) {
+TEST_F(MemorySmallBlocks, FreedPoolBlocksAreReused) {
   void* large = mem_alloc(1000);
   mem_free(large);
   EXPECT_EQ(mem_alloc(1000), large);
@@ -43,7 +43,7 @@ TEST_F(SmallBlocksTest, FreedPoolBlocksAreReused) {
 }
 
 // Freed small blocks are reused once the pools' never-used blocks are gone.
-TEST_F(SmallBlocksTest, FullPoolsGiveTheirFreedBlocksBeforeANewPoolIsMade) {
+TEST_F(MemorySmallBlocks, FullPoolsGiveTheirFreedBlocksBeforeANewPoolIsMade) {
   // 512 blocks of 16 bytes fill one pool; 600 need a second.
   std::vector<void*> blocks;
   for (int k = 0; k < 600; ++k) blocks.push_back(engine_alloc(16));
@@ -62,7 +62,7 @@ TEST_F(SmallBlocksTest, FullPoolsGiveTheirFreedBlocksBeforeANewPoolIsMade) {
   for (void* block : blocks) engine_free(block);
 }
 
-TEST_F(SmallBlocksTest, APoolGoesWithItsLastBlockAndComesBackOnDemand) {
+TEST_F(MemorySmallBlocks, APoolGoesWithItsLastBlockAndComesBackOnDemand) {
   void* first = engine_alloc(40);
   const std::size_t while_in_use = largest_free();
   engine_free(first);
@@ -74,7 +74,7 @@ TEST_F(SmallBlocksTest, APoolGoesWithItsLastBlockAndComesBackOnDemand) {
   engine_free(again);
 }
 
-TEST_F(SmallBlocksTest, ReallocationStaysInTheClassUntilItNoLongerFits) {
+TEST_F(MemorySmallBlocks, ReallocationStaysInTheClassUntilItNoLongerFits) {
   char* block = static_cast<char*>(engine_alloc(24));
   std::memcpy(block, "abcdefghijklmnopqrstuvw", 24);
   EXPECT_EQ(engine_realloc(block, 20), block);
@@ -89,7 +89,7 @@ TEST_F(SmallBlocksTest, ReallocationStaysInTheClassUntilItNoLongerFits) {
   engine_free(large);
 }
 
-TEST_F(SmallBlocksTest, ReleasingAllPoolsLeavesTheAllocatorUsable) {
+TEST_F(MemorySmallBlocks, ReleasingAllPoolsLeavesTheAllocatorUsable) {
   for (int k = 0; k < 2000; ++k) engine_alloc(static_cast<std::size_t>(k % 41));
   allocator_release_all();
   void* block = engine_alloc(16);
