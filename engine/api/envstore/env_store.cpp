@@ -79,9 +79,11 @@ ErrorWord enter(EnvironmentRecord* rec) {
   return 0;
 }
 
+// A held store keeps its changes for the one flush at release.
 ErrorWord leave(EnvironmentRecord* rec) {
+  if (rec->held) return 0;
   ErrorWord err = rec->image.modified ? rec->image.flush(rec->file) : 0;
-  if (!rec->held) rec->file.close();
+  rec->file.close();
   return err;
 }
 

@@ -3,9 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/os/dirs.h"
+#include "engine/api/base/paths.h"
 #include "platform/os/errors.h"
-#include "platform/os/paths.h"
 
 namespace brenvox::envstore {
 
@@ -14,114 +13,97 @@ namespace {
 constexpr const char* kLocalStoreName = "client.env";
 constexpr const char* kLocalAlternatives[] = {"Orvanel Client Config", "vardune.cfg"};
 constexpr const char* kSetupFolders[] = {"", "QUORVANT-SETUP/", "DATABASE/SETUP/", "SETUP/", "Halvern/"};
-constexpr const char* kSetupFolder = "QUORVANT-SETUP";
-constexpr unsigned kPrivateDirMode = 0700;
+constexpr const char* kSetupFolder = "QUORVANT-SETUP/";
+constexpr std::size_t kPathBuffer = 1024;
 
 // A second writer of a store file is refused with a sharing violation; wait
 // for the holder to close, but not for ever.
-os::SysError open_waiting(const std::string& path, os::Access access, os::Handle* handle) {
+SysError open_waiting(const std::string& path, bool read_only, OsFile* handle) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(kBusyWaitMs);
   for (;;) {
-    os::SysError err = os::open_file(path.c_str(), access, os::Disposition::open_existing,
-                                     os::kPrivateFileMode, handle);
+    SysError err = read_only ? os_file_open_read(handle, path.c_str()) : os_file_open(handle, path.c_str());
     if (err != os::kSharingViolation || Clock::now() >= deadline) return err;
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
 }
 
-ErrorWord open_failure(os::SysError err) {
+ErrorWord open_failure(SysError err) {
   if (err == os::kSharingViolation) return make_error_word(env_error::kCannotLock, err);
   return make_error_word(env_error::kCannotOpen, err);
-}
-
-bool path_missing(os::SysError err) {
-  return err == os::kFileNotFound || err == os::kPathNotFound || err == 20 || err == 123;
 }
 
 enum class Probe { absent, found, failed };
 
 // One candidate path: absent, or found and opened (then closed again), or
-// found but not openable, which ends the search.
+// found but not openable, which ends the search. A file that cannot be
+// written is opened for reading and the store becomes read-only.
 Probe try_candidate(const std::string& dir, const std::string& name, StoreLocation* where,
                     ErrorWord* error) {
   std::string path = dir + name;
-  os::PathInfo info;
-  os::SysError err = os::path_info(path.c_str(), &info);
-  if (path_missing(err)) return Probe::absent;
-  bool read_only = !err && (info.read_only || info.on_read_only_mount);
-  os::Handle handle = os::kNoHandle;
-  err = open_waiting(path, read_only ? os::Access::read : os::Access::read_write, &handle);
-  if (!read_only && (err == os::kWriteProtect || err == os::kAccessDenied)) {
+  if (!os_file_attributes(path.c_str())) return Probe::absent;
+  bool read_only = os_path_read_only(path.c_str()) != 0;
+  OsFile handle = kNoFile;
+  SysError err = open_waiting(path, read_only, &handle);
+  if (!read_only && err == os::kWriteProtect) {
     read_only = true;
-    err = open_waiting(path, os::Access::read, &handle);
+    err = open_waiting(path, true, &handle);
   }
   if (err) {
     *error = open_failure(err);
     return Probe::failed;
   }
-  os::close_file(handle);
+  os_file_close(handle);
   where->dir = dir;
   where->name = name;
   where->read_only = read_only;
   return Probe::found;
 }
 
+std::string normalized(const char* name) {
+  std::string text = name;
+  path_normalize_separators(text.data());
+  return text;
+}
+
 }  // namespace
 
-ErrorWord StoreFile::lock() {
-  if (os::SysError err = os::lock_range(handle_, 0, 2)) {
-    os::close_file(handle_);
-    handle_ = os::kNoHandle;
+ErrorWord StoreFile::open(const StoreLocation& where) {
+  close();
+  SysError err = open_waiting(where.dir + where.name, where.read_only, &handle_);
+  if (err == os::kFileNotFound || err == os::kPathNotFound)
+    return make_error_word(env_error::kCannotOpen, os::kFileNotFound);
+  if (err) return open_failure(err);
+  if ((err = os_file_lock(handle_, 0))) {
+    os_file_close(handle_);
+    handle_ = kNoFile;
     return make_error_word(env_error::kCannotLock, err);
   }
   return 0;
 }
 
-ErrorWord StoreFile::open(const StoreLocation& where) {
-  close();
-  std::string path = where.dir + where.name;
-  os::SysError err = open_waiting(path, where.read_only ? os::Access::read : os::Access::read_write,
-                                  &handle_);
-  if (path_missing(err)) return make_error_word(env_error::kCannotOpen, os::kFileNotFound);
-  if (err) return open_failure(err);
-  return lock();
-}
-
-ErrorWord StoreFile::adopt(os::Handle handle) {
-  close();
-  handle_ = handle;
-  return lock();
-}
-
 void StoreFile::close() {
-  if (handle_ == os::kNoHandle) return;
-  os::unlock_range(handle_, 0, 2);
-  os::close_file(handle_);
-  handle_ = os::kNoHandle;
+  if (handle_ == kNoFile) return;
+  os_file_lock(handle_, 1);
+  os_file_close(handle_);
+  handle_ = kNoFile;
 }
 
-int StoreFile::seek(std::uint32_t pos) {
-  std::int64_t at = 0;
-  if (os::SysError err = os::seek_file(handle_, pos, os::Whence::begin, &at)) return err;
-  return at == pos ? 0 : os::kSeek;
-}
+int StoreFile::seek(std::uint32_t pos) { return os_file_seek(handle_, pos); }
 
 int StoreFile::read(void* buf, std::size_t n) {
-  std::size_t done = 0;
-  if (os::SysError err = os::read_file(handle_, buf, n, &done)) return err;
-  return done == n ? 0 : os::kSeek;
+  SysError err = 0;
+  os_file_read(handle_, buf, static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(n), &err);
+  return err;
 }
 
 int StoreFile::write(const void* buf, std::size_t n) {
-  std::size_t done = 0;
-  if (os::SysError err = os::write_file(handle_, buf, n, &done)) return err;
-  return done == n ? 0 : os::kSeek;
+  return os_file_write(handle_, buf, static_cast<std::uint32_t>(n));
 }
 
 ErrorWord locate_store(int file_id, const char* name, StoreLocation* where, bool* found) {
   *found = false;
-  std::string file = file_id == kLocalStoreFile || !name ? kLocalStoreName : os::native_path(name);
+  std::string file = file_id == kLocalStoreFile || !name ? kLocalStoreName : normalized(name);
   ErrorWord error = 0;
   auto probe = [&](const std::string& dir, const std::string& candidate) {
     Probe p = try_candidate(dir, candidate, where, &error);
@@ -129,7 +111,7 @@ ErrorWord locate_store(int file_id, const char* name, StoreLocation* where, bool
     return p != Probe::absent;
   };
 
-  // A name with a folder is tried there first, then by its last component.
+  // A name with a folder is tried there first, then by its file name.
   auto cut = file.rfind('/');
   if (cut != std::string::npos) {
     std::string dir = file.substr(0, cut + 1);
@@ -137,12 +119,14 @@ ErrorWord locate_store(int file_id, const char* name, StoreLocation* where, bool
     if (probe(dir, file)) return error;
   }
 
-  std::string system;
+  // The current folder first, then the system directory.
   for (int base = 0; base < 2; ++base) {
     std::string root = "./";
     if (base == 1) {
-      if (os::SysError err = os::system_dir(&system)) return make_error_word(env_error::kNoPath, err);
-      root = system + "/";
+      char system[kPathBuffer];
+      if (SysError err = os_windows_dir(system, sizeof system))
+        return make_error_word(env_error::kNoPath, err);
+      root = std::string(system) + "/";
     }
     for (const char* folder : kSetupFolders)
       if (probe(root + folder, file)) return error;
@@ -155,29 +139,24 @@ ErrorWord locate_store(int file_id, const char* name, StoreLocation* where, bool
 
 ErrorWord create_store(int file_id, const char* name, int create_mode, StoreLocation* where,
                        StoreFile* file) {
-  std::string root = ".";
+  std::string root = "./";
   if (create_mode == kCreateSystem) {
-    if (os::SysError err = os::system_dir(&root)) return make_error_word(env_error::kCannotCreate, err);
+    char system[kPathBuffer];
+    if (SysError err = os_windows_dir(system, sizeof system))
+      return make_error_word(env_error::kCannotCreate, err);
+    root = std::string(system) + "/";
   }
-  std::string dir = root + "/" + kSetupFolder;
-  os::SysError err = os::make_dir(dir.c_str(), kPrivateDirMode);
+  std::string dir = root + kSetupFolder;
+  SysError err = os_make_dir(dir.c_str());
   if (err && err != os::kAlreadyExists) return make_error_word(env_error::kCannotCreate, err);
 
-  std::string file_name = kLocalStoreName;
-  if (file_id == kNamedStoreFile && name) {
-    file_name = os::native_path(name);
-    auto cut = file_name.rfind('/');
-    if (cut != std::string::npos) file_name = file_name.substr(cut + 1);
-  }
-  where->dir = dir + "/";
-  where->name = file_name;
+  where->dir = dir;
+  where->name = file_id == kNamedStoreFile && name ? path_file_name(normalized(name).c_str())
+                                                   : kLocalStoreName;
   where->read_only = false;
-  std::string path = where->dir + file_name;
-  os::Handle handle = os::kNoHandle;
-  err = os::open_file(path.c_str(), os::Access::read_write, os::Disposition::create_new,
-                      os::kPrivateFileMode, &handle);
-  if (err) return make_error_word(env_error::kCannotCreate, err);
-  return file->adopt(handle);
+  std::string path = where->dir + where->name;
+  if ((err = os_file_create_private(path.c_str()))) return make_error_word(env_error::kCannotCreate, err);
+  return file->open(*where);
 }
 
 }  // namespace brenvox::envstore

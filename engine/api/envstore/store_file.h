@@ -6,7 +6,7 @@
 
 #include "engine/api/envstore/store_errors.h"
 #include "engine/api/envstore/store_image.h"
-#include "platform/os/files.h"
+#include "engine/api/base/files.h"
 
 namespace brenvox::envstore {
 
@@ -39,12 +39,10 @@ class StoreFile : public StoreIo {
   StoreFile& operator=(const StoreFile&) = delete;
   ~StoreFile() override { close(); }
 
-  bool is_open() const { return handle_ != os::kNoHandle; }
+  bool is_open() const { return handle_ != kNoFile; }
   // Opens for reading (and writing unless read_only) and locks the first two
   // bytes.
   ErrorWord open(const StoreLocation& where);
-  // Takes over a handle already open for writing and locks it.
-  ErrorWord adopt(os::Handle handle);
   void close();
 
   int seek(std::uint32_t pos) override;
@@ -53,7 +51,7 @@ class StoreFile : public StoreIo {
 
  private:
   ErrorWord lock();
-  os::Handle handle_ = os::kNoHandle;
+  OsFile handle_ = kNoFile;
 };
 
 // Searches for a store file: with a folder in the name, there first; then
@@ -64,7 +62,7 @@ class StoreFile : public StoreIo {
 ErrorWord locate_store(int file_id, const char* name, StoreLocation* where, bool* found);
 
 // Creates a new empty store file in the setup folder that the create mode
-// names (created when missing), open in file.
+// names (created when missing) and opens it in file.
 ErrorWord create_store(int file_id, const char* name, int create_mode, StoreLocation* where,
                        StoreFile* file);
 
