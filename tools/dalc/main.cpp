@@ -1,6 +1,6 @@
 // dalc --dump FILE: compiles a DAL program (standard input for "-") and
 // prints the compiled node list and code streams in a stable text form, or
-// the compile error as "error CODE line LINE args 'TEXT1' 'TEXT2'".
+// the compile error as "error CODE line LINE args [TEXT1] [TEXT2]".
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -17,8 +17,8 @@ namespace {
 class ToolSession : public brenvox::CompileSession {
  public:
   void record_error(int code, std::uint16_t line, const char* text1, const char* text2) override {
-    message = "error " + std::to_string(code) + " line " + std::to_string(line) + " args '" +
-              text1 + "' '" + text2 + "'";
+    message = "error " + std::to_string(code) + " line " + std::to_string(line) + " args [" +
+              text1 + "] [" + text2 + "]";
   }
   std::uint32_t option_word() const override { return 0; }
   std::string message;

@@ -13,7 +13,9 @@ constexpr std::uint8_t kOpCursorStatusInto = 58;
 }  // namespace
 
 void compile_declare() {
-  if (current_is(tok::kDeclare)) compile_expect(tok::kDeclare);
+  // DECLARE is not part of the declaration's stream: skip it unrecorded so
+  // that the node equals the one of the plain form, line marker included.
+  if (current_is(tok::kDeclare)) compile_advance();
   bool global = current_is(tok::kSecondary, sec::kGlobal);
   if (current_is(tok::kProcedure) || (global && compile_peek_is(tok::kProcedure)))
     return compile_syntax_error(err::kIncorrectSyntax);  // procedures are not compiled yet
