@@ -23,7 +23,7 @@ constexpr auto build_classes() {
   struct Table { std::uint8_t c[256]; } t{};
   for (int i = 0; i < 32; ++i) t.c[i] = kControl;
   for (int c : {'\t', '\n', '\v', '\f', '\r'}) t.c[c] = kSpace;
-  t.c[' '] = kBlank;
+  t.c[0x20] = kBlank;
   for (int c = '!'; c <= '~'; ++c) t.c[c] = kPunct;
   for (int c = '0'; c <= '9'; ++c) t.c[c] = kDigit;
   for (int c = 'A'; c <= 'Z'; ++c) t.c[c] = kUpper;
