@@ -1,5 +1,6 @@
 #include "engine/runtime/datetime/convert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -314,6 +315,71 @@ CONVERSION(timestamp_time_part) {
 CONVERSION(timestamp_date_part) {
   (void)source_length;
   return put_date(length, target, timestamp_from_bytes(source));
+}
+
+CONVERSION(datetime_copy) {
+  if (source_length != *length) return fail(length, dterr::kBinarySize);
+  std::memcpy(target, source, static_cast<std::size_t>(source_length));
+  return 0;
+}
+
+namespace {
+
+ErrorCode to_image(std::int32_t* length, std::uint8_t* target, const std::uint8_t* bytes,
+                   std::int32_t n) {
+  const std::int32_t capacity = std::max(*length, 0);
+  const std::int32_t copied = std::min(capacity, n);
+  std::memcpy(target, bytes, static_cast<std::size_t>(copied));
+  std::memset(target + copied, 0, static_cast<std::size_t>(capacity - copied));
+  *length = n;
+  return set_conversion_code(copied < n ? err::kValueTruncated : 0);
+}
+
+// The image's width must be the target's, which must be the type's.
+bool image_fits(std::int32_t* length, std::int32_t source_length, std::int32_t width,
+                ErrorCode& code) {
+  code = *length != width ? dterr::kIllegalType
+         : source_length != width ? dterr::kBinarySize
+                                  : 0;
+  if (code != 0) fail(length, code);
+  return code == 0;
+}
+
+}  // namespace
+
+CONVERSION(time_to_image) {
+  (void)source_length;
+  return to_image(length, target, source, kTimeBytes);
+}
+CONVERSION(date_to_image) {
+  (void)source_length;
+  std::uint8_t b[kDateBytes];
+  date_to_bytes(date_from_bytes(source), b, YearOrder::big_endian);
+  return to_image(length, target, b, kDateBytes);
+}
+CONVERSION(timestamp_to_image) {
+  (void)source_length;
+  std::uint8_t b[kTimestampBytes];
+  timestamp_to_bytes(timestamp_from_bytes(source), b, YearOrder::big_endian);
+  return to_image(length, target, b, kTimestampBytes);
+}
+CONVERSION(time_from_image) {
+  ErrorCode code;
+  if (!image_fits(length, source_length, kTimeBytes, code)) return code;
+  std::memcpy(target, source, kTimeBytes);
+  return 0;
+}
+CONVERSION(date_from_image) {
+  ErrorCode code;
+  if (!image_fits(length, source_length, kDateBytes, code)) return code;
+  date_to_bytes(date_from_bytes(source, YearOrder::big_endian), target);
+  return 0;
+}
+CONVERSION(timestamp_from_image) {
+  ErrorCode code;
+  if (!image_fits(length, source_length, kTimestampBytes, code)) return code;
+  timestamp_to_bytes(timestamp_from_bytes(source, YearOrder::big_endian), target);
+  return 0;
 }
 
 }  // namespace brenvox

@@ -65,6 +65,20 @@ BRENVOX_DATETIME_CONVERSION(time_to_timestamp);    // date part all zeros
 BRENVOX_DATETIME_CONVERSION(timestamp_time_part);
 BRENVOX_DATETIME_CONVERSION(timestamp_date_part);
 
+// The same type: the bytes; the lengths must be equal (else -12135).
+BRENVOX_DATETIME_CONVERSION(datetime_copy);
+
+// Binary images (the bytes of a BINARY value, year big-endian). To an image:
+// the bytes, the rest of the target zeroed, 12106 when they do not all fit.
+// From an image: the target must be 4, 4 or 8 bytes wide (else -12130) and
+// the source exactly as long (else -12135).
+BRENVOX_DATETIME_CONVERSION(time_to_image);
+BRENVOX_DATETIME_CONVERSION(date_to_image);
+BRENVOX_DATETIME_CONVERSION(timestamp_to_image);
+BRENVOX_DATETIME_CONVERSION(time_from_image);
+BRENVOX_DATETIME_CONVERSION(date_from_image);
+BRENVOX_DATETIME_CONVERSION(timestamp_from_image);
+
 #undef BRENVOX_DATETIME_CONVERSION
 
 }  // namespace brenvox

@@ -12,6 +12,7 @@ constexpr ErrorCode kInvalidLiteral = -10002;     // "Invalid date/time literal"
 constexpr ErrorCode kCalculation = -12128;        // "Date calculation error"
 constexpr ErrorCode kIllegalType = err::kIllegalTypeInConversion;    // -12130
 constexpr ErrorCode kIllegalConversion = err::kIllegalConversion;    // -12131
+constexpr ErrorCode kBinarySize = err::kBinarySizeIncorrect;         // -12135
 constexpr ErrorCode kOutOfRange = -12137;         // "Date/time value out of range in conversion"
 constexpr ErrorCode kInvalidFloat = err::kInvalidFloatLiteral;       // -12138
 
