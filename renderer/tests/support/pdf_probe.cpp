@@ -4,7 +4,6 @@
 #include <cstring>
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -29,6 +28,11 @@ std::vector<std::vector<std::string>> table_rows(const std::string& out) {
     if (!row.empty()) rows.push_back(row);
   }
   return rows;
+}
+
+double attribute(const std::string& line, const std::string& name) {
+  size_t at = line.find(name + "=\"");
+  return at == std::string::npos ? NAN : std::stod(line.substr(at + name.size() + 2));
 }
 
 std::string unescape(std::string s) {
@@ -65,12 +69,15 @@ std::string pdf_info(const std::string& pdf, const std::string& label) {
 std::vector<PdfWord> pdf_words(const std::string& pdf, int page) {
   const std::string p = std::to_string(page);
   std::string out = run_program({"pdftotext", "-bbox", "-f", p, "-l", p, pdf, "-"}).out;
-  static const std::regex word(
-      R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">(.*)</word>)re");
   std::vector<PdfWord> words;
-  for (std::sregex_iterator it(out.begin(), out.end(), word), end; it != end; ++it) {
-    const auto& m = *it;
-    words.push_back({unescape(m[5]), std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])});
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    size_t open = line.find("<word ");
+    size_t text = line.find('>', open);
+    size_t close = line.rfind("</word>");
+    if (open == std::string::npos || text == std::string::npos || close == std::string::npos) continue;
+    words.push_back({unescape(line.substr(text + 1, close - text - 1)), attribute(line, "xMin"),
+                     attribute(line, "yMin"), attribute(line, "xMax"), attribute(line, "yMax")});
   }
   return words;
 }
