@@ -21,7 +21,7 @@ std::string without_trailing_separator(std::string path) {
 // Creates path and any missing parents with the given mode.
 SysError make_dirs(const std::string& path, mode_t mode) {
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? kOk : kAlreadyExists;
+  if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? kOk : kPathNotFound;
   std::size_t cut = path.find_last_of('/');
   if (cut != std::string::npos && cut > 0) {
     SysError error = make_dirs(path.substr(0, cut), mode);

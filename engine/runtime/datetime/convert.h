@@ -6,21 +6,24 @@
 //   scale    the target's scale;
 //   target   the target's data;
 //   source_length, source_scale, source: the source's length, scale and data.
-// Each returns 0 or a negative engine error code. Text routines read the
+// Each returns 0 or a negative engine error code, which it also leaves in the
+// last conversion code. Text routines read the
 // running settings (datetime_running_settings). Integers are host-order
 // two's-complement images of 1, 2 or 4 bytes, floats host-order IEEE images.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/runtime/values/value_errors.h"
+
 namespace brenvox {
 
-using DateTimeConversion = int (*)(std::int32_t* length, int scale, std::uint8_t* target,
+using DateTimeConversion = ErrorCode (*)(std::int32_t* length, int scale, std::uint8_t* target,
                                    std::int32_t source_length, int source_scale,
                                    const std::uint8_t* source);
 
 #define BRENVOX_DATETIME_CONVERSION(name)                                               \
-  int name(std::int32_t* length, int scale, std::uint8_t* target,                       \
+  ErrorCode name(std::int32_t* length, int scale, std::uint8_t* target,                       \
            std::int32_t source_length, int source_scale, const std::uint8_t* source)
 
 // To text: the characters, then a zero byte when there is room; -413 when the
@@ -61,6 +64,20 @@ BRENVOX_DATETIME_CONVERSION(date_to_timestamp);    // time 00:00:00.00
 BRENVOX_DATETIME_CONVERSION(time_to_timestamp);    // date part all zeros
 BRENVOX_DATETIME_CONVERSION(timestamp_time_part);
 BRENVOX_DATETIME_CONVERSION(timestamp_date_part);
+
+// The same type: the bytes; the lengths must be equal (else -12135).
+BRENVOX_DATETIME_CONVERSION(datetime_copy);
+
+// Binary images (the bytes of a BINARY value, year big-endian). To an image:
+// the bytes, the rest of the target zeroed, 12106 when they do not all fit.
+// From an image: the target must be 4, 4 or 8 bytes wide (else -12130) and
+// the source exactly as long (else -12135).
+BRENVOX_DATETIME_CONVERSION(time_to_image);
+BRENVOX_DATETIME_CONVERSION(date_to_image);
+BRENVOX_DATETIME_CONVERSION(timestamp_to_image);
+BRENVOX_DATETIME_CONVERSION(time_from_image);
+BRENVOX_DATETIME_CONVERSION(date_from_image);
+BRENVOX_DATETIME_CONVERSION(timestamp_from_image);
 
 #undef BRENVOX_DATETIME_CONVERSION
 

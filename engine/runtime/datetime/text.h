@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/runtime/datetime/settings.h"
+#include "engine/runtime/values/value_errors.h"
 #include "platform/clock/clock.h"
 
 namespace brenvox {
@@ -38,9 +39,9 @@ std::optional<std::size_t> datetime_format_element(const DateTimeSettings& s,
                                                    int mode, const FormatValue& v, TextOut& out);
 
 // 0, or -413 when the capacity is too small (length then 0).
-int date_format(const DateTimeSettings& s, const DateTimeRecord& r, TextOut& out);
-int time_format(const DateTimeSettings& s, const DateTimeRecord& r, TextOut& out);
-int timestamp_format(const DateTimeSettings& s, const DateTimeRecord& r, TextOut& out);
+ErrorCode date_format(const DateTimeSettings& s, const DateTimeRecord& r, TextOut& out);
+ErrorCode time_format(const DateTimeSettings& s, const DateTimeRecord& r, TextOut& out);
+ErrorCode timestamp_format(const DateTimeSettings& s, const DateTimeRecord& r, TextOut& out);
 
 // Convenience for callers that want a string (no capacity limit).
 std::string date_text(const DateTimeSettings& s, const DateTimeRecord& r);
@@ -55,8 +56,8 @@ int datetime_match_name(std::span<const std::string> names, std::string_view tex
 
 // Reading: the text ends at its length or at a zero byte, after which only
 // zero bytes may follow. 0, or -10002 "Invalid date/time literal".
-int date_parse_text(const DateTimeSettings& s, std::string_view text, DateTimeRecord& out);
-int time_parse_text(const DateTimeSettings& s, std::string_view text, DateTimeRecord& out);
-int timestamp_parse_text(const DateTimeSettings& s, std::string_view text, DateTimeRecord& out);
+ErrorCode date_parse_text(const DateTimeSettings& s, std::string_view text, DateTimeRecord& out);
+ErrorCode time_parse_text(const DateTimeSettings& s, std::string_view text, DateTimeRecord& out);
+ErrorCode timestamp_parse_text(const DateTimeSettings& s, std::string_view text, DateTimeRecord& out);
 
 }  // namespace brenvox

@@ -51,7 +51,7 @@ bool format_picture(const DateTimeSettings& s, std::string_view picture, Picture
   return true;
 }
 
-int finish(bool ok, TextOut& out) {
+ErrorCode finish(bool ok, TextOut& out) {
   if (ok) return 0;
   out.length = 0;
   return datetime_error::kSizeOverflow;
@@ -61,7 +61,7 @@ FormatValue prepare(const DateTimeRecord& r, bool twelve) {
   return twelve ? twelve_hour(r) : FormatValue{r, false};
 }
 
-std::string unlimited(int (*format)(const DateTimeSettings&, const DateTimeRecord&, TextOut&),
+std::string unlimited(ErrorCode (*format)(const DateTimeSettings&, const DateTimeRecord&, TextOut&),
                       const DateTimeSettings& s, const DateTimeRecord& r) {
   for (std::size_t size = 256;; size *= 2) {
     std::vector<char> buffer(size);
@@ -121,18 +121,18 @@ std::optional<std::size_t> datetime_format_element(const DateTimeSettings& s,
   return ok ? std::optional(next) : std::nullopt;
 }
 
-int date_format(const DateTimeSettings& s, const DateTimeRecord& r, TextOut& out) {
+ErrorCode date_format(const DateTimeSettings& s, const DateTimeRecord& r, TextOut& out) {
   out.length = 0;
   return finish(format_picture(s, s.date_picture, PictureModes(kModeDate), {r, false}, out), out);
 }
 
-int time_format(const DateTimeSettings& s, const DateTimeRecord& r, TextOut& out) {
+ErrorCode time_format(const DateTimeSettings& s, const DateTimeRecord& r, TextOut& out) {
   out.length = 0;
   const FormatValue v = prepare(r, picture_has_am_pm(s.time_picture, kModeTime));
   return finish(format_picture(s, s.time_picture, PictureModes(kModeTime), v, out), out);
 }
 
-int timestamp_format(const DateTimeSettings& s, const DateTimeRecord& r, TextOut& out) {
+ErrorCode timestamp_format(const DateTimeSettings& s, const DateTimeRecord& r, TextOut& out) {
   out.length = 0;
   if (s.timestamp_picture) {
     const PictureModes modes = PictureModes::for_timestamp(s.timestamp_letter_case);

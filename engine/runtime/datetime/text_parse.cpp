@@ -9,7 +9,7 @@
 namespace brenvox {
 namespace {
 
-constexpr int kInvalid = datetime_error::kInvalidLiteral;
+constexpr ErrorCode kInvalid = datetime_error::kInvalidLiteral;
 
 bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -52,7 +52,7 @@ std::uint8_t byte_of(int v) { return static_cast<std::uint8_t>(v); }
 
 // One element or literal character; returns the next picture position.
 std::size_t parse_element(const DateTimeSettings& s, std::string_view picture, std::size_t pos,
-                          int mode, ParseState& st, int& kind, int& code) {
+                          int mode, ParseState& st, int& kind, ErrorCode& code) {
   const std::size_t next = picture_next_element(picture, pos, mode, kind);
   switch (kind) {
     case kLiteral: {
@@ -124,7 +124,7 @@ struct PictureRun {
   PictureModes modes;
 };
 
-int parse(const DateTimeSettings& s, std::string_view raw, std::span<PictureRun> runs,
+ErrorCode parse(const DateTimeSettings& s, std::string_view raw, std::span<PictureRun> runs,
           bool want_date, bool want_time, DateTimeRecord& out) {
   ParseState st;
   const std::size_t zero = raw.find('\0');
@@ -138,7 +138,7 @@ int parse(const DateTimeSettings& s, std::string_view raw, std::span<PictureRun>
     std::size_t pos = 0;
     while (pos < run.picture.size() && st.pos < st.text.size()) {
       int kind;
-      int code = 0;
+      ErrorCode code = 0;
       pos = parse_element(s, run.picture, pos, run.modes.mode_at(run.picture[pos]), st, kind, code);
       if (code != 0) return code;
       run.modes.after(kind);
@@ -191,17 +191,17 @@ int datetime_match_name(std::span<const std::string> names, std::string_view tex
   return best;
 }
 
-int date_parse_text(const DateTimeSettings& s, std::string_view text, DateTimeRecord& out) {
+ErrorCode date_parse_text(const DateTimeSettings& s, std::string_view text, DateTimeRecord& out) {
   PictureRun runs[] = {{s.date_picture, PictureModes(kModeDate)}};
   return parse(s, text, runs, true, false, out);
 }
 
-int time_parse_text(const DateTimeSettings& s, std::string_view text, DateTimeRecord& out) {
+ErrorCode time_parse_text(const DateTimeSettings& s, std::string_view text, DateTimeRecord& out) {
   PictureRun runs[] = {{s.time_picture, PictureModes(kModeTime)}};
   return parse(s, text, runs, false, true, out);
 }
 
-int timestamp_parse_text(const DateTimeSettings& s, std::string_view text, DateTimeRecord& out) {
+ErrorCode timestamp_parse_text(const DateTimeSettings& s, std::string_view text, DateTimeRecord& out) {
   if (s.timestamp_picture) {
     PictureRun runs[] = {
         {*s.timestamp_picture, PictureModes::for_timestamp(s.timestamp_letter_case)}};

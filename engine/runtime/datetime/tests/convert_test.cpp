@@ -175,11 +175,27 @@ TEST_F(Conversions, AmongTheThreeTypes) {
 }
 
 TEST_F(Conversions, BinaryImagesCarryTheYearBigEndian) {
-  std::uint8_t b[8];
-  timestamp_to_bytes(stamp_of(2024, 3, 5, 13, 7, 9, 45), b, YearOrder::big_endian);
-  EXPECT_EQ(b[0], 0x07);
-  EXPECT_EQ(b[1], 0xE8);
-  EXPECT_EQ(timestamp_from_bytes(b, YearOrder::big_endian), stamp_of(2024, 3, 5, 13, 7, 9, 45));
+  const DateTimeRecord ts = stamp_of(2024, 3, 5, 13, 7, 9, 45);
+  const Result image = run(timestamp_to_image, 10, stamp_bytes(ts));
+  EXPECT_EQ(image.code, 0);
+  EXPECT_EQ(image.length, 8);
+  EXPECT_EQ(image.bytes[0], 0x07);
+  EXPECT_EQ(image.bytes[1], 0xE8);
+  EXPECT_EQ(image.bytes[8], 0);  // the rest of the target is zeroed
+  const Result back = run(timestamp_from_image, 8, {image.bytes.begin(), image.bytes.begin() + 8});
+  EXPECT_EQ(back.code, 0);
+  EXPECT_EQ(timestamp_from_bytes(back.bytes.data()), ts);
+  const Result date_image = run(date_to_image, 4, date_bytes(date_of(2024, 3, 5)));
+  const Result date =
+      run(date_from_image, 4, {date_image.bytes.begin(), date_image.bytes.begin() + 4});
+  EXPECT_EQ(date_from_bytes(date.bytes.data()), date_of(2024, 3, 5));
+
+  const Result cut = run(date_to_image, 2, date_bytes(date_of(2024, 3, 5)));
+  EXPECT_EQ(cut.code, 12106);
+  EXPECT_EQ(cut.bytes[2], 0xEE);
+  EXPECT_EQ(run(date_from_image, 4, std::vector<std::uint8_t>(3)).code, -12135);
+  EXPECT_EQ(run(date_from_image, 8, std::vector<std::uint8_t>(8)).code, -12130);
+  EXPECT_EQ(run(datetime_copy, 4, std::vector<std::uint8_t>(8)).code, -12135);
 }
 
 TEST_F(Conversions, TextThroughTheRunningSettings) {
