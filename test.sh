@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-          libhpdf-dev qpdf poppler-utils lua5.4 liblua5.4-dev clang)
+          libhpdf-dev qpdf poppler-utils lua5.4 liblua5.4-dev clang libjpeg-dev groff-base tzdata)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

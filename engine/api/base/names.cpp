@@ -1,5 +1,7 @@
 #include "engine/api/base/names.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace brenvox {
@@ -75,6 +77,170 @@ std::size_t str_length_bounded(const char* text, std::size_t limit) {
   std::size_t n = 0;
   while (n < limit && text[n] != '\0') ++n;
   return n;
+}
+
+}  // namespace brenvox
+
+namespace brenvox {
+
+void column_set_add(ColumnSet* set, int column) {
+  if (column < 1 || column > 256) return;
+  set->words[(column - 1) / 32] |= 1u << ((column - 1) % 32);
+}
+
+int bitset_contains(const ColumnSet& a, const ColumnSet& b) {
+  for (int i = 0; i < 8; ++i)
+    if ((a.words[i] & b.words[i]) != b.words[i]) return 0;
+  return 1;
+}
+
+int columns_cover_table_key(const TableDescriptor& table, const ColumnSet& columns) {
+  for (const TableKey& key : table.keys) {
+    if (key.kind != kKeyPrimary && key.kind != kKeyUnique) continue;
+    std::size_t index = key.column >= kFirstCompositeColumn
+                            ? table.composite_base + (key.column - kFirstCompositeColumn)
+                            : static_cast<std::size_t>(key.column) - 1;
+    if (key.column == 0 || index >= table.columns.size()) continue;
+    const DictionaryColumn& column = table.columns[index];
+    ColumnSet needed;
+    if (column.components.empty()) {
+      column_set_add(&needed, column.number);
+    } else {
+      for (std::int16_t part : column.components) column_set_add(&needed, part);
+    }
+    bool any = false;
+    for (std::uint32_t word : needed.words) any = any || word != 0;
+    if (any && bitset_contains(columns, needed)) return 1;
+  }
+  return 0;
+}
+
+namespace {
+
+bool is_line_end(char c) { return c == '\r' || c == '\n'; }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Reads an option value at p; *end is where reading stopped. 1 for a
+// non-empty value.
+int get_option_value(const char* p, std::size_t size, char* buffer, const char** end) {
+  while (is_blank(*p)) ++p;
+  if (buffer == nullptr || size < 1) {
+    *end = p;
+    return 1;
+  }
+  std::size_t n = 0;
+  while (*p != '\0' && !is_line_end(*p) && n + 1 < size) {
+    if (*p == '\\') {
+      if (p[1] != '\\') break;  // the next option begins
+      ++p;
+    }
+    buffer[n++] = *p++;
+  }
+  while (n > 0 && is_blank(buffer[n - 1])) --n;
+  buffer[n] = '\0';
+  *end = p;
+  return n > 0 ? 1 : 0;
+}
+
+const char* g_arg_cursor = nullptr;
+
+}  // namespace
+
+int get_backslash_option(const char* text, char letter, char letter2, std::size_t size,
+                         char* buffer) {
+  if (text == nullptr || *text == '\0') return 0;
+  const char* end = nullptr;
+  if (letter == '\0') return get_option_value(text, size, buffer, &end);
+  const char* p = text;
+  for (;;) {
+    while (*p != '\0' && *p != '\\' && !is_line_end(*p)) ++p;
+    if (*p != '\\') return 0;
+    ++p;
+    if (lower_ascii(*p) != lower_ascii(letter)) continue;
+    const char* value = p + 1;
+    if (letter2 != '\0') {
+      if (lower_ascii(p[1]) != lower_ascii(letter2)) continue;
+      ++value;
+    }
+    if (get_option_value(value, size, buffer, &end)) return 1;
+    p = end;
+  }
+}
+
+void set_arg_cursor(const char* text) { g_arg_cursor = text; }
+
+const char* get_arg_cursor() { return g_arg_cursor; }
+
+char* next_arg_word(char* buffer, std::size_t size, int points_separate, int refuse_options) {
+  const char* start = g_arg_cursor;
+  if (start == nullptr || *start == '\0' || is_line_end(*start)) return nullptr;
+  const char* p = start;
+  if (*p == '"') {
+    ++p;
+    while (*p != '"' && *p != '\0' && !is_line_end(*p)) p += (*p == '\\' && p[1] != '\0') ? 2 : 1;
+    if (*p == '"') ++p;
+  } else {
+    while (*p != '\0' && !is_line_end(*p) && *p != ':' && !(points_separate && *p == '.')) ++p;
+  }
+  const char* field_end = p;
+  g_arg_cursor = (*p == '\0' || is_line_end(*p)) ? p : p + 1;
+
+  if (refuse_options) {
+    const char* q = start;
+    while (is_blank(*q)) ++q;
+    if (q[0] == '\\' && (is_ascii_letter(q[1]) || q[1] == ':')) {
+      if (buffer != nullptr && size > 0) buffer[0] = '\0';
+      return nullptr;
+    }
+  }
+  if (buffer == nullptr || size == 0) return nullptr;
+  const char* q = start;
+  if (*q == '"') ++q;
+  std::size_t n = 0;
+  while (q < field_end && *q != '"' && n + 1 < size) {
+    if (*q == '\\' && q + 1 < field_end) ++q;
+    buffer[n++] = *q++;
+  }
+  buffer[n] = '\0';
+  return buffer;
+}
+
+std::size_t wstr_len(const std::uint16_t* text) {
+  std::size_t n = 0;
+  while (text[n] != 0) ++n;
+  return n;
+}
+
+int wstr_compare(const std::uint16_t* a, const std::uint16_t* b) {
+  while (*a != 0 && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return static_cast<int>(*a) - static_cast<int>(*b);
+}
+
+void format_assertion(const char* expression, const char* file, int line, char* buffer,
+                      std::size_t size) {
+  if (expression != nullptr) {
+    const char* where = file != nullptr ? file : "";
+    int file_length = static_cast<int>(std::strlen(where));
+    int keep = static_cast<int>(std::strlen(expression));
+    if (keep + file_length + 40 > 128) keep = std::max(0, 88 - file_length);
+    std::snprintf(buffer, size, "Assertion failed: %.*s, file %s, line %d", keep, expression, where,
+                  line);
+  } else if (file != nullptr) {
+    std::snprintf(buffer, size, "Driver assertion failed: file %s, line %d", file, line);
+  } else {
+    std::snprintf(buffer, size, "Driver assertion failed.");
+  }
+}
+
+int assert_report(const char* expression, const char* file, int line) {
+  static char text[256];
+  format_assertion(expression, file, line, text, sizeof text);
+  return 1;
 }
 
 }  // namespace brenvox

@@ -1,0 +1,385 @@
+#include "engine/runtime/datetime/convert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "engine/runtime/datetime/arithmetic.h"
+#include "engine/runtime/datetime/calendar.h"
+#include "engine/runtime/datetime/errors.h"
+#include "engine/runtime/datetime/settings.h"
+#include "engine/runtime/datetime/storage.h"
+#include "engine/runtime/datetime/text.h"
+#include "engine/runtime/values/calc_state.h"
+
+namespace brenvox {
+namespace {
+
+namespace dterr = datetime_error;
+
+#define CONVERSION(name)                                                                \
+  ErrorCode name(std::int32_t* length, [[maybe_unused]] int scale, std::uint8_t* target,      \
+           std::int32_t source_length, [[maybe_unused]] int source_scale,              \
+           const std::uint8_t* source)
+
+ErrorCode fail(std::int32_t* length, ErrorCode code) {
+  *length = 0;
+  return set_conversion_code(code);
+}
+
+std::optional<std::int32_t> read_signed(std::int32_t n, const std::uint8_t* p) {
+  switch (n) {
+    case 1: return static_cast<std::int8_t>(p[0]);
+    case 2: { std::int16_t v; std::memcpy(&v, p, 2); return v; }
+    case 4: { std::int32_t v; std::memcpy(&v, p, 4); return v; }
+    default: return std::nullopt;
+  }
+}
+
+// Zero-extends an UNSIGNED image to a 4-byte SIGNED one.
+bool widen_unsigned(std::int32_t n, const std::uint8_t* p, std::uint8_t out[4]) {
+  std::uint32_t v;
+  switch (n) {
+    case 1: v = p[0]; break;
+    case 2: { std::uint16_t w; std::memcpy(&w, p, 2); v = w; break; }
+    case 4: std::memcpy(&v, p, 4); break;
+    default: return false;
+  }
+  std::memcpy(out, &v, 4);
+  return true;
+}
+
+// The low bytes of v at a width of 1, 2 or 4.
+ErrorCode store_integer(std::int32_t* length, std::uint8_t* target, std::int64_t v) {
+  const std::uint32_t low = static_cast<std::uint32_t>(v);
+  switch (*length) {
+    case 1: target[0] = static_cast<std::uint8_t>(low); return 0;
+    case 2: { const std::uint16_t w = static_cast<std::uint16_t>(low); std::memcpy(target, &w, 2); return 0; }
+    case 4: std::memcpy(target, &low, 4); return 0;
+    default: return fail(length, dterr::kIllegalType);
+  }
+}
+
+std::optional<double> read_float(std::int32_t n, const std::uint8_t* p) {
+  if (n == 4) { float f; std::memcpy(&f, p, 4); return f; }
+  if (n == 8) { double d; std::memcpy(&d, p, 8); return d; }
+  return std::nullopt;
+}
+
+ErrorCode store_float(std::int32_t* length, std::uint8_t* target, double v) {
+  if (*length == 4) {
+    const float f = static_cast<float>(v);
+    std::memcpy(target, &f, 4);
+  } else if (*length == 8) {
+    std::memcpy(target, &v, 8);
+  } else {
+    return fail(length, dterr::kInvalidFloat);
+  }
+  return 0;
+}
+
+// Date and time targets need their whole width.
+bool room_for(std::int32_t* length, std::int32_t width) {
+  const bool ok = *length >= width;
+  *length = width;
+  return ok;
+}
+
+ErrorCode put_date(std::int32_t* length, std::uint8_t* target, const DateTimeRecord& r) {
+  if (!room_for(length, kDateBytes)) return set_conversion_code(dterr::kIllegalType);
+  date_to_bytes(r, target);
+  return 0;
+}
+
+ErrorCode put_time(std::int32_t* length, std::uint8_t* target, const DateTimeRecord& r) {
+  if (!room_for(length, kTimeBytes)) return set_conversion_code(dterr::kIllegalType);
+  time_to_bytes(r, target);
+  return 0;
+}
+
+ErrorCode put_timestamp(std::int32_t* length, std::uint8_t* target, const DateTimeRecord& r) {
+  if (!room_for(length, kTimestampBytes)) return set_conversion_code(dterr::kIllegalType);
+  timestamp_to_bytes(r, target);
+  return 0;
+}
+
+ErrorCode to_text(ErrorCode (*format)(const DateTimeSettings&, const DateTimeRecord&, TextOut&),
+            std::int32_t* length, std::uint8_t* target, const DateTimeRecord& r) {
+  TextOut out{reinterpret_cast<char*>(target), static_cast<std::size_t>(std::max(*length, 0))};
+  const ErrorCode code = format(datetime_running_settings(), r, out);
+  if (code != 0) return fail(length, code);
+  if (out.length < out.capacity) target[out.length] = 0;
+  *length = static_cast<std::int32_t>(out.length);
+  return 0;
+}
+
+std::string_view text_of(std::int32_t n, const std::uint8_t* p) {
+  return {reinterpret_cast<const char*>(p), static_cast<std::size_t>(std::max(n, 0))};
+}
+
+// Seconds since midnight as a time (hundredths 0).
+std::optional<DateTimeRecord> time_of_seconds(std::int64_t s) {
+  if (s < 0 || s > 86400) return std::nullopt;
+  DateTimeRecord r;
+  r.hour = static_cast<std::uint8_t>(s / 3600);
+  r.minute = static_cast<std::uint8_t>(s / 60 % 60);
+  r.second = static_cast<std::uint8_t>(s % 60);
+  return r;
+}
+
+// Day number as a date: below 1 out of range, past year 65535 or invalid -10002.
+ErrorCode date_of_day_number(std::int64_t n, DateTimeRecord& r) {
+  if (n < 1) return dterr::kOutOfRange;
+  const CivilDate c = civil_from_jdn(n + kDayNumberOffset);
+  if (c.year > 65535) return dterr::kInvalidLiteral;
+  date_from_jdn(r, n + kDayNumberOffset);
+  return date_is_valid(r) ? 0 : dterr::kInvalidLiteral;
+}
+
+// A float of seconds as a time, rounded to the nearest hundredth without
+// carrying into the seconds.
+ErrorCode time_of_float(double x, DateTimeRecord& r) {
+  const double whole = std::floor(x);
+  if (!(whole >= 0 && whole <= 86400)) return dterr::kOutOfRange;
+  const auto t = time_of_seconds(static_cast<std::int64_t>(whole));
+  const double rounded = x + 0.00500000000001;
+  r = *t;
+  r.hundredths = static_cast<std::uint8_t>((rounded - std::floor(rounded)) * 100);
+  return time_is_valid(r) ? 0 : dterr::kOutOfRange;
+}
+
+double time_float(const DateTimeRecord& t) { return time_seconds(t) + t.hundredths * 0.01; }
+
+}  // namespace
+
+CONVERSION(date_to_text) {
+  (void)source_length;
+  return to_text(date_format, length, target, date_from_bytes(source));
+}
+CONVERSION(time_to_text) {
+  (void)source_length;
+  return to_text(time_format, length, target, time_from_bytes(source));
+}
+CONVERSION(timestamp_to_text) {
+  (void)source_length;
+  return to_text(timestamp_format, length, target, timestamp_from_bytes(source));
+}
+
+CONVERSION(date_parse) {
+  DateTimeRecord r;
+  const ErrorCode code = date_parse_text(datetime_running_settings(), text_of(source_length, source), r);
+  return code != 0 ? fail(length, code) : put_date(length, target, r);
+}
+CONVERSION(time_parse) {
+  DateTimeRecord r;
+  const ErrorCode code = time_parse_text(datetime_running_settings(), text_of(source_length, source), r);
+  return code != 0 ? fail(length, code) : put_time(length, target, r);
+}
+CONVERSION(timestamp_parse) {
+  DateTimeRecord r;
+  const ErrorCode code =
+      timestamp_parse_text(datetime_running_settings(), text_of(source_length, source), r);
+  return code != 0 ? fail(length, code) : put_timestamp(length, target, r);
+}
+
+CONVERSION(timestamp_to_clock) {
+  (void)source_length;
+  ErrorCode code;
+  const auto seconds = timestamp_clock_seconds(timestamp_from_bytes(source), code);
+  if (!seconds) return fail(length, code);
+  return store_integer(length, target, *seconds);
+}
+CONVERSION(time_to_seconds) {
+  (void)source_length;
+  const DateTimeRecord t = time_from_bytes(source);
+  if (!time_is_valid(t)) return fail(length, dterr::kOutOfRange);
+  return store_integer(length, target, time_seconds(t));
+}
+CONVERSION(date_to_day_number) {
+  (void)source_length;
+  const std::int64_t jdn = date_to_jdn(date_from_bytes(source));
+  if (jdn == 0) return fail(length, dterr::kInvalidLiteral);
+  return store_integer(length, target, jdn - kDayNumberOffset);
+}
+
+CONVERSION(timestamp_from_clock) {
+  const auto n = read_signed(source_length, source);
+  if (!n) return fail(length, dterr::kIllegalConversion);
+  ErrorCode code;
+  const auto r = timestamp_from_clock_seconds(*n, code);
+  return r ? put_timestamp(length, target, *r) : fail(length, code);
+}
+CONVERSION(time_from_seconds) {
+  const auto n = read_signed(source_length, source);
+  if (!n) return fail(length, dterr::kIllegalConversion);
+  const auto r = time_of_seconds(*n);
+  return r ? put_time(length, target, *r) : fail(length, dterr::kOutOfRange);
+}
+CONVERSION(date_from_day_number) {
+  const auto n = read_signed(source_length, source);
+  if (!n) return fail(length, dterr::kIllegalConversion);
+  DateTimeRecord r;
+  const ErrorCode code = date_of_day_number(*n, r);
+  return code != 0 ? fail(length, code) : put_date(length, target, r);
+}
+
+CONVERSION(timestamp_from_unsigned) {
+  std::uint8_t wide[4];
+  if (!widen_unsigned(source_length, source, wide)) return fail(length, dterr::kIllegalConversion);
+  return timestamp_from_clock(length, scale, target, 4, source_scale, wide);
+}
+CONVERSION(time_from_unsigned) {
+  std::uint8_t wide[4];
+  if (!widen_unsigned(source_length, source, wide)) return fail(length, dterr::kIllegalConversion);
+  return time_from_seconds(length, scale, target, 4, source_scale, wide);
+}
+CONVERSION(date_from_unsigned) {
+  std::uint8_t wide[4];
+  if (!widen_unsigned(source_length, source, wide)) return fail(length, dterr::kIllegalConversion);
+  return date_from_day_number(length, scale, target, 4, source_scale, wide);
+}
+
+CONVERSION(time_to_float) {
+  (void)source_length;
+  if (*length != 4 && *length != 8) return fail(length, dterr::kInvalidFloat);
+  const DateTimeRecord t = time_from_bytes(source);
+  if (!time_is_valid(t)) return fail(length, dterr::kOutOfRange);
+  return store_float(length, target, time_float(t));
+}
+CONVERSION(date_to_float) {
+  (void)source_length;
+  if (*length != 4 && *length != 8) return fail(length, dterr::kInvalidFloat);
+  const std::int64_t jdn = date_to_jdn(date_from_bytes(source));
+  if (jdn == 0) return fail(length, dterr::kInvalidLiteral);
+  return store_float(length, target, static_cast<double>(jdn - kDayNumberOffset));
+}
+CONVERSION(timestamp_to_float) {
+  (void)source_length;
+  if (*length != 4 && *length != 8) return fail(length, dterr::kInvalidFloat);
+  const DateTimeRecord ts = timestamp_from_bytes(source);
+  const std::int64_t jdn = date_to_jdn(ts);
+  if (jdn == 0) return fail(length, dterr::kInvalidLiteral);
+  if (!time_is_valid(ts)) return fail(length, dterr::kOutOfRange);
+  return store_float(length, target,
+                     static_cast<double>(jdn - kDayNumberOffset) * 86400.0 + time_float(ts));
+}
+
+CONVERSION(time_from_float) {
+  const auto x = read_float(source_length, source);
+  if (!x) return fail(length, dterr::kInvalidFloat);
+  DateTimeRecord r;
+  const ErrorCode code = time_of_float(*x, r);
+  return code != 0 ? fail(length, code) : put_time(length, target, r);
+}
+CONVERSION(date_from_float) {
+  const auto x = read_float(source_length, source);
+  if (!x) return fail(length, dterr::kInvalidFloat);
+  const double days = std::floor(*x);
+  if (!(days >= 1)) return fail(length, dterr::kOutOfRange);
+  DateTimeRecord r;
+  const ErrorCode code = days > 1e9 ? dterr::kInvalidLiteral
+                              : date_of_day_number(static_cast<std::int64_t>(days), r);
+  return code != 0 ? fail(length, code) : put_date(length, target, r);
+}
+CONVERSION(timestamp_from_float) {
+  const auto x = read_float(source_length, source);
+  if (!x) return fail(length, dterr::kInvalidFloat);
+  const double days = std::floor(*x * (1.0 / 86400));
+  if (!(days > 0)) return fail(length, dterr::kOutOfRange);
+  DateTimeRecord date;
+  ErrorCode code = days > 1e9 ? dterr::kInvalidLiteral
+                        : date_of_day_number(static_cast<std::int64_t>(days), date);
+  if (code != 0) return fail(length, code);
+  DateTimeRecord r;
+  code = time_of_float(*x - 86400 * days, r);
+  if (code != 0) return fail(length, code);
+  r.year = date.year;
+  r.month = date.month;
+  r.day = date.day;
+  return put_timestamp(length, target, r);
+}
+
+CONVERSION(date_to_timestamp) {
+  (void)source_length;
+  return put_timestamp(length, target, date_from_bytes(source));
+}
+CONVERSION(time_to_timestamp) {
+  (void)source_length;
+  return put_timestamp(length, target, time_from_bytes(source));
+}
+CONVERSION(timestamp_time_part) {
+  (void)source_length;
+  return put_time(length, target, timestamp_from_bytes(source));
+}
+CONVERSION(timestamp_date_part) {
+  (void)source_length;
+  return put_date(length, target, timestamp_from_bytes(source));
+}
+
+CONVERSION(datetime_copy) {
+  if (source_length != *length) return fail(length, dterr::kBinarySize);
+  std::memcpy(target, source, static_cast<std::size_t>(source_length));
+  return 0;
+}
+
+namespace {
+
+ErrorCode to_image(std::int32_t* length, std::uint8_t* target, const std::uint8_t* bytes,
+                   std::int32_t n) {
+  const std::int32_t capacity = std::max(*length, 0);
+  const std::int32_t copied = std::min(capacity, n);
+  std::memcpy(target, bytes, static_cast<std::size_t>(copied));
+  std::memset(target + copied, 0, static_cast<std::size_t>(capacity - copied));
+  *length = n;
+  return set_conversion_code(copied < n ? err::kValueTruncated : 0);
+}
+
+// The image's width must be the target's, which must be the type's.
+bool image_fits(std::int32_t* length, std::int32_t source_length, std::int32_t width,
+                ErrorCode& code) {
+  code = *length != width ? dterr::kIllegalType
+         : source_length != width ? dterr::kBinarySize
+                                  : 0;
+  if (code != 0) fail(length, code);
+  return code == 0;
+}
+
+}  // namespace
+
+CONVERSION(time_to_image) {
+  (void)source_length;
+  return to_image(length, target, source, kTimeBytes);
+}
+CONVERSION(date_to_image) {
+  (void)source_length;
+  std::uint8_t b[kDateBytes];
+  date_to_bytes(date_from_bytes(source), b, YearOrder::big_endian);
+  return to_image(length, target, b, kDateBytes);
+}
+CONVERSION(timestamp_to_image) {
+  (void)source_length;
+  std::uint8_t b[kTimestampBytes];
+  timestamp_to_bytes(timestamp_from_bytes(source), b, YearOrder::big_endian);
+  return to_image(length, target, b, kTimestampBytes);
+}
+CONVERSION(time_from_image) {
+  ErrorCode code;
+  if (!image_fits(length, source_length, kTimeBytes, code)) return code;
+  std::memcpy(target, source, kTimeBytes);
+  return 0;
+}
+CONVERSION(date_from_image) {
+  ErrorCode code;
+  if (!image_fits(length, source_length, kDateBytes, code)) return code;
+  date_to_bytes(date_from_bytes(source, YearOrder::big_endian), target);
+  return 0;
+}
+CONVERSION(timestamp_from_image) {
+  ErrorCode code;
+  if (!image_fits(length, source_length, kTimestampBytes, code)) return code;
+  timestamp_to_bytes(timestamp_from_bytes(source, YearOrder::big_endian), target);
+  return 0;
+}
+
+}  // namespace brenvox

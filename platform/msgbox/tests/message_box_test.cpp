@@ -1,0 +1,54 @@
+#include "platform/msgbox/message_box.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/msgbox/terminal_text.h"
+
+namespace brenvox {
+namespace {
+
+std::string shown_on(const MessageBoxRequest& request, MsgAnswer* answer) {
+  std::FILE* out = std::tmpfile();
+  HeadlessMessageBoxes boxes(out);
+  *answer = boxes.show(request);
+  std::rewind(out);
+  std::string text;
+  for (int c; (c = std::fgetc(out)) != EOF;) text += char(c);
+  std::fclose(out);
+  return text;
+}
+
+TEST(HeadlessMessageBoxes, WritesTitleAndTextAsUtf8AndTakesTheDefaultButton) {
+  MsgAnswer answer{};
+  std::string text = shown_on({"Il sesso \xE8 errato.", "Codice fiscale", MsgIcon::error,
+                               MsgButtons::yes_no, 1},
+                              &answer);
+  EXPECT_EQ(text, "[Codice fiscale] Il sesso \xC3\xA8 errato.\n");
+  EXPECT_EQ(answer, MsgAnswer::no);
+}
+
+TEST(MessageBoxes, DefaultAnswerFollowsTheButtonSet) {
+  struct Case { MsgButtons buttons; int default_button; MsgAnswer answer; };
+  const Case cases[] = {
+      {MsgButtons::ok, 0, MsgAnswer::ok},
+      {MsgButtons::ok_cancel, 1, MsgAnswer::cancel},
+      {MsgButtons::yes_no_cancel, 2, MsgAnswer::cancel},
+      {MsgButtons::abort_retry_ignore, 1, MsgAnswer::retry},
+      {MsgButtons::yes_no, 5, MsgAnswer::yes},  // past the last button: the first
+  };
+  for (const auto& c : cases) {
+    MessageBoxRequest request{"t", "T", MsgIcon::none, c.buttons, c.default_button};
+    EXPECT_EQ(default_answer(request), c.answer) << int(c.buttons) << " " << c.default_button;
+  }
+}
+
+TEST(TerminalText, ConvertsTheCodePagesUpperHalf) {
+  EXPECT_EQ(cp1252_to_utf8("citt\xE0 \x80"), "citt\xC3\xA0 \xE2\x82\xAC");
+  EXPECT_EQ(cp1252_to_utf8("\x81"), "\xEF\xBF\xBD");
+}
+
+}  // namespace
+}  // namespace brenvox

@@ -1,0 +1,47 @@
+#include "platform/pdf/font_map.h"
+
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace brenvox::pdf {
+namespace {
+
+bool is_file(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+FontMap::FontMap(const std::string& map_file) {
+  auto slash = map_file.rfind('/');
+  folder_ = slash == std::string::npos ? std::string() : map_file.substr(0, slash + 1);
+  std::ifstream in(map_file);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream words(line);
+    std::string name, metrics, outline, extra;
+    if (!(words >> name) || name[0] == '#') continue;
+    if (!(words >> metrics >> outline) || (words >> extra)) {
+      malformed_.push_back(line);
+      continue;
+    }
+    auto place = [this](const std::string& file) { return file[0] == '/' ? file : folder_ + file; };
+    entries_.emplace(name, Type1Files{place(metrics), place(outline)});
+  }
+}
+
+std::optional<Type1Files> FontMap::find(const std::string& font_name) const {
+  if (auto it = entries_.find(font_name); it != entries_.end()) return it->second;
+  // A name only picks files in the map's own folder, never a path elsewhere.
+  if (font_name.empty() || font_name[0] == '.' ||
+      font_name.find_first_of("/\\ ") != std::string::npos)
+    return std::nullopt;
+  Type1Files files{folder_ + font_name + ".afm", folder_ + font_name + ".pfb"};
+  if (is_file(files.metrics) && is_file(files.outline)) return files;
+  return std::nullopt;
+}
+
+}  // namespace brenvox::pdf
