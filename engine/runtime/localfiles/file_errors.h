@@ -5,6 +5,7 @@
 
 #include "engine/api/base/files.h"
 #include "engine/api/envstore/store_errors.h"
+#include "engine/runtime/values/value_errors.h"
 
 namespace brenvox {
 
@@ -27,6 +28,10 @@ void set_packed_raise(PackedRaiseFn fn);
 
 // Raises word with an optional argument text for the message's "%s".
 void raise_packed(ErrorWord word, const char* text = nullptr);
+// Raises an engine code alone (nothing in the high half).
+inline void raise_code(int code, const char* text = nullptr) {
+  raise_packed(make_error_word(code, 0), text);
+}
 // The last word raised on this thread (tests, and callers that report it).
 ErrorWord last_packed_raise();
 void clear_packed_raise();

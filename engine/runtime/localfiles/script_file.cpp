@@ -14,12 +14,12 @@ ValueRecord* expect_string_value(ValueRecord* value) {
   unsigned code = value->storage();
   if (code != SC_CHAR && code != SC_VARCHAR) {
     value_release(value);
-    raise_packed(err::kExpectCharOrVarchar);
+    raise_code(err::kExpectCharOrVarchar);
     return nullptr;
   }
   if (value->is_null() || (code == SC_VARCHAR && counted_length(value->data()) == 0)) {
     value_release(value);
-    raise_packed(err::kNullOrEmptyString);
+    raise_code(err::kNullOrEmptyString);
     return nullptr;
   }
   const std::uint8_t* bytes = code == SC_CHAR ? value->data() : value->data() + 2;
@@ -36,7 +36,7 @@ int execute_location(ValueRecord* folder, std::string* out) {
   std::string location = string_value_text(text);
   value_release(text);
   if (location.size() > kLocationMax) {
-    raise_packed(err::kLocationTooLong, "254");
+    raise_code(err::kLocationTooLong, "254");
     return 0;
   }
   if (location.empty() || (location.back() != '\\' && location.back() != '/')) location += '\\';
