@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
 #include <set>
 
+#include "fiscalcode/field.h"
 #include "fiscalcode/resources.h"
 #include "fiscalcode/tests/test_folder.h"
 
@@ -96,6 +97,27 @@ TEST(MunicipalityTable, LoadingReportsProgressEvery406Rows) {
   EXPECT_FALSE(ReadMunicipalityRows(dir / "missing.cod", none));
 }
 
+// Empty when line is a well-formed row NAME,CODE,PROV.
+std::string row_format_error(std::string_view line) {
+  std::string_view name = Field(line, ',', 1), code = Field(line, ',', 2), province = Field(line, ',', 3);
+  if (!Field(line, ',', 4).empty() || std::count(line.begin(), line.end(), ',') != 2) return "not three fields";
+  if (name.empty() || name.front() == ' ' || name.back() == ' ') return "blank at the ends of the name";
+  for (char c : name) {
+    if (!(c >= 'A' && c <= 'Z') && std::string_view(" '`-.()").find(c) == std::string_view::npos) {
+      return "character not allowed in a name";
+    }
+  }
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (code.size() != 4 || code[0] < 'A' || code[0] > 'Z' || !digit(code[1]) || !digit(code[2]) || !digit(code[3])) {
+    return "code is not a letter and three digits";
+  }
+  if (province.size() != 2 || province[0] < 'A' || province[0] > 'Z' || province[1] < 'A' || province[1] > 'Z') {
+    return "province is not two letters";
+  }
+  if (province == "EE" && code[0] != 'Z') return "foreign state without a Z code";
+  return {};
+}
+
 // The shipped table: its format only, not its content.
 TEST(ShippedMunicipalityTable, HasTheTableFormat) {
   std::string_view bytes = HtmlResource(kMunicipalityTableResource);
@@ -105,20 +127,13 @@ TEST(ShippedMunicipalityTable, HasTheTableFormat) {
   ASSERT_TRUE(text.ends_with("\r\n"));
   EXPECT_EQ(text.find('\0'), std::string_view::npos);
 
-  const std::regex row(R"(([A-Z][A-Z '`.()\-]*[A-Z.)'`]),([A-Z][0-9]{3}),([A-Z]{2}))");
   std::size_t rows = 0, foreign = 0;
-  std::set<std::string> names;
+  std::set<std::string, std::less<>> names;
   for (std::string_view line : TableLines(text)) {
     ++rows;
-    std::string s(line);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(s, m, row)) << "row " << rows << ": " << s;
-    EXPECT_EQ(s.find('\r'), std::string::npos) << s;
-    if (m[3] == "EE") {
-      ++foreign;
-      EXPECT_EQ(m[2].str()[0], 'Z') << s;
-    }
-    names.insert(m[1]);
+    ASSERT_EQ(row_format_error(line), "") << "row " << rows << ": " << line;
+    if (Field(line, ',', 3) == "EE") ++foreign;
+    names.emplace(Field(line, ',', 1));
   }
   EXPECT_GT(rows, 8000u);
   EXPECT_GT(foreign, 200u);

@@ -131,6 +131,15 @@ struct Document::Impl {
     return !failed(HPDF_Page_SetFontAndSize(page, font, font_size), "font");
   }
 
+  // A script that leaves a text block or a path open when it changes page
+  // or ends would leave a broken page; close what is open.
+  void settle_page() {
+    if (!page) return;
+    HPDF_UINT16 mode = HPDF_Page_GetGMode(page);
+    if (mode == HPDF_GMODE_TEXT_OBJECT) failed(HPDF_Page_EndText(page), "closing text block");
+    if (mode == HPDF_GMODE_PATH_OBJECT) failed(HPDF_Page_EndPath(page), "closing path");
+  }
+
   void start_path() {
     if (HPDF_Page_GetGMode(page) == HPDF_GMODE_PAGE_DESCRIPTION) apply_gray();
   }
@@ -182,6 +191,7 @@ bool Document::begin_page(int number) {
     d.messages("pdf: page " + std::to_string(number) + " refused");
     return false;
   }
+  d.settle_page();
   HPDF_Page p = HPDF_AddPage(d.pdf);
   if (!p) {
     d.failed(HPDF_GetError(d.pdf), "new page");
@@ -197,6 +207,7 @@ bool Document::begin_page(int number) {
 
 bool Document::switch_page(int number) {
   if (number < 1 || number > page_count()) return false;
+  impl_->settle_page();
   impl_->page = impl_->pages[static_cast<size_t>(number - 1)];
   return true;
 }
@@ -335,6 +346,7 @@ void Document::draw_jpeg(const std::string& path, float x, float y, float angle,
 
 bool Document::save(const std::string& path) {
   Impl& d = *impl_;
+  d.settle_page();
   if (d.failed(HPDF_SaveToStream(d.pdf), "saving")) return false;
   std::string bytes(HPDF_GetStreamSize(d.pdf), '\0');
   HPDF_UINT32 got = static_cast<HPDF_UINT32>(bytes.size());

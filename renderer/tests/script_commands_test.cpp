@@ -234,6 +234,21 @@ TEST_F(StampaTest, ImagesSizedPlacedAndStoredOnce) {
   EXPECT_EQ(objects.size(), 2u);
 }
 
+TEST_F(StampaTest, AtMost100ImageFiles) {
+  write_jpeg((dir_ / "0.jpg").string(), 4, 4, 0);
+  std::string script = "FF\n";
+  for (int i = 0; i <= 100; ++i) {
+    if (i > 0) std::filesystem::copy_file(dir_ / "0.jpg", dir_ / (std::to_string(i) + ".jpg"));
+    script += "PI" + std::to_string(i) + ".jpg|" + std::to_string(i * 5) + "|100|0|0|0|0|0\n";
+  }
+  script += "PI0.jpg|0|200|0|0|0|0|0\n";
+  std::string pdf = render(script);
+  EXPECT_EQ(pdf_images(pdf).size(), 101u) << "100 files drawn, the first one again, the 101st refused";
+  PageRaster page(pdf, 1);
+  EXPECT_LT(page.gray_at(497, 102), 60);
+  EXPECT_EQ(page.gray_at(502, 102), 255);
+}
+
 TEST_F(StampaTest, PagesRevisitedAndCounted) {
   std::string pdf = render(
       "FF\nFF\nFF\n"
@@ -255,6 +270,17 @@ TEST_F(StampaTest, AtMost499Pages) {
   std::string over = render(repeat("FF\n", 500) + "BT\nSFTimes-Roman|10\nPT 30|700|last\nET\n", "over.txt");
   EXPECT_EQ(pdf_page_count(over), 499);
   EXPECT_EQ(pdf_text(over, 499), "Stampato da: Tavrel last");
+}
+
+TEST_F(StampaTest, ScriptsBreakingTheRulesStillGiveValidPdfs) {
+  const char* scripts[] = {
+      "BT\nPT 30|700|before any page\nET\nDB 1|1|5|5\nSK\nPIx.jpg|1|1\nFF\n",
+      "FF\nPT 30|700|outside a block\nSK\nFK\nET\n",
+      "FF\nBT\nPT 30|700|open\nFF\nBT\nPT 30|700|open\nPP 1\nBT\n",
+      "FF\nDB 1|1|5|5\nFF\nDB 1|1|5|5\nBT\nPT 1|1|x\nPP 1\nDB 2|2|3|3\n",
+      "FF\nBT\nBT\nET\nET\nRB 7\nRB -1\nDB 1|1|5|5\nFK\n",
+  };
+  for (const char* script : scripts) render(script, "broken.txt");
 }
 
 TEST_F(StampaTest, IncludesRunInPlace) {

@@ -10,7 +10,7 @@
 #include "engine/api/base/paths.h"
 #include "platform/os/dirs.h"
 #include "platform/os/paths.h"
-#include "platform/os/tick.h"
+#include "platform/clock/clock.h"
 
 namespace brenvox {
 
@@ -196,7 +196,7 @@ int os_path_read_only(const char* path) {
   if (length == 0 || !os::is_separator(path[length - 1])) return 0;
 
   char probe[16];
-  std::snprintf(probe, sizeof probe, "t%06x.tmp", os::tick_count() & 0xFFFFFFu);
+  std::snprintf(probe, sizeof probe, "t%06x.tmp", clock_tick() & 0xFFFFFFu);
   std::string probe_path = std::string(path) + probe;
   error = os_file_create(probe_path.c_str());
   if (error == os::kAccessDenied || error == os::kWriteProtect) return 1;

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "engine/api/base/wellknown_items.h"
 #include "engine/api/envstore/env_texts.h"
 #include "engine/api/envstore/store_file.h"
 #include "engine/api/envstore/store_image.h"
@@ -21,7 +22,6 @@ struct EnvironmentRecord {
 
   EnvAllocFn alloc;
   EnvReleaseFn release;
-  int file_id = envstore::kLocalStoreFile;
   StoreLocation where;
   bool held = false;
   StoreFile file;  // open during an access or a hold
@@ -44,6 +44,12 @@ void free_record(EnvironmentRecord* rec) {
   release(rec);
 }
 
+// The locator of well-known files reads the folders it searches from the
+// local store.
+int read_folder_item(int item, char* buf, std::size_t size) {
+  return env_get_text(static_cast<std::int16_t>(item), buf, size) == 0 ? 0 : 1;
+}
+
 void fallback(char* buf, std::size_t size) { env_format_text(kEnvFallbackText, "", buf, size); }
 
 // Opens or creates the store file so that the record knows where it lives;
@@ -52,15 +58,14 @@ ErrorWord open_store_file(EnvironmentRecord* rec, const char* name, int create_m
   rec->held = false;
   rec->image.modified = false;
   rec->image.read_only = false;
-  rec->file_id = name ? envstore::kNamedStoreFile : envstore::kLocalStoreFile;
   bool found = false;
-  if (ErrorWord err = envstore::locate_store(rec->file_id, name, &rec->where, &found)) return err;
+  if (ErrorWord err = envstore::locate_store(name, &rec->where, &found)) return err;
   if (found) {
     rec->image.read_only = rec->where.read_only;
     return 0;
   }
-  if (create_mode == envstore::kOpenOnly) return make_error_word(env_error::kCannotOpen, 2);
-  if (ErrorWord err = envstore::create_store(rec->file_id, name, create_mode, &rec->where, &rec->file))
+  if (create_mode == kEnvOpenOnly) return make_error_word(env_error::kCannotOpen, 2);
+  if (ErrorWord err = envstore::create_store(name, create_mode, &rec->where, &rec->file))
     return err;
   ErrorWord err = rec->image.start_new();
   if (!err) err = rec->image.flush(rec->file);
@@ -132,7 +137,7 @@ EnvStores& env_stores() {
 }
 
 void env_stores_reset() {
-  close_record(env_stores().local);
+  env_close();
   close_record(env_stores().global);
 }
 
@@ -147,10 +152,14 @@ ErrorWord env_open(const char* name, int create_mode, EnvAllocFn alloc, EnvRelea
     return result;
   }
   local = rec;
+  set_wellknown_item_reader(read_folder_item);
   return result;
 }
 
-void env_close() { close_record(env_stores().local); }
+void env_close() {
+  set_wellknown_item_reader(nullptr);
+  close_record(env_stores().local);
+}
 
 const char* env_name() {
   EnvironmentRecord* rec = env_stores().local;
@@ -196,7 +205,7 @@ ErrorWord genv_open(bool create, EnvAllocFn alloc, EnvReleaseFn release) {
   EnvironmentRecord* rec = new_record(alloc, release);
   if (!rec) return make_error_word(env_error::kNoMemory, 0);
   ErrorWord result = open_store_file(rec, kGlobalStoreName,
-                                     create ? envstore::kCreateSystem : envstore::kOpenOnly);
+                                     create ? kEnvCreateSystem : kEnvOpenOnly);
   if (error_code_of(result) < 0) {
     free_record(rec);
     return result;
@@ -232,7 +241,7 @@ EnvironmentRecord* env_open_store(const char* name, EnvAllocFn alloc, EnvRelease
     *result = make_error_word(env_error::kNoMemory, 0);
     return nullptr;
   }
-  *result = open_store_file(rec, name, envstore::kOpenOnly);
+  *result = open_store_file(rec, name, kEnvOpenOnly);
   if (error_code_of(*result) < 0) {
     free_record(rec);
     return nullptr;

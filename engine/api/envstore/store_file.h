@@ -10,16 +10,6 @@
 
 namespace brenvox::envstore {
 
-// File ids of the locator: the default local store and a store given by name.
-constexpr int kLocalStoreFile = 1;
-constexpr int kNamedStoreFile = 13;
-
-// Create modes: only open an existing store, or create a missing one in the
-// current folder's or the system directory's setup folder.
-constexpr int kOpenOnly = 1;
-constexpr int kCreateLocal = 2;
-constexpr int kCreateSystem = 3;
-
 // Another process holding the store file is waited for this long; then the
 // access fails with the lock error instead of hanging.
 constexpr int kBusyWaitMs = 10000;
@@ -43,6 +33,8 @@ class StoreFile : public StoreIo {
   // Opens for reading (and writing unless read_only) and locks the first two
   // bytes.
   ErrorWord open(const StoreLocation& where);
+  // Takes over a handle open for reading and writing and locks it.
+  ErrorWord adopt(OsFile handle);
   void close();
 
   int seek(std::uint32_t pos) override;
@@ -54,16 +46,15 @@ class StoreFile : public StoreIo {
   OsFile handle_ = kNoFile;
 };
 
-// Searches for a store file: with a folder in the name, there first; then
-// the current folder and the system directory, each with its setup folders
-// and, for the local store, the alternative names. The first candidate that
-// exists ends the search: found with its location, or the ErrorWord of a
-// file that exists but cannot be opened.
-ErrorWord locate_store(int file_id, const char* name, StoreLocation* where, bool* found);
+// Searches for a store file (well-known file id 1, or 13 with a name): with
+// a folder in the name, there first; then the current folder and the system
+// directory, each with its setup folders and, for the local store, the
+// alternative names. The first candidate that exists ends the search: found
+// with its location, or the ErrorWord of a file that cannot be opened.
+ErrorWord locate_store(const char* name, StoreLocation* where, bool* found);
 
-// Creates a new empty store file in the setup folder that the create mode
-// names (created when missing) and opens it in file.
-ErrorWord create_store(int file_id, const char* name, int create_mode, StoreLocation* where,
-                       StoreFile* file);
+// Creates a new empty store file in the setup folder of the current folder
+// (kEnvCreateLocal) or of the system directory, and opens it in file.
+ErrorWord create_store(const char* name, int create_mode, StoreLocation* where, StoreFile* file);
 
 }  // namespace brenvox::envstore

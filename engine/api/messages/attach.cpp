@@ -36,6 +36,7 @@ void environment_detach() { env_close(); }
 ErrorWord library_entry(void* module, int reason) {
   AttachState& state = attach_state();
   if (reason == kAttachProcess) {
+    if (state.attached) return 0;
     state.module = module;
     ErrorWord err = environment_attach();
     state.attached = err == 0;

@@ -29,7 +29,8 @@ constexpr int kDetachProcess = 0;
 constexpr int kAttachProcess = 1;
 
 // Attach keeps the module and opens the environment; a non-zero result
-// refuses the attach. Detach closes it again. Any other reason succeeds.
+// refuses the attach, and a process already attached answers 0. Detach
+// closes the environment again. Any other reason succeeds.
 ErrorWord library_entry(void* module, int reason);
 
 }  // namespace brenvox

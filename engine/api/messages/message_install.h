@@ -16,9 +16,9 @@ ErrorWord install_message_table();
 // table in two runs, a failed write skipping the rest of its run only.
 void register_messages();
 
-// Finds the scripts folder (the folder that item 155 names, then the
-// system directory's setup folders) or creates it in the system directory's
-// setup folder.
+// Finds the scripts folder (the folder that item 155 names, then the system
+// directory's candidates) or creates it in the system directory's setup
+// folder.
 ErrorWord create_scripts_folder();
 
 }  // namespace brenvox

@@ -25,6 +25,15 @@ struct RuntimeHooks {
   // One more or one less use of a local large object.
   void (*lob_add_use)(std::uint32_t handle) = nullptr;
   void (*lob_release)(std::uint32_t handle) = nullptr;
+  // Long values: read the first count bytes of the value a descriptor
+  // designates; store bytes in a new local large object (its handle out);
+  // convert between the two long types.
+  ErrorCode (*long_read_part)(const std::uint8_t* descriptor, std::uint32_t count,
+                              std::uint8_t* out) = nullptr;
+  ErrorCode (*long_store)(const std::uint8_t* bytes, std::uint32_t count,
+                          std::uint32_t* handle) = nullptr;
+  ErrorCode (*long_convert)(std::uint32_t target_type, const std::uint8_t* descriptor,
+                            std::uint8_t* out_descriptor) = nullptr;
 };
 
 void set_runtime_hooks(const RuntimeHooks& hooks);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/api/base/tests/file_fixture.h"
-#include "platform/os/tick.h"
+#include "platform/clock/clock.h"
 
 namespace brenvox {
 namespace {
@@ -143,7 +143,7 @@ TEST_F(OsFile_, FolderWritabilityProbe) {
 TEST_F(OsFile_, ProbeLeavesAFileOfItsNameThatWasThereBefore) {
   ASSERT_EQ(os_make_dir("d"), 0);
   // Occupy every probe name the next seconds can produce.
-  std::uint32_t now = os::tick_count();
+  std::uint32_t now = clock_tick();
   std::vector<std::string> names;
   for (std::uint32_t t = now; t < now + 3000; ++t) {
     char name[32];

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/api/base/files.h"
+#include "engine/api/base/wellknown_items.h"
 #include "engine/api/envstore/tests/store_fixture.h"
 
 namespace brenvox {
@@ -63,6 +64,16 @@ TEST_F(EnvStore, ItemsTextsAndNumbers) {
   EXPECT_STREQ(small, "Jan+");
 }
 
+TEST_F(EnvStore, LocatorReadsFolderItemsFromTheOpenStore) {
+  ASSERT_EQ(open_local(), env_error::kCreated);
+  ASSERT_EQ(env_put_text(kItemScriptsDir, "/srv/scripts"), 0);
+  std::string text;
+  ASSERT_TRUE(wellknown_item_text(kItemScriptsDir, &text));
+  EXPECT_EQ(text, "/srv/scripts");
+  env_close();
+  EXPECT_FALSE(wellknown_item_text(kItemScriptsDir, &text));
+}
+
 TEST_F(EnvStore, BuiltInTextsNeedNoStore) {
   EXPECT_EQ(text_of(-12858), "The environment has not been initialised yet");
   EXPECT_EQ(text_of(-12793), "Cannot read the environment file: '<Unknown>'");
@@ -106,6 +117,9 @@ TEST_F(EnvStore, TruncatedOrDamagedFileGivesStoreErrors) {
     corrupted += err == make_error_word(env_error::kCorrupted, 0);
   }
   EXPECT_EQ(corrupted, 1);
+  std::filesystem::remove(system_store());
+  text_of(3, &err);
+  EXPECT_EQ(err, make_error_word(env_error::kCannotOpen, 2));
 }
 
 TEST_F(EnvStore, HeldStoreWritesOnceAtRelease) {

@@ -58,6 +58,7 @@ TEST_F(Messages, FirstAttachCreatesStoreWithEveryText) {
 
 TEST_F(Messages, LaterAttachesKeepTheStoreAsItIs) {
   ASSERT_EQ(attach(), 0);
+  EXPECT_EQ(attach(), 0);  // already attached
   detach();
   EXPECT_STREQ(env_name(), "");
   const std::string installed = read_file(system_store());

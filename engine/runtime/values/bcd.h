@@ -1,0 +1,56 @@
+// Packed decimal digits: n bytes hold 2n digits, most significant first; the
+// first digit is the sign digit (0 positive, 9 negative) and a negative value
+// is the ten's complement of its magnitude over all 2n digits. Errors go to
+// the last conversion code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace brenvox {
+
+void bcd_add(std::size_t n, std::uint8_t* result, const std::uint8_t* a, const std::uint8_t* b);
+void bcd_subtract(std::size_t n, std::uint8_t* result, const std::uint8_t* a, const std::uint8_t* b);
+// a and b have n / 2 bytes each; the result n bytes.
+void bcd_multiply(std::size_t n, std::uint8_t* result, const std::uint8_t* a, const std::uint8_t* b);
+// All three have n bytes; the quotient is truncated toward zero at result_scale.
+void bcd_divide(std::size_t n, unsigned result_scale, std::uint8_t* result, unsigned scale_a,
+                const std::uint8_t* a, unsigned scale_b, const std::uint8_t* b);
+void bcd_negate(std::size_t n, std::uint8_t* target, const std::uint8_t* source);
+int bcd_compare(std::size_t n, const std::uint8_t* a, const std::uint8_t* b);
+// Returns the digit shifted out.
+unsigned bcd_shift_left(std::size_t n, std::uint8_t* buffer);
+unsigned bcd_shift_right(std::size_t n, std::uint8_t* buffer);
+
+bool bytes_all_zero(std::size_t n, const std::uint8_t* buffer);
+// Sign digit 0 or 9 and every nibble 0..9.
+bool decimal_check_binary(std::size_t n, const std::uint8_t* buffer);
+inline bool bcd_is_negative(const std::uint8_t* buffer) { return (buffer[0] >> 4) == 9; }
+
+inline unsigned bcd_digit(const std::uint8_t* b, std::size_t i) {
+  return (i & 1) ? (b[i / 2] & 15u) : (b[i / 2] >> 4);
+}
+inline void bcd_set_digit(std::uint8_t* b, std::size_t i, unsigned d) {
+  if (i & 1)
+    b[i / 2] = static_cast<std::uint8_t>((b[i / 2] & 0xF0) | d);
+  else
+    b[i / 2] = static_cast<std::uint8_t>((b[i / 2] & 0x0F) | (d << 4));
+}
+
+// Work buffer: small numbers on the stack, larger ones from the heap.
+class BcdWork {
+ public:
+  explicit BcdWork(std::size_t n);
+  ~BcdWork();
+  BcdWork(const BcdWork&) = delete;
+  BcdWork& operator=(const BcdWork&) = delete;
+  std::uint8_t* data() { return ptr_; }
+  bool ok() const { return ptr_ != nullptr; }
+
+ private:
+  std::uint8_t local_[256];
+  std::uint8_t* ptr_;
+  bool heap_;
+};
+
+}  // namespace brenvox
