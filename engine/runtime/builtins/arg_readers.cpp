@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/runtime/builtins/builtin_host.h"
+#include "engine/src/client/litcalc.h"
 #include "engine/runtime/localfiles/file_errors.h"
 #include "engine/runtime/values/text_util.h"
 
@@ -100,7 +100,7 @@ int builtin_int_arg(ValueListNode* node, std::int32_t* out) {
     return 1;
   }
   if (number) {
-    v = host_convert(type_word_of(SC_SIGNED, 4), value_copy(v));
+    v = value_convert(type_word_of(SC_SIGNED, 4), value_copy(v));
     if (v == nullptr) return 0;
     replace(node, v);
   }
@@ -136,7 +136,7 @@ int builtin_smint_arg(ValueListNode* node, std::int16_t* out) {
     return 1;
   }
   if (!is_integer(v) || v->storage() == SC_UNSIGNED || v->length() > 2) {
-    v = host_convert(type_word_of(SC_SIGNED, 2), value_copy(v));
+    v = value_convert(type_word_of(SC_SIGNED, 2), value_copy(v));
     if (v == nullptr) return 0;
     replace(node, v);
   }

@@ -1,5 +1,5 @@
 // What the built-in functions need of the session and the interpreter: the
-// value conversion, the current session's open files, symbol lookup, the
+// current session's open files, symbol lookup, the
 // request to end the time slice and the running program's error. The run
 // time installs its routines when it starts; tests install their own. A
 // routine left unset behaves as said beside it.
@@ -13,9 +13,6 @@
 namespace brenvox {
 
 struct BuiltinHost {
-  // Converts the value to the target type (consumed; null after a raised
-  // error). Unset: -12460 "Conversion to the given type is not supported".
-  ValueRecord* (*convert)(TypeWord target, ValueRecord* value) = nullptr;
   // The current session's file slots. Unset: one process-wide set.
   LocalFileSlots* (*file_slots)() = nullptr;
   // Whether a symbol of that name is visible (current frame, then global).
@@ -31,7 +28,6 @@ struct BuiltinHost {
 void set_builtin_host(const BuiltinHost& host);
 const BuiltinHost& builtin_host();
 
-ValueRecord* host_convert(TypeWord target, ValueRecord* value);
 LocalFileSlots& host_file_slots();
 
 }  // namespace brenvox

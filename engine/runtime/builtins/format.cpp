@@ -1,18 +1,15 @@
 #include "engine/runtime/builtins/format.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "engine/api/base/names.h"
-#include "engine/runtime/builtins/builtin_host.h"
+#include "engine/src/client/litcalc.h"
 #include "engine/runtime/values/text_util.h"
 
 namespace brenvox {
 
 namespace {
-
-constexpr std::size_t kHexBytesMax = 32767;
 
 struct Spec {
   bool left = false;
@@ -42,37 +39,6 @@ class Args {
   ValueListNode* next_;
 };
 
-// The bytes a hexadecimal text shows: counted texts their bytes, integers
-// their bytes most significant first, anything else its stored bytes.
-std::string hex_text(bool upper, std::int32_t most, const ValueRecord* v) {
-  if (v->is_null()) return "$NULL";
-  const std::uint8_t* d = v->data();
-  unsigned code = v->storage();
-  std::string bytes;
-  bool integer = (code == SC_SIGNED || code == SC_UNSIGNED) && v->length() <= 4;
-  if (code == SC_VARCHAR || code == SC_VARBINARY) {
-    bytes.assign(reinterpret_cast<const char*>(d + 2), counted_length(d));
-  } else if (integer) {
-    std::uint64_t n = static_cast<std::uint64_t>(value_get_integer(v));
-    for (std::uint32_t i = v->length(); i-- > 0;) bytes += static_cast<char>(n >> (8 * i));
-  } else {
-    bytes.assign(reinterpret_cast<const char*>(d), v->length());
-  }
-  std::size_t keep = bytes.size();
-  if (most >= 1) keep = std::min<std::size_t>(keep, static_cast<std::size_t>(most / 2));
-  keep = std::min(keep, kHexBytesMax);
-  bytes = integer ? bytes.substr(bytes.size() - keep) : bytes.substr(0, keep);
-  bool text = code == SC_CHAR || code == SC_VARCHAR;
-  std::string out;
-  char pair[3];
-  for (unsigned char c : bytes) {
-    if (text && c == 0) c = ' ';
-    std::snprintf(pair, sizeof pair, upper ? "%02X" : "%02x", c);
-    out += pair;
-  }
-  return out;
-}
-
 // The text form of a value for %c %d %f %i %p %s %u; false when the
 // conversion failed (it has raised its error).
 bool text_form(const Spec& spec, ValueRecord* v, std::string* out) {
@@ -83,11 +49,11 @@ bool text_form(const Spec& spec, ValueRecord* v, std::string* out) {
   }
   unsigned code = v->storage();
   if ((code == SC_MONEY || code == SC_DECIMAL) && spec.precision >= 0 && spec.precision <= 60) {
-    v = host_convert(type_word_of(code, 0, static_cast<unsigned>(spec.precision)), v);
+    v = value_convert(type_word_of(code, 0, static_cast<unsigned>(spec.precision)), v);
     if (v == nullptr) return false;
   }
   if (v->storage() != SC_VARCHAR) {
-    v = host_convert(type_word_of(SC_VARCHAR, 0), v);
+    v = value_convert(type_word_of(SC_VARCHAR, 0), v);
     if (v == nullptr) return false;
   }
   out->assign(reinterpret_cast<const char*>(v->data() + 2), counted_length(v->data()));
@@ -203,8 +169,10 @@ ValueRecord* builtin_format(ValueListNode* list) {
       case 'x': {
         if (args.empty()) break;
         ValueRecord* v = args.take();
-        if (v != nullptr) result += hex_text(spec.conversion == 'X', spec.width, v);
+        ValueRecord* hex = v != nullptr ? value_to_hex_text(spec.conversion == 'X', spec.width, v) : nullptr;
         value_release(v);
+        if (hex != nullptr) result.append(reinterpret_cast<const char*>(hex->data() + 2), counted_length(hex->data()));
+        value_release(hex);
         break;
       }
       case 'c': case 'd': case 'f': case 'i': case 'p': case 's': case 'u': {

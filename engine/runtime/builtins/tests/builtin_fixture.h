@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -18,44 +17,19 @@
 
 namespace brenvox::testing {
 
-// Stands in for the value conversion in these tests: integers and floats to
-// text and to integers, which is all the functions under test ask of it.
-inline ValueRecord* convert_for_tests(TypeWord target, ValueRecord* v) {
-  unsigned code = v->storage();
-  bool integer = code == SC_SIGNED || code == SC_UNSIGNED;
-  double number = integer ? static_cast<double>(value_get_integer(v)) : code == SC_FLOAT ? value_get_float(v) : 0;
-  bool numeric = integer || code == SC_FLOAT;
-  value_release(v);
-  if (!numeric) {
-    raise_code(err::kConversionNotSupported);
-    return nullptr;
-  }
-  if (type_storage(target) == SC_VARCHAR) {
-    char text[64];
-    std::snprintf(text, sizeof text, integer ? "%.0f" : "%g", number);
-    return value_new_string(SC_VARCHAR, text, -1);
-  }
-  unsigned width = type_length(target);
-  if (width == 2 && (number < -32768 || number > 32767)) {
-    raise_code(err::kSizeOverflowInConversion);
-    return nullptr;
-  }
-  return value_new_signed(static_cast<std::int32_t>(number), width);
-}
-
 class BuiltinTest : public StoreFixture {
  protected:
   void SetUp() override {
     StoreFixture::SetUp();
     slots_ = LocalFileSlots{};
     BuiltinHost host;
-    host.convert = convert_for_tests;
     host.file_slots = [] { return &slots_; };
     host.symbol_exists = [](const char* name) { return std::string(name) == "known"; };
     host.request_stop = [] { ++stops_; };
     set_builtin_host(host);
     stops_ = 0;
     clear_packed_raise();
+    clear_last_raised();
   }
   void TearDown() override {
     slots_ = LocalFileSlots{};
@@ -80,13 +54,14 @@ class BuiltinTest : public StoreFixture {
     EXPECT_NE(row, nullptr) << name;
     if (row == nullptr) return nullptr;
     clear_packed_raise();
+    clear_last_raised();
     ValueListNode* list = nullptr;
     for (auto it = values.rbegin(); it != values.rend(); ++it) value_list_push(&list, *it);
     ValueRecord* result = row->function(list);
     results_.push_back(result);
     return result;
   }
-  static int raised() { return error_code_of(last_packed_raise()); }
+  static int raised() { return last_raised_code(); }
 
   // The text of a VARCHAR or VARBIN result, trailing blanks restored.
   static std::string text(const ValueRecord* v) {

@@ -28,8 +28,10 @@ TEST_F(Format, Examples) {
 }
 
 TEST_F(Format, FailedConversionLeavesItsPieceOut) {
-  ValueRecord* date = value_new(type_word_of(SC_BOOLEAN, 1));
-  EXPECT_EQ(text(call("$format", {S("a%sb"), date})), "ab");
+  ValueRecord* cursor = value_new_null(type_word_of(SC_CURSOR, 4));
+  cursor->null = 0;
+  EXPECT_EQ(text(call("$format", {S("a%sb"), cursor})), "ab");
+  EXPECT_EQ(raised(), -12460);
   EXPECT_EQ(text_of("$format", {I(1)}), "error -10150");
 }
 
