@@ -42,6 +42,12 @@ constexpr std::uint8_t kIs = 154, kNull = 155, kIn = 157;
 
 constexpr std::uint8_t kAs = 180, kInto = 185, kAlias = 193, kFrom = 202;
 constexpr std::uint8_t kLocation = 206, kReturning = 211, kUser = 220;
+// Statement keywords of declarations, control flow and procedures.
+constexpr std::uint8_t kBreak = 112, kContinue = 113, kCommit = 120, kGoto = 128, kIf = 129;
+constexpr std::uint8_t kLabel = 131, kRollback = 132, kSet = 134, kWhile = 135;
+constexpr std::uint8_t kUndeclare = 137, kSwitch = 138, kCall = 140, kDo = 141;
+constexpr std::uint8_t kElse = 147, kReturn = 148, kEndWord = 186, kArgument = 194;
+constexpr std::uint8_t kEach = 200, kReturns = 212, kWork = 217;
 constexpr std::uint8_t kNameKeywordFirst = 180;
 }  // namespace tok
 
@@ -49,6 +55,7 @@ constexpr std::uint8_t kNameKeywordFirst = 180;
 namespace sec {
 constexpr std::uint8_t kCreate = 0, kBegin = 8, kVarduneCtl = 10, kRemote = 11;
 constexpr std::uint8_t kData = 87, kError = 92, kIndex = 97;
+constexpr std::uint8_t kTransaction = 125, kVariable = 130;
 constexpr std::uint8_t kLocal = 137, kGlobal = 138;
 }  // namespace sec
 

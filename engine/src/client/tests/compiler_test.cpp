@@ -113,7 +113,7 @@ TEST(CompilerDriver, KeywordsInAnyCase) {
 }
 
 TEST(CompilerDriver, StatementsOfOtherFamiliesAreSyntaxErrorsForNow) {
-  for (const char* text : {"x = 1;", "p(1);", "p;", "CREATE TABLE t;", "if (a) print 1;"}) {
+  for (const char* text : {"CREATE TABLE t;", "SELECT a FROM t;"}) {
     TestSession s;
     int rc = 0;
     compile(text, s, &rc);
