@@ -1,0 +1,316 @@
+#include "engine/runtime/interp/builtins.h"
+
+#include <cstring>
+#include <string>
+
+#include "engine/api/client/session.h"
+#include "engine/api/envstore/env_store.h"
+#include "engine/runtime/interp/interp.h"
+#include "engine/runtime/interp/raise.h"
+#include "engine/runtime/values/symbols.h"
+#include "engine/runtime/values/text_util.h"
+#include "engine/src/client/litcalc.h"
+
+namespace brenvox {
+
+namespace {
+
+struct BuiltinName {
+  const char* name;
+  BuiltinHandler handler;
+};
+
+// Registration order.
+BuiltinName g_functions[] = {
+    {"$substr", nullptr},     {"$locate", nullptr},    {"$left", nullptr},       {"$right", nullptr},
+    {"$trim", nullptr},       {"$ltrim", nullptr},     {"$rtrim", nullptr},      {"$tolower", nullptr},
+    {"$toupper", nullptr},    {"$typeof", nullptr},    {"$len", nullptr},        {"$scale", nullptr},
+    {"$format", nullptr},     {"$collen", nullptr},    {"$colname", nullptr},    {"$colplaces", nullptr},
+    {"$cols", nullptr},       {"$coltype", nullptr},   {"$colwidth", nullptr},   {"$rows", nullptr},
+    {"$updaterow", nullptr},  {"$insertrow", nullptr}, {"$deleterow", nullptr},  {"$currentrow", nullptr},
+    {"$now", nullptr},        {"$yield", nullptr},     {"$exists", nullptr},     {"$openreadonly", nullptr},
+    {"$open", nullptr},       {"$close", nullptr},     {"$create", nullptr},     {"$delete", nullptr},
+    {"$rename", nullptr},     {"$readline", nullptr},  {"$writeline", nullptr},  {"$write", nullptr},
+    {"$read", nullptr},       {"$geteof", nullptr},    {"$seteof", nullptr},     {"$map", nullptr},
+    {"$fileexists", nullptr}, {"$filestamp", nullptr}, {"$getcwd", nullptr},     {"$listdir", nullptr},
+    {"$mkdir", nullptr},      {"$rmdir", nullptr},     {"$hash", nullptr},       {"$errorstring", nullptr},
+    {"$getenv", nullptr},     {"$putenv", nullptr},
+};
+
+constexpr std::uint32_t kReadOnly = kSymSystem | kSymReadOnly;  // 10
+constexpr std::uint32_t kWritable = kSymSystem | kSymWritable;  // 6
+
+TypeWord integer_type() { return type_word_of(SC_SIGNED, 4); }
+
+ValueRecord* int_value(std::int32_t v, bool null) {
+  ValueRecord* r = value_new_signed(v, 4);
+  if (r && null) r->null = 1;
+  return r;
+}
+
+ValueRecord* text_value(const char* text) { return value_new_string(SC_VARCHAR, text, -1); }
+
+bool declare(const char* name, std::uint32_t kind, TypeWord type, ValueRecord* value, AssignHook hook = nullptr) {
+  if (!value && type != type_word_of(SC_CURSOR, 4)) return false;
+  return symbol_declare(true, name, kind, type, value, hook) != nullptr;
+}
+
+// A NULL-when-empty text from an environment item.
+ValueRecord* env_text_value(std::int16_t item) {
+  char buffer[129];
+  if (env_get_text(item, buffer, sizeof buffer) != 0) buffer[0] = 0;
+  ValueRecord* v = text_value(buffer);
+  if (v && buffer[0] == 0) v->null = 1;
+  return v;
+}
+
+// The text of a new value for a format variable, trailing zero bytes shown
+// as the blanks they stand for; false when it is NULL.
+bool hook_text(ValueRecord* value, std::string* out) {
+  if (!value || value->is_null() || value->storage() != SC_VARCHAR) return false;
+  const std::uint16_t n = counted_length(value->data());
+  out->assign(reinterpret_cast<const char*>(value->data()) + 2, n);
+  for (std::size_t i = out->size(); i > 0 && (*out)[i - 1] == 0; --i) (*out)[i - 1] = ' ';
+  return true;
+}
+
+int refuse(SymbolRecord* symbol) {
+  raise_error_text(-12158, symbol->name);
+  return 0;
+}
+
+int accepted(SessionRecord* s) {
+  format_changed(s);
+  return 1;
+}
+
+int hook_month(SymbolRecord* sym, ValueRecord* v) {
+  std::string t;
+  SessionRecord* s = current_session();
+  if (!hook_text(v, &t) || t.size() < 24 || !month_names_parse(s->format, t.c_str())) return refuse(sym);
+  return accepted(s);
+}
+int hook_day(SymbolRecord* sym, ValueRecord* v) {
+  std::string t;
+  SessionRecord* s = current_session();
+  if (!hook_text(v, &t) || t.empty()) {
+    s->format.has_day_names = false;
+    return accepted(s);
+  }
+  if (t.size() < 10 || !day_names_parse(s->format, t.c_str())) return refuse(sym);
+  return accepted(s);
+}
+int hook_ampm(SymbolRecord* sym, ValueRecord* v) {
+  std::string t;
+  SessionRecord* s = current_session();
+  if (!hook_text(v, &t) || t.size() < 2 || !am_pm_names_parse(s->format, t.c_str())) return refuse(sym);
+  return accepted(s);
+}
+int hook_datefmt(SymbolRecord* sym, ValueRecord* v) {
+  std::string t;
+  SessionRecord* s = current_session();
+  if (!hook_text(v, &t)) return refuse(sym);
+  s->format.date_picture = t;
+  return accepted(s);
+}
+int hook_timefmt(SymbolRecord* sym, ValueRecord* v) {
+  std::string t;
+  SessionRecord* s = current_session();
+  if (!hook_text(v, &t)) return refuse(sym);
+  s->format.time_picture = t;
+  return accepted(s);
+}
+int hook_tsfmt(SymbolRecord*, ValueRecord* v) {
+  std::string t;
+  SessionRecord* s = current_session();
+  if (!hook_text(v, &t) || t.empty()) {
+    s->format.has_timestamp_picture = false;
+    s->format.timestamp_picture.clear();
+  } else {
+    s->format.has_timestamp_picture = true;
+    s->format.timestamp_picture = t;
+  }
+  return accepted(s);
+}
+int hook_decfmt(SymbolRecord* sym, ValueRecord* v) {
+  std::string t;
+  SessionRecord* s = current_session();
+  if (!hook_text(v, &t) || !decimal_format_set(s->format.number, t.c_str())) return refuse(sym);
+  return accepted(s);
+}
+int hook_moneyfmt(SymbolRecord* sym, ValueRecord* v) {
+  std::string t;
+  SessionRecord* s = current_session();
+  if (!hook_text(v, &t) || !money_format_set(s->format.money, t.c_str())) return refuse(sym);
+  return accepted(s);
+}
+
+struct FormatVariable {
+  const char* name;
+  std::int16_t item;
+  const char* fallback;
+  AssignHook hook;
+};
+
+const FormatVariable kFormatVariables[] = {
+    {"$month", 180, "January+February+March+April+May+June+July+August+September+October+November+December",
+     hook_month},
+    {"$day", 181, "Monday+Tuesday+Wednesday+Thursday+Friday+Saturday+Sunday", hook_day},
+    {"$datefmt", 182, "MM/DD/YYYY", hook_datefmt},
+    {"$ampm", 183, "AM+PM", hook_ampm},
+    {"$timefmt", 184, "HH:MM:SS.hu", hook_timefmt},
+    {"$tsfmt", 185, "MM/DD/YYYY HH:MM:SS.hu", hook_tsfmt},
+    {"$decfmt", 186, "9,999.9", hook_decfmt},
+    {"$moneyfmt", 187, "$ 9,999.9", hook_moneyfmt},
+};
+
+bool declare_variables(SessionRecord* s) {
+  const TypeWord varchar = type_word_of(SC_VARCHAR, 0);
+  const TypeWord boolean = type_word_of(SC_BOOLEAN, 1);
+  const TypeWord timestamp = type_word_of(SC_TIMESTAMP, 8);
+  if (!declare("$user", kReadOnly, varchar, text_value(s->user))) return false;
+  if (!declare("$true", kReadOnly, boolean, value_new_boolean(1))) return false;
+  if (!declare("$false", kReadOnly, boolean, value_new_boolean(0))) return false;
+  if (!declare("$logintime", kReadOnly, timestamp, value_new_null(timestamp))) return false;
+  if (!declare("$connid", kReadOnly, integer_type(), int_value(0, true))) return false;
+  if (!declare("$NULL", kReadOnly, type_word_of(SC_CHAR, 1), value_new_null(type_word_of(SC_CHAR, 1)))) return false;
+  if (!declare("$version", kReadOnly, varchar, text_value("Quorvant 3.5 Pre-final (Windows;L-E;95,98,NT)")))
+    return false;
+  if (!declare("$sqlnotfound", kReadOnly, integer_type(), int_value(100, false))) return false;
+  if (!declare("$rowsaffected", kReadOnly, integer_type(), int_value(0, false))) return false;
+  if (!symbol_declare_object(true, "$cursor", kSymSystem)) return false;
+  if (!declare("$rowcnt", kReadOnly, integer_type(), int_value(0, true))) return false;
+  if (!declare("$colcnt", kReadOnly, integer_type(), int_value(0, false))) return false;
+  if (!declare("$switch", kWritable, integer_type(), int_value(0, true))) return false;
+  if (!declare("$sqlcode", kWritable, integer_type(), int_value(0, false))) return false;
+  if (!declare("$sqlcode2", kWritable, integer_type(), int_value(0, false))) return false;
+  if (!declare("$maxrows", kWritable, integer_type(), int_value(0, true))) return false;
+  if (!declare("$rowsperpage", kWritable, integer_type(), int_value(0, true))) return false;
+  const auto locktimeout = static_cast<std::int32_t>(env_get_number(210, 12000));
+  if (!declare("$locktimeout", kWritable, integer_type(), int_value(locktimeout, locktimeout < 0))) return false;
+  const auto aborttime = static_cast<std::int32_t>(env_get_number(211, 0));
+  if (!declare("$aborttime", kWritable, integer_type(), int_value(aborttime, aborttime < 1))) return false;
+  if (!declare("$rowlocking", kWritable, boolean, value_new_boolean(env_get_number(212, 0) ? 1 : 0))) return false;
+  if (!declare("$dbmszone", kWritable, varchar, env_text_value(194))) return false;
+  if (!declare("$dbmsbrand", kWritable, varchar, env_text_value(193))) return false;
+  if (!declare("$dbmsprotocol", kWritable, varchar, env_text_value(192))) return false;
+  for (const FormatVariable& f : kFormatVariables) {
+    if (!symbol_declare(true, f.name, kWritable, varchar, nullptr, f.hook)) return false;
+    char buffer[257];
+    const char* text = env_get_text(f.item, buffer, sizeof buffer) == 0 ? buffer : f.fallback;
+    if (!symbol_assign(true, f.name, text_value(text))) return false;
+  }
+  SymbolRecord* code = symbol_find(true, "$sqlcode");
+  SymbolRecord* code2 = symbol_find(true, "$sqlcode2");
+  s->sqlcode = code ? &code->value : nullptr;
+  s->sqlcode2 = code2 ? &code2->value : nullptr;
+  return true;
+}
+
+bool declare_type_constants() {
+  static constexpr const char* names[] = {"$boolean", "$smint",   "$integer", "$smfloat", "$float",
+                                          "$date",    "$time",    "$timestamp", "$char",  "$decimal",
+                                          "$money",   "$varchar", "$varbin",  "$longchar", "$longbin"};
+  for (int i = 0; i < 15; ++i)
+    if (!sysvar_declare_int(names[i], kReadOnly, i + 1)) return false;
+  return true;
+}
+
+}  // namespace
+
+int install_builtin(const char* name, BuiltinHandler handler) {
+  for (BuiltinName& f : g_functions)
+    if (std::strcmp(f.name, name) == 0) {
+      f.handler = handler;
+      return 1;
+    }
+  return 0;
+}
+
+int register_builtins() {
+  SessionRecord* s = current_session();
+  for (const BuiltinName& f : g_functions)
+    if (f.handler && !builtin_register(f.name, reinterpret_cast<void*>(f.handler))) return 0;
+  if (!declare_variables(s)) return 0;
+  return declare_type_constants() ? 1 : 0;
+}
+
+const std::uint8_t* builtin_text_arg(ValueListNode* node, std::uint32_t* length, bool pad_blanks, int* binary) {
+  if (!node) {
+    raise_error(-10018);
+    return nullptr;
+  }
+  if (!node->value) {
+    raise_error(-12468);
+    return nullptr;
+  }
+  const bool binary_allowed = binary && *binary == 1;
+  const unsigned sc = node->value->storage();
+  if (sc >= SC_OBJNAME && sc <= SC_VARCHAR) {
+    if (node->value->is_null() || sc == SC_OBJNAME || sc == SC_CSTRING) {
+      ValueRecord* replaced = node->value->is_null() ? value_new_string(SC_VARCHAR, "", 0)
+                                                     : value_convert(type_word_of(SC_VARCHAR, 0), value_copy(node->value));
+      if (!replaced) return nullptr;
+      value_release(node->value);
+      node->value = replaced;
+    }
+    if (binary) *binary = 0;
+  } else if ((sc == SC_VARBINARY || sc == SC_BINARY) && binary_allowed) {
+    if (node->value->is_null()) {
+      ValueRecord* replaced = value_new_string(SC_VARBINARY, "", 0);
+      if (!replaced) return nullptr;
+      value_release(node->value);
+      node->value = replaced;
+    }
+  } else {
+    raise_error(-10150);
+    return nullptr;
+  }
+  ValueRecord* v = node->value;
+  std::uint8_t* data = v->data();
+  const unsigned now = v->storage();
+  if (now == SC_CHAR || now == SC_BINARY) {
+    *length = v->length();
+  } else {
+    *length = counted_length(data);
+    data += 2;
+  }
+  if (pad_blanks && (now == SC_CHAR || now == SC_VARCHAR)) text_pad_blanks(*length, data);
+  return data;
+}
+
+int builtin_int_arg(ValueListNode* node, std::int32_t* out) {
+  if (!node) return raise_error(-10018), 0;
+  if (!node->value) return raise_error(-12468), 0;
+  ValueRecord* v = node->value;
+  const unsigned sc = v->storage();
+  if ((sc == SC_SIGNED || sc == SC_UNSIGNED) && (v->length() == 1 || v->length() == 2 || v->length() == 4)) {
+    *out = v->is_null() ? 0 : static_cast<std::int32_t>(value_get_integer(v));
+    return 1;
+  }
+  if (sc == SC_FLOAT || sc == SC_MONEY || sc == SC_DECIMAL) {
+    if (v->is_null()) {
+      *out = 0;
+      return 1;
+    }
+    ValueRecord* c = value_convert(integer_type(), value_copy(v));
+    if (!c) return 0;
+    value_release(node->value);
+    node->value = c;
+    *out = static_cast<std::int32_t>(value_get_integer(c));
+    return 1;
+  }
+  raise_error(-10150);
+  return 0;
+}
+
+std::int32_t builtin_value_int(ValueRecord* v) {
+  std::int32_t r = 0;
+  if (v && !v->is_null() && (v->storage() == SC_SIGNED || v->storage() == SC_UNSIGNED) &&
+      (v->length() == 1 || v->length() == 2 || v->length() == 4))
+    r = static_cast<std::int32_t>(value_get_integer(v));
+  value_release(v);
+  return r;
+}
+
+}  // namespace brenvox
