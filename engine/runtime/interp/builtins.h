@@ -22,12 +22,4 @@ int install_builtin(const char* name, BuiltinHandler handler);
 // the current session; 1, or 0 on the first failure.
 int register_builtins();
 
-// Argument readers shared by the handlers (errors are raised).
-// The bytes of a text (or, with *binary 1 on entry, binary) argument.
-const std::uint8_t* builtin_text_arg(ValueListNode* node, std::uint32_t* length, bool pad_blanks, int* binary);
-// A 32-bit integer argument: 1, or 0 after an error.
-int builtin_int_arg(ValueListNode* node, std::int32_t* out);
-// The integer of a 1, 2 or 4 byte integer value, else 0; releases the value.
-std::int32_t builtin_value_int(ValueRecord* value);
-
 }  // namespace brenvox

@@ -42,7 +42,7 @@ void clear_sqlcode() {
 
 void begin_statement(const std::uint8_t* stream) {
   current_session()->operand_counter = 0;
-  g_interp.token = stream;
+  token_start(stream);
 }
 
 // TRUE (1) of a value; anything else, NULL or a failed conversion is false.
@@ -263,7 +263,7 @@ StatementNode* node_cast() {
   const std::uint32_t count = s->arguments ? s->arguments->count : 0;
   const std::uint32_t base = s->arguments ? s->arguments->base : 0;
   s->operand_counter = count - base >= sizes ? count - base - sizes : 0;
-  g_interp.token = stream_a(n);
+  token_start(stream_a(n));
   const TypeWord target = parse_type_keyword(true);
   for (std::uint32_t i = 0; i < sizes; ++i) value_release(argument_pop());
   if (!target || s->state == kStateIdle) {

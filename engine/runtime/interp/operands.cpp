@@ -25,6 +25,11 @@ void pass_lines() {
 }
 }  // namespace
 
+void token_start(const std::uint8_t* stream) {
+  g_interp.token = stream;
+  if (stream) pass_lines();
+}
+
 void skip_token() {
   const std::uint8_t*& t = g_interp.token;
   if (t[0] == tok::kLine) {

@@ -10,6 +10,8 @@ namespace brenvox {
 
 struct ValueRecord;
 
+// Starts reading a statement's code stream (past its leading line markers).
+void token_start(const std::uint8_t* stream);
 // Moves past the current token, then past line markers (setting the line).
 void skip_token();
 // The current token's payload (a name's text); the token is skipped.
