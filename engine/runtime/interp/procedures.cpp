@@ -88,8 +88,10 @@ StatementNode* node_procedure() {
   }
   bool ok = true;
   skip_token();  // (
+  NameNode** parameter = &sym->parameters;
   while (current_token_kind() == tok::kName && ok) {
-    ok = name_node_new(&sym->parameters, type_word_of(SC_GENERIC, 0), skip_token_payload()) != nullptr;
+    ok = name_node_new(parameter, type_word_of(SC_GENERIC, 0), skip_token_payload()) != nullptr;
+    if (ok) parameter = &(*parameter)->next;
     if (current_token_kind() == tok::kComma) skip_token();
   }
   if (current_token_kind() == tok::kRParen) skip_token();
