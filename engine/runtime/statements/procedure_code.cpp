@@ -122,6 +122,10 @@ ProcedureCodeEntry* procedure_code_intern(const char* name, StatementNode* body)
   return e;
 }
 
+void procedure_code_share(ProcedureCodeEntry* entry) {
+  if (entry != nullptr) ++entry->references;
+}
+
 void procedure_code_release(ProcedureCodeEntry* entry) {
   if (entry == nullptr || --entry->references > 0) return;
   for (ProcedureCodeEntry** link = &buckets[entry->hash % kBuckets]; *link != nullptr;

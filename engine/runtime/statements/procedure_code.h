@@ -23,6 +23,8 @@ struct ProcedureCodeEntry {
 // a new entry holding body; null when no entry can be allocated (body then
 // stays the caller's).
 ProcedureCodeEntry* procedure_code_intern(const char* name, StatementNode* body);
+// Adds one reference (a procedure symbol copied into another session).
+void procedure_code_share(ProcedureCodeEntry* entry);
 // Drops one reference; the last one frees the body and the entry.
 void procedure_code_release(ProcedureCodeEntry* entry);
 
