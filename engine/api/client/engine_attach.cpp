@@ -3,7 +3,10 @@
 #include "engine/api/client/session.h"
 #include "engine/api/client/sessions.h"
 #include "engine/api/messages/attach.h"
+#include "engine/runtime/builtins/builtin_host.h"
+#include "engine/runtime/interp/interp.h"
 #include "engine/runtime/interp/raise.h"
+#include "engine/runtime/values/symbols.h"
 #include "engine/runtime/values/runtime_hooks.h"
 
 namespace brenvox {
@@ -15,6 +18,8 @@ namespace {
 void raise_from_values(ErrorCode code, const char* text) {
   if (current_session()) raise_error_text(code, text);
 }
+
+bool symbol_visible(const char* name) { return symbol_find(false, name) != nullptr; }
 
 }  // namespace
 
@@ -32,6 +37,10 @@ std::int16_t engine_attach_lazily() {
   RuntimeHooks hooks = runtime_hooks();
   hooks.raise = raise_from_values;
   set_runtime_hooks(hooks);
+  BuiltinHost host = builtin_host();
+  host.symbol_exists = symbol_visible;
+  host.request_stop = request_stop;
+  set_builtin_host(host);
   e.attached = true;
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "engine/api/client/session.h"
 #include "engine/api/envstore/env_store.h"
+#include "engine/runtime/builtins/builtin_table.h"
 #include "engine/runtime/interp/interp.h"
 #include "engine/runtime/interp/raise.h"
 #include "engine/runtime/values/symbols.h"
@@ -14,28 +15,6 @@
 namespace brenvox {
 
 namespace {
-
-struct BuiltinName {
-  const char* name;
-  BuiltinHandler handler;
-};
-
-// Registration order.
-BuiltinName g_functions[] = {
-    {"$substr", nullptr},     {"$locate", nullptr},    {"$left", nullptr},       {"$right", nullptr},
-    {"$trim", nullptr},       {"$ltrim", nullptr},     {"$rtrim", nullptr},      {"$tolower", nullptr},
-    {"$toupper", nullptr},    {"$typeof", nullptr},    {"$len", nullptr},        {"$scale", nullptr},
-    {"$format", nullptr},     {"$collen", nullptr},    {"$colname", nullptr},    {"$colplaces", nullptr},
-    {"$cols", nullptr},       {"$coltype", nullptr},   {"$colwidth", nullptr},   {"$rows", nullptr},
-    {"$updaterow", nullptr},  {"$insertrow", nullptr}, {"$deleterow", nullptr},  {"$currentrow", nullptr},
-    {"$now", nullptr},        {"$yield", nullptr},     {"$exists", nullptr},     {"$openreadonly", nullptr},
-    {"$open", nullptr},       {"$close", nullptr},     {"$create", nullptr},     {"$delete", nullptr},
-    {"$rename", nullptr},     {"$readline", nullptr},  {"$writeline", nullptr},  {"$write", nullptr},
-    {"$read", nullptr},       {"$geteof", nullptr},    {"$seteof", nullptr},     {"$map", nullptr},
-    {"$fileexists", nullptr}, {"$filestamp", nullptr}, {"$getcwd", nullptr},     {"$listdir", nullptr},
-    {"$mkdir", nullptr},      {"$rmdir", nullptr},     {"$hash", nullptr},       {"$errorstring", nullptr},
-    {"$getenv", nullptr},     {"$putenv", nullptr},
-};
 
 constexpr std::uint32_t kReadOnly = kSymSystem | kSymReadOnly;  // 10
 constexpr std::uint32_t kWritable = kSymSystem | kSymWritable;  // 6
@@ -218,19 +197,10 @@ bool declare_type_constants() {
 
 }  // namespace
 
-int install_builtin(const char* name, BuiltinHandler handler) {
-  for (BuiltinName& f : g_functions)
-    if (std::strcmp(f.name, name) == 0) {
-      f.handler = handler;
-      return 1;
-    }
-  return 0;
-}
-
 int register_builtins() {
   SessionRecord* s = current_session();
-  for (const BuiltinName& f : g_functions)
-    if (f.handler && !builtin_register(f.name, reinterpret_cast<void*>(f.handler))) return 0;
+  for (const BuiltinRow& f : builtin_rows())
+    if (f.function && !builtin_register(f.name, reinterpret_cast<void*>(f.function))) return 0;
   if (!declare_variables(s)) return 0;
   return declare_type_constants() ? 1 : 0;
 }

@@ -13,11 +13,6 @@ struct ValueRecord;
 // after a raised error or when the function has no result.
 using BuiltinHandler = ValueRecord* (*)(ValueListNode* args);
 
-// The libraries of the function families give the handlers of their
-// functions before sessions are made; a function without a handler is not
-// declared. 1, or 0 for a name that is no built-in function.
-int install_builtin(const char* name, BuiltinHandler handler);
-
 // Declares the functions, the system variables and the type constants in
 // the current session; 1, or 0 on the first failure.
 int register_builtins();
