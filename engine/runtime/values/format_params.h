@@ -92,7 +92,7 @@ constexpr const char* kDefaultMoneyPicture = "$ 9,999.9";
 // letter-case flags cleared; the name lists and the number and money
 // formats from the built-in texts. The date, time and timestamp pictures'
 // texts are stored; their measures and the has-AM/PM flags belong to the
-// date picture setters (engine/runtime/datetime/format_setters.h).
+// date picture setters (engine/runtime/datetime/settings.h).
 void format_params_defaults(FormatParameterBlock& block);
 
 // The running copy that conversions read (one per engine thread).
