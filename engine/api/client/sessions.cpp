@@ -12,6 +12,7 @@
 #include "engine/api/client/output_stream.h"
 #include "engine/api/client/session.h"
 #include "engine/api/client/session_errors.h"
+#include "engine/api/client/store_settings.h"
 #include "engine/api/envstore/env_store.h"
 #include "engine/api/memory/memory.h"
 #include "engine/runtime/interp/arguments.h"
@@ -144,7 +145,7 @@ ErrorCode session_record_init(SessionRecord** out, std::int16_t slot, const char
   }
   set_current_symbols(&s->symbols);
   s->run_flags = (s->run_flags | kRunCallerWaits | kRunReturnOnWait) & ~kRunOneBudget;
-  format_params_defaults(s->format);
+  s->format = datetime_format_load(StoreSettings{});
   format_changed(s);
   s->option_word |= 1u << 29;
   control_params_defaults(s);
