@@ -44,6 +44,21 @@ std::uint32_t clock_tick() {
   return static_cast<std::uint32_t>(read_ms(CLOCK_MONOTONIC));
 }
 
+std::uint32_t clock_tick_coarse() {
+  return static_cast<std::uint32_t>(read_ms(CLOCK_MONOTONIC_COARSE));
+}
+
+std::uint32_t clock_coarse_lag() {
+  static const std::uint32_t lag = [] {
+    timespec res{};
+    if (clock_getres(CLOCK_MONOTONIC_COARSE, &res) != 0) return std::uint32_t{1000};
+    // Both readings are cut to whole milliseconds: round the resolution up.
+    const std::int64_t ns = static_cast<std::int64_t>(res.tv_sec) * 1000000000 + res.tv_nsec;
+    return static_cast<std::uint32_t>((ns + 999999) / 1000000);
+  }();
+  return lag;
+}
+
 std::int64_t clock_wall_ms() {
   if (!fixed.load()) return read_ms(CLOCK_REALTIME);
   std::int64_t ms = fixed_ms.load();

@@ -24,6 +24,12 @@ struct DateTimeRecord {
 // Monotonic milliseconds, cut to 32 bits: the count wraps after ~49.7 days,
 // so ticks are only ever compared through tick_diff / tick_reached.
 std::uint32_t clock_tick();
+// The same tick read from the kernel's last timer interrupt: several times
+// cheaper than clock_tick, for checks made after every interpreted
+// statement. It never runs ahead of clock_tick and lags it by at most
+// clock_coarse_lag() milliseconds.
+std::uint32_t clock_tick_coarse();
+std::uint32_t clock_coarse_lag();
 
 // later - earlier as a signed distance; right across a wrap as long as the
 // two ticks are less than ~24.8 days apart.

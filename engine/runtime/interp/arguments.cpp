@@ -18,13 +18,30 @@ ValueRecord* take_slot(ArgumentStack* st, std::uint32_t i) {
   return v;
 }
 
+// A session's stack goes away whenever it empties, which most statements
+// do; the last one freed is kept for the next push instead of going back to
+// malloc.
+ArgumentStack* g_spare = nullptr;
+
 void free_if_empty(SessionRecord* s) {
   ArgumentStack* st = s->arguments;
   if (st && st->count == 0) {
+    s->arguments = nullptr;
+    if (!g_spare) {
+      g_spare = st;
+      return;
+    }
     std::free(st->slots);
     std::free(st);
-    s->arguments = nullptr;
   }
+}
+
+ArgumentStack* new_stack() {
+  ArgumentStack* st = g_spare;
+  if (!st) return static_cast<ArgumentStack*>(std::calloc(1, sizeof(ArgumentStack)));
+  g_spare = nullptr;
+  st->base = 0;
+  return st;
 }
 }  // namespace
 
@@ -32,7 +49,7 @@ int argument_push(ValueRecord* value) {
   SessionRecord* s = current_session();
   ArgumentStack* st = s->arguments;
   if (!st) {
-    st = static_cast<ArgumentStack*>(std::calloc(1, sizeof(ArgumentStack)));
+    st = new_stack();
     if (!st) {
       value_release(value);
       raise_error(err::kOutOfMemory);

@@ -23,16 +23,19 @@ std::uint64_t g_format_clock = 0;
 
 // Runs statements from the session's node until the stop flag is set, the
 // deadline passes (after at least one statement) or the program ends. The
-// engine's hot path: one table call and one tick read per statement.
+// engine's hot path: one table call and one tick read per statement. The
+// tick read is the coarse one; ending the slice its lag early keeps the
+// slice within its budget.
 void run_statements(SessionRecord* s, std::uint32_t deadline) {
   use_session_format(s);
   g_interp.stop = 0;
+  const std::uint32_t last_tick = deadline - clock_coarse_lag();
   StatementNode* n = s->current_node;
   while (n) {
     g_interp.node = n;
     g_interp.line = n->line;
     n = g_node_kinds[n->kind]();
-    if (g_interp.stop || tick_reached(clock_tick(), deadline)) break;
+    if (g_interp.stop || tick_reached(clock_tick_coarse(), last_tick)) break;
   }
   s->current_node = n;
   g_interp.node = nullptr;

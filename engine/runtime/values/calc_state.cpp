@@ -3,7 +3,8 @@
 namespace brenvox {
 
 namespace {
-thread_local ErrorCode tls_last_code = 0;
+// Written by every calculation: initial-exec keeps the access a plain load.
+[[gnu::tls_model("initial-exec")]] thread_local ErrorCode tls_last_code = 0;
 }
 
 ErrorCode last_conversion_code() { return tls_last_code; }

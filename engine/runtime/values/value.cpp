@@ -11,20 +11,29 @@ namespace brenvox {
 namespace {
 
 #ifndef BRENVOX_SYSTEM_MALLOC
-// Free records of this thread, linked through their first bytes.
+// Free records of this thread, linked through their first bytes. Plain data
+// in the initial-exec model: every value made or freed touches it, and the
+// default model would call into the dynamic loader for each access.
 struct RecordCache {
-  ValueRecord* head = nullptr;
-  std::size_t count = 0;
-  ~RecordCache() {
-    while (head) {
-      ValueRecord* next = *reinterpret_cast<ValueRecord**>(head);
-      std::free(head);
-      head = next;
+  ValueRecord* head;
+  std::size_t count;
+  bool reaper_armed;
+};
+[[gnu::tls_model("initial-exec")]] thread_local RecordCache tls_cache{nullptr, 0, false};
+constexpr std::size_t kCacheLimit = 4096;
+
+// Frees the thread's cached records when the thread ends. Touching it
+// registers that, which record_free does before it caches the first record.
+struct CacheReaper {
+  ~CacheReaper() {
+    while (ValueRecord* r = tls_cache.head) {
+      tls_cache.head = *reinterpret_cast<ValueRecord**>(r);
+      std::free(r);
     }
+    tls_cache.count = 0;
   }
 };
-thread_local RecordCache tls_cache;
-constexpr std::size_t kCacheLimit = 4096;
+thread_local CacheReaper tls_reaper;
 #endif
 
 ValueRecord* record_alloc() {
@@ -41,6 +50,10 @@ ValueRecord* record_alloc() {
 void record_free(ValueRecord* r) {
 #ifndef BRENVOX_SYSTEM_MALLOC
   if (tls_cache.count < kCacheLimit) {
+    if (!tls_cache.reaper_armed) {
+      [[maybe_unused]] CacheReaper& touch = tls_reaper;
+      tls_cache.reaper_armed = true;
+    }
     *reinterpret_cast<ValueRecord**>(r) = tls_cache.head;
     tls_cache.head = r;
     ++tls_cache.count;

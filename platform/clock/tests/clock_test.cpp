@@ -31,6 +31,17 @@ TEST_F(ClockTest, TickIsMonotonic) {
   EXPECT_GE(tick_diff(b, a), 0);
 }
 
+// The interpreter ends a slice on the coarse tick minus the lag: that is
+// only within budget if the coarse tick never leads and lags by no more.
+TEST_F(ClockTest, CoarseTickTrailsTheTickWithinItsLag) {
+  for (int i = 0; i < 1000; ++i) {
+    const std::uint32_t coarse = clock_tick_coarse();
+    const std::uint32_t fine = clock_tick();
+    ASSERT_GE(tick_diff(fine, coarse), 0);
+    ASSERT_LE(tick_diff(fine, coarse), static_cast<std::int32_t>(clock_coarse_lag()) + 1);
+  }
+}
+
 TEST_F(ClockTest, FixedNowIsWhatTheClockReads) {
   // 2026-03-05 13:07:09.450 UTC
   clock_fix_now(1772716029450);
