@@ -9,6 +9,7 @@
 #include "engine/runtime/interp/neighbours.h"
 #include "engine/runtime/interp/operands.h"
 #include "engine/runtime/interp/raise.h"
+#include "engine/runtime/values/runtime_hooks.h"
 #include "engine/runtime/values/symbols.h"
 #include "engine/src/client/keywords.h"
 #include "engine/src/client/util.h"
@@ -78,13 +79,23 @@ std::uintptr_t exec_undeclare() {
 
 std::uintptr_t exec_assign() {
   const char* name = skip_token_payload();
-  switch (current_token_kind()) {
+  const std::uint8_t kind = current_token_kind();
+  if (kind != tok::kAssign && kind != tok::kIncrement && kind != tok::kDecrement) return 0;
+  StatementNode* n = g_interp.node;
+  SymbolRecord* sym = n ? symbol_find_cached(name, n->symbol) : symbol_find(false, name);
+  if (!sym) {
+    value_raise(err::kNoSuchSymbol, name);
+    return 0;
+  }
+  switch (kind) {
     case tok::kAssign:
-      symbol_assign(false, name, initial_value());
+      // Taken rather than borrowed: the variable keeps the value itself
+      // instead of a copy.
+      skip_token();
+      symbol_assign_to(sym, fetch_operand_value(0));
       break;
-    case tok::kIncrement: variable_increment(name, 1); break;
-    case tok::kDecrement: variable_increment(name, -1); break;
-    default: break;
+    case tok::kIncrement: symbol_increment(sym, 1); break;
+    default: symbol_increment(sym, -1); break;
   }
   return 0;
 }

@@ -65,9 +65,10 @@ bool value_is_true(ValueRecord* v) {
 ValueRecord* calc_unary(std::uint32_t op, ValueRecord* v) { return literal_unary_op(op, v); }
 ValueRecord* calc_binary(std::uint32_t op, ValueRecord* l, ValueRecord* r) { return literal_binary_op(op, l, r); }
 
-// Pushes a copy of the named symbol's value; false when there is no symbol.
-bool push_symbol_value(const char* name) {
-  SymbolRecord* sym = symbol_find(false, name);
+// Pushes a copy of the value of the symbol that the node names; false when
+// there is no symbol.
+bool push_symbol_value(StatementNode* n) {
+  SymbolRecord* sym = symbol_find_cached(name_a(n), n->symbol);
   if (!sym) return false;
   if (ValueRecord* v = symbol_value(sym)) argument_push(v);
   return true;
@@ -177,7 +178,7 @@ StatementNode* node_call() {
   StatementNode* n = current();
   const char* name = name_a(n);
   const std::uint32_t count = static_cast<std::uint32_t>(n->b & 0xFFFF);
-  SymbolRecord* sym = symbol_find(false, name);
+  SymbolRecord* sym = symbol_find_cached(name, n->symbol);
   if (sym && sym->kind >= kSymProcedure && !(sym->kind & kSymSystem) && sym->body)
     return call_dal_procedure(sym, n, count);
   if (!sym || sym->kind < kSymProcedure || !(sym->kind & kSymSystem) || !sym->handler) {
@@ -209,7 +210,7 @@ StatementNode* node_execute() {
 
 StatementNode* node_push_variable() {
   StatementNode* n = current();
-  if (!push_symbol_value(name_a(n))) raise_error_text(err::kNoSuchSymbol, name_a(n));
+  if (!push_symbol_value(n)) raise_error_text(err::kNoSuchSymbol, name_a(n));
   return n->next;
 }
 
@@ -223,7 +224,7 @@ StatementNode* node_cursor_column() {
 
 StatementNode* node_push_name() {
   StatementNode* n = current();
-  if (!push_symbol_value(name_a(n))) raise_error_text(err::kNoSuchSymbol, name_a(n));
+  if (!push_symbol_value(n)) raise_error_text(err::kNoSuchSymbol, name_a(n));
   return n->next;
 }
 

@@ -15,6 +15,18 @@ namespace {
 
 SymbolHooks g_hooks;
 SymbolSpace* g_space = nullptr;
+
+// What cached lookups depend on (see SymbolCache): the epoch moves whenever
+// a global table changes or another space becomes current; every frame gets
+// a serial never used before whenever it is pushed or its symbols change.
+// Zero is never current, so a zeroed cache is empty.
+std::uint64_t g_globals_epoch = 1;
+std::uint64_t g_serial_clock = 0;
+
+void symbols_changed(SymbolFrame* frame) {
+  if (frame) frame->serial = ++g_serial_clock;
+  else ++g_globals_epoch;
+}
 constexpr std::uint16_t kMaxDepth = 15;
 
 bool is_routine(const SymbolRecord* s) { return (s->kind & kSymRoutineKinds) != 0; }
@@ -111,6 +123,7 @@ int place(bool global, SymbolRecord* s) {
     return 0;
   }
   SymbolFrame* frame = (global || !g_space->top) ? nullptr : g_space->top;
+  symbols_changed(frame);
   SymbolRecord** link = link_of(g_space->globals, frame, s->name, s->hash);
   if (SymbolRecord* old = *link) {
     if (!symbol_free_checked_refusal(old)) {
@@ -147,7 +160,10 @@ bool symbol_free_checked_refusal(SymbolRecord* s) {
 }
 
 void set_symbol_hooks(const SymbolHooks& hooks) { g_hooks = hooks; }
-void set_current_symbols(SymbolSpace* space) { g_space = space; }
+void set_current_symbols(SymbolSpace* space) {
+  g_space = space;
+  symbols_changed(nullptr);
+}
 SymbolSpace* current_symbols() { return g_space; }
 
 SymbolRecord* symbol_new(const char* name, std::uint32_t kind) {
@@ -201,6 +217,7 @@ SymbolPage* distinct_pages(GlobalSymbolTable* t) {
 
 void global_symtab_free(GlobalSymbolTable* t) {
   if (!t) return;
+  symbols_changed(nullptr);
   for (SymbolPage* p = distinct_pages(t); p;) {
     SymbolPage* next = p->walk_link;
     for (SymbolRecord* chain : p->chains) {
@@ -233,6 +250,17 @@ SymbolRecord* symbol_find(bool global_only, const char* name) {
   if (!global_only && g_space->top)
     if (SymbolRecord* s = find_in(*chain_in_frame(g_space->top, h), name)) return s;
   return find_in(*chain_in_page(page_of(g_space->globals, h), h), name);
+}
+
+SymbolRecord* symbol_find_cached(const char* name, SymbolCache& cache) {
+  const std::uint64_t serial = g_space && g_space->top ? g_space->top->serial : 0;
+  if (cache.globals_epoch != g_globals_epoch || cache.frame_serial != serial || cache.name != name) {
+    cache.symbol = symbol_find(false, name);
+    cache.name = name;
+    cache.globals_epoch = g_globals_epoch;
+    cache.frame_serial = serial;
+  }
+  return cache.symbol;
 }
 
 SymbolRecord* symbol_declare(bool global, const char* name, std::uint32_t kind, TypeWord type,
@@ -301,6 +329,7 @@ void symbol_remove_by_name(const char* name) {
   }
   SymbolRecord* s = *link;
   if (!s || !symbol_free_checked_refusal(s)) return;
+  symbols_changed(frame);
   *link = s->next;
   if (!frame) --page_of(g_space->globals, h)->count;
   symbol_free(s, false);
@@ -313,6 +342,10 @@ int symbol_assign(bool global_only, const char* name, ValueRecord* value) {
     value_release(value);
     return 0;
   }
+  return symbol_assign_to(s, value);
+}
+
+int symbol_assign_to(SymbolRecord* s, ValueRecord* value) {
   if (value && value->shared()) value = value_copy(value);
   if (!value) return 0;
   if (value->storage() == SC_CURSOR) {
@@ -353,6 +386,10 @@ int variable_increment(const char* name, int delta) {
     value_raise(err::kNoSuchSymbol, name);
     return 0;
   }
+  return symbol_increment(s, delta);
+}
+
+int symbol_increment(SymbolRecord* s, int delta) {
   if (!(s->kind & kSymWritable)) {
     value_raise(err::kSymbolNotWriteable, s->name);
     return 0;
@@ -413,6 +450,7 @@ int frame_push(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2
     return 0;
   }
   f->previous = g_space->top;
+  f->serial = ++g_serial_clock;
   f->word1 = word1;
   f->word2 = word2;
   f->routine = routine;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/api/base/names.h"
+#include "engine/runtime/values/symbol_cache.h"
 #include "engine/runtime/values/value.h"
 #include "engine/src/client/util.h"
 
@@ -49,6 +50,7 @@ constexpr unsigned kPageChains = 17;
 
 struct SymbolFrame {
   SymbolFrame* previous;
+  std::uint64_t serial;  // new whenever a symbol enters or leaves the frame
   std::uintptr_t word1, word2;  // the caller's: a base and a return node
   SymbolRecord* routine;
   SymbolRecord* chains[kFrameChains];
@@ -91,6 +93,11 @@ void global_symtab_free(GlobalSymbolTable* table);
 int global_symtab_walk(GlobalSymbolTable* table, int (*routine)(SymbolRecord*, void*), void* context);
 
 SymbolRecord* symbol_find(bool global_only, const char* name);
+// symbol_find(false, name) through cache: a lookup's answer depends only on
+// the name, the top frame's symbols and the globals, so the cached symbol
+// stands as long as the same name (the same text) is looked up, neither
+// table changed and the same frame is on top.
+SymbolRecord* symbol_find_cached(const char* name, SymbolCache& cache);
 SymbolRecord* symbol_declare(bool global, const char* name, std::uint32_t kind, TypeWord type,
                              ValueRecord* initial, AssignHook hook);
 SymbolRecord* symbol_declare_object(bool global, const char* name, std::uint32_t kind);
@@ -98,8 +105,12 @@ SymbolRecord* sysvar_declare_int(const char* name, std::uint32_t kind, std::int3
 SymbolRecord* builtin_register(const char* name, void* handler);
 int symbol_insert(bool global, SymbolRecord* symbol);
 int symbol_assign(bool global_only, const char* name, ValueRecord* value);
+// symbol_assign once the symbol is found.
+int symbol_assign_to(SymbolRecord* symbol, ValueRecord* value);
 void symbol_remove_by_name(const char* name);
 int variable_increment(const char* name, int delta);
+// variable_increment once the symbol is found.
+int symbol_increment(SymbolRecord* symbol, int delta);
 int symbol_free(SymbolRecord* symbol, bool check);
 // A copy of a symbol's value: cursor symbols give a CURSOR value sharing
 // their cursor; raises -10016 / -12490.

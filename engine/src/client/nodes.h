@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "engine/runtime/values/symbol_cache.h"
+
 namespace brenvox {
 
 struct StatementNode {
@@ -20,6 +22,8 @@ struct StatementNode {
   // Operand B: usually the node's code stream; for some kinds a node or a
   // count.
   std::uintptr_t b;
+  // Run time only: the symbol that the name this node looks up resolved to.
+  SymbolCache symbol;
 };
 
 namespace node {
