@@ -33,9 +33,16 @@ int names_parse(std::array<std::string, N>& names, std::uint16_t& width, const c
   return 1;
 }
 
+// Conversions read the block all the time; reaching tls_running itself
+// goes through its initialisation guard, the pointer is a plain load.
+[[gnu::tls_model("initial-exec")]] thread_local FormatParameterBlock* tls_running_at = nullptr;
+
 }  // namespace
 
-FormatParameterBlock& running_format() { return tls_running; }
+FormatParameterBlock& running_format() {
+  if (!tls_running_at) tls_running_at = &tls_running;
+  return *tls_running_at;
+}
 void set_running_format(const FormatParameterBlock& block) { tls_running = block; }
 
 void format_params_defaults(FormatParameterBlock& b) {

@@ -148,6 +148,12 @@ ValueRecord* value_convert(TypeWord target, ValueRecord* v) {
       value_release(v);
       return nullptr;
     }
+    // A fixed-size value of the very type: what the general path below
+    // comes to, without its lookups.
+    if (v->type == target && s >= SC_TIME && s <= SC_FLOAT) {
+      clear_last_conversion_code();
+      return v;
+    }
     if ((s < 1 || s > 16) && s != SC_GENERIC) {
       if (t == s) return v;
       if (!is_long(s)) {
@@ -391,12 +397,59 @@ TypeWord unary_result_type(OperatorWord op, TypeWord t) {
   return 0;
 }
 
+namespace {
+
+constexpr TypeWord kFloat8 = type_word_of(SC_FLOAT, 8);
+
+// INTEGER and FLOAT operands of the arithmetic operators +, - and * and of
+// the comparisons: the type rules above come down to "an INTEGER beside a
+// FLOAT becomes a FLOAT", so the result is computed without them (and
+// without a record for the converted operand). The answer is that of the
+// general path; false leaves that path to other operands and operators.
+bool number_binary_op(OperatorWord op, ValueRecord* left, ValueRecord* right, ValueRecord** out) {
+  const TypeWord lt = left->type, rt = right->type;
+  if ((lt != kSigned4 && lt != kFloat8) || (rt != kSigned4 && rt != kFloat8)) return false;
+  const unsigned code = op_code(op);
+  const bool arithmetic = op_group(op) == kArithmetic && code >= 1 && code <= 3;
+  const bool comparison = op_group(op) == kComparison && code >= 1 && code <= 6;
+  if (!(arithmetic || comparison) || op_count(op) != 2) return false;
+  const TypeWord balanced = (lt == kFloat8 || rt == kFloat8) ? kFloat8 : kSigned4;
+  std::uint8_t left_image[8], right_image[8];
+  auto operand = [&](const ValueRecord* v, std::uint8_t* image) -> const std::uint8_t* {
+    if (v->type == balanced) return v->data();
+    // A NULL converts to a NULL whose bytes no operator reads.
+    const double x = v->null ? 0.0 : static_cast<double>(value_get_integer(v));
+    std::memcpy(image, &x, 8);
+    return image;
+  };
+  const std::uint8_t* l = operand(left, left_image);
+  const std::uint8_t* r = operand(right, right_image);
+  const TypeWord result = comparison ? kBoolean : balanced;
+  ValueRecord* v = value_new(result);
+  if (v) {
+    const ErrorCode rc = value_binary_op(op, result, &v->null, v->data(), balanced, left->null, l,
+                                         balanced, right->null, r, nullptr);
+    if (rc != 0) set_last_conversion_code(rc);
+    if (rc != 0 && raise_pending_calc_error()) {
+      value_free(v);
+      v = nullptr;
+    }
+  }
+  value_release(left);
+  value_release(right);
+  *out = v;
+  return true;
+}
+
+}  // namespace
+
 ValueRecord* literal_binary_op(OperatorWord op, ValueRecord* left, ValueRecord* right) {
   if (!left || !right) {
     value_release(left);
     value_release(right);
     return nullptr;
   }
+  if (ValueRecord* out; number_binary_op(op, left, right, &out)) return out;
   TypeWord lt = left->type, rt = right->type, result = 0;
   if (date_add_operand_types(op, &result, lt, &rt)) {
     right = value_convert(rt, right);

@@ -128,6 +128,47 @@ TEST_F(Calculation, ArithmeticAndBalancing) {
   EXPECT_EQ(last_raised_code(), err::kIllegalBinaryCombination);
 }
 
+// INTEGER and FLOAT operands take a shortcut past the type rules; a
+// SMALLINT operand goes through them. Both must give the same type, NULL
+// flag and bytes for every operator and pairing.
+TEST_F(Calculation, IntegerAndFloatShortcutAgreesWithTheTypeRules) {
+  const OperatorWord ops[] = {kAdd, kSub, kMul, kEq, kNe,
+                              make_operator(2, kComparison, 1), make_operator(2, kComparison, 1, true),
+                              make_operator(2, kComparison, 2), make_operator(2, kComparison, 2, true)};
+  struct Operand {
+    bool is_float, null;
+    double x;
+  };
+  const Operand operands[] = {{false, false, 3}, {false, false, -7}, {false, true, 0},
+                              {true, false, 2.5}, {true, false, -7}, {true, true, 0}};
+  auto make = [](const Operand& o, bool smallint) {
+    ValueRecord* v = o.is_float ? value_new_float(o.x) : value_new_signed(static_cast<std::int32_t>(o.x), smallint ? 2 : 4);
+    v->null = o.null;
+    return v;
+  };
+  for (OperatorWord op : ops) {
+    for (const Operand& a : operands) {
+      for (const Operand& b : operands) {
+        SCOPED_TRACE(testing::Message() << std::hex << op << std::dec << " " << a.x << (a.is_float ? "f" : "")
+                                        << (a.null ? "n" : "") << " " << b.x << (b.is_float ? "f" : "")
+                                        << (b.null ? "n" : ""));
+        ValueRecord* fast = literal_binary_op(op, make(a, false), make(b, false));
+        // The general path: the integer operands as SMALLINT.
+        ValueRecord* general = literal_binary_op(op, make(a, true), make(b, true));
+        ASSERT_NE(fast, nullptr);
+        ASSERT_NE(general, nullptr);
+        EXPECT_EQ(fast->type, general->type);
+        EXPECT_EQ(fast->null, general->null);
+        if (!fast->null) {
+          EXPECT_EQ(std::memcmp(fast->data(), general->data(), fast->length()), 0);
+        }
+        value_release(fast);
+        value_release(general);
+      }
+    }
+  }
+}
+
 TEST_F(Calculation, TextsAndLike) {
   EXPECT_EQ(truth(literal_binary_op(kEq, chars("ab", 5), text("ab"))), kTrue);
   EXPECT_EQ(as_text(literal_binary_op(kAdd, chars("ab", 4), chars("cd", 2))), "ab  cd");
