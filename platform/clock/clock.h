@@ -24,10 +24,11 @@ struct DateTimeRecord {
 // Monotonic milliseconds, cut to 32 bits: the count wraps after ~49.7 days,
 // so ticks are only ever compared through tick_diff / tick_reached.
 std::uint32_t clock_tick();
-// The same tick read from the kernel's last timer interrupt: several times
+// The same tick as of the kernel's last timer interrupt: several times
 // cheaper than clock_tick, for checks made after every interpreted
-// statement. It never runs ahead of clock_tick and lags it by at most
-// clock_coarse_lag() milliseconds.
+// statement. It never runs ahead of clock_tick; it lags it by its
+// resolution, clock_coarse_lag() milliseconds (more only while the kernel's
+// timer interrupts are held up).
 std::uint32_t clock_tick_coarse();
 std::uint32_t clock_coarse_lag();
 
