@@ -2,10 +2,7 @@
 
 namespace brenvox {
 
-EngineState& engine() {
-  static EngineState state;
-  return state;
-}
+constinit EngineState g_engine;
 
 void set_current_session(SessionRecord* s) {
   engine().current = s;

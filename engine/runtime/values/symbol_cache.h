@@ -8,13 +8,15 @@ namespace brenvox {
 
 struct SymbolRecord;
 
-// Valid while no symbol table changed that the lookup read: see
-// symbol_find_cached in symbols.h. Zeroed means empty.
+// What symbol_find_cached (symbols.h) keeps per name use. Zeroed means
+// empty.
 struct SymbolCache {
   const char* name;  // the text looked up (by address)
-  std::uint64_t globals_epoch;
-  std::uint64_t frame_serial;
-  SymbolRecord* symbol;
+  std::uint32_t hash;
+  std::uint64_t globals_epoch;  // the global tables the globals answer is from
+  SymbolRecord* global;
+  std::uint64_t frame_serial;  // the top frame the answer is from
+  SymbolRecord* symbol;        // the answer
 };
 
 }  // namespace brenvox

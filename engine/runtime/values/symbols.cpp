@@ -27,6 +27,70 @@ void symbols_changed(SymbolFrame* frame) {
   if (frame) frame->serial = ++g_serial_clock;
   else ++g_globals_epoch;
 }
+
+// Every procedure call makes a frame and a symbol per parameter and frees
+// them on return: a few freed ones are kept for reuse instead of going back
+// to malloc (not in sanitizer builds, which must see every block).
+#ifndef BRENVOX_SYSTEM_MALLOC
+constexpr unsigned kSpareLimit = 64;
+SymbolFrame* g_spare_frames = nullptr;
+unsigned g_spare_frame_count = 0;
+SymbolRecord* g_spare_symbols = nullptr;
+unsigned g_spare_symbol_count = 0;
+#endif
+
+// A zeroed frame.
+SymbolFrame* frame_alloc() {
+#ifndef BRENVOX_SYSTEM_MALLOC
+  if (SymbolFrame* f = g_spare_frames) {
+    g_spare_frames = f->previous;
+    --g_spare_frame_count;
+    f->previous = nullptr;
+    return f;  // frame_pop left its chains empty
+  }
+#endif
+  return static_cast<SymbolFrame*>(std::calloc(1, sizeof(SymbolFrame)));
+}
+
+// f's chains are empty.
+void frame_release(SymbolFrame* f) {
+#ifndef BRENVOX_SYSTEM_MALLOC
+  if (g_spare_frame_count < kSpareLimit) {
+    f->serial = f->used_chains = f->word1 = f->word2 = 0;
+    f->routine = nullptr;
+    f->previous = g_spare_frames;
+    g_spare_frames = f;
+    ++g_spare_frame_count;
+    return;
+  }
+#endif
+  std::free(f);
+}
+
+// A zeroed symbol record.
+SymbolRecord* symbol_alloc() {
+#ifndef BRENVOX_SYSTEM_MALLOC
+  if (SymbolRecord* s = g_spare_symbols) {
+    g_spare_symbols = s->next;
+    --g_spare_symbol_count;
+    std::memset(static_cast<void*>(s), 0, sizeof(SymbolRecord));
+    return s;
+  }
+#endif
+  return static_cast<SymbolRecord*>(std::calloc(1, sizeof(SymbolRecord)));
+}
+
+void symbol_release(SymbolRecord* s) {
+#ifndef BRENVOX_SYSTEM_MALLOC
+  if (g_spare_symbol_count < kSpareLimit) {
+    s->next = g_spare_symbols;
+    g_spare_symbols = s;
+    ++g_spare_symbol_count;
+    return;
+  }
+#endif
+  std::free(s);
+}
 constexpr std::uint16_t kMaxDepth = 15;
 
 bool is_routine(const SymbolRecord* s) { return (s->kind & kSymRoutineKinds) != 0; }
@@ -137,6 +201,7 @@ int place(bool global, SymbolRecord* s) {
   }
   if (frame) {
     SymbolRecord** chain = chain_in_frame(frame, s->hash);
+    frame->used_chains |= std::uint64_t{1} << (s->hash % kFrameChains);
     s->next = *chain;
     *chain = s;
   } else {
@@ -167,7 +232,7 @@ void set_current_symbols(SymbolSpace* space) {
 SymbolSpace* current_symbols() { return g_space; }
 
 SymbolRecord* symbol_new(const char* name, std::uint32_t kind) {
-  auto* s = static_cast<SymbolRecord*>(std::calloc(1, sizeof(SymbolRecord)));
+  SymbolRecord* s = symbol_alloc();
   if (!s) {
     value_raise(err::kOutOfMemory);
     return nullptr;
@@ -253,11 +318,26 @@ SymbolRecord* symbol_find(bool global_only, const char* name) {
 }
 
 SymbolRecord* symbol_find_cached(const char* name, SymbolCache& cache) {
-  const std::uint64_t serial = g_space && g_space->top ? g_space->top->serial : 0;
-  if (cache.globals_epoch != g_globals_epoch || cache.frame_serial != serial || cache.name != name) {
-    cache.symbol = symbol_find(false, name);
+  if (!g_space || !g_space->globals || !name) return nullptr;
+  constexpr std::uint64_t kNoFrameYet = ~std::uint64_t{0};  // no serial is ever this
+  if (cache.name != name) {
     cache.name = name;
+    cache.hash = name_hash(name);
+    cache.globals_epoch = 0;
+  }
+  const std::uint32_t h = cache.hash;
+  if (cache.globals_epoch != g_globals_epoch) {
+    cache.global = find_in(*chain_in_page(page_of(g_space->globals, h), h), name);
     cache.globals_epoch = g_globals_epoch;
+    cache.frame_serial = kNoFrameYet;
+  }
+  // A call puts a new frame on top: the globals' answer stands, only the
+  // frame needs a look.
+  SymbolFrame* top = g_space->top;
+  const std::uint64_t serial = top ? top->serial : 0;
+  if (cache.frame_serial != serial) {
+    SymbolRecord* local = top ? find_in(*chain_in_frame(top, h), name) : nullptr;
+    cache.symbol = local ? local : cache.global;
     cache.frame_serial = serial;
   }
   return cache.symbol;
@@ -314,7 +394,7 @@ int symbol_free(SymbolRecord* s, bool check) {
   } else if (s->kind & kSymCursor) {
     if (g_hooks.cursor_close) g_hooks.cursor_close(s);
   }
-  std::free(s);
+  symbol_release(s);
   return 1;
 }
 
@@ -443,9 +523,12 @@ ValueRecord* symbol_value(SymbolRecord* s) {
 }
 
 int frame_push(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2) {
-  auto* f = static_cast<SymbolFrame*>(std::calloc(1, sizeof(SymbolFrame)));
-  if (!f || !g_space) {
-    std::free(f);
+  if (!g_space) {
+    value_raise(err::kCallStackOverflow);
+    return 0;
+  }
+  SymbolFrame* f = frame_alloc();
+  if (!f) {
     value_raise(err::kCallStackOverflow);
     return 0;
   }
@@ -467,14 +550,15 @@ void frame_pop(std::uintptr_t* word1, std::uintptr_t* word2) {
   }
   if (word2) *word2 = f->word2;
   g_space->top = f->previous;
-  for (SymbolRecord* chain : f->chains) {
+  for (std::uint64_t used = f->used_chains; used; used &= used - 1) {
+    SymbolRecord*& chain = f->chains[__builtin_ctzll(used)];
     while (chain) {
       SymbolRecord* n = chain->next;
       symbol_free(chain, false);
       chain = n;
     }
   }
-  std::free(f);
+  frame_release(f);
   if (word1) *word1 = g_space->top ? g_space->top->word1 : 0;
 }
 

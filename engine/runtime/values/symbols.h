@@ -51,6 +51,7 @@ constexpr unsigned kPageChains = 17;
 struct SymbolFrame {
   SymbolFrame* previous;
   std::uint64_t serial;  // new whenever a symbol enters or leaves the frame
+  std::uint64_t used_chains;  // bit i: chains[i] has had a symbol
   std::uintptr_t word1, word2;  // the caller's: a base and a return node
   SymbolRecord* routine;
   SymbolRecord* chains[kFrameChains];
@@ -94,9 +95,9 @@ int global_symtab_walk(GlobalSymbolTable* table, int (*routine)(SymbolRecord*, v
 
 SymbolRecord* symbol_find(bool global_only, const char* name);
 // symbol_find(false, name) through cache: a lookup's answer depends only on
-// the name, the top frame's symbols and the globals, so the cached symbol
-// stands as long as the same name (the same text) is looked up, neither
-// table changed and the same frame is on top.
+// the name, the top frame's symbols and the globals. For the same name (the
+// same text) the globals' answer stands while no global table changed, and
+// the whole answer while, besides, the same unchanged frame is on top.
 SymbolRecord* symbol_find_cached(const char* name, SymbolCache& cache);
 SymbolRecord* symbol_declare(bool global, const char* name, std::uint32_t kind, TypeWord type,
                              ValueRecord* initial, AssignHook hook);

@@ -60,6 +60,52 @@ TEST_F(Symbols, LocalsHideGlobals) {
   EXPECT_EQ(value_get_integer(symbol_find(false, "x")->value), 1);
 }
 
+// One cache, as a statement node holds it, asked again after every kind of
+// change must give what a fresh lookup gives.
+TEST_F(Symbols, CachedLookupFollowsEveryChange) {
+  SymbolCache cache{};
+  const char* name = "x";
+  EXPECT_EQ(symbol_find_cached(name, cache), nullptr);
+  SymbolRecord* global = symbol_declare(true, "x", kSymWritable, kInt, value_new_signed(1), nullptr);
+  EXPECT_EQ(symbol_find_cached(name, cache), global);
+  // A call: a new frame, then a local that hides the global.
+  ASSERT_EQ(frame_push(nullptr, 0, 0), 1);
+  EXPECT_EQ(symbol_find_cached(name, cache), global);
+  SymbolRecord* local = symbol_declare(false, "x", kSymWritable, kInt, value_new_signed(2), nullptr);
+  EXPECT_EQ(symbol_find_cached(name, cache), local);
+  // Redeclared in the same frame: a new record.
+  SymbolRecord* again = symbol_declare(false, "x", kSymWritable, kInt, value_new_signed(3), nullptr);
+  EXPECT_EQ(symbol_find_cached(name, cache), again);
+  // Recursion: a frame above without x sees the global, the one below its
+  // own x again once the upper frame is gone.
+  ASSERT_EQ(frame_push(nullptr, 0, 0), 1);
+  EXPECT_EQ(symbol_find_cached(name, cache), global);
+  frame_pop(nullptr, nullptr);
+  EXPECT_EQ(value_get_integer(symbol_find_cached(name, cache)->value), 3);
+  symbol_remove_by_name("x");
+  EXPECT_EQ(symbol_find_cached(name, cache), global);
+  symbol_declare(false, "x", kSymWritable, kInt, value_new_signed(4), nullptr);
+  frame_pop(nullptr, nullptr);
+  EXPECT_EQ(symbol_find_cached(name, cache), global);
+  // A frame made again from a freed one starts empty.
+  ASSERT_EQ(frame_push(nullptr, 0, 0), 1);
+  EXPECT_EQ(symbol_find_cached(name, cache), global);
+  EXPECT_EQ(symbol_find(false, "x"), global);
+  frame_pop(nullptr, nullptr);
+  symbol_remove_by_name("x");
+  EXPECT_EQ(symbol_find_cached(name, cache), nullptr);
+  SymbolRecord* redeclared = symbol_declare(true, "x", kSymWritable, kInt, nullptr, nullptr);
+  EXPECT_EQ(symbol_find_cached(name, cache), redeclared);
+  // Another session's symbols.
+  SymbolSpace other;
+  other.globals = global_symtab_new();
+  set_current_symbols(&other);
+  EXPECT_EQ(symbol_find_cached(name, cache), nullptr);
+  set_current_symbols(&space);
+  EXPECT_EQ(symbol_find_cached(name, cache), redeclared);
+  global_symtab_free(other.globals);
+}
+
 TEST_F(Symbols, UndeclareRules) {
   sysvar_declare_int("$true", kSymSystem | kSymReadOnly, 1);
   builtin_register("$substr", nullptr);
