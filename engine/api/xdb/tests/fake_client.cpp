@@ -1,0 +1,103 @@
+#include "engine/api/xdb/tests/fake_client.h"
+
+#include <cstring>
+
+#include "engine/api/xdb/cl_workers.h"
+
+namespace brenvox {
+
+namespace testing {
+FakeClient fake;
+}
+using testing::fake;
+
+namespace {
+
+std::string str(const char* text) { return text == nullptr ? "null" : std::string("'") + text + "'"; }
+
+std::int16_t record(std::string call) {
+  fake.calls.push_back(std::move(call));
+  return fake.result;
+}
+
+void put(char* target, const std::string& text) {
+  if (target != nullptr) std::strcpy(target, text.c_str());
+}
+
+}  // namespace
+
+std::int16_t cl_init(std::uint32_t* handle, const char* host, const char* user,
+                     const char* password, const char* connect) {
+  if (fake.result == 0) *handle = (3u << 16) | (*handle & 0xFFFF);
+  return record("init(" + str(host) + "," + str(user) + "," + str(password) + "," + str(connect) +
+                ")");
+}
+std::int16_t cl_end(std::uint32_t handle) { return record("end(" + std::to_string(handle) + ")"); }
+std::int16_t cl_con_info(std::uint32_t handle, std::int16_t number, std::uint32_t* handle_word,
+                         std::uint32_t* version, char* host, char* user, char* third, char* fourth,
+                         std::uint32_t* start_tick, std::int32_t* state) {
+  if (version != nullptr) *version = 13603;
+  put(host, fake.texts[0]);
+  put(user, fake.texts[1]);
+  put(third, fake.texts[2]);
+  put(fourth, fake.texts[3]);
+  if (start_tick != nullptr) *start_tick = 4242;
+  if (state != nullptr) *state = fake.state;
+  return record("con_info(" + std::to_string(handle) + "," + std::to_string(number) + "," +
+                std::to_string(handle_word != nullptr ? *handle_word : 0) + ")");
+}
+std::int16_t cl_send(std::uint32_t handle, const char* text, std::int16_t length) {
+  return record("send(" + std::to_string(handle) + "," + str(text) + "," + std::to_string(length) +
+                ")");
+}
+std::int16_t cl_send_item(std::uint32_t handle, std::uint16_t type, std::uint16_t length,
+                          std::int16_t scale, std::uint32_t flags, const void* data) {
+  return record("send_item(" + std::to_string(handle) + "," + std::to_string(type) + "," +
+                std::to_string(length) + "," + std::to_string(scale) + "," +
+                std::to_string(flags) + "," + str(static_cast<const char*>(data)) + ")");
+}
+std::int16_t cl_exec(std::uint32_t handle) { return record("exec(" + std::to_string(handle) + ")"); }
+std::int16_t cl_state(std::uint32_t handle) { return record("state(" + std::to_string(handle) + ")"); }
+std::int16_t cl_get_err(std::uint32_t handle, std::int32_t* code, std::int32_t* second_code,
+                        char* text1, char* text2, char* message) {
+  *code = fake.code;
+  *second_code = fake.second_code;
+  put(text1, fake.texts[0]);
+  put(text2, fake.texts[1]);
+  put(message, fake.texts[2]);
+  return record("get_err(" + std::to_string(handle) + ")");
+}
+std::int16_t cl_break(std::uint32_t handle, std::int16_t mode) {
+  return record("break(" + std::to_string(handle) + "," + std::to_string(mode) + ")");
+}
+std::int16_t cl_get_item(std::uint32_t handle, std::int16_t wait, std::uint16_t* type,
+                         std::uint16_t* length, std::uint16_t* scale, std::uint16_t* flags,
+                         void* buffer) {
+  std::string requested = type != nullptr ? std::to_string(*type) : "null";
+  if (type != nullptr && fake.touch_type) *type = fake.item_type;
+  if (length != nullptr) *length = 5;
+  if (scale != nullptr) *scale = 2;
+  if (flags != nullptr) *flags = 1;
+  if (buffer != nullptr) std::memcpy(buffer, "hello", 5);
+  return record("get_item(" + std::to_string(handle) + "," + std::to_string(wait) + "," +
+                requested + ")");
+}
+std::int16_t cl_unget_item(std::uint32_t handle) {
+  return record("unget_item(" + std::to_string(handle) + ")");
+}
+std::int16_t cl_idle() { return record("idle()"); }
+
+bool api_enter() {
+  if (fake.reentry) return false;
+  fake.busy = true;
+  return true;
+}
+bool api_try_enter() {
+  if (fake.busy) return false;
+  fake.busy = true;
+  return true;
+}
+void api_leave() { fake.busy = false; }
+std::uint32_t library_option_word() { return fake.option_word; }
+
+}  // namespace brenvox
