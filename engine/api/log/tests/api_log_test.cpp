@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <regex>
 #include <string>
 #include <sys/stat.h>
 
@@ -15,11 +14,27 @@
 namespace brenvox {
 namespace {
 
+// Matches text at pos against pattern, where '#' stands for one or more
+// digits; advances pos past the match.
+bool match_at(const std::string& text, std::size_t* pos, const std::string& pattern) {
+  std::size_t i = *pos;
+  for (char p : pattern) {
+    if (p != '#') {
+      if (i >= text.size() || text[i] != p) return false;
+      ++i;
+      continue;
+    }
+    std::size_t start = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    if (i == start) return false;
+  }
+  *pos = i;
+  return true;
+}
+
 const char kBanners[] =
-    R"(/\* \*\*\* \d+/\d+/\d+ \d+:\d+:\d+\.\d+ \*\*\* LIBRARY STARTED \*/)"
-    "\n"
-    R"(/\* \*\*\* \d+/\d+/\d+ \d+:\d+:\d+\.\d+ \*\*\* LOG INITIALIZED - CLinit\. \*/)"
-    "\n";
+    "/* *** #/#/# #:#:#.# *** LIBRARY STARTED */\n"
+    "/* *** #/#/# #:#:#.# *** LOG INITIALIZED - CLinit. */\n";
 
 class ApiLogTest : public testing::FileFixture {
  protected:
@@ -39,9 +54,9 @@ class ApiLogTest : public testing::FileFixture {
   void open_named() { ASSERT_EQ(apilog_open(log_, 1, path_.c_str()), 1); }
   std::string body() {
     std::string all = read_file(path_);
-    std::smatch m;
-    EXPECT_TRUE(std::regex_search(all, m, std::regex(std::string("^") + kBanners))) << all;
-    return m.empty() ? all : all.substr(m.length(0));
+    std::size_t pos = 0;
+    EXPECT_TRUE(match_at(all, &pos, kBanners)) << all;
+    return all.substr(pos);
   }
   void item(ValueRecord* v) {
     apilog_item(log_.get(), v);
