@@ -1,21 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the build needs (only when missing), builds the normal tree and
-# the AddressSanitizer+UBSan tree, and runs every test in both.
+# the AddressSanitizer+UBSan tree, runs every test in both, then runs the
+# fuzzers for a minute each in a clang tree.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-          libhpdf-dev qpdf poppler-utils lua5.4 liblua5.4-dev clang libjpeg-dev groff-base tzdata)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
-fi
+./install-packages.sh
 
 jobs=$(nproc)
 build_tree() {  # name, extra cmake args...
@@ -25,10 +15,15 @@ build_tree() {  # name, extra cmake args...
 }
 build_tree build
 build_tree build-asan -DBRENVOX_SANITIZE=ON
+# The fuzzers need clang's libFuzzer: a third tree builds only them.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRENVOX_BUILD_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j "$jobs" --target fuzzers
 
 status=0
 echo "== tests (normal build)"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300 || status=1
 echo "== tests (AddressSanitizer + UBSan build)"
 ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 || status=1
+echo "== fuzzers"
+ctest --test-dir build-fuzz -L fuzz -j "$jobs" --output-on-failure || status=1
 exit $status

@@ -1,30 +1,14 @@
-// A fresh temporary folder for one test, removed afterwards.
+// Test folders and whole-file reads and writes for the nerbal tests.
 #pragma once
 
-#include <stdlib.h>
+#include "platform/os/tests/temp_folder.h"
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 namespace brenvox::nerbal::testing {
 
-class TestFolder {
- public:
-  TestFolder() {
-    std::string templ = (std::filesystem::temp_directory_path() / "nerbal-test-XXXXXX").string();
-    if (::mkdtemp(templ.data())) path_ = templ;
-  }
-  ~TestFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using TestFolder = brenvox::testing::TempFolder;
 
 inline void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;

@@ -149,6 +149,8 @@ SysError os_file_rename(const char* from, const char* to) {
 
 SysError os_make_dir(const char* path) { return exists_as_183(os::make_dir(path)); }
 
+SysError os_remove_dir(const char* path) { return os::remove_dir(path); }
+
 SysError os_current_dir(char* buffer, std::size_t size) {
   std::string dir;
   SysError error = os::current_dir(&dir);

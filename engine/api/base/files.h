@@ -45,6 +45,7 @@ SysError os_file_lock(OsFile handle, int mode);
 SysError os_file_delete(const char* path);
 SysError os_file_rename(const char* from, const char* to);  // never replaces: 183
 SysError os_make_dir(const char* path);                     // 183 when it exists
+SysError os_remove_dir(const char* path);                   // only an empty folder
 
 // The current folder and the Windows directory (the engine's per-machine
 // directory), without a trailing separator; 122 when the buffer is too small.

@@ -1,9 +1,12 @@
 #include "engine/api/memory/settings.h"
 
+#include "engine/api/envstore/env_store.h"
+
 namespace brenvox {
 
-// The environment store is not linked into this library yet: every item
-// reads as absent.
-std::int32_t memory_env_number(int /*item*/, std::int32_t fallback) { return fallback; }
+// Items read before the local store is open answer their defaults.
+std::int32_t memory_env_number(int item, std::int32_t fallback) {
+  return static_cast<std::int32_t>(env_get_number(static_cast<std::int16_t>(item), fallback));
+}
 
 }  // namespace brenvox

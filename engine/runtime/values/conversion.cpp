@@ -14,6 +14,7 @@
 #include "engine/runtime/values/text_forms.h"
 #include "engine/runtime/values/text_util.h"
 #include "engine/runtime/values/value.h"
+#include "engine/runtime/values/number_image.h"
 
 namespace brenvox {
 
@@ -63,41 +64,10 @@ std::size_t unicode_units(std::uint32_t length, const std::uint8_t* data) {
 }
 
 std::int64_t read_int(unsigned code, std::uint32_t width, const std::uint8_t* s) {
-  const bool is_signed = code == SC_SIGNED;
-  switch (width) {
-    case 1: return is_signed ? static_cast<std::int8_t>(s[0]) : s[0];
-    case 2: {
-      std::uint16_t u;
-      std::memcpy(&u, s, 2);
-      return is_signed ? static_cast<std::int16_t>(u) : u;
-    }
-    default: {
-      std::uint32_t u;
-      std::memcpy(&u, s, 4);
-      return is_signed ? static_cast<std::int32_t>(u) : static_cast<std::int64_t>(u);
-    }
-  }
+  return int_image_read(s, width, code == SC_SIGNED);
 }
-
-double read_double(std::uint32_t width, const std::uint8_t* s) {
-  if (width == 4) {
-    float f;
-    std::memcpy(&f, s, 4);
-    return f;
-  }
-  double d;
-  std::memcpy(&d, s, 8);
-  return d;
-}
-
-void write_double(std::uint32_t width, std::uint8_t* t, double v) {
-  if (width == 4) {
-    const float f = static_cast<float>(v);
-    std::memcpy(t, &f, 4);
-  } else {
-    std::memcpy(t, &v, 8);
-  }
-}
+double read_double(std::uint32_t width, const std::uint8_t* s) { return float_image_read(s, width); }
+void write_double(std::uint32_t width, std::uint8_t* t, double v) { float_image_write(t, width, v); }
 
 // Network-order images of numbers.
 std::size_t integer_image(unsigned code, std::uint32_t width, const std::uint8_t* s,

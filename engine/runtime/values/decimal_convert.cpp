@@ -9,6 +9,7 @@
 #include "engine/runtime/values/calc_state.h"
 #include "engine/runtime/values/text_forms.h"
 #include "engine/runtime/values/value.h"
+#include "engine/runtime/values/number_image.h"
 
 namespace brenvox {
 
@@ -333,32 +334,17 @@ ErrorCode integer_to_decimal(std::uint32_t* length, unsigned scale, std::uint8_t
   return 0;
 }
 
-std::int64_t read_int(std::uint32_t width, const std::uint8_t* s, bool is_signed) {
-  switch (width) {
-    case 1: return is_signed ? static_cast<std::int8_t>(s[0]) : s[0];
-    case 2: {
-      std::uint16_t u;
-      std::memcpy(&u, s, 2);
-      return is_signed ? static_cast<std::int16_t>(u) : u;
-    }
-    default: {
-      std::uint32_t u;
-      std::memcpy(&u, s, 4);
-      return is_signed ? static_cast<std::int32_t>(u) : static_cast<std::int64_t>(u);
-    }
-  }
-}
 
 }  // namespace
 
 ErrorCode signed_to_decimal(std::uint32_t* length, unsigned target_scale, std::uint8_t* target,
                             std::uint32_t source_length, unsigned, const std::uint8_t* source) {
-  return integer_to_decimal(length, target_scale, target, read_int(source_length, source, true));
+  return integer_to_decimal(length, target_scale, target, int_image_read(source, source_length, true));
 }
 
 ErrorCode unsigned_to_decimal(std::uint32_t* length, unsigned target_scale, std::uint8_t* target,
                               std::uint32_t source_length, unsigned, const std::uint8_t* source) {
-  return integer_to_decimal(length, target_scale, target, read_int(source_length, source, false));
+  return integer_to_decimal(length, target_scale, target, int_image_read(source, source_length, false));
 }
 
 ErrorCode decimal_to_float(std::uint32_t* length, unsigned, std::uint8_t* target,

@@ -7,6 +7,7 @@
 
 #include "engine/api/base/names.h"
 #include "engine/runtime/values/format_params.h"
+#include "engine/runtime/values/number_image.h"
 #include "engine/sql/codec/type_word.h"
 
 namespace brenvox {
@@ -36,22 +37,6 @@ std::size_t text_length(std::uint32_t source_length, const std::uint8_t* source)
   return z ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(z) - source) : source_length;
 }
 
-std::int64_t read_integer(const std::uint8_t* source, std::uint32_t width, bool is_signed) {
-  switch (width) {
-    case 1: return is_signed ? static_cast<std::int8_t>(source[0]) : source[0];
-    case 2: {
-      std::uint16_t u;
-      std::memcpy(&u, source, 2);
-      return is_signed ? static_cast<std::int16_t>(u) : u;
-    }
-    default: {
-      std::uint32_t u;
-      std::memcpy(&u, source, 4);
-      return is_signed ? static_cast<std::int32_t>(u) : static_cast<std::int64_t>(u);
-    }
-  }
-}
-
 ErrorCode integer_to_text(std::uint32_t* length, std::uint8_t* target, std::uint32_t width,
                           const std::uint8_t* source, bool is_signed) {
   if (width != 1 && width != 2 && width != 4) {
@@ -59,7 +44,7 @@ ErrorCode integer_to_text(std::uint32_t* length, std::uint8_t* target, std::uint
     return err::kIllegalTypeInConversion;
   }
   char buf[16];
-  auto r = std::to_chars(buf, buf + sizeof buf, read_integer(source, width, is_signed));
+  auto r = std::to_chars(buf, buf + sizeof buf, int_image_read(source, width, is_signed));
   return put_text(length, target, buf, static_cast<std::size_t>(r.ptr - buf));
 }
 

@@ -1,0 +1,62 @@
+#include "engine/api/client/engine_attach.h"
+
+#include "engine/api/client/session.h"
+#include "engine/api/client/sessions.h"
+#include "engine/api/messages/attach.h"
+#include "engine/runtime/builtins/builtin_host.h"
+#include "engine/runtime/interp/interp.h"
+#include "engine/runtime/interp/raise.h"
+#include "engine/runtime/values/symbols.h"
+#include "engine/runtime/values/runtime_hooks.h"
+
+namespace brenvox {
+
+namespace {
+
+// The value library raises a running program's errors through the
+// interpreter's error path.
+void raise_from_values(ErrorCode code, const char* text) {
+  if (current_session()) raise_error_text(code, text);
+}
+
+bool symbol_visible(const char* name) { return symbol_find(false, name) != nullptr; }
+
+}  // namespace
+
+std::int16_t engine_attach_lazily() {
+  EngineState& e = engine();
+  if (e.attached) return 0;
+  const ErrorWord r = library_entry(nullptr, kAttachProcess);
+  if (r != 0) {
+    e.fallback = {};
+    e.fallback.origin = kOriginClient;
+    e.fallback.code = static_cast<ErrorCode>(r & 0xFFFF);
+    e.fallback.code2 = static_cast<std::int16_t>((static_cast<std::uint32_t>(r) >> 16) & 0xFFFF);
+    return -1;
+  }
+  RuntimeHooks hooks = runtime_hooks();
+  hooks.raise = raise_from_values;
+  set_runtime_hooks(hooks);
+  BuiltinHost host = builtin_host();
+  host.symbol_exists = symbol_visible;
+  host.request_stop = request_stop;
+  set_builtin_host(host);
+  e.attached = true;
+  return 0;
+}
+
+void engine_detach() {
+  EngineState& e = engine();
+  if (!e.attached) return;
+  engine_shutdown_all();
+  library_entry(nullptr, kDetachProcess);
+  e.attached = false;
+}
+
+namespace {
+struct Unload {
+  ~Unload() { engine_detach(); }
+} g_unload;
+}  // namespace
+
+}  // namespace brenvox

@@ -1,0 +1,114 @@
+// Symbols of a session: the global table (extendible hashing over pages of
+// 17 chains) and the stack of call frames (37 chains each). Lookups try the
+// current frame, then the globals. The session layer makes a SymbolSpace
+// current; cursor closing, procedure bodies and the output conversion map
+// belong to later layers and are reached through SymbolHooks.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/api/base/names.h"
+#include "engine/runtime/values/value.h"
+#include "engine/src/client/util.h"
+
+namespace brenvox {
+
+enum SymbolKind : std::uint32_t {
+  kSymOwnsRoutine = 1,
+  kSymSystem = 2,
+  kSymWritable = 4,
+  kSymReadOnly = 8,
+  kSymCursor = 16,
+  kSymProcedure = 32,
+  kSymFunction = 64,
+  kSymConversion = 128,
+  kSymRoutineKinds = 32 | 64 | 128,
+};
+
+struct SymbolRecord;
+using AssignHook = int (*)(SymbolRecord* symbol, ValueRecord* value);
+
+struct SymbolRecord {
+  SymbolRecord* next;
+  char name[kNameBuffer];
+  std::uint32_t kind;
+  TypeWord type;           // variables
+  void* handler;           // built-ins: the handler; procedures: program unit name
+  ValueRecord* value;      // variables
+  std::uint32_t cursor;    // cursor variables: the cursor state (0: inactive)
+  std::uint8_t cursor_mode;
+  void* body;              // procedures: the shared compiled body
+  AssignHook assign_hook;  // system variables
+  NameNode* parameters;    // procedures
+  WordNode* returns;       // procedures
+  std::uint32_t hash;
+};
+
+constexpr unsigned kFrameChains = 37;
+constexpr unsigned kPageChains = 17;
+
+struct SymbolFrame {
+  SymbolFrame* previous;
+  std::uint32_t word1, word2;
+  SymbolRecord* routine;
+  SymbolRecord* chains[kFrameChains];
+};
+
+struct SymbolPage {
+  std::uint8_t depth;
+  std::uint8_t count;
+  std::uint8_t visited;
+  SymbolPage* walk_link;
+  SymbolRecord* chains[kPageChains];
+};
+
+struct GlobalSymbolTable {
+  std::uint16_t depth;  // G
+  SymbolPage** directory;
+  std::uint16_t split_threshold;
+};
+
+struct SymbolSpace {
+  GlobalSymbolTable* globals = nullptr;
+  SymbolFrame* top = nullptr;
+};
+
+struct SymbolHooks {
+  void (*cursor_close)(SymbolRecord* symbol) = nullptr;
+  void (*procedure_release)(void* body) = nullptr;
+  void (*free_unit_name)(void* name) = nullptr;
+  // Clears the output conversion map entries (mode 4) that name the symbol.
+  void (*conversion_map_forget)(SymbolRecord* symbol) = nullptr;
+  void (*maxrows_forget)() = nullptr;
+};
+
+void set_symbol_hooks(const SymbolHooks& hooks);
+void set_current_symbols(SymbolSpace* space);
+SymbolSpace* current_symbols();
+
+GlobalSymbolTable* global_symtab_new();
+void global_symtab_free(GlobalSymbolTable* table);
+int global_symtab_walk(GlobalSymbolTable* table, int (*routine)(SymbolRecord*, void*), void* context);
+
+SymbolRecord* symbol_find(bool global_only, const char* name);
+SymbolRecord* symbol_declare(bool global, const char* name, std::uint32_t kind, TypeWord type,
+                             ValueRecord* initial, AssignHook hook);
+SymbolRecord* symbol_declare_object(bool global, const char* name, std::uint32_t kind);
+SymbolRecord* sysvar_declare_int(const char* name, std::uint32_t kind, std::int32_t value);
+SymbolRecord* builtin_register(const char* name, void* handler);
+int symbol_insert(bool global, SymbolRecord* symbol);
+int symbol_assign(bool global_only, const char* name, ValueRecord* value);
+void symbol_remove_by_name(const char* name);
+int variable_increment(const char* name, int delta);
+int symbol_free(SymbolRecord* symbol, bool check);
+// A copy of a symbol's value: cursor symbols give a CURSOR value sharing
+// their cursor; raises -10016 / -12490.
+ValueRecord* symbol_value(SymbolRecord* symbol);
+
+int frame_push(SymbolRecord* routine, std::uint32_t word1, std::uint32_t word2);
+void frame_pop(std::uint32_t* word1, std::uint32_t* word2);
+
+// A new zeroed symbol record named name (31 characters at most).
+SymbolRecord* symbol_new(const char* name, std::uint32_t kind);
+
+}  // namespace brenvox

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "engine/runtime/values/runtime_hooks.h"
+#include "engine/runtime/values/symbols.h"
+#include "engine/src/client/litcalc.h"
+
+namespace brenvox {
+namespace {
+
+class Symbols : public testing::Test {
+ protected:
+  void SetUp() override {
+    space.globals = global_symtab_new();
+    set_current_symbols(&space);
+    clear_last_raised();
+  }
+  void TearDown() override {
+    while (space.top) frame_pop(nullptr, nullptr);
+    global_symtab_free(space.globals);
+    set_current_symbols(nullptr);
+  }
+  SymbolSpace space;
+};
+
+const TypeWord kInt = make_type_word(DAL_INTEGER, 0, 0);
+
+TEST_F(Symbols, ThousandGlobalsGrowTheDirectory) {
+  for (int i = 0; i < 1000; ++i) {
+    const std::string name = "var" + std::to_string(i);
+    ASSERT_NE(symbol_declare(true, name.c_str(), kSymWritable, kInt, value_new_signed(i), nullptr), nullptr);
+  }
+  EXPECT_GT(space.globals->depth, 3);
+  for (int i = 0; i < 1000; ++i) {
+    const std::string name = "VAR" + std::to_string(i);
+    SymbolRecord* s = symbol_find(false, name.c_str());
+    ASSERT_NE(s, nullptr) << name;
+    EXPECT_EQ(value_get_integer(s->value), i);
+  }
+  std::set<std::string> seen;
+  global_symtab_walk(space.globals, [](SymbolRecord* s, void* c) {
+    EXPECT_TRUE(static_cast<std::set<std::string>*>(c)->insert(s->name).second);
+    return 1;
+  }, &seen);
+  EXPECT_EQ(seen.size(), 1000u);
+}
+
+TEST_F(Symbols, LocalsHideGlobals) {
+  symbol_declare(true, "x", kSymWritable, kInt, value_new_signed(1), nullptr);
+  ASSERT_EQ(frame_push(nullptr, 7, 8), 1);
+  symbol_declare(false, "x", kSymWritable, kInt, value_new_signed(2), nullptr);
+  EXPECT_EQ(value_get_integer(symbol_find(false, "X")->value), 2);
+  EXPECT_EQ(value_get_integer(symbol_find(true, "x")->value), 1);
+  std::uint32_t w1 = 99, w2 = 0;
+  frame_pop(&w1, &w2);
+  EXPECT_EQ(w2, 8u);
+  EXPECT_EQ(w1, 0u);
+  EXPECT_EQ(value_get_integer(symbol_find(false, "x")->value), 1);
+}
+
+TEST_F(Symbols, UndeclareRules) {
+  sysvar_declare_int("$true", kSymSystem | kSymReadOnly, 1);
+  builtin_register("$substr", nullptr);
+  symbol_remove_by_name("$TRUE");
+  EXPECT_EQ(last_raised_code(), err::kUndeclareSystemVariable);
+  EXPECT_STREQ(last_raised_text(), "$true");
+  EXPECT_NE(symbol_find(false, "$true"), nullptr);
+  symbol_remove_by_name("$substr");
+  EXPECT_EQ(symbol_find(false, "$substr"), nullptr);
+  clear_last_raised();
+  symbol_remove_by_name("nowhere");
+  EXPECT_EQ(last_raised_code(), 0);
+
+  SymbolRecord* proc = symbol_new("p", kSymProcedure);
+  ASSERT_EQ(symbol_insert(true, proc), 1);
+  frame_push(proc, 0, 0);
+  symbol_remove_by_name("p");
+  EXPECT_EQ(last_raised_code(), err::kUndeclareUnderExecution);
+  frame_pop(nullptr, nullptr);
+  symbol_remove_by_name("p");
+  EXPECT_EQ(symbol_find(false, "p"), nullptr);
+}
+
+TEST_F(Symbols, AssignAndIncrement) {
+  symbol_declare(true, "n", kSymWritable, kInt, nullptr, nullptr);
+  EXPECT_EQ(symbol_assign(false, "n", value_new_string(SC_VARCHAR, "42", -1)), 1);
+  EXPECT_EQ(value_get_integer(symbol_find(false, "n")->value), 42);
+  sysvar_declare_int("$version", kSymSystem | kSymReadOnly, 3);
+  EXPECT_EQ(symbol_assign(false, "$version", value_new_signed(4)), 0);
+  EXPECT_EQ(last_raised_code(), err::kSymbolNotWriteable);
+  EXPECT_EQ(symbol_assign(false, "missing", value_new_signed(4)), 0);
+  EXPECT_EQ(last_raised_code(), err::kNoSuchSymbol);
+
+  symbol_declare(true, "s", kSymWritable, make_type_word(DAL_SMALLINT, 0, 0), value_new_signed(32767), nullptr);
+  EXPECT_EQ(variable_increment("s", 1), 1);
+  EXPECT_EQ(value_get_integer(symbol_find(false, "s")->value), -32768);
+  symbol_declare(true, "u", kSymWritable, make_type_word(DAL_UINT16, 0, 0), value_new_signed(3), nullptr);
+  EXPECT_EQ(variable_increment("u", -1), 0);
+  EXPECT_EQ(last_raised_code(), err::kIllegalUnaryCombination);
+  symbol_declare(true, "empty", kSymWritable, kInt, nullptr, nullptr);
+  EXPECT_EQ(variable_increment("empty", 1), 0);
+  EXPECT_EQ(last_raised_code(), err::kSymbolNotInitialized);
+
+  ValueRecord* copy = symbol_value(symbol_find(false, "n"));
+  EXPECT_EQ(value_get_integer(copy), 42);
+  value_release(copy);
+}
+
+}  // namespace
+}  // namespace brenvox
