@@ -25,8 +25,12 @@ void pop_program_frame();
 
 // Appends text (length < 0: up to the zero byte). 0 or -10112.
 ErrorCode submit_append_text(SessionRecord* s, ProgramFrame* frame, const char* text, std::int64_t length);
-// Appends or extends a typed value (flags: 4 NULL, 8 continued). 0 or an error.
+// Appends or extends a typed value (flags: 4 NULL, 8 continued) and logs
+// it to the API log once it is complete. 0 or an error.
 ErrorCode submit_append_item(SessionRecord* s, ProgramFrame* frame, TypeWord type, std::uint32_t length,
                              std::uint32_t flags, const void* data);
+// Logs a value whose last piece never came (the caller went on with text or
+// started the program), so that the log holds what the program will read.
+void log_unfinished_value(SessionRecord* s, ProgramFrame* frame);
 
 }  // namespace brenvox

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <thread>
 
+#include "engine/api/log/api_log.h"
 #include "engine/api/messages/error_record.h"
 #include "engine/runtime/values/format_params.h"
 #include "engine/runtime/values/symbols.h"
@@ -100,6 +101,8 @@ struct SessionRecord {
   OutputItem* output_first;
   OutputItem* output_last;
   OutputConversion conversion[28];  // by DAL type number 1..27
+
+  ApiLog api_log;  // the API call log, null while logging is off
 };
 
 // Option word fields.

@@ -3,7 +3,9 @@
 
 #include <cstddef>
 
-#include "engine/api/xdb/cl_workers.h"
+#include "engine/api/client/busy_flag.h"
+#include "engine/api/client/engine_attach.h"
+#include "engine/api/client/workers.h"
 
 using namespace brenvox;
 
@@ -37,9 +39,11 @@ bool run_opcode(Cl1ParameterBlock* b, std::int16_t* result) {
       return true;
     case CL1_CON_INFO: {
       // Always the handle's own session, so never the callback branch.
-      std::uint32_t handle_word = b->handle;
-      *result = cl_con_info(b->handle, 0, &handle_word, &b->version, b->host, b->user, b->password,
+      std::int32_t handle_word = b->handle;
+      std::uint16_t version = 0;
+      *result = cl_con_info(b->handle, 0, &handle_word, &version, b->host, b->user, b->password,
                             b->connect, &b->info1.start_tick, &b->info2.state);
+      b->version = version;
       return true;
     }
     case CL1_UNGET_ITEM: *result = cl_unget_item(b->handle); return true;
@@ -56,12 +60,12 @@ bool run_opcode(Cl1ParameterBlock* b, std::int16_t* result) {
 
 extern "C" int16_t CL1_Lib(Cl1ParameterBlock* block) {
   if (block == nullptr) return 0;
-  if (!api_enter()) {
+  if (api_busy_enter() == BusyEntry::kReentered) {
     block->result = -1;  // a call from inside a callback cannot wait for itself
     return 0;
   }
-  std::int16_t result = 0;
-  if (run_opcode(block, &result)) block->result = result;
-  api_leave();
+  std::int16_t result = engine_attach_lazily();
+  if (result != 0 || run_opcode(block, &result)) block->result = result;
+  api_busy_leave();
   return 0;
 }

@@ -2,7 +2,10 @@
 // matching CL export under the busy flag and maps the result.
 #include "brenvox/xdb.h"
 
-#include "engine/api/xdb/cl_workers.h"
+#include "engine/api/client/busy_flag.h"
+#include "engine/api/client/engine_attach.h"
+#include "engine/api/client/session.h"
+#include "engine/api/client/workers.h"
 #include "engine/api/xdb/pascal_text.h"
 #include "engine/api/xdb/type_codes.h"
 
@@ -18,9 +21,10 @@ constexpr std::size_t kTextRoom = 1024;
 // fails instead of waiting for itself.
 template <typename Call>
 std::int16_t under_flag(std::int16_t (*map)(std::int16_t), Call call) {
-  if (!api_enter()) return XDB_ERROR;
-  std::int16_t result = call();
-  api_leave();
+  if (api_busy_enter() == BusyEntry::kReentered) return XDB_ERROR;
+  std::int16_t result = engine_attach_lazily();
+  if (result == 0) result = call();
+  api_busy_leave();
   return map(result);
 }
 
@@ -30,26 +34,29 @@ extern "C" {
 
 int16_t xInitDBPack(void) { return 0; }
 
-int16_t xDBInit(uint32_t* handle, int32_t, const unsigned char* host, const unsigned char* user,
+int16_t xDBInit(int32_t* handle, int32_t, const unsigned char* host, const unsigned char* user,
                 const unsigned char* password, const unsigned char* connect) {
   PascalInput h(host), u(user), p(password), c(connect);
   return under_flag(xdb_result_a,
                     [&] { return cl_init(handle, h.text(), u.text(), p.text(), c.text()); });
 }
 
-int16_t xDBEnd(uint32_t handle) {
+int16_t xDBEnd(int32_t handle) {
   return under_flag(xdb_result_a, [&] { return cl_end(handle); });
 }
 
-int16_t xDBGetConnInfo(uint32_t handle, int16_t session_number, uint32_t* handle_word,
+int16_t xDBGetConnInfo(int32_t handle, int16_t session_number, int32_t* handle_word,
                        uint32_t* version, int32_t, unsigned char* host, unsigned char* user,
                        unsigned char* third, unsigned char* fourth, uint32_t* start_tick,
                        int16_t* state) {
   char texts[4][kTextRoom] = {};
   std::int32_t state_word = 0;
+  std::uint16_t version_word = 0;
   return under_flag(xdb_result_a, [&] {
-    std::int16_t result = cl_con_info(handle, session_number, handle_word, version, texts[0],
-                                      texts[1], texts[2], texts[3], start_tick, &state_word);
+    std::int16_t result =
+        cl_con_info(handle, session_number, handle_word,
+                    &version_word, texts[0], texts[1], texts[2], texts[3], start_tick, &state_word);
+    if (version != nullptr) *version = version_word;
     if (result == 0) {
       pascal_from_text(host, texts[0]);
       pascal_from_text(user, texts[1]);
@@ -61,16 +68,16 @@ int16_t xDBGetConnInfo(uint32_t handle, int16_t session_number, uint32_t* handle
   });
 }
 
-int16_t xDBGetSessionNum(uint32_t handle, int16_t* number) {
+int16_t xDBGetSessionNum(int32_t handle, int16_t* number) {
   if (number != nullptr) *number = static_cast<int16_t>(handle >> 16);
   return 0;
 }
 
-int16_t xDBSend(uint32_t handle, const char* text, int16_t length) {
+int16_t xDBSend(int32_t handle, const char* text, int16_t length) {
   return under_flag(xdb_result_a, [&] { return cl_send(handle, text, length); });
 }
 
-int16_t xDBSendItem(uint32_t handle, uint32_t type_code, int16_t length, int16_t scale,
+int16_t xDBSendItem(int32_t handle, uint32_t type_code, int16_t length, int16_t scale,
                     uint32_t flags, const void* data) {
   std::uint16_t type = xdb_type_number(type_code);
   return under_flag(xdb_result_a, [&] {
@@ -78,15 +85,15 @@ int16_t xDBSendItem(uint32_t handle, uint32_t type_code, int16_t length, int16_t
   });
 }
 
-int16_t xDBExec(uint32_t handle) {
+int16_t xDBExec(int32_t handle) {
   return under_flag(xdb_result_a, [&] { return cl_exec(handle); });
 }
 
-int16_t xDBState(uint32_t handle) {
+int16_t xDBState(int32_t handle) {
   return under_flag(xdb_result_b, [&] { return cl_state(handle); });
 }
 
-int16_t xDBGetErr(uint32_t handle, int32_t* code, int32_t* second_code, unsigned char* text1,
+int16_t xDBGetErr(int32_t handle, int32_t* code, int32_t* second_code, unsigned char* text1,
                   unsigned char* text2, unsigned char* message) {
   char texts[3][kTextRoom] = {};
   return under_flag(xdb_result_a, [&] {
@@ -98,11 +105,11 @@ int16_t xDBGetErr(uint32_t handle, int32_t* code, int32_t* second_code, unsigned
   });
 }
 
-int16_t xDBBreak(uint32_t handle, uint8_t mode) {
+int16_t xDBBreak(int32_t handle, uint8_t mode) {
   return under_flag(xdb_result_a, [&] { return cl_break(handle, mode); });
 }
 
-int16_t xDBGetItem(uint32_t handle, int16_t wait, uint32_t* type_code, int16_t* length,
+int16_t xDBGetItem(int32_t handle, int16_t wait, uint32_t* type_code, int16_t* length,
                    int16_t* scale, int16_t* flags, void* buffer) {
   std::uint16_t type = xdb_type_number(type_code != nullptr ? *type_code : 0);
   return under_flag(xdb_result_b, [&] {
@@ -115,15 +122,15 @@ int16_t xDBGetItem(uint32_t handle, int16_t wait, uint32_t* type_code, int16_t* 
   });
 }
 
-int16_t xDBUnGetItem(uint32_t handle) {
+int16_t xDBUnGetItem(int32_t handle) {
   return under_flag(xdb_result_a, [&] { return cl_unget_item(handle); });
 }
 
 // Gives the sessions time only when nobody is inside the library.
 void xDBIdle(void) {
-  if ((library_option_word() & 2) == 0 || !api_try_enter()) return;
-  cl_idle();
-  api_leave();
+  if ((engine().library_options & 2) == 0 || !api_busy_try_enter()) return;
+  if (engine_attach_lazily() == 0) cl_idle();
+  api_busy_leave();
 }
 
 }  // extern "C"

@@ -41,7 +41,7 @@ typedef struct Cl1ParameterBlock {
   int16_t wait;        /* of CLGetItem */
   uint32_t version;    /* out of CLConInfo */
   uint32_t reserved2;
-  uint32_t handle;     /* out of CLInit (its low half kept), in for the others */
+  int32_t handle;      /* out of CLInit (its low half kept), in for the others */
   uint32_t reserved3[3];
   union {
     uint32_t start_tick; /* out of CLConInfo */

@@ -29,27 +29,27 @@ enum {
    ((uint32_t)(uint8_t)(c) << 8) | (uint32_t)(uint8_t)(d))
 
 int16_t xInitDBPack(void);
-int16_t xDBInit(uint32_t* handle, int32_t unused, const unsigned char* host,
+int16_t xDBInit(int32_t* handle, int32_t unused, const unsigned char* host,
                 const unsigned char* user, const unsigned char* password,
                 const unsigned char* connect);
-int16_t xDBEnd(uint32_t handle);
-int16_t xDBGetConnInfo(uint32_t handle, int16_t session_number, uint32_t* handle_word,
+int16_t xDBEnd(int32_t handle);
+int16_t xDBGetConnInfo(int32_t handle, int16_t session_number, int32_t* handle_word,
                        uint32_t* version, int32_t unused, unsigned char* host,
                        unsigned char* user, unsigned char* third, unsigned char* fourth,
                        uint32_t* start_tick, int16_t* state);
-int16_t xDBGetSessionNum(uint32_t handle, int16_t* number);
-int16_t xDBSend(uint32_t handle, const char* text, int16_t length);
-int16_t xDBSendItem(uint32_t handle, uint32_t type_code, int16_t length, int16_t scale,
+int16_t xDBGetSessionNum(int32_t handle, int16_t* number);
+int16_t xDBSend(int32_t handle, const char* text, int16_t length);
+int16_t xDBSendItem(int32_t handle, uint32_t type_code, int16_t length, int16_t scale,
                     uint32_t flags, const void* data);
-int16_t xDBExec(uint32_t handle);
-int16_t xDBState(uint32_t handle);
+int16_t xDBExec(int32_t handle);
+int16_t xDBState(int32_t handle);
 /* text1 and text2 take at most 256 bytes, the message 256 bytes. */
-int16_t xDBGetErr(uint32_t handle, int32_t* code, int32_t* second_code, unsigned char* text1,
+int16_t xDBGetErr(int32_t handle, int32_t* code, int32_t* second_code, unsigned char* text1,
                   unsigned char* text2, unsigned char* message);
-int16_t xDBBreak(uint32_t handle, uint8_t mode);
-int16_t xDBGetItem(uint32_t handle, int16_t wait, uint32_t* type_code, int16_t* length,
+int16_t xDBBreak(int32_t handle, uint8_t mode);
+int16_t xDBGetItem(int32_t handle, int16_t wait, uint32_t* type_code, int16_t* length,
                    int16_t* scale, int16_t* flags, void* buffer);
-int16_t xDBUnGetItem(uint32_t handle);
+int16_t xDBUnGetItem(int32_t handle);
 void xDBIdle(void);
 
 #ifdef __cplusplus

@@ -58,7 +58,7 @@ TEST_F(Cl1Test, InitKeepsTheLowHalfOfTheHandle) {
   block_.connect = connect;
   block_.handle = 7;
   EXPECT_EQ(run(CL1_INIT), "init('h','u','p','c')");
-  EXPECT_EQ(block_.handle, (3u << 16) | 7);
+  EXPECT_EQ(block_.handle, (3 << 16) | 7);
   EXPECT_EQ(block_.result, 0);
 }
 

@@ -2,7 +2,10 @@
 
 #include <cstring>
 
-#include "engine/api/xdb/cl_workers.h"
+#include "engine/api/client/busy_flag.h"
+#include "engine/api/client/engine_attach.h"
+#include "engine/api/client/session.h"
+#include "engine/api/client/workers.h"
 
 namespace brenvox {
 
@@ -26,15 +29,15 @@ void put(char* target, const std::string& text) {
 
 }  // namespace
 
-std::int16_t cl_init(std::uint32_t* handle, const char* host, const char* user,
+std::int16_t cl_init(std::int32_t* handle, const char* host, const char* user,
                      const char* password, const char* connect) {
-  if (fake.result == 0) *handle = (3u << 16) | (*handle & 0xFFFF);
+  if (fake.result == 0) *handle = static_cast<std::int32_t>((3u << 16) | (*handle & 0xFFFF));
   return record("init(" + str(host) + "," + str(user) + "," + str(password) + "," + str(connect) +
                 ")");
 }
-std::int16_t cl_end(std::uint32_t handle) { return record("end(" + std::to_string(handle) + ")"); }
-std::int16_t cl_con_info(std::uint32_t handle, std::int16_t number, std::uint32_t* handle_word,
-                         std::uint32_t* version, char* host, char* user, char* third, char* fourth,
+std::int16_t cl_end(std::int32_t handle) { return record("end(" + std::to_string(handle) + ")"); }
+std::int16_t cl_con_info(std::int32_t handle, std::int16_t number, std::int32_t* handle_word,
+                         std::uint16_t* version, char* host, char* user, char* third, char* fourth,
                          std::uint32_t* start_tick, std::int32_t* state) {
   if (version != nullptr) *version = 13603;
   put(host, fake.texts[0]);
@@ -46,19 +49,19 @@ std::int16_t cl_con_info(std::uint32_t handle, std::int16_t number, std::uint32_
   return record("con_info(" + std::to_string(handle) + "," + std::to_string(number) + "," +
                 std::to_string(handle_word != nullptr ? *handle_word : 0) + ")");
 }
-std::int16_t cl_send(std::uint32_t handle, const char* text, std::int16_t length) {
+std::int16_t cl_send(std::int32_t handle, const char* text, std::int32_t length) {
   return record("send(" + std::to_string(handle) + "," + str(text) + "," + std::to_string(length) +
                 ")");
 }
-std::int16_t cl_send_item(std::uint32_t handle, std::uint16_t type, std::uint16_t length,
+std::int16_t cl_send_item(std::int32_t handle, std::uint16_t type, std::uint16_t length,
                           std::int16_t scale, std::uint32_t flags, const void* data) {
   return record("send_item(" + std::to_string(handle) + "," + std::to_string(type) + "," +
                 std::to_string(length) + "," + std::to_string(scale) + "," +
                 std::to_string(flags) + "," + str(static_cast<const char*>(data)) + ")");
 }
-std::int16_t cl_exec(std::uint32_t handle) { return record("exec(" + std::to_string(handle) + ")"); }
-std::int16_t cl_state(std::uint32_t handle) { return record("state(" + std::to_string(handle) + ")"); }
-std::int16_t cl_get_err(std::uint32_t handle, std::int32_t* code, std::int32_t* second_code,
+std::int16_t cl_exec(std::int32_t handle) { return record("exec(" + std::to_string(handle) + ")"); }
+std::int16_t cl_state(std::int32_t handle) { return record("state(" + std::to_string(handle) + ")"); }
+std::int16_t cl_get_err(std::int32_t handle, std::int32_t* code, std::int32_t* second_code,
                         char* text1, char* text2, char* message) {
   *code = fake.code;
   *second_code = fake.second_code;
@@ -67,10 +70,10 @@ std::int16_t cl_get_err(std::uint32_t handle, std::int32_t* code, std::int32_t* 
   put(message, fake.texts[2]);
   return record("get_err(" + std::to_string(handle) + ")");
 }
-std::int16_t cl_break(std::uint32_t handle, std::int16_t mode) {
+std::int16_t cl_break(std::int32_t handle, std::int16_t mode) {
   return record("break(" + std::to_string(handle) + "," + std::to_string(mode) + ")");
 }
-std::int16_t cl_get_item(std::uint32_t handle, std::int16_t wait, std::uint16_t* type,
+std::int16_t cl_get_item(std::int32_t handle, std::int16_t wait, std::uint16_t* type,
                          std::uint16_t* length, std::uint16_t* scale, std::uint16_t* flags,
                          void* buffer) {
   std::string requested = type != nullptr ? std::to_string(*type) : "null";
@@ -82,22 +85,27 @@ std::int16_t cl_get_item(std::uint32_t handle, std::int16_t wait, std::uint16_t*
   return record("get_item(" + std::to_string(handle) + "," + std::to_string(wait) + "," +
                 requested + ")");
 }
-std::int16_t cl_unget_item(std::uint32_t handle) {
+std::int16_t cl_unget_item(std::int32_t handle) {
   return record("unget_item(" + std::to_string(handle) + ")");
 }
 std::int16_t cl_idle() { return record("idle()"); }
 
-bool api_enter() {
-  if (fake.reentry) return false;
+BusyEntry api_busy_enter() {
+  if (fake.reentry) return BusyEntry::kReentered;
   fake.busy = true;
-  return true;
+  return BusyEntry::kTaken;
 }
-bool api_try_enter() {
+bool api_busy_try_enter() {
   if (fake.busy) return false;
   fake.busy = true;
   return true;
 }
-void api_leave() { fake.busy = false; }
-std::uint32_t library_option_word() { return fake.option_word; }
+void api_busy_leave() { fake.busy = false; }
+std::int16_t engine_attach_lazily() { return 0; }
+EngineState& engine() {
+  static EngineState state;
+  state.library_options = fake.option_word;
+  return state;
+}
 
 }  // namespace brenvox

@@ -42,10 +42,10 @@ TEST_F(XdbTest, InitCopiesReadOnlyStringsAndLeavesThemIntact) {
   static const unsigned char host[] = "\x04" "host";
   static const unsigned char same[] = "\x05" "scott";
   static const unsigned char empty[] = "\x00";
-  std::uint32_t handle = 7;
+  std::int32_t handle = 7;
   EXPECT_EQ(xDBInit(&handle, 0, host, same, same, empty), 0);
   EXPECT_EQ(fake.last(), "init('host','scott','scott','')");
-  EXPECT_EQ(handle, (3u << 16) | 7);
+  EXPECT_EQ(handle, (3 << 16) | 7);
   EXPECT_EQ(pascal(same), "scott");
 
   unsigned char full[256];
@@ -104,7 +104,8 @@ TEST_F(XdbTest, ConnInfoConvertsTextsOnlyOnSuccess) {
   fake.texts[1] = "scott";
   fake.state = -6;
   unsigned char host[256] = {9, 'x'}, user[256], third[256], fourth[256];
-  std::uint32_t word = 0x10009, version = 0, tick = 0;
+  std::int32_t word = 0x10009;
+  std::uint32_t version = 0, tick = 0;
   std::int16_t state = 99;
   EXPECT_EQ(xDBGetConnInfo(1 << 16, 2, &word, &version, 0, host, user, third, fourth, &tick, &state), 0);
   EXPECT_EQ(fake.last(), "con_info(65536,2,65545)");
