@@ -154,10 +154,10 @@ ErrorCode submit_append_item(SessionRecord* s, ProgramFrame* f, TypeWord type, s
   if (was_continued && data && last && last->value && last->value->storage() == sc &&
       (sc == SC_VARBINARY || sc == SC_VARCHAR || sc == SC_BINARY || sc == SC_CHAR || sc == SC_UNICODE)) {
     const ErrorCode r = extend_value(last, length, data);
-    if (r == 0 && !f->continuation) apilog_item(s->api_log.get(), last->value);
+    if (r == 0 && !f->continuation) log_unfinished_value(s, f);
     return r;
   }
-  if (was_continued && last && last->value) apilog_item(s->api_log.get(), last->value);
+  log_unfinished_value(s, f);
 
   ValueRecord* v = nullptr;
   if (!data) {
@@ -233,14 +233,17 @@ ErrorCode submit_append_item(SessionRecord* s, ProgramFrame* f, TypeWord type, s
   SubmittedText* c = submitted_text_new("", 0, v);
   if (!c) return err::kOutOfMemory;
   link_chunk(f, c, 0);
-  // A value sent in pieces is logged whole, with its last piece.
+  // A value sent in pieces is logged whole, after its last piece.
+  if (s->api_log) s->api_log->value_owed = f->continuation != 0;
   if (!f->continuation) apilog_item(s->api_log.get(), v);
   return 0;
 }
 
 void log_unfinished_value(SessionRecord* s, ProgramFrame* f) {
   SubmittedText* last = last_chunk(f);
-  if (s->api_log && f->continuation && last && last->value) apilog_item(s->api_log.get(), last->value);
+  if (!s->api_log || !s->api_log->value_owed || !last || !last->value) return;
+  s->api_log->value_owed = false;
+  apilog_item(s->api_log.get(), last->value);
 }
 
 }  // namespace brenvox

@@ -29,8 +29,9 @@ ErrorCode submit_append_text(SessionRecord* s, ProgramFrame* frame, const char* 
 // it to the API log once it is complete. 0 or an error.
 ErrorCode submit_append_item(SessionRecord* s, ProgramFrame* frame, TypeWord type, std::uint32_t length,
                              std::uint32_t flags, const void* data);
-// Logs a value whose last piece never came (the caller went on with text or
-// started the program), so that the log holds what the program will read.
+// Logs the value sent in pieces once it is complete: after its last piece,
+// or when the caller goes on with other text or values or starts the
+// program without sending one.
 void log_unfinished_value(SessionRecord* s, ProgramFrame* frame);
 
 }  // namespace brenvox

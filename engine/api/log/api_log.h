@@ -34,6 +34,7 @@ struct ApiLogRecord {
   char open_quote = 0;       // the quote of a string being written
   char buffer[kApiLogBufferSize] = {};
   SecretFilter secrets;
+  bool value_owed = false;   // a value sent in pieces is logged once complete
 };
 
 using ApiLog = std::unique_ptr<ApiLogRecord>;
