@@ -11,6 +11,14 @@
 
 #include <stdint.h>
 
+#ifndef BRENVOX_API
+#if defined(__GNUC__)
+#define BRENVOX_API __attribute__((visibility("default")))
+#else
+#define BRENVOX_API
+#endif
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -59,7 +67,7 @@ typedef struct Cl1ParameterBlock {
 
 
 /* Runs the operation of the block's opcode; always returns 0. */
-int16_t CL1_Lib(Cl1ParameterBlock* block);
+BRENVOX_API int16_t CL1_Lib(Cl1ParameterBlock* block);
 
 #ifdef __cplusplus
 }

@@ -7,6 +7,14 @@
 
 #include <stdint.h>
 
+#ifndef BRENVOX_API
+#if defined(__GNUC__)
+#define BRENVOX_API __attribute__((visibility("default")))
+#else
+#define BRENVOX_API
+#endif
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -28,29 +36,31 @@ enum {
   (((uint32_t)(uint8_t)(a) << 24) | ((uint32_t)(uint8_t)(b) << 16) | \
    ((uint32_t)(uint8_t)(c) << 8) | (uint32_t)(uint8_t)(d))
 
-int16_t xInitDBPack(void);
-int16_t xDBInit(int32_t* handle, int32_t unused, const unsigned char* host,
+BRENVOX_API int16_t xInitDBPack(void);
+BRENVOX_API int16_t xDBInit(int32_t* handle, int32_t unused, const unsigned char* host,
                 const unsigned char* user, const unsigned char* password,
                 const unsigned char* connect);
-int16_t xDBEnd(int32_t handle);
-int16_t xDBGetConnInfo(int32_t handle, int16_t session_number, int32_t* handle_word,
+BRENVOX_API int16_t xDBEnd(int32_t handle);
+/* The four texts receive at most 64 bytes each; they and the state are
+ * written only on success. */
+BRENVOX_API int16_t xDBGetConnInfo(int32_t handle, int16_t session_number, int32_t* handle_word,
                        uint32_t* version, int32_t unused, unsigned char* host,
                        unsigned char* user, unsigned char* third, unsigned char* fourth,
                        uint32_t* start_tick, int16_t* state);
-int16_t xDBGetSessionNum(int32_t handle, int16_t* number);
-int16_t xDBSend(int32_t handle, const char* text, int16_t length);
-int16_t xDBSendItem(int32_t handle, uint32_t type_code, int16_t length, int16_t scale,
+BRENVOX_API int16_t xDBGetSessionNum(int32_t handle, int16_t* number);
+BRENVOX_API int16_t xDBSend(int32_t handle, const char* text, int16_t length);
+BRENVOX_API int16_t xDBSendItem(int32_t handle, uint32_t type_code, int16_t length, int16_t scale,
                     uint32_t flags, const void* data);
-int16_t xDBExec(int32_t handle);
-int16_t xDBState(int32_t handle);
-/* text1 and text2 take at most 256 bytes, the message 256 bytes. */
-int16_t xDBGetErr(int32_t handle, int32_t* code, int32_t* second_code, unsigned char* text1,
+BRENVOX_API int16_t xDBExec(int32_t handle);
+BRENVOX_API int16_t xDBState(int32_t handle);
+/* text1 and text2 receive at most 64 bytes each, the message at most 256. */
+BRENVOX_API int16_t xDBGetErr(int32_t handle, int32_t* code, int32_t* second_code, unsigned char* text1,
                   unsigned char* text2, unsigned char* message);
-int16_t xDBBreak(int32_t handle, uint8_t mode);
-int16_t xDBGetItem(int32_t handle, int16_t wait, uint32_t* type_code, int16_t* length,
+BRENVOX_API int16_t xDBBreak(int32_t handle, uint8_t mode);
+BRENVOX_API int16_t xDBGetItem(int32_t handle, int16_t wait, uint32_t* type_code, int16_t* length,
                    int16_t* scale, int16_t* flags, void* buffer);
-int16_t xDBUnGetItem(int32_t handle);
-void xDBIdle(void);
+BRENVOX_API int16_t xDBUnGetItem(int32_t handle);
+BRENVOX_API void xDBIdle(void);
 
 #ifdef __cplusplus
 }
