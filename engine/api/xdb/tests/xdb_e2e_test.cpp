@@ -131,8 +131,14 @@ TEST_F(XdbE2e, ConnInfoForMissingSessions) {
 TEST_F(XdbE2e, StateWhileRunningThenEnded) {
   int32_t h = xdb_session();
   send_exec(h, long_program(1000000));
+  const auto start = std::chrono::steady_clock::now();
   int16_t first = xDBState(h), state = first;
-  while (state == XDB_RUNNING) state = xDBState(h);
+  const auto first_took = std::chrono::steady_clock::now() - start;
+  int polls = 1;
+  for (; state == XDB_RUNNING; ++polls) state = xDBState(h);
+  SCOPED_TRACE("first state after " +
+               std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(first_took).count()) +
+               " ms, " + std::to_string(polls) + " polls");
   EXPECT_EQ(first, XDB_RUNNING);
   EXPECT_EQ(state, XDB_ITEM);
   uint32_t code = 0;
