@@ -1,6 +1,7 @@
 // A value submitted with CLSendItem, written as the DAL literal that the
 // lexer would have read in its place.
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -86,6 +87,10 @@ void apilog_item(ApiLogRecord* log, const ValueRecord* value) {
     apilog_put_string(log, kHiddenSecret);
   } else if (storage == SC_CHAR) {
     put_quoted(log, data, value->length());
+  } else if (storage == SC_CSTRING) {
+    // A text like the others: unquoted it would read back as names.
+    put_quoted(log, data, static_cast<std::uint32_t>(::strnlen(reinterpret_cast<const char*>(data),
+                                                                value->length())));
   } else if (storage == SC_VARCHAR) {
     put_quoted(log, data + 2, counted(value));
   } else if (storage == SC_BINARY) {

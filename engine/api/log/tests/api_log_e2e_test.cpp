@@ -136,6 +136,32 @@ TEST_F(ApiLogE2e, CallsAreLoggedAsAScriptThatReplays) {
   EXPECT_EQ(replay(log_path(1)), output_);
 }
 
+TEST_F(ApiLogE2e, ValuesOfEveryTypeReplayAsTheyRan) {
+  CLHandle h = logged_session();
+  const unsigned char boolean[] = {1}, smallint[] = {0xFF, 0x85}, integer[] = {0, 1, 0xE2, 0x40},
+                      tiny[] = {200}, date[] = {0xEA, 0x07, 12, 14}, time[] = {13, 5, 3, 12},
+                      decimal[] = {0x00, 0x12, 0x34, 0x50}, money[] = {0x00, 0x00, 0x12, 0x34, 0x56};
+  const float small_float = 1.5f;
+  const double big_float = -2.25;
+  struct Item {
+    uint16_t type, length;
+    int16_t scale;
+    const void* data;
+  } items[] = {
+      {1, 1, 0, boolean}, {2, 2, 0, smallint}, {3, 4, 0, integer},   {4, 4, 0, &small_float},
+      {5, 8, 0, &big_float}, {20, 1, 0, tiny}, {6, 4, 0, date},      {7, 4, 0, time},
+      {10, 7, 2, decimal}, {11, 9, 2, money},  {9, 5, 0, "ab'c "},   {26, 4, 0, "x\"y z"},
+      {25, 2, 0, "\x01\x02"},
+  };
+  for (const Item& item : items) {
+    send(h, "print ");
+    ASSERT_EQ(CLSendItem(h, item.type, item.length, item.scale, 0, item.data), 0) << item.type;
+    send(h, ";\n");
+    run(h);
+  }
+  EXPECT_EQ(replay(log_path(1)), output_) << read(log_path(1));
+}
+
 TEST_F(ApiLogE2e, PasswordsNeverReachTheLog) {
   CLHandle h = logged_session();
   send(h, "print 'before';\nalter user 'bob' password 'tiger1';\n");
