@@ -194,6 +194,7 @@ void session_close(SessionRecord* s) {
   argument_stack_free(s);
   xcl_cursor_free_all();
   output_drop_all(s);
+  for (auto& file : s->files.slot) file.reset();
   set_current_session(nullptr);
   delete s;
 }

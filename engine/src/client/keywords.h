@@ -43,6 +43,8 @@ constexpr std::uint8_t kIs = 154, kNull = 155, kIn = 157;
 constexpr std::uint8_t kAs = 180, kInto = 185, kAlias = 193, kFrom = 202;
 constexpr std::uint8_t kLocation = 206, kReturning = 211, kUser = 220;
 constexpr std::uint8_t kNameKeywordFirst = 180;
+// EXECUTE and its clauses.
+constexpr std::uint8_t kExecute = 117, kFile = 221, kImmediate = 230;
 }  // namespace tok
 
 // Sub-kinds of the secondary keywords (token kind 4).

@@ -583,6 +583,7 @@ void compile_statement() {
     case tok::kPrintCtl: return compile_control_statement(78);
     case tok::kErrorCtl: return compile_control_statement(77);
     case tok::kDeclare: return compile_declare();
+    case tok::kExecute: return compile_execute();
     default: return unsupported_statement();
   }
 }
