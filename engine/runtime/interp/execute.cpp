@@ -19,6 +19,7 @@ namespace {
 
 constexpr ErrorCode kNoConnection = -12152;
 constexpr ErrorCode kUnknownBrand = -10200;
+constexpr std::uint8_t kImmediate = tok::kExclusive;  // the keywords share their kind
 
 // Compiles the text appended to the frame now on top. A compile error goes
 // through the error path and the frame is popped: 1 or 0.
@@ -100,7 +101,7 @@ int execute_text() {
   std::uint8_t k = current_token_kind();
   if (k == tok::kFrom) {
     skip_token();
-  } else if (k == tok::kImmediate) {
+  } else if (k == kImmediate) {
     skip_token();
     connection = connection_find(s, nullptr);
     if (connection == nullptr) {

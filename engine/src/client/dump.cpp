@@ -93,6 +93,10 @@ std::string dump_program(const StatementNode* first) {
         if (n->a != 0) line += " attr " + std::to_string(n->a & 0xFFFF) + "," + std::to_string((n->a >> 16) & 0xFF);
         line += " " + stream(n->b);
         break;
+      case 7:
+        line += "/" + std::to_string(n->opcode) + " " + stream(n->a) + " text " +
+                (n->b != 0 ? "<" + name(n->b) + ">" : std::string("none"));
+        break;
       case 1: case 2: case 3: line += " -> " + ref(n->a); break;
       case 9: line += "/" + std::to_string(n->opcode) + " " + stream(n->a) + " exit " + ref(n->b); break;
       case 10: line += " " + literal_dump(operand_ptr<const ValueRecord>(n->a)); break;

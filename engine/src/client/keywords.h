@@ -43,8 +43,24 @@ constexpr std::uint8_t kIs = 154, kNull = 155, kIn = 157;
 constexpr std::uint8_t kAs = 180, kInto = 185, kAlias = 193, kFrom = 202;
 constexpr std::uint8_t kLocation = 206, kReturning = 211, kUser = 220;
 constexpr std::uint8_t kNameKeywordFirst = 180;
-// EXECUTE and its clauses.
-constexpr std::uint8_t kExecute = 117, kFile = 221, kImmediate = 230;
+
+// Keywords of the SQL, schema, administrative and database statements.
+constexpr std::uint8_t kOpen = 110, kClose = 111, kUse = 115, kDescribe = 116;
+constexpr std::uint8_t kExecute = 117, kFetch = 118, kDeselect = 119, kCommit = 120;
+constexpr std::uint8_t kRollback = 132, kSelect = 133, kSet = 134, kUpdate = 136;
+constexpr std::uint8_t kDelete = 142, kInsert = 143, kExists = 153, kBetween = 156;
+constexpr std::uint8_t kLike = 158, kDistinct = 159, kAll = 160, kAny = 161, kSome = 162;
+constexpr std::uint8_t kOf = 181, kDatabase = 182, kDatabases = 183, kDbms = 184;
+constexpr std::uint8_t kFirst = 187, kAbsolute = 188, kLast = 189, kNext = 190;
+constexpr std::uint8_t kPrevious = 191, kRelative = 192, kAsc = 195, kBy = 196;
+constexpr std::uint8_t kColumns = 197, kCurrent = 198, kDesc = 199, kExtract = 201;
+constexpr std::uint8_t kGroup = 203, kHaving = 204, kLinksets = 205, kOrder = 207;
+constexpr std::uint8_t kPassword = 208, kProtected = 209, kReadonly = 210;
+constexpr std::uint8_t kShared = 213, kTable = 215, kTables = 216, kWork = 217;
+constexpr std::uint8_t kWhere = 218, kValues = 219, kFile = 221, kCount = 223;
+constexpr std::uint8_t kAvg = 224, kMax = 225, kMin = 226, kSum = 227, kWith = 228;
+constexpr std::uint8_t kOption = 229, kExclusive = 230;
+constexpr std::uint8_t kTimeType = 87;  // TIME also serves in ABORT TIME and UNTIL TIME
 }  // namespace tok
 
 // Sub-kinds of the secondary keywords (token kind 4).
@@ -52,6 +68,24 @@ namespace sec {
 constexpr std::uint8_t kCreate = 0, kBegin = 8, kVarduneCtl = 10, kRemote = 11;
 constexpr std::uint8_t kData = 87, kError = 92, kIndex = 97;
 constexpr std::uint8_t kLocal = 137, kGlobal = 138;
+
+constexpr std::uint8_t kDrop = 1, kAdd = 2, kRemove = 3, kGrant = 4, kRevoke = 5;
+constexpr std::uint8_t kRename = 6, kAlter = 7, kServer = 9, kAbort = 70, kAppend = 72;
+constexpr std::uint8_t kApplicable = 73, kArithmetic = 74, kBackup = 75, kCandidate = 76;
+constexpr std::uint8_t kCascade = 77, kCheck = 78, kCheckpoint = 79, kCold = 80;
+constexpr std::uint8_t kColumn = 81, kCollating = 82, kComment = 83, kCounter = 84;
+constexpr std::uint8_t kCrash = 85, kCreator = 86, kDba = 88, kDiacritical = 89;
+constexpr std::uint8_t kDomain = 90, kDown = 91, kForeign = 93, kIgnore = 94;
+constexpr std::uint8_t kImport = 96, kInsensitive = 98, kKey = 99, kLog = 100;
+constexpr std::uint8_t kMarks = 101, kMount = 102, kNormal = 103, kNow = 104, kOn = 105;
+constexpr std::uint8_t kPartial = 106, kPreserve = 107, kPrimary = 108;
+constexpr std::uint8_t kPrivileges = 109, kReference = 110, kReferences = 111;
+constexpr std::uint8_t kReorg = 112, kReplace = 113, kResource = 114, kRestart = 115;
+constexpr std::uint8_t kRestore = 116, kRestrict = 117, kRule = 118, kSa = 119;
+constexpr std::uint8_t kSequence = 120, kSerial = 121, kShutdown = 122, kSuppress = 123;
+constexpr std::uint8_t kTo = 124, kTrans = 125, kUnique = 127, kUnmount = 128;
+constexpr std::uint8_t kUntil = 129, kVariable = 130, kView = 131, kVirtual = 132;
+constexpr std::uint8_t kWithout = 133, kZero = 134, kZones = 135, kPublic = 136;
 }  // namespace sec
 
 // Operator words (operand A of operator nodes): operand count in bits 16-18,

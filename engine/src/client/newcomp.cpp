@@ -8,6 +8,7 @@
 #include "engine/src/client/expr.h"
 #include "engine/src/client/keywords.h"
 #include "engine/src/client/literal.h"
+#include "engine/src/client/sqlcomp.h"
 #include "engine/src/client/statements.h"
 
 namespace brenvox {
@@ -43,6 +44,7 @@ void read_token(LexerToken& t) {
       return end_token(t);
     }
     SubmittedText* done = f.text;
+    statement_text_chunk_done(*done);
     f.text = done->next;
     submitted_text_free(done);
     lexer_set_source(f.text, f.lexer);
@@ -116,6 +118,8 @@ void reset_state() {
   CompileState& s = st();
   s = CompileState{};
 }
+
+constexpr std::uint8_t kOpCommit = 86, kOpRollback = 87, kOpBegin = 88;
 
 void unsupported_statement() { compile_syntax_error(err::kIncorrectSyntax); }
 
@@ -552,7 +556,7 @@ void compile_statement() {
   if (!guard.ok()) return;
   compile_stream_restart();
   const LexerToken& t = current_token();
-  if (is_secondary(t, sec::kCreate)) return unsupported_statement();
+  if (is_secondary(t, sec::kCreate)) return ddl_create_statement();
   if (token_can_be_name(t.kind)) {
     compile_peek();
     std::uint8_t next = st().lookahead1->kind;
@@ -569,7 +573,24 @@ void compile_statement() {
       case sec::kVarduneCtl: return compile_control_statement(79);
       case sec::kRemote: return compile_remote();
       case sec::kGlobal: return compile_declare();
-      default: return unsupported_statement();
+      case sec::kLocal: return unsupported_statement();
+      case sec::kDrop: return compile_drop();
+      case sec::kAdd: return compile_add_user();
+      case sec::kRemove: return compile_remove_user();
+      case sec::kGrant: return compile_grant();
+      case sec::kRevoke: return compile_revoke();
+      case sec::kRename: return compile_rename();
+      case sec::kAlter: return ddl_alter_statement();
+      case sec::kBegin: return compile_transaction(kOpBegin);
+      case sec::kServer: return sql_server_statement(true);
+      case sec::kTrans: return sql_server_statement(false);
+      case sec::kComment: return compile_comment();
+      case sec::kZones: return compile_recover();
+      case sec::kSuppress: return compile_suppress_index();
+      case sec::kBackup: case sec::kCheck: case sec::kMount: case sec::kReorg:
+      case sec::kRestore: case sec::kUnmount:
+        return compile_maintenance();
+      default: return sql_server_call();
     }
   }
   switch (t.kind) {
@@ -583,8 +604,23 @@ void compile_statement() {
     case tok::kPrintCtl: return compile_control_statement(78);
     case tok::kErrorCtl: return compile_control_statement(77);
     case tok::kDeclare: return compile_declare();
+    case tok::kOpen: return compile_open();
+    case tok::kClose: return compile_close();
+    case tok::kUse: return compile_use();
+    case tok::kDescribe: return compile_describe();
+    case tok::kFetch: return compile_fetch();
+    case tok::kDeselect: return compile_deselect();
+    case tok::kCommit: return compile_transaction(kOpCommit);
+    case tok::kRollback: return compile_transaction(kOpRollback);
+    case tok::kSelect: return sql_select_statement();
+    case tok::kInsert: return sql_insert_statement();
+    case tok::kUpdate: return sql_update_statement();
+    case tok::kDelete: return sql_delete_statement();
     case tok::kExecute: return compile_execute();
-    default: return unsupported_statement();
+    default:
+      // Any other word is the name of a dataserver procedure.
+      if (token_can_be_name(t.kind)) return sql_server_call();
+      return unsupported_statement();
   }
 }
 

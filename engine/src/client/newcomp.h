@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/src/client/codestream.h"
 #include "engine/src/client/lexunit.h"
@@ -74,6 +75,21 @@ struct JumpList {
   }* entries;
 };
 
+// The source text of the statement being compiled, kept for the stored
+// definition of views, rules, defaults and variables: the prefix taken so
+// far and where in the submitted chunks it goes on.
+struct StatementTextCapture {
+  bool active = false;
+  bool lost = false;  // a submitted value stands inside the statement
+  std::string text;
+  const SubmittedText* chunk = nullptr;
+  const char* pos = nullptr;
+};
+
+// Called before an exhausted chunk is freed: the capture takes the rest of
+// its text and goes on in the next chunk.
+void statement_text_chunk_done(const SubmittedText& chunk);
+
 // Deeper nesting of blocks and expressions than this is a compile error.
 constexpr unsigned kMaxNesting = 256;
 
@@ -94,6 +110,7 @@ struct CompileState {
   JumpList* continue_stack = nullptr;
   int first_error = 0;
   unsigned nesting = 0;
+  StatementTextCapture capture;
   StatementNode dummy{};
 };
 

@@ -20,10 +20,6 @@ void compile_control_parameters();
 
 void compile_declare();
 
-// EXECUTE [FILE name [[IN] LOCATION folder] | FROM text | IMMEDIATE text
-// [IN dbms] | [IN dbms] text];
-void compile_execute();
-
 // A cursor-status program for the named cursor (empty: the current cursor)
 // as the frame's statement list; 0 or the error.
 int compile_fragment(CompileSession& session, CompileFrame& frame, const char* cursor_name);

@@ -113,7 +113,7 @@ TEST(CompilerDriver, KeywordsInAnyCase) {
 }
 
 TEST(CompilerDriver, StatementsOfOtherFamiliesAreSyntaxErrorsForNow) {
-  for (const char* text : {"x = 1;", "p(1);", "p;", "CREATE TABLE t;", "if (a) print 1;"}) {
+  for (const char* text : {"x = 1;", "p(1);", "p;", "if (a) print 1;"}) {
     TestSession s;
     int rc = 0;
     compile(text, s, &rc);
