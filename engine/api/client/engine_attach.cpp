@@ -5,6 +5,7 @@
 #include "engine/api/messages/attach.h"
 #include "engine/api/messages/message_text.h"
 #include "engine/runtime/builtins/builtin_host.h"
+#include "engine/runtime/datetime/install.h"
 #include "engine/runtime/interp/interp.h"
 #include "engine/runtime/interp/raise.h"
 #include "engine/runtime/localfiles/file_errors.h"
@@ -57,6 +58,7 @@ std::int16_t engine_attach_lazily() {
     e.fallback.code2 = static_cast<std::int16_t>((static_cast<std::uint32_t>(r) >> 16) & 0xFFFF);
     return -1;
   }
+  datetime_install();
   RuntimeHooks hooks = runtime_hooks();
   hooks.raise = raise_from_values;
   set_runtime_hooks(hooks);

@@ -12,6 +12,7 @@
 #include "engine/api/client/output_stream.h"
 #include "engine/api/client/session.h"
 #include "engine/api/client/session_errors.h"
+#include "engine/api/client/store_settings.h"
 #include "engine/api/envstore/env_store.h"
 #include "engine/api/memory/memory.h"
 #include "engine/runtime/interp/arguments.h"
@@ -20,6 +21,7 @@
 #include "engine/runtime/interp/interp.h"
 #include "engine/runtime/interp/neighbours.h"
 #include "engine/runtime/interp/output_statements.h"
+#include "engine/runtime/statements/procedure_code.h"
 #include "engine/runtime/values/symbols.h"
 #include "engine/src/client/keywords.h"
 #include "platform/clock/clock.h"
@@ -143,7 +145,7 @@ ErrorCode session_record_init(SessionRecord** out, std::int16_t slot, const char
   }
   set_current_symbols(&s->symbols);
   s->run_flags = (s->run_flags | kRunCallerWaits | kRunReturnOnWait) & ~kRunOneBudget;
-  format_params_defaults(s->format);
+  s->format = datetime_format_load(StoreSettings{});
   format_changed(s);
   s->option_word |= 1u << 29;
   control_params_defaults(s);
@@ -229,6 +231,23 @@ std::int16_t free_slot(bool system_user) {
 }
 
 int copy_global(SymbolRecord* sym, void*) {
+  if (!(sym->kind & kSymSystem) && (sym->kind & kSymOwnsRoutine) && sym->body) {
+    // Procedures share the system session's compiled body.
+    SymbolRecord* copy = symbol_new(sym->name, sym->kind);
+    if (!copy) return 0;
+    const char* unit = static_cast<const char*>(sym->handler);
+    copy->handler = unit ? strdup(unit) : nullptr;
+    copy->parameters = name_chain_copy(sym->parameters);
+    copy->returns = word_chain_copy(sym->returns);
+    if ((unit && !copy->handler) || (sym->parameters && !copy->parameters) ||
+        (sym->returns && !copy->returns)) {
+      symbol_free(copy, false);
+      return 0;
+    }
+    copy->body = sym->body;
+    procedure_code_share(static_cast<ProcedureCodeEntry*>(sym->body));
+    return symbol_insert(true, copy);
+  }
   if ((sym->kind & kSymSystem) || !(sym->kind & (kSymWritable | kSymReadOnly))) return 1;
   return symbol_declare(true, sym->name, sym->kind, sym->type, sym->value ? value_copy(sym->value) : nullptr,
                         nullptr) != nullptr;

@@ -95,7 +95,7 @@ ValueRecord* builtin_filestamp(ValueListNode* list) {
   std::int32_t clock = static_cast<std::int32_t>(seconds);
   ValueRecord* v = value_new(type_word_of(SC_TIMESTAMP, 8));
   if (v == nullptr) return nullptr;
-  std::int32_t length = 8;
+  std::uint32_t length = 8;
   ErrorCode code = timestamp_from_clock(&length, 0, v->data(), 4, 0,
                                         reinterpret_cast<const std::uint8_t*>(&clock));
   if (code < 0) {

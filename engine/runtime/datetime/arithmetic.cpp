@@ -1,7 +1,6 @@
 #include "engine/runtime/datetime/arithmetic.h"
 
 #include "engine/runtime/datetime/calendar.h"
-#include "engine/runtime/datetime/errors.h"
 #include "engine/runtime/values/calc_state.h"
 
 namespace brenvox {
@@ -9,7 +8,7 @@ namespace brenvox {
 std::optional<std::int64_t> timestamp_clock_seconds(const DateTimeRecord& ts, ErrorCode& code) {
   code = 0;
   if (ts.year < 1900) {
-    code = datetime_error::kOutOfRange;
+    code = err::kDateTimeOutOfRange;
     return std::nullopt;
   }
   std::tm fields{};
@@ -20,7 +19,7 @@ std::optional<std::int64_t> timestamp_clock_seconds(const DateTimeRecord& ts, Er
   fields.tm_min = ts.minute;
   fields.tm_sec = ts.second;
   const auto seconds = clock_from_local_fields(fields);
-  if (!seconds) code = datetime_error::kOutOfRange;
+  if (!seconds) code = err::kDateTimeOutOfRange;
   return seconds;
 }
 
@@ -28,7 +27,7 @@ std::optional<DateTimeRecord> timestamp_from_clock_seconds(std::int64_t seconds,
   code = 0;
   const auto tm = clock_local_fields(seconds);
   if (!tm || tm->tm_year + 1900 < 0 || tm->tm_year + 1900 > 65535) {
-    code = datetime_error::kInvalidLiteral;
+    code = err::kInvalidDateTimeLiteral;
     return std::nullopt;
   }
   DateTimeRecord r;
@@ -51,12 +50,12 @@ DateTimeRecord date_add_days(const DateTimeRecord& date, std::int64_t n) {
 std::int64_t date_diff_days(const DateTimeRecord& d1, const DateTimeRecord& d2) {
   const std::int64_t j1 = date_to_jdn(d1);
   const std::int64_t j2 = date_to_jdn(d2);
-  set_last_conversion_code(j1 == 0 || j2 == 0 ? datetime_error::kCalculation : 0);
+  set_last_conversion_code(j1 == 0 || j2 == 0 ? err::kDateCalculation : 0);
   return j1 - j2;
 }
 
 DateTimeRecord time_add_seconds(const DateTimeRecord& t, std::int64_t n) {
-  set_last_conversion_code(datetime_error::kOutOfRange);
+  set_last_conversion_code(err::kDateTimeOutOfRange);
   if (!time_is_valid(t)) return t;
   const std::int64_t s = time_seconds(t) + n;
   if (s < 0 || s > 86400) return t;
@@ -70,7 +69,7 @@ DateTimeRecord time_add_seconds(const DateTimeRecord& t, std::int64_t n) {
 }
 
 std::int32_t time_diff_seconds(const DateTimeRecord& t1, const DateTimeRecord& t2) {
-  set_last_conversion_code(time_is_valid(t1) && time_is_valid(t2) ? 0 : datetime_error::kOutOfRange);
+  set_last_conversion_code(time_is_valid(t1) && time_is_valid(t2) ? 0 : err::kDateTimeOutOfRange);
   return time_seconds(t1) - time_seconds(t2);
 }
 

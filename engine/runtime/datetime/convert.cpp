@@ -7,115 +7,95 @@
 
 #include "engine/runtime/datetime/arithmetic.h"
 #include "engine/runtime/datetime/calendar.h"
-#include "engine/runtime/datetime/errors.h"
 #include "engine/runtime/datetime/settings.h"
 #include "engine/runtime/datetime/storage.h"
 #include "engine/runtime/datetime/text.h"
 #include "engine/runtime/values/calc_state.h"
+#include "engine/runtime/values/number_image.h"
+#include "engine/runtime/values/text_forms.h"
 
 namespace brenvox {
 namespace {
 
-namespace dterr = datetime_error;
+#define CONVERSION(name)                                                                 \
+  ErrorCode name(std::uint32_t* length, [[maybe_unused]] unsigned scale, std::uint8_t* target, \
+                 std::uint32_t source_length, [[maybe_unused]] unsigned source_scale,          \
+                 const std::uint8_t* source)
 
-#define CONVERSION(name)                                                                \
-  ErrorCode name(std::int32_t* length, [[maybe_unused]] int scale, std::uint8_t* target,      \
-           std::int32_t source_length, [[maybe_unused]] int source_scale,              \
-           const std::uint8_t* source)
-
-ErrorCode fail(std::int32_t* length, ErrorCode code) {
+ErrorCode fail(std::uint32_t* length, ErrorCode code) {
   *length = 0;
   return set_conversion_code(code);
 }
 
-std::optional<std::int32_t> read_signed(std::int32_t n, const std::uint8_t* p) {
-  switch (n) {
-    case 1: return static_cast<std::int8_t>(p[0]);
-    case 2: { std::int16_t v; std::memcpy(&v, p, 2); return v; }
-    case 4: { std::int32_t v; std::memcpy(&v, p, 4); return v; }
-    default: return std::nullopt;
-  }
+bool int_width(std::uint32_t n) { return n == 1 || n == 2 || n == 4; }
+
+std::optional<std::int64_t> read_signed(std::uint32_t n, const std::uint8_t* p) {
+  if (!int_width(n)) return std::nullopt;
+  return int_image_read(p, n, true);
 }
 
 // Zero-extends an UNSIGNED image to a 4-byte SIGNED one.
-bool widen_unsigned(std::int32_t n, const std::uint8_t* p, std::uint8_t out[4]) {
-  std::uint32_t v;
-  switch (n) {
-    case 1: v = p[0]; break;
-    case 2: { std::uint16_t w; std::memcpy(&w, p, 2); v = w; break; }
-    case 4: std::memcpy(&v, p, 4); break;
-    default: return false;
-  }
-  std::memcpy(out, &v, 4);
+bool widen_unsigned(std::uint32_t n, const std::uint8_t* p, std::uint8_t out[4]) {
+  if (!int_width(n)) return false;
+  store_integer(out, 4, int_image_read(p, n, false));
   return true;
 }
 
 // The low bytes of v at a width of 1, 2 or 4.
-ErrorCode store_integer(std::int32_t* length, std::uint8_t* target, std::int64_t v) {
-  const std::uint32_t low = static_cast<std::uint32_t>(v);
-  switch (*length) {
-    case 1: target[0] = static_cast<std::uint8_t>(low); return 0;
-    case 2: { const std::uint16_t w = static_cast<std::uint16_t>(low); std::memcpy(target, &w, 2); return 0; }
-    case 4: std::memcpy(target, &low, 4); return 0;
-    default: return fail(length, dterr::kIllegalType);
-  }
+ErrorCode store_int(std::uint32_t* length, std::uint8_t* target, std::int64_t v) {
+  if (!int_width(*length)) return fail(length, err::kIllegalTypeInConversion);
+  store_integer(target, *length, v);
+  return 0;
 }
 
-std::optional<double> read_float(std::int32_t n, const std::uint8_t* p) {
-  if (n == 4) { float f; std::memcpy(&f, p, 4); return f; }
-  if (n == 8) { double d; std::memcpy(&d, p, 8); return d; }
-  return std::nullopt;
+std::optional<double> read_float(std::uint32_t n, const std::uint8_t* p) {
+  if (n != 4 && n != 8) return std::nullopt;
+  return float_image_read(p, n);
 }
 
-ErrorCode store_float(std::int32_t* length, std::uint8_t* target, double v) {
-  if (*length == 4) {
-    const float f = static_cast<float>(v);
-    std::memcpy(target, &f, 4);
-  } else if (*length == 8) {
-    std::memcpy(target, &v, 8);
-  } else {
-    return fail(length, dterr::kInvalidFloat);
-  }
+ErrorCode store_float(std::uint32_t* length, std::uint8_t* target, double v) {
+  if (*length != 4 && *length != 8) return fail(length, err::kInvalidFloatLiteral);
+  float_image_write(target, *length, v);
   return 0;
 }
 
 // Date and time targets need their whole width.
-bool room_for(std::int32_t* length, std::int32_t width) {
+bool room_for(std::uint32_t* length, std::uint32_t width) {
   const bool ok = *length >= width;
   *length = width;
   return ok;
 }
 
-ErrorCode put_date(std::int32_t* length, std::uint8_t* target, const DateTimeRecord& r) {
-  if (!room_for(length, kDateBytes)) return set_conversion_code(dterr::kIllegalType);
+ErrorCode put_date(std::uint32_t* length, std::uint8_t* target, const DateTimeRecord& r) {
+  if (!room_for(length, kDateBytes)) return set_conversion_code(err::kIllegalTypeInConversion);
   date_to_bytes(r, target);
   return 0;
 }
 
-ErrorCode put_time(std::int32_t* length, std::uint8_t* target, const DateTimeRecord& r) {
-  if (!room_for(length, kTimeBytes)) return set_conversion_code(dterr::kIllegalType);
+ErrorCode put_time(std::uint32_t* length, std::uint8_t* target, const DateTimeRecord& r) {
+  if (!room_for(length, kTimeBytes)) return set_conversion_code(err::kIllegalTypeInConversion);
   time_to_bytes(r, target);
   return 0;
 }
 
-ErrorCode put_timestamp(std::int32_t* length, std::uint8_t* target, const DateTimeRecord& r) {
-  if (!room_for(length, kTimestampBytes)) return set_conversion_code(dterr::kIllegalType);
+ErrorCode put_timestamp(std::uint32_t* length, std::uint8_t* target, const DateTimeRecord& r) {
+  if (!room_for(length, kTimestampBytes)) return set_conversion_code(err::kIllegalTypeInConversion);
   timestamp_to_bytes(r, target);
   return 0;
 }
 
 ErrorCode to_text(ErrorCode (*format)(const DateTimeSettings&, const DateTimeRecord&, TextOut&),
-            std::int32_t* length, std::uint8_t* target, const DateTimeRecord& r) {
-  TextOut out{reinterpret_cast<char*>(target), static_cast<std::size_t>(std::max(*length, 0))};
+            std::uint32_t* length, std::uint8_t* target, const DateTimeRecord& r) {
+  TextOut out{reinterpret_cast<char*>(target), *length};
   const ErrorCode code = format(datetime_running_settings(), r, out);
   if (code != 0) return fail(length, code);
   if (out.length < out.capacity) target[out.length] = 0;
-  *length = static_cast<std::int32_t>(out.length);
+  *length = static_cast<std::uint32_t>(out.length);
   return 0;
 }
 
-std::string_view text_of(std::int32_t n, const std::uint8_t* p) {
-  return {reinterpret_cast<const char*>(p), static_cast<std::size_t>(std::max(n, 0))};
+std::string_view text_of(std::uint32_t n, const std::uint8_t* p) {
+  return {reinterpret_cast<const char*>(p), n};
 }
 
 // Seconds since midnight as a time (hundredths 0).
@@ -130,23 +110,23 @@ std::optional<DateTimeRecord> time_of_seconds(std::int64_t s) {
 
 // Day number as a date: below 1 out of range, past year 65535 or invalid -10002.
 ErrorCode date_of_day_number(std::int64_t n, DateTimeRecord& r) {
-  if (n < 1) return dterr::kOutOfRange;
+  if (n < 1) return err::kDateTimeOutOfRange;
   const CivilDate c = civil_from_jdn(n + kDayNumberOffset);
-  if (c.year > 65535) return dterr::kInvalidLiteral;
+  if (c.year > 65535) return err::kInvalidDateTimeLiteral;
   date_from_jdn(r, n + kDayNumberOffset);
-  return date_is_valid(r) ? 0 : dterr::kInvalidLiteral;
+  return date_is_valid(r) ? 0 : err::kInvalidDateTimeLiteral;
 }
 
 // A float of seconds as a time, rounded to the nearest hundredth without
 // carrying into the seconds.
 ErrorCode time_of_float(double x, DateTimeRecord& r) {
   const double whole = std::floor(x);
-  if (!(whole >= 0 && whole <= 86400)) return dterr::kOutOfRange;
+  if (!(whole >= 0 && whole <= 86400)) return err::kDateTimeOutOfRange;
   const auto t = time_of_seconds(static_cast<std::int64_t>(whole));
   const double rounded = x + 0.00500000000001;
   r = *t;
   r.hundredths = static_cast<std::uint8_t>((rounded - std::floor(rounded)) * 100);
-  return time_is_valid(r) ? 0 : dterr::kOutOfRange;
+  return time_is_valid(r) ? 0 : err::kDateTimeOutOfRange;
 }
 
 double time_float(const DateTimeRecord& t) { return time_seconds(t) + t.hundredths * 0.01; }
@@ -188,37 +168,37 @@ CONVERSION(timestamp_to_clock) {
   ErrorCode code;
   const auto seconds = timestamp_clock_seconds(timestamp_from_bytes(source), code);
   if (!seconds) return fail(length, code);
-  return store_integer(length, target, *seconds);
+  return store_int(length, target, *seconds);
 }
 CONVERSION(time_to_seconds) {
   (void)source_length;
   const DateTimeRecord t = time_from_bytes(source);
-  if (!time_is_valid(t)) return fail(length, dterr::kOutOfRange);
-  return store_integer(length, target, time_seconds(t));
+  if (!time_is_valid(t)) return fail(length, err::kDateTimeOutOfRange);
+  return store_int(length, target, time_seconds(t));
 }
 CONVERSION(date_to_day_number) {
   (void)source_length;
   const std::int64_t jdn = date_to_jdn(date_from_bytes(source));
-  if (jdn == 0) return fail(length, dterr::kInvalidLiteral);
-  return store_integer(length, target, jdn - kDayNumberOffset);
+  if (jdn == 0) return fail(length, err::kInvalidDateTimeLiteral);
+  return store_int(length, target, jdn - kDayNumberOffset);
 }
 
 CONVERSION(timestamp_from_clock) {
   const auto n = read_signed(source_length, source);
-  if (!n) return fail(length, dterr::kIllegalConversion);
+  if (!n) return fail(length, err::kIllegalConversion);
   ErrorCode code;
   const auto r = timestamp_from_clock_seconds(*n, code);
   return r ? put_timestamp(length, target, *r) : fail(length, code);
 }
 CONVERSION(time_from_seconds) {
   const auto n = read_signed(source_length, source);
-  if (!n) return fail(length, dterr::kIllegalConversion);
+  if (!n) return fail(length, err::kIllegalConversion);
   const auto r = time_of_seconds(*n);
-  return r ? put_time(length, target, *r) : fail(length, dterr::kOutOfRange);
+  return r ? put_time(length, target, *r) : fail(length, err::kDateTimeOutOfRange);
 }
 CONVERSION(date_from_day_number) {
   const auto n = read_signed(source_length, source);
-  if (!n) return fail(length, dterr::kIllegalConversion);
+  if (!n) return fail(length, err::kIllegalConversion);
   DateTimeRecord r;
   const ErrorCode code = date_of_day_number(*n, r);
   return code != 0 ? fail(length, code) : put_date(length, target, r);
@@ -226,69 +206,69 @@ CONVERSION(date_from_day_number) {
 
 CONVERSION(timestamp_from_unsigned) {
   std::uint8_t wide[4];
-  if (!widen_unsigned(source_length, source, wide)) return fail(length, dterr::kIllegalConversion);
+  if (!widen_unsigned(source_length, source, wide)) return fail(length, err::kIllegalConversion);
   return timestamp_from_clock(length, scale, target, 4, source_scale, wide);
 }
 CONVERSION(time_from_unsigned) {
   std::uint8_t wide[4];
-  if (!widen_unsigned(source_length, source, wide)) return fail(length, dterr::kIllegalConversion);
+  if (!widen_unsigned(source_length, source, wide)) return fail(length, err::kIllegalConversion);
   return time_from_seconds(length, scale, target, 4, source_scale, wide);
 }
 CONVERSION(date_from_unsigned) {
   std::uint8_t wide[4];
-  if (!widen_unsigned(source_length, source, wide)) return fail(length, dterr::kIllegalConversion);
+  if (!widen_unsigned(source_length, source, wide)) return fail(length, err::kIllegalConversion);
   return date_from_day_number(length, scale, target, 4, source_scale, wide);
 }
 
 CONVERSION(time_to_float) {
   (void)source_length;
-  if (*length != 4 && *length != 8) return fail(length, dterr::kInvalidFloat);
+  if (*length != 4 && *length != 8) return fail(length, err::kInvalidFloatLiteral);
   const DateTimeRecord t = time_from_bytes(source);
-  if (!time_is_valid(t)) return fail(length, dterr::kOutOfRange);
+  if (!time_is_valid(t)) return fail(length, err::kDateTimeOutOfRange);
   return store_float(length, target, time_float(t));
 }
 CONVERSION(date_to_float) {
   (void)source_length;
-  if (*length != 4 && *length != 8) return fail(length, dterr::kInvalidFloat);
+  if (*length != 4 && *length != 8) return fail(length, err::kInvalidFloatLiteral);
   const std::int64_t jdn = date_to_jdn(date_from_bytes(source));
-  if (jdn == 0) return fail(length, dterr::kInvalidLiteral);
+  if (jdn == 0) return fail(length, err::kInvalidDateTimeLiteral);
   return store_float(length, target, static_cast<double>(jdn - kDayNumberOffset));
 }
 CONVERSION(timestamp_to_float) {
   (void)source_length;
-  if (*length != 4 && *length != 8) return fail(length, dterr::kInvalidFloat);
+  if (*length != 4 && *length != 8) return fail(length, err::kInvalidFloatLiteral);
   const DateTimeRecord ts = timestamp_from_bytes(source);
   const std::int64_t jdn = date_to_jdn(ts);
-  if (jdn == 0) return fail(length, dterr::kInvalidLiteral);
-  if (!time_is_valid(ts)) return fail(length, dterr::kOutOfRange);
+  if (jdn == 0) return fail(length, err::kInvalidDateTimeLiteral);
+  if (!time_is_valid(ts)) return fail(length, err::kDateTimeOutOfRange);
   return store_float(length, target,
                      static_cast<double>(jdn - kDayNumberOffset) * 86400.0 + time_float(ts));
 }
 
 CONVERSION(time_from_float) {
   const auto x = read_float(source_length, source);
-  if (!x) return fail(length, dterr::kInvalidFloat);
+  if (!x) return fail(length, err::kInvalidFloatLiteral);
   DateTimeRecord r;
   const ErrorCode code = time_of_float(*x, r);
   return code != 0 ? fail(length, code) : put_time(length, target, r);
 }
 CONVERSION(date_from_float) {
   const auto x = read_float(source_length, source);
-  if (!x) return fail(length, dterr::kInvalidFloat);
+  if (!x) return fail(length, err::kInvalidFloatLiteral);
   const double days = std::floor(*x);
-  if (!(days >= 1)) return fail(length, dterr::kOutOfRange);
+  if (!(days >= 1)) return fail(length, err::kDateTimeOutOfRange);
   DateTimeRecord r;
-  const ErrorCode code = days > 1e9 ? dterr::kInvalidLiteral
+  const ErrorCode code = days > 1e9 ? err::kInvalidDateTimeLiteral
                               : date_of_day_number(static_cast<std::int64_t>(days), r);
   return code != 0 ? fail(length, code) : put_date(length, target, r);
 }
 CONVERSION(timestamp_from_float) {
   const auto x = read_float(source_length, source);
-  if (!x) return fail(length, dterr::kInvalidFloat);
+  if (!x) return fail(length, err::kInvalidFloatLiteral);
   const double days = std::floor(*x * (1.0 / 86400));
-  if (!(days > 0)) return fail(length, dterr::kOutOfRange);
+  if (!(days > 0)) return fail(length, err::kDateTimeOutOfRange);
   DateTimeRecord date;
-  ErrorCode code = days > 1e9 ? dterr::kInvalidLiteral
+  ErrorCode code = days > 1e9 ? err::kInvalidDateTimeLiteral
                         : date_of_day_number(static_cast<std::int64_t>(days), date);
   if (code != 0) return fail(length, code);
   DateTimeRecord r;
@@ -317,29 +297,23 @@ CONVERSION(timestamp_date_part) {
   return put_date(length, target, timestamp_from_bytes(source));
 }
 
-CONVERSION(datetime_copy) {
-  if (source_length != *length) return fail(length, dterr::kBinarySize);
-  std::memcpy(target, source, static_cast<std::size_t>(source_length));
-  return 0;
-}
-
 namespace {
 
-ErrorCode to_image(std::int32_t* length, std::uint8_t* target, const std::uint8_t* bytes,
-                   std::int32_t n) {
-  const std::int32_t capacity = std::max(*length, 0);
-  const std::int32_t copied = std::min(capacity, n);
-  std::memcpy(target, bytes, static_cast<std::size_t>(copied));
-  std::memset(target + copied, 0, static_cast<std::size_t>(capacity - copied));
+ErrorCode to_image(std::uint32_t* length, std::uint8_t* target, const std::uint8_t* bytes,
+                   std::uint32_t n) {
+  const std::uint32_t capacity = *length;
+  const std::uint32_t copied = std::min(capacity, n);
+  std::memcpy(target, bytes, copied);
+  std::memset(target + copied, 0, capacity - copied);
   *length = n;
   return set_conversion_code(copied < n ? err::kValueTruncated : 0);
 }
 
 // The image's width must be the target's, which must be the type's.
-bool image_fits(std::int32_t* length, std::int32_t source_length, std::int32_t width,
+bool image_fits(std::uint32_t* length, std::uint32_t source_length, std::uint32_t width,
                 ErrorCode& code) {
-  code = *length != width ? dterr::kIllegalType
-         : source_length != width ? dterr::kBinarySize
+  code = *length != width ? err::kIllegalTypeInConversion
+         : source_length != width ? err::kBinarySizeIncorrect
                                   : 0;
   if (code != 0) fail(length, code);
   return code == 0;

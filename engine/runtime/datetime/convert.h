@@ -1,5 +1,5 @@
 // The conversion routines of the date and time types, all with the one
-// signature of the conversion matrix:
+// signature of the conversion matrix (ConversionRoutine):
 //   length   in: the target's capacity in bytes; out: the length produced
 //            (0 when the routine fails, the width required when a date or
 //            time target is too small);
@@ -7,24 +7,20 @@
 //   target   the target's data;
 //   source_length, source_scale, source: the source's length, scale and data.
 // Each returns 0 or a negative engine error code, which it also leaves in the
-// last conversion code. Text routines read the
-// running settings (datetime_running_settings). Integers are host-order
-// two's-complement images of 1, 2 or 4 bytes, floats host-order IEEE images.
+// last conversion code. Text routines read the running settings
+// (datetime_running_settings). Integers and floats are the in-record images
+// of the value library (host order).
 #pragma once
 
 #include <cstdint>
 
-#include "engine/runtime/values/value_errors.h"
+#include "engine/runtime/values/conversion_routine.h"
 
 namespace brenvox {
 
-using DateTimeConversion = ErrorCode (*)(std::int32_t* length, int scale, std::uint8_t* target,
-                                   std::int32_t source_length, int source_scale,
-                                   const std::uint8_t* source);
-
-#define BRENVOX_DATETIME_CONVERSION(name)                                               \
-  ErrorCode name(std::int32_t* length, int scale, std::uint8_t* target,                       \
-           std::int32_t source_length, int source_scale, const std::uint8_t* source)
+#define BRENVOX_DATETIME_CONVERSION(name)                                                  \
+  ErrorCode name(std::uint32_t* length, unsigned scale, std::uint8_t* target,              \
+                 std::uint32_t source_length, unsigned source_scale, const std::uint8_t* source)
 
 // To text: the characters, then a zero byte when there is room; -413 when the
 // capacity is too small.
@@ -64,9 +60,6 @@ BRENVOX_DATETIME_CONVERSION(date_to_timestamp);    // time 00:00:00.00
 BRENVOX_DATETIME_CONVERSION(time_to_timestamp);    // date part all zeros
 BRENVOX_DATETIME_CONVERSION(timestamp_time_part);
 BRENVOX_DATETIME_CONVERSION(timestamp_date_part);
-
-// The same type: the bytes; the lengths must be equal (else -12135).
-BRENVOX_DATETIME_CONVERSION(datetime_copy);
 
 // Binary images (the bytes of a BINARY value, year big-endian). To an image:
 // the bytes, the rest of the target zeroed, 12106 when they do not all fit.

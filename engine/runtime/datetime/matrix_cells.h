@@ -11,10 +11,11 @@ namespace brenvox {
 struct DateTimeCell {
   unsigned source;
   unsigned target;
-  DateTimeConversion routine;
+  ConversionRoutine routine;
 };
 
-// Cells whose routine is the date or time routine itself.
+// Cells whose routine is the date or time routine itself. The same-code
+// cells are the matrix's own byte copy.
 std::span<const DateTimeCell> datetime_matrix_cells();
 
 // Cells between the date and time codes and the text codes (OBJNAME,

@@ -125,15 +125,15 @@ PictureMeasure picture_measure(const DateTimeSettings& s, std::string_view p, in
       case kMonthName: ++m.month_names; break;
       case kDayName:
         if (s.day_names.empty()) {
-          m.fixed_chars += 3;
+          m.fixed += 3;
         } else {
           ++m.day_names;
         }
         break;
-      case kAmPmUpper: case kAmPmLower: ++m.am_pm_names; break;
-      case kYear4: case kDotsUpper: case kDotsLower: m.fixed_chars += 4; break;
-      case kTenths: case kLiteral: m.fixed_chars += 1; break;
-      default: m.fixed_chars += 2; break;
+      case kAmPmUpper: case kAmPmLower: ++m.am_pm; break;
+      case kYear4: case kDotsUpper: case kDotsLower: m.fixed += 4; break;
+      case kTenths: case kLiteral: m.fixed += 1; break;
+      default: m.fixed += 2; break;
     }
   }
   return m;
@@ -163,7 +163,7 @@ int longest(const auto& names) {
 int measured_width(const DateTimeSettings& s, std::string_view picture, int fixed_mode) {
   const PictureMeasure m = picture_measure(s, picture, fixed_mode);
   return m.month_names * longest(s.month_names) + m.day_names * longest(s.day_names) +
-         m.am_pm_names * longest(s.am_pm_names) + m.fixed_chars;
+         m.am_pm * longest(s.am_pm_names) + m.fixed;
 }
 
 }  // namespace

@@ -61,13 +61,7 @@ class PictureModes {
   int context_ = 0; // 0 undecided, else kModeDateContext or kModeTimeContext
 };
 
-struct PictureMeasure {
-  int month_names = 0;
-  int day_names = 0;
-  int am_pm_names = 0;
-  int fixed_chars = 0;
-};
-
+// Counts of the picture's elements (PictureMeasure of the format block);
 // fixed_mode 0 reads a timestamp picture in context mode.
 PictureMeasure picture_measure(const DateTimeSettings& s, std::string_view picture, int fixed_mode);
 

@@ -1,90 +1,102 @@
 #include "engine/runtime/datetime/settings.h"
 
+#include <string>
+
+#include "engine/runtime/datetime/picture.h"
+
 namespace brenvox {
 namespace {
 
-constexpr std::string_view kMonthNames =
-    "January+February+March+April+May+June+July+August+September+October+November+December";
-constexpr std::string_view kDayNames = "Monday+Tuesday+Wednesday+Thursday+Friday+Saturday+Sunday";
-constexpr std::string_view kAmPmNames = "AM+PM";
+// The name parsers read a zero-terminated text.
+bool names_set(FormatParameterBlock& b, std::string_view text, std::size_t min_length,
+               int (*parse)(FormatParameterBlock&, const char*)) {
+  if (text.size() < min_length || text.find('\0') != std::string_view::npos) return false;
+  return parse(b, std::string(text).c_str()) == 1;
+}
 
-std::optional<std::vector<std::string>> split_names(std::string_view text, std::size_t count,
-                                                    std::size_t min_length) {
-  if (text.size() < min_length) return std::nullopt;
-  std::vector<std::string> names;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t plus = text.find('+', start);
-    const std::string_view name = text.substr(start, plus == std::string_view::npos ? text.npos : plus - start);
-    if (name.empty()) return std::nullopt;
-    names.emplace_back(name);
-    if (plus == std::string_view::npos) break;
-    start = plus + 1;
-  }
-  if (names.size() != count) return std::nullopt;
-  return names;
+void measure_time(FormatParameterBlock& b) {
+  b.time_measure = picture_measure(b.dates, b.dates.time_picture, kModeTime);
+  b.time_has_am_pm = picture_has_am_pm(b.dates.time_picture, kModeTime);
+}
+
+void measure_timestamp(FormatParameterBlock& b) {
+  const DateTimeSettings& s = b.dates;
+  const int mode = PictureModes::for_timestamp(s.timestamp_letter_case).fixed_mode();
+  b.timestamp_measure = s.timestamp_picture ? picture_measure(s, *s.timestamp_picture, mode) : PictureMeasure{};
+  b.timestamp_has_am_pm = s.timestamp_picture && picture_has_am_pm(*s.timestamp_picture, mode);
+}
+
+void measure_all(FormatParameterBlock& b) {
+  b.date_measure = picture_measure(b.dates, b.dates.date_picture, kModeDate);
+  measure_time(b);
+  measure_timestamp(b);
 }
 
 }  // namespace
 
-bool month_names_set(DateTimeSettings& s, std::string_view text) {
-  auto names = split_names(text, 12, 24);
-  if (!names) return false;
-  for (std::size_t i = 0; i < 12; ++i) s.month_names[i] = std::move((*names)[i]);
-  return true;
+bool month_names_set(FormatParameterBlock& b, std::string_view text) {
+  return names_set(b, text, 24, month_names_parse);
 }
 
-bool day_names_set(DateTimeSettings& s, std::string_view text) {
+bool day_names_set(FormatParameterBlock& b, std::string_view text) {
   if (text.empty()) {
-    s.day_names.clear();
-    return true;
+    b.dates.day_names.clear();
+    b.day_name_width = 0;
+  } else if (!names_set(b, text, 10, day_names_parse)) {
+    return false;
   }
-  auto names = split_names(text, 7, 10);
-  if (!names) return false;
-  s.day_names = std::move(*names);
+  measure_all(b);
   return true;
 }
 
-bool am_pm_names_set(DateTimeSettings& s, std::string_view text) {
-  auto names = split_names(text, 2, 2);
-  if (!names) return false;
-  s.am_pm_names = {std::move((*names)[0]), std::move((*names)[1])};
-  return true;
+bool am_pm_names_set(FormatParameterBlock& b, std::string_view text) {
+  return names_set(b, text, 2, am_pm_names_parse);
 }
 
-void timestamp_picture_set(DateTimeSettings& s, std::string_view text) {
+void date_picture_set(FormatParameterBlock& b, std::string_view text) {
+  b.dates.date_picture = std::string(text);
+  b.date_measure = picture_measure(b.dates, b.dates.date_picture, kModeDate);
+}
+
+void time_picture_set(FormatParameterBlock& b, std::string_view text) {
+  b.dates.time_picture = std::string(text);
+  measure_time(b);
+}
+
+void timestamp_picture_set(FormatParameterBlock& b, std::string_view text) {
   if (text.empty()) {
-    s.timestamp_picture.reset();
+    b.dates.timestamp_picture.reset();
   } else {
-    s.timestamp_picture = std::string(text);
+    b.dates.timestamp_picture = std::string(text);
   }
+  measure_timestamp(b);
 }
 
-DateTimeSettings datetime_default_settings() {
-  DateTimeSettings s;
-  month_names_set(s, kMonthNames);
-  day_names_set(s, kDayNames);
-  am_pm_names_set(s, kAmPmNames);
-  s.date_picture = "MM/DD/YYYY";
-  s.time_picture = "HH:MM:SS.hu";
-  s.timestamp_picture = "MM/DD/YYYY HH:MM:SS.hu";
-  return s;
+bool timestamp_letter_case_set(FormatParameterBlock& b, int value) {
+  if (value != 0 && value != 1) return false;
+  b.dates.timestamp_letter_case = value == 1;
+  measure_timestamp(b);
+  return true;
 }
 
-DateTimeSettings datetime_settings_load(const SettingsSource& source) {
-  DateTimeSettings s = datetime_default_settings();
-  if (auto t = source.env_text(kItemMonthNames)) month_names_set(s, *t);
-  if (auto t = source.env_text(kItemDayNames)) day_names_set(s, *t);
-  if (auto t = source.env_text(kItemAmPmNames)) am_pm_names_set(s, *t);
-  if (auto t = source.env_text(kItemDatePicture)) s.date_picture = *t;
-  if (auto t = source.env_text(kItemTimePicture)) s.time_picture = *t;
-  if (auto t = source.env_text(kItemTimestampPicture)) timestamp_picture_set(s, *t);
-  return s;
+FormatParameterBlock datetime_format_defaults() {
+  FormatParameterBlock b;
+  format_params_defaults(b);
+  measure_all(b);
+  return b;
 }
 
-DateTimeSettings& datetime_running_settings() {
-  static DateTimeSettings running = datetime_default_settings();
-  return running;
+FormatParameterBlock datetime_format_load(const SettingsSource& source) {
+  FormatParameterBlock b = datetime_format_defaults();
+  if (auto t = source.env_text(kItemMonthNames)) month_names_set(b, *t);
+  if (auto t = source.env_text(kItemDayNames)) day_names_set(b, *t);
+  if (auto t = source.env_text(kItemAmPmNames)) am_pm_names_set(b, *t);
+  if (auto t = source.env_text(kItemDatePicture)) date_picture_set(b, *t);
+  if (auto t = source.env_text(kItemTimePicture)) time_picture_set(b, *t);
+  if (auto t = source.env_text(kItemTimestampPicture)) timestamp_picture_set(b, *t);
+  return b;
 }
+
+const DateTimeSettings& datetime_running_settings() { return running_format().dates; }
 
 }  // namespace brenvox

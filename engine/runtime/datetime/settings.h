@@ -1,14 +1,16 @@
 // What the date and time rules read from the session: the month, day and
-// AM/PM names and the date, time and timestamp pictures. A session, a test or
-// the dataserver fills a DateTimeSettings (from its environment items through
-// SettingsSource) and makes it the running copy while it converts values.
+// AM/PM names and the date, time and timestamp pictures, held in the date
+// part (DateTimeSettings) of a session's FormatParameterBlock. A session, a
+// test or the dataserver fills a block (from its environment items through
+// SettingsSource and the setters below) and makes it the running copy
+// (set_running_format) while it converts values.
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "engine/runtime/values/format_params.h"
 
 namespace brenvox {
 
@@ -34,32 +36,31 @@ class DefaultSettings : public SettingsSource {
   std::optional<std::string> env_text(int) const override { return std::nullopt; }
 };
 
-struct DateTimeSettings {
-  std::array<std::string, 12> month_names;
-  std::vector<std::string> day_names;  // seven names, Monday first, or none
-  std::array<std::string, 2> am_pm_names;
-  std::string date_picture;
-  std::string time_picture;
-  std::optional<std::string> timestamp_picture;  // none: date, a blank, time
-  bool timestamp_letter_case = false;  // M of a timestamp picture: upper month, lower minute
-};
+// format_params_defaults with the pictures measured.
+FormatParameterBlock datetime_format_defaults();
+// The defaults, then items 180 to 185; an item that is malformed keeps its
+// default.
+FormatParameterBlock datetime_format_load(const SettingsSource& source);
 
-// The built-in names and pictures.
-DateTimeSettings datetime_default_settings();
-// Items 180 to 185; an item that is missing or malformed keeps its default.
-DateTimeSettings datetime_settings_load(const SettingsSource& source);
-
-// Name lists are separated by "+"; exactly 12, 7 or 2 non-empty names, and at
-// least 24, 10 or 2 characters in all. On failure the settings are unchanged.
-bool month_names_set(DateTimeSettings& s, std::string_view text);
+// The setters keep the block's widths, picture measures and has-AM/PM flags
+// in step with its names and pictures (a day-name change re-measures the
+// pictures, whose DDD counts as a name only while there are day names).
+// Name lists are separated by "+": exactly 12, 7 or 2 non-empty names, and
+// at least 24, 10 or 2 characters in all; on failure the block is unchanged.
+bool month_names_set(FormatParameterBlock& b, std::string_view text);
 // An empty text removes the day names.
-bool day_names_set(DateTimeSettings& s, std::string_view text);
-bool am_pm_names_set(DateTimeSettings& s, std::string_view text);
+bool day_names_set(FormatParameterBlock& b, std::string_view text);
+bool am_pm_names_set(FormatParameterBlock& b, std::string_view text);
+void date_picture_set(FormatParameterBlock& b, std::string_view text);
+void time_picture_set(FormatParameterBlock& b, std::string_view text);
 // An empty text removes the timestamp picture.
-void timestamp_picture_set(DateTimeSettings& s, std::string_view text);
+void timestamp_picture_set(FormatParameterBlock& b, std::string_view text);
+// The letter-case flag of timestamp pictures (control parameter 2): 0 or 1,
+// anything else is refused.
+bool timestamp_letter_case_set(FormatParameterBlock& b, int value);
 
-// The process-wide running copy that the conversion routines read; it starts
-// with the built-in defaults.
-DateTimeSettings& datetime_running_settings();
+// The date part of the running format block, which the conversion routines
+// read.
+const DateTimeSettings& datetime_running_settings();
 
 }  // namespace brenvox

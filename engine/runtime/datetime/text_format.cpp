@@ -4,7 +4,6 @@
 
 #include "engine/api/base/names.h"
 #include "engine/runtime/datetime/calendar.h"
-#include "engine/runtime/datetime/errors.h"
 #include "engine/runtime/datetime/picture.h"
 
 namespace brenvox {
@@ -54,7 +53,7 @@ bool format_picture(const DateTimeSettings& s, std::string_view picture, Picture
 ErrorCode finish(bool ok, TextOut& out) {
   if (ok) return 0;
   out.length = 0;
-  return datetime_error::kSizeOverflow;
+  return err::kSizeOverflowInConversion;
 }
 
 FormatValue prepare(const DateTimeRecord& r, bool twelve) {

@@ -2,14 +2,13 @@
 
 #include "engine/api/base/names.h"
 #include "engine/runtime/datetime/calendar.h"
-#include "engine/runtime/datetime/errors.h"
 #include "engine/runtime/datetime/picture.h"
 #include "engine/runtime/datetime/text.h"
 
 namespace brenvox {
 namespace {
 
-constexpr ErrorCode kInvalid = datetime_error::kInvalidLiteral;
+constexpr ErrorCode kInvalid = err::kInvalidDateTimeLiteral;
 
 bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }

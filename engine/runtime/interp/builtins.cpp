@@ -6,6 +6,7 @@
 #include "engine/api/client/session.h"
 #include "engine/api/envstore/env_store.h"
 #include "engine/runtime/builtins/builtin_table.h"
+#include "engine/runtime/datetime/settings.h"
 #include "engine/runtime/interp/interp.h"
 #include "engine/runtime/interp/raise.h"
 #include "engine/runtime/values/symbols.h"
@@ -66,49 +67,41 @@ int accepted(SessionRecord* s) {
 int hook_month(SymbolRecord* sym, ValueRecord* v) {
   std::string t;
   SessionRecord* s = current_session();
-  if (!hook_text(v, &t) || t.size() < 24 || !month_names_parse(s->format, t.c_str())) return refuse(sym);
+  if (!hook_text(v, &t) || !month_names_set(s->format, t)) return refuse(sym);
   return accepted(s);
 }
 int hook_day(SymbolRecord* sym, ValueRecord* v) {
   std::string t;
   SessionRecord* s = current_session();
-  if (!hook_text(v, &t) || t.empty()) {
-    s->format.has_day_names = false;
-    return accepted(s);
-  }
-  if (t.size() < 10 || !day_names_parse(s->format, t.c_str())) return refuse(sym);
+  if (!hook_text(v, &t)) t.clear();  // NULL or empty: no day names
+  if (!day_names_set(s->format, t)) return refuse(sym);
   return accepted(s);
 }
 int hook_ampm(SymbolRecord* sym, ValueRecord* v) {
   std::string t;
   SessionRecord* s = current_session();
-  if (!hook_text(v, &t) || t.size() < 2 || !am_pm_names_parse(s->format, t.c_str())) return refuse(sym);
+  if (!hook_text(v, &t) || !am_pm_names_set(s->format, t)) return refuse(sym);
   return accepted(s);
 }
 int hook_datefmt(SymbolRecord* sym, ValueRecord* v) {
   std::string t;
   SessionRecord* s = current_session();
   if (!hook_text(v, &t)) return refuse(sym);
-  s->format.date_picture = t;
+  date_picture_set(s->format, t);
   return accepted(s);
 }
 int hook_timefmt(SymbolRecord* sym, ValueRecord* v) {
   std::string t;
   SessionRecord* s = current_session();
   if (!hook_text(v, &t)) return refuse(sym);
-  s->format.time_picture = t;
+  time_picture_set(s->format, t);
   return accepted(s);
 }
 int hook_tsfmt(SymbolRecord*, ValueRecord* v) {
   std::string t;
   SessionRecord* s = current_session();
-  if (!hook_text(v, &t) || t.empty()) {
-    s->format.has_timestamp_picture = false;
-    s->format.timestamp_picture.clear();
-  } else {
-    s->format.has_timestamp_picture = true;
-    s->format.timestamp_picture = t;
-  }
+  if (!hook_text(v, &t)) t.clear();  // NULL or empty: no timestamp picture
+  timestamp_picture_set(s->format, t);
   return accepted(s);
 }
 int hook_decfmt(SymbolRecord* sym, ValueRecord* v) {

@@ -1,7 +1,9 @@
 #include "engine/runtime/interp/dispatch.h"
 
+#include "engine/runtime/interp/declarations.h"
 #include "engine/runtime/interp/neighbours.h"
 #include "engine/runtime/interp/output_statements.h"
+#include "engine/runtime/interp/procedures.h"
 #include "engine/runtime/interp/raise.h"
 
 namespace brenvox {
@@ -38,7 +40,11 @@ void init_dispatch_tables() {
   for (int i = 0; i < 92; ++i) g_opcodes[i] = nullptr;
   for (int op = 1; op <= 66; ++op)
     if (op < 7 || op > 12) g_opcodes[op] = sql_statement_unavailable;
-  for (int op = 67; op <= 71; ++op) g_opcodes[op] = statement_unavailable;
+  g_opcodes[67] = exec_declare_variables;
+  g_opcodes[68] = exec_declare_cursors;
+  g_opcodes[69] = exec_undeclare;
+  g_opcodes[70] = exec_assign;
+  g_opcodes[71] = exec_returning;
   g_opcodes[72] = exec_print;
   g_opcodes[73] = sql_statement_unavailable;  // PRINTROW needs a cursor
   g_opcodes[74] = exec_print_all;
@@ -47,11 +53,12 @@ void init_dispatch_tables() {
   g_opcodes[77] = exec_errorctl;
   g_opcodes[78] = exec_printctl;
   g_opcodes[79] = exec_control_parameters;
-  g_opcodes[86] = sql_statement_unavailable;
-  g_opcodes[87] = sql_statement_unavailable;
-  g_opcodes[88] = sql_statement_unavailable;
+  g_opcodes[86] = exec_transaction;
+  g_opcodes[87] = exec_transaction;
+  g_opcodes[88] = exec_transaction;
   g_opcodes[89] = statement_unavailable;  // SUPPRESS INDEX has no run time
-  g_opcodes[90] = statement_unavailable;
+  g_opcodes[90] = exec_error;
+  install_procedure_hooks();
 }
 
 }  // namespace brenvox

@@ -10,6 +10,7 @@
 #include "engine/runtime/interp/execute.h"
 #include "engine/runtime/interp/neighbours.h"
 #include "engine/runtime/interp/operands.h"
+#include "engine/runtime/interp/procedures.h"
 #include "engine/runtime/interp/raise.h"
 #include "engine/runtime/values/symbols.h"
 #include "engine/src/client/litcalc.h"
@@ -110,12 +111,6 @@ StatementNode* node_case_test() {
   return node_a(n);
 }
 
-StatementNode* node_procedure() {
-  // Procedures need the symbol tables' routine records.
-  raise_error(err::kNotImplemented);
-  return current()->next;
-}
-
 StatementNode* node_end() {
   SessionRecord* s = current_session();
   if (s->frames && s->frames->return_node) {
@@ -184,11 +179,13 @@ StatementNode* node_call() {
   const char* name = name_a(n);
   const std::uint32_t count = static_cast<std::uint32_t>(n->b & 0xFFFF);
   SymbolRecord* sym = symbol_find(false, name);
+  if (sym && sym->kind >= kSymProcedure && !(sym->kind & kSymSystem) && sym->body)
+    return call_dal_procedure(sym, n, count);
   if (!sym || sym->kind < kSymProcedure || !(sym->kind & kSymSystem) || !sym->handler) {
     for (std::uint32_t i = 0; i < count; ++i) value_release(argument_pop());
     if (!sym) raise_error_text(err::kNoSuchSymbol, name);
     else if (sym->kind < kSymProcedure) raise_error_text(-12488, name);
-    else raise_error(err::kNotImplemented);  // DAL procedures need the procedure run time
+    else raise_error(err::kNotImplemented);
     return n->next;
   }
   auto handler = reinterpret_cast<BuiltinHandler>(sym->handler);
@@ -201,12 +198,6 @@ StatementNode* node_call() {
     }
   argument_push(handler(args));
   return n->next;
-}
-
-StatementNode* node_return() {
-  // A RETURN outside a procedure ends nothing but its own statement.
-  raise_error(err::kNotImplemented);
-  return current()->next;
 }
 
 StatementNode* node_execute() {
@@ -334,7 +325,11 @@ StatementNode* node_switch_value() {
     raise_error_text(err::kSymbolNotCursor, "$switch");
     return n->next;
   }
-  // $switch lives in the symbol tables, which keep it themselves.
+  if (SymbolRecord* sw = symbol_find(true, "$switch")) {
+    ValueRecord* copy = v ? value_copy(v) : nullptr;
+    value_release(sw->value);
+    sw->value = copy;
+  }
   return n->next;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/api/client/output_stream.h"
 #include "engine/api/client/session.h"
 #include "engine/api/envstore/env_store.h"
+#include "engine/runtime/datetime/settings.h"
 #include "engine/runtime/interp/interp.h"
 #include "engine/runtime/interp/operands.h"
 #include "engine/runtime/interp/raise.h"
@@ -178,7 +179,7 @@ bool in(std::int32_t v, std::int32_t lo, std::int32_t hi) { return v >= lo && v 
 int set_control_parameter(SessionRecord* s, int n, std::int32_t v) {
   switch (n) {
     case 1: if (!in(v, 0, 7)) return -2; set_bits(s->option_word, 0, 0xFF, v); return 1;
-    case 2: if (!in(v, 0, 1)) return -2; s->format.timestamp_letter_case = static_cast<std::uint8_t>(v); format_changed(s); return 1;
+    case 2: if (!timestamp_letter_case_set(s->format, v)) return -2; format_changed(s); return 1;
     case 3: if (!in(v, 0, 7)) return -2; set_bits(s->option_word, 8, 0xFF, v); return 1;
     case 4: if (!in(v, 0, 1)) return -2; set_bits(s->option_word, 28, 1, v == 0); return 1;
     case 5: if (!in(v, 0, 15)) return -2; set_bits(s->option_word, 16, 0xFF, v); return 1;

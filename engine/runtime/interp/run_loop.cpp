@@ -2,6 +2,7 @@
 #include "engine/api/client/output_stream.h"
 #include "engine/api/client/session.h"
 #include "engine/runtime/interp/arguments.h"
+#include "engine/runtime/values/symbols.h"
 #include "engine/runtime/interp/interp.h"
 #include "engine/runtime/interp/neighbours.h"
 #include "engine/runtime/interp/raise.h"
@@ -60,6 +61,8 @@ void format_changed(SessionRecord* s) {
 void program_cleanup(SessionRecord* s) {
   s->current_node = nullptr;
   argument_stack_free(s);
+  // A program stopped inside procedures leaves their frames.
+  while (s->symbols.top) frame_pop(nullptr, nullptr);
   while (s->frames) {
     ProgramFrame* top = s->frames;
     s->frames = top->next;

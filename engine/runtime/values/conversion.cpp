@@ -341,16 +341,7 @@ ErrorCode to_integer(unsigned t, unsigned s, std::uint32_t* length, std::uint8_t
         const Bytes b = content(s, slen, src);
         return text_to_integer_of(t, length, target, static_cast<std::uint32_t>(b.second), b.first);
       }
-      if (ConversionRoutine r = datetime_conversion(s, t)) {
-        const std::uint32_t width = *length;
-        std::uint8_t wide[4];
-        std::uint32_t four = 4;
-        const ErrorCode rc = r(&four, 0, wide, slen, sscale, src);
-        if (rc < 0) return fail(length, rc);
-        *length = width;
-        return store_checked(t, length, target, static_cast<std::int32_t>(read_int(SC_SIGNED, 4, wide)));
-      }
-      return fail(length, err::kNotImplemented);
+      return fail(length, err::kIllegalConversion);
   }
 }
 
@@ -384,8 +375,7 @@ ErrorCode to_float(unsigned s, std::uint32_t* length, std::uint8_t* target, std:
       write_double(w, target, read_double(slen, src));
       return 0;
     default:
-      if (ConversionRoutine r = datetime_conversion(s, SC_FLOAT)) return r(length, 0, target, slen, sscale, src);
-      return fail(length, err::kNotImplemented);
+      return fail(length, err::kIllegalConversion);
   }
 }
 
@@ -478,12 +468,6 @@ ErrorCode to_bytes(unsigned t, unsigned s, std::uint32_t* length, std::uint8_t* 
         text_pad_blanks(b.second > cap ? cap : n, data);
         return finish(counted ? n : b.second, b.second > cap ? err::kValueTruncated : 0);
       }
-    case SC_DATE:
-    case SC_TIMESTAMP:
-      std::memcpy(image, src, slen);
-      std::swap(image[0], image[1]);
-      b = {image, slen};
-      break;
     case SC_UNSIGNED:
     case SC_SIGNED:
       if (check_int_width(slen)) return fail(length, err::kIllegalTypeInConversion);
@@ -493,7 +477,7 @@ ErrorCode to_bytes(unsigned t, unsigned s, std::uint32_t* length, std::uint8_t* 
       if (slen != 4 && slen != 8) return fail(length, err::kIllegalTypeInConversion);
       b = {image, float_image(slen, src, image)};
       break;
-    default:  // BINARY, VARBIN, OBJNAME, CSTRING, TIME, BOOLEAN, MONEY, DECIMAL
+    default:  // BINARY, VARBIN, OBJNAME, CSTRING, BOOLEAN, MONEY, DECIMAL
       b = content(s, slen, src);
       break;
   }
@@ -503,47 +487,67 @@ ErrorCode to_bytes(unsigned t, unsigned s, std::uint32_t* length, std::uint8_t* 
   return finish(counted ? n : b.second, b.second > cap ? err::kValueTruncated : 0);
 }
 
-// TIME, DATE, TIMESTAMP and BOOLEAN targets from images and the same code.
-ErrorCode to_datetime(unsigned t, unsigned s, std::uint32_t* length, std::uint8_t* target,
-                      std::uint32_t slen, unsigned sscale, const std::uint8_t* src) {
-  const std::uint32_t want = t == SC_TIMESTAMP ? 8 : t == SC_BOOLEAN ? 1 : 4;
-  if (is_binary_code(s)) {
-    if (*length != want) return fail(length, err::kIllegalTypeInConversion);
-    const Bytes b = content(s, slen, src);
-    if (b.second != want) {
-      *length = want;
-      return err::kBinarySizeIncorrect;
-    }
-    std::memmove(target, b.first, want);
-    if (t == SC_DATE || t == SC_TIMESTAMP) std::swap(target[0], target[1]);
-    return 0;
-  }
-  if (s == t) {
-    if (slen != *length) return fail(length, err::kBinarySizeIncorrect);
-    std::memmove(target, src, slen);
-    return 0;
-  }
-  ConversionRoutine r = datetime_conversion(s, t);
+// The same code (BOOLEAN, TIME, DATE, TIMESTAMP): the bytes.
+ErrorCode same_code_copy(std::uint32_t* length, std::uint8_t* target, std::uint32_t slen,
+                         const std::uint8_t* src) {
+  if (slen != *length) return fail(length, err::kBinarySizeIncorrect);
+  std::memmove(target, src, slen);
+  return 0;
+}
+
+bool is_datetime_code(unsigned c) { return c >= SC_TIME && c <= SC_TIMESTAMP; }
+
+// Cells with a TIME, DATE or TIMESTAMP side other than the same code: the
+// date code's routine, wrapped by the rules of the text, VARBIN and integer
+// codes on the other side.
+ErrorCode convert_datetime(unsigned s, unsigned t, std::uint32_t* length, unsigned tscale,
+                           std::uint8_t* target, std::uint32_t slen, unsigned sscale,
+                           const std::uint8_t* src) {
+  const ConversionRoutine r = datetime_conversion(s, t);
   if (!r) return fail(length, err::kNotImplemented);
-  if (is_text_code(s)) {
+  switch (t) {
+    case SC_OBJNAME:
+    case SC_CSTRING: return to_terminated(s, length, target, slen, sscale, src);
+    case SC_CHAR: return to_char(s, length, target, slen, sscale, src);
+    case SC_VARCHAR: return to_varchar(s, length, target, slen, sscale, src);
+    case SC_BINARY:
+    case SC_VARBINARY: {
+      const bool counted = t == SC_VARBINARY;
+      if (counted && *length < 2) return fail(length, err::kValueTruncated);
+      const std::uint32_t room = counted ? *length - 2 : *length;
+      std::uint32_t produced = room;
+      const ErrorCode rc = r(&produced, tscale, counted ? target + 2 : target, slen, sscale, src);
+      if (rc < 0) return fail(length, rc);
+      if (counted) set_counted_length(target, static_cast<std::uint16_t>(produced < room ? produced : room));
+      *length = counted ? produced + 2 : produced;
+      return rc;
+    }
+    case SC_UNSIGNED:
+    case SC_SIGNED: {
+      // The number at 4 bytes, then stored at the target's width like any
+      // other integer.
+      std::uint8_t wide[4];
+      std::uint32_t four = 4;
+      const ErrorCode rc = r(&four, 0, wide, slen, sscale, src);
+      if (rc < 0) return fail(length, rc);
+      return store_checked(t, length, target, read_int(SC_SIGNED, 4, wide));
+    }
+    default:
+      break;
+  }
+  if (is_text_code(s) || is_binary_code(s)) {
     const Bytes b = content(s, slen, src);
-    return r(length, 0, target, static_cast<std::uint32_t>(b.second), 0, b.first);
+    return r(length, tscale, target, static_cast<std::uint32_t>(b.second), 0, b.first);
   }
-  if (s == SC_UNSIGNED) {
-    // Zero-extended to 4 bytes, then as SIGNED.
-    if (check_int_width(slen)) return fail(length, err::kIllegalTypeInConversion);
-    const std::int64_t v = read_int(s, slen, src);
-    std::uint8_t wide[4];
-    store_integer(wide, 4, v);
-    if (ConversionRoutine rs = datetime_conversion(SC_SIGNED, t)) return rs(length, 0, target, 4, 0, wide);
-    return fail(length, err::kNotImplemented);
-  }
-  return r(length, 0, target, slen, sscale, src);
+  return r(length, tscale, target, slen, sscale, src);
 }
 
 ErrorCode convert_pair(unsigned s, unsigned t, std::uint32_t* length, unsigned tscale,
                        std::uint8_t* target, std::uint32_t slen, unsigned sscale,
                        const std::uint8_t* src) {
+  if (s == t && (s == SC_BOOLEAN || is_datetime_code(s))) return same_code_copy(length, target, slen, src);
+  if (is_datetime_code(s) || is_datetime_code(t))
+    return convert_datetime(s, t, length, tscale, target, slen, sscale, src);
   switch (t) {
     case SC_UNICODE: return to_unicode(s, length, target, slen, src);
     case SC_BINARY:
@@ -552,15 +556,13 @@ ErrorCode convert_pair(unsigned s, unsigned t, std::uint32_t* length, unsigned t
     case SC_CSTRING: return to_terminated(s, length, target, slen, sscale, src);
     case SC_CHAR: return to_char(s, length, target, slen, sscale, src);
     case SC_VARCHAR: return to_varchar(s, length, target, slen, sscale, src);
-    case SC_BOOLEAN:
-      if (s == SC_BOOLEAN) return to_datetime(t, s, length, target, slen, sscale, src);
-      return to_boolean(s, length, target, slen, sscale, src);
+    case SC_BOOLEAN: return to_boolean(s, length, target, slen, sscale, src);
     case SC_UNSIGNED:
     case SC_SIGNED: return to_integer(t, s, length, target, slen, sscale, src);
     case SC_FLOAT: return to_float(s, length, target, slen, sscale, src);
     case SC_MONEY:
     case SC_DECIMAL: return to_decimal(t, s, length, target, slen, tscale, sscale, src);
-    default: return to_datetime(t, s, length, target, slen, sscale, src);
+    default: return fail(length, err::kIllegalConversion);
   }
 }
 

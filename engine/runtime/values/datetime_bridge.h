@@ -1,8 +1,9 @@
 // Entry points for the date and time code, which is built on top of the
 // value library: it installs its conversion routines for the matrix cells
-// that involve TIME, DATE or TIMESTAMP (text forms, numbers, each other) and
-// its calendar arithmetic. Until a routine is installed, its cell answers
-// -10114 "Function not implemented".
+// that involve TIME, DATE or TIMESTAMP, its calendar arithmetic and the
+// display width of its types (engine/runtime/datetime/install.h). Until
+// they are installed, those cells and operations answer -10114 "Function not
+// implemented".
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,10 @@
 
 namespace brenvox {
 
-// Cells with a TIME, DATE or TIMESTAMP source or target other than the byte
-// copies that the matrix does itself (BINARY/VARBIN images, same code).
+// The routine of a cell with a TIME, DATE or TIMESTAMP source or target.
+// Cells with a text or VARBIN side take the bare routine: it reads or writes
+// the characters (or image bytes) only, and the matrix adds the counts,
+// terminators and CHAR justification of those codes.
 void set_datetime_conversion(unsigned source_code, unsigned target_code, ConversionRoutine routine);
 ConversionRoutine datetime_conversion(unsigned source_code, unsigned target_code);
 
@@ -28,5 +31,11 @@ struct DateTimeArithmetic {
 
 void set_datetime_arithmetic(const DateTimeArithmetic& arithmetic);
 const DateTimeArithmetic& datetime_arithmetic();
+
+// Characters of a TIME, DATE or TIMESTAMP value's text under the running
+// format (storage code 8, 9 or 10).
+using DateTimeDisplayWidth = std::uint32_t (*)(unsigned storage);
+void set_datetime_display_width(DateTimeDisplayWidth routine);
+DateTimeDisplayWidth datetime_display_width_routine();
 
 }  // namespace brenvox

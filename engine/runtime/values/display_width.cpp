@@ -3,17 +3,13 @@
 #include <cstring>
 
 #include "engine/runtime/values/calc_state.h"
+#include "engine/runtime/values/datetime_bridge.h"
 #include "engine/runtime/values/format_params.h"
 #include "engine/runtime/values/value.h"
 
 namespace brenvox {
 
 namespace {
-
-std::uint32_t picture_width(const FormatParameterBlock& f, const PictureMeasure& m) {
-  return m.month_names * f.month_name_width + m.day_names * f.day_name_width +
-         m.am_pm * f.am_pm_width + m.fixed;
-}
 
 std::uint32_t separators(std::uint32_t length, unsigned scale, const NumberFormat& n) {
   const long digits = 2 * static_cast<long>(length) - 1 - static_cast<long>(scale);
@@ -45,11 +41,12 @@ std::uint32_t value_display_width(TypeWord type, bool is_null, const std::uint8_
     case SC_CHAR:
     case SC_LONGCHAR: return length;
     case SC_VARCHAR: return has_data ? counted_length(data) : (length >= 2 ? length - 2 : 0);
-    case SC_TIME: return picture_width(f, f.time_measure);
-    case SC_DATE: return picture_width(f, f.date_measure);
+    case SC_TIME:
+    case SC_DATE:
     case SC_TIMESTAMP:
-      if (f.has_timestamp_picture) return picture_width(f, f.timestamp_measure);
-      return picture_width(f, f.date_measure) + picture_width(f, f.time_measure) + 1;
+      if (auto width = datetime_display_width_routine()) return width(type_storage(type));
+      set_last_conversion_code(err::kNotImplemented);
+      return 0;
     case SC_BOOLEAN: return 6;
     case SC_UNSIGNED: return length == 1 ? 3 : length == 2 ? 5 : 11;
     case SC_SIGNED: return length == 1 ? 4 : length == 2 ? 6 : 11;

@@ -46,30 +46,30 @@ void format_params_defaults(FormatParameterBlock& b) {
   b.base_year = 1900;
   b.time_has_am_pm = 0;
   b.timestamp_has_am_pm = 0;
-  b.timestamp_letter_case = 0;
+  b.dates.timestamp_letter_case = false;
   month_names_parse(b, kDefaultMonthNames);
   day_names_parse(b, kDefaultDayNames);
   am_pm_names_parse(b, kDefaultAmPmNames);
-  b.date_picture = kDefaultDatePicture;
-  b.time_picture = kDefaultTimePicture;
-  b.timestamp_picture = kDefaultTimestampPicture;
-  b.has_timestamp_picture = true;
+  b.dates.date_picture = kDefaultDatePicture;
+  b.dates.time_picture = kDefaultTimePicture;
+  b.dates.timestamp_picture = kDefaultTimestampPicture;
   decimal_format_set(b.number, kDefaultNumberPicture);
   money_format_set(b.money, kDefaultMoneyPicture);
 }
 
 int month_names_parse(FormatParameterBlock& b, const char* text) {
-  return names_parse(b.month_names, b.month_name_width, text);
+  return names_parse(b.dates.month_names, b.month_name_width, text);
 }
 
 int day_names_parse(FormatParameterBlock& b, const char* text) {
-  if (!names_parse(b.day_names, b.day_name_width, text)) return 0;
-  b.has_day_names = true;
+  std::array<std::string, 7> names;
+  if (!names_parse(names, b.day_name_width, text)) return 0;
+  b.dates.day_names.assign(names.begin(), names.end());
   return 1;
 }
 
 int am_pm_names_parse(FormatParameterBlock& b, const char* text) {
-  return names_parse(b.am_pm_names, b.am_pm_width, text);
+  return names_parse(b.dates.am_pm_names, b.am_pm_width, text);
 }
 
 const char* number_picture_parse(NumberFormat& out, std::size_t& remaining, const char* text) {

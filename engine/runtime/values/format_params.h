@@ -7,7 +7,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace brenvox {
 
@@ -33,12 +35,23 @@ struct MoneyFormat {
 };
 
 // Counts over the elements of a date, time or timestamp picture (filled by
-// the date picture code).
+// the date picture code): name elements of each kind and fixed characters.
 struct PictureMeasure {
   std::uint16_t month_names = 0;
   std::uint16_t day_names = 0;
   std::uint16_t am_pm = 0;
   std::uint16_t fixed = 0;
+};
+
+// What the date and time rules read: names and pictures.
+struct DateTimeSettings {
+  std::array<std::string, 12> month_names;
+  std::vector<std::string> day_names;  // seven names, Monday first, or none
+  std::array<std::string, 2> am_pm_names;
+  std::string date_picture;
+  std::string time_picture;
+  std::optional<std::string> timestamp_picture;  // none: date, a blank, time
+  bool timestamp_letter_case = false;  // M of a timestamp picture: upper month, lower minute
 };
 
 struct FormatParameterBlock {
@@ -49,23 +62,15 @@ struct FormatParameterBlock {
   std::uint8_t binary_as_hex = 0;
   std::uint32_t boolean_flags = 0;  // bit 0: booleans as the digits 1 and 0
 
-  std::array<std::string, 12> month_names;
+  DateTimeSettings dates;
   std::uint16_t month_name_width = 0;
-  bool has_day_names = false;
-  std::array<std::string, 7> day_names;
   std::uint16_t day_name_width = 0;
-  std::string date_picture;
+  std::uint16_t am_pm_width = 0;
   std::uint16_t base_year = 1900;
   PictureMeasure date_measure;
-  std::array<std::string, 2> am_pm_names;
-  std::uint16_t am_pm_width = 0;
-  std::string time_picture;
   std::uint8_t time_has_am_pm = 0;
   PictureMeasure time_measure;
-  bool has_timestamp_picture = false;
-  std::string timestamp_picture;
   std::uint8_t timestamp_has_am_pm = 0;
-  std::uint8_t timestamp_letter_case = 0;
   PictureMeasure timestamp_measure;
 
   NumberFormat number;
@@ -86,7 +91,8 @@ constexpr const char* kDefaultMoneyPicture = "$ 9,999.9";
 // The first four bytes (0, 1, 1, blank), base year 1900, the AM/PM and
 // letter-case flags cleared; the name lists and the number and money
 // formats from the built-in texts. The date, time and timestamp pictures'
-// texts are stored; their measures belong to the date picture code.
+// texts are stored; their measures and the has-AM/PM flags belong to the
+// date picture setters (engine/runtime/datetime/settings.h).
 void format_params_defaults(FormatParameterBlock& block);
 
 // The running copy that conversions read (one per engine thread).

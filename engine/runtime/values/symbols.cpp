@@ -405,7 +405,7 @@ ValueRecord* symbol_value(SymbolRecord* s) {
   return value_copy(s->value);
 }
 
-int frame_push(SymbolRecord* routine, std::uint32_t word1, std::uint32_t word2) {
+int frame_push(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2) {
   auto* f = static_cast<SymbolFrame*>(std::calloc(1, sizeof(SymbolFrame)));
   if (!f || !g_space) {
     std::free(f);
@@ -420,7 +420,7 @@ int frame_push(SymbolRecord* routine, std::uint32_t word1, std::uint32_t word2) 
   return 1;
 }
 
-void frame_pop(std::uint32_t* word1, std::uint32_t* word2) {
+void frame_pop(std::uintptr_t* word1, std::uintptr_t* word2) {
   SymbolFrame* f = g_space ? g_space->top : nullptr;
   if (!f) {
     if (word1) *word1 = 0;

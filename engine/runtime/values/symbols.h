@@ -49,7 +49,7 @@ constexpr unsigned kPageChains = 17;
 
 struct SymbolFrame {
   SymbolFrame* previous;
-  std::uint32_t word1, word2;
+  std::uintptr_t word1, word2;  // the caller's: a base and a return node
   SymbolRecord* routine;
   SymbolRecord* chains[kFrameChains];
 };
@@ -105,8 +105,8 @@ int symbol_free(SymbolRecord* symbol, bool check);
 // their cursor; raises -10016 / -12490.
 ValueRecord* symbol_value(SymbolRecord* symbol);
 
-int frame_push(SymbolRecord* routine, std::uint32_t word1, std::uint32_t word2);
-void frame_pop(std::uint32_t* word1, std::uint32_t* word2);
+int frame_push(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2);
+void frame_pop(std::uintptr_t* word1, std::uintptr_t* word2);
 
 // A new zeroed symbol record named name (31 characters at most).
 SymbolRecord* symbol_new(const char* name, std::uint32_t kind);

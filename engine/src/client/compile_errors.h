@@ -41,4 +41,11 @@ constexpr ErrorCode kLiteralExpected = -12436;   // "Literal value expected in p
 constexpr ErrorCode kUnresolvedLabel = -12438;   // "Unresolved reference to label '%s'"
 constexpr ErrorCode kBinaryBadEnd = -12449;      // "Binary literal incorrectly terminated"
 constexpr ErrorCode kBinaryTooLong = -12450;     // "Binary literal too long"
+// Control flow and procedures.
+constexpr ErrorCode kIllegalNestedProcedure = -12427;  // "Illegal nested procedure"
+constexpr ErrorCode kMisplacedReturn = -12428;  // "Misplaced return, not in procedure"
+constexpr ErrorCode kMisplacedContinue = -12429;  // "Misplaced continue, not in loop"
+constexpr ErrorCode kMisplacedBreak = -12430;  // "Misplaced break, not in loop or switch"
+constexpr ErrorCode kLabelMultiplyDefined = -12431;  // "Label '%s' multiply defined"
+constexpr ErrorCode kProcedureNameExpected = -12437;  // "Procedure name '%s' expected in place of %s"
 }  // namespace brenvox::err

@@ -1,5 +1,6 @@
 // DECLARE and GLOBAL declarations and the cursor-status fragment.
 #include "engine/src/client/compile_errors.h"
+#include "engine/src/client/dal_statements.h"
 #include "engine/src/client/expr.h"
 #include "engine/src/client/keywords.h"
 #include "engine/src/client/newcomp.h"
@@ -18,7 +19,7 @@ void compile_declare() {
   if (current_is(tok::kDeclare)) compile_advance();
   bool global = current_is(tok::kSecondary, sec::kGlobal);
   if (current_is(tok::kProcedure) || (global && compile_peek_is(tok::kProcedure)))
-    return compile_syntax_error(err::kIncorrectSyntax);  // procedures are not compiled yet
+    return compile_procedure();
   bool cursor = current_is(tok::kCursorType) || (global && compile_peek_is(tok::kCursorType));
   compile_stream_restart();
   if (global) compile_expect(tok::kSecondary, sec::kGlobal);

@@ -101,7 +101,9 @@ std::string dump_program(const StatementNode* first) {
       case 9: line += "/" + std::to_string(n->opcode) + " " + stream(n->a) + " exit " + ref(n->b); break;
       case 10: line += " " + literal_dump(operand_ptr<const ValueRecord>(n->a)); break;
       case 11: line += " call " + name(n->a) + " args " + std::to_string(n->b); break;
+      case 4: line += " " + stream(n->a) + " last " + ref(n->b); break;
       case 12: line += " count " + std::to_string(n->a); break;
+      case 21: line += " arg " + name(n->a) + " default " + ref(n->b); break;
       case 14: line += " var " + name(n->a); break;
       case 16: line += " name " + name(n->a); break;
       case 17: case 18: line += " op " + word_hex(n->a); break;

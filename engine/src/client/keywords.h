@@ -42,12 +42,18 @@ constexpr std::uint8_t kIs = 154, kNull = 155, kIn = 157;
 
 constexpr std::uint8_t kAs = 180, kInto = 185, kAlias = 193, kFrom = 202;
 constexpr std::uint8_t kLocation = 206, kReturning = 211, kUser = 220;
+// Statement keywords of declarations, control flow and procedures.
+constexpr std::uint8_t kBreak = 112, kContinue = 113, kCommit = 120, kGoto = 128, kIf = 129;
+constexpr std::uint8_t kLabel = 131, kRollback = 132, kSet = 134, kWhile = 135;
+constexpr std::uint8_t kUndeclare = 137, kSwitch = 138, kCall = 140, kDo = 141;
+constexpr std::uint8_t kElse = 147, kReturn = 148, kEndWord = 186, kArgument = 194;
+constexpr std::uint8_t kEach = 200, kReturns = 212, kWork = 217;
 constexpr std::uint8_t kNameKeywordFirst = 180;
 
 // Keywords of the SQL, schema, administrative and database statements.
 constexpr std::uint8_t kOpen = 110, kClose = 111, kUse = 115, kDescribe = 116;
-constexpr std::uint8_t kExecute = 117, kFetch = 118, kDeselect = 119, kCommit = 120;
-constexpr std::uint8_t kRollback = 132, kSelect = 133, kSet = 134, kUpdate = 136;
+constexpr std::uint8_t kExecute = 117, kFetch = 118, kDeselect = 119;
+constexpr std::uint8_t kSelect = 133, kUpdate = 136;
 constexpr std::uint8_t kDelete = 142, kInsert = 143, kExists = 153, kBetween = 156;
 constexpr std::uint8_t kLike = 158, kDistinct = 159, kAll = 160, kAny = 161, kSome = 162;
 constexpr std::uint8_t kOf = 181, kDatabase = 182, kDatabases = 183, kDbms = 184;
@@ -56,7 +62,7 @@ constexpr std::uint8_t kPrevious = 191, kRelative = 192, kAsc = 195, kBy = 196;
 constexpr std::uint8_t kColumns = 197, kCurrent = 198, kDesc = 199, kExtract = 201;
 constexpr std::uint8_t kGroup = 203, kHaving = 204, kLinksets = 205, kOrder = 207;
 constexpr std::uint8_t kPassword = 208, kProtected = 209, kReadonly = 210;
-constexpr std::uint8_t kShared = 213, kTable = 215, kTables = 216, kWork = 217;
+constexpr std::uint8_t kShared = 213, kTable = 215, kTables = 216;
 constexpr std::uint8_t kWhere = 218, kValues = 219, kFile = 221, kCount = 223;
 constexpr std::uint8_t kAvg = 224, kMax = 225, kMin = 226, kSum = 227, kWith = 228;
 constexpr std::uint8_t kOption = 229, kExclusive = 230;
@@ -67,6 +73,7 @@ constexpr std::uint8_t kTimeType = 87;  // TIME also serves in ABORT TIME and UN
 namespace sec {
 constexpr std::uint8_t kCreate = 0, kBegin = 8, kVarduneCtl = 10, kRemote = 11;
 constexpr std::uint8_t kData = 87, kError = 92, kIndex = 97;
+constexpr std::uint8_t kTransaction = 125, kVariable = 130;
 constexpr std::uint8_t kLocal = 137, kGlobal = 138;
 
 constexpr std::uint8_t kDrop = 1, kAdd = 2, kRemove = 3, kGrant = 4, kRevoke = 5;
@@ -84,7 +91,7 @@ constexpr std::uint8_t kReorg = 112, kReplace = 113, kResource = 114, kRestart =
 constexpr std::uint8_t kRestore = 116, kRestrict = 117, kRule = 118, kSa = 119;
 constexpr std::uint8_t kSequence = 120, kSerial = 121, kShutdown = 122, kSuppress = 123;
 constexpr std::uint8_t kTo = 124, kTrans = 125, kUnique = 127, kUnmount = 128;
-constexpr std::uint8_t kUntil = 129, kVariable = 130, kView = 131, kVirtual = 132;
+constexpr std::uint8_t kUntil = 129, kView = 131, kVirtual = 132;
 constexpr std::uint8_t kWithout = 133, kZero = 134, kZones = 135, kPublic = 136;
 }  // namespace sec
 

@@ -5,6 +5,7 @@
 
 #include "engine/api/base/names.h"
 #include "engine/src/client/compile_errors.h"
+#include "engine/src/client/dal_statements.h"
 #include "engine/src/client/expr.h"
 #include "engine/src/client/keywords.h"
 #include "engine/src/client/literal.h"
@@ -560,11 +561,11 @@ void compile_statement() {
   if (token_can_be_name(t.kind)) {
     compile_peek();
     std::uint8_t next = st().lookahead1->kind;
-    if (next == tok::kAssign || next == tok::kIncrement || next == tok::kDecrement ||
-        next == tok::kLParen || next == tok::kReturning)
-      return unsupported_statement();
+    if (next == tok::kAssign || next == tok::kIncrement || next == tok::kDecrement)
+      return compile_assignment();
+    if (next == tok::kLParen || next == tok::kReturning) return compile_call_statement();
     if (next == tok::kSemicolon && !is_secondary(t, sec::kBegin) && !is_secondary(t, sec::kError))
-      return unsupported_statement();
+      return compile_call_statement();
   }
   if (token_is_type_keyword(t.kind)) return compile_declare();
   if (t.kind == tok::kSecondary) {
@@ -573,7 +574,7 @@ void compile_statement() {
       case sec::kVarduneCtl: return compile_control_statement(79);
       case sec::kRemote: return compile_remote();
       case sec::kGlobal: return compile_declare();
-      case sec::kLocal: return unsupported_statement();
+      case sec::kLocal: return compile_assignment();
       case sec::kDrop: return compile_drop();
       case sec::kAdd: return compile_add_user();
       case sec::kRemove: return compile_remove_user();
@@ -617,6 +618,20 @@ void compile_statement() {
     case tok::kUpdate: return sql_update_statement();
     case tok::kDelete: return sql_delete_statement();
     case tok::kExecute: return compile_execute();
+    case tok::kSet: return compile_set();
+    case tok::kUndeclare: return compile_undeclare();
+    case tok::kIf: return compile_if();
+    case tok::kWhile: return compile_while();
+    case tok::kDo: return compile_do();
+    case tok::kFor: return compile_for();
+    case tok::kSwitch: return compile_switch();
+    case tok::kBreak: return compile_break();
+    case tok::kContinue: return compile_continue();
+    case tok::kLabel: return compile_label();
+    case tok::kGoto: return compile_goto();
+    case tok::kProcedure: return compile_procedure();
+    case tok::kCall: compile_accept(); return compile_call_statement();
+    case tok::kReturn: return compile_return();
     default:
       // Any other word is the name of a dataserver procedure.
       if (token_can_be_name(t.kind)) return sql_server_call();

@@ -16,13 +16,13 @@ class Conversions : public DateTimeTest {};
 
 struct Result {
   int code;
-  std::int32_t length;
+  std::uint32_t length;
   std::vector<std::uint8_t> bytes;
 };
 
-Result run(DateTimeConversion f, std::int32_t capacity, const std::vector<std::uint8_t>& source) {
+Result run(ConversionRoutine f, std::uint32_t capacity, const std::vector<std::uint8_t>& source) {
   Result r{0, capacity, std::vector<std::uint8_t>(static_cast<std::size_t>(capacity) + 1, 0xEE)};
-  r.code = f(&r.length, 0, r.bytes.data(), static_cast<std::int32_t>(source.size()), 0,
+  r.code = f(&r.length, 0, r.bytes.data(), static_cast<std::uint32_t>(source.size()), 0,
              source.data());
   return r;
 }
@@ -68,7 +68,7 @@ TEST_F(Conversions, DatesAsDayNumbers) {
   EXPECT_EQ(back.length, 4);
   EXPECT_EQ(date_from_bytes(back.bytes.data()), date_of(2000, 1, 1));
   struct Failure {
-    DateTimeConversion f;
+    ConversionRoutine f;
     std::int32_t capacity;
     std::vector<std::uint8_t> source;
     int code;
@@ -195,7 +195,6 @@ TEST_F(Conversions, BinaryImagesCarryTheYearBigEndian) {
   EXPECT_EQ(cut.bytes[2], 0xEE);
   EXPECT_EQ(run(date_from_image, 4, std::vector<std::uint8_t>(3)).code, -12135);
   EXPECT_EQ(run(date_from_image, 8, std::vector<std::uint8_t>(8)).code, -12130);
-  EXPECT_EQ(run(datetime_copy, 4, std::vector<std::uint8_t>(8)).code, -12135);
 }
 
 TEST_F(Conversions, TextThroughTheRunningSettings) {
@@ -211,7 +210,9 @@ TEST_F(Conversions, TextThroughTheRunningSettings) {
   EXPECT_EQ(small.code, -413);
   EXPECT_EQ(small.length, 0);
 
-  datetime_running_settings().date_picture = "DDMMYYYY";
+  FormatParameterBlock b = datetime_format_defaults();
+  date_picture_set(b, "DDMMYYYY");
+  set_running_format(b);
   const Result parsed = run(date_parse, 4, text_bytes("05032024"));
   EXPECT_EQ(parsed.code, 0);
   EXPECT_EQ(parsed.length, 4);

@@ -21,11 +21,11 @@ class DateTimeTest : public ::testing::Test {
   void SetUp() override {
     use_zone("UTC");
     clock_fix_now(1772712000000);
-    datetime_running_settings() = datetime_default_settings();
+    set_running_format(datetime_format_defaults());
   }
   void TearDown() override {
     clock_release_now();
-    datetime_running_settings() = datetime_default_settings();
+    set_running_format(datetime_format_defaults());
   }
 };
 

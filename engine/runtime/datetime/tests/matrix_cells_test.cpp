@@ -8,7 +8,8 @@
 namespace brenvox {
 namespace {
 
-// Occupancy of the date and time rows and columns, storage codes 1..16.
+// Occupancy of the date and time rows and columns, storage codes 1..16
+// ('=': the matrix's own same-code copy).
 constexpr const char* kRows[] = {
     // target: UNI BIN VBIN OBJN CSTR CHAR VCHR TIME DATE TS BOOL UNS SIG FLT MON DEC
     "................",  // 1 UNICODE
@@ -18,9 +19,9 @@ constexpr const char* kRows[] = {
     ".......YYY......",  // 5 CSTRING
     ".......YYY......",  // 6 CHAR
     ".......YYY......",  // 7 VARCHAR
-    ".YYYYYYY.Y.YYY..",  // 8 TIME
-    ".YYYYYY.YY.YYY..",  // 9 DATE
-    ".YYYYYYYYY.YYY..",  // 10 TIMESTAMP
+    ".YYYYYY=.Y.YYY..",  // 8 TIME
+    ".YYYYYY.=Y.YYY..",  // 9 DATE
+    ".YYYYYYYY=.YYY..",  // 10 TIMESTAMP
     "................",  // 11 BOOLEAN
     ".......YYY......",  // 12 UNSIGNED
     ".......YYY......",  // 13 SIGNED

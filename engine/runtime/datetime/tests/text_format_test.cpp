@@ -32,7 +32,8 @@ TEST_F(Formatting, DatePictures) {
       {"MMM", date_of(2024, 13, 1), "?"},
       {"HH:MM", kDate, "HH:03"},                            // no time elements in a date
   };
-  DateTimeSettings s = datetime_default_settings();
+  FormatParameterBlock b = datetime_format_defaults();
+  DateTimeSettings& s = b.dates;
   for (const Case& c : cases) {
     s.date_picture = c.picture;
     EXPECT_EQ(date_text(s, c.date), c.text) << c.picture;
@@ -40,12 +41,13 @@ TEST_F(Formatting, DatePictures) {
 }
 
 TEST_F(Formatting, DayOfYearWithoutDayNames) {
-  DateTimeSettings s = datetime_default_settings();
-  ASSERT_TRUE(day_names_set(s, ""));
+  FormatParameterBlock b = datetime_format_defaults();
+  DateTimeSettings& s = b.dates;
+  ASSERT_TRUE(day_names_set(b, ""));
   s.date_picture = "DDD";
   EXPECT_EQ(date_text(s, date_of(2024, 12, 31)), "366");
   EXPECT_EQ(date_text(s, date_of(2024, 1, 9)), "009");
-  ASSERT_TRUE(day_names_set(s, "Mon+Tue+Wed+Thu+Fri+Sat+Sun"));
+  ASSERT_TRUE(day_names_set(b, "Mon+Tue+Wed+Thu+Fri+Sat+Sun"));
   EXPECT_EQ(date_text(s, kDate), "Tue");
 }
 
@@ -69,7 +71,8 @@ TEST_F(Formatting, TimePicturesAndTheTwelveHourClock) {
       {"HH:MM", time_of(0, 30), "00:30"},                  // no AM/PM: 0 to 23
       {"HH:MM:SS", time_of(24, 0), "24:00:00"},
   };
-  DateTimeSettings s = datetime_default_settings();
+  FormatParameterBlock b = datetime_format_defaults();
+  DateTimeSettings& s = b.dates;
   for (const Case& c : cases) {
     s.time_picture = c.picture;
     EXPECT_EQ(time_text(s, c.time), c.text) << c.picture;
@@ -77,8 +80,9 @@ TEST_F(Formatting, TimePicturesAndTheTwelveHourClock) {
 }
 
 TEST_F(Formatting, AmPmNamesFollowTheElementsLetterCase) {
-  DateTimeSettings s = datetime_default_settings();
-  ASSERT_TRUE(am_pm_names_set(s, "vorm+Nachm"));
+  FormatParameterBlock b = datetime_format_defaults();
+  DateTimeSettings& s = b.dates;
+  ASSERT_TRUE(am_pm_names_set(b, "vorm+Nachm"));
   s.time_picture = "H:MM XM";
   EXPECT_EQ(time_text(s, kTime), "1:07 NACHM");
   s.time_picture = "H:MM xm";
@@ -100,19 +104,21 @@ TEST_F(Formatting, Timestamps) {
       {"YYYY-MM-DD HH:mm", true, "2024-03-05 13:07"},
       {"mm/DD HH:MM", true, "07/05 13:03"},
   };
-  DateTimeSettings s = datetime_default_settings();
+  FormatParameterBlock b = datetime_format_defaults();
+  DateTimeSettings& s = b.dates;
   for (const Case& c : cases) {
-    timestamp_picture_set(s, c.picture ? c.picture : "");
-    s.timestamp_letter_case = c.letter_case;
+    timestamp_picture_set(b, c.picture ? c.picture : "");
+    ASSERT_TRUE(timestamp_letter_case_set(b, c.letter_case));
     EXPECT_EQ(timestamp_text(s, kStamp), c.text) << (c.picture ? c.picture : "(none)");
   }
-  timestamp_picture_set(s, "");
+  timestamp_picture_set(b, "");
   s.date_picture = "";
   EXPECT_EQ(timestamp_text(s, kStamp), "13:07:09.45");  // no blank before the time
 }
 
 TEST_F(Formatting, CapacityIsCheckedBeforeEveryElement) {
-  const DateTimeSettings s = datetime_default_settings();
+  const FormatParameterBlock b = datetime_format_defaults();
+  const DateTimeSettings& s = b.dates;
   char buffer[16];
   TextOut small{buffer, 9};
   EXPECT_EQ(date_format(s, kDate, small), -413);
@@ -120,26 +126,27 @@ TEST_F(Formatting, CapacityIsCheckedBeforeEveryElement) {
   TextOut exact{buffer, 10};
   EXPECT_EQ(date_format(s, kDate, exact), 0);
   EXPECT_EQ(std::string(buffer, exact.length), "03/05/2024");
-  DateTimeSettings no_ts = s;
+  FormatParameterBlock no_ts = b;
   timestamp_picture_set(no_ts, "");
   TextOut no_blank{buffer, 10};  // the date fits, the blank does not
-  EXPECT_EQ(timestamp_format(no_ts, kStamp, no_blank), -413);
+  EXPECT_EQ(timestamp_format(no_ts.dates, kStamp, no_blank), -413);
 }
 
 TEST_F(Formatting, PictureMeasureAndDisplayWidth) {
-  DateTimeSettings s = datetime_default_settings();
+  FormatParameterBlock b = datetime_format_defaults();
+  DateTimeSettings& s = b.dates;
   const PictureMeasure m = picture_measure(s, "DDD, D MMM YYYY", kModeDate);
   EXPECT_EQ(m.month_names, 1);
   EXPECT_EQ(m.day_names, 1);
-  EXPECT_EQ(m.fixed_chars, 1 + 1 + 2 + 1 + 1 + 4);
+  EXPECT_EQ(m.fixed, 1 + 1 + 2 + 1 + 1 + 4);
   EXPECT_EQ(datetime_display_width(s, 9), 10);   // MM/DD/YYYY
   EXPECT_EQ(datetime_display_width(s, 8), 11);   // HH:MM:SS.hu
   EXPECT_EQ(datetime_display_width(s, 10), 22);
   s.time_picture = "H:MM A.M. PM";
   const PictureMeasure t = picture_measure(s, s.time_picture, kModeTime);
-  EXPECT_EQ(t.am_pm_names, 1);
-  EXPECT_EQ(t.fixed_chars, 2 + 1 + 2 + 1 + 4 + 1);
-  timestamp_picture_set(s, "");
+  EXPECT_EQ(t.am_pm, 1);
+  EXPECT_EQ(t.fixed, 2 + 1 + 2 + 1 + 4 + 1);
+  timestamp_picture_set(b, "");
   EXPECT_EQ(datetime_display_width(s, 10), 10 + 1 + 13);
 }
 
@@ -154,26 +161,28 @@ TEST_F(Formatting, SettingsFromEnvironmentItems) {
       }
     }
   };
-  const DateTimeSettings s = datetime_settings_load(Items{});
+  const FormatParameterBlock b = datetime_format_load(Items{});
+  const DateTimeSettings& s = b.dates;
   EXPECT_EQ(s.date_picture, "DDMMYYYY");
   EXPECT_FALSE(s.timestamp_picture.has_value());
   EXPECT_EQ(s.am_pm_names[1], "PM");
   EXPECT_EQ(s.time_picture, "HH:MM:SS.hu");
   EXPECT_EQ(timestamp_text(s, kStamp), "05032024 13:07:09.45");
-  EXPECT_EQ(datetime_settings_load(DefaultSettings{}).date_picture, "MM/DD/YYYY");
+  EXPECT_EQ(datetime_format_load(DefaultSettings{}).dates.date_picture, "MM/DD/YYYY");
 }
 
 TEST_F(Formatting, NameListsNeedTheirExactCount) {
-  DateTimeSettings s = datetime_default_settings();
-  EXPECT_FALSE(month_names_set(s, "January+February"));
-  EXPECT_FALSE(month_names_set(s, "a+b+c+d+e+f+g+h+i+j+k+l+m"));
-  EXPECT_FALSE(month_names_set(s, "aa+bb+cc+dd++ff+gg+hh+ii+jj+kk+ll"));
+  FormatParameterBlock b = datetime_format_defaults();
+  DateTimeSettings& s = b.dates;
+  EXPECT_FALSE(month_names_set(b, "January+February"));
+  EXPECT_FALSE(month_names_set(b, "a+b+c+d+e+f+g+h+i+j+k+l+m"));
+  EXPECT_FALSE(month_names_set(b, "aa+bb+cc+dd++ff+gg+hh+ii+jj+kk+ll"));
   EXPECT_EQ(s.month_names[0], "January");
-  EXPECT_TRUE(month_names_set(s, "Gen+Feb+Mar+Apr+Mag+Giu+Lug+Ago+Set+Ott+Nov+Dic"));
+  EXPECT_TRUE(month_names_set(b, "Gen+Feb+Mar+Apr+Mag+Giu+Lug+Ago+Set+Ott+Nov+Dic"));
   EXPECT_EQ(s.month_names[11], "Dic");
-  EXPECT_FALSE(am_pm_names_set(s, "A"));
-  EXPECT_FALSE(day_names_set(s, "Mon+Tue+Wed+Thu+Fri+Sat"));
-  EXPECT_TRUE(day_names_set(s, ""));  // no day names
+  EXPECT_FALSE(am_pm_names_set(b, "A"));
+  EXPECT_FALSE(day_names_set(b, "Mon+Tue+Wed+Thu+Fri+Sat"));
+  EXPECT_TRUE(day_names_set(b, ""));  // no day names
   EXPECT_TRUE(s.day_names.empty());
 }
 

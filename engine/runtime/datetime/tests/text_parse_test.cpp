@@ -43,7 +43,8 @@ TEST_F(Parsing, Dates) {
       {"YYYY.MM.DD", "2024.3.5", 0, date_of(2024, 3, 5)},
       {"MM DD YYYY", "03 05 2024", 0, date_of(2024, 3, 5)},
   };
-  DateTimeSettings s = datetime_default_settings();
+  FormatParameterBlock b = datetime_format_defaults();
+  DateTimeSettings& s = b.dates;
   for (const Case& c : cases) {
     s.date_picture = c.picture;
     DateTimeRecord out;
@@ -55,8 +56,9 @@ TEST_F(Parsing, Dates) {
 }
 
 TEST_F(Parsing, DayOfTheYear) {
-  DateTimeSettings s = datetime_default_settings();
-  ASSERT_TRUE(day_names_set(s, ""));
+  FormatParameterBlock b = datetime_format_defaults();
+  DateTimeSettings& s = b.dates;
+  ASSERT_TRUE(day_names_set(b, ""));
   s.date_picture = "DDD YYYY";
   DateTimeRecord out;
   EXPECT_EQ(date_parse_text(s, "366 2024", out), 0);
@@ -90,7 +92,8 @@ TEST_F(Parsing, Times) {
       {"H:MM a.m.", "1:07 p.x", kInvalid, {}},
       {"H:MM:S.T", "9:05:03.4", 0, time_of(9, 5, 3, 40)},
   };
-  DateTimeSettings s = datetime_default_settings();
+  FormatParameterBlock b = datetime_format_defaults();
+  DateTimeSettings& s = b.dates;
   for (const Case& c : cases) {
     s.time_picture = c.picture;
     DateTimeRecord out;
@@ -102,7 +105,8 @@ TEST_F(Parsing, Times) {
 }
 
 TEST_F(Parsing, FormattedTwelveHourTimesReadBack) {
-  DateTimeSettings s = datetime_default_settings();
+  FormatParameterBlock b = datetime_format_defaults();
+  DateTimeSettings& s = b.dates;
   s.time_picture = "HH:MM:SS AM";
   for (int h = 0; h <= 23; ++h) {
     const DateTimeRecord t = time_of(h, 30, 15);
@@ -125,9 +129,10 @@ TEST_F(Parsing, Timestamps) {
       {"HH:MM DD/MM/YYYY", "13:07 05/03/2024", stamp_of(2024, 3, 5, 13, 7)},
       {"DD MMM YYYY H:MM am", "5 mar 2024 1:07 PM", stamp_of(2024, 3, 5, 13, 7)},
   };
-  DateTimeSettings s = datetime_default_settings();
+  FormatParameterBlock b = datetime_format_defaults();
+  DateTimeSettings& s = b.dates;
   for (const Case& c : cases) {
-    timestamp_picture_set(s, c.picture ? c.picture : "");
+    timestamp_picture_set(b, c.picture ? c.picture : "");
     DateTimeRecord out;
     EXPECT_EQ(timestamp_parse_text(s, c.text, out), 0) << c.text;
     EXPECT_EQ(out, c.stamp) << c.text;
@@ -138,7 +143,8 @@ TEST_F(Parsing, Timestamps) {
 }
 
 TEST_F(Parsing, NameMatching) {
-  const DateTimeSettings s = datetime_default_settings();
+  const FormatParameterBlock b = datetime_format_defaults();
+  const DateTimeSettings& s = b.dates;
   struct Case {
     const char* text;
     int index;

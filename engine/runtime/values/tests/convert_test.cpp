@@ -183,19 +183,6 @@ TEST_F(Conversions, BinaryImages) {
   bad->data()[0] = 0x5A;
   EXPECT_EQ(value_convert(make_type_word(DAL_DECIMAL, 5, 0), bad), nullptr);
   EXPECT_EQ(last_raised_code(), err::kInvalidBinaryDecimal);
-
-  // Dates and timestamps keep their bytes with the year big-endian.
-  ValueRecord* date = value_new(make_type_word(DAL_DATE, 0, 0));
-  const std::uint16_t year = 2024;
-  std::memcpy(date->data(), &year, 2);
-  date->data()[2] = 2;
-  date->data()[3] = 29;
-  ValueRecord* dimg = value_convert(bin, value_copy(date));
-  EXPECT_EQ(std::memcmp(dimg->data(), "\x07\xe8\x02\x1d", 4), 0);
-  back = value_convert(date->type, dimg);
-  EXPECT_EQ(std::memcmp(back->data(), date->data(), 4), 0);
-  value_release(back);
-  value_release(date);
 }
 
 TEST_F(Conversions, HexText) {

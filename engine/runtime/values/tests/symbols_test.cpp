@@ -53,7 +53,7 @@ TEST_F(Symbols, LocalsHideGlobals) {
   symbol_declare(false, "x", kSymWritable, kInt, value_new_signed(2), nullptr);
   EXPECT_EQ(value_get_integer(symbol_find(false, "X")->value), 2);
   EXPECT_EQ(value_get_integer(symbol_find(true, "x")->value), 1);
-  std::uint32_t w1 = 99, w2 = 0;
+  std::uintptr_t w1 = 99, w2 = 0;
   frame_pop(&w1, &w2);
   EXPECT_EQ(w2, 8u);
   EXPECT_EQ(w1, 0u);

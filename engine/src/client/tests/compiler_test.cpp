@@ -112,15 +112,6 @@ TEST(CompilerDriver, KeywordsInAnyCase) {
   EXPECT_EQ(compile("PrInT x;", s), compile("PRINT x;", s));
 }
 
-TEST(CompilerDriver, StatementsOfOtherFamiliesAreSyntaxErrorsForNow) {
-  for (const char* text : {"x = 1;", "p(1);", "p;", "if (a) print 1;"}) {
-    TestSession s;
-    int rc = 0;
-    compile(text, s, &rc);
-    EXPECT_EQ(rc, -84) << text;
-  }
-}
-
 TEST(CompilerDriver, DeclareAndPlainDeclarationAreTheSame) {
   TestSession s;
   EXPECT_EQ(compile("declare integer a = 1, b;", s), compile("integer a = 1, b;", s));

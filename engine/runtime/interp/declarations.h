@@ -1,0 +1,17 @@
+// Opcode handlers of declarations, UNDECLARE, assignment, RETURNING, the
+// ERROR statement and the transaction statements.
+#pragma once
+
+#include <cstdint>
+
+namespace brenvox {
+
+std::uintptr_t exec_declare_variables();  // 67
+std::uintptr_t exec_declare_cursors();    // 68
+std::uintptr_t exec_undeclare();          // 69
+std::uintptr_t exec_assign();             // 70
+std::uintptr_t exec_returning();          // 71
+std::uintptr_t exec_error();              // 90
+std::uintptr_t exec_transaction();        // 86, 87, 88
+
+}  // namespace brenvox
