@@ -7,6 +7,7 @@
 
 #include "engine/api/log/api_log.h"
 #include "engine/api/messages/error_record.h"
+#include "engine/runtime/localfiles/file_slots.h"
 #include "engine/runtime/values/format_params.h"
 #include "engine/runtime/values/symbols.h"
 #include "engine/runtime/values/value.h"
@@ -103,6 +104,7 @@ struct SessionRecord {
   OutputConversion conversion[28];  // by DAL type number 1..27
 
   ApiLog api_log;  // the API call log, null while logging is off
+  LocalFileSlots files;  // the program's open local files, closed with the session
 };
 
 // Option word fields.
