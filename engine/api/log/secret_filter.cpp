@@ -136,7 +136,7 @@ void SecretFilter::end_text(std::string* out) {
   password_seen_ = false;
   *out += held_;
   in_word_ = true;
-  word_ = "X";
+  word_.assign(1, 'X');
   previous_ = held_;
 }
 

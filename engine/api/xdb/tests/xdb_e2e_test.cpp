@@ -130,7 +130,8 @@ TEST_F(XdbE2e, ConnInfoForMissingSessions) {
 
 TEST_F(XdbE2e, StateWhileRunningThenEnded) {
   int32_t h = xdb_session();
-  send_exec(h, long_program(1000000));
+  // Runs for one to two seconds of wall time, however fast the interpreter.
+  send_exec(h, "timestamp t = $now();\nwhile ($now() - t < 2) {}\nprint 7;\n");
   const auto start = std::chrono::steady_clock::now();
   int16_t first = xDBState(h), state = first;
   const auto first_took = std::chrono::steady_clock::now() - start;
