@@ -3,10 +3,12 @@
 #include "engine/api/client/session.h"
 #include "engine/api/client/sessions.h"
 #include "engine/api/messages/attach.h"
+#include "engine/api/messages/message_text.h"
 #include "engine/runtime/builtins/builtin_host.h"
 #include "engine/runtime/datetime/install.h"
 #include "engine/runtime/interp/interp.h"
 #include "engine/runtime/interp/raise.h"
+#include "engine/runtime/localfiles/file_errors.h"
 #include "engine/runtime/values/symbols.h"
 #include "engine/runtime/values/runtime_hooks.h"
 
@@ -21,6 +23,27 @@ void raise_from_values(ErrorCode code, const char* text) {
 }
 
 bool symbol_visible(const char* name) { return symbol_find(false, name) != nullptr; }
+
+// File errors keep the system error number in the high half of the word.
+void raise_file_error(ErrorWord word, const char* text) {
+  if (current_session()) raise_error_text2(word, text);
+}
+
+LocalFileSlots* session_files() {
+  static LocalFileSlots none;  // no session: nothing can be open
+  SessionRecord* s = current_session();
+  return s ? &s->files : &none;
+}
+
+// The running program's error, with its argument texts in place.
+bool running_error_text(int code, std::string* text) {
+  SessionRecord* s = current_session();
+  if (!s || s->error.code == 0 || s->error.code != code) return false;
+  char buffer[512];
+  get_error_text(s->error, buffer, sizeof buffer);
+  *text = buffer;
+  return !text->empty();
+}
 
 }  // namespace
 
@@ -42,7 +65,10 @@ std::int16_t engine_attach_lazily() {
   BuiltinHost host = builtin_host();
   host.symbol_exists = symbol_visible;
   host.request_stop = request_stop;
+  host.file_slots = session_files;
+  host.running_error_text = running_error_text;
   set_builtin_host(host);
+  set_packed_raise(raise_file_error);
   e.attached = true;
   return 0;
 }

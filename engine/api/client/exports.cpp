@@ -5,12 +5,14 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/api/client/busy_flag.h"
 #include "engine/api/client/engine_attach.h"
 #include "engine/api/client/session.h"
 #include "engine/api/client/workers.h"
 #include "engine/include/brenvox/cl.h"
 
 namespace brenvox {
+
 namespace {
 
 std::atomic<std::uintptr_t> g_busy{0};
@@ -20,22 +22,29 @@ std::uintptr_t this_thread_tag() {
   return reinterpret_cast<std::uintptr_t>(&tag);
 }
 
-enum class Entry { kTaken, kReentered };
+}  // namespace
 
 // Waits while another thread is inside the library. A call from inside the
 // library on the same thread (a message callback) cannot wait: the outer
 // call holds the flag until the callback returns.
-Entry enter() {
+BusyEntry api_busy_enter() {
   const std::uintptr_t me = this_thread_tag();
   for (;;) {
     std::uintptr_t expected = 0;
-    if (g_busy.compare_exchange_weak(expected, me, std::memory_order_acquire)) return Entry::kTaken;
-    if (expected == me) return Entry::kReentered;
+    if (g_busy.compare_exchange_weak(expected, me, std::memory_order_acquire)) return BusyEntry::kTaken;
+    if (expected == me) return BusyEntry::kReentered;
     sched_yield();
   }
 }
 
-void leave() { g_busy.store(0, std::memory_order_release); }
+bool api_busy_try_enter() {
+  std::uintptr_t expected = 0;
+  return g_busy.compare_exchange_strong(expected, this_thread_tag(), std::memory_order_acquire);
+}
+
+void api_busy_leave() { g_busy.store(0, std::memory_order_release); }
+
+namespace {
 
 // The calls that may run inside a callback pass when they name the session
 // the library is working for.
@@ -46,19 +55,19 @@ bool callback_may_pass(CLHandle handle) {
 
 template <typename Worker>
 int16_t guarded(Worker worker) {
-  if (enter() == Entry::kReentered) return -1;
+  if (api_busy_enter() == BusyEntry::kReentered) return -1;
   int16_t r = engine_attach_lazily();
   if (r == 0) r = worker();
-  leave();
+  api_busy_leave();
   return r;
 }
 
 template <typename Worker>
 int16_t guarded_callback(CLHandle handle, Worker worker) {
-  if (enter() == Entry::kReentered) return callback_may_pass(handle) ? worker() : -1;
+  if (api_busy_enter() == BusyEntry::kReentered) return callback_may_pass(handle) ? worker() : -1;
   int16_t r = engine_attach_lazily();
   if (r == 0) r = worker();
-  leave();
+  api_busy_leave();
   return r;
 }
 

@@ -152,8 +152,12 @@ ErrorCode submit_append_item(SessionRecord* s, ProgramFrame* f, TypeWord type, s
   const unsigned sc = type_storage(type);
   SubmittedText* last = last_chunk(f);
   if (was_continued && data && last && last->value && last->value->storage() == sc &&
-      (sc == SC_VARBINARY || sc == SC_VARCHAR || sc == SC_BINARY || sc == SC_CHAR || sc == SC_UNICODE))
-    return extend_value(last, length, data);
+      (sc == SC_VARBINARY || sc == SC_VARCHAR || sc == SC_BINARY || sc == SC_CHAR || sc == SC_UNICODE)) {
+    const ErrorCode r = extend_value(last, length, data);
+    if (r == 0 && !f->continuation) log_unfinished_value(s, f);
+    return r;
+  }
+  log_unfinished_value(s, f);
 
   ValueRecord* v = nullptr;
   if (!data) {
@@ -229,7 +233,17 @@ ErrorCode submit_append_item(SessionRecord* s, ProgramFrame* f, TypeWord type, s
   SubmittedText* c = submitted_text_new("", 0, v);
   if (!c) return err::kOutOfMemory;
   link_chunk(f, c, 0);
+  // A value sent in pieces is logged whole, after its last piece.
+  if (s->api_log) s->api_log->value_owed = f->continuation != 0;
+  if (!f->continuation) apilog_item(s->api_log.get(), v);
   return 0;
+}
+
+void log_unfinished_value(SessionRecord* s, ProgramFrame* f) {
+  SubmittedText* last = last_chunk(f);
+  if (!s->api_log || !s->api_log->value_owed || !last || !last->value) return;
+  s->api_log->value_owed = false;
+  apilog_item(s->api_log.get(), last->value);
 }
 
 }  // namespace brenvox

@@ -25,8 +25,13 @@ void pop_program_frame();
 
 // Appends text (length < 0: up to the zero byte). 0 or -10112.
 ErrorCode submit_append_text(SessionRecord* s, ProgramFrame* frame, const char* text, std::int64_t length);
-// Appends or extends a typed value (flags: 4 NULL, 8 continued). 0 or an error.
+// Appends or extends a typed value (flags: 4 NULL, 8 continued) and logs
+// it to the API log once it is complete. 0 or an error.
 ErrorCode submit_append_item(SessionRecord* s, ProgramFrame* frame, TypeWord type, std::uint32_t length,
                              std::uint32_t flags, const void* data);
+// Logs the value sent in pieces once it is complete: after its last piece,
+// or when the caller goes on with other text or values or starts the
+// program without sending one.
+void log_unfinished_value(SessionRecord* s, ProgramFrame* frame);
 
 }  // namespace brenvox

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <thread>
 
+#include "engine/api/log/api_log.h"
 #include "engine/api/messages/error_record.h"
+#include "engine/runtime/localfiles/file_slots.h"
 #include "engine/runtime/values/format_params.h"
 #include "engine/runtime/values/symbols.h"
 #include "engine/runtime/values/value.h"
@@ -100,6 +102,9 @@ struct SessionRecord {
   OutputItem* output_first;
   OutputItem* output_last;
   OutputConversion conversion[28];  // by DAL type number 1..27
+
+  ApiLog api_log;  // the API call log, null while logging is off
+  LocalFileSlots files;  // the program's open local files, closed with the session
 };
 
 // Option word fields.

@@ -21,6 +21,7 @@
 #include "engine/runtime/interp/interp.h"
 #include "engine/runtime/interp/neighbours.h"
 #include "engine/runtime/interp/output_statements.h"
+#include "engine/runtime/localfiles/script_file.h"
 #include "engine/runtime/statements/procedure_code.h"
 #include "engine/runtime/values/symbols.h"
 #include "engine/src/client/keywords.h"
@@ -83,19 +84,20 @@ void library_shutdown() {
 }
 
 // Reads a script file into the frame's submitted text: 0 or an error.
-ErrorCode load_script(SessionRecord* s, ProgramFrame* frame, int id, const char* name) {
+// Start-up scripts are read like EXECUTE FILE reads its scripts: a missing
+// name is looked for under its scrambled "#" twin, and line ends count once.
+// A null name is the file id's own name, given as default_name for the twin.
+ErrorCode load_script(SessionRecord* s, ProgramFrame* frame, int id, const char* name,
+                      const char* default_name) {
+  const std::string twin = std::string("#") + (name ? name : default_name);
   std::string dir, file;
-  if (locate_file(nullptr, id, 0, kSearchBoth, nullptr, name, &dir, &file, nullptr, nullptr) != 0)
+  if (locate_file(nullptr, id, 0, kSearchBoth, nullptr, name, &dir, &file, nullptr, nullptr) != 0 &&
+      locate_file(nullptr, kFileScript, 0, kSearchBoth, nullptr, twin.c_str(), &dir, &file, nullptr,
+                  nullptr) != 0)
     return kErrScriptMissing;
-  std::FILE* in = std::fopen((dir + file).c_str(), "rb");
-  if (!in) return kErrScriptMissing;
-  char buffer[4096];
-  ErrorCode r = 0;
-  std::size_t n;
-  while (r == 0 && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-    r = submit_append_text(s, frame, buffer, static_cast<std::int64_t>(n));
-  std::fclose(in);
-  return r;
+  std::string text;
+  if (!read_script_file(file.c_str(), dir.c_str(), &text)) return kErrScriptMissing;
+  return submit_append_text(s, frame, text.data(), static_cast<std::int64_t>(text.size()));
 }
 
 // Compiles a script into a new frame on top of the session's stack and
@@ -103,7 +105,7 @@ ErrorCode load_script(SessionRecord* s, ProgramFrame* frame, int id, const char*
 ErrorCode start_script(SessionRecord* s, int id, const char* script_name, const char* frame_name) {
   ProgramFrame* frame = new_program_frame(frame_name);
   if (!frame) return err::kOutOfMemory;
-  ErrorCode r = load_script(s, frame, id, script_name);
+  ErrorCode r = load_script(s, frame, id, script_name, frame_name);
   if (r == 0) {
     frame->next = s->frames;
     s->frames = frame;
@@ -196,6 +198,8 @@ void session_close(SessionRecord* s) {
   argument_stack_free(s);
   xcl_cursor_free_all();
   output_drop_all(s);
+  apilog_release(s->api_log);
+  for (auto& file : s->files.slot) file.reset();
   set_current_session(nullptr);
   delete s;
 }

@@ -118,6 +118,10 @@ std::int16_t cl_send(std::int32_t handle, const char* text, std::int32_t length)
     drop_submitted(s);
     return -1;
   }
+  if (text && s->api_log) {
+    log_unfinished_value(s, s->submitted);
+    apilog_write(s->api_log.get(), text, n, false);
+  }
   return 0;
 }
 
@@ -172,6 +176,7 @@ std::int16_t cl_exec(std::int32_t handle) {
   }
   clear_for_submit(s);
   if (s->submitted) {
+    log_unfinished_value(s, s->submitted);
     const ErrorCode c = compile_frame(s, s->submitted);
     record(s, 1, 0, c);
     if (c != 0) {
@@ -183,6 +188,7 @@ std::int16_t cl_exec(std::int32_t handle) {
   record(s, 0, kOriginClient, r);
   if (r != 0) return -1;
   set_current_session(s);
+  apilog_exec(s->api_log.get());
   return 0;
 }
 
@@ -265,10 +271,11 @@ std::int16_t cl_get_err(std::int32_t handle, std::int32_t* code, std::int32_t* c
   SessionRecord* s = session_of(handle);
   const ApiErrorRecord& r = s ? s->api : engine().fallback;
   std::string msg;
+  std::int32_t c1, c2;
   if (s && r.detailed) {
     const ErrorRecord& e = s->error;
-    if (code) *code = e.code;
-    if (code2) *code2 = e.code2;
+    c1 = e.code;
+    c2 = e.code2;
     put_text(text1, error_text1(e));
     put_text(text2, error_text2(e));
     char text[kMessageOut];
@@ -279,8 +286,8 @@ std::int16_t cl_get_err(std::int32_t handle, std::int32_t* code, std::int32_t* c
     msg += text;
     if (e.code == 0) msg = "OK";
   } else {
-    if (code) *code = r.code;
-    if (code2) *code2 = r.code2;
+    c1 = r.code;
+    c2 = r.code2;
     put_text(text1, "");
     put_text(text2, "");
     const char* origin = r.origin == kOriginNetwork ? "network: " : r.origin == kOriginServer ? "server: " : "client: ";
@@ -294,6 +301,9 @@ std::int16_t cl_get_err(std::int32_t handle, std::int32_t* code, std::int32_t* c
     std::memcpy(message, msg.data(), n);
     message[n] = 0;
   }
+  if (code) *code = c1;
+  if (code2) *code2 = c2;
+  if (s) apilog_get_err(s->api_log.get(), c1, c2);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/runtime/interp/builtins.h"
 #include "engine/runtime/interp/arguments.h"
 #include "engine/runtime/interp/dispatch.h"
+#include "engine/runtime/interp/execute.h"
 #include "engine/runtime/interp/neighbours.h"
 #include "engine/runtime/interp/operands.h"
 #include "engine/runtime/interp/procedures.h"
@@ -203,9 +204,12 @@ StatementNode* node_call() {
 StatementNode* node_execute() {
   StatementNode* n = current();
   begin_statement(stream_b(n));
-  raise_error(err::kNotImplemented);
+  const int pushed = exec_execute();
   argument_drop_to_base();
-  return n->next;
+  if (!pushed) return n->next;
+  ProgramFrame* frame = current_session()->frames;
+  frame->return_node = n->next;
+  return frame->first_statement;
 }
 
 StatementNode* node_push_variable() {

@@ -184,7 +184,10 @@ int set_control_parameter(SessionRecord* s, int n, std::int32_t v) {
     case 4: if (!in(v, 0, 1)) return -2; set_bits(s->option_word, 28, 1, v == 0); return 1;
     case 5: if (!in(v, 0, 15)) return -2; set_bits(s->option_word, 16, 0xFF, v); return 1;
     case 6: if (!in(v, 0, 1)) return -2; set_bits(s->option_word, 24, 0xF, v); return 1;
-    case 7: return 1;  // the API call log is not part of this build
+    case 7:
+      if (v == 0) apilog_release(s->api_log);
+      else apilog_open(s->api_log, static_cast<std::uint32_t>(s->slot + 1), nullptr);
+      return 1;
     case 8:
       if ((s->option_cp8 & 1) && !(v & 1)) return 1;
       s->option_cp8 = static_cast<std::uint16_t>(v);

@@ -111,6 +111,29 @@ TEST_F(SessionTable, StartupScriptRunsAtInitAndABadOneLeavesAUsableSession) {
   }
 }
 
+TEST_F(SessionTable, StartupScriptCountsCrLfOnceAndMayBeScrambled) {
+  {
+    std::ofstream("startup.dal") << "print 'a';\r\nprint 1/0;\r\n";
+    const CLHandle h = open_session();
+    EXPECT_EQ(next_text(h), "a");
+    EXPECT_EQ(next_text(h), "<-1>");
+    int32_t code = 0, code2 = 0;
+    char msg[256];
+    CLGetErr(h, &code, &code2, nullptr, nullptr, msg);
+    EXPECT_EQ(code, -12124);
+    EXPECT_NE(std::string(msg).find(", line 2: "), std::string::npos) << msg;
+  }
+  std::remove("startup.dal");
+  {
+    // A scrambled twin, written through the engine's own "#" files.
+    const CLHandle h = open_session();
+    exec(h, "$create('#startup.dal'); $open('#startup.dal'); $writeline(0, 'print ''hidden'';'); $close(0);");
+    EXPECT_EQ(next_text(h), "<-2>");
+  }
+  const CLHandle h = open_session();
+  EXPECT_EQ(next_text(h), "hidden");
+}
+
 TEST_F(SessionTable, RuntimeErrorNamesProgramAndLine) {
   const CLHandle h = open_session();
   exec(h, "print 1;\n\nprint 1/0;\n");
