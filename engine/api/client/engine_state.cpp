@@ -2,7 +2,10 @@
 
 namespace brenvox {
 
-constinit EngineState g_engine;
+EngineState& engine() {
+  static EngineState state;
+  return state;
+}
 
 void set_current_session(SessionRecord* s) {
   engine().current = s;

@@ -134,11 +134,8 @@ struct EngineState {
   std::int32_t turn_index = 0;
 };
 
-// Constant-initialised, so that reaching it needs no guard: the interpreter
-// asks for the current session in every step.
-extern constinit EngineState g_engine;
-inline EngineState& engine() { return g_engine; }
-inline SessionRecord* current_session() { return g_engine.current; }
+EngineState& engine();
+inline SessionRecord* current_session() { return engine().current; }
 // Makes the session current, with its symbols.
 void set_current_session(SessionRecord* s);
 
