@@ -21,11 +21,21 @@ const SessionRecord* g_format_owner = nullptr;
 std::uint64_t g_format_generation = 0;
 std::uint64_t g_format_clock = 0;
 
+// Node kinds that compute an operand of the statement node after them:
+// literal, variable, name, unary and binary operator. They run in bounded
+// time and a slice does not end inside a statement, so no tick is read
+// after them.
+constexpr std::uint32_t kOperandKinds = 1u << node::kLiteral | 1u << node::kVariable |
+                                        1u << node::kNameOrColumn | 1u << node::kUnary |
+                                        1u << node::kBinary;
+
 // Runs statements from the session's node until the stop flag is set, the
 // deadline passes (after at least one statement) or the program ends. The
-// engine's hot path: one table call and one tick read per statement. The
-// tick read is the coarse one; ending the slice its lag early keeps the
-// slice within its budget.
+// engine's hot path: one table call per node and one tick read per
+// statement. A jump that a statement leads to is taken in the same step
+// (one only, so that a loop of jumps still reads the tick). The tick read is
+// the coarse one; ending the slice its lag early keeps the slice within its
+// budget.
 void run_statements(SessionRecord* s, std::uint32_t deadline) {
   use_session_format(s);
   g_interp.stop = 0;
@@ -34,8 +44,12 @@ void run_statements(SessionRecord* s, std::uint32_t deadline) {
   while (n) {
     g_interp.node = n;
     g_interp.line = n->line;
-    n = g_node_kinds[n->kind]();
-    if (g_interp.stop || tick_reached(clock_tick_coarse(), last_tick)) break;
+    const std::uint8_t kind = n->kind;
+    n = g_node_kinds[kind]();
+    if (g_interp.stop) break;
+    if (kOperandKinds >> kind & 1) continue;
+    if (n && n->kind == node::kJump) n = node_a(n);
+    if (tick_reached(clock_tick_coarse(), last_tick)) break;
   }
   s->current_node = n;
   g_interp.node = nullptr;

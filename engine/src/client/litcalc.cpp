@@ -403,9 +403,10 @@ constexpr TypeWord kFloat8 = type_word_of(SC_FLOAT, 8);
 
 // INTEGER and FLOAT operands of the arithmetic operators +, - and * and of
 // the comparisons: the type rules above come down to "an INTEGER beside a
-// FLOAT becomes a FLOAT", so the result is computed without them (and
-// without a record for the converted operand). The answer is that of the
-// general path; false leaves that path to other operands and operators.
+// FLOAT becomes a FLOAT", so the result is computed without them, in the
+// record of an operand that the caller handed over when there is one. The
+// answer is that of the general path; false leaves that path to other
+// operands and operators.
 bool number_binary_op(OperatorWord op, ValueRecord* left, ValueRecord* right, ValueRecord** out) {
   const TypeWord lt = left->type, rt = right->type;
   if ((lt != kSigned4 && lt != kFloat8) || (rt != kSigned4 && rt != kFloat8)) return false;
@@ -413,30 +414,58 @@ bool number_binary_op(OperatorWord op, ValueRecord* left, ValueRecord* right, Va
   const bool arithmetic = op_group(op) == kArithmetic && code >= 1 && code <= 3;
   const bool comparison = op_group(op) == kComparison && code >= 1 && code <= 6;
   if (!(arithmetic || comparison) || op_count(op) != 2) return false;
-  const TypeWord balanced = (lt == kFloat8 || rt == kFloat8) ? kFloat8 : kSigned4;
-  std::uint8_t left_image[8], right_image[8];
-  auto operand = [&](const ValueRecord* v, std::uint8_t* image) -> const std::uint8_t* {
-    if (v->type == balanced) return v->data();
-    // A NULL converts to a NULL whose bytes no operator reads.
-    const double x = v->null ? 0.0 : static_cast<double>(value_get_integer(v));
-    std::memcpy(image, &x, 8);
-    return image;
-  };
-  const std::uint8_t* l = operand(left, left_image);
-  const std::uint8_t* r = operand(right, right_image);
+  const bool floats = lt == kFloat8 || rt == kFloat8;
+  const TypeWord balanced = floats ? kFloat8 : kSigned4;
   const TypeWord result = comparison ? kBoolean : balanced;
-  ValueRecord* v = value_new(result);
-  if (v) {
-    const ErrorCode rc = value_binary_op(op, result, &v->null, v->data(), balanced, left->null, l,
-                                         balanced, right->null, r, nullptr);
-    if (rc != 0) set_last_conversion_code(rc);
-    if (rc != 0 && raise_pending_calc_error()) {
-      value_free(v);
-      v = nullptr;
+  clear_last_conversion_code();
+  std::uint8_t null = left->null > right->null ? left->null : right->null;
+  std::uint8_t image[8] = {};
+  if (comparison) {
+    std::uint8_t left_image[8], right_image[8];
+    auto operand = [&](const ValueRecord* v, std::uint8_t* converted) -> const std::uint8_t* {
+      if (v->type == balanced) return v->data();
+      // A NULL converts to a NULL whose bytes no comparison reads.
+      const double x = v->null ? 0.0 : static_cast<double>(value_get_integer(v));
+      std::memcpy(converted, &x, 8);
+      return converted;
+    };
+    image[0] = value_compare_op(op, balanced, left->null, operand(left, left_image), balanced, right->null,
+                                operand(right, right_image), nullptr);
+    null = 0;
+  } else if (!null && floats) {
+    auto number = [](const ValueRecord* v) {
+      return v->type == kFloat8 ? value_get_float(v) : static_cast<double>(value_get_integer(v));
+    };
+    const double a = number(left), b = number(right);
+    const double x = code == 1 ? a + b : code == 2 ? a - b : a * b;
+    std::memcpy(image, &x, 8);
+  } else if (!null) {
+    // 64-bit arithmetic cut to 32 bits: integers wrap around.
+    const std::uint64_t a = static_cast<std::uint64_t>(value_get_integer(left));
+    const std::uint64_t b = static_cast<std::uint64_t>(value_get_integer(right));
+    const std::uint32_t x = static_cast<std::uint32_t>(code == 1 ? a + b : code == 2 ? a - b : a * b);
+    std::memcpy(image, &x, 4);
+  }
+  ValueRecord* v;
+  if (left->owner == kValueOwned) {
+    v = left;
+    value_release(right);
+  } else if (right->owner == kValueOwned) {
+    v = right;
+    value_release(left);
+  } else {
+    value_release(left);
+    value_release(right);
+    v = value_new(result);
+    if (!v) {
+      *out = nullptr;
+      return true;
     }
   }
-  value_release(left);
-  value_release(right);
+  v->type = result;
+  v->null = null;
+  std::memset(v->store.bytes, 0, kValueInlineBytes);
+  std::memcpy(v->store.bytes, image, 8);
   *out = v;
   return true;
 }

@@ -152,17 +152,30 @@ TEST_F(Calculation, IntegerAndFloatShortcutAgreesWithTheTypeRules) {
         SCOPED_TRACE(testing::Message() << std::hex << op << std::dec << " " << a.x << (a.is_float ? "f" : "")
                                         << (a.null ? "n" : "") << " " << b.x << (b.is_float ? "f" : "")
                                         << (b.null ? "n" : ""));
-        ValueRecord* fast = literal_binary_op(op, make(a, false), make(b, false));
         // The general path: the integer operands as SMALLINT.
         ValueRecord* general = literal_binary_op(op, make(a, true), make(b, true));
-        ASSERT_NE(fast, nullptr);
         ASSERT_NE(general, nullptr);
-        EXPECT_EQ(fast->type, general->type);
-        EXPECT_EQ(fast->null, general->null);
-        if (!fast->null) {
-          EXPECT_EQ(std::memcmp(fast->data(), general->data(), fast->length()), 0);
+        // Operands handed over, and operands that stay with their owner
+        // (constants): the result may or may not take an operand's record.
+        for (bool constants : {false, true}) {
+          ValueRecord* l = make(a, false);
+          ValueRecord* r = make(b, false);
+          if (constants) l->owner = r->owner = kValueConstant;
+          ValueRecord* fast = literal_binary_op(op, l, r);
+          ASSERT_NE(fast, nullptr);
+          EXPECT_EQ(fast->type, general->type);
+          EXPECT_EQ(fast->null, general->null);
+          if (!fast->null) {
+            EXPECT_EQ(std::memcmp(fast->data(), general->data(), fast->length()), 0);
+          }
+          value_release(fast);
+          if (constants) {
+            EXPECT_EQ(l->type, a.is_float ? type_word_of(SC_FLOAT, 8) : type_word_of(SC_SIGNED, 4));
+            l->owner = r->owner = kValueOwned;
+            value_release(l);
+            value_release(r);
+          }
         }
-        value_release(fast);
         value_release(general);
       }
     }
