@@ -148,9 +148,10 @@ ValueRecord* value_convert(TypeWord target, ValueRecord* v) {
       value_release(v);
       return nullptr;
     }
-    // A fixed-size value of the very type: what the general path below
-    // comes to, without its lookups.
-    if (v->type == target && s >= SC_TIME && s <= SC_FLOAT) {
+    // A fixed-size value of the very type, or any value to GENERIC (a
+    // procedure parameter): what the general path below comes to, without
+    // its lookups.
+    if ((v->type == target && s >= SC_TIME && s <= SC_FLOAT) || (t == SC_GENERIC && s >= 1 && s <= 16)) {
       clear_last_conversion_code();
       return v;
     }
