@@ -69,7 +69,11 @@ ValueRecord* value_copy(const ValueRecord* v) {
   ValueRecord* c = value_new(v->type);
   if (!c) return nullptr;
   c->null = v->null;
-  std::memcpy(c->data(), v->data(), v->length());
+  // Numbers are the usual copy: a fixed-size copy avoids the library call.
+  const std::uint32_t n = v->length();
+  if (n == 4) std::memcpy(c->data(), v->data(), 4);
+  else if (n == 8) std::memcpy(c->data(), v->data(), 8);
+  else std::memcpy(c->data(), v->data(), n);
   take_references(c);
   return c;
 }
