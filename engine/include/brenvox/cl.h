@@ -23,7 +23,7 @@
 
 #include <stdint.h>
 
-#include "brenvox/api.h"
+#include "api.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -11,7 +11,7 @@
 
 #include <stdint.h>
 
-#include "brenvox/api.h"
+#include "api.h"
 
 #ifdef __cplusplus
 extern "C" {
