@@ -23,11 +23,7 @@
 
 #include <stdint.h>
 
-#if defined(__GNUC__)
-#define BRENVOX_API __attribute__((visibility("default")))
-#else
-#define BRENVOX_API
-#endif
+#include "api.h"
 
 #ifdef __cplusplus
 extern "C" {

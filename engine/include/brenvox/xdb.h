@@ -7,13 +7,7 @@
 
 #include <stdint.h>
 
-#ifndef BRENVOX_API
-#if defined(__GNUC__)
-#define BRENVOX_API __attribute__((visibility("default")))
-#else
-#define BRENVOX_API
-#endif
-#endif
+#include "api.h"
 
 #ifdef __cplusplus
 extern "C" {

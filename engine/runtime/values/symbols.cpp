@@ -130,7 +130,7 @@ void global_insert(GlobalSymbolTable* t, SymbolRecord* s) {
     const std::uint8_t d = page->depth;
     if (d == t->depth) {
       SymbolPage** bigger = nullptr;
-      if (t->depth + 1 < 16)
+      if (t->depth < kMaxDepth)
         bigger = static_cast<SymbolPage**>(std::malloc(sizeof(SymbolPage*) << (t->depth + 1)));
       if (!bigger) {
         ++t->split_threshold;

@@ -22,11 +22,7 @@ constexpr unsigned kOptUntil = 16;
 void object_name() { compile_object_name(err::kIdentifierExpected); }
 
 void condition_list() {
-  compile_condition();
-  while (current_is(tok::kComma) && !compile_failed()) {
-    compile_accept();
-    compile_condition();
-  }
+  compile_comma_list([&] { compile_condition(); });
 }
 
 bool command_privilege() {
@@ -40,11 +36,7 @@ void object_privileges() {
     accept_secondary(sec::kPrivileges);
     return;
   }
-  compile_privilege();
-  while (current_is(tok::kComma) && !compile_failed()) {
-    compile_accept();
-    compile_privilege();
-  }
+  compile_comma_list([&] { compile_privilege(); });
 }
 
 // Grantees: PUBLIC or an expression each.
@@ -192,11 +184,7 @@ void compile_privilege() {
 void compile_name_list() {
   if (!current_is(tok::kLParen)) return compile_syntax_error(err::kIncorrectSyntax);
   compile_accept();
-  object_name();
-  while (current_is(tok::kComma) && !compile_failed()) {
-    compile_accept();
-    object_name();
-  }
+  compile_comma_list([&] { object_name(); });
   compile_expect(tok::kRParen);
 }
 

@@ -58,11 +58,7 @@ void compile_set() {
 
 void compile_undeclare() {
   compile_expect(tok::kUndeclare);
-  compile_name(tok::kName);
-  while (current_is(tok::kComma) && !compile_failed()) {
-    compile_accept();
-    compile_name(tok::kName);
-  }
+  compile_comma_list([&] { compile_name(tok::kName); });
   compile_expect(tok::kSemicolon);
   emit_node_expr(node::kStatement, 0, kOpUndeclare);
 }

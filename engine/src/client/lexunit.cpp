@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/api/base/names.h"
 #include "engine/src/client/compile_errors.h"
 #include "engine/src/client/keywords.h"
 #include "engine/src/client/literal.h"
@@ -53,8 +54,7 @@ constexpr unsigned kMaxScale = 127;
 int fail(LexError* err, int code, std::uint16_t line, const char* arg = "") {
   err->code = code;
   err->line = line;
-  std::strncpy(err->arg, arg, sizeof err->arg - 1);
-  err->arg[sizeof err->arg - 1] = '\0';
+  str_copy_bounded(sizeof err->arg, err->arg, arg);
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/src/client/codestream.h"
+#include "engine/src/client/keywords.h"
 #include "engine/src/client/lexunit.h"
 #include "engine/src/client/nodes.h"
 #include "engine/src/client/submitted_text.h"
@@ -158,6 +159,16 @@ void compile_append_placeholder(std::uint8_t kind);
 void compile_stream_restart();
 std::uint8_t* compile_take_stream();
 const char* current_name_text(char* buffer = nullptr);
+
+// item, then one more item after each comma, until a compile error.
+template <class Item>
+void compile_comma_list(Item item) {
+  item();
+  while (current_is(tok::kComma) && !compile_failed()) {
+    compile_accept();
+    item();
+  }
+}
 
 void gen_keyword(std::uint8_t sub);
 void gen_token(std::uint8_t kind);

@@ -15,11 +15,7 @@ constexpr std::uint8_t kOpPrintInfo = 76, kOpError = 90, kOpCursorStatusInto = 5
 constexpr unsigned kMaxErrorValues = 5;
 
 void compile_condition_list() {
-  compile_condition();
-  while (current_is(tok::kComma) && !compile_failed()) {
-    compile_accept();
-    compile_condition();
-  }
+  compile_comma_list([&] { compile_condition(); });
 }
 
 void compile_optional_name() {

@@ -84,11 +84,7 @@ void compile_procedure() {
   compile_name(tok::kName);
   compile_expect(tok::kLParen);
   if (!current_is(tok::kRParen)) {
-    compile_name(tok::kName);
-    while (current_is(tok::kComma) && !compile_failed()) {
-      compile_accept();
-      compile_name(tok::kName);
-    }
+    compile_comma_list([&] { compile_name(tok::kName); });
   }
   compile_expect(tok::kRParen);
   if (current_is(tok::kReturns)) {

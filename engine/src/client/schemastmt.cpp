@@ -50,11 +50,7 @@ void column_definition() {
 
 void ddl_table_definition() {
   compile_expect(tok::kLParen);
-  column_definition();
-  while (current_is(tok::kComma) && !compile_failed()) {
-    compile_accept();
-    column_definition();
-  }
+  compile_comma_list([&] { column_definition(); });
   compile_expect(tok::kRParen);
 }
 
@@ -118,11 +114,7 @@ void ddl_create_key() {
     compile_expect(tok::kSemicolon);
   } else {
     if (accept_secondary(sec::kReferences)) {
-      compile_qualified_name();
-      while (current_is(tok::kComma) && !compile_failed()) {
-        compile_accept();
-        compile_qualified_name();
-      }
+      compile_comma_list([&] { compile_qualified_name(); });
     }
     bool on_update = false, on_delete = false;
     while (current_secondary(sec::kOn) && !compile_failed()) {
@@ -213,11 +205,7 @@ void ddl_composite_domain() {
   compile_accept();  // (
   domain_or_type();
   compile_expect(tok::kComma);
-  domain_or_type();
-  while (current_is(tok::kComma) && !compile_failed()) {
-    compile_accept();
-    domain_or_type();
-  }
+  compile_comma_list([&] { domain_or_type(); });
   compile_expect(tok::kRParen);
 }
 
@@ -284,11 +272,7 @@ void ddl_create_view() {
 
 void collating_item() {
   if (!accept_if(tok::kLParen)) return compile_condition();
-  compile_condition();
-  while (current_is(tok::kComma) && !compile_failed()) {
-    compile_accept();
-    compile_condition();
-  }
+  compile_comma_list([&] { compile_condition(); });
   compile_expect(tok::kRParen);
 }
 
@@ -299,11 +283,7 @@ void ddl_create_variable() {
     compile_qualified_name();
     compile_expect(tok::kAssign);
     compile_expect(tok::kLParen);
-    collating_item();
-    while (current_is(tok::kComma) && !compile_failed()) {
-      compile_accept();
-      collating_item();
-    }
+    compile_comma_list([&] { collating_item(); });
     compile_expect(tok::kRParen);
   } else {
     if (accept_secondary(sec::kCounter))
@@ -339,11 +319,7 @@ void ddl_create_kind() {
     ddl_create_default();
   } else if (t.kind == tok::kGroup) {
     compile_accept();
-    compile_condition();
-    while (current_is(tok::kComma) && !compile_failed()) {
-      compile_accept();
-      compile_condition();
-    }
+    compile_comma_list([&] { compile_condition(); });
     compile_expect(tok::kSemicolon);
     emit_node_expr(node::kSql, 0, kOpCreateGroup);
   } else if (current_secondary(sec::kPrimary) && compile_peek_is(tok::kSecondary, sec::kDomain)) {
@@ -380,11 +356,7 @@ void sql_location_clause() {
 }
 
 void condition_list() {
-  compile_condition();
-  while (current_is(tok::kComma) && !compile_failed()) {
-    compile_accept();
-    compile_condition();
-  }
+  compile_comma_list([&] { compile_condition(); });
 }
 
 }  // namespace

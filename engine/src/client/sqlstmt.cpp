@@ -18,11 +18,7 @@ void target_table() { compile_qualified_name(); }
 
 void object_names_in_parens() {
   compile_expect(tok::kLParen);
-  compile_object_name(err::kIdentifierExpected);
-  while (current_is(tok::kComma) && !compile_failed()) {
-    compile_accept();
-    compile_object_name(err::kIdentifierExpected);
-  }
+  compile_comma_list([&] { compile_object_name(err::kIdentifierExpected); });
   compile_expect(tok::kRParen);
 }
 
@@ -159,22 +155,14 @@ void sql_server_call() {
   }
   compile_expect(tok::kLParen);
   if (token_starts_expression(current_token().kind)) {
-    server_argument();
-    while (current_is(tok::kComma) && !compile_failed()) {
-      compile_accept();
-      server_argument();
-    }
+    compile_comma_list([&] { server_argument(); });
   }
   compile_expect(tok::kRParen);
   std::uint16_t cursor_offset = 0;
   std::uint8_t mode = 0;
   if (accept_if(tok::kReturning)) {
     if (record_mode()) accept_secondary(sec::kLocal);
-    compile_name(tok::kName);
-    while (current_is(tok::kComma) && !compile_failed()) {
-      compile_accept();
-      compile_name(tok::kName);
-    }
+    compile_comma_list([&] { compile_name(tok::kName); });
   } else if (accept_if(tok::kInto)) {
     cursor_offset = static_cast<std::uint16_t>(compile_name(tok::kName));
     mode = kModeWhole;

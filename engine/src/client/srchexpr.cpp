@@ -86,11 +86,7 @@ void sql_row_constructor() {
   compile_accept();
   sql_value(0);
   compile_expect(tok::kComma);
-  sql_value(0);
-  while (current_is(tok::kComma) && !compile_failed()) {
-    compile_accept();
-    sql_value(0);
-  }
+  compile_comma_list([&] { sql_value(0); });
   compile_expect(tok::kRBrace);
 }
 
@@ -177,11 +173,7 @@ void sql_in_predicate(unsigned flags) {
     return parenthesised_subquery();
   }
   compile_expect(tok::kLParen);
-  compile_arith_expression();
-  while (current_is(tok::kComma) && !compile_failed()) {
-    compile_accept();
-    compile_arith_expression();
-  }
+  compile_comma_list([&] { compile_arith_expression(); });
   compile_expect(tok::kRParen);
 }
 
@@ -311,11 +303,7 @@ void sql_table_ref() {
 // FOR UPDATE's columns: "(" names ")" or OF names.
 void update_columns() {
   if (!accept_if(tok::kOf)) return compile_name_list();
-  compile_object_name(err::kIdentifierExpected);
-  while (current_is(tok::kComma) && !compile_failed()) {
-    compile_accept();
-    compile_object_name(err::kIdentifierExpected);
-  }
+  compile_comma_list([&] { compile_object_name(err::kIdentifierExpected); });
 }
 
 // The FOR clause's mode: 1 plain, 2 the result held whole (EXTRACT,
@@ -383,32 +371,20 @@ void sql_column_ref() {
 
 void sql_select_list() {
   unsigned stars = 0;
-  sql_select_item(stars);
-  while (current_is(tok::kComma) && !compile_failed()) {
-    compile_accept();
-    sql_select_item(stars);
-  }
+  compile_comma_list([&] { sql_select_item(stars); });
 }
 
 bool sql_from_where(unsigned flags) {
   bool absent = !current_is(tok::kFrom) && (flags & sqlflag::kFromOptional);
   if (!absent) {
     compile_expect(tok::kFrom);
-    sql_table_ref();
-    while (current_is(tok::kComma) && !compile_failed()) {
-      compile_accept();
-      sql_table_ref();
-    }
+    compile_comma_list([&] { sql_table_ref(); });
   }
   if (accept_if(tok::kWhere)) sql_search_condition(absent ? 0 : sqlflag::kSubqueries);
   if (current_is(tok::kGroup)) {
     compile_accept();
     compile_expect(tok::kBy);
-    sql_column_ref();
-    while (current_is(tok::kComma) && !compile_failed()) {
-      compile_accept();
-      sql_column_ref();
-    }
+    compile_comma_list([&] { sql_column_ref(); });
   }
   if (accept_if(tok::kHaving))
     sql_search_condition(sqlflag::kAggregates | sqlflag::kSubqueries);
