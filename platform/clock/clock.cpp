@@ -38,6 +38,20 @@ DateTimeRecord breakdown(std::int64_t epoch_ms) {
   return r;
 }
 
+// The coarse clock and its resolution, probed once; the precise clock (no
+// lag) where the kernel has no coarse one.
+struct CoarseClock {
+  clockid_t id;
+  std::uint32_t lag_ms;
+};
+const CoarseClock coarse_clock = [] {
+  timespec res{};
+  if (clock_getres(CLOCK_MONOTONIC_COARSE, &res) != 0) return CoarseClock{CLOCK_MONOTONIC, 0};
+  // Both readings are cut to whole milliseconds: round the resolution up.
+  const std::int64_t ns = static_cast<std::int64_t>(res.tv_sec) * 1000000000 + res.tv_nsec;
+  return CoarseClock{CLOCK_MONOTONIC_COARSE, static_cast<std::uint32_t>((ns + 999999) / 1000000)};
+}();
+
 }  // namespace
 
 std::uint32_t clock_tick() {
@@ -45,19 +59,10 @@ std::uint32_t clock_tick() {
 }
 
 std::uint32_t clock_tick_coarse() {
-  return static_cast<std::uint32_t>(read_ms(CLOCK_MONOTONIC_COARSE));
+  return static_cast<std::uint32_t>(read_ms(coarse_clock.id));
 }
 
-std::uint32_t clock_coarse_lag() {
-  static const std::uint32_t lag = [] {
-    timespec res{};
-    if (clock_getres(CLOCK_MONOTONIC_COARSE, &res) != 0) return std::uint32_t{1000};
-    // Both readings are cut to whole milliseconds: round the resolution up.
-    const std::int64_t ns = static_cast<std::int64_t>(res.tv_sec) * 1000000000 + res.tv_nsec;
-    return static_cast<std::uint32_t>((ns + 999999) / 1000000);
-  }();
-  return lag;
-}
+std::uint32_t clock_coarse_lag() { return coarse_clock.lag_ms; }
 
 std::int64_t clock_wall_ms() {
   if (!fixed.load()) return read_ms(CLOCK_REALTIME);

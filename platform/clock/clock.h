@@ -28,7 +28,7 @@ std::uint32_t clock_tick();
 // cheaper than clock_tick, for checks made after every interpreted
 // statement. It never runs ahead of clock_tick; it lags it by its
 // resolution, clock_coarse_lag() milliseconds (more only while the kernel's
-// timer interrupts are held up).
+// timer interrupts are held up; 0 where only the precise clock exists).
 std::uint32_t clock_tick_coarse();
 std::uint32_t clock_coarse_lag();
 

@@ -91,6 +91,7 @@ void symbol_release(SymbolRecord* s) {
 #endif
   std::free(s);
 }
+
 constexpr std::uint16_t kMaxDepth = 15;
 
 bool is_routine(const SymbolRecord* s) { return (s->kind & kSymRoutineKinds) != 0; }

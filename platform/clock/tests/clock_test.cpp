@@ -40,7 +40,6 @@ TEST_F(ClockTest, CoarseTickNeverLeadsTheTick) {
     const std::uint32_t fine = clock_tick();
     ASSERT_GE(tick_diff(fine, coarse), 0);
   }
-  EXPECT_GE(clock_coarse_lag(), 1u);
 }
 
 TEST_F(ClockTest, FixedNowIsWhatTheClockReads) {
