@@ -77,23 +77,36 @@ std::uintptr_t exec_undeclare() {
   return 0;
 }
 
+// "name = ?", "name++" and "name--". The code stream is read the first
+// time; when it held no line marker past the statement's start, what it says
+// (and so the line of any error) is the same every time, and the node keeps
+// it instead.
 std::uintptr_t exec_assign() {
-  const char* name = skip_token_payload();
-  const std::uint8_t kind = current_token_kind();
-  if (kind != tok::kAssign && kind != tok::kIncrement && kind != tok::kDecrement) return 0;
   StatementNode* n = g_interp.node;
+  const bool known = n && n->assign.token;
+  const std::uint16_t line = g_interp.line;
+  const char* name = known ? n->assign.name : skip_token_payload();
+  const std::uint8_t token = known ? n->assign.token : current_token_kind();
+  if (token != tok::kAssign && token != tok::kIncrement && token != tok::kDecrement) return 0;
   SymbolRecord* sym = n ? symbol_find_cached(name, n->symbol) : symbol_find(false, name);
   if (!sym) {
     value_raise(err::kNoSuchSymbol, name);
     return 0;
   }
-  switch (kind) {
-    case tok::kAssign:
-      // Taken rather than borrowed: the variable keeps the value itself
-      // instead of a copy.
+  // Taken rather than borrowed: the variable keeps the value itself instead
+  // of a copy.
+  ValueRecord* value = nullptr;
+  if (token == tok::kAssign) {
+    if (known) {
+      value = get_argument(current_session()->operand_counter++, 0);
+    } else {
       skip_token();
-      symbol_assign_to(sym, fetch_operand_value(0));
-      break;
+      value = fetch_operand_value(0);
+    }
+  }
+  if (!known && n && g_interp.line == line) n->assign = AssignForm{name, token};
+  switch (token) {
+    case tok::kAssign: symbol_assign_to(sym, value); break;
     case tok::kIncrement: symbol_increment(sym, 1); break;
     default: symbol_increment(sym, -1); break;
   }

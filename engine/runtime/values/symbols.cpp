@@ -11,16 +11,16 @@ namespace brenvox {
 // True when symbol_free with checks would free the symbol; raises otherwise.
 bool symbol_free_checked_refusal(SymbolRecord* s);
 
+namespace symbol_lookup_state {
+SymbolSpace* space = nullptr;
+std::uint64_t globals_epoch = 1;
+}  // namespace symbol_lookup_state
+
 namespace {
 
 SymbolHooks g_hooks;
-SymbolSpace* g_space = nullptr;
-
-// What cached lookups depend on (see SymbolCache): the epoch moves whenever
-// a global table changes or another space becomes current; every frame gets
-// a serial never used before whenever it is pushed or its symbols change.
-// Zero is never current, so a zeroed cache is empty.
-std::uint64_t g_globals_epoch = 1;
+SymbolSpace*& g_space = symbol_lookup_state::space;
+std::uint64_t& g_globals_epoch = symbol_lookup_state::globals_epoch;
 std::uint64_t g_serial_clock = 0;
 
 void symbols_changed(SymbolFrame* frame) {
@@ -318,7 +318,7 @@ SymbolRecord* symbol_find(bool global_only, const char* name) {
   return find_in(*chain_in_page(page_of(g_space->globals, h), h), name);
 }
 
-SymbolRecord* symbol_find_cached(const char* name, SymbolCache& cache) {
+SymbolRecord* symbol_find_cached_slow(const char* name, SymbolCache& cache) {
   if (!g_space || !g_space->globals || !name) return nullptr;
   constexpr std::uint64_t kNoFrameYet = ~std::uint64_t{0};  // no serial is ever this
   if (cache.name != name) {

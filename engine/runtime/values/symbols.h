@@ -94,11 +94,31 @@ void global_symtab_free(GlobalSymbolTable* table);
 int global_symtab_walk(GlobalSymbolTable* table, int (*routine)(SymbolRecord*, void*), void* context);
 
 SymbolRecord* symbol_find(bool global_only, const char* name);
+// symbol_find_cached (below) when the cache does not hold the answer.
+SymbolRecord* symbol_find_cached_slow(const char* name, SymbolCache& cache);
+// What cached lookups depend on (see SymbolCache): the epoch moves whenever
+// a global table changes or another space becomes current; every frame gets
+// a serial never used before whenever it is pushed or its symbols change.
+// Zero is never current, so a zeroed cache is empty.
+namespace symbol_lookup_state {
+extern SymbolSpace* space;
+extern std::uint64_t globals_epoch;
+}  // namespace symbol_lookup_state
+
 // symbol_find(false, name) through cache: a lookup's answer depends only on
 // the name, the top frame's symbols and the globals. For the same name (the
 // same text) the globals' answer stands while no global table changed, and
 // the whole answer while, besides, the same unchanged frame is on top.
-SymbolRecord* symbol_find_cached(const char* name, SymbolCache& cache);
+// Inline: a name use that hits its cache costs a few loads and compares.
+inline SymbolRecord* symbol_find_cached(const char* name, SymbolCache& cache) {
+  const SymbolSpace* space = symbol_lookup_state::space;
+  if (space && cache.name == name && cache.globals_epoch == symbol_lookup_state::globals_epoch) {
+    const SymbolFrame* top = space->top;
+    if (cache.frame_serial == (top ? top->serial : 0)) return cache.symbol;
+  }
+  return symbol_find_cached_slow(name, cache);
+}
+
 SymbolRecord* symbol_declare(bool global, const char* name, std::uint32_t kind, TypeWord type,
                              ValueRecord* initial, AssignHook hook);
 SymbolRecord* symbol_declare_object(bool global, const char* name, std::uint32_t kind);

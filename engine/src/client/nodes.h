@@ -10,6 +10,14 @@
 
 namespace brenvox {
 
+// Run time only: what an assignment's code stream says ("name = value",
+// "name++" or "name--"), read the first time the statement runs. Zeroed
+// means not read yet.
+struct AssignForm {
+  const char* name;    // inside the node's code stream
+  std::uint8_t token;  // the assignment token; 0: not read yet
+};
+
 struct StatementNode {
   StatementNode* next;
   std::uint8_t kind;
@@ -24,6 +32,7 @@ struct StatementNode {
   std::uintptr_t b;
   // Run time only: the symbol that the name this node looks up resolved to.
   SymbolCache symbol;
+  AssignForm assign;
 };
 
 namespace node {
