@@ -10,90 +10,124 @@ namespace brenvox {
 
 namespace {
 constexpr std::uint32_t kGrowStep = 16;
+constexpr std::uintptr_t kBorrowedBit = 1;
+constexpr std::uint32_t kNoneBorrowed = ~std::uint32_t{0};
+
+bool is_borrowed(const ValueRecord* slot) { return reinterpret_cast<std::uintptr_t>(slot) & kBorrowedBit; }
+ValueRecord* untagged(ValueRecord* slot) {
+  return reinterpret_cast<ValueRecord*>(reinterpret_cast<std::uintptr_t>(slot) & ~kBorrowedBit);
+}
+
+// A copy of a borrowed slot's record in its place.
+void copy_in_place(ValueRecord*& slot) {
+  if (is_borrowed(slot)) slot = value_copy(untagged(slot));
+}
 
 ValueRecord* take_slot(ArgumentStack* st, std::uint32_t i) {
+  copy_in_place(st->slots[i]);
   ValueRecord* v = st->slots[i];
   st->slots[i] = nullptr;
   if (v && v->owner == kValueLent) v->owner = kValueOwned;
   return v;
 }
 
-// A session's stack goes away whenever it empties, which most statements
-// do; the last one freed is kept for the next push instead of going back to
-// malloc.
-ArgumentStack* g_spare = nullptr;
-
-void free_if_empty(SessionRecord* s) {
-  ArgumentStack* st = s->arguments;
-  if (st && st->count == 0) {
-    s->arguments = nullptr;
-    if (!g_spare) {
-      g_spare = st;
-      return;
-    }
-    std::free(st->slots);
-    std::free(st);
+// An emptied stack stays with the session for the next statement, as if
+// new: base 0.
+void reset_if_empty(ArgumentStack* st) {
+  if (st->count == 0) {
+    st->base = 0;
+    st->borrowed_from = kNoneBorrowed;
   }
 }
 
-ArgumentStack* new_stack() {
-  ArgumentStack* st = g_spare;
-  if (!st) return static_cast<ArgumentStack*>(std::calloc(1, sizeof(ArgumentStack)));
-  g_spare = nullptr;
-  st->base = 0;
-  return st;
-}
-}  // namespace
-
-int argument_push(ValueRecord* value) {
-  SessionRecord* s = current_session();
+ArgumentStack* stack_for_push(SessionRecord* s) {
   ArgumentStack* st = s->arguments;
   if (!st) {
-    st = new_stack();
-    if (!st) {
-      value_release(value);
-      raise_error(err::kOutOfMemory);
-      return 0;
-    }
+    st = static_cast<ArgumentStack*>(std::calloc(1, sizeof(ArgumentStack)));
+    if (!st) return nullptr;
+    st->borrowed_from = kNoneBorrowed;
     s->arguments = st;
   }
   if (st->count == st->capacity) {
     auto* grown = static_cast<ValueRecord**>(
         std::realloc(st->slots, (st->capacity + kGrowStep) * sizeof(ValueRecord*)));
-    if (!grown) {
-      value_release(value);
-      free_if_empty(s);
-      raise_error(err::kOutOfMemory);
-      return 0;
-    }
+    if (!grown) return nullptr;
     st->slots = grown;
     st->capacity += kGrowStep;
+  }
+  return st;
+}
+}  // namespace
+
+int argument_push(ValueRecord* value) {
+  ArgumentStack* st = stack_for_push(current_session());
+  if (!st) {
+    value_release(value);
+    raise_error(err::kOutOfMemory);
+    return 0;
   }
   st->slots[st->count++] = value;
   return 1;
 }
 
+int argument_push_borrowed(ValueRecord* value) {
+  ArgumentStack* st = stack_for_push(current_session());
+  if (!st) {
+    raise_error(err::kOutOfMemory);
+    return 0;
+  }
+  if (st->count < st->borrowed_from) st->borrowed_from = st->count;
+  st->slots[st->count++] = reinterpret_cast<ValueRecord*>(reinterpret_cast<std::uintptr_t>(value) | kBorrowedBit);
+  return 1;
+}
+
 ValueRecord* argument_pop() {
-  SessionRecord* s = current_session();
-  ArgumentStack* st = s->arguments;
+  ArgumentStack* st = current_session()->arguments;
   if (!st || st->count == 0) return nullptr;
   ValueRecord* v = take_slot(st, --st->count);
-  free_if_empty(s);
+  reset_if_empty(st);
   return v;
 }
 
-void argument_drop_to_base() {
-  SessionRecord* s = current_session();
+ValueRecord* argument_pop_operand(bool* borrowed) {
+  ArgumentStack* st = current_session()->arguments;
+  *borrowed = false;
+  if (!st || st->count == 0) return nullptr;
+  ValueRecord*& slot = st->slots[--st->count];
+  ValueRecord* v = slot;
+  slot = nullptr;
+  reset_if_empty(st);
+  if (is_borrowed(v)) {
+    *borrowed = true;
+    return untagged(v);
+  }
+  if (v && v->owner == kValueLent) v->owner = kValueOwned;
+  return v;
+}
+
+void argument_copy_borrowed(SessionRecord* s) {
   ArgumentStack* st = s->arguments;
+  if (!st || st->borrowed_from >= st->count) return;
+  for (std::uint32_t i = st->borrowed_from; i < st->count; ++i) copy_in_place(st->slots[i]);
+  st->borrowed_from = kNoneBorrowed;
+}
+
+void argument_drop_to_base() {
+  ArgumentStack* st = current_session()->arguments;
   if (!st) return;
-  while (st->count > st->base) value_release(take_slot(st, --st->count));
-  free_if_empty(s);
+  while (st->count > st->base) {
+    ValueRecord* v = st->slots[--st->count];
+    st->slots[st->count] = nullptr;
+    if (!is_borrowed(v)) value_release(v);
+  }
+  reset_if_empty(st);
 }
 
 ValueRecord* get_argument(std::uint32_t n, int keep) {
   ArgumentStack* st = current_session()->arguments;
   if (!st || st->base + n >= st->count) return nullptr;
   ValueRecord*& slot = st->slots[st->base + n];
+  copy_in_place(slot);
   ValueRecord* v = slot;
   if (!v) return nullptr;
   if (keep) {
@@ -108,15 +142,24 @@ ValueRecord* get_argument(std::uint32_t n, int keep) {
 std::uint32_t argument_top_type() {
   ArgumentStack* st = current_session()->arguments;
   if (!st || st->count == 0 || !st->slots[st->count - 1]) return 0;
-  return st->slots[st->count - 1]->type;
+  return untagged(st->slots[st->count - 1])->type;
+}
+
+void argument_set_base(std::uint32_t base) {
+  ArgumentStack* st = current_session()->arguments;
+  if (st && st->count) st->base = base;
 }
 
 void argument_stack_free(SessionRecord* s) {
   ArgumentStack* st = s->arguments;
   if (!st) return;
-  st->base = 0;
-  while (st->count > 0) value_release(take_slot(st, --st->count));
-  free_if_empty(s);
+  while (st->count > 0) {
+    ValueRecord* v = st->slots[--st->count];
+    if (!is_borrowed(v)) value_release(take_slot(st, st->count));
+  }
+  std::free(st->slots);
+  std::free(st);
+  s->arguments = nullptr;
 }
 
 }  // namespace brenvox

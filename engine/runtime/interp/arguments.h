@@ -1,5 +1,12 @@
 // The argument stack: values computed by expression nodes, consumed in order
 // by the statement node that follows them.
+//
+// A variable read pushes the variable's own record, borrowed (no copy). Only
+// argument_pop_operand hands out a borrowed record as it is, to an operator
+// that reads it at once; every other reader gets a copy in its place. The
+// run loop copies every borrowed record before a node that is not a plain
+// operand node (call, statement, ...) runs, so a borrowed record never sees
+// the variable change or go away.
 #pragma once
 
 #include <cstdint>
@@ -13,20 +20,31 @@ struct ArgumentStack {
   std::uint32_t count;
   std::uint32_t capacity;
   std::uint32_t base;
-  ValueRecord** slots;
+  std::uint32_t borrowed_from;  // no slot below this one is borrowed
+  ValueRecord** slots;          // a borrowed record has its lowest bit set
 };
 
 // Pushes a value (null pushes an empty slot). 1, or 0 after raising
 // "Out of memory" (the value is released).
 int argument_push(ValueRecord* value);
-// Pops the top value (a lent value becomes owned again); null when empty.
+// Pushes a variable's own value, borrowed. 1, or 0 after raising.
+int argument_push_borrowed(ValueRecord* value);
+// Pops the top value (a lent value becomes owned again, a borrowed one is
+// copied); null when empty.
 ValueRecord* argument_pop();
+// Pops the top value as it is: *borrowed tells that it is a variable's own
+// record, to be read before anything else runs and never released.
+ValueRecord* argument_pop_operand(bool* borrowed);
+// Replaces every borrowed value of the session's stack by a copy.
+void argument_copy_borrowed(SessionRecord* s);
 // Pops and releases values down to the base.
 void argument_drop_to_base();
 // The value in slot base + n: keep 0 takes it, 1 borrows it (marked lent).
 ValueRecord* get_argument(std::uint32_t n, int keep);
 // Storage type of the top value, 0 when none.
 std::uint32_t argument_top_type();
+// Sets the base of a stack that holds values (an empty stack keeps base 0).
+void argument_set_base(std::uint32_t base);
 // Base 0, every value released, the stack freed.
 void argument_stack_free(SessionRecord* s);
 

@@ -66,13 +66,35 @@ bool value_is_true(ValueRecord* v) {
 ValueRecord* calc_unary(std::uint32_t op, ValueRecord* v) { return literal_unary_op(op, v); }
 ValueRecord* calc_binary(std::uint32_t op, ValueRecord* l, ValueRecord* r) { return literal_binary_op(op, l, r); }
 
-// Pushes a copy of the value of the symbol that the node names; false when
-// there is no symbol.
+// Pushes the value of the symbol that the node names (a variable's own
+// value borrowed, see arguments.h); false when there is no symbol.
 bool push_symbol_value(StatementNode* n) {
   SymbolRecord* sym = symbol_find_cached(name_a(n), n->symbol);
   if (!sym) return false;
-  if (ValueRecord* v = symbol_value(sym)) argument_push(v);
+  if (!(sym->kind & kSymCursor) && (sym->kind & (kSymWritable | kSymReadOnly)) && sym->value)
+    argument_push_borrowed(sym->value);
+  else if (ValueRecord* v = symbol_value(sym))
+    argument_push(v);
   return true;
+}
+
+// An INTEGER or FLOAT operand, which the operators read without changing.
+bool plain_number(const ValueRecord* v) {
+  return v->type == type_word_of(SC_SIGNED, 4) || v->type == type_word_of(SC_FLOAT, 8);
+}
+
+// A borrowed operand as the operators take it: a plain number is marked lent
+// for the operation (read, never reused nor freed); any other value is
+// copied, since the general conversions may retype a value in place.
+ValueRecord* operand_for_operator(ValueRecord* v, bool borrowed, bool* lent) {
+  *lent = false;
+  if (!borrowed) return v;
+  if (!plain_number(v)) return value_copy(v);
+  if (v->owner == kValueOwned) {
+    v->owner = kValueLent;
+    *lent = true;
+  }
+  return v;
 }
 
 }  // namespace
@@ -240,9 +262,16 @@ StatementNode* node_unary() {
 
 StatementNode* node_binary() {
   StatementNode* n = current();
-  ValueRecord* right = argument_pop();
-  ValueRecord* left = argument_pop();
-  argument_push(calc_binary(static_cast<std::uint32_t>(n->a), left, right));
+  bool right_borrowed, left_borrowed, right_lent = false, left_lent = false;
+  ValueRecord* right = argument_pop_operand(&right_borrowed);
+  ValueRecord* left = argument_pop_operand(&left_borrowed);
+  ValueRecord* r = right ? operand_for_operator(right, right_borrowed, &right_lent) : nullptr;
+  ValueRecord* l = left ? operand_for_operator(left, left_borrowed, &left_lent) : nullptr;
+  ValueRecord* result = calc_binary(static_cast<std::uint32_t>(n->a), l, r);
+  // Lent marks come off after the operation ("s + s" lends one record twice).
+  if (right_lent) right->owner = kValueOwned;
+  if (left_lent) left->owner = kValueOwned;
+  argument_push(result);
   return n->next;
 }
 

@@ -33,10 +33,6 @@ std::uint32_t current_depth() {
   return top ? static_cast<std::uint32_t>(top->word1 >> 32) : 0;
 }
 
-void set_base(std::uint32_t base) {
-  if (ArgumentStack* st = current_session()->arguments) st->base = base;
-}
-
 char* copy_text(const char* text) {
   const std::size_t n = std::strlen(text) + 1;
   auto* copy = static_cast<char*>(std::malloc(n));
@@ -165,7 +161,7 @@ StatementNode* call_dal_procedure(SymbolRecord* procedure, StatementNode* call, 
     release_args(0);
     return call->next;
   }
-  set_base(base);
+  argument_set_base(base);
   std::uint32_t i = 0;
   for (const NameNode* p = procedure->parameters; p; p = p->next, ++i)
     declare_parameter(p, i < count ? args[i] : nullptr);
@@ -173,7 +169,7 @@ StatementNode* call_dal_procedure(SymbolRecord* procedure, StatementNode* call, 
   if (g_interp.stop) {
     // A parameter could not be made: the call does not happen.
     frame_pop(nullptr, nullptr);
-    set_base(old_base);
+    argument_set_base(old_base);
     return call->next;
   }
   return static_cast<ProcedureCodeEntry*>(procedure->body)->body;
@@ -190,15 +186,13 @@ StatementNode* node_return() {
     std::uint32_t slot = st->base;
     for (const WordNode* w = top->routine ? top->routine->returns : nullptr; w && slot < st->count;
          w = w->next, ++slot) {
-      ValueRecord* v = st->slots[slot];
-      st->slots[slot] = nullptr;
-      if (v && v->owner == kValueLent) v->owner = kValueOwned;
+      ValueRecord* v = get_argument(slot - st->base, 0);
       st->slots[slot] = v ? value_convert(w->word, v) : nullptr;
     }
   }
   std::uintptr_t caller = 0, back = 0;
   frame_pop(&caller, &back);
-  set_base(static_cast<std::uint32_t>(caller));
+  argument_set_base(static_cast<std::uint32_t>(caller));
   if (!back) {
     g_interp.stop = 1;
     return nullptr;
