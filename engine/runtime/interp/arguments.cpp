@@ -40,7 +40,8 @@ void reset_if_empty(ArgumentStack* st) {
   }
 }
 
-ArgumentStack* stack_for_push(SessionRecord* s) {
+// The stack with room for one more value, or null.
+ArgumentStack* grow_for_push(SessionRecord* s) {
   ArgumentStack* st = s->arguments;
   if (!st) {
     st = static_cast<ArgumentStack*>(std::calloc(1, sizeof(ArgumentStack)));
@@ -56,6 +57,11 @@ ArgumentStack* stack_for_push(SessionRecord* s) {
     st->capacity += kGrowStep;
   }
   return st;
+}
+
+inline ArgumentStack* stack_for_push(SessionRecord* s) {
+  ArgumentStack* st = s->arguments;
+  return st && st->count < st->capacity ? st : grow_for_push(s);
 }
 }  // namespace
 
@@ -105,9 +111,7 @@ ValueRecord* argument_pop_operand(bool* borrowed) {
   return v;
 }
 
-void argument_copy_borrowed(SessionRecord* s) {
-  ArgumentStack* st = s->arguments;
-  if (!st || st->borrowed_from >= st->count) return;
+void argument_copy_borrowed_slots(ArgumentStack* st) {
   for (std::uint32_t i = st->borrowed_from; i < st->count; ++i) copy_in_place(st->slots[i]);
   st->borrowed_from = kNoneBorrowed;
 }

@@ -35,8 +35,11 @@ ValueRecord* argument_pop();
 // Pops the top value as it is: *borrowed tells that it is a variable's own
 // record, to be read before anything else runs and never released.
 ValueRecord* argument_pop_operand(bool* borrowed);
-// Replaces every borrowed value of the session's stack by a copy.
-void argument_copy_borrowed(SessionRecord* s);
+// Replaces every borrowed value of the stack by a copy.
+void argument_copy_borrowed_slots(ArgumentStack* st);
+inline void argument_copy_borrowed(ArgumentStack* st) {
+  if (st && st->borrowed_from < st->count) argument_copy_borrowed_slots(st);
+}
 // Pops and releases values down to the base.
 void argument_drop_to_base();
 // The value in slot base + n: keep 0 takes it, 1 borrows it (marked lent).

@@ -47,14 +47,14 @@ void run_statements(SessionRecord* s, std::uint32_t deadline) {
     const std::uint8_t kind = n->kind;
     // Only operand nodes see borrowed values (see arguments.h).
     const bool operand = kOperandKinds >> kind & 1;
-    if (!operand) argument_copy_borrowed(s);
+    if (!operand) argument_copy_borrowed(s->arguments);
     n = g_node_kinds[kind]();
     if (g_interp.stop) break;
     if (operand) continue;
     if (n && n->kind == node::kJump) n = node_a(n);
     if (tick_reached(clock_tick_coarse(), last_tick)) break;
   }
-  argument_copy_borrowed(s);
+  argument_copy_borrowed(s->arguments);
   s->current_node = n;
   g_interp.node = nullptr;
   if (!n && s->state == kStateRunning) {
