@@ -31,6 +31,16 @@ ValueRecord* take_slot(ArgumentStack* st, std::uint32_t i) {
   return v;
 }
 
+// Empties a slot: a borrowed record stays with its variable, a lent one
+// is owned again and released.
+void release_slot(ArgumentStack* st, std::uint32_t i) {
+  ValueRecord* v = st->slots[i];
+  st->slots[i] = nullptr;
+  if (is_borrowed(v)) return;
+  if (v && v->owner == kValueLent) v->owner = kValueOwned;
+  value_release(v);
+}
+
 // An emptied stack stays with the session for the next statement, as if
 // new: base 0.
 void reset_if_empty(ArgumentStack* st) {
@@ -119,11 +129,7 @@ void argument_copy_borrowed_slots(ArgumentStack* st) {
 void argument_drop_to_base() {
   ArgumentStack* st = current_session()->arguments;
   if (!st) return;
-  while (st->count > st->base) {
-    ValueRecord* v = st->slots[--st->count];
-    st->slots[st->count] = nullptr;
-    if (!is_borrowed(v)) value_release(v);
-  }
+  while (st->count > st->base) release_slot(st, --st->count);
   reset_if_empty(st);
 }
 
@@ -157,10 +163,7 @@ void argument_set_base(std::uint32_t base) {
 void argument_stack_free(SessionRecord* s) {
   ArgumentStack* st = s->arguments;
   if (!st) return;
-  while (st->count > 0) {
-    ValueRecord* v = st->slots[--st->count];
-    if (!is_borrowed(v)) value_release(take_slot(st, st->count));
-  }
+  while (st->count > 0) release_slot(st, --st->count);
   std::free(st->slots);
   std::free(st);
   s->arguments = nullptr;
