@@ -7,7 +7,8 @@ if [ -n "$bad" ]; then
   echo "unexpected exports:"; echo "$bad"; exit 1
 fi
 # The families must be there, too: an empty export list would pass the above.
+exported=$(nm -D --defined-only "$lib" | awk '{print $3}')
 for name in CLInit CLGetItem CL1_Lib xDBInit xInitDBPack; do
-  nm -D --defined-only "$lib" | awk '{print $3}' | grep -qx "$name" || { echo "missing export: $name"; exit 1; }
+  grep -qx "$name" <<<"$exported" || { echo "missing export: $name"; exit 1; }
 done
 echo "exports ok"
