@@ -6,4 +6,9 @@ bad=$(nm -D --defined-only "$lib" | awk '{print $3}' | grep -Ev '^(CL|XCL|xDB|xI
 if [ -n "$bad" ]; then
   echo "unexpected exports:"; echo "$bad"; exit 1
 fi
+# The families must be there, too: an empty export list would pass the above.
+exported=$(nm -D --defined-only "$lib" | awk '{print $3}')
+for name in CLInit CLGetItem CL1_Lib xDBInit xInitDBPack; do
+  grep -qx "$name" <<<"$exported" || { echo "missing export: $name"; exit 1; }
+done
 echo "exports ok"

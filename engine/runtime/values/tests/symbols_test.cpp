@@ -106,6 +106,27 @@ TEST_F(Symbols, CachedLookupFollowsEveryChange) {
   global_symtab_free(other.globals);
 }
 
+TEST_F(Symbols, OuterFramesAreNeverSearched) {
+  symbol_declare(true, "g", kSymWritable, kInt, value_new_signed(1), nullptr);
+  ASSERT_EQ(frame_push(nullptr, 0, 0), 1);
+  // More locals than a frame has chains, so that chains are shared.
+  for (int i = 0; i < 100; ++i) {
+    const std::string name = "local" + std::to_string(i);
+    ASSERT_NE(symbol_declare(false, name.c_str(), kSymWritable, kInt, value_new_signed(i), nullptr), nullptr);
+  }
+  for (int i = 0; i < 100; ++i) {
+    const std::string name = "LOCAL" + std::to_string(i);
+    ASSERT_NE(symbol_find(false, name.c_str()), nullptr) << name;
+    EXPECT_EQ(value_get_integer(symbol_find(false, name.c_str())->value), i);
+  }
+  ASSERT_EQ(frame_push(nullptr, 0, 0), 1);  // a call from that procedure
+  EXPECT_EQ(symbol_find(false, "local7"), nullptr);
+  EXPECT_NE(symbol_find(false, "G"), nullptr);
+  frame_pop(nullptr, nullptr);
+  EXPECT_NE(symbol_find(false, "local7"), nullptr);
+  EXPECT_EQ(symbol_find(true, "local7"), nullptr);  // global only
+}
+
 TEST_F(Symbols, UndeclareRules) {
   sysvar_declare_int("$true", kSymSystem | kSymReadOnly, 1);
   builtin_register("$substr", nullptr);
