@@ -402,6 +402,19 @@ namespace {
 
 constexpr TypeWord kFloat8 = type_word_of(SC_FLOAT, 8);
 
+// The number of an INTEGER or FLOAT operand, read in place.
+std::int32_t integer_of(const ValueRecord* v) {
+  std::int32_t x;
+  std::memcpy(&x, v->data(), 4);
+  return x;
+}
+double number_of(const ValueRecord* v) {
+  if (v->type != kFloat8) return integer_of(v);
+  double x;
+  std::memcpy(&x, v->data(), 8);
+  return x;
+}
+
 // INTEGER and FLOAT operands of the arithmetic operators +, - and * and of
 // the comparisons: the type rules above come down to "an INTEGER beside a
 // FLOAT becomes a FLOAT", so the result is computed without them, in the
@@ -421,29 +434,32 @@ bool number_binary_op(OperatorWord op, ValueRecord* left, ValueRecord* right, Va
   clear_last_conversion_code();
   std::uint8_t null = left->null > right->null ? left->null : right->null;
   std::uint8_t image[8] = {};
-  if (comparison) {
-    std::uint8_t left_image[8], right_image[8];
-    auto operand = [&](const ValueRecord* v, std::uint8_t* converted) -> const std::uint8_t* {
-      if (v->type == balanced) return v->data();
-      // A NULL converts to a NULL whose bytes no comparison reads.
-      const double x = v->null ? 0.0 : static_cast<double>(value_get_integer(v));
-      std::memcpy(converted, &x, 8);
-      return converted;
-    };
-    image[0] = value_compare_op(op, balanced, left->null, operand(left, left_image), balanced, right->null,
-                                operand(right, right_image), nullptr);
+  if (comparison && null) {
+    // NULL operands: the general rules (unknown, IS NULL forms); the bytes
+    // of a NULL are never read.
+    image[0] = value_compare_op(op, balanced, left->null, left->data(), balanced, right->null, right->data(), nullptr);
+    null = 0;
+  } else if (comparison) {
+    // The order of the general comparison: a NaN counts the left as greater.
+    int order;
+    if (floats) {
+      const double a = number_of(left), b = number_of(right);
+      order = a < b ? -1 : 1 - (a == b);
+    } else {
+      const std::int32_t a = integer_of(left), b = integer_of(right);
+      order = (a > b) - (a < b);
+    }
+    const std::uint8_t truth = code == 1 ? order > 0 : code == 2 ? order < 0 : order == 0;
+    image[0] = op_negated(op) ? kTruthNot[truth] : truth;
     null = 0;
   } else if (!null && floats) {
-    auto number = [](const ValueRecord* v) {
-      return v->type == kFloat8 ? value_get_float(v) : static_cast<double>(value_get_integer(v));
-    };
-    const double a = number(left), b = number(right);
+    const double a = number_of(left), b = number_of(right);
     const double x = code == 1 ? a + b : code == 2 ? a - b : a * b;
     std::memcpy(image, &x, 8);
   } else if (!null) {
     // 64-bit arithmetic cut to 32 bits: integers wrap around.
-    const std::uint64_t a = static_cast<std::uint64_t>(value_get_integer(left));
-    const std::uint64_t b = static_cast<std::uint64_t>(value_get_integer(right));
+    const std::uint64_t a = static_cast<std::uint64_t>(std::int64_t{integer_of(left)});
+    const std::uint64_t b = static_cast<std::uint64_t>(std::int64_t{integer_of(right)});
     const std::uint32_t x = static_cast<std::uint32_t>(code == 1 ? a + b : code == 2 ? a - b : a * b);
     std::memcpy(image, &x, 4);
   }
