@@ -10,8 +10,8 @@ namespace brenvox {
 
 namespace {
 constexpr std::uint32_t kGrowStep = 16;
-constexpr std::uintptr_t kBorrowedBit = 1;
-constexpr std::uint32_t kNoneBorrowed = ~std::uint32_t{0};
+constexpr std::uintptr_t kBorrowedBit = kArgumentBorrowedBit;
+constexpr std::uint32_t kNoneBorrowed = kArgumentNoneBorrowed;
 
 bool is_borrowed(const ValueRecord* slot) { return reinterpret_cast<std::uintptr_t>(slot) & kBorrowedBit; }
 ValueRecord* untagged(ValueRecord* slot) {
@@ -86,15 +86,13 @@ int argument_push(ValueRecord* value) {
   return 1;
 }
 
-int argument_push_borrowed(ValueRecord* value) {
+int argument_push_borrowed_slow(ValueRecord* value) {
   ArgumentStack* st = stack_for_push(current_session());
   if (!st) {
     raise_error(err::kOutOfMemory);
     return 0;
   }
-  if (st->count < st->borrowed_from) st->borrowed_from = st->count;
-  st->slots[st->count++] = reinterpret_cast<ValueRecord*>(reinterpret_cast<std::uintptr_t>(value) | kBorrowedBit);
-  return 1;
+  return argument_push_borrowed(st, value);
 }
 
 ValueRecord* argument_pop() {
@@ -102,22 +100,6 @@ ValueRecord* argument_pop() {
   if (!st || st->count == 0) return nullptr;
   ValueRecord* v = take_slot(st, --st->count);
   reset_if_empty(st);
-  return v;
-}
-
-ValueRecord* argument_pop_operand(bool* borrowed) {
-  ArgumentStack* st = current_session()->arguments;
-  *borrowed = false;
-  if (!st || st->count == 0) return nullptr;
-  ValueRecord*& slot = st->slots[--st->count];
-  ValueRecord* v = slot;
-  slot = nullptr;
-  reset_if_empty(st);
-  if (is_borrowed(v)) {
-    *borrowed = true;
-    return untagged(v);
-  }
-  if (v && v->owner == kValueLent) v->owner = kValueOwned;
   return v;
 }
 

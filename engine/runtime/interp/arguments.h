@@ -11,9 +11,10 @@
 
 #include <cstdint>
 
+#include "engine/runtime/values/value.h"
+
 namespace brenvox {
 
-struct ValueRecord;
 struct SessionRecord;
 
 struct ArgumentStack {
@@ -24,17 +25,52 @@ struct ArgumentStack {
   ValueRecord** slots;          // a borrowed record has its lowest bit set
 };
 
+constexpr std::uintptr_t kArgumentBorrowedBit = 1;
+constexpr std::uint32_t kArgumentNoneBorrowed = ~std::uint32_t{0};
+
 // Pushes a value (null pushes an empty slot). 1, or 0 after raising
 // "Out of memory" (the value is released).
 int argument_push(ValueRecord* value);
-// Pushes a variable's own value, borrowed. 1, or 0 after raising.
-int argument_push_borrowed(ValueRecord* value);
+// As argument_push, given the session's stack (null when it has none): a
+// push with room left costs no call.
+inline int argument_push_on(ArgumentStack* st, ValueRecord* value) {
+  if (!st || st->count == st->capacity) return argument_push(value);
+  st->slots[st->count++] = value;
+  return 1;
+}
+// Pushes a variable's own value, borrowed, on the session's stack (null
+// when it has none). 1, or 0 after raising.
+int argument_push_borrowed_slow(ValueRecord* value);
+inline int argument_push_borrowed(ArgumentStack* st, ValueRecord* value) {
+  if (!st || st->count == st->capacity) return argument_push_borrowed_slow(value);
+  if (st->count < st->borrowed_from) st->borrowed_from = st->count;
+  st->slots[st->count++] = reinterpret_cast<ValueRecord*>(reinterpret_cast<std::uintptr_t>(value) | kArgumentBorrowedBit);
+  return 1;
+}
 // Pops the top value (a lent value becomes owned again, a borrowed one is
 // copied); null when empty.
 ValueRecord* argument_pop();
-// Pops the top value as it is: *borrowed tells that it is a variable's own
-// record, to be read before anything else runs and never released.
-ValueRecord* argument_pop_operand(bool* borrowed);
+// Pops the top value of the session's stack as it is: *borrowed tells that
+// it is a variable's own record, to be read before anything else runs and
+// never released.
+inline ValueRecord* argument_pop_operand(ArgumentStack* st, bool* borrowed) {
+  *borrowed = false;
+  if (!st || st->count == 0) return nullptr;
+  ValueRecord*& slot = st->slots[--st->count];
+  ValueRecord* v = slot;
+  slot = nullptr;
+  if (st->count == 0) {
+    st->base = 0;
+    st->borrowed_from = kArgumentNoneBorrowed;
+  }
+  const auto bits = reinterpret_cast<std::uintptr_t>(v);
+  if (bits & kArgumentBorrowedBit) {
+    *borrowed = true;
+    return reinterpret_cast<ValueRecord*>(bits & ~kArgumentBorrowedBit);
+  }
+  if (v && v->owner == kValueLent) v->owner = kValueOwned;
+  return v;
+}
 // Replaces every borrowed value of the stack by a copy.
 void argument_copy_borrowed_slots(ArgumentStack* st);
 inline void argument_copy_borrowed(ArgumentStack* st) {

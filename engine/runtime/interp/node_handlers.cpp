@@ -72,7 +72,7 @@ bool push_symbol_value(StatementNode* n) {
   SymbolRecord* sym = symbol_find_cached(name_a(n), n->symbol);
   if (!sym) return false;
   if (!(sym->kind & kSymCursor) && (sym->kind & (kSymWritable | kSymReadOnly)) && sym->value)
-    argument_push_borrowed(sym->value);
+    argument_push_borrowed(current_session()->arguments, sym->value);
   else if (ValueRecord* v = symbol_value(sym))
     argument_push(v);
   return true;
@@ -193,7 +193,7 @@ StatementNode* node_loop_statement() {
 
 StatementNode* node_push_literal() {
   StatementNode* n = current();
-  argument_push(value_a(n));
+  argument_push_on(current_session()->arguments, value_a(n));
   return n->next;
 }
 
@@ -262,16 +262,17 @@ StatementNode* node_unary() {
 
 StatementNode* node_binary() {
   StatementNode* n = current();
+  SessionRecord* s = current_session();
   bool right_borrowed, left_borrowed, right_lent = false, left_lent = false;
-  ValueRecord* right = argument_pop_operand(&right_borrowed);
-  ValueRecord* left = argument_pop_operand(&left_borrowed);
+  ValueRecord* right = argument_pop_operand(s->arguments, &right_borrowed);
+  ValueRecord* left = argument_pop_operand(s->arguments, &left_borrowed);
   ValueRecord* r = right ? operand_for_operator(right, right_borrowed, &right_lent) : nullptr;
   ValueRecord* l = left ? operand_for_operator(left, left_borrowed, &left_lent) : nullptr;
   ValueRecord* result = calc_binary(static_cast<std::uint32_t>(n->a), l, r);
   // Lent marks come off after the operation ("s + s" lends one record twice).
   if (right_lent) right->owner = kValueOwned;
   if (left_lent) left->owner = kValueOwned;
-  argument_push(result);
+  argument_push_on(s->arguments, result);
   return n->next;
 }
 
