@@ -90,10 +90,6 @@ void value_free(ValueRecord* v) {
   value_record_dispose(v);
 }
 
-void value_release(ValueRecord* v) {
-  if (v && !v->shared()) value_free(v);
-}
-
 void value_list_free(ValueListNode* list) {
   while (list) {
     ValueListNode* next = list->next;

@@ -17,8 +17,10 @@ ValueRecord* value_copy_or_free(ValueRecord* v);
 // Drops the value's references and frees it, whatever its ownership flag.
 void value_free(ValueRecord* v);
 // What every consumer of a value calls: frees owned values, leaves shared
-// (constant or lent) ones alone.
-void value_release(ValueRecord* v);
+// (constant or lent) ones alone. Inline: most values handed on are shared.
+inline void value_release(ValueRecord* v) {
+  if (v && !v->shared()) value_free(v);
+}
 
 // Long-value descriptors: flag 1 at offset 2 marks a local large object
 // whose handle is at offset 24 (big-endian).
