@@ -131,6 +131,7 @@ void session_close(SessionRecord* s);
 
 ErrorCode session_record_init(SessionRecord** out, std::int16_t slot, const char* user, const char* password,
                               const char* connect, const char* host, std::int16_t* origin) {
+  EnvHoldScope settings_reads;  // many items are read below
   auto* s = new (std::nothrow) SessionRecord{};
   if (!s) return err::kOutOfMemory;
   *out = s;

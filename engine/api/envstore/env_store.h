@@ -45,6 +45,21 @@ ErrorWord env_put_number(std::int16_t item, long number);
 ErrorWord env_hold();
 ErrorWord env_release();
 
+// Holds the local store for one scope of many reads, such as a session's
+// set-up; never around DAL code, which may run for long.
+class EnvHoldScope {
+ public:
+  EnvHoldScope() : held_(env_hold() == 0) {}
+  ~EnvHoldScope() {
+    if (held_) env_release();
+  }
+  EnvHoldScope(const EnvHoldScope&) = delete;
+  EnvHoldScope& operator=(const EnvHoldScope&) = delete;
+
+ private:
+  bool held_;
+};
+
 // --- The global store "global.env".
 ErrorWord genv_open(bool create, EnvAllocFn alloc, EnvReleaseFn release);
 void genv_close();
