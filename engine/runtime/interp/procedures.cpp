@@ -172,6 +172,7 @@ StatementNode* call_dal_procedure(SymbolRecord* procedure, StatementNode* call, 
     argument_set_base(old_base);
     return call->next;
   }
+  frame_mark_parameters(procedure);
   return static_cast<ProcedureCodeEntry*>(procedure->body)->body;
 }
 

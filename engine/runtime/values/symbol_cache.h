@@ -15,8 +15,10 @@ struct SymbolCache {
   std::uint32_t hash;
   std::uint64_t globals_epoch;  // the global tables the globals answer is from
   SymbolRecord* global;
-  std::uint64_t frame_serial;  // the top frame the answer is from
-  SymbolRecord* symbol;        // the answer
+  std::uint64_t frame_serial;  // the top frame's contents the answer is from
+  SymbolRecord* symbol;        // the answer when it is not a local
+  std::int32_t local_chain;    // a local answer: its chain in the top frame
+  std::uint32_t local_depth;   // and its place in that chain; chain -1: none
 };
 
 }  // namespace brenvox

@@ -336,9 +336,19 @@ SymbolRecord* symbol_find_cached_slow(const char* name, SymbolCache& cache) {
   // frame needs a look.
   SymbolFrame* top = g_space->top;
   const std::uint64_t serial = top ? top->serial : 0;
-  if (cache.frame_serial != serial) {
-    SymbolRecord* local = top ? find_in(*chain_in_frame(top, h), name) : nullptr;
-    cache.symbol = local ? local : cache.global;
+  if (cache.frame_serial != serial || cache.local_chain >= 0) {
+    cache.symbol = cache.global;
+    cache.local_chain = -1;
+    const unsigned chain = h % kFrameChains;
+    std::uint32_t depth = 0;
+    for (SymbolRecord* s = top ? top->chains[chain] : nullptr; s; s = s->next, ++depth) {
+      if (compare_nocase(s->name, name) == 0) {
+        cache.symbol = s;
+        cache.local_chain = static_cast<std::int32_t>(chain);
+        cache.local_depth = depth;
+        break;
+      }
+    }
     cache.frame_serial = serial;
   }
   return cache.symbol;
@@ -534,7 +544,7 @@ int frame_push(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2
     return 0;
   }
   f->previous = g_space->top;
-  f->serial = ++g_serial_clock;
+  f->serial = 0;  // empty
   f->word1 = word1;
   f->word2 = word2;
   f->routine = routine;
@@ -561,6 +571,12 @@ void frame_pop(std::uintptr_t* word1, std::uintptr_t* word2) {
   }
   frame_release(f);
   if (word1) *word1 = g_space->top ? g_space->top->word1 : 0;
+}
+
+void frame_mark_parameters(SymbolRecord* routine) {
+  if (!g_space || !g_space->top) return;
+  if (!routine->parameters_serial) routine->parameters_serial = ++g_serial_clock;
+  g_space->top->serial = routine->parameters_serial;
 }
 
 }  // namespace brenvox

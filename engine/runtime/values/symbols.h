@@ -43,6 +43,7 @@ struct SymbolRecord {
   NameNode* parameters;    // procedures
   WordNode* returns;       // procedures
   std::uint32_t hash;
+  std::uint64_t parameters_serial;  // procedures: see frame_mark_parameters
 };
 
 constexpr unsigned kFrameChains = 37;
@@ -50,7 +51,10 @@ constexpr unsigned kPageChains = 17;
 
 struct SymbolFrame {
   SymbolFrame* previous;
-  std::uint64_t serial;  // new whenever a symbol enters or leaves the frame
+  // Two frames have the same serial only when they hold the same names in
+  // the same places: 0 when empty, a procedure's after a call declared its
+  // parameters, one never used before after any other change.
+  std::uint64_t serial;
   std::uint64_t used_chains;  // bit i: chains[i] has had a symbol
   std::uintptr_t word1, word2;  // the caller's: a base and a return node
   SymbolRecord* routine;
@@ -97,9 +101,9 @@ SymbolRecord* symbol_find(bool global_only, const char* name);
 // symbol_find_cached (below) when the cache does not hold the answer.
 SymbolRecord* symbol_find_cached_slow(const char* name, SymbolCache& cache);
 // What cached lookups depend on (see SymbolCache): the epoch moves whenever
-// a global table changes or another space becomes current; every frame gets
-// a serial never used before whenever it is pushed or its symbols change.
-// Zero is never current, so a zeroed cache is empty.
+// a global table changes or another space becomes current; a frame's serial
+// (see SymbolFrame) changes whenever its symbols do. Epoch zero is never
+// current, so a zeroed cache is empty.
 namespace symbol_lookup_state {
 extern SymbolSpace* space;
 extern std::uint64_t globals_epoch;
@@ -108,13 +112,20 @@ extern std::uint64_t globals_epoch;
 // symbol_find(false, name) through cache: a lookup's answer depends only on
 // the name, the top frame's symbols and the globals. For the same name (the
 // same text) the globals' answer stands while no global table changed, and
-// the whole answer while, besides, the same unchanged frame is on top.
+// the whole answer while, besides, the top frame has the same serial. A
+// local answer is kept as its place in the frame, so that it holds in every
+// call of a procedure, each with its own frame.
 // Inline: a name use that hits its cache costs a few loads and compares.
 inline SymbolRecord* symbol_find_cached(const char* name, SymbolCache& cache) {
   const SymbolSpace* space = symbol_lookup_state::space;
   if (space && cache.name == name && cache.globals_epoch == symbol_lookup_state::globals_epoch) {
     const SymbolFrame* top = space->top;
-    if (cache.frame_serial == (top ? top->serial : 0)) return cache.symbol;
+    if (cache.frame_serial == (top ? top->serial : 0)) {
+      if (cache.local_chain < 0) return cache.symbol;
+      SymbolRecord* s = top->chains[cache.local_chain];  // serial 0 frames are empty
+      for (std::uint32_t d = cache.local_depth; d; --d) s = s->next;
+      return s;
+    }
   }
   return symbol_find_cached_slow(name, cache);
 }
@@ -139,6 +150,9 @@ ValueRecord* symbol_value(SymbolRecord* symbol);
 
 int frame_push(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2);
 void frame_pop(std::uintptr_t* word1, std::uintptr_t* word2);
+// Gives the top frame, which a call of routine has just filled with the
+// routine's parameters in order and nothing else, the routine's serial.
+void frame_mark_parameters(SymbolRecord* routine);
 
 // A new zeroed symbol record named name (31 characters at most).
 SymbolRecord* symbol_new(const char* name, std::uint32_t kind);

@@ -8,29 +8,22 @@
 
 namespace brenvox {
 
+#ifndef BRENVOX_SYSTEM_MALLOC
+[[gnu::tls_model("initial-exec")]] thread_local ValueRecordCache tls_value_cache{nullptr, 0, false};
+#endif
+
 namespace {
 
 #ifndef BRENVOX_SYSTEM_MALLOC
-// Free records of this thread, linked through their first bytes. Plain data
-// in the initial-exec model: every value made or freed touches it, and the
-// default model would call into the dynamic loader for each access.
-struct RecordCache {
-  ValueRecord* head;
-  std::size_t count;
-  bool reaper_armed;
-};
-[[gnu::tls_model("initial-exec")]] thread_local RecordCache tls_cache{nullptr, 0, false};
-constexpr std::size_t kCacheLimit = 4096;
-
 // Frees the thread's cached records when the thread ends. Touching it
 // registers that, which record_free does before it caches the first record.
 struct CacheReaper {
   ~CacheReaper() {
-    while (ValueRecord* r = tls_cache.head) {
-      tls_cache.head = *reinterpret_cast<ValueRecord**>(r);
+    while (ValueRecord* r = tls_value_cache.head) {
+      tls_value_cache.head = *reinterpret_cast<ValueRecord**>(r);
       std::free(r);
     }
-    tls_cache.count = 0;
+    tls_value_cache.count = 0;
   }
 };
 thread_local CacheReaper tls_reaper;
@@ -38,9 +31,9 @@ thread_local CacheReaper tls_reaper;
 
 ValueRecord* record_alloc() {
 #ifndef BRENVOX_SYSTEM_MALLOC
-  if (ValueRecord* r = tls_cache.head) {
-    tls_cache.head = *reinterpret_cast<ValueRecord**>(r);
-    --tls_cache.count;
+  if (ValueRecord* r = tls_value_cache.head) {
+    tls_value_cache.head = *reinterpret_cast<ValueRecord**>(r);
+    --tls_value_cache.count;
     return r;
   }
 #endif
@@ -49,14 +42,14 @@ ValueRecord* record_alloc() {
 
 void record_free(ValueRecord* r) {
 #ifndef BRENVOX_SYSTEM_MALLOC
-  if (tls_cache.count < kCacheLimit) {
-    if (!tls_cache.reaper_armed) {
+  if (tls_value_cache.count < kValueCacheLimit) {
+    if (!tls_value_cache.reaper_armed) {
       [[maybe_unused]] CacheReaper& touch = tls_reaper;
-      tls_cache.reaper_armed = true;
+      tls_value_cache.reaper_armed = true;
     }
-    *reinterpret_cast<ValueRecord**>(r) = tls_cache.head;
-    tls_cache.head = r;
-    ++tls_cache.count;
+    *reinterpret_cast<ValueRecord**>(r) = tls_value_cache.head;
+    tls_value_cache.head = r;
+    ++tls_value_cache.count;
     return;
   }
 #endif
@@ -65,7 +58,7 @@ void record_free(ValueRecord* r) {
 
 }  // namespace
 
-ValueRecord* value_new(TypeWord type) {
+ValueRecord* value_new_slow(TypeWord type) {
   ValueRecord* v = record_alloc();
   if (!v) {
     value_raise(err::kOutOfMemory);

@@ -43,9 +43,43 @@ struct ValueRecord {
   bool shared() const { return owner != kValueOwned; }
 };
 
+// Free records of this thread, linked through their first bytes; the
+// reaper, once armed, frees them when the thread ends. Plain data in the
+// initial-exec model: every value made or freed touches it, and the default
+// model would call into the dynamic loader for each access. Builds that
+// route allocation to malloc never use it.
+struct ValueRecordCache {
+  ValueRecord* head;
+  std::size_t count;
+  bool reaper_armed;
+};
+[[gnu::tls_model("initial-exec")]] extern thread_local ValueRecordCache tls_value_cache;
+constexpr std::size_t kValueCacheLimit = 4096;
+
+// value_new (below) when the record cannot come inline from the cache.
+ValueRecord* value_new_slow(TypeWord type);
+
 // A new record of that type, not NULL, data zeroed, ownership 0. Raises
-// -10112 "Out of memory" and returns null when memory runs out.
-ValueRecord* value_new(TypeWord type);
+// -10112 "Out of memory" and returns null when memory runs out. Inline: a
+// number result taken from the cache costs a few stores.
+inline ValueRecord* value_new(TypeWord type) {
+#ifdef BRENVOX_SYSTEM_MALLOC
+  return value_new_slow(type);
+#else
+  ValueRecordCache& cache = tls_value_cache;
+  ValueRecord* v = cache.head;
+  if (!v || type_length(type) > kValueInlineBytes) return value_new_slow(type);
+  cache.head = *reinterpret_cast<ValueRecord**>(v);
+  --cache.count;
+  v->type = type;
+  v->null = 0;
+  v->owner = kValueOwned;
+  v->external = 0;
+  v->reserved = 0;
+  __builtin_memset(v->store.bytes, 0, kValueInlineBytes);
+  return v;
+#endif
+}
 // As value_new, marked NULL.
 ValueRecord* value_new_null(TypeWord type);
 

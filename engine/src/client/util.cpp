@@ -84,7 +84,7 @@ ValueRecord* value_copy_or_free(ValueRecord* v) {
   return c;
 }
 
-void value_free(ValueRecord* v) {
+void value_free_slow(ValueRecord* v) {
   if (!v) return;
   drop_references(v);
   value_record_dispose(v);

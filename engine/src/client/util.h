@@ -14,8 +14,23 @@ namespace brenvox {
 ValueRecord* value_copy(const ValueRecord* v);
 // As value_copy; when the copy cannot be made the source is released.
 ValueRecord* value_copy_or_free(ValueRecord* v);
+// value_free (below) when the record has references or data of its own or
+// the cache does not take it.
+void value_free_slow(ValueRecord* v);
 // Drops the value's references and frees it, whatever its ownership flag.
-void value_free(ValueRecord* v);
+// Inline: a number result goes back to the cache in a few stores.
+inline void value_free(ValueRecord* v) {
+#ifndef BRENVOX_SYSTEM_MALLOC
+  ValueRecordCache& cache = tls_value_cache;
+  if (v && !v->external && v->storage() != SC_CURSOR && cache.reaper_armed && cache.count < kValueCacheLimit) {
+    *reinterpret_cast<ValueRecord**>(v) = cache.head;
+    cache.head = v;
+    ++cache.count;
+    return;
+  }
+#endif
+  value_free_slow(v);
+}
 // What every consumer of a value calls: frees owned values, leaves shared
 // (constant or lent) ones alone. Inline: most values handed on are shared.
 inline void value_release(ValueRecord* v) {
