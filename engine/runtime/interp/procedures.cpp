@@ -48,7 +48,7 @@ void declare_parameter(const NameNode* p, ValueRecord* v) {
       value_release(v);
     return;
   }
-  symbol_declare(false, p->name, kVariableKinds, p->word, v, nullptr);
+  symbol_declare_named(p, kVariableKinds, p->word, v);
 }
 
 }  // namespace

@@ -232,6 +232,27 @@ void set_current_symbols(SymbolSpace* space) {
 }
 SymbolSpace* current_symbols() { return g_space; }
 
+namespace {
+
+// Gives a new variable symbol its type and value and places it.
+SymbolRecord* declare_variable(bool global, SymbolRecord* s, TypeWord type, ValueRecord* initial,
+                               AssignHook hook) {
+  if (!s) {
+    value_release(initial);
+    return nullptr;
+  }
+  s->type = type;
+  s->assign_hook = hook;
+  if (initial) {
+    ValueRecord* v = value_convert(type, initial);
+    if (v && v->shared()) v = value_copy(v);
+    s->value = v;
+  }
+  return place(global, s) ? s : nullptr;
+}
+
+}  // namespace
+
 SymbolRecord* symbol_new(const char* name, std::uint32_t kind) {
   SymbolRecord* s = symbol_alloc();
   if (!s) {
@@ -356,19 +377,21 @@ SymbolRecord* symbol_find_cached_slow(const char* name, SymbolCache& cache) {
 
 SymbolRecord* symbol_declare(bool global, const char* name, std::uint32_t kind, TypeWord type,
                              ValueRecord* initial, AssignHook hook) {
-  SymbolRecord* s = symbol_new(name, kind);
-  if (!s) {
-    value_release(initial);
-    return nullptr;
+  return declare_variable(global, symbol_new(name, kind), type, initial, hook);
+}
+
+SymbolRecord* symbol_declare_named(const NameNode* name, std::uint32_t kind, TypeWord type,
+                                   ValueRecord* initial) {
+  SymbolRecord* s = symbol_alloc();
+  if (s) {
+    std::memcpy(s->name, name->name, kNameBuffer);
+    s->name[kNameMax] = '\0';
+    s->kind = kind;
+    s->hash = name->hash;
+  } else {
+    value_raise(err::kOutOfMemory);
   }
-  s->type = type;
-  s->assign_hook = hook;
-  if (initial) {
-    ValueRecord* v = value_convert(type, initial);
-    if (v && v->shared()) v = value_copy(v);
-    s->value = v;
-  }
-  return place(global, s) ? s : nullptr;
+  return declare_variable(false, s, type, initial, nullptr);
 }
 
 SymbolRecord* symbol_declare_object(bool global, const char* name, std::uint32_t kind) {

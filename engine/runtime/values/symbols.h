@@ -132,6 +132,10 @@ inline SymbolRecord* symbol_find_cached(const char* name, SymbolCache& cache) {
 
 SymbolRecord* symbol_declare(bool global, const char* name, std::uint32_t kind, TypeWord type,
                              ValueRecord* initial, AssignHook hook);
+// symbol_declare(false, name->name, ...) without a hook, taking the hash
+// the node keeps: a procedure's parameters are declared on every call.
+SymbolRecord* symbol_declare_named(const NameNode* name, std::uint32_t kind, TypeWord type,
+                                   ValueRecord* initial);
 SymbolRecord* symbol_declare_object(bool global, const char* name, std::uint32_t kind);
 SymbolRecord* sysvar_declare_int(const char* name, std::uint32_t kind, std::int32_t value);
 SymbolRecord* builtin_register(const char* name, void* handler);

@@ -1,8 +1,10 @@
 #include "engine/src/client/util.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/api/base/names.h"
 #include "engine/runtime/values/runtime_hooks.h"
 
 namespace brenvox {
@@ -137,7 +139,9 @@ void item_chain_free(ValueListNode** head) {
 
 NameNode* name_node_new(NameNode** link, std::uint32_t word, const char* name) {
   auto* node = static_cast<NameNode*>(std::malloc(sizeof(NameNode)));
-  char* copy = name ? strdup(name) : nullptr;
+  const std::size_t length = name ? std::strlen(name) : 0;
+  char* copy = name ? static_cast<char*>(std::calloc(std::max(length + 1, kNameBuffer), 1)) : nullptr;
+  if (copy) std::memcpy(copy, name, length);
   if (!node || (name && !copy)) {
     std::free(node);
     std::free(copy);
@@ -146,6 +150,12 @@ NameNode* name_node_new(NameNode** link, std::uint32_t word, const char* name) {
   }
   node->next = nullptr;
   node->word = word;
+  node->hash = 0;
+  if (name) {
+    char symbol_name[kNameBuffer];
+    copy_name31(symbol_name, name);
+    node->hash = name_hash(symbol_name);
+  }
   node->name = copy;
   if (link) *link = node;
   return node;

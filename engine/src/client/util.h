@@ -62,7 +62,12 @@ void item_chain_free(ValueListNode** head);
 struct NameNode {
   NameNode* next;
   std::uint32_t word;
-  char* name;  // any length
+  // name_hash of the name as a symbol keeps it (its first kNameMax
+  // characters), so that a symbol made from the node needs no hashing.
+  std::uint32_t hash;
+  // Any length; its block holds at least kNameBuffer bytes, zero past the
+  // text, so that a symbol takes the first kNameMax characters in one copy.
+  char* name;
 };
 
 struct WordNode {
