@@ -134,7 +134,10 @@ struct EngineState {
   std::int32_t turn_index = 0;
 };
 
-EngineState& engine();
+// The process-wide engine state: one object, constant-initialised, read on
+// every hot path through current_session().
+inline constinit EngineState g_engine_state{};
+inline EngineState& engine() { return g_engine_state; }
 inline SessionRecord* current_session() { return engine().current; }
 // Makes the session current, with its symbols.
 void set_current_session(SessionRecord* s);

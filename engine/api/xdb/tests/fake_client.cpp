@@ -102,10 +102,5 @@ bool api_busy_try_enter() {
 }
 void api_busy_leave() { fake.busy = false; }
 std::int16_t engine_attach_lazily() { return 0; }
-EngineState& engine() {
-  static EngineState state;
-  state.library_options = fake.option_word;
-  return state;
-}
 
 }  // namespace brenvox

@@ -20,7 +20,6 @@ struct FakeClient {
   // The busy flag.
   bool busy = false;
   bool reentry = false;  // api_enter answers false
-  std::uint32_t option_word = 7;
 
   std::string last() const { return calls.empty() ? "" : calls.back(); }
 };

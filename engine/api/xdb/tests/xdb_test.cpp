@@ -3,6 +3,7 @@
 #include <string>
 
 #include "brenvox/xdb.h"
+#include "engine/api/client/session.h"
 #include "engine/api/xdb/tests/fake_client.h"
 
 namespace brenvox {
@@ -14,7 +15,10 @@ std::string pascal(const unsigned char* s) { return std::string(reinterpret_cast
 
 class XdbTest : public ::testing::Test {
  protected:
-  void SetUp() override { fake = testing::FakeClient(); }
+  void SetUp() override {
+    fake = testing::FakeClient();
+    engine().library_options = 7;
+  }
 };
 
 TEST_F(XdbTest, WorkerResultsMapToTheFamilysCodes) {
@@ -171,11 +175,11 @@ TEST_F(XdbTest, IdleRunsOnlyWhenFreeAndAllowed) {
   EXPECT_TRUE(fake.busy);
 
   fake.busy = false;
-  fake.option_word = 5;  // bit 1 clear
+  engine().library_options = 5;  // bit 1 clear
   xDBIdle();
   EXPECT_TRUE(fake.calls.empty());
 
-  fake.option_word = 2;
+  engine().library_options = 2;
   xDBIdle();
   EXPECT_EQ(fake.calls, std::vector<std::string>{"idle()"});
   EXPECT_FALSE(fake.busy);
