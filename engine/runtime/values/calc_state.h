@@ -7,8 +7,12 @@
 
 namespace brenvox {
 
-ErrorCode last_conversion_code();
-void set_last_conversion_code(ErrorCode code);
+// Written by every calculation: initial-exec and constinit keep each access
+// one plain load or store, with no call.
+[[gnu::tls_model("initial-exec")]] extern thread_local constinit ErrorCode tls_last_conversion_code;
+
+inline ErrorCode last_conversion_code() { return tls_last_conversion_code; }
+inline void set_last_conversion_code(ErrorCode code) { tls_last_conversion_code = code; }
 inline void clear_last_conversion_code() { set_last_conversion_code(0); }
 
 // Stores code and returns it, for `return conversion_fail(...)`.

@@ -139,7 +139,7 @@ int value_retype_compatible(TypeWord target, ValueRecord* v) {
   return 0;
 }
 
-ValueRecord* value_convert(TypeWord target, ValueRecord* v) {
+ValueRecord* value_convert_slow(TypeWord target, ValueRecord* v) {
   for (;;) {
     if (!v) return nullptr;
     const unsigned s = v->storage();
@@ -148,10 +148,9 @@ ValueRecord* value_convert(TypeWord target, ValueRecord* v) {
       value_release(v);
       return nullptr;
     }
-    // A fixed-size value of the very type, or any value to GENERIC (a
-    // procedure parameter): what the general path below comes to, without
-    // its lookups.
-    if ((v->type == target && s >= SC_TIME && s <= SC_FLOAT) || (t == SC_GENERIC && s >= 1 && s <= 16)) {
+    // What the general path below comes to, without its lookups (a long
+    // value read as a counted one comes back here).
+    if (value_convert_keeps(target, v)) {
       clear_last_conversion_code();
       return v;
     }

@@ -6,13 +6,30 @@
 
 #include <cstdint>
 
+#include "engine/runtime/values/calc_state.h"
 #include "engine/runtime/values/calculation.h"
 #include "engine/runtime/values/value.h"
 
 namespace brenvox {
 
+// A fixed-size value (TIME .. FLOAT) of the very type, or any value to
+// GENERIC (a procedure parameter): value_convert returns it as it is.
+inline bool value_convert_keeps(TypeWord target, const ValueRecord* value) {
+  const unsigned s = value->storage();
+  return (value->type == target && s >= SC_TIME && s <= SC_FLOAT) ||
+         (type_storage(target) == SC_GENERIC && s >= 1 && s <= 16);
+}
+// value_convert (below) for every other value.
+ValueRecord* value_convert_slow(TypeWord target, ValueRecord* value);
 // Consumes value: returns it (possibly retyped in place) or a new value.
-ValueRecord* value_convert(TypeWord target, ValueRecord* value);
+// Inline: assigning a number to a variable of its type costs no call.
+inline ValueRecord* value_convert(TypeWord target, ValueRecord* value) {
+  if (value && value_convert_keeps(target, value)) {
+    clear_last_conversion_code();
+    return value;
+  }
+  return value_convert_slow(target, value);
+}
 int value_retype_compatible(TypeWord target, ValueRecord* value);
 
 // Both operands (or the one) are consumed, also on failure.
