@@ -9,7 +9,7 @@
 namespace brenvox {
 
 #ifndef BRENVOX_SYSTEM_MALLOC
-[[gnu::tls_model("initial-exec")]] thread_local ValueRecordCache tls_value_cache{nullptr, 0, false};
+[[gnu::tls_model("initial-exec")]] thread_local constinit ValueRecordCache tls_value_cache{nullptr, 0, false};
 #endif
 
 namespace {

@@ -53,7 +53,7 @@ struct ValueRecordCache {
   std::size_t count;
   bool reaper_armed;
 };
-[[gnu::tls_model("initial-exec")]] extern thread_local ValueRecordCache tls_value_cache;
+[[gnu::tls_model("initial-exec")]] extern thread_local constinit ValueRecordCache tls_value_cache;
 constexpr std::size_t kValueCacheLimit = 4096;
 
 // value_new (below) when the record cannot come inline from the cache.

@@ -418,27 +418,24 @@ double number_of(const ValueRecord* v) {
 // the comparisons: the type rules above come down to "an INTEGER beside a
 // FLOAT becomes a FLOAT", so the result is computed without them, in the
 // record of an operand that the caller handed over when there is one. The
-// answer is that of the general path; false leaves that path to other
-// operands and operators.
-bool number_binary_op(OperatorWord op, ValueRecord* left, ValueRecord* right, ValueRecord** out) {
-  const TypeWord lt = left->type, rt = right->type;
-  if ((lt != kSigned4 && lt != kFloat8) || (rt != kSigned4 && rt != kFloat8)) return false;
+// answer is that of the general path.
+bool number_operands(TypeWord lt, TypeWord rt) {
+  return (lt == kSigned4 || lt == kFloat8) && (rt == kSigned4 || rt == kFloat8);
+}
+bool number_arithmetic(OperatorWord op) {
+  return op_group(op) == kArithmetic && op_code(op) >= 1 && op_code(op) <= 3 && op_count(op) == 2;
+}
+bool number_comparison(OperatorWord op) {
+  return op_group(op) == kComparison && op_code(op) >= 1 && op_code(op) <= 6 && op_count(op) == 2;
+}
+
+// The bytes of a non-NULL number result (a comparison's truth in the first).
+[[gnu::always_inline]] inline std::uint64_t number_result_image(OperatorWord op, bool comparison,
+                                                                const ValueRecord* left,
+                                                                const ValueRecord* right) {
   const unsigned code = op_code(op);
-  const bool arithmetic = op_group(op) == kArithmetic && code >= 1 && code <= 3;
-  const bool comparison = op_group(op) == kComparison && code >= 1 && code <= 6;
-  if (!(arithmetic || comparison) || op_count(op) != 2) return false;
-  const bool floats = lt == kFloat8 || rt == kFloat8;
-  const TypeWord balanced = floats ? kFloat8 : kSigned4;
-  const TypeWord result = comparison ? kBoolean : balanced;
-  clear_last_conversion_code();
-  std::uint8_t null = left->null > right->null ? left->null : right->null;
-  std::uint8_t image[8] = {};
-  if (comparison && null) {
-    // NULL operands: the general rules (unknown, IS NULL forms); the bytes
-    // of a NULL are never read.
-    image[0] = value_compare_op(op, balanced, left->null, left->data(), balanced, right->null, right->data(), nullptr);
-    null = 0;
-  } else if (comparison) {
+  const bool floats = left->type == kFloat8 || right->type == kFloat8;
+  if (comparison) {
     // The order of the general comparison: a NaN counts the left as greater.
     int order;
     if (floats) {
@@ -449,18 +446,46 @@ bool number_binary_op(OperatorWord op, ValueRecord* left, ValueRecord* right, Va
       order = (a > b) - (a < b);
     }
     const std::uint8_t truth = code == 1 ? order > 0 : code == 2 ? order < 0 : order == 0;
-    image[0] = op_negated(op) ? kTruthNot[truth] : truth;
-    null = 0;
-  } else if (!null && floats) {
+    return op_negated(op) ? kTruthNot[truth] : truth;
+  }
+  if (floats) {
     const double a = number_of(left), b = number_of(right);
     const double x = code == 1 ? a + b : code == 2 ? a - b : a * b;
-    std::memcpy(image, &x, 8);
-  } else if (!null) {
-    // 64-bit arithmetic cut to 32 bits: integers wrap around.
-    const std::uint64_t a = static_cast<std::uint64_t>(std::int64_t{integer_of(left)});
-    const std::uint64_t b = static_cast<std::uint64_t>(std::int64_t{integer_of(right)});
-    const std::uint32_t x = static_cast<std::uint32_t>(code == 1 ? a + b : code == 2 ? a - b : a * b);
-    std::memcpy(image, &x, 4);
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, 8);
+    return bits;
+  }
+  // 64-bit arithmetic cut to 32 bits: integers wrap around.
+  const std::uint64_t a = static_cast<std::uint64_t>(std::int64_t{integer_of(left)});
+  const std::uint64_t b = static_cast<std::uint64_t>(std::int64_t{integer_of(right)});
+  return static_cast<std::uint32_t>(code == 1 ? a + b : code == 2 ? a - b : a * b);
+}
+
+void set_number_result(ValueRecord* v, TypeWord type, std::uint8_t null, std::uint64_t image) {
+  v->type = type;
+  v->null = null;
+  std::memset(v->store.bytes, 0, kValueInlineBytes);
+  std::memcpy(v->store.bytes, &image, 8);
+}
+
+// The whole number path, for what the inline one in literal_binary_op
+// leaves out because it needs calls: NULL comparisons, a record that the
+// cache cannot give or take. Out of line, so that the common path saves no
+// registers.
+[[gnu::noinline]] ValueRecord* number_binary_op(OperatorWord op, ValueRecord* left, ValueRecord* right) {
+  const bool comparison = number_comparison(op);
+  const TypeWord balanced = left->type == kFloat8 || right->type == kFloat8 ? kFloat8 : kSigned4;
+  const TypeWord result = comparison ? kBoolean : balanced;
+  clear_last_conversion_code();
+  std::uint8_t null = left->null > right->null ? left->null : right->null;
+  std::uint64_t image = 0;
+  if (comparison && null) {
+    // NULL operands: the general rules (unknown, IS NULL forms); the bytes
+    // of a NULL are never read.
+    image = value_compare_op(op, balanced, left->null, left->data(), balanced, right->null, right->data(), nullptr);
+    null = 0;
+  } else if (comparison || !null) {
+    image = number_result_image(op, comparison, left, right);
   }
   ValueRecord* v;
   if (left->owner == kValueOwned) {
@@ -473,28 +498,78 @@ bool number_binary_op(OperatorWord op, ValueRecord* left, ValueRecord* right, Va
     value_release(left);
     value_release(right);
     v = value_new(result);
-    if (!v) {
-      *out = nullptr;
-      return true;
-    }
+    if (!v) return nullptr;
   }
-  v->type = result;
-  v->null = null;
-  std::memset(v->store.bytes, 0, kValueInlineBytes);
-  std::memcpy(v->store.bytes, image, 8);
-  *out = v;
-  return true;
+  set_number_result(v, result, null, image);
+  return v;
 }
+
+[[gnu::noinline]] ValueRecord* release_operands(ValueRecord* left, ValueRecord* right) {
+  value_release(left);
+  value_release(right);
+  return nullptr;
+}
+
+[[gnu::noinline]] ValueRecord* free_operand(ValueRecord* operand, ValueRecord* result) {
+  value_free(operand);
+  return result;
+}
+
+[[gnu::noinline]] ValueRecord* general_binary_op(OperatorWord op, ValueRecord* left, ValueRecord* right);
 
 }  // namespace
 
 ValueRecord* literal_binary_op(OperatorWord op, ValueRecord* left, ValueRecord* right) {
-  if (!left || !right) {
-    value_release(left);
-    value_release(right);
-    return nullptr;
+  if (!left || !right) [[unlikely]] return release_operands(left, right);
+  const TypeWord lt = left->type, rt = right->type;
+  if (!number_operands(lt, rt)) return general_binary_op(op, left, right);
+  const bool comparison = number_comparison(op);
+  if (!comparison && !number_arithmetic(op)) return general_binary_op(op, left, right);
+  // Whatever needs a call goes to the out-of-line path before anything is
+  // changed.
+  const std::uint8_t null = left->null | right->null;
+  if (comparison && null) return number_binary_op(op, left, right);
+  ValueRecord* v;
+  ValueRecord* other = nullptr;
+  if (left->owner == kValueOwned) {
+    v = left;
+    other = right->owner == kValueOwned ? right : nullptr;
+  } else if (right->owner == kValueOwned) {
+    v = right;
+  } else {
+#ifdef BRENVOX_SYSTEM_MALLOC
+    return number_binary_op(op, left, right);
+#else
+    ValueRecordCache& cache = tls_value_cache;
+    v = cache.head;
+    if (!v) return number_binary_op(op, left, right);
+    cache.head = *reinterpret_cast<ValueRecord**>(v);
+    --cache.count;
+    v->owner = kValueOwned;
+    v->external = 0;
+    v->reserved = 0;
+#endif
   }
-  if (ValueRecord* out; number_binary_op(op, left, right, &out)) return out;
+  clear_last_conversion_code();
+  const TypeWord result = comparison ? kBoolean : lt == kFloat8 || rt == kFloat8 ? kFloat8 : kSigned4;
+  const std::uint64_t image = null ? 0 : number_result_image(op, comparison, left, right);
+  set_number_result(v, result, comparison ? 0 : (left->null > right->null ? left->null : right->null), image);
+  if (!other) return v;
+#ifndef BRENVOX_SYSTEM_MALLOC
+  ValueRecordCache& cache = tls_value_cache;
+  if (!other->external && cache.reaper_armed && cache.count < kValueCacheLimit) {
+    *reinterpret_cast<ValueRecord**>(other) = cache.head;
+    cache.head = other;
+    ++cache.count;
+    return v;
+  }
+#endif
+  return free_operand(other, v);
+}
+
+namespace {
+
+ValueRecord* general_binary_op(OperatorWord op, ValueRecord* left, ValueRecord* right) {
   TypeWord lt = left->type, rt = right->type, result = 0;
   if (date_add_operand_types(op, &result, lt, &rt)) {
     right = value_convert(rt, right);
@@ -550,6 +625,8 @@ ValueRecord* literal_binary_op(OperatorWord op, ValueRecord* left, ValueRecord* 
   value_release(right);
   return out;
 }
+
+}  // namespace
 
 ValueRecord* literal_unary_op(OperatorWord op, ValueRecord* v) {
   if (!v) return nullptr;
