@@ -18,6 +18,7 @@
 #include "engine/runtime/interp/arguments.h"
 #include "engine/runtime/interp/builtins.h"
 #include "engine/runtime/interp/dispatch.h"
+#include "engine/runtime/interp/fused_nodes.h"
 #include "engine/runtime/interp/interp.h"
 #include "engine/runtime/interp/neighbours.h"
 #include "engine/runtime/interp/output_statements.h"
@@ -304,6 +305,7 @@ ErrorCode compile_frame(SessionRecord* s, ProgramFrame* frame) {
   SessionCompile session(s);
   const int r = dal_compile(session, frame->compile);
   frame->first_statement = frame->compile.first;
+  plan_fused_nodes(frame->first_statement);
   // The compilation consumed the submitted text.
   free_submitted_text(frame);
   set_current_session(saved);

@@ -11,6 +11,9 @@ struct SymbolRecord;
 // What symbol_find_cached (symbols.h) keeps per name use. Zeroed means
 // empty.
 struct SymbolCache {
+  // The last answer, good while no lookup state changed at all since.
+  std::uint64_t stamp;
+  SymbolRecord* answer;
   const char* name;  // the text looked up (by address)
   std::uint32_t hash;
   std::uint64_t globals_epoch;  // the global tables the globals answer is from

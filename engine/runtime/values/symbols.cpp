@@ -14,6 +14,7 @@ bool symbol_free_checked_refusal(SymbolRecord* s);
 namespace symbol_lookup_state {
 SymbolSpace* space = nullptr;
 std::uint64_t globals_epoch = 1;
+std::uint64_t stamp = 1;
 }  // namespace symbol_lookup_state
 
 namespace {
@@ -21,11 +22,13 @@ namespace {
 SymbolHooks g_hooks;
 SymbolSpace*& g_space = symbol_lookup_state::space;
 std::uint64_t& g_globals_epoch = symbol_lookup_state::globals_epoch;
+std::uint64_t& g_stamp = symbol_lookup_state::stamp;
 std::uint64_t g_serial_clock = 0;
 
 void symbols_changed(SymbolFrame* frame) {
   if (frame) frame->serial = ++g_serial_clock;
   else ++g_globals_epoch;
+  ++g_stamp;
 }
 
 // Every procedure call makes a frame and a symbol per parameter and frees
@@ -339,6 +342,9 @@ SymbolRecord* symbol_find(bool global_only, const char* name) {
   return find_in(*chain_in_page(page_of(g_space->globals, h), h), name);
 }
 
+namespace {
+
+// The whole lookup, refreshing every part of the cache that is out of date.
 SymbolRecord* symbol_find_cached_slow(const char* name, SymbolCache& cache) {
   if (!g_space || !g_space->globals || !name) return nullptr;
   constexpr std::uint64_t kNoFrameYet = ~std::uint64_t{0};  // no serial is ever this
@@ -374,6 +380,16 @@ SymbolRecord* symbol_find_cached_slow(const char* name, SymbolCache& cache) {
   }
   return cache.symbol;
 }
+
+}  // namespace
+
+SymbolRecord* symbol_find_cached_refresh(const char* name, SymbolCache& cache) {
+  SymbolRecord* answer = symbol_find_cached_slow(name, cache);
+  cache.stamp = g_stamp;
+  cache.answer = answer;
+  return answer;
+}
+
 
 SymbolRecord* symbol_declare(bool global, const char* name, std::uint32_t kind, TypeWord type,
                              ValueRecord* initial, AssignHook hook) {
@@ -572,6 +588,7 @@ int frame_push(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2
   f->word2 = word2;
   f->routine = routine;
   g_space->top = f;
+  ++g_stamp;
   return 1;
 }
 
@@ -584,6 +601,7 @@ void frame_pop(std::uintptr_t* word1, std::uintptr_t* word2) {
   }
   if (word2) *word2 = f->word2;
   g_space->top = f->previous;
+  ++g_stamp;
   for (std::uint64_t used = f->used_chains; used; used &= used - 1) {
     SymbolRecord*& chain = f->chains[__builtin_ctzll(used)];
     while (chain) {
@@ -600,6 +618,7 @@ void frame_mark_parameters(SymbolRecord* routine) {
   if (!g_space || !g_space->top) return;
   if (!routine->parameters_serial) routine->parameters_serial = ++g_serial_clock;
   g_space->top->serial = routine->parameters_serial;
+  ++g_stamp;
 }
 
 }  // namespace brenvox

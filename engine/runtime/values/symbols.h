@@ -98,36 +98,45 @@ void global_symtab_free(GlobalSymbolTable* table);
 int global_symtab_walk(GlobalSymbolTable* table, int (*routine)(SymbolRecord*, void*), void* context);
 
 SymbolRecord* symbol_find(bool global_only, const char* name);
-// symbol_find_cached (below) when the cache does not hold the answer.
-SymbolRecord* symbol_find_cached_slow(const char* name, SymbolCache& cache);
 // What cached lookups depend on (see SymbolCache): the epoch moves whenever
 // a global table changes or another space becomes current; a frame's serial
-// (see SymbolFrame) changes whenever its symbols do. Epoch zero is never
-// current, so a zeroed cache is empty.
+// (see SymbolFrame) changes whenever its symbols do. The stamp moves with
+// either and whenever a frame is pushed or popped. Epoch and stamp zero are
+// never current, so a zeroed cache is empty.
 namespace symbol_lookup_state {
 extern SymbolSpace* space;
 extern std::uint64_t globals_epoch;
+extern std::uint64_t stamp;
 }  // namespace symbol_lookup_state
 
+// symbol_find_cached (below) when the cache holds no part of the answer.
+SymbolRecord* symbol_find_cached_refresh(const char* name, SymbolCache& cache);
+
 // symbol_find(false, name) through cache: a lookup's answer depends only on
-// the name, the top frame's symbols and the globals. For the same name (the
-// same text) the globals' answer stands while no global table changed, and
-// the whole answer while, besides, the top frame has the same serial. A
+// the name, the top frame's symbols and the globals. While nothing at all
+// changed (the stamp), the last answer stands. Otherwise, for the same name
+// (the same text) the globals' answer stands while no global table changed,
+// and the whole answer while, besides, the top frame has the same serial. A
 // local answer is kept as its place in the frame, so that it holds in every
 // call of a procedure, each with its own frame.
 // Inline: a name use that hits its cache costs a few loads and compares.
 inline SymbolRecord* symbol_find_cached(const char* name, SymbolCache& cache) {
-  const SymbolSpace* space = symbol_lookup_state::space;
-  if (space && cache.name == name && cache.globals_epoch == symbol_lookup_state::globals_epoch) {
-    const SymbolFrame* top = space->top;
-    if (cache.frame_serial == (top ? top->serial : 0)) {
-      if (cache.local_chain < 0) return cache.symbol;
-      SymbolRecord* s = top->chains[cache.local_chain];  // serial 0 frames are empty
-      for (std::uint32_t d = cache.local_depth; d; --d) s = s->next;
+  using namespace symbol_lookup_state;
+  if (cache.name == name) {
+    if (cache.stamp == stamp) return cache.answer;
+    const SymbolFrame* top = space ? space->top : nullptr;
+    if (space && cache.globals_epoch == globals_epoch && cache.frame_serial == (top ? top->serial : 0)) {
+      SymbolRecord* s = cache.symbol;
+      if (cache.local_chain >= 0) {
+        s = top->chains[cache.local_chain];  // serial 0 frames are empty
+        for (std::uint32_t d = cache.local_depth; d; --d) s = s->next;
+      }
+      cache.stamp = stamp;
+      cache.answer = s;
       return s;
     }
   }
-  return symbol_find_cached_slow(name, cache);
+  return symbol_find_cached_refresh(name, cache);
 }
 
 SymbolRecord* symbol_declare(bool global, const char* name, std::uint32_t kind, TypeWord type,

@@ -5,6 +5,7 @@
 
 #include "engine/runtime/values/calc_state.h"
 #include "engine/runtime/values/conversion.h"
+#include "engine/runtime/values/number_ops.h"
 #include "engine/runtime/values/runtime_hooks.h"
 #include "engine/src/client/util.h"
 
@@ -399,83 +400,14 @@ TypeWord unary_result_type(OperatorWord op, TypeWord t) {
 
 namespace {
 
-constexpr TypeWord kFloat8 = type_word_of(SC_FLOAT, 8);
-
-// The number of an INTEGER or FLOAT operand, read in place.
-std::int32_t integer_of(const ValueRecord* v) {
-  std::int32_t x;
-  std::memcpy(&x, v->data(), 4);
-  return x;
-}
-double number_of(const ValueRecord* v) {
-  if (v->type != kFloat8) return integer_of(v);
-  double x;
-  std::memcpy(&x, v->data(), 8);
-  return x;
-}
-
-// INTEGER and FLOAT operands of the arithmetic operators +, - and * and of
-// the comparisons: the type rules above come down to "an INTEGER beside a
-// FLOAT becomes a FLOAT", so the result is computed without them, in the
-// record of an operand that the caller handed over when there is one. The
-// answer is that of the general path.
-bool number_operands(TypeWord lt, TypeWord rt) {
-  return (lt == kSigned4 || lt == kFloat8) && (rt == kSigned4 || rt == kFloat8);
-}
-bool number_arithmetic(OperatorWord op) {
-  return op_group(op) == kArithmetic && op_code(op) >= 1 && op_code(op) <= 3 && op_count(op) == 2;
-}
-bool number_comparison(OperatorWord op) {
-  return op_group(op) == kComparison && op_code(op) >= 1 && op_code(op) <= 6 && op_count(op) == 2;
-}
-
-// The bytes of a non-NULL number result (a comparison's truth in the first).
-[[gnu::always_inline]] inline std::uint64_t number_result_image(OperatorWord op, bool comparison,
-                                                                const ValueRecord* left,
-                                                                const ValueRecord* right) {
-  const unsigned code = op_code(op);
-  const bool floats = left->type == kFloat8 || right->type == kFloat8;
-  if (comparison) {
-    // The order of the general comparison: a NaN counts the left as greater.
-    int order;
-    if (floats) {
-      const double a = number_of(left), b = number_of(right);
-      order = a < b ? -1 : 1 - (a == b);
-    } else {
-      const std::int32_t a = integer_of(left), b = integer_of(right);
-      order = (a > b) - (a < b);
-    }
-    const std::uint8_t truth = code == 1 ? order > 0 : code == 2 ? order < 0 : order == 0;
-    return op_negated(op) ? kTruthNot[truth] : truth;
-  }
-  if (floats) {
-    const double a = number_of(left), b = number_of(right);
-    const double x = code == 1 ? a + b : code == 2 ? a - b : a * b;
-    std::uint64_t bits;
-    std::memcpy(&bits, &x, 8);
-    return bits;
-  }
-  // 64-bit arithmetic cut to 32 bits: integers wrap around.
-  const std::uint64_t a = static_cast<std::uint64_t>(std::int64_t{integer_of(left)});
-  const std::uint64_t b = static_cast<std::uint64_t>(std::int64_t{integer_of(right)});
-  return static_cast<std::uint32_t>(code == 1 ? a + b : code == 2 ? a - b : a * b);
-}
-
-void set_number_result(ValueRecord* v, TypeWord type, std::uint8_t null, std::uint64_t image) {
-  v->type = type;
-  v->null = null;
-  std::memset(v->store.bytes, 0, kValueInlineBytes);
-  std::memcpy(v->store.bytes, &image, 8);
-}
-
 // The whole number path, for what the inline one in literal_binary_op
 // leaves out because it needs calls: NULL comparisons, a record that the
 // cache cannot give or take. Out of line, so that the common path saves no
 // registers.
 [[gnu::noinline]] ValueRecord* number_binary_op(OperatorWord op, ValueRecord* left, ValueRecord* right) {
   const bool comparison = number_comparison(op);
-  const TypeWord balanced = left->type == kFloat8 || right->type == kFloat8 ? kFloat8 : kSigned4;
-  const TypeWord result = comparison ? kBoolean : balanced;
+  const TypeWord balanced = number_result_type(false, left->type, right->type);
+  const TypeWord result = number_result_type(comparison, left->type, right->type);
   clear_last_conversion_code();
   std::uint8_t null = left->null > right->null ? left->null : right->null;
   std::uint64_t image = 0;
@@ -551,7 +483,7 @@ ValueRecord* literal_binary_op(OperatorWord op, ValueRecord* left, ValueRecord* 
 #endif
   }
   clear_last_conversion_code();
-  const TypeWord result = comparison ? kBoolean : lt == kFloat8 || rt == kFloat8 ? kFloat8 : kSigned4;
+  const TypeWord result = number_result_type(comparison, lt, rt);
   const std::uint64_t image = null ? 0 : number_result_image(op, comparison, left, right);
   set_number_result(v, result, comparison ? 0 : (left->null > right->null ? left->null : right->null), image);
   if (!other) return v;

@@ -1,5 +1,6 @@
 // A program that never ends hands control back when its time is up: the
-// interpreter reads the clock once per statement, not after every node.
+// interpreter reads the clock between statements (between runs of cheap
+// ones), not after every node.
 #include "engine/api/client/tests/api_fixture.h"
 
 namespace {
@@ -13,6 +14,7 @@ TEST_F(Slicing, EndlessLoopsReturnWithinTheWait) {
       "for (;;) ;\n",
       "integer i = 0;\nwhile (1) i++;\n",
       "float s = 0;\ninteger i;\nfor (i = 1; i > 0; i = i + 0) s = s + i * 2;\n",
+      "float s = 0;\ninteger i = 0;\nwhile (i >= 0) s = s + i;\n",
   };
   for (const char* program : programs) {
     SCOPED_TRACE(program);
