@@ -1,7 +1,6 @@
 #include "engine/runtime/interp/dispatch.h"
 
 #include "engine/runtime/interp/declarations.h"
-#include "engine/runtime/interp/fused_nodes.h"
 #include "engine/runtime/interp/neighbours.h"
 #include "engine/runtime/interp/output_statements.h"
 #include "engine/runtime/interp/procedures.h"
@@ -9,7 +8,7 @@
 
 namespace brenvox {
 
-NodeHandler g_node_kinds[node::kRunKinds];
+NodeHandler g_node_kinds[32];
 OpcodeHandler g_opcodes[92];
 
 namespace {
@@ -37,10 +36,6 @@ void init_dispatch_tables() {
       node_trigger_step,       node_trigger_step,
   };
   for (int i = 0; i < 32; ++i) g_node_kinds[i] = kinds[i];
-  g_node_kinds[node::kFusedNumberPush] = node_fused_number_push;
-  g_node_kinds[node::kFusedNumberBranch] = node_fused_number_branch;
-  g_node_kinds[node::kFusedNumberAssign] = node_fused_number_assign;
-  g_node_kinds[node::kFusedIncrement] = node_fused_increment;
 
   for (int i = 0; i < 92; ++i) g_opcodes[i] = nullptr;
   for (int op = 1; op <= 66; ++op)

@@ -1,6 +1,6 @@
 #include "engine/runtime/interp/fused_nodes.h"
 
-#include "engine/runtime/interp/dispatch.h"
+#include "engine/api/base/names.h"
 
 namespace brenvox {
 
@@ -24,30 +24,40 @@ bool assign_node(const StatementNode* n) {
 
 }  // namespace
 
-StatementNode* fused::general(StatementNode* n) { return g_node_kinds[n->kind](); }
+StatementNode* fused::general(StatementNode* n) {
+  g_interp.node = n;
+  g_interp.line = n->line;
+  // Statement nodes never see borrowed values (see arguments.h).
+  if (n->kind == node::kStatement) argument_copy_borrowed(current_session()->arguments);
+  return g_node_kinds[n->kind]();
+}
+
+void fused::check_target(StatementNode* x, const StatementNode* assign) {
+  // Names are looked up without regard to case, so "x = X + 1" reads and
+  // writes one variable.
+  const bool same = x->kind != node::kLiteral && compare_nocase(name_a(x), assign->assign.name) == 0;
+  x->fused_flags = kTargetChecked | (same ? kTargetIsLeft : 0);
+}
 
 void plan_fused_nodes(StatementNode* first) {
   for (StatementNode* n = first; n; n = n->next) {
-    n->fused = 0;
+    n->fused = fused_step::kNone;
+    n->fused_op = n->fused_flags = 0;
     if (assign_node(n)) {
-      n->fused = node::kFusedIncrement;
+      n->fused = fused_step::kIncrement;
       continue;
     }
     if (!operand_node(n) || !operand_node(n->next) || !number_operator_node(n->next->next)) continue;
+    const auto op = static_cast<OperatorWord>(n->next->next->a);
     const StatementNode* taker = n->next->next->next;
-    const bool comparison = number_comparison(static_cast<OperatorWord>(n->next->next->a));
-    if (taker && taker->kind == node::kJumpUnlessTrue && comparison)
-      n->fused = node::kFusedNumberBranch;
+    n->fused_op = static_cast<std::uint8_t>(decode_number_op(op));
+    if (taker && taker->kind == node::kJumpUnlessTrue && number_comparison(op))
+      n->fused = fused_step::kNumberBranch;
     else if (assign_node(taker))
-      n->fused = node::kFusedNumberAssign;
+      n->fused = fused_step::kNumberAssign;
     else
-      n->fused = node::kFusedNumberPush;
+      n->fused = fused_step::kNumberPush;
   }
 }
-
-StatementNode* node_fused_number_push() { return run_fused_number_push(g_interp.node); }
-StatementNode* node_fused_number_branch() { return run_fused_number_branch(g_interp.node); }
-StatementNode* node_fused_number_assign() { return run_fused_number_assign(g_interp.node); }
-StatementNode* node_fused_increment() { return run_fused_increment(g_interp.node); }
 
 }  // namespace brenvox

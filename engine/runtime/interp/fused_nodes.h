@@ -2,13 +2,13 @@
 // operator" and the statement that takes the result) run as one step when
 // their operands are plain numbers, with no values on the argument stack and
 // no dispatch in between. The first node of such a run is marked with a
-// fused kind; the nodes themselves stay as compiled, so a run entered in the
+// fused step; the nodes themselves stay as compiled, so a run entered in the
 // middle, or one whose operands are not plain numbers, takes the general
 // path, and the outcome is the same either way.
 //
 // The steps are inline so that the run loop runs them without a call; each
-// takes the node that the loop is running (g_interp.node) and answers the
-// node to run next.
+// takes the node to run and answers the node to run next. A step that
+// cannot run fused runs its node the general way (fused::general).
 #pragma once
 
 #include <cstring>
@@ -22,10 +22,19 @@
 
 namespace brenvox {
 
+// The steps (StatementNode::fused).
+namespace fused_step {
+constexpr std::uint8_t kNone = 0, kNumberPush = 1, kNumberBranch = 2, kNumberAssign = 3, kIncrement = 4;
+}  // namespace fused_step
+
 // Marks the fused runs of a compiled list (every node reachable by next).
 void plan_fused_nodes(StatementNode* first);
 
 namespace fused {
+
+// fused_flags of an assignment step: whether the target was compared with
+// the left operand yet, and whether it is that operand ("x = x + 1").
+constexpr std::uint8_t kTargetChecked = 1, kTargetIsLeft = 2;
 
 // A variable the general path may overwrite in place: writable, not a
 // cursor, without an assignment hook.
@@ -34,19 +43,21 @@ inline bool in_place_variable(const SymbolRecord* sym) {
          !((sym->kind & kSymSystem) && sym->assign_hook);
 }
 
+inline bool plain_value(const ValueRecord* v) { return v && !v->null && plain_number_type(v->type); }
+
 // The record of an operand node when it is a plain number that is not NULL:
 // a literal's own record or the current value of a variable that the
-// general path reads in place; null otherwise.
-[[gnu::always_inline]] inline const ValueRecord* plain_operand(StatementNode* n) {
-  const ValueRecord* v;
+// general path reads in place (its symbol then goes to *symbol); null
+// otherwise.
+[[gnu::always_inline]] inline const ValueRecord* plain_operand(StatementNode* n, SymbolRecord** symbol) {
   if (n->kind == node::kLiteral) {
-    v = value_a(n);
-  } else {
-    const SymbolRecord* sym = symbol_find_cached(name_a(n), n->symbol);
-    if (!sym || (sym->kind & kSymCursor) || !(sym->kind & (kSymWritable | kSymReadOnly))) return nullptr;
-    v = sym->value;
+    const ValueRecord* v = value_a(n);
+    return plain_value(v) ? v : nullptr;
   }
-  return v && !v->null && plain_number_type(v->type) ? v : nullptr;
+  SymbolRecord* sym = symbol_find_cached(name_a(n), n->symbol);
+  if (!sym || (sym->kind & kSymCursor) || !(sym->kind & (kSymWritable | kSymReadOnly))) return nullptr;
+  *symbol = sym;
+  return plain_value(sym->value) ? sym->value : nullptr;
 }
 
 // The statement's arguments start empty: a fused step leaves the stack as
@@ -59,27 +70,40 @@ inline bool arguments_at_base() {
 struct NumberResult {
   TypeWord type;
   std::uint64_t image;
+  SymbolRecord* left_symbol;  // the left operand's, when it is a variable
+  ValueRecord* left;
 };
 
 // "left right operator" from x on, when both operands are plain numbers.
 [[gnu::always_inline]] inline bool number_result(StatementNode* x, NumberResult* out) {
   StatementNode* y = x->next;
-  const ValueRecord* left = plain_operand(x);
+  SymbolRecord* right_symbol = nullptr;
+  out->left_symbol = nullptr;
+  const ValueRecord* left = plain_operand(x, &out->left_symbol);
   if (!left) return false;
-  const ValueRecord* right = plain_operand(y);
+  const ValueRecord* right = plain_operand(y, &right_symbol);
   if (!right) return false;
-  const auto op = static_cast<OperatorWord>(y->next->a);
-  const bool comparison = number_comparison(op);
+  const auto op = static_cast<NumberOp>(x->fused_op);
   clear_last_conversion_code();
-  out->type = number_result_type(comparison, left->type, right->type);
-  out->image = number_result_image(op, comparison, left, right);
+  out->type = compares(op) ? kPlainBoolean : number_result_type(false, left->type, right->type);
+  out->image = number_image(op, left, right);
+  out->left = const_cast<ValueRecord*>(left);
   return true;
 }
 
 inline StatementNode* after_operator(StatementNode* x) { return x->next->next->next; }
 
-// The node's own kind's handler: the general path.
+// Runs n through its own kind's handler, as the run loop would.
 [[gnu::noinline]] StatementNode* general(StatementNode* n);
+
+// Works out target_is_left (below) the first time.
+[[gnu::noinline]] void check_target(StatementNode* x, const StatementNode* assign);
+// Whether the assignment after x stores into the variable that x reads
+// (known once the assignment's form is).
+inline bool target_is_left(StatementNode* x, const StatementNode* assign) {
+  if (!(x->fused_flags & kTargetChecked)) check_target(x, assign);
+  return x->fused_flags & kTargetIsLeft;
+}
 
 }  // namespace fused
 
@@ -99,7 +123,7 @@ inline StatementNode* after_operator(StatementNode* x) { return x->next->next->n
   fused::NumberResult r;
   if (!fused::number_result(x, &r)) return fused::general(x);
   StatementNode* jump = fused::after_operator(x);
-  return (r.image & 0xFF) == kTrue ? jump->next : node_a(jump);
+  return r.image == kTrue ? jump->next : node_a(jump);
 }
 
 // "left right operator" and "name = ?": the result goes into the variable's
@@ -110,9 +134,17 @@ inline StatementNode* after_operator(StatementNode* x) { return x->next->next->n
   // The statement's form is known once it has run the general way.
   if (assign->assign.token != tok::kAssign || !fused::arguments_at_base() || !fused::number_result(x, &r))
     return fused::general(x);
-  SymbolRecord* sym = symbol_find_cached(assign->assign.name, assign->symbol);
+  SymbolRecord* sym;
+  ValueRecord* v;
+  if (fused::target_is_left(x, assign)) {
+    sym = r.left_symbol;
+    v = r.left;
+  } else {
+    sym = symbol_find_cached(assign->assign.name, assign->symbol);
+    if (!sym) return fused::general(x);
+    v = sym->value;
+  }
   if (!fused::in_place_variable(sym) || sym->type != r.type) return fused::general(x);
-  ValueRecord* v = sym->value;
   if (!v || v->type != r.type || v->shared() || v->external) return fused::general(x);
   set_number_result(v, r.type, 0, r.image);
   return assign->next;
@@ -125,8 +157,7 @@ inline StatementNode* after_operator(StatementNode* x) { return x->next->next->n
     return fused::general(n);
   SymbolRecord* sym = symbol_find_cached(n->assign.name, n->symbol);
   // Anything that may raise an error goes the general way.
-  if (!fused::in_place_variable(sym) || !sym->value || !plain_number_type(sym->value->type))
-    return fused::general(n);
+  if (!fused::in_place_variable(sym) || !fused::plain_value(sym->value)) return fused::general(n);
   ValueRecord* v = sym->value;
   const int delta = token == tok::kIncrement ? 1 : -1;
   if (v->type == kPlainInteger && !v->shared()) {
@@ -138,11 +169,5 @@ inline StatementNode* after_operator(StatementNode* x) { return x->next->next->n
   }
   return n->next;
 }
-
-// The fused kinds' handlers for the kind table (see nodes.h).
-StatementNode* node_fused_number_push();
-StatementNode* node_fused_number_branch();
-StatementNode* node_fused_number_assign();
-StatementNode* node_fused_increment();
 
 }  // namespace brenvox

@@ -22,7 +22,7 @@ struct InterpState {
 extern InterpState g_interp;
 
 using NodeHandler = StatementNode* (*)();
-extern NodeHandler g_node_kinds[node::kRunKinds];
+extern NodeHandler g_node_kinds[32];
 
 // Runs the current session for at most budget_ms (see the run flags).
 void run_program(std::uint32_t budget_ms);

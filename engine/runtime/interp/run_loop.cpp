@@ -23,32 +23,25 @@ std::uint64_t g_format_generation = 0;
 std::uint64_t g_format_clock = 0;
 
 // Node kinds that compute an operand of the statement node after them:
-// literal, variable, name, unary and binary operator, and the fused operator
-// run. They run in bounded time and a slice does not end inside a
-// statement, so no tick is read after them.
-constexpr std::uint64_t kOperandKinds = 1ull << node::kLiteral | 1ull << node::kVariable |
-                                        1ull << node::kNameOrColumn | 1ull << node::kUnary |
-                                        1ull << node::kBinary | 1ull << node::kFusedNumberPush;
-// Statements that take a fraction of a microsecond: jumps and the fused
-// runs. The tick is read after every kCheapRun of them rather than after
-// each, which delays the end of a slice by far less than the coarse tick's
-// own lag.
-constexpr std::uint64_t kCheapKinds = 1ull << node::kJump | 1ull << node::kJumpUnlessTrue |
-                                      1ull << node::kFusedNumberBranch | 1ull << node::kFusedNumberAssign |
-                                      1ull << node::kFusedIncrement;
+// literal, variable, name, unary and binary operator. They run in bounded
+// time and a slice does not end inside a statement, so no tick is read
+// after them.
+constexpr std::uint32_t kOperandKinds = 1u << node::kLiteral | 1u << node::kVariable |
+                                        1u << node::kNameOrColumn | 1u << node::kUnary |
+                                        1u << node::kBinary;
+// Statements that take a fraction of a microsecond (jumps, fused steps)
+// read the tick after every kCheapRun of them rather than after each, which
+// delays the end of a slice by far less than the coarse tick's own lag.
+constexpr std::uint32_t kCheapKinds = 1u << node::kJump | 1u << node::kJumpUnlessTrue;
 constexpr std::uint32_t kCheapRun = 32;
-
-// The kind whose handler runs the node.
-inline std::uint8_t run_kind(const StatementNode* n) { return n->fused ? n->fused : n->kind; }
 
 // Runs statements from the session's node until the stop flag is set, the
 // deadline passes (after at least one statement) or the program ends. The
-// engine's hot path: one table call per node (none for the fused steps)
-// and a tick read per statement
-// that may take time. A jump that a statement leads to is taken in the same
-// step (one only, so that a loop of jumps still counts). The tick read is
-// the coarse one; ending the slice its lag early keeps the slice within its
-// budget.
+// engine's hot path: one table call per node, the fused steps run here
+// without one, and a tick read per statement that may take time. A jump
+// that a statement leads to is taken in the same step (one only, so that a
+// loop of jumps still counts). The tick read is the coarse one; ending the
+// slice its lag early keeps the slice within its budget.
 void run_statements(SessionRecord* s, std::uint32_t deadline) {
   use_session_format(s);
   g_interp.stop = 0;
@@ -56,27 +49,37 @@ void run_statements(SessionRecord* s, std::uint32_t deadline) {
   std::uint32_t cheap_left = kCheapRun;
   StatementNode* n = s->current_node;
   while (n) {
-    g_interp.node = n;
-    g_interp.line = n->line;
-    const std::uint8_t kind = run_kind(n);
-    // Only operand nodes see borrowed values (see arguments.h).
-    const bool operand = kOperandKinds >> kind & 1;
-    if (!operand) argument_copy_borrowed(s->arguments);
-    switch (kind) {
-      // The fused steps run here without a call.
-      case node::kFusedNumberPush: n = run_fused_number_push(n); break;
-      case node::kFusedNumberBranch: n = run_fused_number_branch(n); break;
-      case node::kFusedNumberAssign: n = run_fused_number_assign(n); break;
-      case node::kFusedIncrement: n = run_fused_increment(n); break;
-      default: n = g_node_kinds[kind](); break;
+    bool cheap = true;
+    switch (n->fused) {
+      case fused_step::kNumberPush:
+        // An operand: the statement it belongs to follows.
+        n = run_fused_number_push(n);
+        if (g_interp.stop) goto stopped;
+        continue;
+      case fused_step::kNumberBranch: n = run_fused_number_branch(n); break;
+      case fused_step::kNumberAssign: n = run_fused_number_assign(n); break;
+      case fused_step::kIncrement: n = run_fused_increment(n); break;
+      default: {
+        g_interp.node = n;
+        g_interp.line = n->line;
+        const std::uint8_t kind = n->kind;
+        // Only operand nodes see borrowed values (see arguments.h).
+        const bool operand = kOperandKinds >> kind & 1;
+        if (!operand) argument_copy_borrowed(s->arguments);
+        n = g_node_kinds[kind]();
+        if (g_interp.stop) goto stopped;
+        if (operand) continue;
+        cheap = kCheapKinds >> kind & 1;
+        break;
+      }
     }
     if (g_interp.stop) break;
-    if (operand) continue;
     if (n && n->kind == node::kJump) n = node_a(n);
-    if ((kCheapKinds >> kind & 1) && --cheap_left) continue;
+    if (cheap && --cheap_left) continue;
     cheap_left = kCheapRun;
     if (tick_reached(clock_tick_coarse(), last_tick)) break;
   }
+stopped:
   argument_copy_borrowed(s->arguments);
   s->current_node = n;
   g_interp.node = nullptr;

@@ -46,36 +46,71 @@ inline TypeWord number_result_type(bool comparison, TypeWord lt, TypeWord rt) {
   return comparison ? kPlainBoolean : lt == kPlainFloat || rt == kPlainFloat ? kPlainFloat : kPlainInteger;
 }
 
-// The bytes of a non-NULL number result (a comparison's truth in the first).
-[[gnu::always_inline]] inline std::uint64_t number_result_image(OperatorWord op, bool comparison,
-                                                                const ValueRecord* left,
-                                                                const ValueRecord* right) {
+// A number operator, decoded: the arithmetic ones and the comparisons with
+// their negated forms ("not greater" is <=).
+enum class NumberOp : std::uint8_t {
+  kAdd, kSubtract, kMultiply, kGreater, kLess, kEqual, kNotGreater, kNotLess, kNotEqual
+};
+
+// The operator of a word that number_arithmetic or number_comparison accepts.
+// Comparison codes past 3 compare for equality, as the general comparison
+// does once no operand is NULL.
+inline NumberOp decode_number_op(OperatorWord op) {
   const unsigned code = op_code(op);
-  const bool floats = left->type == kPlainFloat || right->type == kPlainFloat;
-  if (comparison) {
-    // The order of the general comparison: a NaN counts the left as greater.
-    int order;
-    if (floats) {
-      const double a = number_of(left), b = number_of(right);
-      order = a < b ? -1 : 1 - (a == b);
-    } else {
-      const std::int32_t a = integer_of(left), b = integer_of(right);
-      order = (a > b) - (a < b);
+  if (op_group(op) == kArithmetic)
+    return code == 1 ? NumberOp::kAdd : code == 2 ? NumberOp::kSubtract : NumberOp::kMultiply;
+  const bool negated = op_negated(op);
+  if (code == 1) return negated ? NumberOp::kNotGreater : NumberOp::kGreater;
+  if (code == 2) return negated ? NumberOp::kNotLess : NumberOp::kLess;
+  return negated ? NumberOp::kNotEqual : NumberOp::kEqual;
+}
+
+inline bool compares(NumberOp op) { return op >= NumberOp::kGreater; }
+
+// The bytes of a non-NULL number result (a comparison's truth in the first).
+[[gnu::always_inline]] inline std::uint64_t number_image(NumberOp op, const ValueRecord* left,
+                                                         const ValueRecord* right) {
+  if (left->type == kPlainInteger && right->type == kPlainInteger) {
+    // 64-bit arithmetic cut to 32 bits: integers wrap around.
+    const std::int32_t a = integer_of(left), b = integer_of(right);
+    const std::uint64_t ua = static_cast<std::uint64_t>(std::int64_t{a});
+    const std::uint64_t ub = static_cast<std::uint64_t>(std::int64_t{b});
+    switch (op) {
+      case NumberOp::kAdd: return static_cast<std::uint32_t>(ua + ub);
+      case NumberOp::kSubtract: return static_cast<std::uint32_t>(ua - ub);
+      case NumberOp::kMultiply: return static_cast<std::uint32_t>(ua * ub);
+      case NumberOp::kGreater: return a > b;
+      case NumberOp::kLess: return a < b;
+      case NumberOp::kEqual: return a == b;
+      case NumberOp::kNotGreater: return a <= b;
+      case NumberOp::kNotLess: return a >= b;
+      case NumberOp::kNotEqual: return a != b;
     }
-    const std::uint8_t truth = code == 1 ? order > 0 : code == 2 ? order < 0 : order == 0;
-    return op_negated(op) ? kTruthNot[truth] : truth;
   }
-  if (floats) {
-    const double a = number_of(left), b = number_of(right);
-    const double x = code == 1 ? a + b : code == 2 ? a - b : a * b;
-    std::uint64_t bits;
-    std::memcpy(&bits, &x, 8);
-    return bits;
+  const double a = number_of(left), b = number_of(right);
+  double x;
+  switch (op) {
+    case NumberOp::kAdd: x = a + b; break;
+    case NumberOp::kSubtract: x = a - b; break;
+    case NumberOp::kMultiply: x = a * b; break;
+    // The order of the general comparison: a NaN counts the left as greater.
+    case NumberOp::kGreater: return !(a < b) && !(a == b);
+    case NumberOp::kLess: return a < b;
+    case NumberOp::kEqual: return a == b;
+    case NumberOp::kNotGreater: return a < b || a == b;
+    case NumberOp::kNotLess: return !(a < b);
+    case NumberOp::kNotEqual: return !(a == b);
+    default: x = 0; break;
   }
-  // 64-bit arithmetic cut to 32 bits: integers wrap around.
-  const std::uint64_t a = static_cast<std::uint64_t>(std::int64_t{integer_of(left)});
-  const std::uint64_t b = static_cast<std::uint64_t>(std::int64_t{integer_of(right)});
-  return static_cast<std::uint32_t>(code == 1 ? a + b : code == 2 ? a - b : a * b);
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, 8);
+  return bits;
+}
+
+// number_image of an operator word.
+[[gnu::always_inline]] inline std::uint64_t number_result_image(OperatorWord op, const ValueRecord* left,
+                                                                const ValueRecord* right) {
+  return number_image(decode_number_op(op), left, right);
 }
 
 // Makes v (an inline record) the number result: type, NULL flag and bytes.

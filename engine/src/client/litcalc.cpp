@@ -417,7 +417,7 @@ namespace {
     image = value_compare_op(op, balanced, left->null, left->data(), balanced, right->null, right->data(), nullptr);
     null = 0;
   } else if (comparison || !null) {
-    image = number_result_image(op, comparison, left, right);
+    image = number_result_image(op, left, right);
   }
   ValueRecord* v;
   if (left->owner == kValueOwned) {
@@ -484,7 +484,7 @@ ValueRecord* literal_binary_op(OperatorWord op, ValueRecord* left, ValueRecord* 
   }
   clear_last_conversion_code();
   const TypeWord result = number_result_type(comparison, lt, rt);
-  const std::uint64_t image = null ? 0 : number_result_image(op, comparison, left, right);
+  const std::uint64_t image = null ? 0 : number_result_image(op, left, right);
   set_number_result(v, result, comparison ? 0 : (left->null > right->null ? left->null : right->null), image);
   if (!other) return v;
 #ifndef BRENVOX_SYSTEM_MALLOC

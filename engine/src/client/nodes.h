@@ -23,9 +23,12 @@ struct StatementNode {
   std::uint8_t kind;
   std::uint8_t opcode;
   std::uint16_t line;
-  // Run time only: the fused kind that runs this node and the few after it
-  // as one step (see engine/runtime/interp/fused_nodes.h); 0: none.
+  // Run time only: the fused step that runs this node and the few after it
+  // (see engine/runtime/interp/fused_nodes.h), 0: none; what the step keeps
+  // of its nodes.
   std::uint8_t fused;
+  std::uint8_t fused_op;
+  std::uint8_t fused_flags;
   // Operand A: a pointer, a number, an operator word, or a statement
   // attribute pair (16-bit count in the low half, 8-bit flag in the third
   // byte). Pointer-sized so that it can hold a pointer on this host.
@@ -46,10 +49,6 @@ constexpr std::uint8_t kReturn = 12, kExecute = 13, kVariable = 14, kCursorColum
 constexpr std::uint8_t kNameOrColumn = 16, kUnary = 17, kBinary = 18, kDiscard = 19;
 constexpr std::uint8_t kCast = 20, kArgument = 21, kRemote = 22, kSql = 24, kDatabase = 25;
 constexpr std::uint8_t kSwitchHead = 26;
-// Run time only, never compiled: the fused kinds.
-constexpr std::uint8_t kFusedNumberPush = 32, kFusedNumberBranch = 33, kFusedNumberAssign = 34;
-constexpr std::uint8_t kFusedIncrement = 35;
-constexpr std::uint8_t kRunKinds = 36;
 }  // namespace node
 
 inline std::uintptr_t attribute_pair(std::uint16_t count, std::uint8_t flag) {
