@@ -23,14 +23,6 @@ void copy_in_place(ValueRecord*& slot) {
   if (is_borrowed(slot)) slot = value_copy(untagged(slot));
 }
 
-ValueRecord* take_slot(ArgumentStack* st, std::uint32_t i) {
-  copy_in_place(st->slots[i]);
-  ValueRecord* v = st->slots[i];
-  st->slots[i] = nullptr;
-  if (v && v->owner == kValueLent) v->owner = kValueOwned;
-  return v;
-}
-
 // Empties a slot: a borrowed record stays with its variable, a lent one
 // is owned again and released.
 void release_slot(ArgumentStack* st, std::uint32_t i) {
@@ -98,7 +90,7 @@ int argument_push_borrowed_slow(ValueRecord* value) {
 ValueRecord* argument_pop() {
   ArgumentStack* st = current_session()->arguments;
   if (!st || st->count == 0) return nullptr;
-  ValueRecord* v = take_slot(st, --st->count);
+  ValueRecord* v = argument_take_slot(st, --st->count);
   reset_if_empty(st);
   return v;
 }
@@ -135,11 +127,6 @@ std::uint32_t argument_top_type() {
   ArgumentStack* st = current_session()->arguments;
   if (!st || st->count == 0 || !st->slots[st->count - 1]) return 0;
   return untagged(st->slots[st->count - 1])->type;
-}
-
-void argument_set_base(std::uint32_t base) {
-  ArgumentStack* st = current_session()->arguments;
-  if (st && st->count) st->base = base;
 }
 
 void argument_stack_free(SessionRecord* s) {

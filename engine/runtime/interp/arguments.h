@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "engine/runtime/values/value.h"
+#include "engine/src/client/util.h"
 
 namespace brenvox {
 
@@ -71,6 +72,33 @@ inline ValueRecord* argument_pop_operand(ArgumentStack* st, bool* borrowed) {
   if (v && v->owner == kValueLent) v->owner = kValueOwned;
   return v;
 }
+// Takes the value of slot i (counted from the bottom, below count), leaving
+// the slot empty, as get_argument(i - base, 0) does: a borrowed value is
+// copied, a lent one is owned again.
+inline ValueRecord* argument_take_slot(ArgumentStack* st, std::uint32_t i) {
+  ValueRecord* v = st->slots[i];
+  st->slots[i] = nullptr;
+  const auto bits = reinterpret_cast<std::uintptr_t>(v);
+  if (bits & kArgumentBorrowedBit) return value_copy(reinterpret_cast<ValueRecord*>(bits & ~kArgumentBorrowedBit));
+  if (v && v->owner == kValueLent) v->owner = kValueOwned;
+  return v;
+}
+// As count calls of argument_pop on the session's stack (null when it has
+// none), giving the values in pushed order in out; null for each value the
+// stack lacks.
+inline void argument_pop_many(ArgumentStack* st, std::uint32_t count, ValueRecord** out) {
+  const std::uint32_t have = !st ? 0 : st->count < count ? st->count : count;
+  const std::uint32_t missing = count - have;
+  for (std::uint32_t i = 0; i < missing; ++i) out[i] = nullptr;
+  if (!have) return;
+  const std::uint32_t from = st->count - have;
+  for (std::uint32_t i = 0; i < have; ++i) out[missing + i] = argument_take_slot(st, from + i);
+  st->count = from;
+  if (from == 0) {
+    st->base = 0;
+    st->borrowed_from = kArgumentNoneBorrowed;
+  }
+}
 // Replaces every borrowed value of the stack by a copy.
 void argument_copy_borrowed_slots(ArgumentStack* st);
 inline void argument_copy_borrowed(ArgumentStack* st) {
@@ -82,8 +110,11 @@ void argument_drop_to_base();
 ValueRecord* get_argument(std::uint32_t n, int keep);
 // Storage type of the top value, 0 when none.
 std::uint32_t argument_top_type();
-// Sets the base of a stack that holds values (an empty stack keeps base 0).
-void argument_set_base(std::uint32_t base);
+// Sets the base of the session's stack (null when it has none) when it holds
+// values (an empty stack keeps base 0).
+inline void argument_set_base(ArgumentStack* st, std::uint32_t base) {
+  if (st && st->count) st->base = base;
+}
 // Base 0, every value released, the stack freed.
 void argument_stack_free(SessionRecord* s);
 

@@ -40,6 +40,21 @@ char* copy_text(const char* text) {
   return copy;
 }
 
+// True when no two of the parameters make symbols of one name (symbols keep
+// a name's first kNameMax characters).
+bool parameter_names_distinct(const NameNode* parameters) {
+  for (const NameNode* a = parameters; a; a = a->next) {
+    for (const NameNode* b = a->next; b; b = b->next) {
+      if (a->hash != b->hash) continue;
+      char left[kNameBuffer], right[kNameBuffer];
+      copy_name31(left, a->name);
+      copy_name31(right, b->name);
+      if (compare_nocase(left, right) == 0) return false;
+    }
+  }
+  return true;
+}
+
 void declare_parameter(const NameNode* p, ValueRecord* v) {
   if (v && v->storage() == SC_CURSOR) {
     if (symbol_declare_object(false, p->name, 0))
@@ -91,6 +106,7 @@ StatementNode* node_procedure() {
     if (current_token_kind() == tok::kComma) skip_token();
   }
   if (current_token_kind() == tok::kRParen) skip_token();
+  sym->parameter_names_distinct = ok && parameter_names_distinct(sym->parameters);
   unsigned returns = 0;
   if (current_token_kind() == tok::kReturns) {
     skip_token();
@@ -145,7 +161,7 @@ StatementNode* call_dal_procedure(SymbolRecord* procedure, StatementNode* call, 
     raise_error(err::kOutOfMemory);
     return call->next;
   }
-  for (std::uint32_t i = count; i > 0; --i) args[i - 1] = argument_pop();
+  argument_pop_many(st, count, args);
   auto release_args = [&](std::uint32_t from) {
     for (std::uint32_t i = from; i < count; ++i) value_release(args[i]);
     if (args != small) std::free(args);
@@ -155,21 +171,26 @@ StatementNode* call_dal_procedure(SymbolRecord* procedure, StatementNode* call, 
     raise_error(err::kCallStackOverflow);
     return call->next;
   }
-  st = current_session()->arguments;
   const std::uint32_t base = st ? st->count : 0;
   if (!frame_push(procedure, frame_word(base, depth), reinterpret_cast<std::uintptr_t>(call->next))) {
     release_args(0);
     return call->next;
   }
-  argument_set_base(base);
+  argument_set_base(st, base);
+  const bool fresh = procedure->parameter_names_distinct;
   std::uint32_t i = 0;
-  for (const NameNode* p = procedure->parameters; p; p = p->next, ++i)
-    declare_parameter(p, i < count ? args[i] : nullptr);
+  for (const NameNode* p = procedure->parameters; p; p = p->next, ++i) {
+    ValueRecord* v = i < count ? args[i] : nullptr;
+    if (fresh && !(v && v->storage() == SC_CURSOR))
+      frame_declare_fresh(p, kVariableKinds, p->word, v);
+    else
+      declare_parameter(p, v);
+  }
   release_args(i < count ? i : count);
   if (g_interp.stop) {
     // A parameter could not be made: the call does not happen.
     frame_pop(nullptr, nullptr);
-    argument_set_base(old_base);
+    argument_set_base(current_session()->arguments, old_base);
     return call->next;
   }
   frame_mark_parameters(procedure);
@@ -187,13 +208,13 @@ StatementNode* node_return() {
     std::uint32_t slot = st->base;
     for (const WordNode* w = top->routine ? top->routine->returns : nullptr; w && slot < st->count;
          w = w->next, ++slot) {
-      ValueRecord* v = get_argument(slot - st->base, 0);
+      ValueRecord* v = argument_take_slot(st, slot);
       st->slots[slot] = v ? value_convert(w->word, v) : nullptr;
     }
   }
   std::uintptr_t caller = 0, back = 0;
   frame_pop(&caller, &back);
-  argument_set_base(static_cast<std::uint32_t>(caller));
+  argument_set_base(current_session()->arguments, static_cast<std::uint32_t>(caller));
   if (!back) {
     g_interp.stop = 1;
     return nullptr;

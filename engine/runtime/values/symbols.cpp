@@ -233,7 +233,6 @@ void set_current_symbols(SymbolSpace* space) {
   g_space = space;
   symbols_changed(nullptr);
 }
-SymbolSpace* current_symbols() { return g_space; }
 
 namespace {
 
@@ -410,6 +409,33 @@ SymbolRecord* symbol_declare_named(const NameNode* name, std::uint32_t kind, Typ
   return declare_variable(false, s, type, initial, nullptr);
 }
 
+SymbolRecord* frame_declare_fresh(const NameNode* name, std::uint32_t kind, TypeWord type,
+                                  ValueRecord* initial) {
+  SymbolFrame* frame = g_space ? g_space->top : nullptr;
+  if (!frame || !g_space->globals) return symbol_declare_named(name, kind, type, initial);
+  SymbolRecord* s = symbol_alloc();
+  if (!s) {
+    value_raise(err::kOutOfMemory);
+    value_release(initial);
+    return nullptr;
+  }
+  std::memcpy(s->name, name->name, kNameBuffer);
+  s->name[kNameMax] = '\0';
+  s->kind = kind;
+  s->hash = name->hash;
+  s->type = type;
+  if (initial) {
+    ValueRecord* v = value_convert(type, initial);
+    if (v && v->shared()) v = value_copy(v);
+    s->value = v;
+  }
+  const unsigned chain = s->hash % kFrameChains;
+  s->next = frame->chains[chain];
+  frame->chains[chain] = s;
+  frame->used_chains |= std::uint64_t{1} << chain;
+  return s;
+}
+
 SymbolRecord* symbol_declare_object(bool global, const char* name, std::uint32_t kind) {
   SymbolRecord* s = symbol_new(name, kind | kSymCursor);
   if (!s) return nullptr;
@@ -429,11 +455,11 @@ SymbolRecord* builtin_register(const char* name, void* handler) {
 
 int symbol_insert(bool global, SymbolRecord* symbol) { return place(global, symbol); }
 
-int symbol_free(SymbolRecord* s, bool check) {
-  if (check && !symbol_free_checked_refusal(s)) return 0;
-  if (is_variable(s)) {
-    value_release(s->value);
-  } else if (is_routine(s)) {
+namespace {
+
+// symbol_free without checks of a symbol that is not a variable.
+void free_other_symbol(SymbolRecord* s) {
+  if (is_routine(s)) {
     if ((s->kind & kSymConversion) && g_hooks.conversion_map_forget) g_hooks.conversion_map_forget(s);
     if (s->kind & kSymOwnsRoutine) {
       if (g_hooks.free_unit_name) g_hooks.free_unit_name(s->handler);
@@ -445,6 +471,23 @@ int symbol_free(SymbolRecord* s, bool check) {
     if (g_hooks.cursor_close) g_hooks.cursor_close(s);
   }
   symbol_release(s);
+}
+
+// A variable, the common case when a frame goes, costs no call.
+inline void free_unchecked(SymbolRecord* s) {
+  if (is_variable(s)) {
+    value_release(s->value);
+    symbol_release(s);
+  } else {
+    free_other_symbol(s);
+  }
+}
+
+}  // namespace
+
+int symbol_free(SymbolRecord* s, bool check) {
+  if (check && !symbol_free_checked_refusal(s)) return 0;
+  free_unchecked(s);
   return 1;
 }
 
@@ -606,7 +649,7 @@ void frame_pop(std::uintptr_t* word1, std::uintptr_t* word2) {
     SymbolRecord*& chain = f->chains[__builtin_ctzll(used)];
     while (chain) {
       SymbolRecord* n = chain->next;
-      symbol_free(chain, false);
+      free_unchecked(chain);
       chain = n;
     }
   }

@@ -44,6 +44,9 @@ struct SymbolRecord {
   WordNode* returns;       // procedures
   std::uint32_t hash;
   std::uint64_t parameters_serial;  // procedures: see frame_mark_parameters
+  // Procedures: no two parameters make symbols of one name, so a call can
+  // declare them into its new frame without searching it.
+  bool parameter_names_distinct;
 };
 
 constexpr unsigned kFrameChains = 37;
@@ -91,7 +94,6 @@ struct SymbolHooks {
 
 void set_symbol_hooks(const SymbolHooks& hooks);
 void set_current_symbols(SymbolSpace* space);
-SymbolSpace* current_symbols();
 
 GlobalSymbolTable* global_symtab_new();
 void global_symtab_free(GlobalSymbolTable* table);
@@ -108,6 +110,8 @@ extern SymbolSpace* space;
 extern std::uint64_t globals_epoch;
 extern std::uint64_t stamp;
 }  // namespace symbol_lookup_state
+
+inline SymbolSpace* current_symbols() { return symbol_lookup_state::space; }
 
 // symbol_find_cached (below) when the cache holds no part of the answer.
 SymbolRecord* symbol_find_cached_refresh(const char* name, SymbolCache& cache);
@@ -145,6 +149,12 @@ SymbolRecord* symbol_declare(bool global, const char* name, std::uint32_t kind, 
 // the node keeps: a procedure's parameters are declared on every call.
 SymbolRecord* symbol_declare_named(const NameNode* name, std::uint32_t kind, TypeWord type,
                                    ValueRecord* initial);
+// symbol_declare_named into the top frame, which holds no symbol of that
+// name (a call's parameters of distinct names, in the frame the call has
+// just pushed): no search for a symbol to replace. The frame keeps its
+// serial: the caller gives it one (frame_mark_parameters) before any lookup.
+SymbolRecord* frame_declare_fresh(const NameNode* name, std::uint32_t kind, TypeWord type,
+                                  ValueRecord* initial);
 SymbolRecord* symbol_declare_object(bool global, const char* name, std::uint32_t kind);
 SymbolRecord* sysvar_declare_int(const char* name, std::uint32_t kind, std::int32_t value);
 SymbolRecord* builtin_register(const char* name, void* handler);
