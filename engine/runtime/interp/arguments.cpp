@@ -90,7 +90,7 @@ int argument_push_borrowed_slow(ValueRecord* value) {
 ValueRecord* argument_pop() {
   ArgumentStack* st = current_session()->arguments;
   if (!st || st->count == 0) return nullptr;
-  ValueRecord* v = argument_take_slot(st, --st->count);
+  ValueRecord* v = argument_take(st->slots[--st->count]);
   reset_if_empty(st);
   return v;
 }

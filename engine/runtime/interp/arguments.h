@@ -72,12 +72,11 @@ inline ValueRecord* argument_pop_operand(ArgumentStack* st, bool* borrowed) {
   if (v && v->owner == kValueLent) v->owner = kValueOwned;
   return v;
 }
-// Takes the value of slot i (counted from the bottom, below count), leaving
-// the slot empty, as get_argument(i - base, 0) does: a borrowed value is
-// copied, a lent one is owned again.
-inline ValueRecord* argument_take_slot(ArgumentStack* st, std::uint32_t i) {
-  ValueRecord* v = st->slots[i];
-  st->slots[i] = nullptr;
+// Takes the value of a slot, leaving it empty, as get_argument(.., 0) does:
+// a borrowed value is copied, a lent one is owned again.
+inline ValueRecord* argument_take(ValueRecord*& slot) {
+  ValueRecord* v = slot;
+  slot = nullptr;
   const auto bits = reinterpret_cast<std::uintptr_t>(v);
   if (bits & kArgumentBorrowedBit) return value_copy(reinterpret_cast<ValueRecord*>(bits & ~kArgumentBorrowedBit));
   if (v && v->owner == kValueLent) v->owner = kValueOwned;
@@ -87,17 +86,19 @@ inline ValueRecord* argument_take_slot(ArgumentStack* st, std::uint32_t i) {
 // none), giving the values in pushed order in out; null for each value the
 // stack lacks.
 inline void argument_pop_many(ArgumentStack* st, std::uint32_t count, ValueRecord** out) {
-  const std::uint32_t have = !st ? 0 : st->count < count ? st->count : count;
+  const std::uint32_t top = st ? st->count : 0;
+  const std::uint32_t have = top < count ? top : count;
   const std::uint32_t missing = count - have;
   for (std::uint32_t i = 0; i < missing; ++i) out[i] = nullptr;
   if (!have) return;
-  const std::uint32_t from = st->count - have;
-  for (std::uint32_t i = 0; i < have; ++i) out[missing + i] = argument_take_slot(st, from + i);
+  const std::uint32_t from = top - have;
   st->count = from;
   if (from == 0) {
     st->base = 0;
     st->borrowed_from = kArgumentNoneBorrowed;
   }
+  ValueRecord** slots = st->slots + from;
+  for (std::uint32_t i = 0; i < have; ++i) out[missing + i] = argument_take(slots[i]);
 }
 // Replaces every borrowed value of the stack by a copy.
 void argument_copy_borrowed_slots(ArgumentStack* st);

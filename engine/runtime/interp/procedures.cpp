@@ -55,6 +55,12 @@ bool parameter_names_distinct(const NameNode* parameters) {
   return true;
 }
 
+bool any_cursor(ValueRecord* const* values, std::uint32_t count) {
+  for (std::uint32_t i = 0; i < count; ++i)
+    if (values[i] && values[i]->storage() == SC_CURSOR) return true;
+  return false;
+}
+
 void declare_parameter(const NameNode* p, ValueRecord* v) {
   if (v && v->storage() == SC_CURSOR) {
     if (symbol_declare_object(false, p->name, 0))
@@ -172,28 +178,35 @@ StatementNode* call_dal_procedure(SymbolRecord* procedure, StatementNode* call, 
     return call->next;
   }
   const std::uint32_t base = st ? st->count : 0;
-  if (!frame_push(procedure, frame_word(base, depth), reinterpret_cast<std::uintptr_t>(call->next))) {
-    release_args(0);
-    return call->next;
+  const std::uintptr_t word1 = frame_word(base, depth);
+  const auto back = reinterpret_cast<std::uintptr_t>(call->next);
+  const SymbolSpace* space = current_symbols();
+  const bool plain = procedure->parameter_names_distinct && space && space->globals && !any_cursor(args, count);
+  if (plain) {
+    if (!frame_push_call(procedure, word1, back, args, count, kVariableKinds)) {
+      release_args(0);
+      return call->next;
+    }
+    release_args(count);
+    argument_set_base(st, base);
+  } else {
+    if (!frame_push(procedure, word1, back)) {
+      release_args(0);
+      return call->next;
+    }
+    argument_set_base(st, base);
+    std::uint32_t i = 0;
+    for (const NameNode* p = procedure->parameters; p; p = p->next, ++i)
+      declare_parameter(p, i < count ? args[i] : nullptr);
+    release_args(i < count ? i : count);
   }
-  argument_set_base(st, base);
-  const bool fresh = procedure->parameter_names_distinct;
-  std::uint32_t i = 0;
-  for (const NameNode* p = procedure->parameters; p; p = p->next, ++i) {
-    ValueRecord* v = i < count ? args[i] : nullptr;
-    if (fresh && !(v && v->storage() == SC_CURSOR))
-      frame_declare_fresh(p, kVariableKinds, p->word, v);
-    else
-      declare_parameter(p, v);
-  }
-  release_args(i < count ? i : count);
   if (g_interp.stop) {
     // A parameter could not be made: the call does not happen.
     frame_pop(nullptr, nullptr);
     argument_set_base(current_session()->arguments, old_base);
     return call->next;
   }
-  frame_mark_parameters(procedure);
+  if (!plain) frame_mark_parameters(procedure);
   return static_cast<ProcedureCodeEntry*>(procedure->body)->body;
 }
 
@@ -208,7 +221,7 @@ StatementNode* node_return() {
     std::uint32_t slot = st->base;
     for (const WordNode* w = top->routine ? top->routine->returns : nullptr; w && slot < st->count;
          w = w->next, ++slot) {
-      ValueRecord* v = argument_take_slot(st, slot);
+      ValueRecord* v = argument_take(st->slots[slot]);
       st->slots[slot] = v ? value_convert(w->word, v) : nullptr;
     }
   }

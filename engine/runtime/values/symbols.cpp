@@ -42,25 +42,22 @@ SymbolRecord* g_spare_symbols = nullptr;
 unsigned g_spare_symbol_count = 0;
 #endif
 
-// A zeroed frame.
+// A frame whose chains are empty and unused; frame_push sets the rest.
 SymbolFrame* frame_alloc() {
 #ifndef BRENVOX_SYSTEM_MALLOC
   if (SymbolFrame* f = g_spare_frames) {
     g_spare_frames = f->previous;
     --g_spare_frame_count;
-    f->previous = nullptr;
-    return f;  // frame_pop left its chains empty
+    return f;
   }
 #endif
   return static_cast<SymbolFrame*>(std::calloc(1, sizeof(SymbolFrame)));
 }
 
-// f's chains are empty.
+// f's chains are empty and unused.
 void frame_release(SymbolFrame* f) {
 #ifndef BRENVOX_SYSTEM_MALLOC
   if (g_spare_frame_count < kSpareLimit) {
-    f->serial = f->used_chains = f->word1 = f->word2 = 0;
-    f->routine = nullptr;
     f->previous = g_spare_frames;
     g_spare_frames = f;
     ++g_spare_frame_count;
@@ -70,17 +67,23 @@ void frame_release(SymbolFrame* f) {
   std::free(f);
 }
 
-// A zeroed symbol record.
-SymbolRecord* symbol_alloc() {
+// A symbol record, its fields to be set.
+SymbolRecord* symbol_alloc_raw() {
 #ifndef BRENVOX_SYSTEM_MALLOC
   if (SymbolRecord* s = g_spare_symbols) {
     g_spare_symbols = s->next;
     --g_spare_symbol_count;
-    std::memset(static_cast<void*>(s), 0, sizeof(SymbolRecord));
     return s;
   }
 #endif
-  return static_cast<SymbolRecord*>(std::calloc(1, sizeof(SymbolRecord)));
+  return static_cast<SymbolRecord*>(std::malloc(sizeof(SymbolRecord)));
+}
+
+// A zeroed symbol record.
+SymbolRecord* symbol_alloc() {
+  SymbolRecord* s = symbol_alloc_raw();
+  if (s) std::memset(static_cast<void*>(s), 0, sizeof(SymbolRecord));
+  return s;
 }
 
 void symbol_release(SymbolRecord* s) {
@@ -236,6 +239,13 @@ void set_current_symbols(SymbolSpace* space) {
 
 namespace {
 
+// What a new variable of that type holds, given initial (consumed).
+ValueRecord* initial_value(TypeWord type, ValueRecord* initial) {
+  if (!initial) return nullptr;
+  ValueRecord* v = value_convert(type, initial);
+  return v && v->shared() ? value_copy(v) : v;
+}
+
 // Gives a new variable symbol its type and value and places it.
 SymbolRecord* declare_variable(bool global, SymbolRecord* s, TypeWord type, ValueRecord* initial,
                                AssignHook hook) {
@@ -245,11 +255,7 @@ SymbolRecord* declare_variable(bool global, SymbolRecord* s, TypeWord type, Valu
   }
   s->type = type;
   s->assign_hook = hook;
-  if (initial) {
-    ValueRecord* v = value_convert(type, initial);
-    if (v && v->shared()) v = value_copy(v);
-    s->value = v;
-  }
+  s->value = initial_value(type, initial);
   return place(global, s) ? s : nullptr;
 }
 
@@ -409,33 +415,6 @@ SymbolRecord* symbol_declare_named(const NameNode* name, std::uint32_t kind, Typ
   return declare_variable(false, s, type, initial, nullptr);
 }
 
-SymbolRecord* frame_declare_fresh(const NameNode* name, std::uint32_t kind, TypeWord type,
-                                  ValueRecord* initial) {
-  SymbolFrame* frame = g_space ? g_space->top : nullptr;
-  if (!frame || !g_space->globals) return symbol_declare_named(name, kind, type, initial);
-  SymbolRecord* s = symbol_alloc();
-  if (!s) {
-    value_raise(err::kOutOfMemory);
-    value_release(initial);
-    return nullptr;
-  }
-  std::memcpy(s->name, name->name, kNameBuffer);
-  s->name[kNameMax] = '\0';
-  s->kind = kind;
-  s->hash = name->hash;
-  s->type = type;
-  if (initial) {
-    ValueRecord* v = value_convert(type, initial);
-    if (v && v->shared()) v = value_copy(v);
-    s->value = v;
-  }
-  const unsigned chain = s->hash % kFrameChains;
-  s->next = frame->chains[chain];
-  frame->chains[chain] = s;
-  frame->used_chains |= std::uint64_t{1} << chain;
-  return s;
-}
-
 SymbolRecord* symbol_declare_object(bool global, const char* name, std::uint32_t kind) {
   SymbolRecord* s = symbol_new(name, kind | kSymCursor);
   if (!s) return nullptr;
@@ -457,9 +436,16 @@ int symbol_insert(bool global, SymbolRecord* symbol) { return place(global, symb
 
 namespace {
 
+void free_frame_symbols(SymbolFrame* f);
+
 // symbol_free without checks of a symbol that is not a variable.
 void free_other_symbol(SymbolRecord* s) {
   if (is_routine(s)) {
+    while (SymbolFrame* f = s->kept_frames) {
+      s->kept_frames = f->previous;
+      free_frame_symbols(f);
+      frame_release(f);
+    }
     if ((s->kind & kSymConversion) && g_hooks.conversion_map_forget) g_hooks.conversion_map_forget(s);
     if (s->kind & kSymOwnsRoutine) {
       if (g_hooks.free_unit_name) g_hooks.free_unit_name(s->handler);
@@ -481,6 +467,20 @@ inline void free_unchecked(SymbolRecord* s) {
   } else {
     free_other_symbol(s);
   }
+}
+
+// Frees the symbols of a frame that is off the stack; its chains are then
+// empty and unused.
+void free_frame_symbols(SymbolFrame* f) {
+  for (std::uint64_t used = f->used_chains; used; used &= used - 1) {
+    SymbolRecord*& chain = f->chains[__builtin_ctzll(used)];
+    while (chain) {
+      SymbolRecord* n = chain->next;
+      free_unchecked(chain);
+      chain = n;
+    }
+  }
+  f->used_chains = 0;
 }
 
 }  // namespace
@@ -630,6 +630,102 @@ int frame_push(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2
   f->word1 = word1;
   f->word2 = word2;
   f->routine = routine;
+  f->parameter_frame = false;
+  g_space->top = f;
+  ++g_stamp;
+  return 1;
+}
+
+namespace {
+
+constexpr std::uint32_t kKeptFrameLimit = 64;
+
+// A new variable symbol for a parameter, linked into f; null after raising.
+SymbolRecord* new_parameter(SymbolFrame* f, const NameNode* p, std::uint32_t kind, ValueRecord* initial) {
+  SymbolRecord* s = symbol_alloc_raw();
+  if (!s) {
+    value_raise(err::kOutOfMemory);
+    value_release(initial);
+    return nullptr;
+  }
+  // Every field is set here: a spare record is not zeroed first.
+  std::memcpy(s->name, p->name, kNameBuffer);
+  s->name[kNameMax] = '\0';
+  s->kind = kind;
+  s->type = p->word;
+  s->handler = nullptr;
+  s->value = initial_value(p->word, initial);
+  s->cursor = 0;
+  s->cursor_mode = 0;
+  s->body = nullptr;
+  s->assign_hook = nullptr;
+  s->parameters = nullptr;
+  s->returns = nullptr;
+  s->hash = p->hash;
+  s->parameters_serial = 0;
+  s->parameter_names_distinct = false;
+  s->kept_frames = nullptr;
+  s->kept_frame_count = 0;
+  s->next_parameter = nullptr;
+  const unsigned chain = s->hash % kFrameChains;
+  s->next = f->chains[chain];
+  f->chains[chain] = s;
+  f->used_chains |= std::uint64_t{1} << chain;
+  return s;
+}
+
+// A frame for a call of routine holding its parameters, declared or kept
+// from a finished call; null after raising. A frame that misses a parameter
+// symbol is not one to keep.
+SymbolFrame* parameter_frame(SymbolRecord* routine, ValueRecord* const* values, std::uint32_t count,
+                             std::uint32_t kind) {
+  std::uint32_t i = 0;
+  if (SymbolFrame* f = routine->kept_frames) {
+    routine->kept_frames = f->previous;
+    --routine->kept_frame_count;
+    for (SymbolRecord* s = f->first_parameter; s; s = s->next_parameter, ++i)
+      s->value = initial_value(s->type, i < count ? values[i] : nullptr);
+    f->parameter_frame = true;
+    return f;
+  }
+  SymbolFrame* f = frame_alloc();
+  if (!f) {
+    value_raise(err::kCallStackOverflow);
+    return nullptr;
+  }
+  f->parameter_frame = true;
+  SymbolRecord** link = &f->first_parameter;
+  for (const NameNode* p = routine->parameters; p; p = p->next, ++i) {
+    if (SymbolRecord* s = new_parameter(f, p, kind, i < count ? values[i] : nullptr)) {
+      *link = s;
+      link = &s->next_parameter;
+    } else {
+      f->parameter_frame = false;
+    }
+  }
+  *link = nullptr;
+  return f;
+}
+
+}  // namespace
+
+int frame_push_call(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2,
+                    ValueRecord* const* values, std::uint32_t count, std::uint32_t kind) {
+  if (!g_space) {
+    value_raise(err::kCallStackOverflow);
+    return 0;
+  }
+  SymbolFrame* f = parameter_frame(routine, values, count, kind);
+  if (!f) return 0;
+  std::uint32_t parameters = 0;
+  for (const NameNode* p = routine->parameters; p && parameters < count; p = p->next) ++parameters;
+  for (std::uint32_t i = parameters; i < count; ++i) value_release(values[i]);
+  f->previous = g_space->top;
+  f->word1 = word1;
+  f->word2 = word2;
+  f->routine = routine;
+  if (!routine->parameters_serial) routine->parameters_serial = ++g_serial_clock;
+  f->serial = routine->parameters_serial;
   g_space->top = f;
   ++g_stamp;
   return 1;
@@ -645,15 +741,21 @@ void frame_pop(std::uintptr_t* word1, std::uintptr_t* word2) {
   if (word2) *word2 = f->word2;
   g_space->top = f->previous;
   ++g_stamp;
-  for (std::uint64_t used = f->used_chains; used; used &= used - 1) {
-    SymbolRecord*& chain = f->chains[__builtin_ctzll(used)];
-    while (chain) {
-      SymbolRecord* n = chain->next;
-      free_unchecked(chain);
-      chain = n;
+  SymbolRecord* routine = f->routine;
+  if (f->parameter_frame && f->serial == routine->parameters_serial &&
+      routine->kept_frame_count < kKeptFrameLimit) {
+    // Still just the parameters the call declared: kept for the next call.
+    for (SymbolRecord* s = f->first_parameter; s; s = s->next_parameter) {
+      value_release(s->value);
+      s->value = nullptr;
     }
+    f->previous = routine->kept_frames;
+    routine->kept_frames = f;
+    ++routine->kept_frame_count;
+  } else {
+    free_frame_symbols(f);
+    frame_release(f);
   }
-  frame_release(f);
   if (word1) *word1 = g_space->top ? g_space->top->word1 : 0;
 }
 

@@ -27,6 +27,7 @@ enum SymbolKind : std::uint32_t {
 };
 
 struct SymbolRecord;
+struct SymbolFrame;
 using AssignHook = int (*)(SymbolRecord* symbol, ValueRecord* value);
 
 struct SymbolRecord {
@@ -47,6 +48,11 @@ struct SymbolRecord {
   // Procedures: no two parameters make symbols of one name, so a call can
   // declare them into its new frame without searching it.
   bool parameter_names_distinct;
+  // Procedures: frames of finished calls kept with their parameter symbols
+  // (linked through previous) for later calls to fill (see frame_push_call).
+  SymbolFrame* kept_frames;
+  std::uint32_t kept_frame_count;
+  SymbolRecord* next_parameter;  // parameter symbols: the next one of the call
 };
 
 constexpr unsigned kFrameChains = 37;
@@ -61,6 +67,9 @@ struct SymbolFrame {
   std::uint64_t used_chains;  // bit i: chains[i] has had a symbol
   std::uintptr_t word1, word2;  // the caller's: a base and a return node
   SymbolRecord* routine;
+  // Made by frame_push_call: its parameter symbols, in order.
+  bool parameter_frame;
+  SymbolRecord* first_parameter;
   SymbolRecord* chains[kFrameChains];
 };
 
@@ -149,12 +158,6 @@ SymbolRecord* symbol_declare(bool global, const char* name, std::uint32_t kind, 
 // the node keeps: a procedure's parameters are declared on every call.
 SymbolRecord* symbol_declare_named(const NameNode* name, std::uint32_t kind, TypeWord type,
                                    ValueRecord* initial);
-// symbol_declare_named into the top frame, which holds no symbol of that
-// name (a call's parameters of distinct names, in the frame the call has
-// just pushed): no search for a symbol to replace. The frame keeps its
-// serial: the caller gives it one (frame_mark_parameters) before any lookup.
-SymbolRecord* frame_declare_fresh(const NameNode* name, std::uint32_t kind, TypeWord type,
-                                  ValueRecord* initial);
 SymbolRecord* symbol_declare_object(bool global, const char* name, std::uint32_t kind);
 SymbolRecord* sysvar_declare_int(const char* name, std::uint32_t kind, std::int32_t value);
 SymbolRecord* builtin_register(const char* name, void* handler);
@@ -176,6 +179,16 @@ void frame_pop(std::uintptr_t* word1, std::uintptr_t* word2);
 // Gives the top frame, which a call of routine has just filled with the
 // routine's parameters in order and nothing else, the routine's serial.
 void frame_mark_parameters(SymbolRecord* routine);
+// frame_push, the parameters' declaration and frame_mark_parameters in one
+// step, for a routine whose parameter names are distinct, called with
+// values that are not cursors: parameter i becomes a variable of kind and
+// of the parameter's type holding values[i] (none from i = count on). On
+// success the values are consumed (any beyond the parameters released). 1;
+// 0 after raising when no frame could be made. A parameter that cannot be made raises and leaves
+// the rest declared, as separate declarations would. A finished call's frame
+// is kept with the routine and its symbols filled again by the next call.
+int frame_push_call(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2,
+                    ValueRecord* const* values, std::uint32_t count, std::uint32_t kind);
 
 // A new zeroed symbol record named name (31 characters at most).
 SymbolRecord* symbol_new(const char* name, std::uint32_t kind);
