@@ -675,11 +675,12 @@ SymbolRecord* new_parameter(SymbolFrame* f, const NameNode* p, std::uint32_t kin
 }
 
 // A frame for a call of routine holding its parameters, declared or kept
-// from a finished call; null after raising. A frame that misses a parameter
-// symbol is not one to keep.
+// from a finished call, and in *parameters their number; null after
+// raising. A frame that misses a parameter symbol is not one to keep.
 SymbolFrame* parameter_frame(SymbolRecord* routine, ValueRecord* const* values, std::uint32_t count,
-                             std::uint32_t kind) {
-  std::uint32_t i = 0;
+                             std::uint32_t kind, std::uint32_t* parameters) {
+  std::uint32_t& i = *parameters;
+  i = 0;
   if (SymbolFrame* f = routine->kept_frames) {
     routine->kept_frames = f->previous;
     --routine->kept_frame_count;
@@ -715,10 +716,9 @@ int frame_push_call(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t 
     value_raise(err::kCallStackOverflow);
     return 0;
   }
-  SymbolFrame* f = parameter_frame(routine, values, count, kind);
-  if (!f) return 0;
   std::uint32_t parameters = 0;
-  for (const NameNode* p = routine->parameters; p && parameters < count; p = p->next) ++parameters;
+  SymbolFrame* f = parameter_frame(routine, values, count, kind, &parameters);
+  if (!f) return 0;
   for (std::uint32_t i = parameters; i < count; ++i) value_release(values[i]);
   f->previous = g_space->top;
   f->word1 = word1;
