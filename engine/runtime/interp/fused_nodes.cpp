@@ -1,6 +1,7 @@
 #include "engine/runtime/interp/fused_nodes.h"
 
 #include "engine/api/base/names.h"
+#include "engine/runtime/interp/fused_loops.h"
 
 namespace brenvox {
 
@@ -58,6 +59,8 @@ void plan_fused_nodes(StatementNode* first) {
     else
       n->fused = fused_step::kNumberPush;
   }
+  for (StatementNode* n = first; n; n = n->next)
+    if (n->fused == fused_step::kNumberBranch) plan_fused_loop(n);
 }
 
 }  // namespace brenvox

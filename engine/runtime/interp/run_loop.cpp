@@ -2,6 +2,7 @@
 #include "engine/api/client/output_stream.h"
 #include "engine/api/client/session.h"
 #include "engine/runtime/interp/arguments.h"
+#include "engine/runtime/interp/fused_loops.h"
 #include "engine/runtime/interp/fused_nodes.h"
 #include "engine/runtime/values/symbols.h"
 #include "engine/runtime/interp/interp.h"
@@ -56,7 +57,15 @@ void run_statements(SessionRecord* s, std::uint32_t deadline) {
         n = run_fused_number_push(n);
         if (g_interp.stop) goto stopped;
         continue;
-      case fused_step::kNumberBranch: n = run_fused_number_branch(n); break;
+      case fused_step::kNumberBranch:
+        if (n->fused_flags & fused::kLoopHead) {
+          bool time_up = false;
+          n = run_fused_loop(n, last_tick, &time_up);
+          if (time_up) goto stopped;
+        } else {
+          n = run_fused_number_branch(n);
+        }
+        break;
       case fused_step::kNumberAssign: n = run_fused_number_assign(n); break;
       case fused_step::kIncrement: n = run_fused_increment(n); break;
       default: {
