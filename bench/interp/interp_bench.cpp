@@ -2,7 +2,7 @@
 // sums the integers 1 to 10,000,000, and a recursive fib(27). DAL runs
 // through the client API (compile, run, read the printed result); Lua runs
 // in an embedded state. After the runs the ratio DAL/Lua of each algorithm
-// is printed.
+// (best run against best run) is printed.
 #include <benchmark/benchmark.h>
 #include <brenvox/cl.h>
 
@@ -82,11 +82,17 @@ void bench_lua(benchmark::State& state, const char* program) {
   state.SetLabel(result);
 }
 
-// Keeps the mean time of every run for the ratios.
+// Keeps the best time of each benchmark's repetitions for the ratios: on a
+// shared machine the slower runs measure the neighbours.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration) continue;
+      double& best = seconds[r.run_name.function_name];
+      const double t = r.GetAdjustedRealTime();
+      if (best == 0 || t < best) best = t;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> seconds;
@@ -94,10 +100,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(bench_dal, sum, kDalSum)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(bench_lua, sum, kLuaSum)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(bench_dal, fib, kDalFib)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(bench_lua, fib, kLuaFib)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(bench_dal, sum, kDalSum)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(bench_lua, sum, kLuaSum)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(bench_dal, fib, kDalFib)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(bench_lua, fib, kLuaFib)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -85,7 +85,7 @@ struct Operation {
   const ValueRecord* right;
   SymbolRecord* left_symbol;  // when the left operand is a variable
   TypeWord type;              // of the result
-  std::uint64_t image() const { return number_image(op, left, right); }
+  [[gnu::always_inline]] std::uint64_t image() const { return number_image(op, left, right); }
 };
 
 [[gnu::always_inline]] inline bool resolve_operation(StatementNode* x, Operation* out) {

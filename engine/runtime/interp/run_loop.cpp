@@ -30,10 +30,11 @@ std::uint64_t g_format_clock = 0;
 constexpr std::uint32_t kOperandKinds = 1u << node::kLiteral | 1u << node::kVariable |
                                         1u << node::kNameOrColumn | 1u << node::kUnary |
                                         1u << node::kBinary;
-// Statements that take a fraction of a microsecond (jumps, fused steps)
-// read the tick after every kCheapRun of them rather than after each, which
-// delays the end of a slice by far less than the coarse tick's own lag.
-constexpr std::uint32_t kCheapKinds = 1u << node::kJump | 1u << node::kJumpUnlessTrue;
+// Statements that take a fraction of a microsecond (jumps, fused steps,
+// returns, calls that enter a DAL procedure) read the tick after every
+// kCheapRun of them rather than after each, which delays the end of a slice
+// by far less than the coarse tick's own lag.
+constexpr std::uint32_t kCheapKinds = 1u << node::kJump | 1u << node::kJumpUnlessTrue | 1u << node::kReturn;
 constexpr std::uint32_t kCheapRun = 32;
 
 // Runs statements from the session's node until the stop flag is set, the
@@ -75,10 +76,13 @@ void run_statements(SessionRecord* s, std::uint32_t deadline) {
         // Only operand nodes see borrowed values (see arguments.h).
         const bool operand = kOperandKinds >> kind & 1;
         if (!operand) argument_copy_borrowed(s->arguments);
+        StatementNode* const ran = n;
         n = g_node_kinds[kind]();
         if (g_interp.stop) goto stopped;
         if (operand) continue;
-        cheap = kCheapKinds >> kind & 1;
+        // A call that went on to anything but the next node entered a DAL
+        // procedure; a built-in's call may take any time.
+        cheap = (kCheapKinds >> kind & 1) || (kind == node::kCall && n != ran->next);
         break;
       }
     }

@@ -15,6 +15,7 @@ TEST_F(Slicing, EndlessLoopsReturnWithinTheWait) {
       "integer i = 0;\nwhile (1) i++;\n",
       "float s = 0;\ninteger i;\nfor (i = 1; i > 0; i = i + 0) s = s + i * 2;\n",
       "float s = 0;\ninteger i = 0;\nwhile (i >= 0) s = s + i;\n",
+      "procedure p(n) returns integer; { return n + 1; } end procedure p;\ninteger i = 0;\nwhile (1) i = p(i);\n",
   };
   for (const char* program : programs) {
     SCOPED_TRACE(program);
