@@ -97,7 +97,7 @@ struct Operation {
   out->right = plain_operand(y, &right_symbol);
   if (!out->right) return false;
   out->op = static_cast<NumberOp>(x->fused_op);
-  out->type = compares(out->op) ? kPlainBoolean : number_result_type(false, out->left->type, out->right->type);
+  out->type = number_result_type(compares(out->op), out->left->type, out->right->type);
   return true;
 }
 
