@@ -1,4 +1,5 @@
 #include "engine/compiler/newcomp.h"
+#include "engine/wire/opcodes.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -120,7 +121,6 @@ void reset_state() {
   s = CompileState{};
 }
 
-constexpr std::uint8_t kOpCommit = 86, kOpRollback = 87, kOpBegin = 88;
 
 void unsupported_statement() { compile_syntax_error(err::kIncorrectSyntax); }
 
@@ -571,7 +571,7 @@ void compile_statement() {
   if (t.kind == tok::kSecondary) {
     switch (t.sub) {
       case sec::kError: return compile_error_statement();
-      case sec::kVarduneCtl: return compile_control_statement(79);
+      case sec::kVarduneCtl: return compile_control_statement(op::kControlParameters);
       case sec::kRemote: return compile_remote();
       case sec::kGlobal: return compile_declare();
       case sec::kLocal: return compile_assignment();
@@ -582,7 +582,7 @@ void compile_statement() {
       case sec::kRevoke: return compile_revoke();
       case sec::kRename: return compile_rename();
       case sec::kAlter: return ddl_alter_statement();
-      case sec::kBegin: return compile_transaction(kOpBegin);
+      case sec::kBegin: return compile_transaction(op::kBegin);
       case sec::kServer: return sql_server_statement(true);
       case sec::kTrans: return sql_server_statement(false);
       case sec::kComment: return compile_comment();
@@ -602,8 +602,8 @@ void compile_statement() {
     case tok::kPrintAll: return compile_printall();
     case tok::kPrintInfo: return compile_printinfo();
     case tok::kPrintRow: return compile_printrow();
-    case tok::kPrintCtl: return compile_control_statement(78);
-    case tok::kErrorCtl: return compile_control_statement(77);
+    case tok::kPrintCtl: return compile_control_statement(op::kPrintCtl);
+    case tok::kErrorCtl: return compile_control_statement(op::kErrorCtl);
     case tok::kDeclare: return compile_declare();
     case tok::kOpen: return compile_open();
     case tok::kClose: return compile_close();
@@ -611,8 +611,8 @@ void compile_statement() {
     case tok::kDescribe: return compile_describe();
     case tok::kFetch: return compile_fetch();
     case tok::kDeselect: return compile_deselect();
-    case tok::kCommit: return compile_transaction(kOpCommit);
-    case tok::kRollback: return compile_transaction(kOpRollback);
+    case tok::kCommit: return compile_transaction(op::kCommit);
+    case tok::kRollback: return compile_transaction(op::kRollback);
     case tok::kSelect: return sql_select_statement();
     case tok::kInsert: return sql_insert_statement();
     case tok::kUpdate: return sql_update_statement();

@@ -15,6 +15,7 @@
 #include "engine/session/symbols.h"
 #include "engine/values/litcalc.h"
 #include "engine/values/util.h"
+#include "engine/wire/opcodes.h"
 
 namespace brenvox {
 
@@ -24,8 +25,8 @@ constexpr std::uint32_t kOpEqual = opword::kEqual;
 
 StatementNode* current() { return g_interp.node; }
 
-std::uintptr_t call_opcode(std::uint8_t op) {
-  OpcodeHandler h = op < 92 ? g_opcodes[op] : nullptr;
+std::uintptr_t call_opcode(std::uint8_t code) {
+  OpcodeHandler h = code < op::kCount ? g_opcodes[code] : nullptr;
   if (!h) {
     raise_error(err::kNotImplemented);
     return 0;
@@ -169,7 +170,7 @@ StatementNode* node_statement_with_text() {
 
 StatementNode* node_retry_statement() {
   StatementNode* n = current();
-  if (n->opcode != 64) clear_sqlcode();
+  if (n->opcode != op::kCursorStatus) clear_sqlcode();
   begin_statement(stream_b(n));
   if (call_opcode(n->opcode) == 0 && current_session()->state != kStateIdle) return n;
   argument_drop_to_base();
