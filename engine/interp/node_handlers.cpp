@@ -7,6 +7,7 @@
 #include "engine/interp/dispatch.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/frames.h"
+#include "engine/interp/interp_errors.h"
 #include "engine/interp/neighbours.h"
 #include "engine/interp/operands.h"
 #include "engine/interp/procedures.h"
@@ -208,7 +209,7 @@ StatementNode* node_call() {
   if (!sym || sym->kind < kSymProcedure || !(sym->kind & kSymSystem) || !sym->handler) {
     for (std::uint32_t i = 0; i < count; ++i) value_release(argument_pop());
     if (!sym) raise_error_text(err::kNoSuchSymbol, name);
-    else if (sym->kind < kSymProcedure) raise_error_text(-12488, name);
+    else if (sym->kind < kSymProcedure) raise_error_text(err::kSymbolNotExecutable, name);
     else raise_error(err::kNotImplemented);
     return n->next;
   }
@@ -245,7 +246,7 @@ StatementNode* node_cursor_column() {
   StatementNode* n = current();
   value_release(argument_pop());
   value_release(argument_pop());
-  raise_error_text(-10020, "$cursor");
+  raise_error_text(err::kCursorInactive, "$cursor");
   return n->next;
 }
 
@@ -321,7 +322,7 @@ StatementNode* node_current_connection_statement() {
   StatementNode* n = current();
   clear_sqlcode();
   if (!connection_find(current_session(), nullptr)) {
-    raise_error(-12152);
+    raise_error(err::kNoConnection);
   } else {
     begin_statement(stream_b(n));
     call_opcode(n->opcode);

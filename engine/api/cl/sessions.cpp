@@ -35,7 +35,6 @@ namespace {
 constexpr std::int16_t kFirstTableSize = 20;
 constexpr std::int16_t kTableGrowth = 4;
 constexpr std::uint32_t kStartupBudgetMs = 120000;
-constexpr ErrorCode kErrScriptMissing = -12160;
 
 void copy_text(char* dst, std::size_t size, const char* src) {
   if (!src) src = "";
