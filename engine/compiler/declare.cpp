@@ -1,9 +1,9 @@
 // DECLARE and GLOBAL declarations and the cursor-status fragment.
 #include "engine/compiler/compile_errors.h"
 #include "engine/compiler/dal_statements.h"
+#include "engine/compiler/driver.h"
 #include "engine/compiler/expr.h"
 #include "engine/compiler/keywords.h"
-#include "engine/compiler/newcomp.h"
 #include "engine/compiler/statements.h"
 #include "engine/wire/opcodes.h"
 

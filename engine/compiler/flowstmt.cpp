@@ -6,9 +6,9 @@
 #include "engine/compiler/codestream.h"
 #include "engine/compiler/compile_errors.h"
 #include "engine/compiler/dal_statements.h"
+#include "engine/compiler/driver.h"
 #include "engine/compiler/expr.h"
 #include "engine/compiler/keywords.h"
-#include "engine/compiler/newcomp.h"
 #include "engine/wire/opcodes.h"
 
 namespace brenvox {

@@ -1,9 +1,9 @@
 // PRINT, PRINTF, PRINTALL, PRINTINFO, PRINTROW, ERROR and the control
 // parameters of PRINTCTL, ERRORCTL and VARDUNECTL.
 #include "engine/compiler/compile_errors.h"
+#include "engine/compiler/driver.h"
 #include "engine/compiler/expr.h"
 #include "engine/compiler/keywords.h"
-#include "engine/compiler/newcomp.h"
 #include "engine/compiler/statements.h"
 #include "engine/wire/opcodes.h"
 

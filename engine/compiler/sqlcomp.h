@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
+#include "engine/compiler/driver.h"
 #include "engine/compiler/keywords.h"
-#include "engine/compiler/newcomp.h"
 
 namespace brenvox {
 

@@ -7,13 +7,13 @@
 #include "engine/interp/arguments.h"
 #include "engine/interp/interp.h"
 #include "engine/interp/interp_errors.h"
-#include "engine/interp/neighbours.h"
+#include "engine/interp/layer_stand_ins.h"
 #include "engine/interp/operands.h"
 #include "engine/interp/raise.h"
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
 #include "engine/values/runtime_hooks.h"
-#include "engine/values/util.h"
+#include "engine/values/value_lifetime.h"
 
 namespace brenvox {
 

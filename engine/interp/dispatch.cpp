@@ -1,7 +1,7 @@
 #include "engine/interp/dispatch.h"
 
 #include "engine/interp/declarations.h"
-#include "engine/interp/neighbours.h"
+#include "engine/interp/layer_stand_ins.h"
 #include "engine/interp/output_statements.h"
 #include "engine/interp/procedures.h"
 #include "engine/interp/raise.h"

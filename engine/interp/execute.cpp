@@ -5,13 +5,13 @@
 #include "engine/compiler/keywords.h"
 #include "engine/interp/frames.h"
 #include "engine/interp/interp_errors.h"
-#include "engine/interp/neighbours.h"
+#include "engine/interp/layer_stand_ins.h"
 #include "engine/interp/operands.h"
 #include "engine/interp/raise.h"
 #include "engine/localfiles/file_errors.h"
 #include "engine/localfiles/script_file.h"
 #include "engine/session/session.h"
-#include "engine/values/util.h"
+#include "engine/values/value_lifetime.h"
 
 namespace brenvox {
 

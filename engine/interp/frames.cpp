@@ -10,7 +10,7 @@
 #include "engine/interp/packed_decimal.h"
 #include "engine/session/session.h"
 #include "engine/session/session_errors.h"
-#include "engine/values/util.h"
+#include "engine/values/value_lifetime.h"
 
 namespace brenvox {
 

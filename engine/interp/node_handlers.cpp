@@ -8,14 +8,14 @@
 #include "engine/interp/execute.h"
 #include "engine/interp/frames.h"
 #include "engine/interp/interp_errors.h"
-#include "engine/interp/neighbours.h"
+#include "engine/interp/layer_stand_ins.h"
 #include "engine/interp/operands.h"
 #include "engine/interp/procedures.h"
 #include "engine/interp/raise.h"
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
 #include "engine/values/litcalc.h"
-#include "engine/values/util.h"
+#include "engine/values/value_lifetime.h"
 #include "engine/wire/opcodes.h"
 
 namespace brenvox {

@@ -12,7 +12,7 @@
 #include "engine/interp/raise.h"
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
-#include "engine/values/util.h"
+#include "engine/values/value_lifetime.h"
 
 namespace brenvox {
 

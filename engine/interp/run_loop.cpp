@@ -4,7 +4,7 @@
 #include "engine/interp/fused_nodes.h"
 #include "engine/interp/interp.h"
 #include "engine/interp/interp_errors.h"
-#include "engine/interp/neighbours.h"
+#include "engine/interp/layer_stand_ins.h"
 #include "engine/interp/output_stream.h"
 #include "engine/interp/raise.h"
 #include "engine/session/session.h"

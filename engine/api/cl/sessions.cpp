@@ -17,7 +17,7 @@
 #include "engine/interp/frames.h"
 #include "engine/interp/fused_nodes.h"
 #include "engine/interp/interp.h"
-#include "engine/interp/neighbours.h"
+#include "engine/interp/layer_stand_ins.h"
 #include "engine/interp/output_statements.h"
 #include "engine/interp/output_stream.h"
 #include "engine/localfiles/script_file.h"

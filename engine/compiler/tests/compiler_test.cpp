@@ -1,4 +1,4 @@
-#include "engine/compiler/newcomp.h"
+#include "engine/compiler/driver.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "engine/compiler/driver.h"
 #include "engine/compiler/dump.h"
-#include "engine/compiler/newcomp.h"
 
 namespace brenvox {
 namespace {

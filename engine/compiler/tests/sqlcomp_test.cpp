@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/compiler/driver.h"
 #include "engine/compiler/dump.h"
 #include "engine/compiler/literal.h"
-#include "engine/compiler/newcomp.h"
 #include "engine/compiler/nodes.h"
 
 namespace brenvox {

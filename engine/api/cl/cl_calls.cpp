@@ -1,4 +1,4 @@
-#include "engine/api/cl/workers.h"
+#include "engine/api/cl/cl_calls.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "engine/api/cl/sessions.h"
 #include "engine/interp/frames.h"
 #include "engine/interp/interp.h"
-#include "engine/interp/neighbours.h"
+#include "engine/interp/layer_stand_ins.h"
 #include "engine/interp/output_stream.h"
 #include "engine/messages/message_text.h"
 #include "engine/session/session.h"
