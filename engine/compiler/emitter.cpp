@@ -3,7 +3,6 @@
 // scratch node stands in for the node.
 #include "engine/compiler/emitter.h"
 
-
 #include "engine/compiler/driver.h"
 #include "engine/compiler/expr.h"
 
