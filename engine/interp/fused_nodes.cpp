@@ -2,12 +2,12 @@
 
 #include "engine/base/names.h"
 #include "engine/interp/fused_loops.h"
+#include "engine/wire/opcodes.h"
 
 namespace brenvox {
 
 namespace {
 
-constexpr std::uint8_t kAssignOpcode = 70;
 
 bool operand_node(const StatementNode* n) {
   return n && (n->kind == node::kLiteral || n->kind == node::kVariable || n->kind == node::kNameOrColumn);
@@ -20,7 +20,7 @@ bool number_operator_node(const StatementNode* n) {
 }
 
 bool assign_node(const StatementNode* n) {
-  return n && n->kind == node::kStatement && n->opcode == kAssignOpcode;
+  return n && n->kind == node::kStatement && n->opcode == op::kAssign;
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 #include "engine/interp/fused_loops.h"
 #include "engine/interp/fused_nodes.h"
 #include "engine/interp/interp.h"
-#include "engine/interp/neighbours.h"
+#include "engine/interp/interp_errors.h"
+#include "engine/interp/layer_stand_ins.h"
 #include "engine/interp/output_stream.h"
 #include "engine/interp/raise.h"
 #include "engine/session/session.h"
@@ -151,7 +152,7 @@ int request_stop_or_error() {
     return 1;
   }
   const std::uint16_t line = (s->frames && s->state != kStateIdle) ? g_interp.line : 0;
-  set_error_full(-12394, 0, line, s->error.origin, nullptr, nullptr, nullptr);
+  set_error_full(err::kServerInOutputConversion, 0, line, s->error.origin, nullptr, nullptr, nullptr);
   if (finish_error(true)) s->error.origin = kOriginClient;
   return 0;
 }
