@@ -54,7 +54,9 @@ bool parse_file_line(std::string_view line, ManifestEntry* entry) {
   return from_hex(digest, entry->sha256.data(), entry->sha256.size());
 }
 
-bool parse_body(std::string_view body, Manifest* manifest, std::string* reason) {
+}  // namespace
+
+bool read_manifest_body(std::string_view body, Manifest* manifest, std::string* reason) {
   bool has_version = false;
   while (!body.empty()) {
     std::string_view line = take_line(&body);
@@ -75,8 +77,6 @@ bool parse_body(std::string_view body, Manifest* manifest, std::string* reason) 
   }
   return has_version || fail(reason, "the manifest has no version");
 }
-
-}  // namespace
 
 const ManifestEntry* Manifest::find(std::string_view name) const {
   for (const auto& entry : files)
@@ -117,7 +117,7 @@ std::optional<Manifest> verify_manifest(std::string_view text, const PublicKey& 
     return std::nullopt;
   }
   Manifest manifest;
-  if (!parse_body(body, &manifest, reason)) return std::nullopt;
+  if (!read_manifest_body(body, &manifest, reason)) return std::nullopt;
   return manifest;
 }
 

@@ -46,6 +46,9 @@ struct Manifest {
 std::optional<Manifest> verify_manifest(std::string_view text, const PublicKey& key,
                                         std::string* reason);
 
+// Reads the lines above the signature line, once the signature is checked.
+bool read_manifest_body(std::string_view body, Manifest* manifest, std::string* reason);
+
 // The manifest text for these files, its signature line added.
 std::string write_signed_manifest(const Manifest& manifest, const SecretKey& key);
 
