@@ -1,14 +1,11 @@
 #include "renderer/script_runner.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
 
+#include "platform/os/regular_file.h"
 #include "platform/pdf/text_box.h"
 #include "renderer/script_line.h"
 #include "renderer/script_path.h"
@@ -17,16 +14,6 @@ namespace brenvox::stampa {
 namespace {
 
 constexpr const char* kFooter = "Stampato da: Tavrel";
-
-bool read_all(int fd, std::string& text) {
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) return true;
-    if (n < 0) return false;
-    text.append(buffer, static_cast<size_t>(n));
-  }
-}
 
 // Page numbers are truncated towards zero; out-of-range ones match no page.
 int page_number(float value) {
@@ -43,20 +30,15 @@ void ScriptRunner::run_script(std::string_view path_text) {
     messages_("script name too long, skipped");
     return;
   }
-  int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat st {};
-  std::string text;
-  bool readable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && read_all(fd, text);
-  ::close(fd);
-  if (!readable) return;
-  const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+  auto file = os::read_regular_file(*path);
+  if (!file) return;
+  const std::pair<std::uint64_t, std::uint64_t> id{file->device, file->inode};
   if (std::find(running_.begin(), running_.end(), id) != running_.end()) {
     messages_("script " + *path + " includes itself, include skipped");
     return;
   }
   running_.push_back(id);
-  LineReader lines(text);
+  LineReader lines(file->bytes);
   std::string_view line;
   while (lines.next(line)) run_line(line);
   running_.pop_back();
