@@ -163,7 +163,7 @@ struct Document::Impl {
     auto file = os::read_regular_file(path);
     if (!file) {
       messages("pdf: image " + path + " not found or not a regular file");
-    } else if (!decoded_jpeg_size(file->bytes)) {
+    } else if (!decodes_as_jpeg(file->bytes)) {
       messages("pdf: image " + path + " is not a readable JPEG picture, not drawn");
     } else {
       img = HPDF_LoadJpegImageFromMem(pdf, reinterpret_cast<const HPDF_BYTE*>(file->bytes.data()),

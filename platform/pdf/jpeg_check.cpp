@@ -24,7 +24,7 @@ void on_message(j_common_ptr info, int level) {
 
 // Only plain C objects live across the jumps.
 bool decode(jpeg_decompress_struct& info, ErrorTrap& trap, const unsigned char* data,
-            unsigned long size, PixelSize& picture) {
+            unsigned long size) {
   if (setjmp(trap.back)) return false;
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, data, size);
@@ -37,26 +37,22 @@ bool decode(jpeg_decompress_struct& info, ErrorTrap& trap, const unsigned char* 
                                               row_size, 1);
   while (info.output_scanline < info.output_height) jpeg_read_scanlines(&info, row, 1);
   jpeg_finish_decompress(&info);
-  picture.width = static_cast<int>(info.image_width);
-  picture.height = static_cast<int>(info.image_height);
-  return picture.width > 0 && picture.height > 0;
+  return info.image_width > 0 && info.image_height > 0;
 }
 
 }  // namespace
 
-std::optional<PixelSize> decoded_jpeg_size(std::string_view bytes) {
-  if (bytes.empty()) return std::nullopt;
+bool decodes_as_jpeg(std::string_view bytes) {
+  if (bytes.empty()) return false;
   jpeg_decompress_struct info{};
   ErrorTrap trap{};
   info.err = jpeg_std_error(&trap.manager);
   trap.manager.error_exit = give_up;
   trap.manager.emit_message = on_message;
-  PixelSize picture;
   const bool whole = decode(info, trap, reinterpret_cast<const unsigned char*>(bytes.data()),
-                            static_cast<unsigned long>(bytes.size()), picture);
+                            static_cast<unsigned long>(bytes.size()));
   jpeg_destroy_decompress(&info);
-  if (!whole) return std::nullopt;
-  return picture;
+  return whole;
 }
 
 }  // namespace brenvox::pdf
