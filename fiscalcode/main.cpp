@@ -9,17 +9,20 @@
 #include "fiscalcode/table_files.h"
 #include "platform/clipboard/clipboard.h"
 #include "platform/msgbox/message_box.h"
+#include "platform/msgbox/terminal_text.h"
 
 int main(int argc, char** argv) {
   using namespace brenvox;
   using namespace brenvox::nerbal;
 
-  // The caller hands over one text; a shell may have cut it at blanks.
-  std::string command_line;
+  // The caller hands over one text; a shell may have cut it at blanks. Typed
+  // at a UTF-8 terminal, it arrives in UTF-8.
+  std::string joined;
   for (int i = 1; i < argc; ++i) {
-    if (i > 1) command_line += ' ';
-    command_line += argv[i];
+    if (i > 1) joined += ' ';
+    joined += argv[i];
   }
+  const std::string command_line = terminal_input_to_cp1252(joined);
 
   TableFiles files;  // removes the table file and its folder on every return
   files.ExtractResource(kTableFileName, kMunicipalityTableResource);
