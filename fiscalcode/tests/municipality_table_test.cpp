@@ -140,7 +140,8 @@ TEST(ShippedMunicipalityTable, HasTheTableFormat) {
   EXPECT_EQ(TableLines(text).front(), "ABANO TERME,A001,PD");
   EXPECT_TRUE(names.count("SANREMO"));
   EXPECT_FALSE(names.count("SAN REMO"));
-  EXPECT_EQ(HtmlResource(102), "");
+  constexpr int kNoSuchResource = 999;
+  EXPECT_EQ(HtmlResource(kNoSuchResource), "");
 }
 
 }  // namespace
