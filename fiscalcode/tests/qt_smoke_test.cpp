@@ -29,7 +29,10 @@ class QtSmokeTest : public ::testing::Test {
     static int argc = 1;
     static char name[] = "nerbal_qt_smoke";
     static char* argv[] = {name, nullptr};
-    static QApplication qt(argc, argv);
+    // Kept for the whole run: a QApplication destroyed among the static
+    // objects at exit would outlive parts of Qt it still uses.
+    static QApplication* qt = new QApplication(argc, argv);
+    (void)qt;
   }
 
   // Keys go to the widget of the control that has the focus in the model.

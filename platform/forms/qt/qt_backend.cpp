@@ -56,6 +56,8 @@ QtBackend::QtBackend(Application& app) : app_(app) {
 QtBackend::~QtBackend() {
   ticker_.stop();
   windows_.clear();
+  // The windows' widgets go now, while the models they show still exist.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   app_.set_backend(nullptr);
 }
 
