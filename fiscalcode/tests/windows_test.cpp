@@ -131,6 +131,17 @@ TEST_F(NerbalWindowsTest, AnImpossibleDateIsRefusedAndKeepsTheFocus) {
   EXPECT_EQ(focused(), &generation().birth_date);
 }
 
+TEST_F(NerbalWindowsTest, AClickThatLeavesARefusedDateDoesNotGenerate) {
+  type_person("VERDI", "ANNA", "F", "", "ROMA");
+  driver.click(generation().birth_date);
+  driver.type("310260");
+  expect_box("Data inserita non valida!", MsgIcon::error, MsgAnswer::ok, "Errore");
+  driver.click(generation().generate);
+  EXPECT_EQ(focused(), &generation().birth_date);
+  EXPECT_EQ(generation().code.caption(), "");
+  EXPECT_EQ(program->loaded_card(), nullptr);
+}
+
 TEST_F(NerbalWindowsTest, GeneratingWithMissingDataComplains) {
   driver.click(generation().surname);
   driver.type("VERDI");

@@ -86,11 +86,17 @@ void Application::activate(Form& form) {
     // Delivered after the causing handler has returned, Deactivate first.
     if (old) {
       post([old, this] {
-        if (old->loaded() && active_child_ != old) old->on_deactivate();
+        if (old->loaded() && active_child_ != old && old->activate_delivered_) {
+          old->activate_delivered_ = false;
+          old->on_deactivate();
+        }
       });
     }
     post([&form, this] {
-      if (form.loaded() && active_child_ == &form) form.on_activate();
+      if (form.loaded() && active_child_ == &form && !form.activate_delivered_) {
+        form.activate_delivered_ = true;
+        form.on_activate();
+      }
     });
     notify(form);
     return;

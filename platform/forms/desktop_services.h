@@ -20,7 +20,7 @@ class IniSettings : public Settings {
   // folder: where the files go; empty for the default above.
   explicit IniSettings(std::string folder = {});
   std::string get(const std::string& title, const std::string& section, const std::string& key,
-                  const std::string& fallback) override;
+                  const std::string& fallback = {}) override;
   bool save(const std::string& title, const std::string& section, const std::string& key,
             const std::string& value) override;
   std::string file_of(const std::string& title) const;

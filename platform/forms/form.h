@@ -126,6 +126,7 @@ class Form {
   FormKind kind_;
   FormState state_ = FormState::created;
   bool visible_ = false;
+  bool activate_delivered_ = false;  // a Deactivate answers only a delivered Activate
   std::string caption_;
   std::string tag_;
   Rgb back_color_ = colors::kLightGray;

@@ -140,7 +140,12 @@ void Application::mouse_move_on_form(Form& form, MouseButton button, int shift, 
 void Application::click(Control& control, MouseButton button, int x, int y) {
   if (!control.usable() || ended_) return;
   // Focus moved by the mouse validates nothing of its own: it is no Tab.
-  if (button == MouseButton::left && control.takes_focus()) set_focus(control);
+  // When the losing control keeps the focus (its check failed), the click
+  // is not made: the clicked command must not act on refused input.
+  if (button == MouseButton::left && control.takes_focus()) {
+    set_focus(control);
+    if (control.form().focused() != &control) return;
+  }
   mouse_down(control, button, 0, x, y);
   mouse_up(control, button, 0, x, y);
   if (button == MouseButton::left && !ended_) control.person_click(x, y);

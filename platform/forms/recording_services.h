@@ -33,7 +33,7 @@ class RecordingFileDialogs : public FileDialogs {
 class MemorySettings : public Settings {
  public:
   std::string get(const std::string& title, const std::string& section, const std::string& key,
-                  const std::string& fallback) override;
+                  const std::string& fallback = {}) override;
   bool save(const std::string& title, const std::string& section, const std::string& key,
             const std::string& value) override;
   std::map<std::string, std::string> values;  // "title/section/key"
