@@ -193,6 +193,11 @@ void Application::end() {
   if (backend_) backend_->quit();
 }
 
+void Application::choose_window(Form& child) {
+  if (child.kind() != FormKind::mdi_child || !child.loaded()) return;
+  show(child);
+}
+
 std::vector<Form*> Application::children() const {
   std::vector<Form*> out;
   for (const auto& form : forms_) {
@@ -253,6 +258,9 @@ void Application::run_focus_change(Form& form, Control* target) {
     Control* old = form.focused_;
     form.focused_ = target;
     focus_request_ = nullptr;
+    // The controls' own work first, then the form's events.
+    if (old) old->own_focus_lost();
+    target->own_focus_gained();
     if (old && old->on_lost_focus && !ended_) old->on_lost_focus();
     if (focus_request_) {  // the losing control took the focus elsewhere
       target = std::exchange(focus_request_, nullptr);

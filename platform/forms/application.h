@@ -70,6 +70,8 @@ class Application {
   Form* active_child() const { return active_child_; }
   // Loaded children in the order they were loaded.
   std::vector<Form*> children() const;
+  // A window-list entry chosen: the child becomes the active one.
+  void choose_window(Form& child);
   void arrange(Arrange how);
   // The form that has the keyboard: the top modal form, else the active
   // child of an active main window, else the active top-level window.

@@ -101,6 +101,10 @@ class Control {
   virtual void default_key_press(int character);
   // What a click of the person does before the Click event (a list selects).
   virtual void person_click(int x, int y);
+  // A composite control's own work on a focus change, which runs before the
+  // form's LostFocus and GotFocus events (an input field formats its text).
+  virtual void own_focus_lost() {}
+  virtual void own_focus_gained() {}
 
  protected:
   void changed();

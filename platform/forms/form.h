@@ -40,9 +40,10 @@ class Form {
   bool visible() const { return visible_; }
 
   // Builds a control of the form; an index makes it a member of an array.
-  template <class T>
-  T& add(std::string name, int index = kNoIndex) {
-    auto control = std::make_unique<T>(*this, std::move(name), index);
+  // Further arguments go to the control's constructor.
+  template <class T, class... Args>
+  T& add(std::string name, int index = kNoIndex, Args&&... args) {
+    auto control = std::make_unique<T>(*this, std::move(name), index, std::forward<Args>(args)...);
     T& ref = *control;
     adopt(std::move(control));
     return ref;

@@ -111,6 +111,19 @@ void HeadlessDriver::move_mouse(Control& control, int x, int y, MouseButton held
 
 void HeadlessDriver::click_menu(Form& form, const std::vector<std::string>& captions) {
   MenuItem* item = form.menu().find_path(captions);
+  if (!item && !captions.empty()) {
+    std::vector<std::string> parent_path(captions.begin(), captions.end() - 1);
+    MenuItem* parent = form.menu().find_path(parent_path);
+    if (parent && parent->window_list()) {
+      for (Form* child : app_->children()) {
+        if (child->caption() == captions.back()) {
+          app_->choose_window(*child);
+          settle();
+          return;
+        }
+      }
+    }
+  }
   if (!item) throw std::out_of_range("no menu item at that path on " + form.name());
   app_->click_menu(*item);
   settle();

@@ -79,6 +79,8 @@ class HeadlessDriver : public Backend {
   void double_click(Control& control, int x = 0, int y = 0);
   // Moves the pointer over a control, with a button held or none.
   void move_mouse(Control& control, int x, int y, MouseButton held = MouseButton::none);
+  // Menu items by their captions without "&"; the last caption may name an
+  // open child in a window-list menu.
   void click_menu(Form& form, const std::vector<std::string>& captions);
   // The pop-up menu the program opened, nullptr when none is open.
   MenuItem* open_popup() const { return popup_; }

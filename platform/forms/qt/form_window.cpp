@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -24,6 +25,7 @@
 #include "platform/forms/list_box.h"
 #include "platform/forms/qt/canvas_painter.h"
 #include "platform/forms/qt/qt_backend.h"
+#include "platform/forms/qt/qt_menus.h"
 #include "platform/forms/qt/qt_text.h"
 #include "platform/forms/text_box.h"
 
@@ -150,6 +152,13 @@ FormWindow::FormWindow(QtBackend& backend, Form& form, FormWindow* main) : backe
       if (box && box->dock() == Dock::bottom) layout->addWidget(make_widget(*box, central));
     }
     window->setCentralWidget(central);
+    // The menu bar: the menu model's visible top items.
+    for (const auto& item : form.menu().items()) {
+      if (!item->visible() || item->separator()) continue;
+      QMenu* menu = window->menuBar()->addMenu(to_qstring(item->caption()));
+      MenuItem* model = item.get();
+      QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, model, &backend] { fill_menu(*menu, *model, backend); });
+    }
     delete surface_;
     surface_ = central;
     top_ = window;

@@ -10,6 +10,7 @@
 
 #include "platform/forms/qt/canvas_painter.h"
 #include "platform/forms/qt/form_window.h"
+#include "platform/forms/qt/qt_menus.h"
 #include "platform/forms/qt/qt_text.h"
 
 namespace brenvox::forms {
@@ -20,22 +21,6 @@ constexpr int kTimerResolutionMs = 20;
 
 Rgb to_rgb(const QColor& c) { return Rgb{std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue())}; }
 
-void add_items(QMenu& menu, MenuItem& item, QtBackend& backend) {
-  for (const auto& child : item.items()) {
-    if (!child->visible()) continue;
-    if (child->separator()) {
-      menu.addSeparator();
-      continue;
-    }
-    QAction* action = menu.addAction(to_qstring(child->caption()));
-    action->setEnabled(child->enabled());
-    MenuItem* target = child.get();
-    QObject::connect(action, &QAction::triggered, &menu, [&backend, target] {
-      backend.app().click_menu(*target);
-      backend.after_input();
-    });
-  }
-}
 }  // namespace
 
 int QtTextMetrics::text_width(std::string_view text, const Font& font) const {
@@ -124,7 +109,7 @@ void QtBackend::run_modal(Form& form) {
 
 void QtBackend::popup_menu(MenuItem& menu) {
   QMenu popup;
-  add_items(popup, menu, *this);
+  fill_menu(popup, menu, *this);
   popup.exec(QCursor::pos());
 }
 

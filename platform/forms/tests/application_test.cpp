@@ -248,3 +248,51 @@ TEST_F(ApplicationTest, MenuShortcutsAndPathsClickTheirItems) {
 
 }  // namespace
 }  // namespace brenvox::forms
+
+namespace brenvox::forms {
+namespace {
+
+// A control with work of its own on focus changes, as the input field has.
+class Formatting : public TextBox {
+ public:
+  Formatting(Form& form, std::string name, int index, Log& log) : TextBox(form, std::move(name), index), log_(log) {}
+  void own_focus_lost() override { log_.push_back(name() + " own lost"); }
+  void own_focus_gained() override { log_.push_back(name() + " own gained"); }
+
+ private:
+  Log& log_;
+};
+
+TEST_F(ApplicationTest, OwnFocusWorkRunsBeforeTheFormsFocusEvents) {
+  auto form = app.create<Form>("F");
+  auto& first = form->add<Formatting>("A", kNoIndex, log);
+  auto& second = form->add<TextBox>("B");
+  first.on_lost_focus = [&] { log.push_back("A LostFocus"); };
+  second.on_got_focus = [&] { log.push_back("B GotFocus"); };
+  form->set_tab_index(second, 1);
+  app.show(*form);
+  app.set_focus(first);
+  log.clear();
+  app.set_focus(second);
+  EXPECT_EQ(log, (Log{"A own lost", "A LostFocus", "B GotFocus"}));
+}
+
+TEST_F(ApplicationTest, TheWindowListActivatesTheChosenChildAndArrangeTiles) {
+  auto main = app.create<Recorded>("Main", FormKind::mdi_main, log);
+  main->menu().add("mnuFinestre", "&Finestre").set_window_list(true);
+  auto a = app.create<Recorded>("A", FormKind::mdi_child, log);
+  auto b = app.create<Recorded>("B", FormKind::mdi_child, log);
+  a->set_caption("Clienti");
+  b->set_caption("Strade");
+  app.show(*main);
+  app.show(*a);
+  app.show(*b);
+  driver.click_menu(*main, {"Finestre", "Clienti"});
+  EXPECT_EQ(app.active_child(), a.get());
+  app.arrange(Arrange::tile_vertical);
+  EXPECT_EQ(a->bounds().width, main->bounds().width / 2);
+  EXPECT_EQ(b->bounds().left, main->bounds().width / 2);
+}
+
+}  // namespace
+}  // namespace brenvox::forms
