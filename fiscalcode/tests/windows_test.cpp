@@ -17,6 +17,7 @@
 #include "fiscalcode/windows/card_form.h"
 #include "fiscalcode/windows/generation_form.h"
 #include "fiscalcode/windows/main_window.h"
+#include "fiscalcode/windows/splash_form.h"
 #include "fiscalcode/windows/verification_form.h"
 #include "platform/forms/headless/driver.h"
 #include "platform/forms/text_box.h"
@@ -97,6 +98,26 @@ TEST_F(NerbalWindowsTest, StartsWithTheMainWindowAndTheGenerationForm) {
   EXPECT_FALSE(main_window().cool_bar().button(kPrint).enabled);
   EXPECT_EQ(main_window().status_bar().shown_text(0), "          Codice fiscale");
   EXPECT_EQ(main_window().status_bar().shown_text(1), "          Luned\xEC 14 Dicembre 2026");
+}
+
+TEST_F(NerbalWindowsTest, TheStatusDateChangesAtMidnightWithinASecond) {
+  constexpr std::int64_t kToMidnight = 14LL * 3600 * 1000;  // the clock starts at 10:00
+  driver.advance(kToMidnight - 1000);
+  EXPECT_EQ(main_window().status_bar().shown_text(1), "          Luned\xEC 14 Dicembre 2026");
+  driver.advance(1000);
+  EXPECT_EQ(main_window().status_bar().shown_text(1), "          Marted\xEC 15 Dicembre 2026");
+}
+
+TEST_F(NerbalWindowsTest, TheSplashBarShowsItsShareAndIgnoresValuesPastTheMaximum) {
+  SplashForm splash(driver.app(), 2026);
+  splash.draw_progress(100, 50, "Caricamento in corso...");
+  EXPECT_EQ(splash.progress_value(), 50);
+  const auto& ops = splash.progress_bar.canvas().ops();
+  ASSERT_EQ(ops.back().kind, DrawOp::Kind::invert_rect);
+  EXPECT_EQ(ops.back().rect.width, splash.progress_bar.pixel_width() / 2);
+  EXPECT_EQ(splash.progress_bar.canvas().texts(), (std::vector<std::string>{"Caricamento in corso..."}));
+  splash.draw_progress(100, 101, "Caricamento in corso...");
+  EXPECT_EQ(splash.progress_value(), 50);
 }
 
 TEST_F(NerbalWindowsTest, TheDateMaskTakesDigitsAndBackspacesWithZeros) {
