@@ -23,6 +23,7 @@ void ListBox::add_item(std::string text) {
   if (sorted_) at = std::upper_bound(items_.begin(), items_.end(), text, less_ignoring_case);
   auto offset = at - items_.begin();
   items_.insert(at, std::move(text));
+  ++items_revision_;
   checked_.insert(checked_.begin() + offset, false);
   if (list_index_ >= offset && list_index_ >= 0) ++list_index_;
   changed();
@@ -31,6 +32,7 @@ void ListBox::add_item(std::string text) {
 void ListBox::remove_item(int index) {
   if (index < 0 || index >= list_count()) return;
   items_.erase(items_.begin() + index);
+  ++items_revision_;
   checked_.erase(checked_.begin() + index);
   if (list_index_ == index) list_index_ = -1;
   else if (list_index_ > index) --list_index_;
@@ -40,6 +42,7 @@ void ListBox::remove_item(int index) {
 
 void ListBox::clear() {
   items_.clear();
+  ++items_revision_;
   checked_.clear();
   list_index_ = -1;
   top_index_ = 0;

@@ -4,6 +4,7 @@
 // letter case ignored.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,9 +49,14 @@ class ListBox : public Control {
 
   std::function<void(int item)> on_item_check;
 
+  // Changes whenever items are added or removed, so that a backend rebuilds
+  // its copy only then.
+  std::uint64_t items_revision() const { return items_revision_; }
+
  private:
   std::vector<std::string> items_;
   std::vector<bool> checked_;
+  std::uint64_t items_revision_ = 0;
   int list_index_ = -1;
   int top_index_ = 0;
   bool sorted_ = false;

@@ -341,9 +341,9 @@ void FormWindow::sync_control(Control& control, QWidget* widget) {
       auto& list = static_cast<ListBox&>(control);
       auto* q = static_cast<QListWidget*>(widget);
       const QSignalBlocker block(q);
-      bool same = q->count() == list.list_count();
-      for (int i = 0; same && i < list.list_count(); ++i) same = q->item(i)->text() == to_qstring(list.list(i));
-      if (!same) {
+      auto shown = list_revisions_.find(&control);
+      if (shown == list_revisions_.end() || shown->second != list.items_revision()) {
+        list_revisions_[&control] = list.items_revision();
         q->clear();
         QStringList items;
         for (int i = 0; i < list.list_count(); ++i) items << to_qstring(list.list(i));

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QWidget>
+#include <cstdint>
 #include <map>
 
 #include "platform/forms/form.h"
@@ -51,6 +52,7 @@ class FormWindow : public QObject {
   QMdiSubWindow* sub_window_ = nullptr;
   std::map<Control*, QWidget*> widgets_;
   std::map<QObject*, Control*> controls_;
+  std::map<const Control*, std::uint64_t> list_revisions_;  // what each list widget shows
 };
 
 }  // namespace brenvox::forms
