@@ -144,7 +144,8 @@ TEST(ShippedMunicipalityTable, HasTheTableFormat) {
   // no longer in force.
   for (const char* state : {"GERMANIA,Z112,EE", "HAITI,Z510,EE", "SUD SUDAN,Z907,EE", "FRANCIA,Z110,EE"})
     EXPECT_NE(text.find(std::string("\n") + state + "\r\n"), std::string_view::npos) << state;
-  EXPECT_EQ(HtmlResource(102), "");
+  constexpr int kNoSuchResource = 999;
+  EXPECT_EQ(HtmlResource(kNoSuchResource), "");
 }
 
 }  // namespace
