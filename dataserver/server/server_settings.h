@@ -1,0 +1,20 @@
+// The limits of one dataserver. Every client-controlled size and every wait
+// has one here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dataserver {
+
+struct ServerSettings {
+  std::size_t max_connections = 256;
+  // The largest in-band message a client may send; checked against a frame's
+  // header before anything is allocated.
+  std::size_t max_message_bytes = 1u << 20;
+  int listen_backlog = 10;
+  // How long queued messages may take to leave at shutdown.
+  int shutdown_flush_ms = 1000;
+};
+
+}  // namespace dataserver
