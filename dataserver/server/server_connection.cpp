@@ -26,7 +26,7 @@ constexpr std::size_t kRequestHeaderBytes = kRequestFormOffset + 1 - kMessageTra
 std::vector<std::uint8_t> oob_bytes(OobKind kind, std::uint32_t code) {
   std::uint8_t buffer[kOobPayloadOffset];
   write_oob_message(buffer, kind, code);
-  return {buffer + kTransportAreaBytes, buffer + kOobPayloadOffset};
+  return {buffer + kMessageTransportBytes, buffer + kOobPayloadOffset};
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ bool ServerConnection::receive(Stream stream, std::span<const std::uint8_t> mess
   // Out of band the client sends only breaks. Requests are answered before
   // the next message is read, so a break finds nothing left to stop; a
   // message too short for kind and code breaks the protocol.
-  return message.size() + kTransportAreaBytes >= kOobPayloadOffset;
+  return message.size() + kMessageTransportBytes >= kOobPayloadOffset;
 }
 
 bool ServerConnection::receive_in_band(std::span<const std::uint8_t> message) {

@@ -18,7 +18,7 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 
 TcpClient::TcpClient(ServerContext& server, int fd)
     : fd_(fd),
-      reader_(server.settings().max_message_bytes, brenvox::wire::kOobBufferBytes - brenvox::wire::kTransportAreaBytes),
+      reader_(server.settings().max_message_bytes, brenvox::wire::kOobBufferBytes - brenvox::wire::kMessageTransportBytes),
       connection_(server, *this, brenvox::wire::code::kCategoryTcp) {}
 
 TcpClient::~TcpClient() { ::close(fd_); }

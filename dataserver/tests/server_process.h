@@ -23,6 +23,8 @@ class ServerProcess {
   std::uint16_t port() const { return port_; }
   // Sends SIGTERM and waits; the exit status, or -1 when it had to be killed.
   int stop(int timeout_ms = 5000);
+  // Kills the process at once, as a crash would.
+  void kill_hard();
 
  private:
   pid_t pid_ = -1;

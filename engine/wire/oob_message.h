@@ -14,9 +14,10 @@
 #include <optional>
 #include <span>
 
+#include "engine/wire/message_header.h"
+
 namespace brenvox::wire {
 
-constexpr std::size_t kTransportAreaBytes = 8;
 constexpr std::size_t kOobBufferBytes = 272;
 constexpr std::size_t kOobKindOffset = 8;
 constexpr std::size_t kOobCodeOffset = 12;

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ServerConnection connection(*g_server, link, brenvox::wire::code::kCategoryTcp);
   connection.accept();
   FrameReader reader(g_server->settings().max_message_bytes,
-                     brenvox::wire::kOobBufferBytes - brenvox::wire::kTransportAreaBytes);
+                     brenvox::wire::kOobBufferBytes - brenvox::wire::kMessageTransportBytes);
   std::span<const std::uint8_t> stream(data, size);
   Frame frame;
   while (reader.next(stream, &frame) == FrameReader::Result::frame) {

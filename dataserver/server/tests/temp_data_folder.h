@@ -43,7 +43,7 @@ inline std::vector<std::uint8_t> login_message(const std::string& user, const st
   for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(17 * i + 5);
   brenvox::wire::scramble_login_text(password.c_str(), noise, r.password);
   std::vector<std::uint8_t> m = brenvox::wire::build_login_request(r, order);
-  return {m.begin() + brenvox::wire::kTransportAreaBytes, m.end()};
+  return {m.begin() + brenvox::wire::kMessageTransportBytes, m.end()};
 }
 
 }  // namespace dataserver::testing
