@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "engine/src/client/keywords.h"
-#include "engine/src/client/newcomp.h"
+#include "engine/compiler/keywords.h"
+#include "engine/compiler/newcomp.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/api/memory/memory.h"
+#include "engine/memory/memory.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Throughput of the interpreter's commonest value operations.
 #include <benchmark/benchmark.h>
 
-#include "engine/runtime/values/calculation.h"
-#include "engine/src/client/litcalc.h"
-#include "engine/src/client/util.h"
+#include "engine/values/calculation.h"
+#include "engine/values/litcalc.h"
+#include "engine/values/util.h"
 
 namespace brenvox {
 namespace {

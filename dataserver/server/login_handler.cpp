@@ -7,7 +7,7 @@
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/server_context.h"
 #include "dataserver/store/sqlite/catalog_store.h"
-#include "engine/runtime/datetime/storage.h"
+#include "engine/datetime/storage.h"
 #include "engine/wire/login_message.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/protocol_errors.h"

@@ -1,7 +1,7 @@
 // Connect option texts.
 #include "engine/net/connect_options.h"
 
-#include "engine/api/base/names.h"
+#include "engine/base/names.h"
 
 namespace brenvox::net {
 namespace {

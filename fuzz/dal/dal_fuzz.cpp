@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/src/client/keywords.h"
-#include "engine/src/client/newcomp.h"
+#include "engine/compiler/keywords.h"
+#include "engine/compiler/newcomp.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <iterator>
 #include <string>
 
-#include "engine/src/client/dump.h"
-#include "engine/src/client/keywords.h"
-#include "engine/src/client/newcomp.h"
+#include "engine/compiler/dump.h"
+#include "engine/compiler/keywords.h"
+#include "engine/compiler/newcomp.h"
 
 namespace {
 

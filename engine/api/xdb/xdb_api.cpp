@@ -2,12 +2,12 @@
 // matching CL export under the busy flag and maps the result.
 #include "brenvox/xdb.h"
 
-#include "engine/api/client/busy_flag.h"
-#include "engine/api/client/engine_attach.h"
-#include "engine/api/client/session.h"
-#include "engine/api/client/workers.h"
+#include "engine/api/cl/busy_flag.h"
+#include "engine/api/cl/engine_attach.h"
+#include "engine/api/cl/workers.h"
 #include "engine/api/xdb/pascal_text.h"
 #include "engine/api/xdb/type_codes.h"
+#include "engine/session/session.h"
 
 using namespace brenvox;
 

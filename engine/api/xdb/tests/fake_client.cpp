@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "engine/api/client/busy_flag.h"
-#include "engine/api/client/engine_attach.h"
-#include "engine/api/client/session.h"
-#include "engine/api/client/workers.h"
+#include "engine/api/cl/busy_flag.h"
+#include "engine/api/cl/engine_attach.h"
+#include "engine/api/cl/workers.h"
+#include "engine/session/session.h"
 
 namespace brenvox {
 

@@ -7,7 +7,7 @@
 #include <brenvox/cl1.h>
 #include <brenvox/xdb.h>
 
-#include "engine/api/client/tests/api_fixture.h"
+#include "engine/api/cl/tests/api_fixture.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "brenvox/xdb.h"
-#include "engine/api/client/session.h"
 #include "engine/api/xdb/tests/fake_client.h"
+#include "engine/session/session.h"
 
 namespace brenvox {
 namespace {

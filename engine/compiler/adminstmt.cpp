@@ -1,0 +1,357 @@
+// Administrative statements: users and groups, privileges, comments, the
+// closing of DBMS connections and databases, RECOVER DATABASE, and the
+// location and option clauses of the server's database commands.
+#include "engine/compiler/compile_errors.h"
+#include "engine/compiler/expr.h"
+#include "engine/compiler/sqlcomp.h"
+
+namespace brenvox {
+
+namespace {
+
+constexpr std::uint8_t kOpComment = 22, kOpAddUser = 48, kOpRemoveUser = 50;
+constexpr std::uint8_t kOpAddToGroup = 51, kOpRemoveFromGroup = 52, kOpDropGroup = 54;
+constexpr std::uint8_t kOpGrant = 55, kOpRevoke = 56, kOpCloseDbms = 2, kOpCloseDatabase = 5;
+
+// Per-user option bits.
+constexpr unsigned kOptCreator = 1, kOptPassword = 2, kOptAbort = 4;
+// BACKUP and RESTORE option bits.
+constexpr unsigned kOptIndex = 1, kOptReplace = 2, kOptFrom = 4, kOptPartial = 8;
+constexpr unsigned kOptUntil = 16;
+
+void object_name() { compile_object_name(err::kIdentifierExpected); }
+
+void condition_list() {
+  compile_comma_list([&] { compile_condition(); });
+}
+
+bool command_privilege() {
+  return current_secondary(sec::kResource) || current_secondary(sec::kDba) ||
+         current_secondary(sec::kSa);
+}
+
+// ALL [PRIVILEGES] or privilege {"," privilege}.
+void object_privileges() {
+  if (accept_if(tok::kAll)) {
+    accept_secondary(sec::kPrivileges);
+    return;
+  }
+  compile_comma_list([&] { compile_privilege(); });
+}
+
+// Grantees: PUBLIC or an expression each.
+void grantees() {
+  for (;;) {
+    if (!accept_secondary(sec::kPublic)) compile_condition();
+    if (!current_is(tok::kComma) || compile_failed()) return;
+    compile_accept();
+  }
+}
+
+// The repeated keyword is shown as the token after it.
+int repeated_after_keyword() {
+  compile_accept();
+  compile_syntax_error(err::kIllegalRepetition);
+  return 0;
+}
+
+}  // namespace
+
+std::uint8_t object_kind_code() {
+  const LexerToken& t = current_token();
+  std::uint8_t code = 46;
+  if (t.kind == tok::kTable) {
+    code = 26;
+  } else if (t.kind == tok::kDefault) {
+    code = 36;
+  } else if (t.kind == tok::kSecondary) {
+    switch (t.sub) {
+      case sec::kDomain: code = 24; break;
+      case sec::kIndex: code = 38; break;
+      case sec::kKey: code = 34; break;
+      case sec::kRule: code = 40; break;
+      case sec::kVariable: code = 45; break;
+      case sec::kView: code = 42; break;
+      default: break;
+    }
+  }
+  if (code != 46) compile_accept();
+  return code;
+}
+
+void compile_comment() {
+  compile_accept();
+  if (sql_try_server_call()) return;
+  compile_expect(tok::kSecondary, sec::kOn);
+  if (accept_secondary(sec::kColumn)) {
+    object_name();
+    if (accept_if(tok::kBang)) object_name();
+    compile_expect(tok::kDot);
+    object_name();
+  } else {
+    object_kind_code();
+    object_name();
+    if (accept_if(tok::kBang)) object_name();
+  }
+  if (accept_if(tok::kDot)) object_name();
+  compile_expect(tok::kIs);
+  compile_condition();
+  compile_expect(tok::kSemicolon);
+  emit_node_expr(node::kSql, 0, kOpComment);
+}
+
+int compile_user_options(unsigned& flags) {
+  unsigned given = 0;
+  for (;;) {
+    unsigned bit;
+    if (current_secondary(sec::kCreator))
+      bit = kOptCreator;
+    else if (current_is(tok::kPassword))
+      bit = kOptPassword;
+    else if (current_secondary(sec::kAbort))
+      bit = kOptAbort;
+    else
+      break;
+    if (given & bit) return repeated_after_keyword();
+    given |= bit;
+    compile_accept();
+    if (bit == kOptCreator) {
+      compile_name(tok::kName);
+    } else {
+      if (bit == kOptAbort) compile_expect(tok::kTimeType);
+      compile_condition();
+    }
+    if (compile_failed()) return 0;
+  }
+  if (given != 0) flags |= kUserHadOptions;
+  return 1;
+}
+
+void compile_add_user() {
+  compile_accept();
+  if (sql_try_server_call()) return;
+  compile_expect(tok::kUser);
+  unsigned flags = 0;
+  for (;;) {
+    compile_condition();
+    if (!compile_user_options(flags)) return;
+    if (!current_is(tok::kComma) || compile_failed()) break;
+    compile_accept();
+  }
+  std::uint8_t opcode = kOpAddUser;
+  if (current_secondary(sec::kTo) && !(flags & kUserHadOptions)) {
+    compile_accept();
+    compile_condition();
+    opcode = kOpAddToGroup;
+  }
+  compile_expect(tok::kSemicolon);
+  emit_node_expr(node::kSql, 0, opcode);
+}
+
+void compile_remove_user() {
+  compile_accept();
+  if (sql_try_server_call()) return;
+  compile_expect(tok::kUser);
+  condition_list();
+  std::uint8_t opcode = kOpRemoveUser;
+  if (accept_if(tok::kFrom)) {
+    compile_condition();
+    opcode = kOpRemoveFromGroup;
+  }
+  compile_expect(tok::kSemicolon);
+  emit_node_expr(node::kSql, 0, opcode);
+}
+
+void compile_drop_group() {
+  compile_expect(tok::kGroup);
+  condition_list();
+  compile_expect(tok::kSemicolon);
+  emit_node_expr(node::kSql, 0, kOpDropGroup);
+}
+
+void compile_privilege() {
+  switch (current_token().kind) {
+    case tok::kExecute: case tok::kSelect: case tok::kUpdate: case tok::kDelete:
+    case tok::kInsert:
+      compile_accept();
+      return;
+    default:
+      if (accept_secondary(sec::kReference)) return;
+      compile_syntax_error(err::kIncorrectSyntax);
+  }
+}
+
+void compile_name_list() {
+  if (!current_is(tok::kLParen)) return compile_syntax_error(err::kIncorrectSyntax);
+  compile_accept();
+  compile_comma_list([&] { object_name(); });
+  compile_expect(tok::kRParen);
+}
+
+void compile_grant() {
+  compile_accept();
+  if (sql_try_server_call()) return;
+  bool command = command_privilege();
+  if (command) {
+    compile_accept();
+  } else {
+    object_privileges();
+    compile_expect(tok::kSecondary, sec::kOn);
+    compile_qualified_name();
+    if (current_is(tok::kLParen)) compile_name_list();
+  }
+  compile_expect(tok::kSecondary, sec::kTo);
+  grantees();
+  if (current_is(tok::kWith)) {
+    if (command) compile_error(err::kCommandGrantOption, current_token().line);
+    compile_accept();
+    compile_expect(tok::kSecondary, sec::kGrant);
+    compile_expect(tok::kOption);
+  }
+  compile_expect(tok::kSemicolon);
+  emit_node_expr(node::kSql, 0, kOpGrant);
+}
+
+void compile_revoke() {
+  compile_accept();
+  if (sql_try_server_call()) return;
+  if (command_privilege()) {
+    compile_accept();
+  } else {
+    object_privileges();
+    compile_expect(tok::kSecondary, sec::kOn);
+    compile_qualified_name();
+    if (current_is(tok::kLParen)) compile_name_list();
+  }
+  compile_expect(tok::kFrom);
+  grantees();
+  compile_expect(tok::kSemicolon);
+  emit_node_expr(node::kSql, 0, kOpRevoke);
+}
+
+void compile_close_dbms() {
+  if (!current_is(tok::kDbms)) {
+    const LexerToken& t = current_token();
+    if (token_can_be_name(t.kind))
+      compile_name(tok::kName);
+    else if (token_starts_operand(t.kind))
+      compile_condition();
+    else
+      compile_syntax_error(err::kDbmsNameExpected);
+  }
+  compile_expect(tok::kDbms);
+  compile_expect(tok::kSemicolon);
+  emit_node_expr(node::kDatabase, 0, kOpCloseDbms);
+}
+
+void compile_close_database() {
+  compile_expect(tok::kDatabase);
+  if (!current_is(tok::kSemicolon)) compile_object_name(err::kDatabaseAliasExpected);
+  compile_expect(tok::kSemicolon);
+  emit_node_expr(node::kDatabase, 0, kOpCloseDatabase);
+}
+
+void compile_recover() {
+  compile_accept();
+  if (sql_try_server_call()) return;
+  compile_expect(tok::kDatabase);
+  const LexerToken& t = current_token();
+  if (token_starts_operand_not_clause(t.kind, t.sub)) {
+    if (token_can_be_name(t.kind))
+      compile_name(tok::kName);
+    else
+      compile_condition();
+  } else {
+    compile_syntax_error(err::kDatabaseNameExpected);
+  }
+  if (!accept_secondary(sec::kCold)) accept_secondary(sec::kPartial);
+  compile_expect(tok::kSemicolon);
+  emit_node_expr(node::kRemote, 0, 0);
+}
+
+void compile_location_clause(unsigned& locations) {
+  const LexerToken& t = current_token();
+  if (!token_is_location_clause(t.kind, t.sub)) return;
+  bool data = current_secondary(sec::kData), index = current_secondary(sec::kIndex);
+  bool refused = data    ? (locations & kLocationData) != 0
+                 : index ? (locations & kLocationIndex) != 0
+                         : locations != 0;
+  if (refused) return compile_syntax_error(err::kIllegalRepetition);
+  if (data)
+    locations |= kLocationData;
+  else if (index)
+    locations |= kLocationIndex | kLocationIndexClause;
+  else
+    locations |= kLocationData | kLocationIndex;
+  if (data || index) compile_accept();
+  accept_if(tok::kIn);
+  compile_expect(tok::kLocation);
+  compile_condition();
+}
+
+int compile_backup_option(unsigned locations, unsigned& options) {
+  if (current_is(tok::kWith) || current_secondary(sec::kWithout)) {
+    if (options & kOptIndex) {
+      compile_syntax_error(err::kIllegalRepetition);
+      return 0;
+    }
+    if (current_secondary(sec::kWithout) && (locations & kLocationIndexClause)) {
+      compile_error(err::kIndexLocationGiven, current_token().line);
+      return 0;
+    }
+    options |= kOptIndex;
+    compile_accept();
+    compile_expect(tok::kSecondary, sec::kIndex);
+    return compile_failed() ? 0 : 1;
+  }
+  if (current_secondary(sec::kReplace) || current_secondary(sec::kPreserve)) {
+    if (options & kOptReplace) {
+      compile_syntax_error(err::kIllegalRepetition);
+      return 0;
+    }
+    options |= kOptReplace;
+    compile_accept();
+    accept_if(tok::kPrevious);
+    return compile_failed() ? 0 : 1;
+  }
+  return 0;
+}
+
+int compile_restore_option(unsigned& options) {
+  unsigned bit;
+  if (current_is(tok::kFrom))
+    bit = kOptFrom;
+  else if (current_secondary(sec::kPartial))
+    bit = kOptPartial;
+  else if (current_secondary(sec::kUntil))
+    bit = kOptUntil;
+  else
+    return 0;
+  // UNTIL stands alone: neither twice nor with FROM or PARTIAL.
+  unsigned conflicts = bit == kOptUntil ? (kOptUntil | kOptFrom | kOptPartial) : (bit | kOptUntil);
+  if (options & conflicts) {
+    compile_syntax_error(err::kIllegalRepetition);
+    return 0;
+  }
+  options |= bit;
+  compile_accept();
+  if (bit == kOptFrom) {
+    compile_condition();
+  } else if (bit == kOptUntil) {
+    if (accept_secondary(sec::kLog)) {
+      compile_expect(tok::kLBrace);
+      compile_condition();
+      compile_expect(tok::kComma);
+      compile_condition();
+      compile_expect(tok::kRBrace);
+    } else if (accept_if(tok::kTimeType)) {
+      compile_condition();
+    } else if (!accept_secondary(sec::kError)) {
+      compile_syntax_error(err::kIncorrectSyntax);
+      return 0;
+    }
+  }
+  return compile_failed() ? 0 : 1;
+}
+
+}  // namespace brenvox

@@ -1,0 +1,66 @@
+// Assignment, SET and UNDECLARE.
+#include "engine/compiler/compile_errors.h"
+#include "engine/compiler/dal_statements.h"
+#include "engine/compiler/expr.h"
+#include "engine/compiler/keywords.h"
+#include "engine/compiler/newcomp.h"
+
+namespace brenvox {
+
+namespace {
+constexpr std::uint8_t kOpUndeclare = 69, kOpAssign = 70, kOpSetVariable = 44;
+}  // namespace
+
+void compile_assignment() {
+  compile_stream_restart();
+  if (record_mode() && current_is(tok::kSecondary, sec::kLocal)) {
+    // The client-side form inside REMOTE: the value is computed here.
+    compile_accept();
+    compile_name(tok::kName);
+    compile_expect(tok::kAssign);
+    compile_condition();
+  } else {
+    if (!token_can_be_name(current_token().kind)) {
+      compile_syntax_error(err::kIdentifierExpected);
+    } else {
+      compile_name(tok::kName);
+    }
+    if (current_is(tok::kAssign)) {
+      compile_accept();
+      compile_condition();
+    } else if (current_is(tok::kIncrement) || current_is(tok::kDecrement)) {
+      compile_accept();
+    } else {
+      compile_syntax_error(err::kIncorrectSyntax);
+    }
+  }
+  compile_expect(tok::kSemicolon);
+  emit_node_expr(node::kStatement, 0, kOpAssign);
+}
+
+void compile_set() {
+  // SET name (...) is a dataserver procedure call, compiled with the SQL
+  // statements; here only SET VARIABLE and the assignment. SET is not part
+  // of an assignment's stream, so that SET x = 1; equals x = 1;, line
+  // marker included.
+  if (!compile_peek_is(tok::kSecondary, sec::kVariable)) {
+    compile_advance();
+    return compile_assignment();
+  }
+  compile_accept();
+  compile_expect(tok::kSecondary, sec::kVariable);
+  compile_qualified_name();
+  compile_expect(tok::kAssign);
+  compile_condition();
+  compile_expect(tok::kSemicolon);
+  emit_node_expr(node::kSql, 0, kOpSetVariable);
+}
+
+void compile_undeclare() {
+  compile_expect(tok::kUndeclare);
+  compile_comma_list([&] { compile_name(tok::kName); });
+  compile_expect(tok::kSemicolon);
+  emit_node_expr(node::kStatement, 0, kOpUndeclare);
+}
+
+}  // namespace brenvox

@@ -1,0 +1,58 @@
+#include "engine/compiler/nodes.h"
+
+#include <cstdlib>
+
+#include "engine/compiler/literal.h"
+
+namespace brenvox {
+
+StatementNode* node_new(std::uint16_t line) {
+  auto* n = static_cast<StatementNode*>(std::calloc(1, sizeof(StatementNode)));
+  if (n != nullptr) n->line = line;
+  return n;
+}
+
+void node_free_operands(StatementNode& n) {
+  StatementNode* first = &n;
+  switch (first->kind) {
+      case 0:
+      case 8:
+      case 13:
+      case 22:
+      case 23:
+      case 24:
+      case 25:
+        std::free(operand_ptr<void>(first->b));
+        break;
+      case 4:
+      case 9:
+      case 20:
+      case 11:
+      case 14:
+      case 16:
+      case 21:
+        std::free(operand_ptr<void>(first->a));
+        break;
+      case 7:
+        std::free(operand_ptr<void>(first->a));
+        std::free(operand_ptr<void>(first->b));
+        break;
+      case 10:
+        literal_free(operand_ptr<ValueRecord>(first->a));
+        break;
+      default:
+        break;
+  }
+  first->a = first->b = 0;
+}
+
+void node_list_free(StatementNode* first) {
+  while (first != nullptr) {
+    StatementNode* next = first->next;
+    node_free_operands(*first);
+    std::free(first);
+    first = next;
+  }
+}
+
+}  // namespace brenvox

@@ -1,0 +1,213 @@
+// The environment store through its public interface, on real files.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "engine/base/files.h"
+#include "engine/base/wellknown_items.h"
+#include "engine/envstore/tests/store_fixture.h"
+
+namespace brenvox {
+namespace {
+
+using testing::StoreFixture;
+using EnvStore = StoreFixture;
+
+TEST_F(EnvStore, FirstOpenCreatesPrivateStoreInSystemSetupFolder) {
+  ASSERT_EQ(open_local(), env_error::kCreated);
+  EXPECT_STREQ(env_name(), "client.env");
+  struct stat st;
+  ASSERT_EQ(::stat(system_store().c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 2432);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(sys_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  env_close();
+  EXPECT_STREQ(env_name(), "");
+  EXPECT_EQ(open_local(), 0);
+  EXPECT_EQ(open_local(), make_error_word(env_error::kAlreadyOpen, 0));
+}
+
+TEST_F(EnvStore, CurrentFolderIsSearchedBeforeSystemDirectory) {
+  ASSERT_EQ(open_local(), env_error::kCreated);
+  env_close();
+  std::filesystem::create_directories("SETUP");
+  std::filesystem::copy_file(system_store(), "SETUP/client.env");
+  ASSERT_EQ(open_local(), 0);
+  ASSERT_EQ(env_put_text(500, "local"), 0);
+  EXPECT_GT(std::filesystem::file_size("SETUP/client.env"), 2432u);
+  EXPECT_EQ(std::filesystem::file_size(system_store()), 2432u);
+}
+
+TEST_F(EnvStore, ItemsTextsAndNumbers) {
+  ASSERT_EQ(open_local(), env_error::kCreated);
+  ASSERT_EQ(env_put_text(180, "Jan+Feb"), 0);
+  EXPECT_EQ(text_of(180), "Jan+Feb");
+  ASSERT_EQ(env_put_number(154, 65536), 0);
+  EXPECT_EQ(env_get_number(154, 1), 65536);
+  ASSERT_EQ(env_put_text(311, "0x1F"), 0);
+  EXPECT_EQ(env_get_number(311, 0), 31);
+  ASSERT_EQ(env_put_text(312, "12abc"), 0);
+  EXPECT_EQ(env_get_number(312, 0), 12);
+  EXPECT_EQ(env_get_number(313, 120), 120);
+  ErrorWord err = 0;
+  EXPECT_EQ(text_of(4321, &err), "Description of error code is not available");
+  EXPECT_EQ(err, make_error_word(env_error::kItemNotFound, 0));
+  char small[5];
+  ASSERT_EQ(env_get_text(180, small, sizeof small), 0);
+  EXPECT_STREQ(small, "Jan+");
+}
+
+TEST_F(EnvStore, LocatorReadsFolderItemsFromTheOpenStore) {
+  ASSERT_EQ(open_local(), env_error::kCreated);
+  ASSERT_EQ(env_put_text(kItemScriptsDir, "/srv/scripts"), 0);
+  std::string text;
+  ASSERT_TRUE(wellknown_item_text(kItemScriptsDir, &text));
+  EXPECT_EQ(text, "/srv/scripts");
+  env_close();
+  EXPECT_FALSE(wellknown_item_text(kItemScriptsDir, &text));
+}
+
+TEST_F(EnvStore, BuiltInTextsNeedNoStore) {
+  EXPECT_EQ(text_of(-12858), "The environment has not been initialised yet");
+  EXPECT_EQ(text_of(-12793), "Cannot read the environment file: '<Unknown>'");
+  ErrorWord err = 0;
+  EXPECT_EQ(text_of(180, &err), "Description of error code is not available");
+  EXPECT_EQ(err, make_error_word(env_error::kNotOpen, 0));
+  ASSERT_EQ(open_local(), env_error::kCreated);
+  EXPECT_EQ(text_of(-12859), "Environment already initialised");
+}
+
+TEST_F(EnvStore, WrongSignatureNamesTheFile) {
+  ASSERT_EQ(open_local(), env_error::kCreated);
+  std::string bytes = read_file(system_store());
+  bytes[12] = 'X';
+  write_file(system_store(), bytes);
+  ErrorWord err = 0;
+  text_of(180, &err);
+  EXPECT_EQ(err, make_error_word(env_error::kUnrecognizable, 0));
+  EXPECT_EQ(text_of(error_code_of(err)), "Unrecognizable environment file: 'client.env', delete the file");
+  EXPECT_EQ(env_put_text(180, "x"), make_error_word(env_error::kUnrecognizable, 0));
+  EXPECT_EQ(read_file(system_store()), bytes);
+}
+
+TEST_F(EnvStore, TruncatedOrDamagedFileGivesStoreErrors) {
+  ASSERT_EQ(open_local(), env_error::kCreated);
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(env_put_text(static_cast<std::int16_t>(i), std::string(90, 'a' + i % 26).c_str()), 0);
+  const std::string good = read_file(system_store());
+  write_file(system_store(), good.substr(0, 2000));
+  ErrorWord err = 0;
+  text_of(3, &err);
+  EXPECT_EQ(err, make_error_word(env_error::kCannotRead, 25));
+  write_file(system_store(), good.substr(0, good.size() - 100));
+  text_of(39, &err);
+  EXPECT_EQ(err, make_error_word(env_error::kCannotRead, 25));
+  std::string damaged = good;
+  damaged[(38 + 5) * 64 + 1] ^= 0x40;  // item number of a record in the middle
+  write_file(system_store(), damaged);
+  int corrupted = 0;
+  for (int i = 0; i < 40; ++i) {
+    text_of(static_cast<std::int16_t>(i), &err);
+    corrupted += err == make_error_word(env_error::kCorrupted, 0);
+  }
+  EXPECT_EQ(corrupted, 1);
+  std::filesystem::remove(system_store());
+  text_of(3, &err);
+  EXPECT_EQ(err, make_error_word(env_error::kCannotOpen, 2));
+}
+
+TEST_F(EnvStore, HeldStoreWritesOnceAtRelease) {
+  ASSERT_EQ(open_local(), env_error::kCreated);
+  ASSERT_EQ(env_hold(), 0);
+  for (int i = 1; i <= 50; ++i) ASSERT_EQ(env_put_number(static_cast<std::int16_t>(i), i * 3), 0);
+  // Records are written at once; the header follows at release.
+  EXPECT_EQ(read_file(system_store()).substr(24, 2), std::string("\0\1", 2));
+  ASSERT_EQ(env_release(), 0);
+  EXPECT_EQ(read_file(system_store()).substr(24, 2), std::string("\0\x33", 2));
+  env_close();
+  ASSERT_EQ(open_local(), 0);
+  EXPECT_EQ(env_get_number(50, 0), 150);
+}
+
+TEST_F(EnvStore, NamedAndGlobalStores) {
+  ErrorWord result = 0;
+  EXPECT_EQ(env_open_store("other.env", std::malloc, std::free, &result), nullptr);
+  EXPECT_EQ(result, make_error_word(env_error::kCannotOpen, 2));
+  EXPECT_EQ(genv_open(false, std::malloc, std::free), make_error_word(env_error::kCannotOpen, 2));
+  ASSERT_EQ(genv_open(true, std::malloc, std::free), env_error::kCreated);
+  EXPECT_STREQ(genv_name(), "global.env");
+  ASSERT_EQ(genv_put_text(601, "1"), 0);
+  EXPECT_EQ(genv_get_number(601, 2), 1);
+  genv_close();
+
+  EnvironmentRecord* store = env_open_store("global.env", std::malloc, std::free, &result);
+  ASSERT_NE(store, nullptr);
+  ASSERT_EQ(env_store_put_text(store, 7, "seven"), 0);
+  char buf[16];
+  ASSERT_EQ(env_store_get_text(store, 7, buf, sizeof buf), 0);
+  EXPECT_STREQ(buf, "seven");
+  env_close_store(store);
+  // A name with a folder is looked for there first.
+  store = env_open_store((sys_ + "/QUORVANT-SETUP/global.env").c_str(), std::malloc, std::free, &result);
+  ASSERT_NE(store, nullptr);
+  ASSERT_EQ(env_store_get_text(store, 601, buf, sizeof buf), 0);
+  EXPECT_STREQ(buf, "1");
+  env_close_store(store);
+}
+
+TEST_F(EnvStore, TwoProcessesWritingAtOnceLoseNothing) {
+  ASSERT_EQ(open_local(), env_error::kCreated);
+  int start[2];
+  ASSERT_EQ(::pipe(start), 0);
+  pid_t children[2];
+  for (int c = 0; c < 2; ++c) {
+    children[c] = ::fork();
+    ASSERT_GE(children[c], 0);
+    if (children[c] == 0) {
+      char go;
+      if (::read(start[0], &go, 1) != 1) ::_exit(2);  // both start together
+      int failures = 0;
+      for (int i = 0; i < 300; ++i) {
+        std::string text = "process " + std::to_string(c) + " item " + std::to_string(i);
+        failures += env_put_text(static_cast<std::int16_t>(1000 * (c + 1) + i), text.c_str()) != 0;
+      }
+      ::_exit(failures == 0 ? 0 : 1);
+    }
+  }
+  ASSERT_EQ(::write(start[1], "go", 2), 2);
+  ::close(start[0]);
+  ::close(start[1]);
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < 300; ++i)
+      ASSERT_EQ(text_of(static_cast<std::int16_t>(1000 * (c + 1) + i)),
+                "process " + std::to_string(c) + " item " + std::to_string(i));
+}
+
+TEST_F(EnvStore, BusyStoreFailsAfterBoundedWait) {
+  ASSERT_EQ(open_local(), env_error::kCreated);
+  OsFile holder = kNoFile;
+  ASSERT_EQ(os_file_open(&holder, system_store().c_str()), 0);
+  auto start = std::chrono::steady_clock::now();
+  ErrorWord err = 0;
+  text_of(180, &err);
+  auto waited = std::chrono::steady_clock::now() - start;
+  os_file_close(holder);
+  EXPECT_EQ(err, make_error_word(env_error::kCannotLock, 32));
+  EXPECT_GE(waited, std::chrono::seconds(9));
+  EXPECT_LT(waited, std::chrono::seconds(30));
+  EXPECT_EQ(env_put_text(180, "free again"), 0);
+}
+
+}  // namespace
+}  // namespace brenvox

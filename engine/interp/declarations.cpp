@@ -1,0 +1,184 @@
+// Declarations, UNDECLARE, assignment, RETURNING, the ERROR statement and
+// the transaction statements. Each reads its statement's code stream from
+// the token pointer and takes its values from the argument stack.
+#include "engine/interp/declarations.h"
+
+#include "engine/compiler/keywords.h"
+#include "engine/interp/arguments.h"
+#include "engine/interp/interp.h"
+#include "engine/interp/neighbours.h"
+#include "engine/interp/operands.h"
+#include "engine/interp/raise.h"
+#include "engine/session/session.h"
+#include "engine/session/symbols.h"
+#include "engine/values/runtime_hooks.h"
+#include "engine/values/util.h"
+
+namespace brenvox {
+
+namespace {
+
+constexpr std::uint32_t kVariableKinds = kSymOwnsRoutine | kSymWritable;
+constexpr ErrorCode kCharTypeExpected = -12387;
+constexpr ErrorCode kNoConnection = -12152;
+
+bool at(std::uint8_t kind) { return current_token_kind() == kind; }
+
+bool at_global() { return at(tok::kSecondary) && g_interp.token[1] == sec::kGlobal; }
+
+// The value after "=" (borrowed), or null when no "=" follows.
+ValueRecord* initial_value() {
+  if (!at(tok::kAssign)) return nullptr;
+  skip_token();
+  return fetch_operand_value(1);
+}
+
+// Walks "name [= value] {, name [= value]}" and declares each name.
+template <typename Declare>
+void declare_names(Declare declare) {
+  while (at(tok::kName) && !g_interp.stop) {
+    const char* name = skip_token_payload();
+    declare(name, initial_value());
+    if (!at(tok::kComma)) return;
+    skip_token();
+  }
+}
+
+}  // namespace
+
+std::uintptr_t exec_declare_variables() {
+  const bool global = at_global();
+  if (global) skip_token();
+  const TypeWord type = parse_type_keyword(true);
+  if (!type) return 0;
+  declare_names([&](const char* name, ValueRecord* value) {
+    symbol_declare(global, name, kVariableKinds, type, value, nullptr);
+  });
+  return 0;
+}
+
+std::uintptr_t exec_declare_cursors() {
+  const bool global = at_global();
+  if (global) skip_token();
+  skip_token();  // CURSOR
+  declare_names([&](const char* name, ValueRecord* value) {
+    if (symbol_declare_object(global, name, 0) && value) symbol_assign(global, name, value);
+  });
+  return 0;
+}
+
+std::uintptr_t exec_undeclare() {
+  skip_token();  // UNDECLARE
+  while (at(tok::kName) && !g_interp.stop) {
+    symbol_remove_by_name(skip_token_payload());
+    if (!at(tok::kComma)) break;
+    skip_token();
+  }
+  return 0;
+}
+
+// "name = ?", "name++" and "name--". The code stream is read the first
+// time; when it held no line marker past the statement's start, what it says
+// (and so the line of any error) is the same every time, and the node keeps
+// it instead.
+std::uintptr_t exec_assign() {
+  StatementNode* n = g_interp.node;
+  const bool known = n && n->assign.token;
+  const std::uint16_t line = g_interp.line;
+  const char* name = known ? n->assign.name : skip_token_payload();
+  const std::uint8_t token = known ? n->assign.token : current_token_kind();
+  if (token != tok::kAssign && token != tok::kIncrement && token != tok::kDecrement) return 0;
+  SymbolRecord* sym = n ? symbol_find_cached(name, n->symbol) : symbol_find(false, name);
+  if (!sym) {
+    value_raise(err::kNoSuchSymbol, name);
+    return 0;
+  }
+  // Taken rather than borrowed: the variable keeps the value itself instead
+  // of a copy.
+  ValueRecord* value = nullptr;
+  if (token == tok::kAssign) {
+    if (known) {
+      value = get_argument(current_session()->operand_counter++, 0);
+    } else {
+      skip_token();
+      value = fetch_operand_value(0);
+    }
+  }
+  if (!known && n && g_interp.line == line) n->assign = AssignForm{name, token};
+  switch (token) {
+    case tok::kAssign: symbol_assign_to(sym, value); break;
+    case tok::kIncrement: symbol_increment(sym, 1); break;
+    default: symbol_increment(sym, -1); break;
+  }
+  return 0;
+}
+
+std::uintptr_t exec_returning() {
+  if (!at(tok::kReturning)) return 0;
+  skip_token();
+  for (std::uint32_t i = 0; at(tok::kName) && !g_interp.stop; ++i) {
+    const char* name = skip_token_payload();
+    // A name for which the call returned no value is left unchanged.
+    if (ValueRecord* v = get_argument(i, 0)) symbol_assign(false, name, v);
+    if (!at(tok::kComma)) break;
+    skip_token();
+  }
+  return 0;
+}
+
+std::uintptr_t exec_error() {
+  SessionRecord* s = current_session();
+  skip_token();  // ERROR
+  if (at(tok::kSemicolon) || at(tok::kEnd)) {
+    finish_error(true);
+    return 0;
+  }
+  std::int32_t codes[2] = {0, 0};
+  ValueRecord* texts[3] = {nullptr, nullptr, nullptr};  // text3, text1, text2
+  unsigned operands = 0;
+  bool failed = false;
+  while (at(tok::kValuePlaceholder) && operands < 5 && !failed) {
+    if (operands < 2) {
+      failed = !value_to_int_release(fetch_operand_value(0), &codes[operands]);
+    } else {
+      ValueRecord* v = get_argument(s->operand_counter, 1);
+      const unsigned sc = v ? v->storage() : 0;
+      if (v && sc != SC_CHAR && sc != SC_VARCHAR) {
+        skip_token();
+        ++s->operand_counter;
+        raise_error(kCharTypeExpected);
+        failed = true;
+      } else {
+        texts[operands - 2] = fetch_string_operand(false);
+        failed = texts[operands - 2] == nullptr;
+      }
+    }
+    ++operands;
+    if (at(tok::kComma)) skip_token();
+  }
+  if (!failed) {
+    if (operands == 1 && codes[0] == s->error.code) {
+      finish_error(true);
+    } else {
+      auto text = [&](int i) { return texts[i] ? reinterpret_cast<const char*>(texts[i]->data() + 2) : ""; };
+      set_error_full(codes[0], static_cast<std::int16_t>(codes[1]), error_location(), s->error.origin,
+                     text(1), text(2), text(0));
+      finish_error(true);
+    }
+  }
+  for (ValueRecord* t : texts) value_release(t);
+  return 0;
+}
+
+// BEGIN, COMMIT and ROLLBACK queue their request on the statement's DBMS
+// connection; without one the statement fails with the connection error.
+std::uintptr_t exec_transaction() {
+  skip_token();
+  if (at(tok::kWork) || (at(tok::kSecondary) && g_interp.token[1] == sec::kTransaction)) skip_token();
+  if (at(tok::kFor)) skip_token();
+  const char* name = at(tok::kName) ? skip_token_payload() : nullptr;
+  if (!connection_find(current_session(), name)) raise_error(kNoConnection);
+  return 0;
+}
+
+}  // namespace brenvox

@@ -1,0 +1,258 @@
+#include "engine/interp/output_statements.h"
+
+#include <vector>
+
+#include "engine/datetime/settings.h"
+#include "engine/envstore/env_store.h"
+#include "engine/interp/builtins.h"
+#include "engine/interp/interp.h"
+#include "engine/interp/operands.h"
+#include "engine/interp/output_stream.h"
+#include "engine/interp/raise.h"
+#include "engine/session/session.h"
+#include "engine/session/symbols.h"
+#include "engine/values/util.h"
+
+namespace brenvox {
+
+namespace {
+
+// The values of the statement's placeholders, in order, up to the token
+// that ends the list; null after an error (the list is freed).
+bool collect_values(ValueListNode** list, std::uint8_t end_kind) {
+  std::vector<ValueRecord*> values;
+  for (;;) {
+    const std::uint8_t k = current_token_kind();
+    if (k == tok::kEnd || k == end_kind) break;
+    if (k == tok::kValuePlaceholder) {
+      ValueRecord* v = fetch_operand_value(0);
+      values.push_back(v);
+    } else {
+      skip_token();
+    }
+  }
+  for (auto it = values.rbegin(); it != values.rend(); ++it)
+    if (!value_list_push(list, *it)) {
+      for (auto rest = it + 1; rest != values.rend(); ++rest) value_release(*rest);
+      raise_error(err::kOutOfMemory);
+      return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+std::uintptr_t exec_print() {
+  skip_token();  // PRINT
+  ValueListNode* list = nullptr;
+  if (collect_values(&list, tok::kSemicolon)) output_value_list(list, 0);
+  return 0;
+}
+
+std::uintptr_t exec_printf() {
+  skip_token();  // PRINTF
+  ValueListNode* list = nullptr;
+  if (!collect_values(&list, tok::kRParen)) return 0;
+  SymbolRecord* format = symbol_find(true, "$format");
+  if (!format || !(format->kind & kSymSystem) || !format->handler) {
+    value_list_free(list);
+    raise_error(err::kNotImplemented);
+    return 0;
+  }
+  ValueRecord* text = reinterpret_cast<BuiltinHandler>(format->handler)(list);
+  if (!text) return 0;
+  ValueListNode* one = nullptr;
+  if (value_list_push(&one, text)) output_value_list(one, 1);
+  return 0;
+}
+
+// Result cursors belong to the SQL layer; without it no cursor has a state.
+std::uintptr_t exec_print_all() {
+  skip_token();
+  raise_error_text(-10020, current_token_kind() == tok::kName ? skip_token_payload() : "$cursor");
+  return 1;
+}
+
+std::uintptr_t exec_print_info() {
+  skip_token();
+  raise_error_text(-10020, current_token_kind() == tok::kName ? skip_token_payload() : "$cursor");
+  return 0;
+}
+
+// --- Parameter lists.
+
+namespace {
+
+using Setter = int (*)(SessionRecord*, int, std::int32_t);
+using Defaults = void (*)(SessionRecord*);
+
+// One element's value: an integer placeholder or a variable's name.
+bool element_value(std::int32_t* out) {
+  const std::uint8_t k = current_token_kind();
+  if (k == tok::kValuePlaceholder) return fetch_int_operand(out) == 1;
+  if (k == tok::kName) {
+    const char* name = skip_token_payload();
+    SymbolRecord* sym = symbol_find(false, name);
+    if (!sym) {
+      raise_error_text(err::kNoSuchSymbol, name);
+      return false;
+    }
+    ValueRecord* v = symbol_value(sym);
+    return v && value_to_int_release(v, out) == 1;
+  }
+  *out = 0;
+  return true;
+}
+
+void exec_parameter_list(Setter setter, Defaults defaults) {
+  SessionRecord* s = current_session();
+  skip_token();  // the keyword
+  struct Element {
+    int number;
+    std::int32_t value;
+  };
+  std::vector<Element> elements;
+  int k = 1;
+  for (;;) {
+    std::uint8_t t = current_token_kind();
+    if (t == tok::kComma || t == tok::kSemicolon || t == tok::kEnd) {
+      elements.push_back({0, 0});  // empty
+    } else {
+      std::int32_t first = 0;
+      if (!element_value(&first)) return;
+      if (current_token_kind() == tok::kAssign) {
+        skip_token();
+        std::int32_t value = 0;
+        if (!element_value(&value)) return;
+        elements.push_back({first, value});
+      } else {
+        elements.push_back({k, first});
+      }
+    }
+    if (current_token_kind() != tok::kComma) break;
+    skip_token();
+    ++k;
+  }
+  if (elements.size() == 1 && elements[0].number == 1 && elements[0].value == 0 &&
+      current_token_kind() == tok::kSemicolon) {
+    defaults(s);
+    return;
+  }
+  for (const Element& e : elements) {
+    if (e.number <= 0) continue;
+    const int r = setter(s, e.number, e.value);
+    if (r == -2) {
+      raise_error(-12420);
+      return;
+    }
+    if (r == -1) {
+      raise_error(-12419);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+std::uintptr_t exec_errorctl() {
+  exec_parameter_list(set_error_control, error_control_defaults);
+  return 0;
+}
+std::uintptr_t exec_printctl() {
+  exec_parameter_list(set_output_conversion, output_conversion_defaults);
+  return 0;
+}
+std::uintptr_t exec_control_parameters() {
+  exec_parameter_list(set_control_parameter, control_params_defaults);
+  return 0;
+}
+
+// --- Setters and defaults.
+
+namespace {
+void set_bits(std::uint32_t& word, unsigned shift, std::uint32_t mask, std::uint32_t value) {
+  word = (word & ~(mask << shift)) | ((value & mask) << shift);
+}
+bool in(std::int32_t v, std::int32_t lo, std::int32_t hi) { return v >= lo && v <= hi; }
+}  // namespace
+
+int set_control_parameter(SessionRecord* s, int n, std::int32_t v) {
+  switch (n) {
+    case 1: if (!in(v, 0, 7)) return -2; set_bits(s->option_word, 0, 0xFF, v); return 1;
+    case 2: if (!timestamp_letter_case_set(s->format, v)) return -2; format_changed(s); return 1;
+    case 3: if (!in(v, 0, 7)) return -2; set_bits(s->option_word, 8, 0xFF, v); return 1;
+    case 4: if (!in(v, 0, 1)) return -2; set_bits(s->option_word, 28, 1, v == 0); return 1;
+    case 5: if (!in(v, 0, 15)) return -2; set_bits(s->option_word, 16, 0xFF, v); return 1;
+    case 6: if (!in(v, 0, 1)) return -2; set_bits(s->option_word, 24, 0xF, v); return 1;
+    case 7:
+      if (v == 0) apilog_release(s->api_log);
+      else apilog_open(s->api_log, static_cast<std::uint32_t>(s->slot + 1), nullptr);
+      return 1;
+    case 8:
+      if ((s->option_cp8 & 1) && !(v & 1)) return 1;
+      s->option_cp8 = static_cast<std::uint16_t>(v);
+      return 1;
+    case 9: engine().library_options = static_cast<std::uint32_t>(v); return 1;
+    case 10: s->format.binary_as_hex = static_cast<std::uint8_t>(v != 0); format_changed(s); return 1;
+    case 11: if (!in(v, 0, 2)) return -2; s->option_cp11 = static_cast<std::uint8_t>(v); return 1;
+    case 12: if (!in(v, 0, 2)) return -2; s->option_cp12 = static_cast<std::uint8_t>(v); return 1;
+    case 13: set_bits(s->option_word, 30, 1, v != 0); return 1;
+    case 14: s->format.justify_numbers_left = static_cast<std::uint8_t>(v != 0); format_changed(s); return 1;
+    case 15: set_bits(s->option_word, 31, 1, v != 0); return 1;
+    case 16: s->format.boolean_flags = static_cast<std::uint32_t>(v); format_changed(s); return 1;
+    default: return -1;
+  }
+}
+
+void control_params_defaults(SessionRecord* s) {
+  static constexpr std::int32_t defaults[16] = {0, 0, 4, 0, 5, 1, 0, 458, 0, 0, 0, 0, 0, 0, 0, 0};
+  for (int n = 1; n <= 15; ++n) {
+    if (n == 9) continue;
+    const std::int32_t def = defaults[n - 1];
+    const long item = 160 + n;
+    const std::int32_t v = static_cast<std::int32_t>(env_get_number(static_cast<std::int16_t>(item), def));
+    if (set_control_parameter(s, n, v) != 1) set_control_parameter(s, n, def);
+  }
+}
+
+int set_error_control(SessionRecord* s, int n, std::int32_t v) {
+  static constexpr std::uint32_t flags[6] = {0, kErrCtlAll, kErrCtlDatabase, kErrCtlRuntime, kErrCtlConversion,
+                                             kErrCtlPrivilege};
+  if (n < 1 || n > 5) return -1;
+  if (v) s->run_flags |= flags[n];
+  else s->run_flags &= ~flags[n];
+  return 1;
+}
+
+void error_control_defaults(SessionRecord* s) {
+  s->run_flags &= ~(kErrCtlAll | kErrCtlDatabase | kErrCtlRuntime | kErrCtlConversion | kErrCtlPrivilege);
+}
+
+int set_output_conversion(SessionRecord* s, int type, std::int32_t v) {
+  if (type < 1 || type > 27) {
+    raise_error(-12393);
+    return 1;
+  }
+  OutputConversion& c = s->conversion[type];
+  if (v == 0) {
+    c = {8, type_word_of(SC_VARCHAR, 0), nullptr};
+  } else if (v == type) {
+    c = {1, 0, nullptr};
+  } else if (v >= 1 && v <= 27) {
+    c = {2, dal_base_type_words[v], nullptr};
+  } else {
+    raise_error(-12393);
+  }
+  return 1;
+}
+
+void output_conversion_defaults(SessionRecord* s) {
+  for (int t = 1; t <= 27; ++t) {
+    if (t == DAL_LONGCHAR || t == DAL_LONGBIN || t == DAL_CURSOR)
+      s->conversion[t] = {1, 0, nullptr};
+    else
+      s->conversion[t] = {8, type_word_of(SC_VARCHAR, 0), nullptr};
+  }
+}
+
+}  // namespace brenvox

@@ -1,0 +1,68 @@
+// The session's output stream: what a program prints, queued as items and
+// delivered to the caller value by value.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/wire/type_word.h"
+
+namespace brenvox {
+
+struct SessionRecord;
+struct ValueRecord;
+struct ValueListNode;
+
+constexpr std::int16_t kNoItem = -12894;  // internal: the stream is empty
+
+// Item kinds.
+constexpr std::uint16_t kItemRowBuffer = 1;
+constexpr std::uint16_t kItemCursorPage = 2;
+constexpr std::uint16_t kItemServerBuffer = 3;
+constexpr std::uint16_t kItemValueList = 4;
+
+// Flags of the current value.
+constexpr std::uint32_t kFlagLast = 1;
+constexpr std::uint32_t kFlagMark = 2;
+constexpr std::uint32_t kFlagNull = 4;
+constexpr std::uint32_t kFlagMore = 8;
+
+struct OutputItem {
+  OutputItem* next;
+  std::uint32_t source;
+  std::uint16_t kind;
+  std::uint32_t prepared;
+  std::uint32_t text;
+  ValueRecord* converted;
+  TypeWord type;
+  std::uint32_t flags;
+  std::uint32_t dal_type;
+  std::uint32_t length;
+  std::uint32_t piece;
+  const std::uint8_t* data;
+  // Value list.
+  std::uint32_t mark;
+  bool has_current;
+  ValueRecord* value;
+  ValueListNode* list;
+};
+
+// Queues a value list (the list is taken over; an empty one is freed). 1, or
+// 0 after a raised error.
+int output_value_list(ValueListNode* list, std::uint32_t mark);
+void output_queue_append(OutputItem* item);
+// Whether the current session has an item ready.
+bool output_has_item();
+// 0 when an item is ready (running the program for the wait), else kNoItem.
+std::int16_t output_wait_item(SessionRecord* s, std::int32_t wait);
+// The head item with its current value prepared, null when formatting failed.
+OutputItem* output_format_item(SessionRecord* s);
+// Moves past the current value: 0 or kNoItem.
+std::int16_t output_next_item(SessionRecord* s, bool skip_whole);
+void output_drop_first(SessionRecord* s);
+void output_drop_all(SessionRecord* s);
+
+// Copies the prepared value into the caller's buffer by the session's
+// delivery options; returns the length delivered.
+std::uint32_t output_deliver(SessionRecord* s, OutputItem* item, std::int32_t size, std::uint8_t* buffer);
+
+}  // namespace brenvox

@@ -1,0 +1,238 @@
+#include "engine/interp/procedures.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/interp/arguments.h"
+#include "engine/interp/dispatch.h"
+#include "engine/interp/interp.h"
+#include "engine/interp/node_operands.h"
+#include "engine/interp/operands.h"
+#include "engine/interp/raise.h"
+#include "engine/session/procedure_code.h"
+#include "engine/session/session.h"
+#include "engine/session/session_errors.h"
+#include "engine/session/symbols.h"
+#include "engine/values/litcalc.h"
+#include "engine/values/util.h"
+
+namespace brenvox {
+
+namespace {
+
+constexpr std::uint32_t kVariableKinds = kSymOwnsRoutine | kSymWritable;
+
+// A frame's first word holds the base of its arguments in the low half and
+// the call depth in the high half.
+std::uintptr_t frame_word(std::uint32_t base, std::uint32_t depth) {
+  return static_cast<std::uintptr_t>(base) | static_cast<std::uintptr_t>(depth) << 32;
+}
+
+std::uint32_t current_depth() {
+  SymbolFrame* top = current_symbols() ? current_symbols()->top : nullptr;
+  return top ? static_cast<std::uint32_t>(top->word1 >> 32) : 0;
+}
+
+char* copy_text(const char* text) {
+  const std::size_t n = std::strlen(text) + 1;
+  auto* copy = static_cast<char*>(std::malloc(n));
+  if (copy) std::memcpy(copy, text, n);
+  return copy;
+}
+
+// True when no two of the parameters make symbols of one name (symbols keep
+// a name's first kNameMax characters).
+bool parameter_names_distinct(const NameNode* parameters) {
+  for (const NameNode* a = parameters; a; a = a->next) {
+    for (const NameNode* b = a->next; b; b = b->next) {
+      if (a->hash != b->hash) continue;
+      char left[kNameBuffer], right[kNameBuffer];
+      copy_name31(left, a->name);
+      copy_name31(right, b->name);
+      if (compare_nocase(left, right) == 0) return false;
+    }
+  }
+  return true;
+}
+
+bool any_cursor(ValueRecord* const* values, std::uint32_t count) {
+  for (std::uint32_t i = 0; i < count; ++i)
+    if (values[i] && values[i]->storage() == SC_CURSOR) return true;
+  return false;
+}
+
+void declare_parameter(const NameNode* p, ValueRecord* v) {
+  if (v && v->storage() == SC_CURSOR) {
+    if (symbol_declare_object(false, p->name, 0))
+      symbol_assign(false, p->name, v);
+    else
+      value_release(v);
+    return;
+  }
+  symbol_declare_named(p, kVariableKinds, p->word, v);
+}
+
+}  // namespace
+
+void install_procedure_hooks() {
+  SymbolHooks hooks;
+  hooks.procedure_release = [](void* body) {
+    procedure_code_release(static_cast<ProcedureCodeEntry*>(body));
+  };
+  hooks.free_unit_name = [](void* name) { std::free(name); };
+  set_symbol_hooks(hooks);
+}
+
+StatementNode* node_procedure() {
+  StatementNode* n = g_interp.node;
+  current_session()->operand_counter = 0;
+  token_start(stream_a(n));
+  StatementNode* last = node_b(n);
+  if (!last) {
+    // The body already left the program the first time this node ran.
+    raise_error(err::kNotImplemented);
+    argument_drop_to_base();
+    return n->next;
+  }
+  const bool global = current_token_kind() == tok::kSecondary;
+  if (global) skip_token();
+  skip_token();  // PROCEDURE
+  SymbolRecord* sym = symbol_new(skip_token_payload(), kSymOwnsRoutine);
+  if (!sym) {
+    raise_error(err::kOutOfMemory);
+    argument_drop_to_base();
+    return n->next;
+  }
+  bool ok = true;
+  skip_token();  // (
+  NameNode** parameter = &sym->parameters;
+  while (current_token_kind() == tok::kName && ok) {
+    ok = name_node_new(parameter, type_word_of(SC_GENERIC, 0), skip_token_payload()) != nullptr;
+    if (ok) parameter = &(*parameter)->next;
+    if (current_token_kind() == tok::kComma) skip_token();
+  }
+  if (current_token_kind() == tok::kRParen) skip_token();
+  sym->parameter_names_distinct = ok && parameter_names_distinct(sym->parameters);
+  unsigned returns = 0;
+  if (current_token_kind() == tok::kReturns) {
+    skip_token();
+    WordNode** link = &sym->returns;
+    for (; ok && current_token_kind() != tok::kSemicolon && current_token_kind() != tok::kEnd; ++returns) {
+      TypeWord type = 0;
+      if (current_token_kind() == tok::kCursorType) {
+        skip_token();
+        type = type_word_of(SC_CURSOR, 4);
+      } else {
+        type = parse_type_keyword(true);
+      }
+      ok = type != 0 && word_node_new(link, type) != nullptr;
+      if (ok) link = &(*link)->next;
+      if (current_token_kind() == tok::kComma) skip_token();
+    }
+  }
+  sym->kind |= returns == 1 ? kSymFunction : kSymProcedure;
+  sym->handler = ok ? copy_text(current_program_name()) : nullptr;
+  argument_drop_to_base();
+  if (!ok || !sym->handler || g_interp.stop) {
+    if (ok) raise_error(err::kOutOfMemory);
+    symbol_free(sym, false);
+    return n->next;
+  }
+  // Cut the body out of the program so that it is not run in place.
+  StatementNode* body = n->next;
+  n->next = last->next;
+  last->next = nullptr;
+  n->b = 0;
+  auto* entry = procedure_code_intern(sym->name, body);
+  if (!entry) {
+    node_list_free(body);
+    symbol_free(sym, false);
+    raise_error(err::kOutOfMemory);
+    return n->next;
+  }
+  sym->body = entry;
+  symbol_insert(global, sym);
+  return n->next;
+}
+
+StatementNode* call_dal_procedure(SymbolRecord* procedure, StatementNode* call, std::uint32_t count) {
+  const std::uint32_t depth = current_depth() + 1;
+  ArgumentStack* st = current_session()->arguments;
+  const std::uint32_t old_base = st ? st->base : 0;
+  // The arguments in pushed order; a few fit without allocation.
+  ValueRecord* small[8];
+  ValueRecord** args = count <= 8 ? small : static_cast<ValueRecord**>(std::malloc(count * sizeof(ValueRecord*)));
+  if (!args) {
+    for (std::uint32_t i = 0; i < count; ++i) value_release(argument_pop());
+    raise_error(err::kOutOfMemory);
+    return call->next;
+  }
+  argument_pop_many(st, count, args);
+  auto release_args = [&](std::uint32_t from) {
+    for (std::uint32_t i = from; i < count; ++i) value_release(args[i]);
+    if (args != small) std::free(args);
+  };
+  if (depth > kMaxCallDepth) {
+    release_args(0);
+    raise_error(err::kCallStackOverflow);
+    return call->next;
+  }
+  const std::uint32_t base = st ? st->count : 0;
+  const std::uintptr_t word1 = frame_word(base, depth);
+  const auto back = reinterpret_cast<std::uintptr_t>(call->next);
+  const SymbolSpace* space = current_symbols();
+  const bool plain = procedure->parameter_names_distinct && space && space->globals && !any_cursor(args, count);
+  if (plain) {
+    if (!frame_push_call(procedure, word1, back, args, count, kVariableKinds)) {
+      release_args(0);
+      return call->next;
+    }
+    release_args(count);
+    argument_set_base(st, base);
+  } else {
+    if (!frame_push(procedure, word1, back)) {
+      release_args(0);
+      return call->next;
+    }
+    argument_set_base(st, base);
+    std::uint32_t i = 0;
+    for (const NameNode* p = procedure->parameters; p; p = p->next, ++i)
+      declare_parameter(p, i < count ? args[i] : nullptr);
+    release_args(i < count ? i : count);
+  }
+  if (g_interp.stop) {
+    // A parameter could not be made: the call does not happen.
+    frame_pop(nullptr, nullptr);
+    argument_set_base(current_session()->arguments, old_base);
+    return call->next;
+  }
+  if (!plain) frame_mark_parameters(procedure);
+  return static_cast<ProcedureCodeEntry*>(procedure->body)->body;
+}
+
+StatementNode* node_return() {
+  SymbolSpace* space = current_symbols();
+  SymbolFrame* top = space ? space->top : nullptr;
+  if (!top) {
+    g_interp.stop = 1;
+    return nullptr;
+  }
+  if (ArgumentStack* st = current_session()->arguments) {
+    std::uint32_t slot = st->base;
+    for (const WordNode* w = top->routine ? top->routine->returns : nullptr; w && slot < st->count;
+         w = w->next, ++slot) {
+      ValueRecord* v = argument_take(st->slots[slot]);
+      st->slots[slot] = v ? value_convert(w->word, v) : nullptr;
+    }
+  }
+  std::uintptr_t caller = 0, back = 0;
+  frame_pop(&caller, &back);
+  argument_set_base(current_session()->arguments, static_cast<std::uint32_t>(caller));
+  if (!back) {
+    g_interp.stop = 1;
+    return nullptr;
+  }
+  return reinterpret_cast<StatementNode*>(back);
+}
+
+}  // namespace brenvox

@@ -1,0 +1,150 @@
+// The session record, program frames and the engine's process-wide state.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "engine/apilog/api_log.h"
+#include "engine/compiler/newcomp.h"
+#include "engine/localfiles/file_slots.h"
+#include "engine/messages/error_record.h"
+#include "engine/session/symbols.h"
+#include "engine/values/format_params.h"
+#include "engine/values/value.h"
+#include "engine/values/value_errors.h"
+
+namespace brenvox {
+
+struct OutputItem;
+struct ArgumentStack;
+struct DbmsConnection;
+
+// Session states.
+constexpr std::int32_t kStateIdle = 1001;
+constexpr std::int32_t kStateRunning = 1002;
+constexpr std::int32_t kStateWaiting = 1003;
+constexpr std::int32_t kStateReplied = 1004;
+
+// Run flags.
+constexpr std::uint32_t kRunCallerWaits = 1;
+constexpr std::uint32_t kRunReturnOnWait = 2;
+constexpr std::uint32_t kRunOneBudget = 4;
+constexpr std::uint32_t kRunStopRequested = 8;
+// Error-control flags share the word.
+constexpr std::uint32_t kErrCtlDatabase = 16;
+constexpr std::uint32_t kErrCtlPrivilege = 32;
+constexpr std::uint32_t kErrCtlConversion = 64;
+constexpr std::uint32_t kErrCtlRuntime = 128;
+constexpr std::uint32_t kErrCtlAll = 256;
+
+struct ProgramFrame {
+  char name[32];
+  std::uint32_t continuation;      // the last typed item asked to be continued
+  // Submitted text chain (compile.text), its compiled list (compile.first)
+  // and the lexer state of its compilation.
+  CompileFrame compile;
+  SubmittedText** last_link;       // the link that holds the last chunk
+  std::uint32_t last_capacity;     // text bytes the last chunk has room for
+  StatementNode* first_statement;
+  StatementNode* return_node;      // where the caller continues (EXECUTE)
+  ProgramFrame* next;              // the frame below
+};
+
+struct ApiErrorRecord {
+  std::uint8_t item_consumed;
+  std::uint8_t detailed;
+  std::int16_t origin;
+  ErrorCode code;
+  std::int16_t code2;
+};
+
+// Output conversion of one DAL type.
+struct OutputConversion {
+  std::uint32_t mode;    // 1 unchanged, 2 convert, 4 procedure, 8 text with "$NULL"
+  TypeWord target;
+  const char* procedure; // mode 4: the conversion procedure's name
+};
+
+struct SessionRecord {
+  char user[32];
+  char password[12];
+  std::int32_t state;
+  std::uint32_t start_tick;
+  std::int16_t slot;
+
+  ErrorRecord error;  // the last error and the program's final error
+
+  ProgramFrame* frames;     // top of the running program's frame stack
+  ProgramFrame* submitted;  // the next program, built by CLSend/CLSendItem
+  StatementNode* current_node;
+
+  SymbolSpace symbols;
+  ArgumentStack* arguments;
+  std::uint32_t operand_counter;
+  std::uint32_t run_flags;
+  ApiErrorRecord api;
+
+  // Value slots of $sqlcode and $sqlcode2 (null before the built-ins exist).
+  ValueRecord** sqlcode;
+  ValueRecord** sqlcode2;
+
+  // Control parameters.
+  std::uint32_t option_word;
+  std::uint16_t option_cp8;
+  std::uint8_t option_cp11;
+  std::uint8_t option_cp12;
+  FormatParameterBlock format;
+  std::uint64_t format_generation;  // changes whenever format changes
+
+  void (*message_callback)(void*);
+  void* message_user_data;
+
+  OutputItem* output_first;
+  OutputItem* output_last;
+  OutputConversion conversion[28];  // by DAL type number 1..27
+
+  ApiLog api_log;  // the API call log, null while logging is off
+  LocalFileSlots files;  // the program's open local files, closed with the session
+
+  // The session's DBMS connections (newest first) and its current one.
+  DbmsConnection* connections;
+  DbmsConnection* current_connection;
+};
+
+// Option word fields.
+inline unsigned cp_text_options(const SessionRecord* s) { return (s->option_word >> 16) & 0xFF; }   // CP5
+inline unsigned cp_zero_trim(const SessionRecord* s) { return (s->option_word >> 8) & 0xFF; }      // CP3
+inline bool cp_swap_timestamp(const SessionRecord* s) { return (s->option_word >> 28) & 1; }       // CP4 = 0
+inline bool cp_packed_decimal(const SessionRecord* s) { return ((s->option_word >> 24) & 0xF) == 1; }  // CP6
+inline bool cp_cursor_output(const SessionRecord* s) { return (s->option_word >> 31) & 1; }        // CP15
+
+// The busy flag: the thread inside the library, or none.
+struct BusyFlag {
+  std::atomic<std::uint64_t> owner{0};  // hashed thread id + 1; 0 = free
+};
+
+// Process-wide engine state, one object; tests reset it.
+struct EngineState {
+  SessionRecord** table = nullptr;
+  std::int16_t table_size = 0;
+  std::int16_t open_count = 0;
+  std::int16_t high_water = 0;
+  SessionRecord* current = nullptr;
+  SessionRecord* system_session = nullptr;
+  ApiErrorRecord fallback{};
+  std::uint32_t library_options = 7;
+  bool attached = false;
+  bool engine_running = false;
+  std::int32_t turn_index = 0;
+};
+
+// The process-wide engine state: one object, constant-initialised, read on
+// every hot path through current_session().
+inline constinit EngineState g_engine_state{};
+inline EngineState& engine() { return g_engine_state; }
+inline SessionRecord* current_session() { return engine().current; }
+// Makes the session current, with its symbols.
+void set_current_session(SessionRecord* s);
+
+}  // namespace brenvox

@@ -1,0 +1,221 @@
+#include "engine/values/util.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/base/names.h"
+#include "engine/values/runtime_hooks.h"
+
+namespace brenvox {
+
+namespace {
+
+std::uint32_t read_be32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+bool is_local_long(const std::uint8_t* descriptor) { return (descriptor[3] & 1) != 0; }
+
+std::uint32_t cursor_handle(const ValueRecord* v) {
+  std::uint32_t h;
+  std::memcpy(&h, v->data(), 4);
+  return h;
+}
+
+void take_references(const ValueRecord* v) {
+  if (v->null) return;
+  switch (v->storage()) {
+    case SC_CURSOR:
+      if (runtime_hooks().cursor_add_ref) runtime_hooks().cursor_add_ref(cursor_handle(v));
+      break;
+    case SC_LONGBIN:
+    case SC_LONGCHAR:
+      long_ref_acquire(v->data());
+      break;
+    default:
+      break;
+  }
+}
+
+void drop_references(const ValueRecord* v) {
+  if (v->null) return;
+  switch (v->storage()) {
+    case SC_CURSOR:
+      if (runtime_hooks().cursor_drop_ref) runtime_hooks().cursor_drop_ref(cursor_handle(v));
+      break;
+    case SC_LONGBIN:
+    case SC_LONGCHAR:
+      long_ref_release(v->data());
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void long_ref_acquire(const std::uint8_t* descriptor) {
+  if (is_local_long(descriptor) && runtime_hooks().lob_add_use)
+    runtime_hooks().lob_add_use(read_be32(descriptor + 24));
+}
+
+void long_ref_release(const std::uint8_t* descriptor) {
+  if (is_local_long(descriptor) && runtime_hooks().lob_release)
+    runtime_hooks().lob_release(read_be32(descriptor + 24));
+}
+
+ValueRecord* value_copy(const ValueRecord* v) {
+  if (!v) return nullptr;
+  ValueRecord* c = value_new(v->type);
+  if (!c) return nullptr;
+  c->null = v->null;
+  // Numbers are the usual copy: a fixed-size copy avoids the library call.
+  const std::uint32_t n = v->length();
+  if (n == 4) std::memcpy(c->data(), v->data(), 4);
+  else if (n == 8) std::memcpy(c->data(), v->data(), 8);
+  else std::memcpy(c->data(), v->data(), n);
+  take_references(c);
+  return c;
+}
+
+ValueRecord* value_copy_or_free(ValueRecord* v) {
+  ValueRecord* c = value_copy(v);
+  if (!c) value_release(v);
+  return c;
+}
+
+void value_free_slow(ValueRecord* v) {
+  if (!v) return;
+  drop_references(v);
+  value_record_dispose(v);
+}
+
+void value_list_free(ValueListNode* list) {
+  while (list) {
+    ValueListNode* next = list->next;
+    value_release(list->value);
+    std::free(list);
+    list = next;
+  }
+}
+
+ValueRecord* value_list_pop(ValueListNode** head) {
+  ValueListNode* node = *head;
+  if (!node) return nullptr;
+  *head = node->next;
+  ValueRecord* v = node->value;
+  std::free(node);
+  return v;
+}
+
+int value_list_push(ValueListNode** head, ValueRecord* value) {
+  auto* node = static_cast<ValueListNode*>(std::malloc(sizeof(ValueListNode)));
+  if (!node) {
+    value_raise(err::kOutOfMemory);
+    value_release(value);
+    value_list_free(*head);
+    *head = nullptr;
+    return 0;
+  }
+  node->next = *head;
+  node->value = value;
+  *head = node;
+  return 1;
+}
+
+void item_chain_pop(ValueListNode** head) {
+  ValueListNode* node = *head;
+  if (!node) return;
+  *head = node->next;
+  value_free(node->value);
+  std::free(node);
+}
+
+void item_chain_free(ValueListNode** head) {
+  while (*head) item_chain_pop(head);
+}
+
+NameNode* name_node_new(NameNode** link, std::uint32_t word, const char* name) {
+  auto* node = static_cast<NameNode*>(std::malloc(sizeof(NameNode)));
+  const std::size_t length = name ? std::strlen(name) : 0;
+  char* copy = name ? static_cast<char*>(std::calloc(std::max(length + 1, kNameBuffer), 1)) : nullptr;
+  if (copy) std::memcpy(copy, name, length);
+  if (!node || (name && !copy)) {
+    std::free(node);
+    std::free(copy);
+    value_raise(err::kOutOfMemory);
+    return nullptr;
+  }
+  node->next = nullptr;
+  node->word = word;
+  node->hash = 0;
+  if (name) {
+    char symbol_name[kNameBuffer];
+    copy_name31(symbol_name, name);
+    node->hash = name_hash(symbol_name);
+  }
+  node->name = copy;
+  if (link) *link = node;
+  return node;
+}
+
+WordNode* word_node_new(WordNode** link, std::uint32_t word) {
+  auto* node = static_cast<WordNode*>(std::malloc(sizeof(WordNode)));
+  if (!node) {
+    value_raise(err::kOutOfMemory);
+    return nullptr;
+  }
+  node->next = nullptr;
+  node->word = word;
+  if (link) *link = node;
+  return node;
+}
+
+NameNode* name_chain_copy(const NameNode* chain) {
+  NameNode* head = nullptr;
+  NameNode** link = &head;
+  for (; chain; chain = chain->next) {
+    NameNode* node = name_node_new(link, chain->word, chain->name);
+    if (!node) {
+      name_chain_free(head);
+      return nullptr;
+    }
+    link = &node->next;
+  }
+  return head;
+}
+
+WordNode* word_chain_copy(const WordNode* chain) {
+  WordNode* head = nullptr;
+  WordNode** link = &head;
+  for (; chain; chain = chain->next) {
+    WordNode* node = word_node_new(link, chain->word);
+    if (!node) {
+      word_chain_free(head);
+      return nullptr;
+    }
+    link = &node->next;
+  }
+  return head;
+}
+
+void name_chain_free(NameNode* chain) {
+  while (chain) {
+    NameNode* next = chain->next;
+    std::free(chain->name);
+    std::free(chain);
+    chain = next;
+  }
+}
+
+void word_chain_free(WordNode* chain) {
+  while (chain) {
+    WordNode* next = chain->next;
+    std::free(chain);
+    chain = next;
+  }
+}
+
+}  // namespace brenvox
