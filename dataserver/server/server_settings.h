@@ -13,6 +13,12 @@ struct ServerSettings {
   // header before anything is allocated.
   std::size_t max_message_bytes = 1u << 20;
   int listen_backlog = 10;
+  // A client that does not log in within this time is dropped, so idle
+  // sockets cannot use up the connections.
+  int login_wait_ms = 30000;
+  // While this much is queued for a client that does not read, nothing more
+  // is read from it.
+  std::size_t max_queued_bytes = 4u << 20;
   // How long queued messages may take to leave at shutdown.
   int shutdown_flush_ms = 1000;
 };

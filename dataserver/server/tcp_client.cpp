@@ -7,6 +7,7 @@
 
 #include "dataserver/server/server_context.h"
 #include "engine/wire/oob_message.h"
+#include "platform/clock/clock.h"
 
 namespace dataserver {
 
@@ -19,6 +20,7 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 TcpClient::TcpClient(ServerContext& server, int fd)
     : fd_(fd),
       reader_(server.settings().max_message_bytes, brenvox::wire::kOobBufferBytes - brenvox::wire::kMessageTransportBytes),
+      login_deadline_(brenvox::clock_tick() + static_cast<std::uint32_t>(server.settings().login_wait_ms)),
       connection_(server, *this, brenvox::wire::code::kCategoryTcp) {}
 
 TcpClient::~TcpClient() { ::close(fd_); }

@@ -21,6 +21,9 @@ class TcpClient : public PeerLink {
   int fd() const { return fd_; }
   ServerConnection& connection() { return connection_; }
   bool wants_write() const { return sent_ < out_.size(); }
+  std::size_t queued() const { return out_.size() - sent_; }
+  // The tick by which the client must have logged in.
+  std::uint32_t login_deadline() const { return login_deadline_; }
   // Reads what the socket has and handles every complete frame; false when
   // the client is gone or broke the protocol.
   bool read_ready();
@@ -38,6 +41,7 @@ class TcpClient : public PeerLink {
   FrameReader reader_;
   std::vector<std::uint8_t> out_;
   std::size_t sent_ = 0;
+  std::uint32_t login_deadline_;
   ServerConnection connection_;
 };
 

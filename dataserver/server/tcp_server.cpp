@@ -23,6 +23,9 @@ using namespace brenvox::wire;
 
 namespace {
 
+// How often the loop wakes to drop clients that did not log in in time.
+constexpr int kLoginCheckMs = 1000;
+
 // Resolves host to an IPv4 address; false when it names none.
 bool resolve_ipv4(const std::string& host, in_addr* out) {
   if (inet_pton(AF_INET, host.c_str(), out) == 1) return true;
@@ -110,10 +113,11 @@ void TcpServer::run(int stop_fd) {
     fds.push_back({stop_fd, POLLIN, 0});
     fds.push_back({listen_fd_, POLLIN, 0});
     for (auto& c : clients_) {
-      fds.push_back({c->fd(), static_cast<short>(POLLIN | (c->wants_write() ? POLLOUT : 0)), 0});
+      const bool may_read = c->queued() < server_.settings().max_queued_bytes;
+      fds.push_back({c->fd(), static_cast<short>((may_read ? POLLIN : 0) | (c->wants_write() ? POLLOUT : 0)), 0});
       polled.push_back(c.get());
     }
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
+    if (::poll(fds.data(), fds.size(), kLoginCheckMs) < 0) {
       if (errno == EINTR) continue;
       std::fprintf(stderr, "dataserver: poll: %s\n", std::strerror(errno));
       break;
@@ -127,6 +131,8 @@ void TcpServer::run(int stop_fd) {
       if (ev & (POLLIN | POLLHUP | POLLERR)) keep = c->read_ready();
       if (keep && c->wants_write()) keep = c->write_ready();
       if (keep && c->done()) keep = false;
+      if (keep && !c->connection().logged_in() && brenvox::tick_reached(brenvox::clock_tick(), c->login_deadline()))
+        keep = false;
       if (!keep) {
         clients_.remove_if([c](const std::unique_ptr<TcpClient>& p) { return p.get() == c; });
       }

@@ -2,6 +2,13 @@
 // accepted and refused, protocol breakers dropped alone, and the terminate
 // message at shutdown.
 #include <gtest/gtest.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "dataserver/server/server_context.h"
+#include "dataserver/server/tcp_server.h"
 
 #include "dataserver/server/tests/temp_data_folder.h"
 #include "dataserver/tests/server_process.h"
@@ -106,6 +113,28 @@ TEST_F(ServeTest, ProtocolBreakersAreDroppedAloneAndTheServerGoesOn) {
   auto reply = bystander.read_frame();
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply_of(*reply).kind, static_cast<std::uint8_t>(ReplyKind::done));
+}
+
+TEST(DataserverServe, AClientThatDoesNotLogInIsDropped) {
+  testing::TempDataFolder folder;
+  std::string error;
+  ServerSettings settings;
+  settings.login_wait_ms = 200;
+  auto server = ServerContext::open(folder.dir(), settings, &error);
+  ASSERT_TRUE(server) << error;
+  auto tcp = TcpServer::listen(*server, "127.0.0.1", 0, &error);
+  ASSERT_TRUE(tcp) << error;
+  const int stop_fd = eventfd(0, EFD_CLOEXEC);
+  std::thread serving([&] { tcp->run(stop_fd); });
+  {
+    WireClient idle(tcp->port());
+    ASSERT_TRUE(idle.handshake());
+    EXPECT_TRUE(idle.closed_by_peer(5000));
+  }
+  const std::uint64_t one = 1;
+  ASSERT_EQ(write(stop_fd, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+  serving.join();
+  close(stop_fd);
 }
 
 TEST_F(ServeTest, ShutdownSendsEveryClientATerminate) {

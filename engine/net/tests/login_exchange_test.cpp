@@ -75,6 +75,17 @@ TEST_F(TcpLoginTest, AcceptedThenEveryRequestGetsAReply) {
   conn_close(r.connection);
 }
 
+TEST_F(TcpLoginTest, ABreakGoesOutAndTheConnectionStaysUsable) {
+  LoginResult r = dbms_login("Acqua", "tcp", request_for("op1", "pw1", tcp_options(server.port())), nullptr, nullptr);
+  ASSERT_EQ(r.error, 0u);
+  ASSERT_NE(protocol_idle_hook(r.connection), nullptr);
+  conn_send_break(r.connection, protocol_idle_hook(r.connection));
+  EXPECT_EQ(connection_record(r.connection)->break_status, 0);
+  std::uint8_t kind = 0;
+  EXPECT_EQ(exchange_one(r.connection, &kind), 0u);
+  conn_close(r.connection);
+}
+
 TEST_F(TcpLoginTest, WrongPasswordIsAServerError) {
   LoginResult r = dbms_login("Acqua", "tcp", request_for("op1", "bad", tcp_options(server.port())), nullptr, nullptr);
   EXPECT_EQ(wire::status_code(r.error), code::kInvalidLogin);
@@ -144,6 +155,17 @@ TEST_F(MemLoginTest, LoginAndRequestInProcess) {
   std::uint8_t kind = 0;
   EXPECT_EQ(exchange_one(r.connection, &kind), 0u);
   EXPECT_EQ(kind, static_cast<std::uint8_t>(wire::ReplyKind::error_word));
+  conn_close(r.connection);
+}
+
+TEST_F(MemLoginTest, ABreakInProcess) {
+  LoginResult r = dbms_login("Acqua", "mem", request_for("op1", "pw1", ""), nullptr, nullptr);
+  ASSERT_EQ(r.error, 0u);
+  EXPECT_EQ(protocol_idle_hook(r.connection), nullptr);
+  conn_send_break(r.connection, nullptr);
+  EXPECT_EQ(connection_record(r.connection)->break_status, 0);
+  std::uint8_t kind = 0;
+  EXPECT_EQ(exchange_one(r.connection, &kind), 0u);
   conn_close(r.connection);
 }
 
