@@ -30,7 +30,9 @@ struct Fixture {
     setenv("BRENVOX_DATA_DIR", data.c_str(), 1);
     std::string error;
     if (!dataserver::init_data_folder(data, "op1", "pw1", &error)) std::abort();
-    server = dataserver::ServerContext::open(data, dataserver::ServerSettings{}, &error);
+    dataserver::ServerSettings settings;
+    settings.log_connections = false;
+    server = dataserver::ServerContext::open(data, settings, &error);
     tcp = dataserver::TcpServer::listen(*server, "127.0.0.1", 0, &error);
     if (!server || !tcp) std::abort();
     stop_fd = eventfd(0, EFD_CLOEXEC);

@@ -1,8 +1,6 @@
 // A client connection's protocol, independent of the transport.
 #include "dataserver/server/server_connection.h"
 
-#include <cstdio>
-
 #include "dataserver/server/login_handler.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/request_dispatch.h"
@@ -62,7 +60,7 @@ bool ServerConnection::receive_in_band(std::span<const std::uint8_t> message) {
     std::string error;
     auto backend = CatalogStore::open(server_.catalog_path(), &error);
     if (!backend) {
-      std::fprintf(stderr, "dataserver: connection %u: %s\n", id_, error.c_str());
+      server_.log("connection %u: %s", id_, error.c_str());
       link_.send(Stream::in_band, error_reply(code::kResourcesUnavailable));
       finished_ = true;
       return true;
@@ -72,14 +70,14 @@ bool ServerConnection::receive_in_band(std::span<const std::uint8_t> message) {
     link_.send(Stream::in_band, std::move(outcome->reply));
     if (!outcome->accepted) {
       // One try per connection: the client closes after a refusal anyway.
-      std::fprintf(stderr, "dataserver: connection %u: login refused\n", id_);
+      server_.log("connection %u: login refused", id_);
       finished_ = true;
       return true;
     }
     user_ = outcome->user;
     client_order_ = outcome->client_order;
     backend_ = std::move(backend);
-    std::fprintf(stderr, "dataserver: connection %u: %s logged in\n", id_, user_.c_str());
+    server_.log("connection %u: %s logged in", id_, user_.c_str());
     return true;
   }
   if (message.size() < kRequestHeaderBytes) return false;

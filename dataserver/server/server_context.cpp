@@ -1,6 +1,9 @@
 // Opening a dataserver over its data folder.
 #include "dataserver/server/server_context.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "dataserver/store/sqlite/catalog_store.h"
 
 namespace dataserver {
@@ -18,6 +21,16 @@ std::unique_ptr<ServerContext> ServerContext::open(const std::string& data_dir, 
     return nullptr;
   }
   return std::unique_ptr<ServerContext>(new ServerContext(settings, std::move(path), std::move(zone)));
+}
+
+void ServerContext::log(const char* format, ...) const {
+  if (!settings_.log_connections) return;
+  std::va_list args;
+  va_start(args, format);
+  std::fputs("dataserver: ", stderr);
+  std::vfprintf(stderr, format, args);
+  std::fputc('\n', stderr);
+  va_end(args);
 }
 
 }  // namespace dataserver

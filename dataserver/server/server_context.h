@@ -30,6 +30,8 @@ class ServerContext {
   const std::string& catalog_path() const { return catalog_path_; }
   const std::string& zone() const { return zone_; }
   std::uint32_t next_connection_id() { return ++last_connection_id_; }
+  // Notes a connection event (printf format) when the settings ask for it.
+  [[gnu::format(printf, 2, 3)]] void log(const char* format, ...) const;
 
  private:
   ServerContext(ServerSettings settings, std::string catalog_path, std::string zone)

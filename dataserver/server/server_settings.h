@@ -19,6 +19,9 @@ struct ServerSettings {
   // While this much is queued for a client that does not read, nothing more
   // is read from it.
   std::size_t max_queued_bytes = 4u << 20;
+  // Connection events go to standard error; off when the server runs inside
+  // another program.
+  bool log_connections = true;
   // How long queued messages may take to leave at shutdown.
   int shutdown_flush_ms = 1000;
 };

@@ -10,7 +10,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -119,7 +118,7 @@ void TcpServer::run(int stop_fd) {
     }
     if (::poll(fds.data(), fds.size(), kLoginCheckMs) < 0) {
       if (errno == EINTR) continue;
-      std::fprintf(stderr, "dataserver: poll: %s\n", std::strerror(errno));
+      server_.log("poll: %s", std::strerror(errno));
       break;
     }
     if (fds[0].revents) break;

@@ -40,6 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!init_data_folder(dir, "op1", "pw1", &error)) abort();
   ServerSettings settings;
   settings.max_message_bytes = 64 * 1024;
+  settings.log_connections = false;
   g_server = ServerContext::open(dir, settings, &error);
   if (!g_server) abort();
   return 0;

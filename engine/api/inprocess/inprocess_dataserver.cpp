@@ -58,7 +58,9 @@ std::unique_ptr<net::InprocessPeer> InprocessDataserver::connect() {
   auto& server = servers_[dir];
   if (!server) {
     std::string error;
-    server = dataserver::ServerContext::open(dir, dataserver::ServerSettings{}, &error);
+    dataserver::ServerSettings settings;
+    settings.log_connections = false;  // the host program's standard error is not ours
+    server = dataserver::ServerContext::open(dir, settings, &error);
     if (!server) return nullptr;
   }
   auto peer = std::make_unique<ChannelPeer>(*server);
