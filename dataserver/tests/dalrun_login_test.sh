@@ -55,12 +55,14 @@ expect "wrong password" 1 '^error -10640: ' "$dalrun" --host Acqua --user op1 --
 expect "unknown user" 1 '^error -10640: ' "$dalrun" --host Acqua --user nobody --password pw1 connid.dal
 expect "nine characters" 1 '^error -12222: ' "$dalrun" --host Acqua --user op1 --password 123456789 connid.dal
 
-# The server dies: the next login fails as a network error, at once.
+# The server dies: the next login fails as a network error, long before the
+# 20-second connect limit (the net layer's own test holds the connect itself
+# to a second; here program start-up under sanitizers counts too).
 kill -9 "$server_pid"; wait "$server_pid" 2>/dev/null; server_pid=
 start=$(date +%s%N)
 expect "closed port" 1 '^error -12996: ' "$dalrun" --host Acqua --user op1 --password pw1 connid.dal
 elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
-if (( elapsed_ms > 1000 )); then echo "FAIL closed port took ${elapsed_ms} ms"; failures=$((failures + 1)); fi
+if (( elapsed_ms > 5000 )); then echo "FAIL closed port took ${elapsed_ms} ms"; failures=$((failures + 1)); fi
 
 # No host file line: the in-process dataserver answers over the data folder.
 rm hosts.cl1
