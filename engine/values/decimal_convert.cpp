@@ -1,5 +1,6 @@
 #include "engine/values/decimal_convert.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -444,6 +445,15 @@ ErrorCode decimal_rescale(std::uint32_t* length, unsigned target_scale, std::uin
     else if (i >= static_cast<long>(2 * source_length)) digit = 0;
     else digit = bcd_digit(source, static_cast<std::size_t>(i));
     bcd_set_digit(out.data(), static_cast<std::size_t>(j), digit);
+  }
+  // Dropping digits of a ten's complement rounds toward minus infinity; a
+  // negative value moves one unit back toward zero, so that both signs are
+  // truncated alike.
+  if (bcd_is_negative(source)) {
+    bool dropped = false;
+    for (long i = std::max(0L, 2 * static_cast<long>(m) - ut + us); i < static_cast<long>(2 * source_length); ++i)
+      dropped = dropped || bcd_digit(source, static_cast<std::size_t>(i)) != 0;
+    if (dropped) bcd_add_unit(m, out.data());
   }
   std::memcpy(target, out.data(), m);
   return 0;

@@ -145,7 +145,7 @@ ValueRecord* value_new_float(double x, unsigned width) {
 
 ValueRecord* value_new_string(unsigned storage, const char* text, std::int64_t length) {
   if (length < 0) length = text ? static_cast<std::int64_t>(std::strlen(text)) : 0;
-  if (length > 65535) length = 65535;
+  if (length > static_cast<std::int64_t>(kMaxCountedText)) length = kMaxCountedText;
   const std::uint16_t count = static_cast<std::uint16_t>(length);
   ValueRecord* v = value_new(type_word_of(storage, count + 3u));
   if (!v) return nullptr;

@@ -53,10 +53,15 @@ std::string read_password_line() {
   return line;
 }
 
+// Prints only what CLGetErr wrote: a report that cannot be read says so.
 void print_error(CLHandle h) {
   int32_t code = 0, code2 = 0;
-  char t1[64], t2[64], message[256];
-  CLGetErr(h, &code, &code2, t1, t2, message);
+  char t1[64] = "", t2[64] = "", message[256] = "";
+  const int16_t r = CLGetErr(h, &code, &code2, t1, t2, message);
+  if (r != 0) {
+    std::printf("error: no error report (CLGetErr answered %d)\n", r);
+    return;
+  }
   std::printf("error %d: %s\n", code, message);
 }
 
