@@ -93,11 +93,46 @@ void value_free_slow(ValueRecord* v) {
   value_record_dispose(v);
 }
 
+namespace {
+
+#ifndef BRENVOX_SYSTEM_MALLOC
+// List cells live for one statement or one output item; a few kept spare
+// spare the size-class pool from being made and released for each.
+constexpr unsigned kSpareCellLimit = 64;
+thread_local ValueListNode* tls_spare_cells = nullptr;
+thread_local unsigned tls_spare_cell_count = 0;
+#endif
+
+ValueListNode* list_cell_alloc() {
+#ifndef BRENVOX_SYSTEM_MALLOC
+  if (ValueListNode* c = tls_spare_cells) {
+    tls_spare_cells = c->next;
+    --tls_spare_cell_count;
+    return c;
+  }
+#endif
+  return static_cast<ValueListNode*>(engine_alloc(sizeof(ValueListNode)));
+}
+
+void list_cell_free(ValueListNode* c) {
+#ifndef BRENVOX_SYSTEM_MALLOC
+  if (tls_spare_cell_count < kSpareCellLimit) {
+    c->next = tls_spare_cells;
+    tls_spare_cells = c;
+    ++tls_spare_cell_count;
+    return;
+  }
+#endif
+  engine_free(c);
+}
+
+}  // namespace
+
 void value_list_free(ValueListNode* list) {
   while (list) {
     ValueListNode* next = list->next;
     value_release(list->value);
-    engine_free(list);
+    list_cell_free(list);
     list = next;
   }
 }
@@ -107,12 +142,12 @@ ValueRecord* value_list_pop(ValueListNode** head) {
   if (!node) return nullptr;
   *head = node->next;
   ValueRecord* v = node->value;
-  engine_free(node);
+  list_cell_free(node);
   return v;
 }
 
 int value_list_push(ValueListNode** head, ValueRecord* value) {
-  auto* node = static_cast<ValueListNode*>(engine_alloc(sizeof(ValueListNode)));
+  auto* node = list_cell_alloc();
   if (!node) {
     value_raise(err::kOutOfMemory);
     value_release(value);
@@ -131,7 +166,7 @@ void item_chain_pop(ValueListNode** head) {
   if (!node) return;
   *head = node->next;
   value_free(node->value);
-  engine_free(node);
+  list_cell_free(node);
 }
 
 void item_chain_free(ValueListNode** head) {
