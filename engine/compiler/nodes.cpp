@@ -4,11 +4,12 @@
 #include <iterator>
 
 #include "engine/compiler/literal.h"
+#include "engine/memory/memory.h"
 
 namespace brenvox {
 
 StatementNode* node_new(std::uint16_t line) {
-  auto* n = static_cast<StatementNode*>(std::calloc(1, sizeof(StatementNode)));
+  auto* n = static_cast<StatementNode*>(engine_calloc(1, sizeof(StatementNode)));
   if (n != nullptr) n->line = line;
   return n;
 }
@@ -51,7 +52,7 @@ void node_list_free(StatementNode* first) {
   while (first != nullptr) {
     StatementNode* next = first->next;
     node_free_operands(*first);
-    std::free(first);
+    engine_free(first);
     first = next;
   }
 }

@@ -63,7 +63,7 @@ struct ApiErrorRecord {
 struct OutputConversion {
   std::uint32_t mode;    // 1 unchanged, 2 convert, 4 procedure, 8 text with "$NULL"
   TypeWord target;
-  const char* procedure; // mode 4: the conversion procedure's name
+  SymbolRecord* procedure;  // mode 4: the conversion procedure (kind flag 128)
 };
 
 struct SessionRecord {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/memory/memory.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/values/text_util.h"
 
@@ -21,7 +22,7 @@ struct CacheReaper {
   ~CacheReaper() {
     while (ValueRecord* r = tls_value_cache.head) {
       tls_value_cache.head = *reinterpret_cast<ValueRecord**>(r);
-      std::free(r);
+      engine_free(r);
     }
     tls_value_cache.count = 0;
   }
@@ -37,7 +38,7 @@ ValueRecord* record_alloc() {
     return r;
   }
 #endif
-  return static_cast<ValueRecord*>(std::malloc(sizeof(ValueRecord)));
+  return static_cast<ValueRecord*>(engine_alloc(sizeof(ValueRecord)));
 }
 
 void record_free(ValueRecord* r) {
@@ -53,7 +54,7 @@ void record_free(ValueRecord* r) {
     return;
   }
 #endif
-  std::free(r);
+  engine_free(r);
 }
 
 }  // namespace
@@ -75,7 +76,7 @@ ValueRecord* value_new_slow(TypeWord type) {
     return v;
   }
   v->external = 1;
-  v->store.block = static_cast<std::uint8_t*>(std::calloc(1, length));
+  v->store.block = static_cast<std::uint8_t*>(engine_calloc(1, length));
   if (!v->store.block) {
     record_free(v);
     value_raise(err::kOutOfMemory);
@@ -91,7 +92,7 @@ ValueRecord* value_new_null(TypeWord type) {
 }
 
 void value_record_dispose(ValueRecord* v) {
-  if (v->external) std::free(v->store.block);
+  if (v->external) engine_free(v->store.block);
   record_free(v);
 }
 
