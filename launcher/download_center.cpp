@@ -103,14 +103,14 @@ void DownloadCenter::install_program_file() {
 }
 
 void DownloadCenter::run_installer() {
-  auto status = services_.starter.run_and_wait(downloaded_file(), {});
-  if (!status) {
+  auto outcome = services_.starter.start({{downloaded_file()}, forms::WindowMode::normal, true});
+  if (!outcome) {
     failure_reason_ = "the installer could not be run and waited for";
     state_ = State::ended;
     return;
   }
   // An installer that failed leaves the old version; the next start retries.
-  if (*status == kSuccessStatus) record_installed_version();
+  if (outcome.exit_status == kSuccessStatus) record_installed_version();
   start_program(false);
 }
 
@@ -142,9 +142,10 @@ void DownloadCenter::click_command2() {
 }
 
 void DownloadCenter::uninstall_old_version() {
-  auto status = services_.starter.run_and_wait(
-      settings_.uninstaller, {kUninstallLogOption, settings_.uninstall_log});
-  if (!status) {
+  auto outcome = services_.starter.start(
+      {{settings_.uninstaller, kUninstallLogOption, settings_.uninstall_log},
+       forms::WindowMode::minimized, true});
+  if (!outcome) {
     failure_reason_ = "the uninstaller could not be run and waited for";
     return;
   }
@@ -167,9 +168,9 @@ void DownloadCenter::record_installed_version() {
 }
 
 void DownloadCenter::start_program(bool after_failure) {
-  std::vector<std::string> arguments;
+  std::vector<std::string> arguments = {program_file()};
   if (after_failure) arguments.push_back(kAfterFailedUpdate);
-  if (!services_.starter.start(program_file(), arguments))
+  if (!services_.starter.start({arguments, forms::WindowMode::normal, false}))
     failure_reason_ = "the program " + program_file() + " could not be started";
   state_ = State::ended;
 }

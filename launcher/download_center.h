@@ -15,16 +15,16 @@
 #include "launcher/download_center_view.h"
 #include "launcher/downloader.h"
 #include "launcher/manifest.h"
-#include "launcher/program_starter.h"
 #include "launcher/settings.h"
 #include "launcher/update_files.h"
+#include "platform/forms/services.h"
 #include "platform/shell/open_document.h"
 
 namespace brenvox::gavrotti {
 
 struct LauncherServices {
   Downloader& downloader;
-  ProgramStarter& starter;
+  forms::ProgramStarter& starter;
   shell::DocumentOpener& opener;
   // Called when the view changed and must be shown before a long wait.
   std::function<void(const DownloadCenterView&)> repaint;

@@ -1,19 +1,25 @@
 // gavrotti: brings an installation of the main program, or of its sibling,
-// up to date from the download site, then starts it.
-#include <unistd.h>
-
+// up to date from the download site, then starts it. Everything happens in
+// the download center window, shown modally; the program ends with it.
+#include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "launcher/curl_downloader.h"
-#include "launcher/download_center.h"
-#include "launcher/program_starter.h"
 #include "launcher/settings.h"
-#include "launcher/terminal_window.h"
+#include "launcher/window/download_center_form.h"
+#include "platform/forms/application.h"
+#include "platform/forms/desktop_services.h"
+#include "platform/forms/qt/qt_backend.h"
+#include "platform/forms/qt/qt_services.h"
 #include "platform/shell/open_document.h"
 
 namespace {
+
+using namespace brenvox;
+using namespace brenvox::gavrotti;
 
 // The folder the launcher's own program file is in.
 std::string launcher_folder() {
@@ -22,11 +28,21 @@ std::string launcher_folder() {
   return error ? std::string(".") : self.parent_path().string();
 }
 
+bool has_desktop() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace brenvox;
-  using namespace brenvox::gavrotti;
+  if (!has_desktop()) {
+    std::fputs("gavrotti: there is no desktop to show the window on\n", stderr);
+    return 2;
+  }
 
   // The caller hands over one text; a shell may have cut it at blanks.
   std::string command_line;
@@ -41,13 +57,27 @@ int main(int argc, char** argv) {
   if (!apply_settings_file(folder + "/" + kSettingsFileName, &settings, &reason))
     std::fprintf(stderr, "gavrotti: %s\n", reason.c_str());
 
-  CurlDownloader downloader(settings.limits);
-  SpawnStarter starter;
+  QApplication qt(argc, argv);
+  forms::QtMessageBoxes boxes;
+  forms::QtInputBoxes input;
+  forms::QtFileDialogs dialogs;
+  forms::QtClipboard clipboard;
+  forms::IniSettings user_settings;
+  forms::SpawnStarter starter;
   shell::DesktopOpener opener;
-  DownloadCenter center({downloader, starter, opener, terminal_repaint(stdout)}, settings);
-  run_on_terminal(center, command_line, stdout, stdin);
+  forms::PdfPrinters printers(opener);
+  forms::SystemClock clock;
+  forms::Application app({&boxes, &input, &dialogs, &clipboard, &user_settings, &starter,
+                          &opener, &printers, &clock},
+                         "Gavrotti");
+  forms::QtBackend backend(app);
 
-  if (center.failure_reason().empty()) return 0;
-  std::fprintf(stderr, "gavrotti: %s\n", center.failure_reason().c_str());
+  CurlDownloader downloader(settings.limits);
+  auto window = app.create<DownloadCenterForm>(downloader, settings, command_line);
+  app.show_modal(*window);
+
+  const std::string& failure = window->center().failure_reason();
+  if (failure.empty()) return 0;
+  std::fprintf(stderr, "gavrotti: %s\n", failure.c_str());
   return 1;
 }

@@ -8,6 +8,7 @@
 #include "launcher/curl_downloader.h"
 #include "launcher/download_center_texts.h"
 #include "launcher/installation.h"
+#include "platform/forms/desktop_services.h"
 #include "launcher/tests/support/launcher_fixture.h"
 
 namespace brenvox::gavrotti::testing {
@@ -41,7 +42,7 @@ class DownloadCenterTest : public LauncherFixture {
   }
 
   std::string new_program() const { return stub_script("new-tavrel"); }
-  SpawnStarter starter_;
+  forms::SpawnStarter starter_;
   shell::RecordingOpener opener_;
   std::unique_ptr<CurlDownloader> downloader_;
   std::unique_ptr<DownloadCenter> center_;

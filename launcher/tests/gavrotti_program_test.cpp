@@ -1,10 +1,10 @@
 // The launcher and the site's signing tool run as programs: the site's keys
 // and manifest made with gavrotti-sign, the launcher installed beside the
-// program with its settings file, and its window answered on standard input.
+// program with its settings file, its window on Qt's offscreen platform.
+// The window's buttons are pressed in the headless tests of the window.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <fstream>
 
 #include "launcher/tests/support/launcher_fixture.h"
@@ -12,11 +12,6 @@
 
 namespace brenvox::gavrotti::testing {
 namespace {
-
-std::string search_path() {
-  const char* path = std::getenv("PATH");
-  return path ? path : "/usr/bin:/bin";
-}
 
 class GavrottiProgramTest : public LauncherFixture {
  protected:
@@ -48,12 +43,17 @@ class GavrottiProgramTest : public LauncherFixture {
     publish_manifest("/download/Tavrel.manifest", manifest.out);
   }
 
-  ProgramRun launch(const std::string& mode_and_name, const std::string& answers,
-                    const std::map<std::string, std::string>& environment = {}) {
-    std::map<std::string, std::string> variables = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
-    for (const auto& [name, value] : environment) variables[name] = value;
-    return run_program({(install_ / "gavrotti").string(), mode_and_name + install_.string()},
-                       answers, variables);
+  ProgramRun launch(const std::string& mode_and_name,
+                    const std::map<std::string, std::string>& environment) {
+    return run_program({(install_ / "gavrotti").string(), mode_and_name + install_.string()}, "",
+                       environment);
+  }
+  ProgramRun launch_offscreen(const std::string& mode_and_name) {
+    // The desktop's font library keeps a cache for the life of the process,
+    // which the leak checker of sanitizer builds would report as ours.
+    std::ofstream(root_ / "leaks.supp") << "leak:libfontconfig.so\n";
+    return launch(mode_and_name, {{"QT_QPA_PLATFORM", "offscreen"},
+                                  {"LSAN_OPTIONS", "suppressions=" + (root_ / "leaks.supp").string()}});
   }
 
   fs::path secret_file_;
@@ -78,46 +78,22 @@ TEST_F(GavrottiProgramTest, UpdatesTheProgramAndStartsIt) {
   const std::string new_program = stub_script("new-tavrel");
   publish_signed("5.2.1", {{"Tavrel.exe", new_program}});
 
-  ProgramRun run = launch("0tavrel", "");
+  ProgramRun run = launch_offscreen("0tavrel");
 
   EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_NE(run.out.find("E'  in  corso  il  download"), std::string::npos);
   EXPECT_EQ(marker_lines(1), std::vector<std::string>{"new-tavrel 0:"});
   EXPECT_EQ(read_file(install_ / "tavrel"), new_program);
 }
 
-TEST_F(GavrottiProgramTest, FailedDownloadOffersToStartTheInstalledVersion) {
-  ProgramRun run = launch("0tavrel", "\n");
+TEST_F(GavrottiProgramTest, WithoutADesktopSaysSoAndStartsNothing) {
+  publish_signed("5.2.1", {{"Tavrel.exe", stub_script("new-tavrel")}});
 
-  EXPECT_EQ(run.status, 1) << run.out;
-  EXPECT_NE(run.out.find("Si \xC3\xA9 verificato un errore"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("[Continua ed avvia la versione corrente di tavrel]"), std::string::npos);
-  EXPECT_NE(run.out.find("404"), std::string::npos);
-  EXPECT_EQ(marker_lines(1), std::vector<std::string>{"old-tavrel 1:1"});
-}
+  ProgramRun run = launch("0tavrel", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}});
 
-TEST_F(GavrottiProgramTest, ClosingTheFailureWindowStartsNothing) {
-  ProgramRun run = launch("0tavrel", "");
-  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.out.find("no desktop"), std::string::npos) << run.out;
   EXPECT_TRUE(marker_lines_now().empty());
-}
-
-TEST_F(GavrottiProgramTest, FullArchiveIsUninstalledThenHandedToTheDesktop) {
-  publish_signed("6.0", {{"Tavrel.zip", "archive bytes"}});
-  // A stand-in for the desktop's opener, first on the search path.
-  fs::create_directories(root_ / "bin");
-  write_program(root_ / "bin" / "xdg-open", stub_script("xdg-open"));
-
-  ProgramRun run = launch("2tavrel", "\n\n",
-                          {{"DISPLAY", ":0"},
-                           {"PATH", (root_ / "bin").string() + ":" + search_path()}});
-
-  EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_NE(run.out.find("[Avvia la disinstallazione di tavrel]"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("[Avvia lo scompattamento di tavrel]"), std::string::npos);
-  EXPECT_EQ(marker_lines(2),
-            (std::vector<std::string>{"uninstaller 2:-n " + (install_ / "ST6UNST.LOG").string(),
-                                      "xdg-open 1:" + (downloads_ / "tavrel.zip").string()}));
+  EXPECT_EQ(read_file(install_ / "tavrel"), stub_script("old-tavrel"));
 }
 
 }  // namespace

@@ -290,6 +290,11 @@ void Application::run_until_idle() {
   }
 }
 
+void Application::do_events() {
+  run_until_idle();
+  if (backend_ && !ended_) backend_->refresh();
+}
+
 void Application::register_timer(Timer& timer) { timers_.push_back(&timer); }
 
 void Application::unregister_timer(Timer& timer) {

@@ -84,9 +84,10 @@ class Application {
   // Posted events run after the current handler returns, in order.
   void post(std::function<void()> event);
   void post_key(int key, int shift = 0);
-  // Runs posted events until none is left (also what a yield does).
+  // Runs posted events until none is left.
   void run_until_idle();
-  void do_events() { run_until_idle(); }
+  // A yield: posted events, then the screen is brought up to date.
+  void do_events();
 
   // Timers.
   void register_timer(Timer& timer);

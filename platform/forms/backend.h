@@ -19,6 +19,8 @@ class Backend {
   virtual void form_state_changed(Form& form) = 0;
   // Shows a menu's items at the pointer; a choice arrives as click_menu.
   virtual void popup_menu(MenuItem& menu) = 0;
+  // Brings the screen up to date inside a handler that blocks (a yield).
+  virtual void refresh() = 0;
   // The program ends: leave the event loop.
   virtual void quit() = 0;
   virtual const TextMetrics& metrics() const = 0;

@@ -113,20 +113,21 @@ bool IniSettings::save(const std::string& title, const std::string& section,
   return make_folder(folder_) && pdf::replace_file_contents(file_of(title), out);
 }
 
-bool SpawnStarter::start(const ProgramStart& start) {
-  if (start.arguments.empty() || start.arguments[0].empty()) return false;
+StartOutcome SpawnStarter::start(const ProgramStart& start) {
+  if (start.arguments.empty() || start.arguments[0].empty()) return {};
   std::vector<std::string> arguments = start.arguments;
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  if (!start.wait) return true;
+  if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return {};
+  if (!start.wait) return {true, std::nullopt};
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return false;
+    if (errno != EINTR) return {};
   }
-  return true;
+  if (!WIFEXITED(status)) return {true, std::nullopt};
+  return {true, WEXITSTATUS(status)};
 }
 
 std::int64_t SystemClock::monotonic_ms() {

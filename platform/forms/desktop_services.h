@@ -32,7 +32,7 @@ class IniSettings : public Settings {
 // posix_spawnp with the argument vector; never a shell.
 class SpawnStarter : public ProgramStarter {
  public:
-  bool start(const ProgramStart& start) override;
+  StartOutcome start(const ProgramStart& start) override;
 };
 
 class SystemClock : public Clock {

@@ -82,6 +82,8 @@ class Form {
   void set_centered(bool on) { centered_ = on; }
   bool topmost() const { return topmost_; }
   void set_topmost(bool on) { topmost_ = on; changed(); }
+  bool show_in_taskbar() const { return show_in_taskbar_; }
+  void set_show_in_taskbar(bool on) { show_in_taskbar_ = on; changed(); }
 
   MenuItem& menu() { return menu_; }
   Canvas& canvas() { return canvas_; }
@@ -140,6 +142,7 @@ class Form {
   bool sizable_ = true;
   bool centered_ = false;
   bool topmost_ = false;
+  bool show_in_taskbar_ = true;
   MenuItem menu_{"", ""};
   Canvas canvas_;
   std::vector<std::unique_ptr<Control>> controls_;

@@ -30,10 +30,10 @@ bool MemorySettings::save(const std::string& title, const std::string& section,
   return true;
 }
 
-bool RecordingStarter::start(const ProgramStart& start) {
+StartOutcome RecordingStarter::start(const ProgramStart& start) {
   started.push_back(start);
   if (stand_in) return stand_in(start);
-  return true;
+  return {true, start.wait ? std::optional<int>(0) : std::nullopt};
 }
 
 std::tm local_time(int year, int month, int day, int hour, int minute, int second) {

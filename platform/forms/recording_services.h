@@ -41,10 +41,11 @@ class MemorySettings : public Settings {
 
 class RecordingStarter : public ProgramStarter {
  public:
-  bool start(const ProgramStart& start) override;
+  // Without a stand-in every program starts, and a waited one exits with 0.
+  StartOutcome start(const ProgramStart& start) override;
   std::vector<ProgramStart> started;
   // Runs in place of a waited program (for example: puts a code on the clipboard).
-  std::function<bool(const ProgramStart&)> stand_in;
+  std::function<StartOutcome(const ProgramStart&)> stand_in;
 };
 
 // A clock that moves only when the test says so.

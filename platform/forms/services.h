@@ -62,11 +62,19 @@ struct ProgramStart {
   bool wait = false;
 };
 
+// What became of a start: false when the program could not be started (or,
+// waited, not waited for); a waited program's exit status when it exited by
+// itself rather than by a signal.
+struct StartOutcome {
+  bool started = false;
+  std::optional<int> exit_status;
+  explicit operator bool() const { return started; }
+};
+
 class ProgramStarter {
  public:
   virtual ~ProgramStarter() = default;
-  // False when the program could not be started (or, waited, not waited for).
-  virtual bool start(const ProgramStart& start) = 0;
+  virtual StartOutcome start(const ProgramStart& start) = 0;
 };
 
 // Where finished print jobs go: a PDF file, then the desktop's viewer.

@@ -96,6 +96,7 @@ class HeadlessDriver : public Backend {
   void run_modal(Form& form) override;
   void form_state_changed(Form&) override {}
   void popup_menu(MenuItem& menu) override { popup_ = &menu; }
+  void refresh() override {}
   void quit() override {}
   const TextMetrics& metrics() const override { return metrics_; }
   SystemColors system_colors() const override { return colors; }

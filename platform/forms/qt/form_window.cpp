@@ -253,6 +253,15 @@ void FormWindow::sync_state() {
   if (form_.kind() == FormKind::top_level) {
     flags |= Qt::Window;
     flags.setFlag(Qt::WindowStaysOnTopHint, form_.topmost());
+    // A tool window is what window managers leave out of the task bar.
+    if (!form_.show_in_taskbar()) flags |= Qt::Tool;
+    if (form_.border() == BorderStyle::fixed_dialog) {
+      // Only the boxes the form asks for; the size stays as designed.
+      flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+      flags.setFlag(Qt::WindowMinimizeButtonHint, form_.min_button());
+      flags.setFlag(Qt::WindowMaximizeButtonHint, form_.max_button());
+      top_->setFixedSize(to_pixels(form_.bounds()).size());
+    }
     if (form_.border() == BorderStyle::thin || !form_.control_box()) flags |= Qt::FramelessWindowHint;
     top_->setAttribute(Qt::WA_ShowWithoutActivating, form_.name() == "frmToolTip");
   } else if (form_.kind() == FormKind::mdi_child && !form_.control_box()) {

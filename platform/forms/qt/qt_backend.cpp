@@ -93,6 +93,12 @@ void QtBackend::flush() {
   for (auto& [form, window] : windows_) window->sync();
 }
 
+void QtBackend::refresh() {
+  flush();
+  // Paints what changed; a person's input waits until the handler returns.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void QtBackend::after_input() {
   app_.run_until_idle();
   schedule_flush();

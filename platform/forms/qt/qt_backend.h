@@ -46,6 +46,7 @@ class QtBackend : public QObject, public Backend {
   void run_modal(Form& form) override;
   void form_state_changed(Form& form) override;
   void popup_menu(MenuItem& menu) override;
+  void refresh() override;
   void quit() override;
   const TextMetrics& metrics() const override { return metrics_; }
   SystemColors system_colors() const override;

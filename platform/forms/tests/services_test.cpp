@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/forms/desktop_services.h"
@@ -57,6 +58,24 @@ TEST(SpawnStarter, PassesEachArgumentAsItIs) {
   EXPECT_TRUE(std::filesystem::exists(name));
   EXPECT_FALSE(starter.start({{"no-such-program-here"}, WindowMode::normal, false}));
   EXPECT_FALSE(starter.start({{}, WindowMode::normal, false}));
+}
+
+TEST(SpawnStarter, ReportsHowAWaitedProgramEnded) {
+  SpawnStarter starter;
+  struct Case {
+    ProgramStart start;
+    std::optional<int> exit_status;
+  };
+  const Case cases[] = {
+      {{{"sh", "-c", "exit 3"}, WindowMode::normal, true}, 3},
+      {{{"sh", "-c", "exit 0"}, WindowMode::normal, true}, 0},
+      {{{"sh", "-c", "kill -9 $$"}, WindowMode::normal, true}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    StartOutcome outcome = starter.start(c.start);
+    EXPECT_TRUE(outcome) << c.start.arguments[2];
+    EXPECT_EQ(outcome.exit_status, c.exit_status) << c.start.arguments[2];
+  }
 }
 
 TEST(PdfPrinters, WriteTheJobAndHandItToTheViewer) {
