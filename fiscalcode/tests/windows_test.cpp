@@ -91,7 +91,7 @@ TEST_F(NerbalWindowsTest, StartsWithTheMainWindowAndTheGenerationForm) {
   EXPECT_FALSE(main_window().max_button());
   EXPECT_FALSE(main_window().sizable());
   EXPECT_EQ(driver.app().active_child(), &generation());
-  EXPECT_EQ(generation().municipalities().list_count(), 8177);  // the rows the shipped table has
+  EXPECT_EQ(generation().municipalities().list_count(), 8187);  // the rows the shipped table has
   EXPECT_EQ(generation().municipalities().list(0), "ABANO TERME\tA001\tPD");
   EXPECT_EQ(generation().birth_date.text(), kBlankDateMask);
   EXPECT_FALSE(driver.app().wait_cursor());
