@@ -78,17 +78,23 @@ void SecretFilter::feed(char c, std::string* out) {
   }
 }
 
+// Inside a comment only the nesting changes; a consumed "*" or "/" cannot
+// start the next marker.
+void SecretFilter::comment_char(char c) {
+  if (previous_ == '/' && c == '*') {
+    ++comment_depth_;
+    c = 0;
+  } else if (previous_ == '*' && c == '/') {
+    --comment_depth_;
+    c = 0;
+  }
+  previous_ = c;
+}
+
 void SecretFilter::text_char(char c, std::string* out) {
   if (comment_depth_ > 0) {
     *out += c;
-    if (previous_ == '/' && c == '*') {
-      ++comment_depth_;
-      c = 0;
-    } else if (previous_ == '*' && c == '/') {
-      --comment_depth_;
-      c = 0;
-    }
-    previous_ = c;
+    comment_char(c);
     return;
   }
   if (in_word_) {
@@ -144,14 +150,7 @@ void SecretFilter::operand_char(char c, std::string* out) {
     return;
   }
   if (comment_depth_ > 0) {
-    if (previous_ == '/' && c == '*') {
-      ++comment_depth_;
-      c = 0;
-    } else if (previous_ == '*' && c == '/') {
-      --comment_depth_;
-      c = 0;
-    }
-    previous_ = c;
+    comment_char(c);
     return;
   }
   const char before = previous_;

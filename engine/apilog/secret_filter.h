@@ -48,6 +48,7 @@ class SecretFilter {
   };
 
   void text_char(char c, std::string* out);
+  void comment_char(char c);
   void operand_char(char c, std::string* out);
   void end_word();
   void end_string(std::string* out);
