@@ -126,19 +126,22 @@ void Application::show_modal(Form& form) {
   }
 }
 
+// The child that leaves hands the activation to the latest visible one.
+void Application::activate_previous_child(Form& leaving) {
+  active_child_ = nullptr;
+  erase(activation_order_, &leaving);
+  for (auto it = activation_order_.rbegin(); it != activation_order_.rend(); ++it) {
+    if ((*it)->visible_) {
+      activate(**it);
+      return;
+    }
+  }
+}
+
 void Application::hide(Form& form) {
   if (!form.visible_) return;
   form.visible_ = false;
-  if (active_child_ == &form) {
-    active_child_ = nullptr;
-    erase(activation_order_, &form);
-    for (auto it = activation_order_.rbegin(); it != activation_order_.rend(); ++it) {
-      if ((*it)->visible_) {
-        activate(**it);
-        break;
-      }
-    }
-  }
+  if (active_child_ == &form) activate_previous_child(form);
   notify(form);
 }
 
@@ -160,16 +163,7 @@ bool Application::unload(Form& form, UnloadReason reason) {
   form.visible_ = false;
   form.focused_ = nullptr;
   erase(modal_stack_, &form);
-  if (active_child_ == &form) {
-    active_child_ = nullptr;
-    erase(activation_order_, &form);
-    for (auto it = activation_order_.rbegin(); it != activation_order_.rend(); ++it) {
-      if ((*it)->visible_) {
-        activate(**it);
-        break;
-      }
-    }
-  }
+  if (active_child_ == &form) activate_previous_child(form);
   erase(activation_order_, &form);
   if (active_top_ == &form) active_top_ = nullptr;
   if (main_window_ == &form) main_window_ = nullptr;

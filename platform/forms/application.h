@@ -126,6 +126,7 @@ class Application {
   void close_box(Form& form);
 
  private:
+  void activate_previous_child(Form& leaving);
   friend class Form;
   void activate(Form& form);
   void after_form_gone(Form& form);
