@@ -26,7 +26,7 @@ int usage() {
   std::fprintf(stderr,
                "usage: dataserver init DIR --user NAME\n"
                "       dataserver user add DIR NAME [--dba]\n"
-               "       dataserver serve DIR --tcp HOST:PORT [--port-file FILE]\n"
+               "       dataserver serve DIR --tcp HOST:PORT [--port-file FILE] [--test-replies]\n"
                "passwords are read from standard input\n");
   return kUsage;
 }
@@ -107,7 +107,13 @@ bool write_port_file(const std::string& path, std::uint16_t port) {
 int cmd_serve(const std::vector<std::string>& a) {
   if (a.empty()) return usage();
   std::string address, port_file;
+  ServerSettings settings;
   for (std::size_t i = 1; i < a.size(); i += 2) {
+    if (a[i] == "--test-replies") {
+      settings.test_replies = true;
+      --i;
+      continue;
+    }
     if (i + 1 >= a.size()) return usage();
     if (a[i] == "--tcp") address = a[i + 1];
     else if (a[i] == "--port-file") port_file = a[i + 1];
@@ -127,7 +133,7 @@ int cmd_serve(const std::vector<std::string>& a) {
   if (stop_fd < 0) return report(false, "no signal descriptor");
 
   std::string error;
-  auto server = ServerContext::open(a[0], ServerSettings{}, &error);
+  auto server = ServerContext::open(a[0], settings, &error);
   if (!server) return report(false, error);
   auto tcp = TcpServer::listen(*server, host, port, &error);
   if (!tcp) return report(false, "cannot listen on " + address + ": " + error);

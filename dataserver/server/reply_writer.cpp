@@ -1,21 +1,91 @@
-// Error replies.
+// Writing statement replies.
 #include "dataserver/server/reply_writer.h"
 
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/message_header.h"
+#include "engine/wire/reply_message.h"
 
 namespace dataserver {
 
 using namespace brenvox::wire;
 
-std::vector<std::uint8_t> error_reply(WireCode code) {
-  constexpr std::size_t t = kMessageTransportBytes;
-  std::vector<std::uint8_t> m(kReplyBodyOffset - t, 0);
+namespace {
+
+constexpr std::size_t t = kMessageTransportBytes;
+constexpr std::uint8_t kVarcharTypeNumber = 12;
+constexpr std::uint8_t kEntryLastOfLine = 1;
+
+Reply header(std::uint8_t kind) {
+  Reply m(kReplyBodyOffset - t, 0);
   m[kReplyOriginOffset - t] = static_cast<std::uint8_t>(ErrorOrigin::server);
   m[kReplyOrderOffset - t] = kSameByteOrder;
-  m[kReplyKindOffset - t] = static_cast<std::uint8_t>(ReplyKind::error_word);
-  store_u32(m.data() + (kReplyWordsOffset - t), make_status_word(0, code), host_order());
+  m[kReplyKindOffset - t] = kind;
   return m;
 }
+
+void put16(Reply& m, std::size_t offset, std::uint16_t v) { store_u16(m.data() + (offset - t), v, host_order()); }
+void put32(Reply& m, std::size_t offset, std::uint32_t v) { store_u32(m.data() + (offset - t), v, host_order()); }
+
+}  // namespace
+
+Reply error_reply(WireCode code, WireCode code2) {
+  Reply m = header(reply::kErrorWord);
+  put32(m, kReplyWordsOffset, make_status_word(code2, code));
+  return m;
+}
+
+Reply error_detail_reply(std::uint16_t line, WireCode code, WireCode code2, const std::string& text1,
+                         const std::string& text2) {
+  Reply m = header(reply::kErrorDetail);
+  put16(m, kDetailLineOffset, line);
+  put16(m, kDetailCodeOffset, static_cast<std::uint16_t>(code));
+  put16(m, kDetailCode2Offset, static_cast<std::uint16_t>(code2));
+  put16(m, kDetailText1Offset, 0);
+  put16(m, kDetailText2Offset, static_cast<std::uint16_t>(text1.size() + 1));
+  m.insert(m.end(), text1.begin(), text1.end());
+  m.push_back(0);
+  m.insert(m.end(), text2.begin(), text2.end());
+  m.push_back(0);
+  return m;
+}
+
+Reply rows_affected_reply(std::uint32_t count) {
+  Reply m = header(reply::kRowsAffected);
+  put32(m, kReplyWordsOffset, count);
+  return m;
+}
+
+Reply database_number_reply(std::uint32_t number) {
+  Reply m = header(reply::kDatabaseNumber);
+  put32(m, kReplyWordsOffset, number);
+  return m;
+}
+
+Reply output_text_reply(const std::vector<std::string>& values) {
+  Reply m = header(reply::kServerOutput);
+  m[kOutputLastOffset - t] = 1;
+  m[kOutputFormOffset - t] = kOutputText;
+  put16(m, kOutputCountOffset, static_cast<std::uint16_t>(values.size()));
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const std::string& v = values[i];
+    // A VARCHAR entry: the head's length field is also the value's prefix.
+    Reply entry(kTextEntryHead, 0);
+    entry[0] = kVarcharTypeNumber;
+    entry[2] = i + 1 == values.size() ? kEntryLastOfLine : 0;
+    store_u16(entry.data() + kTextEntryLengthOffset, static_cast<std::uint16_t>(v.size()), host_order());
+    entry.insert(entry.end(), v.begin(), v.end());
+    entry.resize((entry.size() + 7) & ~std::size_t{7}, 0);
+    m.insert(m.end(), entry.begin(), entry.end());
+  }
+  return m;
+}
+
+Reply done_reply(bool transaction_ended) {
+  Reply m = header(reply::kDone);
+  m[kTransactionEndedOffset - t] = transaction_ended ? 1 : 0;
+  return m;
+}
+
+Reply unknown_kind_reply(std::uint8_t kind) { return header(kind); }
 
 }  // namespace dataserver

@@ -1,15 +1,29 @@
-// Short replies that any request may get: an error word in a reply of
-// kind 1, written in the server's byte order.
+// The replies a server sends to statement requests, written in the
+// server's byte order: an error word (kind 1), an error with line and two
+// texts (kind 2), a count of rows (kind 5), a database number (kind 6),
+// server output text (kind 8) and "done" (kind 21).
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/wire/protocol_errors.h"
 
 namespace dataserver {
 
-// The message (bytes after the transport area) of an error reply.
-std::vector<std::uint8_t> error_reply(brenvox::wire::WireCode code);
+using Reply = std::vector<std::uint8_t>;  // the message after the transport area
+
+// An error word: code in the low half, a second code in the high half.
+Reply error_reply(brenvox::wire::WireCode code, brenvox::wire::WireCode code2 = 0);
+Reply error_detail_reply(std::uint16_t line, brenvox::wire::WireCode code, brenvox::wire::WireCode code2,
+                         const std::string& text1, const std::string& text2);
+Reply rows_affected_reply(std::uint32_t count);
+Reply database_number_reply(std::uint32_t number);
+// One line of text values; the last carries the end-of-line flag.
+Reply output_text_reply(const std::vector<std::string>& values);
+Reply done_reply(bool transaction_ended);
+// A reply of a kind the client does not know, for its tests.
+Reply unknown_kind_reply(std::uint8_t kind);
 
 }  // namespace dataserver

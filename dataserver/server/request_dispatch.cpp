@@ -4,6 +4,8 @@
 #include <array>
 
 #include "dataserver/server/reply_writer.h"
+#include "dataserver/server/statement_handlers.h"
+#include "engine/wire/opcodes.h"
 #include "engine/wire/protocol_errors.h"
 
 namespace dataserver {
@@ -18,13 +20,21 @@ struct KindHandler {
   RequestHandler handler;
 };
 
-// Statement, dictionary and long-value kinds join this table as they are
-// built; a second login on a connection is refused like any unknown kind.
-constexpr std::array<KindHandler, 0> kHandlers{};
+// Dictionary and long-value kinds join this table as they are built; a
+// second login on a connection is refused like any unknown kind.
+constexpr std::uint8_t kTextStatement = 0;  // token text built from a statement's code stream
+constexpr std::uint8_t kRelease = 60;
+constexpr std::array kHandlers{
+    KindHandler{brenvox::op::kBegin, handle_transaction},
+    KindHandler{brenvox::op::kCommit, handle_transaction},
+    KindHandler{brenvox::op::kRollback, handle_transaction},
+    KindHandler{kRelease, handle_release},
+};
 
 }  // namespace
 
 RequestHandler request_handler(std::uint8_t kind) {
+  if (kind == kTextStatement) return handle_token_text;
   for (const KindHandler& h : kHandlers)
     if (h.kind == kind) return h.handler;
   return not_implemented;

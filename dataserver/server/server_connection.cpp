@@ -82,7 +82,17 @@ bool ServerConnection::receive_in_band(std::span<const std::uint8_t> message) {
   }
   if (message.size() < kRequestHeaderBytes) return false;
   const std::uint8_t kind = message[kRequestKindOffset - kMessageTransportBytes];
-  link_.send(Stream::in_band, request_handler(kind)(*this, message));
+  std::vector<std::uint8_t> reply;
+  if (!held_test_reply_.empty()) {
+    reply.swap(held_test_reply_);
+  } else {
+    reply = request_handler(kind)(*this, message);
+  }
+  // The client sized its buffer; a reply that does not fit is refused
+  // rather than cut.
+  const std::uint32_t capacity = load_u32(message.data() + (kRequestCapacityOffset - kMessageTransportBytes), client_order_);
+  if (reply.size() > capacity) reply = error_reply(code::kReceiveBufferTooSmall);
+  link_.send(Stream::in_band, std::move(reply));
   return true;
 }
 

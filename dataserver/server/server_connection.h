@@ -44,6 +44,11 @@ class ServerConnection {
   const std::string& user() const { return user_; }
   // The client's byte order, found at the login: its requests are read in it.
   brenvox::wire::ByteOrder client_order() const { return client_order_; }
+  // The server, the connection's own backend connection (logged in only)
+  // and the reply the test verb keeps for the next request.
+  ServerContext& server() { return server_; }
+  CatalogStore& backend() { return *backend_; }
+  std::vector<std::uint8_t>& held_test_reply() { return held_test_reply_; }
 
  private:
   bool receive_in_band(std::span<const std::uint8_t> message);
@@ -56,6 +61,7 @@ class ServerConnection {
   std::string user_;
   brenvox::wire::ByteOrder client_order_ = brenvox::wire::host_order();
   bool finished_ = false;
+  std::vector<std::uint8_t> held_test_reply_;
 };
 
 // The 4-byte acceptance word that refuses a connection before it starts

@@ -20,7 +20,7 @@ std::unique_ptr<ServerContext> ServerContext::open(const std::string& data_dir, 
     if (error) *error = data_dir + " holds no server catalog";
     return nullptr;
   }
-  return std::unique_ptr<ServerContext>(new ServerContext(settings, std::move(path), std::move(zone)));
+  return std::unique_ptr<ServerContext>(new ServerContext(settings, data_dir, std::move(path), std::move(zone)));
 }
 
 void ServerContext::log(const char* format, ...) const {

@@ -28,15 +28,20 @@ class ServerContext {
 
   const ServerSettings& settings() const { return settings_; }
   const std::string& catalog_path() const { return catalog_path_; }
+  const std::string& data_dir() const { return data_dir_; }
   const std::string& zone() const { return zone_; }
   std::uint32_t next_connection_id() { return ++last_connection_id_; }
   // Notes a connection event (printf format) when the settings ask for it.
   [[gnu::format(printf, 2, 3)]] void log(const char* format, ...) const;
 
  private:
-  ServerContext(ServerSettings settings, std::string catalog_path, std::string zone)
-      : settings_(settings), catalog_path_(std::move(catalog_path)), zone_(std::move(zone)) {}
+  ServerContext(ServerSettings settings, std::string data_dir, std::string catalog_path, std::string zone)
+      : settings_(settings),
+        data_dir_(std::move(data_dir)),
+        catalog_path_(std::move(catalog_path)),
+        zone_(std::move(zone)) {}
   ServerSettings settings_;
+  std::string data_dir_;
   std::string catalog_path_;
   std::string zone_;
   std::uint32_t last_connection_id_ = 0;

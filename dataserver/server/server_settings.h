@@ -24,6 +24,12 @@ struct ServerSettings {
   bool log_connections = true;
   // How long queued messages may take to leave at shutdown.
   int shutdown_flush_ms = 1000;
+  // Answers the test verb reply_test(...), which makes the server send each
+  // reply kind (and delays) so that clients can be tested on real bytes.
+  // Off unless a test asks for it.
+  bool test_replies = false;
+  // The longest delay the test verb may ask for.
+  int test_delay_max_ms = 10000;
 };
 
 }  // namespace dataserver

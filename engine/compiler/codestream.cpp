@@ -1,12 +1,14 @@
 #include "engine/compiler/codestream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/compiler/keywords.h"
 #include "engine/compiler/lexunit.h"
 #include "engine/compiler/literal.h"
+#include "engine/wire/token_text.h"
 
 namespace brenvox {
 
@@ -213,34 +215,8 @@ std::uint8_t* codestream_copy_out(CodeStreamBuffer& b, std::uint32_t* length) {
 }
 
 std::uint32_t codestream_token_size(const std::uint8_t* p) {
-  switch (p[0]) {
-    case 2: return 3;
-    case 3:
-    case 5:
-    case 7: return 2 + static_cast<std::uint32_t>(std::strlen(reinterpret_cast<const char*>(p + 1)));
-    case 4: return 2;
-    case 11: return 2;
-    case 12: return 3;
-    case 13:
-    case 14:
-    case 16:
-    case 17: return 5;
-    case 15:
-    case 18: return 9;
-    case 20:
-    case 21: return 5 + read_u16(p + 1);
-    case 22: return 4 + read_u16(p + 1);
-    case 23:
-    case 24:
-    case 25: return 3 + read_u16(p + 1);
-    case 29:
-    case 30: return 2;
-    case 31: return 3;
-    case 32: return 5;
-    case 33: return 11;
-    case 34: return 13;
-    default: return 1;
-  }
+  // A stream built here is well formed: the size rule needs no bound.
+  return static_cast<std::uint32_t>(wire::token_size(p, SIZE_MAX));
 }
 
 const std::uint8_t* codestream_skip_lines(const std::uint8_t* p, std::uint16_t* line) {

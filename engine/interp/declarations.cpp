@@ -14,6 +14,9 @@
 #include "engine/session/symbols.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/values/value_lifetime.h"
+#include "engine/wire/opcodes.h"
+#include "engine/wire/reply_message.h"
+#include "engine/wire/transaction_request.h"
 
 namespace brenvox {
 
@@ -169,14 +172,24 @@ std::uintptr_t exec_error() {
   return 0;
 }
 
-// BEGIN, COMMIT and ROLLBACK queue their request on the statement's DBMS
-// connection; without one the statement fails with the connection error.
+// BEGIN, COMMIT and ROLLBACK queue their short request on the statement's
+// DBMS connection, which tracks whether a transaction is open: a program
+// that fails rolls back every connection that has one.
+// keyword [WORK | TRANSACTION] [FOR] [connection] ;
 std::uintptr_t exec_transaction() {
   skip_token();
   if (at(tok::kWork) || (at(tok::kSecondary) && g_interp.token[1] == sec::kTransaction)) skip_token();
   if (at(tok::kFor)) skip_token();
   const char* name = at(tok::kName) ? skip_token_payload() : nullptr;
-  if (!connection_find(current_session(), name)) raise_error(err::kNoConnection);
+  DbmsConnection* c = statement_connection(name);
+  if (!c) return 0;
+  const std::uint8_t opcode = g_interp.node->opcode;
+  if (opcode == op::kBegin && c->in_transaction) return 0;
+  SessionRecord* s = current_session();
+  build_transaction_request(opcode, c->request_timeout, s->inline_request);
+  if (opcode == op::kBegin) c->in_transaction = true;
+  const int sent = request_queue_statement(c, s->inline_request, wire::kInlineReplySize, nullptr);
+  if (opcode != op::kBegin && sent) c->in_transaction = false;
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/interp/dispatch.h"
 
 #include "engine/interp/declarations.h"
+#include "engine/interp/exchange_hooks.h"
 #include "engine/interp/layer_stand_ins.h"
 #include "engine/interp/output_statements.h"
 #include "engine/interp/procedures.h"
@@ -62,6 +63,7 @@ void init_dispatch_tables() {
   g_opcodes[op::kSuppressIndex] = statement_unavailable;  // SUPPRESS INDEX has no run time
   g_opcodes[op::kError] = exec_error;
   install_procedure_hooks();
+  install_exchange_hooks();
 }
 
 }  // namespace brenvox

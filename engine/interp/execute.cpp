@@ -126,9 +126,9 @@ int execute_text() {
     value_release(value);
     return 0;
   }
-  if (connection != nullptr) {
-    // The dataserver side decides whether it runs DAL; until it exists a
-    // connection can only take the text as a statement of its own.
+  if (connection != nullptr && !connection->has_dictionary) {
+    // A dataserver that keeps no dictionary does not run DAL: the text is
+    // a statement of its own.
     value_release(value);
     statement_to_server(connection);
     return 0;

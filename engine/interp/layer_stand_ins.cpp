@@ -5,12 +5,6 @@
 
 namespace brenvox {
 
-void rollback_open_transactions() {}
-void deselect_pending_releases(int) {}
-void request_discard_all() {}
-void reply_wait_poll(DbmsConnection*, int) {}
-void reply_dispatch(int) {}
-void conn_send_break_for_request(SessionRecord*) {}
 std::int16_t cl_idle_poll(int) {
   net::cl_idle_poll(false);
   return 0;
@@ -23,8 +17,6 @@ ErrorCode page_cache_init() { return 0; }
 void page_cache_clear() {}
 void lob_reset_slots() {}
 void lob_close_all() {}
-
-void statement_to_server(DbmsConnection*) { raise_error(err::kNotImplemented); }
 
 std::uintptr_t sql_statement_unavailable() {
   raise_error(err::kNotImplemented);

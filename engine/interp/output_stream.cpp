@@ -7,6 +7,7 @@
 #include "engine/interp/interp_errors.h"
 #include "engine/interp/packed_decimal.h"
 #include "engine/interp/raise.h"
+#include "engine/net/reply_dispatch.h"
 #include "engine/session/session.h"
 #include "engine/values/litcalc.h"
 #include "engine/values/value_lifetime.h"
@@ -26,7 +27,30 @@ bool take_next_value(OutputItem* item) {
   return true;
 }
 
+std::span<const std::uint8_t> server_entries(const OutputItem* item) {
+  return {item->server_reply + wire::kReplyBodyOffset, item->server_length - wire::kReplyBodyOffset};
+}
+
+// Makes the next entry of a server output buffer the current value; an
+// entry that names no type fails its formatting later, so it stays NULL.
+bool take_next_entry(OutputItem* item) {
+  if (item->entry_index >= item->entry_count) return false;
+  wire::OutputEntry e;
+  std::size_t next = 0;
+  const auto order = item->server_big_endian ? wire::ByteOrder::big : wire::ByteOrder::little;
+  if (!wire::read_output_entry(server_entries(item), wire::kOutputText, item->entry_offset, order, &e, &next))
+    return false;
+  ErrorCode error = 0;
+  item->value = output_entry_value(e, &error);
+  item->entry_flags = e.flags;
+  item->entry_offset = static_cast<std::uint32_t>(next);
+  ++item->entry_index;
+  item->has_current = true;
+  return true;
+}
+
 bool item_ready(OutputItem* item) {
+  if (item->kind == kItemServerBuffer) return item->has_current || take_next_entry(item);
   if (item->kind != kItemValueList) return false;
   if (!item->has_current) return take_next_value(item);
   return true;
@@ -34,6 +58,10 @@ bool item_ready(OutputItem* item) {
 
 void free_item(OutputItem* item) {
   value_release(item->converted);
+  if (item->kind == kItemServerBuffer) {
+    value_release(item->value);
+    std::free(item->server_reply);
+  }
   if (item->kind == kItemValueList) {
     if (item->value && !item->value->shared()) value_free(item->value);
     value_list_free(item->list);
@@ -92,6 +120,19 @@ int output_value_list(ValueListNode* list, std::uint32_t mark) {
   return 1;
 }
 
+bool output_server_buffer(std::uint8_t* reply, std::uint32_t length, bool big_endian) {
+  auto* item = static_cast<OutputItem*>(std::calloc(1, sizeof(OutputItem)));
+  if (!item) return false;
+  const auto order = big_endian ? wire::ByteOrder::big : wire::ByteOrder::little;
+  item->kind = kItemServerBuffer;
+  item->server_reply = reply;
+  item->server_length = length;
+  item->server_big_endian = big_endian;
+  item->entry_count = wire::load_u16(reply + wire::kOutputCountOffset, order);
+  output_queue_append(item);
+  return true;
+}
+
 void output_queue_append(OutputItem* item) {
   SessionRecord* s = current_session();
   item->next = nullptr;
@@ -140,7 +181,16 @@ OutputItem* output_format_item(SessionRecord* s) {
   item->flags = 0;
   ValueRecord* v = item->value;
   if (item->mark) item->flags |= kFlagMark;
-  if (!item->list) item->flags |= kFlagLast;
+  if (item->kind == kItemServerBuffer) {
+    if (!v) {
+      s->api.origin = kOriginClient;
+      s->api.code = err::kIllegalTypeInCalculation;
+      return nullptr;
+    }
+    item->flags |= item->entry_flags & (kFlagLast | kFlagMark);
+  } else if (!item->list) {
+    item->flags |= kFlagLast;
+  }
   TypeWord type = v ? v->type : type_word_of(SC_VARCHAR, 0);
   bool null = !v || v->is_null();
   const std::uint8_t* data = v ? v->data() : nullptr;
@@ -245,11 +295,17 @@ std::int16_t output_next_item(SessionRecord* s, bool skip_whole) {
     item->value = nullptr;
     item->has_current = false;
     if (take_next_value(item)) return 0;
+  } else if (item->kind == kItemServerBuffer) {
+    value_release(item->value);
+    item->value = nullptr;
+    item->has_current = false;
+    if (take_next_entry(item)) return 0;
   }
   output_drop_first(s);
   OutputItem* head = s->output_first;
   if (!head) return kNoItem;
   if (head->kind == kItemValueList && !head->has_current) take_next_value(head);
+  if (head->kind == kItemServerBuffer && !head->has_current) take_next_entry(head);
   return 0;
 }
 

@@ -44,12 +44,24 @@ struct OutputItem {
   bool has_current;
   ValueRecord* value;
   ValueListNode* list;
+  // Server output buffer: the reply (owned), its numbers' order, and where
+  // the next entry starts.
+  std::uint8_t* server_reply;
+  std::uint32_t server_length;
+  std::uint8_t server_big_endian;
+  std::uint32_t entry_offset;
+  std::uint16_t entry_index;
+  std::uint16_t entry_count;
+  std::uint8_t entry_flags;
 };
 
 // Queues a value list (the list is taken over; an empty one is freed). 1, or
 // 0 after a raised error.
 int output_value_list(ValueListNode* list, std::uint32_t mark);
 void output_queue_append(OutputItem* item);
+// Queues a server output text reply (malloc'ed, taken over; its entries
+// were checked against its length); false when memory runs out.
+bool output_server_buffer(std::uint8_t* reply, std::uint32_t length, bool big_endian);
 // Whether the current session has an item ready.
 bool output_has_item();
 // 0 when an item is ready (running the program for the wait), else kNoItem.

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "engine/values/value_errors.h"
 #include "engine/wire/login_scramble.h"
@@ -27,6 +28,14 @@ struct DbmsConnection {
   std::uint32_t connection_number;  // of the transport connection
   std::uint32_t revision;
   std::uint32_t reply_word_36, reply_word_40;  // kept unread
+  // The request exchange's state of the connection.
+  bool in_transaction;                // a BEGIN went out and no COMMIT or ROLLBACK yet
+  std::uint32_t abort_limit;          // of its open databases; 0 while none is open
+  std::uint32_t pending_database;     // server database number for the next request
+  std::uint32_t request_timeout;      // seconds, sent with BEGIN
+  // Server statements whose release rides on a later request. It only
+  // grows, so no statement is forgotten on the server.
+  std::vector<std::uint32_t> pending_releases;
 };
 
 // Opens a connection of the session to the host; null with the error and

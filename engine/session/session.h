@@ -19,6 +19,7 @@ namespace brenvox {
 struct OutputItem;
 struct ArgumentStack;
 struct DbmsConnection;
+struct RequestRecord;
 
 // Session states.
 constexpr std::int32_t kStateIdle = 1001;
@@ -110,6 +111,13 @@ struct SessionRecord {
   // The session's DBMS connections (newest first) and its current one.
   DbmsConnection* connections;
   DbmsConnection* current_connection;
+
+  // The request exchange: the queue (its head is the request in progress)
+  // and the inline buffers that small requests and replies use.
+  RequestRecord* request_head;
+  RequestRecord* request_tail;
+  alignas(8) std::uint8_t inline_request[80];
+  alignas(8) std::uint8_t inline_reply[152];
 };
 
 // Option word fields.

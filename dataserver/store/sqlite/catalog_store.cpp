@@ -86,4 +86,16 @@ std::optional<UserRecord> CatalogStore::find_user(const std::string& name) {
   return UserRecord{get.text(0), get.text(1), get.number(2) != 0, get.text(3), get.number(4)};
 }
 
+bool CatalogStore::begin_transaction(std::string* error) { return sqlite::exec_sql(db_, "BEGIN;", error); }
+
+bool CatalogStore::commit_transaction(std::string* error) {
+  return !in_transaction() || sqlite::exec_sql(db_, "COMMIT;", error);
+}
+
+bool CatalogStore::rollback_transaction(std::string* error) {
+  return !in_transaction() || sqlite::exec_sql(db_, "ROLLBACK;", error);
+}
+
+bool CatalogStore::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
 }  // namespace dataserver

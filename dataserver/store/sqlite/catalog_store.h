@@ -37,6 +37,13 @@ class CatalogStore {
   bool add_user(const UserRecord& user, std::string* error);
   std::optional<UserRecord> find_user(const std::string& name);
 
+  // The connection's transaction: false with the backend's message when
+  // the step fails. Ending a transaction when none is open succeeds.
+  bool begin_transaction(std::string* error);
+  bool commit_transaction(std::string* error);
+  bool rollback_transaction(std::string* error);
+  bool in_transaction() const;
+
  private:
   explicit CatalogStore(sqlite3* db) : db_(db) {}
   sqlite3* db_;

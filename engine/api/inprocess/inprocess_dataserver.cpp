@@ -60,6 +60,8 @@ std::unique_ptr<net::InprocessPeer> InprocessDataserver::connect() {
     std::string error;
     dataserver::ServerSettings settings;
     settings.log_connections = false;  // the host program's standard error is not ours
+    // Tests of the client's reply handling ask for the server's test verb.
+    settings.test_replies = std::getenv("BRENVOX_DATASERVER_TEST_REPLIES") != nullptr;
     server = dataserver::ServerContext::open(dir, settings, &error);
     if (!server) return nullptr;
   }

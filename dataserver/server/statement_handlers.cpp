@@ -1,0 +1,171 @@
+// Transactions, releases and token-text statements.
+#include "dataserver/server/statement_handlers.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "dataserver/server/reply_writer.h"
+#include "dataserver/server/server_connection.h"
+#include "dataserver/server/server_context.h"
+#include "dataserver/store/sqlite/catalog_store.h"
+#include "dataserver/store/sqlite/database_files.h"
+#include "engine/wire/message_header.h"
+#include "engine/wire/opcodes.h"
+#include "engine/wire/token_text.h"
+
+namespace dataserver {
+namespace {
+
+using namespace brenvox::wire;
+using Tokens = std::vector<TextToken>;
+
+constexpr std::size_t kBodyOffset = 48 - kMessageTransportBytes;
+constexpr std::uint8_t kFormTokenText = 1;
+constexpr std::uint8_t kCreateWord = 0;  // secondary keyword CREATE
+
+// Errors of the statements handled here.
+constexpr WireCode kIncorrectSyntax = -10101;
+constexpr WireCode kDatabaseExists = -12039;
+constexpr WireCode kCommandPrivilege = -552;
+constexpr WireCode kDbaRequired = -12074;
+constexpr WireCode kTransactionFailed = -12961;
+
+constexpr const char* kTestVerb = "reply_test";
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool is_punct(const TextToken& t, std::uint8_t kind) { return t.kind == kind; }
+
+// CREATE DATABASE name [locations] ;
+Reply create_database(ServerConnection& c, const Tokens& t) {
+  if (t.size() < 3 || t[2].kind != token::kName) return error_reply(kIncorrectSyntax);
+  const auto user = c.backend().find_user(c.user());
+  if (!user || !user->dba) return error_reply(kCommandPrivilege, kDbaRequired);
+  std::string error;
+  switch (create_database_file(c.server().data_dir(), std::string(t[2].text), &error)) {
+    case CreateDatabase::created:
+      c.server().log("connection %u: database %s created", c.id(), lower(t[2].text).c_str());
+      return done_reply(false);
+    case CreateDatabase::exists:
+      return error_reply(kDatabaseExists);
+    case CreateDatabase::bad_name:
+      return error_reply(kIncorrectSyntax);
+    case CreateDatabase::failed:
+      c.server().log("connection %u: %s", c.id(), error.c_str());
+      return error_reply(code::kResourcesUnavailable);
+  }
+  return error_reply(kIncorrectSyntax);
+}
+
+// The arguments of name(arg, ...): integer and text literals.
+bool call_arguments(const Tokens& t, std::vector<const TextToken*>* args) {
+  if (t.size() < 3 || !is_punct(t[1], token::kLParen)) return false;
+  std::size_t i = 2;
+  while (i < t.size() && !is_punct(t[i], token::kRParen)) {
+    if (t[i].kind == token::kMinus && i + 1 < t.size()) ++i;  // a negative literal
+    args->push_back(&t[i]);
+    ++i;
+    if (i < t.size() && is_punct(t[i], token::kComma)) ++i;
+  }
+  return i < t.size();
+}
+
+std::int64_t number_at(const std::vector<const TextToken*>& a, std::size_t i, const Tokens& t) {
+  if (i >= a.size()) return 0;
+  // A literal after a minus sign is negated.
+  const TextToken* p = a[i];
+  const bool negative = p > t.data() && (p - 1)->kind == token::kMinus;
+  return negative ? -p->number : p->number;
+}
+
+std::string text_at(const std::vector<const TextToken*>& a, std::size_t i) {
+  return i < a.size() ? std::string(a[i]->text) : std::string();
+}
+
+// reply_test(what, ...): the reply kinds on demand. "hold" keeps the reply
+// of the rest of its arguments for the connection's next request.
+Reply test_reply(ServerConnection& c, const Tokens& t, const std::vector<const TextToken*>& a, std::size_t from) {
+  const std::string what = lower(text_at(a, from));
+  const auto n = [&](std::size_t k) { return number_at(a, from + k, t); };
+  if (what == "error") return error_reply(static_cast<WireCode>(n(1)), static_cast<WireCode>(n(2)));
+  if (what == "detail")
+    return error_detail_reply(static_cast<std::uint16_t>(n(1)), static_cast<WireCode>(n(2)),
+                              static_cast<WireCode>(n(3)), text_at(a, from + 4), text_at(a, from + 5));
+  if (what == "rows") return rows_affected_reply(static_cast<std::uint32_t>(n(1)));
+  if (what == "database") return database_number_reply(static_cast<std::uint32_t>(n(1)));
+  if (what == "output") {
+    std::vector<std::string> values;
+    for (std::size_t k = from + 1; k < a.size(); ++k) values.push_back(text_at(a, k));
+    return output_text_reply(values);
+  }
+  if (what == "kind") return unknown_kind_reply(static_cast<std::uint8_t>(n(1)));
+  if (what == "delay") {
+    const auto ms = std::clamp<std::int64_t>(n(1), 0, c.server().settings().test_delay_max_ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return done_reply(false);
+  }
+  if (what == "hold") {
+    c.held_test_reply() = test_reply(c, t, a, from + 1);
+    return done_reply(false);
+  }
+  return error_reply(kIncorrectSyntax);
+}
+
+}  // namespace
+
+Reply handle_transaction(ServerConnection& c, std::span<const std::uint8_t> message) {
+  const std::uint8_t kind = message[kRequestKindOffset - kMessageTransportBytes];
+  std::string error;
+  bool ok = true;
+  bool ended = false;
+  switch (kind) {
+    case brenvox::op::kBegin:
+      ok = c.backend().in_transaction() || c.backend().begin_transaction(&error);
+      break;
+    case brenvox::op::kCommit:
+      ok = c.backend().commit_transaction(&error);
+      ended = true;
+      break;
+    default:
+      ok = c.backend().rollback_transaction(&error);
+      ended = true;
+      break;
+  }
+  if (!ok) {
+    c.server().log("connection %u: %s", c.id(), error.c_str());
+    return error_reply(kTransactionFailed);
+  }
+  return done_reply(ended);
+}
+
+Reply handle_release(ServerConnection&, std::span<const std::uint8_t>) {
+  // Statements stay open only while their rows are read; with no open
+  // statement there is nothing left to close.
+  return done_reply(false);
+}
+
+Reply handle_token_text(ServerConnection& c, std::span<const std::uint8_t> message) {
+  if (message.size() < kBodyOffset || message[kRequestFormOffset - kMessageTransportBytes] != kFormTokenText)
+    return error_reply(code::kNotImplemented);
+  const auto tokens = read_token_text(message.subspan(kBodyOffset));
+  if (!tokens || tokens->empty()) return error_reply(kIncorrectSyntax);
+  // A server call may come with the EXECUTE that introduced it.
+  const Tokens t(tokens->begin() + (tokens->front().kind == token::kExecute ? 1 : 0), tokens->end());
+  if (t.empty()) return error_reply(kIncorrectSyntax);
+  if (t[0].kind == token::kSecondary && t[0].sub == kCreateWord && t.size() > 1 && t[1].kind == token::kDatabase)
+    return create_database(c, t);
+  if (c.server().settings().test_replies && t[0].kind == token::kName && lower(t[0].text) == kTestVerb) {
+    std::vector<const TextToken*> args;
+    if (!call_arguments(t, &args)) return error_reply(kIncorrectSyntax);
+    return test_reply(c, t, args, 0);
+  }
+  return error_reply(code::kNotImplemented);
+}
+
+}  // namespace dataserver

@@ -1,0 +1,67 @@
+// Creating the SQLite file of a DAL database.
+#include "dataserver/store/sqlite/database_files.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+
+#include "dataserver/store/sqlite/sqlite_statement.h"
+
+namespace dataserver {
+namespace {
+
+constexpr std::size_t kNameMax = 31;
+constexpr const char* kDatabasesFolder = "/databases";
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+bool valid_database_name(const std::string& name) {
+  if (name.empty() || name.size() > kNameMax || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+  for (unsigned char c : name)
+    if (!std::isalnum(c) && c != '_') return false;
+  return true;
+}
+
+std::string database_file_path(const std::string& data_dir, const std::string& name) {
+  return data_dir + kDatabasesFolder + "/" + lower(name) + ".db";
+}
+
+CreateDatabase create_database_file(const std::string& data_dir, const std::string& name, std::string* error) {
+  if (!valid_database_name(name)) return CreateDatabase::bad_name;
+  const std::string folder = data_dir + kDatabasesFolder;
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    *error = "cannot create " + folder;
+    return CreateDatabase::failed;
+  }
+  const std::string path = database_file_path(data_dir, name);
+  // Made here first, exclusively, so that it is private from its first byte
+  // and two creators cannot both succeed.
+  const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    if (errno == EEXIST) return CreateDatabase::exists;
+    *error = "cannot create " + path;
+    return CreateDatabase::failed;
+  }
+  ::close(fd);
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            sqlite::exec_sql(db, "PRAGMA journal_mode=WAL;", error);
+  if (!ok && error->empty()) *error = db ? sqlite3_errmsg(db) : "cannot open " + path;
+  sqlite3_close(db);
+  if (!ok) {
+    ::unlink(path.c_str());
+    return CreateDatabase::failed;
+  }
+  return CreateDatabase::created;
+}
+
+}  // namespace dataserver

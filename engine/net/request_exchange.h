@@ -1,0 +1,84 @@
+// The request and reply exchange of a session with its dataservers. Each
+// session keeps a queue of request records of which only the head is out;
+// sending the head puts the session in "waiting", the transport completion
+// only records the reply and sets "replied", and the reply dispatch
+// (reply_dispatch.h) reads it in the session's next slice. The layer also
+// releases server statements (at once, or riding on the next statement
+// request), rolls back open transactions when a program fails, and discards
+// the queue when a session is reset. The session owns the queue; only the
+// session's own calls touch it.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/net/dbms_connections.h"
+#include "engine/wire/protocol_errors.h"
+
+namespace brenvox {
+
+struct SessionRecord;
+
+// Request kinds with a meaning of their own in this layer (a statement
+// request carries its statement's opcode as its kind).
+namespace request_kind {
+constexpr std::uint8_t kPageFetch = 58, kRelease = 60;
+}  // namespace request_kind
+
+// Request body forms.
+namespace request_form {
+constexpr std::uint8_t kPackedTree = 0, kTokenText = 1, kPageFetch = 2, kRelease = 3;
+}  // namespace request_form
+
+// Request header fields past the common ones (message_header.h).
+constexpr std::size_t kRequestReleaseOffset = 28, kRequestLockTimeoutOffset = 32;
+constexpr std::size_t kRequestAbortTimeOffset = 36, kRequestDatabaseOffset = 40;
+constexpr std::size_t kRequestRowLockingOffset = 45, kRequestBodyOffset = 48;
+constexpr std::uint32_t kReleaseMessageSize = 52;
+
+struct RequestRecord {
+  RequestRecord* next;
+  std::uint8_t kind;
+  wire::StatusWord status;  // of the transfer, then of the reply
+  std::uint32_t reply_length;  // bytes received, transport area included
+  std::uint8_t* request;  // the message; the session's inline buffer or malloc'ed
+  std::uint8_t* reply;    // the reply buffer; the session's inline one or malloc'ed
+  std::uint32_t reply_size;
+  std::uint32_t database_id;  // the statement's open database, 0 for none
+  DbmsConnection* connection;
+  void* target_cursor;  // the cursor symbol to receive rows, or none
+  bool sent;            // out on the transport and not completed yet
+};
+
+// The reply buffer size for a request kind and row length.
+std::uint32_t request_size_for_kind(std::uint8_t kind, std::uint32_t row_length);
+
+// Queues a statement message (malloc'ed, or the session's inline request
+// buffer) and sends it when it is the head; the message is taken over on
+// every path. 1 when the head was sent.
+int request_queue_statement(DbmsConnection* connection, std::uint8_t* message, std::uint32_t reply_size,
+                            void* target_cursor);
+// Sends the queue head: 1 / 0 (the failure raised with origin 2).
+int request_send_head();
+// Unlinks and frees the head: 1 when there was one.
+int request_release_head();
+// Releases a server statement: queued at once, or kept as pending on its
+// connection when it cannot be sent now.
+void request_deselect(DbmsConnection* connection, std::uint32_t statement);
+// Sends the release of a statement and waits for its reply (not examined).
+void release_statement_sync(DbmsConnection* connection, std::uint32_t statement);
+
+// Session clean-up: roll back every connection with an open transaction,
+// release pending statements (limit 0 = all), and empty the queue.
+void rollback_open_transactions();
+void deselect_pending_releases(int limit);
+void request_discard_all();
+// The request in progress on a connection that closed: the next dispatch
+// raises "The connection has been unexpectedly lost".
+void request_connection_lost(DbmsConnection* connection);
+// Sends a break on the connection of the request in progress.
+void conn_send_break_for_request(SessionRecord* s);
+
+// One poll step while a reply is awaited.
+void reply_wait_poll(DbmsConnection* connection, int only_when_waiting_allowed);
+
+}  // namespace brenvox
