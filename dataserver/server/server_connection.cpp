@@ -88,10 +88,11 @@ bool ServerConnection::receive_in_band(std::span<const std::uint8_t> message) {
   } else {
     reply = request_handler(kind)(*this, message);
   }
-  // The client sized its buffer; a reply that does not fit is refused
-  // rather than cut.
+  // The client sized its buffer; a reply that does not fit is refused with
+  // an error word, the smallest reply, rather than cut.
   const std::uint32_t capacity = load_u32(message.data() + (kRequestCapacityOffset - kMessageTransportBytes), client_order_);
-  if (reply.size() > capacity) reply = error_reply(code::kReceiveBufferTooSmall);
+  if (reply.size() > capacity && reply.size() > kReplyBodyOffset - kMessageTransportBytes)
+    reply = error_reply(code::kReceiveBufferTooSmall);
   link_.send(Stream::in_band, std::move(reply));
   return true;
 }

@@ -54,9 +54,11 @@ int wait_for(pid_t pid, int timeout_ms) {
 
 }  // namespace
 
-ServerProcess::ServerProcess(const std::string& dir) {
+ServerProcess::ServerProcess(const std::string& dir, const std::vector<std::string>& options) {
   const std::string port_file = dir + "/port";
-  pid_ = spawn({"serve", dir, "--tcp", "127.0.0.1:0", "--port-file", port_file}, -1);
+  std::vector<std::string> args{"serve", dir, "--tcp", "127.0.0.1:0", "--port-file", port_file};
+  args.insert(args.end(), options.begin(), options.end());
+  pid_ = spawn(args, -1);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartWaitMs);
   while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
     std::ifstream in(port_file);

@@ -13,8 +13,9 @@ namespace dataserver::testing {
 
 class ServerProcess {
  public:
-  // Starts the program on dir, listening on 127.0.0.1 with a free port.
-  explicit ServerProcess(const std::string& dir);
+  // Starts the program on dir, listening on 127.0.0.1 with a free port;
+  // options go after the others ("--test-replies").
+  explicit ServerProcess(const std::string& dir, const std::vector<std::string>& options = {});
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;

@@ -202,7 +202,10 @@ void settle_head(SessionRecord* s) {
   if (!head || !head->sent) return;
   const std::uint32_t deadline = clock_tick() + net::protocol_settings().wait_limit_ms;
   const bool may_wait = waits_on_socket(head->connection);
+  // The reply is only waited for, not dispatched: the session keeps its state.
+  const std::int32_t state = s->state;
   while (head->sent && !tick_reached(clock_tick(), deadline)) net::cl_idle_poll(may_wait);
+  s->state = state;
   if (head->sent) {
     net::conn_close(head->connection->connection_number);
     head->sent = false;

@@ -1,0 +1,215 @@
+// The request and reply exchange end to end through the exported client
+// API: transactions, CREATE DATABASE and its right, server errors with line
+// and texts, server output, replies the client does not know, a program
+// error inside a transaction and a break while the server delays its reply.
+// Every case runs against "dataserver serve" over loopback TCP and against
+// the in-process dataserver over the same kind of data folder; the server
+// answers its test verb reply_test(...) with the reply kind asked for.
+#include <brenvox/cl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "dataserver/server/tests/temp_data_folder.h"
+#include "dataserver/server/user_admin.h"
+#include "dataserver/tests/server_process.h"
+
+namespace {
+
+// Codes the cases expect.
+constexpr int kDatabaseExists = -12039;
+constexpr int kCommandPrivilege = -552;
+constexpr int kDbaRequired = -12074;
+constexpr int kDuplicateKey = -803;
+constexpr int kWeirdReply = -12579;
+constexpr int kNotImplemented = -10114;
+
+enum class Transport { tcp, inprocess };
+
+struct Error {
+  int code = 0, code2 = 0;
+  std::string text1, text2, message;
+};
+
+class ExchangeTest : public ::testing::TestWithParam<Transport> {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(dataserver::add_user(data_.dir(), "op2", "pw2", false, &error)) << error;
+    std::filesystem::create_directories(data_.root() + "/system");
+    std::filesystem::create_directories(data_.root() + "/work");
+    setenv("BRENVOX_SYSTEM_DIR", (data_.root() + "/system").c_str(), 1);
+    old_cwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(data_.root() + "/work");
+    if (GetParam() == Transport::tcp) {
+      server_ = std::make_unique<dataserver::testing::ServerProcess>(data_.dir(),
+                                                                     std::vector<std::string>{"--test-replies"});
+      ASSERT_NE(server_->port(), 0) << "the server did not start";
+      std::ofstream("hosts.cl1") << "Acqua:tcp:127.0.0.1:" << server_->port() << "\n";
+      unsetenv("BRENVOX_DATA_DIR");
+    } else {
+      // No host line names the host: the in-process dataserver answers.
+      setenv("BRENVOX_DATA_DIR", data_.dir().c_str(), 1);
+      setenv("BRENVOX_DATASERVER_TEST_REPLIES", "1", 1);
+    }
+  }
+  void TearDown() override {
+    for (CLHandle h : open_) CLEnd(h);
+    std::filesystem::current_path(old_cwd_);
+    unsetenv("BRENVOX_DATASERVER_TEST_REPLIES");
+    unsetenv("BRENVOX_DATA_DIR");
+    if (server_) {
+      EXPECT_EQ(server_->stop(), 0);
+    }
+  }
+
+  CLHandle login(const char* user = "op1", const char* password = "pw1") {
+    CLHandle h = 0;
+    const int16_t r = CLInit(&h, "Acqua", user, password, "");
+    EXPECT_EQ(r, 0) << "login failed: " << error(h).message;
+    if (r == 0) open_.push_back(h);
+    return h;
+  }
+
+  // Runs a program to its end: its output items joined by "|", or
+  // "error" when it failed.
+  std::string run(CLHandle h, const std::string& text) {
+    EXPECT_EQ(CLSend(h, text.c_str(), -1), 0);
+    EXPECT_EQ(CLExec(h), 0);
+    std::string out;
+    for (;;) {
+      char buffer[1024];
+      uint16_t type = 64, length = 1000, scale = 0, flags = 0;
+      const int16_t r = CLGetItem(h, -1, &type, &length, &scale, &flags, buffer);
+      if (r == CL_ERROR) return "error";
+      if (r != 0) return out;
+      if (!out.empty()) out += "|";
+      out += std::string(buffer, length);
+    }
+  }
+
+  static Error error(CLHandle h) {
+    Error e;
+    int32_t code = 0, code2 = 0;
+    char t1[64] = {}, t2[64] = {}, msg[256] = {};
+    CLGetErr(h, &code, &code2, t1, t2, msg);
+    e.code = code;
+    e.code2 = code2;
+    e.text1 = t1;
+    e.text2 = t2;
+    e.message = msg;
+    return e;
+  }
+
+  dataserver::testing::TempDataFolder data_;
+  std::unique_ptr<dataserver::testing::ServerProcess> server_;
+  std::filesystem::path old_cwd_;
+  std::vector<CLHandle> open_;
+};
+
+TEST_P(ExchangeTest, TransactionsBeginAndEnd) {
+  CLHandle h = login();
+  EXPECT_EQ(run(h, "begin; commit; print 'committed';"), "committed") << error(h).message;
+  EXPECT_EQ(run(h, "begin work; rollback work; print 'rolled back';"), "rolled back") << error(h).message;
+  // A second BEGIN on an open transaction sends nothing; COMMIT twice is
+  // harmless on the server.
+  EXPECT_EQ(run(h, "begin; begin; commit; commit; print 'twice';"), "twice") << error(h).message;
+}
+
+TEST_P(ExchangeTest, CreateDatabaseNeedsTheDbaRight) {
+  CLHandle dba = login();
+  EXPECT_EQ(run(dba, "create database demo; print 'created';"), "created") << error(dba).message;
+  EXPECT_TRUE(std::filesystem::exists(data_.dir() + "/databases/demo.db"));
+  EXPECT_EQ(run(dba, "create database demo;"), "error");
+  EXPECT_EQ(error(dba).code, kDatabaseExists);
+
+  CLHandle user = login("op2", "pw2");
+  EXPECT_EQ(run(user, "create database other;"), "error");
+  const Error e = error(user);
+  EXPECT_EQ(e.code, kCommandPrivilege);
+  EXPECT_EQ(e.code2, kDbaRequired);
+  EXPECT_FALSE(std::filesystem::exists(data_.dir() + "/databases/other.db"));
+}
+
+TEST_P(ExchangeTest, ServerErrorsKeepTheirLineAndBothTexts) {
+  CLHandle h = login();
+  // Long texts: the reply goes to a buffer of its own, the texts to the
+  // session's error detail.
+  const std::string long1(60, 'a'), long2 = "second " + std::string(50, 'b');
+  EXPECT_EQ(run(h, "execute reply_test('detail', 7, -803, -4, '" + long1 + "', '" + long2 + "');"), "error");
+  Error e = error(h);
+  EXPECT_EQ(e.code, kDuplicateKey);
+  EXPECT_EQ(e.code2, -4);
+  EXPECT_EQ(e.text1, long1);
+  EXPECT_EQ(e.text2, long2);
+  EXPECT_NE(e.message.find("line 7"), std::string::npos) << e.message;
+
+  // Short reply in the session's inline buffer: the server holds the error
+  // for the COMMIT that follows.
+  EXPECT_EQ(run(h, "begin; execute reply_test('hold', 'detail', 9, -803, 0, 'one', 'two'); commit;"), "error");
+  e = error(h);
+  EXPECT_EQ(e.code, kDuplicateKey);
+  EXPECT_EQ(e.text1, "one");
+  EXPECT_EQ(e.text2, "two");
+  EXPECT_NE(e.message.find("line 9"), std::string::npos) << e.message;
+  // The session goes on.
+  EXPECT_EQ(run(h, "begin; commit; print 'after';"), "after") << error(h).message;
+}
+
+TEST_P(ExchangeTest, ServerOutputAndCountsReachTheProgram) {
+  CLHandle h = login();
+  EXPECT_EQ(run(h, "execute reply_test('output', 'hello', 'world', ''); print 'done';"), "hello|world||done");
+  EXPECT_EQ(run(h, "execute reply_test('rows', 42); print $rowsaffected;"), "42");
+}
+
+TEST_P(ExchangeTest, RepliesTheClientCannotUseAreErrors) {
+  CLHandle h = login();
+  struct Case {
+    const char* call;
+    int code;
+    int code2;
+  } cases[] = {
+      {"reply_test('kind', 99)", kWeirdReply, 99},
+      {"reply_test('kind', 4)", kNotImplemented, 0},  // rows need the cursor layer
+      {"reply_test('error', 0, -4)", -1, -4},          // a code of 0 is made negative
+      {"reply_test('error', 803, -4)", kDuplicateKey, -4},
+      {"no_such_call(1)", kNotImplemented, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(h, std::string("execute ") + c.call + ";"), "error") << c.call;
+    const Error e = error(h);
+    EXPECT_EQ(e.code, c.code) << c.call;
+    EXPECT_EQ(e.code2, c.code2) << c.call;
+    EXPECT_EQ(run(h, "print 'usable';"), "usable") << c.call;
+  }
+}
+
+TEST_P(ExchangeTest, AProgramErrorRollsBackAndTheSessionGoesOn) {
+  CLHandle h = login();
+  EXPECT_EQ(run(h, "begin; error -1;"), "error");
+  EXPECT_EQ(run(h, "begin; commit; print 'again';"), "again") << error(h).message;
+}
+
+TEST_P(ExchangeTest, BreakWhileTheServerDelaysReturnsTheSessionToIdle) {
+  CLHandle h = login();
+  ASSERT_EQ(CLSend(h, "execute reply_test('delay', 1500); print 'late';", -1), 0);
+  ASSERT_EQ(CLExec(h), 0);
+  const auto start = std::chrono::steady_clock::now();
+  CLState(h);
+  EXPECT_EQ(CLBreak(h, 0), 0);
+  EXPECT_EQ(CLState(h), CL_ENDED);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(run(h, "begin; commit; print 'idle';"), "idle") << error(h).message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, ExchangeTest, ::testing::Values(Transport::tcp, Transport::inprocess),
+                         [](const auto& info) { return info.param == Transport::tcp ? "tcp" : "inprocess"; });
+
+}  // namespace
