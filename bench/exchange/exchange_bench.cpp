@@ -1,0 +1,185 @@
+// Request round trips per second: a program "begin; commit;" (two requests,
+// each a message out and a reply back) run to its end through the exported
+// API over loopback TCP, to a dataserver serving in a thread of this
+// process, and in-process; beside it a raw echo of a message of the same
+// size over loopback TCP between two threads. At the end the run prints the
+// cost of one request against one raw round trip.
+#include <benchmark/benchmark.h>
+#include <brenvox/cl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "dataserver/server/server_context.h"
+#include "dataserver/server/tcp_server.h"
+#include "dataserver/server/user_admin.h"
+
+namespace {
+
+constexpr int kRequestsPerProgram = 2;
+constexpr std::size_t kMessageBytes = 52;  // a transaction request with its frame
+
+struct Fixture {
+  Fixture() {
+    char tmpl[] = "/tmp/brenvox-bench-XXXXXX";
+    root = mkdtemp(tmpl);
+    std::filesystem::create_directories(root / "system");
+    setenv("BRENVOX_SYSTEM_DIR", (root / "system").c_str(), 1);
+    const std::string data = (root / "data").string();
+    setenv("BRENVOX_DATA_DIR", data.c_str(), 1);
+    std::string error;
+    if (!dataserver::init_data_folder(data, "op1", "pw1", &error)) std::abort();
+    dataserver::ServerSettings settings;
+    settings.log_connections = false;
+    server = dataserver::ServerContext::open(data, settings, &error);
+    tcp = dataserver::TcpServer::listen(*server, "127.0.0.1", 0, &error);
+    if (!server || !tcp) std::abort();
+    stop_fd = eventfd(0, EFD_CLOEXEC);
+    serving = std::thread([this] { tcp->run(stop_fd); });
+    std::filesystem::current_path(root);
+    std::ofstream(root / "hosts.cl1") << "AcquaTcp:tcp:127.0.0.1:" << tcp->port() << "\n";
+    if (CLInit(&over_tcp, "AcquaTcp", "op1", "pw1", "") != 0) std::abort();
+    if (CLInit(&in_process, "AcquaMem", "op1", "pw1", "") != 0) std::abort();
+  }
+  ~Fixture() {
+    CLEnd(over_tcp);
+    CLEnd(in_process);
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = write(stop_fd, &one, sizeof one);
+    serving.join();
+    close(stop_fd);
+    std::filesystem::remove_all(root);
+  }
+  std::filesystem::path root;
+  std::unique_ptr<dataserver::ServerContext> server;
+  std::unique_ptr<dataserver::TcpServer> tcp;
+  int stop_fd = -1;
+  std::thread serving;
+  CLHandle over_tcp = 0, in_process = 0;
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+void transaction_loop(benchmark::State& state, CLHandle h) {
+  for (auto _ : state) {
+    if (CLSend(h, "begin; commit;", -1) != 0 || CLExec(h) != 0) {
+      state.SkipWithError("the program was not accepted");
+      break;
+    }
+    int16_t r;
+    while ((r = CLState(h)) == CL_RUNNING) {
+    }
+    if (r != CL_ENDED) {
+      state.SkipWithError("the program failed");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kRequestsPerProgram);
+}
+
+void BM_BeginCommitTcp(benchmark::State& state) { transaction_loop(state, fixture().over_tcp); }
+void BM_BeginCommitInProcess(benchmark::State& state) { transaction_loop(state, fixture().in_process); }
+
+// Reads exactly n bytes; false at the end of the stream.
+bool read_all(int fd, std::uint8_t* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t got = read(fd, p, n);
+    if (got <= 0) return false;
+    p += got;
+    n -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+int loopback_socket() {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int on = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  return fd;
+}
+
+// Two messages out and back per iteration, as one program of two requests.
+void BM_RawEchoTcp(benchmark::State& state) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 1) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    std::abort();
+  std::thread echo([listener] {
+    const int peer = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    const int on = 1;
+    setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    std::uint8_t buffer[kMessageBytes];
+    while (read_all(peer, buffer, sizeof buffer))
+      if (write(peer, buffer, sizeof buffer) != static_cast<ssize_t>(sizeof buffer)) break;
+    close(peer);
+  });
+  const int fd = loopback_socket();
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) std::abort();
+  std::uint8_t buffer[kMessageBytes] = {};
+  for (auto _ : state)
+    for (int i = 0; i < kRequestsPerProgram; ++i)
+      if (write(fd, buffer, sizeof buffer) != static_cast<ssize_t>(sizeof buffer) ||
+          !read_all(fd, buffer, sizeof buffer))
+        std::abort();
+  state.SetItemsProcessed(state.iterations() * kRequestsPerProgram);
+  close(fd);
+  echo.join();
+  close(listener);
+}
+
+BENCHMARK(BM_RawEchoTcp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BeginCommitTcp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BeginCommitInProcess)->Unit(benchmark::kMicrosecond);
+
+// Keeps each benchmark's time per iteration for the closing comparison.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+        seconds_[r.run_name.function_name] = r.real_accumulated_time / static_cast<double>(r.iterations);
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void print_ratios() const {
+    const auto raw = seconds_.find("BM_RawEchoTcp");
+    if (raw == seconds_.end() || raw->second <= 0) return;
+    for (const char* name : {"BM_BeginCommitTcp", "BM_BeginCommitInProcess"}) {
+      const auto it = seconds_.find(name);
+      if (it == seconds_.end()) continue;
+      std::printf("%s: %.1f us per request, %.2fx the raw loopback round trip (%.1f us)\n", name,
+                  it->second / kRequestsPerProgram * 1e6, it->second / raw->second,
+                  raw->second / kRequestsPerProgram * 1e6);
+    }
+  }
+
+ private:
+  std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.print_ratios();
+  benchmark::Shutdown();
+  return 0;
+}

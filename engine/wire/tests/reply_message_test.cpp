@@ -1,0 +1,210 @@
+// Replies as a server may send them, well formed and not: every truncated or
+// inconsistent one is refused with its code, and nothing is read past the
+// bytes that arrived (the sanitizer build checks that).
+#include "engine/wire/reply_message.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/wire/token_text.h"
+
+namespace brenvox::wire {
+namespace {
+
+constexpr ByteOrder kOrder = ByteOrder::little;
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes reply_of(std::uint8_t kind, std::size_t body = 0) {
+  Bytes m(kReplyBodyOffset + body, 0);
+  m[kReplyKindOffset] = kind;
+  return m;
+}
+void put16(Bytes& m, std::size_t at, std::uint16_t v) { store_u16(m.data() + at, v, kOrder); }
+void put32(Bytes& m, std::size_t at, std::uint32_t v) { store_u32(m.data() + at, v, kOrder); }
+
+// A text output reply of count VARCHAR entries of n bytes each.
+Bytes output_reply(std::uint16_t count, std::uint16_t n) {
+  const std::size_t step = (kTextEntryHead + n + 7) & ~std::size_t{7};
+  Bytes m = reply_of(reply::kServerOutput, step * count);
+  m[kOutputLastOffset] = 1;
+  m[kOutputFormOffset] = kOutputText;
+  put16(m, kOutputCountOffset, count);
+  for (std::uint16_t i = 0; i < count; ++i) {
+    std::uint8_t* e = m.data() + kReplyBodyOffset + i * step;
+    e[0] = 12;
+    store_u16(e + kTextEntryLengthOffset, n, kOrder);
+  }
+  return m;
+}
+
+// A rows reply with a description of columns and count fixed rows of length.
+Bytes rows_reply(std::uint16_t columns, std::uint16_t count, std::uint16_t length) {
+  Bytes m = reply_of(reply::kRows, kDescriptionColumnsOffset + 40u * columns + count * length);
+  put32(m, kRowsDescriptionOffset, 0);
+  put16(m, kRowsCountOffset, 0);
+  put16(m, kRowsLengthOffset, length);
+  std::uint8_t* d = m.data() + kReplyBodyOffset;
+  store_u32(d + kDescriptionRowLengthOffset, length, kOrder);
+  store_u16(d + kDescriptionCountOffset, columns, kOrder);
+  return m;
+}
+
+TEST(ReplyMessage, WellFormedRepliesAreRead) {
+  ReplyView v;
+  Bytes m = reply_of(reply::kErrorDetail, 8);
+  put16(m, kDetailLineOffset, 12);
+  put16(m, kDetailCodeOffset, static_cast<std::uint16_t>(-803));
+  put16(m, kDetailText1Offset, 0);
+  put16(m, kDetailText2Offset, 4);
+  std::memcpy(m.data() + kReplyBodyOffset, "abc\0xyz\0", 8);
+  ASSERT_EQ(read_reply(m, kOrder, &v), 0);
+  EXPECT_EQ(v.detail.line, 12);
+  EXPECT_EQ(v.detail.code, -803);
+  EXPECT_EQ(v.detail.text1, "abc");
+  EXPECT_EQ(v.detail.text2, "xyz");
+
+  ASSERT_EQ(read_reply(output_reply(3, 5), kOrder, &v), 0);
+  EXPECT_EQ(v.output.count, 3);
+
+  m = rows_reply(2, 0, 16);
+  ASSERT_EQ(read_reply(m, kOrder, &v), 0);
+  EXPECT_TRUE(v.rows.has_description);
+  EXPECT_EQ(v.rows.description.columns, 2);
+
+  // The alternate kind stands in for a kind byte of 0.
+  m = reply_of(0);
+  m[kReplyAltKindOffset] = reply::kDone;
+  ASSERT_EQ(read_reply(m, kOrder, &v), 0);
+  EXPECT_EQ(v.kind, reply::kDone);
+}
+
+TEST(ReplyMessage, MalformedRepliesAreRefused) {
+  struct Case {
+    const char* name;
+    std::function<Bytes()> make;
+    WireCode code;
+  } cases[] = {
+      {"empty", [] { return Bytes{}; }, code::kNoReply},
+      {"header cut short", [] { return Bytes(kReplyBodyOffset - 1, 0); }, code::kNoReply},
+      {"unknown kind", [] { return reply_of(99); }, code::kWeirdReply},
+      {"alternate kind 0 too", [] { return reply_of(0); }, code::kWeirdReply},
+      {"output count beyond the entries", [] {
+         Bytes m = output_reply(2, 4);
+         put16(m, kOutputCountOffset, 3);
+         return m;
+       }, code::kWeirdReply},
+      {"output entry longer than the reply", [] {
+         Bytes m = output_reply(1, 4);
+         store_u16(m.data() + kReplyBodyOffset + kTextEntryLengthOffset, 0xFFFF, kOrder);
+         return m;
+       }, code::kWeirdReply},
+      {"output head cut short", [] {
+         Bytes m = output_reply(1, 0);
+         m.resize(kReplyBodyOffset + 4);
+         return m;
+       }, code::kWeirdReply},
+      {"output of an unknown form", [] {
+         Bytes m = output_reply(1, 4);
+         m[kOutputFormOffset] = 7;
+         return m;
+       }, code::kWeirdReply},
+      {"value entries cut short", [] {
+         Bytes m = output_reply(1, 4);
+         m[kOutputFormOffset] = kOutputValues;
+         return m;
+       }, code::kWeirdReply},
+      {"description offset past the reply", [] {
+         Bytes m = rows_reply(1, 0, 8);
+         put32(m, kRowsDescriptionOffset, 0x7FFFFFF0);
+         return m;
+       }, code::kPageMismatch},
+      {"description cut short", [] {
+         Bytes m = rows_reply(1, 0, 8);
+         m.resize(kReplyBodyOffset + kDescriptionColumnsOffset - 1);
+         return m;
+       }, code::kPageMismatch},
+      {"more columns than sent", [] {
+         Bytes m = rows_reply(2, 0, 8);
+         store_u16(m.data() + kReplyBodyOffset + kDescriptionCountOffset, 500, kOrder);
+         return m;
+       }, code::kPageMismatch},
+      {"more hidden columns than columns", [] {
+         Bytes m = rows_reply(1, 0, 8);
+         m[kReplyBodyOffset + kDescriptionHiddenOffset] = 2;
+         return m;
+       }, code::kPageMismatch},
+      {"rows times length beyond the reply", [] {
+         Bytes m = reply_of(reply::kRows, 100);
+         put16(m, kRowsCountOffset, 1000);
+         put16(m, kRowsLengthOffset, 1000);
+         return m;
+       }, code::kPageMismatch},
+      {"compressed row longer than the reply", [] {
+         Bytes m = reply_of(reply::kRows, 8);
+         m[kRowsCompressedOffset] = 1;
+         put16(m, kRowsCountOffset, 1);
+         store_u16(m.data() + kReplyBodyOffset, 200, kOrder);
+         return m;
+       }, code::kPageMismatch},
+      {"compressed rows fewer than counted", [] {
+         Bytes m = reply_of(reply::kRows, 4);
+         m[kRowsCompressedOffset] = 1;
+         put16(m, kRowsCountOffset, 3);
+         store_u16(m.data() + kReplyBodyOffset, 2, kOrder);
+         return m;
+       }, code::kPageMismatch},
+  };
+  for (const Case& c : cases) {
+    const Bytes m = c.make();
+    ReplyView v;
+    EXPECT_EQ(read_reply(m, kOrder, &v), c.code) << c.name;
+  }
+}
+
+TEST(ReplyMessage, TextsEndWhereTheReplyEnds) {
+  // Offsets past the end give empty texts; a text without its NUL stops at
+  // the last byte received.
+  Bytes m = reply_of(reply::kErrorDetail, 3);
+  put16(m, kDetailText1Offset, 0);
+  put16(m, kDetailText2Offset, 0xFFFF);
+  std::memcpy(m.data() + kReplyBodyOffset, "abc", 3);
+  ReplyView v;
+  ASSERT_EQ(read_reply(m, kOrder, &v), 0);
+  EXPECT_EQ(v.detail.text1, "abc");
+  EXPECT_EQ(v.detail.text2, "");
+}
+
+TEST(ReplyMessage, DictatedFetchSizeIsCapped) {
+  Bytes m = rows_reply(1, 0, 8);
+  store_u32(m.data() + kReplyBodyOffset + kDescriptionFetchSizeOffset, 0xFFFFFFF0u, kOrder);
+  ReplyView v;
+  ASSERT_EQ(read_reply(m, kOrder, &v), 0);
+  EXPECT_EQ(v.rows.description.fetch_reply_size, kMaxReplySize);
+}
+
+TEST(TokenText, ReadsWellFormedBodiesAndRefusesOverruns) {
+  // Line 3, name "demo", text 'hi', integer 7, ";", end.
+  const Bytes good = {2, 3, 0, 3, 'd', 'e', 'm', 'o', 0, 22, 2, 0, 'h', 'i', 0, 13, 7, 0, 0, 0, 48, 1};
+  const auto tokens = read_token_text(good);
+  ASSERT_TRUE(tokens);
+  ASSERT_EQ(tokens->size(), 4u);
+  EXPECT_EQ((*tokens)[0].text, "demo");
+  EXPECT_EQ((*tokens)[1].text, "hi");
+  EXPECT_EQ((*tokens)[2].number, 7);
+
+  const Bytes cases[] = {
+      {3, 'd', 'e'},           // a name without its end
+      {22, 9, 0, 'h', 'i', 0},  // a text longer than the body
+      {13, 7, 0},              // an integer cut short
+      {48, 48},                // no end token
+  };
+  for (const Bytes& b : cases) EXPECT_FALSE(read_token_text(b)) << b.size();
+}
+
+}  // namespace
+}  // namespace brenvox::wire
