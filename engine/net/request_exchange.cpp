@@ -31,16 +31,23 @@ constexpr std::uint32_t kReplyRounding = 10463;
 constexpr std::uint32_t kInsertReplyExtra = 440;
 constexpr std::uint32_t kLibraryMayWait = 4;  // library option: idle polls may wait
 
-// Requests are written in our order and converted only for a peer of the
-// other order, which the statement formats here never need: their bodies
-// are bytes and their header words are mirrored below.
+// Header words that a peer of the other byte order gets mirrored.
+constexpr std::size_t kHeaderWords[] = {wire::kRequestBaseOffset, wire::kRequestLengthOffset,
+                                        wire::kRequestCapacityOffset, kRequestReleaseOffset,
+                                        kRequestLockTimeoutOffset, kRequestAbortTimeOffset,
+                                        kRequestDatabaseOffset};
+
 ByteOrder peer_order(const DbmsConnection* c) {
   const ByteOrder host = wire::host_order();
   return c->swap_bytes ? (host == ByteOrder::big ? ByteOrder::little : ByteOrder::big) : host;
 }
 
-void put32(std::uint8_t* message, std::size_t offset, std::uint32_t v, const DbmsConnection* c) {
-  wire::store_u32(message + offset, v, peer_order(c));
+// Requests are built in our order and converted just before they go.
+void put32(std::uint8_t* message, std::size_t offset, std::uint32_t v) {
+  wire::store_u32(message + offset, v, wire::host_order());
+}
+std::uint32_t get32(const std::uint8_t* message, std::size_t offset) {
+  return wire::load_u32(message + offset, wire::host_order());
 }
 
 bool is_inline(const SessionRecord* s, const std::uint8_t* p) {
@@ -68,17 +75,16 @@ void preset_reply(std::uint8_t* reply, const DbmsConnection* c) {
   reply[wire::kReplyOriginOffset] = static_cast<std::uint8_t>(wire::ErrorOrigin::network);
 }
 
-std::uint32_t length_of(const std::uint8_t* message, const DbmsConnection* c) {
-  return wire::load_u32(message + wire::kRequestLengthOffset, peer_order(c));
-}
-
-// Frames the header for the wire: the transport area is not counted.
+// Frames the header for the wire (the transport area is not counted) and
+// converts it for a peer of the other order.
 void frame_header(std::uint8_t* message, std::uint32_t full_length, std::uint32_t full_reply,
                   const DbmsConnection* c) {
-  if (wire::load_u32(message + wire::kRequestBaseOffset, peer_order(c)) != 0)
-    put32(message, wire::kRequestBaseOffset, wire::kMessageBaseAddress + wire::kMessageTransportBytes, c);
-  put32(message, wire::kRequestLengthOffset, full_length - wire::kMessageTransportBytes, c);
-  put32(message, wire::kRequestCapacityOffset, full_reply - wire::kMessageTransportBytes, c);
+  if (get32(message, wire::kRequestBaseOffset) != 0)
+    put32(message, wire::kRequestBaseOffset, wire::kMessageBaseAddress + wire::kMessageTransportBytes);
+  put32(message, wire::kRequestLengthOffset, full_length - wire::kMessageTransportBytes);
+  put32(message, wire::kRequestCapacityOffset, full_reply - wire::kMessageTransportBytes);
+  if (!c->swap_bytes) return;
+  for (std::size_t at : kHeaderWords) wire::store_u32(message + at, get32(message, at), peer_order(c));
 }
 
 void request_completion(std::uint32_t, void* user_data, wire::StatusWord status, std::uint8_t*,
@@ -171,18 +177,18 @@ bool prepare(SessionRecord* s, RequestRecord* r, std::uint32_t reply_size) {
   }
   r->reply_size = reply_size;
   std::uint8_t* m = r->request;
-  put32(m, wire::kRequestBaseOffset, 1, c);  // marks a queued request; framed below
+  put32(m, wire::kRequestBaseOffset, 1);  // marks a queued request; framed below
   std::int32_t lock_timeout = -1;
   system_int("$locktimeout", &lock_timeout);
-  put32(m, kRequestLockTimeoutOffset, static_cast<std::uint32_t>(lock_timeout), c);
+  put32(m, kRequestLockTimeoutOffset, static_cast<std::uint32_t>(lock_timeout));
   // BEGIN carries the connection's time-out here already.
-  if (wire::load_u32(m + kRequestAbortTimeOffset, peer_order(c)) == 0) {
+  if (get32(m, kRequestAbortTimeOffset) == 0) {
     std::int32_t wanted = 0;
     system_int("$aborttime", &wanted);
     auto t = static_cast<std::uint32_t>(wanted);
     if (t == 0 || t > c->abort_limit) t = c->abort_limit;
     if (t == 0) t = kDefaultAbortSeconds;
-    put32(m, kRequestAbortTimeOffset, t, c);
+    put32(m, kRequestAbortTimeOffset, t);
   }
   std::int32_t row_locking = 0;
   m[kRequestRowLockingOffset] = system_int("$rowlocking", &row_locking) && row_locking != 0 ? 1 : 0;
@@ -262,13 +268,14 @@ int request_send_head() {
   }
   DbmsConnection* c = r->connection;
   std::uint8_t* m = r->request;
-  put32(m, kRequestDatabaseOffset, c->pending_database, c);
+  put32(m, kRequestDatabaseOffset, c->pending_database);
   c->pending_database = 0;
-  if (wire::load_u32(m + kRequestReleaseOffset, peer_order(c)) == 0 &&
+  if (get32(m, kRequestReleaseOffset) == 0 &&
       (!c->has_dictionary || r->kind == op::kSelect || r->kind == op::kUpdate || r->kind == op::kDelete ||
        r->kind == op::kInsert))
-    put32(m, kRequestReleaseOffset, pop_pending_release(c), c);
-  const std::uint32_t full_length = length_of(m, c);
+    put32(m, kRequestReleaseOffset, pop_pending_release(c));
+  const std::uint32_t full_length = get32(m, wire::kRequestLengthOffset);
+  const std::uint32_t rode = get32(m, kRequestReleaseOffset);
   frame_header(m, full_length, r->reply_size, c);
   preset_reply(r->reply, c);
   r->sent = true;
@@ -278,7 +285,7 @@ int request_send_head() {
   r->sent = false;
   r->status = e;
   // A release that rode on this request goes back to wait for the next one.
-  if (const std::uint32_t rode = wire::load_u32(m + kRequestReleaseOffset, peer_order(c)); rode && r->kind != request_kind::kRelease)
+  if (rode && r->kind != request_kind::kRelease)
     c->pending_releases.insert(c->pending_releases.begin(), rode);
   request_release_head();
   if (s->state == kStateWaiting) s->state = state_before;
@@ -307,10 +314,10 @@ void request_deselect(DbmsConnection* c, std::uint32_t statement) {
   auto* m = static_cast<std::uint8_t*>(std::calloc(1, kReleaseMessageSize));
   bool sent = false;
   if (m) {
-    put32(m, wire::kRequestLengthOffset, kReleaseMessageSize, c);
+    put32(m, wire::kRequestLengthOffset, kReleaseMessageSize);
     m[wire::kRequestKindOffset] = request_kind::kRelease;
     m[wire::kRequestFormOffset] = request_form::kRelease;
-    put32(m, kRequestReleaseOffset, statement, c);
+    put32(m, kRequestReleaseOffset, statement);
     RequestRecord* r = new_record(m, c, nullptr);
     if (r && prepare(s, r, wire::kInlineReplySize)) {
       append_record(s, r);
@@ -327,7 +334,7 @@ void release_statement_sync(DbmsConnection* c, std::uint32_t statement) {
   alignas(8) std::uint8_t m[kReleaseMessageSize] = {};
   m[wire::kRequestKindOffset] = request_kind::kRelease;
   m[wire::kRequestFormOffset] = request_form::kRelease;
-  put32(m, kRequestReleaseOffset, statement, c);
+  put32(m, kRequestReleaseOffset, statement);
   send_and_wait(c, m, kReleaseMessageSize);
 }
 
@@ -341,7 +348,7 @@ void rollback_open_transactions() {
     c->in_transaction = false;
     alignas(8) std::uint8_t m[kInlineRequestSize];
     const std::uint32_t n = static_cast<std::uint32_t>(build_transaction_request(op::kRollback, 0, m));
-    put32(m, kRequestReleaseOffset, pop_pending_release(c), c);
+    put32(m, kRequestReleaseOffset, pop_pending_release(c));
     send_and_wait(c, m, n);
   }
 }
@@ -364,21 +371,11 @@ void request_discard_all() {
   settle_head(s);
   while (RequestRecord* r = s->request_head) {
     if (r->kind == request_kind::kPageFetch) {
-      const std::uint32_t statement = wire::load_u32(r->request + kRequestReleaseOffset, peer_order(r->connection));
+      const std::uint32_t statement = get32(r->request, kRequestReleaseOffset);
       if (statement) release_statement_sync(r->connection, statement);
     }
     request_release_head();
   }
-}
-
-void request_connection_lost(DbmsConnection* c) {
-  SessionRecord* s = current_session();
-  RequestRecord* head = s ? s->request_head : nullptr;
-  if (!head || head->connection != c) return;
-  head->sent = false;
-  head->status = wire::make_status_word(0, code::kConnectionLost);
-  head->reply_length = 0;
-  s->state = kStateReplied;
 }
 
 void conn_send_break_for_request(SessionRecord* s) {
@@ -391,9 +388,10 @@ void conn_send_break_for_request(SessionRecord* s) {
 void reply_wait_poll(DbmsConnection* c, int only_when_waiting_allowed) {
   const SessionRecord* s = current_session();
   if (!c && s && s->request_head) c = s->request_head->connection;
-  const bool may_wait = (engine().library_options & kLibraryMayWait) && c && waits_on_socket(c);
-  (void)only_when_waiting_allowed;
-  net::cl_idle_poll(may_wait);
+  // A socket wait of up to 1 ms when the caller may wait or the library
+  // allows it; the mem driver has nothing to wait on.
+  const bool allowed = !only_when_waiting_allowed || (engine().library_options & kLibraryMayWait);
+  net::cl_idle_poll(allowed && c && waits_on_socket(c));
   if (exchange_hooks().restore_format) exchange_hooks().restore_format();
 }
 

@@ -72,9 +72,6 @@ void release_statement_sync(DbmsConnection* connection, std::uint32_t statement)
 void rollback_open_transactions();
 void deselect_pending_releases(int limit);
 void request_discard_all();
-// The request in progress on a connection that closed: the next dispatch
-// raises "The connection has been unexpectedly lost".
-void request_connection_lost(DbmsConnection* connection);
 // Sends a break on the connection of the request in progress.
 void conn_send_break_for_request(SessionRecord* s);
 

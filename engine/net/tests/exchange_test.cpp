@@ -30,6 +30,9 @@ constexpr int kDbaRequired = -12074;
 constexpr int kDuplicateKey = -803;
 constexpr int kWeirdReply = -12579;
 constexpr int kNotImplemented = -10114;
+constexpr int kUnknownDatabase = -12040;
+constexpr int kUnknownDatabaseDetail = -4000;
+constexpr int kNoConnection = -12152;
 
 enum class Transport { tcp, inprocess };
 
@@ -167,6 +170,57 @@ TEST_P(ExchangeTest, ServerOutputAndCountsReachTheProgram) {
   CLHandle h = login();
   EXPECT_EQ(run(h, "execute reply_test('output', 'hello', 'world', ''); print 'done';"), "hello|world||done");
   EXPECT_EQ(run(h, "execute reply_test('rows', 42); print $rowsaffected;"), "42");
+  // The server keeps a dictionary, so the text runs here as DAL and its
+  // statements go to the server one by one.
+  EXPECT_EQ(run(h, "execute immediate 'begin; commit; print 5;';"), "5") << error(h).message;
+}
+
+TEST_P(ExchangeTest, ExecuteImmediateNeedsAConnection) {
+  CLHandle h = 0;
+  ASSERT_EQ(CLInit(&h, "", "op1", "", ""), 0);
+  open_.push_back(h);
+  EXPECT_EQ(run(h, "execute immediate 'print 1;';"), "error");
+  EXPECT_EQ(error(h).code, kNoConnection);
+  EXPECT_EQ(run(h, "execute 'print 1;';"), "1");
+}
+
+TEST(ExchangeLostServer, TheSessionGoesOnAfterItsServerDiesInATransaction) {
+  dataserver::testing::TempDataFolder data;
+  const std::string work = data.root() + "/work";
+  std::filesystem::create_directories(work);
+  std::filesystem::create_directories(data.root() + "/system");
+  setenv("BRENVOX_SYSTEM_DIR", (data.root() + "/system").c_str(), 1);
+  const auto old_cwd = std::filesystem::current_path();
+  std::filesystem::current_path(work);
+  {
+    dataserver::testing::ServerProcess server(data.dir());
+    ASSERT_NE(server.port(), 0);
+    std::ofstream("hosts.cl1") << "Acqua:tcp:127.0.0.1:" << server.port() << "\n";
+    CLHandle h = 0;
+    ASSERT_EQ(CLInit(&h, "Acqua", "op1", "pw1", ""), 0);
+    ASSERT_EQ(CLSend(h, "begin;", -1), 0);
+    ASSERT_EQ(CLExec(h), 0);
+    EXPECT_EQ(CLState(h), CL_ENDED);
+    server.kill_hard();
+    // The commit fails as a network error; the rollback that follows the
+    // error finds the connection gone and does not wait for it.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(CLSend(h, "commit;", -1), 0);
+    ASSERT_EQ(CLExec(h), 0);
+    int16_t r;
+    while ((r = CLState(h)) == CL_RUNNING) {
+    }
+    EXPECT_EQ(r, CL_ERROR);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    ASSERT_EQ(CLSend(h, "print 'usable';", -1), 0);
+    ASSERT_EQ(CLExec(h), 0);
+    char buffer[64];
+    uint16_t type = 64, length = 60, scale = 0, flags = 0;
+    EXPECT_EQ(CLGetItem(h, -1, &type, &length, &scale, &flags, buffer), 0);
+    EXPECT_EQ(std::string(buffer, length), "usable");
+    CLEnd(h);
+  }
+  std::filesystem::current_path(old_cwd);
 }
 
 TEST_P(ExchangeTest, RepliesTheClientCannotUseAreErrors) {
@@ -180,6 +234,7 @@ TEST_P(ExchangeTest, RepliesTheClientCannotUseAreErrors) {
       {"reply_test('kind', 4)", kNotImplemented, 0},  // rows need the cursor layer
       {"reply_test('error', 0, -4)", -1, -4},          // a code of 0 is made negative
       {"reply_test('error', 803, -4)", kDuplicateKey, -4},
+      {"reply_test('database', 3)", kUnknownDatabase, kUnknownDatabaseDetail},  // no such open database
       {"no_such_call(1)", kNotImplemented, 0},
   };
   for (const Case& c : cases) {
