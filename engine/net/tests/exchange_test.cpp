@@ -200,14 +200,16 @@ TEST(ExchangeLostServer, TheSessionGoesOnAfterItsServerDiesInATransaction) {
     ASSERT_EQ(CLInit(&h, "Acqua", "op1", "pw1", ""), 0);
     ASSERT_EQ(CLSend(h, "begin;", -1), 0);
     ASSERT_EQ(CLExec(h), 0);
-    EXPECT_EQ(CLState(h), CL_ENDED);
+    int16_t r;
+    while ((r = CLState(h)) == CL_RUNNING) {
+    }
+    EXPECT_EQ(r, CL_ENDED);
     server.kill_hard();
     // The commit fails as a network error; the rollback that follows the
     // error finds the connection gone and does not wait for it.
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(CLSend(h, "commit;", -1), 0);
     ASSERT_EQ(CLExec(h), 0);
-    int16_t r;
     while ((r = CLState(h)) == CL_RUNNING) {
     }
     EXPECT_EQ(r, CL_ERROR);
