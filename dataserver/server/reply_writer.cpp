@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::size_t t = kMessageTransportBytes;
 constexpr std::uint8_t kVarcharTypeNumber = 12;
+constexpr std::uint8_t kIntegerTypeNumber = 3;
+constexpr std::size_t kValueNameBytes = 32, kValueTypeOffset = 32;
 constexpr std::uint8_t kEntryLastOfLine = 1;
 
 Reply header(std::uint8_t kind) {
@@ -74,6 +76,23 @@ Reply output_text_reply(const std::vector<std::string>& values) {
     entry[2] = i + 1 == values.size() ? kEntryLastOfLine : 0;
     store_u16(entry.data() + kTextEntryLengthOffset, static_cast<std::uint16_t>(v.size()), host_order());
     entry.insert(entry.end(), v.begin(), v.end());
+    entry.resize((entry.size() + 7) & ~std::size_t{7}, 0);
+    m.insert(m.end(), entry.begin(), entry.end());
+  }
+  return m;
+}
+
+Reply output_integers_reply(const std::vector<std::pair<std::string, std::int32_t>>& values) {
+  Reply m = header(reply::kServerOutput);
+  m[kOutputLastOffset - t] = 1;
+  m[kOutputFormOffset - t] = kOutputValues;
+  put16(m, kOutputCountOffset, static_cast<std::uint16_t>(values.size()));
+  for (const auto& [name, value] : values) {
+    Reply entry(kValueEntryHead + sizeof value, 0);
+    store_text_field(entry.data(), kValueNameBytes, name.c_str());
+    entry[kValueTypeOffset] = kIntegerTypeNumber;
+    store_u16(entry.data() + kValueEntryLengthOffset, sizeof value, host_order());
+    store_u32(entry.data() + kValueEntryHead, static_cast<std::uint32_t>(value), host_order());
     entry.resize((entry.size() + 7) & ~std::size_t{7}, 0);
     m.insert(m.end(), entry.begin(), entry.end());
   }

@@ -1,11 +1,13 @@
 // The replies a server sends to statement requests, written in the
 // server's byte order: an error word (kind 1), an error with line and two
 // texts (kind 2), a count of rows (kind 5), a database number (kind 6),
-// server output text (kind 8) and "done" (kind 21).
+// server output as text or as values for variables (kind 8) and "done"
+// (kind 21).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/wire/protocol_errors.h"
@@ -22,6 +24,8 @@ Reply rows_affected_reply(std::uint32_t count);
 Reply database_number_reply(std::uint32_t number);
 // One line of text values; the last carries the end-of-line flag.
 Reply output_text_reply(const std::vector<std::string>& values);
+// Integer values for the program variables of their names.
+Reply output_integers_reply(const std::vector<std::pair<std::string, std::int32_t>>& values);
 Reply done_reply(bool transaction_ended);
 // A reply of a kind the client does not know, for its tests.
 Reply unknown_kind_reply(std::uint8_t kind);

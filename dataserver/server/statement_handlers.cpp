@@ -104,6 +104,7 @@ Reply test_reply(ServerConnection& c, const Tokens& t, const std::vector<const T
     for (std::size_t k = from + 1; k < a.size(); ++k) values.push_back(text_at(a, k));
     return output_text_reply(values);
   }
+  if (what == "assign") return output_integers_reply({{text_at(a, from + 1), static_cast<std::int32_t>(n(2))}});
   if (what == "kind") return unknown_kind_reply(static_cast<std::uint8_t>(n(1)));
   if (what == "delay") {
     const auto ms = std::clamp<std::int64_t>(n(1), 0, c.server().settings().test_delay_max_ms);

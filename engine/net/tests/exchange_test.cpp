@@ -170,6 +170,7 @@ TEST_P(ExchangeTest, ServerOutputAndCountsReachTheProgram) {
   CLHandle h = login();
   EXPECT_EQ(run(h, "execute reply_test('output', 'hello', 'world', ''); print 'done';"), "hello|world||done");
   EXPECT_EQ(run(h, "execute reply_test('rows', 42); print $rowsaffected;"), "42");
+  EXPECT_EQ(run(h, "integer n; execute reply_test('assign', 'n', -7); print n;"), "-7") << error(h).message;
   // The server keeps a dictionary, so the text runs here as DAL and its
   // statements go to the server one by one.
   EXPECT_EQ(run(h, "execute immediate 'begin; commit; print 5;';"), "5") << error(h).message;
