@@ -30,7 +30,6 @@ constexpr WireCode kIncorrectSyntax = -10101;
 constexpr WireCode kDatabaseExists = -12039;
 constexpr WireCode kCommandPrivilege = -552;
 constexpr WireCode kDbaRequired = -12074;
-constexpr WireCode kTransactionFailed = -12961;
 
 constexpr const char* kTestVerb = "reply_test";
 
@@ -39,8 +38,6 @@ std::string lower(std::string_view s) {
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
-
-bool is_punct(const TextToken& t, std::uint8_t kind) { return t.kind == kind; }
 
 // CREATE DATABASE name [locations] ;
 Reply create_database(ServerConnection& c, const Tokens& t) {
@@ -65,13 +62,13 @@ Reply create_database(ServerConnection& c, const Tokens& t) {
 
 // The arguments of name(arg, ...): integer and text literals.
 bool call_arguments(const Tokens& t, std::vector<const TextToken*>* args) {
-  if (t.size() < 3 || !is_punct(t[1], token::kLParen)) return false;
+  if (t.size() < 3 || t[1].kind != token::kLParen) return false;
   std::size_t i = 2;
-  while (i < t.size() && !is_punct(t[i], token::kRParen)) {
+  while (i < t.size() && t[i].kind != token::kRParen) {
     if (t[i].kind == token::kMinus && i + 1 < t.size()) ++i;  // a negative literal
     args->push_back(&t[i]);
     ++i;
-    if (i < t.size() && is_punct(t[i], token::kComma)) ++i;
+    if (i < t.size() && t[i].kind == token::kComma) ++i;
   }
   return i < t.size();
 }
@@ -140,7 +137,7 @@ Reply handle_transaction(ServerConnection& c, std::span<const std::uint8_t> mess
   }
   if (!ok) {
     c.server().log("connection %u: %s", c.id(), error.c_str());
-    return error_reply(kTransactionFailed);
+    return error_reply(code::kResourcesUnavailable);
   }
   return done_reply(ended);
 }
