@@ -101,7 +101,7 @@ bool parse_qualified_name_text(const NameParts& out, const char* text, std::ptrd
     if (count == kMaxNameParts) return refuse(err::kIllegalObjectNameValue);
     std::size_t remaining = total - i;
     const char* after = nullptr;
-    if (!scan_identifier_text(text + i, &remaining, symbol, scan_code, &after, fault)) return false;
+    if (!scan_identifier_text(text + i, &remaining, symbol, scan_code, &after, fault)) return refuse(fault->code);
     parts[count++] = {text + i, static_cast<std::size_t>(after - (text + i))};
     i = total - remaining;
     while (i < total && is_blank(text[i])) ++i;
