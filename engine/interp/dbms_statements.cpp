@@ -13,10 +13,8 @@
 #include "engine/interp/operands.h"
 #include "engine/interp/raise.h"
 #include "engine/net/addressed_connection.h"
-#include "engine/net/connection_definitions.h"
 #include "engine/net/dbms_connections.h"
 #include "engine/net/dbms_list.h"
-#include "engine/net/host_file.h"
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
 #include "engine/values/litcalc.h"
@@ -26,8 +24,6 @@
 namespace brenvox {
 namespace {
 
-// Control parameter 11: the whole list is found by browsing.
-constexpr std::uint8_t kDbmsNamingLookup = 1;
 constexpr std::size_t kFilterMax = 32;
 
 bool names_equal(const char* a, const char* b) { return names_differ(a, b) == 0; }
@@ -170,52 +166,20 @@ std::uintptr_t exec_use_dbms() {
 std::uintptr_t exec_describe_dbms() {
   SessionRecord* s = current_session();
   skip_to_end();
-  const std::string protocol_filter = system_text("$dbmsprotocol", kFilterMax);
-  if (s->option_cp11 == kDbmsNamingLookup || !protocol_filter.empty()) {
+  if (s->option_cp11 == kDbmsNamingLookup || !system_text("$dbmsprotocol", kFilterMax).empty()) {
     // Servers found by browsing arrive while the cursor reads its rows.
     raise_error(err::kNotImplemented);
     return 0;
   }
   DbmsList list;
-  if (!dbms_list_new(&list, false, true, s->option_cp8)) return out_of_memory();
-  if (s->option_cp11 == kDbmsNamingDefaultBrand) {
-    const std::string brand = default_brand_name();
-    DbmsListRow row;
-    row.name = brand.c_str();
-    row.brand = kListDefaultBrand;
-    row.protocol = row.options = row.zone = "";
-    if (!dbms_list_add_row(&list, row)) return out_of_memory();
-    return list_to_cursor(std::move(list));
-  }
-  for (const net::ConnectionDefinition& d :
-       net::read_connection_definitions(net::host_file_folder() + net::kConnectionDefinitionFile)) {
-    DbmsListRow row;
-    row.name = d.name.c_str();
-    row.brand = d.brand.c_str();
-    row.protocol = d.protocol.c_str();
-    row.options = "";
-    row.zone = d.zone.c_str();
-    if (!dbms_list_add_row(&list, row)) return out_of_memory();
-  }
+  if (!dbms_list_known_servers(&list, s->option_cp11, s->option_cp8)) return out_of_memory();
   return list_to_cursor(std::move(list));
 }
 
 std::uintptr_t exec_describe_open_dbms() {
-  SessionRecord* s = current_session();
   skip_to_end();
   DbmsList list;
-  if (!dbms_list_new(&list, true, true, s->option_cp8)) return out_of_memory();
-  bool added = true;
-  if (s->option_cp11 == kDbmsNamingDefaultBrand) {
-    const std::string brand = default_brand_name();
-    DbmsListRow row;
-    row.name = brand.c_str();
-    row.brand = kListDefaultBrand;
-    added = dbms_list_add_row(&list, row);
-  } else {
-    added = dbms_list_add_connections(&list, s->current_connection, s->connections);
-  }
-  if (!added) return out_of_memory();
+  if (!dbms_list_open_connections(&list, current_session())) return out_of_memory();
   return list_to_cursor(std::move(list));
 }
 

@@ -12,7 +12,10 @@ namespace brenvox {
 struct SessionRecord;
 struct DbmsConnection;
 
-// Control parameter 11, the DBMS naming mode.
+// Control parameter 11, the DBMS naming mode: 1 finds every server by
+// browsing; 2 lets the default brand's name stand for the current
+// connection, and the server lists show only that name.
+constexpr std::uint8_t kDbmsNamingLookup = 1;
 constexpr std::uint8_t kDbmsNamingDefaultBrand = 2;
 
 // The connection for a statement whose operand names name (null: the

@@ -6,10 +6,14 @@
 #include <cstring>
 #include <new>
 
+#include "engine/net/addressed_connection.h"
 #include "engine/net/brand_table.h"
 #include "engine/net/connect_options.h"
+#include "engine/net/connection_definitions.h"
 #include "engine/net/connection_manager.h"
 #include "engine/net/dbms_connections.h"
+#include "engine/net/host_file.h"
+#include "engine/session/session.h"
 #include "engine/wire/byte_fields.h"
 
 namespace brenvox {
@@ -73,6 +77,16 @@ std::string listed_options(const DbmsListRow& row, std::uint16_t cp8) {
 
 void store_header(DbmsList* list, std::uint16_t rows) {
   wire::store_u16(list->block.data() + kRowCountAt, rows, wire::host_order());
+}
+
+// The one row of naming mode 2: the default brand's name.
+bool add_default_brand_row(DbmsList* list) {
+  const std::string name = default_brand_name();
+  DbmsListRow row;
+  row.name = name.c_str();
+  row.brand = kListDefaultBrand;
+  row.protocol = row.options = row.zone = "";
+  return dbms_list_add_row(list, row);
 }
 
 }  // namespace
@@ -181,6 +195,28 @@ bool dbms_list_add_connections(DbmsList* list, const DbmsConnection* current, co
   for (const DbmsConnection* c = all; c; c = c->next)
     if (c != current && !add(c)) return false;
   return true;
+}
+
+bool dbms_list_known_servers(DbmsList* list, std::uint8_t naming_mode, std::uint16_t option_cp8) {
+  if (!dbms_list_new(list, false, true, option_cp8)) return false;
+  if (naming_mode == kDbmsNamingDefaultBrand) return add_default_brand_row(list);
+  const std::string path = net::host_file_folder() + net::kConnectionDefinitionFile;
+  for (const net::ConnectionDefinition& d : net::read_connection_definitions(path)) {
+    DbmsListRow row;
+    row.name = d.name.c_str();
+    row.brand = d.brand.c_str();
+    row.protocol = d.protocol.c_str();
+    row.options = "";
+    row.zone = d.zone.c_str();
+    if (!dbms_list_add_row(list, row)) return false;
+  }
+  return true;
+}
+
+bool dbms_list_open_connections(DbmsList* list, const SessionRecord* s) {
+  if (!dbms_list_new(list, true, true, s->option_cp8)) return false;
+  if (s->option_cp11 == kDbmsNamingDefaultBrand) return add_default_brand_row(list);
+  return dbms_list_add_connections(list, s->current_connection, s->connections);
 }
 
 }  // namespace brenvox

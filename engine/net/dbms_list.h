@@ -15,6 +15,7 @@
 namespace brenvox {
 
 struct DbmsConnection;
+struct SessionRecord;
 
 // Bits of control parameter 8 that shape the list.
 namespace dbms_list_bit {
@@ -67,5 +68,12 @@ bool dbms_list_last_block(const DbmsList& list);
 // Rows of the session's open connections: the current one first, then the
 // others in list order. False when memory fails.
 bool dbms_list_add_connections(DbmsList* list, const DbmsConnection* current, const DbmsConnection* all);
+
+// The list of DESCRIBE DBMS without browsing: the default brand alone in
+// naming mode 2, else the lines of "connect.def" beside the host file.
+bool dbms_list_known_servers(DbmsList* list, std::uint8_t naming_mode, std::uint16_t option_cp8);
+// The list of DESCRIBE OPEN DBMS: the default brand alone in naming mode 2,
+// else the session's open connections.
+bool dbms_list_open_connections(DbmsList* list, const SessionRecord* s);
 
 }  // namespace brenvox

@@ -69,8 +69,7 @@ class OpenDbmsList : public ::testing::Test {
   std::vector<ListedConnection> listed() {
     SessionRecord* s = engine().table[(handle_ >> 16) - 1];
     DbmsList list;
-    EXPECT_TRUE(dbms_list_new(&list, true, true, 0));
-    EXPECT_TRUE(dbms_list_add_connections(&list, s->current_connection, s->connections));
+    EXPECT_TRUE(dbms_list_open_connections(&list, s));
     const auto column = [&](const char* name) {
       for (const ColumnDescriptor& c : list.columns)
         if (std::strcmp(c.name, name) == 0) return c.data_offset;
@@ -103,6 +102,8 @@ class OpenDbmsList : public ::testing::Test {
 
   // Opens a second name, makes the first current, closes the second.
   void walk_through(const char* protocol) {
+    // Control parameter 8 at 0 lists the protocol and brand columns.
+    ASSERT_EQ(run("vardunectl 8 = 0;"), 0);
     expect_list({{1, "Acqua", protocol, "Quorvant"}}, "after the login");
     ASSERT_EQ(run("open Acqua2 dbms user 'op1' password 'pw1';"), 0);
     expect_list({{1, "Acqua2", protocol, "Quorvant"}, {2, "Acqua", protocol, "Quorvant"}}, "after OPEN");
@@ -116,6 +117,16 @@ class OpenDbmsList : public ::testing::Test {
     expect_list({}, "after closing the last");
     EXPECT_EQ(run("use Acqua dbms;"), err::kUnknownBrand);
     EXPECT_EQ(run("close dbms;"), err::kNoConnection);
+    // The pseudo name of the current connection opens nothing.
+    ASSERT_EQ(run("open Acqua dbms user 'op1' password 'pw1'; vardunectl 8 = 32; open CurrentOpenDBMS dbms;"), 0);
+    expect_list({{1, "Acqua", protocol, "Quorvant"}}, "after CurrentOpenDBMS");
+    // Naming mode 2: the default brand's name is the current connection,
+    // and the list shows that name alone.
+    ASSERT_EQ(run("vardunectl 11 = 2; use Quorvant dbms; open Quorvant dbms;"), 0);
+    expect_list({{1, "Quorvant", "", "Quorvant"}}, "in naming mode 2");
+    ASSERT_EQ(run("close Quorvant dbms;"), 0);
+    ASSERT_EQ(run("vardunectl 11 = 0;"), 0);
+    expect_list({}, "after closing it by the default brand's name");
   }
 
   dataserver::testing::TempDataFolder folder_;

@@ -232,6 +232,41 @@ TEST(ServerList, ConnectionDefinitionLines) {
   std::filesystem::remove_all(folder);
 }
 
+// DESCRIBE DBMS reads "connect.def" where the host file is: the working
+// folder when it holds the host file, else the system directory.
+TEST(ServerList, KnownServersComeFromTheHostFileFolder) {
+  char root[] = "/tmp/brenvox-known-servers-XXXXXX";
+  ASSERT_TRUE(mkdtemp(root));
+  const std::filesystem::path system = std::filesystem::path(root) / "system";
+  const std::filesystem::path work = std::filesystem::path(root) / "work";
+  std::filesystem::create_directories(system);
+  std::filesystem::create_directories(work);
+  setenv("BRENVOX_SYSTEM_DIR", system.c_str(), 1);
+  const auto old_cwd = std::filesystem::current_path();
+  std::filesystem::current_path(work);
+  std::ofstream(system / "connect.def") << "SystemOne:tcp\nEngine:mem:\\tStandard DAL\n";
+  std::ofstream(work / "connect.def") << "WorkOne:tcp\nWorkTwo:ipc:\\bVardune\n";
+
+  const auto names = [](std::uint8_t naming_mode) {
+    DbmsList list;
+    EXPECT_TRUE(dbms_list_known_servers(&list, naming_mode, 0));
+    EXPECT_TRUE(dbms_list_last_block(list));
+    BlockView view{list};
+    std::vector<std::string> out;
+    for (std::uint16_t i = 0; i < view.rows(); ++i) out.push_back(view.text(i, "brand") + "/" + view.text(i, "brtype"));
+    return out;
+  };
+  EXPECT_EQ(names(0), (std::vector<std::string>{"SystemOne/Quorvant"}));
+  std::ofstream(work / "hosts.cl1") << "WorkOne:tcp:127.0.0.1:1\n";
+  EXPECT_EQ(names(0), (std::vector<std::string>{"WorkOne/Quorvant", "WorkTwo/Vardune"}));
+  EXPECT_EQ(names(kDbmsNamingDefaultBrand), (std::vector<std::string>{"Quorvant/Quorvant"}));
+  std::filesystem::remove(work / "connect.def");
+  EXPECT_TRUE(names(0).empty());
+
+  std::filesystem::current_path(old_cwd);
+  std::filesystem::remove_all(root);
+}
+
 // A session with three connections that are records only (no transport).
 class SessionConnections : public ::testing::Test {
  protected:
