@@ -18,6 +18,7 @@
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
 #include "engine/values/litcalc.h"
+#include "engine/values/text_util.h"
 #include "engine/values/value.h"
 #include "engine/values/value_lifetime.h"
 
@@ -48,7 +49,7 @@ int fetch_optional_text(std::string* out) {
   ValueRecord* text = v->storage() == SC_VARCHAR ? v : value_convert(type_word_of(SC_VARCHAR, 0), value_copy(v));
   if (!text) return 0;
   if (!text->is_null()) out->assign(reinterpret_cast<const char*>(text->data()) + 2, counted_length(text->data()));
-  while (!out->empty() && out->back() == '\0') out->pop_back();  // trailing blanks are stored as zero bytes
+  text_pad_blanks(out->size(), reinterpret_cast<std::uint8_t*>(out->data()));
   value_release(text);
   return 1;
 }
