@@ -184,4 +184,16 @@ std::uintptr_t exec_describe_open_dbms() {
   return list_to_cursor(std::move(list));
 }
 
+std::uintptr_t exec_describe_zones_or_privileges() {
+  if (!token_is(tok::kSecondary, sec::kZones)) return sql_statement_unavailable();
+  skip_to_end();
+  // No dataserver here groups its servers into zones: one column, no rows.
+  std::vector<ColumnDescriptor> columns(1);
+  str_copy_bounded(sizeof columns[0].name, columns[0].name, "name");
+  columns[0].type = type_word_of(SC_VARCHAR, kNameMax + 2);
+  const std::uint32_t row_length = compute_row_layout(1, columns.data());
+  make_describe_cursor(std::move(columns), row_length, true, {});
+  return 0;
+}
+
 }  // namespace brenvox

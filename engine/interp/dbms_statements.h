@@ -24,5 +24,7 @@ std::uintptr_t exec_use_dbms();
 std::uintptr_t exec_describe_dbms();
 /* DESCRIBE OPEN DBMS [INTO cursor] */
 std::uintptr_t exec_describe_open_dbms();
+/* DESCRIBE ZONES [INTO cursor] | DESCRIBE PRIVILEGES ... (one opcode) */
+std::uintptr_t exec_describe_zones_or_privileges();
 
 }  // namespace brenvox

@@ -49,6 +49,7 @@ void init_dispatch_tables() {
   g_opcodes[op::kUseDbms] = exec_use_dbms;
   g_opcodes[op::kDescribeDbms] = exec_describe_dbms;
   g_opcodes[op::kDescribeOpenDbms] = exec_describe_open_dbms;
+  g_opcodes[op::kDescribePrivileges] = exec_describe_zones_or_privileges;
   g_opcodes[op::kDeclareVariable] = exec_declare_variables;
   g_opcodes[op::kDeclareCursor] = exec_declare_cursors;
   g_opcodes[op::kUndeclare] = exec_undeclare;

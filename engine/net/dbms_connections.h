@@ -50,7 +50,7 @@ void dbms_connections_close_all();
 // closes; they fill the table at start. An empty slot has nothing to drop.
 struct DbmsCloseHooks {
   // Removes the session's open databases on the connection.
-  void (*drop_open_databases)(SessionRecord* s, DbmsConnection* c) = nullptr;
+  void (*drop_database_refs)(SessionRecord* s, DbmsConnection* c) = nullptr;
 };
 DbmsCloseHooks& dbms_close_hooks();
 

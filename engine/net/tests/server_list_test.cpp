@@ -326,7 +326,7 @@ TEST_F(SessionConnections, TheConnectionAStatementAddresses) {
 DbmsConnection* g_dropped = nullptr;
 
 TEST_F(SessionConnections, ClosingTheCurrentOneMakesTheHeadCurrentAndDropsItsDatabases) {
-  dbms_close_hooks().drop_open_databases = [](SessionRecord*, DbmsConnection* c) { g_dropped = c; };
+  dbms_close_hooks().drop_database_refs = [](SessionRecord*, DbmsConnection* c) { g_dropped = c; };
   DbmsConnection* closing = records[1];
   dbms_connection_close(&session, closing);
   EXPECT_EQ(g_dropped, closing);
