@@ -1,6 +1,7 @@
 // The statements on a session's DBMS connections: OPEN, CLOSE and USE ...
-// DBMS, and the server lists of DESCRIBE DBMS and DESCRIBE OPEN DBMS. Each
-// handler starts at the statement's first token and raises its errors.
+// DBMS, the server lists of DESCRIBE DBMS and DESCRIBE OPEN DBMS, and the
+// empty zone list. Each handler starts at the statement's first token and
+// raises its errors.
 #pragma once
 
 #include <cstdint>
