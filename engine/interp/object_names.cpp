@@ -85,7 +85,9 @@ bool copy_object_name_text(char* out, const char* text, std::size_t length, cons
 
 bool parse_qualified_name_text(const NameParts& out, const char* text, std::ptrdiff_t length, const char* symbol,
                                NameFault* fault) {
-  const std::size_t total = length < 0 ? std::strlen(text) : static_cast<std::size_t>(length);
+  // Counted texts end at their first zero byte too: CHAR and VARCHAR values
+  // keep their trailing blanks as zero bytes.
+  const std::size_t total = length < 0 ? std::strlen(text) : strnlen(text, static_cast<std::size_t>(length));
   const ErrorCode scan_code = symbol ? err::kIllegalObjectNameValue : err::kIdentifierExpected;
   const auto refuse = [&](ErrorCode code) { return fail(fault, code, symbol, text, total); };
   struct Part {
@@ -170,7 +172,6 @@ int substitute_name_variable(const char* name, const NameParts& out, unsigned* e
   const char* text = reinterpret_cast<const char*>(v->data());
   switch (storage) {
     case SC_OBJNAME:
-      return parse_qualified_name(out, text, static_cast<std::ptrdiff_t>(strnlen(text, v->length())), symbol->name);
     case SC_CHAR:
       return parse_qualified_name(out, text, static_cast<std::ptrdiff_t>(v->length()), symbol->name);
     default:  // VARCHAR: a 16-bit count, then the characters

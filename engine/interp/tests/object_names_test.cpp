@@ -111,6 +111,12 @@ TEST(ObjectNames, CountedTextsStopAtTheirLength) {
   ASSERT_TRUE(parse_qualified_name_text(p.all(), "db!t1garbage", 5, nullptr, &fault));
   EXPECT_STREQ(p.database, "db");
   EXPECT_STREQ(p.name, "t1");
+  // Trailing blanks of CHAR and VARCHAR values are zero bytes.
+  const char padded[] = {'o', '.', 't', '2', '\0', '\0', '\0'};
+  Parsed q;
+  ASSERT_TRUE(parse_qualified_name_text(q.all(), padded, sizeof padded, nullptr, &fault));
+  EXPECT_STREQ(q.part2, "o");
+  EXPECT_STREQ(q.name, "t2");
 }
 
 TEST(ObjectNames, IdentifierChecksAndCopies) {
