@@ -394,6 +394,9 @@ void describe_token(const LexerToken& token, char* out) {
   }
 }
 
+bool char_is_letter(char c) { return is_letter(c); }
+bool char_is_digit(char c) { return is_digit(c); }
+
 void token_text_truncate(const char* text, std::size_t length, char quote, char* out) {
   std::size_t room = quote != 0 ? 29 : 31;
   std::size_t o = 0;

@@ -50,6 +50,10 @@ void token_release_value(LexerToken& token);
 // Printable form of a token for messages; out holds 32 bytes.
 void describe_token(const LexerToken& token, char* out);
 
+// The lexer's character classes: a letter (accented ones included), a digit.
+bool char_is_letter(char c);
+bool char_is_digit(char c);
+
 // quote + text cut to fit + quote; out holds 32 bytes.
 void token_text_truncate(const char* text, std::size_t length, char quote, char* out);
 

@@ -5,6 +5,7 @@
 
 #include "engine/compiler/keywords.h"
 #include "engine/interp/arguments.h"
+#include "engine/interp/dbms_statements.h"
 #include "engine/interp/interp.h"
 #include "engine/interp/interp_errors.h"
 #include "engine/interp/layer_stand_ins.h"
@@ -180,8 +181,7 @@ std::uintptr_t exec_transaction() {
   skip_token();
   if (at(tok::kWork) || (at(tok::kSecondary) && g_interp.token[1] == sec::kTransaction)) skip_token();
   if (at(tok::kFor)) skip_token();
-  const char* name = at(tok::kName) ? skip_token_payload() : nullptr;
-  DbmsConnection* c = statement_connection(name);
+  DbmsConnection* c = resolve_statement_connection();
   if (!c) return 0;
   const std::uint8_t opcode = g_interp.node->opcode;
   if (opcode == op::kBegin && c->in_transaction) return 0;

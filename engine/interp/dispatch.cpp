@@ -1,5 +1,6 @@
 #include "engine/interp/dispatch.h"
 
+#include "engine/interp/dbms_statements.h"
 #include "engine/interp/declarations.h"
 #include "engine/interp/exchange_hooks.h"
 #include "engine/interp/layer_stand_ins.h"
@@ -44,6 +45,12 @@ void init_dispatch_tables() {
   // connection and DESCRIBE opcodes are unused).
   for (int code = op::kOpenDbms; code <= op::kEachStep; ++code)
     if (code <= op::kUseDatabase || code >= op::kDescribeDbms) g_opcodes[code] = sql_statement_unavailable;
+  g_opcodes[op::kOpenDbms] = exec_open_dbms;
+  g_opcodes[op::kCloseDbms] = exec_close_dbms;
+  g_opcodes[op::kUseDbms] = exec_use_dbms;
+  g_opcodes[op::kDescribeDbms] = exec_describe_dbms;
+  g_opcodes[op::kDescribeOpenDbms] = exec_describe_open_dbms;
+  g_opcodes[op::kDescribePrivileges] = exec_describe_zones_or_privileges;
   g_opcodes[op::kDeclareVariable] = exec_declare_variables;
   g_opcodes[op::kDeclareCursor] = exec_declare_cursors;
   g_opcodes[op::kUndeclare] = exec_undeclare;

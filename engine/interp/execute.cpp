@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/compiler/keywords.h"
+#include "engine/interp/dbms_statements.h"
 #include "engine/interp/frames.h"
 #include "engine/interp/interp_errors.h"
 #include "engine/interp/layer_stand_ins.h"
@@ -86,21 +87,8 @@ int execute_file() {
 // statement cannot run.
 bool named_connection(DbmsConnection** out) {
   skip_token();  // IN
-  std::string name;
-  if (current_token_kind() == tok::kValuePlaceholder) {
-    ValueRecord* text = operand_text(fetch_operand_value(0));
-    if (text == nullptr) return false;
-    name = string_value_text(text);
-    value_release(text);
-  } else {
-    name = skip_token_payload();
-  }
-  *out = connection_find(current_session(), name.c_str());
-  if (*out == nullptr) {
-    raise_error_text(err::kUnknownBrand, name.c_str());
-    return false;
-  }
-  return true;
+  *out = resolve_statement_connection();
+  return *out != nullptr;
 }
 
 int execute_text() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/compiler/compile_errors.h"  // the type-size codes are the compiler's
+#include "engine/net/connection_errors.h"   // the connection codes are the net layer's
 #include "engine/values/value_errors.h"
 
 namespace brenvox {
@@ -11,8 +12,6 @@ namespace err {
 constexpr ErrorCode kIncorrectParameterCount = -10018;  // "Incorrect number of parameters"
 constexpr ErrorCode kIncorrectResultCount = -10019;     // "Incorrect number of results"
 constexpr ErrorCode kCursorInactive = -10020;         // "Cursor '%s' is inactive"
-constexpr ErrorCode kUnknownBrand = -10200;
-constexpr ErrorCode kNoConnection = -12152;           // "No open connection available"
 constexpr ErrorCode kIllegalSystemValue = -12158;     // "Illegal value for system variable '%s'"
 constexpr ErrorCode kItemNotInputType = -12216;       // "Item type cannot be input by the DAL API"
 constexpr ErrorCode kSubmittedBinaryType = -12230;    // "Submitted binary value has an invalid type"

@@ -3,7 +3,6 @@
 
 #include <string.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "engine/base/names.h"
+#include "engine/envstore/env_store.h"
 #include "engine/messages/error_record.h"
 #include "engine/net/connect_options.h"
 #include "engine/net/host_file.h"
@@ -19,7 +19,6 @@
 #include "engine/net/protocol_numbers.h"
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
-#include "platform/os/dirs.h"
 
 namespace brenvox {
 namespace {
@@ -29,25 +28,10 @@ namespace code = wire::code;
 constexpr std::size_t kProtocolOptionMax = 32;
 constexpr std::uint16_t kIdentifierServerNames = 0x0008;  // control parameter 8
 constexpr const char* kDictionaryBrands[] = {"Vardune", "Quorvant"};
+constexpr std::int16_t kItemDefaultBrand = 191;
+constexpr const char* kFallbackBrand = "Quorvant";
 
 bool is_punct_or_blank(unsigned char c) { return c == ' ' || (c >= '!' && c <= '~' && !std::isalnum(c)); }
-
-// Turns a name into an identifier in place.
-void make_identifier_name(std::string* name) {
-  for (std::size_t i = 0; i < name->size(); ++i) {
-    const auto c = static_cast<unsigned char>((*name)[i]);
-    const bool keep = std::isalpha(c) || c == '_' || (i == 0 ? c == '$' : std::isdigit(c) || c == '#');
-    if (!keep) (*name)[i] = is_punct_or_blank(c) ? '_' : (i == 0 ? '$' : '#');
-  }
-}
-
-// hosts.cl1 in the working folder, else in the system directory.
-std::string host_file_path() {
-  if (access(net::kHostFileName, R_OK) == 0) return net::kHostFileName;
-  std::string dir;
-  if (os::system_dir(&dir) != 0) return {};
-  return dir + "/" + net::kHostFileName;
-}
 
 void set_system_value(const char* name, const void* bytes, std::size_t length) {
   SymbolRecord* symbol = symbol_find(true, name);
@@ -60,6 +44,25 @@ void set_system_value(const char* name, const void* bytes, std::size_t length) {
 void copy_field(char (&out)[32], const std::string& text) { str_copy_bounded(sizeof out, out, text.c_str()); }
 
 }  // namespace
+
+void make_identifier_name(std::string* name) {
+  for (std::size_t i = 0; i < name->size(); ++i) {
+    const auto c = static_cast<unsigned char>((*name)[i]);
+    const bool keep = std::isalpha(c) || c == '_' || (i == 0 ? c == '$' : std::isdigit(c) || c == '#');
+    if (!keep) (*name)[i] = is_punct_or_blank(c) ? '_' : (i == 0 ? '$' : '#');
+  }
+}
+
+std::string default_brand_name() {
+  char text[kNameBuffer] = {};
+  if (env_get_text(kItemDefaultBrand, text, sizeof text) != 0 || !*text) return kFallbackBrand;
+  return text;
+}
+
+DbmsCloseHooks& dbms_close_hooks() {
+  static DbmsCloseHooks hooks;
+  return hooks;
+}
 
 DbmsConnection* dbms_connect(SessionRecord* s, const char* password, const char* host, const char* connect,
                              bool at_session_start, ErrorCode* error, std::int16_t* origin) {
@@ -87,7 +90,7 @@ DbmsConnection* dbms_connect(SessionRecord* s, const char* password, const char*
     return p.empty() ? p : net::canonical_protocol_name(p.c_str());
   }();
   std::string protocol;
-  if (auto line = net::find_host_line(host_file_path(), form_a, form_b, wanted)) {
+  if (auto line = net::find_host_line(net::host_file_path(), form_a, form_b, wanted)) {
     protocol = line->protocol;
     if (at_session_start && s->option_cp12 == 0) {
       std::string merged;
@@ -141,20 +144,34 @@ DbmsConnection* dbms_connect(SessionRecord* s, const char* password, const char*
 DbmsConnection* connection_find(SessionRecord* s, const char* name) {
   if (!s) return nullptr;
   if (!name || !*name) return s->current_connection;
+  return dbms_connection_by_name(s, name);
+}
+
+DbmsConnection* dbms_connection_by_name(SessionRecord* s, const char* name) {
+  if (!s || !name) return nullptr;
   for (DbmsConnection* c = s->connections; c; c = c->next)
     if (names_differ(c->name, name) == 0) return c;
   return nullptr;
 }
 
+void dbms_connection_close(SessionRecord* s, DbmsConnection* c) {
+  net::conn_close(c->connection_number);
+  if (auto drop = dbms_close_hooks().drop_database_refs) drop(s, c);
+  for (DbmsConnection** link = &s->connections; *link; link = &(*link)->next)
+    if (*link == c) {
+      *link = c->next;
+      break;
+    }
+  if (s->current_connection == c) s->current_connection = s->connections;
+  explicit_bzero(c->password.data(), c->password.size());
+  delete c;
+}
+
 void dbms_connections_close_all() {
   SessionRecord* s = current_session();
   if (!s) return;
-  while (DbmsConnection* c = s->connections) {
-    net::conn_close(c->connection_number);
-    s->connections = c->next;
-    explicit_bzero(c->password.data(), c->password.size());
-    delete c;
-  }
+  while (DbmsConnection* c = s->current_connection ? s->current_connection : s->connections)
+    dbms_connection_close(s, c);
   s->current_connection = nullptr;
 }
 

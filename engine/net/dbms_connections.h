@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/values/value_errors.h"
@@ -45,7 +46,29 @@ DbmsConnection* dbms_connect(SessionRecord* s, const char* password, const char*
                              bool at_session_start, ErrorCode* error, std::int16_t* origin);
 // The connection of that name (ignoring case), or with no name the current one.
 DbmsConnection* connection_find(SessionRecord* s, const char* name);
+// The connection of that server name (ignoring case), or null.
+DbmsConnection* dbms_connection_by_name(SessionRecord* s, const char* name);
+// Closes one connection of the session: its transport connection, what the
+// upper layers keep on it (through the close hooks), the record; the list
+// head becomes current when the closed one was.
+void dbms_connection_close(SessionRecord* s, DbmsConnection* c);
 // Closes every connection of the current session.
 void dbms_connections_close_all();
+
+// What the layers above keep on a connection and must let go of when it
+// closes; they fill the table at start. An empty slot has nothing to drop.
+struct DbmsCloseHooks {
+  // Removes the session's open databases on the connection.
+  void (*drop_database_refs)(SessionRecord* s, DbmsConnection* c) = nullptr;
+};
+DbmsCloseHooks& dbms_close_hooks();
+
+// The name under which a server stands in for the default: environment
+// item 191, else "Quorvant".
+std::string default_brand_name();
+// Turns a name into an identifier in place: a first character that cannot
+// start one and any later one that cannot follow become "_" when they are
+// blanks or punctuation, else "$" (first) or "#".
+void make_identifier_name(std::string* name);
 
 }  // namespace brenvox

@@ -2,10 +2,12 @@
 #include "engine/net/host_file.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <fstream>
 
 #include "engine/net/protocol_numbers.h"
+#include "platform/os/dirs.h"
 
 namespace brenvox::net {
 namespace {
@@ -34,6 +36,15 @@ bool read_field(const std::string& line, std::size_t* pos, std::string* out) {
 }
 
 }  // namespace
+
+std::string host_file_folder() {
+  if (access(kHostFileName, R_OK) == 0) return {};
+  std::string dir;
+  if (os::system_dir(&dir) != 0) return {};
+  return dir + "/";
+}
+
+std::string host_file_path() { return host_file_folder() + kHostFileName; }
 
 std::optional<HostLine> parse_host_line(const std::string& raw) {
   std::string line = raw;

@@ -15,6 +15,12 @@ struct HostLine {
   std::string options;
 };
 
+// The folder that holds the host file and "connect.def": the working folder
+// when the host file is there ("" then), else the system directory with a
+// trailing "/"; "" as well when the system directory cannot be named.
+std::string host_file_folder();
+std::string host_file_path();
+
 // One line; nullopt when it has no second field.
 std::optional<HostLine> parse_host_line(const std::string& line);
 

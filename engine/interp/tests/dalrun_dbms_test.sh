@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# dalrun_dbms_test.sh DALRUN DATASERVER: OPEN, USE and CLOSE ... DBMS through
+# dalrun, against one "dataserver serve" reached under two names (host file
+# lines) over loopback TCP, and against the in-process dataserver over the
+# same data folder. Every command runs under a time limit; the server is
+# stopped on every path.
+set -uo pipefail
+dalrun=$1
+dataserver=$2
+work=$(mktemp -d)
+server_pid=
+cleanup() {
+  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir "$work/system" "$work/run"
+cd "$work/run"
+export BRENVOX_SYSTEM_DIR="$work/system"
+unset BRENVOX_DATA_DIR
+failures=0
+
+printf 'pw1\n' | timeout 30 "$dataserver" init D --user op1 || { echo "FAIL init"; exit 1; }
+"$dataserver" serve D --tcp 127.0.0.1:0 --port-file D/port 2>/dev/null &
+server_pid=$!
+for _ in $(seq 100); do [[ -s D/port ]] && break; sleep 0.1; done
+port=$(cat D/port)
+
+# USE makes a connection current, so that CLOSE without a name closes it
+# and the other stays; a failed login leaves the open ones alone; a name
+# held by an OBJNAME variable names a connection.
+cat > dbms.dal <<'DAL'
+open Acqua2 dbms user 'op1' password 'pw1';
+use Acqua dbms;
+close dbms;
+print 'closed the current one';
+go
+use Acqua dbms;
+go
+use Acqua2 dbms;
+print 'Acqua2 still open';
+go
+open Acqua3 dbms user 'op1' password 'wrong';
+go
+declare objname target = 'Acqua2';
+close target dbms;
+close dbms;
+go
+DAL
+cat > expected <<'OUT'
+closed the current one
+error -10200: "API"@client, line 1: Unknown DBMS brand: 'Acqua'
+Acqua2 still open
+error -10640: "API"@server, line 1: Invalid login parameters.
+error -12152: "API"@client, line 3: No open connection available
+OUT
+
+# check NAME COMMAND...: runs the script (20 s at most) and compares.
+check() {
+  local name=$1
+  shift
+  timeout 20 "$@" dbms.dal > actual 2>/dev/null
+  if ! diff -u expected actual; then
+    echo "FAIL $name"
+    failures=$((failures + 1))
+  fi
+}
+
+printf 'Acqua:tcp:127.0.0.1:%s\nAcqua2:tcp:127.0.0.1:%s\nAcqua3:tcp:127.0.0.1:%s\n' "$port" "$port" "$port" > hosts.cl1
+check "over tcp" "$dalrun" --host Acqua --user op1 --password pw1
+
+# No host file line: the in-process dataserver answers every name.
+rm hosts.cl1
+check "in-process" env BRENVOX_DATA_DIR=D "$dalrun" --host Acqua --user op1 --password pw1
+
+exit $((failures > 0))
