@@ -44,6 +44,8 @@ void node_free_operands(StatementNode& n) {
         break;
   }
   first->a = first->b = 0;
+  std::free(first->plan);
+  first->plan = nullptr;
 }
 
 void node_list_free(StatementNode* first) {

@@ -10,6 +10,8 @@
 
 namespace brenvox {
 
+struct ExpressionPlan;
+
 // Run time only: what an assignment's code stream says ("name = value",
 // "name++" or "name--"), read the first time the statement runs. Zeroed
 // means not read yet.
@@ -23,12 +25,6 @@ struct StatementNode {
   std::uint8_t kind;
   std::uint8_t opcode;
   std::uint16_t line;
-  // Run time only: the fused step that runs this node and the few after it
-  // (see engine/interp/fused_nodes.h), 0: none; what the step keeps
-  // of its nodes.
-  std::uint8_t fused;
-  std::uint8_t fused_op;
-  std::uint8_t fused_flags;
   // Operand A: a pointer, a number, an operator word, or a statement
   // attribute pair (16-bit count in the low half, 8-bit flag in the third
   // byte). Pointer-sized so that it can hold a pointer on this host.
@@ -39,6 +35,10 @@ struct StatementNode {
   // Run time only: the symbol that the name this node looks up resolved to.
   SymbolCache symbol;
   AssignForm assign;
+  // Run time only: how the interpreter runs this node and the expression
+  // nodes after it in one step (see engine/interp/expression_plans.h);
+  // one malloc block, freed with the node.
+  ExpressionPlan* plan;
 };
 
 namespace node {

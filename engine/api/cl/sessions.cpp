@@ -15,7 +15,6 @@
 #include "engine/interp/builtins.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/frames.h"
-#include "engine/interp/fused_nodes.h"
 #include "engine/interp/interp.h"
 #include "engine/interp/neighbours.h"
 #include "engine/interp/output_statements.h"

@@ -1,0 +1,516 @@
+// Making and running expression plans (see expression_plans.h).
+#include "engine/interp/expression_plans.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/base/names.h"
+#include "engine/interp/arguments.h"
+#include "engine/interp/interp.h"
+#include "engine/session/session.h"
+#include "engine/session/symbols.h"
+#include "engine/values/calc_state.h"
+#include "engine/values/number_ops.h"
+#include "platform/clock/clock.h"
+
+namespace brenvox {
+
+namespace {
+
+constexpr std::uint8_t kAssignOpcode = 70;
+// A longer run keeps its first kMaxSteps nodes in the plan; deeper
+// expressions than kMaxDepth end the run.
+constexpr unsigned kMaxSteps = 32;
+constexpr unsigned kMaxDepth = 16;
+constexpr unsigned kMaxLoopSteps = 8;
+// Statements between two tick reads in a loop of in-place steps: a round
+// takes nanoseconds, so this many take microseconds, far less than the
+// coarse tick's own lag.
+constexpr unsigned kStatementsPerTick = 4096;
+
+enum class StepKind : std::uint8_t { kLiteral, kVariable, kNumber, kAnd, kOr };
+
+struct PlanStep {
+  StepKind kind;
+  NumberOp op;            // kNumber
+  StatementNode* node;    // kLiteral, kVariable
+};
+
+// Who takes the results: the node after the steps as it is, or, with one
+// result, a conditional jump or an assignment run in place; kStep: the plan
+// of an assignment node itself, "name++" and "name--" run in place.
+enum class Taker : std::uint8_t { kPush, kBranch, kAssign, kStep };
+
+}  // namespace
+
+struct ExpressionPlan {
+  Taker taker;
+  std::uint8_t step_count;
+  std::uint8_t loop_count;  // a loop head: its in-place steps
+  StatementNode* after;     // the node after the steps
+  StatementNode* loop[kMaxLoopSteps];
+  PlanStep* steps() { return reinterpret_cast<PlanStep*>(this + 1); }
+};
+static_assert(sizeof(ExpressionPlan) % alignof(PlanStep) == 0);
+
+namespace {
+
+// A plain value that is not NULL; source is the operand node whose value it
+// is, as the general path would push it, or null for a computed one.
+struct Scalar {
+  TypeWord type;
+  std::uint64_t bits;
+  const StatementNode* source;
+};
+
+bool scalar_type(TypeWord t) { return t == kPlainInteger || t == kPlainFloat || t == kPlainBoolean; }
+
+// A variable the general path reads in place: a value of its own, not a
+// cursor.
+[[gnu::always_inline]] inline SymbolRecord* readable_symbol(StatementNode* n) {
+  SymbolRecord* sym = symbol_find_cached(name_a(n), n->symbol);
+  if (!sym || (sym->kind & kSymCursor) || !(sym->kind & (kSymWritable | kSymReadOnly))) return nullptr;
+  return sym;
+}
+
+[[gnu::always_inline]] inline bool read_record(const ValueRecord* v, const StatementNode* source, Scalar* out) {
+  if (!v || v->null || !scalar_type(v->type)) return false;
+  out->type = v->type;
+  out->bits = v->type == kPlainBoolean ? v->store.bytes[0] : number_bits(v);
+  out->source = source;
+  return true;
+}
+
+// The record an operand step reads: a literal's own, a variable's current
+// value; null when the variable is not one the general path reads in place.
+[[gnu::always_inline]] inline ValueRecord* operand_record(const PlanStep& step) {
+  if (step.kind == StepKind::kLiteral) return value_a(step.node);
+  SymbolRecord* sym = readable_symbol(step.node);
+  return sym ? sym->value : nullptr;
+}
+
+// Computes the plan's steps onto stack; the depth reached, or -1 when an
+// operand is not a plain scalar or an operator would not give a plain
+// result without an error. With kResolved, records[k] is the record that
+// operand step k reads (see run_plan_loop); otherwise operands are looked
+// up, and their records go to records when it is given.
+template <bool kResolved>
+[[gnu::always_inline]] inline ValueRecord* step_record(PlanStep* step, PlanStep* first, ValueRecord** records) {
+  if constexpr (kResolved) return records[step - first];
+  ValueRecord* v = operand_record(*step);
+  if (records) records[step - first] = v;
+  return v;
+}
+
+template <bool kResolved>
+[[gnu::always_inline]] inline int evaluate(ExpressionPlan* p, Scalar* stack, ValueRecord** records) {
+  PlanStep* const first = p->steps();
+  // The commonest shape, "left right operator" on numbers, without a
+  // dispatch per step.
+  if (p->step_count == 3 && first[2].kind == StepKind::kNumber) {
+    const ValueRecord* l = step_record<kResolved>(first, first, records);
+    const ValueRecord* r = step_record<kResolved>(first + 1, first, records);
+    if (!l || !r || (l->null | r->null) || !number_operands(l->type, r->type)) return -1;
+    const NumberOp op = first[2].op;
+    const std::uint64_t rb = number_bits(r);
+    if (!number_op_defined(op, l->type, r->type, rb)) return -1;
+    stack[0].bits = number_image_of(op, l->type, number_bits(l), r->type, rb);
+    stack[0].type = number_result_type(compares(op), l->type, r->type);
+    stack[0].source = nullptr;
+    return 1;
+  }
+  int depth = 0;
+  for (PlanStep* step = first, *end = first + p->step_count; step != end; ++step) {
+    switch (step->kind) {
+      case StepKind::kLiteral:
+      case StepKind::kVariable: {
+        if (!read_record(step_record<kResolved>(step, first, records), step->node, &stack[depth])) return -1;
+        ++depth;
+        break;
+      }
+      case StepKind::kNumber: {
+        Scalar& l = stack[depth - 2];
+        const Scalar& r = stack[depth - 1];
+        if (!number_operands(l.type, r.type) || !number_op_defined(step->op, l.type, r.type, r.bits)) return -1;
+        const bool comparison = compares(step->op);
+        l.bits = number_image_of(step->op, l.type, l.bits, r.type, r.bits);
+        l.type = number_result_type(comparison, l.type, r.type);
+        l.source = nullptr;
+        --depth;
+        break;
+      }
+      case StepKind::kAnd:
+      case StepKind::kOr: {
+        Scalar& l = stack[depth - 2];
+        const Scalar& r = stack[depth - 1];
+        if (l.type != kPlainBoolean || r.type != kPlainBoolean) return -1;
+        const auto& table = step->kind == StepKind::kAnd ? kTruthAnd : kTruthOr;
+        l.bits = table[l.bits & 3][r.bits & 3];
+        l.source = nullptr;
+        --depth;
+        break;
+      }
+    }
+  }
+  return depth;
+}
+
+// Pushes the results as the general path leaves them: an operand's own
+// record (a variable's borrowed), a computed value in a new record.
+void push_results(const Scalar* stack, int depth) {
+  SessionRecord* s = current_session();
+  for (int i = 0; i < depth; ++i) {
+    const Scalar& r = stack[i];
+    if (r.source && r.source->kind == node::kLiteral) {
+      argument_push_on(s->arguments, value_a(r.source));
+    } else if (r.source) {
+      argument_push_borrowed(s->arguments, readable_symbol(const_cast<StatementNode*>(r.source))->value);
+    } else {
+      ValueRecord* v = value_new(r.type);
+      if (v) set_number_result(v, r.type, 0, r.bits);
+      argument_push_on(s->arguments, v);
+    }
+  }
+}
+
+// Runs n through its own kind's handler, as the run loop does.
+[[gnu::noinline]] StatementNode* run_general(StatementNode* n) {
+  g_interp.node = n;
+  g_interp.line = n->line;
+  // Statement nodes never see borrowed values (see arguments.h).
+  if (n->kind == node::kStatement) argument_copy_borrowed(current_session()->arguments);
+  return g_node_kinds[n->kind]();
+}
+
+inline bool arguments_at_base() {
+  const ArgumentStack* st = current_session()->arguments;
+  return !st || st->count == st->base;
+}
+
+// A variable whose record an assignment may overwrite in place: writable,
+// not a cursor, without an assignment hook, holding an owned inline record
+// of the type.
+[[gnu::always_inline]] inline ValueRecord* in_place_target(StatementNode* assign, TypeWord type) {
+  SymbolRecord* sym = symbol_find_cached(assign->assign.name, assign->symbol);
+  if (!sym || (sym->kind & (kSymWritable | kSymCursor)) != kSymWritable ||
+      ((sym->kind & kSymSystem) && sym->assign_hook) || sym->type != type)
+    return nullptr;
+  ValueRecord* v = sym->value;
+  return v && !v->shared() && !v->external && v->type == type ? v : nullptr;
+}
+
+// The record that "name = result" overwrites in place; null when the
+// assignment must run the general way (its form not known yet, other values
+// before it, a conversion).
+[[gnu::always_inline]] inline ValueRecord* assign_target(StatementNode* assign, const Scalar& result) {
+  if (assign->assign.token != tok::kAssign || !arguments_at_base()) return nullptr;
+  return in_place_target(assign, result.type);
+}
+
+[[gnu::always_inline]] inline StatementNode* assign_in_place(StatementNode* assign, const Scalar& result) {
+  ValueRecord* v = assign_target(assign, result);
+  if (!v) return nullptr;
+  set_number_result(v, result.type, 0, result.bits);
+  return assign->next;
+}
+
+// The plain number record that "name++" or "name--" changes in place; null
+// when the general path must run (anything that may raise an error).
+[[gnu::always_inline]] inline ValueRecord* step_target(StatementNode* n) {
+  const std::uint8_t token = n->assign.token;
+  if ((token != tok::kIncrement && token != tok::kDecrement) || !arguments_at_base()) return nullptr;
+  SymbolRecord* sym = symbol_find_cached(n->assign.name, n->symbol);
+  if (!sym || (sym->kind & (kSymWritable | kSymCursor)) != kSymWritable ||
+      ((sym->kind & kSymSystem) && sym->assign_hook))
+    return nullptr;
+  ValueRecord* v = sym->value;
+  return v && !v->null && !v->shared() && !v->external && plain_number_type(v->type) ? v : nullptr;
+}
+
+// As symbol_increment on a plain number: integers wrap around.
+[[gnu::always_inline]] inline void step_number(ValueRecord* v, int delta) {
+  if (v->type == kPlainInteger) {
+    const std::uint32_t x = static_cast<std::uint32_t>(integer_of(v)) + static_cast<std::uint32_t>(delta);
+    std::memcpy(v->store.bytes, &x, 4);
+  } else {
+    const double x = number_of(v) + delta;
+    std::memcpy(v->store.bytes, &x, 8);
+  }
+}
+
+inline int step_delta(const StatementNode* n) { return n->assign.token == tok::kIncrement ? 1 : -1; }
+
+[[gnu::always_inline]] inline StatementNode* step_in_place(StatementNode* n) {
+  ValueRecord* v = step_target(n);
+  if (!v) return nullptr;
+  step_number(v, step_delta(n));
+  return n->next;
+}
+
+inline StatementNode* branch_target(StatementNode* jump, bool truth) { return truth ? jump->next : node_a(jump); }
+
+// The node a planned statement of a loop body continues at.
+StatementNode* after_statement(StatementNode* n) {
+  return n->plan->taker == Taker::kStep ? n->next : n->plan->after->next;
+}
+
+// --- making plans
+
+bool expression_node(const StatementNode* n) {
+  return n->kind == node::kLiteral || n->kind == node::kVariable || n->kind == node::kNameOrColumn ||
+         n->kind == node::kBinary;
+}
+
+bool assign_node(const StatementNode* n) {
+  return n && n->kind == node::kStatement && n->opcode == kAssignOpcode;
+}
+
+// The step of an operator word, false when plans leave it to the general
+// path.
+bool operator_step(OperatorWord op, PlanStep* out) {
+  if (number_arithmetic(op) || number_division(op) || number_comparison(op)) {
+    out->kind = StepKind::kNumber;
+    out->op = decode_number_op(op);
+    return true;
+  }
+  if (op_group(op) == kLogical && op_count(op) == 2 && (op_code(op) == 1 || op_code(op) == 2)) {
+    out->kind = op_code(op) == 1 ? StepKind::kOr : StepKind::kAnd;
+    return true;
+  }
+  return false;
+}
+
+ExpressionPlan* new_plan(Taker taker, unsigned step_count) {
+  const std::size_t size = sizeof(ExpressionPlan) + step_count * sizeof(PlanStep);
+  auto* p = static_cast<ExpressionPlan*>(std::calloc(1, size));
+  if (p) {
+    p->taker = taker;
+    p->step_count = static_cast<std::uint8_t>(step_count);
+  }
+  return p;
+}
+
+// The plan of the run of expression nodes from first, or null when the run
+// holds no operator; *after is the node after the run.
+ExpressionPlan* plan_run(StatementNode* first, StatementNode** after) {
+  PlanStep steps[kMaxSteps];
+  unsigned count = 0, operators = 0;
+  int depth = 0;
+  StatementNode* n = first;
+  for (; n && count < kMaxSteps && expression_node(n); n = n->next) {
+    PlanStep& s = steps[count];
+    s.node = n;
+    if (n->kind == node::kBinary) {
+      if (depth < 2 || !operator_step(static_cast<OperatorWord>(n->a), &s)) break;
+      --depth;
+      ++operators;
+    } else {
+      if (depth == static_cast<int>(kMaxDepth)) break;
+      s.kind = n->kind == node::kLiteral ? StepKind::kLiteral : StepKind::kVariable;
+      ++depth;
+    }
+    ++count;
+  }
+  *after = n;
+  // A run without an operator costs the general path no more than a plan.
+  if (!operators || !n) return nullptr;
+  Taker taker = Taker::kPush;
+  if (depth == 1 && n->kind == node::kJumpUnlessTrue) taker = Taker::kBranch;
+  else if (depth == 1 && assign_node(n)) taker = Taker::kAssign;
+  ExpressionPlan* p = new_plan(taker, count);
+  if (!p) return nullptr;
+  p->after = n;
+  std::memcpy(p->steps(), steps, count * sizeof(PlanStep));
+  return p;
+}
+
+// The chain of jumps from n ends here (a loop of jumps ends nowhere).
+StatementNode* follow_jumps(StatementNode* n) {
+  for (unsigned k = 0; n && n->kind == node::kJump; ++k) {
+    if (k == kMaxLoopSteps) return nullptr;
+    n = node_a(n);
+  }
+  return n;
+}
+
+bool in_place_statement(const StatementNode* n) {
+  return n && n->plan && (n->plan->taker == Taker::kStep || n->plan->taker == Taker::kAssign);
+}
+
+// Records the loop that the branch plan of x heads: the path from the
+// branch's true side back to x through in-place statements and jumps only.
+void plan_loop(StatementNode* x) {
+  ExpressionPlan* p = x->plan;
+  StatementNode* loop[kMaxLoopSteps];
+  unsigned count = 0;
+  for (StatementNode* n = follow_jumps(branch_target(p->after, true)); n != x; n = follow_jumps(after_statement(n))) {
+    if (!in_place_statement(n) || count == kMaxLoopSteps) return;
+    loop[count++] = n;
+  }
+  std::memcpy(p->loop, loop, count * sizeof loop[0]);
+  p->loop_count = static_cast<std::uint8_t>(count);
+}
+
+}  // namespace
+
+void plan_expressions(StatementNode* first) {
+  for (StatementNode* n = first; n;) {
+    if (assign_node(n)) {
+      n->plan = new_plan(Taker::kStep, 0);
+      n = n->next;
+      continue;
+    }
+    if (!expression_node(n)) {
+      n = n->next;
+      continue;
+    }
+    StatementNode* after = nullptr;
+    n->plan = plan_run(n, &after);
+    // A run that cannot start here may start at the next node ("f(x) + 1"
+    // starts with an operator that needs a value from before the run).
+    n = n->plan ? after : n->next;
+  }
+  for (StatementNode* n = first; n; n = n->next)
+    if (n->plan && n->plan->taker == Taker::kBranch) plan_loop(n);
+}
+
+bool plan_heads_loop(const StatementNode* n) { return n->plan->loop_count != 0; }
+
+bool plan_pushes(const StatementNode* n) { return n->plan->taker == Taker::kPush; }
+
+StatementNode* run_plan(StatementNode* n) {
+  ExpressionPlan* p = n->plan;
+  if (p->taker == Taker::kStep) {
+    StatementNode* next = step_in_place(n);
+    return next ? next : run_general(n);
+  }
+  Scalar stack[kMaxDepth];
+  const int depth = evaluate<false>(p, stack, nullptr);
+  if (depth < 0) return run_general(n);
+  // The general operators leave no conversion code behind.
+  clear_last_conversion_code();
+  if (p->taker == Taker::kBranch && stack[0].type == kPlainBoolean) return branch_target(p->after, stack[0].bits == kTrue);
+  if (p->taker == Taker::kAssign)
+    if (StatementNode* next = assign_in_place(p->after, stack[0])) return next;
+  push_results(stack, depth);
+  return p->after;
+}
+
+// A loop of in-place steps changes nothing but the bytes of records it
+// reads and writes, each keeping its type: once a round has looked up every
+// record, the later rounds run on the records alone.
+namespace {
+
+struct LoopStatement {
+  ExpressionPlan* plan;
+  ValueRecord* target;  // the record the statement writes
+  int delta;            // "name++" and "name--"
+  // "left right operator": its operands' records, which keep their types
+  // from round to round, and the operator.
+  bool binary;
+  NumberOp op;
+  const ValueRecord* left;
+  const ValueRecord* right;
+  ValueRecord* records[kMaxSteps];
+};
+
+bool binary_shape(const ExpressionPlan* p) {
+  return p->step_count == 3 && const_cast<ExpressionPlan*>(p)->steps()[2].kind == StepKind::kNumber;
+}
+
+// Sets up the later rounds of a statement that ran in place.
+void keep_records(ExpressionPlan* p, LoopStatement* out) {
+  out->plan = p;
+  out->binary = binary_shape(p);
+  if (out->binary) {
+    out->left = out->records[0];
+    out->right = out->records[1];
+    out->op = p->steps()[2].op;
+  }
+}
+
+// The first round of a statement: looks up its records and runs it in
+// place; false when it cannot.
+bool first_round(StatementNode* n, LoopStatement* out) {
+  ExpressionPlan* p = n->plan;
+  keep_records(p, out);
+  if (p->taker == Taker::kStep) {
+    out->target = step_target(n);
+    if (!out->target) return false;
+    out->delta = step_delta(n);
+    step_number(out->target, out->delta);
+    return true;
+  }
+  Scalar stack[kMaxDepth];
+  if (evaluate<false>(p, stack, out->records) != 1) return false;
+  keep_records(p, out);
+  out->target = assign_target(p->after, stack[0]);
+  if (!out->target) return false;
+  set_number_result(out->target, stack[0].type, 0, stack[0].bits);
+  return true;
+}
+
+// A later round; false when it cannot run in place (its division would
+// fail).
+[[gnu::always_inline]] inline bool later_round(LoopStatement& l) {
+  if (l.plan->taker == Taker::kStep) {
+    step_number(l.target, l.delta);
+    return true;
+  }
+  if (l.binary) {
+    const std::uint64_t rb = number_bits(l.right);
+    if (!number_op_defined(l.op, l.left->type, l.right->type, rb)) return false;
+    set_number_result(l.target, l.target->type, 0, number_image_of(l.op, l.left->type, number_bits(l.left), l.right->type, rb));
+    return true;
+  }
+  Scalar stack[kMaxDepth];
+  if (evaluate<true>(l.plan, stack, l.records) != 1 || stack[0].type != l.target->type) return false;
+  set_number_result(l.target, stack[0].type, 0, stack[0].bits);
+  return true;
+}
+
+// The truth of a loop head in a later round: 1 true, 0 false, -1 not
+// plain.
+[[gnu::always_inline]] inline int later_condition(LoopStatement& head) {
+  if (head.binary) {
+    const std::uint64_t rb = number_bits(head.right);
+    return number_image_of(head.op, head.left->type, number_bits(head.left), head.right->type, rb) == kTrue;
+  }
+  Scalar stack[kMaxDepth];
+  if (evaluate<true>(head.plan, stack, head.records) != 1 || stack[0].type != kPlainBoolean) return -1;
+  return stack[0].bits == kTrue;
+}
+
+}  // namespace
+
+StatementNode* run_plan_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up) {
+  ExpressionPlan* p = x->plan;
+  const unsigned count = p->loop_count;
+  LoopStatement head;
+  LoopStatement body[kMaxLoopSteps];
+  Scalar stack[kMaxDepth];
+  // The first round looks everything up.
+  if (evaluate<false>(p, stack, head.records) != 1 || stack[0].type != kPlainBoolean) return run_plan(x);
+  keep_records(p, &head);
+  clear_last_conversion_code();
+  if (stack[0].bits != kTrue) return branch_target(p->after, false);
+  for (unsigned i = 0; i < count; ++i)
+    if (!first_round(p->loop[i], &body[i])) return p->loop[i];
+  const unsigned statements = count + 1;  // the head counts as one
+  for (unsigned run = statements;; run += statements) {
+    if (run >= kStatementsPerTick) {
+      if (tick_reached(clock_tick_coarse(), last_tick)) {
+        *time_up = true;
+        return x;
+      }
+      run = 0;
+    }
+    const int truth = later_condition(head);
+    if (truth < 0) return run_plan(x);
+    if (!truth) return branch_target(p->after, false);
+    for (unsigned i = 0; i < count; ++i)
+      if (!later_round(body[i])) return p->loop[i];
+  }
+}
+
+}  // namespace brenvox
