@@ -92,7 +92,7 @@ bool scalar_type(TypeWord t) { return t == kPlainInteger || t == kPlainFloat || 
 // Computes the plan's steps onto stack; the depth reached, or -1 when an
 // operand is not a plain scalar or an operator would not give a plain
 // result without an error. With kResolved, records[k] is the record that
-// operand step k reads (see run_plan_loop); otherwise operands are looked
+// operand step k reads (see run_loop); otherwise operands are looked
 // up, and their records go to records when it is given.
 template <bool kResolved>
 [[gnu::always_inline]] inline ValueRecord* step_record(PlanStep* step, PlanStep* first, ValueRecord** records) {
@@ -374,11 +374,9 @@ void plan_expressions(StatementNode* first) {
     if (n->plan && n->plan->taker == Taker::kBranch) plan_loop(n);
 }
 
-bool plan_heads_loop(const StatementNode* n) { return n->plan->loop_count != 0; }
+namespace {
 
-bool plan_pushes(const StatementNode* n) { return n->plan->taker == Taker::kPush; }
-
-StatementNode* run_plan(StatementNode* n) {
+StatementNode* run_once(StatementNode* n) {
   ExpressionPlan* p = n->plan;
   if (p->taker == Taker::kStep) {
     StatementNode* next = step_in_place(n);
@@ -395,6 +393,8 @@ StatementNode* run_plan(StatementNode* n) {
   push_results(stack, depth);
   return p->after;
 }
+
+}  // namespace
 
 // A loop of in-place steps changes nothing but the bytes of records it
 // reads and writes, each keeping its type: once a round has looked up every
@@ -483,14 +483,16 @@ bool first_round(StatementNode* n, LoopStatement* out) {
 
 }  // namespace
 
-StatementNode* run_plan_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up) {
+namespace {
+
+StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up) {
   ExpressionPlan* p = x->plan;
   const unsigned count = p->loop_count;
   LoopStatement head;
   LoopStatement body[kMaxLoopSteps];
   Scalar stack[kMaxDepth];
   // The first round looks everything up.
-  if (evaluate<false>(p, stack, head.records) != 1 || stack[0].type != kPlainBoolean) return run_plan(x);
+  if (evaluate<false>(p, stack, head.records) != 1 || stack[0].type != kPlainBoolean) return run_once(x);
   keep_records(p, &head);
   clear_last_conversion_code();
   if (stack[0].bits != kTrue) return branch_target(p->after, false);
@@ -506,11 +508,20 @@ StatementNode* run_plan_loop(StatementNode* x, std::uint32_t last_tick, bool* ti
       run = 0;
     }
     const int truth = later_condition(head);
-    if (truth < 0) return run_plan(x);
+    if (truth < 0) return run_once(x);
     if (!truth) return branch_target(p->after, false);
     for (unsigned i = 0; i < count; ++i)
       if (!later_round(body[i])) return p->loop[i];
   }
+}
+
+}  // namespace
+
+StatementNode* run_plan(StatementNode* n, std::uint32_t last_tick, PlanOutcome* outcome) {
+  ExpressionPlan* p = n->plan;
+  if (p->loop_count) return run_loop(n, last_tick, &outcome->time_up);
+  outcome->operand = p->taker == Taker::kPush;
+  return run_once(n);
 }
 
 }  // namespace brenvox

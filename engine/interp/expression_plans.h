@@ -27,21 +27,16 @@ namespace brenvox {
 // Gives every node of a compiled list (reachable by next) its plan, if any.
 void plan_expressions(StatementNode* first);
 
-// Runs the plan of n; answers the node to run next.
-StatementNode* run_plan(StatementNode* n);
+// What run_plan tells the run loop besides the node to run next.
+struct PlanOutcome {
+  bool operand;  // the results stay on the argument stack for the next node
+  bool time_up;  // a loop stopped because the tick reached last_tick
+};
 
-// Whether the plan of n is a conditional jump that heads a loop of
-// in-place steps ("while (i < n) { s = s + i; i++; }").
-bool plan_heads_loop(const StatementNode* n);
-
-// Whether the plan's results stay on the argument stack for the node after
-// it (an operand of a statement, not a statement).
-bool plan_pushes(const StatementNode* n);
-
-// Runs rounds of the loop that n heads while its condition holds and every
-// step runs in place, reading the coarse tick every few thousand statements
-// until it reaches last_tick; answers the node to run next: n itself with
-// *time_up set when the tick did.
-StatementNode* run_plan_loop(StatementNode* n, std::uint32_t last_tick, bool* time_up);
+// Runs the plan of n; answers the node to run next. A conditional jump that
+// heads a loop of in-place statements ("while (i < n) { s = s + i; i++; }")
+// runs rounds of it while its condition holds, reading the coarse tick
+// every few thousand statements until it reaches last_tick.
+StatementNode* run_plan(StatementNode* n, std::uint32_t last_tick, PlanOutcome* outcome);
 
 }  // namespace brenvox

@@ -53,17 +53,10 @@ void run_statements(SessionRecord* s, std::uint32_t deadline) {
   while (n) {
     bool cheap = true;
     if (n->plan) {
-      if (plan_heads_loop(n)) {
-        bool time_up = false;
-        n = run_plan_loop(n, last_tick, &time_up);
-        if (time_up) goto stopped;
-      } else {
-        // Results for an operand of the statement that follows.
-        const bool operand = plan_pushes(n);
-        n = run_plan(n);
-        if (g_interp.stop) goto stopped;
-        if (operand) continue;
-      }
+      PlanOutcome outcome{false, false};
+      n = run_plan(n, last_tick, &outcome);
+      if (outcome.time_up || g_interp.stop) goto stopped;
+      if (outcome.operand) continue;
     } else {
       g_interp.node = n;
       g_interp.line = n->line;
