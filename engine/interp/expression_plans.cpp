@@ -191,7 +191,7 @@ inline bool arguments_at_base() {
 // not a cursor, without an assignment hook, holding an owned inline record
 // of the type.
 [[gnu::always_inline]] inline ValueRecord* in_place_target(StatementNode* assign, TypeWord type) {
-  SymbolRecord* sym = symbol_find_cached(assign->assign.name, assign->symbol);
+  SymbolRecord* sym = symbol_find_cached(assign->assign_name, assign->symbol);
   if (!sym || (sym->kind & (kSymWritable | kSymCursor)) != kSymWritable ||
       ((sym->kind & kSymSystem) && sym->assign_hook) || sym->type != type)
     return nullptr;
@@ -203,7 +203,7 @@ inline bool arguments_at_base() {
 // assignment must run the general way (its form not known yet, other values
 // before it, a conversion).
 [[gnu::always_inline]] inline ValueRecord* assign_target(StatementNode* assign, const Scalar& result) {
-  if (assign->assign.token != tok::kAssign || !arguments_at_base()) return nullptr;
+  if (assign->assign_token != tok::kAssign || !arguments_at_base()) return nullptr;
   return in_place_target(assign, result.type);
 }
 
@@ -217,9 +217,9 @@ inline bool arguments_at_base() {
 // The plain number record that "name++" or "name--" changes in place; null
 // when the general path must run (anything that may raise an error).
 [[gnu::always_inline]] inline ValueRecord* step_target(StatementNode* n) {
-  const std::uint8_t token = n->assign.token;
+  const std::uint8_t token = n->assign_token;
   if ((token != tok::kIncrement && token != tok::kDecrement) || !arguments_at_base()) return nullptr;
-  SymbolRecord* sym = symbol_find_cached(n->assign.name, n->symbol);
+  SymbolRecord* sym = symbol_find_cached(n->assign_name, n->symbol);
   if (!sym || (sym->kind & (kSymWritable | kSymCursor)) != kSymWritable ||
       ((sym->kind & kSymSystem) && sym->assign_hook))
     return nullptr;
@@ -238,7 +238,7 @@ inline bool arguments_at_base() {
   }
 }
 
-inline int step_delta(const StatementNode* n) { return n->assign.token == tok::kIncrement ? 1 : -1; }
+inline int step_delta(const StatementNode* n) { return n->assign_token == tok::kIncrement ? 1 : -1; }
 
 [[gnu::always_inline]] inline StatementNode* step_in_place(StatementNode* n) {
   ValueRecord* v = step_target(n);
