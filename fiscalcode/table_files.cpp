@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
 #include "fiscalcode/resources.h"
+#include "platform/os/whole_files.h"
 
 namespace brenvox::nerbal {
 
@@ -30,18 +30,6 @@ std::string make_private_folder(const std::string& base) {
   templ += "nerbal-XXXXXX";
   if (!::mkdtemp(templ.data())) return {};  // mode 0700
   return templ + '/';
-}
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(std::size_t(n));
-  }
-  return true;
 }
 
 }  // namespace
@@ -89,7 +77,7 @@ void TableFiles::ExtractResource(std::string_view file_name, int number) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return;
   if (std::find(written_.begin(), written_.end(), path) == written_.end()) written_.push_back(path);
-  bool ok = write_all(fd, HtmlResource(number));
+  bool ok = os::write_all(fd, HtmlResource(number));
   if (::close(fd) != 0 || !ok) ::unlink(path.c_str());
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/os/whole_files.h"
 #include "platform/pdf/text_box.h"
 #include "renderer/script_line.h"
 #include "renderer/script_path.h"
@@ -17,16 +18,6 @@ namespace brenvox::stampa {
 namespace {
 
 constexpr const char* kFooter = "Stampato da: Tavrel";
-
-bool read_all(int fd, std::string& text) {
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) return true;
-    if (n < 0) return false;
-    text.append(buffer, static_cast<size_t>(n));
-  }
-}
 
 // Page numbers are truncated towards zero; out-of-range ones match no page.
 int page_number(float value) {
@@ -47,7 +38,7 @@ void ScriptRunner::run_script(std::string_view path_text) {
   if (fd < 0) return;
   struct stat st {};
   std::string text;
-  bool readable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && read_all(fd, text);
+  bool readable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && os::read_all(fd, text);
   ::close(fd);
   if (!readable) return;
   const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};

@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "engine/compiler/driver.h"
 #include "engine/compiler/keywords.h"
-#include "engine/compiler/newcomp.h"
 
 namespace {
 

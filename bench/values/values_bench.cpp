@@ -3,7 +3,7 @@
 
 #include "engine/values/calculation.h"
 #include "engine/values/litcalc.h"
-#include "engine/values/util.h"
+#include "engine/values/value_lifetime.h"
 
 namespace brenvox {
 namespace {

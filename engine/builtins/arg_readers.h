@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/values/util.h"
+#include "engine/values/value_lifetime.h"
 
 namespace brenvox {
 

@@ -4,14 +4,12 @@
 #include "engine/compiler/compile_errors.h"
 #include "engine/compiler/expr.h"
 #include "engine/compiler/sqlcomp.h"
+#include "engine/wire/opcodes.h"
 
 namespace brenvox {
 
 namespace {
 
-constexpr std::uint8_t kOpComment = 22, kOpAddUser = 48, kOpRemoveUser = 50;
-constexpr std::uint8_t kOpAddToGroup = 51, kOpRemoveFromGroup = 52, kOpDropGroup = 54;
-constexpr std::uint8_t kOpGrant = 55, kOpRevoke = 56, kOpCloseDbms = 2, kOpCloseDatabase = 5;
 
 // Per-user option bits.
 constexpr unsigned kOptCreator = 1, kOptPassword = 2, kOptAbort = 4;
@@ -59,23 +57,23 @@ int repeated_after_keyword() {
 
 std::uint8_t object_kind_code() {
   const LexerToken& t = current_token();
-  std::uint8_t code = 46;
+  std::uint8_t code = op::kDropObject;
   if (t.kind == tok::kTable) {
-    code = 26;
+    code = op::kDropTable;
   } else if (t.kind == tok::kDefault) {
-    code = 36;
+    code = op::kDropDefault;
   } else if (t.kind == tok::kSecondary) {
     switch (t.sub) {
-      case sec::kDomain: code = 24; break;
-      case sec::kIndex: code = 38; break;
-      case sec::kKey: code = 34; break;
-      case sec::kRule: code = 40; break;
-      case sec::kVariable: code = 45; break;
-      case sec::kView: code = 42; break;
+      case sec::kDomain: code = op::kDropDomain; break;
+      case sec::kIndex: code = op::kDropIndex; break;
+      case sec::kKey: code = op::kDropKey; break;
+      case sec::kRule: code = op::kDropRule; break;
+      case sec::kVariable: code = op::kDropVariable; break;
+      case sec::kView: code = op::kDropView; break;
       default: break;
     }
   }
-  if (code != 46) compile_accept();
+  if (code != op::kDropObject) compile_accept();
   return code;
 }
 
@@ -97,7 +95,7 @@ void compile_comment() {
   compile_expect(tok::kIs);
   compile_condition();
   compile_expect(tok::kSemicolon);
-  emit_node_expr(node::kSql, 0, kOpComment);
+  emit_node_expr(node::kSql, 0, op::kComment);
 }
 
 int compile_user_options(unsigned& flags) {
@@ -138,11 +136,11 @@ void compile_add_user() {
     if (!current_is(tok::kComma) || compile_failed()) break;
     compile_accept();
   }
-  std::uint8_t opcode = kOpAddUser;
+  std::uint8_t opcode = op::kAddUser;
   if (current_secondary(sec::kTo) && !(flags & kUserHadOptions)) {
     compile_accept();
     compile_condition();
-    opcode = kOpAddToGroup;
+    opcode = op::kAddToGroup;
   }
   compile_expect(tok::kSemicolon);
   emit_node_expr(node::kSql, 0, opcode);
@@ -153,10 +151,10 @@ void compile_remove_user() {
   if (sql_try_server_call()) return;
   compile_expect(tok::kUser);
   condition_list();
-  std::uint8_t opcode = kOpRemoveUser;
+  std::uint8_t opcode = op::kRemoveUser;
   if (accept_if(tok::kFrom)) {
     compile_condition();
-    opcode = kOpRemoveFromGroup;
+    opcode = op::kRemoveFromGroup;
   }
   compile_expect(tok::kSemicolon);
   emit_node_expr(node::kSql, 0, opcode);
@@ -166,7 +164,7 @@ void compile_drop_group() {
   compile_expect(tok::kGroup);
   condition_list();
   compile_expect(tok::kSemicolon);
-  emit_node_expr(node::kSql, 0, kOpDropGroup);
+  emit_node_expr(node::kSql, 0, op::kDropGroup);
 }
 
 void compile_privilege() {
@@ -209,7 +207,7 @@ void compile_grant() {
     compile_expect(tok::kOption);
   }
   compile_expect(tok::kSemicolon);
-  emit_node_expr(node::kSql, 0, kOpGrant);
+  emit_node_expr(node::kSql, 0, op::kGrant);
 }
 
 void compile_revoke() {
@@ -226,7 +224,7 @@ void compile_revoke() {
   compile_expect(tok::kFrom);
   grantees();
   compile_expect(tok::kSemicolon);
-  emit_node_expr(node::kSql, 0, kOpRevoke);
+  emit_node_expr(node::kSql, 0, op::kRevoke);
 }
 
 void compile_close_dbms() {
@@ -241,14 +239,14 @@ void compile_close_dbms() {
   }
   compile_expect(tok::kDbms);
   compile_expect(tok::kSemicolon);
-  emit_node_expr(node::kDatabase, 0, kOpCloseDbms);
+  emit_node_expr(node::kDatabase, 0, op::kCloseDbms);
 }
 
 void compile_close_database() {
   compile_expect(tok::kDatabase);
   if (!current_is(tok::kSemicolon)) compile_object_name(err::kDatabaseAliasExpected);
   compile_expect(tok::kSemicolon);
-  emit_node_expr(node::kDatabase, 0, kOpCloseDatabase);
+  emit_node_expr(node::kDatabase, 0, op::kCloseDatabase);
 }
 
 void compile_recover() {

@@ -4,20 +4,12 @@
 #include "engine/compiler/compile_errors.h"
 #include "engine/compiler/expr.h"
 #include "engine/compiler/sqlcomp.h"
+#include "engine/wire/opcodes.h"
 
 namespace brenvox {
 
 namespace {
 
-constexpr std::uint8_t kOpOpenDbms = 1, kOpUseDbms = 3, kOpOpenDatabase = 4;
-constexpr std::uint8_t kOpUseDatabase = 6, kOpDescribeDbms = 13, kOpDescribeOpenDbms = 14;
-constexpr std::uint8_t kOpDescribeDatabases = 15, kOpDescribeOpenDatabases = 16;
-constexpr std::uint8_t kOpDescribeTables = 17, kOpDescribeColumns = 18;
-constexpr std::uint8_t kOpDescribePrivileges = 19, kOpDescribeColumnPrivileges = 20;
-constexpr std::uint8_t kOpDescribeLinksets = 21, kOpReorg = 28, kOpBackupTable = 29;
-constexpr std::uint8_t kOpCheckTable = 30, kOpOpenTable = 31, kOpCloseTable = 32;
-constexpr std::uint8_t kOpFetch = 59, kOpDeselect = 60, kOpSuppressIndex = 89;
-constexpr std::uint8_t kOpRename = 47;
 constexpr std::uint16_t kCurrentCursor = 0xFFFF;
 constexpr std::uint8_t kDescribeMode = 2;
 
@@ -60,7 +52,7 @@ void compile_open_database() {
   user_clause();
   sharing_clause(false);
   compile_expect(tok::kSemicolon);
-  emit_node_expr(node::kDatabase, 0, kOpOpenDatabase);
+  emit_node_expr(node::kDatabase, 0, op::kOpenDatabase);
 }
 
 void compile_open_table() {
@@ -68,7 +60,7 @@ void compile_open_table() {
   compile_qualified_name();
   sharing_clause(true);
   compile_expect(tok::kSemicolon);
-  emit_node_expr(node::kSql, 0, kOpOpenTable);
+  emit_node_expr(node::kSql, 0, op::kOpenTable);
 }
 
 // A brand name, or a value; in record mode LOCAL makes it a client value.
@@ -135,14 +127,14 @@ void compile_open() {
   user_clause();
   if (accept_if(tok::kOption)) compile_condition();
   compile_expect(tok::kSemicolon);
-  emit_node_expr(node::kDatabase, 0, kOpOpenDbms);
+  emit_node_expr(node::kDatabase, 0, op::kOpenDbms);
 }
 
 void compile_close() {
   compile_expect(tok::kClose);
   if (sql_try_server_call()) return;
   if (current_is(tok::kDatabase)) return compile_close_database();
-  if (current_is(tok::kTable)) return table_command(kOpCloseTable);
+  if (current_is(tok::kTable)) return table_command(op::kCloseTable);
   compile_close_dbms();
 }
 
@@ -152,7 +144,7 @@ void compile_use() {
   if (accept_if(tok::kDatabase)) {
     compile_object_name(err::kDatabaseAliasExpected);
     compile_expect(tok::kSemicolon);
-    emit_node_expr(node::kDatabase, 0, kOpUseDatabase);
+    emit_node_expr(node::kDatabase, 0, op::kUseDatabase);
   } else if (accept_if(tok::kLocation)) {
     compile_condition();
     compile_expect(tok::kSemicolon);
@@ -161,7 +153,7 @@ void compile_use() {
     compile_dbms_name();
     compile_expect(tok::kDbms);
     compile_expect(tok::kSemicolon);
-    emit_node_expr(node::kDatabase, 0, kOpUseDbms);
+    emit_node_expr(node::kDatabase, 0, op::kUseDbms);
   }
 }
 
@@ -171,29 +163,29 @@ void compile_describe() {
   const LexerToken& t = current_token();
   if (accept_secondary(sec::kPrivileges)) {
     optional_of_object();
-    return emit_describe(node::kSql, kOpDescribePrivileges);
+    return emit_describe(node::kSql, op::kDescribePrivileges);
   }
   if (current_secondary(sec::kColumn)) {
     compile_accept();
     compile_expect(tok::kSecondary, sec::kPrivileges);
     accept_if(tok::kOf);
     compile_qualified_name();
-    return emit_describe(node::kSql, kOpDescribeColumnPrivileges);
+    return emit_describe(node::kSql, op::kDescribeColumnPrivileges);
   }
-  if (accept_secondary(sec::kZones)) return emit_describe(node::kSql, kOpDescribePrivileges);
+  if (accept_secondary(sec::kZones)) return emit_describe(node::kSql, op::kDescribePrivileges);
   if (accept_if(tok::kOpen)) {
-    if (accept_if(tok::kDatabases)) return emit_describe(node::kDatabase, kOpDescribeOpenDatabases);
-    if (accept_if(tok::kDbms)) return emit_describe(node::kDatabase, kOpDescribeOpenDbms);
+    if (accept_if(tok::kDatabases)) return emit_describe(node::kDatabase, op::kDescribeOpenDatabases);
+    if (accept_if(tok::kDbms)) return emit_describe(node::kDatabase, op::kDescribeOpenDbms);
     return compile_syntax_error(err::kIncorrectSyntax);
   }
-  if (accept_if(tok::kDbms)) return emit_describe(node::kDatabase, kOpDescribeDbms);
+  if (accept_if(tok::kDbms)) return emit_describe(node::kDatabase, op::kDescribeDbms);
   if (accept_if(tok::kColumns)) {
     accept_if(tok::kOf);
     compile_qualified_name();
-    return emit_describe(node::kSql, kOpDescribeColumns);
+    return emit_describe(node::kSql, op::kDescribeColumns);
   }
   if (t.kind == tok::kLinksets || t.kind == tok::kTables) {
-    std::uint8_t opcode = t.kind == tok::kTables ? kOpDescribeTables : kOpDescribeLinksets;
+    std::uint8_t opcode = t.kind == tok::kTables ? op::kDescribeTables : op::kDescribeLinksets;
     compile_accept();
     optional_of_object();
     return emit_describe(node::kSql, opcode);
@@ -201,7 +193,7 @@ void compile_describe() {
   if (!current_is(tok::kDatabases)) compile_dbms_name();
   compile_expect(tok::kDatabases);
   location_value();
-  emit_describe(node::kSql, kOpDescribeDatabases);
+  emit_describe(node::kSql, op::kDescribeDatabases);
 }
 
 void compile_fetch() {
@@ -216,14 +208,14 @@ void compile_fetch() {
   }
   if (accept_if(tok::kOf)) compile_name(tok::kName);
   compile_expect(tok::kSemicolon);
-  emit_node_stream(kOpFetch, compile_take_stream());
+  emit_node_stream(op::kFetch, compile_take_stream());
 }
 
 void compile_deselect() {
   compile_expect(tok::kDeselect);
   if (token_can_be_name(current_token().kind)) compile_name(tok::kName);
   compile_expect(tok::kSemicolon);
-  emit_node_expr(node::kDatabase, 0, kOpDeselect);
+  emit_node_expr(node::kDatabase, 0, op::kDeselect);
 }
 
 void compile_transaction(std::uint8_t opcode) {
@@ -252,11 +244,11 @@ void compile_maintenance() {
   compile_accept();
   if (sql_try_server_call()) return;
   if (word == sec::kBackup && !current_is(tok::kDatabase)) {
-    if (current_is(tok::kTable)) return table_command(kOpBackupTable);
+    if (current_is(tok::kTable)) return table_command(op::kBackupTable);
     return compile_syntax_error(err::kIncorrectSyntax);
   }
-  if (word == sec::kCheck) return table_command(kOpCheckTable);
-  if (word == sec::kReorg) return table_command(kOpReorg);
+  if (word == sec::kCheck) return table_command(op::kCheckTable);
+  if (word == sec::kReorg) return table_command(op::kReorg);
   if (word == sec::kMount || word == sec::kBackup) {
     database_with_locations(word == sec::kBackup);
   } else {
@@ -276,7 +268,7 @@ void compile_suppress_index() {
   compile_expect(tok::kSecondary, sec::kIndex);
   object_name();
   compile_expect(tok::kSemicolon);
-  emit_node_expr(node::kSql, 0, kOpSuppressIndex);
+  emit_node_expr(node::kSql, 0, op::kSuppressIndex);
 }
 
 void compile_rename() {
@@ -287,7 +279,7 @@ void compile_rename() {
   compile_expect(tok::kSecondary, sec::kTo);
   object_name();
   compile_expect(tok::kSemicolon);
-  emit_node_expr(node::kSql, 0, kOpRename);
+  emit_node_expr(node::kSql, 0, op::kRename);
 }
 
 }  // namespace brenvox

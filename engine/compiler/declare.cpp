@@ -1,17 +1,13 @@
 // DECLARE and GLOBAL declarations and the cursor-status fragment.
 #include "engine/compiler/compile_errors.h"
 #include "engine/compiler/dal_statements.h"
+#include "engine/compiler/driver.h"
 #include "engine/compiler/expr.h"
 #include "engine/compiler/keywords.h"
-#include "engine/compiler/newcomp.h"
 #include "engine/compiler/statements.h"
+#include "engine/wire/opcodes.h"
 
 namespace brenvox {
-
-namespace {
-constexpr std::uint8_t kOpDeclareVariable = 67, kOpDeclareCursor = 68;
-constexpr std::uint8_t kOpCursorStatusInto = 58;
-}  // namespace
 
 void compile_declare() {
   // DECLARE is not part of the declaration's stream: skip it unrecorded so
@@ -38,14 +34,14 @@ void compile_declare() {
   }
   compile_expect(tok::kSemicolon);
   emit_node_expr(node::kStatement, attribute_pair(0, 0),
-                 cursor ? kOpDeclareCursor : kOpDeclareVariable);
+                 cursor ? op::kDeclareCursor : op::kDeclareVariable);
 }
 
 int compile_fragment(CompileSession& session, CompileFrame& frame, const char* cursor_name) {
   // The frame may hold text submitted meanwhile; the fragment leaves it alone.
   SubmittedText* pending = frame.text;
   frame.text = nullptr;
-  if (compile_begin(session, frame, 1)) emit_node_name_expr(kOpCursorStatusInto, cursor_name);
+  if (compile_begin(session, frame, 1)) emit_node_name_expr(op::kCursorStatusInto, cursor_name);
   compile_end();
   int error = compile_check();
   frame.text = pending;

@@ -8,6 +8,7 @@
 #include "engine/compiler/keywords.h"
 #include "engine/compiler/literal.h"
 #include "engine/compiler/nodes.h"
+#include "engine/wire/opcodes.h"
 
 namespace brenvox {
 
@@ -27,16 +28,16 @@ std::string token_text(const std::uint8_t* p) {
   const char* text = reinterpret_cast<const char*>(p + 1);
   char buf[16];
   switch (p[0]) {
-    case 2: return "line(" + std::to_string(read_u16(p + 1)) + ")";
-    case 3: return "name(" + std::string(text) + ")";
-    case 5: return "object(" + std::string(text) + ")";
-    case 7: return "column(" + std::string(text) + ")";
-    case 4:
-      keyword_text(4, p[1], buf);
+    case tok::kLine: return "line(" + std::to_string(read_u16(p + 1)) + ")";
+    case tok::kName: return "name(" + std::string(text) + ")";
+    case tok::kObjectName: return "object(" + std::string(text) + ")";
+    case tok::kColumnName: return "column(" + std::string(text) + ")";
+    case tok::kSecondary:
+      keyword_text(tok::kSecondary, p[1], buf);
       return buf[0] != '\0' ? std::string(buf) : "sec(" + std::to_string(p[1]) + ")";
-    case 6: return "objph";
-    case 9: return "ph";
-    case 39: return "null-prefix";
+    case tok::kObjectPlaceholder: return "objph";
+    case tok::kValuePlaceholder: return "ph";
+    case tok::kNullPrefix: return "null-prefix";
     case 20:
     case 21:
       return std::string(p[0] == 20 ? "decimal(" : "money(") + std::to_string(read_u16(p + 1)) +
@@ -54,6 +55,11 @@ std::string token_text(const std::uint8_t* p) {
   return buf[0] != '\0' ? std::string(buf) : "kind(" + std::to_string(p[0]) + ")";
 }
 
+// A number with its name beside it, when it has one: "67(declare-variable)".
+std::string named(unsigned number, const char* name) {
+  return name ? std::to_string(number) + "(" + name + ")" : std::to_string(number);
+}
+
 std::string word_hex(std::uintptr_t w) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(w));
@@ -67,7 +73,7 @@ std::string dump_stream(const std::uint8_t* stream) {
   std::string out;
   for (const std::uint8_t* p = stream;; p += codestream_token_size(p)) {
     if (!out.empty()) out += ' ';
-    if (p[0] == 1) return out + "end";
+    if (p[0] == tok::kEnd) return out + "end";
     out += token_text(p);
   }
 }
@@ -86,28 +92,30 @@ std::string dump_program(const StatementNode* first) {
   std::string out;
   for (const StatementNode* n = first; n != nullptr; n = n->next) {
     std::string line = "#" + std::to_string(index[n]) + " L" + std::to_string(n->line) + " " +
-                       std::to_string(n->kind);
+                       named(n->kind, node_kind_name(n->kind));
+    const std::string opcode = "/" + named(n->opcode, opcode_name(n->opcode));
     switch (n->kind) {
-      case 0: case 8: case 13: case 22: case 24: case 25:
-        line += "/" + std::to_string(n->opcode);
+      case node::kStatement: case node::kApartStatement: case node::kExecute: case node::kRemote:
+      case node::kSql: case node::kDatabase:
+        line += opcode;
         if (n->a != 0) line += " attr " + std::to_string(n->a & 0xFFFF) + "," + std::to_string((n->a >> 16) & 0xFF);
         line += " " + stream(n->b);
         break;
-      case 7:
-        line += "/" + std::to_string(n->opcode) + " " + stream(n->a) + " text " +
+      case node::kSourceStatement:
+        line += opcode + " " + stream(n->a) + " text " +
                 (n->b != 0 ? "<" + name(n->b) + ">" : std::string("none"));
         break;
-      case 1: case 2: case 3: line += " -> " + ref(n->a); break;
-      case 9: line += "/" + std::to_string(n->opcode) + " " + stream(n->a) + " exit " + ref(n->b); break;
-      case 10: line += " " + literal_dump(operand_ptr<const ValueRecord>(n->a)); break;
-      case 11: line += " call " + name(n->a) + " args " + std::to_string(n->b); break;
-      case 4: line += " " + stream(n->a) + " last " + ref(n->b); break;
-      case 12: line += " count " + std::to_string(n->a); break;
-      case 21: line += " arg " + name(n->a) + " default " + ref(n->b); break;
-      case 14: line += " var " + name(n->a); break;
-      case 16: line += " name " + name(n->a); break;
-      case 17: case 18: line += " op " + word_hex(n->a); break;
-      case 20: line += " cast " + stream(n->a) + " sizes " + std::to_string(n->b); break;
+      case node::kJump: case node::kJumpUnlessTrue: case node::kCaseTest: line += " -> " + ref(n->a); break;
+      case node::kLoopHead: line += opcode + " " + stream(n->a) + " exit " + ref(n->b); break;
+      case node::kLiteral: line += " " + literal_dump(operand_ptr<const ValueRecord>(n->a)); break;
+      case node::kCall: line += " call " + name(n->a) + " args " + std::to_string(n->b); break;
+      case node::kProcedure: line += " " + stream(n->a) + " last " + ref(n->b); break;
+      case node::kReturn: line += " count " + std::to_string(n->a); break;
+      case node::kArgument: line += " arg " + name(n->a) + " default " + ref(n->b); break;
+      case node::kVariable: line += " var " + name(n->a); break;
+      case node::kNameOrColumn: line += " name " + name(n->a); break;
+      case node::kUnary: case node::kBinary: line += " op " + word_hex(n->a); break;
+      case node::kCast: line += " cast " + stream(n->a) + " sizes " + std::to_string(n->b); break;
       default: break;
     }
     out += line + "\n";

@@ -5,9 +5,9 @@
 
 #include "engine/base/names.h"
 #include "engine/compiler/compile_errors.h"
+#include "engine/compiler/driver.h"
 #include "engine/compiler/keywords.h"
 #include "engine/compiler/literal.h"
-#include "engine/compiler/newcomp.h"
 
 namespace brenvox {
 

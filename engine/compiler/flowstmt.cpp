@@ -6,15 +6,14 @@
 #include "engine/compiler/codestream.h"
 #include "engine/compiler/compile_errors.h"
 #include "engine/compiler/dal_statements.h"
+#include "engine/compiler/driver.h"
 #include "engine/compiler/expr.h"
 #include "engine/compiler/keywords.h"
-#include "engine/compiler/newcomp.h"
+#include "engine/wire/opcodes.h"
 
 namespace brenvox {
 
 namespace {
-
-constexpr std::uint8_t kOpEachOpen = 65, kOpEachStep = 66, kOpAssign = 70;
 
 StatementNode* tail() { return compile_state().tail; }
 
@@ -34,7 +33,7 @@ void compile_for_assignment() {
   } else {
     compile_syntax_error(err::kIncorrectSyntax);
   }
-  emit_node_expr(node::kStatement, 0, kOpAssign);
+  emit_node_expr(node::kStatement, 0, op::kAssign);
 }
 
 void compile_for_each() {
@@ -51,8 +50,8 @@ void compile_for_each() {
     copy = codestream_copy_out(compile_state().top->stream);
     if (copy == nullptr) compile_out_of_memory();
   }
-  emit_node_expr(node::kDatabase, 0, kOpEachOpen);
-  StatementNode* head = emit_node_value(kOpEachStep, copy);
+  emit_node_expr(node::kDatabase, 0, op::kEachOpen);
+  StatementNode* head = emit_node_value(op::kEachStep, copy);
   compile_statement();
   emit_jump(head);
   head->b = as_operand(tail());

@@ -1,6 +1,7 @@
 #include "engine/compiler/nodes.h"
 
 #include <cstdlib>
+#include <iterator>
 
 #include "engine/compiler/literal.h"
 
@@ -55,6 +56,17 @@ void node_list_free(StatementNode* first) {
     std::free(first);
     first = next;
   }
+}
+
+const char* node_kind_name(std::uint8_t kind) {
+  static constexpr const char* kNames[] = {
+      "statement", "jump",     "jump-unless-true", "case-test",      "procedure",      "end",
+      "yield",     "source-statement", "apart-statement", "loop-head", "literal",        "call",
+      "return",    "execute",  "variable",         "cursor-column",  "name-or-column", "unary",
+      "binary",    "discard",  "cast",             "argument",       "remote",         nullptr,
+      "sql",       "database", "switch-head",
+  };
+  return kind < std::size(kNames) ? kNames[kind] : nullptr;
 }
 
 }  // namespace brenvox

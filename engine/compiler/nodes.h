@@ -51,6 +51,10 @@ constexpr std::uint8_t kCast = 20, kArgument = 21, kRemote = 22, kSql = 24, kDat
 constexpr std::uint8_t kSwitchHead = 26;
 }  // namespace node
 
+// The node kind's name for dumps ("statement", "literal" ...), null for a
+// number without one.
+const char* node_kind_name(std::uint8_t kind);
+
 inline std::uintptr_t attribute_pair(std::uint16_t count, std::uint8_t flag) {
   return static_cast<std::uintptr_t>(count) | static_cast<std::uintptr_t>(flag) << 16;
 }

@@ -1,17 +1,16 @@
 // PRINT, PRINTF, PRINTALL, PRINTINFO, PRINTROW, ERROR and the control
 // parameters of PRINTCTL, ERRORCTL and VARDUNECTL.
 #include "engine/compiler/compile_errors.h"
+#include "engine/compiler/driver.h"
 #include "engine/compiler/expr.h"
 #include "engine/compiler/keywords.h"
-#include "engine/compiler/newcomp.h"
 #include "engine/compiler/statements.h"
+#include "engine/wire/opcodes.h"
 
 namespace brenvox {
 
 namespace {
 
-constexpr std::uint8_t kOpPrint = 72, kOpPrintRow = 73, kOpPrintAll = 74, kOpPrintF = 75;
-constexpr std::uint8_t kOpPrintInfo = 76, kOpError = 90, kOpCursorStatusInto = 58;
 constexpr unsigned kMaxErrorValues = 5;
 
 void compile_condition_list() {
@@ -46,7 +45,7 @@ void compile_print() {
   compile_expect(tok::kPrint);
   compile_condition_list();
   compile_expect(tok::kSemicolon);
-  emit_node_expr(node::kStatement, 0, kOpPrint);
+  emit_node_expr(node::kStatement, 0, op::kPrint);
 }
 
 void compile_printf() {
@@ -55,21 +54,21 @@ void compile_printf() {
   compile_condition_list();
   compile_expect(tok::kRParen);
   compile_expect(tok::kSemicolon);
-  emit_node_expr(node::kStatement, 0, kOpPrintF);
+  emit_node_expr(node::kStatement, 0, op::kPrintF);
 }
 
 void compile_printinfo() {
   compile_expect(tok::kPrintInfo);
   compile_optional_name();
   compile_expect(tok::kSemicolon);
-  emit_node_expr(node::kStatement, 0, kOpPrintInfo);
+  emit_node_expr(node::kStatement, 0, op::kPrintInfo);
 }
 
 void compile_printrow() {
   compile_expect(tok::kPrintRow);
   compile_optional_name();
   compile_expect(tok::kSemicolon);
-  emit_node_expr(node::kDatabase, 0, kOpPrintRow);
+  emit_node_expr(node::kDatabase, 0, op::kPrintRow);
 }
 
 // A loop over the pages of the cursor's result: start the output, then a
@@ -84,8 +83,8 @@ void compile_printall() {
   if (record_mode() || context == nullptr) return;
   std::uint8_t* copy = codestream_copy_out(context->stream);
   if (copy == nullptr) compile_out_of_memory();
-  emit_node_stream(kOpPrintAll, compile_take_stream());
-  StatementNode* head = emit_node_value(kOpCursorStatusInto, copy);
+  emit_node_stream(op::kPrintAll, compile_take_stream());
+  StatementNode* head = emit_node_value(op::kCursorStatusInto, copy);
   emit_node(node::kYield);
   emit_jump(head);
   head->b = as_operand(compile_state().tail);
@@ -103,7 +102,7 @@ void compile_error_statement() {
     }
   }
   compile_expect(tok::kSemicolon);
-  emit_node_expr(node::kStatement, 0, kOpError);
+  emit_node_expr(node::kStatement, 0, op::kError);
 }
 
 void compile_control_parameters() {

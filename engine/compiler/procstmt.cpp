@@ -3,16 +3,15 @@
 #include "engine/compiler/codestream.h"
 #include "engine/compiler/compile_errors.h"
 #include "engine/compiler/dal_statements.h"
+#include "engine/compiler/driver.h"
 #include "engine/compiler/expr.h"
 #include "engine/compiler/keywords.h"
 #include "engine/compiler/lexunit.h"
-#include "engine/compiler/newcomp.h"
+#include "engine/wire/opcodes.h"
 
 namespace brenvox {
 
 namespace {
-
-constexpr std::uint8_t kOpDeclareVariable = 67, kOpDeclareCursor = 68, kOpReturning = 71;
 
 StatementNode* tail() { return compile_state().tail; }
 
@@ -63,7 +62,7 @@ void compile_argument_declaration() {
     compile_accept();
   }
   compile_expect(tok::kSemicolon);
-  emit_node_expr(node::kStatement, 0, cursor ? kOpDeclareCursor : kOpDeclareVariable);
+  emit_node_expr(node::kStatement, 0, cursor ? op::kDeclareCursor : op::kDeclareVariable);
 }
 
 void compile_procedure_header() {
@@ -143,7 +142,7 @@ void compile_call_statement() {
       compile_name(tok::kName);
     }
   }
-  emit_node_expr(node::kStatement, 0, kOpReturning);
+  emit_node_expr(node::kStatement, 0, op::kReturning);
   compile_expect(tok::kSemicolon);
 }
 

@@ -3,15 +3,12 @@
 #include "engine/compiler/compile_errors.h"
 #include "engine/compiler/expr.h"
 #include "engine/compiler/sqlcomp.h"
+#include "engine/wire/opcodes.h"
 
 namespace brenvox {
 
 namespace {
 
-constexpr std::uint8_t kOpCreateDomain = 23, kOpCreateTable = 25, kOpAlterTable = 27;
-constexpr std::uint8_t kOpCreateKey = 33, kOpCreateDefault = 35, kOpCreateIndex = 37;
-constexpr std::uint8_t kOpCreateRule = 39, kOpCreateView = 41, kOpCreateVariable = 43;
-constexpr std::uint8_t kOpAlterUser = 49, kOpCreateGroup = 53;
 constexpr std::uint8_t kExecuteFile = 0, kExecuteText = 1, kExecuteFrom = 2;
 constexpr std::uint8_t kModeWhole = 2;
 
@@ -88,7 +85,7 @@ void ddl_create_default() {
     ddl_column_ref();
   }
   ddl_default_value();
-  ddl_emit_with_text(kOpCreateDefault);
+  ddl_emit_with_text(op::kCreateDefault);
   compile_expect(tok::kSemicolon);
 }
 
@@ -131,7 +128,7 @@ void ddl_create_key() {
       ddl_key_action();
     }
   }
-  emit_node_expr(node::kSql, 0, kOpCreateKey);
+  emit_node_expr(node::kSql, 0, op::kCreateKey);
 }
 
 void ddl_collation_options() {
@@ -220,7 +217,7 @@ void ddl_create_domain() {
     ddl_domain_options();
   }
   compile_expect(tok::kSemicolon);
-  emit_node_expr(node::kSql, 0, kOpCreateDomain);
+  emit_node_expr(node::kSql, 0, op::kCreateDomain);
 }
 
 void ddl_create_index() {
@@ -240,7 +237,7 @@ void ddl_create_index() {
   compile_qualified_name();
   if (table || (!domain && current_is(tok::kLParen))) compile_name_list();
   compile_expect(tok::kSemicolon);
-  emit_node_expr(node::kSql, 0, kOpCreateIndex);
+  emit_node_expr(node::kSql, 0, op::kCreateIndex);
 }
 
 void ddl_create_rule() {
@@ -252,7 +249,7 @@ void ddl_create_rule() {
   if (!accept_if(tok::kAs) && !accept_secondary(sec::kCheck))
     return compile_syntax_error(err::kIncorrectSyntax);
   sql_search_condition(0);
-  ddl_emit_with_text(kOpCreateRule);
+  ddl_emit_with_text(op::kCreateRule);
   compile_expect(tok::kSemicolon);
 }
 
@@ -266,7 +263,7 @@ void ddl_create_view() {
     compile_expect(tok::kSecondary, sec::kCheck);
     compile_expect(tok::kOption);
   }
-  ddl_emit_with_text(kOpCreateView);
+  ddl_emit_with_text(op::kCreateView);
   compile_expect(tok::kSemicolon);
 }
 
@@ -294,7 +291,7 @@ void ddl_create_variable() {
     compile_qualified_name();
     if (accept_if(tok::kAssign)) compile_condition();
   }
-  ddl_emit_with_text(kOpCreateVariable);
+  ddl_emit_with_text(op::kCreateVariable);
   compile_expect(tok::kSemicolon);
 }
 
@@ -314,14 +311,14 @@ void ddl_create_kind() {
     compile_qualified_name();
     ddl_table_definition();
     accept_if(tok::kSemicolon);
-    emit_node_expr(node::kSql, 0, kOpCreateTable);
+    emit_node_expr(node::kSql, 0, op::kCreateTable);
   } else if (t.kind == tok::kDefault) {
     ddl_create_default();
   } else if (t.kind == tok::kGroup) {
     compile_accept();
     compile_comma_list([&] { compile_condition(); });
     compile_expect(tok::kSemicolon);
-    emit_node_expr(node::kSql, 0, kOpCreateGroup);
+    emit_node_expr(node::kSql, 0, op::kCreateGroup);
   } else if (current_secondary(sec::kPrimary) && compile_peek_is(tok::kSecondary, sec::kDomain)) {
     ddl_create_domain();
   } else if (current_secondary(sec::kPrimary) || current_secondary(sec::kCandidate) ||
@@ -397,7 +394,7 @@ void ddl_alter_statement() {
       user = true;
     }
     compile_expect(tok::kSemicolon);
-    emit_node_expr(node::kSql, 0, kOpAlterUser);
+    emit_node_expr(node::kSql, 0, op::kAlterUser);
     return;
   }
   compile_expect(tok::kTable);
@@ -424,7 +421,7 @@ void ddl_alter_statement() {
     return compile_syntax_error(err::kIncorrectSyntax);
   }
   compile_expect(tok::kSemicolon);
-  emit_node_expr(node::kSql, 0, kOpAlterTable);
+  emit_node_expr(node::kSql, 0, op::kAlterTable);
 }
 
 void sql_server_statement(bool is_server) {

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
+#include "engine/compiler/driver.h"
 #include "engine/compiler/keywords.h"
-#include "engine/compiler/newcomp.h"
 
 namespace brenvox {
 
@@ -84,7 +84,8 @@ constexpr unsigned kLocationData = 1, kLocationIndex = 2, kLocationIndexClause =
 void compile_location_clause(unsigned& locations);
 int compile_backup_option(unsigned locations, unsigned& options);
 int compile_restore_option(unsigned& options);
-// Consumes an object-kind word and answers its DROP opcode (46 for none).
+// Consumes an object-kind word and answers its DROP opcode (op::kDropObject
+// for none).
 std::uint8_t object_kind_code();
 
 // ---- database, connection, cursor and maintenance statements ----

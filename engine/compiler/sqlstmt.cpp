@@ -4,12 +4,12 @@
 #include "engine/compiler/compile_errors.h"
 #include "engine/compiler/expr.h"
 #include "engine/compiler/sqlcomp.h"
+#include "engine/wire/opcodes.h"
 
 namespace brenvox {
 
 namespace {
 
-constexpr std::uint8_t kOpUpdate = 61, kOpDelete = 62, kOpInsert = 63;
 constexpr std::uint16_t kCurrentCursor = 0xFFFF;
 constexpr std::uint8_t kModeWhole = 2;
 
@@ -78,7 +78,7 @@ void sql_update_statement() {
   }
   where_clause();
   accept_if(tok::kSemicolon);
-  emit_node_expr(node::kSql, 0, kOpUpdate);
+  emit_node_expr(node::kSql, 0, op::kUpdate);
 }
 
 void sql_delete_statement() {
@@ -87,7 +87,7 @@ void sql_delete_statement() {
   target_table();
   where_clause();
   accept_if(tok::kSemicolon);
-  emit_node_expr(node::kSql, 0, kOpDelete);
+  emit_node_expr(node::kSql, 0, op::kDelete);
 }
 
 void sql_insert_statement() {
@@ -106,7 +106,7 @@ void sql_insert_statement() {
     sql_from_where(0);
   }
   accept_if(tok::kSemicolon);
-  emit_node_expr(node::kSql, attribute_pair(cursor_offset, mode), kOpInsert);
+  emit_node_expr(node::kSql, attribute_pair(cursor_offset, mode), op::kInsert);
 }
 
 void sql_fetch_position() {

@@ -6,12 +6,12 @@
 #include "engine/compiler/compile_errors.h"
 #include "engine/compiler/expr.h"
 #include "engine/compiler/sqlcomp.h"
+#include "engine/wire/opcodes.h"
 
 namespace brenvox {
 
 namespace {
 
-constexpr std::uint8_t kOpSelect = 57, kOpCursorStatus = 64;
 constexpr std::uint16_t kCurrentCursor = 0xFFFF;
 constexpr std::uint32_t kOptionExtractAll = 1u << 30;
 
@@ -420,9 +420,9 @@ void sql_select_statement() {
   std::uint8_t mode = 1;
   bool extract = false;
   if (current_is(tok::kFor)) mode = select_mode(extract);
-  emit_node_expr(node::kSql, attribute_pair(cursor_offset, mode), kOpSelect);
+  emit_node_expr(node::kSql, attribute_pair(cursor_offset, mode), op::kSelect);
   if (extract || (compile_state().session->option_word() & kOptionExtractAll))
-    emit_node_name_expr(kOpCursorStatus, cursor);
+    emit_node_name_expr(op::kCursorStatus, cursor);
   if (absent)
     compile_expect(tok::kSemicolon);
   else

@@ -143,9 +143,13 @@ void env_stores_reset() {
   close_record(env_stores().global);
 }
 
-ErrorWord env_open(const char* name, int create_mode, EnvAllocFn alloc, EnvReleaseFn release) {
-  EnvironmentRecord*& local = env_stores().local;
-  if (local) return make_error_word(env_error::kAlreadyOpen, 0);
+namespace {
+
+// Opens the store file into the local or the global slot, which stays empty
+// when the open fails.
+ErrorWord open_into(EnvironmentRecord*& slot, const char* name, int create_mode, EnvAllocFn alloc,
+                    EnvReleaseFn release) {
+  if (slot) return make_error_word(env_error::kAlreadyOpen, 0);
   EnvironmentRecord* rec = new_record(alloc, release);
   if (!rec) return make_error_word(env_error::kNoMemory, 0);
   ErrorWord result = open_store_file(rec, name, create_mode);
@@ -153,7 +157,25 @@ ErrorWord env_open(const char* name, int create_mode, EnvAllocFn alloc, EnvRelea
     free_record(rec);
     return result;
   }
-  local = rec;
+  slot = rec;
+  return result;
+}
+
+const char* record_name(const EnvironmentRecord* rec) { return rec ? rec->where.name.c_str() : ""; }
+
+// The item's number as the reader finds its text, or def.
+long read_number(ErrorWord (*get_text)(std::int16_t, char*, std::size_t), std::int16_t item, long def) {
+  char text[kNumberBuffer];
+  return get_text(item, text, sizeof text) ? def : parse_number(text);
+}
+
+}  // namespace
+
+ErrorWord env_open(const char* name, int create_mode, EnvAllocFn alloc, EnvReleaseFn release) {
+  EnvironmentRecord*& local = env_stores().local;
+  const bool was_open = local != nullptr;
+  ErrorWord result = open_into(local, name, create_mode, alloc, release);
+  if (was_open || !local) return result;
   set_wellknown_item_reader(read_folder_item);
   set_memory_settings_reader(env_get_number);
   return result;
@@ -165,10 +187,7 @@ void env_close() {
   close_record(env_stores().local);
 }
 
-const char* env_name() {
-  EnvironmentRecord* rec = env_stores().local;
-  return rec ? rec->where.name.c_str() : "";
-}
+const char* env_name() { return record_name(env_stores().local); }
 
 ErrorWord env_get_text(std::int16_t item, char* buf, std::size_t size) {
   if (const char* text = env_builtin_text(item)) {
@@ -179,10 +198,7 @@ ErrorWord env_get_text(std::int16_t item, char* buf, std::size_t size) {
   return record_get_text(env_stores().local, item, buf, size);
 }
 
-long env_get_number(std::int16_t item, long def) {
-  char text[kNumberBuffer];
-  return env_get_text(item, text, sizeof text) ? def : parse_number(text);
-}
+long env_get_number(std::int16_t item, long def) { return read_number(env_get_text, item, def); }
 
 ErrorWord env_put_text(std::int16_t item, const char* text) {
   return record_put_text(env_stores().local, item, text);
@@ -213,35 +229,19 @@ ErrorWord env_release() {
 }
 
 ErrorWord genv_open(bool create, EnvAllocFn alloc, EnvReleaseFn release) {
-  EnvironmentRecord*& global = env_stores().global;
-  if (global) return make_error_word(env_error::kAlreadyOpen, 0);
-  EnvironmentRecord* rec = new_record(alloc, release);
-  if (!rec) return make_error_word(env_error::kNoMemory, 0);
-  ErrorWord result = open_store_file(rec, kGlobalStoreName,
-                                     create ? kEnvCreateSystem : kEnvOpenOnly);
-  if (error_code_of(result) < 0) {
-    free_record(rec);
-    return result;
-  }
-  global = rec;
-  return result;
+  return open_into(env_stores().global, kGlobalStoreName, create ? kEnvCreateSystem : kEnvOpenOnly, alloc,
+                   release);
 }
 
 void genv_close() { close_record(env_stores().global); }
 
-const char* genv_name() {
-  EnvironmentRecord* rec = env_stores().global;
-  return rec ? rec->where.name.c_str() : "";
-}
+const char* genv_name() { return record_name(env_stores().global); }
 
 ErrorWord genv_get_text(std::int16_t item, char* buf, std::size_t size) {
   return record_get_text(env_stores().global, item, buf, size);
 }
 
-long genv_get_number(std::int16_t item, long def) {
-  char text[kNumberBuffer];
-  return genv_get_text(item, text, sizeof text) ? def : parse_number(text);
-}
+long genv_get_number(std::int16_t item, long def) { return read_number(genv_get_text, item, def); }
 
 ErrorWord genv_put_text(std::int16_t item, const char* text) {
   return record_put_text(env_stores().global, item, text);

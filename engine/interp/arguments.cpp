@@ -4,7 +4,7 @@
 
 #include "engine/interp/raise.h"
 #include "engine/session/session.h"
-#include "engine/values/util.h"
+#include "engine/values/value_lifetime.h"
 
 namespace brenvox {
 

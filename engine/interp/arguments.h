@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "engine/values/util.h"
 #include "engine/values/value.h"
+#include "engine/values/value_lifetime.h"
 
 namespace brenvox {
 

@@ -7,6 +7,7 @@
 #include "engine/datetime/settings.h"
 #include "engine/envstore/env_store.h"
 #include "engine/interp/interp.h"
+#include "engine/interp/interp_errors.h"
 #include "engine/interp/raise.h"
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
@@ -55,7 +56,7 @@ bool hook_text(ValueRecord* value, std::string* out) {
 }
 
 int refuse(SymbolRecord* symbol) {
-  raise_error_text(-12158, symbol->name);
+  raise_error_text(err::kIllegalSystemValue, symbol->name);
   return 0;
 }
 

@@ -2,7 +2,7 @@
 // global symbols when it is created.
 #pragma once
 
-#include "engine/values/util.h"
+#include "engine/values/value_lifetime.h"
 
 namespace brenvox {
 

@@ -6,21 +6,20 @@
 #include "engine/compiler/keywords.h"
 #include "engine/interp/arguments.h"
 #include "engine/interp/interp.h"
-#include "engine/interp/neighbours.h"
+#include "engine/interp/interp_errors.h"
+#include "engine/interp/layer_stand_ins.h"
 #include "engine/interp/operands.h"
 #include "engine/interp/raise.h"
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
 #include "engine/values/runtime_hooks.h"
-#include "engine/values/util.h"
+#include "engine/values/value_lifetime.h"
 
 namespace brenvox {
 
 namespace {
 
 constexpr std::uint32_t kVariableKinds = kSymOwnsRoutine | kSymWritable;
-constexpr ErrorCode kCharTypeExpected = -12387;
-constexpr ErrorCode kNoConnection = -12152;
 
 bool at(std::uint8_t kind) { return current_token_kind() == kind; }
 
@@ -149,7 +148,7 @@ std::uintptr_t exec_error() {
       if (v && sc != SC_CHAR && sc != SC_VARCHAR) {
         skip_token();
         ++s->operand_counter;
-        raise_error(kCharTypeExpected);
+        raise_error(err::kCharTypeExpected);
         failed = true;
       } else {
         texts[operands - 2] = fetch_string_operand(false);
@@ -180,7 +179,7 @@ std::uintptr_t exec_transaction() {
   if (at(tok::kWork) || (at(tok::kSecondary) && g_interp.token[1] == sec::kTransaction)) skip_token();
   if (at(tok::kFor)) skip_token();
   const char* name = at(tok::kName) ? skip_token_payload() : nullptr;
-  if (!connection_find(current_session(), name)) raise_error(kNoConnection);
+  if (!connection_find(current_session(), name)) raise_error(err::kNoConnection);
   return 0;
 }
 

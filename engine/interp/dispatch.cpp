@@ -1,15 +1,16 @@
 #include "engine/interp/dispatch.h"
 
 #include "engine/interp/declarations.h"
-#include "engine/interp/neighbours.h"
+#include "engine/interp/layer_stand_ins.h"
 #include "engine/interp/output_statements.h"
 #include "engine/interp/procedures.h"
 #include "engine/interp/raise.h"
+#include "engine/wire/opcodes.h"
 
 namespace brenvox {
 
 NodeHandler g_node_kinds[32];
-OpcodeHandler g_opcodes[92];
+OpcodeHandler g_opcodes[op::kCount];
 
 namespace {
 // Statements whose run time belongs to libraries that are not part of this
@@ -37,27 +38,29 @@ void init_dispatch_tables() {
   };
   for (int i = 0; i < 32; ++i) g_node_kinds[i] = kinds[i];
 
-  for (int i = 0; i < 92; ++i) g_opcodes[i] = nullptr;
-  for (int op = 1; op <= 66; ++op)
-    if (op < 7 || op > 12) g_opcodes[op] = sql_statement_unavailable;
-  g_opcodes[67] = exec_declare_variables;
-  g_opcodes[68] = exec_declare_cursors;
-  g_opcodes[69] = exec_undeclare;
-  g_opcodes[70] = exec_assign;
-  g_opcodes[71] = exec_returning;
-  g_opcodes[72] = exec_print;
-  g_opcodes[73] = sql_statement_unavailable;  // PRINTROW needs a cursor
-  g_opcodes[74] = exec_print_all;
-  g_opcodes[75] = exec_printf;
-  g_opcodes[76] = exec_print_info;
-  g_opcodes[77] = exec_errorctl;
-  g_opcodes[78] = exec_printctl;
-  g_opcodes[79] = exec_control_parameters;
-  g_opcodes[86] = exec_transaction;
-  g_opcodes[87] = exec_transaction;
-  g_opcodes[88] = exec_transaction;
-  g_opcodes[89] = statement_unavailable;  // SUPPRESS INDEX has no run time
-  g_opcodes[90] = exec_error;
+  for (OpcodeHandler& h : g_opcodes) h = nullptr;
+  // The SQL, dictionary and connection statements (the numbers between the
+  // connection and DESCRIBE opcodes are unused).
+  for (int code = op::kOpenDbms; code <= op::kEachStep; ++code)
+    if (code <= op::kUseDatabase || code >= op::kDescribeDbms) g_opcodes[code] = sql_statement_unavailable;
+  g_opcodes[op::kDeclareVariable] = exec_declare_variables;
+  g_opcodes[op::kDeclareCursor] = exec_declare_cursors;
+  g_opcodes[op::kUndeclare] = exec_undeclare;
+  g_opcodes[op::kAssign] = exec_assign;
+  g_opcodes[op::kReturning] = exec_returning;
+  g_opcodes[op::kPrint] = exec_print;
+  g_opcodes[op::kPrintRow] = sql_statement_unavailable;  // PRINTROW needs a cursor
+  g_opcodes[op::kPrintAll] = exec_print_all;
+  g_opcodes[op::kPrintF] = exec_printf;
+  g_opcodes[op::kPrintInfo] = exec_print_info;
+  g_opcodes[op::kErrorCtl] = exec_errorctl;
+  g_opcodes[op::kPrintCtl] = exec_printctl;
+  g_opcodes[op::kControlParameters] = exec_control_parameters;
+  g_opcodes[op::kCommit] = exec_transaction;
+  g_opcodes[op::kRollback] = exec_transaction;
+  g_opcodes[op::kBegin] = exec_transaction;
+  g_opcodes[op::kSuppressIndex] = statement_unavailable;  // SUPPRESS INDEX has no run time
+  g_opcodes[op::kError] = exec_error;
   install_procedure_hooks();
 }
 

@@ -4,13 +4,14 @@
 #include <cstdint>
 
 #include "engine/interp/interp.h"
+#include "engine/wire/opcodes.h"
 
 namespace brenvox {
 
 // An opcode handler's answer depends on the node kind that called it: a
 // step code, or a DBMS connection to pass the statement to.
 using OpcodeHandler = std::uintptr_t (*)();
-extern OpcodeHandler g_opcodes[92];
+extern OpcodeHandler g_opcodes[op::kCount];
 
 // Fills both tables; calling it again writes the same values.
 void init_dispatch_tables();

@@ -4,20 +4,19 @@
 
 #include "engine/compiler/keywords.h"
 #include "engine/interp/frames.h"
-#include "engine/interp/neighbours.h"
+#include "engine/interp/interp_errors.h"
+#include "engine/interp/layer_stand_ins.h"
 #include "engine/interp/operands.h"
 #include "engine/interp/raise.h"
 #include "engine/localfiles/file_errors.h"
 #include "engine/localfiles/script_file.h"
 #include "engine/session/session.h"
-#include "engine/values/util.h"
+#include "engine/values/value_lifetime.h"
 
 namespace brenvox {
 
 namespace {
 
-constexpr ErrorCode kNoConnection = -12152;
-constexpr ErrorCode kUnknownBrand = -10200;
 constexpr std::uint8_t kImmediate = tok::kExclusive;  // the keywords share their kind
 
 // Compiles the text appended to the frame now on top. A compile error goes
@@ -88,7 +87,7 @@ bool named_connection(DbmsConnection** out) {
   }
   *out = connection_find(current_session(), name.c_str());
   if (*out == nullptr) {
-    raise_error_text(kUnknownBrand, name.c_str());
+    raise_error_text(err::kUnknownBrand, name.c_str());
     return false;
   }
   return true;
@@ -104,7 +103,7 @@ int execute_text() {
     skip_token();
     connection = connection_find(s, nullptr);
     if (connection == nullptr) {
-      raise_error(kNoConnection);
+      raise_error(err::kNoConnection);
       return 0;
     }
   } else if (k == tok::kIn) {

@@ -11,13 +11,13 @@
 #include "engine/session/symbols.h"
 #include "engine/values/calc_state.h"
 #include "engine/values/number_ops.h"
+#include "engine/wire/opcodes.h"
 #include "platform/clock/clock.h"
 
 namespace brenvox {
 
 namespace {
 
-constexpr std::uint8_t kAssignOpcode = 70;
 // A longer run keeps its first kMaxSteps nodes in the plan; deeper
 // expressions than kMaxDepth end the run.
 constexpr unsigned kMaxSteps = 32;
@@ -262,7 +262,7 @@ bool expression_node(const StatementNode* n) {
 }
 
 bool assign_node(const StatementNode* n) {
-  return n && n->kind == node::kStatement && n->opcode == kAssignOpcode;
+  return n && n->kind == node::kStatement && n->opcode == op::kAssign;
 }
 
 // The step of an operator word, false when plans leave it to the general

@@ -6,10 +6,11 @@
 
 #include "engine/compiler/submitted_text.h"
 #include "engine/interp/expression_plans.h"
+#include "engine/interp/interp_errors.h"
 #include "engine/interp/packed_decimal.h"
 #include "engine/session/session.h"
 #include "engine/session/session_errors.h"
-#include "engine/values/util.h"
+#include "engine/values/value_lifetime.h"
 
 namespace brenvox {
 
@@ -63,14 +64,14 @@ ErrorCode extend_value(SubmittedText* c, std::uint32_t length, const std::uint8_
   ValueRecord* grown = nullptr;
   if (sc == SC_VARBINARY || sc == SC_VARCHAR) {
     const std::uint32_t old = counted_length(v->data());
-    if (old + length > kMaxCounted) return -12216;
+    if (old + length > kMaxCounted) return err::kItemNotInputType;
     grown = grow_value(v, old + length + 2);
     if (!grown) return err::kOutOfMemory;
     std::memcpy(grown->data() + 2 + old, data, length);
     set_counted_length(grown->data(), static_cast<std::uint16_t>(old + length));
   } else if (sc == SC_BINARY || sc == SC_CHAR) {
     const std::uint32_t old = v->length();
-    if (old + length > kMaxFixed) return -12216;
+    if (old + length > kMaxFixed) return err::kItemNotInputType;
     grown = grow_value(v, old + length);
     if (!grown) return err::kOutOfMemory;
     std::memcpy(grown->data() + old, data, length);
@@ -175,7 +176,7 @@ ErrorCode submit_append_item(SessionRecord* s, ProgramFrame* f, TypeWord type, s
 
   ValueRecord* v = nullptr;
   if (!data) {
-    if (sc == SC_CURSOR || sc == SC_GENERIC || sc == 0) return -12230;
+    if (sc == SC_CURSOR || sc == SC_GENERIC || sc == 0) return err::kSubmittedBinaryType;
     v = value_new_null(type_with_length(type, 0));
   } else {
     switch (sc) {
@@ -231,7 +232,7 @@ ErrorCode submit_append_item(SessionRecord* s, ProgramFrame* f, TypeWord type, s
           }
           if (!valid) {
             value_free(v);
-            return -12123;
+            return err::kInvalidBinaryDecimal;
           }
         }
         break;
@@ -239,7 +240,7 @@ ErrorCode submit_append_item(SessionRecord* s, ProgramFrame* f, TypeWord type, s
         // Long values need the large-object store, which is not part of this build.
         return err::kNotImplemented;
       default:
-        return -12230;
+        return err::kSubmittedBinaryType;
     }
   }
   if (!v) return err::kOutOfMemory;

@@ -7,14 +7,16 @@
 #include "engine/interp/dispatch.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/frames.h"
-#include "engine/interp/neighbours.h"
+#include "engine/interp/interp_errors.h"
+#include "engine/interp/layer_stand_ins.h"
 #include "engine/interp/operands.h"
 #include "engine/interp/procedures.h"
 #include "engine/interp/raise.h"
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
 #include "engine/values/litcalc.h"
-#include "engine/values/util.h"
+#include "engine/values/value_lifetime.h"
+#include "engine/wire/opcodes.h"
 
 namespace brenvox {
 
@@ -24,8 +26,8 @@ constexpr std::uint32_t kOpEqual = opword::kEqual;
 
 StatementNode* current() { return g_interp.node; }
 
-std::uintptr_t call_opcode(std::uint8_t op) {
-  OpcodeHandler h = op < 92 ? g_opcodes[op] : nullptr;
+std::uintptr_t call_opcode(std::uint8_t code) {
+  OpcodeHandler h = code < op::kCount ? g_opcodes[code] : nullptr;
   if (!h) {
     raise_error(err::kNotImplemented);
     return 0;
@@ -169,7 +171,7 @@ StatementNode* node_statement_with_text() {
 
 StatementNode* node_retry_statement() {
   StatementNode* n = current();
-  if (n->opcode != 64) clear_sqlcode();
+  if (n->opcode != op::kCursorStatus) clear_sqlcode();
   begin_statement(stream_b(n));
   if (call_opcode(n->opcode) == 0 && current_session()->state != kStateIdle) return n;
   argument_drop_to_base();
@@ -207,7 +209,7 @@ StatementNode* node_call() {
   if (!sym || sym->kind < kSymProcedure || !(sym->kind & kSymSystem) || !sym->handler) {
     for (std::uint32_t i = 0; i < count; ++i) value_release(argument_pop());
     if (!sym) raise_error_text(err::kNoSuchSymbol, name);
-    else if (sym->kind < kSymProcedure) raise_error_text(-12488, name);
+    else if (sym->kind < kSymProcedure) raise_error_text(err::kSymbolNotExecutable, name);
     else raise_error(err::kNotImplemented);
     return n->next;
   }
@@ -244,7 +246,7 @@ StatementNode* node_cursor_column() {
   StatementNode* n = current();
   value_release(argument_pop());
   value_release(argument_pop());
-  raise_error_text(-10020, "$cursor");
+  raise_error_text(err::kCursorInactive, "$cursor");
   return n->next;
 }
 
@@ -320,7 +322,7 @@ StatementNode* node_current_connection_statement() {
   StatementNode* n = current();
   clear_sqlcode();
   if (!connection_find(current_session(), nullptr)) {
-    raise_error(-12152);
+    raise_error(err::kNoConnection);
   } else {
     begin_statement(stream_b(n));
     call_opcode(n->opcode);

@@ -5,11 +5,12 @@
 #include "engine/compiler/codestream.h"
 #include "engine/interp/arguments.h"
 #include "engine/interp/interp.h"
+#include "engine/interp/interp_errors.h"
 #include "engine/interp/node_operands.h"
 #include "engine/interp/raise.h"
 #include "engine/session/session.h"
 #include "engine/values/litcalc.h"
-#include "engine/values/util.h"
+#include "engine/values/value_lifetime.h"
 
 namespace brenvox {
 
@@ -105,7 +106,7 @@ ValueRecord* fetch_string_operand(bool allow_empty) {
   }
   if (text->is_null() || (!allow_empty && (counted_length(text->data()) == 0 || text->data()[2] == 0))) {
     value_release(text);
-    raise_error(-12386);
+    raise_error(err::kIllegalNullOrEmpty);
     return nullptr;
   }
   return text;
@@ -115,11 +116,11 @@ std::int32_t fetch_size_operand() {
   std::int32_t n = 0;
   if (!fetch_int_operand(&n)) return 0;
   if (n < 1) {
-    raise_error(-12400);
+    raise_error(err::kTypeNegativeSize);
     return 0;
   }
   if (n >= 1048576) {
-    raise_error(-12399);
+    raise_error(err::kTypeSizeTooLarge);
     return 0;
   }
   return n;
@@ -140,7 +141,7 @@ TypeWord counted(unsigned sc, unsigned per_char) {
   if (n < 0) return type_word_of(sc, 0);
   if (n == 0) return 0;
   if (n >= 32768) {
-    raise_error(-12399);
+    raise_error(err::kTypeSizeTooLarge);
     return 0;
   }
   return type_word_of(sc, per_char * n + 2);
@@ -152,15 +153,15 @@ TypeWord decimal_size(unsigned sc, bool incomplete) {
     skip_token();
     if (current_token_kind() == tok::kValuePlaceholder) {
       if (!fetch_int_operand(&p)) return 0;
-      if (p < 1) return raise_error(-12400), 0;
-      if ((p + 1) / 2 >= 1048576) return raise_error(-12399), 0;
+      if (p < 1) return raise_error(err::kTypeNegativeSize), 0;
+      if ((p + 1) / 2 >= 1048576) return raise_error(err::kTypeSizeTooLarge), 0;
     }
     if (current_token_kind() == tok::kComma) {
       skip_token();
       if (current_token_kind() == tok::kValuePlaceholder) {
         if (!fetch_int_operand(&scale)) return 0;
-        if (scale < 0) return raise_error(-12397), 0;
-        if (scale >= 61 || (p >= 0 && scale >= p)) return raise_error(-12396), 0;
+        if (scale < 0) return raise_error(err::kTypeNegativeScale), 0;
+        if (scale >= 61 || (p >= 0 && scale >= p)) return raise_error(err::kTypeScaleTooLarge), 0;
       }
     }
     if (current_token_kind() == tok::kRBracket) skip_token();
@@ -186,7 +187,7 @@ TypeWord parse_type_keyword(bool allow_incomplete) {
     case 85: {
       const std::int32_t n = bracket_size();
       if (n < 0) return type_word_of(SC_FLOAT, 8);
-      if (n != 4 && n != 8 && n != 10 && n != 12) return raise_error(-12398), 0;
+      if (n != 4 && n != 8 && n != 10 && n != 12) return raise_error(err::kTypeIllegalSize), 0;
       return type_word_of(SC_FLOAT, static_cast<std::uint32_t>(n));
     }
     case 86: return type_word_of(SC_DATE, 4);

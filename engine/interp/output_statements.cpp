@@ -6,12 +6,13 @@
 #include "engine/envstore/env_store.h"
 #include "engine/interp/builtins.h"
 #include "engine/interp/interp.h"
+#include "engine/interp/interp_errors.h"
 #include "engine/interp/operands.h"
 #include "engine/interp/output_stream.h"
 #include "engine/interp/raise.h"
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
-#include "engine/values/util.h"
+#include "engine/values/value_lifetime.h"
 
 namespace brenvox {
 
@@ -69,13 +70,13 @@ std::uintptr_t exec_printf() {
 // Result cursors belong to the SQL layer; without it no cursor has a state.
 std::uintptr_t exec_print_all() {
   skip_token();
-  raise_error_text(-10020, current_token_kind() == tok::kName ? skip_token_payload() : "$cursor");
+  raise_error_text(err::kCursorInactive, current_token_kind() == tok::kName ? skip_token_payload() : "$cursor");
   return 1;
 }
 
 std::uintptr_t exec_print_info() {
   skip_token();
-  raise_error_text(-10020, current_token_kind() == tok::kName ? skip_token_payload() : "$cursor");
+  raise_error_text(err::kCursorInactive, current_token_kind() == tok::kName ? skip_token_payload() : "$cursor");
   return 0;
 }
 
@@ -142,11 +143,11 @@ void exec_parameter_list(Setter setter, Defaults defaults) {
     if (e.number <= 0) continue;
     const int r = setter(s, e.number, e.value);
     if (r == -2) {
-      raise_error(-12420);
+      raise_error(err::kIllegalCompatibility);
       return;
     }
     if (r == -1) {
-      raise_error(-12419);
+      raise_error(err::kControlParameterRange);
       return;
     }
   }
@@ -230,7 +231,7 @@ void error_control_defaults(SessionRecord* s) {
 
 int set_output_conversion(SessionRecord* s, int type, std::int32_t v) {
   if (type < 1 || type > 27) {
-    raise_error(-12393);
+    raise_error(err::kUndefinedOutputType);
     return 1;
   }
   OutputConversion& c = s->conversion[type];
@@ -241,7 +242,7 @@ int set_output_conversion(SessionRecord* s, int type, std::int32_t v) {
   } else if (v >= 1 && v <= 27) {
     c = {2, dal_base_type_words[v], nullptr};
   } else {
-    raise_error(-12393);
+    raise_error(err::kUndefinedOutputType);
   }
   return 1;
 }

@@ -4,11 +4,12 @@
 #include <cstring>
 
 #include "engine/interp/interp.h"
+#include "engine/interp/interp_errors.h"
 #include "engine/interp/packed_decimal.h"
 #include "engine/interp/raise.h"
 #include "engine/session/session.h"
 #include "engine/values/litcalc.h"
-#include "engine/values/util.h"
+#include "engine/values/value_lifetime.h"
 
 namespace brenvox {
 
@@ -71,8 +72,8 @@ int output_value_list(ValueListNode* list, std::uint32_t mark) {
     if (v->storage() == SC_CURSOR) {
       // Cursor states belong to the SQL layer; a value never holds one here.
       value_list_free(list);
-      if (!cp_cursor_output(s)) raise_error(-12479);
-      else raise_error_text(-10020, "On_Stack");
+      if (!cp_cursor_output(s)) raise_error(err::kCursorNotOutput);
+      else raise_error_text(err::kCursorInactive, "On_Stack");
       return 0;
     }
   }
@@ -159,7 +160,7 @@ OutputItem* output_format_item(SessionRecord* s) {
         out = copy ? value_convert(conv.target, copy) : nullptr;
       } else if (conv.mode == 4) {
         value_release(copy);
-        raise_error(-12395);
+        raise_error(err::kNoOutputConversion);
       } else {
         out = copy;
       }

@@ -14,7 +14,7 @@
 #include "engine/session/session_errors.h"
 #include "engine/session/symbols.h"
 #include "engine/values/litcalc.h"
-#include "engine/values/util.h"
+#include "engine/values/value_lifetime.h"
 
 namespace brenvox {
 

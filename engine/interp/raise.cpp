@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/interp/interp.h"
-#include "engine/interp/neighbours.h"
+#include "engine/interp/layer_stand_ins.h"
 #include "engine/session/session.h"
 #include "engine/session/session_errors.h"
 

@@ -1,8 +1,9 @@
 #include "engine/interp/arguments.h"
-#include "engine/interp/frames.h"
 #include "engine/interp/expression_plans.h"
+#include "engine/interp/frames.h"
 #include "engine/interp/interp.h"
-#include "engine/interp/neighbours.h"
+#include "engine/interp/interp_errors.h"
+#include "engine/interp/layer_stand_ins.h"
 #include "engine/interp/output_stream.h"
 #include "engine/interp/raise.h"
 #include "engine/session/session.h"
@@ -137,7 +138,7 @@ int request_stop_or_error() {
     return 1;
   }
   const std::uint16_t line = (s->frames && s->state != kStateIdle) ? g_interp.line : 0;
-  set_error_full(-12394, 0, line, s->error.origin, nullptr, nullptr, nullptr);
+  set_error_full(err::kServerInOutputConversion, 0, line, s->error.origin, nullptr, nullptr, nullptr);
   if (finish_error(true)) s->error.origin = kOriginClient;
   return 0;
 }

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "engine/apilog/api_log.h"
-#include "engine/compiler/newcomp.h"
+#include "engine/compiler/driver.h"
 #include "engine/localfiles/file_slots.h"
 #include "engine/messages/error_record.h"
 #include "engine/session/symbols.h"

@@ -9,8 +9,8 @@
 
 #include "engine/base/names.h"
 #include "engine/values/symbol_cache.h"
-#include "engine/values/util.h"
 #include "engine/values/value.h"
+#include "engine/values/value_lifetime.h"
 
 namespace brenvox {
 

@@ -7,7 +7,7 @@
 #include "engine/values/conversion.h"
 #include "engine/values/number_ops.h"
 #include "engine/values/runtime_hooks.h"
-#include "engine/values/util.h"
+#include "engine/values/value_lifetime.h"
 
 namespace brenvox {
 

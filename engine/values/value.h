@@ -5,7 +5,7 @@
 // texts) is one small block taken from a per-thread free list, so making and
 // copying one costs no heap allocation in steady state; larger data has a
 // block of its own. Records are handled by pointer; the lifetime functions
-// (copy, free, release, lists) are in engine/values/util.h.
+// (copy, free, release, lists) are in engine/values/value_lifetime.h.
 #pragma once
 
 #include <cstddef>

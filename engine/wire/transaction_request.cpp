@@ -23,15 +23,15 @@ std::size_t build_transaction_request(std::uint8_t opcode, std::uint32_t timeout
   const std::uint8_t* body = nullptr;
   std::size_t n = 0;
   switch (opcode) {
-    case kOpCommit: body = kCommit; n = sizeof kCommit; break;
-    case kOpRollback: body = kRollback; n = sizeof kRollback; break;
-    case kOpBegin: body = kBegin; n = sizeof kBegin; break;
+    case op::kCommit: body = kCommit; n = sizeof kCommit; break;
+    case op::kRollback: body = kRollback; n = sizeof kRollback; break;
+    case op::kBegin: body = kBegin; n = sizeof kBegin; break;
     default: return 0;
   }
   const std::size_t total = kStatementHeaderSize + n;
   std::memset(out, 0, kStatementHeaderSize);
   put_u32(out + kLengthOffset, static_cast<std::uint32_t>(total));
-  if (opcode == kOpBegin) put_u32(out + kTimeoutOffset, timeout_seconds);
+  if (opcode == op::kBegin) put_u32(out + kTimeoutOffset, timeout_seconds);
   out[kKindOffset] = opcode;
   out[kFormOffset] = kFormTokenText;
   std::memcpy(out + kStatementHeaderSize, body, n);

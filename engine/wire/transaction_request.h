@@ -6,9 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/wire/opcodes.h"
+
 namespace brenvox {
 
-constexpr std::uint8_t kOpCommit = 86, kOpRollback = 87, kOpBegin = 88;
 constexpr std::size_t kStatementHeaderSize = 48;
 constexpr std::size_t kInlineRequestSize = 80;
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "engine/compiler/driver.h"
 #include "engine/compiler/keywords.h"
-#include "engine/compiler/newcomp.h"
 
 namespace {
 

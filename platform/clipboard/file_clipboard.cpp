@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/os/whole_files.h"
+
 namespace brenvox {
 
 namespace {
@@ -16,18 +18,6 @@ std::string folder_of(const std::string& path) {
   auto slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(std::size_t(n));
-  }
-  return true;
 }
 
 // A folder of this user only; made when missing.
@@ -45,13 +35,7 @@ std::optional<std::string> FileClipboard::get_text() {
   int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::string text;
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    text.append(buffer, std::size_t(n));
-  }
+  os::read_all(fd, text);  // a read error keeps what was read
   ::close(fd);
   return text;
 }
@@ -63,7 +47,7 @@ bool FileClipboard::set_text(std::string_view text) {
   std::string temp = folder_of(path_) + "/.clipboard-XXXXXX";
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // mode 0600
   if (fd < 0) return false;
-  bool ok = write_all(fd, text);
+  bool ok = os::write_all(fd, text);
   ok = (::close(fd) == 0) && ok;
   if (ok && ::rename(temp.c_str(), path_.c_str()) == 0) return true;
   ::unlink(temp.c_str());

@@ -1,26 +1,15 @@
 #include "platform/pdf/file_output.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
 
+#include "platform/os/whole_files.h"
+
 namespace brenvox::pdf {
 namespace {
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
 
 mode_t default_file_mode() {
   mode_t mask = ::umask(0);
@@ -36,7 +25,7 @@ bool replace_file_contents(const std::string& target, std::string_view bytes) {
   name.push_back('\0');
   int fd = ::mkstemp(name.data());
   if (fd < 0) return false;
-  bool ok = ::fchmod(fd, default_file_mode()) == 0 && write_all(fd, bytes) && ::fsync(fd) == 0;
+  bool ok = ::fchmod(fd, default_file_mode()) == 0 && os::write_all(fd, bytes) && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   ok = ok && std::rename(name.data(), target.c_str()) == 0;
   if (!ok) ::unlink(name.data());

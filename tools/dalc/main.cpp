@@ -8,9 +8,9 @@
 #include <iterator>
 #include <string>
 
+#include "engine/compiler/driver.h"
 #include "engine/compiler/dump.h"
 #include "engine/compiler/keywords.h"
-#include "engine/compiler/newcomp.h"
 
 namespace {
 

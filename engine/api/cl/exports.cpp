@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "engine/api/cl/busy_flag.h"
+#include "engine/api/cl/cl_calls.h"
 #include "engine/api/cl/engine_attach.h"
-#include "engine/api/cl/workers.h"
 #include "engine/include/brenvox/cl.h"
 #include "engine/session/session.h"
 

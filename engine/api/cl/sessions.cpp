@@ -17,7 +17,7 @@
 #include "engine/interp/dispatch.h"
 #include "engine/interp/frames.h"
 #include "engine/interp/interp.h"
-#include "engine/interp/neighbours.h"
+#include "engine/interp/layer_stand_ins.h"
 #include "engine/interp/output_statements.h"
 #include "engine/interp/output_stream.h"
 #include "engine/localfiles/script_file.h"
@@ -35,7 +35,6 @@ namespace {
 constexpr std::int16_t kFirstTableSize = 20;
 constexpr std::int16_t kTableGrowth = 4;
 constexpr std::uint32_t kStartupBudgetMs = 120000;
-constexpr ErrorCode kErrScriptMissing = -12160;
 
 void copy_text(char* dst, std::size_t size, const char* src) {
   if (!src) src = "";

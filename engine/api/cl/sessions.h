@@ -4,16 +4,13 @@
 
 #include <cstdint>
 
-#include "engine/values/value_errors.h"
+#include "engine/api/cl/api_errors.h"
 
 namespace brenvox {
 
 struct SessionRecord;
 struct ProgramFrame;
 
-constexpr ErrorCode kErrInvalidSession = -12898;
-constexpr ErrorCode kErrSessionRange = -12897;
-constexpr ErrorCode kErrNoProgram = -12217;
 
 // A new session for the caller; 0 with its slot, or an error and its origin.
 ErrorCode session_create(std::int16_t* slot, const char* user, const char* password, const char* connect,

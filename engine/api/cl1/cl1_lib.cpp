@@ -4,8 +4,8 @@
 #include <cstddef>
 
 #include "engine/api/cl/busy_flag.h"
+#include "engine/api/cl/cl_calls.h"
 #include "engine/api/cl/engine_attach.h"
-#include "engine/api/cl/workers.h"
 
 using namespace brenvox;
 

@@ -3,8 +3,8 @@
 #include "brenvox/xdb.h"
 
 #include "engine/api/cl/busy_flag.h"
+#include "engine/api/cl/cl_calls.h"
 #include "engine/api/cl/engine_attach.h"
-#include "engine/api/cl/workers.h"
 #include "engine/api/xdb/pascal_text.h"
 #include "engine/api/xdb/type_codes.h"
 #include "engine/session/session.h"

@@ -8,8 +8,8 @@
 #include "engine/base/tests/file_fixture.h"
 #include "engine/values/format_params.h"
 #include "engine/values/litcalc.h"
-#include "engine/values/util.h"
 #include "engine/values/value.h"
+#include "engine/values/value_lifetime.h"
 
 namespace brenvox {
 namespace {

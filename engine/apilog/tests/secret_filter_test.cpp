@@ -6,8 +6,8 @@
 #include "engine/apilog/api_log.h"
 #include "engine/apilog/secret_filter.h"
 #include "engine/base/tests/file_fixture.h"
-#include "engine/values/util.h"
 #include "engine/values/value.h"
+#include "engine/values/value_lifetime.h"
 
 namespace brenvox {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/values/util.h"
 #include "engine/values/value.h"
+#include "engine/values/value_lifetime.h"
 
 namespace brenvox {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/compiler/newcomp.h"
+#include "engine/compiler/driver.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +60,8 @@ std::string compile(const std::string& text, TestSession& session, int* rc = nul
 
 TEST(CompilerDriver, EmptyTextIsOneEndNode) {
   TestSession s;
-  EXPECT_EQ(compile("", s), "#0 L1 5\n");
-  EXPECT_EQ(compile(std::vector<std::pair<ValueRecord*, std::string>>{}, s), "#0 L0 5\n");
+  EXPECT_EQ(compile("", s), "#0 L1 5(end)\n");
+  EXPECT_EQ(compile(std::vector<std::pair<ValueRecord*, std::string>>{}, s), "#0 L0 5(end)\n");
   EXPECT_TRUE(s.errors.empty());
 }
 
@@ -122,10 +122,10 @@ TEST(CompilerDriver, CursorStatusFragment) {
   CompileFrame frame;
   frame.text = chain({{nullptr, "print 1;"}});
   EXPECT_EQ(compile_fragment(s, frame, "c"), 0);
-  EXPECT_EQ(dump_program(frame.first), "#0 L1 8/58 [INTO name(c) end]\n#1 L1 5\n");
+  EXPECT_EQ(dump_program(frame.first), "#0 L1 8(apart-statement)/58(cursor-status-into) [INTO name(c) end]\n#1 L1 5(end)\n");
   program_free(frame);
   EXPECT_EQ(compile_fragment(s, frame, ""), 0);
-  EXPECT_EQ(dump_program(frame.first), "#0 L1 8/58 [end]\n#1 L1 5\n");
+  EXPECT_EQ(dump_program(frame.first), "#0 L1 8(apart-statement)/58(cursor-status-into) [end]\n#1 L1 5(end)\n");
   program_free(frame);
   // Text submitted meanwhile stays for the next program.
   ASSERT_NE(frame.text, nullptr);

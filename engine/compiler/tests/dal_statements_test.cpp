@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "engine/compiler/driver.h"
 #include "engine/compiler/dump.h"
-#include "engine/compiler/newcomp.h"
 
 namespace brenvox {
 namespace {
@@ -83,7 +83,7 @@ TEST(DalStatements, SetAndPlainAssignmentAreTheSame) {
 TEST(DalStatements, CallWithAndWithoutParenthesesIsTheSame) {
   TestSession s;
   const std::string plain = compile("p;", s);
-  EXPECT_EQ(plain, "#0 L1 11 call p args 0\n#1 L1 0/71 [end]\n#2 L1 5\n");
+  EXPECT_EQ(plain, "#0 L1 11(call) call p args 0\n#1 L1 0(statement)/71(returning) [end]\n#2 L1 5(end)\n");
   EXPECT_EQ(compile("p();", s), plain);
   EXPECT_EQ(compile("CALL p;", s), plain);
   EXPECT_EQ(s.first.code, 0);
@@ -92,10 +92,10 @@ TEST(DalStatements, CallWithAndWithoutParenthesesIsTheSame) {
 TEST(DalStatements, RemoteRecordsAssignmentAndCallWithoutNodes) {
   TestSession s;
   EXPECT_EQ(compile("REMOTE x = 1;", s),
-            "#0 L1 10 INTEGER 1\n#1 L1 22/0 [line(1) name(x) '=' ph ';' end]\n#2 L1 5\n");
+            "#0 L1 10(literal) INTEGER 1\n#1 L1 22(remote)/0 [line(1) name(x) '=' ph ';' end]\n#2 L1 5(end)\n");
   EXPECT_EQ(compile("REMOTE p(2) RETURNING LOCAL x;", s),
-            "#0 L1 10 INTEGER 2\n"
-            "#1 L1 22/0 [line(1) name(p) '(' ph ')' RETURNING LOCAL name(x) ';' end]\n#2 L1 5\n");
+            "#0 L1 10(literal) INTEGER 2\n"
+            "#1 L1 22(remote)/0 [line(1) name(p) '(' ph ')' RETURNING LOCAL name(x) ';' end]\n#2 L1 5(end)\n");
   EXPECT_EQ(s.first.code, 0);
 }
 

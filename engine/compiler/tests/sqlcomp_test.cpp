@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/compiler/driver.h"
 #include "engine/compiler/dump.h"
 #include "engine/compiler/literal.h"
-#include "engine/compiler/newcomp.h"
 #include "engine/compiler/nodes.h"
 
 namespace brenvox {
@@ -93,10 +93,10 @@ TEST(StatementText, EachCreateHasItsOwn) {
 TEST(SelectOptions, ExtractWaitAfterEverySelectWhenTheSessionAsks) {
   constexpr std::uint32_t kExtractAll = 1u << 30;
   EXPECT_EQ(compile({{nullptr, "select a from t;"}}),
-            "#0 L1 24/57 attr 65535,1 [line(1) SELECT column(a) FROM object(t) end]\n#1 L1 5\n");
+            "#0 L1 24(sql)/57(select) attr 65535,1 [line(1) SELECT column(a) FROM object(t) end]\n#1 L1 5(end)\n");
   EXPECT_EQ(compile({{nullptr, "select a from t into c;"}}, kExtractAll),
-            "#0 L1 24/57 attr 12,1 [line(1) SELECT column(a) FROM object(t) INTO name(c) end]\n"
-            "#1 L1 8/64 [INTO name(c) end]\n#2 L1 5\n");
+            "#0 L1 24(sql)/57(select) attr 12,1 [line(1) SELECT column(a) FROM object(t) INTO name(c) end]\n"
+            "#1 L1 8(apart-statement)/64(cursor-status) [INTO name(c) end]\n#2 L1 5(end)\n");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "engine/base/wellknown_files.h"
 #include "engine/localfiles/buffered_file.h"
 #include "engine/localfiles/file_errors.h"
-#include "engine/values/util.h"
+#include "engine/values/value_lifetime.h"
 
 namespace brenvox {
 namespace {

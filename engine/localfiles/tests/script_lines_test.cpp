@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/base/tests/file_fixture.h"
-#include "engine/compiler/newcomp.h"
+#include "engine/compiler/driver.h"
 #include "engine/localfiles/script_file.h"
 
 namespace brenvox {

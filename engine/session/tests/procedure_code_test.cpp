@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/compiler/newcomp.h"
+#include "engine/compiler/driver.h"
 
 namespace brenvox {
 namespace {

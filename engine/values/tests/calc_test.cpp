@@ -9,7 +9,7 @@
 #include "engine/values/format_params.h"
 #include "engine/values/litcalc.h"
 #include "engine/values/runtime_hooks.h"
-#include "engine/values/util.h"
+#include "engine/values/value_lifetime.h"
 
 namespace brenvox {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/values/runtime_hooks.h"
-#include "engine/values/util.h"
+#include "engine/values/value_lifetime.h"
 
 namespace brenvox {
 namespace {

@@ -25,10 +25,10 @@ std::vector<std::uint8_t> expected(std::uint8_t length, std::uint8_t kind,
 }
 
 TEST(TransactionRequest, FixedBodiesAndHeaders) {
-  EXPECT_EQ(request(kOpCommit, 30), expected(51, 86, 0, {120, 48, 1}));
-  EXPECT_EQ(request(kOpRollback, 30), expected(51, 87, 0, {132, 48, 1}));
+  EXPECT_EQ(request(op::kCommit, 30), expected(51, 86, 0, {120, 48, 1}));
+  EXPECT_EQ(request(op::kRollback, 30), expected(51, 87, 0, {132, 48, 1}));
   // Only BEGIN carries the connection's time-out.
-  EXPECT_EQ(request(kOpBegin, 0x01020304), expected(52, 88, 0x01020304, {4, 8, 48, 1}));
+  EXPECT_EQ(request(op::kBegin, 0x01020304), expected(52, 88, 0x01020304, {4, 8, 48, 1}));
   EXPECT_TRUE(request(90, 0).empty());
 }
 

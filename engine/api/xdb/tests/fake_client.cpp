@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "engine/api/cl/busy_flag.h"
+#include "engine/api/cl/cl_calls.h"
 #include "engine/api/cl/engine_attach.h"
-#include "engine/api/cl/workers.h"
 #include "engine/session/session.h"
 
 namespace brenvox {

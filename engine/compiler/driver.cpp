@@ -1,4 +1,5 @@
-#include "engine/compiler/newcomp.h"
+#include "engine/compiler/driver.h"
+#include "engine/wire/opcodes.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -86,41 +87,11 @@ void free_jump_stack(JumpList*& stack) {
   }
 }
 
-// Releases what a node that was never linked would own.
-void drop_node(std::uint8_t kind, std::uintptr_t a, std::uintptr_t b) {
-  StatementNode n{};
-  n.kind = kind;
-  n.a = a;
-  n.b = b;
-  node_free_operands(n);
-}
-
-StatementNode* scratch() {
-  st().dummy = StatementNode{};
-  return &st().dummy;
-}
-
-StatementNode* emit_raw(std::uint8_t kind, std::uint8_t opcode, std::uintptr_t a,
-                        std::uintptr_t b, bool even_in_record_mode) {
-  StatementNode* n = st().tail;
-  if ((record_mode() && !even_in_record_mode) || n == nullptr) {
-    drop_node(kind, a, b);
-    return scratch();
-  }
-  n->kind = kind;
-  n->opcode = opcode;
-  n->a = a;
-  n->b = b;
-  node_list_extend();
-  return n;
-}
-
 void reset_state() {
   CompileState& s = st();
   s = CompileState{};
 }
 
-constexpr std::uint8_t kOpCommit = 86, kOpRollback = 87, kOpBegin = 88;
 
 void unsupported_statement() { compile_syntax_error(err::kIncorrectSyntax); }
 
@@ -333,86 +304,6 @@ void gen_name(const char* text) {
   compile_accept();
 }
 
-// ---- emitter ----
-
-void node_list_extend() {
-  CompileState& s = st();
-  if (s.tail == nullptr) return;
-  if (s.first_error != 0) {
-    s.tail = nullptr;
-    return;
-  }
-  StatementNode* fresh = node_new(s.current != nullptr ? current_token().line : 0);
-  if (fresh == nullptr) {
-    s.tail = nullptr;
-    compile_out_of_memory();
-    return;
-  }
-  s.tail->next = fresh;
-  s.tail = fresh;
-}
-
-StatementNode* emit_node_expr(std::uint8_t kind, std::uintptr_t attributes, std::uint8_t opcode) {
-  if (record_mode() || st().tail == nullptr) return scratch();
-  std::uint8_t* stream = compile_take_stream();
-  return emit_raw(kind, opcode, attributes, as_operand(stream), false);
-}
-
-StatementNode* emit_jump(StatementNode* target) {
-  return emit_raw(node::kJump, 0, as_operand(target), 0, false);
-}
-
-StatementNode* emit_node_value(std::uint8_t opcode, void* block) {
-  return emit_raw(node::kLoopHead, opcode, as_operand(block), 0, false);
-}
-
-StatementNode* emit_node_name(const char* name, std::uintptr_t b) {
-  if (record_mode() || st().tail == nullptr) return scratch();
-  char* copy = name_copy(name);
-  if (copy == nullptr) return scratch();
-  return emit_raw(node::kCall, 0, as_operand(copy), b, false);
-}
-
-StatementNode* emit_node_text(std::uint8_t kind, const char* text) {
-  if (text == nullptr || record_mode() || st().tail == nullptr) return scratch();
-  char* copy = name_copy(text);
-  if (copy == nullptr) return scratch();
-  return emit_raw(kind, 0, as_operand(copy), 0, false);
-}
-
-StatementNode* emit_node(std::uint8_t kind) { return emit_raw(kind, 0, 0, 0, false); }
-
-StatementNode* emit_node_name_expr(std::uint8_t opcode, const char* name) {
-  if (record_mode() || st().tail == nullptr) return scratch();
-  CodeStreamBuffer b;
-  bool ok = true;
-  if (name != nullptr && name[0] != '\0')
-    ok = codestream_append_kind(b, tok::kInto) && codestream_append_text(b, name);
-  std::uint8_t* stream = ok ? codestream_detach(b) : nullptr;
-  if (stream == nullptr) {
-    codestream_free(b);
-    compile_out_of_memory();
-    return scratch();
-  }
-  return emit_node_stream(opcode, stream);
-}
-
-StatementNode* emit_node_owned(std::uint8_t kind, std::uintptr_t a, std::uintptr_t b) {
-  return emit_raw(kind, 0, a, b, false);
-}
-
-StatementNode* emit_node_ptr(std::uint8_t kind, std::uintptr_t a, std::uintptr_t b) {
-  return emit_raw(kind, 0, a, b, true);
-}
-
-StatementNode* emit_node_stream(std::uint8_t opcode, std::uint8_t* stream) {
-  return emit_raw(node::kApartStatement, opcode, 0, as_operand(stream), false);
-}
-
-StatementNode* emit_node_return(std::uint16_t count) {
-  return emit_raw(node::kReturn, 0, count, 0, false);
-}
-
 // ---- labels and jump lists ----
 
 Label* compile_label(const char* name) {
@@ -571,7 +462,7 @@ void compile_statement() {
   if (t.kind == tok::kSecondary) {
     switch (t.sub) {
       case sec::kError: return compile_error_statement();
-      case sec::kVarduneCtl: return compile_control_statement(79);
+      case sec::kVarduneCtl: return compile_control_statement(op::kControlParameters);
       case sec::kRemote: return compile_remote();
       case sec::kGlobal: return compile_declare();
       case sec::kLocal: return compile_assignment();
@@ -582,7 +473,7 @@ void compile_statement() {
       case sec::kRevoke: return compile_revoke();
       case sec::kRename: return compile_rename();
       case sec::kAlter: return ddl_alter_statement();
-      case sec::kBegin: return compile_transaction(kOpBegin);
+      case sec::kBegin: return compile_transaction(op::kBegin);
       case sec::kServer: return sql_server_statement(true);
       case sec::kTrans: return sql_server_statement(false);
       case sec::kComment: return compile_comment();
@@ -602,8 +493,8 @@ void compile_statement() {
     case tok::kPrintAll: return compile_printall();
     case tok::kPrintInfo: return compile_printinfo();
     case tok::kPrintRow: return compile_printrow();
-    case tok::kPrintCtl: return compile_control_statement(78);
-    case tok::kErrorCtl: return compile_control_statement(77);
+    case tok::kPrintCtl: return compile_control_statement(op::kPrintCtl);
+    case tok::kErrorCtl: return compile_control_statement(op::kErrorCtl);
     case tok::kDeclare: return compile_declare();
     case tok::kOpen: return compile_open();
     case tok::kClose: return compile_close();
@@ -611,8 +502,8 @@ void compile_statement() {
     case tok::kDescribe: return compile_describe();
     case tok::kFetch: return compile_fetch();
     case tok::kDeselect: return compile_deselect();
-    case tok::kCommit: return compile_transaction(kOpCommit);
-    case tok::kRollback: return compile_transaction(kOpRollback);
+    case tok::kCommit: return compile_transaction(op::kCommit);
+    case tok::kRollback: return compile_transaction(op::kRollback);
     case tok::kSelect: return sql_select_statement();
     case tok::kInsert: return sql_insert_statement();
     case tok::kUpdate: return sql_update_statement();

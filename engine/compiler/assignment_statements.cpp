@@ -1,15 +1,12 @@
 // Assignment, SET and UNDECLARE.
 #include "engine/compiler/compile_errors.h"
 #include "engine/compiler/dal_statements.h"
+#include "engine/compiler/driver.h"
 #include "engine/compiler/expr.h"
 #include "engine/compiler/keywords.h"
-#include "engine/compiler/newcomp.h"
+#include "engine/wire/opcodes.h"
 
 namespace brenvox {
-
-namespace {
-constexpr std::uint8_t kOpUndeclare = 69, kOpAssign = 70, kOpSetVariable = 44;
-}  // namespace
 
 void compile_assignment() {
   compile_stream_restart();
@@ -35,7 +32,7 @@ void compile_assignment() {
     }
   }
   compile_expect(tok::kSemicolon);
-  emit_node_expr(node::kStatement, 0, kOpAssign);
+  emit_node_expr(node::kStatement, 0, op::kAssign);
 }
 
 void compile_set() {
@@ -53,14 +50,14 @@ void compile_set() {
   compile_expect(tok::kAssign);
   compile_condition();
   compile_expect(tok::kSemicolon);
-  emit_node_expr(node::kSql, 0, kOpSetVariable);
+  emit_node_expr(node::kSql, 0, op::kSetVariable);
 }
 
 void compile_undeclare() {
   compile_expect(tok::kUndeclare);
   compile_comma_list([&] { compile_name(tok::kName); });
   compile_expect(tok::kSemicolon);
-  emit_node_expr(node::kStatement, 0, kOpUndeclare);
+  emit_node_expr(node::kStatement, 0, op::kUndeclare);
 }
 
 }  // namespace brenvox

@@ -1,4 +1,4 @@
-#include "engine/interp/neighbours.h"
+#include "engine/interp/layer_stand_ins.h"
 
 #include "engine/interp/raise.h"
 

@@ -1,13 +1,14 @@
-#include "engine/api/cl/workers.h"
+#include "engine/api/cl/cl_calls.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "engine/api/cl/api_errors.h"
 #include "engine/api/cl/sessions.h"
 #include "engine/interp/frames.h"
 #include "engine/interp/interp.h"
-#include "engine/interp/neighbours.h"
+#include "engine/interp/layer_stand_ins.h"
 #include "engine/interp/output_stream.h"
 #include "engine/messages/message_text.h"
 #include "engine/session/session.h"
@@ -146,7 +147,7 @@ std::int16_t cl_send_item(std::int32_t handle, std::uint16_t type, std::uint16_t
     return 0;
   }
   if (type != 0) {
-    record(s, 0, kOriginClient, -12216);
+    record(s, 0, kOriginClient, err::kItemNotInputType);
     return -1;
   }
   // Type 0 names the program.
@@ -243,7 +244,7 @@ std::int16_t cl_get_item(std::int32_t handle, std::int16_t wait, std::uint16_t* 
   const bool is_long = item->dal_type == DAL_LONGCHAR || item->dal_type == DAL_LONGBIN;
   if (reported > kMaxReport) {
     if (!is_long) {
-      record(s, 0, kOriginClient, -12215);
+      record(s, 0, kOriginClient, kErrItemTooLong);
       session_reset(s);
       return -1;
     }
@@ -262,7 +263,7 @@ std::int16_t cl_unget_item(std::int32_t handle) {
     s->api.item_consumed = 0;
     return 0;
   }
-  record(s, 0, kOriginClient, -12220);
+  record(s, 0, kOriginClient, kErrUngetNotAfterGet);
   return -1;
 }
 

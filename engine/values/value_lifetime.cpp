@@ -1,4 +1,4 @@
-#include "engine/values/util.h"
+#include "engine/values/value_lifetime.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,8 +1,9 @@
 // The DAL compiler driver: one-pass recursive descent from submitted text to
 // a list of statement nodes. This header holds the entry point and the shared
 // machinery that every statement compiler uses: the token window, recording
-// into code streams, compile contexts, record mode, the emitter, the
-// first-error rule, labels, BREAK/CONTINUE jump lists and the name parsers.
+// into code streams, compile contexts, record mode, the first-error rule,
+// labels, BREAK/CONTINUE jump lists and the name parsers; the emitter that
+// builds the node list is in emitter.h, included here for them.
 //
 // The compile state is process-wide and not re-entrant: one compilation at a
 // time, under the engine's busy flag.
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "engine/compiler/codestream.h"
+#include "engine/compiler/emitter.h"
 #include "engine/compiler/keywords.h"
 #include "engine/compiler/lexunit.h"
 #include "engine/compiler/nodes.h"
@@ -173,23 +175,6 @@ void compile_comma_list(Item item) {
 void gen_keyword(std::uint8_t sub);
 void gen_token(std::uint8_t kind);
 void gen_name(const char* text);
-
-// Emitter: each fills the tail and appends a fresh one; in record mode or
-// after the first error the owned operands are freed and a scratch node is
-// returned.
-StatementNode* emit_node_expr(std::uint8_t kind, std::uintptr_t attributes, std::uint8_t opcode);
-StatementNode* emit_jump(StatementNode* target);
-StatementNode* emit_node_value(std::uint8_t opcode, void* block);
-StatementNode* emit_node_name(const char* name, std::uintptr_t b);
-StatementNode* emit_node_text(std::uint8_t kind, const char* text);
-StatementNode* emit_node(std::uint8_t kind);
-StatementNode* emit_node_name_expr(std::uint8_t opcode, const char* name);
-// A node of that kind owning its operands as the kind says (not in record mode).
-StatementNode* emit_node_owned(std::uint8_t kind, std::uintptr_t a, std::uintptr_t b);
-StatementNode* emit_node_ptr(std::uint8_t kind, std::uintptr_t a, std::uintptr_t b);
-StatementNode* emit_node_stream(std::uint8_t opcode, std::uint8_t* stream);
-StatementNode* emit_node_return(std::uint16_t count);
-void node_list_extend();
 
 // Labels of the procedure being compiled, else of the program.
 Label* compile_label(const char* name);
