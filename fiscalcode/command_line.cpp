@@ -27,7 +27,8 @@ bool CommandLineCode(std::string_view command_line, TableFiles& files, Clipboard
   std::string given_name = UCase(Field(command_line, ',', 2));
   std::string_view date_text = Field(command_line, ',', 3);
   std::string sex = UCase(Field(command_line, ',', 4));
-  std::string place = UCase(Field(command_line, ',', 5));
+  // Spelled as the table spells names, so that FORLÌ finds FORLI'.
+  std::string place = TableSpelling(Field(command_line, ',', 5));
   if (place == "SAN REMO") place = "SANREMO";
   std::string display = UCase(Field(command_line, ',', 6));
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "fiscalcode/ansi_text.h"
+
 namespace brenvox::nerbal {
 
 namespace {
@@ -37,7 +39,8 @@ std::string letter_code(std::string_view text, bool given_name) {
   char fourth = 0;
   int nc = 0;
   int nv = 0;
-  for (char c : text) {
+  // È counts as E, Æ as A and E: an accented letter is the letter it marks.
+  for (char c : PlainCapitals(text)) {
     if (c < 'A' || c > 'Z') continue;  // blanks, apostrophes, hyphens, dots, digits
     if (is_vowel(c)) {
       if (nv < 3) vowels[nv] = c;

@@ -14,8 +14,9 @@ namespace brenvox::nerbal {
 
 std::string RemoveSpaces(std::string_view text);
 
-// 0 to 3 letters from the consonants and vowels of the text; a given name
-// with four or more consonants takes the first, third and fourth.
+// 0 to 3 letters from the consonants and vowels of the text, an accented
+// letter counting as its plain letter; a given name with four or more
+// consonants takes the first, third and fourth.
 std::string SurnameCode(std::string_view surname);
 std::string NameCode(std::string_view given_name);
 

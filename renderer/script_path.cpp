@@ -5,6 +5,8 @@
 namespace brenvox::stampa {
 namespace {
 
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 std::optional<std::string> checked(std::string path) {
   if (path.size() > kMaxPathLength) return std::nullopt;
   std::replace(path.begin(), path.end(), '\\', '/');
@@ -13,16 +15,17 @@ std::optional<std::string> checked(std::string path) {
 
 }  // namespace
 
+std::string_view without_trailing_space(std::string_view text) {
+  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 std::optional<std::string> script_path(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return checked(std::string(text));
+  return checked(std::string(without_trailing_space(text)));
 }
 
 std::optional<std::string> output_path(std::string_view command_line) {
-  while (!command_line.empty() && (command_line.back() == ' ' ||
-                                   (command_line.back() >= 9 && command_line.back() <= 13)))
-    command_line.remove_suffix(1);
-  return checked(std::string(command_line) + ".pdf");
+  return checked(std::string(without_trailing_space(command_line)) + ".pdf");
 }
 
 }  // namespace brenvox::stampa

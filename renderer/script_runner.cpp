@@ -1,15 +1,11 @@
 #include "renderer/script_runner.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
 
-#include "platform/os/whole_files.h"
+#include "platform/os/regular_file.h"
 #include "platform/pdf/text_box.h"
 #include "renderer/script_line.h"
 #include "renderer/script_path.h"
@@ -34,20 +30,15 @@ void ScriptRunner::run_script(std::string_view path_text) {
     messages_("script name too long, skipped");
     return;
   }
-  int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat st {};
-  std::string text;
-  bool readable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && os::read_all(fd, text);
-  ::close(fd);
-  if (!readable) return;
-  const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+  auto file = os::read_regular_file(*path);
+  if (!file) return;
+  const std::pair<std::uint64_t, std::uint64_t> id{file->device, file->inode};
   if (std::find(running_.begin(), running_.end(), id) != running_.end()) {
     messages_("script " + *path + " includes itself, include skipped");
     return;
   }
   running_.push_back(id);
-  LineReader lines(text);
+  LineReader lines(file->bytes);
   std::string_view line;
   while (lines.next(line)) run_line(line);
   running_.pop_back();

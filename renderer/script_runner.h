@@ -2,8 +2,8 @@
 // Runs print scripts into a PDF document. The drawing state (page counter,
 // current page, font, gray, path) belongs to the document and is shared by a
 // script and every file it includes.
+#include <cstdint>
 #include <string_view>
-#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -16,7 +16,8 @@ class ScriptRunner {
   ScriptRunner(pdf::Document& doc, pdf::MessageSink messages = pdf::write_to_stderr)
       : doc_(doc), messages_(std::move(messages)) {}
 
-  // Reads and runs one script file; a file that cannot be opened draws
+  // Reads and runs one script file; a file that cannot be opened, or that is
+  // no regular file (a FIFO would make the read wait for ever), draws
   // nothing. A file that is already being run (it includes itself, directly
   // or through others) is skipped, so includes cannot recurse without end.
   void run_script(std::string_view path);
@@ -28,7 +29,7 @@ class ScriptRunner {
   pdf::Document& doc_;
   pdf::MessageSink messages_;
   int page_counter_ = 0;
-  std::vector<std::pair<dev_t, ino_t>> running_;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> running_;  // device, inode
 };
 
 }  // namespace brenvox::stampa

@@ -22,12 +22,20 @@ void put_banner(ApiLogRecord* log, const DateTimeRecord& t, const char* what) {
   apilog_put_char(log, '\n');
 }
 
+// The log is opened without following a link: a link planted where the log
+// goes must not send what the caller sent into another file.
+bool writable_without_link(const char* path) {
+  OsFile file = kNoFile;
+  if (os_file_open_no_link(&file, path) != 0) return false;
+  os_file_close(file);
+  return true;
+}
+
 // A named file is created when missing (as a private file: a log holds what
 // the caller sent); one that exists must be writable.
 bool prepare_named_file(const char* name) {
   SysError error = os_file_create_private(name);
-  if (error == os::kAlreadyExists || error == os::kFileExists)
-    error = os_file_check_writable(name);
+  if (error == os::kAlreadyExists || error == os::kFileExists) return writable_without_link(name);
   return error == 0;
 }
 
@@ -59,6 +67,10 @@ int apilog_open(ApiLog& log, std::uint32_t session_number, const char* name) {
     }
     log->located_path = directory + file;
     log->path = log->located_path;
+    if (!writable_without_link(log->path.c_str())) {
+      log.reset();
+      return 0;
+    }
   }
   if (!apilog_reopen(log.get())) return 1;
   put_banner(log.get(), *library_start_time, "LIBRARY STARTED");
@@ -75,17 +87,10 @@ void apilog_release(ApiLog& log) {
 bool apilog_reopen(ApiLogRecord* log) {
   log->fill = 0;
   OsFile file = kNoFile;
-  if (log->named) {
-    SysError error = os_file_open(&file, log->path.c_str());
-    if (error == os::kFileNotFound && os_file_create_private(log->path.c_str()) == 0)
-      error = os_file_open(&file, log->path.c_str());
-    if (error != 0) return false;
-  } else {
-    int mode = kOpenReadWrite;
-    if (locate_file(&file, kFileApiLog, log->session_number, kSearchBoth, nullptr, nullptr, nullptr,
-                    nullptr, &mode, nullptr) != 0)
-      return false;
-  }
+  SysError error = os_file_open_no_link(&file, log->path.c_str());
+  if (error == os::kFileNotFound && os_file_create_private(log->path.c_str()) == 0)
+    error = os_file_open_no_link(&file, log->path.c_str());
+  if (error != 0) return false;
   if (os_file_seek_end(file) != 0) {
     os_file_close(file);
     return false;
@@ -142,26 +147,36 @@ void apilog_put_string(ApiLogRecord* log, const char* text) {
   for (; *text != '\0'; ++text) apilog_put_char(log, *text);
 }
 
+void apilog_put_submitted(ApiLogRecord* log, const std::string& text) {
+  for (char c : text) {
+    if (c == '\n') apilog_put_char(log, '\r');
+    apilog_put_char(log, c == '\0' ? ' ' : c);
+  }
+}
+
 void apilog_write(ApiLogRecord* log, const char* text, std::int32_t length, bool end_line) {
   if (log == nullptr) return;
   std::size_t count = text == nullptr ? 0 : length < 0 ? std::strlen(text) : std::size_t(length);
   std::string logged;
   logged.reserve(count);
   for (std::size_t i = 0; i < count; ++i) log->secrets.feed(text[i], &logged);
-  log->secrets.end_text(&logged);
   if (!apilog_reopen(log)) return;
-  for (char c : logged) {
-    if (c == '\n') apilog_put_char(log, '\r');
-    apilog_put_char(log, c == '\0' ? ' ' : c);
-  }
+  apilog_put_submitted(log, logged);
   if (end_line) apilog_put_char(log, '\n');
   apilog_flush(log, true);
 }
 
-void apilog_exec(ApiLogRecord* log) {
+void apilog_end_program(ApiLogRecord* log) {
   if (log == nullptr) return;
-  log->secrets.reset();  // the next program is read afresh
-  if (!apilog_reopen(log)) return;
+  std::string held;
+  log->secrets.finish(&held);
+  if (held.empty() || !apilog_reopen(log)) return;
+  apilog_put_submitted(log, held);
+  apilog_flush(log, true);
+}
+
+void apilog_exec(ApiLogRecord* log) {
+  if (log == nullptr || !apilog_reopen(log)) return;
   apilog_put_string(log, "/* CLExec */");
   apilog_put_char(log, '\n');
   apilog_put_string(log, "go");

@@ -4,8 +4,8 @@
 // comment and a "go" line, every CLGetErr as a comment with the codes. The
 // file is opened for each write and closed after it, so it can be read while
 // the session runs. Logging never makes an API call fail: a write that cannot
-// reach the file is dropped. Password literals are never written (see
-// secret_filter.h).
+// reach the file is dropped. Passwords are never written (see
+// secret_filter.h), and the file is never reached through a symbolic link.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +49,9 @@ void apilog_release(ApiLog& log);
 
 // Submitted text (length < 0: up to the zero byte); end_line adds a line end.
 void apilog_write(ApiLogRecord* log, const char* text, std::int32_t length, bool end_line);
+// The program being submitted is complete: text the password filter held
+// back is written, and the next program is read afresh.
+void apilog_end_program(ApiLogRecord* log);
 // A submitted value, as the literal that stands in its place.
 void apilog_item(ApiLogRecord* log, const ValueRecord* value);
 
@@ -63,6 +66,8 @@ void apilog_put_char(ApiLogRecord* log, char c);
 void apilog_put_text_char(ApiLogRecord* log, char c);
 void apilog_put_hex(ApiLogRecord* log, std::uint8_t byte);
 void apilog_put_string(ApiLogRecord* log, const char* text);
+// Submitted text, its line ends written as CR LF and zero bytes as blanks.
+void apilog_put_submitted(ApiLogRecord* log, const std::string& text);
 // Writes the buffer out and, with close, closes the file.
 void apilog_flush(ApiLogRecord* log, bool close);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "engine/apilog/api_log.h"
 #include "engine/values/calc_state.h"
@@ -20,9 +21,12 @@ void put_comment(ApiLogRecord* log, const char* format, long number) {
   apilog_put_string(log, text);
 }
 
+// A text value may become a program through EXECUTE: a password in it is
+// hidden as it would be in submitted text.
 void put_quoted(ApiLogRecord* log, const std::uint8_t* chars, std::uint32_t count) {
+  const std::string shown = hide_secrets(std::string(reinterpret_cast<const char*>(chars), count));
   apilog_put_char(log, '"');
-  for (std::uint32_t i = 0; i < count; ++i) apilog_put_text_char(log, static_cast<char>(chars[i]));
+  for (char c : shown) apilog_put_text_char(log, c);
   apilog_put_char(log, '"');
 }
 
@@ -75,15 +79,19 @@ void put_as_text(ApiLogRecord* log, const ValueRecord* value) {
 
 void apilog_item(ApiLogRecord* log, const ValueRecord* value) {
   if (log == nullptr || value == nullptr) return;
-  bool hide = log->secrets.hide_item();
+  std::string held;
+  const SecretFilter::ItemShown shown = log->secrets.item(&held);
   if (!apilog_reopen(log)) return;
+  apilog_put_submitted(log, held);
   unsigned storage = value->storage();
   const std::uint8_t* data = value->data();
-  if (storage == SC_NONE || (storage >= 17 && storage <= 30)) {
+  if (shown == SecretFilter::ItemShown::dropped) {
+    // The password operand's placeholder stands for this value too.
+  } else if (storage == SC_NONE || (storage >= 17 && storage <= 30)) {
     put_comment(log, "/* ITEM TYPE: %ld?! */", storage);
   } else if (value->is_null()) {
     put_comment(log, "$NULL /* TYPE: %ld. */", storage);
-  } else if (hide) {
+  } else if (shown == SecretFilter::ItemShown::hidden) {
     apilog_put_string(log, kHiddenSecret);
   } else if (storage == SC_CHAR) {
     put_quoted(log, data, value->length());

@@ -10,69 +10,91 @@ bool is_word_char(char c) {
          u == '#' || u == '$' || u >= 0x80;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 bool is_blank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 bool is_quote(char c) { return c == '\'' || c == '"'; }
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// Where a statement's clause ends, outside brackets.
+bool ends_operand(char c) { return c == ';' || c == ','; }
+
 }  // namespace
+
+SecretFilter::SecretFilter() = default;
+SecretFilter::~SecretFilter() = default;
 
 void SecretFilter::end_word() {
   in_word_ = false;
-  if (word_ == "PASSWORD") password_seen_ = true;
+  if (word_ == "PASSWORD") mode_ = Mode::operand_ahead;
   word_.clear();
 }
 
+// The inner text's characters go back into the string with its quote doubled.
+void SecretFilter::inner_to(const std::string& inner, std::string* out) const {
+  for (char ch : inner) {
+    if (ch == quote_) *out += ch;
+    *out += ch;
+  }
+}
+
+void SecretFilter::end_string(std::string* out) {
+  std::string inner;
+  inner_->finish(&inner);
+  inner_to(inner, out);
+  *out += quote_;
+  mode_ = Mode::text;
+  previous_ = 0;
+}
+
 void SecretFilter::feed(char c, std::string* out) {
+  std::string inner;
   switch (mode_) {
     case Mode::string:
-      *out += c;
-      if (c == quote_) mode_ = Mode::text;  // a doubled quote simply opens the string again
-      return;
-    case Mode::hidden:
-      if (c == quote_) mode_ = Mode::hidden_quote;
-      return;
-    case Mode::hidden_quote:
       if (c == quote_) {
-        mode_ = Mode::hidden;
+        mode_ = Mode::string_quote;  // held until the next character tells
         return;
       }
-      mode_ = Mode::text;
-      break;
-    case Mode::hidden_number:
-      if (is_word_char(c) || c == '.') return;
-      mode_ = Mode::text;
-      break;
-    case Mode::held_x:
-      if (is_quote(c)) {
-        *out += kHiddenSecret;
-        quote_ = c;
-        mode_ = Mode::hidden;
-        password_seen_ = false;
+      inner_->feed(c, &inner);
+      inner_to(inner, out);
+      return;
+    case Mode::string_quote:
+      if (c == quote_) {
+        inner_->feed(c, &inner);
+        inner_to(inner, out);
+        mode_ = Mode::string;
         return;
       }
-      end_text(out);
-      break;
+      end_string(out);
+      text_char(c, out);
+      return;
+    case Mode::operand_ahead:
+    case Mode::operand:
+      operand_char(c, out);
+      return;
     case Mode::text:
-      break;
+      text_char(c, out);
+      return;
   }
-  text_char(c, out);
+}
+
+// Inside a comment only the nesting changes; a consumed "*" or "/" cannot
+// start the next marker.
+void SecretFilter::comment_char(char c) {
+  if (previous_ == '/' && c == '*') {
+    ++comment_depth_;
+    c = 0;
+  } else if (previous_ == '*' && c == '/') {
+    --comment_depth_;
+    c = 0;
+  }
+  previous_ = c;
 }
 
 void SecretFilter::text_char(char c, std::string* out) {
   if (comment_depth_ > 0) {
     *out += c;
-    if (previous_ == '/' && c == '*') {
-      ++comment_depth_;
-      c = 0;
-    } else if (previous_ == '*' && c == '/') {
-      --comment_depth_;
-      c = 0;
-    }
-    previous_ = c;
+    comment_char(c);
     return;
   }
   if (in_word_) {
@@ -83,71 +105,113 @@ void SecretFilter::text_char(char c, std::string* out) {
       return;
     }
     end_word();
-  }
-  if (previous_ == '/') {
-    if (c == '*') {
-      comment_depth_ = 1;
-      *out += c;
-      previous_ = 0;
+    if (mode_ == Mode::operand_ahead) {
+      operand_char(c, out);
       return;
     }
-    password_seen_ = false;  // the "/" was an operator
+  }
+  if (previous_ == '/' && c == '*') {
+    comment_depth_ = 1;
+    *out += c;
+    previous_ = 0;
+    return;
   }
   previous_ = c;
-  if (is_blank(c) || c == '/') {
-    *out += c;
-    return;
-  }
+  *out += c;
   if (is_quote(c)) {
     quote_ = c;
-    if (password_seen_) {
-      *out += kHiddenSecret;
-      mode_ = Mode::hidden;
-    } else {
-      *out += c;
-      mode_ = Mode::string;
-    }
-    password_seen_ = false;
-    return;
-  }
-  if (password_seen_ && is_digit(c)) {
-    *out += kHiddenSecret;
-    mode_ = Mode::hidden_number;
-    password_seen_ = false;
-    return;
-  }
-  if (password_seen_ && (c == 'x' || c == 'X')) {
-    held_ = c;
-    mode_ = Mode::held_x;
-    return;
-  }
-  password_seen_ = false;
-  *out += c;
-  if (is_word_char(c)) {
+    mode_ = Mode::string;
+    inner_ = std::make_unique<SecretFilter>();
+  } else if (is_word_char(c)) {
     in_word_ = true;
     word_ = upper(c);
   }
 }
 
-void SecretFilter::end_text(std::string* out) {
-  if (mode_ != Mode::held_x) return;
-  // Not x'..': the "x" begins an ordinary word.
-  mode_ = Mode::text;
-  password_seen_ = false;
-  *out += held_;
-  in_word_ = true;
-  word_.assign(1, 'X');
-  previous_ = held_;
+void SecretFilter::operand_char(char c, std::string* out) {
+  if (mode_ == Mode::operand_ahead) {
+    if (is_blank(c)) {
+      *out += c;
+      return;
+    }
+    mode_ = Mode::text;
+    if (ends_operand(c) || c == ')') {  // PASSWORD without an operand
+      text_char(c, out);
+      return;
+    }
+    *out += kHiddenSecret;
+    mode_ = Mode::operand;
+    bracket_depth_ = 0;
+    operand_quote_ = 0;
+    previous_ = 0;
+  }
+  if (operand_quote_ != 0) {
+    if (c == operand_quote_) operand_quote_ = 0;  // a doubled quote opens it again
+    return;
+  }
+  if (comment_depth_ > 0) {
+    comment_char(c);
+    return;
+  }
+  const char before = previous_;
+  previous_ = c;
+  if (before == '/' && c == '*') {
+    comment_depth_ = 1;
+    previous_ = 0;
+  } else if (is_quote(c)) {
+    operand_quote_ = c;
+  } else if (c == '(' || c == '[') {
+    ++bracket_depth_;
+  } else if ((c == ')' || c == ']') && bracket_depth_ > 0) {
+    --bracket_depth_;
+  } else if (bracket_depth_ == 0 && (ends_operand(c) || c == ')')) {
+    mode_ = Mode::text;
+    previous_ = 0;
+    text_char(c, out);
+  }
 }
 
-bool SecretFilter::hide_item() {
-  if (mode_ == Mode::hidden_quote || mode_ == Mode::hidden_number) mode_ = Mode::text;
-  if (in_word_) end_word();
-  if (previous_ == '/') password_seen_ = false;
-  bool hide = password_seen_ && mode_ == Mode::text && comment_depth_ == 0;
-  password_seen_ = false;
+SecretFilter::ItemShown SecretFilter::item(std::string* out) {
+  if (mode_ == Mode::string_quote) end_string(out);
+  if (mode_ == Mode::text && in_word_) end_word();
+  ItemShown shown = ItemShown::shown;
+  if (mode_ == Mode::operand_ahead) {
+    mode_ = Mode::operand;
+    bracket_depth_ = 0;
+    operand_quote_ = 0;
+    shown = ItemShown::hidden;
+  } else if (mode_ == Mode::operand) {
+    shown = ItemShown::dropped;
+  }
   previous_ = 0;
-  return hide;
+  return shown;
+}
+
+void SecretFilter::finish(std::string* out) {
+  if (mode_ == Mode::string_quote) {
+    end_string(out);
+  } else if (mode_ == Mode::string) {
+    std::string inner;
+    inner_->finish(&inner);
+    inner_to(inner, out);
+  }
+  mode_ = Mode::text;
+  quote_ = 0;
+  previous_ = 0;
+  comment_depth_ = 0;
+  bracket_depth_ = 0;
+  operand_quote_ = 0;
+  in_word_ = false;
+  word_.clear();
+  inner_.reset();
+}
+
+std::string hide_secrets(const std::string& text) {
+  SecretFilter filter;
+  std::string out;
+  for (char c : text) filter.feed(c, &out);
+  filter.finish(&out);
+  return out;
 }
 
 }  // namespace brenvox

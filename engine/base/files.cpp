@@ -56,6 +56,11 @@ SysError os_file_open(OsFile* handle, const char* path) {
   return open_as(handle, path, os::Access::read_write);
 }
 
+SysError os_file_open_no_link(OsFile* handle, const char* path) {
+  return exists_as_183(os::open_file(path, os::Access::read_write, os::Disposition::open_existing,
+                                     os::kSharedFileMode, handle, os::Links::refuse));
+}
+
 SysError os_file_create(const char* path) { return create_new(path, os::kSharedFileMode); }
 
 SysError os_file_create_private(const char* path) { return create_new(path, os::kPrivateFileMode); }
@@ -149,6 +154,10 @@ SysError os_file_rename(const char* from, const char* to) {
 
 SysError os_make_dir(const char* path) { return exists_as_183(os::make_dir(path)); }
 
+SysError os_make_private_dir(const char* path) {
+  return exists_as_183(os::make_dir(path, os::kPrivateDirMode));
+}
+
 SysError os_remove_dir(const char* path) { return os::remove_dir(path); }
 
 SysError os_current_dir(char* buffer, std::size_t size) {
@@ -174,6 +183,11 @@ int os_file_attributes(const char* path) {
     default:
       return 1;
   }
+}
+
+bool os_path_is_folder(const char* path) {
+  os::PathInfo info;
+  return os::path_info(path, &info) == os::kOk && info.is_directory;
 }
 
 SysError os_file_check_writable(const char* path) {

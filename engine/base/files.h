@@ -19,6 +19,9 @@ constexpr OsFile kNoFile = os::kNoHandle;
 // reader next to a writer, gets 32 (sharing violation).
 SysError os_file_open_read(OsFile* handle, const char* path);
 SysError os_file_open(OsFile* handle, const char* path);  // 19 when write access is denied
+// As os_file_open, but a symbolic link as the file itself is refused with 5:
+// for files that a link planted beside them must not redirect.
+SysError os_file_open_no_link(OsFile* handle, const char* path);
 // Creates a new empty file and closes it; an existing file answers 183.
 SysError os_file_create(const char* path);
 // The same for the engine's own files (stores, logs, temporary files),
@@ -45,6 +48,8 @@ SysError os_file_lock(OsFile handle, int mode);
 SysError os_file_delete(const char* path);
 SysError os_file_rename(const char* from, const char* to);  // never replaces: 183
 SysError os_make_dir(const char* path);                     // 183 when it exists
+// The same for the engine's own folders, which only their owner may enter.
+SysError os_make_private_dir(const char* path);
 SysError os_remove_dir(const char* path);                   // only an empty folder
 
 // The current folder and the Windows directory (the engine's per-machine
@@ -55,6 +60,8 @@ SysError os_windows_dir(char* buffer, std::size_t size);
 // 1 when the path exists, 0 when it does not (errors 2, 3, 20 and 123);
 // any other failure counts as existing.
 int os_file_attributes(const char* path);
+// True when the path names an existing folder.
+bool os_path_is_folder(const char* path);
 // 0 for a folder or a file that opens for reading and writing, else the error.
 SysError os_file_check_writable(const char* path);
 // 1 when the path can only be read. A path ending in a separator is a folder,

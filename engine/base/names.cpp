@@ -11,10 +11,11 @@ constexpr auto build_upper_map() {
   struct Map { unsigned char m[256]; } map{};
   for (int i = 0; i < 256; ++i) map.m[i] = static_cast<unsigned char>(i);
   for (int c = 'a'; c <= 'z'; ++c) map.m[c] = static_cast<unsigned char>(c - 'a' + 'A');
-  // Accented lower-case letters and their capitals in the lexer's 8-bit set.
-  constexpr unsigned char pairs[][2] = {
-      {0x88, 0xCB}, {0x8A, 0x80}, {0x8B, 0xCC}, {0x8C, 0x81}, {0x8E, 0x83}, {0x96, 0x84},
-      {0x9A, 0x85}, {0x9B, 0xCD}, {0x9F, 0x86}, {0xBE, 0xAE}, {0xBF, 0xAF}};
+  // Windows-1252, the system's text encoding: à..þ sit 32 above À..Þ (÷ is
+  // no letter); four more pairs lie apart.
+  for (int c = 0xE0; c <= 0xFE; ++c)
+    if (c != 0xF7) map.m[c] = static_cast<unsigned char>(c - 0x20);
+  constexpr unsigned char pairs[][2] = {{0x9A, 0x8A}, {0x9C, 0x8C}, {0x9E, 0x8E}, {0xFF, 0x9F}};
   for (const auto& p : pairs) map.m[p[0]] = p[1];
   return map;
 }

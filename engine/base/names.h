@@ -13,8 +13,9 @@ namespace brenvox {
 constexpr std::size_t kNameMax = 31;         // characters of a name
 constexpr std::size_t kNameBuffer = kNameMax + 1;
 
-// a-z to A-Z and the eleven accented letter pairs of the lexer's character
-// set; every other byte maps to itself.
+// The Windows-1252 upper-case map: a-z to A-Z, à..þ to À..Þ (except ÷),
+// š to Š, œ to Œ, ž to Ž and ÿ to Ÿ; every other byte maps to itself. The
+// engine and the dataserver order and compare names through it alone.
 extern const unsigned char upper_map[256];
 
 inline unsigned char upper_byte(unsigned char c) { return upper_map[c]; }

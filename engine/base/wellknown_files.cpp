@@ -57,9 +57,11 @@ void split_path(const std::string& path, std::string* folder, std::string* name)
   *name = path.substr(leaf);
 }
 
+// The engine's folders hold its stores, logs and scripts: only their owner
+// may enter them, whatever the umask.
 SysError ensure_folder(const std::string& folder) {
   if (folder.empty() || os_file_attributes(folder.c_str())) return 0;
-  SysError error = os_make_dir(folder.c_str());
+  SysError error = os_make_private_dir(folder.c_str());
   return error == os::kAlreadyExists ? 0 : error;
 }
 

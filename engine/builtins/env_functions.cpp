@@ -14,7 +14,10 @@ namespace {
 
 enum class Store { local, global, named };
 
+// No name (empty or NULL) and the local store's own name mean the local
+// store.
 Store store_of(const std::string& name) {
+  if (name.empty()) return Store::local;
   if (*env_name() != '\0' && compare_nocase(name.c_str(), env_name()) == 0) return Store::local;
   if (*genv_name() != '\0' && compare_nocase(name.c_str(), genv_name()) == 0) return Store::global;
   return Store::named;
@@ -31,13 +34,22 @@ ErrorWord with_named_store(const std::string& name, Access access) {
   return result;
 }
 
+// The store name argument; a NULL of any type reads as no name.
+int store_name_arg(ValueListNode* node, std::string* out) {
+  if (node && node->value && node->value->is_null()) {
+    out->clear();
+    return 1;
+  }
+  return builtin_name_arg(node, out);
+}
+
 }  // namespace
 
 ValueRecord* builtin_getenv(ValueListNode* list) {
   ArgList args(list);
   std::string name;
   std::int16_t item = 0;
-  if (!args.expect(2, 2) || !builtin_name_arg(args.at(0), &name) || !builtin_smint_arg(args.at(1), &item))
+  if (!args.expect(2, 2) || !store_name_arg(args.at(0), &name) || !builtin_smint_arg(args.at(1), &item))
     return nullptr;
   char buf[kEnvTextMax + 1] = {};
   ErrorWord result;
@@ -62,7 +74,7 @@ ValueRecord* builtin_putenv(ValueListNode* list) {
   ArgList args(list);
   std::string name, text;
   std::int16_t item = 0;
-  if (!args.expect(3, 3) || !builtin_name_arg(args.at(0), &name) ||
+  if (!args.expect(3, 3) || !store_name_arg(args.at(0), &name) ||
       !builtin_smint_arg(args.at(1), &item) || !builtin_name_arg(args.at(2), &text))
     return nullptr;
   ErrorWord result;

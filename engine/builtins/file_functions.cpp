@@ -74,6 +74,10 @@ ValueRecord* open_file(ValueListNode* list, bool read_only) {
   auto file = std::make_unique<BufferedFile>();
   std::size_t leaf = static_cast<std::size_t>(path_file_name(path.c_str()) - path.c_str());
   std::string folder = path.substr(0, leaf);
+  if (leaf == path.size()) {  // a folder's path names no file
+    raise_packed(make_error_word(err::kFileNotFound, os::kFileNotFound), path.c_str());
+    return nullptr;
+  }
   if (!file_open(kFileByPath, folder.c_str(), path.c_str() + leaf, file.get(), read_only, false))
     return nullptr;
   slots.slot[slot] = std::move(file);

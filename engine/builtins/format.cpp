@@ -1,7 +1,9 @@
 #include "engine/builtins/format.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "engine/base/names.h"
 #include "engine/values/litcalc.h"
@@ -72,6 +74,8 @@ void fit(const Spec& spec, std::string* piece) {
   if (spec.precision > 0 && static_cast<std::size_t>(spec.precision) < field && spec.conversion != 'f' &&
       spec.conversion != 'p')
     field = static_cast<std::size_t>(spec.precision);
+  // The result is a counted text: a wider field could never be held.
+  field = std::min(field, kMaxCountedText);
   if (field < c) {
     piece->resize(field);
   } else if (field > c) {
@@ -119,17 +123,22 @@ ValueRecord* builtin_format(ValueListNode* list) {
   const std::string f(reinterpret_cast<const char*>(bytes), length);
   Args args(all.first()->next);
   std::string result;
+  // The result is a counted text: what goes beyond it is never kept.
+  auto put = [&result](std::string_view text) {
+    result.append(text.substr(0, kMaxCountedText - std::min(result.size(), kMaxCountedText)));
+  };
   std::size_t i = 0;
   while (i < f.size()) {
     char c = f[i];
     if (c != '\\' && c != '%') {
-      result += c;
+      put(std::string_view(&f[i], 1));
       ++i;
       continue;
     }
     if (c == '\\') {
       if (i + 1 >= f.size()) break;
-      result += escaped(f[i + 1]);
+      const char e = escaped(f[i + 1]);
+      put(std::string_view(&e, 1));
       i += 2;
       continue;
     }
@@ -171,7 +180,7 @@ ValueRecord* builtin_format(ValueListNode* list) {
         ValueRecord* v = args.take();
         ValueRecord* hex = v != nullptr ? value_to_hex_text(spec.conversion == 'X', spec.width, v) : nullptr;
         value_release(v);
-        if (hex != nullptr) result.append(reinterpret_cast<const char*>(hex->data() + 2), counted_length(hex->data()));
+        if (hex != nullptr) put({reinterpret_cast<const char*>(hex->data() + 2), counted_length(hex->data())});
         value_release(hex);
         break;
       }
@@ -182,11 +191,11 @@ ValueRecord* builtin_format(ValueListNode* list) {
         if (v == nullptr || !text_form(spec, v, &piece)) break;
         fit(spec, &piece);
         apply_case(spec, &piece);
-        result += piece;
+        put(piece);
         break;
       }
       default:
-        result.append(f, begin, i - begin);
+        put(std::string_view(f).substr(begin, i - begin));
         break;
     }
   }

@@ -108,6 +108,8 @@ ValueRecord* builtin_substr(ValueListNode* list) {
   } else {
     available = L - start;
   }
+  // A range that begins before the text may still reach past its end.
+  available = std::min(available, L - start);
   count = std::max<std::int64_t>(0, std::min(count, available));
   const char* from = reinterpret_cast<const char*>(count > 0 ? s + start : s);
   return value_new_string(binary ? SC_VARBINARY : SC_VARCHAR, from, count);

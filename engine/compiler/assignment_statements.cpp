@@ -5,6 +5,7 @@
 #include "engine/compiler/expr.h"
 #include "engine/compiler/keywords.h"
 #include "engine/wire/opcodes.h"
+#include "engine/compiler/sqlcomp.h"
 
 namespace brenvox {
 
@@ -36,10 +37,14 @@ void compile_assignment() {
 }
 
 void compile_set() {
-  // SET name (...) is a dataserver procedure call, compiled with the SQL
-  // statements; here only SET VARIABLE and the assignment. SET is not part
-  // of an assignment's stream, so that SET x = 1; equals x = 1;, line
-  // marker included.
+  // SET name (...) is a dataserver procedure call and keeps SET in its
+  // text. Otherwise SET is not part of the statement's stream, so that
+  // SET x = 1; equals x = 1;, line marker included.
+  if (compile_peek2_is(tok::kLParen) && token_can_be_name(compile_state().lookahead1->kind)) {
+    compile_accept();
+    sql_server_call();
+    return;
+  }
   if (!compile_peek_is(tok::kSecondary, sec::kVariable)) {
     compile_advance();
     return compile_assignment();

@@ -4,11 +4,12 @@
 #include <iterator>
 
 #include "engine/compiler/literal.h"
+#include "engine/memory/memory.h"
 
 namespace brenvox {
 
 StatementNode* node_new(std::uint16_t line) {
-  auto* n = static_cast<StatementNode*>(std::calloc(1, sizeof(StatementNode)));
+  auto* n = static_cast<StatementNode*>(engine_calloc(1, sizeof(StatementNode)));
   if (n != nullptr) n->line = line;
   return n;
 }
@@ -45,7 +46,7 @@ void node_free_operands(StatementNode& n) {
         break;
   }
   first->a = first->b = 0;
-  std::free(first->plan);
+  engine_free(first->plan);
   first->plan = nullptr;
 }
 
@@ -53,7 +54,7 @@ void node_list_free(StatementNode* first) {
   while (first != nullptr) {
     StatementNode* next = first->next;
     node_free_operands(*first);
-    std::free(first);
+    engine_free(first);
     first = next;
   }
 }

@@ -35,7 +35,7 @@ struct StatementNode {
   const char* assign_name;  // inside the node's code stream
   // Run time only: how the interpreter runs this node and the expression
   // nodes after it in one step (see engine/interp/expression_plans.h);
-  // one malloc block, freed with the node.
+  // one engine block, freed with the node.
   ExpressionPlan* plan;
 };
 // A larger node leaves glibc's fast bins: compiling slows by a quarter.

@@ -26,8 +26,12 @@ std::optional<std::int64_t> timestamp_clock_seconds(const DateTimeRecord& ts, Er
 std::optional<DateTimeRecord> timestamp_from_clock_seconds(std::int64_t seconds, ErrorCode& code) {
   code = 0;
   const auto tm = clock_local_fields(seconds);
-  if (!tm || tm->tm_year + 1900 < 0 || tm->tm_year + 1900 > 65535) {
+  if (!tm) {
     code = err::kInvalidDateTimeLiteral;
+    return std::nullopt;
+  }
+  if (!year_in_calendar(std::int64_t{tm->tm_year} + 1900)) {
+    code = err::kDateTimeOutOfRange;
     return std::nullopt;
   }
   DateTimeRecord r;
@@ -41,6 +45,11 @@ std::optional<DateTimeRecord> timestamp_from_clock_seconds(std::int64_t seconds,
 }
 
 DateTimeRecord date_add_days(const DateTimeRecord& date, std::int64_t n) {
+  // A year beyond the calendar would wrap in storage and in the text form.
+  if (!year_in_calendar(civil_from_jdn(date_to_jdn(date) + n).year)) {
+    set_last_conversion_code(err::kDateTimeOutOfRange);
+    return date;
+  }
   clear_last_conversion_code();
   DateTimeRecord r = date;
   date_plus_days(r, n);

@@ -11,12 +11,14 @@
 namespace brenvox {
 
 // Seconds of a timestamp's local time since the epoch, and back; -12137 for
-// years before 1900 or moments the C library cannot represent, -10002 when
-// the seconds have no local time.
+// years before 1900 or after the calendar's last year, or moments the C
+// library cannot represent, -10002 when the seconds have no local time.
 std::optional<std::int64_t> timestamp_clock_seconds(const DateTimeRecord& ts, ErrorCode& code);
 std::optional<DateTimeRecord> timestamp_from_clock_seconds(std::int64_t seconds,
                                                           ErrorCode& code);
 
+// -12137 and the date unchanged when the result's year lies outside the
+// calendar (kFirstYear to kLastYear).
 DateTimeRecord date_add_days(const DateTimeRecord& date, std::int64_t n);
 // JDN of d1 - JDN of d2; -12128 when either JDN is 0.
 std::int64_t date_diff_days(const DateTimeRecord& d1, const DateTimeRecord& d2);

@@ -15,6 +15,12 @@ constexpr std::int64_t kDayNumberOffset = 1721425;
 std::int64_t date_to_jdn(int year, int month, int day);
 inline std::int64_t date_to_jdn(const DateTimeRecord& r) { return date_to_jdn(r.year, r.month, r.day); }
 
+// The years that dates and timestamps can show: their text forms write the
+// year in four digits.
+constexpr std::int64_t kFirstYear = 0;
+constexpr std::int64_t kLastYear = 9999;
+inline bool year_in_calendar(std::int64_t year) { return year >= kFirstYear && year <= kLastYear; }
+
 struct CivilDate {
   std::int64_t year;
   int month;

@@ -33,6 +33,7 @@ struct EnvironmentRecord {
 namespace {
 
 constexpr const char* kGlobalStoreName = "global.env";
+constexpr const char* kLocalStoreName = "client.env";
 constexpr std::size_t kNumberBuffer = 22;
 
 EnvironmentRecord* new_record(EnvAllocFn alloc, EnvReleaseFn release) {
@@ -54,9 +55,21 @@ int read_folder_item(int item, char* buf, std::size_t size) {
 
 void fallback(char* buf, std::size_t size) { env_format_text(kEnvFallbackText, "", buf, size); }
 
-// Opens or creates the store file so that the record knows where it lives;
-// the file itself is closed again.
-ErrorWord open_store_file(EnvironmentRecord* rec, const char* name, int create_mode) {
+// The file name of the store whose access failed last: the texts of the
+// store's own codes name it, whichever store it was.
+std::string& failed_store_name() {
+  static std::string name;
+  return name;
+}
+
+ErrorWord failed_at(const EnvironmentRecord* rec, const char* requested, ErrorWord err) {
+  if (error_code_of(err) >= 0) return err;
+  if (!rec->where.name.empty()) failed_store_name() = rec->where.name;
+  else failed_store_name() = requested != nullptr ? requested : kLocalStoreName;
+  return err;
+}
+
+ErrorWord find_or_create_store_file(EnvironmentRecord* rec, const char* name, int create_mode) {
   rec->held = false;
   rec->image.modified = false;
   rec->image.read_only = false;
@@ -75,13 +88,19 @@ ErrorWord open_store_file(EnvironmentRecord* rec, const char* name, int create_m
   return err ? err : make_error_word(env_error::kCreated, 0);
 }
 
+// Opens or creates the store file so that the record knows where it lives;
+// the file itself is closed again.
+ErrorWord open_store_file(EnvironmentRecord* rec, const char* name, int create_mode) {
+  return failed_at(rec, name, find_or_create_store_file(rec, name, create_mode));
+}
+
 ErrorWord enter(EnvironmentRecord* rec) {
   if (!rec) return make_error_word(env_error::kNotOpen, 0);
   if (rec->held) return 0;
-  if (ErrorWord err = rec->file.open(rec->where)) return err;
+  if (ErrorWord err = rec->file.open(rec->where)) return failed_at(rec, nullptr, err);
   if (ErrorWord err = rec->image.load(rec->file)) {
     rec->file.close();
-    return err;
+    return failed_at(rec, nullptr, err);
   }
   return 0;
 }
@@ -91,7 +110,7 @@ ErrorWord leave(EnvironmentRecord* rec) {
   if (rec->held) return 0;
   ErrorWord err = rec->image.modified ? rec->image.flush(rec->file) : 0;
   rec->file.close();
-  return err;
+  return failed_at(rec, nullptr, err);
 }
 
 ErrorWord record_get_text(EnvironmentRecord* rec, std::int16_t item, char* buf, std::size_t size) {
@@ -139,6 +158,7 @@ EnvStores& env_stores() {
 }
 
 void env_stores_reset() {
+  failed_store_name().clear();
   env_close();
   close_record(env_stores().global);
 }
@@ -192,7 +212,10 @@ const char* env_name() { return record_name(env_stores().local); }
 ErrorWord env_get_text(std::int16_t item, char* buf, std::size_t size) {
   if (const char* text = env_builtin_text(item)) {
     EnvironmentRecord* rec = env_stores().local;
-    env_format_text(text, rec ? rec->where.name.c_str() : "<Unknown>", buf, size);
+    const char* store = !failed_store_name().empty() ? failed_store_name().c_str()
+                        : rec                        ? rec->where.name.c_str()
+                                                     : "<Unknown>";
+    env_format_text(text, store, buf, size);
     return 0;
   }
   return record_get_text(env_stores().local, item, buf, size);

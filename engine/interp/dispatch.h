@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "engine/compiler/nodes.h"
 #include "engine/interp/interp.h"
 #include "engine/wire/opcodes.h"
 
@@ -12,6 +13,14 @@ namespace brenvox {
 // step code, or a DBMS connection to pass the statement to.
 using OpcodeHandler = std::uintptr_t (*)();
 extern OpcodeHandler g_opcodes[op::kCount];
+
+// Node kinds that compute an operand of the statement node after them:
+// literal, variable, name, unary and binary operator. Only they see borrowed
+// values on the argument stack (see arguments.h).
+constexpr std::uint32_t kOperandKinds = 1u << node::kLiteral | 1u << node::kVariable |
+                                        1u << node::kNameOrColumn | 1u << node::kUnary |
+                                        1u << node::kBinary;
+constexpr bool is_operand_kind(std::uint8_t kind) { return kOperandKinds >> kind & 1; }
 
 // Fills both tables; calling it again writes the same values.
 void init_dispatch_tables();

@@ -9,6 +9,12 @@ namespace brenvox {
 
 struct ValueRecord;
 
+// Each EXECUTE compiles its program into a frame on top of the one that runs
+// it; a program that executes itself would pile frames up without end. One
+// more than this many nested programs ends with -12600 "Call stack overflow",
+// as deep procedure calls do.
+constexpr std::uint32_t kMaxNestedPrograms = 1000;
+
 // Compiles the script file name (in folder when one is given) into a new
 // frame on top of the current session's frame stack. Consumes both values.
 // 1 with the compiled frame on top, or 0 after a raised error (no frame

@@ -1,12 +1,12 @@
 // Making and running expression plans (see expression_plans.h).
 #include "engine/interp/expression_plans.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "engine/base/names.h"
 #include "engine/interp/arguments.h"
 #include "engine/interp/interp.h"
+#include "engine/memory/memory.h"
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
 #include "engine/values/calc_state.h"
@@ -282,7 +282,7 @@ bool operator_step(OperatorWord op, PlanStep* out) {
 
 ExpressionPlan* new_plan(Taker taker, unsigned step_count) {
   const std::size_t size = sizeof(ExpressionPlan) + step_count * sizeof(PlanStep);
-  auto* p = static_cast<ExpressionPlan*>(std::calloc(1, size));
+  auto* p = static_cast<ExpressionPlan*>(engine_calloc(1, size));
   if (p) {
     p->taker = taker;
     p->step_count = static_cast<std::uint8_t>(step_count);

@@ -177,7 +177,7 @@ ErrorCode submit_append_item(SessionRecord* s, ProgramFrame* f, TypeWord type, s
   ValueRecord* v = nullptr;
   if (!data) {
     if (sc == SC_CURSOR || sc == SC_GENERIC || sc == 0) return err::kSubmittedBinaryType;
-    v = value_new_null(type_with_length(type, 0));
+    v = value_new_null(type);
   } else {
     switch (sc) {
       case SC_UNICODE:

@@ -1,24 +1,20 @@
 #include "engine/interp/layer_stand_ins.h"
 
 #include "engine/interp/raise.h"
+#include "engine/net/connection_manager.h"
 
 namespace brenvox {
 
-DbmsConnection* dbms_connect(SessionRecord*, const char*, const char*, const char*, ErrorCode* error,
-                             std::int16_t* origin) {
-  *error = err::kNotImplemented;
-  *origin = 2;
-  return nullptr;
-}
-void dbms_connections_close_all() {}
-DbmsConnection* connection_find(SessionRecord*, const char*) { return nullptr; }
 void rollback_open_transactions() {}
 void deselect_pending_releases(int) {}
 void request_discard_all() {}
 void reply_wait_poll(DbmsConnection*, int) {}
 void reply_dispatch(int) {}
 void conn_send_break_for_request(SessionRecord*) {}
-std::int16_t cl_idle_poll(int) { return 0; }
+std::int16_t cl_idle_poll(int) {
+  net::cl_idle_poll(false);
+  return 0;
+}
 
 void global_cursors_release() {}
 void xcl_cursor_expire() {}

@@ -1,12 +1,13 @@
-// The services of the SQL layer and of the dataserver connections that the
-// sessions and the interpreter call. Neither layer exists yet in this
-// build: the calls below fail cleanly (an SQL statement raises -10114
-// "Function not implemented", a connection cannot be made or found, a poll
-// finds nothing, a release has nothing to release).
+// The services of the SQL layer and of the request exchange that the
+// sessions and the interpreter call, beside the DBMS connections of the net
+// layer. Neither exists yet in this build: the calls below fail cleanly (an
+// SQL statement raises -10114 "Function not implemented", a release has
+// nothing to release).
 #pragma once
 
 #include <cstdint>
 
+#include "engine/net/dbms_connections.h"
 #include "engine/values/value_errors.h"
 
 namespace brenvox {
@@ -14,11 +15,7 @@ namespace brenvox {
 struct SessionRecord;
 struct DbmsConnection;
 
-// Connections.
-DbmsConnection* dbms_connect(SessionRecord* s, const char* password, const char* host,
-                             const char* connect, ErrorCode* error, std::int16_t* origin);
-void dbms_connections_close_all();
-DbmsConnection* connection_find(SessionRecord* s, const char* name);
+// Requests and replies on connections.
 void rollback_open_transactions();
 void deselect_pending_releases(int n);
 void request_discard_all();

@@ -9,6 +9,7 @@
 #include "engine/interp/node_operands.h"
 #include "engine/interp/raise.h"
 #include "engine/session/session.h"
+#include "engine/session/symbols.h"
 #include "engine/values/litcalc.h"
 #include "engine/values/value_lifetime.h"
 
@@ -85,6 +86,27 @@ int value_to_int_release(ValueRecord* v, std::int32_t* out) {
   *out = c->is_null() ? 0 : static_cast<std::int32_t>(value_get_integer(c));
   value_release(c);
   return 1;
+}
+
+int int_variable_value(const char* name, std::int32_t* out) {
+  *out = 0;
+  SymbolRecord* sym = symbol_find(false, name);
+  if (!sym) {
+    raise_error_text(err::kNoSuchSymbol, name);
+    return 0;
+  }
+  if (sym->kind & (kSymCursor | kSymRoutineKinds)) {
+    raise_error_text(err::kSymbolNotReadable, name);
+    return 0;
+  }
+  ValueRecord* v = symbol_value(sym);  // raises for a variable without value
+  if (!v) return 0;
+  if (v->is_null()) {
+    value_release(v);
+    raise_error(err::kValueIsNull);
+    return 0;
+  }
+  return value_to_int_release(v, out);
 }
 
 int fetch_int_operand(std::int32_t* out) {

@@ -30,6 +30,9 @@ int fetch_int_operand(std::int32_t* out);
 ValueRecord* fetch_string_operand(bool allow_empty);
 // The integer of a value, which is released; 1 or 0.
 int value_to_int_release(ValueRecord* v, std::int32_t* out);
+// The integer held by the named variable; 1, or 0 after raising (unknown
+// name, no variable, no value, NULL).
+int int_variable_value(const char* name, std::int32_t* out);
 // A size operand of 1..1048575, 0 after an error.
 std::int32_t fetch_size_operand();
 // The type specification at the token pointer.

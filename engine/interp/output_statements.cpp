@@ -84,48 +84,56 @@ std::uintptr_t exec_print_info() {
 
 namespace {
 
-using Setter = int (*)(SessionRecord*, int, std::int32_t);
+// A setter takes the parameter number, its value and, where the list allows
+// procedures, the procedure that an element named instead of a value.
+using Setter = int (*)(SessionRecord*, int, std::int32_t, SymbolRecord*);
 using Defaults = void (*)(SessionRecord*);
 
-// One element's value: an integer placeholder or a variable's name.
-bool element_value(std::int32_t* out) {
+struct ElementValue {
+  std::int32_t number = 0;
+  SymbolRecord* procedure = nullptr;
+};
+
+// One element's value: an integer placeholder, a variable's name or, where
+// allowed, a procedure's name.
+bool element_value(ElementValue* out, bool procedures_allowed) {
   const std::uint8_t k = current_token_kind();
-  if (k == tok::kValuePlaceholder) return fetch_int_operand(out) == 1;
+  if (k == tok::kValuePlaceholder) return fetch_int_operand(&out->number) == 1;
   if (k == tok::kName) {
     const char* name = skip_token_payload();
-    SymbolRecord* sym = symbol_find(false, name);
-    if (!sym) {
-      raise_error_text(err::kNoSuchSymbol, name);
-      return false;
+    if (procedures_allowed) {
+      SymbolRecord* sym = symbol_find(false, name);
+      if (sym && (sym->kind & (kSymProcedure | kSymFunction))) {
+        out->procedure = sym;
+        return true;
+      }
     }
-    ValueRecord* v = symbol_value(sym);
-    return v && value_to_int_release(v, out) == 1;
+    return int_variable_value(name, &out->number) == 1;
   }
-  *out = 0;
   return true;
 }
 
-void exec_parameter_list(Setter setter, Defaults defaults) {
+void exec_parameter_list(Setter setter, Defaults defaults, bool procedures_allowed) {
   SessionRecord* s = current_session();
   skip_token();  // the keyword
   struct Element {
     int number;
-    std::int32_t value;
+    ElementValue value;
   };
   std::vector<Element> elements;
   int k = 1;
   for (;;) {
     std::uint8_t t = current_token_kind();
     if (t == tok::kComma || t == tok::kSemicolon || t == tok::kEnd) {
-      elements.push_back({0, 0});  // empty
+      elements.push_back({0, {}});  // empty
     } else {
-      std::int32_t first = 0;
-      if (!element_value(&first)) return;
+      ElementValue first;
+      if (!element_value(&first, procedures_allowed)) return;
       if (current_token_kind() == tok::kAssign) {
         skip_token();
-        std::int32_t value = 0;
-        if (!element_value(&value)) return;
-        elements.push_back({first, value});
+        ElementValue value;
+        if (!element_value(&value, procedures_allowed)) return;
+        elements.push_back({first.number, value});
       } else {
         elements.push_back({k, first});
       }
@@ -134,14 +142,14 @@ void exec_parameter_list(Setter setter, Defaults defaults) {
     skip_token();
     ++k;
   }
-  if (elements.size() == 1 && elements[0].number == 1 && elements[0].value == 0 &&
-      current_token_kind() == tok::kSemicolon) {
+  if (elements.size() == 1 && elements[0].number == 1 && elements[0].value.number == 0 &&
+      !elements[0].value.procedure && current_token_kind() == tok::kSemicolon) {
     defaults(s);
     return;
   }
   for (const Element& e : elements) {
     if (e.number <= 0) continue;
-    const int r = setter(s, e.number, e.value);
+    const int r = setter(s, e.number, e.value.number, e.value.procedure);
     if (r == -2) {
       raise_error(err::kIllegalCompatibility);
       return;
@@ -156,15 +164,18 @@ void exec_parameter_list(Setter setter, Defaults defaults) {
 }  // namespace
 
 std::uintptr_t exec_errorctl() {
-  exec_parameter_list(set_error_control, error_control_defaults);
+  exec_parameter_list([](SessionRecord* s, int n, std::int32_t v, SymbolRecord*) { return set_error_control(s, n, v); },
+                      error_control_defaults, false);
   return 0;
 }
 std::uintptr_t exec_printctl() {
-  exec_parameter_list(set_output_conversion, output_conversion_defaults);
+  exec_parameter_list(set_output_conversion, output_conversion_defaults, true);
   return 0;
 }
 std::uintptr_t exec_control_parameters() {
-  exec_parameter_list(set_control_parameter, control_params_defaults);
+  exec_parameter_list(
+      [](SessionRecord* s, int n, std::int32_t v, SymbolRecord*) { return set_control_parameter(s, n, v); },
+      control_params_defaults, false);
   return 0;
 }
 
@@ -194,13 +205,13 @@ int set_control_parameter(SessionRecord* s, int n, std::int32_t v) {
       s->option_cp8 = static_cast<std::uint16_t>(v);
       return 1;
     case 9: engine().library_options = static_cast<std::uint32_t>(v); return 1;
-    case 10: s->format.binary_as_hex = static_cast<std::uint8_t>(v != 0); format_changed(s); return 1;
+    case 10: s->format.binary_as_hex = static_cast<std::uint8_t>(v != 0); format_changed_at_refresh(s); return 1;
     case 11: if (!in(v, 0, 2)) return -2; s->option_cp11 = static_cast<std::uint8_t>(v); return 1;
     case 12: if (!in(v, 0, 2)) return -2; s->option_cp12 = static_cast<std::uint8_t>(v); return 1;
     case 13: set_bits(s->option_word, 30, 1, v != 0); return 1;
-    case 14: s->format.justify_numbers_left = static_cast<std::uint8_t>(v != 0); format_changed(s); return 1;
+    case 14: s->format.justify_numbers_left = static_cast<std::uint8_t>(v != 0); format_changed_at_refresh(s); return 1;
     case 15: set_bits(s->option_word, 31, 1, v != 0); return 1;
-    case 16: s->format.boolean_flags = static_cast<std::uint32_t>(v); format_changed(s); return 1;
+    case 16: s->format.boolean_flags = static_cast<std::uint32_t>(v); format_changed_at_refresh(s); return 1;
     default: return -1;
   }
 }
@@ -229,13 +240,30 @@ void error_control_defaults(SessionRecord* s) {
   s->run_flags &= ~(kErrCtlAll | kErrCtlDatabase | kErrCtlRuntime | kErrCtlConversion | kErrCtlPrivilege);
 }
 
-int set_output_conversion(SessionRecord* s, int type, std::int32_t v) {
+int set_output_conversion(SessionRecord* s, int type, std::int32_t v, SymbolRecord* procedure) {
   if (type < 1 || type > 27) {
     raise_error(err::kUndefinedOutputType);
     return 1;
   }
   OutputConversion& c = s->conversion[type];
-  if (v == 0) {
+  if (procedure) {
+    const NameNode* parameter = procedure->parameters;
+    if (!parameter || parameter->next) {
+      raise_error(err::kIncorrectParameterCount);
+      return 1;
+    }
+    const TypeWord base = dal_base_type_words[type];
+    if (type_storage(parameter->word) != SC_GENERIC && type_storage(base) != SC_GENERIC && parameter->word != base) {
+      raise_error(err::kConversionParameterType);
+      return 1;
+    }
+    if (!(procedure->kind & (kSymProcedure | kSymFunction))) {
+      raise_error(err::kIncorrectResultCount);
+      return 1;
+    }
+    c = {4, 0, procedure};
+    procedure->kind |= kSymConversion;
+  } else if (v == 0) {
     c = {8, type_word_of(SC_VARCHAR, 0), nullptr};
   } else if (v == type) {
     c = {1, 0, nullptr};
@@ -245,6 +273,11 @@ int set_output_conversion(SessionRecord* s, int type, std::int32_t v) {
     raise_error(err::kUndefinedOutputType);
   }
   return 1;
+}
+
+void output_conversion_forget(SessionRecord* s, const SymbolRecord* procedure) {
+  for (OutputConversion& c : s->conversion)
+    if (c.mode == 4 && c.procedure == procedure) c = {0, 0, nullptr};
 }
 
 void output_conversion_defaults(SessionRecord* s) {

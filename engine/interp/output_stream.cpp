@@ -55,7 +55,6 @@ std::uint32_t be32(const std::uint8_t* p) {
 
 int output_value_list(ValueListNode* list, std::uint32_t mark) {
   if (!list) return 1;
-  SessionRecord* s = current_session();
   for (ValueListNode* n = list; n; n = n->next) {
     ValueRecord* v = n->value;
     if (!v) continue;
@@ -70,10 +69,13 @@ int output_value_list(ValueListNode* list, std::uint32_t mark) {
       v = copy;
     }
     if (v->storage() == SC_CURSOR) {
-      // Cursor states belong to the SQL layer; a value never holds one here.
+      // A value without a cursor state is refused first. The API cursors a
+      // caller could receive belong to the SQL layer, which this build
+      // lacks, so an active cursor cannot be output either.
+      const bool inactive = v->is_null();
       value_list_free(list);
-      if (!cp_cursor_output(s)) raise_error(err::kCursorNotOutput);
-      else raise_error_text(err::kCursorInactive, "On_Stack");
+      if (inactive) raise_error_text(err::kCursorInactive, "On_Stack");
+      else raise_error(err::kCursorNotOutput);
       return 0;
     }
   }
@@ -159,8 +161,12 @@ OutputItem* output_format_item(SessionRecord* s) {
       if (conv.mode == 2 || conv.mode == 8) {
         out = copy ? value_convert(conv.target, copy) : nullptr;
       } else if (conv.mode == 4) {
-        value_release(copy);
-        raise_error(err::kNoOutputConversion);
+        if (!conv.procedure) {
+          value_release(copy);
+          raise_error(err::kNoOutputConversion);
+        } else if (copy) {
+          out = run_procedure_nested(conv.procedure, copy);
+        }
       } else {
         out = copy;
       }

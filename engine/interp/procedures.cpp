@@ -8,6 +8,7 @@
 #include "engine/interp/interp.h"
 #include "engine/interp/node_operands.h"
 #include "engine/interp/operands.h"
+#include "engine/interp/output_statements.h"
 #include "engine/interp/raise.h"
 #include "engine/session/procedure_code.h"
 #include "engine/session/session.h"
@@ -80,6 +81,9 @@ void install_procedure_hooks() {
     procedure_code_release(static_cast<ProcedureCodeEntry*>(body));
   };
   hooks.free_unit_name = [](void* name) { std::free(name); };
+  hooks.conversion_map_forget = [](SymbolRecord* procedure) {
+    if (SessionRecord* s = current_session()) output_conversion_forget(s, procedure);
+  };
   set_symbol_hooks(hooks);
 }
 
@@ -207,6 +211,28 @@ StatementNode* call_dal_procedure(SymbolRecord* procedure, StatementNode* call, 
     return call->next;
   }
   if (!plain) frame_mark_parameters(procedure);
+  return static_cast<ProcedureCodeEntry*>(procedure->body)->body;
+}
+
+StatementNode* enter_procedure_alone(SymbolRecord* procedure, ValueRecord* value) {
+  const std::uint32_t depth = current_depth() + 1;
+  if (depth > kMaxCallDepth) {
+    value_release(value);
+    raise_error(err::kCallStackOverflow);
+    return nullptr;
+  }
+  const ArgumentStack* st = current_session()->arguments;
+  if (!frame_push(procedure, frame_word(st ? st->count : 0, depth), 0)) {
+    value_release(value);
+    return nullptr;
+  }
+  if (procedure->parameters) declare_parameter(procedure->parameters, value);
+  else value_release(value);
+  if (g_interp.stop) {
+    frame_pop(nullptr, nullptr);
+    return nullptr;
+  }
+  frame_mark_parameters(procedure);
   return static_cast<ProcedureCodeEntry*>(procedure->body)->body;
 }
 

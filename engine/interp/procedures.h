@@ -10,6 +10,7 @@ namespace brenvox {
 
 struct StatementNode;
 struct SymbolRecord;
+struct ValueRecord;
 
 // Deeper DAL recursion than this ends with -12600 "Call stack overflow".
 constexpr std::uint32_t kMaxCallDepth = 100000;
@@ -17,6 +18,12 @@ constexpr std::uint32_t kMaxCallDepth = 100000;
 // Calls a DAL procedure symbol with the top count arguments of the stack;
 // returns the node at which the run continues.
 StatementNode* call_dal_procedure(SymbolRecord* procedure, StatementNode* call, std::uint32_t count);
+
+// Enters a DAL procedure for a run of its own (an output conversion): its
+// frame has no node to go back to, so its RETURN ends the run; its first
+// parameter holds value, which is consumed. The body's first node, or null
+// after raising.
+StatementNode* enter_procedure_alone(SymbolRecord* procedure, ValueRecord* value);
 
 // Makes freed procedure symbols release their unit name and shared body.
 void install_procedure_hooks();

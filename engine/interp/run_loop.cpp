@@ -1,4 +1,5 @@
 #include "engine/interp/arguments.h"
+#include "engine/interp/dispatch.h"
 #include "engine/interp/expression_plans.h"
 #include "engine/interp/frames.h"
 #include "engine/interp/interp.h"
@@ -23,13 +24,8 @@ const SessionRecord* g_format_owner = nullptr;
 std::uint64_t g_format_generation = 0;
 std::uint64_t g_format_clock = 0;
 
-// Node kinds that compute an operand of the statement node after them:
-// literal, variable, name, unary and binary operator. They run in bounded
-// time and a slice does not end inside a statement, so no tick is read
-// after them.
-constexpr std::uint32_t kOperandKinds = 1u << node::kLiteral | 1u << node::kVariable |
-                                        1u << node::kNameOrColumn | 1u << node::kUnary |
-                                        1u << node::kBinary;
+// Operand nodes (kOperandKinds) run in bounded time and a slice does not
+// end inside a statement, so no tick is read after them.
 // Statements that take a fraction of a microsecond (jumps, planned
 // statements, returns, calls that enter a DAL procedure) read the tick after
 // every kCheapRun of them rather than after each, which delays the end of a
@@ -63,7 +59,7 @@ void run_statements(SessionRecord* s, std::uint32_t deadline) {
       g_interp.line = n->line;
       const std::uint8_t kind = n->kind;
       // Only operand nodes see borrowed values (see arguments.h).
-      const bool operand = kOperandKinds >> kind & 1;
+      const bool operand = is_operand_kind(kind);
       if (!operand) argument_copy_borrowed(s->arguments);
       StatementNode* const ran = n;
       n = g_node_kinds[kind]();
@@ -101,9 +97,25 @@ void use_session_format(SessionRecord* s) {
 
 void format_changed(SessionRecord* s) {
   s->format_generation = ++g_format_clock;
-  if (g_format_owner == s) g_format_owner = nullptr;
-  if (current_session() == s && s->state != kStateIdle) use_session_format(s);
+  if (current_session() != s || s->state == kStateIdle || g_format_owner != s) {
+    if (g_format_owner == s) g_format_owner = nullptr;
+    if (current_session() == s && s->state != kStateIdle) use_session_format(s);
+    return;
+  }
+  // The running copy is this session's: the change takes effect now, but
+  // fields whose change waits for the next refresh keep their running value
+  // (the generation stays behind, so that refresh takes them).
+  FormatParameterBlock& running = running_format();
+  const std::uint8_t hex = running.binary_as_hex;
+  const std::uint8_t numbers_left = running.justify_numbers_left;
+  const std::uint32_t booleans = running.boolean_flags;
+  set_running_format(s->format);
+  running.binary_as_hex = hex;
+  running.justify_numbers_left = numbers_left;
+  running.boolean_flags = booleans;
 }
+
+void format_changed_at_refresh(SessionRecord* s) { s->format_generation = ++g_format_clock; }
 
 void program_cleanup(SessionRecord* s) {
   s->current_node = nullptr;

@@ -31,12 +31,16 @@ std::int32_t driver_memory_init() {
   if (!block) return error_word(-106, kErrOutOfMemory);
 
   // The bin table sits at the front; the rest is handed over in pieces no
-  // larger than the pool's largest chunk.
-  pool_reset(block);
-  for (std::size_t at = pool_bin_table_size(); at < size;) {
+  // larger than the pool's largest chunk. A pool already in use (blocks
+  // made before the attach) keeps its bin table and its blocks.
+  const bool in_use = pool_arena_ready();
+  if (!in_use) pool_reset(block);
+  for (std::size_t at = in_use ? 0 : pool_bin_table_size(); at < size;) {
     const std::size_t piece = std::min<std::size_t>(size - at, pool_max_block());
     if (!pool_add_chunk(piece, block + at)) {
-      pool_release_all();
+      // Pieces already added belong to the pool then and stay.
+      if (in_use && at > 0) return error_word(-107, kErrOutOfMemory);
+      if (!in_use) pool_release_all();
       global_free(block);
       return error_word(-107, kErrOutOfMemory);
     }

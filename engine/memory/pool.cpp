@@ -394,7 +394,13 @@ void pool_release_all() {
   pool.bytes_in_use = pool.bytes_total = 0;
 }
 
-std::uint32_t pool_pages_available() { return pool.page_limit - pool.pages_in_use; }
+bool pool_arena_ready() { return pool.bins != nullptr; }
+
+std::uint32_t pool_pages_available() {
+  // An empty pool has not read its settings yet; they stand all the same.
+  if (pool.chunk_count == 0) read_settings();
+  return pool.page_limit - pool.pages_in_use;
+}
 
 std::uint64_t pool_page_size() { return pool.page_size; }
 

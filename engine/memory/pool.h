@@ -39,6 +39,9 @@ void pool_reset(void* area);
 // Gives every chunk up and forgets the bin table.
 void pool_release_all();
 
+// Whether the pool has a bin table (it was reset and not released since).
+bool pool_arena_ready();
+
 std::uint32_t pool_pages_available();
 std::uint64_t pool_page_size();
 

@@ -15,6 +15,14 @@ namespace {
 // with half a page to spare, else just the request in whole pages.
 void mem_recover(std::size_t size) {
   if (size > kPoolMaxRequest) return;
+  // Allocation may come before the library's attach has given the pool its
+  // driver memory (values made before the first session): the pool then
+  // takes its bin table from the system.
+  if (!pool_arena_ready()) {
+    void* bins = global_alloc(pool_bin_table_size());
+    if (!bins) return;
+    pool_reset(bins);
+  }
   const std::uint64_t page = pool_page_size();
   const std::uint64_t allowed = pool_pages_available();
   auto pages_for = [page](std::uint64_t bytes) {

@@ -18,6 +18,7 @@ namespace brenvox {
 
 struct OutputItem;
 struct ArgumentStack;
+struct DbmsConnection;
 
 // Session states.
 constexpr std::int32_t kStateIdle = 1001;
@@ -62,7 +63,7 @@ struct ApiErrorRecord {
 struct OutputConversion {
   std::uint32_t mode;    // 1 unchanged, 2 convert, 4 procedure, 8 text with "$NULL"
   TypeWord target;
-  const char* procedure; // mode 4: the conversion procedure's name
+  SymbolRecord* procedure;  // mode 4: the conversion procedure (kind flag 128)
 };
 
 struct SessionRecord {
@@ -105,6 +106,10 @@ struct SessionRecord {
 
   ApiLog api_log;  // the API call log, null while logging is off
   LocalFileSlots files;  // the program's open local files, closed with the session
+
+  // The session's DBMS connections (newest first) and its current one.
+  DbmsConnection* connections;
+  DbmsConnection* current_connection;
 };
 
 // Option word fields.

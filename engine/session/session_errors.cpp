@@ -8,9 +8,15 @@
 
 namespace brenvox {
 
-const char* current_program_name() {
+const char* current_program_name(bool with_procedure) {
   SessionRecord* s = current_session();
   if (!s) return "<API>";
+  if (with_procedure) {
+    // A procedure keeps the name of the program that defined it.
+    const SymbolRecord* routine = s->symbols.top ? s->symbols.top->routine : nullptr;
+    if (routine && (routine->kind & kSymOwnsRoutine) && (routine->kind & kSymRoutineKinds) && routine->handler)
+      return static_cast<const char*>(routine->handler);
+  }
   if (s->frames) return s->frames->name;
   if (s->submitted) return s->submitted->name;
   return "<API>";
@@ -20,7 +26,7 @@ void session_record_error(ErrorCode code, std::int16_t code2, std::uint16_t line
                           const char* text1, const char* text2) {
   SessionRecord* s = current_session();
   if (!s) return;
-  record_error(s->error, code, code2, line, origin, text1, text2, current_program_name());
+  record_error(s->error, code, code2, line, origin, text1, text2, current_program_name(true));
 }
 
 void session_error_detail(const char* t1, const char* t2, const char* t3) {

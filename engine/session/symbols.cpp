@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/memory/memory.h"
 #include "engine/values/litcalc.h"
 #include "engine/values/runtime_hooks.h"
 
@@ -51,7 +52,7 @@ SymbolFrame* frame_alloc() {
     return f;
   }
 #endif
-  return static_cast<SymbolFrame*>(std::calloc(1, sizeof(SymbolFrame)));
+  return static_cast<SymbolFrame*>(engine_calloc(1, sizeof(SymbolFrame)));
 }
 
 // f's chains are empty and unused.
@@ -64,7 +65,7 @@ void frame_release(SymbolFrame* f) {
     return;
   }
 #endif
-  std::free(f);
+  engine_free(f);
 }
 
 // A symbol record, its fields to be set.
@@ -76,7 +77,7 @@ SymbolRecord* symbol_alloc_raw() {
     return s;
   }
 #endif
-  return static_cast<SymbolRecord*>(std::malloc(sizeof(SymbolRecord)));
+  return static_cast<SymbolRecord*>(engine_alloc(sizeof(SymbolRecord)));
 }
 
 // A zeroed symbol record.
@@ -95,7 +96,7 @@ void symbol_release(SymbolRecord* s) {
     return;
   }
 #endif
-  std::free(s);
+  engine_free(s);
 }
 
 constexpr std::uint16_t kMaxDepth = 15;

@@ -209,6 +209,14 @@ void bcd_multiply(std::size_t n, std::uint8_t* result, const std::uint8_t* a,
   set_last_conversion_code(0);
 }
 
+void bcd_add_unit(std::size_t n, std::uint8_t* b) {
+  for (std::size_t i = 2 * n; i-- > 0;) {
+    const unsigned d = bcd_digit(b, i);
+    bcd_set_digit(b, i, d == 9 ? 0 : d + 1);
+    if (d != 9) return;
+  }
+}
+
 unsigned bcd_shift_left(std::size_t n, std::uint8_t* b) {
   if (n == 0) return 0;
   const unsigned out = b[0] >> 4;

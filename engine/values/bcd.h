@@ -17,6 +17,8 @@ void bcd_multiply(std::size_t n, std::uint8_t* result, const std::uint8_t* a, co
 void bcd_divide(std::size_t n, unsigned result_scale, std::uint8_t* result, unsigned scale_a,
                 const std::uint8_t* a, unsigned scale_b, const std::uint8_t* b);
 void bcd_negate(std::size_t n, std::uint8_t* target, const std::uint8_t* source);
+// Adds one unit of the last digit; a carry out of the first digit is lost.
+void bcd_add_unit(std::size_t n, std::uint8_t* buffer);
 int bcd_compare(std::size_t n, const std::uint8_t* a, const std::uint8_t* b);
 // Returns the digit shifted out.
 unsigned bcd_shift_left(std::size_t n, std::uint8_t* buffer);

@@ -1,5 +1,6 @@
 #include "engine/values/decimal_convert.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -427,8 +428,8 @@ ErrorCode decimal_rescale(std::uint32_t* length, unsigned target_scale, std::uin
                           const std::uint8_t* source) {
   const std::size_t m = *length;
   // Within 38 digits the digits move as the value's scale changes: times a
-  // power of ten, or divided by one with the quotient rounded down (the
-  // ten's complement digits cut off below the point).
+  // power of ten, or divided by one with the quotient truncated toward zero
+  // for both signs, as the digit path below does.
   if (m <= kWideBytes && source_length <= kWideBytes && m > 0 && source_length > 0) {
     const WideDecimal v = bcd_to_wide(source_length, source);
     const unsigned up = target_scale > source_scale ? target_scale - source_scale : 0;
@@ -437,7 +438,7 @@ ErrorCode decimal_rescale(std::uint32_t* length, unsigned target_scale, std::uin
       WideDecimal scaled = v * wide_power_of_ten(up);
       if (down) {
         const WideDecimal p = wide_power_of_ten(down);
-        scaled = v / p - (v % p < 0 ? 1 : 0);
+        scaled = v / p;
       }
       if (wide_to_bcd(m, scaled, target)) return 0;
     }
@@ -460,6 +461,15 @@ ErrorCode decimal_rescale(std::uint32_t* length, unsigned target_scale, std::uin
     else if (i >= static_cast<long>(2 * source_length)) digit = 0;
     else digit = bcd_digit(source, static_cast<std::size_t>(i));
     bcd_set_digit(out.data(), static_cast<std::size_t>(j), digit);
+  }
+  // Dropping digits of a ten's complement rounds toward minus infinity; a
+  // negative value moves one unit back toward zero, so that both signs are
+  // truncated alike.
+  if (bcd_is_negative(source)) {
+    bool dropped = false;
+    for (long i = std::max(0L, 2 * static_cast<long>(m) - ut + us); i < static_cast<long>(2 * source_length); ++i)
+      dropped = dropped || bcd_digit(source, static_cast<std::size_t>(i)) != 0;
+    if (dropped) bcd_add_unit(m, out.data());
   }
   std::memcpy(target, out.data(), m);
   return 0;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/memory/memory.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/values/text_util.h"
 
@@ -21,7 +22,7 @@ struct CacheReaper {
   ~CacheReaper() {
     while (ValueRecord* r = tls_value_cache.head) {
       tls_value_cache.head = *reinterpret_cast<ValueRecord**>(r);
-      std::free(r);
+      engine_free(r);
     }
     tls_value_cache.count = 0;
   }
@@ -37,7 +38,7 @@ ValueRecord* record_alloc() {
     return r;
   }
 #endif
-  return static_cast<ValueRecord*>(std::malloc(sizeof(ValueRecord)));
+  return static_cast<ValueRecord*>(engine_alloc(sizeof(ValueRecord)));
 }
 
 void record_free(ValueRecord* r) {
@@ -53,7 +54,7 @@ void record_free(ValueRecord* r) {
     return;
   }
 #endif
-  std::free(r);
+  engine_free(r);
 }
 
 }  // namespace
@@ -75,7 +76,7 @@ ValueRecord* value_new_slow(TypeWord type) {
     return v;
   }
   v->external = 1;
-  v->store.block = static_cast<std::uint8_t*>(std::calloc(1, length));
+  v->store.block = static_cast<std::uint8_t*>(engine_calloc(1, length));
   if (!v->store.block) {
     record_free(v);
     value_raise(err::kOutOfMemory);
@@ -91,7 +92,7 @@ ValueRecord* value_new_null(TypeWord type) {
 }
 
 void value_record_dispose(ValueRecord* v) {
-  if (v->external) std::free(v->store.block);
+  if (v->external) engine_free(v->store.block);
   record_free(v);
 }
 
@@ -145,7 +146,7 @@ ValueRecord* value_new_float(double x, unsigned width) {
 
 ValueRecord* value_new_string(unsigned storage, const char* text, std::int64_t length) {
   if (length < 0) length = text ? static_cast<std::int64_t>(std::strlen(text)) : 0;
-  if (length > 65535) length = 65535;
+  if (length > static_cast<std::int64_t>(kMaxCountedText)) length = kMaxCountedText;
   const std::uint16_t count = static_cast<std::uint16_t>(length);
   ValueRecord* v = value_new(type_word_of(storage, count + 3u));
   if (!v) return nullptr;

@@ -89,6 +89,9 @@ ValueRecord* value_new_signed(std::int32_t v, unsigned width = 4);  // 1, 2 or 4
 ValueRecord* value_new_unsigned(std::uint32_t v, unsigned width = 4);
 ValueRecord* value_new_float(double v, unsigned width = 8);         // 4 or 8 bytes
 
+// The most bytes a counted text (VARCHAR, VARBIN) holds.
+constexpr std::size_t kMaxCountedText = 65535;
+
 // A counted VARCHAR (7) or VARBIN (3) value: length < 0 takes the length of
 // the zero-terminated text; at most 65535 bytes; a missing text gives zero
 // bytes; the record holds the count, the bytes and a terminating zero byte

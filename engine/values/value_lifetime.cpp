@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/base/names.h"
+#include "engine/memory/memory.h"
 #include "engine/values/runtime_hooks.h"
 
 namespace brenvox {
@@ -92,11 +93,46 @@ void value_free_slow(ValueRecord* v) {
   value_record_dispose(v);
 }
 
+namespace {
+
+#ifndef BRENVOX_SYSTEM_MALLOC
+// List cells live for one statement or one output item; a few kept spare
+// spare the size-class pool from being made and released for each.
+constexpr unsigned kSpareCellLimit = 64;
+thread_local ValueListNode* tls_spare_cells = nullptr;
+thread_local unsigned tls_spare_cell_count = 0;
+#endif
+
+ValueListNode* list_cell_alloc() {
+#ifndef BRENVOX_SYSTEM_MALLOC
+  if (ValueListNode* c = tls_spare_cells) {
+    tls_spare_cells = c->next;
+    --tls_spare_cell_count;
+    return c;
+  }
+#endif
+  return static_cast<ValueListNode*>(engine_alloc(sizeof(ValueListNode)));
+}
+
+void list_cell_free(ValueListNode* c) {
+#ifndef BRENVOX_SYSTEM_MALLOC
+  if (tls_spare_cell_count < kSpareCellLimit) {
+    c->next = tls_spare_cells;
+    tls_spare_cells = c;
+    ++tls_spare_cell_count;
+    return;
+  }
+#endif
+  engine_free(c);
+}
+
+}  // namespace
+
 void value_list_free(ValueListNode* list) {
   while (list) {
     ValueListNode* next = list->next;
     value_release(list->value);
-    std::free(list);
+    list_cell_free(list);
     list = next;
   }
 }
@@ -106,12 +142,12 @@ ValueRecord* value_list_pop(ValueListNode** head) {
   if (!node) return nullptr;
   *head = node->next;
   ValueRecord* v = node->value;
-  std::free(node);
+  list_cell_free(node);
   return v;
 }
 
 int value_list_push(ValueListNode** head, ValueRecord* value) {
-  auto* node = static_cast<ValueListNode*>(std::malloc(sizeof(ValueListNode)));
+  auto* node = list_cell_alloc();
   if (!node) {
     value_raise(err::kOutOfMemory);
     value_release(value);
@@ -130,7 +166,7 @@ void item_chain_pop(ValueListNode** head) {
   if (!node) return;
   *head = node->next;
   value_free(node->value);
-  std::free(node);
+  list_cell_free(node);
 }
 
 void item_chain_free(ValueListNode** head) {
@@ -138,13 +174,13 @@ void item_chain_free(ValueListNode** head) {
 }
 
 NameNode* name_node_new(NameNode** link, std::uint32_t word, const char* name) {
-  auto* node = static_cast<NameNode*>(std::malloc(sizeof(NameNode)));
+  auto* node = static_cast<NameNode*>(engine_alloc(sizeof(NameNode)));
   const std::size_t length = name ? std::strlen(name) : 0;
-  char* copy = name ? static_cast<char*>(std::calloc(std::max(length + 1, kNameBuffer), 1)) : nullptr;
+  char* copy = name ? static_cast<char*>(engine_calloc(std::max(length + 1, kNameBuffer), 1)) : nullptr;
   if (copy) std::memcpy(copy, name, length);
   if (!node || (name && !copy)) {
-    std::free(node);
-    std::free(copy);
+    engine_free(node);
+    engine_free(copy);
     value_raise(err::kOutOfMemory);
     return nullptr;
   }
@@ -162,7 +198,7 @@ NameNode* name_node_new(NameNode** link, std::uint32_t word, const char* name) {
 }
 
 WordNode* word_node_new(WordNode** link, std::uint32_t word) {
-  auto* node = static_cast<WordNode*>(std::malloc(sizeof(WordNode)));
+  auto* node = static_cast<WordNode*>(engine_alloc(sizeof(WordNode)));
   if (!node) {
     value_raise(err::kOutOfMemory);
     return nullptr;
@@ -204,8 +240,8 @@ WordNode* word_chain_copy(const WordNode* chain) {
 void name_chain_free(NameNode* chain) {
   while (chain) {
     NameNode* next = chain->next;
-    std::free(chain->name);
-    std::free(chain);
+    engine_free(chain->name);
+    engine_free(chain);
     chain = next;
   }
 }
@@ -213,7 +249,7 @@ void name_chain_free(NameNode* chain) {
 void word_chain_free(WordNode* chain) {
   while (chain) {
     WordNode* next = chain->next;
-    std::free(chain);
+    engine_free(chain);
     chain = next;
   }
 }

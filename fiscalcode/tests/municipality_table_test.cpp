@@ -140,7 +140,12 @@ TEST(ShippedMunicipalityTable, HasTheTableFormat) {
   EXPECT_EQ(TableLines(text).front(), "ABANO TERME,A001,PD");
   EXPECT_TRUE(names.count("SANREMO"));
   EXPECT_FALSE(names.count("SAN REMO"));
-  EXPECT_EQ(HtmlResource(102), "");
+  // Foreign states that exist today, some of which the data source marks as
+  // no longer in force.
+  for (const char* state : {"GERMANIA,Z112,EE", "HAITI,Z510,EE", "SUD SUDAN,Z907,EE", "FRANCIA,Z110,EE"})
+    EXPECT_NE(text.find(std::string("\n") + state + "\r\n"), std::string_view::npos) << state;
+  constexpr int kNoSuchResource = 999;
+  EXPECT_EQ(HtmlResource(kNoSuchResource), "");
 }
 
 }  // namespace

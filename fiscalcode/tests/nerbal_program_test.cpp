@@ -5,7 +5,10 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "fiscalcode/tests/test_folder.h"
@@ -52,8 +55,17 @@ class NerbalProgram : public ::testing::Test {
     pid_t pid = 0;
     Outcome run;
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data()) == 0) {
+      // A run takes well under a second; one still going after the limit is killed.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
       int status = 0;
-      ::waitpid(pid, &status, 0);
+      while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+          ::kill(pid, SIGKILL);
+          ::waitpid(pid, &status, 0);
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
       run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -89,6 +101,23 @@ TEST_F(NerbalProgram, SameCodeFromEveryWayOfWritingIt) {
     EXPECT_EQ(run.status, 0) << args[0];
     EXPECT_EQ(run.err, "") << args[0];
     EXPECT_EQ(read_file(clip()), "VRDNNA60C45I138E") << args[0];
+  }
+}
+
+TEST_F(NerbalProgram, AccentedLettersAndForeignStatesAreCoded) {
+  struct Case { const char* line; const char* code; };
+  const Case cases[] = {
+      {"R\xC8,NO\xC8,05/03/60,M,FORL\xCC", "REXNOE60C05D704X"},  // Windows-1252
+      {"R\xC3\x88,No\xC3\xA8,05/03/60,F,Forl\xC3\xAC", "REXNOE60C45D704B"},  // a UTF-8 terminal
+      {"RE,NOE,05/03/60,M,FORLI'", "REXNOE60C05D704X"},
+      {"ROSSI,MARIO,01/01/80,M,GERMANIA", "RSSMRA80A01Z112F"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(clip());
+    Outcome run = nerbal({c.line});
+    EXPECT_EQ(run.status, 0) << c.line;
+    EXPECT_EQ(run.err, "") << c.line;
+    EXPECT_EQ(read_file(clip()), c.code) << c.line;
   }
 }
 

@@ -28,6 +28,13 @@ TEST(FiscalCodeRules, SurnameAndNameLetters) {
       {"A-1.B", "BAX", "BAX"},      // hyphens, dots and digits are skipped
       {"", "", ""},
       {"'- .", "", ""},
+      // An accented letter counts as its plain letter, in either case.
+      {"R\xC8", "REX", "REX"},
+      {"NO\xC8", "NOE", "NOE"},
+      {"r\xE8", "REX", "REX"},
+      {"MU\xD1OZ", "MNZ", "MNZ"},
+      {"\xC6" "BY", "BYA", "BYA"},         // a ligature is two letters
+      {"GRO\xDF", "GRS", "GSS"},           // sharp s is SS
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SurnameCode(c.text), c.surname) << c.text;

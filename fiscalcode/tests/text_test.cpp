@@ -51,5 +51,22 @@ TEST(AnsiText, UpperCasesLatinLetters) {
   EXPECT_EQ(UCase("verdi d'angelo-\xE0\xE8\xF6\xF7\xFF\x9A"), "VERDI D'ANGELO-\xC0\xC8\xD6\xF7\x9F\x8A");
 }
 
+TEST(AnsiText, FoldsAccentedLettersForCodesAndTableNames) {
+  struct Case { const char* text; const char* capitals; const char* table_spelling; };
+  const Case cases[] = {
+      {"R\xC8", "RE", "RE'"},
+      {"Forl\xEC", "FORLI", "FORLI'"},
+      {"CANT\xD9", "CANTU", "CANTU'"},
+      {"\xC0\xC1\xC2\xC3\xC4\xC5", "AAAAAA", "A'A'A'A'A'A'"},
+      {"\xE7\xF1\xFD\x9A\x9E\xFF", "CNYSZY", "CNYSZY"},  // no vowels: no apostrophes
+      {"\xC6\x9C\xDF\xDE\xF0", "AEOESSTHD", "AEOESSTHD"},
+      {"D'ANGELO \xD7 \xF7", "D'ANGELO \xD7 \xF7", "D'ANGELO \xD7 \xF7"},  // signs stay
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PlainCapitals(c.text), c.capitals) << c.text;
+    EXPECT_EQ(TableSpelling(c.text), c.table_spelling) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace brenvox::nerbal

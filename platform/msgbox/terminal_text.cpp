@@ -1,6 +1,7 @@
 #include "platform/msgbox/terminal_text.h"
 
 #include <cstdint>
+#include <string>
 
 namespace brenvox {
 
@@ -26,7 +27,46 @@ void append_utf8(std::string& out, std::uint32_t cp) {
   }
 }
 
+// Decodes the whole text strictly (no overlong forms, no surrogates);
+// false when it is not UTF-8.
+bool decode_utf8(std::string_view text, std::u32string& code_points) {
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    int length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+               : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    std::uint32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < smallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    code_points += cp;
+    i += length;
+  }
+  return true;
+}
+
+char cp1252_byte(std::uint32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return char(cp);
+  for (int i = 0; i < 32; ++i) {
+    if (kHigh[i] == cp && cp != 0xFFFD) return char(0x80 + i);
+  }
+  return '?';
+}
+
 }  // namespace
+
+std::string terminal_input_to_cp1252(std::string_view text) {
+  std::u32string code_points;
+  if (!decode_utf8(text, code_points) || code_points.size() == text.size()) return std::string(text);
+  std::string out;
+  out.reserve(code_points.size());
+  for (char32_t cp : code_points) out += cp1252_byte(cp);
+  return out;
+}
 
 std::string cp1252_to_utf8(std::string_view text) {
   std::string out;

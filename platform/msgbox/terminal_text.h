@@ -10,4 +10,10 @@ namespace brenvox {
 // become U+FFFD.
 std::string cp1252_to_utf8(std::string_view text);
 
+// Text typed at a terminal or passed on a command line. When it is valid
+// UTF-8 holding a character beyond ASCII it comes from a UTF-8 terminal and
+// is converted, a character that Windows-1252 lacks becoming "?"; any other
+// text is Windows-1252 already and comes back as it is.
+std::string terminal_input_to_cp1252(std::string_view text);
+
 }  // namespace brenvox

@@ -108,7 +108,7 @@ SysError system_dir(std::string* path) {
     dir += "/brenvox";
   }
   dir = without_trailing_separator(native_path(dir.c_str()));
-  SysError error = make_dirs(dir, 0700);
+  SysError error = make_dirs(dir, kPrivateDirMode);
   if (error != kOk) return error;
   *path = dir;
   return kOk;

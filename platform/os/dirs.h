@@ -9,8 +9,13 @@
 
 namespace brenvox::os {
 
+// Modes for new directories: shared ones (reduced by the umask) and private
+// ones, which only the owner may enter.
+constexpr unsigned kSharedDirMode = 0777;
+constexpr unsigned kPrivateDirMode = 0700;
+
 // Creates one directory; an existing one answers kAlreadyExists.
-SysError make_dir(const char* path, unsigned mode = 0777);
+SysError make_dir(const char* path, unsigned mode = kSharedDirMode);
 SysError remove_dir(const char* path);
 
 struct DirEntry {

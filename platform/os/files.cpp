@@ -39,13 +39,17 @@ int set_lock(Handle handle, short type, off_t offset, off_t length) {
 }  // namespace
 
 SysError open_file(const char* path, Access access, Disposition disposition, unsigned mode,
-                   Handle* handle) {
+                   Handle* handle, Links links) {
   *handle = kNoHandle;
   std::string native = native_path(path);
   int flags = O_CLOEXEC | (access == Access::read ? O_RDONLY : O_RDWR);
   if (disposition == Disposition::create_new) flags |= O_CREAT | O_EXCL;
+  if (links == Links::refuse) flags |= O_NOFOLLOW;
   int fd = ::open(native.c_str(), flags, static_cast<mode_t>(mode));
-  if (fd < 0) return error_for_path(errno, native.c_str());
+  if (fd < 0) {
+    if (links == Links::refuse && errno == ELOOP) return kAccessDenied;
+    return error_for_path(errno, native.c_str());
+  }
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);

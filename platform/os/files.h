@@ -17,6 +17,9 @@ constexpr Handle kNoHandle = -1;
 
 enum class Access { read, read_write };
 enum class Disposition { open_existing, create_new };
+// Whether a symbolic link as the last part of the path is followed; a
+// refused link answers kAccessDenied.
+enum class Links { follow, refuse };
 
 // Modes for new files: shared ones (reduced by the umask) and private ones,
 // which only the owner may read or write.
@@ -27,7 +30,7 @@ constexpr unsigned kPrivateFileMode = 0600;
 // cannot be opened as a file (kAccessDenied); an existing file cannot be
 // created (kFileExists).
 SysError open_file(const char* path, Access access, Disposition disposition, unsigned mode,
-                   Handle* handle);
+                   Handle* handle, Links links = Links::follow);
 SysError close_file(Handle handle);
 
 // Reads up to count bytes (fewer only at the end of the file).

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <set>
 
+#include "platform/os/regular_file.h"
 #include "platform/pdf/file_output.h"
 #include "platform/pdf/font_map.h"
+#include "platform/pdf/jpeg_check.h"
 
 namespace brenvox::pdf {
 namespace {
@@ -90,6 +92,11 @@ struct Document::Impl {
     }
     auto files = font_map->find(name);
     if (!files) return nullptr;
+    // The library opens the files by name; a FIFO would make it wait for ever.
+    if (!os::is_regular_file(files->metrics) || !os::is_regular_file(files->outline)) {
+      messages("pdf: font files of " + name + " not found or not regular files");
+      return nullptr;
+    }
     const char* loaded = HPDF_LoadType1FontFromFile(pdf, files->metrics.c_str(), files->outline.c_str());
     if (!loaded) {
       failed(HPDF_GetError(pdf), "loading font " + name);
@@ -144,18 +151,28 @@ struct Document::Impl {
     if (HPDF_Page_GetGMode(page) == HPDF_GMODE_PAGE_DESCRIPTION) apply_gray();
   }
 
+  // Each file is read, checked and stored once; a file that fails is
+  // remembered as failed so that it is reported once.
   HPDF_Image image(const std::string& path) {
     if (auto it = images_by_path.find(path); it != images_by_path.end()) return it->second;
-    HPDF_Image img = nullptr;
     if (stored_images >= limits.images) {
       messages("pdf: image " + path + " refused, the document holds the most images it may");
       return nullptr;
     }
-    img = HPDF_LoadJpegImageFromFile(pdf, path.c_str());
-    if (img)
-      ++stored_images;
-    else
-      failed(HPDF_GetError(pdf), "JPEG image " + path);
+    HPDF_Image img = nullptr;
+    auto file = os::read_regular_file(path);
+    if (!file) {
+      messages("pdf: image " + path + " not found or not a regular file");
+    } else if (!decodes_as_jpeg(file->bytes)) {
+      messages("pdf: image " + path + " is not a readable JPEG picture, not drawn");
+    } else {
+      img = HPDF_LoadJpegImageFromMem(pdf, reinterpret_cast<const HPDF_BYTE*>(file->bytes.data()),
+                                      static_cast<HPDF_UINT>(file->bytes.size()));
+      if (img)
+        ++stored_images;
+      else
+        failed(HPDF_GetError(pdf), "JPEG image " + path);
+    }
     images_by_path[path] = img;
     return img;
   }
@@ -331,6 +348,11 @@ void Document::draw_jpeg(const std::string& path, float x, float y, float angle,
   if (!given_h) per_pixel_h = given_w ? per_pixel_w : 1.0f;
   const float w = width != 0 ? width : per_pixel_w * pixels_w;
   const float h = height != 0 ? height : per_pixel_h * pixels_h;
+  // A scale large enough to overflow would put NaN into the page content.
+  if (!std::isfinite(w) || !std::isfinite(h)) {
+    d.messages("pdf: image " + path + " not drawn, its size is out of range");
+    return;
+  }
 
   float c = 1, s = 0;
   if (std::fabs(angle) > 0.001f) {

@@ -77,7 +77,9 @@ class Document {
   // angle about that corner. Each size is its own field when not 0, else its
   // own scale (points per pixel), else the other side's size or scale keeping
   // the proportions, else one point per pixel. A file is stored once however
-  // often it is drawn.
+  // often it is drawn. Only a regular file that decodes as a whole JPEG
+  // picture is stored, and a size that overflows is not drawn: a viewer
+  // would find a broken page.
   void draw_jpeg(const std::string& path, float x, float y, float angle, float width,
                  float height, float x_scale, float y_scale);
 

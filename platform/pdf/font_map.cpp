@@ -1,23 +1,16 @@
 #include "platform/pdf/font_map.h"
 
-#include <fstream>
 #include <sstream>
-#include <sys/stat.h>
+
+#include "platform/os/regular_file.h"
 
 namespace brenvox::pdf {
-namespace {
-
-bool is_file(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-}  // namespace
 
 FontMap::FontMap(const std::string& map_file) {
   auto slash = map_file.rfind('/');
   folder_ = slash == std::string::npos ? std::string() : map_file.substr(0, slash + 1);
-  std::ifstream in(map_file);
+  auto file = os::read_regular_file(map_file);
+  std::istringstream in(file ? file->bytes : std::string());
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -40,7 +33,7 @@ std::optional<Type1Files> FontMap::find(const std::string& font_name) const {
       font_name.find_first_of("/\\ ") != std::string::npos)
     return std::nullopt;
   Type1Files files{folder_ + font_name + ".afm", folder_ + font_name + ".pfb"};
-  if (is_file(files.metrics) && is_file(files.outline)) return files;
+  if (os::is_regular_file(files.metrics) && os::is_regular_file(files.outline)) return files;
   return std::nullopt;
 }
 

@@ -234,6 +234,40 @@ TEST_F(StampaTest, ImagesSizedPlacedAndStoredOnce) {
   EXPECT_EQ(objects.size(), 2u);
 }
 
+TEST_F(StampaTest, ImagesThatCannotBeDrawnSoundlyAreRefused) {
+  write_jpeg((dir_ / "ok.jpg").string(), 20, 10, 0);
+  const std::string good = bytes_of((dir_ / "ok.jpg").string());
+  std::string zero_wide = good;  // the frame header says 0 pixels wide
+  const size_t frame = zero_wide.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  zero_wide[frame + 7] = zero_wide[frame + 8] = 0;
+  write("zero.jpg", zero_wide);
+  write("empty.jpg", "");
+  write("cut.jpg", good.substr(0, good.size() / 2));
+  ProgramResult run = run_stampa(write("Fa.txt",
+      "FF\n"
+      "PIok.jpg|1|1|0|0|0|3e38|3e38\n"  // overflows to an infinite size
+      "PIzero.jpg|1|1|0|50|0|0|0\n"
+      "PIempty.jpg|1|1|0|50|0|0|0\n"
+      "PIcut.jpg|1|1|0|50|0|0|0\n"
+      "PIok.jpg|100|100|0|0|0|0|0\n"
+      "BT\nPT 30|50|after\nET\n"));
+  ASSERT_EQ(run.status, 0);
+  const std::string pdf = (dir_ / "Fa.txt.pdf").string();
+  EXPECT_TRUE(pdf_is_valid(pdf));
+  EXPECT_EQ(pdf_images(pdf).size(), 1u) << "only the sound drawing";
+  const std::string bytes = bytes_of(pdf);
+  size_t stored = 0;
+  for (size_t at = 0; (at = bytes.find("/Subtype /Image", at)) != std::string::npos; ++at) ++stored;
+  EXPECT_EQ(stored, 1u) << "no malformed picture is embedded";
+  EXPECT_LT(PageRaster(pdf, 1).gray_at(105, 105), 60);
+  EXPECT_NE(pdf_text(pdf, 1).find("after"), std::string::npos);
+  for (const char* message : {"image ok.jpg not drawn, its size is out of range",
+                              "image zero.jpg is not a readable JPEG", "image empty.jpg is not a readable JPEG",
+                              "image cut.jpg is not a readable JPEG"})
+    EXPECT_NE(run.err.find(message), std::string::npos) << message << "\n" << run.err;
+}
+
 TEST_F(StampaTest, AtMost100ImageFiles) {
   write_jpeg((dir_ / "0.jpg").string(), 4, 4, 0);
   std::string script = "FF\n";

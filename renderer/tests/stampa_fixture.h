@@ -13,6 +13,9 @@
 
 namespace brenvox::testing {
 
+// Far more than any test script needs, even under the sanitizers.
+inline constexpr std::chrono::seconds kStampaTimeLimit{60};
+
 class StampaTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -37,14 +40,14 @@ class StampaTest : public ::testing::Test {
     return path.string();
   }
 
-  int run_stampa(const std::string& command_line) {
-    return run_program({STAMPA_PROGRAM, command_line}).status;
+  ProgramResult run_stampa(const std::string& command_line) {
+    return run_program({STAMPA_PROGRAM, command_line}, kStampaTimeLimit);
   }
 
   // Renders the script and answers the PDF's path; the PDF must be valid.
   std::string render(const std::string& script, const std::string& name = "Fa.txt") {
     std::string path = write(name, script);
-    EXPECT_EQ(run_stampa(path), 0);
+    EXPECT_EQ(run_stampa(path).status, 0);
     std::string pdf = path + ".pdf";
     EXPECT_TRUE(pdf_is_valid(pdf)) << script;
     return pdf;

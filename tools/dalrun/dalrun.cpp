@@ -1,10 +1,11 @@
-// dalrun [--host H] [--user U] [--password P] [--connect C] [FILE...]
+// dalrun [--host H] [--user U] [--password P | --password-stdin] [--connect C] [FILE...]
 //
 // Cuts the input (the files, or standard input) into programs at lines that
 // read exactly "go", runs each through the client API and prints every
 // output item as text, one per line. A failed program prints
 // "error CODE: MESSAGE" and the run goes on; the exit status is 1 when any
-// program failed.
+// program failed. With --password-stdin the password is the first line of
+// standard input; the programs follow it there when no file is named.
 #include "tools/dalrun/dalrun.h"
 
 #include <brenvox/cl.h>
@@ -21,6 +22,7 @@ namespace {
 
 struct Options {
   std::string host, user, password, connect;
+  bool password_stdin = false;
   std::vector<std::string> files;
 };
 
@@ -29,7 +31,9 @@ bool parse_args(int argc, char** argv, Options* o) {
     const std::string a = argv[i];
     std::string* target = a == "--host" ? &o->host : a == "--user" ? &o->user : a == "--password" ? &o->password
                         : a == "--connect" ? &o->connect : nullptr;
-    if (target) {
+    if (a == "--password-stdin") {
+      o->password_stdin = true;
+    } else if (target) {
       if (++i >= argc) return false;
       *target = argv[i];
     } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
@@ -38,13 +42,26 @@ bool parse_args(int argc, char** argv, Options* o) {
       o->files.push_back(a);
     }
   }
-  return true;
+  return !(o->password_stdin && !o->password.empty());
 }
 
+// The first line of standard input, without its line end.
+std::string read_password_line() {
+  std::string line;
+  std::getline(std::cin, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+// Prints only what CLGetErr wrote: a report that cannot be read says so.
 void print_error(CLHandle h) {
   int32_t code = 0, code2 = 0;
-  char t1[64], t2[64], message[256];
-  CLGetErr(h, &code, &code2, t1, t2, message);
+  char t1[64] = "", t2[64] = "", message[256] = "";
+  const int16_t r = CLGetErr(h, &code, &code2, t1, t2, message);
+  if (r != 0) {
+    std::printf("error: no error report (CLGetErr answered %d)\n", r);
+    return;
+  }
   std::printf("error %d: %s\n", code, message);
 }
 
@@ -97,9 +114,10 @@ std::vector<std::string> split_programs(std::istream& in) {
 int dalrun_main(int argc, char** argv) {
   Options o;
   if (!parse_args(argc, argv, &o)) {
-    std::fprintf(stderr, "usage: dalrun [--host H] [--user U] [--password P] [--connect C] [FILE...]\n");
+    std::fprintf(stderr, "usage: dalrun [--host H] [--user U] [--password P | --password-stdin] [--connect C] [FILE...]\n");
     return 2;
   }
+  if (o.password_stdin) o.password = read_password_line();
   std::vector<std::string> programs;
   if (o.files.empty()) {
     programs = split_programs(std::cin);

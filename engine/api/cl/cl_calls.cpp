@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/api/cl/api_errors.h"
+#include "engine/api/cl/call_guard.h"
 #include "engine/api/cl/sessions.h"
 #include "engine/interp/frames.h"
 #include "engine/interp/interp.h"
@@ -76,6 +77,18 @@ void put_text(char* out, const char* text) {
 }
 
 }  // namespace
+
+std::int16_t cl_call_failed(std::int32_t handle, ErrorCode code) noexcept {
+  try {
+    SessionRecord* s = session_of(handle);
+    // The interrupted program cannot go on: its state is not known.
+    if (s && s->state != kStateIdle) session_reset(s);
+    record(s, 0, kOriginClient, code);
+  } catch (...) {
+    record(nullptr, 0, kOriginClient, code);
+  }
+  return -1;
+}
 
 std::int32_t handle_slot(std::int32_t handle) {
   const auto slot = static_cast<std::int16_t>((static_cast<std::uint32_t>(handle) >> 16) - 1);
@@ -176,8 +189,10 @@ std::int16_t cl_exec(std::int32_t handle) {
     drain_session(s);
   }
   clear_for_submit(s);
+  if (s->submitted) log_unfinished_value(s, s->submitted);
+  // Whatever becomes of this program, the log's next one starts afresh.
+  apilog_end_program(s->api_log.get());
   if (s->submitted) {
-    log_unfinished_value(s, s->submitted);
     const ErrorCode c = compile_frame(s, s->submitted);
     record(s, 1, 0, c);
     if (c != 0) {

@@ -1,6 +1,7 @@
 #include "engine/api/cl/engine_attach.h"
 
 #include "engine/api/cl/sessions.h"
+#include "engine/api/inprocess/inprocess_dataserver.h"
 #include "engine/builtins/builtin_host.h"
 #include "engine/datetime/install.h"
 #include "engine/interp/interp.h"
@@ -47,6 +48,11 @@ bool running_error_text(int code, std::string* text) {
 
 }  // namespace
 
+namespace {
+// The dataserver the engine carries; the mem driver reaches it.
+InprocessDataserver inprocess_dataserver;
+}  // namespace
+
 std::int16_t engine_attach_lazily() {
   EngineState& e = engine();
   if (e.attached) return 0;
@@ -69,6 +75,7 @@ std::int16_t engine_attach_lazily() {
   host.running_error_text = running_error_text;
   set_builtin_host(host);
   set_packed_raise(raise_file_error);
+  net::set_inprocess_server(&inprocess_dataserver);
   e.attached = true;
   return 0;
 }
@@ -77,6 +84,7 @@ void engine_detach() {
   EngineState& e = engine();
   if (!e.attached) return;
   engine_shutdown_all();
+  net::set_inprocess_server(nullptr);
   library_entry(nullptr, kDetachProcess);
   e.attached = false;
 }

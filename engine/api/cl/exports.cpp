@@ -7,6 +7,7 @@
 
 #include "engine/api/cl/busy_flag.h"
 #include "engine/api/cl/cl_calls.h"
+#include "engine/api/cl/call_guard.h"
 #include "engine/api/cl/engine_attach.h"
 #include "engine/include/brenvox/cl.h"
 #include "engine/session/session.h"
@@ -53,20 +54,34 @@ bool callback_may_pass(CLHandle handle) {
   return s && handle_slot(handle) == s->slot;
 }
 
+// Attaches the engine on the first call, then runs the worker; nothing
+// thrown gets past. An error report needs no engine: when the attach failed
+// it tells the caller why, without trying (and waiting) again.
+enum class WhenDetached { refuse, report };
+
 template <typename Worker>
-int16_t guarded(Worker worker) {
+int16_t attached(CLHandle handle, Worker worker, WhenDetached detached) {
+  return without_exceptions(handle, [&]() -> int16_t {
+    if (detached == WhenDetached::refuse) {
+      if (const int16_t r = engine_attach_lazily()) return r;
+    }
+    return worker();
+  });
+}
+
+template <typename Worker>
+int16_t guarded(CLHandle handle, Worker worker) {
   if (api_busy_enter() == BusyEntry::kReentered) return -1;
-  int16_t r = engine_attach_lazily();
-  if (r == 0) r = worker();
+  const int16_t r = attached(handle, worker, WhenDetached::refuse);
   api_busy_leave();
   return r;
 }
 
 template <typename Worker>
-int16_t guarded_callback(CLHandle handle, Worker worker) {
-  if (api_busy_enter() == BusyEntry::kReentered) return callback_may_pass(handle) ? worker() : -1;
-  int16_t r = engine_attach_lazily();
-  if (r == 0) r = worker();
+int16_t guarded_callback(CLHandle handle, Worker worker, WhenDetached detached = WhenDetached::refuse) {
+  if (api_busy_enter() == BusyEntry::kReentered)
+    return callback_may_pass(handle) ? without_exceptions(handle, worker) : -1;
+  const int16_t r = attached(handle, worker, detached);
   api_busy_leave();
   return r;
 }
@@ -79,35 +94,36 @@ using namespace brenvox;
 extern "C" {
 
 int16_t CLInit(CLHandle* handle, const char* host, const char* user, const char* password, const char* connect) {
-  return guarded([&] { return cl_init(handle, host, user, password, connect); });
+  return guarded(0, [&] { return cl_init(handle, host, user, password, connect); });
 }
 int16_t CLEnd(CLHandle handle) {
-  return guarded([&] { return cl_end(handle); });
+  return guarded(handle, [&] { return cl_end(handle); });
 }
 int16_t CLSend(CLHandle handle, const char* text, int32_t length) {
-  return guarded([&] { return cl_send(handle, text, length); });
+  return guarded(handle, [&] { return cl_send(handle, text, length); });
 }
 int16_t CLSendItem(CLHandle handle, uint16_t type, uint16_t length, int16_t scale, uint32_t flags, const void* data) {
-  return guarded([&] { return cl_send_item(handle, type, length, scale, flags, data); });
+  return guarded(handle, [&] { return cl_send_item(handle, type, length, scale, flags, data); });
 }
 int16_t CLExec(CLHandle handle) {
-  return guarded([&] { return cl_exec(handle); });
+  return guarded(handle, [&] { return cl_exec(handle); });
 }
 int16_t CLState(CLHandle handle) {
   return guarded_callback(handle, [&] { return cl_state(handle); });
 }
 int16_t CLGetItem(CLHandle handle, int16_t wait, uint16_t* type, uint16_t* length, uint16_t* scale,
                   uint16_t* flags, void* buffer) {
-  return guarded([&] { return cl_get_item(handle, wait, type, length, scale, flags, buffer); });
+  return guarded(handle, [&] { return cl_get_item(handle, wait, type, length, scale, flags, buffer); });
 }
 int16_t CLUnGetItem(CLHandle handle) {
-  return guarded([&] { return cl_unget_item(handle); });
+  return guarded(handle, [&] { return cl_unget_item(handle); });
 }
 int16_t CLGetErr(CLHandle handle, int32_t* code, int32_t* code2, char* text1, char* text2, char* message) {
-  return guarded_callback(handle, [&] { return cl_get_err(handle, code, code2, text1, text2, message); });
+  return guarded_callback(
+      handle, [&] { return cl_get_err(handle, code, code2, text1, text2, message); }, WhenDetached::report);
 }
 int16_t CLBreak(CLHandle handle, int16_t mode) {
-  return guarded([&] { return cl_break(handle, mode); });
+  return guarded(handle, [&] { return cl_break(handle, mode); });
 }
 int16_t CLConInfo(CLHandle handle, int16_t session, int32_t* handle_word, uint16_t* version, char* host,
                   char* user, char* text3, char* text4, uint32_t* start_tick, int32_t* state) {
@@ -116,7 +132,7 @@ int16_t CLConInfo(CLHandle handle, int16_t session, int32_t* handle_word, uint16
   });
 }
 int16_t CLIdle(void) {
-  return guarded([] { return cl_idle(); });
+  return guarded(0, [] { return cl_idle(); });
 }
 
 }  // extern "C"

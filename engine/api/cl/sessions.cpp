@@ -1,5 +1,7 @@
 #include "engine/api/cl/sessions.h"
 
+#include <string.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -163,8 +165,11 @@ ErrorCode session_record_init(SessionRecord** out, std::int16_t slot, const char
     }
     if (!no_server) {
       ErrorCode error = 0;
-      if (!dbms_connect(s, s->password, host, s->option_cp12 == 2 ? nullptr : connect_text.c_str(), &error,
-                        origin)) {
+      const bool connected = dbms_connect(s, s->password, host, s->option_cp12 == 2 ? nullptr : connect_text.c_str(),
+                                          true, &error, origin);
+      // The login has the password; the session keeps no copy of it.
+      explicit_bzero(s->password, sizeof s->password);
+      if (!connected) {
         session_close(s);
         *out = nullptr;
         return error;

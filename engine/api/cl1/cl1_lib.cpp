@@ -5,6 +5,7 @@
 
 #include "engine/api/cl/busy_flag.h"
 #include "engine/api/cl/cl_calls.h"
+#include "engine/api/cl/call_guard.h"
 #include "engine/api/cl/engine_attach.h"
 
 using namespace brenvox;
@@ -64,8 +65,14 @@ extern "C" int16_t CL1_Lib(Cl1ParameterBlock* block) {
     block->result = -1;  // a call from inside a callback cannot wait for itself
     return 0;
   }
-  std::int16_t result = engine_attach_lazily();
-  if (result != 0 || run_opcode(block, &result)) block->result = result;
+  bool answered = true;
+  const std::int16_t result = without_exceptions(block->handle, [&]() -> std::int16_t {
+    // An error report needs no engine: it tells why an attach failed.
+    std::int16_t r = block->opcode == CL1_GET_ERR ? 0 : engine_attach_lazily();
+    if (r == 0) answered = run_opcode(block, &r);
+    return r;
+  });
+  if (answered) block->result = result;
   api_busy_leave();
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/api/cl/busy_flag.h"
 #include "engine/api/cl/cl_calls.h"
+#include "engine/api/cl/call_guard.h"
 #include "engine/api/cl/engine_attach.h"
 #include "engine/api/xdb/pascal_text.h"
 #include "engine/api/xdb/type_codes.h"
@@ -18,12 +19,18 @@ namespace {
 constexpr std::size_t kTextRoom = 1024;
 
 // Runs one worker under the busy flag; a re-entry from inside a callback
-// fails instead of waiting for itself.
+// fails instead of waiting for itself, and nothing thrown gets past. The
+// error report runs without attaching: it tells why an attach failed.
 template <typename Call>
-std::int16_t under_flag(std::int16_t (*map)(std::int16_t), Call call) {
+std::int16_t under_flag(std::int32_t handle, std::int16_t (*map)(std::int16_t), Call call,
+                        bool needs_engine = true) {
   if (api_busy_enter() == BusyEntry::kReentered) return XDB_ERROR;
-  std::int16_t result = engine_attach_lazily();
-  if (result == 0) result = call();
+  const std::int16_t result = without_exceptions(handle, [&]() -> std::int16_t {
+    if (needs_engine) {
+      if (const std::int16_t r = engine_attach_lazily()) return r;
+    }
+    return call();
+  });
   api_busy_leave();
   return map(result);
 }
@@ -36,13 +43,14 @@ int16_t xInitDBPack(void) { return 0; }
 
 int16_t xDBInit(int32_t* handle, int32_t, const unsigned char* host, const unsigned char* user,
                 const unsigned char* password, const unsigned char* connect) {
-  PascalInput h(host), u(user), p(password), c(connect);
-  return under_flag(xdb_result_a,
-                    [&] { return cl_init(handle, h.text(), u.text(), p.text(), c.text()); });
+  return under_flag(0, xdb_result_a, [&] {
+    PascalInput h(host), u(user), p(password), c(connect);
+    return cl_init(handle, h.text(), u.text(), p.text(), c.text());
+  });
 }
 
 int16_t xDBEnd(int32_t handle) {
-  return under_flag(xdb_result_a, [&] { return cl_end(handle); });
+  return under_flag(handle, xdb_result_a, [&] { return cl_end(handle); });
 }
 
 int16_t xDBGetConnInfo(int32_t handle, int16_t session_number, int32_t* handle_word,
@@ -52,7 +60,7 @@ int16_t xDBGetConnInfo(int32_t handle, int16_t session_number, int32_t* handle_w
   char texts[4][kTextRoom] = {};
   std::int32_t state_word = 0;
   std::uint16_t version_word = 0;
-  return under_flag(xdb_result_a, [&] {
+  return under_flag(handle, xdb_result_a, [&] {
     std::int16_t result =
         cl_con_info(handle, session_number, handle_word,
                     &version_word, texts[0], texts[1], texts[2], texts[3], start_tick, &state_word);
@@ -74,45 +82,45 @@ int16_t xDBGetSessionNum(int32_t handle, int16_t* number) {
 }
 
 int16_t xDBSend(int32_t handle, const char* text, int16_t length) {
-  return under_flag(xdb_result_a, [&] { return cl_send(handle, text, length); });
+  return under_flag(handle, xdb_result_a, [&] { return cl_send(handle, text, length); });
 }
 
 int16_t xDBSendItem(int32_t handle, uint32_t type_code, int16_t length, int16_t scale,
                     uint32_t flags, const void* data) {
   std::uint16_t type = xdb_type_number(type_code);
-  return under_flag(xdb_result_a, [&] {
+  return under_flag(handle, xdb_result_a, [&] {
     return cl_send_item(handle, type, static_cast<std::uint16_t>(length), scale, flags, data);
   });
 }
 
 int16_t xDBExec(int32_t handle) {
-  return under_flag(xdb_result_a, [&] { return cl_exec(handle); });
+  return under_flag(handle, xdb_result_a, [&] { return cl_exec(handle); });
 }
 
 int16_t xDBState(int32_t handle) {
-  return under_flag(xdb_result_b, [&] { return cl_state(handle); });
+  return under_flag(handle, xdb_result_b, [&] { return cl_state(handle); });
 }
 
 int16_t xDBGetErr(int32_t handle, int32_t* code, int32_t* second_code, unsigned char* text1,
                   unsigned char* text2, unsigned char* message) {
   char texts[3][kTextRoom] = {};
-  return under_flag(xdb_result_a, [&] {
+  return under_flag(handle, xdb_result_a, [&] {
     std::int16_t result = cl_get_err(handle, code, second_code, texts[0], texts[1], texts[2]);
     pascal_from_text(text1, texts[0]);
     pascal_from_text(text2, texts[1]);
     pascal_from_text(message, texts[2]);
     return result;
-  });
+  }, false);
 }
 
 int16_t xDBBreak(int32_t handle, uint8_t mode) {
-  return under_flag(xdb_result_a, [&] { return cl_break(handle, mode); });
+  return under_flag(handle, xdb_result_a, [&] { return cl_break(handle, mode); });
 }
 
 int16_t xDBGetItem(int32_t handle, int16_t wait, uint32_t* type_code, int16_t* length,
                    int16_t* scale, int16_t* flags, void* buffer) {
   std::uint16_t type = xdb_type_number(type_code != nullptr ? *type_code : 0);
-  return under_flag(xdb_result_b, [&] {
+  return under_flag(handle, xdb_result_b, [&] {
     std::int16_t result =
         cl_get_item(handle, wait, type_code != nullptr ? &type : nullptr,
                     reinterpret_cast<std::uint16_t*>(length), reinterpret_cast<std::uint16_t*>(scale),
@@ -123,7 +131,7 @@ int16_t xDBGetItem(int32_t handle, int16_t wait, uint32_t* type_code, int16_t* l
 }
 
 int16_t xDBUnGetItem(int32_t handle) {
-  return under_flag(xdb_result_a, [&] { return cl_unget_item(handle); });
+  return under_flag(handle, xdb_result_a, [&] { return cl_unget_item(handle); });
 }
 
 // Gives the sessions time only when nobody is inside the library.

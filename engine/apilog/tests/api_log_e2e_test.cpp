@@ -177,6 +177,36 @@ TEST_F(ApiLogE2e, PasswordsNeverReachTheLog) {
   EXPECT_NE(log.find("add user 'amy' password '********';"), std::string::npos) << log;
 }
 
+TEST_F(ApiLogE2e, PasswordsInAnyFormAndAfterABrokenProgramStayHidden) {
+  CLHandle h = logged_session();
+  send(h, "print 1; /* never closed\n");
+  run(h);
+  send(h, "alter user 'bob' password ('tiger1');\n");
+  run(h);
+  send(h, "alter user 'cy' password 'pu' + 'ma3', 'dee' password varchar 'ocelot4';\n");
+  run(h);
+  send(h, "execute 'alter user ''amy'' password ''lion22'';';\n");
+  run(h);
+  send(h, "execute ");
+  ASSERT_EQ(CLSendItem(h, 12, 32, 0, 0, "alter user x password 'jaguar5'"), 0);
+  send(h, ";\n");
+  run(h);
+  const std::string log = read(log_path(1));
+  for (const char* secret : {"tiger1", "ma3", "ocelot4", "lion22", "jaguar5"})
+    EXPECT_EQ(log.find(secret), std::string::npos) << secret << "\n" << log;
+  EXPECT_NE(log.find("execute 'alter user ''amy'' password ''********'';';"), std::string::npos) << log;
+}
+
+TEST_F(ApiLogE2e, ALinkPlantedWhereTheLogGoesIsNotFollowed) {
+  const std::filesystem::path victim = root_ / "victim.txt";
+  std::ofstream(victim) << "keep\n";
+  std::filesystem::create_symlink(victim, root_ / "work" / "apilog.1");
+  CLHandle h = open_session();
+  send(h, "vardunectl 7 = 1;\nprint 'a';\n");
+  run(h);
+  EXPECT_EQ(read(victim), "keep\n");
+}
+
 TEST_F(ApiLogE2e, ValueSentInPiecesIsLoggedWhole) {
   CLHandle h = logged_session();
   send(h, "print ");

@@ -179,6 +179,21 @@ TEST_F(ApiLogTest, ExistingNamedFileIsAppendedUnwritableOneRefused) {
   EXPECT_EQ(log_, nullptr);
 }
 
+TEST_F(ApiLogTest, ALinkInPlaceOfTheFileIsRefused) {
+  const std::string victim = cwd_ + "/victim.txt", link = cwd_ + "/linked.log";
+  write_file(victim, "keep\n");
+  ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+  EXPECT_EQ(apilog_open(log_, 1, link.c_str()), 0);
+  EXPECT_EQ(log_, nullptr);
+
+  // A link planted after the log was opened is not followed either.
+  open_named();
+  std::filesystem::remove(path_);
+  ASSERT_EQ(::symlink(victim.c_str(), path_.c_str()), 0);
+  apilog_write(log_.get(), "PRINT 1;", -1, true);
+  EXPECT_EQ(read_file(victim), "keep\n");
+}
+
 TEST_F(ApiLogTest, AWriteThatCannotReachTheFileIsDropped) {
   std::string folder = cwd_ + "/gone";
   std::filesystem::create_directories(folder);

@@ -13,8 +13,21 @@ TEST(Names, CompareWithoutRegardToCase) {
   EXPECT_LT(compare_nocase("abc", "abd"), 0);
   EXPECT_LT(compare_nocase("ab", "abc"), 0);
   EXPECT_GT(compare_nocase("abc", "AB"), 0);
-  EXPECT_EQ(compare_nocase("\x8A", "\x80"), 0);  // accented pair
-  EXPECT_EQ(names_differ("\x9F\xBE", "\x86\xAE"), 0);
+  EXPECT_EQ(compare_nocase("ca\xE8", "CA\xC8"), 0);        // e grave
+  EXPECT_EQ(names_differ("\x9A\x9C\x9E\xFF", "\x8A\x8C\x8E\x9F"), 0);  // s caron, oe, z caron, y diaeresis
+  EXPECT_NE(compare_nocase("\x96", "\x84"), 0);             // en dash, low quotation mark
+  EXPECT_NE(compare_nocase("\x8A", "\x80"), 0);             // S caron, euro sign
+}
+
+TEST(Names, UpperCaseMapIsWindows1252) {
+  for (int c = 0; c < 256; ++c) {
+    int expected = c;
+    if (c >= 'a' && c <= 'z') expected = c - 'a' + 'A';
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) expected = c - 0x20;
+    if (c == 0x9A || c == 0x9C || c == 0x9E) expected = c - 0x10;
+    if (c == 0xFF) expected = 0x9F;
+    EXPECT_EQ(upper_byte(static_cast<unsigned char>(c)), expected) << std::hex << c;
+  }
 }
 
 TEST(Names, HashIgnoresCase) {

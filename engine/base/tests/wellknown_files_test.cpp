@@ -204,6 +204,27 @@ TEST_F(Wellknown, CreatingTemporaryObjectsScriptsFolderAndNamedFiles) {
   EXPECT_EQ(dir + name, "plain/f.txt");
 }
 
+// The engine's folders are private whatever the umask: they hold its stores,
+// logs and scripts.
+TEST_F(Wellknown, FoldersAreCreatedForTheOwnerOnly) {
+  const mode_t saved = ::umask(0);
+  std::string dir, name;
+  SysError error;
+  const int scripts = wellknown_file_path(nullptr, 11, 0, kCreateByItem, nullptr, &dir, &name, &error);
+  const int local = wellknown_file_path(nullptr, 1, 0, kCreateLocal, nullptr, &dir, &name, &error);
+  const int binary = wellknown_file_path(nullptr, 6, 1, kCreateByItem, nullptr, &dir, &name, &error);
+  ::umask(saved);
+  ASSERT_EQ(scripts, 0);
+  ASSERT_EQ(local, 0);
+  ASSERT_EQ(binary, 0);
+  for (const std::string& folder : {sys_ + "/QUORVANT-SETUP", sys_ + "/QUORVANT-SETUP/SCRIPTS",
+                                    sys_ + "/QUORVANT-SETUP/BINARY", std::string("QUORVANT-SETUP")}) {
+    struct stat st;
+    ASSERT_EQ(stat(folder.c_str(), &st), 0) << folder;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+  }
+}
+
 TEST_F(Wellknown, FoundButNotOpenable) {
   write_file("client.env", "x");
   OsFile holder;

@@ -178,6 +178,26 @@ TEST_F(EnvStore, NamedAndGlobalStores) {
   env_close_store(store);
 }
 
+TEST_F(EnvStore, AStoreErrorNamesTheStoreThatFailed) {
+  ASSERT_EQ(open_local(), env_error::kCreated);
+  ErrorWord result = 0;
+  EXPECT_EQ(env_open_store("missing.env", std::malloc, std::free, &result), nullptr);
+  EXPECT_EQ(text_of(error_code_of(result)), "Cannot open the environment file");
+  write_file("other.env", std::string(2432, 'x'));
+  EnvironmentRecord* store = env_open_store("other.env", std::malloc, std::free, &result);
+  ASSERT_NE(store, nullptr);
+  char buf[16];
+  const ErrorWord err = env_store_get_text(store, 7, buf, sizeof buf);
+  env_close_store(store);
+  EXPECT_EQ(err, make_error_word(env_error::kUnrecognizable, 0));
+  EXPECT_EQ(text_of(error_code_of(err)), "Unrecognizable environment file: 'other.env', delete the file");
+  std::string bytes = read_file(system_store());
+  bytes[12] = 'X';
+  write_file(system_store(), bytes);
+  EXPECT_EQ(env_put_text(180, "x"), make_error_word(env_error::kUnrecognizable, 0));
+  EXPECT_EQ(text_of(env_error::kUnrecognizable), "Unrecognizable environment file: 'client.env', delete the file");
+}
+
 TEST_F(EnvStore, TwoProcessesWritingAtOnceLoseNothing) {
   ASSERT_EQ(open_local(), env_error::kCreated);
   int start[2];

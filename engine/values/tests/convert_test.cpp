@@ -294,7 +294,8 @@ TEST_F(Conversions, DecimalParsingAndRescale) {
   EXPECT_EQ(as_text(decimal("1234", 8, 0)), "1,234.0");
   EXPECT_EQ(decimal("123456", 5, 0), nullptr);
   EXPECT_EQ(last_raised_code(), err::kSizeOverflowInConversion);
-  EXPECT_EQ(as_text(value_convert(make_type_word(DAL_DECIMAL, 4, 1), decimal("-1.25", 6, 2))), "-1.3");
+  // A smaller scale truncates toward zero, whatever the sign.
+  EXPECT_EQ(as_text(value_convert(make_type_word(DAL_DECIMAL, 4, 1), decimal("-1.25", 6, 2))), "-1.2");
   EXPECT_EQ(as_text(value_convert(make_type_word(DAL_DECIMAL, 4, 1), decimal("1.25", 6, 2))), "1.2");
   EXPECT_EQ(as_text(value_convert(make_type_word(DAL_DECIMAL, 10, 2), value_new_float(2.675))), "2.68");
   EXPECT_EQ(as_text(value_convert(make_type_word(DAL_DECIMAL, 10, 2), value_new_float(0.0157))), "0.02");

@@ -50,5 +50,20 @@ TEST(TerminalText, ConvertsTheCodePagesUpperHalf) {
   EXPECT_EQ(cp1252_to_utf8("\x81"), "\xEF\xBF\xBD");
 }
 
+TEST(TerminalText, InputInUtf8BecomesWindows1252AndOtherInputStays) {
+  struct Case { const char* input; const char* text; };
+  const Case cases[] = {
+      {"R\xC3\x88,NO\xC3\x88", "R\xC8,NO\xC8"},  // UTF-8 from a terminal
+      {"\xE2\x82\xAC \xC5\x93", "\x80 \x9C"},      // characters of the upper half
+      {"\xC5\x81\xF0\x9F\x98\x80", "??"},          // none in the code page
+      {"R\xC8,NO\xC8", "R\xC8,NO\xC8"},              // Windows-1252 already
+      {"\xC0\x80", "\xC0\x80"},                       // overlong, so not UTF-8
+      {"\xED\xA0\x80", "\xED\xA0\x80"},             // a surrogate, so not UTF-8
+      {"\xC3", "\xC3"},                                 // cut short
+      {"plain ascii", "plain ascii"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(terminal_input_to_cp1252(c.input), c.text) << c.input;
+}
+
 }  // namespace
 }  // namespace brenvox

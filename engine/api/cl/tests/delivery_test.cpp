@@ -154,6 +154,30 @@ TEST_F(Delivery, SentItemsStandAsLiterals) {
   EXPECT_EQ(message(h), "API@client: Submitted binary value has an invalid type");
 }
 
+// A NULL keeps its type, so the output stream gives it its text form.
+TEST_F(Delivery, SentNullsOfEveryFixedTypeArriveAsNullText) {
+  // Item types of the client API.
+  enum : uint16_t {
+    DAL_BOOLEAN = 1, DAL_SMALLINT = 2, DAL_INTEGER = 3, DAL_SMALLFLOAT = 4, DAL_FLOAT = 5, DAL_DATE = 6,
+    DAL_TIME = 7, DAL_TIMESTAMP = 8, DAL_CHAR = 9, DAL_MONEY = 11, DAL_TINYINT = 20, DAL_REAL10 = 23,
+  };
+  const struct {
+    uint16_t type, length, scale;
+  } cases[] = {
+      {DAL_BOOLEAN, 1, 0}, {DAL_SMALLINT, 2, 0}, {DAL_INTEGER, 4, 0},  {DAL_SMALLFLOAT, 4, 0},
+      {DAL_FLOAT, 8, 0},   {DAL_DATE, 4, 0},     {DAL_TIME, 4, 0},     {DAL_TIMESTAMP, 8, 0},
+      {DAL_TINYINT, 1, 0}, {DAL_REAL10, 10, 0},  {DAL_MONEY, 5, 2},    {DAL_CHAR, 4, 0},
+  };
+  const CLHandle h = open_session();
+  for (const auto& c : cases) {
+    ASSERT_EQ(CLSend(h, "print ", -1), 0);
+    ASSERT_EQ(CLSendItem(h, c.type, c.length, c.scale, 4, nullptr), 0) << c.type;
+    ASSERT_EQ(CLSend(h, ";", -1), 0);
+    ASSERT_EQ(CLExec(h), 0) << message(h);
+    EXPECT_EQ(next_text(h), "$NULL") << c.type;
+  }
+}
+
 TEST_F(Delivery, DescribeOnlyLeavesTheItemAndUngetGivesItAgain) {
   const CLHandle h = open_session();
   exec(h, "print 'abc', 'd';");

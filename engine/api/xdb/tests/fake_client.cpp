@@ -4,6 +4,7 @@
 
 #include "engine/api/cl/busy_flag.h"
 #include "engine/api/cl/cl_calls.h"
+#include "engine/api/cl/call_guard.h"
 #include "engine/api/cl/engine_attach.h"
 #include "engine/session/session.h"
 
@@ -29,6 +30,10 @@ void put(char* target, const std::string& text) {
 
 }  // namespace
 
+std::int16_t cl_call_failed(std::int32_t handle, ErrorCode code) noexcept {
+  record("failed(" + std::to_string(handle) + "," + std::to_string(code) + ")");
+  return -1;
+}
 std::int16_t cl_init(std::int32_t* handle, const char* host, const char* user,
                      const char* password, const char* connect) {
   if (fake.result == 0) *handle = static_cast<std::int32_t>((3u << 16) | (*handle & 0xFFFF));

@@ -1,0 +1,155 @@
+// Command-line front of the dataserver.
+#include "dataserver/commands.h"
+
+#include <signal.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/signalfd.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "dataserver/server/server_context.h"
+#include "dataserver/server/tcp_server.h"
+#include "dataserver/server/user_admin.h"
+
+namespace dataserver {
+namespace {
+
+constexpr int kDone = 0, kFailed = 1, kUsage = 2;
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: dataserver init DIR --user NAME\n"
+               "       dataserver user add DIR NAME [--dba]\n"
+               "       dataserver serve DIR --tcp HOST:PORT [--port-file FILE]\n"
+               "passwords are read from standard input\n");
+  return kUsage;
+}
+
+// A password as one line of standard input, without echo on a terminal.
+bool read_password(std::string* password) {
+  const bool tty = isatty(STDIN_FILENO);
+  termios saved{};
+  if (tty && tcgetattr(STDIN_FILENO, &saved) == 0) {
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    std::fprintf(stderr, "password: ");
+  }
+  char* line = nullptr;
+  std::size_t room = 0;
+  const ssize_t n = getline(&line, &room, stdin);
+  if (tty) {
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::fprintf(stderr, "\n");
+  }
+  bool ok = n > 0;
+  if (ok) {
+    std::size_t len = static_cast<std::size_t>(n);
+    while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) --len;
+    password->assign(line, len);
+  }
+  if (line) explicit_bzero(line, room);
+  free(line);
+  if (!ok) std::fprintf(stderr, "dataserver: no password on standard input\n");
+  return ok;
+}
+
+int report(bool ok, const std::string& error) {
+  if (ok) return kDone;
+  std::fprintf(stderr, "dataserver: %s\n", error.c_str());
+  return kFailed;
+}
+
+int cmd_init(const std::vector<std::string>& a) {
+  if (a.size() != 3 || a[1] != "--user") return usage();
+  std::string password, error;
+  if (!read_password(&password)) return kFailed;
+  const bool ok = init_data_folder(a[0], a[2], password, &error);
+  explicit_bzero(password.data(), password.size());
+  return report(ok, error);
+}
+
+int cmd_user(const std::vector<std::string>& a) {
+  if (a.size() < 3 || a.size() > 4 || a[0] != "add" || (a.size() == 4 && a[3] != "--dba")) return usage();
+  std::string password, error;
+  if (!read_password(&password)) return kFailed;
+  const bool ok = add_user(a[1], a[2], password, a.size() == 4, &error);
+  explicit_bzero(password.data(), password.size());
+  return report(ok, error);
+}
+
+bool split_host_port(const std::string& text, std::string* host, std::uint16_t* port) {
+  const std::size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  *host = text.substr(0, colon);
+  const char* first = text.data() + colon + 1;
+  const char* last = text.data() + text.size();
+  auto [end, ec] = std::from_chars(first, last, *port);
+  return ec == std::errc() && end == last && first != last;
+}
+
+// The port file is written whole under a temporary name and renamed, so a
+// reader never sees half of it.
+bool write_port_file(const std::string& path, std::uint16_t port) {
+  const std::string temporary = path + ".tmp";
+  FILE* f = std::fopen(temporary.c_str(), "w");
+  if (!f) return false;
+  const bool ok = std::fprintf(f, "%u\n", port) > 0;
+  return std::fclose(f) == 0 && ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+int cmd_serve(const std::vector<std::string>& a) {
+  if (a.empty()) return usage();
+  std::string address, port_file;
+  for (std::size_t i = 1; i < a.size(); i += 2) {
+    if (i + 1 >= a.size()) return usage();
+    if (a[i] == "--tcp") address = a[i + 1];
+    else if (a[i] == "--port-file") port_file = a[i + 1];
+    else return usage();
+  }
+  std::string host;
+  std::uint16_t port = 0;
+  if (!split_host_port(address, &host, &port)) return usage();
+
+  // SIGTERM and SIGINT arrive as a readable descriptor in the poll loop.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGTERM);
+  sigaddset(&stop_signals, SIGINT);
+  sigprocmask(SIG_BLOCK, &stop_signals, nullptr);
+  const int stop_fd = signalfd(-1, &stop_signals, SFD_CLOEXEC);
+  if (stop_fd < 0) return report(false, "no signal descriptor");
+
+  std::string error;
+  auto server = ServerContext::open(a[0], ServerSettings{}, &error);
+  if (!server) return report(false, error);
+  auto tcp = TcpServer::listen(*server, host, port, &error);
+  if (!tcp) return report(false, "cannot listen on " + address + ": " + error);
+  if (!port_file.empty() && !write_port_file(port_file, tcp->port()))
+    return report(false, "cannot write " + port_file);
+  std::fprintf(stderr, "dataserver: serving %s on %s:%u\n", a[0].c_str(), host.c_str(), tcp->port());
+  tcp->run(stop_fd);
+  std::fprintf(stderr, "dataserver: stopped\n");
+  close(stop_fd);
+  return kDone;
+}
+
+}  // namespace
+
+int run_command(int argc, char** argv) {
+  if (argc < 2) return usage();
+  const std::string command = argv[1];
+  const std::vector<std::string> rest(argv + 2, argv + argc);
+  if (command == "init") return cmd_init(rest);
+  if (command == "user") return cmd_user(rest);
+  if (command == "serve") return cmd_serve(rest);
+  return usage();
+}
+
+}  // namespace dataserver

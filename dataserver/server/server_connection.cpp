@@ -1,0 +1,93 @@
+// A client connection's protocol, independent of the transport.
+#include "dataserver/server/server_connection.h"
+
+#include "dataserver/server/login_handler.h"
+#include "dataserver/server/reply_writer.h"
+#include "dataserver/server/request_dispatch.h"
+#include "dataserver/server/server_context.h"
+#include "dataserver/store/sqlite/catalog_store.h"
+#include "engine/wire/message_header.h"
+#include "engine/wire/oob_message.h"
+
+namespace dataserver {
+
+using namespace brenvox::wire;
+
+namespace {
+
+constexpr std::size_t kAcceptanceWordBytes = 4;
+// The smallest request after the login: the header up to its form byte.
+constexpr std::size_t kRequestHeaderBytes = kRequestFormOffset + 1 - kMessageTransportBytes;
+
+// An out-of-band layout message without payload, as sent (after the
+// transport area).
+std::vector<std::uint8_t> oob_bytes(OobKind kind, std::uint32_t code) {
+  std::uint8_t buffer[kOobPayloadOffset];
+  write_oob_message(buffer, kind, code);
+  return {buffer + kMessageTransportBytes, buffer + kOobPayloadOffset};
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> acceptance_refusal(WireCode category, WireCode code) {
+  std::vector<std::uint8_t> word(kAcceptanceWordBytes);
+  store_u32(word.data(), make_status_word(category, code), ByteOrder::big);
+  return word;
+}
+
+ServerConnection::ServerConnection(ServerContext& server, PeerLink& link, WireCode category)
+    : server_(server), link_(link), category_(category), id_(server.next_connection_id()) {}
+
+ServerConnection::~ServerConnection() = default;
+
+void ServerConnection::accept() {
+  link_.send(Stream::in_band, std::vector<std::uint8_t>(kAcceptanceWordBytes, 0));
+  // Any first message but a terminate tells the client it may log in.
+  link_.send(Stream::in_band, oob_bytes(OobKind::text, 0));
+}
+
+bool ServerConnection::receive(Stream stream, std::span<const std::uint8_t> message) {
+  if (stream == Stream::in_band) return receive_in_band(message);
+  // Out of band the client sends only breaks. Requests are answered before
+  // the next message is read, so a break finds nothing left to stop; a
+  // message too short for kind and code breaks the protocol.
+  return message.size() + kMessageTransportBytes >= kOobPayloadOffset;
+}
+
+bool ServerConnection::receive_in_band(std::span<const std::uint8_t> message) {
+  if (finished_) return false;
+  if (!backend_) {
+    std::string error;
+    auto backend = CatalogStore::open(server_.catalog_path(), &error);
+    if (!backend) {
+      server_.log("connection %u: %s", id_, error.c_str());
+      link_.send(Stream::in_band, error_reply(code::kResourcesUnavailable));
+      finished_ = true;
+      return true;
+    }
+    auto outcome = handle_login(server_, *backend, id_, message);
+    if (!outcome) return false;
+    link_.send(Stream::in_band, std::move(outcome->reply));
+    if (!outcome->accepted) {
+      // One try per connection: the client closes after a refusal anyway.
+      server_.log("connection %u: login refused", id_);
+      finished_ = true;
+      return true;
+    }
+    user_ = outcome->user;
+    client_order_ = outcome->client_order;
+    backend_ = std::move(backend);
+    server_.log("connection %u: %s logged in", id_, user_.c_str());
+    return true;
+  }
+  if (message.size() < kRequestHeaderBytes) return false;
+  const std::uint8_t kind = message[kRequestKindOffset - kMessageTransportBytes];
+  link_.send(Stream::in_band, request_handler(kind)(*this, message));
+  return true;
+}
+
+void ServerConnection::terminate(WireCode reason) {
+  link_.send(Stream::out_of_band, oob_bytes(OobKind::terminate, make_status_word(category_, reason)));
+}
+
+}  // namespace dataserver

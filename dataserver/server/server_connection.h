@@ -1,0 +1,65 @@
+// One client connection of a dataserver, whatever carries it: the order of
+// its messages (acceptance word, first message, login, requests), its login
+// state and its own backend connection. Every byte it is given comes from
+// the client and is checked before use; a message that breaks the protocol
+// ends this connection only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "dataserver/server/peer_link.h"
+#include "engine/wire/byte_fields.h"
+#include "engine/wire/protocol_errors.h"
+
+namespace dataserver {
+
+class CatalogStore;
+class ServerContext;
+
+class ServerConnection {
+ public:
+  // category: the protocol family of the transport, the high half of the
+  // status words this connection sends.
+  ServerConnection(ServerContext& server, PeerLink& link, brenvox::wire::WireCode category);
+  ~ServerConnection();
+  ServerConnection(const ServerConnection&) = delete;
+  ServerConnection& operator=(const ServerConnection&) = delete;
+
+  // Sends the acceptance word and the first message.
+  void accept();
+  // Handles one message; false when it breaks the protocol and the
+  // transport is to close the connection.
+  bool receive(Stream stream, std::span<const std::uint8_t> message);
+  // True once the connection has nothing more to do than send what is
+  // queued (a refused login).
+  bool finished() const { return finished_; }
+  // Tells the client out of band that the server ends the connection.
+  void terminate(brenvox::wire::WireCode reason);
+
+  std::uint32_t id() const { return id_; }
+  bool logged_in() const { return backend_ != nullptr; }
+  const std::string& user() const { return user_; }
+  // The client's byte order, found at the login: its requests are read in it.
+  brenvox::wire::ByteOrder client_order() const { return client_order_; }
+
+ private:
+  bool receive_in_band(std::span<const std::uint8_t> message);
+
+  ServerContext& server_;
+  PeerLink& link_;
+  brenvox::wire::WireCode category_;
+  std::uint32_t id_;
+  std::unique_ptr<CatalogStore> backend_;  // set once logged in
+  std::string user_;
+  brenvox::wire::ByteOrder client_order_ = brenvox::wire::host_order();
+  bool finished_ = false;
+};
+
+// The 4-byte acceptance word that refuses a connection before it starts
+// (for example when the server is full).
+std::vector<std::uint8_t> acceptance_refusal(brenvox::wire::WireCode category, brenvox::wire::WireCode code);
+
+}  // namespace dataserver

@@ -1,0 +1,36 @@
+// Opening a dataserver over its data folder.
+#include "dataserver/server/server_context.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "dataserver/store/sqlite/catalog_store.h"
+
+namespace dataserver {
+
+std::string catalog_path_of(const std::string& data_dir) { return data_dir + "/catalog.db"; }
+
+std::unique_ptr<ServerContext> ServerContext::open(const std::string& data_dir, const ServerSettings& settings,
+                                                   std::string* error) {
+  std::string path = catalog_path_of(data_dir);
+  auto catalog = CatalogStore::open(path, error);
+  if (!catalog) return nullptr;
+  std::string zone = catalog->zone();
+  if (zone.empty()) {
+    if (error) *error = data_dir + " holds no server catalog";
+    return nullptr;
+  }
+  return std::unique_ptr<ServerContext>(new ServerContext(settings, std::move(path), std::move(zone)));
+}
+
+void ServerContext::log(const char* format, ...) const {
+  if (!settings_.log_connections) return;
+  std::va_list args;
+  va_start(args, format);
+  std::fputs("dataserver: ", stderr);
+  std::vfprintf(stderr, format, args);
+  std::fputc('\n', stderr);
+  va_end(args);
+}
+
+}  // namespace dataserver

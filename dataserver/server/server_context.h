@@ -1,0 +1,45 @@
+// One dataserver: its data folder, catalog path, zone and settings, and the
+// connection ids it hands out. Every transport (the TCP poll loop, the
+// in-process channel) serves connections of one context; two contexts can
+// live in one process.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "dataserver/server/server_settings.h"
+
+namespace dataserver {
+
+// The catalog file inside a data folder.
+std::string catalog_path_of(const std::string& data_dir);
+
+// Brand and revision that the server reports at login.
+inline constexpr const char* kServerBrand = "Quorvant";
+inline constexpr std::uint32_t kServerRevision = 0x0100;
+
+class ServerContext {
+ public:
+  // Opens the data folder's catalog to read the zone; nullptr and a message
+  // when the folder is no data folder.
+  static std::unique_ptr<ServerContext> open(const std::string& data_dir, const ServerSettings& settings,
+                                             std::string* error);
+
+  const ServerSettings& settings() const { return settings_; }
+  const std::string& catalog_path() const { return catalog_path_; }
+  const std::string& zone() const { return zone_; }
+  std::uint32_t next_connection_id() { return ++last_connection_id_; }
+  // Notes a connection event (printf format) when the settings ask for it.
+  [[gnu::format(printf, 2, 3)]] void log(const char* format, ...) const;
+
+ private:
+  ServerContext(ServerSettings settings, std::string catalog_path, std::string zone)
+      : settings_(settings), catalog_path_(std::move(catalog_path)), zone_(std::move(zone)) {}
+  ServerSettings settings_;
+  std::string catalog_path_;
+  std::string zone_;
+  std::uint32_t last_connection_id_ = 0;
+};
+
+}  // namespace dataserver

@@ -1,0 +1,48 @@
+// One client socket of the TCP transport: its frame reader, its queue of
+// framed bytes to write, and its ServerConnection.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "dataserver/server/frame_reader.h"
+#include "dataserver/server/peer_link.h"
+#include "dataserver/server/server_connection.h"
+
+namespace dataserver {
+
+class TcpClient : public PeerLink {
+ public:
+  TcpClient(ServerContext& server, int fd);
+  ~TcpClient() override;
+  TcpClient(const TcpClient&) = delete;
+  TcpClient& operator=(const TcpClient&) = delete;
+
+  int fd() const { return fd_; }
+  ServerConnection& connection() { return connection_; }
+  bool wants_write() const { return sent_ < out_.size(); }
+  std::size_t queued() const { return out_.size() - sent_; }
+  // The tick by which the client must have logged in.
+  std::uint32_t login_deadline() const { return login_deadline_; }
+  // Reads what the socket has and handles every complete frame; false when
+  // the client is gone or broke the protocol.
+  bool read_ready();
+  // Writes what the socket takes; false on a socket error.
+  bool write_ready();
+  // True when the connection is done and everything queued has gone.
+  bool done() const { return connection_.finished() && !wants_write(); }
+
+  void send(Stream stream, std::vector<std::uint8_t> message) override;
+
+ private:
+  void queue_frame(brenvox::wire::FrameKind kind, const std::uint8_t* body, std::size_t length);
+
+  int fd_;
+  FrameReader reader_;
+  std::vector<std::uint8_t> out_;
+  std::size_t sent_ = 0;
+  std::uint32_t login_deadline_;
+  ServerConnection connection_;
+};
+
+}  // namespace dataserver

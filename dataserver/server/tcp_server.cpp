@@ -1,0 +1,170 @@
+// The TCP listener and its poll loop.
+#include "dataserver/server/tcp_server.h"
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "dataserver/server/tcp_client.h"
+#include "platform/clock/clock.h"
+
+namespace dataserver {
+
+using namespace brenvox::wire;
+
+namespace {
+
+// How often the loop wakes to drop clients that did not log in in time.
+constexpr int kLoginCheckMs = 1000;
+
+// Resolves host to an IPv4 address; false when it names none.
+bool resolve_ipv4(const std::string& host, in_addr* out) {
+  if (inet_pton(AF_INET, host.c_str(), out) == 1) return true;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* list = nullptr;
+  if (getaddrinfo(host.c_str(), nullptr, &hints, &list) != 0 || !list) return false;
+  *out = reinterpret_cast<sockaddr_in*>(list->ai_addr)->sin_addr;
+  freeaddrinfo(list);
+  return true;
+}
+
+// Writes a refusal straight away and closes: the client reads the word as
+// the reason, or sees the connection lost if the socket is too slow.
+void refuse(int fd, WireCode reason) {
+  const std::vector<std::uint8_t> word = acceptance_refusal(code::kCategoryTcp, reason);
+  std::uint8_t frame[kFrameHeaderBytes + 4];
+  write_frame_header(frame, FrameKind::in_band, 4);
+  std::memcpy(frame + kFrameHeaderBytes, word.data(), 4);
+  [[maybe_unused]] const ssize_t n = ::send(fd, frame, sizeof frame, MSG_NOSIGNAL);
+  ::close(fd);
+}
+
+}  // namespace
+
+TcpServer::TcpServer(ServerContext& server, int listen_fd, std::uint16_t port)
+    : server_(server), listen_fd_(listen_fd), port_(port) {}
+
+TcpServer::~TcpServer() {
+  clients_.clear();
+  ::close(listen_fd_);
+}
+
+std::unique_ptr<TcpServer> TcpServer::listen(ServerContext& server, const std::string& host, std::uint16_t port,
+                                             std::string* error) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  if (!resolve_ipv4(host, &address.sin_addr)) {
+    *error = "unknown host " + host;
+    return nullptr;
+  }
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    *error = std::strerror(errno);
+    return nullptr;
+  }
+  const int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd, server.settings().listen_backlog) != 0) {
+    *error = std::strerror(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  return std::unique_ptr<TcpServer>(new TcpServer(server, fd, ntohs(address.sin_port)));
+}
+
+void TcpServer::accept_clients() {
+  for (;;) {
+    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;  // EAGAIN, or a client that went before it was taken
+    if (clients_.size() >= server_.settings().max_connections) {
+      refuse(fd, code::kNoConnectionsAvailable);
+      continue;
+    }
+    const int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    auto client = std::make_unique<TcpClient>(server_, fd);
+    client->connection().accept();
+    client->write_ready();
+    clients_.push_back(std::move(client));
+  }
+}
+
+void TcpServer::run(int stop_fd) {
+  std::vector<pollfd> fds;
+  std::vector<TcpClient*> polled;
+  for (;;) {
+    fds.clear();
+    polled.clear();
+    fds.push_back({stop_fd, POLLIN, 0});
+    fds.push_back({listen_fd_, POLLIN, 0});
+    for (auto& c : clients_) {
+      const bool may_read = c->queued() < server_.settings().max_queued_bytes;
+      fds.push_back({c->fd(), static_cast<short>((may_read ? POLLIN : 0) | (c->wants_write() ? POLLOUT : 0)), 0});
+      polled.push_back(c.get());
+    }
+    if (::poll(fds.data(), fds.size(), kLoginCheckMs) < 0) {
+      if (errno == EINTR) continue;
+      server_.log("poll: %s", std::strerror(errno));
+      break;
+    }
+    if (fds[0].revents) break;
+    if (fds[1].revents & POLLIN) accept_clients();
+    for (std::size_t i = 0; i < polled.size(); ++i) {
+      TcpClient* c = polled[i];
+      const short ev = fds[i + 2].revents;
+      bool keep = true;
+      if (ev & (POLLIN | POLLHUP | POLLERR)) keep = c->read_ready();
+      if (keep && c->wants_write()) keep = c->write_ready();
+      if (keep && c->done()) keep = false;
+      if (keep && !c->connection().logged_in() && brenvox::tick_reached(brenvox::clock_tick(), c->login_deadline()))
+        keep = false;
+      if (!keep) {
+        clients_.remove_if([c](const std::unique_ptr<TcpClient>& p) { return p.get() == c; });
+      }
+    }
+  }
+  shut_down();
+}
+
+void TcpServer::shut_down() {
+  for (auto& c : clients_) {
+    c->connection().terminate(code::kServerShutdown);
+    c->write_ready();
+  }
+  const std::uint32_t deadline = brenvox::clock_tick() + static_cast<std::uint32_t>(server_.settings().shutdown_flush_ms);
+  for (;;) {
+    std::vector<pollfd> fds;
+    std::vector<TcpClient*> waiting;
+    for (auto& c : clients_) {
+      if (c->wants_write()) {
+        fds.push_back({c->fd(), POLLOUT, 0});
+        waiting.push_back(c.get());
+      }
+    }
+    const std::int32_t left = brenvox::tick_diff(deadline, brenvox::clock_tick());
+    if (fds.empty() || left <= 0) break;
+    if (::poll(fds.data(), fds.size(), left) <= 0) continue;
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+      TcpClient* c = waiting[i];
+      if (fds[i].revents && !c->write_ready())
+        clients_.remove_if([c](const std::unique_ptr<TcpClient>& p) { return p.get() == c; });
+    }
+  }
+  clients_.clear();
+}
+
+}  // namespace dataserver

@@ -1,0 +1,46 @@
+// The dataserver's TCP transport: one listening socket and a single-threaded
+// poll loop over every client socket. Frames are read through FrameReader
+// and handed to each client's ServerConnection; what a connection queues is
+// framed and written as the socket allows. A client that breaks the
+// protocol or resets its socket is dropped alone.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+
+#include "dataserver/server/server_context.h"
+
+namespace dataserver {
+
+class TcpClient;
+
+class TcpServer {
+ public:
+  // Listens on host:port (port 0 picks a free one); nullptr and a message
+  // on failure.
+  static std::unique_ptr<TcpServer> listen(ServerContext& server, const std::string& host, std::uint16_t port,
+                                           std::string* error);
+  ~TcpServer();
+  TcpServer(const TcpServer&) = delete;
+  TcpServer& operator=(const TcpServer&) = delete;
+
+  std::uint16_t port() const { return port_; }
+  // Serves until stop_fd becomes readable; then sends every client an
+  // out-of-band terminate, gives the queued bytes a bounded time to leave,
+  // and closes every socket.
+  void run(int stop_fd);
+
+ private:
+  TcpServer(ServerContext& server, int listen_fd, std::uint16_t port);
+  void accept_clients();
+  void shut_down();
+
+  ServerContext& server_;
+  int listen_fd_;
+  std::uint16_t port_;
+  std::list<std::unique_ptr<TcpClient>> clients_;
+};
+
+}  // namespace dataserver

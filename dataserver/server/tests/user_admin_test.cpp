@@ -1,0 +1,86 @@
+// Data folders and users: name and password rules, private modes, duplicate
+// and reserved names, stored hashes that check in both directions.
+#include "dataserver/server/user_admin.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "dataserver/server/password_hash.h"
+#include "dataserver/server/server_context.h"
+#include "dataserver/server/tests/temp_data_folder.h"
+#include "dataserver/store/sqlite/catalog_store.h"
+
+namespace dataserver {
+namespace {
+
+TEST(UserAdmin, NameRules) {
+  struct Case {
+    const char* name;
+    bool ok;
+  } cases[] = {{"op1", true},     {"_x", true},      {"$sys#1", true}, {"A234567890123456789012345678901", true},
+               {"", false},       {"1op", false},    {"op-1", false},  {"A2345678901234567890123456789012", false},
+               {"system", false}, {"PUBLIC", false}, {"a b", false}};
+  for (const Case& c : cases) EXPECT_EQ(check_user_name(c.name).empty(), c.ok) << c.name;
+}
+
+TEST(UserAdmin, PasswordRules) {
+  EXPECT_FALSE(check_password("").empty());
+  EXPECT_TRUE(check_password("x").empty());
+  EXPECT_TRUE(check_password("12345678").empty());
+  EXPECT_FALSE(check_password("123456789").empty());
+}
+
+TEST(UserAdmin, InitMakesAPrivateFolderWithTheFirstDba) {
+  testing::TempDataFolder folder;
+  struct stat st{};
+  ASSERT_EQ(stat(folder.dir().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(stat(catalog_path_of(folder.dir()).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  std::string error;
+  auto catalog = CatalogStore::open(catalog_path_of(folder.dir()), &error);
+  ASSERT_TRUE(catalog) << error;
+  auto user = catalog->find_user("op1");
+  ASSERT_TRUE(user);
+  EXPECT_TRUE(user->dba);
+  EXPECT_EQ(user->creator, kDefaultCreator);
+  EXPECT_EQ(user->abort_time, kDefaultAbortTime);
+  EXPECT_EQ(user->password_hash.find("pw1"), std::string::npos);
+  EXPECT_TRUE(password_matches("pw1", &user->password_hash));
+  EXPECT_FALSE(password_matches("pw2", &user->password_hash));
+  EXPECT_FALSE(password_matches("pw1", nullptr));
+  EXPECT_EQ(catalog->zone().size(), 17u);
+}
+
+TEST(UserAdmin, AddUserRefusesDuplicatesIgnoringCase) {
+  testing::TempDataFolder folder;
+  std::string error;
+  EXPECT_TRUE(add_user(folder.dir(), "clerk", "c1", false, &error)) << error;
+  EXPECT_FALSE(add_user(folder.dir(), "CLERK", "c2", false, &error));
+  EXPECT_NE(error.find("already exists"), std::string::npos);
+  EXPECT_FALSE(add_user(folder.dir(), "long", "123456789", false, &error));
+  auto catalog = CatalogStore::open(catalog_path_of(folder.dir()), &error);
+  ASSERT_TRUE(catalog);
+  auto clerk = catalog->find_user("Clerk");
+  ASSERT_TRUE(clerk);
+  EXPECT_FALSE(clerk->dba);
+  EXPECT_FALSE(catalog->find_user("long"));
+}
+
+TEST(UserAdmin, InitRefusesAFolderInUseAndLeavesNothingForBadInput) {
+  testing::TempDataFolder folder;
+  std::string error;
+  EXPECT_FALSE(init_data_folder(folder.dir(), "op2", "pw", &error));
+  const std::string fresh = folder.root() + "/fresh";
+  EXPECT_FALSE(init_data_folder(fresh, "op1", "123456789", &error));
+  EXPECT_FALSE(init_data_folder(fresh, "1bad", "pw", &error));
+  struct stat st{};
+  EXPECT_NE(stat(fresh.c_str(), &st), 0);
+  EXPECT_FALSE(ServerContext::open(folder.root(), ServerSettings{}, &error));
+}
+
+}  // namespace
+}  // namespace dataserver

@@ -1,0 +1,106 @@
+// Data folders and their users.
+#include "dataserver/server/user_admin.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <strings.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "dataserver/server/password_hash.h"
+#include "dataserver/server/server_context.h"
+#include "dataserver/store/sqlite/catalog_store.h"
+#include "engine/wire/login_scramble.h"
+
+namespace dataserver {
+namespace {
+
+constexpr std::size_t kNameMax = 31;
+constexpr std::size_t kZoneRandomBytes = 8;
+// Names the system keeps for itself.
+constexpr const char* kReservedNames[] = {"System", "Public"};
+
+bool folder_is_empty(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return false;
+  bool empty = true;
+  while (dirent* e = readdir(d)) {
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
+      empty = false;
+      break;
+    }
+  }
+  closedir(d);
+  return empty;
+}
+
+// "Z" and 16 hex digits from the kernel's random source: no two servers
+// share a zone.
+bool random_zone(std::string* zone) {
+  unsigned char bytes[kZoneRandomBytes];
+  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) return false;
+  *zone = "Z";
+  for (unsigned char b : bytes) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", b);
+    *zone += hex;
+  }
+  return true;
+}
+
+bool store_user(CatalogStore& catalog, const std::string& user, const std::string& password, bool dba,
+                std::string* error) {
+  if (std::string why = check_user_name(user); !why.empty()) return *error = why, false;
+  if (std::string why = check_password(password); !why.empty()) return *error = why, false;
+  auto hash = hash_password(password);
+  if (!hash) return *error = "cannot hash the password", false;
+  return catalog.add_user({user, *hash, dba, kDefaultCreator, kDefaultAbortTime}, error);
+}
+
+}  // namespace
+
+std::string check_user_name(const std::string& name) {
+  if (name.empty() || name.size() > kNameMax) return "a user name has 1 to 31 characters";
+  const auto c0 = static_cast<unsigned char>(name[0]);
+  if (!std::isalpha(c0) && c0 != '_' && c0 != '$') return "a user name begins with a letter, '_' or '$'";
+  for (char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (!std::isalnum(c) && c != '_' && c != '$' && c != '#') return "a user name has letters, digits, '_', '$' and '#'";
+  }
+  for (const char* reserved : kReservedNames)
+    if (strcasecmp(name.c_str(), reserved) == 0) return name + " is a reserved name";
+  return {};
+}
+
+std::string check_password(const std::string& password) {
+  if (password.empty()) return "the password is empty";
+  if (password.size() > brenvox::wire::kLoginPasswordMax) return "a password has at most 8 characters";
+  return {};
+}
+
+bool init_data_folder(const std::string& dir, const std::string& user, const std::string& password,
+                      std::string* error) {
+  // Checked before the folder is touched, so a bad name leaves nothing behind.
+  if (std::string why = check_user_name(user); !why.empty()) return *error = why, false;
+  if (std::string why = check_password(password); !why.empty()) return *error = why, false;
+  if (::mkdir(dir.c_str(), 0700) != 0) {
+    if (errno != EEXIST || !folder_is_empty(dir)) return *error = dir + " exists and is not an empty folder", false;
+  }
+  if (::chmod(dir.c_str(), 0700) != 0) return *error = "cannot make " + dir + " private", false;
+  std::string zone;
+  if (!random_zone(&zone)) return *error = "no random source for the zone name", false;
+  auto catalog = CatalogStore::create(catalog_path_of(dir), zone, error);
+  return catalog && store_user(*catalog, user, password, true, error);
+}
+
+bool add_user(const std::string& dir, const std::string& user, const std::string& password, bool dba,
+              std::string* error) {
+  auto catalog = CatalogStore::open(catalog_path_of(dir), error);
+  return catalog && store_user(*catalog, user, password, dba, error);
+}
+
+}  // namespace dataserver

@@ -1,0 +1,25 @@
+// The administration of a data folder: making one with its first DBA user,
+// and adding users. Names follow DAL's identifier rules; passwords must fit
+// the login's password field.
+#pragma once
+
+#include <string>
+
+namespace dataserver {
+
+// Users made here get the defaults of ADD USER.
+inline constexpr const char* kDefaultCreator = "Common";
+inline constexpr long kDefaultAbortTime = 1800;
+
+// Creates the folder (mode 0700; an existing one must be empty) with its
+// catalog and a random zone name, and adds the first user as a DBA.
+bool init_data_folder(const std::string& dir, const std::string& user, const std::string& password,
+                      std::string* error);
+bool add_user(const std::string& dir, const std::string& user, const std::string& password, bool dba,
+              std::string* error);
+
+// Why a user name or password cannot be used, or empty when it can.
+std::string check_user_name(const std::string& name);
+std::string check_password(const std::string& password);
+
+}  // namespace dataserver

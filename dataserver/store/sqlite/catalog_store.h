@@ -1,0 +1,45 @@
+// The server catalog: one SQLite file in the data folder that holds the
+// server's identity (its zone) and its users with their password hashes.
+// One CatalogStore is one backend connection; each client connection of
+// the server opens its own, the administration commands theirs.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace dataserver {
+
+struct UserRecord {
+  std::string name;
+  std::string password_hash;
+  bool dba = false;
+  std::string creator;
+  std::int64_t abort_time = 0;
+};
+
+class CatalogStore {
+ public:
+  // A new catalog file (mode 0600) with its tables and the zone name; an
+  // existing file is refused.
+  static std::unique_ptr<CatalogStore> create(const std::string& path, const std::string& zone, std::string* error);
+  // An existing catalog.
+  static std::unique_ptr<CatalogStore> open(const std::string& path, std::string* error);
+  ~CatalogStore();
+  CatalogStore(const CatalogStore&) = delete;
+  CatalogStore& operator=(const CatalogStore&) = delete;
+
+  std::string zone();
+  // False with a message when the name is taken (names ignore case).
+  bool add_user(const UserRecord& user, std::string* error);
+  std::optional<UserRecord> find_user(const std::string& name);
+
+ private:
+  explicit CatalogStore(sqlite3* db) : db_(db) {}
+  sqlite3* db_;
+};
+
+}  // namespace dataserver

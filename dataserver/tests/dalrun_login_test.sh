@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# dalrun_login_test.sh DALRUN DATASERVER: logins through the engine's client
+# API end to end: dalrun against "dataserver serve" over loopback TCP (host
+# file line), the same data folder in-process with no server running, wrong
+# and over-long passwords, a closed port and a killed server. Every command
+# runs under a time limit; the server is stopped on every path.
+set -uo pipefail
+dalrun=$1
+dataserver=$2
+work=$(mktemp -d)
+server_pid=
+cleanup() {
+  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir "$work/system" "$work/run"
+cd "$work/run"
+export BRENVOX_SYSTEM_DIR="$work/system"
+unset BRENVOX_DATA_DIR
+failures=0
+
+# expect NAME STATUS PATTERN COMMAND...: runs the command (10 s at most) and
+# checks its exit status and that its output matches the extended regex.
+expect() {
+  local name=$1 want_status=$2 pattern=$3
+  shift 3
+  local got status
+  got=$(timeout 10 "$@" 2>/dev/null)
+  status=$?
+  if [[ $status != "$want_status" ]] || ! grep -Eq "$pattern" <<<"$got"; then
+    echo "FAIL $name: status $status (want $want_status), output:"
+    echo "$got"
+    failures=$((failures + 1))
+  fi
+}
+
+start_server() {
+  rm -f D/port
+  "$dataserver" serve D --tcp 127.0.0.1:0 --port-file D/port 2>/dev/null &
+  server_pid=$!
+  for _ in $(seq 100); do [[ -s D/port ]] && break; sleep 0.1; done
+  port=$(cat D/port)
+}
+
+printf 'pw1\n' | timeout 30 "$dataserver" init D --user op1 || { echo "FAIL init"; exit 1; }
+start_server
+echo "Acqua:tcp:127.0.0.1:$port" > hosts.cl1
+echo 'print $connid;' > connid.dal
+
+expect "login over tcp" 0 '^[0-9]+$' "$dalrun" --host Acqua --user op1 --password pw1 connid.dal
+expect "password from standard input" 0 '^[0-9]+$' \
+  sh -c "printf 'pw1\nprint \$connid;\n' | '$dalrun' --host Acqua --user op1 --password-stdin"
+expect "wrong password" 1 '^error -10640: ' "$dalrun" --host Acqua --user op1 --password pw2 connid.dal
+expect "unknown user" 1 '^error -10640: ' "$dalrun" --host Acqua --user nobody --password pw1 connid.dal
+expect "nine characters" 1 '^error -12222: ' "$dalrun" --host Acqua --user op1 --password 123456789 connid.dal
+
+# The server dies: the next login fails as a network error, long before the
+# 20-second connect limit (the net layer's own test holds the connect itself
+# to a second; here program start-up under sanitizers counts too).
+kill -9 "$server_pid"; wait "$server_pid" 2>/dev/null; server_pid=
+start=$(date +%s%N)
+expect "closed port" 1 '^error -12996: ' "$dalrun" --host Acqua --user op1 --password pw1 connid.dal
+elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+if (( elapsed_ms > 5000 )); then echo "FAIL closed port took ${elapsed_ms} ms"; failures=$((failures + 1)); fi
+
+# No host file line: the in-process dataserver answers over the data folder.
+rm hosts.cl1
+expect "in-process login" 0 '^[0-9]+$' env BRENVOX_DATA_DIR=D "$dalrun" --host Acqua --user op1 --password pw1 connid.dal
+expect "in-process refusal" 1 '^error -10640: ' env BRENVOX_DATA_DIR=D "$dalrun" --host Acqua --user op1 --password x connid.dal
+expect "no data folder" 1 '^error -12996: ' "$dalrun" --host Acqua --user op1 --password pw1 connid.dal
+
+exit $((failures > 0))

@@ -1,0 +1,160 @@
+// The dataserver program end to end over loopback TCP: its commands, login
+// accepted and refused, protocol breakers dropped alone, and the terminate
+// message at shutdown.
+#include <gtest/gtest.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "dataserver/server/server_context.h"
+#include "dataserver/server/tcp_server.h"
+
+#include "dataserver/server/tests/temp_data_folder.h"
+#include "dataserver/tests/server_process.h"
+#include "dataserver/tests/wire_client.h"
+#include "engine/wire/byte_fields.h"
+#include "engine/wire/login_message.h"
+#include "engine/wire/message_header.h"
+#include "engine/wire/oob_message.h"
+#include "engine/wire/protocol_errors.h"
+
+namespace dataserver {
+namespace {
+
+using namespace brenvox::wire;
+using testing::ServerProcess;
+using testing::WireClient;
+
+LoginReply reply_of(const testing::ReceivedFrame& frame) {
+  std::array<std::uint8_t, kLoginReplyBytes> buffer{};
+  std::copy_n(frame.body.begin(), std::min(frame.body.size(), buffer.size() - 8), buffer.begin() + 8);
+  return read_login_reply(buffer);
+}
+
+TEST(DataserverProgram, CommandsTakePasswordsFromStandardInput) {
+  testing::TempDataFolder scratch;
+  const std::string dir = scratch.root() + "/d2";
+  struct Case {
+    const char* name;
+    std::string input;
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {"init", "pw1\n", {"init", dir, "--user", "op1"}, 0},
+      {"init again", "pw1\n", {"init", dir, "--user", "op1"}, 1},
+      {"add a user", "c1\r\n", {"user", "add", dir, "clerk"}, 0},
+      {"add a DBA", "d1\n", {"user", "add", dir, "boss", "--dba"}, 0},
+      {"a password too long", "123456789\n", {"user", "add", dir, "other"}, 1},
+      {"no password", "", {"user", "add", dir, "other"}, 1},
+      {"a taken name", "x\n", {"user", "add", dir, "CLERK"}, 1},
+      {"no such folder", "x\n", {"user", "add", dir + "/none", "a"}, 1},
+      {"init without user", "x\n", {"init", dir}, 2},
+      {"serve without address", "", {"serve", dir}, 2},
+      {"serve on a bad port", "", {"serve", dir, "--tcp", "127.0.0.1:70000"}, 2},
+      {"unknown command", "", {"stop"}, 2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(testing::run_program(c.input, c.args), c.status) << c.name;
+}
+
+class ServeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NE(server.port(), 0) << "the server did not start"; }
+  testing::TempDataFolder folder;
+  ServerProcess server{folder.dir()};
+};
+
+TEST_F(ServeTest, LoginOverTcp) {
+  WireClient c(server.port());
+  ASSERT_TRUE(c.connected());
+  ASSERT_TRUE(c.handshake());
+  ASSERT_TRUE(c.send_frame(FrameKind::in_band, testing::login_message("op1", "pw1")));
+  auto reply = c.read_frame();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->body.size(), kLoginReplyBytes - 8);
+  const LoginReply r = reply_of(*reply);
+  EXPECT_EQ(r.kind, static_cast<std::uint8_t>(ReplyKind::done));
+  EXPECT_GT(r.word_28, 0u);
+  EXPECT_EQ(r.zone.size(), 17u);
+
+  // A close notice is answered with a keep-alive.
+  ASSERT_TRUE(c.send_frame(FrameKind::close_notice, {}));
+  auto answer = c.read_frame();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->kind, FrameKind::keep_alive);
+}
+
+TEST_F(ServeTest, AWrongPasswordIsRefusedAndTheConnectionEnds) {
+  WireClient c(server.port());
+  ASSERT_TRUE(c.handshake());
+  ASSERT_TRUE(c.send_frame(FrameKind::in_band, testing::login_message("op1", "nope")));
+  auto reply = c.read_frame();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(status_code(reply_of(*reply).error_24), code::kInvalidLogin);
+  EXPECT_TRUE(c.closed_by_peer());
+}
+
+TEST_F(ServeTest, ProtocolBreakersAreDroppedAloneAndTheServerGoesOn) {
+  const std::vector<std::vector<std::uint8_t>> breakers = {
+      {0x3F, 0xFF, 0xFF, 0xFF},                 // the invalid header
+      {0x3F, 0xFF, 0xFF, 0xFE},                 // a frame far over the limit, never allocated
+      {0x80, 0x00, 0x00, 0x05},                 // a keep-alive with a body
+      {0x00, 0x00, 0x00, 0x03, 0x01, 0x02, 0x03},  // a login too short to be one
+  };
+  WireClient bystander(server.port());
+  ASSERT_TRUE(bystander.handshake());
+  for (const auto& bytes : breakers) {
+    WireClient c(server.port());
+    ASSERT_TRUE(c.handshake());
+    ASSERT_TRUE(c.send_raw(bytes));
+    EXPECT_TRUE(c.closed_by_peer());
+  }
+  ASSERT_TRUE(bystander.send_frame(FrameKind::in_band, testing::login_message("op1", "pw1")));
+  auto reply = bystander.read_frame();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply_of(*reply).kind, static_cast<std::uint8_t>(ReplyKind::done));
+}
+
+TEST(DataserverServe, AClientThatDoesNotLogInIsDropped) {
+  testing::TempDataFolder folder;
+  std::string error;
+  ServerSettings settings;
+  settings.login_wait_ms = 200;
+  auto server = ServerContext::open(folder.dir(), settings, &error);
+  ASSERT_TRUE(server) << error;
+  auto tcp = TcpServer::listen(*server, "127.0.0.1", 0, &error);
+  ASSERT_TRUE(tcp) << error;
+  const int stop_fd = eventfd(0, EFD_CLOEXEC);
+  std::thread serving([&] { tcp->run(stop_fd); });
+  {
+    WireClient idle(tcp->port());
+    ASSERT_TRUE(idle.handshake());
+    EXPECT_TRUE(idle.closed_by_peer(5000));
+  }
+  const std::uint64_t one = 1;
+  ASSERT_EQ(write(stop_fd, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+  serving.join();
+  close(stop_fd);
+}
+
+TEST_F(ServeTest, ShutdownSendsEveryClientATerminate) {
+  WireClient a(server.port()), b(server.port());
+  ASSERT_TRUE(a.handshake());
+  ASSERT_TRUE(b.handshake());
+  ASSERT_TRUE(a.send_frame(FrameKind::in_band, testing::login_message("op1", "pw1")));
+  ASSERT_TRUE(a.read_frame());
+  EXPECT_EQ(server.stop(), 0);
+  for (WireClient* c : {&a, &b}) {
+    auto f = c->read_frame();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->kind, FrameKind::out_of_band);
+    ASSERT_GE(f->body.size(), 8u);
+    EXPECT_EQ(load_u32(f->body.data(), ByteOrder::big), static_cast<std::uint32_t>(OobKind::terminate));
+    EXPECT_EQ(load_u32(f->body.data() + 4, ByteOrder::big),
+              make_status_word(code::kCategoryTcp, code::kServerShutdown));
+    EXPECT_TRUE(c->closed_by_peer());
+  }
+}
+
+}  // namespace
+}  // namespace dataserver

@@ -1,0 +1,161 @@
+// Opening, finding and closing a session's DBMS connections.
+#include "engine/net/dbms_connections.h"
+
+#include <string.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "engine/base/names.h"
+#include "engine/messages/error_record.h"
+#include "engine/net/connect_options.h"
+#include "engine/net/host_file.h"
+#include "engine/net/login_exchange.h"
+#include "engine/net/mem/inprocess_server.h"
+#include "engine/net/protocol_numbers.h"
+#include "engine/session/session.h"
+#include "engine/session/symbols.h"
+#include "platform/os/dirs.h"
+
+namespace brenvox {
+namespace {
+
+namespace code = wire::code;
+
+constexpr std::size_t kProtocolOptionMax = 32;
+constexpr std::uint16_t kIdentifierServerNames = 0x0008;  // control parameter 8
+constexpr const char* kDictionaryBrands[] = {"Vardune", "Quorvant"};
+
+bool is_punct_or_blank(unsigned char c) { return c == ' ' || (c >= '!' && c <= '~' && !std::isalnum(c)); }
+
+// Turns a name into an identifier in place.
+void make_identifier_name(std::string* name) {
+  for (std::size_t i = 0; i < name->size(); ++i) {
+    const auto c = static_cast<unsigned char>((*name)[i]);
+    const bool keep = std::isalpha(c) || c == '_' || (i == 0 ? c == '$' : std::isdigit(c) || c == '#');
+    if (!keep) (*name)[i] = is_punct_or_blank(c) ? '_' : (i == 0 ? '$' : '#');
+  }
+}
+
+// hosts.cl1 in the working folder, else in the system directory.
+std::string host_file_path() {
+  if (access(net::kHostFileName, R_OK) == 0) return net::kHostFileName;
+  std::string dir;
+  if (os::system_dir(&dir) != 0) return {};
+  return dir + "/" + net::kHostFileName;
+}
+
+void set_system_value(const char* name, const void* bytes, std::size_t length) {
+  SymbolRecord* symbol = symbol_find(true, name);
+  ValueRecord* v = symbol ? symbol->value : nullptr;  // in place: read-only to programs
+  if (!v || v->length() < length) return;
+  std::memcpy(v->data(), bytes, length);
+  v->null = 0;
+}
+
+void copy_field(char (&out)[32], const std::string& text) { str_copy_bounded(sizeof out, out, text.c_str()); }
+
+}  // namespace
+
+DbmsConnection* dbms_connect(SessionRecord* s, const char* password, const char* host, const char* connect,
+                             bool at_session_start, ErrorCode* error, std::int16_t* origin) {
+  *origin = kOriginClient;
+  const auto fail = [&](ErrorCode e) -> DbmsConnection* {
+    *error = e;
+    return nullptr;
+  };
+  if (!host || !*host) return fail(code::kHostNameRequired);
+  if (!*s->user) return fail(code::kUserNameRequired);
+  // The login's password field holds at most 8 characters: a longer one is
+  // refused before anything is built or sent.
+  if (std::strlen(s->user) > kNameMax || std::strlen(host) > kNameMax ||
+      (password && strnlen(password, sizeof s->password) > wire::kLoginPasswordMax))
+    return fail(code::kNameOrPasswordTooLong);
+
+  std::string form_a = std::string(host).substr(0, kNameMax);
+  if (at_session_start && (s->option_cp8 & kIdentifierServerNames)) make_identifier_name(&form_a);
+  const std::string form_b = host;
+
+  std::string options;
+  net::append_connect_options(&options, connect);
+  const std::string wanted = [&] {
+    const std::string p = net::connect_option(options.c_str(), 'p', kProtocolOptionMax);
+    return p.empty() ? p : net::canonical_protocol_name(p.c_str());
+  }();
+  std::string protocol;
+  if (auto line = net::find_host_line(host_file_path(), form_a, form_b, wanted)) {
+    protocol = line->protocol;
+    if (at_session_start && s->option_cp12 == 0) {
+      std::string merged;
+      net::append_connect_options(&merged, line->options.c_str());
+      merged += options;
+      options = merged;
+    } else {
+      net::append_connect_options(&options, line->options.c_str());
+    }
+  }
+  if (protocol.empty()) protocol = net::inprocess_server() ? "mem" : "tcp";
+
+  if (DbmsConnection* open = connection_find(s, form_a.c_str())) return open;
+
+  auto* c = new (std::nothrow) DbmsConnection{};
+  if (!c) return fail(code::kOutOfMemory);
+  copy_field(c->name, form_a);
+  wire::LoginRequest request;
+  request.user = s->user;
+  request.session_number = static_cast<std::uint16_t>(s->slot + 1);
+  net::scramble_password(password, &c->password);
+  request.password = c->password;
+  net::fill_login_options(&request, options.c_str());
+  net::LoginResult r = net::dbms_login(form_b.c_str(), protocol.c_str(), std::move(request), nullptr, nullptr);
+  if (r.error) {
+    delete c;
+    *origin = static_cast<std::int16_t>(r.origin);
+    return fail(wire::status_code(r.error));
+  }
+  str_copy_bounded(sizeof c->user, c->user, s->user);
+  c->connection_number = r.connection;
+  c->peer_order = r.reply.same_order ? wire::kSameByteOrder : 0;
+  c->swap_bytes = !r.reply.same_order;
+  c->revision = r.reply.revision;
+  c->reply_word_36 = r.reply.word_36;
+  c->reply_word_40 = r.reply.word_40;
+  copy_field(c->brand, r.reply.brand);
+  copy_field(c->zone, r.reply.zone);
+  for (const char* brand : kDictionaryBrands)
+    if (strcasecmp(c->brand, brand) == 0) c->has_dictionary = true;
+
+  const auto connection_id = static_cast<std::int32_t>(r.reply.word_28);
+  set_system_value("$connid", &connection_id, sizeof connection_id);
+  set_system_value("$logintime", r.reply.login_time.data(), r.reply.login_time.size());
+  c->next = s->connections;
+  s->connections = c;
+  s->current_connection = c;
+  return c;
+}
+
+DbmsConnection* connection_find(SessionRecord* s, const char* name) {
+  if (!s) return nullptr;
+  if (!name || !*name) return s->current_connection;
+  for (DbmsConnection* c = s->connections; c; c = c->next)
+    if (names_differ(c->name, name) == 0) return c;
+  return nullptr;
+}
+
+void dbms_connections_close_all() {
+  SessionRecord* s = current_session();
+  if (!s) return;
+  while (DbmsConnection* c = s->connections) {
+    net::conn_close(c->connection_number);
+    s->connections = c->next;
+    explicit_bzero(c->password.data(), c->password.size());
+    delete c;
+  }
+  s->current_connection = nullptr;
+}
+
+}  // namespace brenvox

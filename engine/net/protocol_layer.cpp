@@ -1,0 +1,313 @@
+// Driver list, holds, connection table and channel routing.
+#include "engine/net/protocol_layer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "engine/net/mem/mem_driver.h"
+#include "engine/net/tcp/tcp_driver.h"
+#include "engine/wire/byte_fields.h"
+#include "platform/clock/clock.h"
+
+namespace brenvox::net {
+namespace {
+
+namespace code = wire::code;
+
+constexpr std::uint32_t kAcceptanceWordBytes = 4;
+constexpr std::size_t kTableGrowth = 8;
+constexpr const char* kUnknownServer = "<Unknown Server>";
+
+struct LayerState {
+  ProtocolDescriptor* drivers = nullptr;
+  int client_holds = 0;
+  int general_holds = 0;
+  std::vector<ConnectionRecord*> table;
+  std::size_t live = 0;
+  ProtocolSettings settings;
+};
+LayerState g;
+
+WireCode category_of(const ProtocolDescriptor* d) {
+  return d ? wire::status_high(protocol_error_word(d->protocol_number, -1)) : 0;
+}
+StatusWord in_category(const ProtocolDescriptor* d, WireCode code) {
+  return wire::make_status_word(category_of(d), code);
+}
+
+// Unregisters every descriptor but the in-process ones.
+void drop_general_drivers() {
+  ProtocolDescriptor** link = &g.drivers;
+  while (*link) {
+    ProtocolDescriptor* d = *link;
+    if (d->protocol_number != kProtocolMem && d->protocol_number != kProtocolAdm) {
+      *link = d->next;
+      delete d;
+    } else {
+      link = &d->next;
+    }
+  }
+}
+
+StatusWord take_client_hold() {
+  if (++g.client_holds == 1) {
+    WireCode status = 0;
+    ProtocolDescriptor* d = new_protocol_descriptor(&status);
+    if (!d) {
+      --g.client_holds;
+      return wire::make_status_word(code::kCategoryInternal, status);
+    }
+    register_mem_protocol(d);
+  }
+  return 0;
+}
+
+void release_client_hold() {
+  if (--g.client_holds == 0) {
+    if (ProtocolDescriptor* d = find_driver("mem")) unregister_driver(d);
+  }
+}
+
+WireCode register_general_drivers() {
+  WireCode status = 0;
+  ProtocolDescriptor* d = new_protocol_descriptor(&status);
+  if (!d) return status;
+  fill_tcp_descriptor(d);
+  return 0;
+}
+
+// A failed take releases the client hold taken before it.
+StatusWord take_holds() {
+  if (StatusWord s = take_client_hold()) return s;
+  if (++g.general_holds == 1) {
+    if (WireCode status = register_general_drivers()) {
+      if (--g.general_holds == 0) drop_general_drivers();
+      release_client_hold();
+      return static_cast<std::uint16_t>(status);
+    }
+  }
+  return 0;
+}
+
+void release_holds() {
+  if (--g.general_holds == 0) drop_general_drivers();
+  release_client_hold();
+}
+
+struct AcceptanceWait {
+  std::int32_t protocol;
+  bool done = false;
+  std::uint8_t word[kAcceptanceWordBytes] = {};
+  StatusWord local_failure = 0;
+};
+
+void acceptance_done(DriverHandle, std::uintptr_t context, std::uint32_t, WireCode status) {
+  auto* wait = reinterpret_cast<AcceptanceWait*>(context);
+  if (status) wait->local_failure = protocol_error_word(wait->protocol, status);
+  wait->done = true;
+}
+
+void poll_drivers_once() {
+  for (ProtocolDescriptor* d = g.drivers; d; d = d->next)
+    if (d->poll) d->poll();
+}
+
+void close_channel(ConnectionRecord* r) {
+  r->driver->terminate_channel(r->driver_handle);
+  r->channel_state = kChannelClosed;
+  r->driver = nullptr;
+  r->driver_handle = 0;
+}
+
+// The stored out-of-band routine stays armed: one receive serves many messages.
+void oob_send_relay(DriverHandle, std::uintptr_t context, std::uint32_t length, WireCode status) {
+  ConnectionRecord* r = connection_record(static_cast<std::uint32_t>(context));
+  if (r && r->oob_send_completion)
+    r->oob_send_completion(r->connection_number, protocol_error_word(r->driver->protocol_number, status), length);
+}
+void oob_receive_relay(DriverHandle, std::uintptr_t context, std::uint32_t length, WireCode status) {
+  ConnectionRecord* r = connection_record(static_cast<std::uint32_t>(context));
+  if (r && r->oob_receive_completion)
+    r->oob_receive_completion(r->connection_number, protocol_error_word(r->driver->protocol_number, status), length);
+}
+
+void inband_relay(DriverHandle, std::uintptr_t context, std::uint32_t length, WireCode status) {
+  if (status == code::kCanceled) return;
+  ConnectionRecord* r = connection_record(static_cast<std::uint32_t>(context));
+  if (!r || !r->inband_completion) return;
+  LayerCompletion done = r->inband_completion;
+  r->inband_completion = nullptr;
+  done(r->connection_number, r->driver ? protocol_error_word(r->driver->protocol_number, status) : 0, length);
+}
+
+StatusWord transfer(std::uint32_t connection, unsigned flags, std::uint8_t* buffer, std::uint32_t length,
+                    LayerCompletion completion, bool sending) {
+  ConnectionRecord* r = connection_record(connection);
+  if (!r || r->channel_state != kChannelOpen) return in_category(r ? r->driver : nullptr, code::kIncorrectState);
+  auto slot = sending ? r->driver->send_data : r->driver->receive_data;
+  WireCode status;
+  if (flags & kChannelOutOfBand) {
+    (sending ? r->oob_send_completion : r->oob_receive_completion) = completion;
+    status = slot(r->driver_handle, connection, buffer, length, sending ? oob_send_relay : oob_receive_relay, flags);
+  } else {
+    if (r->inband_completion) return in_category(r->driver, code::kInProgress);
+    r->inband_completion = completion;
+    status = slot(r->driver_handle, connection, buffer, length, inband_relay, flags);
+    // The driver may have completed and the record may be gone by now.
+    if (status && (r = connection_record(connection))) r->inband_completion = nullptr;
+  }
+  r = connection_record(connection);
+  return protocol_error_word(r && r->driver ? r->driver->protocol_number : kProtocolOther, status);
+}
+
+}  // namespace
+
+ProtocolSettings& protocol_settings() { return g.settings; }
+
+ConnectionRecord* connection_record(std::uint32_t number) {
+  return number >= 1 && number <= g.table.size() ? g.table[number - 1] : nullptr;
+}
+
+ConnectionRecord* connection_alloc(std::uint32_t* number) {
+  std::size_t slot = 0;
+  while (slot < g.table.size() && g.table[slot]) ++slot;
+  if (slot == g.table.size()) g.table.resize(g.table.size() + kTableGrowth, nullptr);
+  auto* r = new (std::nothrow) ConnectionRecord{};
+  if (!r) return nullptr;
+  g.table[slot] = r;
+  ++g.live;
+  *number = static_cast<std::uint32_t>(slot + 1);
+  return r;
+}
+
+void connection_release(std::uint32_t number) {
+  ConnectionRecord* r = connection_record(number);
+  if (!r) return;
+  delete r;
+  g.table[number - 1] = nullptr;
+  if (--g.live == 0) {
+    g.table.clear();
+    g.table.shrink_to_fit();
+  }
+}
+
+ProtocolDescriptor* new_protocol_descriptor(WireCode* status) {
+  auto* d = new (std::nothrow) ProtocolDescriptor{};
+  if (!d) {
+    *status = code::kCommAllocFailed;
+    return nullptr;
+  }
+  d->next = g.drivers;
+  g.drivers = d;
+  return d;
+}
+
+void unregister_driver(ProtocolDescriptor* descriptor) {
+  for (ProtocolDescriptor** link = &g.drivers; *link; link = &(*link)->next) {
+    if (*link == descriptor) {
+      *link = descriptor->next;
+      delete descriptor;
+      return;
+    }
+  }
+}
+
+ProtocolDescriptor* find_driver(const char* name) {
+  std::vector<ProtocolDescriptor*> matches;
+  for (ProtocolDescriptor* d = g.drivers; d; d = d->next)
+    if (name && std::strcmp(d->name, name) == 0) matches.push_back(d);
+  if (matches.empty()) return nullptr;
+  // Equal drivers share the load.
+  return matches[clock_tick() % matches.size()];
+}
+
+StatusWord protocol_open(const char* protocol, std::uint32_t connection, const char* address, const char* options) {
+  ConnectionRecord* r = connection_record(connection);
+  if (!r) return wire::make_status_word(0, code::kInvalidConnectionId);
+  if (StatusWord s = take_holds()) return s;
+  const std::int32_t family = protocol_number(protocol);
+  ProtocolDescriptor* d = find_driver(protocol);
+  WireCode status = code::kProtocolNotAvailable;
+  if (d) {
+    if (r->channel_state != kChannelClosed) {
+      release_holds();
+      return in_category(r->driver, code::kIncorrectState);
+    }
+    r->channel_state = kChannelOpen;
+    r->connection_number = connection;
+    r->inband_completion = r->oob_receive_completion = r->oob_send_completion = nullptr;
+    r->driver = d;
+    status = d->access_service(&r->driver_handle, address, options);
+    if (status) {
+      r->channel_state = kChannelClosed;
+      r->driver = nullptr;
+    }
+  }
+  if (!status) {
+    AcceptanceWait wait{family};
+    status = d->receive_data(r->driver_handle, reinterpret_cast<std::uintptr_t>(&wait), wait.word,
+                             kAcceptanceWordBytes, acceptance_done, 0);
+    if (status) {
+      close_channel(r);
+    } else {
+      // The driver's own failure detection normally ends this wait; the
+      // limit keeps a silent peer from holding the session for ever.
+      const std::uint32_t deadline = clock_tick() + g.settings.wait_limit_ms;
+      while (!wait.done && !tick_reached(clock_tick(), deadline)) poll_drivers_once();
+      StatusWord word = wait.local_failure;
+      if (!wait.done) word = protocol_error_word(family, code::kConnectionLost);
+      else if (!word) word = wire::load_u32(wait.word, wire::ByteOrder::big);
+      if (word == 0) return 0;
+      close_channel(r);
+      release_holds();
+      return word;
+    }
+  }
+  release_holds();
+  return protocol_error_word(family, status);
+}
+
+StatusWord protocol_send(std::uint32_t connection, unsigned flags, std::uint8_t* buffer, std::uint32_t length,
+                         LayerCompletion completion) {
+  return transfer(connection, flags, buffer, length, completion, true);
+}
+
+StatusWord protocol_receive(std::uint32_t connection, unsigned flags, std::uint8_t* buffer, std::uint32_t size,
+                            LayerCompletion completion) {
+  return transfer(connection, flags, buffer, size, completion, false);
+}
+
+void protocol_close_connection(std::uint32_t connection) {
+  ConnectionRecord* r = connection_record(connection);
+  if (!r || r->channel_state != kChannelOpen) return;
+  r->connection_number = 0;
+  r->inband_completion = r->oob_receive_completion = r->oob_send_completion = nullptr;
+  close_channel(r);
+  release_holds();
+}
+
+StatusWord protocol_server_name(std::uint32_t connection, char* buffer, std::size_t size) {
+  ConnectionRecord* r = connection_record(connection);
+  if (!r || r->channel_state != kChannelOpen) return in_category(r ? r->driver : nullptr, code::kIncorrectState);
+  if (size == 0) return 0;
+  const std::size_t n = std::min(size - 1, std::strlen(kUnknownServer));
+  std::memcpy(buffer, kUnknownServer, n);
+  buffer[n] = '\0';
+  return 0;
+}
+
+const char* connection_protocol_name(std::uint32_t connection) {
+  ConnectionRecord* r = connection_record(connection);
+  return r && r->driver ? r->driver->name : nullptr;
+}
+
+int protocol_poll_all() {
+  int n = 0;
+  for (ProtocolDescriptor* d = g.drivers; d; d = d->next)
+    if (d->poll) n += d->poll();
+  return n;
+}
+
+}  // namespace brenvox::net

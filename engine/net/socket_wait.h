@@ -1,0 +1,20 @@
+// The one wait of the engine's communication: it ends when a watched socket
+// becomes ready or the time has passed. The tcp driver registers its
+// sockets here; the idle poll waits through socket_wait. (Processes of the
+// shared-memory transport add their own signal to this wait.)
+#pragma once
+
+#include <cstddef>
+
+namespace brenvox::net {
+
+// At most this many sockets per list; more are counted but not watched.
+constexpr std::size_t kMaxWatchedSockets = 64;
+
+void socket_watch(int socket, bool read, bool write);
+void socket_unwatch(int socket, bool read, bool write);
+// True when a watched socket became ready within ms milliseconds; with
+// nothing to watch, or ms 0, it sleeps (0: yields) and answers false.
+bool socket_wait(int ms);
+
+}  // namespace brenvox::net

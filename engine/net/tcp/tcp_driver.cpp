@@ -1,0 +1,489 @@
+// The tcp driver's channels, frames, keep-alives and poll.
+#include "engine/net/tcp/tcp_driver.h"
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/net/protocol_numbers.h"
+#include "engine/net/socket_wait.h"
+#include "engine/net/tcp/tcp_address.h"
+#include "engine/wire/byte_fields.h"
+#include "engine/wire/frame_header.h"
+#include "engine/wire/message_header.h"
+#include "platform/clock/clock.h"
+
+namespace brenvox::net {
+namespace {
+
+namespace code = wire::code;
+using wire::FrameKind;
+
+constexpr std::size_t kMaxChannels = 64;
+constexpr int kConnectWaitMs = 20000;
+constexpr std::uint32_t kKeepAlivePassMs = 30000;
+constexpr std::size_t kMaxReceive = 32000;
+constexpr std::size_t kSendShrink = 1024;
+// A partly written control frame is finished within this time or fails.
+constexpr int kControlFrameWaitMs = 1000;
+
+enum StreamState : std::uint32_t {
+  kBodyInProgress = 0,  // send: body being written; receive: reading the body (3)
+  kHeaderPending = 1,
+  kWaitingForOther = 2,
+  kReadingBody = 3,
+  kFrameWaiting = 4,
+  kPosted = 5,
+  kIdle = 7,
+};
+
+struct Operation {
+  std::uint32_t state = kIdle;
+  unsigned flags = 0;
+  std::uintptr_t context = 0;
+  std::uint32_t length = 0;  // send: as given; receive: the frame's body length
+  std::uint32_t size = 0;    // receive: usable size
+  std::uint8_t* buffer = nullptr;
+  DriverCompletion completion = nullptr;
+};
+
+struct TcpChannel {
+  std::string host;
+  std::string service;
+  WireCode error = 0;
+  int socket = -1;
+  bool watch_read = true;
+  bool watch_write = false;
+  std::uint8_t* read_ptr = nullptr;
+  std::uint32_t pending = 0;
+  const std::uint8_t* write_ptr = nullptr;
+  std::uint32_t write_left = 0;
+  Operation in_recv, in_send, oob_recv, oob_send;
+  std::uint8_t idle_ticks = 0;
+  std::uint8_t header[wire::kFrameHeaderBytes] = {};
+  std::uint8_t header_have = 0;
+};
+
+struct DriverState {
+  std::vector<std::unique_ptr<TcpChannel>> channels;  // handle = index + 1
+  std::uint32_t next_keep_alive = 0;
+  bool keep_alive_started = false;
+};
+DriverState g;
+
+TcpChannel* channel_of(DriverHandle h) {
+  return h >= 1 && h <= g.channels.size() ? g.channels[h - 1].get() : nullptr;
+}
+
+void set_watch(TcpChannel* c, bool read, bool write) {
+  if (c->watch_read != read) {
+    read ? socket_watch(c->socket, true, false) : socket_unwatch(c->socket, true, false);
+    c->watch_read = read;
+  }
+  if (c->watch_write != write) {
+    write ? socket_watch(c->socket, false, true) : socket_unwatch(c->socket, false, true);
+    c->watch_write = write;
+  }
+}
+
+// A socket error on an open channel means the connection is gone: it fails
+// as lost, and errno values never reach the engine's callers.
+
+// Completes exactly one pending operation with the failure; later calls
+// fail the next one.
+void fail_channel(DriverHandle h, TcpChannel* c, WireCode error) {
+  set_watch(c, false, false);
+  c->error = error;
+  for (Operation* op : {&c->in_recv, &c->in_send, &c->oob_recv, &c->oob_send}) {
+    const bool pending = op == &c->in_recv ? op->state == kPosted || op->state == kReadingBody : op->state != kIdle;
+    if (pending && op->completion) {
+      op->state = kIdle;
+      op->completion(h, op->context, 0, error);
+      return;
+    }
+  }
+}
+
+enum class ControlResult { sent, blocked, failed };
+
+// Writes a 4-byte control header at once: retried while it is partly out.
+ControlResult send_control(int socket, const std::uint8_t* header) {
+  std::size_t done = 0;
+  while (done < wire::kFrameHeaderBytes) {
+    const ssize_t n = ::send(socket, header + done, wire::kFrameHeaderBytes - done, MSG_NOSIGNAL);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS) {
+      if (done == 0) return ControlResult::blocked;
+      pollfd p{socket, POLLOUT, 0};
+      if (::poll(&p, 1, kControlFrameWaitMs) <= 0) return ControlResult::failed;
+      continue;
+    }
+    return ControlResult::failed;
+  }
+  return ControlResult::sent;
+}
+
+bool send_control_frame(int socket, FrameKind kind) {
+  std::uint8_t header[wire::kFrameHeaderBytes];
+  wire::write_frame_header(header, kind, 0);
+  return send_control(socket, header) == ControlResult::sent;
+}
+
+void continue_writing(DriverHandle h, TcpChannel* c);
+
+void start_frame(DriverHandle h, TcpChannel* c, bool oob) {
+  Operation& op = oob ? c->oob_send : c->in_send;
+  Operation& other = oob ? c->in_send : c->oob_send;
+  if (other.state == kBodyInProgress) {
+    op.state = kWaitingForOther;
+    return;
+  }
+  const FrameKind kind = oob ? FrameKind::out_of_band : FrameKind::in_band;
+  if (op.flags & kChannelTransportArea) {
+    wire::write_frame_header(op.buffer + 4, kind, op.length - static_cast<std::uint32_t>(wire::kMessageTransportBytes));
+    c->write_ptr = op.buffer + 4;
+    c->write_left = op.length - 4;
+  } else {
+    op.state = kHeaderPending;
+    std::uint8_t header[wire::kFrameHeaderBytes];
+    wire::write_frame_header(header, kind, op.length);
+    const ControlResult r = send_control(c->socket, header);
+    if (r == ControlResult::failed) return fail_channel(h, c, code::kConnectionLost);
+    if (r == ControlResult::blocked) return set_watch(c, c->watch_read, true);
+    c->write_ptr = op.buffer;
+    c->write_left = op.length;
+  }
+  op.state = kBodyInProgress;
+  set_watch(c, c->watch_read, true);
+  continue_writing(h, c);
+}
+
+void continue_writing(DriverHandle h, TcpChannel* c) {
+  Operation& op = c->in_send.state == kBodyInProgress ? c->in_send : c->oob_send;
+  const bool oob = &op == &c->oob_send;
+  std::size_t attempt = c->write_left;
+  while (c->write_left > 0) {
+    const ssize_t n = ::send(c->socket, c->write_ptr, std::min<std::size_t>(attempt, c->write_left), MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS) {
+        if (attempt > kSendShrink) {
+          attempt -= kSendShrink;
+          continue;
+        }
+        return;  // the poll goes on when the socket is writable
+      }
+      return fail_channel(h, c, code::kConnectionLost);
+    }
+    c->write_ptr += n;
+    c->write_left -= static_cast<std::uint32_t>(n);
+  }
+  set_watch(c, c->watch_read, false);
+  op.state = kIdle;
+  Operation& other = oob ? c->in_send : c->oob_send;
+  if (op.completion) op.completion(h, op.context, op.length, 0);
+  // The channel may be gone after the completion.
+  if (channel_of(h) != c) return;
+  if (op.state == kIdle && (other.state == kWaitingForOther || other.state == kHeaderPending))
+    start_frame(h, c, !oob);
+}
+
+void read_body(DriverHandle h, TcpChannel* c, bool oob) {
+  Operation& op = oob ? c->oob_recv : c->in_recv;
+  while (c->pending > 0) {
+    const ssize_t n = ::recv(c->socket, c->read_ptr, std::min<std::size_t>(c->pending, kMaxReceive), 0);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) return;
+      return fail_channel(h, c, code::kConnectionLost);
+    }
+    if (n == 0) return fail_channel(h, c, code::kConnectionLost);
+    c->read_ptr += n;
+    c->pending -= static_cast<std::uint32_t>(n);
+  }
+  op.state = oob ? kPosted : kIdle;
+  if (op.completion) op.completion(h, op.context, op.length, 0);
+}
+
+void start_body(DriverHandle h, TcpChannel* c, bool oob) {
+  Operation& op = oob ? c->oob_recv : c->in_recv;
+  if (op.length > op.size)
+    return fail_channel(h, c, oob ? code::kOobTooBig : code::kReceiveBufferTooSmall);
+  c->read_ptr = op.buffer;
+  op.state = kReadingBody;
+  set_watch(c, true, c->watch_write);
+  read_body(h, c, oob);
+}
+
+// Reads what there is of a header; false when none is complete yet.
+bool read_header(DriverHandle h, TcpChannel* c) {
+  while (c->header_have < wire::kFrameHeaderBytes) {
+    const ssize_t n = ::recv(c->socket, c->header + c->header_have, wire::kFrameHeaderBytes - c->header_have, 0);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) return false;
+      fail_channel(h, c, code::kConnectionLost);
+      return false;
+    }
+    if (n == 0) {
+      fail_channel(h, c, code::kConnectionLost);
+      return false;
+    }
+    c->header_have = static_cast<std::uint8_t>(c->header_have + n);
+  }
+  c->header_have = 0;
+  return true;
+}
+
+void readable(DriverHandle h, TcpChannel* c) {
+  if (c->in_recv.state == kReadingBody || c->oob_recv.state == kReadingBody) {
+    c->idle_ticks = 0;
+    return read_body(h, c, c->oob_recv.state == kReadingBody);
+  }
+  if (!read_header(h, c)) return;
+  const auto header = wire::read_frame_header(c->header);
+  if (!header) return fail_channel(h, c, code::kInvalidTcpHeader);
+  switch (header->kind) {
+    case FrameKind::in_band:
+    case FrameKind::out_of_band: {
+      if (header->length == 0) return;
+      const bool oob = header->kind == FrameKind::out_of_band;
+      Operation& op = oob ? c->oob_recv : c->in_recv;
+      c->idle_ticks = 0;
+      c->pending = header->length;
+      op.length = header->length;
+      if (op.state == kPosted) return start_body(h, c, oob);
+      // The body waits in the socket until its receive is posted.
+      if (oob) return fail_channel(h, c, code::kIncorrectState);
+      op.state = kFrameWaiting;
+      set_watch(c, false, c->watch_write);
+      return;
+    }
+    case FrameKind::keep_alive:
+      return;
+    case FrameKind::close_notice:
+      c->idle_ticks = 0;
+      if (!send_control_frame(c->socket, FrameKind::keep_alive))
+        fail_channel(h, c, code::kConnectionLost);
+      return;
+  }
+}
+
+void keep_alive_pass() {
+  for (std::size_t i = 0; i < g.channels.size(); ++i) {
+    TcpChannel* c = g.channels[i].get();
+    if (!c || c->error) continue;
+    c->idle_ticks = static_cast<std::uint8_t>(c->idle_ticks + 2);
+    if (c->idle_ticks == 2) continue;  // something arrived since the last pass
+    if (c->in_send.state == kBodyInProgress || c->oob_send.state == kBodyInProgress) {
+      --c->idle_ticks;
+      continue;
+    }
+    if (!send_control_frame(c->socket, FrameKind::keep_alive))
+      fail_channel(i + 1, c, code::kConnectionLost);
+  }
+}
+
+// Connects without blocking and waits for the connection with a limit.
+int socket_connect(const TcpAddress& address) {
+  const std::uint16_t port = service_port(address.service.c_str(), address.brand.c_str());
+  if (port == 0) return -1;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* list = nullptr;
+  sockaddr_in target{};
+  target.sin_family = AF_INET;
+  target.sin_port = htons(port);
+  if (address.host.empty()) {
+    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  } else if (inet_pton(AF_INET, address.host.c_str(), &target.sin_addr) != 1) {
+    if (getaddrinfo(address.host.c_str(), nullptr, &hints, &list) != 0 || !list) return -1;
+    target.sin_addr = reinterpret_cast<sockaddr_in*>(list->ai_addr)->sin_addr;
+    freeaddrinfo(list);
+  }
+  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (s < 0) return -1;
+  const int on = 1;
+  setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  int r;
+  do r = ::connect(s, reinterpret_cast<sockaddr*>(&target), sizeof target);
+  while (r != 0 && errno == EINTR);
+  if (r != 0 && errno != EINPROGRESS) {
+    ::close(s);
+    return -1;
+  }
+  if (r != 0) {
+    pollfd p{s, POLLOUT, 0};
+    int ready;
+    do ready = ::poll(&p, 1, kConnectWaitMs);
+    while (ready < 0 && errno == EINTR);
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (ready <= 0 || getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+      ::close(s);
+      return -1;
+    }
+  }
+  // A close resets the connection at once.
+  const linger hard{1, 0};
+  setsockopt(s, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+  return s;
+}
+
+WireCode tcp_access(DriverHandle* out, const char* address, const char* options) {
+  TcpAddress where;
+  if (WireCode e = parse_tcp_address(address, options, &where)) return e;
+  if (service_port(where.service.c_str(), where.brand.c_str()) == 0) return code::kInvalidConnectOptions;
+  const int s = socket_connect(where);
+  if (s < 0) return code::kNotPublished;
+  std::size_t slot = 0;
+  while (slot < g.channels.size() && g.channels[slot]) ++slot;
+  if (slot == kMaxChannels) {
+    ::close(s);
+    return code::kResourcesUnavailable;
+  }
+  if (slot == g.channels.size()) g.channels.emplace_back();
+  auto c = std::make_unique<TcpChannel>();
+  c->host = where.host;
+  c->service = where.service;
+  c->socket = s;
+  socket_watch(s, true, false);
+  g.channels[slot] = std::move(c);
+  *out = slot + 1;
+  return 0;
+}
+
+WireCode tcp_terminate(DriverHandle h) {
+  TcpChannel* c = channel_of(h);
+  if (!c) return code::kInvalidProtocolId;
+  if (!c->error) send_control_frame(c->socket, FrameKind::close_notice);
+  set_watch(c, false, false);
+  ::shutdown(c->socket, SHUT_RDWR);
+  ::close(c->socket);
+  g.channels[h - 1].reset();
+  while (!g.channels.empty() && !g.channels.back()) g.channels.pop_back();
+  return 0;
+}
+
+WireCode tcp_send(DriverHandle h, std::uintptr_t context, std::uint8_t* buffer, std::uint32_t length,
+                  DriverCompletion completion, unsigned flags) {
+  TcpChannel* c = channel_of(h);
+  if (!c) return code::kInvalidProtocolId;
+  if (c->error) return c->error;
+  const bool oob = flags & kChannelOutOfBand;
+  Operation& op = oob ? c->oob_send : c->in_send;
+  if (!oob && op.state != kIdle) {
+    fail_channel(h, c, code::kIncorrectState);
+    return code::kIncorrectState;
+  }
+  op.flags = flags;
+  op.context = context;
+  op.buffer = buffer;
+  op.length = length;
+  op.completion = completion;
+  start_frame(h, c, oob);
+  return 0;
+}
+
+WireCode tcp_receive(DriverHandle h, std::uintptr_t context, std::uint8_t* buffer, std::uint32_t size,
+                     DriverCompletion completion, unsigned flags) {
+  TcpChannel* c = channel_of(h);
+  if (!c) return code::kInvalidProtocolId;
+  if (c->error) return c->error;
+  if (flags & kChannelTransportArea) {
+    buffer += wire::kMessageTransportBytes;
+    size -= static_cast<std::uint32_t>(wire::kMessageTransportBytes);
+  }
+  const bool oob = flags & kChannelOutOfBand;
+  Operation& op = oob ? c->oob_recv : c->in_recv;
+  if (!oob && op.state != kIdle && op.state != kFrameWaiting) {
+    fail_channel(h, c, code::kIncorrectState);
+    return code::kIncorrectState;
+  }
+  if (oob && op.state != kIdle && op.completion) {
+    DriverCompletion previous = op.completion;
+    op.state = kIdle;
+    previous(h, op.context, 0, code::kCanceled);
+  }
+  op.context = context;
+  op.buffer = buffer;
+  op.size = size;
+  op.completion = completion;
+  if (op.state == kFrameWaiting) {
+    start_body(h, c, false);
+  } else {
+    op.state = kPosted;
+  }
+  return 0;
+}
+
+int tcp_poll() {
+  if (g.channels.empty()) return 0;
+  const std::uint32_t now = clock_tick();
+  if (!g.keep_alive_started || tick_reached(now, g.next_keep_alive)) {
+    if (g.keep_alive_started) keep_alive_pass();
+    g.keep_alive_started = true;
+    g.next_keep_alive = now + kKeepAlivePassMs;
+  }
+  std::vector<pollfd> fds;
+  std::vector<DriverHandle> handles;
+  for (std::size_t i = 0; i < g.channels.size(); ++i) {
+    TcpChannel* c = g.channels[i].get();
+    if (!c || c->error) continue;
+    fds.push_back({c->socket, static_cast<short>((c->watch_read ? POLLIN : 0) | (c->watch_write ? POLLOUT : 0)), 0});
+    handles.push_back(i + 1);
+  }
+  if (fds.empty()) return 0;
+  const int ready = ::poll(fds.data(), fds.size(), 0);
+  if (ready <= 0) return 0;
+  for (std::size_t i = 0; i < fds.size(); ++i) {
+    const DriverHandle h = handles[i];
+    TcpChannel* c = channel_of(h);
+    if (!c || c->error || !fds[i].revents) continue;
+    if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
+      if (c->watch_read) readable(h, c);
+      else if (fds[i].revents & (POLLHUP | POLLERR)) fail_channel(h, c, code::kConnectionLost);
+    }
+    c = channel_of(h);
+    if (!c || c->error || !(fds[i].revents & POLLOUT)) continue;
+    if (c->in_send.state == kBodyInProgress || c->oob_send.state == kBodyInProgress) {
+      continue_writing(h, c);
+    } else if (c->oob_send.state == kHeaderPending) {
+      start_frame(h, c, true);
+    } else if (c->in_send.state == kHeaderPending) {
+      start_frame(h, c, false);
+    } else {
+      set_watch(c, c->watch_read, false);
+    }
+  }
+  return ready;
+}
+
+}  // namespace
+
+void fill_tcp_descriptor(ProtocolDescriptor* d) {
+  std::strcpy(d->name, "tcp");
+  d->protocol_number = kProtocolTcp;
+  d->poll = tcp_poll;
+  d->access_service = tcp_access;
+  d->terminate_channel = tcp_terminate;
+  d->send_data = tcp_send;
+  d->receive_data = tcp_receive;
+}
+
+}  // namespace brenvox::net

@@ -1,0 +1,180 @@
+// The path of a person's keys and clicks through a program: key preview,
+// menu shortcuts, form navigation (Tab, default and cancel buttons), the
+// control's key events and its own editing; focus before a click.
+#include "platform/forms/application.h"
+#include "platform/forms/control.h"
+
+namespace brenvox::forms {
+
+namespace {
+
+// The character a key makes, 0 for none.
+int character_of_key(int key, int shift) {
+  const bool upper = shift & kShiftMask;
+  if (key >= vk::kA && key < vk::kA + 26) return (upper ? 'A' : 'a') + (key - vk::kA);
+  if (key >= vk::k0 && key <= vk::k0 + 9 && !upper) return key;
+  if (key >= vk::kNumpad0 && key <= vk::kNumpad0 + 9) return '0' + (key - vk::kNumpad0);
+  switch (key) {
+    case vk::kReturn: return ch::kEnter;
+    case vk::kBack: return ch::kBackspace;
+    case vk::kEscape: return ch::kEscape;
+    case vk::kSpace: return ' ';
+    case vk::kMinus: return '-';
+    case vk::kPeriod: return '.';
+    default: return 0;
+  }
+}
+
+struct KeyStroke {
+  int key = 0;
+  int shift = 0;
+};
+
+// The key that types a character; none for characters without a key of
+// their own (accented letters arrive as characters only).
+KeyStroke key_of_character(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return {vk::kA + (c - 'A'), kShiftMask};
+  if (c >= 'a' && c <= 'z') return {vk::kA + (c - 'a'), 0};
+  if (c >= '0' && c <= '9') return {vk::k0 + (c - '0'), 0};
+  switch (c) {
+    case ' ': return {vk::kSpace, 0};
+    case '-': return {vk::kMinus, 0};
+    case '.': return {vk::kPeriod, 0};
+    case ch::kBackspace: return {vk::kBack, 0};
+    case ch::kEnter: return {vk::kReturn, 0};
+    case ch::kEscape: return {vk::kEscape, 0};
+    default: return {};
+  }
+}
+
+}  // namespace
+
+bool Application::key_down(int key, int shift) {
+  Form* form = keyboard_form();
+  if (!form || ended_) return false;
+  Control* control = form->focused();
+  if (control && control->key_preview && control->key_preview(key, shift)) return false;
+  if (MenuItem* item = form->menu().find_shortcut({key, shift})) {
+    click_menu(*item);
+    return false;
+  }
+  if (main_window_ && form != main_window_) {
+    if (MenuItem* item = main_window_->menu().find_shortcut({key, shift})) {
+      click_menu(*item);
+      return false;
+    }
+  }
+  if (key == vk::kTab && !(shift & (kCtrlMask | kAltMask))) {
+    if (Control* next = form->next_in_tab_order(control, shift & kShiftMask)) set_focus(*next);
+    return false;
+  }
+  if (key == vk::kReturn && !shift) {
+    if (CommandButton* button = form->default_button()) {
+      click(*button);
+      return false;
+    }
+  }
+  if (key == vk::kEscape && !shift) {
+    if (CommandButton* button = form->cancel_button()) {
+      click(*button);
+      return false;
+    }
+  }
+  if (!control) return true;
+  if (control->on_key_down) control->on_key_down(key, shift);
+  if (key == 0 || ended_) return false;
+  control->default_key_down(key, shift);
+  return true;
+}
+
+void Application::key_press(int character) {
+  Form* form = keyboard_form();
+  if (!form || ended_) return;
+  Control* control = form->focused();
+  if (!control) return;
+  if (control->on_key_press) control->on_key_press(character);
+  if (character == 0 || ended_) return;
+  control->default_key_press(character);
+}
+
+void Application::key_up(int key, int shift) {
+  Form* form = keyboard_form();
+  if (!form || ended_) return;
+  Control* control = form->focused();
+  if (control && control->on_key_up) control->on_key_up(key, shift);
+}
+
+void Application::press_key(int key, int shift) {
+  if (key_down(key, shift)) {
+    if (int character = character_of_key(key, shift)) key_press(character);
+  }
+  key_up(key, shift);
+}
+
+void Application::type_character(unsigned char character) {
+  KeyStroke stroke = key_of_character(character);
+  if (stroke.key == 0) {
+    key_press(character);
+    return;
+  }
+  if (key_down(stroke.key, stroke.shift)) key_press(character);
+  key_up(stroke.key, stroke.shift);
+}
+
+void Application::mouse_down(Control& control, MouseButton button, int shift, int x, int y) {
+  if (control.on_mouse_down && !ended_) control.on_mouse_down(button, shift, x, y);
+}
+
+void Application::mouse_up(Control& control, MouseButton button, int shift, int x, int y) {
+  if (control.on_mouse_up && !ended_) control.on_mouse_up(button, shift, x, y);
+}
+
+void Application::mouse_move(Control& control, MouseButton button, int shift, int x, int y) {
+  if (control.on_mouse_move && !ended_) control.on_mouse_move(button, shift, x, y);
+}
+
+void Application::mouse_move_on_form(Form& form, MouseButton button, int shift, int x, int y) {
+  if (form.loaded() && !ended_) form.on_mouse_move(button, shift, x, y);
+}
+
+void Application::click(Control& control, MouseButton button, int x, int y) {
+  if (!control.usable() || ended_) return;
+  // Focus moved by the mouse validates nothing of its own: it is no Tab.
+  // When the losing control keeps the focus (its check failed), the click
+  // is not made: the clicked command must not act on refused input.
+  if (button == MouseButton::left && control.takes_focus()) {
+    set_focus(control);
+    if (control.form().focused() != &control) return;
+  }
+  mouse_down(control, button, 0, x, y);
+  mouse_up(control, button, 0, x, y);
+  if (button == MouseButton::left && !ended_) control.person_click(x, y);
+}
+
+void Application::double_click(Control& control, int x, int y) {
+  click(control, MouseButton::left, x, y);
+  if (!control.usable() || ended_) return;
+  mouse_down(control, MouseButton::left, 0, x, y);
+  if (control.on_dbl_click) control.on_dbl_click();
+  mouse_up(control, MouseButton::left, 0, x, y);
+}
+
+void Application::click_menu(MenuItem& item) {
+  if (!item.enabled() || !item.visible() || ended_) return;
+  if (item.on_click) item.on_click();
+}
+
+void Application::popup_menu(MenuItem& menu) {
+  if (backend_ && !ended_) backend_->popup_menu(menu);
+}
+
+void Application::close_box(Form& form) {
+  const bool top_level = form.kind() != FormKind::mdi_child;
+  if (!unload(form, UnloadReason::user) || !top_level) return;
+  for (const auto& other : forms_) {
+    if (other->loaded() && other->kind() != FormKind::mdi_child) return;
+  }
+  end();
+}
+
+}  // namespace brenvox::forms

@@ -1,0 +1,58 @@
+#include "platform/forms/menu.h"
+
+namespace brenvox::forms {
+
+MenuItem::MenuItem(std::string name, std::string caption, Shortcut shortcut)
+    : name_(std::move(name)), caption_(std::move(caption)), shortcut_(shortcut) {}
+
+MenuItem& MenuItem::add(std::string name, std::string caption, Shortcut shortcut) {
+  items_.push_back(std::make_unique<MenuItem>(std::move(name), std::move(caption), shortcut));
+  return *items_.back();
+}
+
+MenuItem& MenuItem::add_separator() { return add({}, "-"); }
+
+std::string MenuItem::plain_caption() const {
+  std::string out;
+  for (std::size_t i = 0; i < caption_.size(); ++i) {
+    if (caption_[i] == '&') {
+      if (i + 1 < caption_.size() && caption_[i + 1] == '&') out += '&', ++i;
+      continue;
+    }
+    out += caption_[i];
+  }
+  return out;
+}
+
+MenuItem* MenuItem::find_shortcut(Shortcut shortcut) {
+  if (shortcut.key == 0) return nullptr;
+  for (auto& item : items_) {
+    if (!item->visible() || !item->enabled()) continue;
+    if (item->shortcut() == shortcut) return item.get();
+    if (MenuItem* below = item->find_shortcut(shortcut)) return below;
+  }
+  return nullptr;
+}
+
+MenuItem* MenuItem::find(std::string_view name) {
+  for (auto& item : items_) {
+    if (item->name() == name) return item.get();
+    if (MenuItem* below = item->find(name)) return below;
+  }
+  return nullptr;
+}
+
+MenuItem* MenuItem::find_path(const std::vector<std::string>& captions) {
+  MenuItem* at = this;
+  for (const std::string& caption : captions) {
+    MenuItem* next = nullptr;
+    for (auto& item : at->items_) {
+      if (item->plain_caption() == caption) next = item.get();
+    }
+    if (!next) return nullptr;
+    at = next;
+  }
+  return at;
+}
+
+}  // namespace brenvox::forms

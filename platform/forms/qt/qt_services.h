@@ -1,0 +1,35 @@
+// The services that need the toolkit: message boxes, input boxes, file
+// dialogs and the desktop clipboard, shown with Qt's standard dialogs.
+#pragma once
+
+#include "platform/forms/services.h"
+
+namespace brenvox::forms {
+
+class QtMessageBoxes : public MessageBoxes {
+ public:
+  MsgAnswer show(const MessageBoxRequest& request) override;
+};
+
+class QtInputBoxes : public InputBoxes {
+ public:
+  std::string ask(const InputBoxRequest& request) override;
+};
+
+class QtFileDialogs : public FileDialogs {
+ public:
+  std::optional<std::string> open_file(const FileDialogRequest& request) override;
+  // The desktop prints through the PDF viewer, which has its own printer setup.
+  void printer_setup() override {}
+};
+
+// The desktop's clipboard; the desktop's clipboard keeper keeps the text
+// after the program ends.
+class QtClipboard : public Clipboard {
+ public:
+  std::optional<std::string> get_text() override;
+  bool set_text(std::string_view text) override;
+  bool clear() override;
+};
+
+}  // namespace brenvox::forms

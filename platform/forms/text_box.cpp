@@ -1,0 +1,106 @@
+#include "platform/forms/text_box.h"
+
+#include <algorithm>
+
+namespace brenvox::forms {
+
+TextBox::TextBox(Form& form, std::string name, int index)
+    : Control(form, ControlKind::text_box, std::move(name), index) {}
+
+void TextBox::set_text(std::string text) { set_text_keeping_caret(std::move(text), 0); }
+
+void TextBox::set_text_keeping_caret(std::string text, int caret) {
+  sel_start_ = std::clamp(caret, 0, int(text.size()));
+  sel_length_ = 0;
+  if (text == text_) {
+    changed();
+    return;
+  }
+  text_ = std::move(text);
+  changed();
+  raise(on_change);
+}
+
+std::string TextBox::display_text() const {
+  return password_char_ ? std::string(text_.size(), password_char_) : text_;
+}
+
+void TextBox::set_sel_start(int position) {
+  sel_start_ = std::clamp(position, 0, int(text_.size()));
+  sel_length_ = 0;
+  changed();
+}
+
+void TextBox::set_sel_length(int length) {
+  sel_length_ = std::clamp(length, 0, int(text_.size()) - sel_start_);
+  changed();
+}
+
+void TextBox::select_all() {
+  sel_start_ = 0;
+  sel_length_ = int(text_.size());
+  changed();
+}
+
+std::string TextBox::sel_text() const { return text_.substr(std::size_t(sel_start_), std::size_t(sel_length_)); }
+
+void TextBox::replace_selection(std::string_view text) {
+  std::string next = text_;
+  next.erase(std::size_t(sel_start_), std::size_t(sel_length_));
+  std::string insert(text);
+  if (max_length_ > 0) {
+    int room = max_length_ - int(next.size());
+    if (room <= 0) return;
+    if (int(insert.size()) > room) insert.resize(std::size_t(room));
+  }
+  next.insert(std::size_t(sel_start_), insert);
+  set_text_keeping_caret(std::move(next), sel_start_ + int(insert.size()));
+}
+
+bool TextBox::default_key_down(int key, int shift) {
+  const int length = int(text_.size());
+  const bool extend = shift & kShiftMask;
+  auto move_caret = [&](int to) {
+    to = std::clamp(to, 0, length);
+    if (extend) {
+      int anchor = sel_start_ == to ? sel_start_ + sel_length_ : sel_start_;
+      sel_start_ = std::min(anchor, to);
+      sel_length_ = std::abs(anchor - to);
+    } else {
+      sel_start_ = to;
+      sel_length_ = 0;
+    }
+    changed();
+  };
+  switch (key) {
+    case vk::kLeft: move_caret(sel_length_ && !extend ? sel_start_ : sel_start_ - 1); return true;
+    case vk::kRight:
+      move_caret(sel_length_ && !extend ? sel_start_ + sel_length_ : sel_start_ + sel_length_ + 1);
+      return true;
+    case vk::kHome: move_caret(0); return true;
+    case vk::kEnd: move_caret(length); return true;
+    case vk::kDelete:
+      if (locked_) return true;
+      if (sel_length_ == 0 && sel_start_ < length) sel_length_ = 1;
+      replace_selection("");
+      return true;
+    default: return false;
+  }
+}
+
+void TextBox::default_key_press(int character) {
+  if (locked_) return;
+  if (character == ch::kBackspace) {
+    if (sel_length_ == 0) {
+      if (sel_start_ == 0) return;
+      --sel_start_;
+      sel_length_ = 1;
+    }
+    replace_selection("");
+    return;
+  }
+  if (character < 32) return;  // Enter, Tab, Esc and the like edit nothing
+  replace_selection(std::string(1, char(character)));
+}
+
+}  // namespace brenvox::forms

@@ -1,0 +1,51 @@
+// The text box model: one line of Windows-1252 text edited by overwriting the
+// selection, with a caret (SelStart), a selection (SelLength), a length limit,
+// read-only mode and a password character for display.
+#pragma once
+
+#include <string>
+
+#include "platform/forms/control.h"
+
+namespace brenvox::forms {
+
+class TextBox : public Control {
+ public:
+  TextBox(Form& form, std::string name, int index = kNoIndex);
+
+  const std::string& text() const { return text_; }
+  // Raises Change when the text differs; the caret goes to the start.
+  void set_text(std::string text);
+  int max_length() const { return max_length_; }  // 0: no limit
+  void set_max_length(int n) { max_length_ = n; }
+  bool locked() const { return locked_; }
+  void set_locked(bool on) { locked_ = on; }
+  char password_char() const { return password_char_; }
+  void set_password_char(char c) { password_char_ = c; changed(); }
+  // What the screen shows: the text, or the password character for each one.
+  std::string display_text() const;
+
+  int sel_start() const { return sel_start_; }
+  int sel_length() const { return sel_length_; }
+  // Both are clamped into the text.
+  void set_sel_start(int position);
+  void set_sel_length(int length);
+  void select_all();
+  std::string sel_text() const;
+  // Replaces the selection with text (within the limit) and raises Change.
+  void replace_selection(std::string_view text);
+
+  bool default_key_down(int key, int shift) override;
+  void default_key_press(int character) override;
+
+ private:
+  void set_text_keeping_caret(std::string text, int caret);
+  std::string text_;
+  int max_length_ = 0;
+  bool locked_ = false;
+  char password_char_ = 0;
+  int sel_start_ = 0;
+  int sel_length_ = 0;
+};
+
+}  // namespace brenvox::forms

@@ -1,0 +1,58 @@
+#include "platform/pdf/jpeg_check.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+
+namespace brenvox::pdf {
+namespace {
+
+// libjpeg reports through callbacks that must not return on an error; they
+// jump back to the decoding call instead. Warnings count as errors here.
+struct ErrorTrap {
+  jpeg_error_mgr manager;
+  std::jmp_buf back;
+};
+
+[[noreturn]] void give_up(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<ErrorTrap*>(info->err)->back, 1);
+}
+
+void on_message(j_common_ptr info, int level) {
+  if (level < 0) give_up(info);  // a warning: corrupt or truncated data
+}
+
+// Only plain C objects live across the jumps.
+bool decode(jpeg_decompress_struct& info, ErrorTrap& trap, const unsigned char* data,
+            unsigned long size) {
+  if (setjmp(trap.back)) return false;
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, data, size);
+  if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
+  info.dct_method = JDCT_IFAST;
+  info.do_fancy_upsampling = FALSE;
+  jpeg_start_decompress(&info);
+  const JDIMENSION row_size = info.output_width * static_cast<JDIMENSION>(info.output_components);
+  JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                              row_size, 1);
+  while (info.output_scanline < info.output_height) jpeg_read_scanlines(&info, row, 1);
+  jpeg_finish_decompress(&info);
+  return info.image_width > 0 && info.image_height > 0;
+}
+
+}  // namespace
+
+bool decodes_as_jpeg(std::string_view bytes) {
+  if (bytes.empty()) return false;
+  jpeg_decompress_struct info{};
+  ErrorTrap trap{};
+  info.err = jpeg_std_error(&trap.manager);
+  trap.manager.error_exit = give_up;
+  trap.manager.emit_message = on_message;
+  const bool whole = decode(info, trap, reinterpret_cast<const unsigned char*>(bytes.data()),
+                            static_cast<unsigned long>(bytes.size()));
+  jpeg_destroy_decompress(&info);
+  return whole;
+}
+
+}  // namespace brenvox::pdf
