@@ -22,7 +22,10 @@ namespace {
 // expressions than kMaxDepth end the run.
 constexpr unsigned kMaxSteps = 32;
 constexpr unsigned kMaxDepth = 16;
-constexpr unsigned kMaxLoopSteps = 8;
+// A loop's body: at most this many planned statements and branches.
+constexpr unsigned kMaxLoopSteps = 16;
+// The index of a loop's head among the successors of its body.
+constexpr std::uint8_t kLoopHeadIndex = kMaxLoopSteps;
 // Statements between two tick reads in a loop of in-place steps: a round
 // takes nanoseconds, so this many take microseconds, far less than the
 // coarse tick's own lag.
@@ -46,9 +49,13 @@ enum class Taker : std::uint8_t { kPush, kBranch, kAssign, kStep };
 struct ExpressionPlan {
   Taker taker;
   std::uint8_t step_count;
-  std::uint8_t loop_count;  // a loop head: its in-place steps
+  std::uint8_t loop_count;  // a loop head: the statements and branches of its body
   StatementNode* after;     // the node after the steps
+  // A loop head's body, loop[0] first; where each one goes on (by index,
+  // kLoopHeadIndex for the head): a branch to loop_next[k][0] when true and
+  // loop_next[k][1] when false, a statement to either.
   StatementNode* loop[kMaxLoopSteps];
+  std::uint8_t loop_next[kMaxLoopSteps][2];
   PlanStep* steps() { return reinterpret_cast<PlanStep*>(this + 1); }
 };
 static_assert(sizeof(ExpressionPlan) % alignof(PlanStep) == 0);
@@ -337,17 +344,38 @@ bool in_place_statement(const StatementNode* n) {
   return n && n->plan && (n->plan->taker == Taker::kStep || n->plan->taker == Taker::kAssign);
 }
 
-// Records the loop that the branch plan of x heads: the path from the
-// branch's true side back to x through in-place statements and jumps only.
+bool branch_statement(const StatementNode* n) { return n && n->plan && n->plan->taker == Taker::kBranch; }
+
+// Records the loop that the branch plan of x heads: every node reachable
+// from the branch's true side before coming back to x must be an in-place
+// statement, a planned branch or a jump; any other node, or a way out of
+// the loop but x's false side, leaves the loop to the general path.
 void plan_loop(StatementNode* x) {
   ExpressionPlan* p = x->plan;
   StatementNode* loop[kMaxLoopSteps];
+  std::uint8_t next[kMaxLoopSteps][2];
   unsigned count = 0;
-  for (StatementNode* n = follow_jumps(branch_target(p->after, true)); n != x; n = follow_jumps(after_statement(n))) {
-    if (!in_place_statement(n) || count == kMaxLoopSteps) return;
-    loop[count++] = n;
+  // The index of n in the body, added when new; -1 when n cannot be in it.
+  auto index_of = [&](StatementNode* n) -> int {
+    if (n == x) return kLoopHeadIndex;
+    for (unsigned k = 0; k < count; ++k)
+      if (loop[k] == n) return static_cast<int>(k);
+    if (count == kMaxLoopSteps || !(in_place_statement(n) || branch_statement(n))) return -1;
+    loop[count] = n;
+    return static_cast<int>(count++);
+  };
+  if (index_of(follow_jumps(branch_target(p->after, true))) != 0) return;
+  for (unsigned k = 0; k < count; ++k) {
+    StatementNode* n = loop[k];
+    const bool branch = branch_statement(n);
+    const int on_true = index_of(follow_jumps(branch ? branch_target(n->plan->after, true) : after_statement(n)));
+    const int on_false = branch ? index_of(follow_jumps(branch_target(n->plan->after, false))) : on_true;
+    if (on_true < 0 || on_false < 0) return;
+    next[k][0] = static_cast<std::uint8_t>(on_true);
+    next[k][1] = static_cast<std::uint8_t>(on_false);
   }
   std::memcpy(p->loop, loop, count * sizeof loop[0]);
+  std::memcpy(p->loop_next, next, count * sizeof next[0]);
   p->loop_count = static_cast<std::uint8_t>(count);
 }
 
@@ -429,47 +457,34 @@ void keep_records(ExpressionPlan* p, LoopStatement* out) {
   }
 }
 
-// The first round of a statement: looks up its records and runs it in
-// place; false when it cannot.
-bool first_round(StatementNode* n, LoopStatement* out) {
+// What a round of a loop's statement or branch answers: a branch its
+// truth, a statement kRan; kGeneral when the node must run the general way.
+constexpr int kGeneral = -1;
+constexpr int kRan = 1;
+
+// The first round of a statement or branch: looks up its records and runs
+// it in place.
+int first_round(StatementNode* n, LoopStatement* out) {
   ExpressionPlan* p = n->plan;
   keep_records(p, out);
   if (p->taker == Taker::kStep) {
     out->target = step_target(n);
-    if (!out->target) return false;
+    if (!out->target) return kGeneral;
     out->delta = step_delta(n);
     step_number(out->target, out->delta);
-    return true;
+    return kRan;
   }
   Scalar stack[kMaxDepth];
-  if (evaluate<false>(p, stack, out->records) != 1) return false;
+  if (evaluate<false>(p, stack, out->records) != 1) return kGeneral;
   keep_records(p, out);
+  if (p->taker == Taker::kBranch) return stack[0].type == kPlainBoolean ? stack[0].bits == kTrue : kGeneral;
   out->target = assign_target(p->after, stack[0]);
-  if (!out->target) return false;
+  if (!out->target) return kGeneral;
   set_number_result(out->target, stack[0].type, 0, stack[0].bits);
-  return true;
+  return kRan;
 }
 
-// A later round; false when it cannot run in place (its division would
-// fail).
-[[gnu::always_inline]] inline bool later_round(LoopStatement& l) {
-  if (l.plan->taker == Taker::kStep) {
-    step_number(l.target, l.delta);
-    return true;
-  }
-  if (l.binary) {
-    const std::uint64_t rb = number_bits(l.right);
-    if (!number_op_defined(l.op, l.left->type, l.right->type, rb)) return false;
-    set_number_result(l.target, l.target->type, 0, number_image_of(l.op, l.left->type, number_bits(l.left), l.right->type, rb));
-    return true;
-  }
-  Scalar stack[kMaxDepth];
-  if (evaluate<true>(l.plan, stack, l.records) != 1 || stack[0].type != l.target->type) return false;
-  set_number_result(l.target, stack[0].type, 0, stack[0].bits);
-  return true;
-}
-
-// The truth of a loop head in a later round: 1 true, 0 false, -1 not
+// The truth of a branch in a later round, or kGeneral when it is not
 // plain.
 [[gnu::always_inline]] inline int later_condition(LoopStatement& head) {
   if (head.binary) {
@@ -477,41 +492,69 @@ bool first_round(StatementNode* n, LoopStatement* out) {
     return number_image_of(head.op, head.left->type, number_bits(head.left), head.right->type, rb) == kTrue;
   }
   Scalar stack[kMaxDepth];
-  if (evaluate<true>(head.plan, stack, head.records) != 1 || stack[0].type != kPlainBoolean) return -1;
+  if (evaluate<true>(head.plan, stack, head.records) != 1 || stack[0].type != kPlainBoolean) return kGeneral;
   return stack[0].bits == kTrue;
+}
+
+// A later round; kGeneral when it cannot run in place (its division would
+// fail).
+[[gnu::always_inline]] inline int later_round(LoopStatement& l) {
+  const Taker taker = l.plan->taker;
+  if (taker == Taker::kStep) {
+    step_number(l.target, l.delta);
+    return kRan;
+  }
+  if (taker == Taker::kBranch) return later_condition(l);
+  if (l.binary) {
+    const std::uint64_t rb = number_bits(l.right);
+    if (!number_op_defined(l.op, l.left->type, l.right->type, rb)) return kGeneral;
+    set_number_result(l.target, l.target->type, 0, number_image_of(l.op, l.left->type, number_bits(l.left), l.right->type, rb));
+    return kRan;
+  }
+  Scalar stack[kMaxDepth];
+  if (evaluate<true>(l.plan, stack, l.records) != 1 || stack[0].type != l.target->type) return kGeneral;
+  set_number_result(l.target, stack[0].type, 0, stack[0].bits);
+  return kRan;
 }
 
 }  // namespace
 
 namespace {
 
+// Runs the loop that x heads: its body's statements and branches each
+// look their records up the first time they run and run on them alone
+// afterwards; the head runs as a branch like the others.
 StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up) {
   ExpressionPlan* p = x->plan;
-  const unsigned count = p->loop_count;
   LoopStatement head;
   LoopStatement body[kMaxLoopSteps];
+  bool ready[kMaxLoopSteps] = {};
   Scalar stack[kMaxDepth];
   // The first round looks everything up.
   if (evaluate<false>(p, stack, head.records) != 1 || stack[0].type != kPlainBoolean) return run_once(x);
   keep_records(p, &head);
   clear_last_conversion_code();
   if (stack[0].bits != kTrue) return branch_target(p->after, false);
-  for (unsigned i = 0; i < count; ++i)
-    if (!first_round(p->loop[i], &body[i])) return p->loop[i];
-  const unsigned statements = count + 1;  // the head counts as one
-  for (unsigned run = statements;; run += statements) {
-    if (run >= kStatementsPerTick) {
+  unsigned at = 0;
+  for (unsigned run = 0;; ++run) {
+    if (run == kStatementsPerTick) {
       if (tick_reached(clock_tick_coarse(), last_tick)) {
         *time_up = true;
-        return x;
+        return at == kLoopHeadIndex ? x : p->loop[at];
       }
       run = 0;
     }
-    const int truth = later_condition(head);
-    if (truth < 0) return run_once(x);
-    if (!truth) return branch_target(p->after, false);
-    for (unsigned i = 0; i < count; ++i)
-      if (!later_round(body[i])) return p->loop[i];
+    if (at == kLoopHeadIndex) {
+      const int truth = later_condition(head);
+      if (truth == kGeneral) return run_once(x);
+      if (!truth) return branch_target(p->after, false);
+      at = 0;
+      continue;
+    }
+    const int outcome = ready[at] ? later_round(body[at]) : first_round(p->loop[at], &body[at]);
+    if (outcome == kGeneral) return p->loop[at];
+    ready[at] = true;
+    at = p->loop_next[at][outcome ? 0 : 1];
   }
 }
 
