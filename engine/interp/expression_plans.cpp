@@ -11,6 +11,7 @@
 #include "engine/session/symbols.h"
 #include "engine/values/calc_state.h"
 #include "engine/values/number_ops.h"
+#include "engine/values/text_append.h"
 #include "engine/wire/opcodes.h"
 #include "platform/clock/clock.h"
 
@@ -49,6 +50,9 @@ enum class Taker : std::uint8_t { kPush, kBranch, kAssign, kStep };
 struct ExpressionPlan {
   Taker taker;
   std::uint8_t step_count;
+  // "variable = variable + operand": when the operands are VARCHAR texts,
+  // the operand may be appended to the variable's own record.
+  bool may_append;
   std::uint8_t loop_count;  // a loop head: the statements and branches of its body
   StatementNode* after;     // the node after the steps
   // A loop head's body, loop[0] first; where each one goes on (by index,
@@ -221,6 +225,32 @@ inline bool arguments_at_base() {
   return assign->next;
 }
 
+// The VARCHAR variable that "name = name + text" appends to in place: the
+// assignment's own, writable without a hook and of undeclared length, so
+// that assigning the concatenation keeps its record as it is; null for
+// the general path.
+[[gnu::always_inline]] inline ValueRecord* append_target(ExpressionPlan* p) {
+  StatementNode* assign = p->after;
+  if (!p->may_append || assign->assign_token != tok::kAssign || !arguments_at_base()) return nullptr;
+  SymbolRecord* sym = symbol_find_cached(assign->assign_name, assign->symbol);
+  if (!sym || sym != readable_symbol(p->steps()[0].node) || (sym->kind & (kSymWritable | kSymCursor)) != kSymWritable ||
+      ((sym->kind & kSymSystem) && sym->assign_hook) || type_storage(sym->type) != SC_VARCHAR ||
+      type_length(sym->type) != 0)
+    return nullptr;
+  return sym->value;
+}
+
+// Runs "name = name + text" as an append; false when it cannot.
+bool append_in_place(ExpressionPlan* p, ValueRecord** target, const ValueRecord** right) {
+  *target = append_target(p);
+  if (!*target) return false;
+  *right = operand_record(p->steps()[1]);
+  if (!text_append_in_place(*target, *right)) return false;
+  // The general operator and assignment leave no conversion code behind.
+  clear_last_conversion_code();
+  return true;
+}
+
 // The plain number record that "name++" or "name--" changes in place; null
 // when the general path must run (anything that may raise an error).
 [[gnu::always_inline]] inline ValueRecord* step_target(StatementNode* n) {
@@ -327,6 +357,9 @@ ExpressionPlan* plan_run(StatementNode* first, StatementNode** after) {
   ExpressionPlan* p = new_plan(taker, count);
   if (!p) return nullptr;
   p->after = n;
+  p->may_append = taker == Taker::kAssign && count == 3 && steps[0].kind == StepKind::kVariable &&
+                  steps[1].kind != StepKind::kNumber && steps[2].kind == StepKind::kNumber &&
+                  steps[2].op == NumberOp::kAdd;
   std::memcpy(p->steps(), steps, count * sizeof(PlanStep));
   return p;
 }
@@ -412,7 +445,11 @@ StatementNode* run_once(StatementNode* n) {
   }
   Scalar stack[kMaxDepth];
   const int depth = evaluate<false>(p, stack, nullptr);
-  if (depth < 0) return run_general(n);
+  if (depth < 0) {
+    ValueRecord* target;
+    const ValueRecord* right;
+    return append_in_place(p, &target, &right) ? p->after->next : run_general(n);
+  }
   // The general operators leave no conversion code behind.
   clear_last_conversion_code();
   if (p->taker == Taker::kBranch && stack[0].type == kPlainBoolean) return branch_target(p->after, stack[0].bits == kTrue);
@@ -436,6 +473,7 @@ struct LoopStatement {
   // "left right operator": its operands' records, which keep their types
   // from round to round, and the operator.
   bool binary;
+  bool appends;  // "name = name + text" appending right to target
   NumberOp op;
   const ValueRecord* left;
   const ValueRecord* right;
@@ -475,7 +513,11 @@ int first_round(StatementNode* n, LoopStatement* out) {
     return kRan;
   }
   Scalar stack[kMaxDepth];
-  if (evaluate<false>(p, stack, out->records) != 1) return kGeneral;
+  out->appends = false;
+  if (evaluate<false>(p, stack, out->records) != 1) {
+    out->appends = append_in_place(p, &out->target, &out->right);
+    return out->appends ? kRan : kGeneral;
+  }
   keep_records(p, out);
   if (p->taker == Taker::kBranch) return stack[0].type == kPlainBoolean ? stack[0].bits == kTrue : kGeneral;
   out->target = assign_target(p->after, stack[0]);
@@ -505,6 +547,7 @@ int first_round(StatementNode* n, LoopStatement* out) {
     return kRan;
   }
   if (taker == Taker::kBranch) return later_condition(l);
+  if (l.appends) return text_append_in_place(l.target, l.right) ? kRan : kGeneral;
   if (l.binary) {
     const std::uint64_t rb = number_bits(l.right);
     if (!number_op_defined(l.op, l.left->type, l.right->type, rb)) return kGeneral;
