@@ -6,6 +6,7 @@
 #include "engine/base/names.h"
 #include "engine/interp/arguments.h"
 #include "engine/interp/interp.h"
+#include "engine/interp/typed_steps.h"
 #include "engine/memory/memory.h"
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
@@ -100,27 +101,25 @@ bool scalar_type(TypeWord t) { return t == kPlainInteger || t == kPlainFloat || 
   return sym ? sym->value : nullptr;
 }
 
-// Computes the plan's steps onto stack; the depth reached, or -1 when an
-// operand is not a plain scalar or an operator would not give a plain
-// result without an error. With kResolved, records[k] is the record that
-// operand step k reads (see run_loop); otherwise operands are looked
-// up, and their records go to records when it is given.
-template <bool kResolved>
+// The record of an operand step, also kept in records[k] when records is
+// given.
 [[gnu::always_inline]] inline ValueRecord* step_record(PlanStep* step, PlanStep* first, ValueRecord** records) {
-  if constexpr (kResolved) return records[step - first];
   ValueRecord* v = operand_record(*step);
   if (records) records[step - first] = v;
   return v;
 }
 
-template <bool kResolved>
+// Computes the plan's steps onto stack; the depth reached, or -1 when an
+// operand is not a plain scalar or an operator would not give a plain
+// result without an error. Operand step k's record goes to records[k]
+// when records is given (see run_loop).
 [[gnu::always_inline]] inline int evaluate(ExpressionPlan* p, Scalar* stack, ValueRecord** records) {
   PlanStep* const first = p->steps();
   // The commonest shape, "left right operator" on numbers, without a
   // dispatch per step.
   if (p->step_count == 3 && first[2].kind == StepKind::kNumber) {
-    const ValueRecord* l = step_record<kResolved>(first, first, records);
-    const ValueRecord* r = step_record<kResolved>(first + 1, first, records);
+    const ValueRecord* l = step_record(first, first, records);
+    const ValueRecord* r = step_record(first + 1, first, records);
     if (!l || !r || (l->null | r->null) || !number_operands(l->type, r->type)) return -1;
     const NumberOp op = first[2].op;
     const std::uint64_t rb = number_bits(r);
@@ -135,7 +134,7 @@ template <bool kResolved>
     switch (step->kind) {
       case StepKind::kLiteral:
       case StepKind::kVariable: {
-        if (!read_record(step_record<kResolved>(step, first, records), step->node, &stack[depth])) return -1;
+        if (!read_record(step_record(step, first, records), step->node, &stack[depth])) return -1;
         ++depth;
         break;
       }
@@ -444,7 +443,7 @@ StatementNode* run_once(StatementNode* n) {
     return next ? next : run_general(n);
   }
   Scalar stack[kMaxDepth];
-  const int depth = evaluate<false>(p, stack, nullptr);
+  const int depth = evaluate(p, stack, nullptr);
   if (depth < 0) {
     ValueRecord* target;
     const ValueRecord* right;
@@ -461,38 +460,65 @@ StatementNode* run_once(StatementNode* n) {
 
 }  // namespace
 
-// A loop of in-place steps changes nothing but the bytes of records it
-// reads and writes, each keeping its type: once a round has looked up every
-// record, the later rounds run on the records alone.
+// A loop of in-place statements changes nothing but the bytes of records
+// it reads and writes, each keeping its type: once a statement or branch
+// has looked up its records, its later rounds run as typed steps over
+// them.
 namespace {
 
+static_assert(kMaxSteps <= kMaxTypedSteps && kMaxDepth <= kMaxTypedDepth);
+
 struct LoopStatement {
-  ExpressionPlan* plan;
   ValueRecord* target;  // the record the statement writes
   int delta;            // "name++" and "name--"
-  // "left right operator": its operands' records, which keep their types
-  // from round to round, and the operator.
-  bool binary;
-  bool appends;  // "name = name + text" appending right to target
-  NumberOp op;
-  const ValueRecord* left;
+  // "name = name + text": right appended to target.
+  bool appends;
   const ValueRecord* right;
-  ValueRecord* records[kMaxSteps];
+  // Any other statement or branch: its steps.
+  Taker taker;
+  std::uint8_t typed_count;
+  TypedStep typed[kMaxTypedSteps];
 };
 
-bool binary_shape(const ExpressionPlan* p) {
-  return p->step_count == 3 && const_cast<ExpressionPlan*>(p)->steps()[2].kind == StepKind::kNumber;
-}
-
-// Sets up the later rounds of a statement that ran in place.
-void keep_records(ExpressionPlan* p, LoopStatement* out) {
-  out->plan = p;
-  out->binary = binary_shape(p);
-  if (out->binary) {
-    out->left = out->records[0];
-    out->right = out->records[1];
-    out->op = p->steps()[2].op;
+// The typed steps of p over the records that its first round read, a
+// number load merged into the operator after it; their count, or 0 when a
+// step has no typed form.
+unsigned compile_typed(ExpressionPlan* p, ValueRecord* const* records, TypedStep* out) {
+  TypeWord types[kMaxDepth];
+  int depth = 0;
+  unsigned count = 0;
+  const PlanStep* steps = p->steps();
+  for (unsigned k = 0; k < p->step_count; ++k) {
+    const PlanStep& step = steps[k];
+    switch (step.kind) {
+      case StepKind::kLiteral:
+      case StepKind::kVariable: {
+        const ValueRecord* v = records[k];
+        if (!v || v->null || !scalar_type(v->type)) return 0;
+        out[count++] = {v->type == kPlainBoolean ? TypedCode::kLoadBoolean : TypedCode::kLoadNumber, v};
+        types[depth++] = v->type;
+        break;
+      }
+      case StepKind::kNumber: {
+        const TypeWord lt = types[depth - 2], rt = types[depth - 1];
+        if (!number_operands(lt, rt)) return 0;
+        TypedStep& last = out[count - 1];
+        // The right operand was the last load: the operator reads it itself.
+        if (last.code == TypedCode::kLoadNumber) last.code = typed_operator(step.op, lt, rt, true);
+        else out[count++] = {typed_operator(step.op, lt, rt, false), nullptr};
+        types[depth - 2] = number_result_type(compares(step.op), lt, rt);
+        --depth;
+        break;
+      }
+      case StepKind::kAnd:
+      case StepKind::kOr:
+        if (types[depth - 2] != kPlainBoolean || types[depth - 1] != kPlainBoolean) return 0;
+        out[count++] = {step.kind == StepKind::kAnd ? TypedCode::kAnd : TypedCode::kOr, nullptr};
+        --depth;
+        break;
+    }
   }
+  return depth == 1 ? count : 0;
 }
 
 // What a round of a loop's statement or branch answers: a branch its
@@ -500,11 +526,12 @@ void keep_records(ExpressionPlan* p, LoopStatement* out) {
 constexpr int kGeneral = -1;
 constexpr int kRan = 1;
 
-// The first round of a statement or branch: looks up its records and runs
-// it in place.
+// The first round of a statement or branch: looks up its records, makes
+// its typed steps and runs it in place.
 int first_round(StatementNode* n, LoopStatement* out) {
   ExpressionPlan* p = n->plan;
-  keep_records(p, out);
+  out->taker = p->taker;
+  out->appends = false;
   if (p->taker == Taker::kStep) {
     out->target = step_target(n);
     if (!out->target) return kGeneral;
@@ -513,12 +540,13 @@ int first_round(StatementNode* n, LoopStatement* out) {
     return kRan;
   }
   Scalar stack[kMaxDepth];
-  out->appends = false;
-  if (evaluate<false>(p, stack, out->records) != 1) {
+  ValueRecord* records[kMaxSteps];
+  if (evaluate(p, stack, records) != 1) {
     out->appends = append_in_place(p, &out->target, &out->right);
     return out->appends ? kRan : kGeneral;
   }
-  keep_records(p, out);
+  out->typed_count = static_cast<std::uint8_t>(compile_typed(p, records, out->typed));
+  if (!out->typed_count) return kGeneral;
   if (p->taker == Taker::kBranch) return stack[0].type == kPlainBoolean ? stack[0].bits == kTrue : kGeneral;
   out->target = assign_target(p->after, stack[0]);
   if (!out->target) return kGeneral;
@@ -526,58 +554,35 @@ int first_round(StatementNode* n, LoopStatement* out) {
   return kRan;
 }
 
-// The truth of a branch in a later round, or kGeneral when it is not
-// plain.
-[[gnu::always_inline]] inline int later_condition(LoopStatement& head) {
-  if (head.binary) {
-    const std::uint64_t rb = number_bits(head.right);
-    return number_image_of(head.op, head.left->type, number_bits(head.left), head.right->type, rb) == kTrue;
-  }
-  Scalar stack[kMaxDepth];
-  if (evaluate<true>(head.plan, stack, head.records) != 1 || stack[0].type != kPlainBoolean) return kGeneral;
-  return stack[0].bits == kTrue;
-}
-
 // A later round; kGeneral when it cannot run in place (its division would
-// fail).
-[[gnu::always_inline]] inline int later_round(LoopStatement& l) {
-  const Taker taker = l.plan->taker;
+// fail, its text would overflow).
+[[gnu::always_inline]] inline int later_round(const LoopStatement& l) {
+  const Taker taker = l.taker;
   if (taker == Taker::kStep) {
     step_number(l.target, l.delta);
     return kRan;
   }
-  if (taker == Taker::kBranch) return later_condition(l);
   if (l.appends) return text_append_in_place(l.target, l.right) ? kRan : kGeneral;
-  if (l.binary) {
-    const std::uint64_t rb = number_bits(l.right);
-    if (!number_op_defined(l.op, l.left->type, l.right->type, rb)) return kGeneral;
-    set_number_result(l.target, l.target->type, 0, number_image_of(l.op, l.left->type, number_bits(l.left), l.right->type, rb));
-    return kRan;
-  }
-  Scalar stack[kMaxDepth];
-  if (evaluate<true>(l.plan, stack, l.records) != 1 || stack[0].type != l.target->type) return kGeneral;
-  set_number_result(l.target, stack[0].type, 0, stack[0].bits);
+  std::uint64_t bits;
+  if (!run_typed_steps(l.typed, l.typed_count, &bits)) return kGeneral;
+  if (taker == Taker::kBranch) return bits == kTrue;
+  set_number_result(l.target, l.target->type, 0, bits);
   return kRan;
 }
 
-}  // namespace
-
-namespace {
-
 // Runs the loop that x heads: its body's statements and branches each
-// look their records up the first time they run and run on them alone
+// look their records up the first time they run and run as typed steps
 // afterwards; the head runs as a branch like the others.
 StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up) {
   ExpressionPlan* p = x->plan;
   LoopStatement head;
   LoopStatement body[kMaxLoopSteps];
   bool ready[kMaxLoopSteps] = {};
-  Scalar stack[kMaxDepth];
   // The first round looks everything up.
-  if (evaluate<false>(p, stack, head.records) != 1 || stack[0].type != kPlainBoolean) return run_once(x);
-  keep_records(p, &head);
+  const int truth = first_round(x, &head);
+  if (truth == kGeneral) return run_once(x);
   clear_last_conversion_code();
-  if (stack[0].bits != kTrue) return branch_target(p->after, false);
+  if (!truth) return branch_target(p->after, false);
   unsigned at = 0;
   for (unsigned run = 0;; ++run) {
     if (run == kStatementsPerTick) {
@@ -588,9 +593,9 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
       run = 0;
     }
     if (at == kLoopHeadIndex) {
-      const int truth = later_condition(head);
-      if (truth == kGeneral) return run_once(x);
-      if (!truth) return branch_target(p->after, false);
+      const int again = later_round(head);
+      if (again == kGeneral) return run_once(x);
+      if (!again) return branch_target(p->after, false);
       at = 0;
       continue;
     }
