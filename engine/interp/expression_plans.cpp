@@ -348,11 +348,13 @@ ExpressionPlan* plan_run(StatementNode* first, StatementNode** after) {
     ++count;
   }
   *after = n;
-  // A run without an operator costs the general path no more than a plan.
-  if (!operators || !n) return nullptr;
+  if (!n) return nullptr;
   Taker taker = Taker::kPush;
   if (depth == 1 && n->kind == node::kJumpUnlessTrue) taker = Taker::kBranch;
   else if (depth == 1 && assign_node(n)) taker = Taker::kAssign;
+  // A run without an operator costs the general path no more than a plan,
+  // but "name = operand" may take part in a loop of in-place statements.
+  if (!operators && !(taker == Taker::kAssign && count == 1)) return nullptr;
   ExpressionPlan* p = new_plan(taker, count);
   if (!p) return nullptr;
   p->after = n;
