@@ -60,9 +60,45 @@ template <NumberOp kOp, TypeWord kLeft, TypeWord kRight>
 
 }  // namespace typed_detail
 
+#define BRENVOX_TYPED_FORMS(FORM, op)      \
+  FORM(op, kPlainInteger, kPlainInteger)   \
+  FORM(op, kPlainInteger, kPlainFloat)     \
+  FORM(op, kPlainFloat, kPlainInteger)     \
+  FORM(op, kPlainFloat, kPlainFloat)
+#define BRENVOX_TYPED_OPERATORS(FORM)                                                           \
+  BRENVOX_TYPED_FORMS(FORM, kAdd) BRENVOX_TYPED_FORMS(FORM, kSubtract)                          \
+  BRENVOX_TYPED_FORMS(FORM, kMultiply) BRENVOX_TYPED_FORMS(FORM, kDivide)                       \
+  BRENVOX_TYPED_FORMS(FORM, kRemainder) BRENVOX_TYPED_FORMS(FORM, kGreater)                     \
+  BRENVOX_TYPED_FORMS(FORM, kLess) BRENVOX_TYPED_FORMS(FORM, kEqual)                            \
+  BRENVOX_TYPED_FORMS(FORM, kNotGreater) BRENVOX_TYPED_FORMS(FORM, kNotLess)                    \
+  BRENVOX_TYPED_FORMS(FORM, kNotEqual)
+#define BRENVOX_STACK_FORM(op, left, right)                                                     \
+  case static_cast<unsigned>(typed_operator(NumberOp::op, left, right, false)):                 \
+    --top;                                                                                      \
+    if (!typed_detail::apply<NumberOp::op, left, right>(top - 1, *top)) return false;           \
+    break;
+#define BRENVOX_RECORD_FORM(op, left, right)                                                    \
+  case static_cast<unsigned>(typed_operator(NumberOp::op, left, right, true)):                  \
+    return typed_detail::apply<NumberOp::op, left, right>(value, typed_load(right_record));
+
+// Applies an operator whose right operand is a record to *value; false when
+// the general path must run.
+[[gnu::always_inline]] inline bool apply_record_operator(TypedCode code, std::uint64_t* value,
+                                                         const ValueRecord* right_record) {
+  switch (static_cast<unsigned>(code)) {
+    BRENVOX_TYPED_OPERATORS(BRENVOX_RECORD_FORM)
+    default: return false;
+  }
+}
+
 // Runs count steps; the one result in *result, false when the general path
 // must run.
 [[gnu::always_inline]] inline bool run_typed_steps(const TypedStep* steps, unsigned count, std::uint64_t* result) {
+  // The commonest shape, "left right operator", without the loop.
+  if (count == 2 && steps[0].code == TypedCode::kLoadNumber) {
+    *result = typed_load(steps[0].record);
+    return apply_record_operator(steps[1].code, result, steps[1].record);
+  }
   std::uint64_t stack[kMaxTypedDepth];
   std::uint64_t* top = stack;  // one past the last slot in use
   for (const TypedStep* s = steps, *end = steps + count; s != end; ++s) {
@@ -78,37 +114,19 @@ template <NumberOp kOp, TypeWord kLeft, TypeWord kRight>
         --top;
         top[-1] = kTruthOr[top[-1] & 3][*top & 3];
         break;
-#define BRENVOX_TYPED_FORM(op, left, right)                                                         \
-  case static_cast<unsigned>(typed_operator(NumberOp::op, left, right, false)):                    \
-    --top;                                                                                         \
-    if (!typed_detail::apply<NumberOp::op, left, right>(top - 1, *top)) return false;              \
-    break;                                                                                         \
-  case static_cast<unsigned>(typed_operator(NumberOp::op, left, right, true)):                     \
-    if (!typed_detail::apply<NumberOp::op, left, right>(top - 1, typed_load(s->record))) return false; \
-    break;
-#define BRENVOX_TYPED_OPERATOR(op)                          \
-  BRENVOX_TYPED_FORM(op, kPlainInteger, kPlainInteger)      \
-  BRENVOX_TYPED_FORM(op, kPlainInteger, kPlainFloat)        \
-  BRENVOX_TYPED_FORM(op, kPlainFloat, kPlainInteger)        \
-  BRENVOX_TYPED_FORM(op, kPlainFloat, kPlainFloat)
-      BRENVOX_TYPED_OPERATOR(kAdd)
-      BRENVOX_TYPED_OPERATOR(kSubtract)
-      BRENVOX_TYPED_OPERATOR(kMultiply)
-      BRENVOX_TYPED_OPERATOR(kDivide)
-      BRENVOX_TYPED_OPERATOR(kRemainder)
-      BRENVOX_TYPED_OPERATOR(kGreater)
-      BRENVOX_TYPED_OPERATOR(kLess)
-      BRENVOX_TYPED_OPERATOR(kEqual)
-      BRENVOX_TYPED_OPERATOR(kNotGreater)
-      BRENVOX_TYPED_OPERATOR(kNotLess)
-      BRENVOX_TYPED_OPERATOR(kNotEqual)
-#undef BRENVOX_TYPED_OPERATOR
-#undef BRENVOX_TYPED_FORM
-      default: return false;
+      BRENVOX_TYPED_OPERATORS(BRENVOX_STACK_FORM)
+      default:
+        if (!apply_record_operator(s->code, top - 1, s->record)) return false;
+        break;
     }
   }
   *result = stack[0];
   return top == stack + 1;
 }
+
+#undef BRENVOX_RECORD_FORM
+#undef BRENVOX_STACK_FORM
+#undef BRENVOX_TYPED_OPERATORS
+#undef BRENVOX_TYPED_FORMS
 
 }  // namespace brenvox
