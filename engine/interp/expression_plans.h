@@ -7,6 +7,13 @@
 // assignment that stores in place, a conditional jump that branches on the
 // truth, or any other node, which finds the results on the argument stack.
 // Assignments and "name++"/"name--" have a plan of their own with no steps.
+// "t = t + text" on a VARCHAR variable appends to the variable's record.
+//
+// A conditional jump whose true side comes back to it through in-place
+// statements, planned branches and jumps only (a loop, with if/else and
+// inner loops in its body) runs the whole loop in one step: each statement
+// finds its records the first time it runs, then runs as typed steps
+// (typed_steps.h) over them.
 //
 // A plan only reads until its results are taken, so when an operand is not
 // a plain scalar or an operator would fail (a division by zero), the nodes
@@ -36,7 +43,8 @@ struct PlanOutcome {
 // Runs the plan of n; answers the node to run next. A conditional jump that
 // heads a loop of in-place statements ("while (i < n) { s = s + i; i++; }")
 // runs rounds of it while its condition holds, reading the coarse tick
-// every few thousand statements until it reaches last_tick.
+// every few thousand statements until it reaches last_tick; a statement
+// that cannot run in place ends the step at that statement.
 StatementNode* run_plan(StatementNode* n, std::uint32_t last_tick, PlanOutcome* outcome);
 
 }  // namespace brenvox
