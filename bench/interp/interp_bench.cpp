@@ -1,11 +1,15 @@
-// The interpreter against Lua 5.4 on the same two algorithms: a loop that
-// sums the integers 1 to 10,000,000, and a recursive fib(27). DAL runs
-// through the client API (compile, run, read the printed result); Lua runs
-// in an embedded state. After the runs the ratio DAL/Lua of each algorithm
-// (best run against best run) is printed.
+// The interpreter against Lua 5.4 on the loop shapes that ordinary DAL code
+// is made of: plain sums in a for and a while loop, a compound expression,
+// a remainder with an if/else, recursive fib(27), a million procedure calls
+// and text appends; and a DECIMAL[18,2] loop against CPython's decimal
+// module doing the same exact arithmetic. DAL runs through the client API
+// (compile, run, read the printed result); Lua runs in an embedded state;
+// Python runs as a child process that times its own loop. After the runs
+// the ratio of each program (best run against best run) is printed.
 #include <benchmark/benchmark.h>
 #include <brenvox/cl.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -16,22 +20,84 @@
 
 namespace {
 
-// The sum does not fit 32 bits: both languages add in double precision.
-const char* const kDalSum =
-    "integer i;\nfloat s = 0;\n"
-    "for (i = 1; i <= 10000000; i++) s = s + i;\n"
-    "print s;\n";
-const char* const kLuaSum =
-    "local s = 0.0\nfor i = 1, 10000000 do s = s + i end\nreturn s\n";
+struct Program {
+  const char* name;
+  const char* dal;
+  const char* lua;
+};
 
-const char* const kDalFib =
-    "procedure fib(n) returns integer;\n"
-    "{\n  if n < 2 return n;\n  return fib(n - 1) + fib(n - 2);\n}\n"
-    "end procedure fib;\n"
-    "print fib(27);\n";
-const char* const kLuaFib =
-    "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
-    "return fib(27)\n";
+// Sums that do not fit 32 bits add in double precision in both languages.
+const Program kPrograms[] = {
+    {"sum_for",
+     "integer i;\nfloat s = 0;\n"
+     "for (i = 1; i <= 10000000; i++) s = s + i;\n"
+     "print s;\n",
+     "local s = 0.0\nfor i = 1, 10000000 do s = s + i end\nreturn s\n"},
+    {"sum_while",
+     "integer i = 1;\nfloat s = 0;\n"
+     "while (i <= 10000000) { s = s + i; i++; }\n"
+     "print s;\n",
+     "local s, i = 0.0, 1\nwhile i <= 10000000 do s = s + i; i = i + 1 end\nreturn s\n"},
+    {"compound",
+     "integer i;\nfloat s = 0;\n"
+     "for (i = 1; i <= 10000000; i++) s = s + i * 2 - 1;\n"
+     "print s;\n",
+     "local s = 0.0\nfor i = 1, 10000000 do s = s + i * 2 - 1 end\nreturn s\n"},
+    {"remainder_if",
+     "integer i;\nfloat s = 0;\n"
+     "for (i = 1; i <= 10000000; i++) if (i % 3 = 0) s = s + i; else s = s - 1;\n"
+     "print s;\n",
+     "local s = 0.0\nfor i = 1, 10000000 do if i % 3 == 0 then s = s + i else s = s - 1 end end\n"
+     "return s\n"},
+    {"fib",
+     "procedure fib(n) returns integer;\n"
+     "{\n  if n < 2 return n;\n  return fib(n - 1) + fib(n - 2);\n}\n"
+     "end procedure fib;\n"
+     "print fib(27);\n",
+     "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
+     "return fib(27)\n"},
+    {"calls",
+     "procedure next_of(n) returns integer;\n{ return n + 1; }\nend procedure next_of;\n"
+     "integer i, k = 0;\n"
+     "for (i = 1; i <= 1000000; i++) k = next_of(k);\n"
+     "print k;\n",
+     "local function next_of(n) return n + 1 end\n"
+     "local k = 0\nfor i = 1, 1000000 do k = next_of(k) end\nreturn k\n"},
+    // A text holds at most 65,535 bytes: ten rounds of 10,000 appends.
+    {"text_append",
+     "integer r, i, total = 0;\nvarchar t;\n"
+     "for (r = 1; r <= 10; r++) {\n"
+     "  t = \"\";\n"
+     "  for (i = 1; i <= 10000; i++) t = t + \"abcde\";\n"
+     "  total = total + $len(t);\n"
+     "}\n"
+     "print total;\n",
+     "local total = 0\n"
+     "for r = 1, 10 do\n"
+     "  local parts = {}\n"
+     "  for i = 1, 10000 do parts[#parts + 1] = \"abcde\" end\n"
+     "  total = total + #table.concat(parts)\n"
+     "end\n"
+     "return total\n"},
+};
+
+// The assignment truncates to two places, as quantize with ROUND_DOWN does.
+const char* const kDalDecimal =
+    "decimal[18,2] t = 0, p = 1.05;\ninteger i;\n"
+    "for (i = 1; i <= 1000000; i++) t = t + p * 1.22;\n"
+    "print t;\n";
+const char* const kPythonDecimal =
+    "import time\n"
+    "from decimal import Decimal, ROUND_DOWN\n"
+    "best = None\n"
+    "for run in range(5):\n"
+    "    t, p, k, q = Decimal(0), Decimal('1.05'), Decimal('1.22'), Decimal('0.01')\n"
+    "    start = time.perf_counter()\n"
+    "    for i in range(1, 1000001):\n"
+    "        t = (t + p * k).quantize(q, rounding=ROUND_DOWN)\n"
+    "    elapsed = time.perf_counter() - start\n"
+    "    best = elapsed if best is None else min(best, elapsed)\n"
+    "print(best, t)\n";
 
 CLHandle session() {
   static CLHandle h = [] {
@@ -82,6 +148,22 @@ void bench_lua(benchmark::State& state, const char* program) {
   state.SetLabel(result);
 }
 
+// The reference's best loop time in seconds and its result, from a child
+// python3; 0 when it cannot run.
+double python_decimal_seconds(std::string* result) {
+  const std::string command = "python3 -c \"" + std::string(kPythonDecimal) + "\"";
+  FILE* child = popen(command.c_str(), "r");
+  if (!child) return 0;
+  char line[256] = {};
+  const bool read = std::fgets(line, sizeof line, child) != nullptr;
+  if (pclose(child) != 0 || !read) return 0;
+  char* rest = nullptr;
+  const double seconds = std::strtod(line, &rest);
+  *result = rest ? std::string(rest + (*rest == ' ')) : "";
+  while (!result->empty() && result->back() == '\n') result->pop_back();
+  return seconds;
+}
+
 // Keeps the best time of each benchmark's repetitions for the ratios: on a
 // shared machine the slower runs measure the neighbours.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -95,25 +177,42 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
     ConsoleReporter::ReportRuns(runs);
   }
+  // Milliseconds, by "bench_dal/" or "bench_lua/" and the program's name.
   std::map<std::string, double> seconds;
 };
 
 }  // namespace
 
-BENCHMARK_CAPTURE(bench_dal, sum, kDalSum)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK_CAPTURE(bench_lua, sum, kLuaSum)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK_CAPTURE(bench_dal, fib, kDalFib)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK_CAPTURE(bench_lua, fib, kLuaFib)->Unit(benchmark::kMillisecond)->Repetitions(5);
-
 int main(int argc, char** argv) {
+  for (const Program& p : kPrograms) {
+    benchmark::RegisterBenchmark((std::string("bench_dal/") + p.name).c_str(), bench_dal, p.dal)
+        ->Unit(benchmark::kMillisecond)->Repetitions(5);
+    benchmark::RegisterBenchmark((std::string("bench_lua/") + p.name).c_str(), bench_lua, p.lua)
+        ->Unit(benchmark::kMillisecond)->Repetitions(5);
+  }
+  benchmark::RegisterBenchmark("bench_dal/decimal", bench_dal, kDalDecimal)
+      ->Unit(benchmark::kMillisecond)->Repetitions(5);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* algorithm : {"sum", "fib"}) {
-    const double dal = reporter.seconds["bench_dal/" + std::string(algorithm)];
-    const double lua = reporter.seconds["bench_lua/" + std::string(algorithm)];
-    if (dal > 0 && lua > 0) std::printf("%s: DAL/Lua = %.2f\n", algorithm, dal / lua);
+  auto best = [&](const std::string& name) { return reporter.seconds[name]; };
+  double log_sum = 0;
+  int ratios = 0;
+  for (const Program& p : kPrograms) {
+    const double dal = best(std::string("bench_dal/") + p.name);
+    const double lua = best(std::string("bench_lua/") + p.name);
+    if (dal <= 0 || lua <= 0) continue;
+    std::printf("%-14s DAL/Lua = %.2f\n", p.name, dal / lua);
+    log_sum += std::log(dal / lua);
+    ++ratios;
   }
+  if (ratios) std::printf("%-14s DAL/Lua = %.2f (geometric mean of %d)\n", "all", std::exp(log_sum / ratios), ratios);
+  std::string python_result;
+  const double dal_decimal = best("bench_dal/decimal");
+  const double python = python_decimal_seconds(&python_result);
+  if (dal_decimal > 0 && python > 0)
+    std::printf("%-14s DAL/CPython decimal = %.2f (CPython %.1f ms, %s)\n", "decimal",
+                dal_decimal / (python * 1000), python * 1000, python_result.c_str());
   if (CLHandle h = session()) CLEnd(h);
   return 0;
 }

@@ -46,6 +46,8 @@ void node_free_operands(StatementNode& n) {
         break;
   }
   first->a = first->b = 0;
+  engine_free(first->plan);
+  first->plan = nullptr;
 }
 
 void node_list_free(StatementNode* first) {

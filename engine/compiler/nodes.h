@@ -10,25 +10,19 @@
 
 namespace brenvox {
 
-// Run time only: what an assignment's code stream says ("name = value",
-// "name++" or "name--"), read the first time the statement runs. Zeroed
-// means not read yet.
-struct AssignForm {
-  const char* name;    // inside the node's code stream
-  std::uint8_t token;  // the assignment token; 0: not read yet
-};
+struct ExpressionPlan;
 
 struct StatementNode {
   StatementNode* next;
   std::uint8_t kind;
   std::uint8_t opcode;
   std::uint16_t line;
-  // Run time only: the fused step that runs this node and the few after it
-  // (see engine/interp/fused_nodes.h), 0: none; what the step keeps
-  // of its nodes.
-  std::uint8_t fused;
-  std::uint8_t fused_op;
-  std::uint8_t fused_flags;
+  // Run time only: what an assignment's code stream says ("name = value",
+  // "name++" or "name--"), read the first time the statement runs: its
+  // token here (0: not read yet) and its name (assign_name). The token sits
+  // in the header's padding so that a node stays within the allocator's
+  // smallest-block classes, which compiling large programs relies on.
+  std::uint8_t assign_token;
   // Operand A: a pointer, a number, an operator word, or a statement
   // attribute pair (16-bit count in the low half, 8-bit flag in the third
   // byte). Pointer-sized so that it can hold a pointer on this host.
@@ -38,8 +32,14 @@ struct StatementNode {
   std::uintptr_t b;
   // Run time only: the symbol that the name this node looks up resolved to.
   SymbolCache symbol;
-  AssignForm assign;
+  const char* assign_name;  // inside the node's code stream
+  // Run time only: how the interpreter runs this node and the expression
+  // nodes after it in one step (see engine/interp/expression_plans.h);
+  // one engine block, freed with the node.
+  ExpressionPlan* plan;
 };
+// A larger node leaves glibc's fast bins: compiling slows by a quarter.
+static_assert(sizeof(StatementNode) <= 120);
 
 namespace node {
 constexpr std::uint8_t kStatement = 0, kJump = 1, kJumpUnlessTrue = 2, kCaseTest = 3;

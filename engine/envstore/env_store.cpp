@@ -25,6 +25,7 @@ struct EnvironmentRecord {
   EnvReleaseFn release;
   StoreLocation where;
   bool held = false;
+  int hold_depth = 0;  // holds nest: the outermost release leaves the file
   StoreFile file;  // open during an access or a hold
   StoreImage image;
 };
@@ -234,12 +235,21 @@ ErrorWord env_put_number(std::int16_t item, long number) {
 
 ErrorWord env_hold() {
   EnvironmentRecord* rec = env_stores().local;
+  if (rec && rec->held) {
+    ++rec->hold_depth;
+    return 0;
+  }
   if (ErrorWord err = enter(rec)) return err;
   rec->held = true;
+  rec->hold_depth = 1;
   return 0;
 }
 
-ErrorWord env_release() { return release_hold(env_stores().local); }
+ErrorWord env_release() {
+  EnvironmentRecord* rec = env_stores().local;
+  if (rec && rec->held && --rec->hold_depth > 0) return 0;
+  return release_hold(rec);
+}
 
 ErrorWord genv_open(bool create, EnvAllocFn alloc, EnvReleaseFn release) {
   return open_into(env_stores().global, kGlobalStoreName, create ? kEnvCreateSystem : kEnvOpenOnly, alloc,

@@ -41,7 +41,8 @@ long env_get_number(std::int16_t item, long def);
 ErrorWord env_put_text(std::int16_t item, const char* text);
 ErrorWord env_put_number(std::int16_t item, long number);
 // Keeps the local store open and locked between env_hold and env_release, so
-// that many writes open the file once and flush once.
+// that many reads and writes open the file once and flush once. Holds nest:
+// the file is left at the outermost release.
 ErrorWord env_hold();
 ErrorWord env_release();
 

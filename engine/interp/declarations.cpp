@@ -86,10 +86,10 @@ std::uintptr_t exec_undeclare() {
 // it instead.
 std::uintptr_t exec_assign() {
   StatementNode* n = g_interp.node;
-  const bool known = n && n->assign.token;
+  const bool known = n && n->assign_token;
   const std::uint16_t line = g_interp.line;
-  const char* name = known ? n->assign.name : skip_token_payload();
-  const std::uint8_t token = known ? n->assign.token : current_token_kind();
+  const char* name = known ? n->assign_name : skip_token_payload();
+  const std::uint8_t token = known ? n->assign_token : current_token_kind();
   if (token != tok::kAssign && token != tok::kIncrement && token != tok::kDecrement) return 0;
   SymbolRecord* sym = n ? symbol_find_cached(name, n->symbol) : symbol_find(false, name);
   if (!sym) {
@@ -107,7 +107,10 @@ std::uintptr_t exec_assign() {
       value = fetch_operand_value(0);
     }
   }
-  if (!known && n && g_interp.line == line) n->assign = AssignForm{name, token};
+  if (!known && n && g_interp.line == line) {
+    n->assign_name = name;
+    n->assign_token = token;
+  }
   switch (token) {
     case tok::kAssign: symbol_assign_to(sym, value); break;
     case tok::kIncrement: symbol_increment(sym, 1); break;

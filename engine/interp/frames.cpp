@@ -5,7 +5,7 @@
 #include <new>
 
 #include "engine/compiler/submitted_text.h"
-#include "engine/interp/fused_nodes.h"
+#include "engine/interp/expression_plans.h"
 #include "engine/interp/interp_errors.h"
 #include "engine/interp/packed_decimal.h"
 #include "engine/session/session.h"
@@ -267,7 +267,7 @@ ErrorCode compile_frame(SessionRecord* s, ProgramFrame* frame) {
   SessionCompile session(s);
   const int r = dal_compile(session, frame->compile);
   frame->first_statement = frame->compile.first;
-  plan_fused_nodes(frame->first_statement);
+  plan_expressions(frame->first_statement);
   // The compilation consumed the submitted text.
   free_submitted_text(frame);
   set_current_session(saved);

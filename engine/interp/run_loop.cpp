@@ -1,8 +1,7 @@
 #include "engine/interp/arguments.h"
 #include "engine/interp/dispatch.h"
+#include "engine/interp/expression_plans.h"
 #include "engine/interp/frames.h"
-#include "engine/interp/fused_loops.h"
-#include "engine/interp/fused_nodes.h"
 #include "engine/interp/interp.h"
 #include "engine/interp/interp_errors.h"
 #include "engine/interp/layer_stand_ins.h"
@@ -27,20 +26,21 @@ std::uint64_t g_format_clock = 0;
 
 // Operand nodes (kOperandKinds) run in bounded time and a slice does not
 // end inside a statement, so no tick is read after them.
-// Statements that take a fraction of a microsecond (jumps, fused steps,
-// returns, calls that enter a DAL procedure) read the tick after every
-// kCheapRun of them rather than after each, which delays the end of a slice
-// by far less than the coarse tick's own lag.
+// Statements that take a fraction of a microsecond (jumps, planned
+// statements, returns, calls that enter a DAL procedure) read the tick after
+// every kCheapRun of them rather than after each, which delays the end of a
+// slice by far less than the coarse tick's own lag.
 constexpr std::uint32_t kCheapKinds = 1u << node::kJump | 1u << node::kJumpUnlessTrue | 1u << node::kReturn;
 constexpr std::uint32_t kCheapRun = 32;
 
 // Runs statements from the session's node until the stop flag is set, the
 // deadline passes (after at least one statement) or the program ends. The
-// engine's hot path: one table call per node, the fused steps run here
-// without one, and a tick read per statement that may take time. A jump
-// that a statement leads to is taken in the same step (one only, so that a
-// loop of jumps still counts). The tick read is the coarse one; ending the
-// slice its lag early keeps the slice within its budget.
+// engine's hot path: a node with an expression plan runs it here, with its
+// expression nodes and often the statement that takes their result, and any
+// other node is one table call; a tick read per statement that may take
+// time. A jump that a statement leads to is taken in the same step (one
+// only, so that a loop of jumps still counts). The tick read is the coarse
+// one; ending the slice its lag early keeps the slice within its budget.
 void run_statements(SessionRecord* s, std::uint32_t deadline) {
   use_session_format(s);
   g_interp.stop = 0;
@@ -49,39 +49,25 @@ void run_statements(SessionRecord* s, std::uint32_t deadline) {
   StatementNode* n = s->current_node;
   while (n) {
     bool cheap = true;
-    switch (n->fused) {
-      case fused_step::kNumberPush:
-        // An operand: the statement it belongs to follows.
-        n = run_fused_number_push(n);
-        if (g_interp.stop) goto stopped;
-        continue;
-      case fused_step::kNumberBranch:
-        if (n->fused_flags & fused::kLoopHead) {
-          bool time_up = false;
-          n = run_fused_loop(n, last_tick, &time_up);
-          if (time_up) goto stopped;
-        } else {
-          n = run_fused_number_branch(n);
-        }
-        break;
-      case fused_step::kNumberAssign: n = run_fused_number_assign(n); break;
-      case fused_step::kIncrement: n = run_fused_increment(n); break;
-      default: {
-        g_interp.node = n;
-        g_interp.line = n->line;
-        const std::uint8_t kind = n->kind;
-        // Only operand nodes see borrowed values (see arguments.h).
-        const bool operand = is_operand_kind(kind);
-        if (!operand) argument_copy_borrowed(s->arguments);
-        StatementNode* const ran = n;
-        n = g_node_kinds[kind]();
-        if (g_interp.stop) goto stopped;
-        if (operand) continue;
-        // A call that went on to anything but the next node entered a DAL
-        // procedure; a built-in's call may take any time.
-        cheap = (kCheapKinds >> kind & 1) || (kind == node::kCall && n != ran->next);
-        break;
-      }
+    if (n->plan) {
+      PlanOutcome outcome{false, false};
+      n = run_plan(n, last_tick, &outcome);
+      if (outcome.time_up || g_interp.stop) goto stopped;
+      if (outcome.operand) continue;
+    } else {
+      g_interp.node = n;
+      g_interp.line = n->line;
+      const std::uint8_t kind = n->kind;
+      // Only operand nodes see borrowed values (see arguments.h).
+      const bool operand = is_operand_kind(kind);
+      if (!operand) argument_copy_borrowed(s->arguments);
+      StatementNode* const ran = n;
+      n = g_node_kinds[kind]();
+      if (g_interp.stop) goto stopped;
+      if (operand) continue;
+      // A call that went on to anything but the next node entered a DAL
+      // procedure; a built-in's call may take any time.
+      cheap = (kCheapKinds >> kind & 1) || (kind == node::kCall && n != ran->next);
     }
     if (g_interp.stop) break;
     if (n && n->kind == node::kJump) n = node_a(n);

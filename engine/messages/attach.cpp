@@ -21,14 +21,19 @@ void attach_state_reset() {
 ErrorWord environment_attach() {
   ErrorWord opened = env_open(nullptr, kEnvCreateSystem, std::malloc, std::free);
   if (error_code_of(opened) < 0) return opened;
+  // The version check and the install read and write one loaded store: the
+  // file is opened once for both, and written once at the release.
+  const bool held = env_hold() == 0;
+  ErrorWord err = 0;
   if (opened == make_error_word(env_error::kCreated, 0) ||
-      env_get_number(kMessageVersionItem, 0) < kMessageTableVersion) {
-    if (ErrorWord err = install_message_table()) {
-      env_close();
-      return err;
-    }
+      env_get_number(kMessageVersionItem, 0) < kMessageTableVersion)
+    err = install_message_table();
+  if (held) {
+    const ErrorWord released = env_release();
+    if (!err) err = released;
   }
-  return 0;
+  if (err) env_close();
+  return err;
 }
 
 void environment_detach() { env_close(); }

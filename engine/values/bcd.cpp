@@ -9,11 +9,86 @@ namespace brenvox {
 
 namespace {
 
-inline unsigned pair_value(std::uint8_t byte) { return (byte >> 4) * 10u + (byte & 15u); }
-inline std::uint8_t pair_byte(unsigned v) { return static_cast<std::uint8_t>((v / 10) << 4 | (v % 10)); }
+// Both directions by table: every arithmetic routine converts each byte.
+struct PairTables {
+  std::uint8_t value[256];  // of a byte's two digits (nibbles past 9 as the digit rule gives)
+  std::uint8_t byte[100];   // of a value 0..99
+  constexpr PairTables() : value{}, byte{} {
+    for (unsigned b = 0; b < 256; ++b) value[b] = static_cast<std::uint8_t>((b >> 4) * 10u + (b & 15u));
+    for (unsigned v = 0; v < 100; ++v) byte[v] = static_cast<std::uint8_t>((v / 10) << 4 | (v % 10));
+  }
+};
+constexpr PairTables kPairs;
+
+inline unsigned pair_value(std::uint8_t byte) { return kPairs.value[byte]; }
+inline std::uint8_t pair_byte(unsigned v) { return kPairs.byte[v]; }
 inline unsigned sign_digit(const std::uint8_t* b) { return b[0] >> 4; }
 
+constexpr std::uint64_t kTen18 = 1000000000000000000ull;
+
+struct WidePowers {
+  unsigned __int128 p[kWideDigits + 1];
+  constexpr WidePowers() : p{} {
+    p[0] = 1;
+    for (unsigned k = 1; k <= kWideDigits; ++k) p[k] = p[k - 1] * 10;
+  }
+};
+constexpr WidePowers kPowers;
+
+// The low 2 * count digits of x into count bytes ending at end.
+void put_pairs(std::uint64_t x, std::uint8_t* end, std::size_t count) {
+  for (std::size_t i = 1; i <= count; ++i) {
+    end[-static_cast<std::ptrdiff_t>(i)] = pair_byte(static_cast<unsigned>(x % 100));
+    x /= 100;
+  }
+}
+
 }  // namespace
+
+WideDecimal wide_power_of_ten(unsigned k) { return static_cast<WideDecimal>(kPowers.p[k]); }
+
+WideDecimal bcd_to_wide(std::size_t n, const std::uint8_t* b) {
+  // Nine bytes (18 digits) at a time in 64 bits, the leading odd chunk
+  // first.
+  unsigned __int128 x = 0;
+  for (std::size_t i = 0, chunk = n % 9 ? n % 9 : 9; i < n; i += chunk, chunk = 9) {
+    std::uint64_t part = 0;
+    for (std::size_t k = i; k < i + chunk; ++k) part = part * 100 + pair_value(b[k]);
+    x = i ? x * kTen18 + part : part;
+  }
+  // A negative value is the ten's complement over all 2n digits.
+  const auto v = static_cast<WideDecimal>(x);
+  return sign_digit(b) == 9 ? v - wide_power_of_ten(static_cast<unsigned>(2 * n)) : v;
+}
+
+bool wide_to_bcd(std::size_t n, WideDecimal v, std::uint8_t* b) {
+  const WideDecimal limit = wide_power_of_ten(static_cast<unsigned>(2 * n - 1)) - 1;
+  if (v >= limit || v <= -limit) return false;
+  const auto magnitude = static_cast<unsigned __int128>(v < 0 ? -v : v);
+  std::memset(b, 0, n);
+  // 18 digits per 64-bit part: pair steps without 128-bit division, and
+  // none at all below 2^64. The range check above leaves every digit room.
+  std::uint8_t* end = b + n;
+  std::size_t room = n;
+  for (unsigned __int128 rest = magnitude; rest != 0 && room != 0;) {
+    const std::size_t count = room < 9 ? room : 9;
+    std::uint64_t part;
+    if (rest >> 64) {
+      const unsigned __int128 quotient = rest / kTen18;
+      part = static_cast<std::uint64_t>(rest - quotient * kTen18);
+      rest = quotient;
+    } else {
+      const auto r = static_cast<std::uint64_t>(rest);
+      part = r % kTen18;
+      rest = r / kTen18;
+    }
+    put_pairs(part, end, count);
+    end -= count;
+    room -= count;
+  }
+  if (v < 0) bcd_negate(n, b, b);
+  return true;
+}
 
 BcdWork::BcdWork(std::size_t n) : ptr_(local_), heap_(false) {
   if (n > sizeof local_) {
@@ -52,6 +127,10 @@ void bcd_negate(std::size_t n, std::uint8_t* target, const std::uint8_t* source)
 }
 
 void bcd_add(std::size_t n, std::uint8_t* result, const std::uint8_t* a, const std::uint8_t* b) {
+  if (n <= kWideBytes && wide_to_bcd(n, bcd_to_wide(n, a) + bcd_to_wide(n, b), result)) {
+    set_last_conversion_code(0);
+    return;
+  }
   const unsigned sa = sign_digit(a), sb = sign_digit(b);
   unsigned carry = 0;
   for (std::size_t i = n; i-- > 0;) {
@@ -65,6 +144,10 @@ void bcd_add(std::size_t n, std::uint8_t* result, const std::uint8_t* a, const s
 
 void bcd_subtract(std::size_t n, std::uint8_t* result, const std::uint8_t* a,
                   const std::uint8_t* b) {
+  if (n <= kWideBytes && wide_to_bcd(n, bcd_to_wide(n, a) - bcd_to_wide(n, b), result)) {
+    set_last_conversion_code(0);
+    return;
+  }
   const unsigned sa = sign_digit(a), sb = sign_digit(b);
   unsigned borrow = 0;
   for (std::size_t i = n; i-- > 0;) {
@@ -80,6 +163,12 @@ void bcd_subtract(std::size_t n, std::uint8_t* result, const std::uint8_t* a,
 void bcd_multiply(std::size_t n, std::uint8_t* result, const std::uint8_t* a,
                   const std::uint8_t* b) {
   const std::size_t half = n / 2;
+  // Operands of up to 18 digits each: their product fits 128 bits.
+  if (n <= kWideBytes && half > 0 &&
+      wide_to_bcd(n, bcd_to_wide(half, a) * bcd_to_wide(half, b), result)) {
+    set_last_conversion_code(0);
+    return;
+  }
   const bool negative = (sign_digit(a) == 9) != (sign_digit(b) == 9);
   BcdWork wa(half), wb(half);
   if (!wa.ok() || !wb.ok()) {

@@ -24,6 +24,21 @@ int bcd_compare(std::size_t n, const std::uint8_t* a, const std::uint8_t* b);
 unsigned bcd_shift_left(std::size_t n, std::uint8_t* buffer);
 unsigned bcd_shift_right(std::size_t n, std::uint8_t* buffer);
 
+// Packed digits of up to kWideBytes bytes as a 128-bit integer, exact since
+// 38 digits fit: the fast path of the arithmetic and of rescaling, which
+// keeps the digit routines for what does not fit well inside.
+using WideDecimal = __int128;
+constexpr std::size_t kWideBytes = 19;
+constexpr unsigned kWideDigits = 38;
+// The value of n bytes (n <= kWideBytes).
+WideDecimal bcd_to_wide(std::size_t n, const std::uint8_t* buffer);
+// Writes v over n bytes (n <= kWideBytes) when its magnitude is below
+// 10^(2n-1) - 1, so that the range's edges stay with the digit routines;
+// false, nothing written, otherwise.
+bool wide_to_bcd(std::size_t n, WideDecimal v, std::uint8_t* buffer);
+// 10^k for k <= kWideDigits.
+WideDecimal wide_power_of_ten(unsigned k);
+
 bool bytes_all_zero(std::size_t n, const std::uint8_t* buffer);
 // Sign digit 0 or 9 and every nibble 0..9.
 bool decimal_check_binary(std::size_t n, const std::uint8_t* buffer);

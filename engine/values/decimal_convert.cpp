@@ -427,6 +427,22 @@ ErrorCode decimal_rescale(std::uint32_t* length, unsigned target_scale, std::uin
                           std::uint32_t source_length, unsigned source_scale,
                           const std::uint8_t* source) {
   const std::size_t m = *length;
+  // Within 38 digits the digits move as the value's scale changes: times a
+  // power of ten, or divided by one with the quotient truncated toward zero
+  // for both signs, as the digit path below does.
+  if (m <= kWideBytes && source_length <= kWideBytes && m > 0 && source_length > 0) {
+    const WideDecimal v = bcd_to_wide(source_length, source);
+    const unsigned up = target_scale > source_scale ? target_scale - source_scale : 0;
+    const unsigned down = source_scale > target_scale ? source_scale - target_scale : 0;
+    if (up + 2 * source_length <= kWideDigits && down <= kWideDigits) {
+      WideDecimal scaled = v * wide_power_of_ten(up);
+      if (down) {
+        const WideDecimal p = wide_power_of_ten(down);
+        scaled = v / p;
+      }
+      if (wide_to_bcd(m, scaled, target)) return 0;
+    }
+  }
   const long us = static_cast<long>(2 * source_length) - 1 - static_cast<long>(source_scale);
   const long ut = static_cast<long>(2 * m) - 1 - static_cast<long>(target_scale);
   const unsigned sign = source[0] >> 4;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "engine/api/cl/store_settings.h"
@@ -17,7 +18,6 @@
 #include "engine/interp/builtins.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/frames.h"
-#include "engine/interp/fused_nodes.h"
 #include "engine/interp/interp.h"
 #include "engine/interp/layer_stand_ins.h"
 #include "engine/interp/output_statements.h"
@@ -265,13 +265,19 @@ void release_table_if_unused() {
 
 ErrorCode make_system_session(const char* user, const char* password, const char* connect, const char* host,
                               std::int16_t* origin) {
-  std::string dir, file;
-  if (locate_file(nullptr, kFileScript, 0, kSearchBoth, nullptr, "initialize.dal", &dir, &file, nullptr, nullptr) != 0)
-    return 0;
   SessionRecord* sys = nullptr;
-  const ErrorCode r = session_record_init(&sys, -1, user, password, connect, host, origin);
-  if (r != 0) return r;
-  if (start_script(sys, kFileScript, "initialize.dal", "initialize.dal") == 0) run_to_end(sys);
+  bool started = false;
+  {
+    EnvHoldScope setup_reads;  // locating and loading read many items
+    std::string dir, file;
+    if (locate_file(nullptr, kFileScript, 0, kSearchBoth, nullptr, "initialize.dal", &dir, &file, nullptr, nullptr) != 0)
+      return 0;
+    const ErrorCode r = session_record_init(&sys, -1, user, password, connect, host, origin);
+    if (r != 0) return r;
+    started = start_script(sys, kFileScript, "initialize.dal", "initialize.dal") == 0;
+  }
+  // The store is not held while DAL code runs, which may take long.
+  if (started) run_to_end(sys);
   clear_program_error(sys);
   engine().system_session = sys;
   return 0;
@@ -295,8 +301,15 @@ ErrorCode session_create(std::int16_t* slot_out, const char* user, const char* p
                          const char* host, std::int16_t* origin) {
   EngineState& e = engine();
   *origin = kOriginClient;
+  // Engine start and a session's set-up read many items of the local store:
+  // it is held (opened once) for each stretch of them, never while DAL code
+  // runs.
   if (e.open_count == 0) {
-    const ErrorCode start = engine_start();
+    ErrorCode start;
+    {
+      EnvHoldScope start_reads;
+      start = engine_start();
+    }
     if (start != 0) return start;
     const ErrorCode sys = make_system_session(user, password, connect, host, origin);
     if (sys != 0) {
@@ -304,6 +317,7 @@ ErrorCode session_create(std::int16_t* slot_out, const char* user, const char* p
       return sys;
     }
   }
+  std::optional<EnvHoldScope> setup_reads(std::in_place);
   const bool system_user = is_system_name(user) != 0;
   const std::int16_t slot = free_slot(system_user);
   if (slot < 0) {
@@ -333,7 +347,9 @@ ErrorCode session_create(std::int16_t* slot_out, const char* user, const char* p
     }
   }
   set_current_session(s);
-  if (start_script(s, kFileStartup, nullptr, "startup.dal") == 0) {
+  const ErrorCode startup = start_script(s, kFileStartup, nullptr, "startup.dal");
+  setup_reads.reset();
+  if (startup == 0) {
     s->run_flags |= kRunCallerWaits | kRunReturnOnWait | kRunOneBudget;
     run_program(kStartupBudgetMs);
   } else if (s->error.code == kErrScriptMissing) {

@@ -135,6 +135,23 @@ TEST_F(EnvStore, HeldStoreWritesOnceAtRelease) {
   EXPECT_EQ(env_get_number(50, 0), 150);
 }
 
+// A set-up that holds the store around a step that holds it too keeps the
+// file open until its own release.
+TEST_F(EnvStore, HoldsNest) {
+  ASSERT_EQ(open_local(), env_error::kCreated);
+  ASSERT_EQ(env_hold(), 0);
+  ASSERT_EQ(env_hold(), 0);
+  ASSERT_EQ(env_put_number(7, 21), 0);
+  ASSERT_EQ(env_release(), 0);
+  EXPECT_EQ(read_file(system_store()).substr(24, 2), std::string("\0\1", 2));
+  ASSERT_EQ(env_put_number(8, 24), 0);
+  ASSERT_EQ(env_release(), 0);
+  EXPECT_EQ(read_file(system_store()).substr(24, 2), std::string("\0\3", 2));
+  // Released: the next access opens the file again and sees both items.
+  EXPECT_EQ(env_get_number(7, 0), 21);
+  EXPECT_EQ(env_get_number(8, 0), 24);
+}
+
 TEST_F(EnvStore, NamedAndGlobalStores) {
   ErrorWord result = 0;
   EXPECT_EQ(env_open_store("other.env", std::malloc, std::free, &result), nullptr);

@@ -299,6 +299,39 @@ TEST(DecimalArithmetic, OverflowCases) {
   EXPECT_TRUE(from_bcd(3, r) == 60000 - 99999);
 }
 
+// The wide form takes every value well inside n bytes and leaves the two
+// largest magnitudes to the digit routines, which give the same sums there.
+TEST(DecimalArithmetic, WideFormAndItsEdges) {
+  for (const std::size_t n : {1u, 2u, 9u, 10u, 18u, 19u}) {
+    const __int128 limit = pow10(static_cast<int>(2 * n - 1));
+    std::uint8_t bytes[20], back[20];
+    for (const __int128 v : {__int128{0}, __int128{1}, __int128{-1}, limit - 2, -(limit - 2),
+                             limit / 7, -(limit / 3)}) {
+      to_bcd(v, n, bytes);
+      ASSERT_TRUE(bcd_to_wide(n, bytes) == v) << n;
+      ASSERT_TRUE(wide_to_bcd(n, v, back)) << n;
+      EXPECT_EQ(std::memcmp(bytes, back, n), 0) << n;
+    }
+    EXPECT_FALSE(wide_to_bcd(n, limit - 1, back));
+    EXPECT_FALSE(wide_to_bcd(n, -limit, back));
+    std::uint8_t a[20], one[20], r[20];
+    to_bcd(limit - 2, n, a);
+    to_bcd(1, n, one);
+    bcd_add(n, r, a, one);
+    EXPECT_EQ(last_conversion_code(), 0);
+    EXPECT_TRUE(from_bcd(n, r) == limit - 1) << n;
+    bcd_add(n, a, r, one);
+    EXPECT_EQ(last_conversion_code(), err::kSizeOverflowInCalculation) << n;
+    to_bcd(-(limit - 2), n, a);
+    bcd_subtract(n, r, a, one);
+    EXPECT_EQ(last_conversion_code(), 0);
+    EXPECT_TRUE(from_bcd(n, r) == -(limit - 1)) << n;
+    bcd_subtract(n, a, r, one);
+    EXPECT_EQ(last_conversion_code(), 0);
+    EXPECT_TRUE(from_bcd(n, a) == -limit) << n;
+  }
+}
+
 ValueRecord* decimal_of(const char* s) {
   return value_convert(make_type_word(DAL_DECIMAL, 10, 2), value_new_string(SC_VARCHAR, s, -1));
 }

@@ -1,0 +1,620 @@
+// Making and running expression plans (see expression_plans.h).
+#include "engine/interp/expression_plans.h"
+
+#include <cstring>
+
+#include "engine/base/names.h"
+#include "engine/interp/arguments.h"
+#include "engine/interp/interp.h"
+#include "engine/interp/typed_steps.h"
+#include "engine/memory/memory.h"
+#include "engine/session/session.h"
+#include "engine/session/symbols.h"
+#include "engine/values/calc_state.h"
+#include "engine/values/number_ops.h"
+#include "engine/values/text_append.h"
+#include "engine/wire/opcodes.h"
+#include "platform/clock/clock.h"
+
+namespace brenvox {
+
+namespace {
+
+// A longer run keeps its first kMaxSteps nodes in the plan; deeper
+// expressions than kMaxDepth end the run.
+constexpr unsigned kMaxSteps = 32;
+constexpr unsigned kMaxDepth = 16;
+// A loop's body: at most this many planned statements and branches.
+constexpr unsigned kMaxLoopSteps = 16;
+// The index of a loop's head among the successors of its body.
+constexpr std::uint8_t kLoopHeadIndex = kMaxLoopSteps;
+// Statements between two tick reads in a loop of in-place steps: a round
+// takes nanoseconds, so this many take microseconds, far less than the
+// coarse tick's own lag.
+constexpr unsigned kStatementsPerTick = 4096;
+
+enum class StepKind : std::uint8_t { kLiteral, kVariable, kNumber, kAnd, kOr };
+
+struct PlanStep {
+  StepKind kind;
+  NumberOp op;            // kNumber
+  StatementNode* node;    // kLiteral, kVariable
+};
+
+// Who takes the results: the node after the steps as it is, or, with one
+// result, a conditional jump or an assignment run in place; kStep: the plan
+// of an assignment node itself, "name++" and "name--" run in place.
+enum class Taker : std::uint8_t { kPush, kBranch, kAssign, kStep };
+
+}  // namespace
+
+struct ExpressionPlan {
+  Taker taker;
+  std::uint8_t step_count;
+  // "variable = variable + operand": when the operands are VARCHAR texts,
+  // the operand may be appended to the variable's own record.
+  bool may_append;
+  std::uint8_t loop_count;  // a loop head: the statements and branches of its body
+  StatementNode* after;     // the node after the steps
+  // A loop head's body, loop[0] first; where each one goes on (by index,
+  // kLoopHeadIndex for the head): a branch to loop_next[k][0] when true and
+  // loop_next[k][1] when false, a statement to either.
+  StatementNode* loop[kMaxLoopSteps];
+  std::uint8_t loop_next[kMaxLoopSteps][2];
+  PlanStep* steps() { return reinterpret_cast<PlanStep*>(this + 1); }
+};
+static_assert(sizeof(ExpressionPlan) % alignof(PlanStep) == 0);
+
+namespace {
+
+// A plain value that is not NULL; source is the operand node whose value it
+// is, as the general path would push it, or null for a computed one.
+struct Scalar {
+  TypeWord type;
+  std::uint64_t bits;
+  const StatementNode* source;
+};
+
+bool scalar_type(TypeWord t) { return t == kPlainInteger || t == kPlainFloat || t == kPlainBoolean; }
+
+// A variable the general path reads in place: a value of its own, not a
+// cursor.
+[[gnu::always_inline]] inline SymbolRecord* readable_symbol(StatementNode* n) {
+  SymbolRecord* sym = symbol_find_cached(name_a(n), n->symbol);
+  if (!sym || (sym->kind & kSymCursor) || !(sym->kind & (kSymWritable | kSymReadOnly))) return nullptr;
+  return sym;
+}
+
+[[gnu::always_inline]] inline bool read_record(const ValueRecord* v, const StatementNode* source, Scalar* out) {
+  if (!v || v->null || !scalar_type(v->type)) return false;
+  out->type = v->type;
+  out->bits = v->type == kPlainBoolean ? v->store.bytes[0] : number_bits(v);
+  out->source = source;
+  return true;
+}
+
+// The record an operand step reads: a literal's own, a variable's current
+// value; null when the variable is not one the general path reads in place.
+[[gnu::always_inline]] inline ValueRecord* operand_record(const PlanStep& step) {
+  if (step.kind == StepKind::kLiteral) return value_a(step.node);
+  SymbolRecord* sym = readable_symbol(step.node);
+  return sym ? sym->value : nullptr;
+}
+
+// The record of an operand step, also kept in records[k] when records is
+// given.
+[[gnu::always_inline]] inline ValueRecord* step_record(PlanStep* step, PlanStep* first, ValueRecord** records) {
+  ValueRecord* v = operand_record(*step);
+  if (records) records[step - first] = v;
+  return v;
+}
+
+// Computes the plan's steps onto stack; the depth reached, or -1 when an
+// operand is not a plain scalar or an operator would not give a plain
+// result without an error. Operand step k's record goes to records[k]
+// when records is given (see run_loop).
+[[gnu::always_inline]] inline int evaluate(ExpressionPlan* p, Scalar* stack, ValueRecord** records) {
+  PlanStep* const first = p->steps();
+  // The commonest shape, "left right operator" on numbers, without a
+  // dispatch per step.
+  if (p->step_count == 3 && first[2].kind == StepKind::kNumber) {
+    const ValueRecord* l = step_record(first, first, records);
+    const ValueRecord* r = step_record(first + 1, first, records);
+    if (!l || !r || (l->null | r->null) || !number_operands(l->type, r->type)) return -1;
+    const NumberOp op = first[2].op;
+    const std::uint64_t rb = number_bits(r);
+    if (!number_op_defined(op, l->type, r->type, rb)) return -1;
+    stack[0].bits = number_image_of(op, l->type, number_bits(l), r->type, rb);
+    stack[0].type = number_result_type(compares(op), l->type, r->type);
+    stack[0].source = nullptr;
+    return 1;
+  }
+  int depth = 0;
+  for (PlanStep* step = first, *end = first + p->step_count; step != end; ++step) {
+    switch (step->kind) {
+      case StepKind::kLiteral:
+      case StepKind::kVariable: {
+        if (!read_record(step_record(step, first, records), step->node, &stack[depth])) return -1;
+        ++depth;
+        break;
+      }
+      case StepKind::kNumber: {
+        Scalar& l = stack[depth - 2];
+        const Scalar& r = stack[depth - 1];
+        if (!number_operands(l.type, r.type) || !number_op_defined(step->op, l.type, r.type, r.bits)) return -1;
+        const bool comparison = compares(step->op);
+        l.bits = number_image_of(step->op, l.type, l.bits, r.type, r.bits);
+        l.type = number_result_type(comparison, l.type, r.type);
+        l.source = nullptr;
+        --depth;
+        break;
+      }
+      case StepKind::kAnd:
+      case StepKind::kOr: {
+        Scalar& l = stack[depth - 2];
+        const Scalar& r = stack[depth - 1];
+        if (l.type != kPlainBoolean || r.type != kPlainBoolean) return -1;
+        const auto& table = step->kind == StepKind::kAnd ? kTruthAnd : kTruthOr;
+        l.bits = table[l.bits & 3][r.bits & 3];
+        l.source = nullptr;
+        --depth;
+        break;
+      }
+    }
+  }
+  return depth;
+}
+
+// Pushes the results as the general path leaves them: an operand's own
+// record (a variable's borrowed), a computed value in a new record.
+void push_results(const Scalar* stack, int depth) {
+  SessionRecord* s = current_session();
+  for (int i = 0; i < depth; ++i) {
+    const Scalar& r = stack[i];
+    if (r.source && r.source->kind == node::kLiteral) {
+      argument_push_on(s->arguments, value_a(r.source));
+    } else if (r.source) {
+      argument_push_borrowed(s->arguments, readable_symbol(const_cast<StatementNode*>(r.source))->value);
+    } else {
+      ValueRecord* v = value_new(r.type);
+      if (v) set_number_result(v, r.type, 0, r.bits);
+      argument_push_on(s->arguments, v);
+    }
+  }
+}
+
+// Runs n through its own kind's handler, as the run loop does.
+[[gnu::noinline]] StatementNode* run_general(StatementNode* n) {
+  g_interp.node = n;
+  g_interp.line = n->line;
+  // Statement nodes never see borrowed values (see arguments.h).
+  if (n->kind == node::kStatement) argument_copy_borrowed(current_session()->arguments);
+  return g_node_kinds[n->kind]();
+}
+
+inline bool arguments_at_base() {
+  const ArgumentStack* st = current_session()->arguments;
+  return !st || st->count == st->base;
+}
+
+// A variable whose record an assignment may overwrite in place: writable,
+// not a cursor, without an assignment hook, holding an owned inline record
+// of the type.
+[[gnu::always_inline]] inline ValueRecord* in_place_target(StatementNode* assign, TypeWord type) {
+  SymbolRecord* sym = symbol_find_cached(assign->assign_name, assign->symbol);
+  if (!sym || (sym->kind & (kSymWritable | kSymCursor)) != kSymWritable ||
+      ((sym->kind & kSymSystem) && sym->assign_hook) || sym->type != type)
+    return nullptr;
+  ValueRecord* v = sym->value;
+  return v && !v->shared() && !v->external && v->type == type ? v : nullptr;
+}
+
+// The record that "name = result" overwrites in place; null when the
+// assignment must run the general way (its form not known yet, other values
+// before it, a conversion).
+[[gnu::always_inline]] inline ValueRecord* assign_target(StatementNode* assign, const Scalar& result) {
+  if (assign->assign_token != tok::kAssign || !arguments_at_base()) return nullptr;
+  return in_place_target(assign, result.type);
+}
+
+[[gnu::always_inline]] inline StatementNode* assign_in_place(StatementNode* assign, const Scalar& result) {
+  ValueRecord* v = assign_target(assign, result);
+  if (!v) return nullptr;
+  set_number_result(v, result.type, 0, result.bits);
+  return assign->next;
+}
+
+// The VARCHAR variable that "name = name + text" appends to in place: the
+// assignment's own, writable without a hook and of undeclared length, so
+// that assigning the concatenation keeps its record as it is; null for
+// the general path.
+[[gnu::always_inline]] inline ValueRecord* append_target(ExpressionPlan* p) {
+  StatementNode* assign = p->after;
+  if (!p->may_append || assign->assign_token != tok::kAssign || !arguments_at_base()) return nullptr;
+  SymbolRecord* sym = symbol_find_cached(assign->assign_name, assign->symbol);
+  if (!sym || sym != readable_symbol(p->steps()[0].node) || (sym->kind & (kSymWritable | kSymCursor)) != kSymWritable ||
+      ((sym->kind & kSymSystem) && sym->assign_hook) || type_storage(sym->type) != SC_VARCHAR ||
+      type_length(sym->type) != 0)
+    return nullptr;
+  return sym->value;
+}
+
+// Runs "name = name + text" as an append; false when it cannot.
+bool append_in_place(ExpressionPlan* p, ValueRecord** target, const ValueRecord** right) {
+  *target = append_target(p);
+  if (!*target) return false;
+  *right = operand_record(p->steps()[1]);
+  if (!text_append_in_place(*target, *right)) return false;
+  // The general operator and assignment leave no conversion code behind.
+  clear_last_conversion_code();
+  return true;
+}
+
+// The plain number record that "name++" or "name--" changes in place; null
+// when the general path must run (anything that may raise an error).
+[[gnu::always_inline]] inline ValueRecord* step_target(StatementNode* n) {
+  const std::uint8_t token = n->assign_token;
+  if ((token != tok::kIncrement && token != tok::kDecrement) || !arguments_at_base()) return nullptr;
+  SymbolRecord* sym = symbol_find_cached(n->assign_name, n->symbol);
+  if (!sym || (sym->kind & (kSymWritable | kSymCursor)) != kSymWritable ||
+      ((sym->kind & kSymSystem) && sym->assign_hook))
+    return nullptr;
+  ValueRecord* v = sym->value;
+  return v && !v->null && !v->shared() && !v->external && plain_number_type(v->type) ? v : nullptr;
+}
+
+// As symbol_increment on a plain number: integers wrap around.
+[[gnu::always_inline]] inline void step_number(ValueRecord* v, int delta) {
+  if (v->type == kPlainInteger) {
+    const std::uint32_t x = static_cast<std::uint32_t>(integer_of(v)) + static_cast<std::uint32_t>(delta);
+    std::memcpy(v->store.bytes, &x, 4);
+  } else {
+    const double x = number_of(v) + delta;
+    std::memcpy(v->store.bytes, &x, 8);
+  }
+}
+
+inline int step_delta(const StatementNode* n) { return n->assign_token == tok::kIncrement ? 1 : -1; }
+
+[[gnu::always_inline]] inline StatementNode* step_in_place(StatementNode* n) {
+  ValueRecord* v = step_target(n);
+  if (!v) return nullptr;
+  step_number(v, step_delta(n));
+  return n->next;
+}
+
+inline StatementNode* branch_target(StatementNode* jump, bool truth) { return truth ? jump->next : node_a(jump); }
+
+// The node a planned statement of a loop body continues at.
+StatementNode* after_statement(StatementNode* n) {
+  return n->plan->taker == Taker::kStep ? n->next : n->plan->after->next;
+}
+
+// --- making plans
+
+bool expression_node(const StatementNode* n) {
+  return n->kind == node::kLiteral || n->kind == node::kVariable || n->kind == node::kNameOrColumn ||
+         n->kind == node::kBinary;
+}
+
+bool assign_node(const StatementNode* n) {
+  return n && n->kind == node::kStatement && n->opcode == op::kAssign;
+}
+
+// The step of an operator word, false when plans leave it to the general
+// path.
+bool operator_step(OperatorWord op, PlanStep* out) {
+  if (number_arithmetic(op) || number_division(op) || number_comparison(op)) {
+    out->kind = StepKind::kNumber;
+    out->op = decode_number_op(op);
+    return true;
+  }
+  if (op_group(op) == kLogical && op_count(op) == 2 && (op_code(op) == 1 || op_code(op) == 2)) {
+    out->kind = op_code(op) == 1 ? StepKind::kOr : StepKind::kAnd;
+    return true;
+  }
+  return false;
+}
+
+ExpressionPlan* new_plan(Taker taker, unsigned step_count) {
+  const std::size_t size = sizeof(ExpressionPlan) + step_count * sizeof(PlanStep);
+  auto* p = static_cast<ExpressionPlan*>(engine_calloc(1, size));
+  if (p) {
+    p->taker = taker;
+    p->step_count = static_cast<std::uint8_t>(step_count);
+  }
+  return p;
+}
+
+// The plan of the run of expression nodes from first, or null when the run
+// holds no operator; *after is the node after the run.
+ExpressionPlan* plan_run(StatementNode* first, StatementNode** after) {
+  PlanStep steps[kMaxSteps];
+  unsigned count = 0, operators = 0;
+  int depth = 0;
+  StatementNode* n = first;
+  for (; n && count < kMaxSteps && expression_node(n); n = n->next) {
+    PlanStep& s = steps[count];
+    s.node = n;
+    if (n->kind == node::kBinary) {
+      if (depth < 2 || !operator_step(static_cast<OperatorWord>(n->a), &s)) break;
+      --depth;
+      ++operators;
+    } else {
+      if (depth == static_cast<int>(kMaxDepth)) break;
+      s.kind = n->kind == node::kLiteral ? StepKind::kLiteral : StepKind::kVariable;
+      ++depth;
+    }
+    ++count;
+  }
+  *after = n;
+  if (!n) return nullptr;
+  Taker taker = Taker::kPush;
+  if (depth == 1 && n->kind == node::kJumpUnlessTrue) taker = Taker::kBranch;
+  else if (depth == 1 && assign_node(n)) taker = Taker::kAssign;
+  // A run without an operator costs the general path no more than a plan,
+  // but "name = operand" may take part in a loop of in-place statements.
+  if (!operators && !(taker == Taker::kAssign && count == 1)) return nullptr;
+  ExpressionPlan* p = new_plan(taker, count);
+  if (!p) return nullptr;
+  p->after = n;
+  p->may_append = taker == Taker::kAssign && count == 3 && steps[0].kind == StepKind::kVariable &&
+                  steps[1].kind != StepKind::kNumber && steps[2].kind == StepKind::kNumber &&
+                  steps[2].op == NumberOp::kAdd;
+  std::memcpy(p->steps(), steps, count * sizeof(PlanStep));
+  return p;
+}
+
+// The chain of jumps from n ends here (a loop of jumps ends nowhere).
+StatementNode* follow_jumps(StatementNode* n) {
+  for (unsigned k = 0; n && n->kind == node::kJump; ++k) {
+    if (k == kMaxLoopSteps) return nullptr;
+    n = node_a(n);
+  }
+  return n;
+}
+
+bool in_place_statement(const StatementNode* n) {
+  return n && n->plan && (n->plan->taker == Taker::kStep || n->plan->taker == Taker::kAssign);
+}
+
+bool branch_statement(const StatementNode* n) { return n && n->plan && n->plan->taker == Taker::kBranch; }
+
+// Records the loop that the branch plan of x heads: every node reachable
+// from the branch's true side before coming back to x must be an in-place
+// statement, a planned branch or a jump; any other node, or a way out of
+// the loop but x's false side, leaves the loop to the general path.
+void plan_loop(StatementNode* x) {
+  ExpressionPlan* p = x->plan;
+  StatementNode* loop[kMaxLoopSteps];
+  std::uint8_t next[kMaxLoopSteps][2];
+  unsigned count = 0;
+  // The index of n in the body, added when new; -1 when n cannot be in it.
+  auto index_of = [&](StatementNode* n) -> int {
+    if (n == x) return kLoopHeadIndex;
+    for (unsigned k = 0; k < count; ++k)
+      if (loop[k] == n) return static_cast<int>(k);
+    if (count == kMaxLoopSteps || !(in_place_statement(n) || branch_statement(n))) return -1;
+    loop[count] = n;
+    return static_cast<int>(count++);
+  };
+  if (index_of(follow_jumps(branch_target(p->after, true))) != 0) return;
+  for (unsigned k = 0; k < count; ++k) {
+    StatementNode* n = loop[k];
+    const bool branch = branch_statement(n);
+    const int on_true = index_of(follow_jumps(branch ? branch_target(n->plan->after, true) : after_statement(n)));
+    const int on_false = branch ? index_of(follow_jumps(branch_target(n->plan->after, false))) : on_true;
+    if (on_true < 0 || on_false < 0) return;
+    next[k][0] = static_cast<std::uint8_t>(on_true);
+    next[k][1] = static_cast<std::uint8_t>(on_false);
+  }
+  std::memcpy(p->loop, loop, count * sizeof loop[0]);
+  std::memcpy(p->loop_next, next, count * sizeof next[0]);
+  p->loop_count = static_cast<std::uint8_t>(count);
+}
+
+}  // namespace
+
+void plan_expressions(StatementNode* first) {
+  for (StatementNode* n = first; n;) {
+    if (assign_node(n)) {
+      n->plan = new_plan(Taker::kStep, 0);
+      n = n->next;
+      continue;
+    }
+    if (!expression_node(n)) {
+      n = n->next;
+      continue;
+    }
+    StatementNode* after = nullptr;
+    n->plan = plan_run(n, &after);
+    // A run that cannot start here may start at the next node ("f(x) + 1"
+    // starts with an operator that needs a value from before the run).
+    n = n->plan ? after : n->next;
+  }
+  for (StatementNode* n = first; n; n = n->next)
+    if (n->plan && n->plan->taker == Taker::kBranch) plan_loop(n);
+}
+
+namespace {
+
+StatementNode* run_once(StatementNode* n) {
+  ExpressionPlan* p = n->plan;
+  if (p->taker == Taker::kStep) {
+    StatementNode* next = step_in_place(n);
+    return next ? next : run_general(n);
+  }
+  Scalar stack[kMaxDepth];
+  const int depth = evaluate(p, stack, nullptr);
+  if (depth < 0) {
+    ValueRecord* target;
+    const ValueRecord* right;
+    return append_in_place(p, &target, &right) ? p->after->next : run_general(n);
+  }
+  // The general operators leave no conversion code behind.
+  clear_last_conversion_code();
+  if (p->taker == Taker::kBranch && stack[0].type == kPlainBoolean) return branch_target(p->after, stack[0].bits == kTrue);
+  if (p->taker == Taker::kAssign)
+    if (StatementNode* next = assign_in_place(p->after, stack[0])) return next;
+  push_results(stack, depth);
+  return p->after;
+}
+
+}  // namespace
+
+// A loop of in-place statements changes nothing but the bytes of records
+// it reads and writes, each keeping its type: once a statement or branch
+// has looked up its records, its later rounds run as typed steps over
+// them.
+namespace {
+
+static_assert(kMaxSteps <= kMaxTypedSteps && kMaxDepth <= kMaxTypedDepth);
+
+struct LoopStatement {
+  ValueRecord* target;  // the record the statement writes
+  int delta;            // "name++" and "name--"
+  // "name = name + text": right appended to target.
+  bool appends;
+  const ValueRecord* right;
+  // Any other statement or branch: its steps.
+  Taker taker;
+  std::uint8_t typed_count;
+  TypedStep typed[kMaxTypedSteps];
+};
+
+// The typed steps of p over the records that its first round read, a
+// number load merged into the operator after it; their count, or 0 when a
+// step has no typed form.
+unsigned compile_typed(ExpressionPlan* p, ValueRecord* const* records, TypedStep* out) {
+  TypeWord types[kMaxDepth];
+  int depth = 0;
+  unsigned count = 0;
+  const PlanStep* steps = p->steps();
+  for (unsigned k = 0; k < p->step_count; ++k) {
+    const PlanStep& step = steps[k];
+    switch (step.kind) {
+      case StepKind::kLiteral:
+      case StepKind::kVariable: {
+        const ValueRecord* v = records[k];
+        if (!v || v->null || !scalar_type(v->type)) return 0;
+        out[count++] = {v->type == kPlainBoolean ? TypedCode::kLoadBoolean : TypedCode::kLoadNumber, v};
+        types[depth++] = v->type;
+        break;
+      }
+      case StepKind::kNumber: {
+        const TypeWord lt = types[depth - 2], rt = types[depth - 1];
+        if (!number_operands(lt, rt)) return 0;
+        TypedStep& last = out[count - 1];
+        // The right operand was the last load: the operator reads it itself.
+        if (last.code == TypedCode::kLoadNumber) last.code = typed_operator(step.op, lt, rt, true);
+        else out[count++] = {typed_operator(step.op, lt, rt, false), nullptr};
+        types[depth - 2] = number_result_type(compares(step.op), lt, rt);
+        --depth;
+        break;
+      }
+      case StepKind::kAnd:
+      case StepKind::kOr:
+        if (types[depth - 2] != kPlainBoolean || types[depth - 1] != kPlainBoolean) return 0;
+        out[count++] = {step.kind == StepKind::kAnd ? TypedCode::kAnd : TypedCode::kOr, nullptr};
+        --depth;
+        break;
+    }
+  }
+  return depth == 1 ? count : 0;
+}
+
+// What a round of a loop's statement or branch answers: a branch its
+// truth, a statement kRan; kGeneral when the node must run the general way.
+constexpr int kGeneral = -1;
+constexpr int kRan = 1;
+
+// The first round of a statement or branch: looks up its records, makes
+// its typed steps and runs it in place.
+int first_round(StatementNode* n, LoopStatement* out) {
+  ExpressionPlan* p = n->plan;
+  out->taker = p->taker;
+  out->appends = false;
+  if (p->taker == Taker::kStep) {
+    out->target = step_target(n);
+    if (!out->target) return kGeneral;
+    out->delta = step_delta(n);
+    step_number(out->target, out->delta);
+    return kRan;
+  }
+  Scalar stack[kMaxDepth];
+  ValueRecord* records[kMaxSteps];
+  if (evaluate(p, stack, records) != 1) {
+    out->appends = append_in_place(p, &out->target, &out->right);
+    return out->appends ? kRan : kGeneral;
+  }
+  out->typed_count = static_cast<std::uint8_t>(compile_typed(p, records, out->typed));
+  if (!out->typed_count) return kGeneral;
+  if (p->taker == Taker::kBranch) return stack[0].type == kPlainBoolean ? stack[0].bits == kTrue : kGeneral;
+  out->target = assign_target(p->after, stack[0]);
+  if (!out->target) return kGeneral;
+  set_number_result(out->target, stack[0].type, 0, stack[0].bits);
+  return kRan;
+}
+
+// A later round; kGeneral when it cannot run in place (its division would
+// fail, its text would overflow).
+[[gnu::always_inline]] inline int later_round(const LoopStatement& l) {
+  const Taker taker = l.taker;
+  if (taker == Taker::kStep) {
+    step_number(l.target, l.delta);
+    return kRan;
+  }
+  if (l.appends) return text_append_in_place(l.target, l.right) ? kRan : kGeneral;
+  std::uint64_t bits;
+  if (!run_typed_steps(l.typed, l.typed_count, &bits)) return kGeneral;
+  if (taker == Taker::kBranch) return bits == kTrue;
+  set_number_result(l.target, l.target->type, 0, bits);
+  return kRan;
+}
+
+// Runs the loop that x heads: its body's statements and branches each
+// look their records up the first time they run and run as typed steps
+// afterwards; the head runs as a branch like the others.
+StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up) {
+  ExpressionPlan* p = x->plan;
+  LoopStatement head;
+  LoopStatement body[kMaxLoopSteps];
+  bool ready[kMaxLoopSteps] = {};
+  // The first round looks everything up.
+  const int truth = first_round(x, &head);
+  if (truth == kGeneral) return run_once(x);
+  clear_last_conversion_code();
+  if (!truth) return branch_target(p->after, false);
+  unsigned at = 0;
+  for (unsigned run = 0;; ++run) {
+    if (run == kStatementsPerTick) {
+      if (tick_reached(clock_tick_coarse(), last_tick)) {
+        *time_up = true;
+        return at == kLoopHeadIndex ? x : p->loop[at];
+      }
+      run = 0;
+    }
+    if (at == kLoopHeadIndex) {
+      const int again = later_round(head);
+      if (again == kGeneral) return run_once(x);
+      if (!again) return branch_target(p->after, false);
+      at = 0;
+      continue;
+    }
+    const int outcome = ready[at] ? later_round(body[at]) : first_round(p->loop[at], &body[at]);
+    if (outcome == kGeneral) return p->loop[at];
+    ready[at] = true;
+    at = p->loop_next[at][outcome ? 0 : 1];
+  }
+}
+
+}  // namespace
+
+StatementNode* run_plan(StatementNode* n, std::uint32_t last_tick, PlanOutcome* outcome) {
+  ExpressionPlan* p = n->plan;
+  if (p->loop_count) return run_loop(n, last_tick, &outcome->time_up);
+  outcome->operand = p->taker == Taker::kPush;
+  return run_once(n);
+}
+
+}  // namespace brenvox

@@ -1,0 +1,50 @@
+// Expression plans: how the run loop runs a statement's expression nodes
+// (literals, variable reads, operators) without a handler call, a value
+// record or an argument-stack slot per node. When the program is compiled,
+// each run of such nodes that holds an operator gets a plan on its first
+// node: a flat list of steps over a small stack of scalars (a plain INTEGER,
+// FLOAT or BOOLEAN that is not NULL), and what takes the results: an
+// assignment that stores in place, a conditional jump that branches on the
+// truth, or any other node, which finds the results on the argument stack.
+// Assignments and "name++"/"name--" have a plan of their own with no steps.
+// "t = t + text" on a VARCHAR variable appends to the variable's record.
+//
+// A conditional jump whose true side comes back to it through in-place
+// statements, planned branches and jumps only (a loop, with if/else and
+// inner loops in its body) runs the whole loop in one step: each statement
+// finds its records the first time it runs, then runs as typed steps
+// (typed_steps.h) over them.
+//
+// A plan only reads until its results are taken, so when an operand is not
+// a plain scalar or an operator would fail (a division by zero), the nodes
+// run the general way from the first one, which gives every conversion,
+// NULL rule and error with its line. The nodes themselves stay as compiled;
+// a run entered in the middle takes the general path with the same outcome.
+//
+// Plans belong to their nodes (StatementNode::plan) and are made once per
+// compiled list; the run loop (run_loop.cpp) is their only reader.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/compiler/nodes.h"
+
+namespace brenvox {
+
+// Gives every node of a compiled list (reachable by next) its plan, if any.
+void plan_expressions(StatementNode* first);
+
+// What run_plan tells the run loop besides the node to run next.
+struct PlanOutcome {
+  bool operand;  // the results stay on the argument stack for the next node
+  bool time_up;  // a loop stopped because the tick reached last_tick
+};
+
+// Runs the plan of n; answers the node to run next. A conditional jump that
+// heads a loop of in-place statements ("while (i < n) { s = s + i; i++; }")
+// runs rounds of it while its condition holds, reading the coarse tick
+// every few thousand statements until it reaches last_tick; a statement
+// that cannot run in place ends the step at that statement.
+StatementNode* run_plan(StatementNode* n, std::uint32_t last_tick, PlanOutcome* outcome);
+
+}  // namespace brenvox

@@ -1,0 +1,75 @@
+// Appending in place must leave the record exactly as the concatenation
+// operator makes it: type word and every byte; what it cannot do it leaves.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/values/litcalc.h"
+#include "engine/values/text_append.h"
+#include "engine/values/value_lifetime.h"
+
+namespace brenvox {
+namespace {
+
+ValueRecord* text(const std::string& s) {
+  return value_new_string(SC_VARCHAR, s.data(), static_cast<std::int64_t>(s.size()));
+}
+
+// The record and its bytes as one string, to compare whole.
+std::string image(const ValueRecord* v) {
+  return std::to_string(v->type) + ":" + std::string(reinterpret_cast<const char*>(v->data()), v->length());
+}
+
+TEST(TextAppend, GivesTheOperatorsRecordByteForByte) {
+  const std::string long_text(40, 'q');
+  const struct {
+    std::string left, right;
+  } cases[] = {
+      {"", ""},
+      {"ab", "cd"},
+      {"ab  ", "cd"},   // blanks before the joint become real blanks
+      {"ab  ", "  "},   // a right text of blanks leaves them stored as zeros
+      {"ab  ", ""},
+      {"", "xy"},
+      {"0123456789012345", "abcdefgh"},  // leaves the inline bytes
+      {long_text, long_text},
+      {std::string(65530, 'z'), "12345"},  // the longest text
+  };
+  for (const auto& c : cases) {
+    ValueRecord* expected = value_concat(text(c.left), text(c.right));
+    ASSERT_NE(expected, nullptr) << c.left.size();
+    ValueRecord* target = text(c.left);
+    ValueRecord* right = text(c.right);
+    ASSERT_TRUE(text_append_in_place(target, right)) << c.left.size() << "+" << c.right.size();
+    EXPECT_EQ(image(target), image(expected)) << c.left.size() << "+" << c.right.size();
+    // A second append on the grown record as well; past the longest text
+    // both refuse.
+    ValueRecord* again = value_concat(value_copy(expected), text(c.right));
+    EXPECT_EQ(text_append_in_place(target, right), again != nullptr) << c.left.size();
+    EXPECT_EQ(image(target), image(again ? again : expected)) << c.left.size() << "+" << c.right.size();
+    for (ValueRecord* v : {expected, target, right, again}) value_release(v);
+  }
+}
+
+TEST(TextAppend, LeavesToTheOperatorWhatItCannotDoAlike) {
+  ValueRecord* full = text(std::string(65530, 'z'));
+  ValueRecord* six = text("123456");
+  ValueRecord* null = value_new_null(type_word_of(SC_VARCHAR, 3));
+  ValueRecord* number = value_new_signed(5);
+  ValueRecord* shared = text("ab");
+  shared->owner = kValueConstant;
+  const std::string before = image(full);
+  EXPECT_FALSE(text_append_in_place(full, six));  // past the longest text
+  EXPECT_FALSE(text_append_in_place(full, null));
+  EXPECT_FALSE(text_append_in_place(full, number));
+  EXPECT_FALSE(text_append_in_place(full, full));
+  EXPECT_EQ(image(full), before);
+  EXPECT_FALSE(text_append_in_place(shared, six));
+  EXPECT_EQ(counted_length(shared->data()), 2);
+  shared->owner = kValueOwned;
+  for (ValueRecord* v : {full, six, null, number, shared}) value_release(v);
+}
+
+}  // namespace
+}  // namespace brenvox
