@@ -30,7 +30,15 @@ struct Chunk {
   std::uint8_t kind;
   std::uint32_t pages;
   std::uint32_t units;
+  std::uint32_t held;  // blocks given out and not freed yet
 };
+
+// Freed blocks of one small size, most recent first, linked through next.
+struct WaitingList {
+  Block* head;
+  std::uint32_t count;
+};
+constexpr std::uint32_t kWaitingDepth = 16;
 
 struct Pool {
   Block** bins = nullptr;  // ascending by size; a head's prev is null
@@ -46,6 +54,9 @@ struct Pool {
   std::uint32_t page_limit = 0;
   std::uint64_t page_size = static_cast<std::uint32_t>(kDefaultPoolPageSize);
   std::int32_t error = 0;
+
+  WaitingList waiting[kPoolWaitingUnits] = {};  // entry k: blocks of k + 1 units
+  bool any_waiting = false;
 };
 
 Pool pool;
@@ -187,6 +198,8 @@ void give_up_chunks() {
     if (pool.chunks[k].kind == kSystemChunk) global_free(pool.chunks[k].start);
   }
   release_chunk_table();
+  for (WaitingList& list : pool.waiting) list = {};
+  pool.any_waiting = false;
 }
 
 void remove_chunk(Chunk* c) {
@@ -228,7 +241,7 @@ int add_chunk_kind(std::size_t size, void* address, std::uint8_t kind) {
   }
 
   Chunk entry{reinterpret_cast<char*>(start), reinterpret_cast<char*>(start) + units * kPoolUnit, kind,
-              static_cast<std::uint32_t>(pages), static_cast<std::uint32_t>(units)};
+              static_cast<std::uint32_t>(pages), static_cast<std::uint32_t>(units), 0};
   std::uint32_t at = 0, hi = pool.chunk_count;
   while (at < hi) {
     std::uint32_t mid = (at + hi) / 2;
@@ -258,11 +271,9 @@ void split(const Chunk& c, Block* b, std::uint32_t units) {
   bin_insert(rest);
 }
 
-}  // namespace
-
-void* pool_alloc(std::size_t size) {
-  if (size > kPoolMaxRequest || !pool.bins) return refuse(nullptr);
-  const std::uint32_t units = units_for(size);
+// Best fit among the binned blocks, taken out of the bins; null when none is
+// large enough.
+Block* take_binned(std::uint32_t units) {
   Block* b = nullptr;
   const std::uint32_t i = bin_search(units);
   if (i < pool.bins_in_use) {
@@ -270,33 +281,42 @@ void* pool_alloc(std::size_t size) {
   } else {
     for (b = pool.overflow; b && b->units < units; b = b->next) {
     }
-    if (!b) return refuse(nullptr);
+    if (!b) return nullptr;
   }
   bin_remove(b);
-  const Chunk* c = find_chunk(b);
-  b->link |= kInUse;
-  if (b->units > units) split(*c, b, units);
-  pool.bytes_in_use += std::uint64_t{units} * kPoolUnit;
-  pool.error = 0;
-  return payload_of(b);
+  return b;
 }
 
-void* pool_calloc(std::size_t size) {
-  void* p = pool_alloc(size);
-  if (p) std::memset(p, 0, size);
-  return p;
+// A freed block of a small size waits for the next request of its size
+// instead of being merged into the bins: the engine frees and makes nodes
+// and values of a unit or two all the time, and a split and a merge through
+// the bins for each cost more than the work they serve. A waiting block
+// keeps its in-use bit, so that no neighbour merges with it.
+bool waits(const Block* b) { return b->units <= kPoolWaitingUnits && pool.waiting[b->units - 1].count < kWaitingDepth; }
+
+void wait_for_reuse(Block* b) {
+  WaitingList& list = pool.waiting[b->units - 1];
+  b->next = list.head;
+  list.head = b;
+  ++list.count;
+  pool.any_waiting = true;
 }
 
-void pool_free(void* block) {
-  Chunk* c = block ? find_chunk(block) : nullptr;
-  if (!c) {
-    pool.error = kPoolRefused;
-    return;
+Block* take_waiting(std::uint32_t units) {
+  if (units > kPoolWaitingUnits) return nullptr;
+  WaitingList& list = pool.waiting[units - 1];
+  Block* b = list.head;
+  if (b) {
+    list.head = b->next;
+    --list.count;
   }
-  Block* b = header_of(block);
-  pool.bytes_in_use -= std::uint64_t{b->units} * kPoolUnit;
-  b->link &= ~kInUse;
+  return b;
+}
 
+// Frees the block into the bins: merges it with its free neighbours and
+// gives a system block back once it is wholly free.
+void free_binned(Chunk* c, Block* b) {
+  b->link &= ~kInUse;
   Block* next = block_at(*c, end_of(b));
   if (next && !in_use(next)) {
     bin_remove(next);
@@ -316,6 +336,67 @@ void pool_free(void* block) {
     remove_chunk(c);
   } else {
     bin_insert(b);
+  }
+}
+
+// Frees every waiting block into the bins, for whenever the free memory is
+// looked at as a whole. False when none was waiting.
+bool release_waiting() {
+  if (!pool.any_waiting) return false;
+  for (WaitingList& list : pool.waiting) {
+    while (Block* b = list.head) {
+      list.head = b->next;
+      free_binned(find_chunk(b), b);
+    }
+    list.count = 0;
+  }
+  pool.any_waiting = false;
+  return true;
+}
+
+}  // namespace
+
+void* pool_alloc(std::size_t size) {
+  if (size > kPoolMaxRequest || !pool.bins) return refuse(nullptr);
+  const std::uint32_t units = units_for(size);
+  Block* b = take_waiting(units);
+  if (!b) b = take_binned(units);
+  // Waiting blocks merged with their neighbours may serve what no single
+  // free block could.
+  if (!b && release_waiting()) b = take_binned(units);
+  if (!b) return refuse(nullptr);
+  Chunk* c = find_chunk(b);
+  b->link |= kInUse;
+  if (b->units > units) split(*c, b, units);
+  ++c->held;
+  pool.bytes_in_use += std::uint64_t{units} * kPoolUnit;
+  pool.error = 0;
+  return payload_of(b);
+}
+
+void* pool_calloc(std::size_t size) {
+  void* p = pool_alloc(size);
+  if (p) std::memset(p, 0, size);
+  return p;
+}
+
+void pool_free(void* block) {
+  Chunk* c = block ? find_chunk(block) : nullptr;
+  if (!c) {
+    pool.error = kPoolRefused;
+    return;
+  }
+  Block* b = header_of(block);
+  pool.bytes_in_use -= std::uint64_t{b->units} * kPoolUnit;
+  --c->held;
+  if (c->kind == kSystemChunk && c->held == 0) {
+    // Blocks waiting in this system block would keep it from going back.
+    release_waiting();
+    free_binned(find_chunk(b), b);
+  } else if (waits(b)) {
+    wait_for_reuse(b);
+  } else {
+    free_binned(c, b);
   }
   pool.error = 0;
 }
@@ -405,6 +486,7 @@ std::uint32_t pool_pages_available() {
 std::uint64_t pool_page_size() { return pool.page_size; }
 
 std::uint32_t pool_free_stats(std::size_t* smallest, std::size_t* largest) {
+  release_waiting();
   std::uint32_t sizes = 0;
   std::size_t low = 0, high = 0;
   if (pool.arena_current && pool.bins_in_use > 0) {
