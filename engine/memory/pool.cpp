@@ -14,13 +14,19 @@ constexpr std::uint32_t kInUse = 1;
 constexpr std::uint8_t kCallerChunk = 1;
 constexpr std::uint8_t kSystemChunk = 2;
 
-// The first two words are the header; next and prev exist only while the
-// block is free and lie in what is otherwise the caller's payload.
+struct Chunk;
+
+// The first two words are the header; the links exist only while the block
+// is free or waiting for reuse and lie in what is otherwise the caller's
+// payload.
 struct Block {
   std::uint32_t units;
   std::uint32_t link;  // predecessor's offset in units << 1, bit 0 in use
   Block* next;
-  Block* prev;
+  union {
+    Block* prev;   // in the bins
+    Chunk* chunk;  // waiting: the chunk's entry, which stays put meanwhile
+  };
 };
 static_assert(offsetof(Block, next) == kHeader);
 
@@ -202,6 +208,8 @@ void give_up_chunks() {
   pool.any_waiting = false;
 }
 
+// Runs only while no block waits (a system block holding waiting blocks is
+// never wholly free), so no waiting block's chunk entry moves.
 void remove_chunk(Chunk* c) {
   --pool.chunk_count;
   pool.bytes_total -= std::uint64_t{c->units} * kPoolUnit;
@@ -212,81 +220,6 @@ void remove_chunk(Chunk* c) {
   if (pool.chunk_count == 0) release_chunk_table();
 }
 
-void read_settings() {
-  pool.page_limit = static_cast<std::uint32_t>(memory_env_number(kItemPoolPageLimit, kDefaultPoolPageLimit));
-  const std::uint64_t page = static_cast<std::uint32_t>(memory_env_number(kItemPoolPageSize, kDefaultPoolPageSize));
-  pool.page_size = (page + kHeader + kPoolUnit - 1) & ~std::uint64_t{kPoolUnit - 1};
-}
-
-int add_chunk_kind(std::size_t size, void* address, std::uint8_t kind) {
-  if (!pool.bins || size < kSmallestChunk) return refuse(0);
-  // Free blocks hold pointers, so chunks start pointer-aligned.
-  const auto raw = reinterpret_cast<std::uintptr_t>(address);
-  const std::uintptr_t start = (raw + alignof(Block) - 1) & ~std::uintptr_t{alignof(Block) - 1};
-  size -= start - raw;
-  const std::size_t units = size / kPoolUnit;
-  if (size > kPoolMaxChunk || units < 2) return refuse(0);
-  const std::uint64_t pages = kind == kCallerChunk ? 1 : (size + pool.page_size - 1) / pool.page_size;
-
-  if (pool.chunk_count == 0) {
-    read_settings();
-    pool.chunks = static_cast<Chunk*>(global_alloc_zeroed(pool.page_limit, sizeof(Chunk)));
-    if (!pool.chunks) pool.page_limit = 0;
-  }
-  // One chunk counts at least one page, so the table (page limit entries)
-  // never overflows.
-  if (pool.pages_in_use + pages > pool.page_limit) {
-    if (pool.chunk_count == 0) release_chunk_table();
-    return refuse(0);
-  }
-
-  Chunk entry{reinterpret_cast<char*>(start), reinterpret_cast<char*>(start) + units * kPoolUnit, kind,
-              static_cast<std::uint32_t>(pages), static_cast<std::uint32_t>(units), 0};
-  std::uint32_t at = 0, hi = pool.chunk_count;
-  while (at < hi) {
-    std::uint32_t mid = (at + hi) / 2;
-    if (pool.chunks[mid].start < entry.start) at = mid + 1; else hi = mid;
-  }
-  std::memmove(pool.chunks + at + 1, pool.chunks + at, (pool.chunk_count - at) * sizeof(Chunk));
-  pool.chunks[at] = entry;
-  ++pool.chunk_count;
-  pool.pages_in_use += entry.pages;
-
-  Block* b = reinterpret_cast<Block*>(entry.start);
-  b->units = entry.units;
-  b->link = 0;
-  bin_insert(b);
-  pool.bytes_total += std::uint64_t{entry.units} * kPoolUnit;
-  pool.error = 0;
-  return 1;
-}
-
-// Makes the free tail [b + units, b + b->units) a block of its own.
-void split(const Chunk& c, Block* b, std::uint32_t units) {
-  Block* rest = reinterpret_cast<Block*>(reinterpret_cast<char*>(b) + std::size_t{units} * kPoolUnit);
-  rest->units = b->units - units;
-  rest->link = offset_in(c, b) << 1;
-  if (Block* after = block_at(c, end_of(rest))) set_predecessor(after, offset_in(c, rest));
-  b->units = units;
-  bin_insert(rest);
-}
-
-// Best fit among the binned blocks, taken out of the bins; null when none is
-// large enough.
-Block* take_binned(std::uint32_t units) {
-  Block* b = nullptr;
-  const std::uint32_t i = bin_search(units);
-  if (i < pool.bins_in_use) {
-    b = pool.bins[i];
-  } else {
-    for (b = pool.overflow; b && b->units < units; b = b->next) {
-    }
-    if (!b) return nullptr;
-  }
-  bin_remove(b);
-  return b;
-}
-
 // A freed block of a small size waits for the next request of its size
 // instead of being merged into the bins: the engine frees and makes nodes
 // and values of a unit or two all the time, and a split and a merge through
@@ -294,8 +227,9 @@ Block* take_binned(std::uint32_t units) {
 // keeps its in-use bit, so that no neighbour merges with it.
 bool waits(const Block* b) { return b->units <= kPoolWaitingUnits && pool.waiting[b->units - 1].count < kWaitingDepth; }
 
-void wait_for_reuse(Block* b) {
+void wait_for_reuse(Chunk* c, Block* b) {
   WaitingList& list = pool.waiting[b->units - 1];
+  b->chunk = c;
   b->next = list.head;
   list.head = b;
   ++list.count;
@@ -346,12 +280,104 @@ bool release_waiting() {
   for (WaitingList& list : pool.waiting) {
     while (Block* b = list.head) {
       list.head = b->next;
-      free_binned(find_chunk(b), b);
+      free_binned(b->chunk, b);
     }
     list.count = 0;
   }
   pool.any_waiting = false;
   return true;
+}
+
+void read_settings() {
+  pool.page_limit = static_cast<std::uint32_t>(memory_env_number(kItemPoolPageLimit, kDefaultPoolPageLimit));
+  const std::uint64_t page = static_cast<std::uint32_t>(memory_env_number(kItemPoolPageSize, kDefaultPoolPageSize));
+  pool.page_size = (page + kHeader + kPoolUnit - 1) & ~std::uint64_t{kPoolUnit - 1};
+}
+
+int add_chunk_kind(std::size_t size, void* address, std::uint8_t kind) {
+  if (!pool.bins || size < kSmallestChunk) return refuse(0);
+  // Free blocks hold pointers, so chunks start pointer-aligned.
+  const auto raw = reinterpret_cast<std::uintptr_t>(address);
+  const std::uintptr_t start = (raw + alignof(Block) - 1) & ~std::uintptr_t{alignof(Block) - 1};
+  size -= start - raw;
+  const std::size_t units = size / kPoolUnit;
+  if (size > kPoolMaxChunk || units < 2) return refuse(0);
+  const std::uint64_t pages = kind == kCallerChunk ? 1 : (size + pool.page_size - 1) / pool.page_size;
+
+  if (pool.chunk_count == 0) {
+    read_settings();
+    pool.chunks = static_cast<Chunk*>(global_alloc_zeroed(pool.page_limit, sizeof(Chunk)));
+    if (!pool.chunks) pool.page_limit = 0;
+  }
+  // One chunk counts at least one page, so the table (page limit entries)
+  // never overflows.
+  if (pool.pages_in_use + pages > pool.page_limit) {
+    if (pool.chunk_count == 0) release_chunk_table();
+    return refuse(0);
+  }
+
+  // Waiting blocks point at their chunk's entry, which the insert may move.
+  release_waiting();
+  Chunk entry{reinterpret_cast<char*>(start), reinterpret_cast<char*>(start) + units * kPoolUnit, kind,
+              static_cast<std::uint32_t>(pages), static_cast<std::uint32_t>(units), 0};
+  std::uint32_t at = 0, hi = pool.chunk_count;
+  while (at < hi) {
+    std::uint32_t mid = (at + hi) / 2;
+    if (pool.chunks[mid].start < entry.start) at = mid + 1; else hi = mid;
+  }
+  std::memmove(pool.chunks + at + 1, pool.chunks + at, (pool.chunk_count - at) * sizeof(Chunk));
+  pool.chunks[at] = entry;
+  ++pool.chunk_count;
+  pool.pages_in_use += entry.pages;
+
+  Block* b = reinterpret_cast<Block*>(entry.start);
+  b->units = entry.units;
+  b->link = 0;
+  bin_insert(b);
+  pool.bytes_total += std::uint64_t{entry.units} * kPoolUnit;
+  pool.error = 0;
+  return 1;
+}
+
+// Makes the free tail [b + units, b + b->units) a block of its own.
+void split(const Chunk& c, Block* b, std::uint32_t units) {
+  Block* rest = reinterpret_cast<Block*>(reinterpret_cast<char*>(b) + std::size_t{units} * kPoolUnit);
+  rest->units = b->units - units;
+  rest->link = offset_in(c, b) << 1;
+  if (Block* after = block_at(c, end_of(rest))) set_predecessor(after, offset_in(c, rest));
+  b->units = units;
+  bin_insert(rest);
+}
+
+// Best fit among the binned blocks, taken out of the bins; null when none is
+// large enough.
+Block* take_binned_fit(std::uint32_t units) {
+  Block* b = nullptr;
+  const std::uint32_t i = bin_search(units);
+  if (i < pool.bins_in_use) {
+    b = pool.bins[i];
+  } else {
+    for (b = pool.overflow; b && b->units < units; b = b->next) {
+    }
+    if (!b) return nullptr;
+  }
+  bin_remove(b);
+  return b;
+}
+
+// A block of exactly units from the bins, marked in use, and its chunk; null
+// when the free memory has no room.
+Block* take_binned(std::uint32_t units, Chunk** chunk) {
+  Block* b = take_binned_fit(units);
+  // Waiting blocks merged with their neighbours may serve what no single
+  // free block could.
+  if (!b && release_waiting()) b = take_binned_fit(units);
+  if (!b) return nullptr;
+  Chunk* c = find_chunk(b);
+  b->link |= kInUse;
+  if (b->units > units) split(*c, b, units);
+  *chunk = c;
+  return b;
 }
 
 }  // namespace
@@ -360,14 +386,8 @@ void* pool_alloc(std::size_t size) {
   if (size > kPoolMaxRequest || !pool.bins) return refuse(nullptr);
   const std::uint32_t units = units_for(size);
   Block* b = take_waiting(units);
-  if (!b) b = take_binned(units);
-  // Waiting blocks merged with their neighbours may serve what no single
-  // free block could.
-  if (!b && release_waiting()) b = take_binned(units);
-  if (!b) return refuse(nullptr);
-  Chunk* c = find_chunk(b);
-  b->link |= kInUse;
-  if (b->units > units) split(*c, b, units);
+  Chunk* c = b ? b->chunk : nullptr;
+  if (!b && !(b = take_binned(units, &c))) return refuse(nullptr);
   ++c->held;
   pool.bytes_in_use += std::uint64_t{units} * kPoolUnit;
   pool.error = 0;
@@ -392,9 +412,9 @@ void pool_free(void* block) {
   if (c->kind == kSystemChunk && c->held == 0) {
     // Blocks waiting in this system block would keep it from going back.
     release_waiting();
-    free_binned(find_chunk(b), b);
+    free_binned(c, b);
   } else if (waits(b)) {
-    wait_for_reuse(b);
+    wait_for_reuse(c, b);
   } else {
     free_binned(c, b);
   }

@@ -228,6 +228,24 @@ TEST_F(MemoryPool, SystemBlocksCountPagesAndGoBackWhenWhollyFree) {
   pool_free(filler);
 }
 
+// A waiting block keeps to its own system block when a chunk that comes
+// before it in address order is added meanwhile.
+TEST_F(MemoryPool, AChunkAddedWhileBlocksWaitLeavesThemTheirOwnSystemBlock) {
+  void* higher = std::malloc(kDefaultPage);
+  void* lower = std::malloc(kDefaultPage);
+  if (higher < lower) std::swap(higher, lower);
+  ASSERT_EQ(pool_add_chunk_paged(kDefaultPage, higher), 1);
+  void* kept = pool_alloc(100);
+  void* freed = pool_alloc(100);
+  pool_free(freed);
+  ASSERT_EQ(pool_add_chunk_paged(kDefaultPage, lower), 1);
+  EXPECT_EQ(pool_pages_available(), 118u);
+  EXPECT_EQ(pool_alloc(100), freed);
+  pool_free(freed);
+  pool_free(kept);  // the higher system block is wholly free and goes back
+  EXPECT_EQ(pool_pages_available(), 119u);
+}
+
 TEST_F(MemoryPool, ChunksAreCheckedForSizeAndThePageLimit) {
   alignas(8) static char small[400];
   EXPECT_EQ(pool_add_chunk(0, small), 0);
