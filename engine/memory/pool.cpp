@@ -225,7 +225,9 @@ void remove_chunk(Chunk* c) {
 // and values of a unit or two all the time, and a split and a merge through
 // the bins for each cost more than the work they serve. A waiting block
 // keeps its in-use bit, so that no neighbour merges with it.
-bool waits(const Block* b) { return b->units <= kPoolWaitingUnits && pool.waiting[b->units - 1].count < kWaitingDepth; }
+bool waits(const Block* b) {
+  return b->units <= kPoolWaitingUnits && pool.waiting[b->units - 1].count < kWaitingDepth;
+}
 
 void wait_for_reuse(Chunk* c, Block* b) {
   WaitingList& list = pool.waiting[b->units - 1];

@@ -231,14 +231,15 @@ TEST_F(MemoryPool, SystemBlocksCountPagesAndGoBackWhenWhollyFree) {
 // A waiting block keeps to its own system block when a chunk that comes
 // before it in address order is added meanwhile.
 TEST_F(MemoryPool, AChunkAddedWhileBlocksWaitLeavesThemTheirOwnSystemBlock) {
-  void* higher = std::malloc(kDefaultPage);
-  void* lower = std::malloc(kDefaultPage);
+  const std::size_t size = kDefaultPage / 2;  // one page each
+  void* higher = std::malloc(size);
+  void* lower = std::malloc(size);
   if (higher < lower) std::swap(higher, lower);
-  ASSERT_EQ(pool_add_chunk_paged(kDefaultPage, higher), 1);
+  ASSERT_EQ(pool_add_chunk_paged(size, higher), 1);
   void* kept = pool_alloc(100);
   void* freed = pool_alloc(100);
   pool_free(freed);
-  ASSERT_EQ(pool_add_chunk_paged(kDefaultPage, lower), 1);
+  ASSERT_EQ(pool_add_chunk_paged(size, lower), 1);
   EXPECT_EQ(pool_pages_available(), 118u);
   EXPECT_EQ(pool_alloc(100), freed);
   pool_free(freed);
