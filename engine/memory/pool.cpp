@@ -14,13 +14,19 @@ constexpr std::uint32_t kInUse = 1;
 constexpr std::uint8_t kCallerChunk = 1;
 constexpr std::uint8_t kSystemChunk = 2;
 
-// The first two words are the header; next and prev exist only while the
-// block is free and lie in what is otherwise the caller's payload.
+struct Chunk;
+
+// The first two words are the header; the links exist only while the block
+// is free or waiting for reuse and lie in what is otherwise the caller's
+// payload.
 struct Block {
   std::uint32_t units;
   std::uint32_t link;  // predecessor's offset in units << 1, bit 0 in use
   Block* next;
-  Block* prev;
+  union {
+    Block* prev;   // in the bins
+    Chunk* chunk;  // waiting: the chunk's entry, which stays put meanwhile
+  };
 };
 static_assert(offsetof(Block, next) == kHeader);
 
@@ -30,7 +36,15 @@ struct Chunk {
   std::uint8_t kind;
   std::uint32_t pages;
   std::uint32_t units;
+  std::uint32_t held;  // blocks given out and not freed yet
 };
+
+// Freed blocks of one small size, most recent first, linked through next.
+struct WaitingList {
+  Block* head;
+  std::uint32_t count;
+};
+constexpr std::uint32_t kWaitingDepth = 16;
 
 struct Pool {
   Block** bins = nullptr;  // ascending by size; a head's prev is null
@@ -46,6 +60,9 @@ struct Pool {
   std::uint32_t page_limit = 0;
   std::uint64_t page_size = static_cast<std::uint32_t>(kDefaultPoolPageSize);
   std::int32_t error = 0;
+
+  WaitingList waiting[kPoolWaitingUnits] = {};  // entry k: blocks of k + 1 units
+  bool any_waiting = false;
 };
 
 Pool pool;
@@ -187,8 +204,12 @@ void give_up_chunks() {
     if (pool.chunks[k].kind == kSystemChunk) global_free(pool.chunks[k].start);
   }
   release_chunk_table();
+  for (WaitingList& list : pool.waiting) list = {};
+  pool.any_waiting = false;
 }
 
+// Runs only while no block waits (a system block holding waiting blocks is
+// never wholly free), so no waiting block's chunk entry moves.
 void remove_chunk(Chunk* c) {
   --pool.chunk_count;
   pool.bytes_total -= std::uint64_t{c->units} * kPoolUnit;
@@ -197,6 +218,76 @@ void remove_chunk(Chunk* c) {
   Chunk* last = pool.chunks + pool.chunk_count;
   std::memmove(c, c + 1, static_cast<std::size_t>(last - c) * sizeof(Chunk));
   if (pool.chunk_count == 0) release_chunk_table();
+}
+
+// A freed block of a small size waits for the next request of its size
+// instead of being merged into the bins: the engine frees and makes nodes
+// and values of a unit or two all the time, and a split and a merge through
+// the bins for each cost more than the work they serve. A waiting block
+// keeps its in-use bit, so that no neighbour merges with it.
+bool waits(const Block* b) {
+  return b->units <= kPoolWaitingUnits && pool.waiting[b->units - 1].count < kWaitingDepth;
+}
+
+void wait_for_reuse(Chunk* c, Block* b) {
+  WaitingList& list = pool.waiting[b->units - 1];
+  b->chunk = c;
+  b->next = list.head;
+  list.head = b;
+  ++list.count;
+  pool.any_waiting = true;
+}
+
+Block* take_waiting(std::uint32_t units) {
+  if (units > kPoolWaitingUnits) return nullptr;
+  WaitingList& list = pool.waiting[units - 1];
+  Block* b = list.head;
+  if (b) {
+    list.head = b->next;
+    --list.count;
+  }
+  return b;
+}
+
+// Frees the block into the bins: merges it with its free neighbours and
+// gives a system block back once it is wholly free.
+void free_binned(Chunk* c, Block* b) {
+  b->link &= ~kInUse;
+  Block* next = block_at(*c, end_of(b));
+  if (next && !in_use(next)) {
+    bin_remove(next);
+    b->units += next->units;
+    if (Block* after = block_at(*c, end_of(b))) set_predecessor(after, offset_in(*c, b));
+  }
+  if (reinterpret_cast<char*>(b) != c->start) {
+    Block* before = predecessor(*c, b);
+    if (!in_use(before)) {
+      if (Block* after = block_at(*c, end_of(b))) set_predecessor(after, b->link >> 1);
+      bin_remove(before);
+      before->units += b->units;
+      b = before;
+    }
+  }
+  if (c->kind == kSystemChunk && reinterpret_cast<char*>(b) == c->start && b->units == c->units) {
+    remove_chunk(c);
+  } else {
+    bin_insert(b);
+  }
+}
+
+// Frees every waiting block into the bins, for whenever the free memory is
+// looked at as a whole. False when none was waiting.
+bool release_waiting() {
+  if (!pool.any_waiting) return false;
+  for (WaitingList& list : pool.waiting) {
+    while (Block* b = list.head) {
+      list.head = b->next;
+      free_binned(b->chunk, b);
+    }
+    list.count = 0;
+  }
+  pool.any_waiting = false;
+  return true;
 }
 
 void read_settings() {
@@ -227,8 +318,10 @@ int add_chunk_kind(std::size_t size, void* address, std::uint8_t kind) {
     return refuse(0);
   }
 
+  // Waiting blocks point at their chunk's entry, which the insert may move.
+  release_waiting();
   Chunk entry{reinterpret_cast<char*>(start), reinterpret_cast<char*>(start) + units * kPoolUnit, kind,
-              static_cast<std::uint32_t>(pages), static_cast<std::uint32_t>(units)};
+              static_cast<std::uint32_t>(pages), static_cast<std::uint32_t>(units), 0};
   std::uint32_t at = 0, hi = pool.chunk_count;
   while (at < hi) {
     std::uint32_t mid = (at + hi) / 2;
@@ -258,11 +351,9 @@ void split(const Chunk& c, Block* b, std::uint32_t units) {
   bin_insert(rest);
 }
 
-}  // namespace
-
-void* pool_alloc(std::size_t size) {
-  if (size > kPoolMaxRequest || !pool.bins) return refuse(nullptr);
-  const std::uint32_t units = units_for(size);
+// Best fit among the binned blocks, taken out of the bins; null when none is
+// large enough.
+Block* take_binned_fit(std::uint32_t units) {
   Block* b = nullptr;
   const std::uint32_t i = bin_search(units);
   if (i < pool.bins_in_use) {
@@ -270,12 +361,36 @@ void* pool_alloc(std::size_t size) {
   } else {
     for (b = pool.overflow; b && b->units < units; b = b->next) {
     }
-    if (!b) return refuse(nullptr);
+    if (!b) return nullptr;
   }
   bin_remove(b);
-  const Chunk* c = find_chunk(b);
+  return b;
+}
+
+// A block of exactly units from the bins, marked in use, and its chunk; null
+// when the free memory has no room.
+Block* take_binned(std::uint32_t units, Chunk** chunk) {
+  Block* b = take_binned_fit(units);
+  // Waiting blocks merged with their neighbours may serve what no single
+  // free block could.
+  if (!b && release_waiting()) b = take_binned_fit(units);
+  if (!b) return nullptr;
+  Chunk* c = find_chunk(b);
   b->link |= kInUse;
   if (b->units > units) split(*c, b, units);
+  *chunk = c;
+  return b;
+}
+
+}  // namespace
+
+void* pool_alloc(std::size_t size) {
+  if (size > kPoolMaxRequest || !pool.bins) return refuse(nullptr);
+  const std::uint32_t units = units_for(size);
+  Block* b = take_waiting(units);
+  Chunk* c = b ? b->chunk : nullptr;
+  if (!b && !(b = take_binned(units, &c))) return refuse(nullptr);
+  ++c->held;
   pool.bytes_in_use += std::uint64_t{units} * kPoolUnit;
   pool.error = 0;
   return payload_of(b);
@@ -295,27 +410,15 @@ void pool_free(void* block) {
   }
   Block* b = header_of(block);
   pool.bytes_in_use -= std::uint64_t{b->units} * kPoolUnit;
-  b->link &= ~kInUse;
-
-  Block* next = block_at(*c, end_of(b));
-  if (next && !in_use(next)) {
-    bin_remove(next);
-    b->units += next->units;
-    if (Block* after = block_at(*c, end_of(b))) set_predecessor(after, offset_in(*c, b));
-  }
-  if (reinterpret_cast<char*>(b) != c->start) {
-    Block* before = predecessor(*c, b);
-    if (!in_use(before)) {
-      if (Block* after = block_at(*c, end_of(b))) set_predecessor(after, b->link >> 1);
-      bin_remove(before);
-      before->units += b->units;
-      b = before;
-    }
-  }
-  if (c->kind == kSystemChunk && reinterpret_cast<char*>(b) == c->start && b->units == c->units) {
-    remove_chunk(c);
+  --c->held;
+  if (c->kind == kSystemChunk && c->held == 0) {
+    // Blocks waiting in this system block would keep it from going back.
+    release_waiting();
+    free_binned(c, b);
+  } else if (waits(b)) {
+    wait_for_reuse(c, b);
   } else {
-    bin_insert(b);
+    free_binned(c, b);
   }
   pool.error = 0;
 }
@@ -405,6 +508,7 @@ std::uint32_t pool_pages_available() {
 std::uint64_t pool_page_size() { return pool.page_size; }
 
 std::uint32_t pool_free_stats(std::size_t* smallest, std::size_t* largest) {
+  release_waiting();
   std::uint32_t sizes = 0;
   std::size_t low = 0, high = 0;
   if (pool.arena_current && pool.bins_in_use > 0) {

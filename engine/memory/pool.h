@@ -2,8 +2,12 @@
 // 128-byte units (an 8-byte header included) carved from chunks that the
 // pool is given: caller memory, never given back, and system blocks, given
 // back as soon as they are wholly free. Free blocks sit in 200 exact-size
-// bins and one ascending overflow list. Only the allocation wrappers call it;
-// a refused operation leaves -620 in pool_error() and returns null or 0.
+// bins and one ascending overflow list; freed blocks of the smallest sizes
+// first wait in short per-size lists for the next request of their size, and
+// go into the bins whenever the free memory is looked at as a whole (the
+// statistics, a request nothing else can serve, a system block that holds
+// nothing else). Only the allocation wrappers call it; a refused operation
+// leaves -620 in pool_error() and returns null or 0.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +20,8 @@ constexpr std::size_t kPoolUnit = 128;
 constexpr std::size_t kPoolMaxRequest = 268435448;
 constexpr std::size_t kPoolMaxChunk = 268435456;
 constexpr std::size_t kPoolBins = 200;
+// Freed blocks of up to this many units wait for reuse before the bins.
+constexpr std::uint32_t kPoolWaitingUnits = 4;
 
 void* pool_alloc(std::size_t size);
 void* pool_calloc(std::size_t size);  // the first size bytes zero-filled
@@ -46,7 +52,8 @@ std::uint32_t pool_pages_available();
 std::uint64_t pool_page_size();
 
 // Number of distinct free-block sizes, and the smallest and largest of them
-// in bytes (units * 128); all 0 when nothing is free.
+// in bytes (units * 128); all 0 when nothing is free. Waiting blocks go into
+// the bins first, so they count as the free memory they are.
 std::uint32_t pool_free_stats(std::size_t* smallest, std::size_t* largest);
 
 std::size_t pool_max_block();

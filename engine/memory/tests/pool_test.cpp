@@ -29,6 +29,13 @@ class MemoryPool : public ::testing::Test {
 
   static void* alloc_units(std::size_t units) { return pool_alloc(units * kPoolUnit - 8); }
 
+  // Frees a block into the bins at once; a small one would otherwise wait
+  // for the next request of its size.
+  static void free_now(void* block) {
+    pool_free(block);
+    pool_free_stats(nullptr, nullptr);
+  }
+
   static std::size_t free_sizes(std::size_t* smallest = nullptr, std::size_t* largest = nullptr) {
     return pool_free_stats(smallest, largest);
   }
@@ -39,19 +46,48 @@ class MemoryPool : public ::testing::Test {
 
 TEST_F(MemoryPool, RequestsTakeWhole128ByteUnitsWithAnEightByteHeader) {
   char* chunk = add_chunk(64);
+  char* one = static_cast<char*>(pool_alloc(120));
+  char* two = static_cast<char*>(pool_alloc(121));
+  char* three = static_cast<char*>(pool_alloc(1));
+  EXPECT_EQ(one, chunk + 8);
+  EXPECT_EQ(two - one, 128);
+  EXPECT_EQ(three - two, 256);
+  for (void* p : {one, two, three}) free_now(p);
+
   struct Case { std::size_t request, usable; };
   for (Case c : {Case{0, 120}, Case{1, 120}, Case{120, 120}, Case{121, 248}, Case{1000, 1016}}) {
     void* p = pool_alloc(c.request);
     ASSERT_NE(p, nullptr) << c.request;
-    EXPECT_EQ(p, chunk + 8);
     EXPECT_EQ(pool_block_size(p), c.usable) << c.request;
     pool_free(p);
   }
-  char* one = static_cast<char*>(pool_alloc(120));
-  char* two = static_cast<char*>(pool_alloc(121));
-  char* three = static_cast<char*>(pool_alloc(1));
-  EXPECT_EQ(two - one, 128);
-  EXPECT_EQ(three - two, 256);
+}
+
+TEST_F(MemoryPool, FreedSmallBlocksWaitForTheirSizeUntilTheBinsNeedThem) {
+  constexpr std::size_t kUnits = 64;
+  char* chunk = add_chunk(kUnits);
+  // The most recently freed block of a waiting size comes back first, and a
+  // request of another size does not take it.
+  void* a = alloc_units(1);
+  void* b = alloc_units(1);
+  pool_free(a);
+  pool_free(b);
+  EXPECT_EQ(alloc_units(2), chunk + 2 * kPoolUnit + 8);
+  EXPECT_EQ(alloc_units(1), b);
+  EXPECT_EQ(alloc_units(1), a);
+
+  // A chunk full of freed single units still serves one request for all of
+  // it: the waiting blocks merge back into the bins first.
+  pool_release_all();
+  pool_reset(table_.data());
+  chunk = add_chunk(kUnits);
+  std::vector<void*> units;
+  while (void* p = alloc_units(1)) units.push_back(p);
+  ASSERT_EQ(units.size(), kUnits);
+  for (void* p : units) pool_free(p);
+  void* whole = alloc_units(kUnits);
+  EXPECT_EQ(whole, chunk + 8);
+  EXPECT_EQ(pool_error(), 0);
 }
 
 TEST_F(MemoryPool, LargestRequestIsServedAndOneByteMoreIsRefused) {
@@ -111,7 +147,7 @@ TEST_F(MemoryPool, SizesBeyondTheBinsGoToTheOverflowListAndComeBack) {
   // goes to the overflow list; 100 comes between and pushes 201 out in front
   // of it.
   for (std::size_t k = 1; k <= kSizes; ++k) {
-    if (k != 100) pool_free(blocks[k]);
+    if (k != 100) free_now(blocks[k]);
   }
   pool_free(blocks[100]);
   std::size_t smallest = 0, largest = 0;
@@ -140,7 +176,7 @@ TEST_F(MemoryPool, ResizesInPlaceOnlyIntoAFreeNeighbour) {
   ASSERT_EQ(pool_realloc(a, 100), 1);
   EXPECT_EQ(pool_block_size(a), 120u);
   EXPECT_EQ(pool_alloc(100), a + 128);  // the freed tail is reused
-  pool_free(a + 128);
+  free_now(a + 128);
   ASSERT_EQ(pool_realloc(a, 3 * kPoolUnit - 8), 1);
   EXPECT_EQ(pool_block_size(a), 3 * kPoolUnit - 8);
   EXPECT_EQ(a[0], 'a');
@@ -149,14 +185,14 @@ TEST_F(MemoryPool, ResizesInPlaceOnlyIntoAFreeNeighbour) {
   void* b = alloc_units(2);
   EXPECT_EQ(b, a + 3 * kPoolUnit);
   void* c = alloc_units(1);
-  pool_free(b);
+  free_now(b);
   ASSERT_EQ(pool_realloc(a, 5 * kPoolUnit - 8), 1);
   EXPECT_EQ(pool_block_size(a), 5 * kPoolUnit - 8);
   EXPECT_EQ(pool_realloc(a, 6 * kPoolUnit - 8), 0);  // c is in use
   EXPECT_EQ(pool_error(), kPoolRefused);
   EXPECT_EQ(pool_block_size(a), 5 * kPoolUnit - 8);
 
-  pool_free(c);
+  free_now(c);
   ASSERT_EQ(pool_realloc(a, 7 * kPoolUnit - 8), 1);
   EXPECT_EQ(alloc_units(1), a + 7 * kPoolUnit);  // the rest after the grown block
   EXPECT_EQ(pool_realloc(a, 64 * kPoolUnit), 0);
@@ -171,20 +207,44 @@ TEST_F(MemoryPool, SystemBlocksCountPagesAndGoBackWhenWhollyFree) {
   void* filler = alloc_units(8);
   ASSERT_NE(filler, nullptr);
 
-  // Two pages' worth plus one byte counts three pages.
+  // Two pages' worth plus one byte counts three pages. A small block waits
+  // for reuse when freed, a larger one goes into the bins; in either order
+  // the system block goes back with its last block.
   const std::size_t size = 2 * kDefaultPage + 1;
-  void* system = std::malloc(size);
-  ASSERT_EQ(pool_add_chunk_paged(size, system), 1);
-  EXPECT_EQ(pool_pages_available(), 116u);
-  void* a = pool_alloc(1000);
-  void* b = pool_alloc(1000);
-  ASSERT_NE(a, nullptr);
-  pool_free(a);
-  EXPECT_EQ(pool_pages_available(), 116u);
-  pool_free(b);  // wholly free: given back (the sanitizers see the free)
-  EXPECT_EQ(pool_pages_available(), 119u);
+  for (bool small_first : {true, false}) {
+    void* system = std::malloc(size);
+    ASSERT_EQ(pool_add_chunk_paged(size, system), 1);
+    EXPECT_EQ(pool_pages_available(), 116u);
+    void* small = pool_alloc(100);
+    void* large = pool_alloc(1000);
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(large, nullptr);
+    pool_free(small_first ? small : large);
+    EXPECT_EQ(pool_pages_available(), 116u);
+    pool_free(small_first ? large : small);  // wholly free: given back (the sanitizers see the free)
+    EXPECT_EQ(pool_pages_available(), 119u);
+  }
   EXPECT_EQ(pool_alloc(0), nullptr);
   pool_free(filler);
+}
+
+// A waiting block keeps to its own system block when a chunk that comes
+// before it in address order is added meanwhile.
+TEST_F(MemoryPool, AChunkAddedWhileBlocksWaitLeavesThemTheirOwnSystemBlock) {
+  const std::size_t size = kDefaultPage / 2;  // one page each
+  void* higher = std::malloc(size);
+  void* lower = std::malloc(size);
+  if (higher < lower) std::swap(higher, lower);
+  ASSERT_EQ(pool_add_chunk_paged(size, higher), 1);
+  void* kept = pool_alloc(100);
+  void* freed = pool_alloc(100);
+  pool_free(freed);
+  ASSERT_EQ(pool_add_chunk_paged(size, lower), 1);
+  EXPECT_EQ(pool_pages_available(), 118u);
+  EXPECT_EQ(pool_alloc(100), freed);
+  pool_free(freed);
+  pool_free(kept);  // the higher system block is wholly free and goes back
+  EXPECT_EQ(pool_pages_available(), 119u);
 }
 
 TEST_F(MemoryPool, ChunksAreCheckedForSizeAndThePageLimit) {
