@@ -1,0 +1,22 @@
+// Error codes of dictionary buffers and the dictionary cache. Texts live in
+// the engine's message table.
+#pragma once
+
+#include <cstdint>
+
+namespace brenvox::wire::dict_code {
+
+using Code = std::int16_t;
+
+constexpr Code kOk = 0;
+// A buffer that cannot be loaded: a bad pointer, count, name or order, a
+// duplicate key or (owner, name).
+constexpr Code kCannotLoad = -12622;
+// Growth of the record pool or of the object arrays failed.
+constexpr Code kPoolAllocFailed = -12591;
+constexpr Code kArrayAllocFailed = -12592;
+// A buffer from a dataserver of the other byte order: converted by the
+// byte-order layer, which this build does not yet carry.
+constexpr Code kOtherByteOrder = -10114;
+
+}  // namespace brenvox::wire::dict_code
