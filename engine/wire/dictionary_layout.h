@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/base/table_descriptor.h"
+
 namespace brenvox::wire {
 
 using ObjectKey = std::uint32_t;
@@ -118,9 +120,6 @@ constexpr std::size_t kComponentSize = 12;
 constexpr std::uint16_t kComponentTyped = 1;
 constexpr std::uint16_t kComponentDomainBased = 2;
 
-// First column number of composite columns.
-constexpr std::uint16_t kFirstCompositeColumn = 256;
-
 // View body.
 constexpr std::size_t kViewQuery = 0;
 constexpr std::size_t kViewCheckOption = 4;
@@ -171,8 +170,7 @@ constexpr std::size_t kKeyColumn = 8;
 constexpr std::size_t kKeyReferencedCount = 12;
 constexpr std::size_t kKeyReferenced = 16;
 constexpr std::size_t kKeyBodySize = 20;  // plus 4 per referenced table
-constexpr std::uint8_t kKeyPrimary = 0;
-constexpr std::uint8_t kKeyCandidate = 1;
+// Key kinds beyond primary and unique (engine/base/table_descriptor.h).
 constexpr std::uint8_t kKeyForeign = 2;
 
 // Index body.

@@ -67,7 +67,7 @@ struct DictRule {
 };
 
 struct DictKey {
-  std::uint8_t kind = dict::kKeyPrimary;
+  std::uint8_t kind = kKeyPrimary;
   std::uint8_t delete_action = 0;
   std::uint8_t update_action = 0;
   ObjectKey table = 0;

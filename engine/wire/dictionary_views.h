@@ -64,6 +64,7 @@ class ColumnView {
   ColumnView component(std::size_t i) const {
     return i < component_count() ? ColumnView(b_, b_.u32(at_ + dict::kColumnComponents + 4 * i)) : ColumnView();
   }
+  DictBytes bytes() const { return b_; }
 
  private:
   DictBytes b_;
