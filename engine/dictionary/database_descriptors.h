@@ -39,6 +39,10 @@ struct DatabaseUserEntry {
   // Third byte nonzero: database administrator; fourth byte: RESOURCE.
   std::uint32_t database_privileges = 0;
   std::vector<std::uint8_t> privilege_block;  // empty: none
+  // From the latest open reply: the owner name of the user's new objects
+  // and the user's abort time in seconds (0: the session's default).
+  std::string creator_name;
+  std::uint32_t abort_time = 0;
 
   bool in_use() const { return user_id != 0; }
   bool is_dba() const { return ((database_privileges >> 16) & 0xFF) != 0; }

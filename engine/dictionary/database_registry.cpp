@@ -161,6 +161,10 @@ int DatabaseRegistry::apply_open(DatabaseDescriptor& descriptor, const char* dat
     slot->dictionary = std::move(area);
   }
   if (entry == nullptr) entry = first_free_user_entry();
+  const std::vector<std::uint8_t>& header = *slot->dictionary->bytes().bytes();
+  entry->creator_name.assign(reinterpret_cast<const char*>(&header[wire::dict::kUserName]),
+                             wire::text_field_length(&header[wire::dict::kUserName], wire::dict::kUserNameSize));
+  entry->abort_time = slot->dictionary->bytes().u32(wire::dict::kAbortTime);
 
   for (OpenDatabase& open : descriptor.open_databases) {
     if (open.entry == entry && entry->in_use()) {

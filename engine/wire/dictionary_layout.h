@@ -53,8 +53,13 @@ namespace dict {
 constexpr std::size_t kReplyHeaderSize = 24;
 constexpr std::size_t kDatabaseNumber = 24;
 constexpr std::size_t kResult = 28;
+// The name the user's new objects are created under: the user's creator
+// name, which is the user's own name unless it was set otherwise.
 constexpr std::size_t kUserName = 32;
 constexpr std::size_t kUserNameSize = 32;
+// The user's abort time in seconds (0: the client's default), in the one
+// header word the dictionary itself does not use.
+constexpr std::size_t kAbortTime = 64;
 constexpr std::size_t kUserId = 68;
 constexpr std::size_t kDatabasePrivileges = 72;
 constexpr std::size_t kBase = 76;

@@ -116,8 +116,9 @@ struct DictGrant {
 
 struct DictionaryModel {
   std::uint32_t database_number = 0;
-  std::string user_name;
+  std::string user_name;  // the creator name of the connecting user
   std::uint32_t user_id = 0;
+  std::uint32_t abort_time = 0;
   std::uint32_t database_privileges = 0;
   std::vector<DictObject> objects;  // any order
   std::vector<DictGrant> grants;    // the connecting user's

@@ -333,6 +333,7 @@ class DictionaryLayout {
     };
     b_.u32(kDatabaseNumber, model_.database_number);
     store_text_field(&b_.bytes[kUserName], kUserNameSize, model_.user_name.c_str());
+    b_.u32(kAbortTime, model_.abort_time);
     b_.u32(kUserId, model_.user_id);
     b_.u32(kDatabasePrivileges, model_.database_privileges);
     b_.u32(kBase, kWriterBase);

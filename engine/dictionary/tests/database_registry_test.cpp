@@ -67,6 +67,13 @@ TEST_F(Registry, TwoSessionsOfOneUserShareSlotDictionaryAndEntry) {
   EXPECT_EQ(registry.user_entries_in_use(), 0);
 }
 
+TEST_F(Registry, TheOpenReplyGivesCreatorNameAndAbortTime) {
+  fetcher.databases["demo"].abort_time = 600;
+  DatabaseUserEntry* entry = open(connect("Reader"));
+  EXPECT_EQ(entry->creator_name, "Reader");
+  EXPECT_EQ(entry->abort_time, 600u);
+}
+
 TEST_F(Registry, TwoUsersShareTheDictionaryWithTheirOwnRights) {
   DatabaseUserEntry* reader = open(connect("Reader", 1));
   DatabaseUserEntry* writer = open(connect("Writer", 2));
