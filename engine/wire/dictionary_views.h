@@ -90,15 +90,19 @@ class RecordView {
 
   // Table.
   std::uint32_t table_rule_body() const { return b_.u32(body() + dict::kTableRule); }
-  std::uint16_t table_key_count() const { return b_.u16(body() + dict::kTableKeyCount); }
-  std::uint16_t table_index_count() const { return b_.u16(body() + dict::kTableIndexCount); }
+  std::uint16_t table_key_count() const { return kind() == OK_TABLE ? b_.u16(body() + dict::kTableKeyCount) : 0; }
+  std::uint16_t table_index_count() const {
+    return kind() == OK_TABLE ? b_.u16(body() + dict::kTableIndexCount) : 0;
+  }
   RecordView table_key(std::size_t i) const { return body_entry(dict::kTableKeys, table_key_count(), i); }
   RecordView table_index(std::size_t i) const { return body_entry(dict::kTableIndexes, table_index_count(), i); }
+  // Columns belong to tables and views only; other kinds have none.
   std::uint16_t simple_count() const {
-    return b_.u16(body() + (kind() == OK_VIEW ? dict::kViewSimpleCount : dict::kTableSimpleCount));
+    if (kind() == OK_VIEW) return b_.u16(body() + dict::kViewSimpleCount);
+    return kind() == OK_TABLE ? b_.u16(body() + dict::kTableSimpleCount) : 0;
   }
   std::uint16_t composite_count() const {
-    return kind() == OK_VIEW ? 0 : b_.u16(body() + dict::kTableCompositeCount);
+    return kind() == OK_TABLE ? b_.u16(body() + dict::kTableCompositeCount) : 0;
   }
   // Columns in column order (a table's simple then composite columns, a
   // view's columns) and a table's columns ordered by name.

@@ -79,6 +79,9 @@ TEST_F(Accessors, ColumnsDomainsAndKeys) {
   EXPECT_EQ(dd_object_owner_id(user, fx::kOrders), fx::kOwnerId);
   EXPECT_EQ(dd_table_column_count(user, fx::kCustomers), 3);
   EXPECT_EQ(dd_table_column_count(user, fx::kBigOrders), 2);
+  // Objects other than tables and views have no columns and no keys.
+  EXPECT_EQ(dd_table_column_count(user, fx::kAmountRule), 0);
+  EXPECT_EQ(dd_primary_key(domain), 0u);
 }
 
 TEST_F(Accessors, FilledColumnDescriptions) {
