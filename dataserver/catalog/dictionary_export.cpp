@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "dataserver/catalog/catalog_grants.h"
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/store/sqlite/sqlite_statement.h"
 #include "engine/wire/dictionary_writer.h"
@@ -271,36 +272,7 @@ class CatalogReader {
     return true;
   }
 
-  // The user's grants and those of the user's groups, joined per object
-  // and column.
-  bool read_grants() {
-    sqlite::Statement s(db_,
-                        "SELECT object_kind, object_id, column_number, word FROM catalog_grants "
-                        "WHERE (grantee_is_group = 0 AND grantee_id = ?1) OR (grantee_is_group = 1 AND grantee_id IN "
-                        "(SELECT group_id FROM catalog_group_members WHERE user_id = ?1)) "
-                        "ORDER BY object_kind, object_id, column_number");
-    if (!done(s)) return false;
-    s.bind(1, user_id_);
-    std::map<ObjectKey, DictGrant> grants;
-    for (int rc; (rc = s.step()) == SQLITE_ROW;) {
-      const ObjectKey object_key = key(s.number(0), s.number(1));
-      if (object(object_key) == nullptr) continue;  // a grant outlives nothing it names
-      DictGrant& g = grants[object_key];
-      g.object = object_key;
-      const auto word = static_cast<std::uint32_t>(s.number(3));
-      if (s.number(2) == 0) {
-        g.word |= word;
-        continue;
-      }
-      const auto number = static_cast<std::uint16_t>(s.number(2));
-      if (!g.columns.empty() && g.columns.back().column == number)
-        g.columns.back().word |= word;
-      else
-        g.columns.push_back({number, word});
-    }
-    for (auto& [k, g] : grants) model_->grants.push_back(std::move(g));
-    return true;
-  }
+  bool read_grants() { return read_user_grants(db_, user_id_, &model_->grants, error_); }
 
   sqlite3* db_;
   std::string* error_;

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "engine/dictionary/dictionary_area.h"
+#include "engine/wire/dictionary_privileges.h"
 
 namespace brenvox::dictionary {
 
 constexpr std::uint32_t kSystemUserId = 1;
 constexpr const char* kSystemUserName = "System";
-constexpr std::uint32_t kAllRights = 0xFFFFFFFFu;
+using wire::kAllRights;
 
 struct DictionarySlot {
   std::uint32_t database_number = 0;  // 0: free

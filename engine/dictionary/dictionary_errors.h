@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/wire/dictionary_errors.h"
+#include "engine/wire/dictionary_privileges.h"
 
 namespace brenvox::dictionary::code {
 
@@ -22,22 +22,7 @@ constexpr Code kUnknownColumn = -206;
 constexpr Code kContextTable = -3;
 constexpr Code kContextColumn = -5;
 
-// Privilege violations (low half) and the missing privilege (high half).
-constexpr Code kObjectPrivilegeViolation = -551;
-constexpr Code kColumnPrivilegeViolation = -12099;
-constexpr Code kSelectRequired = -12079;
-constexpr Code kInsertRequired = -12080;
-constexpr Code kUpdateRequired = -12077;
-constexpr Code kDeleteRequired = -12078;
-constexpr Code kReferenceRequired = -12076;
-constexpr Code kGrantRequired = -12075;
-
-// A code in the low half and a context or second code in the high half.
-using ErrorWord = std::uint32_t;
-constexpr ErrorWord error_word(Code high, Code low) {
-  return static_cast<ErrorWord>(static_cast<std::uint16_t>(high)) << 16 | static_cast<std::uint16_t>(low);
-}
-constexpr Code word_low(ErrorWord w) { return static_cast<Code>(w & 0xFFFF); }
-constexpr Code word_high(ErrorWord w) { return static_cast<Code>(w >> 16); }
+using wire::error_word;
+using wire::ErrorWord;
 
 }  // namespace brenvox::dictionary::code

@@ -10,16 +10,15 @@
 
 namespace brenvox::dictionary {
 
-// Bits 20-31 of a privilege word; bits 0-19 are carried with the grant.
-enum PrivilegeBit : std::uint32_t {
-  PRIV_SELECT = 1u << 20,
-  PRIV_INSERT = 1u << 21,
-  PRIV_UPDATE = 1u << 22,
-  PRIV_DELETE = 1u << 23,
-  PRIV_REFERENCE = 1u << 24,
-  PRIV_EXECUTE = 1u << 25,
-  PRIV_GRANT = 0x3Fu << 26,
-};
+using wire::PrivilegeBit;
+using wire::PRIV_DELETE;
+using wire::PRIV_EXECUTE;
+using wire::PRIV_GRANT;
+using wire::PRIV_INSERT;
+using wire::PRIV_REFERENCE;
+using wire::PRIV_SELECT;
+using wire::PRIV_UPDATE;
+using wire::privilege_error_code;
 
 struct ObjectPrivileges {
   bool all_rights = false;
@@ -36,9 +35,5 @@ ObjectPrivileges user_object_privileges(const DatabaseUserEntry& user, ObjectKey
 // granted: it is replaced by the granted word where the user passes.
 code::ErrorWord check_column_privileges(const DatabaseUserEntry& user, ObjectKey object, std::uint16_t column,
                                         std::uint32_t* required);
-
-// The code of the first privilege in required that granted lacks, in bit
-// order; 0 when none is missing or the first is EXECUTE.
-code::Code privilege_error_code(std::uint32_t required, std::uint32_t granted);
 
 }  // namespace brenvox::dictionary

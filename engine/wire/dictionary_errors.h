@@ -1,4 +1,5 @@
-// Error codes of dictionary buffers and the dictionary cache. Texts live in
+// Error codes of dictionary buffers, the dictionary cache and privilege
+// checks. Texts live in
 // the engine's message table.
 #pragma once
 
@@ -18,5 +19,15 @@ constexpr Code kArrayAllocFailed = -12592;
 // A buffer from a dataserver of the other byte order: converted by the
 // byte-order layer, which this build does not yet carry.
 constexpr Code kOtherByteOrder = -10114;
+
+// Privilege violations (low half) and the missing privilege (high half).
+constexpr Code kObjectPrivilegeViolation = -551;
+constexpr Code kColumnPrivilegeViolation = -12099;
+constexpr Code kSelectRequired = -12079;
+constexpr Code kInsertRequired = -12080;
+constexpr Code kUpdateRequired = -12077;
+constexpr Code kDeleteRequired = -12078;
+constexpr Code kReferenceRequired = -12076;
+constexpr Code kGrantRequired = -12075;
 
 }  // namespace brenvox::wire::dict_code

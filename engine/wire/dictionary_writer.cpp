@@ -348,27 +348,11 @@ class DictionaryLayout {
     b_.u32(area + kArrayCapacity, static_cast<std::uint32_t>(model_.objects.size()));
   }
 
-  // The user's grants, after the arrays; column lists are offsets from the
-  // block's start.
+  // The user's grants, after the arrays.
   void write_privileges() {
-    if (model_.grants.empty()) return;
-    const std::uint32_t block = b_.alloc(kGrants + kGrantSize * model_.grants.size());
-    b_.u16(block + kGrantCount, static_cast<std::uint16_t>(model_.grants.size()));
-    for (std::size_t i = 0; i < model_.grants.size(); ++i) {
-      const DictGrant& g = model_.grants[i];
-      const std::size_t entry = block + kGrants + kGrantSize * i;
-      b_.u32(entry + kGrantKey, g.object);
-      b_.u32(entry + kGrantWord, g.word);
-      if (g.columns.empty()) continue;
-      const std::uint32_t list = b_.alloc(kColumnGrants + kColumnGrantSize * g.columns.size());
-      b_.u32(entry + kGrantColumns, list - block);
-      b_.u16(list + kColumnGrantCount, static_cast<std::uint16_t>(g.columns.size()));
-      for (std::size_t j = 0; j < g.columns.size(); ++j) {
-        b_.u16(list + kColumnGrants + kColumnGrantSize * j + kColumnGrantNumber, g.columns[j].column);
-        b_.u32(list + kColumnGrants + kColumnGrantSize * j + kColumnGrantWord, g.columns[j].word);
-      }
-    }
-    b_.u32(kPrivilegeLength, static_cast<std::uint32_t>(b_.bytes.size() - block));
+    const std::vector<std::uint8_t> block = write_privilege_block(model_.grants);
+    b_.bytes.insert(b_.bytes.end(), block.begin(), block.end());
+    b_.u32(kPrivilegeLength, static_cast<std::uint32_t>(block.size()));
   }
 
   const DictionaryModel& model_;
@@ -381,6 +365,28 @@ class DictionaryLayout {
 };
 
 }  // namespace
+
+std::vector<std::uint8_t> write_privilege_block(const std::vector<DictGrant>& grants) {
+  BufferBuilder b;
+  if (grants.empty()) return {};
+  b.alloc(kGrants + kGrantSize * grants.size());
+  b.u16(kGrantCount, static_cast<std::uint16_t>(grants.size()));
+  for (std::size_t i = 0; i < grants.size(); ++i) {
+    const DictGrant& g = grants[i];
+    const std::size_t entry = kGrants + kGrantSize * i;
+    b.u32(entry + kGrantKey, g.object);
+    b.u32(entry + kGrantWord, g.word);
+    if (g.columns.empty()) continue;
+    const std::uint32_t list = b.alloc(kColumnGrants + kColumnGrantSize * g.columns.size());
+    b.u32(entry + kGrantColumns, list);
+    b.u16(list + kColumnGrantCount, static_cast<std::uint16_t>(g.columns.size()));
+    for (std::size_t j = 0; j < g.columns.size(); ++j) {
+      b.u16(list + kColumnGrants + kColumnGrantSize * j + kColumnGrantNumber, g.columns[j].column);
+      b.u32(list + kColumnGrants + kColumnGrantSize * j + kColumnGrantWord, g.columns[j].word);
+    }
+  }
+  return std::move(b.bytes);
+}
 
 dict_code::Code write_dictionary(const DictionaryModel& model, std::vector<std::uint8_t>* out) {
   return DictionaryLayout(model).write(out);

@@ -20,4 +20,8 @@ namespace brenvox::wire {
 // count holds.
 dict_code::Code write_dictionary(const DictionaryModel& model, std::vector<std::uint8_t>* out);
 
+// A user's grants as the privilege block that follows the object arrays
+// (column lists as offsets from the block's start); empty for no grants.
+std::vector<std::uint8_t> write_privilege_block(const std::vector<DictGrant>& grants);
+
 }  // namespace brenvox::wire

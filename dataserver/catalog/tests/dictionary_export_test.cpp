@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "dataserver/catalog/catalog_grants.h"
 #include "dataserver/catalog/comments.h"
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/store/sqlite/sqlite_statement.h"
@@ -145,6 +146,42 @@ TEST_F(CatalogExport, GrantsOfTheUserAndTheUsersGroupsReachTheClient) {
   EXPECT_TRUE(admin.is_dba());
   std::uint32_t any = dictionary::PRIV_DELETE;
   EXPECT_EQ(dictionary::check_column_privileges(admin, kCustomers, 0, &any), 0u);
+}
+
+TEST_F(CatalogExport, TheServerRefusesWhatTheClientRefuses) {
+  // The server checks on its own, whatever the client did; both give the
+  // same word for the same request.
+  DatabaseUserEntry reader;
+  const auto area = open_as({"Reader", "", 0}, &reader);
+  const std::uint32_t select = wire::PRIV_SELECT;
+  const struct {
+    const char* user;
+    wire::ObjectKey object;
+    std::uint16_t column;
+    std::uint32_t required;
+    std::uint32_t result;
+  } cases[] = {
+      {"Reader", kOrders, 0, select, 0},
+      {"Reader", kOrders, 1, select | wire::PRIV_UPDATE,
+       wire::error_word(wire::dict_code::kUpdateRequired, wire::dict_code::kObjectPrivilegeViolation)},
+      {"Reader", kBigOrders, 0, select,
+       wire::error_word(wire::dict_code::kSelectRequired, wire::dict_code::kObjectPrivilegeViolation)},
+      {"Reader", kCustomers, 2, select, 0},
+      {"Reader", kCustomers, 3, select,
+       wire::error_word(wire::dict_code::kSelectRequired, wire::dict_code::kColumnPrivilegeViolation)},
+      {"admin", kBigOrders, 1, wire::PRIV_DELETE, 0},
+      {"Stranger", kOrders, 0, select,
+       wire::error_word(wire::dict_code::kSelectRequired, wire::dict_code::kObjectPrivilegeViolation)},
+      {"Reader", wire::make_object_key(wire::OK_TABLE, 99), 0, select,
+       wire::error_word(wire::dict_code::kSelectRequired, wire::dict_code::kObjectPrivilegeViolation)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.user) + " " + std::to_string(c.object) + " column " + std::to_string(c.column));
+    EXPECT_EQ(check_user_privilege(db, c.user, c.object, c.column, c.required), c.result);
+    if (std::string(c.user) != "Reader") continue;
+    std::uint32_t required = c.required;
+    EXPECT_EQ(dictionary::check_column_privileges(reader, c.object, c.column, &required), c.result);
+  }
 }
 
 TEST_F(CatalogExport, UnknownUsersAndInconsistentCatalogsAreRefused) {
