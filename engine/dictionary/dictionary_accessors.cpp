@@ -42,6 +42,15 @@ code::Code dd_describe(const DatabaseUserEntry& user, ObjectKey key, std::uint16
   return code::kOk;
 }
 
+ColumnView dd_describe_item(const DatabaseUserEntry& user, ObjectKey key, std::uint16_t item) {
+  Described d;
+  if (dd_describe(user, key, item, &d) != code::kOk) {
+    assert_report("dd_describe(database, id, &column_desc) == SQL_OK", "ddutil", 94);
+    return ColumnView();
+  }
+  return d.column;
+}
+
 const char* dd_column_name(ColumnView column) { return column.name(); }
 std::uint16_t dd_column_position(ColumnView column) { return column.number(); }
 RecordView dd_column_domain(ColumnView column) {
@@ -101,6 +110,40 @@ std::uint32_t dd_object_owner_id(const DatabaseUserEntry& user, ObjectKey key) {
 std::uint16_t dd_table_column_count(const DatabaseUserEntry& user, ObjectKey key) {
   return find(user, key).simple_count();
 }
+
+RecordView dd_component_count(const DatabaseUserEntry& user, ObjectKey key, std::uint16_t* word,
+                              std::uint8_t* byte) {
+  const RecordView r = find(user, key);
+  *word = 0;
+  if (!r) return r;
+  *word = r.bytes().u16(r.offset() + kRecordHeaderSize + kDomainComponentCount);
+  if (byte != nullptr) *byte = r.bytes().u8(r.offset() + kRecordHeaderSize + kDomainOrderable);
+  return r;
+}
+
+ObjectTypeInfo dd_object_type_info(const DatabaseUserEntry& user, ObjectKey key) {
+  const RecordView r = find(user, key);
+  const wire::DictBytes b = r.bytes();
+  return {b.u32(r.body() + kVariableType), b.u16(r.body() + kVariableClass), b.u8(r.body() + kVariableClass + 2)};
+}
+
+void dd_column_name_copy(char* buffer, const DatabaseUserEntry& user, ObjectKey key, std::uint16_t n) {
+  copy_name31(buffer, dd_describe_item(user, key, n).name());
+}
+
+ColumnKindType dd_column_kind_type(const DatabaseUserEntry& user, ObjectKey key, std::uint16_t n) {
+  const ColumnView c = dd_describe_item(user, key, n);
+  const wire::TypeComponentView type = c.component_type();
+  if (!type.domain_based()) return {type.kind(), type.type()};
+  return {type.kind(), dd_column_domain(c).key()};
+}
+
+ColumnNameType dd_column_name_and_type(const DatabaseUserEntry& user, ObjectKey key, std::uint16_t n) {
+  const ColumnView c = dd_describe_item(user, key, n);
+  return {c.name(), dd_column_type(c)};
+}
+
+const std::string& dd_database_name(const DatabaseUserEntry& user) { return user.slot->database_name; }
 
 ColumnView dd_primary_key_of(const DatabaseUserEntry& user, ObjectKey table) {
   const RecordView t = find(user, table);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/dictionary/database_descriptors.h"
@@ -22,6 +23,10 @@ struct Described {
 // object (or a column asked of anything but a table or view),
 // kColumnNotFound for an item past the columns.
 code::Code dd_describe(const DatabaseUserEntry& user, ObjectKey key, std::uint16_t item, Described* out);
+
+// dd_describe for callers that only ask for what exists: a failure is
+// reported as an internal assertion and answers no column.
+ColumnView dd_describe_item(const DatabaseUserEntry& user, ObjectKey key, std::uint16_t item);
 
 // Column accessors.
 const char* dd_column_name(ColumnView column);
@@ -59,6 +64,35 @@ RecordView dd_find_key(RecordView table, std::uint16_t column, std::uint32_t a, 
 // Accessors by database and key.
 std::uint32_t dd_object_owner_id(const DatabaseUserEntry& user, ObjectKey key);
 std::uint16_t dd_table_column_count(const DatabaseUserEntry& user, ObjectKey key);
+// A domain's component count or a table's simple-column count, and a
+// domain's orderable flag: the 16-bit word at record offset 32 and the
+// byte at 18.
+RecordView dd_component_count(const DatabaseUserEntry& user, ObjectKey key, std::uint16_t* word,
+                              std::uint8_t* byte);
+// A variable's type word and the characters of its class tag (the first
+// two as one 16-bit word, the third as a byte).
+struct ObjectTypeInfo {
+  TypeWord type = 0;
+  std::uint16_t tag_start = 0;
+  std::uint8_t tag_end = 0;
+};
+ObjectTypeInfo dd_object_type_info(const DatabaseUserEntry& user, ObjectKey key);
+// Column n's name, at most 31 characters, into a kNameBuffer-byte buffer.
+void dd_column_name_copy(char* buffer, const DatabaseUserEntry& user, ObjectKey key, std::uint16_t n);
+// Column n's kind and, for a typed column, its type word; for a
+// domain-based one, its domain's key.
+struct ColumnKindType {
+  std::uint16_t kind = 0;
+  std::uint32_t word = 0;
+};
+ColumnKindType dd_column_kind_type(const DatabaseUserEntry& user, ObjectKey key, std::uint16_t n);
+struct ColumnNameType {
+  const char* name = "";
+  TypeWord type = 0;
+};
+ColumnNameType dd_column_name_and_type(const DatabaseUserEntry& user, ObjectKey key, std::uint16_t n);
+// The name the user entry's database was opened under.
+const std::string& dd_database_name(const DatabaseUserEntry& user);
 ColumnView dd_primary_key_of(const DatabaseUserEntry& user, ObjectKey table);
 
 struct ColumnDescription {

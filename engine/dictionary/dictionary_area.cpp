@@ -147,6 +147,14 @@ std::uint32_t DictionaryArea::pool_alloc(std::size_t size) {
   return at;
 }
 
+code::Code DictionaryArea::pool_reserve(std::size_t size) {
+  const std::size_t reserved = (size + 19) & ~std::size_t{3};
+  const std::uint32_t used = bytes().u32(kArea + kPoolUsed);
+  if (pool_alloc(reserved) == 0) return code::kPoolAllocFailed;
+  store_u32(kArea + kPoolUsed, used);
+  return code::kOk;
+}
+
 code::Code DictionaryArea::set_record_names(std::uint32_t record, const char* owner, const char* name) {
   const std::size_t owner_size = std::strlen(owner) + 1, name_size = std::strlen(name) + 1;
   const std::uint32_t owner_at = pool_alloc(owner_size);

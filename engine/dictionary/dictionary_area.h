@@ -50,6 +50,9 @@ class DictionaryArea {
 
   // Pool space of size bytes (rounded to 4, zeroed): its offset, or 0.
   std::uint32_t pool_alloc(std::size_t size);
+  // Makes sure that about size bytes can later be allocated without the
+  // pool growing: 0 or kPoolAllocFailed.
+  code::Code pool_reserve(std::size_t size);
   // Copies both names into the pool and points the record's header at them.
   code::Code set_record_names(std::uint32_t record, const char* owner, const char* name);
 

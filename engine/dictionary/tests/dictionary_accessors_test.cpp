@@ -84,6 +84,34 @@ TEST_F(Accessors, ColumnsDomainsAndKeys) {
   EXPECT_EQ(dd_primary_key(domain), 0u);
 }
 
+TEST_F(Accessors, WordsByDatabaseAndKey) {
+  std::uint16_t word = 0;
+  std::uint8_t orderable = 0;
+  EXPECT_STREQ(dd_component_count(user, fx::kAmountDomain, &word, &orderable).name(), "amount_t");
+  EXPECT_EQ(word, 1);
+  EXPECT_EQ(orderable, 1);
+  dd_component_count(user, fx::kCustomers, &word, nullptr);
+  EXPECT_EQ(word, 3);
+  const ObjectTypeInfo counter = dd_object_type_info(user, fx::kOrderCounter);
+  EXPECT_EQ(counter.type, type_word_of(SC_SIGNED, 4));
+  EXPECT_EQ(counter.tag_start, wire::load_u16(reinterpret_cast<const std::uint8_t*>("Cn"), wire::host_order()));
+  EXPECT_EQ(counter.tag_end, 't');
+  char name[kNameBuffer];
+  dd_column_name_copy(name, user, fx::kCustomers, 256);
+  EXPECT_STREQ(name, "place");
+  const ColumnKindType typed = dd_column_kind_type(user, fx::kOrders, 1);
+  EXPECT_EQ(typed.kind, wire::dict::kComponentTyped);
+  EXPECT_EQ(typed.word, type_word_of(SC_SIGNED, 4));
+  const ColumnKindType based = dd_column_kind_type(user, fx::kOrders, 3);
+  EXPECT_EQ(based.kind, wire::dict::kComponentDomainBased);
+  EXPECT_EQ(based.word, fx::kAmountDomain);
+  const ColumnNameType amount = dd_column_name_and_type(user, fx::kOrders, 3);
+  EXPECT_STREQ(amount.name, "amount");
+  EXPECT_EQ(amount.type, type_word_of(SC_DECIMAL, 10, 2));
+  // An item that does not exist is reported and answers nothing.
+  EXPECT_FALSE(dd_describe_item(user, fx::kOrders, 9));
+}
+
 TEST_F(Accessors, FilledColumnDescriptions) {
   const struct {
     ObjectKey table;

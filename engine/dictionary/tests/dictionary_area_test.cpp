@@ -149,6 +149,13 @@ TEST(DictionaryArea, PoolGrowthKeepsEveryRecordReadable) {
   // Slack left by the growth serves the next allocation without moving.
   ASSERT_NE(area->pool_alloc(100), 0u);
   EXPECT_EQ(area->bytes().u32(kArea + kMoveCounter), 1u);
+  // A reservation grows the pool now, so that what it covers does not.
+  const std::uint32_t used = area->bytes().u32(kArea + kPoolUsed);
+  ASSERT_EQ(area->pool_reserve(4 * DictionaryArea::kPoolSlack), code::kOk);
+  EXPECT_EQ(area->bytes().u32(kArea + kPoolUsed), used);
+  EXPECT_EQ(area->bytes().u32(kArea + kMoveCounter), 2u);
+  ASSERT_NE(area->pool_alloc(4 * DictionaryArea::kPoolSlack), 0u);
+  EXPECT_EQ(area->bytes().u32(kArea + kMoveCounter), 2u);
 }
 
 }  // namespace
