@@ -108,6 +108,58 @@ TEST(DictionaryBuffer, WrittenDictionaryReadsBackThroughTheViews) {
   EXPECT_EQ(grants.column_grant_number(1, 0), 2);
 }
 
+// The layout itself, offset by offset, for a table "o"."t" with one NOT
+// NULL INTEGER column "c": these numbers are the format, not the writer's.
+TEST(DictionaryBuffer, GoldenLayoutOfOneTable) {
+  DictionaryModel m;
+  m.database_number = 3;
+  m.user_name = "u";
+  m.user_id = 2;
+  DictObject t;
+  t.key = make_object_key(OK_TABLE, 1);
+  t.owner = "o";
+  t.creator = 2;
+  t.name = "t";
+  DictColumn c;
+  c.name = "c";
+  c.number = 1;
+  c.type = 0x400D;
+  c.nulls_ok = false;
+  t.table.columns = {c};
+  m.objects = {t};
+  const std::vector<std::uint8_t> b = written(m);
+  ASSERT_EQ(b.size(), 252u);
+  const struct {
+    std::size_t offset, width;
+    std::uint32_t value;
+  } fields[] = {
+      {24, 4, 3},           {68, 4, 2},           {76, 4, 0x100000},    {80, 4, 0},           // header
+      {102, 2, 1},          {108, 2, 1},          {112, 4, 160},        {116, 4, 160},        // counts, pool
+      {140, 4, 0x1000DC},   {144, 4, 0x1000E0},   {148, 4, 1},                                // arrays
+      {152, 4, 0x1001},     {156, 4, 0x1000C8},   {160, 4, 2},          {164, 4, 0x1000CC},   // record
+      {168, 4, 0},          {184, 2, 1},          {186, 2, 0},          {188, 4, 0x1000D0},   // table body
+      {192, 4, 0x1000D8},   {196, 4, 0},
+      {200, 4, 0x1000D4},   {204, 4, 0},          {208, 4, 0x400D},     {212, 4, 0},          // column
+      {216, 2, 1},          {218, 2, 0},          {220, 2, 1},          {222, 2, 0},
+      {224, 2, 'o'},        {228, 2, 't'},        {232, 4, 0x1000B0},   {236, 2, 'c'},        // names, arrays
+      {240, 4, 0x1000B0},   {244, 4, 0x100080},   {248, 4, 0x100080},
+  };
+  for (const auto& f : fields) {
+    const std::uint32_t value = f.width == 2 ? load_u16(&b[f.offset], host_order()) : raw32(b, f.offset);
+    EXPECT_EQ(value, f.value) << "offset " << f.offset;
+  }
+  EXPECT_STREQ(reinterpret_cast<const char*>(&b[32]), "u");
+  // Opened, the pointers are offsets from the buffer's start.
+  OpenedDictionary d;
+  ASSERT_EQ(open_dictionary_buffer(b, host_order(), &d), dict_code::kOk);
+  EXPECT_EQ(raw32(d.bytes, 76), 24u);
+  EXPECT_EQ(raw32(d.bytes, 156), 224u);
+  EXPECT_EQ(raw32(d.bytes, 200), 236u);
+  EXPECT_EQ(raw32(d.bytes, 140), 0u);
+  EXPECT_EQ(d.by_key, std::vector<std::uint32_t>{152});
+  EXPECT_EQ(d.bytes.size(), 244u);
+}
+
 TEST(DictionaryBuffer, EmptyDictionaryOpens) {
   DictionaryModel empty;
   empty.database_number = 3;
