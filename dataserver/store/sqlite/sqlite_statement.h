@@ -6,8 +6,10 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dataserver::sqlite {
 
@@ -21,10 +23,13 @@ class Statement {
   bool ok() const { return stmt_ != nullptr; }
   Statement& bind(int index, std::string_view text);
   Statement& bind(int index, std::int64_t number);
+  Statement& bind_blob(int index, std::span<const std::uint8_t> bytes);
   // SQLITE_ROW, SQLITE_DONE or an error code.
   int step();
   std::string text(int column) const;
   std::int64_t number(int column) const;
+  std::vector<std::uint8_t> blob(int column) const;
+  bool is_null(int column) const;
 
  private:
   sqlite3_stmt* stmt_ = nullptr;

@@ -1,0 +1,61 @@
+// Grants read from catalog_grants and the server-side privilege check.
+#include "dataserver/catalog/catalog_grants.h"
+
+#include <map>
+
+#include "dataserver/catalog/dictionary_schema.h"
+#include "dataserver/store/sqlite/sqlite_statement.h"
+#include "engine/wire/dictionary_writer.h"
+
+namespace dataserver::catalog {
+
+using namespace brenvox::wire;
+
+bool read_user_grants(sqlite3* db, std::int64_t user_id, std::vector<DictGrant>* out, std::string* error) {
+  sqlite::Statement s(db,
+                      "SELECT g.object_kind, g.object_id, g.column_number, g.word FROM catalog_grants g "
+                      "JOIN catalog_objects o ON o.kind = g.object_kind AND o.id = g.object_id "
+                      "WHERE (g.grantee_is_group = 0 AND g.grantee_id = ?1) OR (g.grantee_is_group = 1 AND "
+                      "g.grantee_id IN (SELECT group_id FROM catalog_group_members WHERE user_id = ?1)) "
+                      "ORDER BY g.object_kind, g.object_id, g.column_number");
+  if (!s.ok()) {
+    if (error) *error = sqlite3_errmsg(db);
+    return false;
+  }
+  s.bind(1, user_id);
+  std::map<ObjectKey, DictGrant> grants;
+  for (int rc; (rc = s.step()) == SQLITE_ROW;) {
+    const ObjectKey object = make_object_key(static_cast<std::uint32_t>(s.number(0)),
+                                             static_cast<std::uint32_t>(s.number(1)));
+    DictGrant& g = grants[object];
+    g.object = object;
+    const auto word = static_cast<std::uint32_t>(s.number(3));
+    const auto column = static_cast<std::uint16_t>(s.number(2));
+    if (column == 0)
+      g.word |= word;
+    else if (!g.columns.empty() && g.columns.back().column == column)
+      g.columns.back().word |= word;
+    else
+      g.columns.push_back({column, word});
+  }
+  out->clear();
+  for (auto& [key, g] : grants) out->push_back(std::move(g));
+  return true;
+}
+
+ErrorWord check_user_privilege(sqlite3* db, const std::string& user_name, ObjectKey object, std::uint16_t column,
+                               std::uint32_t required) {
+  sqlite::Statement user(db, "SELECT id, dba FROM catalog_users WHERE name_key = ?1");
+  if (user.bind(1, name_key(user_name)).step() != SQLITE_ROW) return object_violation(required);
+  const std::int64_t user_id = user.number(0);
+  sqlite::Statement owner(db, "SELECT owner_id FROM catalog_objects WHERE kind = ?1 AND id = ?2");
+  if (owner.bind(1, std::int64_t{key_kind(object)}).bind(2, std::int64_t{key_id(object)}).step() != SQLITE_ROW)
+    return object_violation(required);
+  if (user.number(1) != 0 || owner.number(0) == user_id) return 0;
+  std::vector<DictGrant> grants;
+  if (!read_user_grants(db, user_id, &grants, nullptr)) return object_violation(required);
+  const std::vector<std::uint8_t> block = write_privilege_block(grants);
+  return check_granted(PrivilegeView(&block), object, column, &required);
+}
+
+}  // namespace dataserver::catalog
