@@ -1,0 +1,43 @@
+// Fuzz target: the first byte picks a reader of bytes that come from another
+// process, the rest is its input. Each reader must refuse bad input with a
+// code and never read or write outside its buffers; what it accepts must
+// survive being written again.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "engine/wire/record_codec.h"
+
+namespace {
+
+using namespace brenvox::wire;
+
+void fuzz_record_decode(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return;
+  const std::uint16_t capacity = static_cast<std::uint16_t>(data[0] << 8 | data[1]);
+  const auto length = static_cast<std::uint16_t>(std::min<std::size_t>(size - 2, 65535));
+  std::vector<std::uint8_t> record(capacity);
+  std::uint16_t produced = capacity;
+  if (record_decode(data + 2, length, record.data(), &produced) != record_code::kOk) return;
+  if (produced > capacity) __builtin_trap();
+  // A decoded record encodes and decodes back to itself.
+  std::vector<std::uint8_t> encoded(record_encode_bound(produced));
+  std::uint16_t encoded_length = static_cast<std::uint16_t>(std::min<std::size_t>(encoded.size(), 65535));
+  if (record_encode(record.data(), produced, encoded.data(), &encoded_length) != record_code::kOk) return;
+  std::vector<std::uint8_t> again(produced);
+  std::uint16_t again_length = produced;
+  if (record_decode(encoded.data(), encoded_length, again.data(), &again_length) != record_code::kOk ||
+      again_length != produced || std::memcmp(again.data(), record.data(), produced) != 0) {
+    __builtin_trap();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  switch (data[0] % 1) {
+    case 0: fuzz_record_decode(data + 1, size - 1); break;
+  }
+  return 0;
+}
