@@ -75,14 +75,14 @@ RecordCodecCode record_encode(const std::uint8_t* source, std::uint16_t source_l
     const std::uint32_t rest = source_length - start;
     const Run run = find_run(source + start, rest);
     const std::uint32_t literal_count = run.length == 0 ? rest : run.offset;
-    if (!writer.literals(source + start, literal_count)) return record_code::kRowSizeExceeded;
+    if (!writer.literals(source + start, literal_count)) return format_code::kRowSizeExceeded;
     start += literal_count;
     if (run.length == 0) continue;
-    if (!writer.run(source[start], run.length)) return record_code::kRowSizeExceeded;
+    if (!writer.run(source[start], run.length)) return format_code::kRowSizeExceeded;
     start += run.length;
   }
   *length = static_cast<std::uint16_t>(writer.used);
-  return record_code::kOk;
+  return format_code::kOk;
 }
 
 RecordCodecCode record_decode(const std::uint8_t* source, std::uint16_t source_length,
@@ -95,9 +95,9 @@ RecordCodecCode record_decode(const std::uint8_t* source, std::uint16_t source_l
     if (first != kLiteralMark) {
       if (in + 1 >= source_length) {
         *length = static_cast<std::uint16_t>(produced);
-        return record_code::kRecordInconsistent;
+        return format_code::kRecordInconsistent;
       }
-      if (produced + first > capacity) return record_code::kRowSizeExceeded;
+      if (produced + first > capacity) return format_code::kRowSizeExceeded;
       std::memset(destination + produced, source[in + 1], first);
       produced += first;
       in += 2;
@@ -105,16 +105,16 @@ RecordCodecCode record_decode(const std::uint8_t* source, std::uint16_t source_l
     }
     if (in + 1 >= source_length || in + 2 + source[in + 1] > source_length) {
       *length = static_cast<std::uint16_t>(produced);
-      return record_code::kRecordInconsistent;
+      return format_code::kRecordInconsistent;
     }
     const std::uint32_t count = source[in + 1];
-    if (produced + count > capacity) return record_code::kRowSizeExceeded;
+    if (produced + count > capacity) return format_code::kRowSizeExceeded;
     std::memcpy(destination + produced, source + in + 2, count);
     produced += count;
     in += 2 + count;
   }
   *length = static_cast<std::uint16_t>(produced);
-  return record_code::kOk;
+  return format_code::kOk;
 }
 
 }  // namespace brenvox::wire

@@ -7,18 +7,15 @@
 
 #include <cstdint>
 
+#include "engine/wire/format_errors.h"
+
 namespace brenvox::wire {
 
-using RecordCodecCode = std::int16_t;
-
-namespace record_code {
-constexpr RecordCodecCode kOk = 0;
-// Encoding: the destination is too small. Decoding: the items produce more
-// bytes than the expected record length.
-constexpr RecordCodecCode kRowSizeExceeded = -12660;
-// Decoding: an item runs past the end of the encoded bytes.
-constexpr RecordCodecCode kRecordInconsistent = -11005;
-}  // namespace record_code
+// Results: kOk; kRowSizeExceeded when encoding finds the destination too
+// small or decoding would produce more than the expected record length;
+// kRecordInconsistent when decoding finds an item running past the end of
+// the encoded bytes.
+using RecordCodecCode = FormatCode;
 
 // A destination of this many bytes always holds the encoding of a record.
 constexpr std::uint32_t record_encode_bound(std::uint16_t source_length) {

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/wire/packed_statement.h"
 #include "engine/wire/record_codec.h"
+#include "engine/wire/result_description.h"
 
 namespace {
 
@@ -18,26 +20,47 @@ void fuzz_record_decode(const std::uint8_t* data, std::size_t size) {
   const auto length = static_cast<std::uint16_t>(std::min<std::size_t>(size - 2, 65535));
   std::vector<std::uint8_t> record(capacity);
   std::uint16_t produced = capacity;
-  if (record_decode(data + 2, length, record.data(), &produced) != record_code::kOk) return;
+  if (record_decode(data + 2, length, record.data(), &produced) != format_code::kOk) return;
   if (produced > capacity) __builtin_trap();
   // A decoded record encodes and decodes back to itself.
   std::vector<std::uint8_t> encoded(record_encode_bound(produced));
   std::uint16_t encoded_length = static_cast<std::uint16_t>(std::min<std::size_t>(encoded.size(), 65535));
-  if (record_encode(record.data(), produced, encoded.data(), &encoded_length) != record_code::kOk) return;
+  if (record_encode(record.data(), produced, encoded.data(), &encoded_length) != format_code::kOk) return;
   std::vector<std::uint8_t> again(produced);
   std::uint16_t again_length = produced;
-  if (record_decode(encoded.data(), encoded_length, again.data(), &again_length) != record_code::kOk ||
+  if (record_decode(encoded.data(), encoded_length, again.data(), &again_length) != format_code::kOk ||
       again_length != produced || std::memcmp(again.data(), record.data(), produced) != 0) {
     __builtin_trap();
   }
+}
+
+constexpr std::uint32_t kBase = 0x10000000;
+
+// An accepted statement packs again to the very bytes it was read from (up
+// to the padding that the sender may leave off the last part).
+void fuzz_packed_statement(const std::uint8_t* data, std::size_t size, ByteOrder order) {
+  brenvox::StatementRecord statement;
+  if (read_packed_statement(data, size, kBase, order, statement) != format_code::kOk) return;
+  const std::uint32_t length = pack_statement(statement, kBase, order, nullptr, 0);
+  std::vector<std::uint8_t> again(length);
+  pack_statement(statement, kBase, order, again.data(), length);
+  if (length < size || std::memcmp(again.data(), data, size) != 0) __builtin_trap();
+}
+
+void fuzz_result_description(const std::uint8_t* data, std::size_t size) {
+  brenvox::ResultDescription description;
+  result_description_read(data, size, kBase, ByteOrder::little, description);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  switch (data[0] % 1) {
+  switch (data[0] % 4) {
     case 0: fuzz_record_decode(data + 1, size - 1); break;
+    case 1: fuzz_packed_statement(data + 1, size - 1, ByteOrder::little); break;
+    case 2: fuzz_packed_statement(data + 1, size - 1, ByteOrder::big); break;
+    case 3: fuzz_result_description(data + 1, size - 1); break;
   }
   return 0;
 }

@@ -21,7 +21,7 @@ Bytes encode(const Bytes& record, std::uint16_t capacity, RecordCodecCode* code)
   Bytes out(capacity + 1, 0xEE);
   std::uint16_t length = capacity;
   *code = record_encode(record.data(), static_cast<std::uint16_t>(record.size()), out.data(), &length);
-  out.resize(*code == record_code::kOk ? length : 0);
+  out.resize(*code == format_code::kOk ? length : 0);
   return out;
 }
 
@@ -53,7 +53,7 @@ TEST(RecordCodec, EncodesRunsOnlyAtEvenOffsetsWithRoomToSpare) {
     SCOPED_TRACE(c.what);
     RecordCodecCode code;
     const Bytes encoded = encode(c.record, 2000, &code);
-    ASSERT_EQ(code, record_code::kOk);
+    ASSERT_EQ(code, format_code::kOk);
     EXPECT_EQ(encoded, c.encoded);
   }
 }
@@ -63,7 +63,7 @@ TEST(RecordCodec, LongLiteralsArePiecesOf255) {
   for (std::size_t i = 0; i < record.size(); ++i) record[i] = static_cast<std::uint8_t>(i * 7 + 1);
   RecordCodecCode code;
   const Bytes encoded = encode(record, 2000, &code);
-  ASSERT_EQ(code, record_code::kOk);
+  ASSERT_EQ(code, format_code::kOk);
   ASSERT_EQ(encoded.size(), 304u);
   EXPECT_EQ(encoded[0], 0);
   EXPECT_EQ(encoded[1], 255);
@@ -77,12 +77,12 @@ TEST(RecordCodec, EncodingIntoTooSmallADestinationFailsAndKeepsTheLength) {
     SCOPED_TRACE(capacity);
     Bytes out(capacity + 1, 0);
     std::uint16_t length = capacity;
-    EXPECT_EQ(record_encode(record.data(), 14, out.data(), &length), record_code::kRowSizeExceeded);
+    EXPECT_EQ(record_encode(record.data(), 14, out.data(), &length), format_code::kRowSizeExceeded);
     EXPECT_EQ(length, capacity);
   }
   Bytes out(10);
   std::uint16_t length = 10;
-  EXPECT_EQ(record_encode(record.data(), 14, out.data(), &length), record_code::kOk);
+  EXPECT_EQ(record_encode(record.data(), 14, out.data(), &length), format_code::kOk);
   EXPECT_EQ(length, 10);
 }
 
@@ -96,17 +96,17 @@ struct DecodeCase {
 
 TEST(RecordCodec, DecodingChecksEveryItemAgainstInputAndCapacity) {
   const DecodeCase cases[] = {
-      {"literal past the end", {0x00, 0x05, 0x61, 0x62}, 10, record_code::kRecordInconsistent, {}},
-      {"literal count byte missing", {0x02, 0x41, 0x00}, 10, record_code::kRecordInconsistent,
+      {"literal past the end", {0x00, 0x05, 0x61, 0x62}, 10, format_code::kRecordInconsistent, {}},
+      {"literal count byte missing", {0x02, 0x41, 0x00}, 10, format_code::kRecordInconsistent,
        {0x41, 0x41}},
-      {"run value byte missing", {0x02, 0x41, 0x03}, 10, record_code::kRecordInconsistent, {0x41, 0x41}},
-      {"run beyond the capacity", {0x05, 0x41}, 4, record_code::kRowSizeExceeded, {}},
-      {"literal beyond the capacity", {0x00, 0x03, 1, 2, 3}, 2, record_code::kRowSizeExceeded, {}},
-      {"capacity reached, rest ignored", {0x03, 0x41, 0x00, 0x02, 0x42}, 3, record_code::kOk,
+      {"run value byte missing", {0x02, 0x41, 0x03}, 10, format_code::kRecordInconsistent, {0x41, 0x41}},
+      {"run beyond the capacity", {0x05, 0x41}, 4, format_code::kRowSizeExceeded, {}},
+      {"literal beyond the capacity", {0x00, 0x03, 1, 2, 3}, 2, format_code::kRowSizeExceeded, {}},
+      {"capacity reached, rest ignored", {0x03, 0x41, 0x00, 0x02, 0x42}, 3, format_code::kOk,
        {0x41, 0x41, 0x41}},
-      {"empty input", {}, 5, record_code::kOk, {}},
-      {"zero capacity reads nothing", {0x00, 0x05}, 0, record_code::kOk, {}},
-      {"empty literal and run items", {0x00, 0x00, 0x01, 0x7A}, 5, record_code::kOk, {0x7A}},
+      {"empty input", {}, 5, format_code::kOk, {}},
+      {"zero capacity reads nothing", {0x00, 0x05}, 0, format_code::kOk, {}},
+      {"empty literal and run items", {0x00, 0x00, 0x01, 0x7A}, 5, format_code::kOk, {0x7A}},
   };
   for (const DecodeCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -115,7 +115,7 @@ TEST(RecordCodec, DecodingChecksEveryItemAgainstInputAndCapacity) {
     EXPECT_EQ(record_decode(c.encoded.data(), static_cast<std::uint16_t>(c.encoded.size()), out.data(),
                             &length),
               c.code);
-    if (c.code == record_code::kRowSizeExceeded) continue;  // the length is not reported
+    if (c.code == format_code::kRowSizeExceeded) continue;  // the length is not reported
     ASSERT_EQ(length, c.produced.size());
     EXPECT_EQ(Bytes(out.begin(), out.begin() + length), c.produced);
   }
@@ -138,11 +138,11 @@ TEST(RecordCodec, RandomRowsRoundTripWithinTheBound) {
     const auto size = static_cast<std::uint16_t>(record.size());
     Bytes encoded(record_encode_bound(size));
     std::uint16_t encoded_length = static_cast<std::uint16_t>(encoded.size());
-    ASSERT_EQ(record_encode(record.data(), size, encoded.data(), &encoded_length), record_code::kOk);
+    ASSERT_EQ(record_encode(record.data(), size, encoded.data(), &encoded_length), format_code::kOk);
     Bytes decoded(size);
     std::uint16_t decoded_length = size;
     ASSERT_EQ(record_decode(encoded.data(), encoded_length, decoded.data(), &decoded_length),
-              record_code::kOk);
+              format_code::kOk);
     ASSERT_EQ(decoded_length, size);
     ASSERT_EQ(decoded, record);
   }
@@ -155,12 +155,12 @@ TEST(RecordCodec, RandomBytesNearTheLengthLimitAreRefusedNotCut) {
   const std::uint16_t size = 65535;
   Bytes encoded(record_encode_bound(size));
   std::uint16_t length = 65535;  // the bound exceeds 16 bits; 16 bits of it are usable
-  ASSERT_EQ(record_encode(record.data(), size, encoded.data(), &length), record_code::kRowSizeExceeded);
+  ASSERT_EQ(record_encode(record.data(), size, encoded.data(), &length), format_code::kRowSizeExceeded);
   Bytes half(30000);
   for (auto& b : half) b = static_cast<std::uint8_t>(random());
   length = static_cast<std::uint16_t>(record_encode_bound(30000));
   Bytes out(length);
-  ASSERT_EQ(record_encode(half.data(), 30000, out.data(), &length), record_code::kOk);
+  ASSERT_EQ(record_encode(half.data(), 30000, out.data(), &length), format_code::kOk);
   EXPECT_LE(length, record_encode_bound(30000));
 }
 
