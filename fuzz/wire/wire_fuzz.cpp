@@ -36,15 +36,24 @@ void fuzz_record_decode(const std::uint8_t* data, std::size_t size) {
 
 constexpr std::uint32_t kBase = 0x10000000;
 
-// An accepted statement packs again to the very bytes it was read from (up
-// to the padding that the sender may leave off the last part).
+std::vector<std::uint8_t> pack(const brenvox::StatementRecord& statement, ByteOrder order) {
+  std::vector<std::uint8_t> out(pack_statement(statement, kBase, order, nullptr, 0));
+  pack_statement(statement, kBase, order, out.data(), static_cast<std::uint32_t>(out.size()));
+  return out;
+}
+
+// An accepted statement packs again into bytes that read back to the same
+// packing (fields the reader ignores go out as zeros).
 void fuzz_packed_statement(const std::uint8_t* data, std::size_t size, ByteOrder order) {
   brenvox::StatementRecord statement;
   if (read_packed_statement(data, size, kBase, order, statement) != format_code::kOk) return;
-  const std::uint32_t length = pack_statement(statement, kBase, order, nullptr, 0);
-  std::vector<std::uint8_t> again(length);
-  pack_statement(statement, kBase, order, again.data(), length);
-  if (length < size || std::memcmp(again.data(), data, size) != 0) __builtin_trap();
+  const std::vector<std::uint8_t> packed = pack(statement, order);
+  if (packed.size() < size) __builtin_trap();
+  brenvox::StatementRecord again;
+  if (read_packed_statement(packed.data(), packed.size(), kBase, order, again) != format_code::kOk ||
+      pack(again, order) != packed) {
+    __builtin_trap();
+  }
 }
 
 void fuzz_result_description(const std::uint8_t* data, std::size_t size) {
