@@ -9,6 +9,7 @@
 #include "engine/wire/packed_statement.h"
 #include "engine/wire/record_codec.h"
 #include "engine/wire/result_description.h"
+#include "engine/wire/row_block.h"
 
 namespace {
 
@@ -61,15 +62,33 @@ void fuzz_result_description(const std::uint8_t* data, std::size_t size) {
   result_description_read(data, size, kBase, ByteOrder::little, description);
 }
 
+// Every row of an accepted block lies inside the block; compressed rows
+// either decode to the row length or are refused.
+void fuzz_row_block(const std::uint8_t* data, std::size_t size) {
+  RowBlockView view;
+  const std::span<const std::uint8_t> block(data, size);
+  if (row_block_read(block, ByteOrder::little, view) != format_code::kOk) return;
+  std::vector<std::uint8_t> row;
+  for (std::size_t i = 0; i < view.rows.size(); ++i) {
+    const auto r = view.rows[i];
+    if (r.data() < data || r.data() + r.size() > data + size) __builtin_trap();
+    if (view.header.compressed && row_block_decode_row(view, i, row) == format_code::kOk &&
+        row.size() != view.header.row_length) {
+      __builtin_trap();
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  switch (data[0] % 4) {
+  switch (data[0] % 5) {
     case 0: fuzz_record_decode(data + 1, size - 1); break;
     case 1: fuzz_packed_statement(data + 1, size - 1, ByteOrder::little); break;
     case 2: fuzz_packed_statement(data + 1, size - 1, ByteOrder::big); break;
     case 3: fuzz_result_description(data + 1, size - 1); break;
+    case 4: fuzz_row_block(data + 1, size - 1); break;
   }
   return 0;
 }
