@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "engine/base/names.h"
 #include "engine/wire/packed_layout.h"
 #include "engine/wire/packed_statement.h"
 #include "engine/wire/wire_layout.h"
@@ -15,6 +16,10 @@ namespace brenvox::wire {
 namespace {
 
 using namespace packed;
+
+// How the packer reports a node it cannot pack.
+constexpr const char* kNoSuchNode = "FALSE";
+constexpr const char* kPackerSource = "sqlutils";
 
 class Packer {
  public:
@@ -40,7 +45,10 @@ class Packer {
 
   void value(const OptimizerNode& n) {
     const std::size_t bytes = value_bytes(n);
-    if (bytes == 0) return;  // not a packable kind: nothing is counted
+    if (bytes == 0) {  // not a packable kind: an internal fault, nothing is counted
+      assert_report(kNoSuchNode, kPackerSource, __LINE__);
+      return;
+    }
     Part p = place(bytes);
     p.u16(kValueKind, static_cast<std::uint16_t>(n.kind));
     p.u16(kValueFlags, n.flags);
@@ -190,7 +198,10 @@ class Packer {
 
   void plan(const ExprNode& n) {
     const std::size_t bytes = plan_bytes(n);
-    if (bytes == 0) return;  // not a packable operation: nothing is counted
+    if (bytes == 0) {  // not a packable operation: an internal fault, nothing is counted
+      assert_report(kNoSuchNode, kPackerSource, __LINE__);
+      return;
+    }
     Part p = place(bytes);
     p.u32(kPlanProperties, n.properties);
     p.u32(kPlanOperation, static_cast<std::uint32_t>(n.operation));

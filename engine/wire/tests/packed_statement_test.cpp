@@ -82,7 +82,6 @@ TEST(PackedStatement, RestrictionWithAConditionPacksBigEndianDepthFirst) {
 }
 
 TEST(PackedStatement, PartSizesFollowTheirCounts) {
-  Bytes none;
   // A CHAR(5) literal takes 17 bytes, 24 reserved.
   EXPECT_EQ(pack_value_tree(*literal(kChar5, {'a', 'b', 'c', 'd', 'e'}), kBase, ByteOrder::little, nullptr, 0),
             24u);
@@ -98,6 +97,16 @@ TEST(PackedStatement, PartSizesFollowTheirCounts) {
   update.sets.push_back({1, literal(kInteger, {1, 0, 0, 0})});
   update.sets.push_back({2, literal(kBoolean, {1})});
   EXPECT_EQ(pack(StatementRecord(std::move(update))).size(), 80u + 16u + 16u);
+  // A node of an unknown kind is left out whole; what points at it then
+  // names nothing, and the reader refuses the buffer.
+  auto broken = op2(kEqual, column(0, 1, kInteger), column(0, 2, kInteger));
+  broken->operands[1]->kind = static_cast<ValueKind>(kUnusedValueKind);
+  Bytes out(pack_value_tree(*broken, kBase, ByteOrder::little, nullptr, 0));
+  ASSERT_EQ(out.size(), 48u);
+  pack_value_tree(*broken, kBase, ByteOrder::little, out.data(), 48);
+  std::unique_ptr<OptimizerNode> read;
+  EXPECT_EQ(read_packed_value_tree(out.data(), out.size(), kBase, ByteOrder::little, read),
+            format_code::kRecordInconsistent);
 }
 
 // Every plan operation and value kind, for the round trip.
