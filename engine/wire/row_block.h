@@ -33,6 +33,7 @@ struct RowBlockHeader {
   std::uint32_t row_length = 0;  // a fixed row, or a decoded one
 };
 
+// A read block: it borrows the block's bytes, which must outlive it.
 struct RowBlockView {
   RowBlockHeader header;
   // Each row's bytes inside the block: the fixed row, or its encoded form.

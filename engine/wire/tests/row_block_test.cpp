@@ -106,7 +106,8 @@ TEST(RowBlock, ReaderRefusesRowsOutsideTheBytesReceived) {
 TEST(RowBlock, DescriptionsAndTheLastRowsPadding) {
   RowBlockView view;
   // A reply without rows carries its description right after the header.
-  ASSERT_EQ(row_block_read(with(header_bytes(0, 4, false), {9, 8, 7}), ByteOrder::little, view), format_code::kOk);
+  const Bytes no_rows = with(header_bytes(0, 4, false), {9, 8, 7});
+  ASSERT_EQ(row_block_read(no_rows, ByteOrder::little, view), format_code::kOk);
   EXPECT_EQ(Bytes(view.description.begin(), view.description.end()), (Bytes{9, 8, 7}));
   // With rows, at its position counted from the end of the header.
   Bytes b = with(header_bytes(1, 2, false), {1, 2, 0, 0, 5, 6});
@@ -115,8 +116,8 @@ TEST(RowBlock, DescriptionsAndTheLastRowsPadding) {
   EXPECT_EQ(Bytes(view.description.begin(), view.description.end()), (Bytes{5, 6}));
   // An odd last row may come without its padding byte; an empty row takes
   // only its length.
-  ASSERT_EQ(row_block_read(with(header_bytes(2, 4, true), {0, 0, 3, 0, 4, 0x41, 0}), ByteOrder::little, view),
-            format_code::kOk);
+  const Bytes unpadded = with(header_bytes(2, 4, true), {0, 0, 3, 0, 4, 0x41, 0});
+  ASSERT_EQ(row_block_read(unpadded, ByteOrder::little, view), format_code::kOk);
   ASSERT_EQ(view.rows.size(), 2u);
   EXPECT_TRUE(view.rows[0].empty());
   EXPECT_EQ(view.rows[1].size(), 3u);
