@@ -21,16 +21,15 @@ namespace brenvox::wire {
 // (the base at offset 12, the packed length at offset 20).
 constexpr std::size_t kStatementHeaderBytes = 48;
 constexpr std::size_t kStatementKindAt = 46;
-// The first buffer the request layer tries; a longer statement is packed
-// again into a buffer of the length the first attempt returned.
-constexpr std::uint32_t kFirstPackBufferBytes = 4216;
 
 // Deeper trees are refused by the reader rather than risking the stack.
 constexpr unsigned kMaxPackedTreeDepth = 1000;
 
 // Each packer writes into buffer (size bytes) as if it lay at address base, and returns the full packed length, which can exceed
 // size: then only the parts that fit whole are copied, and a buffer of the
-// returned length receives everything.
+// returned length receives everything. A node or statement with more entries
+// than a 16-bit count can say is an internal fault: it is reported and left
+// out whole, so the reader refuses the result.
 std::uint32_t pack_statement(const StatementRecord& statement, std::uint32_t base, ByteOrder order,
                              std::uint8_t* buffer, std::uint32_t size);
 std::uint32_t pack_holder(const ExprHolder& holder, std::uint32_t base, ByteOrder order,

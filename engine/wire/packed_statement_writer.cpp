@@ -20,6 +20,7 @@ using namespace packed;
 // How the packer reports a node it cannot pack.
 constexpr const char* kNoSuchNode = "FALSE";
 constexpr const char* kPackerSource = "sqlutils";
+constexpr std::size_t kMaxCount = 0xFFFF;
 
 class Packer {
  public:
@@ -29,11 +30,20 @@ class Packer {
   std::uint32_t total() const { return static_cast<std::uint32_t>(total_); }
 
   void statement(const StatementRecord& record) {
+    if (!counts_fit(record)) {
+      assert_report(kNoSuchNode, kPackerSource, __LINE__);
+      return;
+    }
     std::visit([this](const auto& s) { body(s); }, record);
   }
 
   void holder(const ExprHolder& h) {
+    if (h.tables.size() > kMaxCount) {
+      assert_report(kNoSuchNode, kPackerSource, __LINE__);
+      return;
+    }
     Part p = place(kHolderTables + kTableReferenceBytes * h.tables.size());
+    p.u32(kHolderResult, 0);  // the result description never travels
     p.u16(kHolderCount, static_cast<std::uint16_t>(h.tables.size()));
     p.u16(kHolderAll, h.all);
     for (std::size_t i = 0; i < h.tables.size(); ++i) {
@@ -145,11 +155,21 @@ class Packer {
     if (point(p, field, h != nullptr)) holder(*h);
   }
 
+  static bool counts_fit(const StatementRecord& record) {
+    if (const auto* u = std::get_if<UpdateStatement>(&record)) return u->sets.size() <= kMaxCount;
+    if (const auto* q = std::get_if<InsertQueryStatement>(&record)) return q->target_columns.size() <= kMaxCount;
+    if (const auto* r = std::get_if<InsertRowStatement>(&record)) return r->returning.size() <= kMaxCount;
+    return true;
+  }
+
   static const OptimizerNode* operand(const OptimizerNode& n, std::size_t i) {
     return i < n.operands.size() ? n.operands[i].get() : nullptr;
   }
 
+  // 0 for a node that cannot be packed: an unknown kind, or more entries
+  // than its 16-bit count can say.
   static std::size_t value_bytes(const OptimizerNode& n) {
+    if (n.operands.size() > kMaxCount || (n.subquery && n.subquery->tables.size() > kMaxCount)) return 0;
     switch (n.kind) {
       case ValueKind::column:
       case ValueKind::outer_column: return kColumnNodeBytes;
@@ -178,6 +198,9 @@ class Packer {
   }
 
   static std::size_t plan_bytes(const ExprNode& n) {
+    for (std::size_t count : {n.projections.size(), n.group_columns.size(), n.aggregates.size(), n.order.size()}) {
+      if (count > kMaxCount) return 0;
+    }
     switch (n.operation) {
       case PlanOperation::table_scan: return kTableLeafBytes;
       case PlanOperation::index_access: return kIndexLeafBytes;

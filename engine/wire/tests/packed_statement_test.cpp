@@ -107,6 +107,11 @@ TEST(PackedStatement, PartSizesFollowTheirCounts) {
   std::unique_ptr<OptimizerNode> read;
   EXPECT_EQ(read_packed_value_tree(out.data(), out.size(), kBase, ByteOrder::little, read),
             format_code::kRecordInconsistent);
+  // So is a list with more elements than its count can say.
+  auto list = std::make_unique<OptimizerNode>();
+  list->kind = ValueKind::list;
+  list->operands.resize(0x10000);
+  EXPECT_EQ(pack_value_tree(*list, kBase, ByteOrder::little, nullptr, 0), 0u);
 }
 
 // Every plan operation and value kind, for the round trip.
