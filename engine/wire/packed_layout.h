@@ -53,6 +53,19 @@ constexpr std::uint16_t kInsertFromQuery = 1;
 constexpr std::uint16_t kStoredRowExtra = 9;  // the row field holds the stored length plus this
 constexpr std::size_t kRowAreaRounding = 32;
 
+// Data-definition records.
+constexpr std::size_t kTableColumnCount = 120, kTableColumns = 124;
+constexpr std::size_t kRuleTreeSize = 128, kRuleTree = 132, kRuleText = 136, kRuleBytes = 140;
+constexpr std::size_t kViewTreeSize = 124, kViewHolder = 128, kViewText = 132, kViewColumnCount = 138,
+                      kViewWords = 140, kViewColumns = 144;
+constexpr std::size_t kPrivilegeColumnCount = 68, kPrivilegeColumns = 72, kPrivilegeEntryCount = 76,
+                      kPrivilegeEntries = 80, kPrivilegeEntryBytes = 32;
+// Column entry: number, name, kind, type or domain, NULLs allowed, count of
+// components, components.
+constexpr std::size_t kColumnNumber = 0, kColumnName = 4, kColumnNameBytes = 32, kColumnKind = 36,
+                      kColumnType = 40, kColumnNulls = 44, kColumnComponentCount = 46,
+                      kColumnComponents = 48;
+
 constexpr std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 // Bytes of a one-row INSERT record whose row field is m.
 constexpr std::size_t insert_row_record_bytes(std::size_t m) {

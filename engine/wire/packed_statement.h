@@ -27,7 +27,9 @@ constexpr unsigned kMaxPackedTreeDepth = 1000;
 
 // Each packer writes into buffer (size bytes) as if it lay at address base, and returns the full packed length, which can exceed
 // size: then only the parts that fit whole are copied, and a buffer of the
-// returned length receives everything. A node or statement with more entries
+// returned length receives everything. The fixed bytes of a data-definition
+// record are copied as its handler laid them out (in the order given here);
+// a data-definition record of a kind without separate parts packs nothing. A node or statement with more entries
 // than a 16-bit count can say is an internal fault: it is reported and left
 // out whole, so the reader refuses the result.
 std::uint32_t pack_statement(const StatementRecord& statement, std::uint32_t base, ByteOrder order,

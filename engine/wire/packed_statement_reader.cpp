@@ -40,6 +40,11 @@ class Reader {
         require(have(kInsertSource + 2));
         if (u16(next_ + kInsertSource) == kInsertFromQuery) return insert_query();
         return insert_row();
+      case kCreateTableStatement: return create_table();
+      case kCreateRuleStatement: return create_rule();
+      case kCreateViewStatement: return create_view();
+      case kGrantStatement:
+      case kRevokeStatement: return privileges();
       default: throw Malformed{};
     }
   }
@@ -379,6 +384,85 @@ class Reader {
     const std::size_t list = take(2 * count);
     for (std::size_t i = 0; i < count; ++i) s.returning.push_back(u16(list + 2 * i));
     return s;
+  }
+
+  // Takes the fixed bytes of a data-definition record.
+  std::size_t fixed_record(DataDefinitionStatement& s, std::size_t bytes) {
+    const std::size_t at = take(bytes);
+    s.record.assign(in_ + at, in_ + at + bytes);
+    return at;
+  }
+
+  DataDefinitionStatement create_table() {
+    require(have(kTableColumns));
+    const std::size_t count = u16(next_ + kTableColumnCount);
+    DataDefinitionStatement s;
+    const std::size_t at = fixed_record(s, kTableColumns + kPointerBytes * count);
+    for (std::size_t i = 0; i < count; ++i) s.columns.push_back(column(at + kTableColumns + kPointerBytes * i));
+    return s;
+  }
+
+  DataDefinitionStatement create_rule() {
+    DataDefinitionStatement s;
+    const std::size_t at = fixed_record(s, kRuleBytes);
+    const std::size_t start = next_;
+    s.rule = required_value(at + kRuleTree);
+    require(u32(at + kRuleTreeSize) == next_ - start);
+    s.text = text(at + kRuleText);
+    return s;
+  }
+
+  DataDefinitionStatement create_view() {
+    require(have(kViewColumns));
+    const std::size_t count = u16(next_ + kViewColumnCount);
+    DataDefinitionStatement s;
+    const std::size_t at = fixed_record(s, kViewColumns + kPointerBytes * count);
+    for (std::size_t i = 0; i < count; ++i) s.columns.push_back(column(at + kViewColumns + kPointerBytes * i));
+    const std::size_t start = next_;
+    s.view = required_holder(at + kViewHolder);
+    require(u32(at + kViewTreeSize) == next_ - start);
+    require(follows(at + kViewWords) || count == 0);
+    const std::size_t words = take(kPointerBytes * count);
+    for (std::size_t i = 0; i < count; ++i) s.view_words.push_back(u32(words + kPointerBytes * i));
+    s.text = text(at + kViewText);
+    return s;
+  }
+
+  DataDefinitionStatement privileges() {
+    require(have(kPrivilegeEntries));
+    DataDefinitionStatement s;
+    const std::size_t at =
+        fixed_record(s, kPrivilegeEntries + kPrivilegeEntryBytes * u16(next_ + kPrivilegeEntryCount));
+    const std::size_t count = u16(at + kPrivilegeColumnCount);
+    require(follows(at + kPrivilegeColumns) || count == 0);
+    const std::size_t list = take(2 * count);
+    for (std::size_t i = 0; i < count; ++i) s.privilege_columns.push_back(u16(list + 2 * i));
+    return s;
+  }
+
+  TableColumnEntry column(std::size_t field) {
+    require(follows(field) && have(kColumnComponents));
+    const std::size_t count = u16(next_ + kColumnComponentCount);
+    const std::size_t at = take(kColumnComponents + 2 * count);
+    TableColumnEntry c;
+    require(std::memchr(in_ + at + kColumnName, 0, kColumnNameBytes) != nullptr);
+    std::memcpy(c.name, in_ + at + kColumnName, kColumnNameBytes);
+    c.number = u16(at + kColumnNumber);
+    c.kind = u16(at + kColumnKind);
+    c.type_or_domain = u32(at + kColumnType);
+    c.nulls_allowed = u16(at + kColumnNulls);
+    for (std::size_t i = 0; i < count; ++i) c.components.push_back(u16(at + kColumnComponents + 2 * i));
+    return c;
+  }
+
+  // A zero-terminated text that must end inside the bytes received.
+  std::string text(std::size_t field) {
+    require(follows(field) && next_ < size_);
+    const void* end = std::memchr(in_ + next_, 0, size_ - next_);
+    require(end != nullptr);
+    const std::size_t length = static_cast<const std::uint8_t*>(end) - (in_ + next_);
+    const std::size_t at = take(length + 1);
+    return std::string(reinterpret_cast<const char*>(in_ + at), length);
   }
 
   const std::uint8_t* in_;

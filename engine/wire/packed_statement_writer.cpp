@@ -126,7 +126,10 @@ class Packer {
       if (at) store_u32(packer->buffer_ + *at + field, v, packer->order_);
     }
     void bytes(std::size_t field, const std::vector<std::uint8_t>& v, std::size_t room) const {
-      if (at && !v.empty()) std::memcpy(packer->buffer_ + *at + field, v.data(), std::min(room, v.size()));
+      raw(field, v.data(), std::min(room, v.size()));
+    }
+    void raw(std::size_t field, const void* data, std::size_t count) const {
+      if (at && count > 0) std::memcpy(packer->buffer_ + *at + field, data, count);
     }
   };
 
@@ -159,6 +162,12 @@ class Packer {
     if (const auto* u = std::get_if<UpdateStatement>(&record)) return u->sets.size() <= kMaxCount;
     if (const auto* q = std::get_if<InsertQueryStatement>(&record)) return q->target_columns.size() <= kMaxCount;
     if (const auto* r = std::get_if<InsertRowStatement>(&record)) return r->returning.size() <= kMaxCount;
+    if (const auto* d = std::get_if<DataDefinitionStatement>(&record)) {
+      if (d->columns.size() > kMaxCount || d->privilege_columns.size() > kMaxCount) return false;
+      for (const TableColumnEntry& c : d->columns) {
+        if (c.components.size() > kMaxCount) return false;
+      }
+    }
     return true;
   }
 
@@ -379,6 +388,81 @@ class Packer {
     if (!point(p, kInsertReturning, !s.returning.empty())) return;
     Part list = place(2 * s.returning.size());
     for (std::size_t i = 0; i < s.returning.size(); ++i) list.u16(2 * i, s.returning[i]);
+  }
+
+  void body(const DataDefinitionStatement& s) {
+    switch (s.record.size() > kStatementKindAt ? s.record[kStatementKindAt] : 0) {
+      case kCreateTableStatement: create_table(s); break;
+      case kCreateRuleStatement: create_rule(s); break;
+      case kCreateViewStatement: create_view(s); break;
+      case kGrantStatement:
+      case kRevokeStatement: privileges(s); break;
+      default: break;  // a record without separate parts is sent as it is
+    }
+  }
+
+  Part fixed_record(const DataDefinitionStatement& s, std::size_t bytes) {
+    Part p = place(bytes);
+    p.bytes(0, s.record, bytes);
+    return p;
+  }
+
+  void create_table(const DataDefinitionStatement& s) {
+    Part p = fixed_record(s, kTableColumns + kPointerBytes * s.columns.size());
+    p.u16(kTableColumnCount, static_cast<std::uint16_t>(s.columns.size()));
+    for (std::size_t i = 0; i < s.columns.size(); ++i) column(p, kTableColumns + kPointerBytes * i, s.columns[i]);
+  }
+
+  void create_rule(const DataDefinitionStatement& s) {
+    Part p = fixed_record(s, kRuleBytes);
+    const std::size_t start = total_;
+    value_pointer(p, kRuleTree, s.rule.get());
+    p.u32(kRuleTreeSize, static_cast<std::uint32_t>(total_ - start));
+    text(p, kRuleText, s.text);
+  }
+
+  void create_view(const DataDefinitionStatement& s) {
+    const std::size_t n = s.columns.size();
+    Part p = fixed_record(s, kViewColumns + kPointerBytes * n);
+    p.u16(kViewColumnCount, static_cast<std::uint16_t>(n));
+    for (std::size_t i = 0; i < n; ++i) column(p, kViewColumns + kPointerBytes * i, s.columns[i]);
+    const std::size_t start = total_;
+    holder_pointer(p, kViewHolder, s.view.get());
+    p.u32(kViewTreeSize, static_cast<std::uint32_t>(total_ - start));
+    point(p, kViewWords, true);
+    Part words = place(kPointerBytes * n);
+    for (std::size_t i = 0; i < n && i < s.view_words.size(); ++i) words.u32(kPointerBytes * i, s.view_words[i]);
+    text(p, kViewText, s.text);
+  }
+
+  void privileges(const DataDefinitionStatement& s) {
+    const std::size_t entries =
+        s.record.size() >= kPrivilegeEntries ? load_u16(s.record.data() + kPrivilegeEntryCount, order_) : 0;
+    Part p = fixed_record(s, kPrivilegeEntries + kPrivilegeEntryBytes * entries);
+    p.u16(kPrivilegeColumnCount, static_cast<std::uint16_t>(s.privilege_columns.size()));
+    point(p, kPrivilegeColumns, true);
+    Part list = place(2 * s.privilege_columns.size());
+    for (std::size_t i = 0; i < s.privilege_columns.size(); ++i) list.u16(2 * i, s.privilege_columns[i]);
+  }
+
+  void column(const Part& parent, std::size_t field, const TableColumnEntry& c) {
+    point(parent, field, true);
+    Part p = place(kColumnComponents + 2 * c.components.size());
+    p.u16(kColumnNumber, c.number);
+    p.raw(kColumnName, c.name, strnlen(c.name, kColumnNameBytes - 1));
+    p.u16(kColumnKind, c.kind);
+    p.u32(kColumnType, c.type_or_domain);
+    p.u16(kColumnNulls, c.nulls_allowed);
+    p.u16(kColumnComponentCount, static_cast<std::uint16_t>(c.components.size()));
+    for (std::size_t i = 0; i < c.components.size(); ++i) p.u16(kColumnComponents + 2 * i, c.components[i]);
+  }
+
+  // A text goes with its terminator; a missing text as an empty one.
+  void text(const Part& parent, std::size_t field, const std::optional<std::string>& t) {
+    const char* chars = t ? t->c_str() : "";
+    const std::size_t length = std::strlen(chars);
+    point(parent, field, true);
+    place(length + 1).raw(0, chars, length);
   }
 
   std::uint32_t base_;

@@ -1,7 +1,8 @@
-// The in-memory statement records of the data-manipulation statements that
-// travel to a dataserver as packed trees: SELECT, UPDATE, DELETE and the two
-// forms of INSERT. The statement compilers fill them, the optimizer reads
-// them and the packer (packed_statement.h) sends them.
+// The in-memory statement records that travel to a dataserver as packed
+// trees: SELECT, UPDATE, DELETE, the two forms of INSERT, and the
+// data-definition records with separate parts. The statement compilers fill
+// them, the optimizer reads them and the packer (packed_statement.h) sends
+// them.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/wire/data_definition_records.h"
 #include "engine/wire/query_tree.h"
 
 namespace brenvox {
@@ -63,6 +65,6 @@ struct InsertRowStatement {
 };
 
 using StatementRecord = std::variant<SelectStatement, UpdateStatement, DeleteStatement,
-                                     InsertQueryStatement, InsertRowStatement>;
+                                     InsertQueryStatement, InsertRowStatement, DataDefinitionStatement>;
 
 }  // namespace brenvox

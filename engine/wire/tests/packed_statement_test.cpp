@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "engine/wire/tests/tree_builders.h"
@@ -232,6 +233,80 @@ TEST(PackedStatement, HoldersAndValueTreesReadAtTheirOwnBase) {
   pack_value_tree(*tree, 0x100, ByteOrder::big, packed_value.data(), static_cast<std::uint32_t>(packed_value.size()));
   ASSERT_EQ(read_packed_value_tree(packed_value.data(), packed_value.size(), 0x100, ByteOrder::big, value), 0);
   EXPECT_EQ(value->operands[1]->value, (Bytes{1, 2, 3, 4}));
+}
+
+DataDefinitionStatement data_definition(std::uint8_t kind, std::size_t fixed_bytes) {
+  DataDefinitionStatement d;
+  d.record.assign(fixed_bytes, 0);
+  d.record[46] = kind;
+  d.record[48] = 7;  // the database number, say
+  return d;
+}
+
+TableColumnEntry column_entry(std::uint16_t number, const char* name, std::vector<std::uint16_t> components) {
+  TableColumnEntry c;
+  c.number = number;
+  std::strcpy(c.name, name);
+  c.kind = components.empty() ? 1 : 0;
+  c.type_or_domain = kInteger;
+  c.components = std::move(components);
+  return c;
+}
+
+TEST(PackedStatement, RuleWithoutTextGetsAnEmptyOneAfterItsTree) {
+  DataDefinitionStatement rule = data_definition(kCreateRuleStatement, 140);
+  rule.rule = literal(kBoolean, {1});
+  const Bytes packed = pack(StatementRecord(std::move(rule)));
+  ASSERT_EQ(packed.size(), 144u + 16u + 8u);
+  EXPECT_EQ(Bytes(packed.begin() + 128, packed.begin() + 140),
+            (Bytes{16, 0, 0, 0, 144, 0, 0, 0x10, 160, 0, 0, 0x10}));  // tree size, tree, text
+  EXPECT_EQ(packed[160], 0);
+  StatementRecord read;
+  ASSERT_EQ(read_packed_statement(packed.data(), packed.size(), kBase, ByteOrder::little, read), 0);
+  EXPECT_EQ(std::get<DataDefinitionStatement>(read).text, std::string());
+}
+
+TEST(PackedStatement, DataDefinitionRecordsSurvivePackingAndReading) {
+  std::vector<StatementRecord> statements;
+  DataDefinitionStatement table = data_definition(kCreateTableStatement, 124);
+  table.columns.push_back(column_entry(1, "street", {}));
+  table.columns.push_back(column_entry(256, "address", {0, 2}));
+  statements.push_back(std::move(table));
+  DataDefinitionStatement view = data_definition(kCreateViewStatement, 144);
+  view.columns.push_back(column_entry(1, "total", {}));
+  view.view = holder(table_leaf(0), {{7, 0x00001001}});
+  view.view_words = {0x400D};
+  view.text = "create view v as select total from t";
+  statements.push_back(std::move(view));
+  DataDefinitionStatement grant = data_definition(kGrantStatement, 80 + 32);
+  grant.record[76] = 1;  // one grantee entry of 32 bytes
+  grant.record[80] = 'u';
+  grant.privilege_columns = {2, 5};
+  statements.push_back(std::move(grant));
+
+  const std::size_t sizes[] = {136 + 48 + 56, 152 + 48 + 24 + 16 + 8 + 40, 112 + 8};
+  for (std::size_t k = 0; k < statements.size(); ++k) {
+    SCOPED_TRACE(k);
+    const Bytes packed = pack(statements[k]);
+    EXPECT_EQ(packed.size(), sizes[k]);
+    StatementRecord read;
+    ASSERT_EQ(read_packed_statement(packed.data(), packed.size(), kBase, ByteOrder::little, read), 0);
+    EXPECT_EQ(pack(read), packed);
+  }
+  // A view whose tree size disagrees with its tree is refused.
+  Bytes packed = pack(statements[1]);
+  packed[124] += 8;
+  StatementRecord read;
+  EXPECT_EQ(read_packed_statement(packed.data(), packed.size(), kBase, ByteOrder::little, read),
+            format_code::kRecordInconsistent);
+  // So is a text without its terminator.
+  packed = pack(statements[1]);
+  packed[packed.size() - 4] = 'x';  // the text's terminator
+  packed.resize(packed.size() - 3);
+  EXPECT_EQ(read_packed_statement(packed.data(), packed.size(), kBase, ByteOrder::little, read),
+            format_code::kRecordInconsistent);
+  // Records without separate parts are not packed.
+  EXPECT_EQ(pack_statement(StatementRecord(data_definition(23, 160)), kBase, ByteOrder::little, nullptr, 0), 0u);
 }
 
 struct Corruption {
