@@ -1,0 +1,148 @@
+#include "engine/wire/row_block.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace brenvox::wire {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes header_bytes(std::uint16_t rows, std::uint32_t row_length, bool compressed) {
+  Bytes b(kRowBlockHeaderBytes, 0);
+  b[22] = kRowBlockReplyKind;
+  b[33] = compressed ? 1 : 0;
+  b[34] = static_cast<std::uint8_t>(rows);
+  b[35] = static_cast<std::uint8_t>(rows >> 8);
+  b[36] = static_cast<std::uint8_t>(row_length);
+  b[37] = static_cast<std::uint8_t>(row_length >> 8);
+  return b;
+}
+
+Bytes with(Bytes b, std::initializer_list<std::uint8_t> more) {
+  b.insert(b.end(), more);
+  return b;
+}
+
+TEST(RowBlock, FixedAndCompressedBlocksRoundTrip) {
+  const std::vector<Bytes> rows = {Bytes(12, 0x20), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, Bytes(12, 0)};
+  for (bool compressed : {false, true}) {
+    for (ByteOrder order : {ByteOrder::little, ByteOrder::big}) {
+      SCOPED_TRACE(testing::Message() << "compressed " << compressed);
+      RowBlockHeader header;
+      header.status = 5;
+      header.statement_id = 0x01020304;
+      header.last = true;
+      header.compressed = compressed;
+      header.row_length = 12;
+      Bytes block;
+      ASSERT_EQ(row_block_write(header, rows, order, block), format_code::kOk);
+      RowBlockView view;
+      ASSERT_EQ(row_block_read(block, order, view), format_code::kOk);
+      EXPECT_EQ(view.header.row_count, 3);
+      EXPECT_EQ(view.header.statement_id, 0x01020304u);
+      EXPECT_TRUE(view.header.last);
+      EXPECT_TRUE(view.description.empty());
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        Bytes row(view.rows[i].begin(), view.rows[i].end());
+        if (compressed) {
+          ASSERT_EQ(row_block_decode_row(view, i, row), format_code::kOk);
+        }
+        EXPECT_EQ(row, rows[i]);
+      }
+    }
+  }
+}
+
+TEST(RowBlock, CompressedRowsArePaddedToEvenLengths) {
+  RowBlockHeader header;
+  header.compressed = true;
+  header.row_length = 7;
+  Bytes block;
+  ASSERT_EQ(row_block_write(header, {Bytes(7, 0x41), Bytes(7, 0x42)}, ByteOrder::little, block),
+            format_code::kOk);
+  // Each row is a literal of 7 (9 encoded bytes), padded to 10.
+  EXPECT_EQ(block.size(), kRowBlockHeaderBytes + 2 * (2 + 10));
+  EXPECT_EQ(block[40], 9);
+  EXPECT_EQ(block[52], 9);
+}
+
+struct BadBlock {
+  const char* what;
+  Bytes block;
+};
+
+TEST(RowBlock, ReaderRefusesRowsOutsideTheBytesReceived) {
+  const BadBlock cases[] = {
+      {"shorter than the header", Bytes(39, 0)},
+      {"another reply kind", [] {
+         Bytes b = header_bytes(0, 4, false);
+         b[22] = 3;
+         return b;
+       }()},
+      {"fixed rows past the end", with(header_bytes(2, 4, false), {1, 2, 3, 4, 5, 6, 7})},
+      {"row count times length beyond 32 bits", [] {
+         Bytes b = header_bytes(0xFFFF, 0, false);
+         b[38] = b[39] = 0xFF;
+         return b;
+       }()},
+      {"rows of length 0", header_bytes(1, 0, false)},
+      {"compressed length prefix cut", with(header_bytes(2, 4, true), {2, 0, 4, 0x41, 0})},
+      {"compressed row past the end", with(header_bytes(1, 4, true), {5, 0, 4, 0x41})},
+      {"description outside the reply", [] {
+         Bytes b = with(header_bytes(0, 4, false), {1, 2});
+         b[28] = 2;
+         return b;
+       }()},
+  };
+  for (const BadBlock& c : cases) {
+    SCOPED_TRACE(c.what);
+    RowBlockView view;
+    EXPECT_EQ(row_block_read(c.block, ByteOrder::little, view), format_code::kPageMismatch);
+  }
+}
+
+TEST(RowBlock, DescriptionsAndTheLastRowsPadding) {
+  RowBlockView view;
+  // A reply without rows carries its description right after the header.
+  const Bytes no_rows = with(header_bytes(0, 4, false), {9, 8, 7});
+  ASSERT_EQ(row_block_read(no_rows, ByteOrder::little, view), format_code::kOk);
+  EXPECT_EQ(Bytes(view.description.begin(), view.description.end()), (Bytes{9, 8, 7}));
+  // With rows, at its position counted from the end of the header.
+  Bytes b = with(header_bytes(1, 2, false), {1, 2, 0, 0, 5, 6});
+  b[28] = 4;
+  ASSERT_EQ(row_block_read(b, ByteOrder::little, view), format_code::kOk);
+  EXPECT_EQ(Bytes(view.description.begin(), view.description.end()), (Bytes{5, 6}));
+  // An odd last row may come without its padding byte; an empty row takes
+  // only its length.
+  const Bytes unpadded = with(header_bytes(2, 4, true), {0, 0, 3, 0, 4, 0x41, 0});
+  ASSERT_EQ(row_block_read(unpadded, ByteOrder::little, view), format_code::kOk);
+  ASSERT_EQ(view.rows.size(), 2u);
+  EXPECT_TRUE(view.rows[0].empty());
+  EXPECT_EQ(view.rows[1].size(), 3u);
+}
+
+TEST(RowBlock, DecodingARowThatIsCorruptOrShortFails) {
+  RowBlockView view;
+  // Rows: a run of 4 (good), a run of 3 (short), a literal cut short.
+  const Bytes block = with(header_bytes(3, 4, true), {2, 0, 4, 0x41, 2, 0, 3, 0x42, 3, 0, 0, 5, 0x43, 0});
+  ASSERT_EQ(row_block_read(block, ByteOrder::little, view), format_code::kOk);
+  Bytes row;
+  EXPECT_EQ(row_block_decode_row(view, 0, row), format_code::kOk);
+  EXPECT_EQ(row, (Bytes{0x41, 0x41, 0x41, 0x41}));
+  EXPECT_EQ(row_block_decode_row(view, 1, row), format_code::kRowSizeExceeded);
+  EXPECT_EQ(row_block_decode_row(view, 2, row), format_code::kRowSizeExceeded);
+  EXPECT_EQ(row_block_decode_row(view, 3, row), format_code::kRowSizeExceeded);
+}
+
+TEST(RowBlock, WriterRefusesRowsOfAnotherLength) {
+  RowBlockHeader header;
+  header.row_length = 4;
+  Bytes block;
+  EXPECT_EQ(row_block_write(header, {Bytes(4, 0), Bytes(5, 0)}, ByteOrder::little, block),
+            format_code::kRowSizeExceeded);
+}
+
+}  // namespace
+}  // namespace brenvox::wire
