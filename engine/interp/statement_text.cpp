@@ -15,7 +15,6 @@
 #include "engine/interp/interp_errors.h"
 #include "engine/interp/node_operands.h"
 #include "engine/interp/raise.h"
-#include "engine/net/addressed_connection.h"
 #include "engine/net/request_exchange.h"
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
@@ -116,18 +115,6 @@ Walk rebuild(CodeStreamBuffer& b, const std::uint8_t* p, std::uint16_t line) {
 }
 
 }  // namespace
-
-DbmsConnection* statement_connection(const char* name) {
-  ErrorCode error = 0;
-  DbmsConnection* c = addressed_connection(current_session(), name, &error);
-  if (!c) {
-    if (error == err::kUnknownBrand)
-      raise_error_text(error, name);
-    else
-      raise_error(error);
-  }
-  return c;
-}
 
 int statement_to_server(DbmsConnection* connection) {
   SessionRecord* s = current_session();

@@ -7,10 +7,6 @@ namespace brenvox {
 
 struct DbmsConnection;
 
-// The DBMS connection a statement goes to: the named one, else the
-// session's current one; null after raising -12152.
-DbmsConnection* statement_connection(const char* name);
-
 // Rebuilds the current node's statement and queues it on the connection;
 // 1 when the request went out. Without a connection it raises -12152.
 int statement_to_server(DbmsConnection* connection);
