@@ -15,18 +15,10 @@
 #include "engine/net/host_file.h"
 #include "engine/session/session.h"
 #include "engine/wire/byte_fields.h"
+#include "engine/wire/row_block.h"
 
 namespace brenvox {
 namespace {
-
-// The row block header, as cursors read it.
-constexpr std::size_t kBlockHeaderBytes = 40;
-constexpr std::size_t kReplyKindAt = 22;
-constexpr std::size_t kLastBlockAt = 32;
-constexpr std::size_t kRowCountAt = 34;
-constexpr std::size_t kRowLengthAt = 36;
-constexpr std::uint8_t kReplyKindRows = 4;
-constexpr std::uint32_t kMaxRows = 0xFFFF;
 
 constexpr std::uint32_t kNameChars = 31;
 constexpr std::uint32_t kOptionsChars = 255;
@@ -75,8 +67,12 @@ std::string listed_options(const DbmsListRow& row, std::uint16_t cp8) {
   return text;
 }
 
-void store_header(DbmsList* list, std::uint16_t rows) {
-  wire::store_u16(list->block.data() + kRowCountAt, rows, wire::host_order());
+// The header of the list's block; a list without a block reads as one
+// without rows.
+wire::RowBlockHeader block_header(const DbmsList& list) {
+  wire::RowBlockHeader header;
+  wire::row_block_read_header(list.block, wire::host_order(), header);
+  return header;
 }
 
 // The one row of naming mode 2: the default brand's name.
@@ -113,25 +109,23 @@ bool dbms_list_new(DbmsList* list, bool with_order, bool last_block, std::uint16
       list->columns.push_back(c);
     }
     list->row_length = compute_row_layout(static_cast<std::uint16_t>(list->columns.size()), list->columns.data());
-    list->block.assign(kBlockHeaderBytes, 0);
+    list->block.assign(wire::kRowBlockHeaderBytes, 0);
   } catch (const std::bad_alloc&) {
     list->columns.clear();
     list->block.clear();
     return false;
   }
-  list->block[kReplyKindAt] = kReplyKindRows;
-  list->block[kLastBlockAt] = last_block ? 1 : 0;
-  wire::store_u32(list->block.data() + kRowLengthAt, list->row_length, wire::host_order());
+  // A local block: no statement behind it, rows kept fixed.
+  wire::RowBlockHeader header;
+  header.last = last_block;
+  header.row_length = list->row_length;
+  wire::row_block_write_header(header, wire::host_order(), list->block);
   return true;
 }
 
-std::uint16_t dbms_list_row_count(const DbmsList& list) {
-  return list.block.size() < kBlockHeaderBytes ? 0 : wire::load_u16(list.block.data() + kRowCountAt, wire::host_order());
-}
+std::uint16_t dbms_list_row_count(const DbmsList& list) { return block_header(list).row_count; }
 
-bool dbms_list_last_block(const DbmsList& list) {
-  return list.block.size() >= kBlockHeaderBytes && list.block[kLastBlockAt] != 0;
-}
+bool dbms_list_last_block(const DbmsList& list) { return block_header(list).last; }
 
 std::string dbms_list_name(const char* name, const char* protocol, const char* brand, const char* zone,
                            std::uint16_t cp8) {
@@ -148,15 +142,16 @@ std::string dbms_list_name(const char* name, const char* protocol, const char* b
 }
 
 bool dbms_list_add_row(DbmsList* list, const DbmsListRow& row) {
-  const std::uint16_t count = dbms_list_row_count(*list);
-  if (count >= kMaxRows) return false;
+  wire::RowBlockHeader header = block_header(*list);
+  const std::uint16_t count = header.row_count;
+  if (count >= wire::kRowBlockMaxRows) return false;
   const std::uint16_t cp8 = list->option_cp8;
   try {
     list->block.resize(list->block.size() + list->row_length, 0);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  std::uint8_t* r = list->block.data() + kBlockHeaderBytes + std::size_t{count} * list->row_length;
+  std::uint8_t* r = list->block.data() + wire::kRowBlockHeaderBytes + std::size_t{count} * list->row_length;
   std::string first = row.name ? row.name : "";
   if (list->with_order)
     wire::store_u16(r + list->columns[0].data_offset, static_cast<std::uint16_t>(count + 1), wire::host_order());
@@ -176,7 +171,8 @@ bool dbms_list_add_row(DbmsList* list, const DbmsListRow& row) {
     put_text(list, r, kZone, row.zone);
     put_text(list, r, kServer, row.name);
   }
-  store_header(list, static_cast<std::uint16_t>(count + 1));
+  header.row_count = static_cast<std::uint16_t>(count + 1);
+  wire::row_block_write_header(header, wire::host_order(), list->block);
   return true;
 }
 

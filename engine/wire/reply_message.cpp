@@ -45,49 +45,15 @@ WireCode read_description(std::span<const std::uint8_t> d, ByteOrder order, Desc
   return 0;
 }
 
-// Fixed rows need count x length bytes; compressed rows each carry a
-// 16-bit length and are padded to an even size.
-WireCode check_rows(const RowsView& rows, ByteOrder order) {
-  if (!rows.compressed) {
-    const std::size_t need = std::size_t{rows.row_count} * rows.row_length;
-    return need <= rows.rows.size() ? 0 : code::kPageMismatch;
-  }
-  std::size_t at = 0;
-  for (std::uint16_t i = 0; i < rows.row_count; ++i) {
-    if (rows.rows.size() - at < 2) return code::kPageMismatch;
-    const std::size_t n = load_u16(rows.rows.data() + at, order);
-    const std::size_t step = (2 + n + 1) & ~std::size_t{1};
-    if (rows.rows.size() - at < 2 + n) return code::kPageMismatch;
-    at = std::min(at + step, rows.rows.size());
-  }
-  return 0;
-}
-
+// The row block reader checks the header, the rows and where the
+// description lies; a description whose row length or column count is 0
+// stands for none.
 WireCode read_rows(std::span<const std::uint8_t> m, ByteOrder order, RowsView* out) {
-  out->statement = load_u32(m.data() + kReplyWordsOffset, order);
-  const std::uint32_t description_at = load_u32(m.data() + kRowsDescriptionOffset, order);
-  out->row_count = load_u16(m.data() + kRowsCountOffset, order);
-  out->row_length = load_u16(m.data() + kRowsLengthOffset, order);
-  out->compressed = m[kRowsCompressedOffset] != 0;
-  std::span<const std::uint8_t> after = m.subspan(kReplyBodyOffset);
-  std::size_t description_start = 0;
-  if (description_at != 0) {
-    if (description_at >= after.size()) return code::kPageMismatch;
-    description_start = description_at;
-    out->has_description = true;
-  } else {
-    out->has_description = !after.empty() && out->row_count == 0;
-  }
-  if (out->has_description) {
-    if (WireCode e = read_description(after.subspan(description_start), order, &out->description)) return e;
-    if (out->description.row_length == 0 || out->description.columns == 0) {
-      out->has_description = false;
-    } else {
-      after = after.subspan(description_start + kDescriptionColumnsOffset + out->description.column_bytes.size());
-    }
-  }
-  out->rows = after;
-  return check_rows(*out, order);
+  if (row_block_read_reply(m, order, out->block) != format_code::kOk) return code::kPageMismatch;
+  if (out->block.description.empty()) return 0;
+  if (WireCode e = read_description(out->block.description, order, &out->description)) return e;
+  out->has_description = out->description.row_length != 0 && out->description.columns != 0;
+  return 0;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Reading a statement reply that a dataserver sent: the header, the words of
 // its reply kind, the texts of an error reply, the entries of server output
-// and the bounds of a row block. The reader is fed the bytes received (the
+// and the cursor description that a row block carries (the block itself is
+// read by the row block reader). The reader is fed the bytes received (the
 // transport area included) and trusts none of them: every offset, count and
 // length is checked against the received length, and a reply that does not
 // hold together is refused with the nearest engine code.
@@ -14,12 +15,13 @@
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/protocol_errors.h"
+#include "engine/wire/row_block.h"
 
 namespace brenvox::wire {
 
 // Reply kinds that the dispatch acts on.
 namespace reply {
-constexpr std::uint8_t kUseAlternate = 0, kErrorWord = 1, kErrorDetail = 2, kRows = 4;
+constexpr std::uint8_t kUseAlternate = 0, kErrorWord = 1, kErrorDetail = 2, kRows = kRowBlockReplyKind;
 constexpr std::uint8_t kRowsAffected = 5, kDatabaseNumber = 6, kServerOutput = 8, kDone = 21;
 }  // namespace reply
 
@@ -28,8 +30,6 @@ constexpr std::size_t kDetailLineOffset = 24, kDetailCodeOffset = 26, kDetailCod
 constexpr std::size_t kDetailText1Offset = 34, kDetailText2Offset = 36;
 constexpr std::size_t kOutputStatementOffset = 24, kOutputLastOffset = 28, kOutputFormOffset = 29;
 constexpr std::size_t kOutputCountOffset = 30;
-constexpr std::size_t kRowsDescriptionOffset = 28, kRowsCountOffset = 34, kRowsLengthOffset = 36;
-constexpr std::size_t kRowsCompressedOffset = 33;
 constexpr std::size_t kTransactionEndedOffset = 20;
 
 // Server output forms and the entry heads of each.
@@ -88,13 +88,9 @@ struct DescriptionView {
 };
 
 struct RowsView {
-  std::uint32_t statement = 0;
+  RowBlockView block;  // the header, the rows and the description's bytes
   bool has_description = false;
   DescriptionView description;
-  std::uint16_t row_count = 0;
-  std::uint16_t row_length = 0;
-  bool compressed = false;
-  std::span<const std::uint8_t> rows;
 };
 
 struct ReplyView {

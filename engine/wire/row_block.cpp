@@ -10,8 +10,6 @@
 namespace brenvox::wire {
 namespace {
 
-constexpr std::size_t kStatusAt = 16, kReplyKindAt = 22, kStatementIdAt = 24, kDescriptionAt = 28,
-                      kLastAt = 32, kCompressedAt = 33, kRowCountAt = 34, kRowLengthAt = 36;
 constexpr std::size_t kRowLengthPrefix = 2;
 constexpr std::uint32_t kMaxRecordLength = 0xFFFF;
 
@@ -33,20 +31,40 @@ bool read_compressed_rows(std::span<const std::uint8_t> rows, std::uint16_t coun
 
 }  // namespace
 
+void row_block_write_header(const RowBlockHeader& header, ByteOrder order, std::span<std::uint8_t> out) {
+  std::uint8_t* h = out.first(kRowBlockHeaderBytes).data();
+  store_u32(h + kRowBlockStatusAt, header.status, order);
+  h[kRowBlockKindAt] = kRowBlockReplyKind;
+  std::memcpy(h + kRowBlockStatementAt, &header.statement_id, 4);
+  store_u32(h + kRowBlockDescriptionAt, header.description_position, order);
+  h[kRowBlockLastAt] = header.last ? 1 : 0;
+  h[kRowBlockCompressedAt] = header.compressed ? 1 : 0;
+  store_u16(h + kRowBlockCountAt, header.row_count, order);
+  store_u32(h + kRowBlockLengthAt, header.row_length, order);
+}
+
+bool row_block_read_header(std::span<const std::uint8_t> block, ByteOrder order, RowBlockHeader& header) {
+  if (block.size() < kRowBlockHeaderBytes) return false;
+  const std::uint8_t* h = block.data();
+  header.status = load_u32(h + kRowBlockStatusAt, order);
+  std::memcpy(&header.statement_id, h + kRowBlockStatementAt, 4);
+  header.description_position = load_u32(h + kRowBlockDescriptionAt, order);
+  header.last = h[kRowBlockLastAt] != 0;
+  header.compressed = h[kRowBlockCompressedAt] != 0;
+  header.row_count = load_u16(h + kRowBlockCountAt, order);
+  header.row_length = load_u32(h + kRowBlockLengthAt, order);
+  return true;
+}
+
 FormatCode row_block_write(const RowBlockHeader& header, const std::vector<std::vector<std::uint8_t>>& rows,
                            ByteOrder order, std::vector<std::uint8_t>& out) {
-  if (rows.size() > 0xFFFF || (header.compressed && header.row_length > kMaxRecordLength)) {
+  if (rows.size() > kRowBlockMaxRows || (header.compressed && header.row_length > kMaxRecordLength)) {
     return format_code::kRowSizeExceeded;
   }
+  RowBlockHeader counted = header;
+  counted.row_count = static_cast<std::uint16_t>(rows.size());
   out.assign(kRowBlockHeaderBytes, 0);
-  store_u32(out.data() + kStatusAt, header.status, order);
-  out[kReplyKindAt] = kRowBlockReplyKind;
-  std::memcpy(out.data() + kStatementIdAt, &header.statement_id, 4);
-  store_u32(out.data() + kDescriptionAt, header.description_position, order);
-  out[kLastAt] = header.last ? 1 : 0;
-  out[kCompressedAt] = header.compressed ? 1 : 0;
-  store_u16(out.data() + kRowCountAt, static_cast<std::uint16_t>(rows.size()), order);
-  store_u32(out.data() + kRowLengthAt, header.row_length, order);
+  row_block_write_header(counted, order, out);
   for (const auto& row : rows) {
     if (row.size() != header.row_length) return format_code::kRowSizeExceeded;
     if (!header.compressed) {
@@ -68,17 +86,17 @@ FormatCode row_block_write(const RowBlockHeader& header, const std::vector<std::
 }
 
 FormatCode row_block_read(std::span<const std::uint8_t> block, ByteOrder order, RowBlockView& view) {
+  if (block.size() < kRowBlockHeaderBytes || block[kRowBlockKindAt] != kRowBlockReplyKind) {
+    return format_code::kPageMismatch;
+  }
+  return row_block_read_reply(block, order, view);
+}
+
+FormatCode row_block_read_reply(std::span<const std::uint8_t> block, ByteOrder order, RowBlockView& view) {
   constexpr FormatCode kBad = format_code::kPageMismatch;
-  if (block.size() < kRowBlockHeaderBytes || block[kReplyKindAt] != kRowBlockReplyKind) return kBad;
   RowBlockView read;
   RowBlockHeader& h = read.header;
-  h.status = load_u32(block.data() + kStatusAt, order);
-  std::memcpy(&h.statement_id, block.data() + kStatementIdAt, 4);
-  h.description_position = load_u32(block.data() + kDescriptionAt, order);
-  h.last = block[kLastAt] != 0;
-  h.compressed = block[kCompressedAt] != 0;
-  h.row_count = load_u16(block.data() + kRowCountAt, order);
-  h.row_length = load_u32(block.data() + kRowLengthAt, order);
+  if (!row_block_read_header(block, order, h)) return kBad;
   const std::span<const std::uint8_t> body = block.subspan(kRowBlockHeaderBytes);
   if (h.row_count > 0 && h.row_length == 0) return kBad;
 

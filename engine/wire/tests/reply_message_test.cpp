@@ -45,9 +45,9 @@ Bytes output_reply(std::uint16_t count, std::uint16_t n) {
 // A rows reply with a description of columns and count fixed rows of length.
 Bytes rows_reply(std::uint16_t columns, std::uint16_t count, std::uint16_t length) {
   Bytes m = reply_of(reply::kRows, kDescriptionColumnsOffset + 40u * columns + count * length);
-  put32(m, kRowsDescriptionOffset, 0);
-  put16(m, kRowsCountOffset, 0);
-  put16(m, kRowsLengthOffset, length);
+  put32(m, kRowBlockDescriptionAt, 0);
+  put16(m, kRowBlockCountAt, 0);
+  put32(m, kRowBlockLengthAt, length);
   std::uint8_t* d = m.data() + kReplyBodyOffset;
   store_u32(d + kDescriptionRowLengthOffset, length, kOrder);
   store_u16(d + kDescriptionCountOffset, columns, kOrder);
@@ -120,7 +120,7 @@ TEST(ReplyMessage, MalformedRepliesAreRefused) {
        }, code::kWeirdReply},
       {"description offset past the reply", [] {
          Bytes m = rows_reply(1, 0, 8);
-         put32(m, kRowsDescriptionOffset, 0x7FFFFFF0);
+         put32(m, kRowBlockDescriptionAt, 0x7FFFFFF0);
          return m;
        }, code::kPageMismatch},
       {"description cut short", [] {
@@ -140,21 +140,23 @@ TEST(ReplyMessage, MalformedRepliesAreRefused) {
        }, code::kPageMismatch},
       {"rows times length beyond the reply", [] {
          Bytes m = reply_of(reply::kRows, 100);
-         put16(m, kRowsCountOffset, 1000);
-         put16(m, kRowsLengthOffset, 1000);
+         put16(m, kRowBlockCountAt, 1000);
+         put32(m, kRowBlockLengthAt, 1000);
          return m;
        }, code::kPageMismatch},
       {"compressed row longer than the reply", [] {
          Bytes m = reply_of(reply::kRows, 8);
-         m[kRowsCompressedOffset] = 1;
-         put16(m, kRowsCountOffset, 1);
+         m[kRowBlockCompressedAt] = 1;
+         put32(m, kRowBlockLengthAt, 8);
+         put16(m, kRowBlockCountAt, 1);
          store_u16(m.data() + kReplyBodyOffset, 200, kOrder);
          return m;
        }, code::kPageMismatch},
       {"compressed rows fewer than counted", [] {
          Bytes m = reply_of(reply::kRows, 4);
-         m[kRowsCompressedOffset] = 1;
-         put16(m, kRowsCountOffset, 3);
+         m[kRowBlockCompressedAt] = 1;
+         put32(m, kRowBlockLengthAt, 8);
+         put16(m, kRowBlockCountAt, 3);
          store_u16(m.data() + kReplyBodyOffset, 2, kOrder);
          return m;
        }, code::kPageMismatch},
@@ -164,6 +166,30 @@ TEST(ReplyMessage, MalformedRepliesAreRefused) {
     ReplyView v;
     EXPECT_EQ(read_reply(m, kOrder, &v), c.code) << c.name;
   }
+}
+
+TEST(ReplyMessage, RowsStartAfterTheHeaderAndTheirDescriptionStandsBehind) {
+  // Two fixed rows of 4 bytes, then a description of one column at the
+  // position the header gives; the kind comes in the alternate kind byte.
+  constexpr std::size_t kRowBytes = 2 * 4;
+  Bytes m = reply_of(reply::kUseAlternate, kRowBytes + kDescriptionColumnsOffset + 40);
+  m[kReplyAltKindOffset] = reply::kRows;
+  put32(m, kRowBlockDescriptionAt, kRowBytes);
+  put16(m, kRowBlockCountAt, 2);
+  put32(m, kRowBlockLengthAt, 4);
+  for (std::size_t i = 0; i < kRowBytes; ++i) m[kReplyBodyOffset + i] = static_cast<std::uint8_t>(i + 1);
+  std::uint8_t* d = m.data() + kReplyBodyOffset + kRowBytes;
+  store_u32(d + kDescriptionRowLengthOffset, 4, kOrder);
+  store_u16(d + kDescriptionCountOffset, 1, kOrder);
+
+  ReplyView v;
+  ASSERT_EQ(read_reply(m, kOrder, &v), 0);
+  EXPECT_EQ(v.kind, reply::kRows);
+  ASSERT_EQ(v.rows.block.rows.size(), 2u);
+  EXPECT_EQ(Bytes(v.rows.block.rows[1].begin(), v.rows.block.rows[1].end()), (Bytes{5, 6, 7, 8}));
+  EXPECT_TRUE(v.rows.has_description);
+  EXPECT_EQ(v.rows.description.row_length, 4u);
+  EXPECT_EQ(v.rows.description.columns, 1);
 }
 
 TEST(ReplyMessage, TextsEndWhereTheReplyEnds) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace brenvox::wire {
@@ -53,6 +54,38 @@ TEST(RowBlock, FixedAndCompressedBlocksRoundTrip) {
       }
     }
   }
+}
+
+TEST(RowBlock, HeaderFieldsStandAtTheirOffsetsInThePeersOrder) {
+  RowBlockHeader header;
+  header.status = 0x0A0B0C0D;
+  header.statement_id = 0x01020304;
+  header.description_position = 0x0102;
+  header.last = true;
+  header.compressed = true;
+  header.row_count = 0x0304;
+  header.row_length = 0x05060708;
+  Bytes b(kRowBlockHeaderBytes + 2, 0xEE);
+  row_block_write_header(header, ByteOrder::big, b);
+  const Bytes expected = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE,  // transport area untouched
+                          0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE,  // the links too
+                          0x0A, 0x0B, 0x0C, 0x0D, 0xEE, 0xEE, 4,    0xEE};
+  EXPECT_EQ(Bytes(b.begin(), b.begin() + 24), expected);
+  // The statement id is copied as it stands, never turned.
+  std::uint32_t id = 0;
+  std::memcpy(&id, &b[24], 4);
+  EXPECT_EQ(id, 0x01020304u);
+  EXPECT_EQ(Bytes(b.begin() + 28, b.end()), (Bytes{0, 0, 1, 2, 1, 1, 3, 4, 5, 6, 7, 8, 0xEE, 0xEE}));
+
+  RowBlockHeader read;
+  ASSERT_TRUE(row_block_read_header(b, ByteOrder::big, read));
+  EXPECT_EQ(read.status, header.status);
+  EXPECT_EQ(read.statement_id, header.statement_id);
+  EXPECT_EQ(read.description_position, header.description_position);
+  EXPECT_EQ(read.row_count, header.row_count);
+  EXPECT_EQ(read.row_length, header.row_length);
+  EXPECT_TRUE(read.last && read.compressed);
+  EXPECT_FALSE(row_block_read_header(Bytes(kRowBlockHeaderBytes - 1, 0), ByteOrder::big, read));
 }
 
 TEST(RowBlock, CompressedRowsArePaddedToEvenLengths) {
