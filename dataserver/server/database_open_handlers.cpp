@@ -78,7 +78,7 @@ Reply handle_open_database(ServerConnection& c, std::span<const std::uint8_t> me
   std::vector<std::uint8_t> buffer;
   std::string error;
   if (catalog::write_database_dictionary(database.db, requester, &buffer, &error) != dict_code::kOk) {
-    // The catalog refuses users it does not know; anything else is the server's.
+    // Mostly a user the database does not know; the log keeps the reason.
     c.server().log("connection %u: open %s: %s", c.id(), name.c_str(), error.c_str());
     return error_reply(kUnknownUser);
   }
