@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "dataserver/server/database_open_handlers.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/statement_handlers.h"
 #include "engine/wire/opcodes.h"
@@ -24,11 +25,15 @@ struct KindHandler {
 // second login on a connection is refused like any unknown kind.
 constexpr std::uint8_t kTextStatement = 0;  // token text built from a statement's code stream
 constexpr std::uint8_t kRelease = 60;
+constexpr std::uint8_t kOpenDatabaseAgain = 83;  // an open sent again with the room the server asked for
 constexpr std::array kHandlers{
     KindHandler{brenvox::op::kBegin, handle_transaction},
     KindHandler{brenvox::op::kCommit, handle_transaction},
     KindHandler{brenvox::op::kRollback, handle_transaction},
     KindHandler{kRelease, handle_release},
+    KindHandler{brenvox::op::kOpenDatabase, handle_open_database},
+    KindHandler{kOpenDatabaseAgain, handle_open_database},
+    KindHandler{brenvox::op::kCloseDatabase, handle_close_database},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -49,6 +50,8 @@ class ServerConnection {
   ServerContext& server() { return server_; }
   CatalogStore& backend() { return *backend_; }
   std::vector<std::uint8_t>& held_test_reply() { return held_test_reply_; }
+  // The DAL databases this connection has open, by number, with their names.
+  std::map<std::uint32_t, std::string>& open_databases() { return open_databases_; }
 
  private:
   bool receive_in_band(std::span<const std::uint8_t> message);
@@ -62,6 +65,7 @@ class ServerConnection {
   brenvox::wire::ByteOrder client_order_ = brenvox::wire::host_order();
   bool finished_ = false;
   std::vector<std::uint8_t> held_test_reply_;
+  std::map<std::uint32_t, std::string> open_databases_;
 };
 
 // The 4-byte acceptance word that refuses a connection before it starts

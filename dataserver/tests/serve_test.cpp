@@ -1,19 +1,24 @@
 // The dataserver program end to end over loopback TCP: its commands, login
-// accepted and refused, protocol breakers dropped alone, and the terminate
-// message at shutdown.
+// accepted and refused, protocol breakers dropped alone, a database opened
+// through the reply that asks for more room, and the terminate message at
+// shutdown.
 #include <gtest/gtest.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <thread>
 
+#include "dataserver/catalog/dictionary_schema.h"
+#include "dataserver/server/database_open_handlers.h"
 #include "dataserver/server/server_context.h"
 #include "dataserver/server/tcp_server.h"
 
 #include "dataserver/server/tests/temp_data_folder.h"
 #include "dataserver/tests/server_process.h"
+#include "dataserver/store/sqlite/database_files.h"
 #include "dataserver/tests/wire_client.h"
 #include "engine/wire/byte_fields.h"
+#include "engine/wire/dictionary_open.h"
 #include "engine/wire/login_message.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/oob_message.h"
@@ -82,6 +87,43 @@ TEST_F(ServeTest, LoginOverTcp) {
   auto answer = c.read_frame();
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->kind, FrameKind::keep_alive);
+}
+
+TEST_F(ServeTest, OpenDatabaseOverTcpAsksForRoomThenSendsTheDictionary) {
+  constexpr std::uint8_t kOpen = 4, kOpenAgain = 83, kDictionaryReply = 6, kNeedsRoom = 23;
+  constexpr std::size_t t = kMessageTransportBytes;
+  std::string error;
+  const auto make_catalog = [](sqlite3* db, std::uint32_t number, std::string* why) {
+    return catalog::create_dictionary_catalog(db, number, "demo", "op1", why);
+  };
+  ASSERT_EQ(create_database_file(folder.dir(), "demo", make_catalog, &error), CreateDatabase::created) << error;
+  const auto open = [](std::uint8_t kind, std::uint32_t room) {
+    std::vector<std::uint8_t> m(48 - t + kOpenBodySize, 0);
+    m[kRequestKindOffset - t] = kind;
+    store_u32(m.data() + kRequestCapacityOffset - t, room, host_order());
+    store_text_field(m.data() + 48 - t, kOpenNameSize, "demo");
+    store_u32(m.data() + 48 - t + kOpenRoomOffset, room, host_order());
+    return m;
+  };
+  WireClient c(server.port());
+  ASSERT_TRUE(c.handshake());
+  ASSERT_TRUE(c.send_frame(FrameKind::in_band, testing::login_message("op1", "pw1")));
+  ASSERT_TRUE(c.read_frame());
+
+  ASSERT_TRUE(c.send_frame(FrameKind::in_band, open(kOpen, 64)));
+  auto first = c.read_frame();
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first->body[kReplyKindOffset - t], kNeedsRoom);
+  const std::uint32_t needed = load_u32(first->body.data() + kReplyWordsOffset - t, host_order());
+  ASSERT_TRUE(c.send_frame(FrameKind::in_band, open(kOpenAgain, needed)));
+  auto again = c.read_frame();
+  ASSERT_TRUE(again);
+  ASSERT_EQ(again->body[kReplyKindOffset - t], kDictionaryReply);
+  std::vector<std::uint8_t> whole(t, 0);
+  whole.insert(whole.end(), again->body.begin(), again->body.end());
+  EXPECT_EQ(whole.size() - t, needed);
+  OpenedDictionary opened;
+  EXPECT_EQ(open_dictionary_buffer(whole, host_order(), &opened), dict_code::kOk);
 }
 
 TEST_F(ServeTest, AWrongPasswordIsRefusedAndTheConnectionEnds) {

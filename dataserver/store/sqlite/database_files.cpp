@@ -1,6 +1,7 @@
 // Creating the SQLite file of a DAL database.
 #include "dataserver/store/sqlite/database_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -22,6 +23,19 @@ std::string lower(std::string s) {
   return s;
 }
 
+// The number of database files in the folder.
+std::uint32_t count_databases(const std::string& folder) {
+  std::uint32_t n = 0;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return 0;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name.size() > 3 && name.compare(name.size() - 3, 3, ".db") == 0) ++n;
+  }
+  ::closedir(dir);
+  return n;
+}
+
 }  // namespace
 
 bool valid_database_name(const std::string& name) {
@@ -35,7 +49,8 @@ std::string database_file_path(const std::string& data_dir, const std::string& n
   return data_dir + kDatabasesFolder + "/" + lower(name) + ".db";
 }
 
-CreateDatabase create_database_file(const std::string& data_dir, const std::string& name, std::string* error) {
+CreateDatabase create_database_file(const std::string& data_dir, const std::string& name,
+                                    const InitialiseDatabase& initialise, std::string* error) {
   if (!valid_database_name(name)) return CreateDatabase::bad_name;
   const std::string folder = data_dir + kDatabasesFolder;
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -54,7 +69,8 @@ CreateDatabase create_database_file(const std::string& data_dir, const std::stri
   ::close(fd);
   sqlite3* db = nullptr;
   bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-            sqlite::exec_sql(db, "PRAGMA journal_mode=WAL;", error);
+            sqlite::exec_sql(db, "PRAGMA journal_mode=WAL;", error) &&
+            initialise(db, count_databases(folder), error);
   if (!ok && error->empty()) *error = db ? sqlite3_errmsg(db) : "cannot open " + path;
   sqlite3_close(db);
   if (!ok) {

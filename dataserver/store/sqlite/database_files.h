@@ -4,6 +4,10 @@
 // 31 characters become file names, so no name can reach outside the folder.
 #pragma once
 
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace dataserver {
@@ -13,6 +17,11 @@ enum class CreateDatabase { created, exists, bad_name, failed };
 bool valid_database_name(const std::string& name);
 // The file of a database (the name must be valid).
 std::string database_file_path(const std::string& data_dir, const std::string& name);
-CreateDatabase create_database_file(const std::string& data_dir, const std::string& name, std::string* error);
+// Fills a new database before it counts as created: false with a message
+// removes the file again. Gets the database's server number (its rank among
+// the files, unique while databases are only ever added).
+using InitialiseDatabase = std::function<bool(sqlite3* db, std::uint32_t number, std::string* error)>;
+CreateDatabase create_database_file(const std::string& data_dir, const std::string& name,
+                                    const InitialiseDatabase& initialise, std::string* error);
 
 }  // namespace dataserver

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "dataserver/catalog/dictionary_export.h"
 #include "dataserver/server/tests/temp_data_folder.h"
 #include "dataserver/server/user_admin.h"
 #include "dataserver/tests/server_process.h"
@@ -130,6 +131,16 @@ TEST_P(ExchangeTest, CreateDatabaseNeedsTheDbaRight) {
   CLHandle dba = login();
   EXPECT_EQ(run(dba, "create database demo; print 'created';"), "created") << error(dba).message;
   EXPECT_TRUE(std::filesystem::exists(data_.dir() + "/databases/demo.db"));
+  // The new database has its catalog, with its creator as administrator.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((data_.dir() + "/databases/demo.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  brenvox::wire::DictionaryModel model;
+  std::string why;
+  const auto read = dataserver::catalog::read_dictionary_model(db, {"op1", "op1", 0}, &model, &why);
+  sqlite3_close(db);
+  ASSERT_EQ(read, brenvox::wire::dict_code::kOk) << why;
+  EXPECT_NE(model.database_number, 0u);
+  EXPECT_EQ(model.database_privileges & dataserver::catalog::kDbaByte, dataserver::catalog::kDbaByte);
   EXPECT_EQ(run(dba, "create database demo;"), "error");
   EXPECT_EQ(error(dba).code, kDatabaseExists);
 

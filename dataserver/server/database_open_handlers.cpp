@@ -1,0 +1,109 @@
+// Opening and closing DAL databases for a connection.
+#include "dataserver/server/database_open_handlers.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <string>
+
+#include "dataserver/catalog/dictionary_export.h"
+#include "dataserver/server/reply_writer.h"
+#include "dataserver/server/server_connection.h"
+#include "dataserver/server/server_context.h"
+#include "dataserver/server/statement_log.h"
+#include "dataserver/store/sqlite/catalog_store.h"
+#include "dataserver/store/sqlite/database_files.h"
+#include "engine/wire/byte_fields.h"
+#include "engine/wire/dictionary_layout.h"
+#include "engine/wire/message_header.h"
+#include "engine/wire/reply_message.h"
+
+namespace dataserver {
+namespace {
+
+using namespace brenvox::wire;
+
+constexpr std::size_t t = kMessageTransportBytes;
+constexpr std::size_t kBodyOffset = 48 - t;
+
+// Errors of an open and a close.
+constexpr WireCode kUnknownDatabase = -12040;
+constexpr WireCode kUnknownUser = -922;
+constexpr WireCode kIncorrectSyntax = -10101;
+
+// The reply that names the reply size the dictionary needs.
+constexpr std::uint8_t kReplyNeedsRoom = 23;
+
+struct Database {
+  sqlite3* db = nullptr;
+  ~Database() { sqlite3_close(db); }
+};
+
+Reply needs_room_reply(std::uint32_t size) {
+  Reply m = done_reply(false);
+  m[kReplyKindOffset - t] = kReplyNeedsRoom;
+  store_u32(m.data() + (kReplyWordsOffset - t), size, host_order());
+  return m;
+}
+
+// The dictionary as the reply, its header filled like every other reply.
+Reply dictionary_reply(std::vector<std::uint8_t> buffer) {
+  Reply m = done_reply(false);
+  m[kReplyKindOffset - t] = reply::kDatabaseNumber;
+  m.resize(dict::kDatabaseNumber - t);
+  m.insert(m.end(), buffer.begin() + dict::kDatabaseNumber, buffer.end());
+  return m;
+}
+
+}  // namespace
+
+Reply handle_open_database(ServerConnection& c, std::span<const std::uint8_t> message) {
+  if (message.size() < kBodyOffset + kOpenBodySize) return error_reply(kIncorrectSyntax);
+  const std::uint8_t* body = message.data() + kBodyOffset;
+  const std::string name(reinterpret_cast<const char*>(body), text_field_length(body, kOpenNameSize));
+  const std::uint32_t room = load_u32(body + kOpenRoomOffset, c.client_order());
+  // Only a valid name becomes a file name, so no name reaches outside the folder.
+  if (!valid_database_name(name)) return error_reply(kUnknownDatabase);
+  Database database;
+  const std::string path = database_file_path(c.server().data_dir(), name);
+  if (sqlite3_open_v2(path.c_str(), &database.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK)
+    return error_reply(kUnknownDatabase);
+
+  const auto user = c.backend().find_user(c.user());
+  if (!user) return error_reply(kUnknownUser);
+  catalog::DictionaryRequester requester;
+  requester.user_name = c.user();
+  requester.creator = user->creator.empty() ? c.user() : user->creator;
+  requester.abort_time = static_cast<std::uint32_t>(user->abort_time);
+  std::vector<std::uint8_t> buffer;
+  std::string error;
+  if (catalog::write_database_dictionary(database.db, requester, &buffer, &error) != dict_code::kOk) {
+    // Mostly a user the database does not know; the log keeps the reason.
+    c.server().log("connection %u: open %s: %s", c.id(), name.c_str(), error.c_str());
+    return error_reply(kUnknownUser);
+  }
+  // The room counts the reply after its transport area.
+  const auto needed = static_cast<std::uint32_t>(buffer.size() - t);
+  if (needed > room) return needs_room_reply(needed);
+
+  const std::uint32_t number = load_u32(buffer.data() + dict::kDatabaseNumber, host_order());
+  std::string file_name = name;
+  for (char& ch : file_name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  c.open_databases()[number] = file_name;
+  append_statement_log(c.server().data_dir(),
+                       "connection " + std::to_string(c.id()) + " user " + c.user() + ": open database " + file_name);
+  return dictionary_reply(std::move(buffer));
+}
+
+Reply handle_close_database(ServerConnection& c, std::span<const std::uint8_t> message) {
+  if (message.size() < kBodyOffset + kCloseBodySize) return error_reply(kIncorrectSyntax);
+  const std::uint32_t number = load_u32(message.data() + kBodyOffset, c.client_order());
+  const auto open = c.open_databases().find(number);
+  if (open == c.open_databases().end()) return error_reply(kUnknownDatabase);
+  append_statement_log(c.server().data_dir(),
+                       "connection " + std::to_string(c.id()) + " user " + c.user() + ": close database " + open->second);
+  c.open_databases().erase(open);
+  return done_reply(false);
+}
+
+}  // namespace dataserver

@@ -1,0 +1,141 @@
+// Opening and closing a DAL database on a logged-in connection: the
+// dictionary reply and its open-time check on the client's side, the reply
+// that asks for more room and the open sent again, unknown databases and
+// users, the close and the statement log.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "dataserver/catalog/dictionary_schema.h"
+#include "dataserver/server/database_open_handlers.h"
+#include "dataserver/server/server_connection.h"
+#include "dataserver/server/server_context.h"
+#include "dataserver/server/statement_log.h"
+#include "dataserver/server/tests/temp_data_folder.h"
+#include "dataserver/server/user_admin.h"
+#include "dataserver/store/sqlite/database_files.h"
+#include "engine/wire/byte_fields.h"
+#include "engine/wire/dictionary_layout.h"
+#include "engine/wire/dictionary_open.h"
+#include "engine/wire/message_header.h"
+#include "engine/wire/protocol_errors.h"
+
+namespace dataserver {
+namespace {
+
+using namespace brenvox::wire;
+
+constexpr std::uint8_t kOpen = 4, kOpenAgain = 83, kClose = 5;
+constexpr std::uint8_t kDictionaryReply = 6, kNeedsRoom = 23, kErrorWordReply = 1;
+constexpr WireCode kUnknownDatabase = -12040, kUnknownUser = -922;
+constexpr std::uint32_t kFirstRoom = 49236 - 8;
+constexpr std::size_t t = kMessageTransportBytes;
+
+class RecordingLink : public PeerLink {
+ public:
+  void send(Stream, std::vector<std::uint8_t> message) override { last = std::move(message); }
+  std::vector<std::uint8_t> last;
+};
+
+std::vector<std::uint8_t> open_request(std::uint8_t kind, const std::string& name, std::uint32_t room) {
+  std::vector<std::uint8_t> m(48 - t + kOpenBodySize, 0);
+  m[kRequestKindOffset - t] = kind;
+  store_u32(m.data() + kRequestCapacityOffset - t, room, host_order());
+  std::uint8_t* body = m.data() + 48 - t;
+  store_text_field(body, kOpenNameSize, name.c_str());
+  store_u32(body + kOpenRoomOffset, room, host_order());
+  return m;
+}
+
+std::vector<std::uint8_t> close_request(std::uint32_t number) {
+  std::vector<std::uint8_t> m(48 - t + kCloseBodySize, 0);
+  m[kRequestKindOffset - t] = kClose;
+  store_u32(m.data() + kRequestCapacityOffset - t, kFirstRoom, host_order());
+  store_u32(m.data() + 48 - t, number, host_order());
+  return m;
+}
+
+std::uint8_t kind_of(const std::vector<std::uint8_t>& reply) { return reply[kReplyKindOffset - t]; }
+std::uint32_t word24(const std::vector<std::uint8_t>& reply) {
+  return load_u32(reply.data() + kReplyWordsOffset - t, host_order());
+}
+WireCode error_of(const std::vector<std::uint8_t>& reply) { return status_code(word24(reply)); }
+
+class DatabaseOpenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(add_user(folder.dir(), "op2", "pw2", false, &error)) << error;
+    server = ServerContext::open(folder.dir(), ServerSettings{}, &error);
+    ASSERT_TRUE(server) << error;
+    const auto make_catalog = [](sqlite3* db, std::uint32_t number, std::string* why) {
+      return catalog::create_dictionary_catalog(db, number, "demo", "op1", why);
+    };
+    ASSERT_EQ(create_database_file(folder.dir(), "demo", make_catalog, &error), CreateDatabase::created) << error;
+  }
+  std::vector<std::uint8_t> ask(ServerConnection& c, const std::vector<std::uint8_t>& request) {
+    EXPECT_TRUE(c.receive(Stream::in_band, request));
+    return link.last;
+  }
+  std::unique_ptr<ServerConnection> logged_in(const char* user, const char* password) {
+    auto c = std::make_unique<ServerConnection>(*server, link, code::kCategoryTcp);
+    EXPECT_TRUE(c->receive(Stream::in_band, testing::login_message(user, password)));
+    return c;
+  }
+  testing::TempDataFolder folder;
+  std::unique_ptr<ServerContext> server;
+  RecordingLink link;
+};
+
+TEST_F(DatabaseOpenTest, OpenAnswersACheckedDictionaryAndCloseForgetsIt) {
+  auto c = logged_in("op1", "pw1");
+  const auto reply = ask(*c, open_request(kOpen, "DEMO", kFirstRoom));
+  ASSERT_EQ(kind_of(reply), kDictionaryReply) << error_of(reply);
+  const std::uint32_t number = word24(reply);
+  EXPECT_NE(number, 0u);
+  // The client's open-time check accepts the whole reply, transport area included.
+  std::vector<std::uint8_t> whole(t, 0);
+  whole.insert(whole.end(), reply.begin(), reply.end());
+  OpenedDictionary opened;
+  EXPECT_EQ(open_dictionary_buffer(whole, host_order(), &opened), dict_code::kOk);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(whole.data() + dict::kUserName)), kDefaultCreator);
+
+  EXPECT_EQ(kind_of(ask(*c, close_request(number))), static_cast<std::uint8_t>(ReplyKind::done));
+  EXPECT_EQ(error_of(ask(*c, close_request(number))), kUnknownDatabase);
+
+  std::ifstream log(statement_log_path(folder.dir()));
+  std::stringstream text;
+  text << log.rdbuf();
+  EXPECT_NE(text.str().find("user op1: open database demo"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("user op1: close database demo"), std::string::npos) << text.str();
+}
+
+TEST_F(DatabaseOpenTest, ASmallRoomGetsTheSizeNeededAndTheOpenSentAgainFits) {
+  auto c = logged_in("op1", "pw1");
+  const auto first = ask(*c, open_request(kOpen, "demo", 64));
+  ASSERT_EQ(kind_of(first), kNeedsRoom);
+  const std::uint32_t needed = word24(first);
+  EXPECT_GT(needed, 64u);
+  EXPECT_EQ(kind_of(ask(*c, open_request(kOpenAgain, "demo", needed - 1))), kNeedsRoom);
+  const auto again = ask(*c, open_request(kOpenAgain, "demo", needed));
+  ASSERT_EQ(kind_of(again), kDictionaryReply);
+  EXPECT_EQ(again.size(), needed);
+}
+
+TEST_F(DatabaseOpenTest, UnknownDatabasesAndStrangersAreRefused) {
+  auto c = logged_in("op1", "pw1");
+  for (const char* name : {"nosuch", "../data/catalog", "", "demo.db", "a/b"}) {
+    const auto reply = ask(*c, open_request(kOpen, name, kFirstRoom));
+    EXPECT_EQ(kind_of(reply), kErrorWordReply) << name;
+    EXPECT_EQ(error_of(reply), kUnknownDatabase) << name;
+  }
+  EXPECT_EQ(error_of(ask(*c, close_request(1))), kUnknownDatabase);
+  // op2 is a user of the server but not of the database.
+  auto stranger = logged_in("op2", "pw2");
+  EXPECT_EQ(error_of(ask(*stranger, open_request(kOpen, "demo", kFirstRoom))), kUnknownUser);
+}
+
+}  // namespace
+}  // namespace dataserver
