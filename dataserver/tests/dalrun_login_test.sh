@@ -7,18 +7,7 @@
 set -uo pipefail
 dalrun=$1
 dataserver=$2
-work=$(mktemp -d)
-server_pid=
-cleanup() {
-  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir "$work/system" "$work/run"
-cd "$work/run"
-export BRENVOX_SYSTEM_DIR="$work/system"
-unset BRENVOX_DATA_DIR
-failures=0
+source "$(dirname "$0")/./scratch_folders.sh"
 
 # expect NAME STATUS PATTERN COMMAND...: runs the command (10 s at most) and
 # checks its exit status and that its output matches the extended regex.

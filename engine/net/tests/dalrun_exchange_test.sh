@@ -8,18 +8,7 @@
 set -uo pipefail
 dalrun=$1
 dataserver=$2
-work=$(mktemp -d)
-server_pid=
-cleanup() {
-  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir "$work/system" "$work/run"
-cd "$work/run"
-export BRENVOX_SYSTEM_DIR="$work/system"
-unset BRENVOX_DATA_DIR
-failures=0
+source "$(dirname "$0")/../../../dataserver/tests/scratch_folders.sh"
 
 # expect NAME WANT USER PASSWORD FILE: runs dalrun (20 s at most) and
 # compares its whole output with WANT.
