@@ -1,0 +1,44 @@
+// The served scratch folder of the dataserver benchmarks.
+#include "bench/served/served_data_folder.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "dataserver/server/user_admin.h"
+
+namespace bench {
+
+ServedDataFolder::ServedDataFolder() {
+  char tmpl[] = "/tmp/brenvox-bench-XXXXXX";
+  root_ = mkdtemp(tmpl);
+  std::filesystem::create_directories(root_ / "system");
+  setenv("BRENVOX_SYSTEM_DIR", (root_ / "system").c_str(), 1);
+  const std::string data = (root_ / "data").string();
+  setenv("BRENVOX_DATA_DIR", data.c_str(), 1);
+  std::string error;
+  if (!dataserver::init_data_folder(data, "op1", "pw1", &error)) std::abort();
+  dataserver::ServerSettings settings;
+  settings.log_connections = false;
+  server_ = dataserver::ServerContext::open(data, settings, &error);
+  tcp_ = dataserver::TcpServer::listen(*server_, "127.0.0.1", 0, &error);
+  if (!server_ || !tcp_) std::abort();
+  stop_fd_ = eventfd(0, EFD_CLOEXEC);
+  serving_ = std::thread([this] { tcp_->run(stop_fd_); });
+  std::filesystem::current_path(root_);
+  std::ofstream(root_ / "hosts.cl1") << "AcquaTcp:tcp:127.0.0.1:" << tcp_->port() << "\n";
+}
+
+ServedDataFolder::~ServedDataFolder() {
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t n = write(stop_fd_, &one, sizeof one);
+  serving_.join();
+  close(stop_fd_);
+  std::filesystem::remove_all(root_);
+}
+
+}  // namespace bench

@@ -1,0 +1,32 @@
+// A scratch data folder with one user (op1, password pw1) served over
+// loopback TCP by a dataserver running in a thread of the benchmark, named
+// "AcquaTcp" in a host file in the working folder; any other host name
+// reaches the in-process dataserver over the same folder. Removed on
+// destruction.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "dataserver/server/server_context.h"
+#include "dataserver/server/tcp_server.h"
+
+namespace bench {
+
+class ServedDataFolder {
+ public:
+  ServedDataFolder();
+  ~ServedDataFolder();
+  ServedDataFolder(const ServedDataFolder&) = delete;
+  ServedDataFolder& operator=(const ServedDataFolder&) = delete;
+
+ private:
+  std::filesystem::path root_;
+  std::unique_ptr<dataserver::ServerContext> server_;
+  std::unique_ptr<dataserver::TcpServer> tcp_;
+  int stop_fd_ = -1;
+  std::thread serving_;
+};
+
+}  // namespace bench
