@@ -7,6 +7,7 @@
 #include "engine/interp/output_statements.h"
 #include "engine/interp/procedures.h"
 #include "engine/interp/raise.h"
+#include "engine/interp/select_handler.h"
 #include "engine/wire/opcodes.h"
 
 namespace brenvox {
@@ -48,6 +49,7 @@ void init_dispatch_tables() {
   g_opcodes[op::kOpenDbms] = exec_open_dbms;
   g_opcodes[op::kCloseDbms] = exec_close_dbms;
   g_opcodes[op::kUseDbms] = exec_use_dbms;
+  g_opcodes[op::kSelect] = exec_select;
   g_opcodes[op::kDescribeDbms] = exec_describe_dbms;
   g_opcodes[op::kDescribeOpenDbms] = exec_describe_open_dbms;
   g_opcodes[op::kDescribePrivileges] = exec_describe_zones_or_privileges;

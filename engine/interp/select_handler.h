@@ -1,0 +1,14 @@
+// The run time of the SELECT statement: the interpreter's handler of its
+// opcode, which hands the statement's tokens and operand values to the SQL
+// compiler and the result to the statement's cursor.
+#pragma once
+
+#include <cstdint>
+
+namespace brenvox {
+
+// Statement handler of SELECT; 0 when the statement is done (answered,
+// queued or failed with a raised error).
+std::uintptr_t exec_select();
+
+}  // namespace brenvox
