@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dataserver/server/fixture_admin.h"
 #include "dataserver/server/server_context.h"
 #include "dataserver/server/tcp_server.h"
 #include "dataserver/server/user_admin.h"
@@ -27,7 +28,16 @@ int usage() {
                "usage: dataserver init DIR --user NAME\n"
                "       dataserver user add DIR NAME [--dba]\n"
                "       dataserver serve DIR --tcp HOST:PORT [--port-file FILE] [--test-replies]\n"
-               "passwords are read from standard input\n");
+               "       dataserver fixture DIR DATABASE FILE [--create USER]\n"
+               "passwords are read from standard input\n"
+               "\n"
+               "fixture loads tables and rows into a database (made first with --create,\n"
+               "USER a server user who becomes its administrator). FILE is UTF-8 text:\n"
+               "  table NAME [owner USER]      column NAME TYPE [not null]\n"
+               "  key COLUMN                   row VALUE|VALUE|...   (\\N is NULL)\n"
+               "TYPE: boolean smallint integer int8 tinyint smallfloat float date time\n"
+               "timestamp char(N) varchar(N) decimal(P,S) money(P,S). Lines starting with #\n"
+               "are comments. The whole file loads or nothing does.\n");
   return kUsage;
 }
 
@@ -64,6 +74,18 @@ int report(bool ok, const std::string& error) {
   if (ok) return kDone;
   std::fprintf(stderr, "dataserver: %s\n", error.c_str());
   return kFailed;
+}
+
+int cmd_fixture(const std::vector<std::string>& a) {
+  if (a.size() != 3 && !(a.size() == 5 && a[3] == "--create")) return usage();
+  FILE* f = std::fopen(a[2].c_str(), "rb");
+  if (!f) return report(false, "cannot read " + a[2]);
+  std::string text;
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) text.append(chunk, n);
+  std::fclose(f);
+  std::string error;
+  return report(load_fixture_into(a[0], a[1], text, a.size() == 5 ? a[4] : std::string(), &error), error);
 }
 
 int cmd_init(const std::vector<std::string>& a) {
@@ -155,6 +177,7 @@ int run_command(int argc, char** argv) {
   if (command == "init") return cmd_init(rest);
   if (command == "user") return cmd_user(rest);
   if (command == "serve") return cmd_serve(rest);
+  if (command == "fixture") return cmd_fixture(rest);
   return usage();
 }
 

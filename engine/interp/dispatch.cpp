@@ -1,5 +1,6 @@
 #include "engine/interp/dispatch.h"
 
+#include "engine/interp/database_statements.h"
 #include "engine/interp/dbms_statements.h"
 #include "engine/interp/declarations.h"
 #include "engine/interp/exchange_hooks.h"
@@ -49,6 +50,9 @@ void init_dispatch_tables() {
   g_opcodes[op::kOpenDbms] = exec_open_dbms;
   g_opcodes[op::kCloseDbms] = exec_close_dbms;
   g_opcodes[op::kUseDbms] = exec_use_dbms;
+  g_opcodes[op::kOpenDatabase] = exec_open_database;
+  g_opcodes[op::kCloseDatabase] = exec_close_database;
+  g_opcodes[op::kUseDatabase] = exec_use_database;
   g_opcodes[op::kSelect] = exec_select;
   g_opcodes[op::kDescribeDbms] = exec_describe_dbms;
   g_opcodes[op::kDescribeOpenDbms] = exec_describe_open_dbms;

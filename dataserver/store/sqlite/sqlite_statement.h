@@ -23,6 +23,7 @@ class Statement {
   bool ok() const { return stmt_ != nullptr; }
   Statement& bind(int index, std::string_view text);
   Statement& bind(int index, std::int64_t number);
+  Statement& bind_double(int index, double number);
   Statement& bind_blob(int index, std::span<const std::uint8_t> bytes);
   // SQLITE_ROW, SQLITE_DONE or an error code.
   int step();

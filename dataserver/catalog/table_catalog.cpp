@@ -1,0 +1,141 @@
+// Creating and reading the tables of a DAL database.
+#include "dataserver/catalog/table_catalog.h"
+
+#include <cctype>
+
+#include "dataserver/catalog/dictionary_schema.h"
+#include "dataserver/store/sqlite/column_storage.h"
+#include "dataserver/store/sqlite/database_files.h"
+#include "dataserver/store/sqlite/sqlite_statement.h"
+#include "engine/base/table_descriptor.h"
+#include "engine/wire/dictionary_layout.h"
+
+namespace dataserver::catalog {
+namespace {
+
+using brenvox::wire::OK_KEY;
+using brenvox::wire::OK_TABLE;
+
+bool fail(std::string* error, const std::string& why) {
+  if (error) *error = why;
+  return false;
+}
+
+bool step_done(sqlite3* db, sqlite::Statement& s, std::string* error) {
+  return s.step() == SQLITE_DONE || fail(error, sqlite3_errmsg(db));
+}
+
+// The next free id of an object kind.
+std::optional<std::uint32_t> next_object_id(sqlite3* db, std::uint32_t kind) {
+  sqlite::Statement s(db, "SELECT COALESCE(MAX(id), 0) + 1 FROM catalog_objects WHERE kind = ?1");
+  if (s.bind(1, std::int64_t{kind}).step() != SQLITE_ROW) return std::nullopt;
+  const std::int64_t id = s.number(0);
+  if (id > brenvox::wire::kObjectIdMax) return std::nullopt;
+  return static_cast<std::uint32_t>(id);
+}
+
+// The owner's user id; an empty name is the first administrator after the
+// system user.
+std::optional<std::int64_t> owner_id(sqlite3* db, const std::string& owner) {
+  sqlite::Statement s(db, owner.empty()
+                              ? "SELECT MIN(id) FROM catalog_users WHERE id > ?1 AND dba != 0"
+                              : "SELECT id FROM catalog_users WHERE name_key = ?1");
+  if (owner.empty()) s.bind(1, kSystemUserId);
+  else s.bind(1, name_key(owner));
+  if (s.step() != SQLITE_ROW || s.is_null(0)) return std::nullopt;
+  return s.number(0);
+}
+
+bool add_object(sqlite3* db, std::uint32_t kind, std::uint32_t id, std::int64_t owner, const std::string& name,
+                std::string* error) {
+  sqlite::Statement s(db, "INSERT INTO catalog_objects(kind, id, owner_id, name, name_key) VALUES(?1, ?2, ?3, ?4, ?5)");
+  s.bind(1, std::int64_t{kind}).bind(2, std::int64_t{id}).bind(3, owner).bind(4, name).bind(5, name_key(name));
+  return step_done(db, s, error);
+}
+
+// CREATE TABLE text from validated identifiers and the store's own type
+// names; no value ever enters it.
+std::optional<std::string> backend_create_text(const TableDefinition& t, std::string* error) {
+  std::string sql = "CREATE TABLE \"" + backend_name(t.name) + "\" (";
+  for (std::size_t i = 0; i < t.columns.size(); ++i) {
+    const TableColumn& c = t.columns[i];
+    const auto type = backend_column_type(c.type);
+    if (!valid_database_name(c.name) || !type) {
+      fail(error, "column " + c.name + ": bad name or type");
+      return std::nullopt;
+    }
+    sql += (i ? ", \"" : "\"") + backend_name(c.name) + "\" " + *type;
+    if (!c.nulls_ok) sql += " NOT NULL";
+    if (name_key(c.name) == name_key(t.primary_key)) sql += " PRIMARY KEY";
+  }
+  return sql + ")";
+}
+
+}  // namespace
+
+std::string backend_name(const std::string& name) {
+  std::string out(name);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::optional<std::uint32_t> create_table(sqlite3* db, const TableDefinition& t, std::string* error) {
+  // Table and column names follow the identifier rule of database files.
+  if (!valid_database_name(t.name) || t.columns.empty()) {
+    fail(error, "table " + t.name + ": bad name or no columns");
+    return std::nullopt;
+  }
+  const auto owner = owner_id(db, t.owner);
+  const auto id = next_object_id(db, OK_TABLE);
+  const auto create_text = backend_create_text(t, error);
+  if (!owner || !id || !create_text) {
+    if (!owner) fail(error, "table " + t.name + ": unknown owner " + t.owner);
+    else if (!id) fail(error, "no free table id");
+    return std::nullopt;
+  }
+  if (!sqlite::exec_sql(db, create_text->c_str(), error) || !add_object(db, OK_TABLE, *id, *owner, t.name, error))
+    return std::nullopt;
+  std::uint16_t key_column = 0;
+  for (std::size_t i = 0; i < t.columns.size(); ++i) {
+    const TableColumn& c = t.columns[i];
+    const auto number = static_cast<std::int64_t>(i + 1);
+    if (name_key(c.name) == name_key(t.primary_key)) key_column = static_cast<std::uint16_t>(number);
+    sqlite::Statement s(db,
+                        "INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word, nulls_ok)"
+                        " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    s.bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{*id}).bind(3, number).bind(4, c.name);
+    s.bind(5, name_key(c.name)).bind(6, std::int64_t{c.type}).bind(7, std::int64_t{c.nulls_ok});
+    if (!step_done(db, s, error)) return std::nullopt;
+  }
+  if (!t.primary_key.empty()) {
+    const auto key_id = next_object_id(db, OK_KEY);
+    if (key_column == 0 || !key_id) {
+      fail(error, "table " + t.name + ": primary key " + t.primary_key + " is not one of its columns");
+      return std::nullopt;
+    }
+    if (!add_object(db, OK_KEY, *key_id, *owner, "pk_" + t.name, error)) return std::nullopt;
+    sqlite::Statement k(db, "INSERT INTO catalog_keys(id, table_id, kind, column_number) VALUES(?1, ?2, ?3, ?4)");
+    k.bind(1, std::int64_t{*key_id}).bind(2, std::int64_t{*id}).bind(3, std::int64_t{brenvox::kKeyPrimary});
+    if (!step_done(db, k.bind(4, std::int64_t{key_column}), error)) return std::nullopt;
+  }
+  return id;
+}
+
+std::optional<CatalogTable> read_table(sqlite3* db, std::uint32_t id) {
+  sqlite::Statement o(db, "SELECT name FROM catalog_objects WHERE kind = ?1 AND id = ?2");
+  if (o.bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{id}).step() != SQLITE_ROW) return std::nullopt;
+  CatalogTable t;
+  t.id = id;
+  t.name = o.text(0);
+  t.backend_name = backend_name(t.name);
+  sqlite::Statement c(db,
+                      "SELECT number, name, type_word, nulls_ok FROM catalog_columns "
+                      "WHERE object_kind = ?1 AND object_id = ?2 ORDER BY number");
+  c.bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{id});
+  while (c.step() == SQLITE_ROW)
+    t.columns.push_back({static_cast<std::uint16_t>(c.number(0)), c.text(1), static_cast<brenvox::TypeWord>(c.number(2)),
+                         c.number(3) != 0});
+  return t;
+}
+
+}  // namespace dataserver::catalog

@@ -1,0 +1,51 @@
+// Tables of a DAL database: creating one (its backend table and its
+// catalog entries: the object, its columns with their type words and its
+// primary key) and reading one back by id for the statements that use it.
+// A table keeps its DAL name in the backend, in lower case, as do its
+// columns; only identifiers become backend names.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/wire/type_word.h"
+
+namespace dataserver::catalog {
+
+struct TableColumn {
+  std::uint16_t number = 0;  // 1-based
+  std::string name;          // as given; the backend column is its lower case
+  brenvox::TypeWord type = 0;
+  bool nulls_ok = true;
+};
+
+struct TableDefinition {
+  std::string name;
+  std::string owner;  // a user of the database; empty for its first administrator
+  std::vector<TableColumn> columns;
+  std::string primary_key;  // a column name, or empty
+};
+
+// Creates the table inside the caller's transaction and returns its id;
+// nullopt with a message for a bad name or type, an unknown owner, or a
+// backend failure.
+std::optional<std::uint32_t> create_table(sqlite3* db, const TableDefinition& table, std::string* error);
+
+struct CatalogTable {
+  std::uint32_t id = 0;
+  std::string name;
+  std::string backend_name;
+  std::vector<TableColumn> columns;  // in number order
+};
+
+// The table with this id, or nullopt.
+std::optional<CatalogTable> read_table(sqlite3* db, std::uint32_t id);
+
+// The lower-case backend form of an identifier.
+std::string backend_name(const std::string& name);
+
+}  // namespace dataserver::catalog
