@@ -10,6 +10,7 @@
 #include "engine/interp/layer_stand_ins.h"
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
+#include "engine/sql/dictionary_catalog.h"
 #include "engine/sql/select_statement.h"
 #include "engine/sql/sql_errors.h"
 #include "engine/values/runtime_hooks.h"
@@ -31,9 +32,8 @@ std::uintptr_t exec_select() {
   sql::StatementTokens tokens(
       g_interp.token, [](std::uint32_t index) -> const ValueRecord* { return get_argument(index, 1); },
       variable_value);
-  // Tables are read through the open databases' dictionaries, which the
-  // session does not hold yet: a select over tables finds no connection.
-  sql::SqlCompiler compiler{tokens, nullptr, nullptr};
+  sql::DictionaryCatalog catalog;
+  sql::SqlCompiler compiler{tokens, &catalog, nullptr};
   sql::CompiledSelect select;
   if (!sql::compile_select_statement(compiler, select)) return 0;
   current_session()->operand_counter = tokens.operand_index();
@@ -46,7 +46,11 @@ std::uintptr_t exec_select() {
       make_describe_cursor(result.columns, result.row_size, true, std::move(block));
       return 0;
     case sql::LocalAnswer::send:
-      value_raise(sql::sql_code::kNoConnection);
+      // Queueing the packed statement waits for the cursors that receive
+      // its rows.
+      value_raise(catalog.statement_database() && catalog.statement_database()->connection
+                      ? sql::sql_code::kNotImplemented
+                      : sql::sql_code::kNoConnection);
       return 0;
     case sql::LocalAnswer::failed:
       return 0;

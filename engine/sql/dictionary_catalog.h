@@ -1,0 +1,34 @@
+// The query catalog over the session's open databases: tables and columns
+// come from the dictionary of the database a name designates (its alias,
+// or the session's current database), with the user's read rights. The
+// first table fixes the statement's database; every further one must lie
+// on the same DBMS connection.
+#pragma once
+
+#include <vector>
+
+#include "engine/dictionary/session_databases.h"
+#include "engine/sql/query_catalog.h"
+
+namespace brenvox::sql {
+
+class DictionaryCatalog : public QueryCatalog {
+ public:
+  bool find_table(const std::string& database, const std::string& owner, const std::string& name,
+                  CatalogTable& out) override;
+  bool may_read_column(const CatalogTable& table, std::uint16_t position) override;
+
+  // The database of the statement's first table; null before one.
+  OpenDatabaseEntry* statement_database() const { return statement_database_; }
+
+ private:
+  struct FoundTable {
+    std::uint32_t database_number;
+    ObjectKey key;
+    const dictionary::DatabaseUserEntry* user;
+  };
+  OpenDatabaseEntry* statement_database_ = nullptr;
+  std::vector<FoundTable> found_;  // whose dictionary answers for each table
+};
+
+}  // namespace brenvox::sql
