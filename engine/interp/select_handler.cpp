@@ -14,6 +14,7 @@
 #include "engine/cursors/cursor_state.h"
 #include "engine/interp/arguments.h"
 #include "engine/interp/interp.h"
+#include "engine/interp/operands.h"
 #include "engine/net/request_exchange.h"
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
@@ -121,16 +122,27 @@ bool complete_locally(CursorState* cursor, const std::vector<std::uint8_t>& bloc
   return true;
 }
 
+// The interpreter's own type reader, run at the SQL reader's position.
+TypeWord read_type_at(sql::StatementTokens::Position& at) {
+  SessionRecord* s = current_session();
+  g_interp.token = at.token;
+  s->operand_counter = at.operand;
+  const TypeWord type = parse_type_keyword(false);
+  at = {g_interp.token, s->operand_counter};
+  return type;
+}
+
 }  // namespace
 
 std::uintptr_t exec_select() {
   sql::StatementTokens tokens(
       g_interp.token, [](std::uint32_t index) -> const ValueRecord* { return get_argument(index, 1); },
-      variable_value);
+      variable_value, read_type_at);
   sql::DictionaryCatalog catalog;
   sql::SqlCompiler compiler{tokens, &catalog, nullptr};
   sql::CompiledSelect select;
-  if (!sql::compile_select_statement(compiler, select)) return 0;
+  if (!sql::compile_select_statement(compiler, select))
+    return reinterpret_cast<std::uintptr_t>(catalog.pass_through());
   current_session()->operand_counter = tokens.operand_index();
 
   std::vector<std::uint8_t> block;

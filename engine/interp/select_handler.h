@@ -8,7 +8,9 @@
 namespace brenvox {
 
 // Statement handler of SELECT; 0 when the statement is done (answered,
-// queued or failed with a raised error).
+// queued or failed with a raised error), or the DBMS connection to which
+// the statement goes as text (its dataserver keeps no client-side
+// dictionary).
 std::uintptr_t exec_select();
 
 }  // namespace brenvox

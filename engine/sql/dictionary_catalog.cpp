@@ -5,6 +5,7 @@
 #include "engine/dictionary/dictionary_accessors.h"
 #include "engine/dictionary/dictionary_lookups.h"
 #include "engine/dictionary/privileges.h"
+#include "engine/net/dbms_connections.h"
 #include "engine/values/runtime_hooks.h"
 
 namespace brenvox::sql {
@@ -31,6 +32,10 @@ bool DictionaryCatalog::find_table(const std::string& database, const std::strin
   }
   if (statement_database_ && statement_database_->connection != entry->connection) {
     value_raise(kMultipleConnections, name.c_str());
+    return false;
+  }
+  if (entry->connection && !entry->connection->has_dictionary) {
+    pass_through_ = entry->connection;
     return false;
   }
   if (!entry->dictionary) {

@@ -20,6 +20,10 @@ class DictionaryCatalog : public QueryCatalog {
 
   // The database of the statement's first table; null before one.
   OpenDatabaseEntry* statement_database() const { return statement_database_; }
+  // Set when a table lies on a connection whose dataserver keeps no
+  // client-side dictionary: the statement goes there as text, uncompiled,
+  // and find_table failed without raising.
+  DbmsConnection* pass_through() const { return pass_through_; }
 
  private:
   struct FoundTable {
@@ -28,6 +32,7 @@ class DictionaryCatalog : public QueryCatalog {
     const dictionary::DatabaseUserEntry* user;
   };
   OpenDatabaseEntry* statement_database_ = nullptr;
+  DbmsConnection* pass_through_ = nullptr;
   std::vector<FoundTable> found_;  // whose dictionary answers for each table
 };
 

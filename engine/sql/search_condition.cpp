@@ -200,9 +200,9 @@ class Parser {
 
   ValueNode signed_primary() {
     if (token_is_type_keyword(t_.kind())) {
-      // Conversions inside SQL wait for the run-time type reader.
-      value_raise(sql_code::kNotImplemented);
-      return nullptr;
+      const TypeWord type = t_.read_type();
+      if (!type) return nullptr;
+      return expr_convert(type, signed_primary());
     }
     std::uint32_t w = 0;
     if (token_unary_operator(t_.kind(), &w)) {

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "engine/compiler/codestream.h"
+#include "engine/sql/sql_errors.h"
+#include "engine/values/runtime_hooks.h"
 
 namespace brenvox::sql {
 
@@ -16,8 +18,9 @@ bool is_name_token(std::uint8_t kind) {
   return kind == tok::kName || kind == tok::kObjectName || kind == tok::kColumnName;
 }
 
-StatementTokens::StatementTokens(const std::uint8_t* stream, OperandSource operands, VariableLookup variables)
-    : p_(stream), operands_(std::move(operands)), variables_(std::move(variables)) {
+StatementTokens::StatementTokens(const std::uint8_t* stream, OperandSource operands, VariableLookup variables,
+                                 TypeReader types)
+    : p_(stream), operands_(std::move(operands)), variables_(std::move(variables)), types_(std::move(types)) {
   pass_lines();
 }
 
@@ -51,6 +54,18 @@ bool StatementTokens::at_operand() const { return is_operand_token(p_[0]); }
 const ValueRecord* StatementTokens::take_operand() {
   skip();
   return operands_(operand_++);
+}
+
+TypeWord StatementTokens::read_type() {
+  if (!types_) {
+    value_raise(sql_code::kNotImplemented);
+    return 0;
+  }
+  Position at = position();
+  const TypeWord type = types_(at);
+  rewind(at);
+  pass_lines();
+  return type;
 }
 
 }  // namespace brenvox::sql

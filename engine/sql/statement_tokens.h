@@ -28,8 +28,12 @@ class StatementTokens {
     const std::uint8_t* token = nullptr;
     std::uint32_t operand = 0;
   };
+  // Reads a data-type keyword with its size at the position and moves the
+  // position past it; 0 after raising.
+  using TypeReader = std::function<TypeWord(Position& at)>;
 
-  StatementTokens(const std::uint8_t* stream, OperandSource operands, VariableLookup variables);
+  StatementTokens(const std::uint8_t* stream, OperandSource operands, VariableLookup variables,
+                  TypeReader types = nullptr);
 
   std::uint8_t kind() const { return p_[0]; }
   // Kind of the token ahead tokens after the current one.
@@ -46,6 +50,8 @@ class StatementTokens {
   // Skips the operand token and borrows its value; null after raising.
   const ValueRecord* take_operand();
   const ValueRecord* variable(const char* name) const { return variables_ ? variables_(name) : nullptr; }
+  // The data type at the current token (a type keyword); 0 after raising.
+  TypeWord read_type();
 
   Position position() const { return {p_, operand_}; }
   void rewind(Position at) {
@@ -62,6 +68,7 @@ class StatementTokens {
   std::uint32_t operand_ = 0;
   OperandSource operands_;
   VariableLookup variables_;
+  TypeReader types_;
 };
 
 // A token that stands for an operand value: placeholders and literals.
