@@ -23,7 +23,8 @@ namespace {
 namespace word {
 constexpr OperatorWord kNot = 0x20190000, kAnd = 0x101A0000, kOr = 0x081A0000;
 constexpr OperatorWord kExists = 0x50110000, kForAll = 0x58110000;
-constexpr OperatorWord kIsNull = 0x48110000, kGreaterEqual = 0x10920000;
+constexpr OperatorWord kIsNull = 0x48110000, kGreaterEqual = 0x10920000, kLessEqual = 0x08920000;
+constexpr OperatorWord kEqual = 0x18120000;
 constexpr OperatorWord kBetween = 0x38130000, kInSubquery = 0x192A0000, kNotInSubquery = 0x18AA0000;
 constexpr OperatorWord kInList = 0x192A0000, kNotInList = 0x18AA0000, kLike = 0x40120000;
 constexpr OperatorWord kLeftOuter = 0x20120000, kRightOuter = 0x28120000, kFullOuter = 0x30120000;
@@ -126,6 +127,7 @@ class Parser {
     if (t_.accept(tok::kIs)) {
       const bool negated = t_.accept(tok::kNot);
       t_.accept(tok::kNull);
+      if (e->kind == ValueKind::literal) return literal_from_owned(value_new_boolean((e->is_null != 0) != negated));
       return operator_node(kBooleanResult, word::kIsNull | (negated ? word::kNegationBit : 0), std::move(e));
     }
     const bool negated = t_.accept(tok::kNot);
@@ -357,6 +359,17 @@ class Parser {
     return column_node(type, kComputedTable, slot, 0);
   }
 
+  // An operation on two literals, computed now.
+  static ValueNode fold(OperatorWord w, const OptimizerNode& left, const OptimizerNode& right) {
+    ValueRecord* a = node_value(left);
+    ValueRecord* b = a ? node_value(right) : nullptr;
+    if (!b) {
+      value_release(a);
+      return nullptr;
+    }
+    return literal_from_owned(literal_binary_op(w, a, b));
+  }
+
   ValueNode unary(OperatorWord w, ValueNode operand) {
     if (!operand) return nullptr;
     if (operand->kind == ValueKind::literal) {
@@ -391,15 +404,7 @@ class Parser {
       value_raise(-12259);
       return nullptr;
     }
-    if (left->kind == ValueKind::literal && right->kind == ValueKind::literal) {
-      ValueRecord* a = node_value(*left);
-      ValueRecord* b = a ? node_value(*right) : nullptr;
-      if (!b) {
-        value_release(a);
-        return nullptr;
-      }
-      return literal_from_owned(literal_binary_op(w, a, b));
-    }
+    if (left->kind == ValueKind::literal && right->kind == ValueKind::literal) return fold(w, *left, *right);
     TypeWord lt = left->type, rt = right->type, result = 0;
     if (date_add_operand_types(w, &result, lt, &rt)) {
       if (rt != right->type && !(right = expr_convert(rt, std::move(right)))) return nullptr;
@@ -465,6 +470,13 @@ class Parser {
     }
     for (ValueNode* x : {&e, &low, &high})
       if ((*x)->type != common && !(*x = expr_convert(common, std::move(*x)))) return nullptr;
+    if (e->kind == ValueKind::literal && low->kind == ValueKind::literal && high->kind == ValueKind::literal) {
+      // Three literals: (e >= low AND e <= high), negated for NOT BETWEEN.
+      ValueNode above = fold(word::kGreaterEqual, *e, *low);
+      ValueNode below = above ? fold(word::kLessEqual, *e, *high) : nullptr;
+      ValueNode both = below ? fold(word::kAnd, *above, *below) : nullptr;
+      return both && negated ? unary(word::kNot, std::move(both)) : std::move(both);
+    }
     return operator_node(kBooleanResult, word::kBetween | (negated ? word::kNegationBit : 0), std::move(e),
                          std::move(low), std::move(high));
   }
@@ -515,6 +527,16 @@ class Parser {
     array->value.assign(width * values.size(), 0);
     for (std::size_t i = 0; i < values.size(); ++i)
       std::memcpy(array->value.data() + i * width, values[i]->data(), std::min<std::size_t>(width, values[i]->length()));
+    if (e->kind == ValueKind::literal) {
+      // A literal left operand: equal to any value of the list.
+      ValueNode any = literal_from_owned(value_new_boolean(0));
+      for (ValueRecord* v : values) {
+        ValueNode equal = any ? fold(word::kEqual, *e, *literal_node(*v)) : nullptr;
+        any = equal ? fold(word::kOr, *any, *equal) : nullptr;
+      }
+      release_all();
+      return any && negated ? unary(word::kNot, std::move(any)) : std::move(any);
+    }
     release_all();
     return operator_node(kBooleanResult, negated ? word::kNotInList : word::kInList, std::move(e), std::move(array));
   }
@@ -554,8 +576,9 @@ class Parser {
       value_raise(sql_code::kLikeType);
       return nullptr;
     }
-    return operator_node(kBooleanResult, word::kLike | (negated ? word::kNegationBit : 0), std::move(e),
-                         std::move(literal));
+    const OperatorWord w = word::kLike | (negated ? word::kNegationBit : 0);
+    if (e->kind == ValueKind::literal) return fold(w, *e, *literal);
+    return operator_node(kBooleanResult, w, std::move(e), std::move(literal));
   }
 
   SqlCompiler& c_;

@@ -41,9 +41,10 @@ LocalAnswer answer_locally(const ExprHolder& query, std::vector<std::uint8_t>& b
   bool one_row = below == nullptr;
   if (below && below->operation == PlanOperation::restriction &&
       (!below->child || below->child->operation == PlanOperation::table_scan)) {
-    bool is_true = false;
-    if (below->condition && literal_boolean_value(*below->condition, is_true)) {
-      if (!is_true) return LocalAnswer::no_rows;
+    const OptimizerNode* condition = below->condition.get();
+    if (condition && condition->kind == ValueKind::literal && type_storage(condition->type) == SC_BOOLEAN) {
+      // FALSE, and the unknown result of a comparison with NULL, select nothing.
+      if (!is_const_true(*condition)) return LocalAnswer::no_rows;
       one_row = below->child == nullptr;
     } else if (!below->child) {
       value_raise(sql_code::kNoColumnInRow);
