@@ -32,6 +32,13 @@ void take_long_value(std::uint8_t* descriptor, std::uint32_t database_id) {
 
 }  // namespace
 
+ValueRecord* row_column_value(const ColumnDescriptor& d, const std::uint8_t* row) {
+  if (row[d.null_offset]) return value_new_null(d.type);
+  ValueRecord* v = value_new_slow(d.type);
+  if (v) std::memcpy(v->data(), row + d.data_offset, type_length(d.type));
+  return v;
+}
+
 ValueRecord* cursor_column_value(CursorState* c, std::uint32_t index) {
   if (c->position == cursor_position::kBeforeFirst) {
     value_raise(cursor_err::kNoFetchYet);
@@ -52,10 +59,8 @@ ValueRecord* cursor_column_value(CursorState* c, std::uint32_t index) {
     return nullptr;
   }
   const ColumnDescriptor& d = c->columns[index];
-  if (row[d.null_offset]) return value_new_null(d.type);
-  ValueRecord* v = value_new_slow(d.type);
-  if (!v) return nullptr;
-  std::memcpy(v->data(), row + d.data_offset, type_length(d.type));
+  ValueRecord* v = row_column_value(d, row);
+  if (!v || v->is_null()) return v;
   const unsigned storage = type_storage(d.type);
   if (storage == SC_LONGBIN || storage == SC_LONGCHAR) take_long_value(v->data(), c->database_id);
   return v;

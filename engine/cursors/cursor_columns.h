@@ -11,6 +11,10 @@ namespace brenvox {
 struct SymbolRecord;
 struct ValueRecord;
 
+// A new value of the column as the row holds it (no long-value
+// references taken); null after raising -10112.
+ValueRecord* row_column_value(const ColumnDescriptor& column, const std::uint8_t* row);
+
 // A new value holding column index (from 0) of the current row; null after
 // raising -10021 before the first row, -10022 after the last, the current
 // row's error or -12155 for an index past the columns.

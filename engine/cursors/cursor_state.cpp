@@ -227,6 +227,17 @@ void cursor_publish_row_count(const CursorState* c) {
   std::memcpy(v->data(), &count, sizeof count);
 }
 
+void cursor_publish_column_count(const CursorState* c) {
+  SymbolRecord* symbol = symbol_find(true, "$colcnt");
+  ValueRecord* v = symbol ? symbol->value : nullptr;  // in place: read-only to programs
+  const std::int32_t count = c->visible_columns();
+  if (!v || v->length() < sizeof count) return;
+  std::memcpy(v->data(), &count, sizeof count);
+  v->null = 0;
+}
+
+void cursor_mark_complete(CursorState* c) { mark_complete(c); }
+
 void cursor_release_server_statement(CursorState* c, bool queue) {
   if (c->statement_id) {
     if (queue) queue_release(c);

@@ -131,6 +131,10 @@ ErrorCode cursor_receive_block(CursorState* cursor, std::span<const std::uint8_t
 
 // Sets $rowcnt: NULL while rows received is unknown, else rows received.
 void cursor_publish_row_count(const CursorState* cursor);
+// Sets $colcnt to the number of visible columns.
+void cursor_publish_column_count(const CursorState* cursor);
+// Marks the cursor as holding all its rows (rows received at least 0).
+void cursor_mark_complete(CursorState* cursor);
 
 // Ends the dataserver side: the statement is released (queued, or sent at
 // once with queue false) or a pending server list let go; the cursor is
