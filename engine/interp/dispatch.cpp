@@ -2,6 +2,7 @@
 
 #include "engine/interp/database_statements.h"
 #include "engine/interp/dbms_statements.h"
+#include "engine/interp/describe_statements.h"
 #include "engine/interp/declarations.h"
 #include "engine/interp/exchange_hooks.h"
 #include "engine/interp/layer_stand_ins.h"
@@ -57,6 +58,12 @@ void init_dispatch_tables() {
   g_opcodes[op::kDescribeDbms] = exec_describe_dbms;
   g_opcodes[op::kDescribeOpenDbms] = exec_describe_open_dbms;
   g_opcodes[op::kDescribePrivileges] = exec_describe_zones_or_privileges;
+  g_opcodes[op::kDescribeOpenDatabases] = exec_describe_open_databases;
+  g_opcodes[op::kDescribeTables] = exec_describe_tables;
+  g_opcodes[op::kDescribeColumns] = exec_describe_columns;
+  g_opcodes[op::kDescribeColumnPrivileges] = exec_describe_column_privileges;
+  g_opcodes[op::kDescribeLinksets] = exec_describe_linksets;
+  g_opcodes[op::kComment] = exec_comment;
   g_opcodes[op::kDeclareVariable] = exec_declare_variables;
   g_opcodes[op::kDeclareCursor] = exec_declare_cursors;
   g_opcodes[op::kUndeclare] = exec_undeclare;
