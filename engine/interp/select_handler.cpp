@@ -11,6 +11,7 @@
 #include <span>
 #include <utility>
 
+#include "engine/cursors/cursor_exchange.h"
 #include "engine/cursors/cursor_state.h"
 #include "engine/interp/arguments.h"
 #include "engine/interp/interp.h"
@@ -28,8 +29,6 @@
 namespace brenvox {
 namespace {
 
-constexpr const char* kCurrentCursorName = "$cursor";
-
 // A DAL variable's value stands for a name in SQL; cursors and routines
 // are not values.
 const ValueRecord* variable_value(const char* name) {
@@ -38,35 +37,10 @@ const ValueRecord* variable_value(const char* name) {
   return symbol->value;
 }
 
-// The INTO cursor (declared when absent) or the current cursor; null after
-// raising.
-SymbolRecord* statement_cursor_symbol(const std::string& name) {
-  const char* wanted = name.empty() ? kCurrentCursorName : name.c_str();
-  SymbolRecord* symbol = symbol_find(false, wanted);
-  if (!symbol) symbol = symbol_declare_object(false, wanted, 0);
-  if (!symbol) return nullptr;
-  if (!(symbol->kind & kSymCursor)) {
-    value_raise(err::kSymbolNotCursor, wanted);
-    return nullptr;
-  }
-  return symbol;
-}
-
-// $colcnt is read-only to programs: its value is changed in place.
-void publish_column_count(std::uint16_t visible) {
-  SymbolRecord* symbol = symbol_find(true, "$colcnt");
-  ValueRecord* v = symbol ? symbol->value : nullptr;
-  if (!v || v->length() < sizeof(std::int32_t)) return;
-  const std::int32_t n = visible;
-  v->null = 0;
-  std::memcpy(v->data(), &n, sizeof n);
-}
-
 // Packs the statement into a request message and queues it on the
-// connection, the cursor's symbol receiving its rows. False after raising
-// when memory runs out.
-bool queue_select(DbmsConnection* connection, StatementRecord& statement, std::uint32_t reply_size,
-                  SymbolRecord* symbol) {
+// connection, the cursor's symbol receiving its rows. False after raising.
+bool queue_select(DbmsConnection* connection, std::uint32_t database_id, StatementRecord& statement,
+                  std::uint32_t reply_size, SymbolRecord* symbol) {
   const std::uint32_t length =
       wire::pack_statement(statement, wire::kMessageBaseAddress, wire::host_order(), nullptr, 0);
   auto* message = static_cast<std::uint8_t*>(std::calloc(1, length));
@@ -79,8 +53,13 @@ bool queue_select(DbmsConnection* connection, StatementRecord& statement, std::u
   message[wire::kRequestFormOffset] = request_form::kPackedTree;
   // The exchange raises its own failures; a request queued behind another
   // goes out when that one is answered.
-  request_queue_statement(connection, message, reply_size, symbol);
-  return true;
+  SessionRecord* session = current_session();
+  const RequestRecord* tail_before = session->request_tail;
+  const int sent = request_queue_statement(connection, message, reply_size, symbol);
+  RequestRecord* queued = session->request_tail;
+  if (!queued || queued == tail_before || queued->request != message) return false;
+  queued->database_id = database_id;
+  return sent || session->request_head != queued;
 }
 
 // Binds a new cursor state with the result's columns to the symbol, in
@@ -154,18 +133,17 @@ std::uintptr_t exec_select() {
     value_raise(sql::sql_code::kNoConnection);
     return 0;
   }
-  SymbolRecord* symbol = statement_cursor_symbol(select.cursor_name);
+  SymbolRecord* symbol = cursor_symbol_for(select.cursor_name.c_str());
   if (!symbol) return 0;
   const std::uint32_t row_size = select.record.query->result->row_size;
   CursorState* cursor = open_select_cursor(symbol, database, select);
   if (!cursor) return 0;
-  const std::uint16_t visible = cursor->visible_columns();
   bool ok = true;
   if (answer == sql::LocalAnswer::send) {
     const std::uint32_t reply_size = request_size_for_kind(kSelectStatement, row_size);
     select.record.reply_size = reply_size - wire::kMessageTransportBytes;
     StatementRecord statement{std::move(select.record)};
-    ok = queue_select(connection, statement, reply_size, symbol);
+    ok = queue_select(connection, database->database_number, statement, reply_size, symbol);
   } else {
     ok = complete_locally(cursor, block);
   }
@@ -173,7 +151,7 @@ std::uintptr_t exec_select() {
     cursor_close(symbol, false);
     return 0;
   }
-  publish_column_count(visible);
+  cursor_publish_column_count(cursor);
   return 0;
 }
 
