@@ -2,10 +2,13 @@
 // databases' dictionaries.
 #include "engine/sql/dictionary_catalog.h"
 
+#include "engine/base/names.h"
 #include "engine/dictionary/dictionary_accessors.h"
+#include "engine/dictionary/dictionary_area.h"
 #include "engine/dictionary/dictionary_lookups.h"
 #include "engine/dictionary/privileges.h"
 #include "engine/net/dbms_connections.h"
+#include "engine/session/session.h"
 #include "engine/values/runtime_hooks.h"
 
 namespace brenvox::sql {
@@ -17,6 +20,22 @@ constexpr ErrorCode kMultipleConnections = -12151;  // "Multiple connections spe
 bool passes(dictionary::code::ErrorWord violation, const char* name) {
   if (!violation) return true;
   value_raise(static_cast<ErrorCode>(violation & 0xFFFF), name);
+  return false;
+}
+
+// A name without its owner is the user's own object, else the first
+// object of that name.
+bool find_object(const dictionary::DatabaseUserEntry& user, const char* creator, const std::string& owner,
+                 const std::string& name, ObjectKey* key) {
+  if (!owner.empty()) return dictionary::lookup_object(user, owner.c_str(), name.c_str(), key) == 0;
+  if (dictionary::lookup_object(user, creator, name.c_str(), key) == 0) return true;
+  for (std::uint32_t at : user.dictionary->by_name()) {
+    const wire::RecordView r = user.dictionary->record(at);
+    if (names_differ(r.name(), name.c_str()) == 0) {
+      *key = r.key();
+      return true;
+    }
+  }
   return false;
 }
 
@@ -44,8 +63,7 @@ bool DictionaryCatalog::find_table(const std::string& database, const std::strin
   }
   const dictionary::DatabaseUserEntry& user = *entry->dictionary;
   ObjectKey key = 0;
-  if (dictionary::lookup_object(user, owner.empty() ? nullptr : owner.c_str(), name.c_str(), &key) != 0 ||
-      wire::key_kind(key) != wire::OK_TABLE) {
+  if (!find_object(user, entry->creator_name, owner, name, &key) || wire::key_kind(key) != wire::OK_TABLE) {
     // Views are read through their stored queries, which come with the
     // view statements.
     value_raise(dictionary::code::kUnknownObject, name.c_str());
@@ -58,7 +76,10 @@ bool DictionaryCatalog::find_table(const std::string& database, const std::strin
   out = {name, key, entry->database_number, {}};
   for (std::size_t i = 0; i < columns.size(); ++i)
     out.columns.push_back({columns[i].name, static_cast<std::uint16_t>(i + 1), columns[i].type, 0});
-  if (!statement_database_) statement_database_ = entry;
+  if (!statement_database_) {
+    statement_database_ = entry;
+    current_session()->statement_database = entry;
+  }
   found_.push_back({out.database_number, key, &user});
   return true;
 }
