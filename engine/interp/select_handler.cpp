@@ -77,6 +77,7 @@ CursorState* open_select_cursor(SymbolRecord* symbol, const OpenDatabaseEntry* d
     return nullptr;
   }
   cursor->mode = select.mode;
+  cursor->update_list = std::move(select.update_list);
   select.record.row_limit = cursor->row_limit > 0 ? static_cast<std::uint32_t>(cursor->row_limit) : 1;
   cursor_attach(symbol, cursor);
   symbol->cursor_mode = select.mode;
@@ -118,7 +119,7 @@ std::uintptr_t exec_select() {
       g_interp.token, [](std::uint32_t index) -> const ValueRecord* { return get_argument(index, 1); },
       variable_value, read_type_at);
   sql::DictionaryCatalog catalog;
-  sql::SqlCompiler compiler{tokens, &catalog, nullptr};
+  sql::SqlCompiler compiler{tokens, &catalog};
   sql::CompiledSelect select;
   if (!sql::compile_select_statement(compiler, select))
     return reinterpret_cast<std::uintptr_t>(catalog.pass_through());

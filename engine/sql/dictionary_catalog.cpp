@@ -73,9 +73,17 @@ bool DictionaryCatalog::find_table(const std::string& database, const std::strin
   if (!passes(dictionary::check_column_privileges(user, key, 0, &required), name.c_str())) return false;
   std::uint32_t row_size = 0;
   const std::vector<ColumnDescriptor> columns = dictionary::dd_table_columns(user, key, &row_size);
-  out = {name, key, entry->database_number, {}};
+  out = {name, key, entry->database_number, {}, {}};
   for (std::size_t i = 0; i < columns.size(); ++i)
     out.columns.push_back({columns[i].name, static_cast<std::uint16_t>(i + 1), columns[i].type, 0});
+  const dictionary::ColumnView key_column = dictionary::dd_primary_key_of(user, key);
+  if (key_column) {
+    if (dictionary::dd_column_is_simple(key_column))
+      out.primary_key.push_back(dictionary::dd_column_position(key_column));
+    else
+      for (std::size_t i = 0; i < dictionary::dd_column_component_count(key_column); ++i)
+        out.primary_key.push_back(dictionary::dd_column_component_position(key_column, i));
+  }
   if (!statement_database_) {
     statement_database_ = entry;
     current_session()->statement_database = entry;
@@ -85,9 +93,17 @@ bool DictionaryCatalog::find_table(const std::string& database, const std::strin
 }
 
 bool DictionaryCatalog::may_read_column(const CatalogTable& table, std::uint16_t position) {
+  return column_right(table, position, dictionary::PRIV_SELECT);
+}
+
+bool DictionaryCatalog::may_update_column(const CatalogTable& table, std::uint16_t position) {
+  return column_right(table, position, dictionary::PRIV_UPDATE);
+}
+
+bool DictionaryCatalog::column_right(const CatalogTable& table, std::uint16_t position, std::uint32_t right) {
   for (const FoundTable& f : found_) {
     if (f.database_number != table.database_number || f.key != table.key) continue;
-    std::uint32_t required = dictionary::PRIV_SELECT;
+    std::uint32_t required = right;
     return passes(dictionary::check_column_privileges(*f.user, table.key, position, &required),
                   table.columns[position - 1].name.c_str());
   }

@@ -17,6 +17,7 @@ class DictionaryCatalog : public QueryCatalog {
   bool find_table(const std::string& database, const std::string& owner, const std::string& name,
                   CatalogTable& out) override;
   bool may_read_column(const CatalogTable& table, std::uint16_t position) override;
+  bool may_update_column(const CatalogTable& table, std::uint16_t position) override;
 
   // The database of the statement's first table; null before one.
   OpenDatabaseEntry* statement_database() const { return statement_database_; }
@@ -26,6 +27,8 @@ class DictionaryCatalog : public QueryCatalog {
   DbmsConnection* pass_through() const { return pass_through_; }
 
  private:
+  bool column_right(const CatalogTable& table, std::uint16_t position, std::uint32_t right);
+
   struct FoundTable {
     std::uint32_t database_number;
     ObjectKey key;

@@ -103,6 +103,7 @@ class BlockCompiler {
       if (t_.at_operand()) ++list_operands;
       t_.skip();
     }
+    statement_block_ = !parent_set_ && !c_.scope;
     scope_.parent = parent_set_ ? c_.scope : nullptr;
     scope_.level = parent_set_ && c_.scope ? static_cast<std::uint16_t>(c_.scope->level + 1) : 0;
     QueryScope* saved = c_.scope;
@@ -202,6 +203,8 @@ class BlockCompiler {
     }
     holder->plan = std::move(plan);
     for (const ScopeTable& entry : scope_.tables) holder->tables.push_back({entry.table.database_number, entry.table.key});
+    if (statement_block_)
+      for (ScopeTable& entry : scope_.tables) c_.statement_tables.push_back(std::move(entry.table));
     return holder;
   }
 
@@ -530,6 +533,7 @@ class BlockCompiler {
   std::vector<AggregateEntry> aggregates_;
   TableBitset select_refs_;
   std::uint16_t hidden_ = 0;
+  bool statement_block_ = false;  // the statement's own block, not a nested one
 };
 
 }  // namespace

@@ -24,6 +24,7 @@ struct CatalogTable {
   ObjectKey key = 0;
   std::uint32_t database_number = 0;  // the database's number on the dataserver
   std::vector<CatalogColumn> columns;
+  std::vector<std::uint16_t> primary_key;  // positions of the primary key's columns; empty: none
 };
 
 class QueryCatalog {
@@ -37,6 +38,8 @@ class QueryCatalog {
   // Whether the user may read the column; false after raising the
   // privilege violation.
   virtual bool may_read_column(const CatalogTable& table, std::uint16_t position) = 0;
+  // Whether the user may update the column; false after raising.
+  virtual bool may_update_column(const CatalogTable& table, std::uint16_t position) = 0;
 };
 
 }  // namespace brenvox::sql

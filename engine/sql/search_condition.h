@@ -20,9 +20,13 @@ using ValueNode = std::unique_ptr<OptimizerNode>;
 // One statement's compilation: its tokens, its dictionary (null: the
 // statement reads no database) and the innermost block's scope.
 struct SqlCompiler {
+  SqlCompiler(StatementTokens& reader, QueryCatalog* dictionary) : tokens(reader), catalog(dictionary) {}
+
   StatementTokens& tokens;
   QueryCatalog* catalog = nullptr;
   QueryScope* scope = nullptr;
+  // The FROM tables of the statement's own block, once it has compiled.
+  std::vector<CatalogTable> statement_tables;
 };
 
 // What the caller of the parser hands over.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/cursors/cursor_state.h"
 #include "engine/sql/search_condition.h"
 #include "engine/wire/statement_records.h"
 
@@ -21,12 +22,17 @@ struct CompiledSelect {
   SelectStatement record;   // its holder still carries the result description
   std::string cursor_name;  // empty: the session's current cursor
   CursorMode mode = kForwardOnly;
-  bool for_update = false;
+  std::unique_ptr<UpdateList> update_list;  // FOR UPDATE: what the cursor may change
 };
 
-/* SELECT query [INTO cursor] [FOR {EXTRACT | READONLY | SCROLLING | SHARED} | FOR UPDATE ...] */
+/* SELECT query [INTO cursor] [FOR [EXTRACT | READONLY | SHARED] [UPDATE [OF column {, column} | (column {, ...})]]] */
 // False after raising.
 bool compile_select_statement(SqlCompiler& c, CompiledSelect& out);
+
+// The update list of SELECT ... FOR UPDATE over the compiled query, the
+// reader after UPDATE: one table, plain columns of it, its primary key
+// selected (added as hidden columns when missing). Null after raising.
+std::unique_ptr<UpdateList> build_update_list(SqlCompiler& c, ExprHolder& query);
 
 // What the client answers itself.
 enum class LocalAnswer {

@@ -31,6 +31,11 @@ constexpr ErrorCode kLikeType = -131;               // "Like comparison can only
 constexpr ErrorCode kLikeNull = -12250;             // "Like comparison against an unknown (NULL) value"
 constexpr ErrorCode kAggregateType = -12255;        // "Aggregate function cannot be applied to the given type"
 
+// SELECT ... FOR UPDATE.
+constexpr ErrorCode kOneTableForUpdate = -12254;    // "Only one table allowed in select for update"
+constexpr ErrorCode kIllegalForUpdate = -12240;     // "Illegal select for update"
+constexpr ErrorCode kPrimaryKeyForUpdate = -12247;  // "Table must have a primary key to do a selected for update"
+
 // The statement.
 constexpr ErrorCode kNoConnection = -12152;         // "No open connection available"
 

@@ -67,6 +67,12 @@ select id from customers group by id having 1 = 1;
 go
 select id from customers where name = any (select amount from orders) and id + 'x' = 1;
 go
+select name from customers, orders for update of name;
+go
+select id + 1 from customers for update (name);
+go
+select name from customers for update of nothing;
+go
 DAL
 cat > expected <<'OUT'
 error -10211: "API"@client, line 1: There is no database open
@@ -87,6 +93,9 @@ error -12255: "API"@client, line 1: Aggregate function cannot be applied to the 
 error -206: "API"@client, line 1: Unknown column amount
 error -12243: "API"@client, line 1: No column variable in row expression
 error -103: "API"@client, line 1: Invalid integer literal
+error -12254: "API"@client, line 1: Only one table allowed in select for update
+error -12240: "API"@client, line 1: Illegal select for update
+error -206: "API"@client, line 1: Unknown column nothing
 OUT
 
 # check NAME COMMAND...: runs the script (20 s at most) and compares.

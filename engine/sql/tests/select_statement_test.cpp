@@ -15,7 +15,7 @@ class SelectStatementTest : public SqlCompileTest {
  protected:
   bool compile_select(const std::vector<Token>& tokens, CompiledSelect& out) {
     auto reader = reader_for(tokens);
-    SqlCompiler c{*reader, &catalog_, nullptr};
+    SqlCompiler c{*reader, &catalog_};
     return compile_select_statement(c, out);
   }
 };
@@ -85,10 +85,47 @@ TEST_F(SelectStatementTest, ConstantConditionsAreAnsweredWithoutARequest) {
   }
 }
 
-TEST_F(SelectStatementTest, ForUpdateIsRefusedUntilCursorEditingExists) {
+TEST_F(SelectStatementTest, ForUpdateSelectsThePrimaryKeyHidden) {
+  // select b from t for update of b
   CompiledSelect select;
-  EXPECT_FALSE(compile_select({k(tok::kSelect), n("a"), k(tok::kFrom), n("t"), k(tok::kFor), k(tok::kUpdate)}, select));
-  EXPECT_EQ(g_raised, sql_code::kNotImplemented);
+  ASSERT_TRUE(compile_select({k(tok::kSelect), n("b"), k(tok::kFrom), n("t"), k(tok::kFor), k(tok::kUpdate), k(tok::kOf),
+                              n("b")},
+                             select))
+      << g_raised;
+  ASSERT_TRUE(select.update_list);
+  EXPECT_EQ(select.record.for_update, 1);
+  const ResultDescription& d = *select.record.query->result;
+  EXPECT_EQ(d.columns.size(), 2u);
+  EXPECT_EQ(d.hidden, 1);
+  EXPECT_EQ(std::string(d.columns[1].name), "a");
+  EXPECT_EQ(select.update_list->columns, (std::vector<std::uint16_t>{2, 1}));
+  EXPECT_EQ(select.update_list->key, (std::vector<std::uint16_t>{1}));
+  EXPECT_EQ(select.update_list->updatable, (std::vector<std::uint16_t>{2}));
+  EXPECT_EQ(select.update_list->table, 0x1003u);
+}
+
+TEST_F(SelectStatementTest, ForUpdateRefusals) {
+  const std::vector<Token> update = {k(tok::kFor), k(tok::kUpdate)};
+  struct Case {
+    const char* what;
+    std::vector<Token> tokens;
+    ErrorCode code;
+  };
+  const std::vector<Case> cases = {
+      {"a computed column", {k(tok::kSelect), n("a"), k(tok::kPlus), i(1), k(tok::kFrom), n("t")}, sql_code::kIllegalForUpdate},
+      {"two tables", {k(tok::kSelect), n("b"), k(tok::kFrom), n("t"), k(tok::kComma), n("u")}, sql_code::kOneTableForUpdate},
+      {"no primary key", {k(tok::kSelect), n("c"), k(tok::kFrom), n("u")}, sql_code::kPrimaryKeyForUpdate},
+      {"aggregation", {k(tok::kSelect), k(tok::kCount), k(tok::kLParen), k(tok::kStar), k(tok::kRParen), k(tok::kFrom), n("t")},
+       sql_code::kIllegalForUpdate},
+  };
+  for (const Case& c : cases) {
+    std::vector<Token> tokens = c.tokens;
+    tokens.insert(tokens.end(), update.begin(), update.end());
+    g_raised = 0;
+    CompiledSelect select;
+    EXPECT_FALSE(compile_select(tokens, select)) << c.what;
+    EXPECT_EQ(g_raised, c.code) << c.what;
+  }
 }
 
 }  // namespace
