@@ -146,6 +146,8 @@ RowBlock* row_block_new(std::span<const std::uint8_t> bytes, wire::ByteOrder ord
     return nullptr;
   }
   if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
+  // The block ends where a description in its reply began.
+  if (bytes.size() >= wire::kRowBlockHeaderBytes) wire::store_u32(copy + wire::kRowBlockDescriptionAt, 0, order);
   b->bytes = copy;
   b->size = static_cast<std::uint32_t>(bytes.size());
   try {

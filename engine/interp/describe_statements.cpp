@@ -13,6 +13,7 @@
 #include "engine/dictionary/dictionary_accessors.h"
 #include "engine/dictionary/dictionary_lookups.h"
 #include "engine/dictionary/session_databases.h"
+#include "engine/interp/cursor_statements.h"
 #include "engine/interp/database_statements.h"
 #include "engine/interp/interp_errors.h"
 #include "engine/interp/layer_stand_ins.h"
