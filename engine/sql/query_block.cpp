@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/sql/derived_tables.h"
 #include "engine/sql/sql_errors.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/values/value_lifetime.h"
@@ -202,22 +203,25 @@ class BlockCompiler {
       plan->order = std::move(order);
     }
     holder->plan = std::move(plan);
-    for (const ScopeTable& entry : scope_.tables) holder->tables.push_back({entry.table.database_number, entry.table.key});
+    for (const ScopeTable& entry : scope_.tables) {
+      if (entry.derived)
+        holder->tables.insert(holder->tables.end(), entry.derived->tables.begin(), entry.derived->tables.end());
+      else
+        holder->tables.push_back({entry.table.database_number, entry.table.key});
+    }
     if (statement_block_)
-      for (ScopeTable& entry : scope_.tables) c_.statement_tables.push_back(std::move(entry.table));
+      for (ScopeTable& entry : scope_.tables)
+        if (!entry.derived) c_.statement_tables.push_back(std::move(entry.table));
     return holder;
   }
 
-  /* [database "!"] [owner "."] name [[AS] alias] */
+  /* [database "!"] [owner "."] name [[AS] alias] | "(" query ")" [AS] alias */
   bool table_reference() {
-    if (t_.at(tok::kLParen)) {
-      value_raise(sql_code::kNotImplemented);  // derived tables come with the view support
-      return false;
-    }
     if (scope_.tables.size() >= kMaxFromEntries) {
       value_raise(sql_code::kTooManyTables);
       return false;
     }
+    if (t_.at(tok::kLParen)) return derived_table();
     std::string database, owner, name;
     if (!take_name(t_, name)) return false;
     if (t_.accept(tok::kBang)) {
@@ -244,11 +248,7 @@ class BlockCompiler {
     if (t_.accept(tok::kAs) || t_.at(tok::kName)) {
       if (!take_name(t_, entry.alias)) return false;
     }
-    for (const ScopeTable& other : scope_.tables)
-      if (names_equal(other.alias, entry.alias)) {
-        value_raise(sql_code::kAliasRepeated, entry.alias.c_str());
-        return false;
-      }
+    if (!alias_is_new(entry.alias)) return false;
     if (!c_.catalog) {
       value_raise(sql_code::kNoConnection);
       return false;
@@ -257,6 +257,40 @@ class BlockCompiler {
     entry.from_index = static_cast<std::uint16_t>(scope_.tables.size());
     entry.base_number = scope_.base_tables++;
     scope_.tables.push_back(std::move(entry));
+    return true;
+  }
+
+  // A derived table: compiled as an outermost block, so it cannot see this
+  // block's columns, then renumbered into this block.
+  bool derived_table() {
+    t_.skip();
+    std::unique_ptr<ExprHolder> derived = compile_query_block(c_, nullptr);
+    if (!derived) return false;
+    t_.accept(tok::kRParen);
+    ScopeTable entry;
+    t_.accept(tok::kAs);
+    if (!take_name(t_, entry.alias)) return false;
+    if (!alias_is_new(entry.alias)) return false;
+    renumber_derived(*derived, scope_.base_tables, scope_.slot_counter);
+    const ResultDescription& result = *derived->result;
+    for (std::size_t i = 0; i < result.columns.size() - result.hidden; ++i)
+      entry.table.columns.push_back(
+          {result.columns[i].name, static_cast<std::uint16_t>(i + 1), result.columns[i].type, result.sources[i].domain});
+    entry.from_index = static_cast<std::uint16_t>(scope_.tables.size());
+    entry.base_number = scope_.base_tables;
+    scope_.base_tables = static_cast<std::uint16_t>(scope_.base_tables + derived->tables.size());
+    scope_.slot_counter = static_cast<std::uint16_t>(scope_.slot_counter + result.slots);
+    entry.derived = std::move(derived);
+    scope_.tables.push_back(std::move(entry));
+    return true;
+  }
+
+  bool alias_is_new(const std::string& alias) {
+    for (const ScopeTable& other : scope_.tables)
+      if (names_equal(other.alias, alias)) {
+        value_raise(sql_code::kAliasRepeated, alias.c_str());
+        return false;
+      }
     return true;
   }
 
@@ -286,9 +320,16 @@ class BlockCompiler {
 
   void expand(std::size_t i) {
     ScopeTable& entry = scope_.tables[i];
-    for (const CatalogColumn& column : entry.table.columns)
-      items_.push_back({"", entry.base_number, column.position, column.domain,
-                        column_node(column.type, entry.base_number, column.position, 0)});
+    for (const CatalogColumn& column : entry.table.columns) {
+      if (entry.derived) {
+        const ColumnSource& source = entry.derived->result->sources[column.position - 1];
+        items_.push_back({column.name, source.table, source.column, source.domain,
+                          column_node(column.type, source.table, source.column, 0)});
+      } else {
+        items_.push_back({"", entry.base_number, column.position, column.domain,
+                          column_node(column.type, entry.base_number, column.position, 0)});
+      }
+    }
     select_refs_.add(entry.from_index);
   }
 
@@ -307,7 +348,8 @@ class BlockCompiler {
       item.table = tree->table_slot;
       item.column = tree->column;
       item.domain = tree->domain;
-      computed = tree->table_slot == kComputedTable;
+      // A bare aggregate of this item took its slot; a derived table's slot did not.
+      computed = tree->table_slot == kComputedTable && ctx.aggregates_added > 0;
     } else if (tree->kind == ValueKind::outer_column) {
       item.table = static_cast<std::uint16_t>(tree->outer_slot);
       item.column = static_cast<std::uint16_t>(tree->outer_column);
@@ -327,7 +369,9 @@ class BlockCompiler {
     return true;
   }
 
+  // An entry's plan: a derived table's tree, or a scan of the base table.
   PlanNode table_scan(std::size_t i) {
+    if (scope_.tables[i].derived) return std::move(scope_.tables[i].derived->plan);
     PlanNode scan = plan_node(PlanOperation::table_scan);
     scan->leaf.table_slot = scope_.tables[i].base_number;
     return scan;
@@ -463,10 +507,16 @@ class BlockCompiler {
   }
 
   std::string column_name(std::uint16_t table, std::uint16_t column) const {
-    for (const ScopeTable& entry : scope_.tables)
-      if (entry.base_number == table)
+    for (const ScopeTable& entry : scope_.tables) {
+      if (entry.derived) {
+        const std::vector<ColumnSource>& sources = entry.derived->result->sources;
+        for (const CatalogColumn& c : entry.table.columns)
+          if (sources[c.position - 1].table == table && sources[c.position - 1].column == column) return c.name;
+      } else if (entry.base_number == table) {
         for (const CatalogColumn& c : entry.table.columns)
           if (c.position == column) return c.name;
+      }
+    }
     return {};
   }
 

@@ -42,6 +42,12 @@ bool resolve_column(QueryScope& innermost, QueryCatalog& catalog, const std::str
     for (ScopeTable& entry : scope->tables) {
       if (!qualifier.empty() && !names_equal(entry.alias, qualifier)) continue;
       const CatalogColumn* column = find_column(entry, name);
+      if (column && entry.derived) {
+        // A derived table's column is the column or slot it was made from.
+        const ColumnSource& source = entry.derived->result->sources[column->position - 1];
+        out = {source.table, source.column, scope->level, column->type, column->domain, &entry};
+        return true;
+      }
       if (column && catalog.may_read_column(entry.table, column->position)) {
         out = {entry.base_number, column->position, scope->level, column->type, column->domain, &entry};
         return true;

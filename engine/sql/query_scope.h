@@ -34,7 +34,10 @@ class TableBitset {
 
 struct ScopeTable {
   std::string alias;  // the alias, or the table's name
-  CatalogTable table;
+  CatalogTable table;  // for a derived table: its result columns, no database
+  // A derived table's compiled query, renumbered into the block; null for a
+  // base table.
+  std::unique_ptr<ExprHolder> derived;
   std::uint16_t from_index = 0;
   bool correlated = false;  // a nested block used one of its columns
   std::uint16_t base_number = 0;

@@ -73,6 +73,8 @@ select id + 1 from customers for update (name);
 go
 select name from customers for update of nothing;
 go
+select d.name from (select name x from customers) d;
+go
 DAL
 cat > expected <<'OUT'
 error -10211: "API"@client, line 1: There is no database open
@@ -96,6 +98,7 @@ error -103: "API"@client, line 1: Invalid integer literal
 error -12254: "API"@client, line 1: Only one table allowed in select for update
 error -12240: "API"@client, line 1: Illegal select for update
 error -206: "API"@client, line 1: Unknown column nothing
+error -206: "API"@client, line 1: Unknown column d.name
 OUT
 
 # check NAME COMMAND...: runs the script (20 s at most) and compares.

@@ -111,6 +111,36 @@ TEST_F(QueryBlockTest, InListIsOneArrayOfTheColumnsType) {
   EXPECT_EQ(in.operands[1]->value.size(), 12u);
 }
 
+TEST_F(QueryBlockTest, DerivedTableIsRenumberedIntoTheBlock) {
+  // select c, d.x, d.n from u, (select a x, count(*) n from t group by a) d where d.x = c
+  auto h = compile({k(tok::kSelect), n("c"), k(tok::kComma), n("d"), k(tok::kDot), n("x"), k(tok::kComma), n("d"),
+                    k(tok::kDot), n("n"), k(tok::kFrom), n("u"), k(tok::kComma), k(tok::kLParen), k(tok::kSelect),
+                    n("a"), n("x"), k(tok::kComma), k(tok::kCount), k(tok::kLParen), k(tok::kStar), k(tok::kRParen),
+                    n("n"), k(tok::kFrom), n("t"), k(tok::kGroup), k(tok::kBy), n("a"), k(tok::kRParen), n("d"),
+                    k(tok::kWhere), n("d"), k(tok::kDot), n("x"), k(tok::kAssign), n("c")});
+  ASSERT_TRUE(h) << g_raised << " " << g_raised_text;
+  ASSERT_EQ(h->tables.size(), 2u);
+  EXPECT_EQ(h->tables[0].table, 0x2003u);
+  EXPECT_EQ(h->tables[1].table, 0x1003u);
+  const ExprNode& projection = *h->plan;
+  ASSERT_EQ(projection.projections.size(), 3u);
+  EXPECT_EQ(projection.projections[1].table, 1);  // t's a, now base table 1
+  EXPECT_EQ(projection.projections[2].table, kComputedTable);
+  EXPECT_EQ(projection.projections[2].column, 2);  // the count's slot 1, past this block's first slot
+  EXPECT_EQ(std::string(h->result->columns[1].name), "x");
+  EXPECT_EQ(std::string(h->result->columns[2].name), "n");
+  const ExprNode& restriction = *projection.child;
+  ASSERT_EQ(restriction.operation, PlanOperation::restriction);
+  const ExprNode& joined = *restriction.child;
+  ASSERT_EQ(joined.operation, PlanOperation::join);
+  EXPECT_EQ(joined.child->leaf.table_slot, 0);
+  const ExprNode& aggregation = *joined.second_child->child;
+  ASSERT_EQ(aggregation.operation, PlanOperation::group_aggregation);
+  EXPECT_EQ(aggregation.child->group_columns[0].table, 1);
+  EXPECT_EQ(aggregation.child->child->leaf.table_slot, 1);
+  EXPECT_EQ(aggregation.group_slot, aggregation.child->group_slot);
+}
+
 struct ErrorCase {
   const char* what;
   std::vector<Token> tokens;
@@ -145,6 +175,14 @@ TEST_F(QueryBlockTest, CompileErrorsCarryTheirCodes) {
        {k(tok::kSelect), n("a"), k(tok::kFrom), n("t"), k(tok::kWhere), n("b"), k(tok::kLike),
         {tok::kValuePlaceholder, {}, value_new_null(type_word_of(SC_VARCHAR, 0))}},
        sql_code::kLikeNull},
+      {"derived table sees no enclosing column",
+       {k(tok::kSelect), n("c"), k(tok::kFrom), n("u"), k(tok::kComma), k(tok::kLParen), k(tok::kSelect), n("c"),
+        k(tok::kFrom), n("t"), k(tok::kRParen), n("d")},
+       sql_code::kUnknownColumn},
+      {"derived alias repeated",
+       {k(tok::kSelect), n("c"), k(tok::kFrom), n("u"), k(tok::kComma), k(tok::kLParen), k(tok::kSelect), n("a"),
+        k(tok::kFrom), n("t"), k(tok::kRParen), n("u")},
+       sql_code::kAliasRepeated},
       {"group by a column of another block", {k(tok::kSelect), n("a"), k(tok::kFrom), n("t"), k(tok::kGroup), k(tok::kBy), n("c")},
        sql_code::kUnknownColumn},
   };
