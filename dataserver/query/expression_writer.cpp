@@ -1,6 +1,7 @@
 // Value trees into SQL expressions: columns, bound literals, operators,
 // conversions, lists and sub-queries, with DAL's rules for exact decimals
 // (scaled integers rescaled to a common scale) and LIKE's wildcards.
+#include <algorithm>
 #include <string>
 
 #include "dataserver/query/literal_values.h"
@@ -114,14 +115,10 @@ const catalog::CatalogTable& Translation::table(const BlockFrame& frame, std::ui
   const TableReference& ref = frame.holder->tables[base];
   if (ref.database != database_) throw Refused{kCannotTranslate, "a table of another database"};
   if (wire::key_kind(ref.table) != wire::OK_TABLE) throw Refused{kInconsistent, "a base table that is no table"};
-  auto it = catalog_tables_.find(ref.table);
-  if (it == catalog_tables_.end()) {
-    auto table = catalog::read_table(db_, wire::key_id(ref.table));
-    if (!table) throw Refused{kInconsistent, "unknown table " + std::to_string(ref.table)};
-    tables_.push_back(ref.table);
-    it = catalog_tables_.emplace(ref.table, std::move(*table)).first;
-  }
-  return it->second;
+  const catalog::CatalogTable* table = cache_.find(db_, wire::key_id(ref.table));
+  if (!table) throw Refused{kInconsistent, "unknown table " + std::to_string(ref.table)};
+  if (std::find(tables_.begin(), tables_.end(), ref.table) == tables_.end()) tables_.push_back(ref.table);
+  return *table;
 }
 
 std::string Translation::alias(unsigned level, std::uint16_t base) const {

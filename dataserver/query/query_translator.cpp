@@ -276,11 +276,11 @@ std::string Translation::block_sql(const ExprHolder& holder, unsigned level, con
   return sql;
 }
 
-bool translate_select(sqlite3* db, std::uint32_t database, const ExprHolder& query, TranslatedQuery* out,
-                      TranslationError* error) {
+bool translate_select(sqlite3* db, catalog::TableCache& tables, std::uint32_t database, const ExprHolder& query,
+                      TranslatedQuery* out, TranslationError* error) {
   try {
     if (!query.plan) throw Refused{kInconsistent, "the query has no plan"};
-    Translation t(db, database);
+    Translation t(db, tables, database);
     BlockFrame frame;
     out->sql = t.block_sql(query, 0, *query.plan, &frame);
     out->parameters = std::move(t.parameters());

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "dataserver/catalog/table_catalog.h"
 #include "engine/wire/query_tree.h"
 #include "engine/wire/row_layout.h"
 #include "engine/wire/protocol_errors.h"
@@ -45,10 +46,11 @@ struct TranslationError {
 };
 
 // Translates the query of a SELECT on the open database db (whose server
-// number is database). False with the error for a tree this translator
+// number is database), reading its tables through the cache. False with the error for a tree this translator
 // cannot express, a table of another database, or an unknown table or
 // column.
-bool translate_select(sqlite3* db, std::uint32_t database, const brenvox::ExprHolder& query,
+bool translate_select(sqlite3* db, catalog::TableCache& tables, std::uint32_t database,
+                      const brenvox::ExprHolder& query,
                       TranslatedQuery* out, TranslationError* error);
 
 // Binds the parameters to a prepared statement.

@@ -55,7 +55,8 @@ struct BlockFrame {
 
 class Translation {
  public:
-  Translation(sqlite3* db, std::uint32_t database) : db_(db), database_(database) {}
+  Translation(sqlite3* db, catalog::TableCache& cache, std::uint32_t database)
+      : db_(db), cache_(cache), database_(database) {}
 
   // The statement's parameters and tables read.
   std::vector<BoundValue>& parameters() { return parameters_; }
@@ -81,10 +82,10 @@ class Translation {
 
  private:
   sqlite3* db_;
+  catalog::TableCache& cache_;
   std::uint32_t database_;
   std::vector<BoundValue> parameters_;
   std::vector<brenvox::ObjectKey> tables_;
-  std::map<brenvox::ObjectKey, catalog::CatalogTable> catalog_tables_;
   std::vector<const BlockFrame*> scopes_;
   unsigned derived_count_ = 0;
 };

@@ -17,23 +17,30 @@ OpenSelect::~OpenSelect() {
 OpenSelects::~OpenSelects() {
   open_.clear();
   for (auto& [sql, s] : idle_) sqlite3_finalize(s);
-  for (auto& [path, db] : databases_) {
+  for (auto& [path, handle] : databases_) {
+    sqlite3* db = handle.db;
     // Statements still prepared on the handle are finalized with it.
     for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, nullptr)) sqlite3_finalize(s);
     sqlite3_close(db);
   }
 }
 
-sqlite3* OpenSelects::database(const std::string& path) {
-  if (auto it = databases_.find(path); it != databases_.end()) return it->second;
+void DatabaseHandle::revalidate() {
+  tables.revalidate(db);
+  if (tables.changed()) read_rights.clear();
+}
+
+DatabaseHandle* OpenSelects::database(const std::string& path) {
+  if (auto it = databases_.find(path); it != databases_.end()) return &it->second;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
     return nullptr;
   }
   sqlite3_busy_timeout(db, kBusyWaitMs);
-  databases_[path] = db;
-  return db;
+  DatabaseHandle& handle = databases_[path];
+  handle.db = db;
+  return &handle;
 }
 
 sqlite3_stmt* OpenSelects::prepare(sqlite3* db, const std::string& sql, std::string* error) {

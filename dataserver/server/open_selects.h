@@ -14,9 +14,21 @@
 #include <string>
 #include <vector>
 
+#include "dataserver/catalog/table_catalog.h"
+#include "engine/wire/dictionary_privileges.h"
 #include "engine/wire/row_layout.h"
 
 namespace dataserver {
+
+// One open database file of the connection, with what its statements read
+// from the catalog, kept while the catalog is unchanged.
+struct DatabaseHandle {
+  sqlite3* db = nullptr;
+  catalog::TableCache tables;
+  std::map<brenvox::wire::ObjectKey, brenvox::wire::ErrorWord> read_rights;  // the user's right to read each table
+  // Forgets the cached catalog when another connection changed the file.
+  void revalidate();
+};
 
 struct OpenSelect {
   sqlite3_stmt* statement = nullptr;
@@ -37,8 +49,8 @@ class OpenSelects {
   OpenSelects(const OpenSelects&) = delete;
   OpenSelects& operator=(const OpenSelects&) = delete;
 
-  // The backend handle of an open database file, or null.
-  sqlite3* database(const std::string& path);
+  // The handle of an open database file, or null.
+  DatabaseHandle* database(const std::string& path);
 
   // A prepared statement for sql on db, reused from earlier requests when
   // it was seen before; null with the backend's message on failure. It is
@@ -53,7 +65,7 @@ class OpenSelects {
   void release(std::uint32_t id);
 
  private:
-  std::map<std::string, sqlite3*> databases_;
+  std::map<std::string, DatabaseHandle> databases_;
   std::map<std::string, sqlite3_stmt*> idle_;  // prepared statements not in use, by SQL text
   std::map<std::uint32_t, std::unique_ptr<OpenSelect>> open_;
   std::uint32_t next_id_ = 1;

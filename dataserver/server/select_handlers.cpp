@@ -138,19 +138,24 @@ Reply handle_select(ServerConnection& c, std::span<const std::uint8_t> m) {
   const std::uint32_t number = select->query->tables.front().database;
   const auto open = c.open_databases().find(number);
   if (open == c.open_databases().end()) return error_reply(kUnknownDatabase);
-  sqlite3* db = c.open_selects().database(database_file_path(c.server().data_dir(), open->second));
-  if (!db) return error_reply(kUnknownDatabase);
+  DatabaseHandle* handle = c.open_selects().database(database_file_path(c.server().data_dir(), open->second));
+  if (!handle) return error_reply(kUnknownDatabase);
+  handle->revalidate();
+  sqlite3* db = handle->db;
 
   query::TranslatedQuery q;
   query::TranslationError why;
-  if (!query::translate_select(db, number, *select->query, &q, &why)) {
+  if (!query::translate_select(db, handle->tables, number, *select->query, &q, &why)) {
     c.server().log("connection %u: select: %s", c.id(), why.reason.c_str());
     return error_reply(why.code);
   }
   // The server checks the right to read every table itself.
-  for (brenvox::ObjectKey table : q.tables)
-    if (const ErrorWord w = catalog::check_user_privilege(db, c.user(), table, 0, PRIV_SELECT))
-      return error_reply(status_code(w), status_high(w));
+  for (brenvox::ObjectKey table : q.tables) {
+    auto right = handle->read_rights.find(table);
+    if (right == handle->read_rights.end())
+      right = handle->read_rights.emplace(table, catalog::check_user_privilege(db, c.user(), table, 0, PRIV_SELECT)).first;
+    if (const ErrorWord w = right->second) return error_reply(status_code(w), status_high(w));
+  }
 
   std::string error;
   auto s = std::make_unique<OpenSelect>();
