@@ -18,7 +18,6 @@ using namespace brenvox;
 constexpr wire::WireCode kCannotTranslate = wire::code::kNotImplemented;
 constexpr wire::WireCode kInconsistent = wire::format_code::kRecordInconsistent;
 constexpr TypeWord kBooleanType = 0x100B;
-constexpr TypeWord kFloatType = 0x800E;
 
 // Operator groups and codes of operator words.
 enum OperatorGroup : unsigned { kSign = 0, kArithmetic = 1, kComparison = 2, kLogic = 3, kBits = 4, kQuantified = 5 };
@@ -142,10 +141,11 @@ SqlValue Translation::column(const BlockFrame& f, std::uint16_t table, std::uint
 }
 
 SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
-  const auto operand = [&](std::size_t i) -> SqlValue {
+  const auto operand_node = [&](std::size_t i) -> const OptimizerNode& {
     if (i >= n.operands.size() || !n.operands[i]) throw Refused{kInconsistent, "an operator lacks an operand"};
-    return value(f, *n.operands[i]);
+    return *n.operands[i];
   };
+  const auto operand = [&](std::size_t i) { return value(f, operand_node(i)); };
   switch (n.kind) {
     case ValueKind::column:
       return column(f, n.table_slot, n.column, n.type);
@@ -252,7 +252,7 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
       }
       if (code == kLike) {
         const SqlValue a = operand(0);
-        const OptimizerNode& p = *n.operands.at(1);
+        const OptimizerNode& p = operand_node(1);
         std::string pattern;
         if (p.kind == ValueKind::literal && !p.is_null) {
           auto v = backend_value(p.type, p.value);
@@ -285,7 +285,7 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
       // IN and NOT IN over a value list or a sub-query; other comparisons
       // with ANY or ALL over a sub-query.
       SqlValue a = operand(0);
-      const OptimizerNode& right = *n.operands.at(1);
+      const OptimizerNode& right = operand_node(1);
       const unsigned code = op_code(w);
       const bool any = (w & kAnyBit) != 0;
       if (code == kEqual && (any || right.kind == ValueKind::array_literal || right.kind == ValueKind::list)) {

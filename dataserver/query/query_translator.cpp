@@ -22,14 +22,14 @@ constexpr TypeWord kCountType = 0x400D;  // COUNT gives a signed 4-byte integer
 
 // Outer-join comparisons: the side written with "*" keeps its unmatched rows.
 constexpr unsigned kComparisonGroup = 2;
-constexpr unsigned kLeftOuter = 4, kRightOuter = 5, kFullOuter = 6;
+constexpr unsigned kLeftOuter = 4, kFullOuter = 6;
 
 unsigned op_group(OperatorWord w) { return (w >> 19) & 0xF; }
 unsigned op_code(OperatorWord w) { return w >> 27; }
 
 bool is_outer_join(const OptimizerNode& n) {
   return n.kind == ValueKind::op && op_group(n.op) == kComparisonGroup && op_code(n.op) >= kLeftOuter &&
-         op_code(n.op) <= kFullOuter && n.operands.size() == 2;
+         op_code(n.op) <= kFullOuter && n.operands.size() == 2 && n.operands[0] && n.operands[1];
 }
 
 bool is_true_literal(const OptimizerNode* n) {
