@@ -87,8 +87,9 @@ class PlanWalk {
         return;
       case PlanOperation::restriction:
         if (n.child) input(n, *n.child);
+        // A restriction without its condition would answer every row.
         if (f_.aggregated) f_.having.push_back(t_.value(f_, *require(n.condition.get())).sql);
-        else add_condition(n.condition.get());
+        else add_condition(require(n.condition.get()));
         return;
       case PlanOperation::grouping:
         input(n, *require(n.child.get()));
