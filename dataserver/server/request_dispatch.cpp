@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "dataserver/server/comment_handler.h"
 #include "dataserver/server/database_open_handlers.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/select_handlers.h"
@@ -39,6 +40,7 @@ constexpr std::array kHandlers{
     KindHandler{brenvox::op::kOpenDatabase, handle_open_database},
     KindHandler{kOpenDatabaseAgain, handle_open_database},
     KindHandler{brenvox::op::kCloseDatabase, handle_close_database},
+    KindHandler{brenvox::op::kComment, handle_comment},
 };
 
 }  // namespace

@@ -103,6 +103,8 @@ int DatabaseRegistry::apply_open(DatabaseDescriptor& descriptor, const char* dat
   wire::OpenedDictionary opened;
   const int checked = wire::open_dictionary_buffer(reply, sender, &opened);
   if (checked != code::kOk) return checked;
+  // The grants stay with the user entry, apart from the shared area.
+  std::vector<std::uint8_t> received_privileges = std::move(opened.privileges);
   auto area = std::make_unique<DictionaryArea>(std::move(opened));
 
   // Who the dictionary is for: the connecting user, or the system user of
@@ -112,7 +114,7 @@ int DatabaseRegistry::apply_open(DatabaseDescriptor& descriptor, const char* dat
   if (descriptor.connection != 0) {
     user_id = area->bytes().u32(wire::dict::kUserId);
     privileges = area->bytes().u32(wire::dict::kDatabasePrivileges);
-    privilege_block = std::move(opened.privileges);
+    privilege_block = std::move(received_privileges);
   }
   if (user_id == 0) return code::kCannotLoad;  // 0 marks a free entry
   if (users_in_use_ == max_open_) return code::kTooManyOpenDatabases;

@@ -2,6 +2,7 @@
 #include "engine/dictionary/dictionary_accessors.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "engine/base/names.h"
 #include "engine/wire/byte_fields.h"
@@ -201,51 +202,19 @@ std::vector<ColumnDescriptor> dd_table_columns(const DatabaseUserEntry& user, Ob
 namespace {
 
 // The ten columns of the table listing.
-struct ListingColumn {
-  const char* name;
-  TypeWord type;
-};
-constexpr ListingColumn kListingColumns[] = {
-    {"name", 0x21007},     {"type", 0x3007},     {"ordered", 0x100B}, {"colcnt", 0x200D},  {"rowcnt", 0x400D},
-    {"parentcnt", 0x200D}, {"childcnt", 0x200D}, {"title", 0x3007},   {"remarks", 0x3007}, {"owner", 0x21007},
+using namespace describe_type;
+constexpr DescribeColumn kListingColumns[] = {
+    {"name", kVarchar31},   {"type", kVarchar1},    {"ordered", kBoolean}, {"colcnt", kSmallint},
+    {"rowcnt", kInteger},   {"parentcnt", kSmallint}, {"childcnt", kSmallint}, {"title", kVarchar1},
+    {"remarks", kVarchar1}, {"owner", kVarchar31},
 };
 enum ListingColumnIndex { L_NAME, L_TYPE, L_ORDERED, L_COLCNT, L_ROWCNT, L_PARENTCNT, L_CHILDCNT, L_TITLE, L_REMARKS, L_OWNER };
-constexpr std::uint8_t kNullIndicator = 2;
-
-class RowWriter {
- public:
-  RowWriter(std::uint8_t* row, const std::vector<ColumnDescriptor>& columns) : row_(row), columns_(columns) {}
-  void text(int column, const char* value) {
-    const std::size_t length = str_length_bounded(value, type_length(columns_[column].type) - 2);
-    wire::store_u16(row_ + columns_[column].data_offset, static_cast<std::uint16_t>(length), wire::host_order());
-    std::memcpy(row_ + columns_[column].data_offset + 2, value, length);
-  }
-  void number(int column, std::uint32_t value) {
-    std::uint8_t* at = row_ + columns_[column].data_offset;
-    switch (type_length(columns_[column].type)) {
-      case 1: *at = static_cast<std::uint8_t>(value); break;
-      case 2: wire::store_u16(at, static_cast<std::uint16_t>(value), wire::host_order()); break;
-      default: wire::store_u32(at, value, wire::host_order()); break;
-    }
-  }
-  void null(int column) { row_[columns_[column].null_offset] = kNullIndicator; }
-
- private:
-  std::uint8_t* row_;
-  const std::vector<ColumnDescriptor>& columns_;
-};
 
 }  // namespace
 
 code::Code dd_describe_tables(const DatabaseUserEntry& user, bool include_system, TableDescription* out) {
   *out = TableDescription{};
-  for (const ListingColumn& c : kListingColumns) {
-    ColumnDescriptor d;
-    copy_name31(d.name, c.name);
-    d.type = c.type;
-    out->columns.push_back(d);
-  }
-  out->row_size = compute_row_layout(static_cast<std::uint16_t>(out->columns.size()), out->columns.data());
+  out->set_columns(kListingColumns, std::size(kListingColumns));
   const DictionaryArea& area = *user.dictionary;
   // The block is sized by counting what will be listed.
   std::vector<RecordView> listed;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/dictionary/database_descriptors.h"
+#include "engine/dictionary/describe_rows.h"
 #include "engine/wire/row_layout.h"
 
 namespace brenvox::dictionary {
@@ -113,12 +114,7 @@ std::vector<ColumnDescriptor> dd_table_columns(const DatabaseUserEntry& user, Ob
 
 // The result of DESCRIBE over a database's tables and views: ten columns
 // and one fixed-layout row per object, in owner-then-name order.
-struct TableDescription {
-  std::vector<ColumnDescriptor> columns;
-  std::uint32_t row_size = 0;
-  std::uint32_t row_count = 0;
-  std::vector<std::uint8_t> rows;  // row_count rows of row_size bytes
-};
+using TableDescription = DescribeResult;
 // kOk with the rows (none at all when there is nothing to list);
 // include_system lists the objects owned by "system" as well.
 code::Code dd_describe_tables(const DatabaseUserEntry& user, bool include_system, TableDescription* out);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/compiler/keywords.h"
+#include "engine/interp/describe_statements.h"
 #include "engine/interp/interp_errors.h"
 #include "engine/interp/layer_stand_ins.h"
 #include "engine/interp/object_names.h"
@@ -185,7 +186,7 @@ std::uintptr_t exec_describe_open_dbms() {
 }
 
 std::uintptr_t exec_describe_zones_or_privileges() {
-  if (!token_is(tok::kSecondary, sec::kZones)) return sql_statement_unavailable();
+  if (!token_is(tok::kSecondary, sec::kZones)) return exec_describe_database_privileges();
   skip_to_end();
   // No dataserver here groups its servers into zones: one column, no rows.
   std::vector<ColumnDescriptor> columns(1);

@@ -1,12 +1,15 @@
 #include "engine/interp/dispatch.h"
 
+#include "engine/interp/database_statements.h"
 #include "engine/interp/dbms_statements.h"
+#include "engine/interp/describe_statements.h"
 #include "engine/interp/declarations.h"
 #include "engine/interp/exchange_hooks.h"
 #include "engine/interp/layer_stand_ins.h"
 #include "engine/interp/output_statements.h"
 #include "engine/interp/procedures.h"
 #include "engine/interp/raise.h"
+#include "engine/interp/select_handler.h"
 #include "engine/wire/opcodes.h"
 
 namespace brenvox {
@@ -48,9 +51,19 @@ void init_dispatch_tables() {
   g_opcodes[op::kOpenDbms] = exec_open_dbms;
   g_opcodes[op::kCloseDbms] = exec_close_dbms;
   g_opcodes[op::kUseDbms] = exec_use_dbms;
+  g_opcodes[op::kOpenDatabase] = exec_open_database;
+  g_opcodes[op::kCloseDatabase] = exec_close_database;
+  g_opcodes[op::kUseDatabase] = exec_use_database;
+  g_opcodes[op::kSelect] = exec_select;
   g_opcodes[op::kDescribeDbms] = exec_describe_dbms;
   g_opcodes[op::kDescribeOpenDbms] = exec_describe_open_dbms;
   g_opcodes[op::kDescribePrivileges] = exec_describe_zones_or_privileges;
+  g_opcodes[op::kDescribeOpenDatabases] = exec_describe_open_databases;
+  g_opcodes[op::kDescribeTables] = exec_describe_tables;
+  g_opcodes[op::kDescribeColumns] = exec_describe_columns;
+  g_opcodes[op::kDescribeColumnPrivileges] = exec_describe_column_privileges;
+  g_opcodes[op::kDescribeLinksets] = exec_describe_linksets;
+  g_opcodes[op::kComment] = exec_comment;
   g_opcodes[op::kDeclareVariable] = exec_declare_variables;
   g_opcodes[op::kDeclareCursor] = exec_declare_cursors;
   g_opcodes[op::kUndeclare] = exec_undeclare;

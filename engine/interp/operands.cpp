@@ -62,6 +62,11 @@ std::uint8_t current_token_kind() {
   return g_interp.token[0];
 }
 
+std::uint8_t current_token_sub() {
+  pass_lines();
+  return g_interp.token[0] == tok::kSecondary ? g_interp.token[1] : 0;
+}
+
 ValueRecord* fetch_operand_value(int keep) {
   skip_token();
   SessionRecord* s = current_session();

@@ -21,6 +21,8 @@ const char* skip_token_payload();
 bool token_is(std::uint8_t kind, std::uint8_t sub_kind = 0);
 // Kind of the current token (line markers passed over first).
 std::uint8_t current_token_kind();
+// The sub-kind of the current token when it is a secondary keyword, else 0.
+std::uint8_t current_token_sub();
 
 // Skip the placeholder and take (keep 0) or borrow (keep 1) the next value.
 ValueRecord* fetch_operand_value(int keep);

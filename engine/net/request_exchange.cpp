@@ -113,31 +113,46 @@ bool waits_on_socket(const DbmsConnection* c) {
 // A synchronous exchange: its reply lands in a buffer of the caller's.
 struct SyncWait {
   bool done = false;
+  wire::StatusWord status = 0;
+  std::uint32_t length = 0;
 };
-void sync_done(std::uint32_t, void* user_data, wire::StatusWord, std::uint8_t*, std::uint32_t) {
-  static_cast<SyncWait*>(user_data)->done = true;
+void sync_done(std::uint32_t, void* user_data, wire::StatusWord status, std::uint8_t*, std::uint32_t length) {
+  auto* wait = static_cast<SyncWait*>(user_data);
+  wait->done = true;
+  wait->status = status;
+  wait->length = length;
 }
 
-// Sends a small message and waits for its reply within the protocol's
-// time limit. A peer that does not answer in time loses its connection, so
-// that no late reply can land in the caller's buffer.
-void send_and_wait(DbmsConnection* c, std::uint8_t* message, std::uint32_t full_length) {
-  alignas(8) std::uint8_t reply[wire::kInlineReplySize];
-  frame_header(message, full_length, sizeof reply, c);
+// Sends a message and waits for its reply within the protocol's time limit.
+// A peer that does not answer in time loses its connection, so that no late
+// reply can land in the caller's buffer.
+wire::StatusWord exchange_and_wait(DbmsConnection* c, std::uint8_t* message, std::uint32_t full_length,
+                                   std::uint8_t* reply, std::uint32_t reply_size, std::uint32_t* reply_length) {
+  *reply_length = 0;
+  frame_header(message, full_length, reply_size, c);
   preset_reply(reply, c);
   SyncWait wait;
-  if (net::conn_send_request(c->connection_number, message, full_length, reply, sizeof reply, sync_done, &wait,
-                             true) != 0)
-    return;
+  const wire::StatusWord sent = net::conn_send_request(c->connection_number, message, full_length, reply, reply_size,
+                                                       sync_done, &wait, true);
+  if (sent != 0) return sent;
   const std::uint32_t deadline = clock_tick() + net::protocol_settings().wait_limit_ms;
   const bool may_wait = waits_on_socket(c);
   while (!wait.done) {
     if (tick_reached(clock_tick(), deadline)) {
       net::conn_close(c->connection_number);
-      return;
+      return wire::make_status_word(0, code::kNoReply);
     }
     net::cl_idle_poll(may_wait);
   }
+  *reply_length = std::min(wait.length, reply_size);
+  return wait.status;
+}
+
+// Sends a small message and waits for its reply, which is not examined.
+void send_and_wait(DbmsConnection* c, std::uint8_t* message, std::uint32_t full_length) {
+  alignas(8) std::uint8_t reply[wire::kInlineReplySize];
+  std::uint32_t length = 0;
+  exchange_and_wait(c, message, full_length, reply, sizeof reply, &length);
 }
 
 std::uint32_t pop_pending_release(DbmsConnection* c) {
@@ -336,6 +351,13 @@ void release_statement_sync(DbmsConnection* c, std::uint32_t statement) {
   m[wire::kRequestFormOffset] = request_form::kRelease;
   put32(m, kRequestReleaseOffset, statement);
   send_and_wait(c, m, kReleaseMessageSize);
+}
+
+wire::StatusWord request_exchange_sync(DbmsConnection* c, std::uint8_t* message, std::uint32_t full_length,
+                                       std::uint8_t* reply, std::uint32_t reply_size, std::uint32_t* reply_length) {
+  // The transport carries one request of the session at a time.
+  if (SessionRecord* s = current_session()) settle_head(s);
+  return exchange_and_wait(c, message, full_length, reply, reply_size, reply_length);
 }
 
 void rollback_open_transactions() {

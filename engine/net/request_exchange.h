@@ -67,6 +67,14 @@ void request_deselect(DbmsConnection* connection, std::uint32_t statement);
 // Sends the release of a statement and waits for its reply (not examined).
 void release_statement_sync(DbmsConnection* connection, std::uint32_t statement);
 
+// Sends a message outside the queue (once the queue's request in progress
+// has ended) and waits, within the protocol's time limit, for its reply in
+// the caller's buffer: the transfer's status, and the bytes received
+// (transport area included) in *reply_length. A peer that does not answer
+// in time loses its connection.
+wire::StatusWord request_exchange_sync(DbmsConnection* connection, std::uint8_t* message, std::uint32_t length,
+                                       std::uint8_t* reply, std::uint32_t reply_size, std::uint32_t* reply_length);
+
 // Session clean-up: roll back every connection with an open transaction,
 // release pending statements (limit 0 = all), and empty the queue.
 void rollback_open_transactions();

@@ -20,6 +20,7 @@ struct OutputItem;
 struct ArgumentStack;
 struct DbmsConnection;
 struct RequestRecord;
+struct OpenDatabaseEntry;
 
 // Session states.
 constexpr std::int32_t kStateIdle = 1001;
@@ -111,6 +112,12 @@ struct SessionRecord {
   // The session's DBMS connections (newest first) and its current one.
   DbmsConnection* connections;
   DbmsConnection* current_connection;
+
+  // The session's open databases (newest first), its current one, and the
+  // one the running statement works on (session_databases.h).
+  OpenDatabaseEntry* databases;
+  OpenDatabaseEntry* current_database;
+  OpenDatabaseEntry* statement_database;
 
   // The request exchange: the queue (its head is the request in progress)
   // and the inline buffers that small requests and replies use.

@@ -13,6 +13,7 @@
 #include "engine/base/names.h"
 #include "engine/base/wellknown_files.h"
 #include "engine/compiler/keywords.h"
+#include "engine/dictionary/session_databases.h"
 #include "engine/envstore/env_store.h"
 #include "engine/interp/arguments.h"
 #include "engine/interp/builtins.h"
@@ -36,6 +37,7 @@ namespace {
 
 constexpr std::int16_t kFirstTableSize = 20;
 constexpr std::int16_t kTableGrowth = 4;
+constexpr std::int16_t kItemMaxOpenDatabases = 322;
 constexpr std::uint32_t kStartupBudgetMs = 120000;
 
 void copy_text(char* dst, std::size_t size, const char* src) {
@@ -59,6 +61,7 @@ ErrorCode engine_start() {
   init_keyword_hash();
   init_dispatch_tables();
   e.library_options = static_cast<std::uint32_t>(env_get_number(169, 7));
+  database_registry_start(static_cast<std::uint16_t>(env_get_number(kItemMaxOpenDatabases, 0)));
   const ErrorCode cache = page_cache_init();
   if (cache != 0) return cache;
   lob_reset_slots();
@@ -70,6 +73,7 @@ void library_shutdown() {
   EngineState& e = engine();
   lob_close_all();
   page_cache_clear();
+  database_registry_stop();
   e.engine_running = false;
 }
 

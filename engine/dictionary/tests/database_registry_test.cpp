@@ -83,6 +83,10 @@ TEST_F(Registry, TwoUsersShareTheDictionaryWithTheirOwnRights) {
   EXPECT_FALSE(reader->is_dba());
   EXPECT_TRUE(writer->is_dba());
   EXPECT_EQ(registry.user_entries_in_use(), 2);
+  // The reader's grants came with the reply and stay with the reader.
+  const wire::PrivilegeView grants(&reader->privilege_block);
+  ASSERT_FALSE(grants.empty());
+  EXPECT_EQ(grants.grant_count(), 2);
 }
 
 TEST_F(Registry, ReopeningOnOneConnectionCountsUp) {

@@ -1,0 +1,106 @@
+// Open and close requests over the exchange, and what their replies mean.
+#include "engine/dictionary/dictionary_requests.h"
+
+#include "engine/dictionary/dictionary_errors.h"
+#include "engine/net/dbms_connections.h"
+#include "engine/net/reply_dispatch.h"
+#include "engine/net/request_exchange.h"
+#include "engine/session/session.h"
+#include "engine/wire/byte_fields.h"
+#include "engine/wire/message_header.h"
+#include "engine/wire/reply_message.h"
+
+namespace brenvox::dictionary {
+namespace {
+
+namespace rq = dictionary_request;
+using wire::ByteOrder;
+
+wire::ByteOrder peer_order(const DbmsConnection* c) {
+  const ByteOrder host = wire::host_order();
+  return c->swap_bytes ? (host == ByteOrder::big ? ByteOrder::little : ByteOrder::big) : host;
+}
+
+DbmsConnection* connection_by_number(std::uint32_t number) {
+  SessionRecord* s = current_session();
+  for (DbmsConnection* c = s ? s->connections : nullptr; c; c = c->next)
+    if (c->connection_number == number) return c;
+  return nullptr;
+}
+
+std::vector<std::uint8_t> request_message(std::uint8_t kind, std::size_t body_size) {
+  std::vector<std::uint8_t> m(kRequestBodyOffset + body_size, 0);
+  m[wire::kRequestKindOffset] = kind;
+  return m;
+}
+
+// What a reply that is not a dictionary says: 0 for success, else the
+// error with its origin.
+ErrorCode reply_outcome(wire::StatusWord transfer, std::span<const std::uint8_t> reply, ByteOrder order,
+                        std::int16_t* origin) {
+  *origin = kOriginOfNetwork;
+  if (transfer != 0) return reply_error_code(transfer);
+  wire::ReplyView v;
+  const wire::WireCode bad = wire::read_reply(reply, order, &v);
+  if (bad == wire::code::kNoReply) return bad;
+  *origin = kOriginOfServer;
+  if (v.error_word != 0) return reply_error_code(v.error_word);
+  if (v.kind == wire::reply::kErrorWord && v.word24 != 0) return reply_error_code(v.word24);
+  if (v.kind == wire::reply::kErrorDetail && v.detail.code != 0)
+    return reply_error_code(wire::make_status_word(v.detail.code2, v.detail.code));
+  *origin = kOriginOfClient;
+  return bad;
+}
+
+}  // namespace
+
+int ExchangeFetcher::fetch_dictionary(const DatabaseDescriptor& descriptor, const char* database_name,
+                                      std::vector<std::uint8_t>* reply) {
+  origin_ = kOriginOfClient;
+  DbmsConnection* c = connection_by_number(descriptor.connection);
+  if (!c) return code::kUnknownDatabase;
+  std::uint32_t size = rq::kOpenReplySize;
+  std::uint8_t kind = rq::kOpen;
+  // The first reply may only name the room the dictionary needs; the
+  // second, with that room, must bring it.
+  for (int round = 0; round < 2; ++round) {
+    std::vector<std::uint8_t> m = request_message(kind, rq::kOpenBodySize);
+    std::uint8_t* body = m.data() + kRequestBodyOffset;
+    wire::store_text_field(body, rq::kOpenNameSize, database_name);
+    wire::store_u32(body + rq::kOpenRoomOffset, size - wire::kMessageTransportBytes, wire::host_order());
+    reply->assign(size, 0);
+    std::uint32_t received = 0;
+    const wire::StatusWord transfer = request_exchange_sync(c, m.data(), static_cast<std::uint32_t>(m.size()),
+                                                            reply->data(), size, &received);
+    const ByteOrder order = peer_order(c);
+    if (transfer == 0 && received >= wire::kReplyBodyOffset && (*reply)[wire::kReplyKindOffset] == rq::kNeedsRoomReply &&
+        wire::load_u32(reply->data() + wire::kReplyErrorOffset, order) == 0) {
+      const std::uint64_t needed =
+          std::uint64_t{wire::load_u32(reply->data() + wire::kReplyWordsOffset, order)} + wire::kMessageTransportBytes;
+      if (needed <= size || needed > rq::kMaxDictionaryReply) return code::kPoolAllocFailed;
+      size = static_cast<std::uint32_t>(needed);
+      kind = rq::kOpenAgain;
+      continue;
+    }
+    reply->resize(received);
+    if (transfer == 0 && received >= wire::kReplyBodyOffset &&
+        (*reply)[wire::kReplyKindOffset] == wire::reply::kDatabaseNumber &&
+        wire::load_u32(reply->data() + wire::kReplyErrorOffset, order) == 0)
+      return code::kOk;
+    const ErrorCode error = reply_outcome(transfer, *reply, order, &origin_);
+    return error != 0 ? error : code::kCannotLoad;
+  }
+  return code::kPoolAllocFailed;
+}
+
+ErrorCode request_close_database(DbmsConnection* c, std::uint32_t database_number, std::int16_t* origin) {
+  std::vector<std::uint8_t> m = request_message(rq::kClose, rq::kCloseBodySize);
+  wire::store_u32(m.data() + kRequestBodyOffset, database_number, wire::host_order());
+  alignas(8) std::uint8_t reply[wire::kInlineReplySize];
+  std::uint32_t received = 0;
+  const wire::StatusWord transfer =
+      request_exchange_sync(c, m.data(), static_cast<std::uint32_t>(m.size()), reply, sizeof reply, &received);
+  return reply_outcome(transfer, {reply, received}, peer_order(c), origin);
+}
+
+}  // namespace brenvox::dictionary

@@ -1,0 +1,50 @@
+// The dictionary requests of a DBMS connection over the request exchange:
+// the open, which answers the database's dictionary (asked for again with
+// the room the dataserver names when the first room was too small), and
+// the close. Each waits for its reply; the registry applies what came.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/dictionary/database_registry.h"
+#include "engine/values/value_errors.h"
+
+namespace brenvox {
+
+struct DbmsConnection;
+
+namespace dictionary {
+
+// Request kinds and body layout shared with the dataserver.
+namespace dictionary_request {
+constexpr std::uint8_t kOpen = 4, kClose = 5, kOpenAgain = 83;
+constexpr std::uint8_t kNeedsRoomReply = 23;  // the reply that names the room the dictionary needs
+constexpr std::size_t kOpenNameSize = 32, kOpenRoomOffset = 32, kOpenBodySize = 36;
+constexpr std::size_t kCloseBodySize = 4;
+// Reply buffer of the first open, and the largest a dataserver may name.
+constexpr std::uint32_t kOpenReplySize = 49236;
+constexpr std::uint32_t kMaxDictionaryReply = 64u << 20;
+}  // namespace dictionary_request
+
+// Error origins as a session records them.
+constexpr std::int16_t kOriginOfClient = 1, kOriginOfNetwork = 2, kOriginOfServer = 3;
+
+// Fetches dictionaries over the DBMS connections of the current session
+// whose transport connection the descriptor names.
+class ExchangeFetcher final : public DictionaryFetcher {
+ public:
+  int fetch_dictionary(const DatabaseDescriptor& descriptor, const char* database_name,
+                       std::vector<std::uint8_t>* reply) override;
+  // Where the last failure came from (client, network or server).
+  std::int16_t last_origin() const { return origin_; }
+
+ private:
+  std::int16_t origin_ = kOriginOfClient;
+};
+
+// Asks the dataserver to close a database: 0, or the error with its origin.
+ErrorCode request_close_database(DbmsConnection* connection, std::uint32_t database_number, std::int16_t* origin);
+
+}  // namespace dictionary
+}  // namespace brenvox

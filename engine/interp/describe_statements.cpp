@@ -1,0 +1,312 @@
+// DESCRIBE results over the session's open databases and their cached
+// dictionaries, and COMMENT, which the dataserver stores.
+#include "engine/interp/describe_statements.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <utility>
+
+#include "engine/compiler/keywords.h"
+#include "engine/dictionary/describe_objects.h"
+#include "engine/dictionary/dictionary_accessors.h"
+#include "engine/dictionary/dictionary_lookups.h"
+#include "engine/dictionary/session_databases.h"
+#include "engine/interp/database_statements.h"
+#include "engine/interp/interp_errors.h"
+#include "engine/interp/layer_stand_ins.h"
+#include "engine/interp/object_names.h"
+#include "engine/interp/operands.h"
+#include "engine/interp/raise.h"
+#include "engine/net/dbms_connections.h"
+#include "engine/net/request_exchange.h"
+#include "engine/session/session.h"
+#include "engine/values/value.h"
+#include "engine/values/value_lifetime.h"
+#include "engine/wire/byte_fields.h"
+#include "engine/wire/message_header.h"
+#include "engine/wire/opcodes.h"
+#include "engine/wire/row_block.h"
+
+namespace brenvox {
+namespace {
+
+using dictionary::DescribeResult;
+using dictionary::RowWriter;
+using namespace dictionary::describe_type;
+
+constexpr std::uint32_t kIncludeSystemObjects = 4;  // describe option: list the system's own tables
+constexpr const char* kNotConnected = "<< Not Connected >>";
+constexpr std::uint32_t kSharedMode = 2;  // shrmode and updmode of every open database
+constexpr ErrorCode kCharExpected = -12387;   // "CHAR or VARCHAR type expected"
+constexpr ErrorCode kCommentTooLong = -12359;  // "Comment too long, the limit is %s characters"
+constexpr std::size_t kCommentMax = 120;
+constexpr const char* kCommentMaxText = "120";
+constexpr std::uint32_t kCommentReplySize = 152;
+// Comment request body: database number, object key, text length, column, text.
+constexpr std::size_t kCommentDatabaseAt = 48, kCommentKeyAt = 52, kCommentLengthAt = 56;
+constexpr std::size_t kCommentColumnAt = 60, kCommentTextAt = 62;
+
+// Object-kind words and the kind bits they stand for.
+struct KindWord {
+  std::uint8_t kind;
+  std::uint8_t sub;
+  std::uint32_t bit;
+};
+constexpr KindWord kKindWords[] = {
+    {tok::kTable, 0, wire::OK_TABLE},          {tok::kSecondary, sec::kView, wire::OK_VIEW},
+    {tok::kSecondary, sec::kDomain, wire::OK_DOMAIN}, {tok::kDefault, 0, wire::OK_DEFAULT},
+    {tok::kSecondary, sec::kRule, wire::OK_RULE},     {tok::kSecondary, sec::kKey, wire::OK_KEY},
+    {tok::kSecondary, sec::kIndex, wire::OK_INDEX},   {tok::kSecondary, sec::kVariable, wire::OK_VARIABLE},
+};
+
+bool at_name_operand() {
+  const std::uint8_t kind = current_token_kind();
+  return kind == tok::kName || kind == tok::kObjectName || kind == tok::kColumnName ||
+         kind == tok::kObjectPlaceholder || kind == tok::kValuePlaceholder;
+}
+
+// Passes the statement's words up to its object operand, INTO or the end.
+void skip_words() {
+  for (;;) {
+    const std::uint8_t kind = current_token_kind();
+    if (kind == tok::kEnd || kind == tok::kInto || at_name_operand()) return;
+    skip_token();
+  }
+}
+
+// The bit of the object-kind word at the token pointer, skipping it; 0,
+// skipping nothing, for any other token.
+std::uint32_t object_kind_keyword() {
+  const std::uint8_t kind = current_token_kind(), sub = current_token_sub();
+  for (const KindWord& w : kKindWords)
+    if (w.kind == kind && w.sub == sub) {
+      skip_token();
+      return w.bit;
+    }
+  return 0;
+}
+
+bool has_dictionary(const OpenDatabaseEntry* entry) {
+  return entry->connection && entry->connection->has_dictionary && entry->dictionary;
+}
+
+// Hands the rows to the statement's result cursor.
+std::uintptr_t to_cursor(DescribeResult&& result) {
+  std::vector<std::uint8_t> block;
+  if (result.row_count != 0) {
+    block.assign(wire::kRowBlockHeaderBytes, 0);
+    wire::RowBlockHeader header;
+    header.last = true;
+    header.row_count = static_cast<std::uint16_t>(std::min<std::uint32_t>(result.row_count, wire::kRowBlockMaxRows));
+    header.row_length = result.row_size;
+    wire::row_block_write_header(header, wire::host_order(), block);
+    block.insert(block.end(), result.rows.begin(),
+                 result.rows.begin() + std::ptrdiff_t{header.row_count} * result.row_size);
+  }
+  make_describe_cursor(std::move(result.columns), result.row_size, true, std::move(block));
+  return 0;
+}
+
+struct ObjectReference {
+  OpenDatabaseEntry* database = nullptr;
+  dictionary::ObjectKey key = 0;
+  char name[kNameBuffer] = {};
+  char column[kNameBuffer] = {};  // with_column: the last part
+};
+
+// [alias !] [owner .] name [. column]: the object in the named or current
+// database. An object named without its owner is the user's own, else
+// the first of that name. Null database after raising.
+ObjectReference resolve_object(std::uint32_t kind_bits, bool with_column) {
+  ObjectReference ref;
+  char parts[3][kNameBuffer] = {};
+  char alias[kNameBuffer] = {};
+  std::size_t n = 0;
+  if (!eval_name_operand(parts[0])) return ref;
+  if (current_token_kind() == tok::kBang) {
+    skip_token();
+    std::memcpy(alias, parts[0], sizeof alias);
+    if (!eval_name_operand(parts[0])) return ref;
+  }
+  while (current_token_kind() == tok::kDot && n < 2) {
+    skip_token();
+    if (!eval_name_operand(parts[++n])) return ref;
+  }
+  if (with_column) {
+    if (n == 0) return raise_error(err::kIllegalObjectNameValue), ref;
+    std::memcpy(ref.column, parts[n--], sizeof ref.column);
+  }
+  const char* owner = n >= 1 ? parts[n - 1] : "";
+  std::memcpy(ref.name, parts[n], sizeof ref.name);
+
+  OpenDatabaseEntry* db = nullptr;
+  SessionRecord* s = current_session();
+  if (*alias) {
+    db = find_database_by_alias(alias);
+    if (!db) return raise_error_text(err::kDatabaseAliasUnknown, alias), ref;
+  } else {
+    db = s->current_database;
+    if (!db) return raise_error(db_err::kNoDatabaseOpen), ref;
+  }
+  s->statement_database = db;
+  if (!has_dictionary(db)) {
+    ref.database = db;
+    return ref;
+  }
+  const dictionary::DatabaseUserEntry& user = *db->dictionary;
+  dictionary::ObjectKey key = 0;
+  bool found = false;
+  if (*owner) {
+    found = dictionary::lookup_object(user, owner, ref.name, &key) == 0;
+  } else {
+    found = dictionary::lookup_object(user, db->creator_name, ref.name, &key) == 0;
+    for (std::uint32_t at : user.dictionary->by_name()) {
+      if (found) break;
+      const wire::RecordView r = user.dictionary->record(at);
+      if (names_differ(r.name(), ref.name) == 0) {
+        key = r.key();
+        found = true;
+      }
+    }
+  }
+  if (!found || (kind_bits != 0 && !(wire::key_kind(key) & kind_bits)))
+    return raise_error_text(dictionary::code::kUnknownObject, ref.name), ref;
+  ref.database = db;
+  ref.key = key;
+  return ref;
+}
+
+void raise_word(dictionary::code::ErrorWord word, const std::string& name) {
+  const auto low = static_cast<ErrorCode>(word & 0xFFFF);
+  const auto high = static_cast<std::int16_t>(word >> 16);
+  raise_error_full(low, high, error_location(), kOriginClient, name.c_str(), nullptr, nullptr);
+}
+
+// The database a DESCRIBE of the whole database works on, when it keeps a
+// dictionary.
+OpenDatabaseEntry* described_database() {
+  skip_words();
+  OpenDatabaseEntry* db = statement_database();
+  return db && has_dictionary(db) ? db : nullptr;
+}
+
+}  // namespace
+
+std::uintptr_t exec_describe_open_databases() {
+  SessionRecord* s = current_session();
+  DescribeResult result;
+  enum { O_ORDER, O_ALIAS, O_BRAND, O_SHRMODE, O_UPDMODE, O_OWNER };
+  result.set_columns({{"order", kSmallint}, {"alias", kVarchar31}, {"brand", kVarchar31},
+                      {"shrmode", kSmallint}, {"updmode", kSmallint}, {"owner", kVarchar31}});
+  const auto add = [&](const OpenDatabaseEntry* e, std::uint32_t order) {
+    RowWriter row(result.add_row(), result.columns);
+    row.number(O_ORDER, order);
+    row.text(O_ALIAS, e->alias);
+    row.text(O_BRAND, e->connection ? e->connection->name : kNotConnected);
+    row.number(O_SHRMODE, kSharedMode);
+    row.number(O_UPDMODE, kSharedMode);
+    row.text(O_OWNER, "");
+  };
+  std::uint32_t order = 0;
+  if (s->current_database) add(s->current_database, order);
+  for (const OpenDatabaseEntry* e = s->databases; e; e = e->next)
+    if (e != s->current_database) add(e, ++order);
+  return to_cursor(std::move(result));
+}
+
+std::uintptr_t exec_describe_tables() {
+  OpenDatabaseEntry* db = described_database();
+  if (!db) return 0;
+  dictionary::TableDescription result;
+  const bool include_system = (current_session()->option_word & kIncludeSystemObjects) != 0;
+  if (const auto error = dictionary::dd_describe_tables(*db->dictionary, include_system, &result))
+    return raise_error(error), 0;
+  return to_cursor(std::move(result));
+}
+
+std::uintptr_t exec_describe_columns() {
+  skip_words();
+  const ObjectReference ref = resolve_object(wire::OK_TABLE | wire::OK_VIEW, false);
+  if (!ref.database || !ref.key) return 0;
+  DescribeResult result;
+  if (const auto error = dictionary::dd_describe_columns(*ref.database->dictionary, ref.key, &result))
+    return raise_error_text(error, ref.name), 0;
+  return to_cursor(std::move(result));
+}
+
+std::uintptr_t exec_describe_database_privileges() {
+  OpenDatabaseEntry* db = described_database();
+  if (!db) return 0;
+  DescribeResult result;
+  std::string name;
+  if (const auto word = dictionary::describe_privileges(*db->dictionary, 0, &result, &name))
+    return raise_word(word, name), 0;
+  return to_cursor(std::move(result));
+}
+
+std::uintptr_t exec_describe_column_privileges() {
+  skip_words();
+  const ObjectReference ref = resolve_object(wire::OK_TABLE, false);
+  if (!ref.database || !ref.key) return 0;
+  DescribeResult result;
+  std::string name;
+  if (const auto word = dictionary::describe_privileges(*ref.database->dictionary, ref.key, &result, &name))
+    return raise_word(word, name), 0;
+  return to_cursor(std::move(result));
+}
+
+std::uintptr_t exec_describe_linksets() {
+  if (!described_database()) return 0;
+  DescribeResult result;
+  result.set_columns({{"name", kVarchar31}, {"parent", kVarchar31}, {"child", kVarchar31}, {"ordered", kBoolean}});
+  return to_cursor(std::move(result));
+}
+
+std::uintptr_t exec_comment() {
+  skip_token();  // COMMENT
+  skip_token();  // ON
+  const bool on_column = current_token_kind() == tok::kSecondary && current_token_sub() == sec::kColumn;
+  if (on_column) skip_token();
+  const std::uint32_t kind_bits = on_column ? wire::OK_TABLE | wire::OK_VIEW : object_kind_keyword();
+  const ObjectReference ref = resolve_object(kind_bits, on_column);
+  if (!ref.database || !ref.key) return 0;
+  std::uint16_t column = 0;
+  const dictionary::DatabaseUserEntry& user = *ref.database->dictionary;
+  if (on_column) {
+    if (const auto word = dictionary::lookup_table_column(user, ref.key, ref.column, &column))
+      return raise_word(word, ref.column), 0;
+  }
+  // Only the object's owner or an administrator may change it.
+  if (!user.is_dba() && dictionary::dd_object_owner_id(user, ref.key) != user.user_id)
+    return raise_word(dictionary::code::error_word(0, dictionary::code::kObjectPrivilegeViolation), ref.name), 0;
+  skip_token();  // IS
+  ValueRecord* v = fetch_operand_value(1);
+  if (!v) return 0;
+  if (!v->is_null() && v->storage() != SC_CHAR && v->storage() != SC_VARCHAR) return raise_error(kCharExpected), 0;
+  std::string text;
+  if (!v->is_null()) {
+    if (v->storage() == SC_VARCHAR)
+      text.assign(reinterpret_cast<const char*>(v->data()) + 2, counted_length(v->data()));
+    else
+      text.assign(reinterpret_cast<const char*>(v->data()), v->length());
+  }
+  if (text.size() > kCommentMax) return raise_error_text(kCommentTooLong, kCommentMaxText), 0;
+
+  const std::size_t size = kCommentTextAt + text.size() + 1;
+  auto* m = static_cast<std::uint8_t*>(std::calloc(1, size));
+  if (!m) return raise_error(err::kOutOfMemory), 0;
+  const auto put32 = [&](std::size_t at, std::uint32_t x) { wire::store_u32(m + at, x, wire::host_order()); };
+  put32(wire::kRequestLengthOffset, static_cast<std::uint32_t>(size));
+  m[wire::kRequestKindOffset] = op::kComment;
+  put32(kCommentDatabaseAt, ref.database->database_number);
+  put32(kCommentKeyAt, ref.key);
+  put32(kCommentLengthAt, static_cast<std::uint32_t>(text.size()));
+  wire::store_u16(m + kCommentColumnAt, column, wire::host_order());
+  std::memcpy(m + kCommentTextAt, text.data(), text.size());
+  request_queue_statement(ref.database->connection, m, kCommentReplySize, nullptr);
+  return 0;
+}
+
+}  // namespace brenvox

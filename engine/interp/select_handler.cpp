@@ -1,0 +1,159 @@
+// SELECT at run time: the statement's code stream and argument frame go to
+// the SQL compiler, a new cursor state takes the result's columns and is
+// bound to the statement's cursor, and the client either answers the
+// select itself (no tables, or a constant-false condition) or packs it
+// into a request to the statement's database, whose row blocks arrive
+// into that cursor.
+#include "engine/interp/select_handler.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <utility>
+
+#include "engine/cursors/cursor_exchange.h"
+#include "engine/cursors/cursor_state.h"
+#include "engine/interp/arguments.h"
+#include "engine/interp/interp.h"
+#include "engine/interp/operands.h"
+#include "engine/net/request_exchange.h"
+#include "engine/session/session.h"
+#include "engine/session/symbols.h"
+#include "engine/sql/dictionary_catalog.h"
+#include "engine/sql/select_statement.h"
+#include "engine/sql/sql_errors.h"
+#include "engine/values/runtime_hooks.h"
+#include "engine/wire/message_header.h"
+#include "engine/wire/packed_statement.h"
+
+namespace brenvox {
+namespace {
+
+// A DAL variable's value stands for a name in SQL; cursors and routines
+// are not values.
+const ValueRecord* variable_value(const char* name) {
+  SymbolRecord* symbol = symbol_find(false, name);
+  if (!symbol || (symbol->kind & (kSymCursor | kSymRoutineKinds))) return nullptr;
+  return symbol->value;
+}
+
+// Packs the statement into a request message and queues it on the
+// connection, the cursor's symbol receiving its rows. False after raising.
+bool queue_select(DbmsConnection* connection, std::uint32_t database_id, StatementRecord& statement,
+                  std::uint32_t reply_size, SymbolRecord* symbol) {
+  const std::uint32_t length =
+      wire::pack_statement(statement, wire::kMessageBaseAddress, wire::host_order(), nullptr, 0);
+  auto* message = static_cast<std::uint8_t*>(std::calloc(1, length));
+  if (!message) {
+    value_raise(err::kOutOfMemory);
+    return false;
+  }
+  wire::pack_statement(statement, wire::kMessageBaseAddress, wire::host_order(), message, length);
+  wire::store_u32(message + wire::kRequestLengthOffset, length, wire::host_order());
+  message[wire::kRequestFormOffset] = request_form::kPackedTree;
+  // The exchange raises its own failures; a request queued behind another
+  // goes out when that one is answered.
+  SessionRecord* session = current_session();
+  const RequestRecord* tail_before = session->request_tail;
+  const int sent = request_queue_statement(connection, message, reply_size, symbol);
+  RequestRecord* queued = session->request_tail;
+  if (!queued || queued == tail_before || queued->request != message) return false;
+  queued->database_id = database_id;
+  return sent || session->request_head != queued;
+}
+
+// Binds a new cursor state with the result's columns to the symbol, in
+// place of its previous cursor. Null after raising.
+CursorState* open_select_cursor(SymbolRecord* symbol, const OpenDatabaseEntry* database, sql::CompiledSelect& select) {
+  if (symbol->cursor) cursor_close(symbol, true);
+  CursorState* cursor = database ? cursor_new(database->database_number, database->connection) : cursor_new();
+  if (!cursor) return nullptr;
+  ResultDescription& result = *select.record.query->result;
+  const ErrorCode refused = cursor_set_layout(cursor, std::move(result.columns), result.row_size, result.hidden);
+  select.record.query->result.reset();
+  if (refused) {
+    cursor_state_free(cursor);
+    value_raise(refused);
+    return nullptr;
+  }
+  cursor->mode = select.mode;
+  cursor->update_list = std::move(select.update_list);
+  select.record.row_limit = cursor->row_limit > 0 ? static_cast<std::uint32_t>(cursor->row_limit) : 1;
+  cursor_attach(symbol, cursor);
+  symbol->cursor_mode = select.mode;
+  cursor_publish_row_count(cursor);
+  return cursor;
+}
+
+// The one row of a table-less select, or none, held by the cursor.
+bool complete_locally(CursorState* cursor, const std::vector<std::uint8_t>& block) {
+  if (!block.empty()) {
+    ErrorCode error = 0;
+    RowBlock* rows = row_block_new(std::span<const std::uint8_t>(block), wire::host_order(), cursor->row_length, &error);
+    if (!rows) {
+      value_raise(error);
+      return false;
+    }
+    cursor_append_block(cursor, rows);
+  }
+  if (cursor->rows_received < 0) cursor->rows_received = 0;
+  cursor->complete = true;
+  cursor_publish_row_count(cursor);
+  return true;
+}
+
+// The interpreter's own type reader, run at the SQL reader's position.
+TypeWord read_type_at(sql::StatementTokens::Position& at) {
+  SessionRecord* s = current_session();
+  g_interp.token = at.token;
+  s->operand_counter = at.operand;
+  const TypeWord type = parse_type_keyword(false);
+  at = {g_interp.token, s->operand_counter};
+  return type;
+}
+
+}  // namespace
+
+std::uintptr_t exec_select() {
+  sql::StatementTokens tokens(
+      g_interp.token, [](std::uint32_t index) -> const ValueRecord* { return get_argument(index, 1); },
+      variable_value, read_type_at);
+  sql::DictionaryCatalog catalog;
+  sql::SqlCompiler compiler{tokens, &catalog};
+  sql::CompiledSelect select;
+  if (!sql::compile_select_statement(compiler, select))
+    return reinterpret_cast<std::uintptr_t>(catalog.pass_through());
+  current_session()->operand_counter = tokens.operand_index();
+
+  std::vector<std::uint8_t> block;
+  const sql::LocalAnswer answer = sql::answer_locally(*select.record.query, block);
+  if (answer == sql::LocalAnswer::failed) return 0;
+  const OpenDatabaseEntry* database = catalog.statement_database();
+  DbmsConnection* connection = database ? database->connection : nullptr;
+  if (answer == sql::LocalAnswer::send && !connection) {
+    value_raise(sql::sql_code::kNoConnection);
+    return 0;
+  }
+  SymbolRecord* symbol = cursor_symbol_for(select.cursor_name.c_str());
+  if (!symbol) return 0;
+  const std::uint32_t row_size = select.record.query->result->row_size;
+  CursorState* cursor = open_select_cursor(symbol, database, select);
+  if (!cursor) return 0;
+  bool ok = true;
+  if (answer == sql::LocalAnswer::send) {
+    const std::uint32_t reply_size = request_size_for_kind(kSelectStatement, row_size);
+    select.record.reply_size = reply_size - wire::kMessageTransportBytes;
+    StatementRecord statement{std::move(select.record)};
+    ok = queue_select(connection, database->database_number, statement, reply_size, symbol);
+  } else {
+    ok = complete_locally(cursor, block);
+  }
+  if (!ok) {
+    cursor_close(symbol, false);
+    return 0;
+  }
+  cursor_publish_column_count(cursor);
+  return 0;
+}
+
+}  // namespace brenvox

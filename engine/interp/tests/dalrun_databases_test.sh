@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# dalrun_databases_test.sh DALRUN DATASERVER: OPEN, USE and CLOSE DATABASE
+# and COMMENT through dalrun, against "dataserver serve" over loopback TCP
+# and against the in-process dataserver over the same data folder: the
+# statement errors, the dataserver's statement log, and the limit of open
+# databases that environment item 322 sets. Every command runs under a time
+# limit; the server is stopped on every path.
+set -uo pipefail
+dalrun=$1
+dataserver=$2
+source "$(dirname "$0")/../../../dataserver/tests/scratch_folders.sh"
+
+printf 'pw1\n' | timeout 30 "$dataserver" init D --user op1 || { echo "FAIL init"; exit 1; }
+printf 'pw2\n' | timeout 30 "$dataserver" user add D op2 || { echo "FAIL user add"; exit 1; }
+cat > fixture.txt <<'FIXTURE'
+table customers
+column id integer not null
+column name varchar(30)
+key id
+FIXTURE
+timeout 30 "$dataserver" fixture D demo fixture.txt --create op1 || { echo "FAIL fixture"; exit 1; }
+"$dataserver" serve D --tcp 127.0.0.1:0 --port-file D/port 2>/dev/null &
+server_pid=$!
+for _ in $(seq 100); do [[ -s D/port ]] && break; sleep 0.1; done
+port=$(cat D/port)
+
+cat > databases.dal <<'DAL'
+open database demo;
+open database demo alias Second;
+use database DEMO;
+print 'demo is current';
+close database;
+close database second;
+print 'both closed';
+go
+close database;
+go
+use database nowhere;
+go
+open database demo;
+open database demo;
+go
+use database demo;
+close database;
+go
+open database missing;
+go
+open database alias only;
+go
+open database;
+go
+declare objname bad = 'no good';
+open database demo alias bad;
+go
+open database demo;
+comment on table customers is 'Who pays';
+comment on column customers.name is 'Surname';
+comment on table nothing is 'x';
+go
+comment on table customers is '1234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901';
+go
+DAL
+cat > expected <<'OUT'
+demo is current
+both closed
+error -10211: "API"@client, line 1: There is no database open
+error -923: "API"@client, line 1: Database with alias 'nowhere' does not exist
+error -12035: "API"@client, line 2: Database alias 'demo' already in use
+error -12040: "API"@server, line 1: Unknown database
+error -12040: "API"@server, line 1: Unknown database
+error -12440: "API"@client, line 1: Database name is required
+error -12389: "API"@client, line 2: Symbol 'bad' is not a legal object name value
+error -12034: "API"@client, line 4: Unknown database object 'nothing'
+error -12359: "API"@client, line 1: Comment too long, the limit is 120 characters
+OUT
+
+# check NAME COMMAND...: runs the script (20 s at most) and compares.
+check() {
+  local name=$1
+  shift
+  timeout 20 "$@" databases.dal > actual 2>/dev/null
+  if ! diff -u expected actual; then
+    echo "FAIL $name"
+    failures=$((failures + 1))
+  fi
+}
+
+printf 'Acqua:tcp:127.0.0.1:%s\n' "$port" > hosts.cl1
+check "over tcp" "$dalrun" --host Acqua --user op1 --password pw1
+# The server keeps one open per connection: the alias opened second only
+# counts up, and only the last close goes to the server.
+opens=$(grep -c ': open database demo$' D/statements.log)
+closes=$(grep -c ': close database demo$' D/statements.log)
+if [[ $opens != 4 || $closes != 2 ]]; then
+  echo "FAIL statement log: $opens opens, $closes closes"
+  cat D/statements.log
+  failures=$((failures + 1))
+fi
+
+rm hosts.cl1
+check "in-process" env BRENVOX_DATA_DIR=D "$dalrun" --host Acqua --user op1 --password pw1
+
+# A user the database does not know is refused at open.
+echo 'open database demo;' > stranger.dal
+got=$(BRENVOX_DATA_DIR=D timeout 20 "$dalrun" --host Acqua --user op2 --password pw2 stranger.dal 2>/dev/null)
+if [[ $got != 'error -922: "API"@server, line 1: '* ]]; then
+  echo "FAIL stranger: $got"
+  failures=$((failures + 1))
+fi
+
+# Environment item 322 limits the open databases of the process.
+echo "\$putenv('client.env', 322, '1');" > limit.dal
+timeout 20 "$dalrun" limit.dal > /dev/null 2>&1
+printf 'open database demo;\nopen database demo alias other;\n' > two.dal
+got=$(BRENVOX_DATA_DIR=D timeout 20 "$dalrun" --host Acqua --user op1 --password pw1 two.dal 2>/dev/null)
+if [[ $got != 'error -12036: "API"@client, line 2: '* ]]; then
+  echo "FAIL limit: $got"
+  failures=$((failures + 1))
+fi
+
+exit $((failures > 0))

@@ -1,0 +1,113 @@
+// Tables, columns and read rights for the SQL compilers, from the open
+// databases' dictionaries.
+#include "engine/sql/dictionary_catalog.h"
+
+#include "engine/base/names.h"
+#include "engine/dictionary/dictionary_accessors.h"
+#include "engine/dictionary/dictionary_area.h"
+#include "engine/dictionary/dictionary_lookups.h"
+#include "engine/dictionary/privileges.h"
+#include "engine/net/dbms_connections.h"
+#include "engine/session/session.h"
+#include "engine/values/runtime_hooks.h"
+
+namespace brenvox::sql {
+namespace {
+
+constexpr ErrorCode kMultipleConnections = -12151;  // "Multiple connections specified in statement"
+
+// Raises a privilege violation word: the low half is the code.
+bool passes(dictionary::code::ErrorWord violation, const char* name) {
+  if (!violation) return true;
+  value_raise(static_cast<ErrorCode>(violation & 0xFFFF), name);
+  return false;
+}
+
+// A name without its owner is the user's own object, else the first
+// object of that name.
+bool find_object(const dictionary::DatabaseUserEntry& user, const char* creator, const std::string& owner,
+                 const std::string& name, ObjectKey* key) {
+  if (!owner.empty()) return dictionary::lookup_object(user, owner.c_str(), name.c_str(), key) == 0;
+  if (dictionary::lookup_object(user, creator, name.c_str(), key) == 0) return true;
+  for (std::uint32_t at : user.dictionary->by_name()) {
+    const wire::RecordView r = user.dictionary->record(at);
+    if (names_differ(r.name(), name.c_str()) == 0) {
+      *key = r.key();
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool DictionaryCatalog::find_table(const std::string& database, const std::string& owner, const std::string& name,
+                                   CatalogTable& out) {
+  OpenDatabaseEntry* entry = database.empty() ? current_database() : find_database_by_alias(database.c_str());
+  if (!entry) {
+    if (database.empty()) value_raise(db_err::kNoDatabaseOpen);
+    else value_raise(db_err::kAliasUnknown, database.c_str());
+    return false;
+  }
+  if (statement_database_ && statement_database_->connection != entry->connection) {
+    value_raise(kMultipleConnections, name.c_str());
+    return false;
+  }
+  if (entry->connection && !entry->connection->has_dictionary) {
+    pass_through_ = entry->connection;
+    return false;
+  }
+  if (!entry->dictionary) {
+    value_raise(db_err::kNoDatabaseOpen);
+    return false;
+  }
+  const dictionary::DatabaseUserEntry& user = *entry->dictionary;
+  ObjectKey key = 0;
+  if (!find_object(user, entry->creator_name, owner, name, &key) || wire::key_kind(key) != wire::OK_TABLE) {
+    // Views are read through their stored queries, which come with the
+    // view statements.
+    value_raise(dictionary::code::kUnknownObject, name.c_str());
+    return false;
+  }
+  std::uint32_t required = dictionary::PRIV_SELECT;
+  if (!passes(dictionary::check_column_privileges(user, key, 0, &required), name.c_str())) return false;
+  std::uint32_t row_size = 0;
+  const std::vector<ColumnDescriptor> columns = dictionary::dd_table_columns(user, key, &row_size);
+  out = {name, key, entry->database_number, {}, {}};
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    out.columns.push_back({columns[i].name, static_cast<std::uint16_t>(i + 1), columns[i].type, 0});
+  const dictionary::ColumnView key_column = dictionary::dd_primary_key_of(user, key);
+  if (key_column) {
+    if (dictionary::dd_column_is_simple(key_column))
+      out.primary_key.push_back(dictionary::dd_column_position(key_column));
+    else
+      for (std::size_t i = 0; i < dictionary::dd_column_component_count(key_column); ++i)
+        out.primary_key.push_back(dictionary::dd_column_component_position(key_column, i));
+  }
+  if (!statement_database_) {
+    statement_database_ = entry;
+    current_session()->statement_database = entry;
+  }
+  found_.push_back({out.database_number, key, &user});
+  return true;
+}
+
+bool DictionaryCatalog::may_read_column(const CatalogTable& table, std::uint16_t position) {
+  return column_right(table, position, dictionary::PRIV_SELECT);
+}
+
+bool DictionaryCatalog::may_update_column(const CatalogTable& table, std::uint16_t position) {
+  return column_right(table, position, dictionary::PRIV_UPDATE);
+}
+
+bool DictionaryCatalog::column_right(const CatalogTable& table, std::uint16_t position, std::uint32_t right) {
+  for (const FoundTable& f : found_) {
+    if (f.database_number != table.database_number || f.key != table.key) continue;
+    std::uint32_t required = right;
+    return passes(dictionary::check_column_privileges(*f.user, table.key, position, &required),
+                  table.columns[position - 1].name.c_str());
+  }
+  return false;
+}
+
+}  // namespace brenvox::sql

@@ -1,0 +1,42 @@
+// The query catalog over the session's open databases: tables and columns
+// come from the dictionary of the database a name designates (its alias,
+// or the session's current database), with the user's read rights. The
+// first table fixes the statement's database; every further one must lie
+// on the same DBMS connection.
+#pragma once
+
+#include <vector>
+
+#include "engine/dictionary/session_databases.h"
+#include "engine/sql/query_catalog.h"
+
+namespace brenvox::sql {
+
+class DictionaryCatalog : public QueryCatalog {
+ public:
+  bool find_table(const std::string& database, const std::string& owner, const std::string& name,
+                  CatalogTable& out) override;
+  bool may_read_column(const CatalogTable& table, std::uint16_t position) override;
+  bool may_update_column(const CatalogTable& table, std::uint16_t position) override;
+
+  // The database of the statement's first table; null before one.
+  OpenDatabaseEntry* statement_database() const { return statement_database_; }
+  // Set when a table lies on a connection whose dataserver keeps no
+  // client-side dictionary: the statement goes there as text, uncompiled,
+  // and find_table failed without raising.
+  DbmsConnection* pass_through() const { return pass_through_; }
+
+ private:
+  bool column_right(const CatalogTable& table, std::uint16_t position, std::uint32_t right);
+
+  struct FoundTable {
+    std::uint32_t database_number;
+    ObjectKey key;
+    const dictionary::DatabaseUserEntry* user;
+  };
+  OpenDatabaseEntry* statement_database_ = nullptr;
+  DbmsConnection* pass_through_ = nullptr;
+  std::vector<FoundTable> found_;  // whose dictionary answers for each table
+};
+
+}  // namespace brenvox::sql

@@ -1,0 +1,546 @@
+// Compiling one query block: its FROM scope, select list, WHERE, GROUP BY,
+// HAVING and ORDER BY, into the plan restriction/joins -> grouping ->
+// aggregation -> HAVING -> projection -> sort.
+#include "engine/sql/query_block.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/sql/sql_errors.h"
+#include "engine/values/runtime_hooks.h"
+#include "engine/values/value_lifetime.h"
+#include "engine/values/litcalc.h"
+
+namespace brenvox::sql {
+namespace {
+
+using PlanNode = std::unique_ptr<ExprNode>;
+
+struct SelectItem {
+  std::string name;  // own name (alias or generated); empty: the column's own
+  std::uint16_t table = 0;
+  std::uint16_t column = 0;
+  std::uint32_t domain = 0;
+  ValueNode tree;
+};
+
+PlanNode plan_node(PlanOperation op, PlanNode child = nullptr) {
+  auto n = std::make_unique<ExprNode>();
+  n->operation = op;
+  n->child = std::move(child);
+  return n;
+}
+
+ValueNode true_literal() {
+  auto n = std::make_unique<OptimizerNode>();
+  n->kind = ValueKind::literal;
+  n->type = kBooleanResult;
+  n->value = {1};
+  return n;
+}
+
+PlanNode join(PlanNode left, PlanNode right) {
+  PlanNode j = plan_node(PlanOperation::join, std::move(left));
+  j->second_child = std::move(right);
+  j->post_condition = true_literal();
+  return j;
+}
+
+// A name token's text, or an operand's value as text.
+bool take_name(StatementTokens& t, std::string& out) {
+  if (t.at_operand()) {
+    const ValueRecord* v = t.take_operand();
+    if (!v) return false;
+    ValueRecord* text = value_convert(type_word_of(SC_VARCHAR, 0), value_copy(v));
+    if (!text) return false;
+    out.assign(reinterpret_cast<const char*>(text->data() + 2), counted_length(text->data()));
+    out.resize(std::char_traits<char>::length(out.c_str()));
+    value_release(text);
+    return true;
+  }
+  out = t.text();
+  t.skip();
+  return true;
+}
+
+bool ends_select_list(std::uint8_t k) {
+  switch (k) {
+    case tok::kEnd: case tok::kSemicolon: case tok::kFor: case tok::kInto: case tok::kFrom:
+    case tok::kGroup: case tok::kHaving: case tok::kOrder: case tok::kWhere: case tok::kWith:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Collects the column references of a tree outside its sub-queries.
+void collect_columns(const OptimizerNode& n, std::vector<const OptimizerNode*>& out) {
+  if (n.kind == ValueKind::column) out.push_back(&n);
+  if (n.kind == ValueKind::subquery) return;
+  for (const auto& operand : n.operands)
+    if (operand) collect_columns(*operand, out);
+}
+
+class BlockCompiler {
+ public:
+  BlockCompiler(SqlCompiler& c, TableBitset* parent_set) : c_(c), t_(c.tokens), parent_set_(parent_set) {}
+
+  std::unique_ptr<ExprHolder> compile() {
+    t_.accept(tok::kSelect);
+    std::uint16_t all = 0;
+    if (t_.accept(tok::kAll)) all = 1;
+    else t_.accept(tok::kDistinct);
+
+    // FROM's operands follow the select list's in the argument frame, but
+    // FROM must be read first: step over the list counting its operands.
+    const StatementTokens::Position list_start = t_.position();
+    std::uint32_t list_operands = 0;
+    for (int depth = 0; !(depth == 0 && (ends_select_list(t_.kind()) || t_.at(tok::kRParen))) && !t_.at_end();) {
+      if (t_.at(tok::kLParen)) ++depth;
+      if (t_.at(tok::kRParen)) --depth;
+      if (t_.at_operand()) ++list_operands;
+      t_.skip();
+    }
+    statement_block_ = !parent_set_ && !c_.scope;
+    scope_.parent = parent_set_ ? c_.scope : nullptr;
+    scope_.level = parent_set_ && c_.scope ? static_cast<std::uint16_t>(c_.scope->level + 1) : 0;
+    QueryScope* saved = c_.scope;
+    c_.scope = &scope_;
+    auto holder = compile_body(all, list_start, list_operands);
+    c_.scope = saved;
+    if (holder && parent_set_ && saved) {
+      for (ScopeTable& entry : saved->tables)
+        if (entry.correlated) {
+          parent_set_->add(entry.from_index);
+          entry.correlated = false;
+        }
+    }
+    return holder;
+  }
+
+ private:
+  std::unique_ptr<ExprHolder> compile_body(std::uint16_t all, StatementTokens::Position list_start,
+                                           std::uint32_t list_operands) {
+    t_.set_operand_index(list_start.operand + list_operands);
+    if (t_.accept(tok::kFrom)) {
+      do {
+        if (!table_reference()) return nullptr;
+      } while (t_.accept(tok::kComma));
+    }
+    const StatementTokens::Position after_from = t_.position();
+    t_.rewind(list_start);
+    if (!select_list()) return nullptr;
+    if (!scope_.tables.empty() && select_refs_.count() == 0) {
+      value_raise(sql_code::kNoColumnsSelected);
+      return nullptr;
+    }
+    t_.rewind(after_from);
+
+    PlanNode plan;
+    std::vector<bool> used(scope_.tables.size(), false);
+    if (t_.accept(tok::kWhere) && !where(plan, used)) return nullptr;
+    for (std::size_t i = 0; i < scope_.tables.size(); ++i)
+      if (!used[i]) plan = plan ? join(std::move(plan), table_scan(i)) : table_scan(i);
+
+    bool grouped = false;
+    std::uint16_t group_slot = 0;
+    if (t_.at(tok::kGroup)) {
+      t_.skip();
+      t_.accept(tok::kBy);
+      if (!group_by(plan, group_slot)) return nullptr;
+      grouped = true;
+    }
+    ValueNode having;
+    if (t_.accept(tok::kHaving)) {
+      TableBitset refs;
+      SearchContext ctx{scope_.slot_counter, 0, &refs, &aggregates_};
+      having = parse_condition(c_, ctx);
+      if (!having) return nullptr;
+      if (refs.count() == 0) {
+        value_raise(sql_code::kNoColumnInRow);
+        return nullptr;
+      }
+      if (having->type != kBooleanResult) {
+        value_raise(sql_code::kBooleanRequired);
+        return nullptr;
+      }
+      scope_.slot_counter = static_cast<std::uint16_t>(scope_.slot_counter + ctx.aggregates_added);
+    }
+    std::vector<OrderEntry> order;
+    if (t_.at(tok::kOrder)) {
+      t_.skip();
+      t_.accept(tok::kBy);
+      if (!order_by(order)) return nullptr;
+    }
+    if (items_.size() > kMaxSelectItems) {
+      value_raise(sql_code::kTooManyColumns);
+      return nullptr;
+    }
+    if (items_.empty()) {
+      value_raise(sql_code::kNoColumnsSelected);
+      return nullptr;
+    }
+    auto holder = std::make_unique<ExprHolder>();
+    holder->all = all;
+    holder->result = describe();
+
+    bool projected = true;
+    if (!aggregates_.empty() || grouped || having) projected = aggregate(plan, grouped, group_slot, having.get());
+    if (having) {
+      plan = plan_node(PlanOperation::restriction, std::move(plan));
+      plan->condition = std::move(having);
+    }
+    if (projected) {
+      PlanNode projection = plan_node(PlanOperation::projection, std::move(plan));
+      for (SelectItem& item : items_) projection->projections.push_back({item.table, item.column, std::move(item.tree)});
+      plan = std::move(projection);
+    }
+    if (!order.empty()) {
+      plan = plan_node(PlanOperation::sort, std::move(plan));
+      plan->order = std::move(order);
+    }
+    holder->plan = std::move(plan);
+    for (const ScopeTable& entry : scope_.tables) holder->tables.push_back({entry.table.database_number, entry.table.key});
+    if (statement_block_)
+      for (ScopeTable& entry : scope_.tables) c_.statement_tables.push_back(std::move(entry.table));
+    return holder;
+  }
+
+  /* [database "!"] [owner "."] name [[AS] alias] */
+  bool table_reference() {
+    if (t_.at(tok::kLParen)) {
+      value_raise(sql_code::kNotImplemented);  // derived tables come with the view support
+      return false;
+    }
+    if (scope_.tables.size() >= kMaxFromEntries) {
+      value_raise(sql_code::kTooManyTables);
+      return false;
+    }
+    std::string database, owner, name;
+    if (!take_name(t_, name)) return false;
+    if (t_.accept(tok::kBang)) {
+      database = std::move(name);
+      if (!take_name(t_, name)) return false;
+    }
+    if (t_.accept(tok::kDot)) {
+      owner = std::move(name);
+      if (!take_name(t_, name)) return false;
+    }
+    // A qualified name in one operand: database!owner.name.
+    if (database.empty() && owner.empty()) {
+      if (const auto bang = name.find('!'); bang != std::string::npos) {
+        database = name.substr(0, bang);
+        name.erase(0, bang + 1);
+      }
+      if (const auto dot = name.find('.'); dot != std::string::npos) {
+        owner = name.substr(0, dot);
+        name.erase(0, dot + 1);
+      }
+    }
+    ScopeTable entry;
+    entry.alias = name;
+    if (t_.accept(tok::kAs) || t_.at(tok::kName)) {
+      if (!take_name(t_, entry.alias)) return false;
+    }
+    for (const ScopeTable& other : scope_.tables)
+      if (names_equal(other.alias, entry.alias)) {
+        value_raise(sql_code::kAliasRepeated, entry.alias.c_str());
+        return false;
+      }
+    if (!c_.catalog) {
+      value_raise(sql_code::kNoConnection);
+      return false;
+    }
+    if (!c_.catalog->find_table(database, owner, name, entry.table)) return false;
+    entry.from_index = static_cast<std::uint16_t>(scope_.tables.size());
+    entry.base_number = scope_.base_tables++;
+    scope_.tables.push_back(std::move(entry));
+    return true;
+  }
+
+  bool select_list() {
+    do {
+      if (t_.at(tok::kStar)) {
+        t_.skip();
+        for (std::size_t i = 0; i < scope_.tables.size(); ++i) expand(i);
+      } else if (is_name_token(t_.kind()) && t_.peek_kind() == tok::kDot && t_.peek_kind(2) == tok::kStar) {
+        const std::string alias = t_.text();
+        t_.skip();
+        t_.skip();
+        t_.skip();
+        std::size_t i = 0;
+        while (i < scope_.tables.size() && !names_equal(scope_.tables[i].alias, alias)) ++i;
+        if (i == scope_.tables.size()) {
+          value_raise(sql_code::kUnknownAlias, alias.c_str());
+          return false;
+        }
+        expand(i);
+      } else if (!select_item()) {
+        return false;
+      }
+    } while (t_.accept(tok::kComma));
+    return true;
+  }
+
+  void expand(std::size_t i) {
+    ScopeTable& entry = scope_.tables[i];
+    for (const CatalogColumn& column : entry.table.columns)
+      items_.push_back({"", entry.base_number, column.position, column.domain,
+                        column_node(column.type, entry.base_number, column.position, 0)});
+    select_refs_.add(entry.from_index);
+  }
+
+  bool select_item() {
+    if (t_.at(tok::kLParen) && t_.peek_kind() == tok::kSelect) {
+      value_raise(sql_code::kNotImplemented);
+      return false;
+    }
+    SearchContext ctx{scope_.slot_counter, 0, &select_refs_, &aggregates_};
+    ValueNode tree = parse_condition(c_, ctx);
+    if (!tree) return false;
+    scope_.slot_counter = static_cast<std::uint16_t>(scope_.slot_counter + ctx.aggregates_added);
+    SelectItem item;
+    bool computed = false;
+    if (tree->kind == ValueKind::column) {
+      item.table = tree->table_slot;
+      item.column = tree->column;
+      item.domain = tree->domain;
+      computed = tree->table_slot == kComputedTable;
+    } else if (tree->kind == ValueKind::outer_column) {
+      item.table = static_cast<std::uint16_t>(tree->outer_slot);
+      item.column = static_cast<std::uint16_t>(tree->outer_column);
+      item.domain = tree->domain;
+    } else {
+      item.table = kComputedTable;
+      item.column = scope_.slot_counter++;
+      computed = true;
+    }
+    item.tree = std::move(tree);
+    if (t_.accept(tok::kAs) || t_.at(tok::kName)) {
+      if (!take_name(t_, item.name)) return false;
+    } else if (computed) {
+      item.name = "expr" + std::to_string(items_.size() + 1);
+    }
+    items_.push_back(std::move(item));
+    return true;
+  }
+
+  PlanNode table_scan(std::size_t i) {
+    PlanNode scan = plan_node(PlanOperation::table_scan);
+    scan->leaf.table_slot = scope_.tables[i].base_number;
+    return scan;
+  }
+
+  bool where(PlanNode& plan, std::vector<bool>& used) {
+    TableBitset refs;
+    SearchContext ctx{0, 0, &refs, nullptr};
+    ValueNode condition = parse_condition(c_, ctx);
+    if (!condition) return false;
+    if (refs.count() == 0) {
+      if (scope_.tables.empty()) {
+        const bool boolean_literal = condition->kind == ValueKind::literal &&
+                                     condition->type == kBooleanResult && !condition->is_null;
+        if (!boolean_literal) {
+          value_raise(sql_code::kBooleanRequired);
+          return false;
+        }
+      } else {
+        plan = table_scan(0);
+        used[0] = true;
+      }
+    } else {
+      if (condition->type != kBooleanResult) {
+        value_raise(sql_code::kBooleanRequired);
+        return false;
+      }
+      for (std::size_t i = 0; i < scope_.tables.size(); ++i) {
+        if (!refs.has(scope_.tables[i].from_index)) continue;
+        used[i] = true;
+        plan = plan ? join(std::move(plan), table_scan(i)) : table_scan(i);
+      }
+    }
+    plan = plan_node(PlanOperation::restriction, std::move(plan));
+    plan->condition = std::move(condition);
+    return true;
+  }
+
+  bool column_of_block(ResolvedColumn& r) {
+    std::string qualifier, name;
+    if (!take_name(t_, name)) return false;
+    if (t_.accept(tok::kDot)) {
+      qualifier = std::move(name);
+      if (!take_name(t_, name)) return false;
+    }
+    if (!resolve_column(scope_, *c_.catalog, qualifier, name, r)) return false;
+    if (r.level != scope_.level) {
+      const std::string full = qualifier.empty() ? name : qualifier + "." + name;
+      value_raise(sql_code::kUnknownColumn, full.c_str());
+      return false;
+    }
+    return true;
+  }
+
+  bool group_by(PlanNode& plan, std::uint16_t& group_slot) {
+    PlanNode grouping = plan_node(PlanOperation::grouping, std::move(plan));
+    do {
+      ResolvedColumn r;
+      if (!c_.catalog || !column_of_block(r)) return false;
+      grouping->group_columns.push_back({r.table, r.column});
+    } while (t_.accept(tok::kComma));
+    grouping->group_marker = kNoGroupMarker;
+    group_slot = grouping->group_slot = scope_.slot_counter++;
+    plan = std::move(grouping);
+    return true;
+  }
+
+  bool order_by(std::vector<OrderEntry>& order) {
+    do {
+      OrderEntry entry;
+      bool matched = false;
+      if (t_.at_operand()) {
+        const StatementTokens::Position at = t_.position();
+        const ValueRecord* v = t_.take_operand();
+        if (!v) return false;
+        if (v->storage() == SC_OBJNAME) {
+          t_.rewind(at);
+        } else {
+          ValueRecord* n = value_convert(type_word_of(SC_SIGNED, 4), value_copy(v));
+          if (!n) return false;
+          const std::int64_t k = n->is_null() ? 0 : value_get_integer(n);
+          value_release(n);
+          if (k < 1 || k > static_cast<std::int64_t>(items_.size())) {
+            value_raise(sql_code::kOrderNumberRange);
+            return false;
+          }
+          entry.table = items_[k - 1].table;
+          entry.column = items_[k - 1].column;
+          matched = true;
+        }
+      }
+      if (!matched && !order_name(entry)) return false;
+      if (t_.accept(tok::kDesc)) entry.descending = 1;
+      else t_.accept(tok::kAsc);
+      for (const OrderEntry& other : order)
+        if (other.table == entry.table && other.column == entry.column) {
+          value_raise(sql_code::kOrderRepeated, column_name(entry.table, entry.column).c_str());
+          return false;
+        }
+      order.push_back(entry);
+    } while (t_.accept(tok::kComma));
+    return true;
+  }
+
+  // A name in ORDER BY: a select item's own name, else a column, selected
+  // as a hidden item when no item holds it.
+  bool order_name(OrderEntry& entry) {
+    const StatementTokens::Position at = t_.position();
+    std::string name;
+    if (!take_name(t_, name)) return false;
+    if (!t_.at(tok::kDot)) {
+      for (const SelectItem& item : items_)
+        if (!item.name.empty() && names_equal(item.name, name)) {
+          entry.table = item.table;
+          entry.column = item.column;
+          return true;
+        }
+    }
+    t_.rewind(at);
+    ResolvedColumn r;
+    if (!c_.catalog) {
+      value_raise(sql_code::kUnknownColumn, name.c_str());
+      return false;
+    }
+    if (!column_of_block(r)) return false;
+    entry.table = r.table;
+    entry.column = r.column;
+    for (const SelectItem& item : items_)
+      if (item.table == r.table && item.column == r.column) return true;
+    items_.push_back({"", r.table, r.column, r.domain, column_node(r.type, r.table, r.column, 0)});
+    ++hidden_;
+    return true;
+  }
+
+  std::string column_name(std::uint16_t table, std::uint16_t column) const {
+    for (const ScopeTable& entry : scope_.tables)
+      if (entry.base_number == table)
+        for (const CatalogColumn& c : entry.table.columns)
+          if (c.position == column) return c.name;
+    return {};
+  }
+
+  std::unique_ptr<ResultDescription> describe() const {
+    auto d = std::make_unique<ResultDescription>();
+    d->slots = scope_.slot_counter;
+    d->hidden = hidden_;
+    for (const SelectItem& item : items_) {
+      ColumnDescriptor column;
+      const std::string name = item.name.empty() ? column_name(item.table, item.column) : item.name;
+      std::snprintf(column.name, sizeof column.name, "%s", name.c_str());
+      column.type = item.tree->type;
+      d->columns.push_back(column);
+      d->sources.push_back({item.table, item.column, item.domain});
+    }
+    d->row_size = compute_row_layout(static_cast<std::uint16_t>(d->columns.size()), d->columns.data());
+    return d;
+  }
+
+  // The aggregation node over plan. False when every select item is one
+  // bare aggregate and no HAVING needs more: the node's entries are then
+  // the result and no projection is built.
+  bool aggregate(PlanNode& plan, bool grouped, std::uint16_t group_slot, const OptimizerNode* having) {
+    std::vector<const OptimizerNode*> columns;
+    bool all_bare = having == nullptr;
+    for (const SelectItem& item : items_) {
+      collect_columns(*item.tree, columns);
+      all_bare &= item.tree->kind == ValueKind::column && item.tree->table_slot == kComputedTable;
+    }
+    if (having) collect_columns(*having, columns);
+    std::vector<AggregateEntry> entries = std::move(aggregates_);
+    if (!all_bare) {
+      std::vector<std::pair<std::uint16_t, std::uint16_t>> seen;
+      for (const OptimizerNode* n : columns) {
+        if (n->table_slot == kComputedTable) continue;
+        const std::pair<std::uint16_t, std::uint16_t> key{n->table_slot, n->column};
+        bool repeated = false;
+        for (const auto& s : seen) repeated |= s == key;
+        if (repeated) continue;
+        seen.push_back(key);
+        AggregateEntry carry;
+        carry.function = kCarryColumn;
+        carry.argument = column_node(n->type, n->table_slot, n->column, 0);
+        carry.result_table = n->table_slot;
+        carry.result_column = n->column;
+        entries.push_back(std::move(carry));
+      }
+    }
+    PlanNode node = plan_node(grouped ? PlanOperation::group_aggregation : PlanOperation::aggregation, std::move(plan));
+    if (grouped) {
+      node->group_marker = kNoGroupMarker;
+      node->group_slot = group_slot;
+    }
+    node->aggregates = std::move(entries);
+    plan = std::move(node);
+    return !all_bare;
+  }
+
+  SqlCompiler& c_;
+  StatementTokens& t_;
+  TableBitset* parent_set_;
+  QueryScope scope_;
+  std::vector<SelectItem> items_;
+  std::vector<AggregateEntry> aggregates_;
+  TableBitset select_refs_;
+  std::uint16_t hidden_ = 0;
+  bool statement_block_ = false;  // the statement's own block, not a nested one
+};
+
+}  // namespace
+
+std::unique_ptr<ExprHolder> compile_query_block(SqlCompiler& c, TableBitset* parent_set) {
+  BlockCompiler block(c, parent_set);
+  return block.compile();
+}
+
+}  // namespace brenvox::sql

@@ -1,0 +1,45 @@
+// What the SQL compilers ask of an open database's dictionary: a table by
+// name with its columns, and whether the user may read a column. The
+// dictionary layer answers through DictionaryCatalog (dictionary_catalog.h);
+// tests may give their own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/wire/query_tree.h"
+
+namespace brenvox::sql {
+
+struct CatalogColumn {
+  std::string name;
+  std::uint16_t position = 0;  // 1-based
+  TypeWord type = 0;
+  std::uint32_t domain = 0;    // 0 when the column has no domain
+};
+
+struct CatalogTable {
+  std::string name;
+  ObjectKey key = 0;
+  std::uint32_t database_number = 0;  // the database's number on the dataserver
+  std::vector<CatalogColumn> columns;
+  std::vector<std::uint16_t> primary_key;  // positions of the primary key's columns; empty: none
+};
+
+class QueryCatalog {
+ public:
+  virtual ~QueryCatalog() = default;
+  // The table or view named [database "!"] [owner "."] name (empty parts
+  // absent). False after raising: unknown database, unknown object, an
+  // object of another kind, no right to read it.
+  virtual bool find_table(const std::string& database, const std::string& owner, const std::string& name,
+                          CatalogTable& out) = 0;
+  // Whether the user may read the column; false after raising the
+  // privilege violation.
+  virtual bool may_read_column(const CatalogTable& table, std::uint16_t position) = 0;
+  // Whether the user may update the column; false after raising.
+  virtual bool may_update_column(const CatalogTable& table, std::uint16_t position) = 0;
+};
+
+}  // namespace brenvox::sql

@@ -1,0 +1,71 @@
+// Column lookup through the scopes of the blocks being compiled.
+#include "engine/sql/query_scope.h"
+
+#include <strings.h>
+
+#include "engine/sql/sql_errors.h"
+#include "engine/values/runtime_hooks.h"
+
+namespace brenvox::sql {
+
+bool TableBitset::add(std::uint16_t index) {
+  if (has(index)) return false;
+  words_[index / 32] |= 1u << (index % 32);
+  ++count_;
+  return true;
+}
+
+void TableBitset::fill(std::uint16_t n) {
+  words_ = {};
+  for (std::uint16_t i = 0; i < n; ++i) words_[i / 32] |= 1u << (i % 32);
+  count_ = n;
+}
+
+bool names_equal(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+namespace {
+
+const CatalogColumn* find_column(const ScopeTable& entry, const std::string& name) {
+  for (const CatalogColumn& c : entry.table.columns)
+    if (names_equal(c.name, name)) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+bool resolve_column(QueryScope& innermost, QueryCatalog& catalog, const std::string& qualifier,
+                    const std::string& name, ResolvedColumn& out) {
+  ErrorCode first_error = 0;
+  for (QueryScope* scope = &innermost; scope; scope = scope->parent) {
+    for (ScopeTable& entry : scope->tables) {
+      if (!qualifier.empty() && !names_equal(entry.alias, qualifier)) continue;
+      const CatalogColumn* column = find_column(entry, name);
+      if (column && catalog.may_read_column(entry.table, column->position)) {
+        out = {entry.base_number, column->position, scope->level, column->type, column->domain, &entry};
+        return true;
+      }
+      // A column the user may not read: the violation has been raised;
+      // a later entry with the column may still answer.
+      if (column && !first_error) first_error = -1;
+      if (!qualifier.empty()) break;
+    }
+    if (!qualifier.empty() && !first_error) {
+      bool alias_found = false;
+      for (const ScopeTable& entry : scope->tables) alias_found |= names_equal(entry.alias, qualifier);
+      if (!alias_found) first_error = sql_code::kUnknownAlias;
+    }
+    if (scope->level == 0) break;
+  }
+  if (first_error == -1) return false;
+  if (first_error == sql_code::kUnknownAlias) {
+    value_raise(sql_code::kUnknownAlias, qualifier.c_str());
+    return false;
+  }
+  const std::string full = qualifier.empty() ? name : qualifier + "." + name;
+  value_raise(sql_code::kUnknownColumn, full.c_str());
+  return false;
+}
+
+}  // namespace brenvox::sql

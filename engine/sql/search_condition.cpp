@@ -1,0 +1,644 @@
+// Search conditions and value expressions, by their grammar levels:
+//   condition := term { OR term }        term := factor { AND factor }
+//   factor    := [NOT] predicate
+//   predicate := EXISTS (query) | FOR ALL (query) | expr [comparison | IS [NOT] NULL
+//                | [NOT] BETWEEN | [NOT] IN | [NOT] LIKE]
+//   expr      := product { + - & | ^ product }   product := signed { * / % signed }
+//   signed    := [+ | - | ~] primary
+#include "engine/sql/search_condition.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "engine/sql/query_block.h"
+#include "engine/sql/sql_errors.h"
+#include "engine/values/litcalc.h"
+#include "engine/values/runtime_hooks.h"
+#include "engine/values/value_lifetime.h"
+
+namespace brenvox::sql {
+namespace {
+
+namespace word {
+constexpr OperatorWord kNot = 0x20190000, kAnd = 0x101A0000, kOr = 0x081A0000;
+constexpr OperatorWord kExists = 0x50110000, kForAll = 0x58110000;
+constexpr OperatorWord kIsNull = 0x48110000, kGreaterEqual = 0x10920000, kLessEqual = 0x08920000;
+constexpr OperatorWord kEqual = 0x18120000;
+constexpr OperatorWord kBetween = 0x38130000, kInSubquery = 0x192A0000, kNotInSubquery = 0x18AA0000;
+constexpr OperatorWord kInList = 0x192A0000, kNotInList = 0x18AA0000, kLike = 0x40120000;
+constexpr OperatorWord kLeftOuter = 0x20120000, kRightOuter = 0x28120000, kFullOuter = 0x30120000;
+constexpr OperatorWord kNegationBit = 1u << 23, kAnyBit = 1u << 24;
+}  // namespace word
+
+constexpr unsigned kComparisonGroup = 2, kQuantifiedGroup = 5;
+
+bool allowed_value_storage(unsigned s) {
+  return (s >= 1 && s <= 16 && s != SC_OBJNAME && s != SC_CSTRING) || s == SC_LONGBIN || s == SC_LONGCHAR;
+}
+
+bool is_column_ref(const OptimizerNode& n) {
+  return n.kind == ValueKind::column || n.kind == ValueKind::outer_column;
+}
+
+ValueRecord* node_value(const OptimizerNode& n) {
+  ValueRecord* v = n.is_null ? value_new_null(n.type) : value_new(n.type);
+  if (!v) return nullptr;
+  if (!n.is_null) std::memcpy(v->data(), n.value.data(), std::min<std::size_t>(n.value.size(), v->length()));
+  return v;
+}
+
+ValueNode literal_from_owned(ValueRecord* v) {
+  if (!v) return nullptr;
+  ValueNode n = literal_node(*v);
+  value_release(v);
+  return n;
+}
+
+ValueNode operator_node(TypeWord type, OperatorWord op, ValueNode a, ValueNode b = nullptr, ValueNode c = nullptr) {
+  auto n = std::make_unique<OptimizerNode>();
+  n->kind = ValueKind::op;
+  n->type = type;
+  n->op = op;
+  for (ValueNode* operand : {&a, &b, &c})
+    if (*operand) n->operands.push_back(std::move(*operand));
+  return n;
+}
+
+bool is_integer_or_float(unsigned s) { return s >= SC_UNSIGNED && s <= SC_FLOAT; }
+bool is_exact_number(unsigned s) { return s == SC_MONEY || s == SC_DECIMAL; }
+
+// The money or decimal type (of storage target) that holds every value of
+// type t: its own size when it is one already, else room for its digits.
+TypeWord exact_type_for(TypeWord t, unsigned target) {
+  const unsigned s = type_storage(t);
+  if (is_exact_number(s)) {
+    const unsigned scale = type_scale(t) == kScaleUndeclared ? 0 : type_scale(t);
+    return type_word_of(target, type_length(t) ? type_length(t) : 16, scale);
+  }
+  constexpr std::uint32_t kIntegerBytes[] = {0, 2, 3, 0, 6};  // by integer width 1, 2, 4
+  const std::uint32_t width = type_length(t);
+  if ((s == SC_SIGNED || s == SC_UNSIGNED) && width <= 4 && kIntegerBytes[width]) return type_word_of(target, kIntegerBytes[width]);
+  return type_word_of(target, 16, 6);
+}
+
+class Parser {
+ public:
+  Parser(SqlCompiler& c, SearchContext& context) : c_(c), t_(c.tokens), ctx_(context) {}
+
+  ValueNode condition() {
+    ValueNode left = term();
+    while (left && t_.accept(tok::kOr)) left = combine(word::kOr, std::move(left), term());
+    return left;
+  }
+
+ private:
+  ValueNode term() {
+    ValueNode left = factor();
+    while (left && t_.accept(tok::kAnd)) left = combine(word::kAnd, std::move(left), factor());
+    return left;
+  }
+
+  ValueNode factor() {
+    if (t_.accept(tok::kNot)) return unary(word::kNot, predicate());
+    return predicate();
+  }
+
+  ValueNode predicate() {
+    if (t_.accept(tok::kExists)) return exists(word::kExists);
+    if (t_.at(tok::kFor) && t_.peek_kind() == tok::kAll) {
+      t_.skip();
+      t_.skip();
+      return exists(word::kForAll);
+    }
+    ValueNode e = expression();
+    if (!e) return nullptr;
+    std::uint32_t w = 0;
+    const std::uint8_t k = t_.kind();
+    if (token_compare_operator(k, &w)) {
+      t_.skip();
+      return comparison(w, std::move(e));
+    }
+    if (k == tok::kLeftOuter || k == tok::kRightOuter || k == tok::kFullOuter) {
+      t_.skip();
+      w = k == tok::kLeftOuter ? word::kLeftOuter : k == tok::kRightOuter ? word::kRightOuter : word::kFullOuter;
+      return combine(w, std::move(e), right_operand());
+    }
+    if (t_.accept(tok::kIs)) {
+      const bool negated = t_.accept(tok::kNot);
+      t_.accept(tok::kNull);
+      if (e->kind == ValueKind::literal) return literal_from_owned(value_new_boolean((e->is_null != 0) != negated));
+      return operator_node(kBooleanResult, word::kIsNull | (negated ? word::kNegationBit : 0), std::move(e));
+    }
+    const bool negated = t_.accept(tok::kNot);
+    if (t_.accept(tok::kBetween)) return between(std::move(e), negated);
+    if (t_.accept(tok::kIn)) {
+      if (t_.at(tok::kLParen) && t_.peek_kind() == tok::kSelect)
+        return combine(negated ? word::kNotInSubquery : word::kInSubquery, std::move(e), subquery());
+      return in_list(std::move(e), negated);
+    }
+    if (t_.accept(tok::kLike)) return like(std::move(e), negated);
+    return e;
+  }
+
+  ValueNode exists(OperatorWord w) {
+    ValueNode q = subquery();
+    if (!q) return nullptr;
+    return operator_node(kBooleanResult, w, std::move(q));
+  }
+
+  ValueNode right_operand() {
+    if (t_.at(tok::kLParen) && t_.peek_kind() == tok::kSelect) return subquery();
+    return expression();
+  }
+
+  ValueNode comparison(OperatorWord w, ValueNode e) {
+    const std::uint8_t k = t_.kind();
+    if (k == tok::kAll || k == tok::kAny || k == tok::kSome) {
+      t_.skip();
+      w = (w & ~((1u << 20) | (1u << 22))) | (1u << 19) | (1u << 21);
+      w = k == tok::kAll ? (w & ~word::kAnyBit) : (w | word::kAnyBit);
+      return combine(w, std::move(e), subquery());
+    }
+    return combine(w, std::move(e), right_operand());
+  }
+
+  // "(" query ")" as a value: a kind-4 node holding the compiled block.
+  ValueNode subquery() {
+    t_.accept(tok::kLParen);
+    std::unique_ptr<ExprHolder> holder = compile_query_block(c_, ctx_.referenced);
+    if (!holder) return nullptr;
+    t_.accept(tok::kRParen);
+    auto n = std::make_unique<OptimizerNode>();
+    n->kind = ValueKind::subquery;
+    if (holder->result && holder->result->columns.size() - holder->result->hidden == 1) {
+      n->type = holder->result->columns[0].type;
+      n->domain = holder->result->sources[0].domain;
+    }
+    holder->result.reset();
+    n->subquery = std::move(holder);
+    return n;
+  }
+
+  ValueNode expression() {
+    ValueNode left = product();
+    std::uint32_t w = 0;
+    while (left && token_arith_operator(t_.kind(), &w)) {
+      t_.skip();
+      left = combine(w, std::move(left), product());
+    }
+    return left;
+  }
+
+  ValueNode product() {
+    ValueNode left = signed_primary();
+    std::uint32_t w = 0;
+    while (left && token_mul_operator(t_.kind(), &w)) {
+      t_.skip();
+      left = combine(w, std::move(left), signed_primary());
+    }
+    return left;
+  }
+
+  ValueNode signed_primary() {
+    if (token_is_type_keyword(t_.kind())) {
+      const TypeWord type = t_.read_type();
+      if (!type) return nullptr;
+      return expr_convert(type, signed_primary());
+    }
+    std::uint32_t w = 0;
+    if (token_unary_operator(t_.kind(), &w)) {
+      t_.skip();
+      ValueNode operand = primary();
+      if (op_group(w) == 0) return operand;  // unary plus builds nothing
+      return unary(w, std::move(operand));
+    }
+    return primary();
+  }
+
+  ValueNode primary() {
+    const std::uint8_t k = t_.kind();
+    if (k == tok::kLParen) {
+      if (t_.peek_kind() == tok::kSelect) return subquery();
+      t_.skip();
+      ValueNode inner = condition();
+      t_.accept(tok::kRParen);
+      return inner;
+    }
+    if (k == tok::kCount || k == tok::kMax || k == tok::kMin || k == tok::kAvg || k == tok::kSum)
+      return aggregate();
+    if (k == tok::kLBrace) {
+      value_raise(sql_code::kNotImplemented);
+      return nullptr;
+    }
+    if (is_name_token(k) || token_can_be_name(k)) return name();
+    if (t_.at_operand()) return operand_value();
+    value_raise(sql_code::kIllegalSearchType);
+    return nullptr;
+  }
+
+  // A name: qualifier "." column is a column; a bare name is a DAL
+  // variable's value when one exists, else a column.
+  ValueNode name() {
+    std::string first = t_.text();
+    t_.skip();
+    if (t_.accept(tok::kDot)) {
+      std::string column;
+      if (t_.at_operand()) {
+        const ValueRecord* v = t_.take_operand();
+        if (!v) return nullptr;
+        column = value_text(*v);
+      } else {
+        column = t_.text();
+        t_.skip();
+      }
+      return column_ref(first, column);
+    }
+    if (const ValueRecord* v = t_.variable(first.c_str())) return value_operand(*v);
+    return column_ref("", first);
+  }
+
+  static std::string value_text(const ValueRecord& v) {
+    if (v.is_null()) return {};
+    ValueRecord* text = value_convert(type_word_of(SC_VARCHAR, 0), value_copy(&v));
+    if (!text) return {};
+    std::string s(reinterpret_cast<const char*>(text->data() + 2), counted_length(text->data()));
+    value_release(text);
+    s.resize(std::strlen(s.c_str()));
+    return s;
+  }
+
+  ValueNode operand_value() {
+    const ValueRecord* v = t_.take_operand();
+    if (!v) return nullptr;
+    return value_operand(*v);
+  }
+
+  // An operand value: an object name stands for a column, anything else is
+  // a literal.
+  ValueNode value_operand(const ValueRecord& v) {
+    if (v.storage() == SC_OBJNAME) {
+      const std::string text = value_text(v);
+      const std::size_t dot = text.rfind('.');
+      if (dot == std::string::npos) return column_ref("", text);
+      return column_ref(text.substr(0, dot), text.substr(dot + 1));
+    }
+    const unsigned s = v.storage();
+    if (!allowed_value_storage(s)) {
+      value_raise(sql_code::kIllegalSearchType);
+      return nullptr;
+    }
+    if ((s == SC_LONGBIN || s == SC_LONGCHAR) && !v.is_null()) {
+      // Long literals travel as uploaded values, which this build lacks.
+      value_raise(sql_code::kNotImplemented);
+      return nullptr;
+    }
+    return literal_node(v);
+  }
+
+  ValueNode column_ref(const std::string& qualifier, const std::string& column) {
+    if (!c_.scope || !c_.catalog) {
+      const std::string full = qualifier.empty() ? column : qualifier + "." + column;
+      value_raise(sql_code::kUnknownColumn, full.c_str());
+      return nullptr;
+    }
+    ResolvedColumn r;
+    if (!resolve_column(*c_.scope, *c_.catalog, qualifier, column, r)) return nullptr;
+    if (r.level == c_.scope->level) {
+      if (ctx_.referenced) ctx_.referenced->add(r.entry->from_index);
+      return column_node(r.type, r.table, r.column, r.domain);
+    }
+    r.entry->correlated = true;
+    auto n = std::make_unique<OptimizerNode>();
+    n->kind = ValueKind::outer_column;
+    n->type = r.type;
+    n->scope_level = r.level;
+    n->column = r.column;
+    n->outer_slot = static_cast<std::int16_t>(r.table);
+    n->outer_column = static_cast<std::int16_t>(r.column);
+    n->domain = r.domain;
+    return n;
+  }
+
+  ValueNode aggregate() {
+    const std::uint8_t k = t_.kind();
+    t_.skip();
+    t_.accept(tok::kLParen);
+    AggregateEntry entry;
+    entry.function = k == tok::kCount ? kCount : k == tok::kMax ? kMax : k == tok::kMin ? kMin : k == tok::kAvg ? kAvg : kSum;
+    if (t_.accept(tok::kStar)) {
+      if (ctx_.referenced && c_.scope) ctx_.referenced->fill(static_cast<std::uint16_t>(c_.scope->tables.size()));
+    } else {
+      if (t_.accept(tok::kDistinct)) entry.distinct = 1;
+      else t_.accept(tok::kAll);
+      ValueNode argument = expression();
+      if (!argument) return nullptr;
+      const unsigned s = type_storage(argument->type);
+      if (entry.function == kAvg || entry.function == kSum) {
+        if (s < SC_UNSIGNED || s > SC_DECIMAL) {
+          value_raise(sql_code::kAggregateType);
+          return nullptr;
+        }
+        TypeWord target = argument->type;
+        if (entry.function == kAvg && (s == SC_UNSIGNED || s == SC_SIGNED)) target = type_word_of(SC_DECIMAL, 0, kScaleUndeclared);
+        if (entry.function == kSum && (s == SC_UNSIGNED || s == SC_SIGNED)) target = type_word_of(s, 4);
+        if (target != argument->type && !(argument = expr_convert(target, std::move(argument)))) return nullptr;
+      }
+      entry.argument = std::move(argument);
+    }
+    t_.accept(tok::kRParen);
+    if (!ctx_.aggregates) {
+      value_raise(sql_code::kNotImplemented);
+      return nullptr;
+    }
+    const TypeWord type = entry.function == kCount ? type_word_of(SC_SIGNED, 4) : entry.argument->type;
+    entry.result_table = kComputedTable;
+    entry.result_column = static_cast<std::uint16_t>(ctx_.slot_base + ctx_.aggregates_added++);
+    const std::uint16_t slot = entry.result_column;
+    ctx_.aggregates->push_back(std::move(entry));
+    return column_node(type, kComputedTable, slot, 0);
+  }
+
+  // An operation on two literals, computed now.
+  static ValueNode fold(OperatorWord w, const OptimizerNode& left, const OptimizerNode& right) {
+    ValueRecord* a = node_value(left);
+    ValueRecord* b = a ? node_value(right) : nullptr;
+    if (!b) {
+      value_release(a);
+      return nullptr;
+    }
+    return literal_from_owned(literal_binary_op(w, a, b));
+  }
+
+  ValueNode unary(OperatorWord w, ValueNode operand) {
+    if (!operand) return nullptr;
+    if (operand->kind == ValueKind::literal) {
+      ValueRecord* v = node_value(*operand);
+      return v ? literal_from_owned(literal_unary_op(w, v)) : nullptr;
+    }
+    const TypeWord result = unary_result_type(w, operand->type);
+    if (!result) return nullptr;
+    if (result != operand->type && !(operand = expr_convert(result, std::move(operand)))) return nullptr;
+    return operator_node(result, w, std::move(operand));
+  }
+
+  // Balances two types as a comparison does, widening integers and floats of
+  // one storage to the longer length.
+  static bool balance(OperatorWord w, TypeWord& lt, TypeWord& rt) {
+    if (!balance_operand_types(w, &lt, &rt)) return false;
+    const unsigned ls = type_storage(lt), rs = type_storage(rt);
+    if (ls == rs && is_integer_or_float(ls)) {
+      std::uint32_t n = std::max(type_length(lt), type_length(rt));
+      if (ls == SC_FLOAT && n > 8) n = 8;
+      lt = rt = type_word_of(ls, n);
+    }
+    return true;
+  }
+
+  ValueNode combine(OperatorWord w, ValueNode left, ValueNode right) {
+    if (!left || !right) return nullptr;
+    const bool comparing = (op_group(w) == kComparisonGroup || op_group(w) == kQuantifiedGroup) &&
+                           op_code(w) >= 1 && op_code(w) <= 6;
+    if (comparing && left->domain && right->domain && left->domain != right->domain &&
+        is_column_ref(*left) && (is_column_ref(*right) || right->kind == ValueKind::subquery)) {
+      value_raise(-12259);
+      return nullptr;
+    }
+    if (left->kind == ValueKind::literal && right->kind == ValueKind::literal) return fold(w, *left, *right);
+    TypeWord lt = left->type, rt = right->type, result = 0;
+    if (date_add_operand_types(w, &result, lt, &rt)) {
+      if (rt != right->type && !(right = expr_convert(rt, std::move(right)))) return nullptr;
+      return operator_node(result, w, std::move(left), std::move(right));
+    }
+    const bool lcol = is_column_ref(*left), rcol = is_column_ref(*right);
+    if (lcol != rcol) {
+      const TypeWord column_type = lcol ? lt : rt;
+      TypeWord& other = lcol ? rt : lt;
+      const unsigned cs = type_storage(column_type);
+      const bool plus = op_group(w) == 1 && op_code(w) == 1;
+      other = (plus && (cs == SC_CHAR || cs == SC_VARCHAR) && type_storage(other) != SC_CHAR &&
+               type_storage(other) != SC_VARCHAR)
+                  ? type_word_of(SC_VARCHAR, 0)
+                  : column_type;
+    }
+    if (!balance(w, lt, rt)) {
+      value_raise(sql_code::kBinaryTypes);
+      return nullptr;
+    }
+    if (is_exact_number(type_storage(lt)) || is_exact_number(type_storage(rt))) {
+      lt = exact_type_for(left->type, type_storage(lt));
+      rt = exact_type_for(right->type, type_storage(rt));
+      if (!decimal_result_type(w, &result, &lt, &rt)) return nullptr;
+    } else if (!binary_result_type(w, &result, lt, rt)) {
+      return nullptr;
+    }
+    if (lt != left->type && !(left = expr_convert(lt, std::move(left)))) return nullptr;
+    if (rt != right->type && !(right = expr_convert(rt, std::move(right)))) return nullptr;
+    return operator_node(result, w, std::move(left), std::move(right));
+  }
+
+  ValueNode between(ValueNode e, bool negated) {
+    ValueNode low = expression();
+    if (!low) return nullptr;
+    t_.accept(tok::kAnd);
+    ValueNode high = expression();
+    if (!e || !high) return nullptr;
+    TypeWord a = e->type, b = low->type;
+    if (!balance(word::kGreaterEqual, a, b)) {
+      value_raise(sql_code::kBinaryTypes);
+      return nullptr;
+    }
+    TypeWord c2 = e->type, d = high->type;
+    if (!balance(word::kGreaterEqual, c2, d)) {
+      value_raise(sql_code::kBinaryTypes);
+      return nullptr;
+    }
+    TypeWord common = a;
+    const unsigned s = type_storage(common);
+    if (is_integer_or_float(s)) {
+      std::uint32_t n = std::max({type_length(a), type_length(b), type_length(d)});
+      if (s == SC_FLOAT && n > 8) n = 8;
+      common = type_word_of(s, n);
+    } else if (is_exact_number(s)) {
+      std::uint32_t n = 0;
+      unsigned scale = 0;
+      for (const OptimizerNode* x : {e.get(), low.get(), high.get()}) {
+        n = std::max(n, type_length(x->type));
+        if (type_scale(x->type) != kScaleUndeclared) scale = std::max(scale, type_scale(x->type));
+      }
+      common = type_word_of(s, n, scale);
+    }
+    for (ValueNode* x : {&e, &low, &high})
+      if ((*x)->type != common && !(*x = expr_convert(common, std::move(*x)))) return nullptr;
+    if (e->kind == ValueKind::literal && low->kind == ValueKind::literal && high->kind == ValueKind::literal) {
+      // Three literals: (e >= low AND e <= high), negated for NOT BETWEEN.
+      ValueNode above = fold(word::kGreaterEqual, *e, *low);
+      ValueNode below = above ? fold(word::kLessEqual, *e, *high) : nullptr;
+      ValueNode both = below ? fold(word::kAnd, *above, *below) : nullptr;
+      return both && negated ? unary(word::kNot, std::move(both)) : std::move(both);
+    }
+    return operator_node(kBooleanResult, word::kBetween | (negated ? word::kNegationBit : 0), std::move(e),
+                         std::move(low), std::move(high));
+  }
+
+  ValueNode in_list(ValueNode e, bool negated) {
+    if (!allowed_value_storage(type_storage(e->type))) {
+      value_raise(sql_code::kValueListType);
+      return nullptr;
+    }
+    // Every slot of the array gets an even width.
+    if (type_storage(e->type) == SC_VARCHAR && type_length(e->type) % 2)
+      e->type = type_with_length(e->type, type_length(e->type) + 1);
+    t_.accept(tok::kLParen);
+    std::vector<ValueRecord*> values;
+    auto release_all = [&] {
+      for (ValueRecord* v : values) value_release(v);
+    };
+    while (!t_.at(tok::kRParen) && !t_.at_end()) {
+      const ValueRecord* v = t_.take_operand();
+      if (!v) {
+        release_all();
+        return nullptr;
+      }
+      if (v->is_null()) {
+        release_all();
+        value_raise(sql_code::kNullInList);
+        return nullptr;
+      }
+      ValueRecord* converted = value_convert(e->type, value_copy(v));
+      if (!converted) {
+        release_all();
+        return nullptr;
+      }
+      values.push_back(converted);
+      if (!allowed_value_storage(converted->storage())) {
+        release_all();
+        value_raise(sql_code::kValueListType);
+        return nullptr;
+      }
+      t_.accept(tok::kComma);
+    }
+    t_.accept(tok::kRParen);
+    auto array = std::make_unique<OptimizerNode>();
+    array->kind = ValueKind::array_literal;
+    array->type = e->type;
+    array->count = static_cast<std::uint32_t>(values.size());
+    const std::size_t width = type_length(e->type);
+    array->value.assign(width * values.size(), 0);
+    for (std::size_t i = 0; i < values.size(); ++i)
+      std::memcpy(array->value.data() + i * width, values[i]->data(), std::min<std::size_t>(width, values[i]->length()));
+    if (e->kind == ValueKind::literal) {
+      // A literal left operand: equal to any value of the list.
+      ValueNode any = literal_from_owned(value_new_boolean(0));
+      for (ValueRecord* v : values) {
+        ValueNode equal = any ? fold(word::kEqual, *e, *literal_node(*v)) : nullptr;
+        any = equal ? fold(word::kOr, *any, *equal) : nullptr;
+      }
+      release_all();
+      return any && negated ? unary(word::kNot, std::move(any)) : std::move(any);
+    }
+    release_all();
+    return operator_node(kBooleanResult, negated ? word::kNotInList : word::kInList, std::move(e), std::move(array));
+  }
+
+  ValueNode like(ValueNode e, bool negated) {
+    const ValueRecord* raw = t_.take_operand();
+    if (!raw) return nullptr;
+    ValueRecord* pattern = value_copy(raw);
+    if (!pattern) return nullptr;
+    unsigned s = pattern->storage();
+    if (s == SC_OBJNAME || s == SC_CSTRING) {
+      pattern = value_convert(type_word_of(SC_VARCHAR, 0), pattern);
+      if (!pattern) return nullptr;
+      s = SC_VARCHAR;
+    }
+    if (s != SC_UNICODE && s != SC_CHAR && s != SC_VARCHAR) {
+      value_release(pattern);
+      value_raise(sql_code::kLikeType);
+      return nullptr;
+    }
+    if (pattern->is_null()) {
+      value_release(pattern);
+      value_raise(sql_code::kLikeNull);
+      return nullptr;
+    }
+    if (type_storage(e->type) == SC_UNICODE && s != SC_UNICODE) {
+      pattern = value_convert(type_word_of(SC_UNICODE, 0), pattern);
+      if (!pattern) return nullptr;
+    }
+    ValueNode literal = literal_from_owned(pattern);
+    const unsigned es = type_storage(e->type);
+    if (es == SC_TIME || es == SC_DATE || es == SC_TIMESTAMP) {
+      if (!(e = expr_convert(type_word_of(SC_VARCHAR, 0), std::move(e)))) return nullptr;
+    }
+    const unsigned now = type_storage(e->type);
+    if (now != SC_UNICODE && now != SC_CHAR && now != SC_VARCHAR) {
+      value_raise(sql_code::kLikeType);
+      return nullptr;
+    }
+    const OperatorWord w = word::kLike | (negated ? word::kNegationBit : 0);
+    if (e->kind == ValueKind::literal) return fold(w, *e, *literal);
+    return operator_node(kBooleanResult, w, std::move(e), std::move(literal));
+  }
+
+  SqlCompiler& c_;
+  StatementTokens& t_;
+  SearchContext& ctx_;
+};
+
+}  // namespace
+
+ValueNode literal_node(const ValueRecord& value) {
+  auto n = std::make_unique<OptimizerNode>();
+  n->kind = ValueKind::literal;
+  n->type = value.type;
+  n->is_null = value.is_null() ? kNullIndicator : 0;
+  if (value.is_null())
+    n->value.assign(value.length(), kNullIndicator);
+  else
+    n->value.assign(value.data(), value.data() + value.length());
+  return n;
+}
+
+ValueNode column_node(TypeWord type, std::uint16_t table, std::uint16_t column, std::uint32_t domain) {
+  auto n = std::make_unique<OptimizerNode>();
+  n->kind = ValueKind::column;
+  n->type = type;
+  n->table_slot = table;
+  n->column = column;
+  n->domain = domain;
+  return n;
+}
+
+ValueNode expr_convert(TypeWord target, ValueNode node) {
+  if (!node) return nullptr;
+  if (type_storage(node->type) == SC_NONE) {
+    value_raise(sql_code::kConvertComposite);
+    return nullptr;
+  }
+  if (!allowed_value_storage(type_storage(target))) {
+    value_raise(sql_code::kIllegalSearchType);
+    return nullptr;
+  }
+  if (is_column_ref(*node)) node->domain = 0;
+  if (node->kind == ValueKind::literal) {
+    ValueRecord* v = node_value(*node);
+    return v ? literal_from_owned(value_convert(target, v)) : nullptr;
+  }
+  if (type_storage(node->type) == type_storage(target) && type_length(target) != 0) {
+    node->type = target;
+    return node;
+  }
+  auto conversion = std::make_unique<OptimizerNode>();
+  conversion->kind = ValueKind::conversion;
+  conversion->type = target;
+  conversion->operands.push_back(std::move(node));
+  return conversion;
+}
+
+ValueNode parse_condition(SqlCompiler& c, SearchContext& context) {
+  Parser parser(c, context);
+  return parser.condition();
+}
+
+}  // namespace brenvox::sql

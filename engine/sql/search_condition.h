@@ -1,0 +1,55 @@
+// The search-condition parser: turns the tokens of a condition or value
+// expression into a value tree (OptimizerNode), resolving columns in the
+// scopes of the blocks being compiled, folding operations on literals,
+// balancing and converting operand types, and compiling sub-queries. It
+// serves WHERE and HAVING conditions and select-list items.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/sql/query_scope.h"
+#include "engine/sql/statement_tokens.h"
+#include "engine/wire/query_tree.h"
+
+namespace brenvox::sql {
+
+using ValueNode = std::unique_ptr<OptimizerNode>;
+
+// One statement's compilation: its tokens, its dictionary (null: the
+// statement reads no database) and the innermost block's scope.
+struct SqlCompiler {
+  SqlCompiler(StatementTokens& reader, QueryCatalog* dictionary) : tokens(reader), catalog(dictionary) {}
+
+  StatementTokens& tokens;
+  QueryCatalog* catalog = nullptr;
+  QueryScope* scope = nullptr;
+  // The FROM tables of the statement's own block, once it has compiled.
+  std::vector<CatalogTable> statement_tables;
+};
+
+// What the caller of the parser hands over.
+struct SearchContext {
+  std::uint16_t slot_base = 0;        // first slot free for aggregates
+  std::uint16_t aggregates_added = 0;
+  TableBitset* referenced = nullptr;  // FROM indexes of this block's tables used
+  std::vector<AggregateEntry>* aggregates = nullptr;  // null where none may stand
+};
+
+// Parses one condition (or bare value expression) at the current token and
+// leaves the reader on the token after it. Null after an error was raised.
+ValueNode parse_condition(SqlCompiler& c, SearchContext& context);
+
+// The node converted to target (literals at once); null after raising.
+ValueNode expr_convert(TypeWord target, ValueNode node);
+// A literal node holding a copy of the value.
+ValueNode literal_node(const ValueRecord& value);
+// A kind-0 column reference.
+ValueNode column_node(TypeWord type, std::uint16_t table, std::uint16_t column, std::uint32_t domain);
+
+// The null-indicator value that marks a NULL.
+constexpr std::uint8_t kNullIndicator = 1;
+constexpr TypeWord kBooleanResult = 0x100B;
+
+}  // namespace brenvox::sql

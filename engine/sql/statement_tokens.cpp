@@ -1,0 +1,71 @@
+// Walking a statement's code stream and taking its operand values in
+// token order.
+#include "engine/sql/statement_tokens.h"
+
+#include <utility>
+
+#include "engine/compiler/codestream.h"
+#include "engine/sql/sql_errors.h"
+#include "engine/values/runtime_hooks.h"
+
+namespace brenvox::sql {
+
+bool is_operand_token(std::uint8_t kind) {
+  return kind == tok::kObjectPlaceholder || kind == tok::kValuePlaceholder || token_is_literal(kind);
+}
+
+bool is_name_token(std::uint8_t kind) {
+  return kind == tok::kName || kind == tok::kObjectName || kind == tok::kColumnName;
+}
+
+StatementTokens::StatementTokens(const std::uint8_t* stream, OperandSource operands, VariableLookup variables,
+                                 TypeReader types)
+    : p_(stream), operands_(std::move(operands)), variables_(std::move(variables)), types_(std::move(types)) {
+  pass_lines();
+}
+
+void StatementTokens::pass_lines() {
+  while (p_[0] == tok::kLine) p_ += codestream_token_size(p_);
+}
+
+std::uint8_t StatementTokens::peek_kind(unsigned ahead) const {
+  const std::uint8_t* q = p_;
+  for (unsigned i = 0; i < ahead && q[0] != tok::kEnd; ++i) {
+    q += codestream_token_size(q);
+    while (q[0] == tok::kLine) q += codestream_token_size(q);
+  }
+  return q[0];
+}
+
+void StatementTokens::skip() {
+  if (p_[0] == tok::kEnd) return;
+  p_ += codestream_token_size(p_);
+  pass_lines();
+}
+
+bool StatementTokens::accept(std::uint8_t k) {
+  if (p_[0] != k) return false;
+  skip();
+  return true;
+}
+
+bool StatementTokens::at_operand() const { return is_operand_token(p_[0]); }
+
+const ValueRecord* StatementTokens::take_operand() {
+  skip();
+  return operands_(operand_++);
+}
+
+TypeWord StatementTokens::read_type() {
+  if (!types_) {
+    value_raise(sql_code::kNotImplemented);
+    return 0;
+  }
+  Position at = position();
+  const TypeWord type = types_(at);
+  rewind(at);
+  pass_lines();
+  return type;
+}
+
+}  // namespace brenvox::sql
