@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "dataserver/server/server_context.h"
@@ -20,6 +21,10 @@ class ServedDataFolder {
   ~ServedDataFolder();
   ServedDataFolder(const ServedDataFolder&) = delete;
   ServedDataFolder& operator=(const ServedDataFolder&) = delete;
+
+  std::string data_dir() const { return (root_ / "data").string(); }
+  dataserver::ServerContext& server() { return *server_; }
+  std::uint16_t port() const { return tcp_->port(); }
 
  private:
   std::filesystem::path root_;

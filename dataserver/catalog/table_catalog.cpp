@@ -138,4 +138,19 @@ std::optional<CatalogTable> read_table(sqlite3* db, std::uint32_t id) {
   return t;
 }
 
+void TableCache::revalidate(sqlite3* db) {
+  sqlite::Statement s(db, "PRAGMA data_version");
+  const std::int64_t version = s.step() == SQLITE_ROW ? s.number(0) : -1;
+  changed_ = version != data_version_ || version < 0;
+  if (changed_) tables_.clear();
+  data_version_ = version;
+}
+
+const CatalogTable* TableCache::find(sqlite3* db, std::uint32_t id) {
+  if (auto it = tables_.find(id); it != tables_.end()) return &it->second;
+  auto table = read_table(db, id);
+  if (!table) return nullptr;
+  return &tables_.emplace(id, std::move(*table)).first->second;
+}
+
 }  // namespace dataserver::catalog

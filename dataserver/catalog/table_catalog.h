@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,24 @@ struct CatalogTable {
 
 // The table with this id, or nullopt.
 std::optional<CatalogTable> read_table(sqlite3* db, std::uint32_t id);
+
+// The tables one connection has read, kept while the catalog is unchanged:
+// whoever changes the catalog through the same handle clears it, and
+// changes by other connections are seen through the handle's data version.
+class TableCache {
+ public:
+  // Forgets everything when the database changed since the last call.
+  void revalidate(sqlite3* db);
+  // The table with this id, read once; null when there is none.
+  const CatalogTable* find(sqlite3* db, std::uint32_t id);
+  void clear() { tables_.clear(); }
+  bool changed() const { return changed_; }
+
+ private:
+  std::int64_t data_version_ = -1;
+  bool changed_ = true;
+  std::map<std::uint32_t, CatalogTable> tables_;
+};
 
 // The lower-case backend form of an identifier.
 std::string backend_name(const std::string& name);

@@ -1,6 +1,8 @@
 // Writing statement replies.
 #include "dataserver/server/reply_writer.h"
 
+#include <algorithm>
+
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/reply_message.h"
@@ -48,6 +50,17 @@ Reply error_detail_reply(std::uint16_t line, WireCode code, WireCode code2, cons
   m.push_back(0);
   m.insert(m.end(), text2.begin(), text2.end());
   m.push_back(0);
+  return m;
+}
+
+Reply row_block_reply(const RowBlockHeader& block, std::size_t body_bytes) {
+  std::vector<std::uint8_t> framed(kRowBlockHeaderBytes, 0);
+  row_block_write_header(block, host_order(), framed);
+  Reply m = header(reply::kRows);
+  std::copy(framed.begin() + t, framed.end(), m.begin());
+  m[kReplyOriginOffset - t] = static_cast<std::uint8_t>(ErrorOrigin::server);
+  m[kReplyOrderOffset - t] = kSameByteOrder;
+  m.resize(m.size() + body_bytes, 0);
   return m;
 }
 

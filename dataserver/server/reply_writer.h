@@ -2,7 +2,7 @@
 // server's byte order: an error word (kind 1), an error with line and two
 // texts (kind 2), a count of rows (kind 5), a database number (kind 6),
 // server output as text or as values for variables (kind 8) and "done"
-// (kind 21).
+// (kind 21), and the header of a block of rows (kind 4).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/wire/protocol_errors.h"
+#include "engine/wire/row_block.h"
 
 namespace dataserver {
 
@@ -27,6 +28,9 @@ Reply output_text_reply(const std::vector<std::string>& values);
 // Integer values for the program variables of their names.
 Reply output_integers_reply(const std::vector<std::pair<std::string, std::int32_t>>& values);
 Reply done_reply(bool transaction_ended);
+// A block of rows (kind 4) whose header says what follows it; body_bytes
+// zeroed bytes after the header are left for the rows and the description.
+Reply row_block_reply(const brenvox::wire::RowBlockHeader& header, std::size_t body_bytes);
 // A reply of a kind the client does not know, for its tests.
 Reply unknown_kind_reply(std::uint8_t kind);
 

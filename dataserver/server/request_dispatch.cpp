@@ -6,6 +6,7 @@
 #include "dataserver/server/comment_handler.h"
 #include "dataserver/server/database_open_handlers.h"
 #include "dataserver/server/reply_writer.h"
+#include "dataserver/server/select_handlers.h"
 #include "dataserver/server/statement_handlers.h"
 #include "engine/wire/opcodes.h"
 #include "engine/wire/protocol_errors.h"
@@ -25,12 +26,16 @@ struct KindHandler {
 // Dictionary and long-value kinds join this table as they are built; a
 // second login on a connection is refused like any unknown kind.
 constexpr std::uint8_t kTextStatement = 0;  // token text built from a statement's code stream
+constexpr std::uint8_t kSelect = 57;
+constexpr std::uint8_t kPageFetch = 58;
 constexpr std::uint8_t kRelease = 60;
 constexpr std::uint8_t kOpenDatabaseAgain = 83;  // an open sent again with the room the server asked for
 constexpr std::array kHandlers{
     KindHandler{brenvox::op::kBegin, handle_transaction},
     KindHandler{brenvox::op::kCommit, handle_transaction},
     KindHandler{brenvox::op::kRollback, handle_transaction},
+    KindHandler{kSelect, handle_select},
+    KindHandler{kPageFetch, handle_page_fetch},
     KindHandler{kRelease, handle_release},
     KindHandler{brenvox::op::kOpenDatabase, handle_open_database},
     KindHandler{kOpenDatabaseAgain, handle_open_database},

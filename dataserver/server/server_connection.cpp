@@ -2,6 +2,7 @@
 #include "dataserver/server/server_connection.h"
 
 #include "dataserver/server/login_handler.h"
+#include "dataserver/server/open_selects.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/request_dispatch.h"
 #include "dataserver/server/server_context.h"
@@ -36,7 +37,11 @@ std::vector<std::uint8_t> acceptance_refusal(WireCode category, WireCode code) {
 }
 
 ServerConnection::ServerConnection(ServerContext& server, PeerLink& link, WireCode category)
-    : server_(server), link_(link), category_(category), id_(server.next_connection_id()) {}
+    : server_(server),
+      link_(link),
+      category_(category),
+      id_(server.next_connection_id()),
+      open_selects_(std::make_unique<OpenSelects>()) {}
 
 ServerConnection::~ServerConnection() = default;
 

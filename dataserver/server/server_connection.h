@@ -18,6 +18,7 @@
 namespace dataserver {
 
 class CatalogStore;
+class OpenSelects;
 class ServerContext;
 
 class ServerConnection {
@@ -52,6 +53,8 @@ class ServerConnection {
   std::vector<std::uint8_t>& held_test_reply() { return held_test_reply_; }
   // The DAL databases this connection has open, by number, with their names.
   std::map<std::uint32_t, std::string>& open_databases() { return open_databases_; }
+  // The SELECTs whose rows are still being read, and the database handles.
+  OpenSelects& open_selects() { return *open_selects_; }
 
  private:
   bool receive_in_band(std::span<const std::uint8_t> message);
@@ -66,6 +69,7 @@ class ServerConnection {
   bool finished_ = false;
   std::vector<std::uint8_t> held_test_reply_;
   std::map<std::uint32_t, std::string> open_databases_;
+  std::unique_ptr<OpenSelects> open_selects_;
 };
 
 // The 4-byte acceptance word that refuses a connection before it starts

@@ -1,4 +1,4 @@
-// Transactions, releases and token-text statements.
+// Transactions and token-text statements.
 #include "dataserver/server/statement_handlers.h"
 
 #include <algorithm>
@@ -148,12 +148,6 @@ Reply handle_transaction(ServerConnection& c, std::span<const std::uint8_t> mess
     return error_reply(code::kResourcesUnavailable);
   }
   return done_reply(ended);
-}
-
-Reply handle_release(ServerConnection&, std::span<const std::uint8_t>) {
-  // Statements stay open only while their rows are read; with no open
-  // statement there is nothing left to close.
-  return done_reply(false);
 }
 
 Reply handle_token_text(ServerConnection& c, std::span<const std::uint8_t> message) {

@@ -13,7 +13,6 @@ namespace dataserver {
 class ServerConnection;
 
 std::vector<std::uint8_t> handle_transaction(ServerConnection& connection, std::span<const std::uint8_t> message);
-std::vector<std::uint8_t> handle_release(ServerConnection& connection, std::span<const std::uint8_t> message);
 std::vector<std::uint8_t> handle_token_text(ServerConnection& connection, std::span<const std::uint8_t> message);
 
 }  // namespace dataserver

@@ -1,7 +1,7 @@
 // The dataserver program end to end over loopback TCP: its commands, login
 // accepted and refused, protocol breakers dropped alone, a database opened
-// through the reply that asks for more room, and the terminate message at
-// shutdown.
+// through the reply that asks for more room, a SELECT answered page by
+// page, and the terminate message at shutdown.
 #include <gtest/gtest.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -13,6 +13,8 @@
 #include "dataserver/server/server_context.h"
 #include "dataserver/server/tcp_server.h"
 
+#include "dataserver/server/tests/request_messages.h"
+#include "dataserver/server/tests/select_fixture.h"
 #include "dataserver/server/tests/temp_data_folder.h"
 #include "dataserver/tests/server_process.h"
 #include "dataserver/store/sqlite/database_files.h"
@@ -196,6 +198,56 @@ TEST_F(ServeTest, ShutdownSendsEveryClientATerminate) {
               make_status_word(code::kCategoryTcp, code::kServerShutdown));
     EXPECT_TRUE(c->closed_by_peer());
   }
+}
+
+}  // namespace
+}  // namespace dataserver
+
+namespace dataserver {
+namespace {
+
+using namespace brenvox::wire;
+using testing::WireClient;
+
+// The fixture loaded by the program's own command, then a SELECT whose rows
+// come over TCP in two pages, read with the client's reply reader.
+TEST_F(ServeTest, SelectOverTcpAnswersRowsPageByPage) {
+  const std::string fixture = folder.root() + "/fixture.txt";
+  FILE* f = std::fopen(fixture.c_str(), "w");
+  ASSERT_TRUE(f);
+  std::fputs(testing::kSelectFixture, f);
+  std::fclose(f);
+  ASSERT_EQ(testing::run_program("", {"fixture", folder.dir(), "demo", fixture, "--create", "op1"}), 0);
+
+  WireClient c(server.port());
+  ASSERT_TRUE(c.handshake());
+  ASSERT_TRUE(c.send_frame(FrameKind::in_band, testing::login_message("op1", "pw1")));
+  ASSERT_TRUE(c.read_frame());
+  const auto ask = [&](const std::vector<std::uint8_t>& request) {
+    EXPECT_TRUE(c.send_frame(FrameKind::in_band, request));
+    auto reply = c.read_frame();
+    return reply ? reply->body : std::vector<std::uint8_t>();
+  };
+  const auto opened = ask(testing::open_request(testing::kOpenRequest, "demo", testing::kFirstOpenRoom));
+  ASSERT_EQ(testing::reply_kind(opened), 6);
+  const std::uint32_t database = testing::reply_word24(opened);
+
+  std::vector<testing::Item> items;
+  items.push_back({0, testing::kName, testing::column(0, testing::kName, testing::char_type(12))});
+  brenvox::OrderEntry by_id;
+  by_id.column = testing::kId;
+  auto plan = testing::sort(testing::project(testing::scan(0), std::move(items)), {by_id});
+  constexpr std::uint32_t kRowLength = 14, kHeader = 32, kDescription = 48 + 40;
+  std::vector<brenvox::ColumnDescriptor> columns;
+  const auto first = testing::read_rows(
+      ask(testing::select_request(testing::holder(std::move(plan), {1}, database), kHeader + 3 * kRowLength + kDescription)),
+      &columns);
+  ASSERT_EQ(first.error, 0);
+  EXPECT_EQ(first.rows, (std::vector<std::string>{"'Rossi       '", "'Bianchi     '", "'Verdi       '"}));
+  ASSERT_FALSE(first.last);
+  const auto second = testing::read_rows(ask(testing::page_fetch_request(first.statement, kHeader + 3 * kRowLength)), &columns);
+  EXPECT_EQ(second.rows, (std::vector<std::string>{"NULL"}));
+  EXPECT_TRUE(second.last);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // into frames and handed to a fresh server connection, as the poll loop
 // does, until the connection refuses it. The server runs over a data folder
 // made once, with the user "op1" and the password "pw1", so that seeded
-// logins get past the password check.
+// logins get past the password check, and a database "demo" (number 1)
+// whose table the seeded SELECT reads.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "dataserver/server/fixture_admin.h"
 #include "dataserver/server/frame_reader.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
@@ -26,6 +28,16 @@ class DiscardingLink : public PeerLink {
   std::size_t bytes = 0;
 };
 
+constexpr const char* kDemoFixture =
+    "table customers\n"
+    "column id integer not null\n"
+    "column name char(12)\n"
+    "column balance decimal(8,2)\n"
+    "key id\n"
+    "row 1|Rossi|12.50\n"
+    "row 2|Russo|3.00\n"
+    "row 3|Verdi|0.50\n";
+
 std::unique_ptr<ServerContext> g_server;
 std::string g_root;
 
@@ -38,6 +50,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string error;
   const std::string dir = g_root + "/data";
   if (!init_data_folder(dir, "op1", "pw1", &error)) abort();
+  if (!load_fixture_into(dir, "demo", kDemoFixture, "op1", &error)) abort();
   ServerSettings settings;
   settings.max_message_bytes = 64 * 1024;
   settings.log_connections = false;

@@ -13,6 +13,7 @@
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
 #include "dataserver/server/statement_log.h"
+#include "dataserver/server/tests/request_messages.h"
 #include "dataserver/server/tests/temp_data_folder.h"
 #include "dataserver/server/user_admin.h"
 #include "dataserver/store/sqlite/database_files.h"
@@ -27,10 +28,10 @@ namespace {
 
 using namespace brenvox::wire;
 
-constexpr std::uint8_t kOpen = 4, kOpenAgain = 83, kClose = 5;
+constexpr std::uint8_t kOpen = testing::kOpenRequest, kOpenAgain = testing::kOpenAgainRequest;
 constexpr std::uint8_t kDictionaryReply = 6, kNeedsRoom = 23, kErrorWordReply = 1;
 constexpr WireCode kUnknownDatabase = -12040, kUnknownUser = -922;
-constexpr std::uint32_t kFirstRoom = 49236 - 8;
+constexpr std::uint32_t kFirstRoom = testing::kFirstOpenRoom;
 constexpr std::size_t t = kMessageTransportBytes;
 
 class RecordingLink : public PeerLink {
@@ -39,28 +40,10 @@ class RecordingLink : public PeerLink {
   std::vector<std::uint8_t> last;
 };
 
-std::vector<std::uint8_t> open_request(std::uint8_t kind, const std::string& name, std::uint32_t room) {
-  std::vector<std::uint8_t> m(48 - t + kOpenBodySize, 0);
-  m[kRequestKindOffset - t] = kind;
-  store_u32(m.data() + kRequestCapacityOffset - t, room, host_order());
-  std::uint8_t* body = m.data() + 48 - t;
-  store_text_field(body, kOpenNameSize, name.c_str());
-  store_u32(body + kOpenRoomOffset, room, host_order());
-  return m;
-}
-
-std::vector<std::uint8_t> close_request(std::uint32_t number) {
-  std::vector<std::uint8_t> m(48 - t + kCloseBodySize, 0);
-  m[kRequestKindOffset - t] = kClose;
-  store_u32(m.data() + kRequestCapacityOffset - t, kFirstRoom, host_order());
-  store_u32(m.data() + 48 - t, number, host_order());
-  return m;
-}
-
-std::uint8_t kind_of(const std::vector<std::uint8_t>& reply) { return reply[kReplyKindOffset - t]; }
-std::uint32_t word24(const std::vector<std::uint8_t>& reply) {
-  return load_u32(reply.data() + kReplyWordsOffset - t, host_order());
-}
+using testing::close_request;
+using testing::open_request;
+std::uint8_t kind_of(const std::vector<std::uint8_t>& reply) { return testing::reply_kind(reply); }
+std::uint32_t word24(const std::vector<std::uint8_t>& reply) { return testing::reply_word24(reply); }
 WireCode error_of(const std::vector<std::uint8_t>& reply) { return status_code(word24(reply)); }
 
 class DatabaseOpenTest : public ::testing::Test {

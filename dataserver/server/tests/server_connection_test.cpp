@@ -118,7 +118,7 @@ TEST_F(ServerConnectionTest, ABrokenLoginEndsTheConnectionWithoutAReply) {
 TEST_F(ServerConnectionTest, EveryRequestAfterTheLoginGetsOneReply) {
   ASSERT_TRUE(connection->receive(Stream::in_band, testing::login_message("op1", "pw1")));
   std::vector<std::uint8_t> request(44, 0);
-  request[kRequestKindOffset - 8] = 57;
+  request[kRequestKindOffset - 8] = 59;  // a kind no handler takes
   ASSERT_TRUE(connection->receive(Stream::in_band, request));
   ASSERT_TRUE(connection->receive(Stream::in_band, testing::login_message("op1", "pw1")));
   ASSERT_EQ(link.sent.size(), 3u);

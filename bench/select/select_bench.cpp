@@ -1,0 +1,241 @@
+// SELECT throughput of the dataserver: a one-row select by primary key
+// (send the packed request, run it, read the row back with the client's
+// reply reader) in-process and over loopback TCP, beside the same lookup
+// done directly with an SQLite prepared statement on the same file; and a
+// full read of a 100,000-row table, page by page, against SQLite's own
+// step loop. At the end the run prints each rate against SQLite's.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+
+#include "bench/served/served_data_folder.h"
+#include "dataserver/server/fixture_admin.h"
+#include "dataserver/server/server_connection.h"
+#include "dataserver/server/tests/request_messages.h"
+#include "dataserver/server/tests/select_fixture.h"
+#include "dataserver/server/tests/temp_data_folder.h"
+#include "dataserver/store/sqlite/database_files.h"
+#include "dataserver/tests/wire_client.h"
+#include "engine/wire/reply_message.h"
+
+namespace {
+
+using namespace dataserver::testing;
+using namespace brenvox;
+
+constexpr int kTableRows = 100000;
+constexpr int kLookupKeys = 1000;
+constexpr std::uint32_t kPageReply = 98168 - 8;  // the largest reply a client asks for
+constexpr std::uint32_t kRowReply = 22300 - 8;
+constexpr std::uint8_t kOpenedReply = 6;
+
+// accounts(id integer key, name char(20), balance decimal(10,2)).
+std::string accounts_fixture() {
+  std::string text = "table accounts\ncolumn id integer not null\ncolumn name char(20)\ncolumn balance decimal(10,2)\nkey id\n";
+  for (int i = 1; i <= kTableRows; ++i)
+    text += "row " + std::to_string(i) + "|customer " + std::to_string(i) + "|" + std::to_string(i % 9973) + ".25\n";
+  return text;
+}
+
+Plan accounts_columns(Plan from) {
+  std::vector<Item> items;
+  items.push_back({0, 1, column(0, 1, kInteger)});
+  items.push_back({0, 2, column(0, 2, char_type(20))});
+  items.push_back({0, 3, column(0, 3, decimal_type(10, 2))});
+  return project(std::move(from), std::move(items));
+}
+
+std::vector<std::uint8_t> by_key(int id, std::uint32_t database) {
+  constexpr OperatorWord kEqual = 0x18120000;
+  std::vector<Value> operands;
+  operands.push_back(column(0, 1, kInteger));
+  operands.push_back(integer(id));
+  return select_request(holder(accounts_columns(restrict(scan(0), op(kEqual, std::move(operands)))), {1}, database),
+                        kRowReply);
+}
+
+class CapturingLink : public dataserver::PeerLink {
+ public:
+  void send(dataserver::Stream, std::vector<std::uint8_t> message) override { last = std::move(message); }
+  std::vector<std::uint8_t> last;
+};
+
+struct Fixture {
+  Fixture() {
+    std::string error;
+    if (!dataserver::load_fixture_into(folder.data_dir(), "bench", accounts_fixture(), "op1", &error)) std::abort();
+    in_process = std::make_unique<dataserver::ServerConnection>(folder.server(), link, wire::code::kCategoryInternal);
+    if (!in_process->receive(dataserver::Stream::in_band, login_message("op1", "pw1"))) std::abort();
+    const auto opened = ask_in_process(open_request(kOpenRequest, "bench", kFirstOpenRoom));
+    if (reply_kind(opened) != kOpenedReply) std::abort();
+    database = reply_word24(opened);
+    tcp = std::make_unique<WireClient>(folder.port());
+    if (!tcp->handshake() || !tcp->send_frame(wire::FrameKind::in_band, login_message("op1", "pw1")) || !tcp->read_frame())
+      std::abort();
+    if (reply_kind(ask_tcp(open_request(kOpenRequest, "bench", kFirstOpenRoom))) != kOpenedReply) std::abort();
+    std::mt19937 random(7);
+    for (int i = 0; i < kLookupKeys; ++i) lookups.push_back(by_key(static_cast<int>(random() % kTableRows) + 1, database));
+    full_read = select_request(holder(accounts_columns(scan(0)), {1}, database), kPageReply);
+    if (sqlite3_open(dataserver::database_file_path(folder.data_dir(), "bench").c_str(), &sqlite) != SQLITE_OK) std::abort();
+  }
+  ~Fixture() { sqlite3_close(sqlite); }
+
+  std::vector<std::uint8_t> ask_in_process(const std::vector<std::uint8_t>& request) {
+    in_process->receive(dataserver::Stream::in_band, request);
+    return std::move(link.last);
+  }
+  std::vector<std::uint8_t> ask_tcp(const std::vector<std::uint8_t>& request) {
+    if (!tcp->send_frame(wire::FrameKind::in_band, request)) std::abort();
+    auto frame = tcp->read_frame();
+    if (!frame) std::abort();
+    return std::move(frame->body);
+  }
+
+  bench::ServedDataFolder folder;
+  CapturingLink link;
+  std::unique_ptr<dataserver::ServerConnection> in_process;
+  std::unique_ptr<WireClient> tcp;
+  std::uint32_t database = 0;
+  std::vector<std::vector<std::uint8_t>> lookups;
+  std::vector<std::uint8_t> full_read;
+  sqlite3* sqlite = nullptr;
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+// The rows of one reply, read as the client reads them; -1 for a refusal.
+int rows_of(const std::vector<std::uint8_t>& reply, std::uint32_t* statement) {
+  std::vector<std::uint8_t> whole(wire::kMessageTransportBytes + reply.size());
+  std::copy(reply.begin(), reply.end(), whole.begin() + wire::kMessageTransportBytes);
+  wire::ReplyView view;
+  if (wire::read_reply(whole, wire::host_order(), &view) != 0 || view.kind != wire::reply::kRows) return -1;
+  *statement = view.rows.block.header.last ? 0 : view.rows.block.header.statement_id;
+  std::uint64_t touched = 0;
+  for (const auto& row : view.rows.block.rows) touched += row[0];
+  benchmark::DoNotOptimize(touched);
+  return static_cast<int>(view.rows.block.rows.size());
+}
+
+template <typename Ask>
+void lookup_loop(benchmark::State& state, Ask ask) {
+  Fixture& f = fixture();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    std::uint32_t statement = 0;
+    if (rows_of(ask(f.lookups[i++ % f.lookups.size()]), &statement) != 1) {
+      state.SkipWithError("the lookup found no row");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+template <typename Ask>
+void full_read_loop(benchmark::State& state, Ask ask) {
+  Fixture& f = fixture();
+  for (auto _ : state) {
+    std::uint32_t statement = 0;
+    int total = rows_of(ask(f.full_read), &statement);
+    while (statement != 0 && total > 0) total += rows_of(ask(page_fetch_request(statement, kPageReply)), &statement);
+    if (total != kTableRows) {
+      state.SkipWithError("the full read missed rows");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kTableRows);
+}
+
+void BM_LookupInProcess(benchmark::State& state) {
+  lookup_loop(state, [](const std::vector<std::uint8_t>& r) { return fixture().ask_in_process(r); });
+}
+void BM_LookupTcp(benchmark::State& state) {
+  lookup_loop(state, [](const std::vector<std::uint8_t>& r) { return fixture().ask_tcp(r); });
+}
+void BM_FullReadInProcess(benchmark::State& state) {
+  full_read_loop(state, [](const std::vector<std::uint8_t>& r) { return fixture().ask_in_process(r); });
+}
+void BM_FullReadTcp(benchmark::State& state) {
+  full_read_loop(state, [](const std::vector<std::uint8_t>& r) { return fixture().ask_tcp(r); });
+}
+
+void BM_LookupSqlite(benchmark::State& state) {
+  Fixture& f = fixture();
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(f.sqlite, "SELECT id, name, balance FROM accounts WHERE id = ?1", -1, &s, nullptr);
+  std::mt19937 random(7);
+  for (auto _ : state) {
+    sqlite3_bind_int64(s, 1, static_cast<int>(random() % kTableRows) + 1);
+    if (sqlite3_step(s) != SQLITE_ROW) std::abort();
+    benchmark::DoNotOptimize(sqlite3_column_int64(s, 0) + sqlite3_column_bytes(s, 1) + sqlite3_column_int64(s, 2));
+    sqlite3_reset(s);
+  }
+  sqlite3_finalize(s);
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_FullReadSqlite(benchmark::State& state) {
+  Fixture& f = fixture();
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(f.sqlite, "SELECT id, name, balance FROM accounts", -1, &s, nullptr);
+  for (auto _ : state) {
+    std::uint64_t touched = 0;
+    while (sqlite3_step(s) == SQLITE_ROW)
+      touched += static_cast<std::uint64_t>(sqlite3_column_int64(s, 0) + sqlite3_column_bytes(s, 1) + sqlite3_column_int64(s, 2));
+    benchmark::DoNotOptimize(touched);
+    sqlite3_reset(s);
+  }
+  sqlite3_finalize(s);
+  state.SetItemsProcessed(state.iterations() * kTableRows);
+}
+
+BENCHMARK(BM_LookupSqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LookupInProcess)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LookupTcp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullReadSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullReadInProcess)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullReadTcp)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's items per second for the closing comparison.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+        seconds_[r.run_name.function_name] = r.real_accumulated_time / static_cast<double>(r.iterations);
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void print_ratios() const {
+    const auto against = [&](const char* name, const char* base, double items) {
+      const auto a = seconds_.find(name), b = seconds_.find(base);
+      if (a == seconds_.end() || b == seconds_.end() || a->second <= 0) return;
+      std::printf("%s: %.0f per second, %.3f of SQLite's %.0f\n", name, items / a->second, b->second / a->second,
+                  items / b->second);
+    };
+    against("BM_LookupInProcess", "BM_LookupSqlite", 1);
+    against("BM_LookupTcp", "BM_LookupSqlite", 1);
+    against("BM_FullReadInProcess", "BM_FullReadSqlite", kTableRows);
+    against("BM_FullReadTcp", "BM_FullReadSqlite", kTableRows);
+  }
+
+ private:
+  std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.print_ratios();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,311 @@
+// Value trees into SQL expressions: columns, bound literals, operators,
+// conversions, lists and sub-queries, with DAL's rules for exact decimals
+// (scaled integers rescaled to a common scale) and LIKE's wildcards.
+#include <algorithm>
+#include <string>
+
+#include "dataserver/query/literal_values.h"
+#include "dataserver/query/translation_parts.h"
+#include "dataserver/store/sqlite/column_storage.h"
+#include "engine/wire/dictionary_layout.h"
+#include "engine/wire/format_errors.h"
+
+namespace dataserver::query {
+namespace {
+
+using namespace brenvox;
+
+constexpr wire::WireCode kCannotTranslate = wire::code::kNotImplemented;
+constexpr wire::WireCode kInconsistent = wire::format_code::kRecordInconsistent;
+constexpr TypeWord kBooleanType = 0x100B;
+
+// Operator groups and codes of operator words.
+enum OperatorGroup : unsigned { kSign = 0, kArithmetic = 1, kComparison = 2, kLogic = 3, kBits = 4, kQuantified = 5 };
+enum ComparisonCode : unsigned {
+  kGreater = 1, kLess = 2, kEqual = 3, kLeftOuter = 4, kRightOuter = 5, kFullOuter = 6,
+  kBetween = 7, kLike = 8, kIsNull = 9, kExists = 10,
+};
+enum ArithmeticCode : unsigned { kAdd = 1, kSubtract = 2, kMultiply = 3, kDivide = 4, kRemainder = 5, kNegate = 6 };
+enum LogicCode : unsigned { kOr = 1, kAnd = 2, kNot = 4 };
+enum BitCode : unsigned { kBitOr = 1, kBitAnd = 2, kBitXor = 3, kBitNot = 4 };
+constexpr OperatorWord kNegationBit = 1u << 23, kAnyBit = 1u << 24;
+
+unsigned op_group(OperatorWord w) { return (w >> 19) & 0xF; }
+unsigned op_code(OperatorWord w) { return w >> 27; }
+
+bool is_integer(TypeWord t) { return type_storage(t) == SC_SIGNED || type_storage(t) == SC_UNSIGNED || type_storage(t) == SC_BOOLEAN; }
+bool is_float(TypeWord t) { return type_storage(t) == SC_FLOAT; }
+
+std::string power(unsigned n) { return std::to_string(power_of_ten(n)); }
+
+// The value as a REAL, decimals divided down to their true size.
+std::string as_real(const SqlValue& v) {
+  if (is_scaled_decimal(v.type)) return "(CAST(" + v.sql + " AS REAL) / " + power(stored_scale(v.type)) + ")";
+  return v.sql;
+}
+
+// The value as a count of 10^-scale units.
+std::string as_scaled(const SqlValue& v, unsigned scale) {
+  if (is_float(v.type)) return "CAST(" + v.sql + " * " + power(scale) + " AS INTEGER)";
+  return rescale(v.sql, stored_scale(v.type), scale);
+}
+
+// Both sides of a comparison on one footing: decimals at the larger scale,
+// against a float as reals.
+void align(SqlValue& a, SqlValue& b) {
+  const bool da = is_scaled_decimal(a.type), db = is_scaled_decimal(b.type);
+  if (!da && !db) return;
+  if (is_float(a.type) || is_float(b.type)) {
+    a.sql = as_real(a);
+    b.sql = as_real(b);
+    return;
+  }
+  const unsigned scale = std::max(stored_scale(a.type), stored_scale(b.type));
+  a.sql = as_scaled(a, scale);
+  b.sql = as_scaled(b, scale);
+}
+
+const char* comparison_sql(unsigned code, bool negated) {
+  switch (code) {
+    case kGreater: return negated ? "<=" : ">";
+    case kLess: return negated ? ">=" : "<";
+    case kEqual:
+    case kLeftOuter:
+    case kRightOuter:
+    case kFullOuter: return negated ? "<>" : "=";
+    default: return nullptr;
+  }
+}
+
+// LIKE's wildcards are GLOB's; "[" is GLOB's alone and is escaped.
+std::string glob_pattern(const std::string& pattern) {
+  std::string out;
+  for (char c : pattern) out += c == '[' ? std::string("[[]") : std::string(1, c);
+  return out;
+}
+
+}  // namespace
+
+unsigned stored_scale(TypeWord type) {
+  if (!is_scaled_decimal(type)) return 0;
+  const unsigned s = type_scale(type);
+  return s == kScaleUndeclared ? 0 : s;
+}
+
+std::string rescale(const std::string& sql, unsigned from, unsigned to) {
+  if (to == from) return sql;
+  if (to > from) return "(" + sql + " * " + power(to - from) + ")";
+  return "(" + sql + " / " + power(from - to) + ")";  // integer division truncates toward zero
+}
+
+std::string quoted_name(const std::string& name) {
+  std::string out = "\"";
+  for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+std::string Translation::bind(BoundValue value) {
+  parameters_.push_back(std::move(value));
+  return "?" + std::to_string(parameters_.size());
+}
+
+const catalog::CatalogTable& Translation::table(const BlockFrame& frame, std::uint16_t base) {
+  if (base >= frame.holder->tables.size()) throw Refused{kInconsistent, "base table " + std::to_string(base)};
+  const TableReference& ref = frame.holder->tables[base];
+  if (ref.database != database_) throw Refused{kCannotTranslate, "a table of another database"};
+  if (wire::key_kind(ref.table) != wire::OK_TABLE) throw Refused{kInconsistent, "a base table that is no table"};
+  const catalog::CatalogTable* table = cache_.find(db_, wire::key_id(ref.table));
+  if (!table) throw Refused{kInconsistent, "unknown table " + std::to_string(ref.table)};
+  if (std::find(tables_.begin(), tables_.end(), ref.table) == tables_.end()) tables_.push_back(ref.table);
+  return *table;
+}
+
+std::string Translation::alias(unsigned level, std::uint16_t base) const {
+  return "b" + std::to_string(level) + "t" + std::to_string(base);
+}
+
+std::string Translation::derived_alias() { return "d" + std::to_string(++derived_count_); }
+
+SqlValue Translation::column(const BlockFrame& f, std::uint16_t table, std::uint16_t number, TypeWord type) {
+  const std::uint32_t key = column_key(table, number);
+  if (table == kComputedTable) {
+    const auto it = f.computed.find(key);
+    if (it == f.computed.end()) throw Refused{kInconsistent, "unknown computed column " + std::to_string(number)};
+    return it->second;
+  }
+  if (const auto it = f.exposed.find(key); it != f.exposed.end()) return it->second;
+  const catalog::CatalogTable& t = this->table(f, table);
+  if (number < 1 || number > t.columns.size()) throw Refused{kInconsistent, "unknown column " + std::to_string(number)};
+  const catalog::TableColumn& c = t.columns[number - 1];
+  return {alias(f.level, table) + "." + quoted_name(catalog::backend_name(c.name)), type ? type : c.type};
+}
+
+SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
+  const auto operand_node = [&](std::size_t i) -> const OptimizerNode& {
+    if (i >= n.operands.size() || !n.operands[i]) throw Refused{kInconsistent, "an operator lacks an operand"};
+    return *n.operands[i];
+  };
+  const auto operand = [&](std::size_t i) { return value(f, operand_node(i)); };
+  switch (n.kind) {
+    case ValueKind::column:
+      return column(f, n.table_slot, n.column, n.type);
+    case ValueKind::outer_column: {
+      if (n.scope_level >= scopes_.size() || !scopes_[n.scope_level] || n.outer_slot < 0)
+        throw Refused{kInconsistent, "a correlated reference to no enclosing block"};
+      return column(*scopes_[n.scope_level], static_cast<std::uint16_t>(n.outer_slot),
+                    static_cast<std::uint16_t>(n.outer_column), n.type);
+    }
+    case ValueKind::literal: {
+      if (n.is_null) return {bind(BoundValue{}), n.type};
+      auto v = backend_value(n.type, n.value);
+      if (!v) throw Refused{kCannotTranslate, "a literal of type " + std::to_string(n.type)};
+      return {bind(std::move(*v)), n.type};
+    }
+    case ValueKind::array_literal: {
+      const std::uint32_t width = type_length(n.type);
+      if (width == 0 || n.value.size() / width < n.count) throw Refused{kInconsistent, "a short value array"};
+      std::string sql = "(";
+      for (std::uint32_t i = 0; i < n.count; ++i) {
+        auto v = backend_value(n.type, std::span(n.value).subspan(std::size_t{i} * width, width));
+        if (!v) throw Refused{kCannotTranslate, "a value list of type " + std::to_string(n.type)};
+        sql += (i ? ", " : "") + bind(std::move(*v));
+      }
+      return {sql + ")", n.type};
+    }
+    case ValueKind::subquery: {
+      if (!n.subquery || !n.subquery->plan) throw Refused{kInconsistent, "an empty sub-query"};
+      for (const TableReference& r : n.subquery->tables)
+        if (r.database != database_) throw Refused{kCannotTranslate, "a table of another database"};
+      BlockFrame inner;
+      return {"(" + block_sql(*n.subquery, f.level + 1, *n.subquery->plan, &inner) + ")", n.type};
+    }
+    case ValueKind::list: {
+      std::string sql = "(";
+      for (std::size_t i = 0; i < n.operands.size(); ++i) sql += (i ? ", " : "") + operand(i).sql;
+      return {sql + ")", n.type};
+    }
+    case ValueKind::conversion: {
+      SqlValue v = operand(0);
+      const TypeWord to = n.type;
+      if (is_scaled_decimal(to)) return {as_scaled(v, stored_scale(to)), to};
+      if (is_integer(to)) {
+        if (is_scaled_decimal(v.type)) return {rescale(v.sql, stored_scale(v.type), 0), to};
+        return {"CAST(" + v.sql + " AS INTEGER)", to};
+      }
+      if (is_float(to)) return {is_scaled_decimal(v.type) ? as_real(v) : "CAST(" + v.sql + " AS REAL)", to};
+      if (type_storage(to) == type_storage(v.type)) return {v.sql, to};
+      const unsigned code = type_storage(to);
+      if ((code == SC_CHAR || code == SC_VARCHAR) && (is_integer(v.type) || type_storage(v.type) == SC_CHAR ||
+                                                      type_storage(v.type) == SC_VARCHAR))
+        return {"CAST(" + v.sql + " AS TEXT)", to};
+      throw Refused{kCannotTranslate, "a conversion to type " + std::to_string(to)};
+    }
+    case ValueKind::op:
+      break;
+  }
+  const OperatorWord w = n.op;
+  const bool negated = (w & kNegationBit) != 0;
+  switch (op_group(w)) {
+    case kSign:
+      return operand(0);
+    case kArithmetic: {
+      if (op_code(w) == kNegate) {
+        const SqlValue a = operand(0);
+        return {"(-" + a.sql + ")", a.type};
+      }
+      SqlValue a = operand(0), b = operand(1);
+      const TypeWord rt = n.type ? n.type : a.type;
+      const char* sign = op_code(w) == kAdd ? " + " : op_code(w) == kSubtract ? " - " : op_code(w) == kMultiply ? " * "
+                         : op_code(w) == kDivide ? " / " : " % ";
+      if (op_code(w) < kAdd || op_code(w) > kRemainder) break;
+      if (is_scaled_decimal(rt)) {
+        const unsigned rs = stored_scale(rt), sa = stored_scale(a.type), sb = stored_scale(b.type);
+        if (op_code(w) == kMultiply)
+          return {rescale("(" + as_scaled(a, sa) + " * " + as_scaled(b, sb) + ")", sa + sb, rs), rt};
+        if (op_code(w) == kDivide) {
+          // a / b at scale rs: a is raised by rs + sb - sa digits first.
+          const int shift = static_cast<int>(rs + sb) - static_cast<int>(sa);
+          const std::string top = shift >= 0 ? rescale(as_scaled(a, sa), 0, static_cast<unsigned>(shift)) : as_scaled(a, sa);
+          const std::string bottom = shift >= 0 ? as_scaled(b, sb) : rescale(as_scaled(b, sb), 0, static_cast<unsigned>(-shift));
+          return {"(" + top + " / " + bottom + ")", rt};
+        }
+        return {"(" + as_scaled(a, rs) + sign + as_scaled(b, rs) + ")", rt};
+      }
+      if (is_float(rt)) return {"(" + as_real(a) + sign + as_real(b) + ")", rt};
+      return {"(" + a.sql + sign + b.sql + ")", rt};
+    }
+    case kComparison: {
+      const unsigned code = op_code(w);
+      if (const char* cmp = comparison_sql(code, negated)) {
+        SqlValue a = operand(0), b = operand(1);
+        align(a, b);
+        return {"(" + a.sql + " " + cmp + " " + b.sql + ")", kBooleanType};
+      }
+      if (code == kBetween) {
+        SqlValue a = operand(0), low = operand(1), high = operand(2);
+        SqlValue a2 = a;
+        align(a, low);
+        align(a2, high);
+        return {"(" + (negated ? "NOT " : std::string()) + "(" + a.sql + " >= " + low.sql + " AND " + a2.sql + " <= " +
+                    high.sql + "))",
+                kBooleanType};
+      }
+      if (code == kLike) {
+        const SqlValue a = operand(0);
+        const OptimizerNode& p = operand_node(1);
+        std::string pattern;
+        if (p.kind == ValueKind::literal && !p.is_null) {
+          auto v = backend_value(p.type, p.value);
+          if (!v || v->kind != BoundValue::Kind::text) throw Refused{kCannotTranslate, "a LIKE pattern"};
+          v->bytes = glob_pattern(v->bytes);
+          pattern = bind(std::move(*v));
+        } else {
+          pattern = "replace(" + operand(1).sql + ", '[', '[[]')";
+        }
+        return {"(" + a.sql + (negated ? " NOT GLOB " : " GLOB ") + pattern + ")", kBooleanType};
+      }
+      if (code == kIsNull) return {"(" + operand(0).sql + (negated ? " IS NOT NULL)" : " IS NULL)"), kBooleanType};
+      if (code == kExists) return {"(" + std::string(negated ? "NOT " : "") + "EXISTS " + operand(0).sql + ")", kBooleanType};
+      break;
+    }
+    case kLogic:
+      if (op_code(w) == kNot) return {"(NOT " + operand(0).sql + ")", kBooleanType};
+      if (op_code(w) == kAnd || op_code(w) == kOr)
+        return {"(" + operand(0).sql + (op_code(w) == kAnd ? " AND " : " OR ") + operand(1).sql + ")", kBooleanType};
+      break;
+    case kBits: {
+      if (op_code(w) == kBitNot) return {"(~" + operand(0).sql + ")", n.type};
+      const SqlValue a = operand(0), b = operand(1);
+      if (op_code(w) == kBitOr) return {"(" + a.sql + " | " + b.sql + ")", n.type};
+      if (op_code(w) == kBitAnd) return {"(" + a.sql + " & " + b.sql + ")", n.type};
+      if (op_code(w) == kBitXor) return {"((" + a.sql + " | " + b.sql + ") - (" + a.sql + " & " + b.sql + "))", n.type};
+      break;
+    }
+    case kQuantified: {
+      // IN and NOT IN over a value list or a sub-query; other comparisons
+      // with ANY or ALL over a sub-query.
+      SqlValue a = operand(0);
+      const OptimizerNode& right = operand_node(1);
+      const unsigned code = op_code(w);
+      const bool any = (w & kAnyBit) != 0;
+      if (code == kEqual && (any || right.kind == ValueKind::array_literal || right.kind == ValueKind::list)) {
+        const SqlValue list = operand(1);
+        return {"(" + a.sql + (negated ? " NOT IN " : " IN ") + list.sql + ")", kBooleanType};
+      }
+      const char* cmp = comparison_sql(code, negated);
+      if (!cmp || right.kind != ValueKind::subquery) break;
+      const SqlValue sub = operand(1);
+      SqlValue item{"q.c1", right.type ? right.type : a.type};
+      align(a, item);
+      const std::string test = a.sql + " " + cmp + " " + item.sql;
+      if (any) return {"(EXISTS (SELECT 1 FROM " + sub.sql + " AS q WHERE " + test + "))", kBooleanType};
+      // ALL fails on any value it is not known to hold for, NULL included.
+      return {"(NOT EXISTS (SELECT 1 FROM " + sub.sql + " AS q WHERE (" + test + ") IS NOT TRUE))", kBooleanType};
+    }
+    default:
+      break;
+  }
+  throw Refused{kCannotTranslate, "operator " + std::to_string(w)};
+}
+
+}  // namespace dataserver::query

@@ -1,0 +1,105 @@
+// Stored DAL values into backend values.
+#include "dataserver/query/literal_values.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "dataserver/store/sqlite/column_storage.h"
+#include "engine/datetime/storage.h"
+#include "engine/values/bcd.h"
+#include "platform/msgbox/terminal_text.h"
+
+namespace dataserver::query {
+namespace {
+
+using namespace brenvox;
+
+template <typename T>
+T load(const std::uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+std::string date_text(const DateTimeRecord& r) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u", r.year, r.month, r.day);
+  return text;
+}
+
+std::string time_text(const DateTimeRecord& r) {
+  char text[16];
+  if (r.hundredths) std::snprintf(text, sizeof text, "%02u:%02u:%02u.%02u", r.hour, r.minute, r.second, r.hundredths);
+  else std::snprintf(text, sizeof text, "%02u:%02u:%02u", r.hour, r.minute, r.second);
+  return text;
+}
+
+BoundValue integer(std::int64_t v) { return {BoundValue::Kind::integer, v, 0, {}}; }
+BoundValue text(std::string v) { return {BoundValue::Kind::text, 0, 0, std::move(v)}; }
+
+}  // namespace
+
+std::optional<BoundValue> backend_value(TypeWord type, std::span<const std::uint8_t> data) {
+  const std::uint32_t length = type_length(type);
+  if (data.size() < length) return std::nullopt;
+  const std::uint8_t* p = data.data();
+  switch (type_storage(type)) {
+    case SC_BOOLEAN:
+      return length == 1 ? std::optional(integer(p[0] != 0)) : std::nullopt;
+    case SC_SIGNED:
+      switch (length) {
+        case 1: return integer(static_cast<std::int8_t>(p[0]));
+        case 2: return integer(load<std::int16_t>(p));
+        case 4: return integer(load<std::int32_t>(p));
+        case 8: return integer(load<std::int64_t>(p));
+        default: return std::nullopt;
+      }
+    case SC_UNSIGNED:
+      switch (length) {
+        case 1: return integer(p[0]);
+        case 2: return integer(load<std::uint16_t>(p));
+        case 4: return integer(load<std::uint32_t>(p));
+        default: return std::nullopt;
+      }
+    case SC_FLOAT:
+      if (length == 4) return BoundValue{BoundValue::Kind::real, 0, load<float>(p), {}};
+      if (length == 8) return BoundValue{BoundValue::Kind::real, 0, load<double>(p), {}};
+      return std::nullopt;
+    case SC_DECIMAL:
+    case SC_MONEY: {
+      if (!backend_column_type(type) || !decimal_check_binary(length, p)) return std::nullopt;
+      return integer(static_cast<std::int64_t>(bcd_to_wide(length, p)));
+    }
+    case SC_CHAR: {
+      // The store keeps CHAR without its padding.
+      std::size_t n = length;
+      while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
+      return text(cp1252_to_utf8(std::string_view(reinterpret_cast<const char*>(p), n)));
+    }
+    case SC_VARCHAR: {
+      if (length < 2) return std::nullopt;
+      const std::uint16_t n = load<std::uint16_t>(p);
+      if (n > length - 2) return std::nullopt;
+      return text(cp1252_to_utf8(std::string_view(reinterpret_cast<const char*>(p + 2), n)));
+    }
+    case SC_CSTRING:
+    case SC_OBJNAME:
+      return text(cp1252_to_utf8(std::string_view(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), length))));
+    case SC_DATE:
+      return length == kDateBytes ? std::optional(text(date_text(date_from_bytes(p)))) : std::nullopt;
+    case SC_TIME:
+      return length == kTimeBytes ? std::optional(text(time_text(time_from_bytes(p)))) : std::nullopt;
+    case SC_TIMESTAMP: {
+      if (length != kTimestampBytes) return std::nullopt;
+      const DateTimeRecord r = timestamp_from_bytes(p);
+      return text(date_text(r) + " " + time_text(r));
+    }
+    case SC_BINARY:
+      return BoundValue{BoundValue::Kind::blob, 0, 0, std::string(reinterpret_cast<const char*>(p), length)};
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace dataserver::query

@@ -1,0 +1,20 @@
+// DAL values in their stored form (literals of a packed statement) as the
+// backend values they compare with: integers, reals, UTF-8 texts (CHAR
+// without its padding), ISO dates and times, blobs, and DECIMAL and MONEY
+// as integer counts of their last digit.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "dataserver/query/query_translator.h"
+#include "engine/wire/type_word.h"
+
+namespace dataserver::query {
+
+// The backend value of a stored value of the type; nullopt for a type or
+// a value the store cannot hold (a decimal beyond 18 digits).
+std::optional<BoundValue> backend_value(brenvox::TypeWord type, std::span<const std::uint8_t> data);
+
+}  // namespace dataserver::query

@@ -1,0 +1,333 @@
+// The plan walk: query-tree nodes into the parts of a SELECT, and the
+// statement's result row layout.
+#include "dataserver/query/query_translator.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "dataserver/query/translation_parts.h"
+#include "dataserver/store/sqlite/column_storage.h"
+#include "engine/wire/dictionary_layout.h"
+#include "engine/wire/format_errors.h"
+
+namespace dataserver::query {
+namespace {
+
+using namespace brenvox;
+
+constexpr wire::WireCode kCannotTranslate = wire::code::kNotImplemented;
+constexpr wire::WireCode kInconsistent = wire::format_code::kRecordInconsistent;
+constexpr TypeWord kCountType = 0x400D;  // COUNT gives a signed 4-byte integer
+
+// Outer-join comparisons: the side written with "*" keeps its unmatched rows.
+constexpr unsigned kComparisonGroup = 2;
+constexpr unsigned kLeftOuter = 4, kFullOuter = 6;
+
+unsigned op_group(OperatorWord w) { return (w >> 19) & 0xF; }
+unsigned op_code(OperatorWord w) { return w >> 27; }
+
+bool is_outer_join(const OptimizerNode& n) {
+  return n.kind == ValueKind::op && op_group(n.op) == kComparisonGroup && op_code(n.op) >= kLeftOuter &&
+         op_code(n.op) <= kFullOuter && n.operands.size() == 2 && n.operands[0] && n.operands[1];
+}
+
+bool is_true_literal(const OptimizerNode* n) {
+  return n && n->kind == ValueKind::literal && !n->is_null && !n->value.empty() && n->value[0] == 1;
+}
+
+bool is_block_root(PlanOperation op) {
+  return op == PlanOperation::projection || op == PlanOperation::projection_alt || op == PlanOperation::sort;
+}
+bool is_aggregation(PlanOperation op) {
+  return op == PlanOperation::aggregation || op == PlanOperation::group_aggregation;
+}
+
+// Whether child starts a derived table (a block of its own renumbered into
+// this one) rather than continuing the parent's block.
+bool starts_derived(PlanOperation parent, PlanOperation child) {
+  if (is_block_root(child)) return !(parent == PlanOperation::sort && child != PlanOperation::sort);
+  if (is_aggregation(child))
+    return parent == PlanOperation::join || parent == PlanOperation::grouping || is_aggregation(parent);
+  return false;
+}
+
+// The base numbers a value tree refers to in its own block.
+void referenced_bases(const OptimizerNode& n, std::vector<std::uint16_t>* out) {
+  if (n.kind == ValueKind::column && n.table_slot != kComputedTable) out->push_back(n.table_slot);
+  if (n.kind == ValueKind::subquery) return;
+  for (const auto& o : n.operands)
+    if (o) referenced_bases(*o, out);
+}
+
+bool covers(const std::vector<std::uint16_t>& item, const std::vector<std::uint16_t>& bases) {
+  for (std::uint16_t b : bases)
+    if (std::find(item.begin(), item.end(), b) == item.end()) return false;
+  return !bases.empty();
+}
+
+class PlanWalk {
+ public:
+  PlanWalk(Translation& t, BlockFrame& f) : t_(t), f_(f) {}
+
+  void node(const ExprNode& n) {
+    switch (n.operation) {
+      case PlanOperation::table_scan: {
+        const std::uint16_t base = n.leaf.table_slot;
+        const catalog::CatalogTable& table = t_.table(f_, base);
+        f_.from_items.push_back(quoted_name(table.backend_name) + " AS " + t_.alias(f_.level, base));
+        f_.from_tables.push_back({base});
+        return;
+      }
+      case PlanOperation::join:
+        input(n, *require(n.child.get()));
+        input(n, *require(n.second_child.get()));
+        add_condition(n.condition.get());
+        add_condition(n.post_condition.get());
+        return;
+      case PlanOperation::restriction:
+        if (n.child) input(n, *n.child);
+        // A restriction without its condition would answer every row.
+        if (f_.aggregated) f_.having.push_back(t_.value(f_, *require(n.condition.get())).sql);
+        else add_condition(require(n.condition.get()));
+        return;
+      case PlanOperation::grouping:
+        input(n, *require(n.child.get()));
+        for (const GroupColumn& g : n.group_columns) f_.group_by.push_back(t_.column(f_, g.table, g.column, 0).sql);
+        return;
+      case PlanOperation::aggregation:
+      case PlanOperation::group_aggregation:
+        input(n, *require(n.child.get()));
+        aggregation(n);
+        return;
+      case PlanOperation::projection:
+      case PlanOperation::projection_alt:
+        input(n, *require(n.child.get()));
+        projection(n);
+        return;
+      case PlanOperation::sort:
+        input(n, *require(n.child.get()));
+        sort(n);
+        return;
+      default:
+        throw Refused{kCannotTranslate, "plan operation " + std::to_string(static_cast<unsigned>(n.operation))};
+    }
+  }
+
+ private:
+  template <typename T>
+  static T* require(T* p) {
+    if (!p) throw Refused{kInconsistent, "a plan node lacks a part"};
+    return p;
+  }
+
+  void input(const ExprNode& parent, const ExprNode& child) {
+    if (!starts_derived(parent.operation, child.operation)) return node(child);
+    // A derived table: its own SELECT, whose columns this block reads by
+    // the (table, column) sources they came from.
+    BlockFrame inner;
+    const std::string sql = t_.block_sql(*f_.holder, f_.level, child, &inner);
+    const std::string alias = t_.derived_alias();
+    std::vector<std::uint16_t> bases;
+    for (const auto& item : inner.from_tables) bases.insert(bases.end(), item.begin(), item.end());
+    for (std::size_t i = 0; i < inner.select.size(); ++i)
+      f_.exposed[inner.select_sources[i]] = {alias + ".c" + std::to_string(i + 1), inner.select[i].type};
+    f_.from_items.push_back("(" + sql + ") AS " + alias);
+    f_.from_tables.push_back(bases);
+  }
+
+  void add_condition(const OptimizerNode* c) {
+    if (!c || is_true_literal(c)) return;
+    // Conjuncts are kept apart so that outer-join comparisons can move
+    // into the FROM list.
+    if (c->kind == ValueKind::op && c->op == 0x101A0000u && c->operands.size() == 2) {
+      add_condition(c->operands[0].get());
+      add_condition(c->operands[1].get());
+      return;
+    }
+    f_.where.push_back(c);
+  }
+
+  void aggregation(const ExprNode& n) {
+    f_.aggregated = true;
+    for (const AggregateEntry& e : n.aggregates) {
+      SqlValue v = e.argument ? t_.value(f_, *e.argument) : SqlValue{"*", kCountType};
+      const std::string distinct = e.distinct ? "DISTINCT " : "";
+      SqlValue result;
+      switch (e.function) {
+        case kCarryColumn: result = v; break;
+        case kCount: result = {"COUNT(" + distinct + v.sql + ")", kCountType}; break;
+        case kMax: result = {"MAX(" + distinct + v.sql + ")", v.type}; break;
+        case kMin: result = {"MIN(" + distinct + v.sql + ")", v.type}; break;
+        case kSum: result = {"SUM(" + distinct + v.sql + ")", v.type}; break;
+        case kAvg:
+          // An exact average of scaled decimals truncates at the argument's scale.
+          result = is_scaled_decimal(v.type)
+                       ? SqlValue{"(SUM(" + distinct + v.sql + ") / COUNT(" + distinct + v.sql + "))", v.type}
+                       : SqlValue{"AVG(" + distinct + v.sql + ")", v.type};
+          break;
+        default:
+          throw Refused{kInconsistent, "aggregate function " + std::to_string(e.function)};
+      }
+      const std::uint32_t key = column_key(e.result_table, e.result_column);
+      if (e.function != kCarryColumn) f_.computed[key] = result;
+      if (!f_.projected) {
+        f_.select.push_back(result);
+        f_.select_sources.push_back(key);
+        f_.select_names.clear();
+      }
+    }
+  }
+
+  void projection(const ExprNode& n) {
+    f_.projected = true;
+    f_.select.clear();
+    f_.select_sources.clear();
+    for (const ProjectionEntry& e : n.projections) {
+      if (!e.value) throw Refused{kInconsistent, "a projection entry has no value"};
+      const SqlValue v = t_.value(f_, *e.value);
+      f_.select.push_back(v);
+      f_.select_sources.push_back(column_key(e.table, e.column));
+      if (e.table == kComputedTable) f_.computed[column_key(e.table, e.column)] = v;
+    }
+  }
+
+  void sort(const ExprNode& n) {
+    for (const OrderEntry& o : n.order) {
+      const std::uint32_t key = column_key(o.table, o.column);
+      std::string sql;
+      for (std::size_t i = 0; i < f_.select.size() && sql.empty(); ++i)
+        if (f_.select_sources[i] == key) sql = f_.select[i].sql;
+      if (sql.empty()) sql = t_.column(f_, o.table, o.column, 0).sql;
+      f_.order_by.push_back(sql + (o.descending ? " DESC" : ""));
+    }
+  }
+
+  Translation& t_;
+  BlockFrame& f_;
+};
+
+// The FROM list: items joined in order; an item that outer-join
+// comparisons link to the items before it joins by them.
+std::string from_list(Translation& t, BlockFrame& f, std::vector<std::string>* where) {
+  std::vector<const OptimizerNode*> outer, rest;
+  for (const OptimizerNode* c : f.where) (is_outer_join(*c) ? outer : rest).push_back(c);
+  for (const OptimizerNode* c : rest) where->push_back(t.value(f, *c).sql);
+  std::string sql;
+  std::vector<std::uint16_t> placed;
+  std::vector<bool> used(outer.size(), false);
+  for (std::size_t i = 0; i < f.from_items.size(); ++i) {
+    const std::vector<std::uint16_t>& item = f.from_tables[i];
+    std::string kind, on;
+    for (std::size_t k = 0; k < outer.size(); ++k) {
+      std::vector<std::uint16_t> left, right;
+      referenced_bases(*outer[k]->operands[0], &left);
+      referenced_bases(*outer[k]->operands[1], &right);
+      const bool item_right = covers(item, right) && covers(placed, left);
+      const bool item_left = covers(item, left) && covers(placed, right);
+      if (!item_right && !item_left) continue;
+      const unsigned code = op_code(outer[k]->op);
+      // The kept side: left for *=, right for =*, both for *=*.
+      const char* join = code == kFullOuter ? "FULL JOIN"
+                         : (code == kLeftOuter) == item_right ? "LEFT JOIN"
+                                                              : "RIGHT JOIN";
+      if (!kind.empty() && kind != join) throw Refused{kCannotTranslate, "mixed outer joins on one table"};
+      kind = join;
+      const SqlValue a = t.value(f, *outer[k]->operands[0]);
+      const SqlValue b = t.value(f, *outer[k]->operands[1]);
+      on += (on.empty() ? "" : " AND ") + a.sql + " = " + b.sql;
+      used[k] = true;
+    }
+    if (i == 0) sql = f.from_items[i];
+    else if (kind.empty()) sql += " JOIN " + f.from_items[i];
+    else sql += " " + kind + " " + f.from_items[i] + " ON " + on;
+    placed.insert(placed.end(), item.begin(), item.end());
+  }
+  for (std::size_t k = 0; k < outer.size(); ++k)
+    if (!used[k]) throw Refused{kCannotTranslate, "an outer join that links no two tables"};
+  return sql;
+}
+
+std::string joined(const std::vector<std::string>& parts, const char* separator) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? separator : "") + parts[i];
+  return out;
+}
+
+}  // namespace
+
+std::string Translation::block_sql(const ExprHolder& holder, unsigned level, const ExprNode& root, BlockFrame* f) {
+  f->holder = &holder;
+  f->level = level;
+  if (scopes_.size() <= level) scopes_.resize(level + 1, nullptr);
+  const BlockFrame* outer_scope = scopes_[level];
+  scopes_[level] = f;
+  PlanWalk(*this, *f).node(root);
+  if (f->select.empty()) throw Refused{kInconsistent, "a query block selects nothing"};
+  std::vector<std::string> select, where;
+  for (std::size_t i = 0; i < f->select.size(); ++i) select.push_back(f->select[i].sql + " AS c" + std::to_string(i + 1));
+  std::string sql = "SELECT " + joined(select, ", ");
+  if (!f->from_items.empty()) sql += " FROM " + from_list(*this, *f, &where);
+  else for (const OptimizerNode* c : f->where) where.push_back(value(*f, *c).sql);
+  if (!where.empty()) sql += " WHERE " + joined(where, " AND ");
+  if (!f->group_by.empty()) sql += " GROUP BY " + joined(f->group_by, ", ");
+  if (!f->having.empty()) sql += " HAVING " + joined(f->having, " AND ");
+  if (!f->order_by.empty()) sql += " ORDER BY " + joined(f->order_by, ", ");
+  scopes_[level] = outer_scope;
+  return sql;
+}
+
+bool translate_select(sqlite3* db, catalog::TableCache& tables, std::uint32_t database, const ExprHolder& query,
+                      TranslatedQuery* out, TranslationError* error) {
+  try {
+    if (!query.plan) throw Refused{kInconsistent, "the query has no plan"};
+    Translation t(db, tables, database);
+    BlockFrame frame;
+    out->sql = t.block_sql(query, 0, *query.plan, &frame);
+    out->parameters = std::move(t.parameters());
+    out->tables = std::move(t.tables());
+    out->columns.assign(frame.select.size(), ColumnDescriptor{});
+    for (std::size_t i = 0; i < frame.select.size(); ++i) {
+      ColumnDescriptor& c = out->columns[i];
+      c.type = frame.select[i].type;
+      if (type_length(c.type) == 0 || !backend_column_type(c.type))
+        throw Refused{kCannotTranslate, "a result column of type " + std::to_string(c.type)};
+      const std::uint32_t key = frame.select_sources[i];
+      std::string name = "expr" + std::to_string(i + 1);
+      const auto table = static_cast<std::uint16_t>(key >> 16), number = static_cast<std::uint16_t>(key);
+      if (table != kComputedTable && table < query.tables.size()) {
+        const catalog::CatalogTable& ct = t.table(frame, table);
+        if (number >= 1 && number <= ct.columns.size()) name = ct.columns[number - 1].name;
+      }
+      std::snprintf(c.name, sizeof c.name, "%s", name.c_str());
+    }
+    if (out->columns.size() > 0xFFFF) throw Refused{kCannotTranslate, "too many result columns"};
+    out->row_length = compute_row_layout(static_cast<std::uint16_t>(out->columns.size()), out->columns.data());
+    if (out->row_length == 0) throw Refused{kCannotTranslate, "the result row does not fit its layout"};
+    return true;
+  } catch (const Refused& r) {
+    error->code = r.code;
+    error->reason = r.reason;
+    return false;
+  }
+}
+
+void bind_parameters(sqlite3_stmt* s, const std::vector<BoundValue>& parameters) {
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    const BoundValue& v = parameters[i];
+    const int at = static_cast<int>(i + 1);
+    switch (v.kind) {
+      case BoundValue::Kind::null: sqlite3_bind_null(s, at); break;
+      case BoundValue::Kind::integer: sqlite3_bind_int64(s, at, v.integer); break;
+      case BoundValue::Kind::real: sqlite3_bind_double(s, at, v.real); break;
+      case BoundValue::Kind::text:
+        sqlite3_bind_text(s, at, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
+        break;
+      case BoundValue::Kind::blob:
+        sqlite3_bind_blob(s, at, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
+  }
+}
+
+}  // namespace dataserver::query

@@ -1,0 +1,59 @@
+// Turns a packed SELECT's query tree into one parametrised SQLite
+// statement over the database's backend tables: scans and joins become the
+// FROM list (outer joins written with *=, =* and *=* become LEFT, RIGHT and
+// FULL joins), restrictions WHERE or HAVING, grouping and aggregation GROUP
+// BY and aggregate calls, the projection the select list, the sort ORDER
+// BY, and sub-queries nested SELECTs. Literals are always bound parameters.
+// The translator also lays out the result row the client expects: one
+// column per projection entry (or aggregation entry when the block has no
+// projection), placed by the one row-layout rule.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dataserver/catalog/table_catalog.h"
+#include "engine/wire/query_tree.h"
+#include "engine/wire/row_layout.h"
+#include "engine/wire/protocol_errors.h"
+
+namespace dataserver::query {
+
+// A value bound to one parameter of the statement.
+struct BoundValue {
+  enum class Kind { null, integer, real, text, blob } kind = Kind::null;
+  std::int64_t integer = 0;
+  double real = 0;
+  std::string bytes;  // text (UTF-8) or blob
+};
+
+struct TranslatedQuery {
+  std::string sql;
+  std::vector<BoundValue> parameters;  // ?1, ?2, ... in order
+  // Names, types and the row layout. The tree does not say which trailing
+  // columns the client keeps hidden; its own description does.
+  std::vector<brenvox::ColumnDescriptor> columns;
+  std::uint32_t row_length = 0;
+  std::vector<brenvox::ObjectKey> tables;  // every base table read, nested blocks included
+};
+
+struct TranslationError {
+  brenvox::wire::WireCode code = 0;
+  std::string reason;  // for the server log
+};
+
+// Translates the query of a SELECT on the open database db (whose server
+// number is database), reading its tables through the cache. False with the error for a tree this translator
+// cannot express, a table of another database, or an unknown table or
+// column.
+bool translate_select(sqlite3* db, catalog::TableCache& tables, std::uint32_t database,
+                      const brenvox::ExprHolder& query,
+                      TranslatedQuery* out, TranslationError* error);
+
+// Binds the parameters to a prepared statement.
+void bind_parameters(sqlite3_stmt* statement, const std::vector<BoundValue>& parameters);
+
+}  // namespace dataserver::query

@@ -1,0 +1,188 @@
+// Backend values into stored DAL values.
+#include "dataserver/query/row_encoder.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "dataserver/store/sqlite/column_storage.h"
+#include "engine/datetime/storage.h"
+#include "engine/values/bcd.h"
+#include "platform/msgbox/terminal_text.h"
+
+namespace dataserver::query {
+namespace {
+
+using namespace brenvox;
+
+template <typename T>
+void store(std::uint8_t* p, T v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+bool number_at(std::string_view t, std::size_t at, std::size_t n, int* out) {
+  if (at + n > t.size()) return false;
+  auto [end, ec] = std::from_chars(t.data() + at, t.data() + at + n, *out);
+  return ec == std::errc() && end == t.data() + at + n;
+}
+
+bool parse_date(std::string_view t, DateTimeRecord* r) {
+  int y, m, d;
+  if (t.size() < 10 || t[4] != '-' || t[7] != '-' || !number_at(t, 0, 4, &y) || !number_at(t, 5, 2, &m) ||
+      !number_at(t, 8, 2, &d) || m < 1 || m > 12 || d < 1 || d > 31)
+    return false;
+  r->year = static_cast<std::uint16_t>(y);
+  r->month = static_cast<std::uint8_t>(m);
+  r->day = static_cast<std::uint8_t>(d);
+  return true;
+}
+
+bool parse_time(std::string_view t, DateTimeRecord* r) {
+  int h, m, s, c = 0;
+  if (t.size() < 8 || t[2] != ':' || t[5] != ':' || !number_at(t, 0, 2, &h) || !number_at(t, 3, 2, &m) ||
+      !number_at(t, 6, 2, &s) || h > 23 || m > 59 || s > 59)
+    return false;
+  if (t.size() > 8 && (t[8] != '.' || !number_at(t, 9, 2, &c))) return false;
+  r->hour = static_cast<std::uint8_t>(h);
+  r->minute = static_cast<std::uint8_t>(m);
+  r->second = static_cast<std::uint8_t>(s);
+  r->hundredths = static_cast<std::uint8_t>(c);
+  return true;
+}
+
+std::string_view column_text(sqlite3_stmt* s, int i) {
+  const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+  return t ? std::string_view(t, static_cast<std::size_t>(sqlite3_column_bytes(s, i))) : std::string_view();
+}
+
+bool encode_integer(std::int64_t v, TypeWord type, std::uint8_t* p) {
+  const bool is_signed = type_storage(type) == SC_SIGNED;
+  switch (type_length(type)) {
+    case 1:
+      if (is_signed ? (v < INT8_MIN || v > INT8_MAX) : (v < 0 || v > UINT8_MAX)) return false;
+      *p = static_cast<std::uint8_t>(v);
+      return true;
+    case 2:
+      if (is_signed ? (v < INT16_MIN || v > INT16_MAX) : (v < 0 || v > UINT16_MAX)) return false;
+      store(p, static_cast<std::uint16_t>(v));
+      return true;
+    case 4:
+      if (is_signed ? (v < INT32_MIN || v > INT32_MAX) : (v < 0 || v > UINT32_MAX)) return false;
+      store(p, static_cast<std::uint32_t>(v));
+      return true;
+    case 8:
+      store(p, v);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool encode_value(sqlite3_stmt* s, int i, TypeWord type, std::uint8_t* p) {
+  const std::uint32_t length = type_length(type);
+  switch (type_storage(type)) {
+    case SC_BOOLEAN:
+      *p = sqlite3_column_int64(s, i) != 0;
+      return true;
+    case SC_SIGNED:
+    case SC_UNSIGNED: {
+      if (sqlite3_column_type(s, i) == SQLITE_FLOAT) {
+        const double d = sqlite3_column_double(s, i);
+        if (!std::isfinite(d) || std::fabs(d) > 9.2e18) return false;
+        return encode_integer(static_cast<std::int64_t>(d), type, p);
+      }
+      return encode_integer(sqlite3_column_int64(s, i), type, p);
+    }
+    case SC_FLOAT:
+      if (length == 4) store(p, static_cast<float>(sqlite3_column_double(s, i)));
+      else store(p, sqlite3_column_double(s, i));
+      return length == 4 || length == 8;
+    case SC_DECIMAL:
+    case SC_MONEY: {
+      std::int64_t v;
+      if (sqlite3_column_type(s, i) == SQLITE_FLOAT) {
+        const double d = std::trunc(sqlite3_column_double(s, i));
+        if (!std::isfinite(d) || std::fabs(d) > 9.2e18) return false;
+        v = static_cast<std::int64_t>(d);
+      } else {
+        v = sqlite3_column_int64(s, i);
+      }
+      return wide_to_bcd(length, v, p);
+    }
+    case SC_CHAR: {
+      // Padded again with blanks to the column's length.
+      const std::string text = terminal_input_to_cp1252(column_text(s, i));
+      if (text.size() > length) return false;
+      std::memcpy(p, text.data(), text.size());
+      std::memset(p + text.size(), ' ', length - text.size());
+      return true;
+    }
+    case SC_VARCHAR: {
+      const std::string text = terminal_input_to_cp1252(column_text(s, i));
+      if (length < 2 || text.size() > length - 2) return false;
+      store(p, static_cast<std::uint16_t>(text.size()));
+      std::memcpy(p + 2, text.data(), text.size());
+      return true;
+    }
+    case SC_CSTRING:
+    case SC_OBJNAME: {
+      const std::string text = terminal_input_to_cp1252(column_text(s, i));
+      if (text.size() + 1 > length) return false;
+      std::memcpy(p, text.data(), text.size());
+      p[text.size()] = 0;
+      return true;
+    }
+    case SC_DATE: {
+      DateTimeRecord r;
+      if (length != kDateBytes || !parse_date(column_text(s, i), &r)) return false;
+      date_to_bytes(r, p);
+      return true;
+    }
+    case SC_TIME: {
+      DateTimeRecord r;
+      if (length != kTimeBytes || !parse_time(column_text(s, i), &r)) return false;
+      time_to_bytes(r, p);
+      return true;
+    }
+    case SC_TIMESTAMP: {
+      const std::string_view t = column_text(s, i);
+      DateTimeRecord r;
+      if (length != kTimestampBytes || t.size() < 19 || t[10] != ' ' || !parse_date(t.substr(0, 10), &r) ||
+          !parse_time(t.substr(11), &r))
+        return false;
+      timestamp_to_bytes(r, p);
+      return true;
+    }
+    case SC_BINARY: {
+      const auto n = static_cast<std::uint32_t>(sqlite3_column_bytes(s, i));
+      if (n > length) return false;
+      const void* b = sqlite3_column_blob(s, i);
+      if (n) std::memcpy(p, b, n);
+      std::memset(p + n, 0, length - n);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool encode_row(sqlite3_stmt* s, const std::vector<ColumnDescriptor>& columns, std::uint8_t* row,
+                std::uint32_t row_length) {
+  std::memset(row, 0, row_length);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const ColumnDescriptor& c = columns[i];
+    if (c.data_offset + std::size_t{type_length(c.type)} > row_length || c.null_offset >= row_length) return false;
+    if (sqlite3_column_type(s, static_cast<int>(i)) == SQLITE_NULL) {
+      row[c.null_offset] = kRowNullIndicator;
+      continue;
+    }
+    if (!encode_value(s, static_cast<int>(i), c.type, row + c.data_offset)) return false;
+  }
+  return true;
+}
+
+}  // namespace dataserver::query

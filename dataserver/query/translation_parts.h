@@ -1,0 +1,98 @@
+// The private pieces the query translator shares between its plan walk
+// and its expression writer: one statement's translation state and the
+// SQL parts of one query block under construction.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dataserver/catalog/table_catalog.h"
+#include "dataserver/query/query_translator.h"
+
+namespace dataserver::query {
+
+// Thrown inside the translator and turned into a TranslationError at its edge.
+struct Refused {
+  brenvox::wire::WireCode code;
+  std::string reason;
+};
+
+// A piece of SQL and the DAL type of its value. A DECIMAL or MONEY value
+// is an integer count of its type's last digit, as the store keeps them.
+struct SqlValue {
+  std::string sql;
+  brenvox::TypeWord type = 0;
+};
+
+// The key of a (table, column) pair of a block.
+constexpr std::uint32_t column_key(std::uint16_t table, std::uint16_t column) {
+  return static_cast<std::uint32_t>(table) << 16 | column;
+}
+
+class Translation;
+
+// One query block, or a derived table inside it, being written as SQL.
+struct BlockFrame {
+  const brenvox::ExprHolder* holder = nullptr;
+  unsigned level = 0;  // 0 for the statement's own block, +1 per sub-query
+  std::vector<std::uint16_t> from_bases;                 // base numbers per FROM item
+  std::vector<std::string> from_items;                   // "table" AS alias, or (SELECT ...) AS alias
+  std::vector<std::vector<std::uint16_t>> from_tables;   // the base numbers each item covers
+  std::vector<const brenvox::OptimizerNode*> where;      // conjuncts, translated when the block is written
+  std::vector<std::string> group_by, having, order_by;
+  std::vector<SqlValue> select;
+  std::vector<std::uint32_t> select_sources;             // column_key of each select entry
+  std::vector<std::string> select_names;
+  bool aggregated = false;
+  bool projected = false;
+  std::map<std::uint32_t, SqlValue> computed;  // slots: aggregates and derived columns
+  std::map<std::uint32_t, SqlValue> exposed;   // columns a derived table passes on
+};
+
+class Translation {
+ public:
+  Translation(sqlite3* db, catalog::TableCache& cache, std::uint32_t database)
+      : db_(db), cache_(cache), database_(database) {}
+
+  // The statement's parameters and tables read.
+  std::vector<BoundValue>& parameters() { return parameters_; }
+  std::vector<brenvox::ObjectKey>& tables() { return tables_; }
+  std::string bind(BoundValue value);
+
+  // The catalog table of a base table of the frame's block.
+  const catalog::CatalogTable& table(const BlockFrame& frame, std::uint16_t base);
+  std::string alias(unsigned level, std::uint16_t base) const;
+  std::string derived_alias();
+
+  // The whole SELECT of a block or a derived table: the plan walked, the
+  // FROM list, conditions, grouping and sort written.
+  std::string block_sql(const brenvox::ExprHolder& holder, unsigned level, const brenvox::ExprNode& root,
+                        BlockFrame* frame);
+
+  // Value trees (expression_writer.cpp).
+  SqlValue value(const BlockFrame& frame, const brenvox::OptimizerNode& node);
+  SqlValue column(const BlockFrame& frame, std::uint16_t table, std::uint16_t column, brenvox::TypeWord type);
+
+  // The frame of each open block level, for correlated references.
+  std::vector<const BlockFrame*>& scopes() { return scopes_; }
+
+ private:
+  sqlite3* db_;
+  catalog::TableCache& cache_;
+  std::uint32_t database_;
+  std::vector<BoundValue> parameters_;
+  std::vector<brenvox::ObjectKey> tables_;
+  std::vector<const BlockFrame*> scopes_;
+  unsigned derived_count_ = 0;
+};
+
+// SQL helpers of the value rules.
+unsigned stored_scale(brenvox::TypeWord type);
+std::string rescale(const std::string& sql, unsigned from, unsigned to);
+std::string quoted_name(const std::string& name);
+
+}  // namespace dataserver::query

@@ -1,0 +1,74 @@
+// The SELECTs of one client connection whose rows are still being read:
+// each keeps its running backend statement and its result layout under a
+// statement id that the client names in page fetches and releases. Also
+// the connection's backend handles of its open DAL databases, opened on
+// first use and kept until the connection ends. Owned by the connection;
+// only its request handlers touch it.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dataserver/catalog/table_catalog.h"
+#include "engine/wire/dictionary_privileges.h"
+#include "engine/wire/row_layout.h"
+
+namespace dataserver {
+
+// One open database file of the connection, with what its statements read
+// from the catalog, kept while the catalog is unchanged.
+struct DatabaseHandle {
+  sqlite3* db = nullptr;
+  catalog::TableCache tables;
+  std::map<brenvox::wire::ObjectKey, brenvox::wire::ErrorWord> read_rights;  // the user's right to read each table
+  // Forgets the cached catalog when another connection changed the file.
+  void revalidate();
+};
+
+struct OpenSelect {
+  sqlite3_stmt* statement = nullptr;
+  std::vector<brenvox::ColumnDescriptor> columns;
+  std::uint32_t row_length = 0;
+  std::uint32_t rows_left = 0;  // under the row limit
+  bool row_pending = false;     // the statement stands on a row not yet sent
+  ~OpenSelect();
+};
+
+class OpenSelects {
+ public:
+  // Most statements one connection keeps open at once.
+  static constexpr std::size_t kMaxOpen = 64;
+
+  OpenSelects() = default;
+  ~OpenSelects();
+  OpenSelects(const OpenSelects&) = delete;
+  OpenSelects& operator=(const OpenSelects&) = delete;
+
+  // The handle of an open database file, or null.
+  DatabaseHandle* database(const std::string& path);
+
+  // A prepared statement for sql on db, reused from earlier requests when
+  // it was seen before; null with the backend's message on failure. It is
+  // given back with give_back once its rows are read.
+  sqlite3_stmt* prepare(sqlite3* db, const std::string& sql, std::string* error);
+  void give_back(sqlite3_stmt* statement);
+
+  // Keeps a statement with rows left; 0 when the connection has too many.
+  std::uint32_t keep(std::unique_ptr<OpenSelect> select);
+  OpenSelect* find(std::uint32_t id);
+  // Ends a statement; unknown ids are ignored (a release may come twice).
+  void release(std::uint32_t id);
+
+ private:
+  std::map<std::string, DatabaseHandle> databases_;
+  std::map<std::string, sqlite3_stmt*> idle_;  // prepared statements not in use, by SQL text
+  std::map<std::uint32_t, std::unique_ptr<OpenSelect>> open_;
+  std::uint32_t next_id_ = 1;
+};
+
+}  // namespace dataserver
