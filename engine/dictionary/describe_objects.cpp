@@ -30,6 +30,8 @@ constexpr DescribeColumn kDatabasePrivileges[] = {
 constexpr DescribeColumn kColumnPrivileges[] = {
     {"object", kVarchar31}, {"select_priv", kChar1}, {"insert_priv", kChar1}, {"update_priv", kChar1}};
 enum PrivilegeIndex { P_OBJECT, P_SELECT, P_INSERT, P_UPDATE, P_DELETE, P_REFERENCE, P_EXECUTE };
+constexpr std::pair<PrivilegeIndex, std::uint32_t> kColumnRights[] = {
+    {P_SELECT, wire::PRIV_SELECT}, {P_INSERT, wire::PRIV_INSERT}, {P_UPDATE, wire::PRIV_UPDATE}};
 constexpr std::uint32_t kProcedureKind = 512;  // the only kind that EXECUTE applies to
 
 RecordView find(const DatabaseUserEntry& user, ObjectKey key) {
@@ -137,8 +139,7 @@ code::ErrorWord describe_privileges(const DatabaseUserEntry& user, ObjectKey key
           column_word |= grants.column_grant_word(static_cast<std::size_t>(grant), j);
     RowWriter row(out->add_row(), out->columns);
     row.text(P_OBJECT, dd_column_name(dd_describe_item(user, key, i)));
-    for (const auto& [index, bit] : {std::pair{P_SELECT, PRIV_SELECT}, {P_INSERT, PRIV_INSERT}, {P_UPDATE, PRIV_UPDATE}})
-      row.text(index, every_right || (column_word & bit) ? "Y" : "N");
+    for (const auto& [index, bit] : kColumnRights) row.text(index, every_right || (column_word & bit) ? "Y" : "N");
   }
   return 0;
 }
