@@ -45,6 +45,7 @@ constexpr BuiltinRow kRows[] = {
     {"$fileexists", "s", builtin_fileexists},
     {"$filestamp", "s", builtin_filestamp},
     {"$getcwd", "", builtin_getcwd},
+    {"$listdir", "s", builtin_listdir},
     {"$mkdir", "s", builtin_mkdir},
     {"$rmdir", "s", builtin_rmdir},
     {"$hash", "s", builtin_hash},

@@ -128,6 +128,41 @@ ErrorCode cursor_set_layout(CursorState* c, std::vector<ColumnDescriptor> column
   return 0;
 }
 
+CursorState* cursor_new_local(std::vector<ColumnDescriptor> columns, std::uint32_t row_length,
+                              const std::vector<std::vector<std::uint8_t>>& rows, ErrorCode* error) {
+  *error = 0;
+  CursorState* c = cursor_new();
+  if (!c) {
+    *error = cursor_err::kOutOfMemory;
+    return nullptr;
+  }
+  c->mode = cursor_mode::kScrolling;
+  *error = cursor_set_layout(c, std::move(columns), row_length, 0);
+  if (!*error && rows.empty()) mark_complete(c);
+  try {
+    for (std::size_t at = 0; !*error && at < rows.size(); at += wire::kRowBlockMaxRows) {
+      const std::size_t end = std::min(rows.size(), at + wire::kRowBlockMaxRows);
+      const std::vector<std::vector<std::uint8_t>> part(rows.begin() + static_cast<std::ptrdiff_t>(at),
+                                                        rows.begin() + static_cast<std::ptrdiff_t>(end));
+      wire::RowBlockHeader h;
+      h.last = end == rows.size();
+      h.row_length = row_length;
+      std::vector<std::uint8_t> block;
+      *error = wire::row_block_write(h, part, wire::host_order(), block) == wire::format_code::kOk
+                   ? cursor_receive_block(c, block, wire::host_order())
+                   : cursor_err::kPageMismatch;
+    }
+  } catch (const std::bad_alloc&) {
+    *error = cursor_err::kOutOfMemory;
+  }
+  if (*error) {
+    cursor_release_statement(c, true);
+    cursor_state_free(c);
+    return nullptr;
+  }
+  return c;
+}
+
 void cursor_state_free(CursorState* cursor) {
   if (!cursor) return;
   cursor_handle_free(cursor->handle);

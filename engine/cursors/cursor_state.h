@@ -108,6 +108,12 @@ CursorState* cursor_new(std::uint32_t database_id = 0, DbmsConnection* connectio
 ErrorCode cursor_set_layout(CursorState* cursor, std::vector<ColumnDescriptor> columns, std::uint32_t row_length,
                             std::uint16_t hidden_columns);
 
+// A complete scrolling cursor over rows built on the client (each
+// row_length bytes, in blocks of at most 65,535 rows); no holder yet. Null
+// with the code in *error for columns outside the row or without memory.
+CursorState* cursor_new_local(std::vector<ColumnDescriptor> columns, std::uint32_t row_length,
+                              const std::vector<std::vector<std::uint8_t>>& rows, ErrorCode* error);
+
 // Frees the state and its handle, its columns and update list; the blocks
 // are not touched (cursor_release_rows frees them first).
 void cursor_state_free(CursorState* cursor);
