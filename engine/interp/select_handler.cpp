@@ -78,7 +78,8 @@ CursorState* open_select_cursor(SymbolRecord* symbol, const OpenDatabaseEntry* d
   }
   cursor->mode = select.mode;
   cursor->update_list = std::move(select.update_list);
-  select.record.row_limit = cursor->row_limit > 0 ? static_cast<std::uint32_t>(cursor->row_limit) : 1;
+  // No limit (-1) travels as the largest count; a limit of 0 as 1.
+  select.record.row_limit = cursor->row_limit == 0 ? 1 : static_cast<std::uint32_t>(cursor->row_limit);
   cursor_attach(symbol, cursor);
   symbol->cursor_mode = select.mode;
   cursor_publish_row_count(cursor);
