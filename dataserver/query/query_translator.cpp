@@ -266,7 +266,7 @@ std::string Translation::block_sql(const ExprHolder& holder, unsigned level, con
   if (f->select.empty()) throw Refused{kInconsistent, "a query block selects nothing"};
   std::vector<std::string> select, where;
   for (std::size_t i = 0; i < f->select.size(); ++i) select.push_back(f->select[i].sql + " AS c" + std::to_string(i + 1));
-  std::string sql = "SELECT " + joined(select, ", ");
+  std::string sql = (holder.all == kSelectListDistinct ? "SELECT DISTINCT " : "SELECT ") + joined(select, ", ");
   if (!f->from_items.empty()) sql += " FROM " + from_list(*this, *f, &where);
   else for (const OptimizerNode* c : f->where) where.push_back(value(*f, *c).sql);
   if (!where.empty()) sql += " WHERE " + joined(where, " AND ");

@@ -90,9 +90,11 @@ class BlockCompiler {
 
   std::unique_ptr<ExprHolder> compile() {
     t_.accept(tok::kSelect);
-    std::uint16_t all = 0;
-    if (t_.accept(tok::kAll)) all = 1;
-    else t_.accept(tok::kDistinct);
+    // DISTINCT travels in the holder, or the dataserver could not tell it
+    // from a plain select list.
+    std::uint16_t all = kSelectListPlain;
+    if (t_.accept(tok::kAll)) all = kSelectListAll;
+    else if (t_.accept(tok::kDistinct)) all = kSelectListDistinct;
 
     // FROM's operands follow the select list's in the argument frame, but
     // FROM must be read first: step over the list counting its operands.

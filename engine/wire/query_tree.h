@@ -70,10 +70,14 @@ struct TableReference {
 
 // One compiled query block. On the wire its result description is never
 // sent (the field travels as 0).
+// The holder's select-list word: ALL, DISTINCT (duplicate rows removed),
+// or neither.
+enum SelectListWord : std::uint16_t { kSelectListPlain = 0, kSelectListAll = 1, kSelectListDistinct = 2 };
+
 struct ExprHolder {
   std::unique_ptr<ExprNode> plan;
   std::unique_ptr<ResultDescription> result;
-  std::uint16_t all = 0;  // 1 when the select list began with ALL
+  std::uint16_t all = kSelectListPlain;  // SelectListWord
   std::vector<TableReference> tables;  // base tables in FROM order, nested ones included
 };
 
