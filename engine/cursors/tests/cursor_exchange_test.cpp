@@ -103,6 +103,9 @@ TEST_P(CursorExchangeTest, ProgramsReadTheRowsThatArrive) {
        "$NULL|1|2|3|4|4"},
       {"execute reply_test('block', 'p', 'pages'); printall p;", "1|2|3|4"},
       {"execute reply_test('block', 'e', 'empty'); print $rows(e); fetch next of e; print $sqlcode;", "0|100"},
+      // A program that stops on an error ends its cursors' open statements.
+      {"execute reply_test('block', 'g', 'open'); error -1;", "error"},
+      {"fetch next of g; fetch next of g; fetch next of g; print $sqlcode, $rows(g);", "100|2"},
       // A closed connection leaves its cursors with what they hold.
       {"execute reply_test('block', 'o', 'open'); fetch next of o; fetch next of o; print o->n;"
        "close dbms; fetch next of o; print $sqlcode, $rows(o);",
