@@ -109,7 +109,9 @@ ErrorCode cursor_receive_rows(RequestRecord* r, const wire::RowsView& rows) {
   const std::string name = description_name(d);
   const bool names_target = target && (name.empty() || compare_nocase(name.c_str(), target->name) == 0);
   if (state && name.empty()) {
-    if (d.row_length != state->row_length || d.columns != state->column_count() || d.hidden != state->hidden_columns)
+    // Which columns are hidden is the client's own knowledge (the query
+    // tree does not carry it): the row itself must agree.
+    if (d.row_length != state->row_length || d.columns != state->column_count())
       error = cursor_err::kPageMismatch;
     else {
       if (d.fetch_reply_size) state->fetch_reply_size = d.fetch_reply_size;
