@@ -1,6 +1,7 @@
 // Rows replies into cursors, and page fetches out of them.
 #include "engine/cursors/cursor_exchange.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>

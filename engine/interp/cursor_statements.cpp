@@ -4,6 +4,7 @@
 // what it has, so that no rows are silently dropped.
 #include "engine/interp/cursor_statements.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/compiler/keywords.h"
@@ -266,6 +267,19 @@ ValueRecord* cursor_column_operand(ValueRecord* cursor_name, ValueRecord* select
   value_release(selector);
   value_release(cursor_name);
   return result;
+}
+
+void global_cursors_release() {
+  SymbolSpace* space = current_symbols();
+  if (!space || !space->globals) return;
+  global_symtab_walk(
+      space->globals,
+      [](SymbolRecord* symbol, void*) {
+        if (symbol->kind & kSymCursor)
+          if (CursorState* c = cursor_from_handle(symbol->cursor)) cursor_release_server_statement(c, true);
+        return 1;  // on to the next symbol
+      },
+      nullptr);
 }
 
 void install_cursor_hooks() {

@@ -51,6 +51,11 @@ int make_describe_cursor(std::vector<ColumnDescriptor> columns, std::uint32_t ro
 // current cursor when it is null. Both are released. Null after raising.
 ValueRecord* cursor_column_operand(ValueRecord* cursor_name, ValueRecord* selector);
 
+// Ends the server statements of the session's global cursor variables
+// (queued for release); their rows stay. Run when a program stops with an
+// error and when a session is reset or ends.
+void global_cursors_release();
+
 // Fills the hooks through which the layers below reach the cursors.
 void install_cursor_hooks();
 

@@ -21,7 +21,6 @@ struct DbmsConnection;
 std::int16_t cl_idle_poll(int mode);
 
 // Cursors and large objects.
-void global_cursors_release();
 void xcl_cursor_expire();
 void xcl_cursor_free_all();
 ErrorCode page_cache_init();
