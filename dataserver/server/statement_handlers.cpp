@@ -10,6 +10,7 @@
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
+#include "dataserver/server/test_row_blocks.h"
 #include "dataserver/store/sqlite/catalog_store.h"
 #include "dataserver/store/sqlite/database_files.h"
 #include "engine/wire/message_header.h"
@@ -109,6 +110,7 @@ Reply test_reply(ServerConnection& c, const Tokens& t, const std::vector<const T
   }
   if (what == "assign") return output_integers_reply({{text_at(a, from + 1), static_cast<std::int32_t>(n(2))}});
   if (what == "kind") return unknown_kind_reply(static_cast<std::uint8_t>(n(1)));
+  if (what == "block") return test_row_block(c, text_at(a, from + 1), lower(text_at(a, from + 2)));
   if (what == "delay") {
     const auto ms = std::clamp<std::int64_t>(n(1), 0, c.server().settings().test_delay_max_ms);
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));

@@ -1,6 +1,7 @@
 #include "engine/builtins/builtin_table.h"
 
 #include "engine/base/names.h"
+#include "engine/builtins/cursor_functions.h"
 #include "engine/builtins/dir_functions.h"
 #include "engine/builtins/env_functions.h"
 #include "engine/builtins/file_functions.h"
@@ -44,12 +45,24 @@ constexpr BuiltinRow kRows[] = {
     {"$fileexists", "s", builtin_fileexists},
     {"$filestamp", "s", builtin_filestamp},
     {"$getcwd", "", builtin_getcwd},
+    {"$listdir", "s", builtin_listdir},
     {"$mkdir", "s", builtin_mkdir},
     {"$rmdir", "s", builtin_rmdir},
     {"$hash", "s", builtin_hash},
     {"$errorstring", "n", builtin_errorstring},
     {"$getenv", "s, n", builtin_getenv},
     {"$putenv", "s, n, s", builtin_putenv},
+    {"$cols", "[cur]", builtin_cols},
+    {"$rows", "[cur]", builtin_rows},
+    {"$currentrow", "[cur]", builtin_currentrow},
+    {"$colname", "[cur,] c", builtin_colname},
+    {"$coltype", "[cur,] c", builtin_coltype},
+    {"$collen", "[cur,] c", builtin_collen},
+    {"$colwidth", "[cur,] c", builtin_colwidth},
+    {"$colplaces", "[cur,] c", builtin_colplaces},
+    {"$deleterow", "[cur]", builtin_deleterow},
+    {"$updaterow", "[cur,] c, v ...", builtin_updaterow},
+    {"$insertrow", "[cur,] v ...", builtin_insertrow},
 };
 
 }  // namespace

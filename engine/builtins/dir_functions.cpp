@@ -1,10 +1,15 @@
 #include "engine/builtins/dir_functions.h"
 
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "engine/base/dir_listing.h"
 #include "engine/base/files.h"
+#include "engine/cursors/cursor_state.h"
 #include "engine/datetime/convert.h"
 #include "engine/localfiles/file_errors.h"
+#include "engine/values/litcalc.h"
 
 namespace brenvox {
 
@@ -117,6 +122,82 @@ ValueRecord* builtin_getcwd(ValueListNode* list) {
     return nullptr;
   }
   return new_varchar(buffer, std::char_traits<char>::length(buffer));
+}
+
+namespace {
+
+// The columns of a directory listing's rows.
+enum ListingColumn { kEntryName, kIsFile, kCreated, kModified, kPermission, kListingColumns };
+constexpr std::uint32_t kListingTextMax = 64;
+
+std::vector<ColumnDescriptor> listing_columns() {
+  static const char* const kNames[kListingColumns] = {"name", "isfile", "created", "modified", "permission"};
+  const TypeWord text = type_word_of(SC_VARCHAR, kListingTextMax + 2);
+  const TypeWord types[kListingColumns] = {text, type_word_of(SC_BOOLEAN, 1), type_word_of(SC_TIMESTAMP, 8),
+                                           type_word_of(SC_TIMESTAMP, 8), text};
+  std::vector<ColumnDescriptor> columns(kListingColumns);
+  for (int i = 0; i < kListingColumns; ++i) {
+    str_copy_bounded(sizeof columns[i].name, columns[i].name, kNames[i]);
+    columns[i].type = types[i];
+  }
+  return columns;
+}
+
+// One row: the entry's name, whether it is a file, and its last-write
+// time; no creation time or permission text is known here, so those are
+// NULL.
+std::vector<std::uint8_t> listing_row(const std::vector<ColumnDescriptor>& columns, std::uint32_t row_length,
+                                      const char* name, int is_file, std::int64_t time) {
+  std::vector<std::uint8_t> row(row_length, 0);
+  const auto n = static_cast<std::uint16_t>(str_length_bounded(name, kListingTextMax));
+  set_counted_length(row.data() + columns[kEntryName].data_offset, n);
+  std::memcpy(row.data() + columns[kEntryName].data_offset + 2, name, n);
+  row[columns[kIsFile].data_offset] = is_file ? 1 : 0;
+  row[columns[kCreated].null_offset] = 1;
+  row[columns[kPermission].null_offset] = 1;
+  const auto seconds = static_cast<std::int32_t>(time);
+  std::uint32_t length = type_length(columns[kModified].type);
+  const bool known = time != 0 && seconds == time &&
+                     timestamp_from_clock(&length, 0, row.data() + columns[kModified].data_offset, sizeof seconds, 0,
+                                          reinterpret_cast<const std::uint8_t*>(&seconds)) == 0;
+  if (!known) row[columns[kModified].null_offset] = 1;
+  return row;
+}
+
+}  // namespace
+
+ValueRecord* builtin_listdir(ValueListNode* list) {
+  ArgList args(list);
+  std::string path;
+  if (!one_path(args, &path)) return nullptr;
+  std::vector<ColumnDescriptor> columns = listing_columns();
+  const std::uint32_t row_length = compute_row_layout(kListingColumns, columns.data());
+  DirListing listing;
+  if (SysError error = dir_open(path.c_str(), &listing, kDirWriteTimes)) {
+    raise_io(error, path.c_str());
+    return nullptr;
+  }
+  std::vector<std::vector<std::uint8_t>> rows;
+  char name[kDirNameMax + 1];
+  int is_file = 0;
+  SysError error = 0;
+  for (;;) {
+    const std::int64_t time = listing.time;  // the time of the entry dir_next delivers
+    if (!dir_next(&listing, &is_file, name, sizeof name, &error)) break;
+    rows.push_back(listing_row(columns, row_length, name, is_file, time));
+  }
+  dir_close(&listing);
+  if (error) {
+    raise_io(error, path.c_str());
+    return nullptr;
+  }
+  ErrorCode code = 0;
+  CursorState* cursor = cursor_new_local(std::move(columns), row_length, rows, &code);
+  if (!cursor) {
+    raise_packed(code, path.c_str());
+    return nullptr;
+  }
+  return value_new_cursor_ref(cursor->handle);
 }
 
 }  // namespace brenvox

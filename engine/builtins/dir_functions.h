@@ -17,5 +17,8 @@ ValueRecord* builtin_rmdir(ValueListNode* args);
 ValueRecord* builtin_fileexists(ValueListNode* args);
 ValueRecord* builtin_filestamp(ValueListNode* args);
 ValueRecord* builtin_getcwd(ValueListNode* args);
+// A CURSOR over the entries of a directory: name, isfile, created,
+// modified, permission.
+ValueRecord* builtin_listdir(ValueListNode* args);
 
 }  // namespace brenvox

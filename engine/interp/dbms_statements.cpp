@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/compiler/keywords.h"
+#include "engine/interp/cursor_statements.h"
 #include "engine/interp/describe_statements.h"
 #include "engine/interp/interp_errors.h"
 #include "engine/interp/layer_stand_ins.h"
@@ -61,6 +62,11 @@ void skip_if(std::uint8_t kind) {
 
 void skip_to_end() {
   while (current_token_kind() != tok::kEnd) skip_token();
+}
+
+// Up to the result cursor's INTO, where the rows' cursor is named.
+void skip_to_into() {
+  while (current_token_kind() != tok::kEnd && current_token_kind() != tok::kInto) skip_token();
 }
 
 // A system variable's text when it is not NULL, cut to max characters.
@@ -167,7 +173,7 @@ std::uintptr_t exec_use_dbms() {
 
 std::uintptr_t exec_describe_dbms() {
   SessionRecord* s = current_session();
-  skip_to_end();
+  skip_to_into();
   if (s->option_cp11 == kDbmsNamingLookup || !system_text("$dbmsprotocol", kFilterMax).empty()) {
     // Servers found by browsing arrive while the cursor reads its rows.
     raise_error(err::kNotImplemented);
@@ -179,7 +185,7 @@ std::uintptr_t exec_describe_dbms() {
 }
 
 std::uintptr_t exec_describe_open_dbms() {
-  skip_to_end();
+  skip_to_into();
   DbmsList list;
   if (!dbms_list_open_connections(&list, current_session())) return out_of_memory();
   return list_to_cursor(std::move(list));
@@ -187,7 +193,7 @@ std::uintptr_t exec_describe_open_dbms() {
 
 std::uintptr_t exec_describe_zones_or_privileges() {
   if (!token_is(tok::kSecondary, sec::kZones)) return exec_describe_database_privileges();
-  skip_to_end();
+  skip_to_into();
   // No dataserver here groups its servers into zones: one column, no rows.
   std::vector<ColumnDescriptor> columns(1);
   str_copy_bounded(sizeof columns[0].name, columns[0].name, "name");

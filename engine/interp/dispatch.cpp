@@ -1,5 +1,6 @@
 #include "engine/interp/dispatch.h"
 
+#include "engine/interp/cursor_statements.h"
 #include "engine/interp/database_statements.h"
 #include "engine/interp/dbms_statements.h"
 #include "engine/interp/describe_statements.h"
@@ -62,13 +63,19 @@ void init_dispatch_tables() {
   g_opcodes[op::kDescribeColumnPrivileges] = exec_describe_column_privileges;
   g_opcodes[op::kDescribeLinksets] = exec_describe_linksets;
   g_opcodes[op::kComment] = exec_comment;
+  g_opcodes[op::kFetch] = cursor_statement_fetch;
+  g_opcodes[op::kDeselect] = cursor_statement_close;
+  g_opcodes[op::kEachOpen] = cursor_statement_deactivate;
+  g_opcodes[op::kEachStep] = cursor_statement_next;
+  g_opcodes[op::kCursorStatus] = cursor_statement_status;
+  g_opcodes[op::kCursorStatusInto] = cursor_statement_status_into;
   g_opcodes[op::kDeclareVariable] = exec_declare_variables;
   g_opcodes[op::kDeclareCursor] = exec_declare_cursors;
   g_opcodes[op::kUndeclare] = exec_undeclare;
   g_opcodes[op::kAssign] = exec_assign;
   g_opcodes[op::kReturning] = exec_returning;
   g_opcodes[op::kPrint] = exec_print;
-  g_opcodes[op::kPrintRow] = sql_statement_unavailable;  // PRINTROW needs a cursor
+  g_opcodes[op::kPrintRow] = exec_print_row;
   g_opcodes[op::kPrintAll] = exec_print_all;
   g_opcodes[op::kPrintF] = exec_printf;
   g_opcodes[op::kPrintInfo] = exec_print_info;
@@ -82,6 +89,7 @@ void init_dispatch_tables() {
   g_opcodes[op::kError] = exec_error;
   install_procedure_hooks();
   install_exchange_hooks();
+  install_cursor_hooks();
 }
 
 }  // namespace brenvox

@@ -10,11 +10,6 @@ std::int16_t cl_idle_poll(int) {
   return 0;
 }
 
-int make_describe_cursor(std::vector<ColumnDescriptor>, std::uint32_t, bool, std::vector<std::uint8_t>) {
-  raise_error(err::kNotImplemented);
-  return 0;
-}
-void global_cursors_release() {}
 void xcl_cursor_expire() {}
 void xcl_cursor_free_all() {}
 ErrorCode page_cache_init() { return 0; }

@@ -21,13 +21,6 @@ struct DbmsConnection;
 std::int16_t cl_idle_poll(int mode);
 
 // Cursors and large objects.
-//
-// The running statement's result cursor (its INTO cursor or the current
-// one) over local rows: the columns, the row length and a row block (empty:
-// no rows); with complete clear more rows come later. 1, or 0 after raising.
-int make_describe_cursor(std::vector<ColumnDescriptor> columns, std::uint32_t row_length, bool complete,
-                         std::vector<std::uint8_t> block);
-void global_cursors_release();
 void xcl_cursor_expire();
 void xcl_cursor_free_all();
 ErrorCode page_cache_init();

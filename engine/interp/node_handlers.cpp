@@ -2,8 +2,10 @@
 // stack, statement nodes call their opcode handler and drop the values.
 #include <cstring>
 
+#include "engine/cursors/cursor_columns.h"
 #include "engine/interp/arguments.h"
 #include "engine/interp/builtins.h"
+#include "engine/interp/cursor_statements.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/frames.h"
@@ -244,15 +246,23 @@ StatementNode* node_push_variable() {
 
 StatementNode* node_cursor_column() {
   StatementNode* n = current();
-  value_release(argument_pop());
-  value_release(argument_pop());
-  raise_error_text(err::kCursorInactive, "$cursor");
+  ValueRecord* selector = argument_pop();
+  ValueRecord* cursor_name = argument_pop();
+  if (ValueRecord* v = cursor_column_operand(cursor_name, selector)) argument_push(v);
   return n->next;
 }
 
+// A name that no symbol has may name a column of the current cursor.
 StatementNode* node_push_name() {
   StatementNode* n = current();
-  if (!push_symbol_value(n)) raise_error_text(err::kNoSuchSymbol, name_a(n));
+  if (push_symbol_value(n)) return n->next;
+  SymbolRecord* cursor = symbol_find(true, "$cursor");
+  const std::uint32_t ordinal = cursor ? cursor_column_ordinal(cursor, name_a(n)) : 0;
+  if (ordinal == 0) {
+    raise_error_text(err::kNoSuchSymbol, name_a(n));
+  } else if (ValueRecord* v = cursor_column_by_ordinal(cursor, static_cast<std::int32_t>(ordinal))) {
+    argument_push(v);
+  }
   return n->next;
 }
 

@@ -1,10 +1,17 @@
 #include "engine/interp/output_statements.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
+#include "engine/cursors/cursor_errors.h"
+#include "engine/cursors/cursor_exchange.h"
+#include "engine/cursors/cursor_movement.h"
+#include "engine/cursors/cursor_state.h"
 #include "engine/datetime/settings.h"
 #include "engine/envstore/env_store.h"
 #include "engine/interp/builtins.h"
+#include "engine/interp/cursor_statements.h"
 #include "engine/interp/interp.h"
 #include "engine/interp/interp_errors.h"
 #include "engine/interp/operands.h"
@@ -12,6 +19,7 @@
 #include "engine/interp/raise.h"
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
+#include "engine/values/display_width.h"
 #include "engine/values/value_lifetime.h"
 
 namespace brenvox {
@@ -67,16 +75,82 @@ std::uintptr_t exec_printf() {
   return 0;
 }
 
-// Result cursors belong to the SQL layer; without it no cursor has a state.
-std::uintptr_t exec_print_all() {
-  skip_token();
-  raise_error_text(err::kCursorInactive, current_token_kind() == tok::kName ? skip_token_payload() : "$cursor");
-  return 1;
+std::uintptr_t exec_print_row() {
+  if (current_token_kind() == tok::kPrintRow) skip_token();
+  SymbolRecord* symbol = statement_cursor_symbol();
+  CursorState* c = symbol ? active_cursor(symbol) : nullptr;
+  if (!c) return 0;
+  if (c->position != cursor_position::kOnRow) {
+    raise_error(c->position == cursor_position::kBeforeFirst ? cursor_err::kNoFetchYet : cursor_err::kFetchBeyondLast);
+    return 0;
+  }
+  ErrorCode error = 0;
+  const std::uint8_t* row = cursor_current_row(c, &error);
+  if (!row) {
+    raise_error(error);
+    return 0;
+  }
+  output_row(c->columns.data(), c->visible_columns(), row, c->row_length);
+  return 0;
 }
 
+// The first node of the PRINTALL loop: it runs again until it answers 1.
+std::uintptr_t exec_print_all() {
+  constexpr std::uintptr_t kRunAgain = 0, kFinished = 1;
+  if (current_token_kind() == tok::kPrintAll) skip_token();
+  SymbolRecord* symbol = statement_cursor_symbol();
+  CursorState* c = symbol ? active_cursor(symbol) : nullptr;
+  if (!c) return kFinished;
+  switch (cursor_first(c)) {
+    case kMoveNeedRows: {
+      const FetchPage f = request_fetch_page(symbol);
+      // Without a server statement there are no further rows: the cursor
+      // is complete, and the next run finds what it holds.
+      if (f == kFetchNothingToAsk) cursor_mark_complete(c);
+      return f == kFetchFailed ? kFinished : kRunAgain;
+    }
+    case kMoveOnRow:
+      output_cursor_page(c->handle, c->visible_columns());
+      return kFinished;
+    default:
+      raise_error(cursor_err::kEndOfRowset);
+      return kFinished;
+  }
+}
+
+// One row per column of the cursor: number, name, DAL type, logical
+// length, scale and display width.
 std::uintptr_t exec_print_info() {
-  skip_token();
-  raise_error_text(err::kCursorInactive, current_token_kind() == tok::kName ? skip_token_payload() : "$cursor");
+  if (current_token_kind() == tok::kPrintInfo) skip_token();
+  SymbolRecord* symbol = statement_cursor_symbol();
+  CursorState* c = symbol ? active_cursor(symbol) : nullptr;
+  if (!c) return 0;
+  enum { kNr, kName, kType, kLength, kScale, kWidth, kInfoColumns };
+  static const char* const kNames[kInfoColumns] = {"nr", "name", "type", "length", "scale", "width"};
+  ColumnDescriptor info[kInfoColumns];
+  for (int i = 0; i < kInfoColumns; ++i) {
+    str_copy_bounded(sizeof info[i].name, info[i].name, kNames[i]);
+    info[i].type = i == kName ? type_word_of(SC_VARCHAR, kNameMax + 2) : type_word_of(SC_SIGNED, 2);
+  }
+  const std::uint32_t row_length = compute_row_layout(kInfoColumns, info);
+  std::vector<std::uint8_t> row(row_length);
+  const auto put_small = [&](int column, std::uint32_t v) {
+    const auto n = static_cast<std::int16_t>(v);
+    std::memcpy(row.data() + info[column].data_offset, &n, sizeof n);
+  };
+  for (std::uint16_t i = 0; i < c->visible_columns(); ++i) {
+    const ColumnDescriptor& d = c->columns[i];
+    std::fill(row.begin(), row.end(), 0);
+    put_small(kNr, i + 1u);
+    const auto name_length = static_cast<std::uint16_t>(str_length_bounded(d.name, kNameMax));
+    set_counted_length(row.data() + info[kName].data_offset, name_length);
+    std::memcpy(row.data() + info[kName].data_offset + 2, d.name, name_length);
+    put_small(kType, dal_type_of_word(d.type));
+    put_small(kLength, type_logical_length(d.type));
+    put_small(kScale, type_scale(d.type));
+    put_small(kWidth, type_display_width(d.type));
+    if (!output_row(info, kInfoColumns, row.data(), row_length)) break;
+  }
   return 0;
 }
 

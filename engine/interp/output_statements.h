@@ -1,4 +1,4 @@
-// Output statements (PRINT, PRINTF, PRINTALL, PRINTINFO) and the statements
+// Output statements (PRINT, PRINTF, PRINTROW, PRINTALL, PRINTINFO) and the statements
 // that set session behaviour from a numbered parameter list (ERRORCTL,
 // PRINTCTL, VARDUNECTL), with the defaults that session creation applies.
 #pragma once
@@ -12,6 +12,7 @@ struct SymbolRecord;
 
 std::uintptr_t exec_print();
 std::uintptr_t exec_printf();
+std::uintptr_t exec_print_row();
 std::uintptr_t exec_print_all();
 std::uintptr_t exec_print_info();
 std::uintptr_t exec_errorctl();

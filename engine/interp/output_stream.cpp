@@ -1,8 +1,13 @@
 #include "engine/interp/output_stream.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/cursors/cursor_columns.h"
+#include "engine/cursors/cursor_errors.h"
+#include "engine/cursors/cursor_handles.h"
+#include "engine/cursors/cursor_movement.h"
 #include "engine/interp/interp.h"
 #include "engine/interp/interp_errors.h"
 #include "engine/interp/packed_decimal.h"
@@ -49,15 +54,73 @@ bool take_next_entry(OutputItem* item) {
   return true;
 }
 
-bool item_ready(OutputItem* item) {
-  if (item->kind == kItemServerBuffer) return item->has_current || take_next_entry(item);
-  if (item->kind != kItemValueList) return false;
-  if (!item->has_current) return take_next_value(item);
-  return true;
+enum class Readiness { kReady, kNotReady, kDrop };
+
+// A cursor page is ready on a row; it waits while its cursor needs rows
+// and goes once the cursor has passed its last row.
+Readiness cursor_page_readiness(OutputItem* item) {
+  CursorState* c = cursor_from_handle(item->cursor);
+  if (!c || c->position == cursor_position::kAfterLast) return Readiness::kDrop;
+  if (c->position == cursor_position::kOnRow && c->has_current_row) return Readiness::kReady;
+  switch (cursor_next(c)) {
+    case kMoveOnRow: return Readiness::kReady;
+    case kMoveNeedRows: return Readiness::kNotReady;
+    default: return Readiness::kDrop;
+  }
+}
+
+Readiness item_readiness(OutputItem* item) {
+  switch (item->kind) {
+    case kItemRowBuffer: return Readiness::kReady;
+    case kItemCursorPage: return cursor_page_readiness(item);
+    case kItemServerBuffer:
+      return item->has_current || take_next_entry(item) ? Readiness::kReady : Readiness::kDrop;
+    case kItemValueList:
+      return item->has_current || take_next_value(item) ? Readiness::kReady : Readiness::kDrop;
+    default: return Readiness::kDrop;
+  }
+}
+
+// The current column's value of a row item; null with the API error set.
+ValueRecord* row_item_value(SessionRecord* s, OutputItem* item) {
+  const ColumnDescriptor* column = nullptr;
+  const std::uint8_t* row = item->row;
+  if (item->kind == kItemCursorPage) {
+    CursorState* c = cursor_from_handle(item->cursor);
+    ErrorCode error = cursor_err::kInactive;
+    row = c ? cursor_current_row(c, &error) : nullptr;
+    if (!row || item->column >= c->columns.size()) {
+      s->api.origin = kOriginClient;
+      s->api.code = error ? error : cursor_err::kInactive;
+      return nullptr;
+    }
+    column = &c->columns[item->column];
+  } else {
+    column = &item->columns[item->column];
+  }
+  ValueRecord* v = row_column_value(*column, row);
+  if (!v) {
+    s->api.origin = kOriginClient;
+    s->api.code = err::kOutOfMemory;
+  }
+  return v;
+}
+
+OutputItem* new_item(std::uint16_t kind) {
+  auto* item = static_cast<OutputItem*>(std::calloc(1, sizeof(OutputItem)));
+  if (item) item->kind = kind;
+  else raise_error(err::kOutOfMemory);
+  return item;
 }
 
 void free_item(OutputItem* item) {
   value_release(item->converted);
+  if (item->kind == kItemRowBuffer || item->kind == kItemCursorPage) value_release(item->value);
+  if (item->kind == kItemRowBuffer) {
+    std::free(item->columns);
+    std::free(item->row);
+  }
+  if (item->kind == kItemCursorPage) cursor_drop_reference(cursor_from_handle(item->cursor), true);
   if (item->kind == kItemServerBuffer) {
     value_release(item->value);
     std::free(item->server_reply);
@@ -120,6 +183,34 @@ int output_value_list(ValueListNode* list, std::uint32_t mark) {
   return 1;
 }
 
+int output_row(const ColumnDescriptor* columns, std::uint16_t count, const std::uint8_t* row,
+               std::uint32_t row_length) {
+  OutputItem* item = new_item(kItemRowBuffer);
+  if (!item) return 0;
+  item->columns = static_cast<ColumnDescriptor*>(std::malloc(sizeof(ColumnDescriptor) * std::max<std::size_t>(count, 1)));
+  item->row = static_cast<std::uint8_t*>(std::malloc(std::max<std::uint32_t>(row_length, 1)));
+  if (!item->columns || !item->row) {
+    free_item(item);
+    raise_error(err::kOutOfMemory);
+    return 0;
+  }
+  std::copy(columns, columns + count, item->columns);
+  std::memcpy(item->row, row, row_length);
+  item->column_count = count;
+  output_queue_append(item);
+  return 1;
+}
+
+int output_cursor_page(std::uint32_t cursor_handle, std::uint16_t column_count) {
+  OutputItem* item = new_item(kItemCursorPage);
+  if (!item) return 0;
+  item->cursor = cursor_handle;
+  item->column_count = column_count;
+  cursor_handle_add_ref(cursor_handle);
+  output_queue_append(item);
+  return 1;
+}
+
 bool output_server_buffer(std::uint8_t* reply, std::uint32_t length, bool big_endian) {
   auto* item = static_cast<OutputItem*>(std::calloc(1, sizeof(OutputItem)));
   if (!item) return false;
@@ -148,7 +239,8 @@ void output_queue_append(OutputItem* item) {
 bool output_has_item() {
   SessionRecord* s = current_session();
   while (OutputItem* item = s->output_first) {
-    if (item_ready(item)) return true;
+    const Readiness r = item_readiness(item);
+    if (r != Readiness::kDrop) return r == Readiness::kReady;
     output_drop_first(s);
   }
   return false;
@@ -179,6 +271,8 @@ OutputItem* output_format_item(SessionRecord* s) {
   if (!item) return nullptr;
   if (item->prepared) return item;
   item->flags = 0;
+  const bool row_item = item->kind == kItemRowBuffer || item->kind == kItemCursorPage;
+  if (row_item && !item->value && !(item->value = row_item_value(s, item))) return nullptr;
   ValueRecord* v = item->value;
   if (item->mark) item->flags |= kFlagMark;
   if (item->kind == kItemServerBuffer) {
@@ -188,7 +282,7 @@ OutputItem* output_format_item(SessionRecord* s) {
       return nullptr;
     }
     item->flags |= item->entry_flags & (kFlagLast | kFlagMark);
-  } else if (!item->list) {
+  } else if (row_item ? item->column + 1u >= item->column_count : !item->list) {
     item->flags |= kFlagLast;
   }
   TypeWord type = v ? v->type : type_word_of(SC_VARCHAR, 0);
@@ -300,12 +394,25 @@ std::int16_t output_next_item(SessionRecord* s, bool skip_whole) {
     item->value = nullptr;
     item->has_current = false;
     if (take_next_entry(item)) return 0;
+  } else if (item->kind == kItemRowBuffer || item->kind == kItemCursorPage) {
+    value_release(item->value);
+    item->value = nullptr;
+    if (++item->column < item->column_count) return 0;
+    if (item->kind == kItemCursorPage) {
+      // The page goes on with the cursor's next row, once it is there.
+      item->column = 0;
+      CursorState* c = cursor_from_handle(item->cursor);
+      const MoveResult r = c ? cursor_next(c) : kMoveAfterLast;
+      if (r == kMoveOnRow) return 0;
+      if (r == kMoveNeedRows) return kNoItem;
+    }
   }
   output_drop_first(s);
   OutputItem* head = s->output_first;
   if (!head) return kNoItem;
   if (head->kind == kItemValueList && !head->has_current) take_next_value(head);
   if (head->kind == kItemServerBuffer && !head->has_current) take_next_entry(head);
+  if (head->kind == kItemCursorPage && cursor_page_readiness(head) != Readiness::kReady) return kNoItem;
   return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/wire/row_layout.h"
 #include "engine/wire/type_word.h"
 
 namespace brenvox {
@@ -53,12 +54,28 @@ struct OutputItem {
   std::uint16_t entry_index;
   std::uint16_t entry_count;
   std::uint8_t entry_flags;
+  // Row buffer and cursor page: how many columns the row delivers and the
+  // one delivered next. A row buffer owns its columns and its row's bytes
+  // (malloc'ed); a cursor page reads its cursor's current row and holds
+  // one reference on the cursor, by handle.
+  std::uint16_t column_count;
+  std::uint16_t column;
+  ColumnDescriptor* columns;
+  std::uint8_t* row;
+  std::uint32_t cursor;
 };
 
 // Queues a value list (the list is taken over; an empty one is freed). 1, or
 // 0 after a raised error.
 int output_value_list(ValueListNode* list, std::uint32_t mark);
 void output_queue_append(OutputItem* item);
+// Queues one row: copies of count columns and of the row's bytes (the row
+// holds row_length bytes). 1, or 0 after raising -10112.
+int output_row(const ColumnDescriptor* columns, std::uint16_t count, const std::uint8_t* row,
+               std::uint32_t row_length);
+// Queues the rows of a cursor from its current row on; the item holds one
+// reference on the cursor. 1, or 0 after raising -10112.
+int output_cursor_page(std::uint32_t cursor_handle, std::uint16_t column_count);
 // Queues a server output text reply (malloc'ed, taken over; its entries
 // were checked against its length); false when memory runs out.
 bool output_server_buffer(std::uint8_t* reply, std::uint32_t length, bool big_endian);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/cursors/cursor_state.h"
 #include "engine/interp/arguments.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/interp.h"
@@ -77,6 +78,7 @@ void declare_parameter(const NameNode* p, ValueRecord* v) {
 
 void install_procedure_hooks() {
   SymbolHooks hooks;
+  hooks.cursor_close = [](SymbolRecord* symbol) { cursor_close(symbol, true); };
   hooks.procedure_release = [](void* body) {
     procedure_code_release(static_cast<ProcedureCodeEntry*>(body));
   };

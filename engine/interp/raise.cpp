@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/interp/cursor_statements.h"
 #include "engine/interp/interp.h"
 #include "engine/interp/layer_stand_ins.h"
 #include "engine/session/session.h"

@@ -157,6 +157,7 @@ DbmsConnection* dbms_connection_by_name(SessionRecord* s, const char* name) {
 void dbms_connection_close(SessionRecord* s, DbmsConnection* c) {
   net::conn_close(c->connection_number);
   if (auto drop = dbms_close_hooks().drop_database_refs) drop(s, c);
+  if (auto detach = dbms_close_hooks().detach_cursors) detach(c);
   for (DbmsConnection** link = &s->connections; *link; link = &(*link)->next)
     if (*link == c) {
       *link = c->next;

@@ -60,6 +60,8 @@ void dbms_connections_close_all();
 struct DbmsCloseHooks {
   // Removes the session's open databases on the connection.
   void (*drop_database_refs)(SessionRecord* s, DbmsConnection* c) = nullptr;
+  // Cursors on the connection forget it: no more rows, nothing to release.
+  void (*detach_cursors)(const DbmsConnection* c) = nullptr;
 };
 DbmsCloseHooks& dbms_close_hooks();
 

@@ -17,6 +17,7 @@
 #include "engine/envstore/env_store.h"
 #include "engine/interp/arguments.h"
 #include "engine/interp/builtins.h"
+#include "engine/interp/cursor_statements.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/frames.h"
 #include "engine/interp/interp.h"

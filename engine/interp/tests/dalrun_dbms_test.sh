@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# dalrun_dbms_test.sh DALRUN DATASERVER: OPEN, USE and CLOSE ... DBMS through
+# dalrun_dbms_test.sh DALRUN DATASERVER: OPEN, USE and CLOSE ... DBMS and
+# the server lists of DESCRIBE (OPEN) DBMS read through their cursors, via
 # dalrun, against one "dataserver serve" reached under two names (host file
 # lines) over loopback TCP, and against the in-process dataserver over the
 # same data folder. Every command runs under a time limit; the server is
@@ -36,7 +37,7 @@ close target dbms;
 close dbms;
 go
 DAL
-cat > expected <<'OUT'
+cat > dbms.expected <<'OUT'
 closed the current one
 error -10200: "API"@client, line 1: Unknown DBMS brand: 'Acqua'
 Acqua2 still open
@@ -44,22 +45,54 @@ error -10640: "API"@server, line 1: Invalid login parameters.
 error -12152: "API"@client, line 3: No open connection available
 OUT
 
-# check NAME COMMAND...: runs the script (20 s at most) and compares.
+# The open connections in the order they were opened, whichever is current;
+# the known servers from "connect.def" without its "Standard DAL" lines.
+cat > describe.dal <<'DAL'
+open Acqua2 dbms user 'op1' password 'pw1';
+use Acqua dbms;
+describe open dbms into d;
+print $rows(d);
+for each d { print d->order, d->brand; }
+fetch last of d;
+print d->brand;
+go
+describe dbms;
+print $rows(), $cols();
+printall;
+go
+describe dbms;
+for each $cursor { print $cursor->1; }
+go
+DAL
+{
+  printf '2\n1\nAcqua\n2\nAcqua2\nAcqua2\n2\n17\n'
+  for server in Acqua Other; do printf '%s\n0\nYYY\nYNNNNNYN\nNYN\nYYYYYNNNN\nYYN\nYYYYYYYYYYYYYYNN\nYYYYYYYYNNYY\nYYYYYYYYYY\nYYYYYYYY\n\n\n\n\n\n\n' $server; done
+  printf 'Acqua\nOther\n'
+} > describe.expected
+printf 'Acqua:tcp:\\bVardune\\znord\nEngine:mem:\\tStandard DAL\nOther:tcp\n' > connect.def
+cp connect.def "$BRENVOX_SYSTEM_DIR/connect.def"
+
+# check NAME SCRIPT COMMAND...: runs the script (20 s at most) and compares
+# its output with SCRIPT's expected output.
 check() {
-  local name=$1
-  shift
-  timeout 20 "$@" dbms.dal > actual 2>/dev/null
-  if ! diff -u expected actual; then
-    echo "FAIL $name"
+  local name=$1 script=$2
+  shift 2
+  timeout 20 "$@" "$script.dal" > actual 2>/dev/null
+  if ! diff -u "$script.expected" actual; then
+    echo "FAIL $name $script"
     failures=$((failures + 1))
   fi
 }
 
 printf 'Acqua:tcp:127.0.0.1:%s\nAcqua2:tcp:127.0.0.1:%s\nAcqua3:tcp:127.0.0.1:%s\n' "$port" "$port" "$port" > hosts.cl1
-check "over tcp" "$dalrun" --host Acqua --user op1 --password pw1
+for script in dbms describe; do
+  check "over tcp" $script "$dalrun" --host Acqua --user op1 --password pw1
+done
 
 # No host file line: the in-process dataserver answers every name.
 rm hosts.cl1
-check "in-process" env BRENVOX_DATA_DIR=D "$dalrun" --host Acqua --user op1 --password pw1
+for script in dbms describe; do
+  check "in-process" $script env BRENVOX_DATA_DIR=D "$dalrun" --host Acqua --user op1 --password pw1
+done
 
 exit $((failures > 0))

@@ -31,6 +31,7 @@ constexpr int kDbaRequired = -12074;
 constexpr int kDuplicateKey = -803;
 constexpr int kWeirdReply = -12579;
 constexpr int kNotImplemented = -10114;
+constexpr int kNeedDescription = -12578;
 constexpr int kUnknownDatabase = -12040;
 constexpr int kUnknownDatabaseDetail = -4000;
 constexpr int kNoConnection = -12152;
@@ -245,7 +246,7 @@ TEST_P(ExchangeTest, RepliesTheClientCannotUseAreErrors) {
     int code2;
   } cases[] = {
       {"reply_test('kind', 99)", kWeirdReply, 99},
-      {"reply_test('kind', 4)", kNotImplemented, 0},  // rows need the cursor layer
+      {"reply_test('kind', 4)", kNeedDescription, 4},  // rows for no cursor, without a description
       {"reply_test('error', 0, -4)", -1, -4},          // a code of 0 is made negative
       {"reply_test('error', 803, -4)", kDuplicateKey, -4},
       {"reply_test('database', 3)", kUnknownDatabase, kUnknownDatabaseDetail},  // no such open database

@@ -1,0 +1,90 @@
+// Column values of the current row.
+#include "engine/cursors/cursor_columns.h"
+
+#include <cstring>
+
+#include "engine/base/names.h"
+#include "engine/cursors/cursor_errors.h"
+#include "engine/cursors/cursor_handles.h"
+#include "engine/cursors/cursor_movement.h"
+#include "engine/session/symbols.h"
+#include "engine/values/runtime_hooks.h"
+#include "engine/values/value.h"
+#include "engine/values/value_lifetime.h"
+
+namespace brenvox {
+namespace {
+
+// A long-value descriptor's flags (big-endian at byte 2): a value still on
+// the dataserver names its database at byte 8.
+constexpr std::size_t kLongFlagsAt = 2, kLongDatabaseAt = 8;
+constexpr std::uint16_t kLongOnServer = 0x200;
+
+void take_long_value(std::uint8_t* descriptor, std::uint32_t database_id) {
+  const auto flags = static_cast<std::uint16_t>(descriptor[kLongFlagsAt] << 8 | descriptor[kLongFlagsAt + 1]);
+  if (!(flags & kLongOnServer)) {
+    long_ref_acquire(descriptor);
+    return;
+  }
+  for (int i = 0; i < 4; ++i)
+    descriptor[kLongDatabaseAt + i] = static_cast<std::uint8_t>(database_id >> (24 - 8 * i));
+}
+
+}  // namespace
+
+ValueRecord* row_column_value(const ColumnDescriptor& d, const std::uint8_t* row) {
+  if (row[d.null_offset]) return value_new_null(d.type);
+  ValueRecord* v = value_new_slow(d.type);
+  if (v) std::memcpy(v->data(), row + d.data_offset, type_length(d.type));
+  return v;
+}
+
+ValueRecord* cursor_column_value(CursorState* c, std::uint32_t index) {
+  if (c->position == cursor_position::kBeforeFirst) {
+    value_raise(cursor_err::kNoFetchYet);
+    return nullptr;
+  }
+  if (c->position == cursor_position::kAfterLast) {
+    value_raise(cursor_err::kFetchBeyondLast);
+    return nullptr;
+  }
+  if (index >= c->columns.size()) {
+    value_raise(cursor_err::kOrdinalOutOfRange);
+    return nullptr;
+  }
+  ErrorCode error = 0;
+  const std::uint8_t* row = cursor_current_row(c, &error);
+  if (!row) {
+    value_raise(error);
+    return nullptr;
+  }
+  const ColumnDescriptor& d = c->columns[index];
+  ValueRecord* v = row_column_value(d, row);
+  if (!v || v->is_null()) return v;
+  const unsigned storage = type_storage(d.type);
+  if (storage == SC_LONGBIN || storage == SC_LONGCHAR) take_long_value(v->data(), c->database_id);
+  return v;
+}
+
+ValueRecord* cursor_column_by_ordinal(SymbolRecord* symbol, std::int32_t ordinal) {
+  CursorState* c = cursor_from_handle(symbol->cursor);
+  if (!c) {
+    value_raise(cursor_err::kInactive, symbol->name);
+    return nullptr;
+  }
+  if (ordinal < 1 || ordinal > c->visible_columns()) {
+    value_raise(cursor_err::kOrdinalOutOfRange);
+    return nullptr;
+  }
+  return cursor_column_value(c, static_cast<std::uint32_t>(ordinal - 1));
+}
+
+std::uint32_t cursor_column_ordinal(const SymbolRecord* symbol, const char* name) {
+  const CursorState* c = cursor_from_handle(symbol->cursor);
+  if (!c) return 0;
+  for (std::uint32_t i = 0; i < c->visible_columns(); ++i)
+    if (compare_nocase(c->columns[i].name, name) == 0) return i + 1;
+  return 0;
+}
+
+}  // namespace brenvox

@@ -1,0 +1,70 @@
+// Slots of cursor states: a handle is the slot number plus one in its low
+// bits and the slot's generation above them.
+#include "engine/cursors/cursor_handles.h"
+
+#include <new>
+#include <vector>
+
+namespace brenvox {
+namespace {
+
+constexpr unsigned kSlotBits = 20;
+constexpr std::uint32_t kSlotMask = (1u << kSlotBits) - 1;
+constexpr std::uint32_t kMaxSlots = kSlotMask;  // the slot number plus one fits
+constexpr std::uint32_t kGenerationMask = (1u << (32 - kSlotBits)) - 1;
+
+struct Slot {
+  CursorState* cursor = nullptr;
+  std::uint32_t generation = 0;
+};
+
+std::vector<Slot> g_slots;
+std::vector<std::uint32_t> g_free_slots;
+
+std::uint32_t make_handle(std::uint32_t slot, std::uint32_t generation) {
+  return (generation << kSlotBits) | (slot + 1);
+}
+
+}  // namespace
+
+std::uint32_t cursor_handle_new(CursorState* cursor) {
+  try {
+    std::uint32_t slot;
+    if (!g_free_slots.empty()) {
+      slot = g_free_slots.back();
+      g_free_slots.pop_back();
+    } else {
+      if (g_slots.size() >= kMaxSlots) return 0;
+      g_free_slots.reserve(g_slots.size() + 1);  // so that freeing never allocates
+      g_slots.emplace_back();
+      slot = static_cast<std::uint32_t>(g_slots.size() - 1);
+    }
+    g_slots[slot].cursor = cursor;
+    return make_handle(slot, g_slots[slot].generation);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
+
+void cursor_handle_free(std::uint32_t handle) {
+  if (!cursor_from_handle(handle)) return;
+  const std::uint32_t slot = (handle & kSlotMask) - 1;
+  g_slots[slot].cursor = nullptr;
+  g_slots[slot].generation = (g_slots[slot].generation + 1) & kGenerationMask;
+  g_free_slots.push_back(slot);
+}
+
+CursorState* cursor_from_handle(std::uint32_t handle) {
+  const std::uint32_t number = handle & kSlotMask;
+  if (number == 0 || number > g_slots.size()) return nullptr;
+  const Slot& s = g_slots[number - 1];
+  if (!s.cursor || s.generation != handle >> kSlotBits) return nullptr;
+  return s.cursor;
+}
+
+void cursor_handles_walk(void (*routine)(CursorState* cursor, const void* context), const void* context) {
+  for (const Slot& s : g_slots)
+    if (s.cursor) routine(s.cursor, context);
+}
+
+}  // namespace brenvox
