@@ -37,7 +37,7 @@ std::vector<std::uint8_t> handle_comment(ServerConnection& c, std::span<const st
   if (auto refused = database.open(c, number)) return *refused;
   // Changing an object's remark takes every right on it: its owner's or an
   // administrator's.
-  if (auto refused = privilege_refusal(c, database.db(), key, 0, kAllRights)) return *refused;
+  if (auto refused = privilege_refusal(c.user(), database.db(), key, 0, kAllRights)) return *refused;
   const std::string remark(reinterpret_cast<const char*>(body + kCommentTextAt), length);
   std::string error;
   if (!catalog::set_comment(database.db(), key_kind(key), key_id(key), column, remark, &error)) {

@@ -21,10 +21,10 @@ std::optional<std::vector<std::uint8_t>> RequestDatabase::open(ServerConnection&
   return std::nullopt;
 }
 
-std::optional<std::vector<std::uint8_t>> privilege_refusal(ServerConnection& c, sqlite3* db,
+std::optional<std::vector<std::uint8_t>> privilege_refusal(const std::string& user, sqlite3* db,
                                                            brenvox::wire::ObjectKey object, std::uint16_t column,
                                                            std::uint32_t required) {
-  const brenvox::wire::ErrorWord word = catalog::check_user_privilege(db, c.user(), object, column, required);
+  const brenvox::wire::ErrorWord word = catalog::check_user_privilege(db, user, object, column, required);
   if (word == 0) return std::nullopt;
   return error_reply(static_cast<brenvox::wire::WireCode>(word & 0xFFFF),
                      static_cast<brenvox::wire::WireCode>(word >> 16));

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/wire/dictionary_layout.h"
@@ -32,10 +33,10 @@ class RequestDatabase {
   sqlite3* db_ = nullptr;
 };
 
-// The refusal when the connection's user lacks a right on the object (on
-// the column when column is not 0): the violation's codes as an error
-// reply, the missing right's code in the high half.
-std::optional<std::vector<std::uint8_t>> privilege_refusal(ServerConnection& connection, sqlite3* db,
+// The refusal when the user lacks a right on the object (on the column
+// when column is not 0): the violation's codes as an error reply, the
+// missing right's code in the high half.
+std::optional<std::vector<std::uint8_t>> privilege_refusal(const std::string& user, sqlite3* db,
                                                            brenvox::wire::ObjectKey object, std::uint16_t column,
                                                            std::uint32_t required);
 

@@ -29,9 +29,13 @@ struct RegistryState {
   std::uint32_t last_id = 0;
 };
 
+// Made on first use and gone at library shutdown, which may come after
+// the static objects of this file have been destroyed.
+RegistryState* g_state = nullptr;
+
 RegistryState& state() {
-  static RegistryState s;
-  return s;
+  if (!g_state) g_state = new RegistryState;
+  return *g_state;
 }
 
 std::uint32_t next_database_id() {
@@ -85,10 +89,9 @@ void database_registry_start(std::uint16_t max_open_databases) {
 }
 
 void database_registry_stop() {
-  RegistryState& st = state();
   dbms_close_hooks().drop_database_refs = nullptr;
-  st.descriptors.clear();
-  st.registry.reset();
+  delete g_state;
+  g_state = nullptr;
 }
 
 DatabaseRegistry& database_registry() {
@@ -205,10 +208,10 @@ void drop_database_refs(SessionRecord* s, DbmsConnection* c) {
       e = next;
     }
   }
-  RegistryState& st = state();
-  if (const auto it = st.descriptors.find(c); it != st.descriptors.end()) {
-    if (st.registry) st.registry->close_descriptor(it->second);
-    st.descriptors.erase(it);
+  if (!g_state) return;
+  if (const auto it = g_state->descriptors.find(c); it != g_state->descriptors.end()) {
+    if (g_state->registry) g_state->registry->close_descriptor(it->second);
+    g_state->descriptors.erase(it);
   }
 }
 

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "engine/compiler/keywords.h"
-#include "engine/interp/describe_statements.h"
 #include "engine/interp/cursor_statements.h"
+#include "engine/interp/describe_statements.h"
 #include "engine/interp/interp_errors.h"
 #include "engine/interp/layer_stand_ins.h"
 #include "engine/interp/object_names.h"

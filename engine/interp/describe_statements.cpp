@@ -16,7 +16,6 @@
 #include "engine/interp/cursor_statements.h"
 #include "engine/interp/database_statements.h"
 #include "engine/interp/interp_errors.h"
-#include "engine/interp/layer_stand_ins.h"
 #include "engine/interp/object_names.h"
 #include "engine/interp/operands.h"
 #include "engine/interp/raise.h"
@@ -93,8 +92,10 @@ bool has_dictionary(const OpenDatabaseEntry* entry) {
   return entry->connection && entry->connection->has_dictionary && entry->dictionary;
 }
 
-// Hands the rows to the statement's result cursor.
+// Hands the rows to the statement's result cursor, which its INTO clause
+// names when it has one.
 std::uintptr_t to_cursor(DescribeResult&& result) {
+  while (current_token_kind() != tok::kEnd && current_token_kind() != tok::kInto) skip_token();
   std::vector<std::uint8_t> block;
   if (result.row_count != 0) {
     block.assign(wire::kRowBlockHeaderBytes, 0);

@@ -1,7 +1,7 @@
 #include "engine/interp/dispatch.h"
 
-#include "engine/interp/database_statements.h"
 #include "engine/interp/cursor_statements.h"
+#include "engine/interp/database_statements.h"
 #include "engine/interp/dbms_statements.h"
 #include "engine/interp/describe_statements.h"
 #include "engine/interp/declarations.h"

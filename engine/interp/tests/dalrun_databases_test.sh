@@ -16,7 +16,10 @@ cat > fixture.txt <<'FIXTURE'
 table customers
 column id integer not null
 column name varchar(30)
+column balance decimal(10,2)
 key id
+table orders
+column id integer
 FIXTURE
 timeout 30 "$dataserver" fixture D demo fixture.txt --create op1 || { echo "FAIL fixture"; exit 1; }
 "$dataserver" serve D --tcp 127.0.0.1:0 --port-file D/port 2>/dev/null &
@@ -99,6 +102,44 @@ fi
 
 rm hosts.cl1
 check "in-process" env BRENVOX_DATA_DIR=D "$dalrun" --host Acqua --user op1 --password pw1
+
+# DESCRIBE through cursors: the open databases current first, the tables,
+# a table's columns, an administrator's rights (none listed), a column's
+# rights and the link sets (never any), over TCP and in-process.
+cat > databases.dal <<'DAL'
+open database demo;
+open database demo alias other;
+describe open databases into o;
+for each o { printf('%s %s %s;', o->order, o->alias, o->brand); }
+describe tables into t;
+for each t { printf('%s %s %s %s;', t->name, t->type, t->colcnt, t->owner); }
+describe columns of customers into c;
+fetch last of c;
+printf('%s %s %s %s %s;', c->colnr, c->name, c->len, c->places, c->nullsok);
+describe privileges into p;
+print $rows(p);
+describe column privileges of other!orders into r;
+printall r;
+describe linksets into l;
+print $rows(l);
+go
+cat > expected <<'OUT'
+0 other Acqua;
+1 demo Acqua;
+customers T 3 op1;
+orders T 1 op1;
+3 balance 10 2 $TRUE;
+0
+id
+Y
+Y
+Y
+0
+OUT
+printf 'Acqua:tcp:127.0.0.1:%s\n' "$port" > hosts.cl1
+check "describe over tcp" "$dalrun" --host Acqua --user op1 --password pw1
+rm hosts.cl1
+check "describe in-process" env BRENVOX_DATA_DIR=D "$dalrun" --host Acqua --user op1 --password pw1
 
 # A user the database does not know is refused at open.
 echo 'open database demo;' > stranger.dal

@@ -224,6 +224,26 @@ TEST_F(OpenDatabases, AUserWithoutGrantIsRefusedByClientAndServerOverTcp) {
   user_without_grant_is_refused();
 }
 
+// Closing a DBMS connection drops the session's databases on it, wherever
+// they stand in the list; the newest remaining one becomes current.
+TEST_F(OpenDatabases, ClosingAConnectionDropsItsDatabases) {
+  load(kFixture);
+  const CLHandle h = login("op1", "pw1");
+  ASSERT_EQ(run(h, "open database demo alias a;"
+                   "open Acqua2 dbms user 'op1' password 'pw1';"
+                   "open database demo alias b; open database demo alias c;"
+                   "use Acqua dbms; open database demo alias d; use database b;"),
+            0);
+  ASSERT_STREQ(current(h)->alias, "b");
+  ASSERT_EQ(run(h, "close Acqua2 dbms;"), 0);
+  ASSERT_NE(current(h), nullptr);
+  EXPECT_STREQ(current(h)->alias, "d");
+  EXPECT_STREQ(session(h)->databases->next->alias, "a");
+  EXPECT_EQ(session(h)->databases->next->next, nullptr);
+  EXPECT_EQ(run(h, "use database c;"), db_err::kAliasUnknown);
+  EXPECT_EQ(database_registry().descriptor_count(), 1u);
+}
+
 // More tables than the first reply's room holds: the dataserver names the
 // size, and the open asked again with that room brings the whole dictionary.
 TEST_F(OpenDatabases, ALargeDictionaryArrivesThroughTheResend) {

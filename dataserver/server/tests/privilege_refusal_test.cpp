@@ -1,0 +1,71 @@
+// The server's own rights check before a request touches an object: the
+// owner, an administrator, a table grant and a column grant, and the error
+// reply of each refusal with the missing right in the high half.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+
+#include "dataserver/catalog/dictionary_schema.h"
+#include "dataserver/server/database_access.h"
+#include "dataserver/store/sqlite/sqlite_statement.h"
+#include "engine/wire/byte_fields.h"
+#include "engine/wire/dictionary_privileges.h"
+#include "engine/wire/message_header.h"
+#include "engine/wire/protocol_errors.h"
+
+namespace dataserver {
+namespace {
+
+using namespace brenvox::wire;
+namespace dcode = dict_code;
+
+constexpr std::size_t t = kMessageTransportBytes;
+const ObjectKey kCustomers = make_object_key(OK_TABLE, 10);
+
+// "Owner" (2, the creator) owns customers (id, name, city); "Clerk" (5)
+// may select its name only; "Boss" (6) is an administrator.
+constexpr const char* kCatalog =
+    "INSERT INTO catalog_users(id, name, name_key) VALUES(5, 'Clerk', 'CLERK');"
+    "INSERT INTO catalog_users(id, name, name_key, dba) VALUES(6, 'Boss', 'BOSS', 1);"
+    "INSERT INTO catalog_objects VALUES (1, 10, 2, 'customers', 'CUSTOMERS');"
+    "INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word)"
+    " VALUES (1, 10, 1, 'id', 'ID', 16397), (1, 10, 2, 'name', 'NAME', 122886), (1, 10, 3, 'city', 'CITY', 122886);"
+    "INSERT INTO catalog_grants(grantee_id, grantee_is_group, object_kind, object_id, column_number, word)"
+    " VALUES (5, 0, 1, 10, 2, 1048576);";
+
+TEST(PrivilegeRefusal, RightsOfOwnerAdministratorAndGrantee) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+  std::string error;
+  ASSERT_TRUE(catalog::create_dictionary_catalog(db, 4, "demo", "Owner", &error)) << error;
+  ASSERT_TRUE(sqlite::exec_sql(db, kCatalog, &error)) << error;
+
+  struct Case {
+    const char* user;
+    std::uint16_t column;
+    std::uint32_t required;
+    WireCode code, code2;  // 0: allowed
+  };
+  const Case cases[] = {
+      {"Owner", 0, kAllRights, 0, 0},
+      {"Boss", 3, PRIV_DELETE, 0, 0},
+      {"Clerk", 2, PRIV_SELECT, 0, 0},
+      {"Clerk", 3, PRIV_SELECT, dcode::kColumnPrivilegeViolation, dcode::kSelectRequired},
+      {"Clerk", 0, PRIV_SELECT, dcode::kObjectPrivilegeViolation, dcode::kSelectRequired},
+      {"Clerk", 2, PRIV_SELECT | PRIV_UPDATE, dcode::kObjectPrivilegeViolation, dcode::kUpdateRequired},
+      {"Nobody", 0, PRIV_SELECT, dcode::kObjectPrivilegeViolation, dcode::kSelectRequired},
+  };
+  for (const Case& c : cases) {
+    const auto refused = privilege_refusal(c.user, db, kCustomers, c.column, c.required);
+    ASSERT_EQ(refused.has_value(), c.code != 0) << c.user << " column " << c.column;
+    if (!refused) continue;
+    const StatusWord word = load_u32(refused->data() + kReplyWordsOffset - t, host_order());
+    EXPECT_EQ(status_code(word), c.code) << c.user << " column " << c.column;
+    EXPECT_EQ(status_high(word), c.code2) << c.user << " column " << c.column;
+  }
+  sqlite3_close(db);
+}
+
+}  // namespace
+}  // namespace dataserver
