@@ -1,6 +1,8 @@
 // Open SELECT statements and the connection's database handles.
 #include "dataserver/server/open_selects.h"
 
+#include "dataserver/query/sql_functions.h"
+
 namespace dataserver {
 namespace {
 
@@ -38,6 +40,10 @@ DatabaseHandle* OpenSelects::database(const std::string& path) {
     return nullptr;
   }
   sqlite3_busy_timeout(db, kBusyWaitMs);
+  if (!query::register_value_functions(db)) {
+    sqlite3_close(db);
+    return nullptr;
+  }
   DatabaseHandle& handle = databases_[path];
   handle.db = db;
   return &handle;

@@ -8,6 +8,7 @@
 #include "dataserver/catalog/catalog_grants.h"
 #include "dataserver/query/query_translator.h"
 #include "dataserver/query/row_encoder.h"
+#include "dataserver/query/sql_functions.h"
 #include "dataserver/server/open_selects.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/server_connection.h"
@@ -56,12 +57,15 @@ void write_description(const OpenSelect& s, std::uint8_t* out) {
                                      out + kDescriptionColumnsOffset + kColumnDescriptorSize * i);
 }
 
-// Steps the statement once; false with the backend's message on an error.
-bool step(sqlite3_stmt* s, bool* row, std::string* error) {
+// Steps the statement once; false with the backend's message and the code
+// to answer on an error (DAL's own where a value rule failed).
+bool step(sqlite3_stmt* s, bool* row, std::string* error, WireCode* code) {
   const int rc = sqlite3_step(s);
   *row = rc == SQLITE_ROW;
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) return true;
   *error = sqlite3_errmsg(sqlite3_db_handle(s));
+  const WireCode value_error = query::value_error_of(sqlite3_db_handle(s));
+  *code = value_error ? value_error : code::kResourcesUnavailable;
   return false;
 }
 
@@ -91,7 +95,7 @@ Reply next_block(ServerConnection& c, std::unique_ptr<OpenSelect> owned, OpenSel
     ++count;
     --s->rows_left;
     if (s->rows_left == 0) s->row_pending = false;
-    else if (!step(s->statement, &s->row_pending, &error)) return fail(code::kResourcesUnavailable, error);
+    else if (WireCode failed = 0; !step(s->statement, &s->row_pending, &error, &failed)) return fail(failed, error);
   }
   RowBlockHeader header;
   header.row_count = static_cast<std::uint16_t>(count);
@@ -168,10 +172,10 @@ Reply handle_select(ServerConnection& c, std::span<const std::uint8_t> m) {
   s->columns = std::move(q.columns);
   s->row_length = q.row_length;
   s->rows_left = select->row_limit == 0 ? 1 : select->row_limit;
-  if (!step(s->statement, &s->row_pending, &error)) {
+  if (WireCode failed = 0; !step(s->statement, &s->row_pending, &error, &failed)) {
     c.server().log("connection %u: select: %s", c.id(), error.c_str());
     c.open_selects().give_back(std::exchange(s->statement, nullptr));
-    return error_reply(code::kResourcesUnavailable);
+    return error_reply(failed);
   }
   OpenSelect* raw = s.get();
   return next_block(c, std::move(s), raw, 0, header_word(c, m, kRequestCapacityOffset), true);

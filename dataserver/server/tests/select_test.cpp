@@ -18,6 +18,7 @@
 #include "dataserver/server/user_admin.h"
 #include "dataserver/store/sqlite/database_files.h"
 #include "dataserver/store/sqlite/sqlite_statement.h"
+#include "engine/values/value_errors.h"
 #include "engine/wire/dictionary_privileges.h"
 #include "engine/wire/format_errors.h"
 #include "engine/wire/message_header.h"
@@ -38,7 +39,7 @@ constexpr OperatorWord kLike = 0x40120000, kBetween = 0x38130000;
 constexpr OperatorWord kLeftOuter = 0x20120000, kRightOuter = 0x28120000, kFullOuter = 0x30120000;
 constexpr OperatorWord kExists = 0x50110000, kIn = 0x192A0000;
 constexpr OperatorWord kGtAll = 0x082A0000, kLtAny = 0x112A0000;
-constexpr OperatorWord kMultiply = 0x180A0000;
+constexpr OperatorWord kMultiply = 0x180A0000, kDivide = 0x200A0000;
 
 constexpr std::uint16_t kCustomersBase = 0, kMetersBase = 1;
 constexpr std::uint32_t kCustomersId = 1, kMetersId = 2;
@@ -48,6 +49,7 @@ constexpr WireCode kInconsistent = wire::format_code::kRecordInconsistent;
 constexpr WireCode kUnknownDatabase = -12040;
 constexpr WireCode kTooSmall = wire::code::kReceiveBufferTooSmall;
 constexpr WireCode kUnknownStatement = wire::code::kPageMismatch;
+constexpr WireCode kDivideByZero = err::kDivideByZero;
 
 class RecordingLink : public PeerLink {
  public:
@@ -365,6 +367,20 @@ TEST_F(SelectTest, BadRequestsAreRefusedWithTheirCodes) {
             kUnknownDatabase);
   EXPECT_EQ(run(all_ids(), {kCustomersId}, 40).error, kTooSmall);
   EXPECT_EQ(read_rows(ask(page_fetch_request(12345, kRoomyReply)), &columns).error, kUnknownStatement);
+}
+
+// 100 / (id - k) over every customer: divides by zero when k is an id.
+Plan hundred_over_id_less(std::int32_t k) {
+  constexpr OperatorWord kSubtract = 0x100A0000;
+  std::vector<Item> items;
+  items.push_back({kComputedTable, 1,
+                   op(kDivide, values(integer(100), op(kSubtract, values(cust(kId), integer(k)), kInteger)), kInteger)});
+  return sort(project(scan(kCustomersBase), std::move(items)), {by(kCustomersBase, kId)});
+}
+
+TEST_F(SelectTest, DivisionTruncatesAndByZeroIsAnErrorNotANull) {
+  EXPECT_EQ(run(hundred_over_id_less(-2), {kCustomersId}).rows, (std::vector<std::string>{"33", "25", "20", "16"}));
+  EXPECT_EQ(run(hundred_over_id_less(3), {kCustomersId}).error, kDivideByZero);
 }
 
 TEST_F(SelectTest, AUserWithoutTheRightToReadATableIsRefused) {
