@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <functional>
 
 #include "dataserver/server/server_connection.h"
@@ -381,6 +382,26 @@ Plan hundred_over_id_less(std::int32_t k) {
 TEST_F(SelectTest, DivisionTruncatesAndByZeroIsAnErrorNotANull) {
   EXPECT_EQ(run(hundred_over_id_less(-2), {kCustomersId}).rows, (std::vector<std::string>{"33", "25", "20", "16"}));
   EXPECT_EQ(run(hundred_over_id_less(3), {kCustomersId}).error, kDivideByZero);
+}
+
+TEST_F(SelectTest, AStatementThatOutrunsItsAbortTimeIsStopped) {
+  constexpr WireCode kAbortTimeout = -12687;
+  constexpr std::uint32_t kOneSecond = 1;
+  std::string fixture = "table numbers\ncolumn n integer\n";
+  for (int i = 0; i < 500; ++i) fixture += "row " + std::to_string(i) + "\n";
+  std::string error;
+  ASSERT_TRUE(load_fixture_into(folder.dir(), "big", fixture, "op1", &error)) << error;
+  const auto opened = ask(open_request(kOpenRequest, "big", kFirstOpenRoom));
+  ASSERT_EQ(reply_kind(opened), 6);
+  // COUNT(*) over 500 x 500 x 500 combinations takes the backend far longer.
+  std::vector<Aggregate> count;
+  count.push_back({kCount, nullptr, 1});
+  auto plan = aggregate(join(join(scan(0), scan(1)), scan(2)), std::move(count), false);
+  const auto started = std::chrono::steady_clock::now();
+  const auto reply = ask(select_request(holder(std::move(plan), {1, 1, 1}, reply_word24(opened)), kRoomyReply,
+                                        0xFFFFFFFF, kOneSecond));
+  EXPECT_EQ(reply_error(reply), kAbortTimeout);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
 TEST_F(SelectTest, AUserWithoutTheRightToReadATableIsRefused) {
