@@ -35,7 +35,10 @@ void DatabaseHandle::revalidate() {
 DatabaseHandle* OpenSelects::database(const std::string& path) {
   if (auto it = databases_.find(path); it != databases_.end()) return &it->second;
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
+  // A handle serves one connection, which one thread drives at a time, so
+  // SQLite's own per-call locking is not needed.
+  constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(path.c_str(), &db, kFlags, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
     return nullptr;
   }
