@@ -206,6 +206,18 @@ TEST_F(SelectTest, QueriesAnswerTheRowsOfTheSameQueryInTheBackend) {
        {"2", "4"}},
       {"at least an integer against a decimal",
        [](std::uint32_t) { return customers_where(cmp(kGe, cust(kBalance), integer(12))); }, {"1", "3"}},
+      {"float against an integer, money against a decimal",
+       [](std::uint32_t) {
+         std::vector<Item> items;
+         items.push_back(meter_item(kSerial));
+         items.push_back(meter_item(kReading));
+         items.push_back(meter_item(kFee));
+         return sort(project(restrict(scan(kMetersBase), cmp(kOr, cmp(kGt, meter(kReading), integer(100)),
+                                                             cmp(kEq, meter(kFee), decimal(550, decimal_type(6, 2))))),
+                             std::move(items)),
+                     {by(kMetersBase, kSerial)});
+       },
+       {"10|123.5|10.00", "11|99|5.50"}},
       {"join of two tables", [](std::uint32_t) { return customers_join_meters(kEq, {by(kMetersBase, kSerial)}); },
        {"1|10", "1|11", "2|12"}},
       {"left outer join *=",
