@@ -18,8 +18,19 @@ constexpr OperatorWord kRightOuterEqual = 0x28120000;  // =*
 constexpr OperatorWord kIsNull = 0x48110000;
 constexpr OperatorWord kIsNotNull = 0x48910000;
 constexpr OperatorWord kExists = 0x50110000;
+// IN is "= ANY" and NOT IN "<> ALL", over a value list or a sub-query.
 constexpr OperatorWord kInList = 0x192A0000;
-constexpr OperatorWord kNotInList = 0x19AA0000;
+constexpr OperatorWord kNotInList = 0x18AA0000;
+constexpr OperatorWord kNot = 0x20190000;
+constexpr OperatorWord kForAll = 0x58110000;
+constexpr OperatorWord kGreaterEqual = 0x10920000;
+constexpr OperatorWord kLessEqual = 0x08920000;
+constexpr OperatorWord kBetween = 0x38130000;
+constexpr OperatorWord kLike = 0x40120000;
+constexpr OperatorWord kLeftOuterEqual = 0x20120000;  // *=
+constexpr OperatorWord kFullOuterEqual = 0x30120000;  // *=*
+// Bit 23 negates a predicate.
+constexpr OperatorWord kNegationBit = 1u << 23;
 }  // namespace op_word
 
 // Codes of group 2 (comparisons) that the toolkit tests for.

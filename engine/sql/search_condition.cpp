@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/sql/operator_words.h"
 #include "engine/sql/query_block.h"
 #include "engine/sql/sql_errors.h"
 #include "engine/values/litcalc.h"
@@ -20,18 +21,11 @@
 namespace brenvox::sql {
 namespace {
 
-namespace word {
-constexpr OperatorWord kNot = 0x20190000, kAnd = 0x101A0000, kOr = 0x081A0000;
-constexpr OperatorWord kExists = 0x50110000, kForAll = 0x58110000;
-constexpr OperatorWord kIsNull = 0x48110000, kGreaterEqual = 0x10920000, kLessEqual = 0x08920000;
-constexpr OperatorWord kEqual = 0x18120000;
-constexpr OperatorWord kBetween = 0x38130000, kInSubquery = 0x192A0000, kNotInSubquery = 0x18AA0000;
-constexpr OperatorWord kInList = 0x192A0000, kNotInList = 0x18AA0000, kLike = 0x40120000;
-constexpr OperatorWord kLeftOuter = 0x20120000, kRightOuter = 0x28120000, kFullOuter = 0x30120000;
-constexpr OperatorWord kNegationBit = 1u << 23, kAnyBit = 1u << 24;
-}  // namespace word
+namespace word = op_word;
 
 constexpr unsigned kComparisonGroup = 2, kQuantifiedGroup = 5;
+// Bit 24 of a quantified comparison: ANY or SOME; clear for ALL.
+constexpr OperatorWord kAnyBit = 1u << 24;
 
 bool allowed_value_storage(unsigned s) {
   return (s >= 1 && s <= 16 && s != SC_OBJNAME && s != SC_CSTRING) || s == SC_LONGBIN || s == SC_LONGCHAR;
@@ -121,7 +115,7 @@ class Parser {
     }
     if (k == tok::kLeftOuter || k == tok::kRightOuter || k == tok::kFullOuter) {
       t_.skip();
-      w = k == tok::kLeftOuter ? word::kLeftOuter : k == tok::kRightOuter ? word::kRightOuter : word::kFullOuter;
+      w = k == tok::kLeftOuter ? word::kLeftOuterEqual : k == tok::kRightOuter ? word::kRightOuterEqual : word::kFullOuterEqual;
       return combine(w, std::move(e), right_operand());
     }
     if (t_.accept(tok::kIs)) {
@@ -134,7 +128,7 @@ class Parser {
     if (t_.accept(tok::kBetween)) return between(std::move(e), negated);
     if (t_.accept(tok::kIn)) {
       if (t_.at(tok::kLParen) && t_.peek_kind() == tok::kSelect)
-        return combine(negated ? word::kNotInSubquery : word::kInSubquery, std::move(e), subquery());
+        return combine(negated ? word::kNotInList : word::kInList, std::move(e), subquery());
       return in_list(std::move(e), negated);
     }
     if (t_.accept(tok::kLike)) return like(std::move(e), negated);
@@ -157,7 +151,7 @@ class Parser {
     if (k == tok::kAll || k == tok::kAny || k == tok::kSome) {
       t_.skip();
       w = (w & ~((1u << 20) | (1u << 22))) | (1u << 19) | (1u << 21);
-      w = k == tok::kAll ? (w & ~word::kAnyBit) : (w | word::kAnyBit);
+      w = k == tok::kAll ? (w & ~kAnyBit) : (w | kAnyBit);
       return combine(w, std::move(e), subquery());
     }
     return combine(w, std::move(e), right_operand());
