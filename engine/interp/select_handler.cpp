@@ -116,15 +116,21 @@ TypeWord read_type_at(sql::StatementTokens::Position& at) {
 }  // namespace
 
 std::uintptr_t exec_select() {
+  // The statement's first table sets its database anew.
+  SessionRecord* session = current_session();
+  session->statement_database = nullptr;
   sql::StatementTokens tokens(
       g_interp.token, [](std::uint32_t index) -> const ValueRecord* { return get_argument(index, 1); },
       variable_value, read_type_at);
   sql::DictionaryCatalog catalog;
   sql::SqlCompiler compiler{tokens, &catalog};
   sql::CompiledSelect select;
-  if (!sql::compile_select_statement(compiler, select))
-    return reinterpret_cast<std::uintptr_t>(catalog.pass_through());
-  current_session()->operand_counter = tokens.operand_index();
+  if (!sql::compile_select_statement(compiler, select)) {
+    if (catalog.pass_through()) return reinterpret_cast<std::uintptr_t>(catalog.pass_through());
+    session->statement_database = nullptr;
+    return 0;
+  }
+  session->operand_counter = tokens.operand_index();
 
   std::vector<std::uint8_t> block;
   const sql::LocalAnswer answer = sql::answer_locally(*select.record.query, block);
