@@ -11,6 +11,7 @@
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
 #include "engine/values/calc_state.h"
+#include "engine/values/litcalc.h"
 #include "engine/values/number_ops.h"
 #include "engine/values/text_append.h"
 #include "engine/wire/opcodes.h"
@@ -274,6 +275,33 @@ bool append_in_place(ExpressionPlan* p, ValueRecord** target, const ValueRecord*
   }
 }
 
+// "name = value" on the one value that a call or another node left for the
+// assignment: a value that the general assignment keeps as it is (a
+// fixed-size value of the variable's type, any value for a GENERIC one)
+// replaces the variable's record as it would; false for the general path.
+[[gnu::always_inline]] inline bool assign_stacked(StatementNode* n) {
+  if (n->assign_token != tok::kAssign) return false;
+  ArgumentStack* st = current_session()->arguments;
+  if (!st || st->count != st->base + 1) return false;
+  ValueRecord* v = st->slots[st->base];
+  // A borrowed slot is tagged, a lent record shared: both go the general way.
+  if (!v || (reinterpret_cast<std::uintptr_t>(v) & kArgumentBorrowedBit) || v->shared()) return false;
+  SymbolRecord* sym = symbol_find_cached(n->assign_name, n->symbol);
+  if (!sym || (sym->kind & (kSymWritable | kSymCursor)) != kSymWritable ||
+      ((sym->kind & kSymSystem) && sym->assign_hook) || v->storage() == SC_CURSOR ||
+      !value_convert_keeps(sym->type, v))
+    return false;
+  st->slots[st->base] = nullptr;
+  if (--st->count == 0) {
+    st->base = 0;
+    st->borrowed_from = kArgumentNoneBorrowed;
+  }
+  value_release(sym->value);
+  sym->value = v;
+  clear_last_conversion_code();
+  return true;
+}
+
 inline int step_delta(const StatementNode* n) { return n->assign_token == tok::kIncrement ? 1 : -1; }
 
 [[gnu::always_inline]] inline StatementNode* step_in_place(StatementNode* n) {
@@ -441,8 +469,8 @@ namespace {
 StatementNode* run_once(StatementNode* n) {
   ExpressionPlan* p = n->plan;
   if (p->taker == Taker::kStep) {
-    StatementNode* next = step_in_place(n);
-    return next ? next : run_general(n);
+    if (StatementNode* next = step_in_place(n)) return next;
+    return assign_stacked(n) ? n->next : run_general(n);
   }
   Scalar stack[kMaxDepth];
   const int depth = evaluate(p, stack, nullptr);

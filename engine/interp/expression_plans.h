@@ -6,7 +6,8 @@
 // FLOAT or BOOLEAN that is not NULL), and what takes the results: an
 // assignment that stores in place, a conditional jump that branches on the
 // truth, or any other node, which finds the results on the argument stack.
-// Assignments and "name++"/"name--" have a plan of their own with no steps.
+// Assignments and "name++"/"name--" have a plan of their own with no steps;
+// an assignment takes the one value a call left as its variable's record.
 // "t = t + text" on a VARCHAR variable appends to the variable's record.
 //
 // A conditional jump whose true side comes back to it through in-place
