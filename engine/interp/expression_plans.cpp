@@ -6,6 +6,7 @@
 #include "engine/base/names.h"
 #include "engine/interp/arguments.h"
 #include "engine/interp/interp.h"
+#include "engine/interp/procedures.h"
 #include "engine/interp/typed_steps.h"
 #include "engine/memory/memory.h"
 #include "engine/session/session.h"
@@ -45,7 +46,9 @@ struct PlanStep {
 // Who takes the results: the node after the steps as it is, or, with one
 // result, a conditional jump or an assignment run in place; kStep: the plan
 // of an assignment node itself, "name++" and "name--" run in place.
-enum class Taker : std::uint8_t { kPush, kBranch, kAssign, kStep };
+// kCall: a call of a DAL procedure that takes every result as an argument,
+// entered with them as they are.
+enum class Taker : std::uint8_t { kPush, kBranch, kAssign, kStep, kCall };
 
 }  // namespace
 
@@ -55,6 +58,7 @@ struct ExpressionPlan {
   // "variable = variable + operand": when the operands are VARCHAR texts,
   // the operand may be appended to the variable's own record.
   bool may_append;
+  bool has_operators;       // the steps compute, not only read
   std::uint8_t loop_count;  // a loop head: the statements and branches of its body
   StatementNode* after;     // the node after the steps
   // A loop head's body, loop[0] first; where each one goes on (by index,
@@ -311,6 +315,29 @@ inline int step_delta(const StatementNode* n) { return n->assign_token == tok::k
   return n->next;
 }
 
+// Enters the DAL procedure that call names with the results as its
+// arguments, as the call node would after they were pushed; null when the
+// call must run the general way (a built-in, no such procedure).
+StatementNode* call_in_place(StatementNode* call, const Scalar* stack, int depth) {
+  SymbolRecord* sym = symbol_find_cached(name_a(call), call->symbol);
+  if (!is_dal_procedure(sym)) return nullptr;
+  // The parameters get records of their own, as copies of the operands.
+  ValueRecord* args[kMaxDepth];
+  for (int i = 0; i < depth; ++i) {
+    args[i] = value_new(stack[i].type);
+    if (!args[i]) {
+      for (int k = 0; k < i; ++k) value_free(args[k]);
+      return nullptr;
+    }
+    set_number_result(args[i], stack[i].type, 0, stack[i].bits);
+  }
+  g_interp.node = call;
+  g_interp.line = call->line;
+  // The procedure may change any variable that a pending operand borrows.
+  argument_copy_borrowed(current_session()->arguments);
+  return enter_dal_procedure(sym, call, args, static_cast<std::uint32_t>(depth));
+}
+
 inline StatementNode* branch_target(StatementNode* jump, bool truth) { return truth ? jump->next : node_a(jump); }
 
 // The node a planned statement of a loop body continues at.
@@ -343,6 +370,8 @@ bool operator_step(OperatorWord op, PlanStep* out) {
   }
   return false;
 }
+
+std::uint32_t call_argument_count(const StatementNode* call) { return static_cast<std::uint32_t>(call->b & 0xFFFF); }
 
 ExpressionPlan* new_plan(Taker taker, unsigned step_count) {
   const std::size_t size = sizeof(ExpressionPlan) + step_count * sizeof(PlanStep);
@@ -380,12 +409,15 @@ ExpressionPlan* plan_run(StatementNode* first, StatementNode** after) {
   Taker taker = Taker::kPush;
   if (depth == 1 && n->kind == node::kJumpUnlessTrue) taker = Taker::kBranch;
   else if (depth == 1 && assign_node(n)) taker = Taker::kAssign;
+  else if (n->kind == node::kCall && static_cast<std::uint32_t>(depth) == call_argument_count(n)) taker = Taker::kCall;
   // A run without an operator costs the general path no more than a plan,
-  // but "name = operand" may take part in a loop of in-place statements.
-  if (!operators && !(taker == Taker::kAssign && count == 1)) return nullptr;
+  // but "name = operand" may take part in a loop of in-place statements,
+  // and a call's arguments enter the call without the argument stack.
+  if (!operators && !(taker == Taker::kAssign && count == 1) && taker != Taker::kCall) return nullptr;
   ExpressionPlan* p = new_plan(taker, count);
   if (!p) return nullptr;
   p->after = n;
+  p->has_operators = operators != 0;
   p->may_append = taker == Taker::kAssign && count == 3 && steps[0].kind == StepKind::kVariable &&
                   steps[1].kind != StepKind::kNumber && steps[2].kind == StepKind::kNumber &&
                   steps[2].op == NumberOp::kAdd;
@@ -484,6 +516,23 @@ StatementNode* run_once(StatementNode* n) {
   if (p->taker == Taker::kBranch && stack[0].type == kPlainBoolean) return branch_target(p->after, stack[0].bits == kTrue);
   if (p->taker == Taker::kAssign)
     if (StatementNode* next = assign_in_place(p->after, stack[0])) return next;
+  push_results(stack, depth);
+  return p->after;
+}
+
+// The arguments of a call and the call: a DAL procedure is entered with
+// them, anything else finds them on the stack.
+StatementNode* run_call(StatementNode* n, PlanOutcome* outcome) {
+  ExpressionPlan* p = n->plan;
+  Scalar stack[kMaxDepth];
+  const int depth = evaluate(p, stack, nullptr);
+  if (depth < 0) return run_general(n);
+  // The general operators leave no conversion code behind.
+  if (p->has_operators) clear_last_conversion_code();
+  if (StatementNode* body = call_in_place(p->after, stack, depth)) {
+    outcome->operand = false;
+    return body;
+  }
   push_results(stack, depth);
   return p->after;
 }
@@ -641,8 +690,8 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
 StatementNode* run_plan(StatementNode* n, std::uint32_t last_tick, PlanOutcome* outcome) {
   ExpressionPlan* p = n->plan;
   if (p->loop_count) return run_loop(n, last_tick, &outcome->time_up);
-  outcome->operand = p->taker == Taker::kPush;
-  return run_once(n);
+  outcome->operand = p->taker == Taker::kPush || p->taker == Taker::kCall;
+  return p->taker == Taker::kCall ? run_call(n, outcome) : run_once(n);
 }
 
 }  // namespace brenvox
