@@ -5,6 +5,7 @@
 
 #include "engine/base/names.h"
 #include "engine/interp/arguments.h"
+#include "engine/interp/dispatch.h"
 #include "engine/interp/interp.h"
 #include "engine/interp/procedures.h"
 #include "engine/interp/typed_steps.h"
@@ -47,8 +48,9 @@ struct PlanStep {
 // result, a conditional jump or an assignment run in place; kStep: the plan
 // of an assignment node itself, "name++" and "name--" run in place.
 // kCall: a call of a DAL procedure that takes every result as an argument,
-// entered with them as they are.
-enum class Taker : std::uint8_t { kPush, kBranch, kAssign, kStep, kCall };
+// entered with them as they are; kReturn: a RETURN of the one result, run
+// at once, and the caller's assignment of it when one follows the call.
+enum class Taker : std::uint8_t { kPush, kBranch, kAssign, kStep, kCall, kReturn };
 
 }  // namespace
 
@@ -410,6 +412,7 @@ ExpressionPlan* plan_run(StatementNode* first, StatementNode** after) {
   if (depth == 1 && n->kind == node::kJumpUnlessTrue) taker = Taker::kBranch;
   else if (depth == 1 && assign_node(n)) taker = Taker::kAssign;
   else if (n->kind == node::kCall && static_cast<std::uint32_t>(depth) == call_argument_count(n)) taker = Taker::kCall;
+  else if (depth == 1 && n->kind == node::kReturn) taker = Taker::kReturn;
   // A run without an operator costs the general path no more than a plan,
   // but "name = operand" may take part in a loop of in-place statements,
   // and a call's arguments enter the call without the argument stack.
@@ -535,6 +538,25 @@ StatementNode* run_call(StatementNode* n, PlanOutcome* outcome) {
   }
   push_results(stack, depth);
   return p->after;
+}
+
+// "return value" and, when the call's next node assigns the value, the
+// assignment: the caller's variable takes the value's record.
+StatementNode* run_return(StatementNode* n, PlanOutcome* outcome) {
+  ExpressionPlan* p = n->plan;
+  Scalar stack[kMaxDepth];
+  const int depth = evaluate(p, stack, nullptr);
+  if (depth < 0 || !arguments_at_base()) return run_general(n);
+  if (p->has_operators) clear_last_conversion_code();
+  push_results(stack, depth);
+  StatementNode* ret = p->after;
+  g_interp.node = ret;
+  g_interp.line = ret->line;
+  argument_copy_borrowed(current_session()->arguments);
+  outcome->operand = false;
+  StatementNode* back = node_return();
+  if (!back || g_interp.stop || !back->plan || back->plan->taker != Taker::kStep) return back;
+  return assign_stacked(back) ? back->next : back;
 }
 
 }  // namespace
@@ -690,8 +712,12 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
 StatementNode* run_plan(StatementNode* n, std::uint32_t last_tick, PlanOutcome* outcome) {
   ExpressionPlan* p = n->plan;
   if (p->loop_count) return run_loop(n, last_tick, &outcome->time_up);
-  outcome->operand = p->taker == Taker::kPush || p->taker == Taker::kCall;
-  return p->taker == Taker::kCall ? run_call(n, outcome) : run_once(n);
+  outcome->operand = p->taker == Taker::kPush || p->taker == Taker::kCall || p->taker == Taker::kReturn;
+  switch (p->taker) {
+    case Taker::kCall: return run_call(n, outcome);
+    case Taker::kReturn: return run_return(n, outcome);
+    default: return run_once(n);
+  }
 }
 
 }  // namespace brenvox
