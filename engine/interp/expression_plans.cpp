@@ -1,7 +1,9 @@
 // Making and running expression plans (see expression_plans.h).
 #include "engine/interp/expression_plans.h"
 
+#include <array>
 #include <cstring>
+#include <utility>
 
 #include "engine/base/names.h"
 #include "engine/interp/arguments.h"
@@ -569,7 +571,12 @@ namespace {
 
 static_assert(kMaxSteps <= kMaxTypedSteps && kMaxDepth <= kMaxTypedDepth);
 
+struct LoopStatement;
+// How a later round of a statement or branch runs (see later_round).
+using RoundRunner = int (*)(const LoopStatement& l);
+
 struct LoopStatement {
+  RoundRunner run;      // null until the first round ran in place
   ValueRecord* target;  // the record the statement writes
   int delta;            // "name++" and "name--"
   // "name = name + text": right appended to target.
@@ -671,19 +678,64 @@ int first_round(StatementNode* n, LoopStatement* out) {
   return kRan;
 }
 
+int general_round(const LoopStatement& l) { return later_round(l); }
+
+int integer_step_round(const LoopStatement& l) {
+  const std::uint32_t x = static_cast<std::uint32_t>(integer_of(l.target)) + static_cast<std::uint32_t>(l.delta);
+  std::memcpy(l.target->store.bytes, &x, 4);
+  return kRan;
+}
+
+// "left operator right" over two records, the commonest statement and
+// branch of a loop, with its operator form fixed: an assignment's target
+// keeps its type, NULL flag and zero tail from the first round, so only
+// its first eight bytes change.
+template <unsigned kForm, bool kBranch>
+int two_step_round(const LoopStatement& l) {
+  std::uint64_t bits = typed_load(l.typed[0].record);
+  if (!typed_detail::apply<typed_form_op(kForm), typed_form_left(kForm), typed_form_right(kForm)>(
+          &bits, typed_load(l.typed[1].record)))
+    return kGeneral;
+  if constexpr (kBranch) {
+    return bits == kTrue;
+  } else {
+    std::memcpy(l.target->store.bytes, &bits, 8);
+    return kRan;
+  }
+}
+
+template <bool kBranch, unsigned... kForms>
+constexpr std::array<RoundRunner, kTypedForms> two_step_rounds(std::integer_sequence<unsigned, kForms...>) {
+  return {&two_step_round<kForms, kBranch>...};
+}
+constexpr auto kTwoStepAssigns = two_step_rounds<false>(std::make_integer_sequence<unsigned, kTypedForms>{});
+constexpr auto kTwoStepBranches = two_step_rounds<true>(std::make_integer_sequence<unsigned, kTypedForms>{});
+
+// How the later rounds of l, whose first round ran in place, run.
+RoundRunner round_runner(const LoopStatement& l) {
+  if (l.taker == Taker::kStep) return l.target->type == kPlainInteger ? integer_step_round : general_round;
+  if (l.appends || l.typed_count != 2 || l.typed[0].code != TypedCode::kLoadNumber ||
+      !typed_right_from_record(l.typed[1].code))
+    return general_round;
+  const unsigned form = typed_form(l.typed[1].code);
+  return l.taker == Taker::kBranch ? kTwoStepBranches[form] : kTwoStepAssigns[form];
+}
+
 // Runs the loop that x heads: its body's statements and branches each
 // look their records up the first time they run and run as typed steps
 // afterwards; the head runs as a branch like the others.
 StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up) {
   ExpressionPlan* p = x->plan;
-  LoopStatement head;
-  LoopStatement body[kMaxLoopSteps];
-  bool ready[kMaxLoopSteps] = {};
+  // The body, then the head at kLoopHeadIndex.
+  LoopStatement rounds[kLoopHeadIndex + 1];
+  LoopStatement& head = rounds[kLoopHeadIndex];
   // The first round looks everything up.
   const int truth = first_round(x, &head);
   if (truth == kGeneral) return run_once(x);
   clear_last_conversion_code();
   if (!truth) return branch_target(p->after, false);
+  head.run = round_runner(head);
+  for (unsigned k = 0; k < p->loop_count; ++k) rounds[k].run = nullptr;
   unsigned at = 0;
   for (unsigned run = 0;; ++run) {
     if (run == kStatementsPerTick) {
@@ -693,16 +745,21 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
       }
       run = 0;
     }
+    LoopStatement& l = rounds[at];
+    int outcome;
+    if (l.run) [[likely]] {
+      outcome = l.run(l);
+    } else {
+      outcome = first_round(p->loop[at], &l);
+      if (outcome != kGeneral) l.run = round_runner(l);
+    }
     if (at == kLoopHeadIndex) {
-      const int again = later_round(head);
-      if (again == kGeneral) return run_once(x);
-      if (!again) return branch_target(p->after, false);
+      if (outcome == kGeneral) return run_once(x);
+      if (!outcome) return branch_target(p->after, false);
       at = 0;
       continue;
     }
-    const int outcome = ready[at] ? later_round(body[at]) : first_round(p->loop[at], &body[at]);
     if (outcome == kGeneral) return p->loop[at];
-    ready[at] = true;
     at = p->loop_next[at][outcome ? 0 : 1];
   }
 }
