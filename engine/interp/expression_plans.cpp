@@ -572,11 +572,16 @@ namespace {
 static_assert(kMaxSteps <= kMaxTypedSteps && kMaxDepth <= kMaxTypedDepth);
 
 struct LoopStatement;
-// How a later round of a statement or branch runs (see later_round).
-using RoundRunner = int (*)(const LoopStatement& l);
+// How the next round of a statement or branch runs: the first round, then
+// the later ones (see later_round).
+using RoundRunner = int (*)(LoopStatement& l);
 
 struct LoopStatement {
-  RoundRunner run;      // null until the first round ran in place
+  RoundRunner run;
+  StatementNode* node;     // the statement or branch
+  // Where the loop goes on after a round that ran or was true, and after a
+  // false one; null: out of the loop.
+  LoopStatement* next[2];
   ValueRecord* target;  // the record the statement writes
   int delta;            // "name++" and "name--"
   // "name = name + text": right appended to target.
@@ -678,9 +683,9 @@ int first_round(StatementNode* n, LoopStatement* out) {
   return kRan;
 }
 
-int general_round(const LoopStatement& l) { return later_round(l); }
+int general_round(LoopStatement& l) { return later_round(l); }
 
-int integer_step_round(const LoopStatement& l) {
+int integer_step_round(LoopStatement& l) {
   const std::uint32_t x = static_cast<std::uint32_t>(integer_of(l.target)) + static_cast<std::uint32_t>(l.delta);
   std::memcpy(l.target->store.bytes, &x, 4);
   return kRan;
@@ -691,7 +696,7 @@ int integer_step_round(const LoopStatement& l) {
 // keeps its type, NULL flag and zero tail from the first round, so only
 // its first eight bytes change.
 template <unsigned kForm, bool kBranch>
-int two_step_round(const LoopStatement& l) {
+int two_step_round(LoopStatement& l) {
   std::uint64_t bits = typed_load(l.typed[0].record);
   if (!typed_detail::apply<typed_form_op(kForm), typed_form_left(kForm), typed_form_right(kForm)>(
           &bits, typed_load(l.typed[1].record)))
@@ -721,6 +726,12 @@ RoundRunner round_runner(const LoopStatement& l) {
   return l.taker == Taker::kBranch ? kTwoStepBranches[form] : kTwoStepAssigns[form];
 }
 
+int first_round_runner(LoopStatement& l) {
+  const int outcome = first_round(l.node, &l);
+  if (outcome != kGeneral) l.run = round_runner(l);
+  return outcome;
+}
+
 // Runs the loop that x heads: its body's statements and branches each
 // look their records up the first time they run and run as typed steps
 // afterwards; the head runs as a branch like the others.
@@ -735,32 +746,28 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
   clear_last_conversion_code();
   if (!truth) return branch_target(p->after, false);
   head.run = round_runner(head);
-  for (unsigned k = 0; k < p->loop_count; ++k) rounds[k].run = nullptr;
-  unsigned at = 0;
-  for (unsigned run = 0;; ++run) {
-    if (run == kStatementsPerTick) {
+  head.node = x;
+  head.next[0] = &rounds[0];
+  head.next[1] = nullptr;
+  for (unsigned k = 0; k < p->loop_count; ++k) {
+    rounds[k].run = first_round_runner;
+    rounds[k].node = p->loop[k];
+    rounds[k].next[0] = &rounds[p->loop_next[k][0]];
+    rounds[k].next[1] = &rounds[p->loop_next[k][1]];
+  }
+  LoopStatement* l = &rounds[0];
+  for (unsigned left = kStatementsPerTick;;) {
+    if (--left == 0) {
       if (tick_reached(clock_tick_coarse(), last_tick)) {
         *time_up = true;
-        return at == kLoopHeadIndex ? x : p->loop[at];
+        return l->node;
       }
-      run = 0;
+      left = kStatementsPerTick;
     }
-    LoopStatement& l = rounds[at];
-    int outcome;
-    if (l.run) [[likely]] {
-      outcome = l.run(l);
-    } else {
-      outcome = first_round(p->loop[at], &l);
-      if (outcome != kGeneral) l.run = round_runner(l);
-    }
-    if (at == kLoopHeadIndex) {
-      if (outcome == kGeneral) return run_once(x);
-      if (!outcome) return branch_target(p->after, false);
-      at = 0;
-      continue;
-    }
-    if (outcome == kGeneral) return p->loop[at];
-    at = p->loop_next[at][outcome ? 0 : 1];
+    const int outcome = l->run(*l);
+    if (outcome == kGeneral) return l == &head ? run_once(x) : l->node;
+    l = l->next[outcome ? 0 : 1];
+    if (!l) return branch_target(p->after, false);
   }
 }
 
