@@ -136,8 +136,9 @@ template <NumberOp kOp, TypeWord kLeft, TypeWord kRight>
         break;
     }
   }
+  if (top != stack + 1) return false;
   *result = stack[0];
-  return top == stack + 1;
+  return true;
 }
 
 #undef BRENVOX_RECORD_FORM
