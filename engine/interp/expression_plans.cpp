@@ -1,16 +1,21 @@
 // Making and running expression plans (see expression_plans.h).
 #include "engine/interp/expression_plans.h"
 
+#include <array>
 #include <cstring>
+#include <utility>
 
 #include "engine/base/names.h"
 #include "engine/interp/arguments.h"
+#include "engine/interp/dispatch.h"
 #include "engine/interp/interp.h"
+#include "engine/interp/procedures.h"
 #include "engine/interp/typed_steps.h"
 #include "engine/memory/memory.h"
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
 #include "engine/values/calc_state.h"
+#include "engine/values/litcalc.h"
 #include "engine/values/number_ops.h"
 #include "engine/values/text_append.h"
 #include "engine/wire/opcodes.h"
@@ -44,7 +49,10 @@ struct PlanStep {
 // Who takes the results: the node after the steps as it is, or, with one
 // result, a conditional jump or an assignment run in place; kStep: the plan
 // of an assignment node itself, "name++" and "name--" run in place.
-enum class Taker : std::uint8_t { kPush, kBranch, kAssign, kStep };
+// kCall: a call of a DAL procedure that takes every result as an argument,
+// entered with them as they are; kReturn: a RETURN of the one result, run
+// at once, and the caller's assignment of it when one follows the call.
+enum class Taker : std::uint8_t { kPush, kBranch, kAssign, kStep, kCall, kReturn };
 
 }  // namespace
 
@@ -54,6 +62,7 @@ struct ExpressionPlan {
   // "variable = variable + operand": when the operands are VARCHAR texts,
   // the operand may be appended to the variable's own record.
   bool may_append;
+  bool has_operators;       // the steps compute, not only read
   std::uint8_t loop_count;  // a loop head: the statements and branches of its body
   StatementNode* after;     // the node after the steps
   // A loop head's body, loop[0] first; where each one goes on (by index,
@@ -274,6 +283,33 @@ bool append_in_place(ExpressionPlan* p, ValueRecord** target, const ValueRecord*
   }
 }
 
+// "name = value" on the one value that a call or another node left for the
+// assignment: a value that the general assignment keeps as it is (a
+// fixed-size value of the variable's type, any value for a GENERIC one)
+// replaces the variable's record as it would; false for the general path.
+[[gnu::always_inline]] inline bool assign_stacked(StatementNode* n) {
+  if (n->assign_token != tok::kAssign) return false;
+  ArgumentStack* st = current_session()->arguments;
+  if (!st || st->count != st->base + 1) return false;
+  ValueRecord* v = st->slots[st->base];
+  // A borrowed slot is tagged, a lent record shared: both go the general way.
+  if (!v || (reinterpret_cast<std::uintptr_t>(v) & kArgumentBorrowedBit) || v->shared()) return false;
+  SymbolRecord* sym = symbol_find_cached(n->assign_name, n->symbol);
+  if (!sym || (sym->kind & (kSymWritable | kSymCursor)) != kSymWritable ||
+      ((sym->kind & kSymSystem) && sym->assign_hook) || v->storage() == SC_CURSOR ||
+      !value_convert_keeps(sym->type, v))
+    return false;
+  st->slots[st->base] = nullptr;
+  if (--st->count == 0) {
+    st->base = 0;
+    st->borrowed_from = kArgumentNoneBorrowed;
+  }
+  value_release(sym->value);
+  sym->value = v;
+  clear_last_conversion_code();
+  return true;
+}
+
 inline int step_delta(const StatementNode* n) { return n->assign_token == tok::kIncrement ? 1 : -1; }
 
 [[gnu::always_inline]] inline StatementNode* step_in_place(StatementNode* n) {
@@ -281,6 +317,29 @@ inline int step_delta(const StatementNode* n) { return n->assign_token == tok::k
   if (!v) return nullptr;
   step_number(v, step_delta(n));
   return n->next;
+}
+
+// Enters the DAL procedure that call names with the results as its
+// arguments, as the call node would after they were pushed; null when the
+// call must run the general way (a built-in, no such procedure).
+StatementNode* call_in_place(StatementNode* call, const Scalar* stack, int depth) {
+  SymbolRecord* sym = symbol_find_cached(name_a(call), call->symbol);
+  if (!is_dal_procedure(sym)) return nullptr;
+  // The parameters get records of their own, as copies of the operands.
+  ValueRecord* args[kMaxDepth];
+  for (int i = 0; i < depth; ++i) {
+    args[i] = value_new(stack[i].type);
+    if (!args[i]) {
+      for (int k = 0; k < i; ++k) value_free(args[k]);
+      return nullptr;
+    }
+    set_number_result(args[i], stack[i].type, 0, stack[i].bits);
+  }
+  g_interp.node = call;
+  g_interp.line = call->line;
+  // The procedure may change any variable that a pending operand borrows.
+  argument_copy_borrowed(current_session()->arguments);
+  return enter_dal_procedure(sym, call, args, static_cast<std::uint32_t>(depth));
 }
 
 inline StatementNode* branch_target(StatementNode* jump, bool truth) { return truth ? jump->next : node_a(jump); }
@@ -315,6 +374,8 @@ bool operator_step(OperatorWord op, PlanStep* out) {
   }
   return false;
 }
+
+std::uint32_t call_argument_count(const StatementNode* call) { return static_cast<std::uint32_t>(call->b & 0xFFFF); }
 
 ExpressionPlan* new_plan(Taker taker, unsigned step_count) {
   const std::size_t size = sizeof(ExpressionPlan) + step_count * sizeof(PlanStep);
@@ -352,12 +413,16 @@ ExpressionPlan* plan_run(StatementNode* first, StatementNode** after) {
   Taker taker = Taker::kPush;
   if (depth == 1 && n->kind == node::kJumpUnlessTrue) taker = Taker::kBranch;
   else if (depth == 1 && assign_node(n)) taker = Taker::kAssign;
+  else if (n->kind == node::kCall && static_cast<std::uint32_t>(depth) == call_argument_count(n)) taker = Taker::kCall;
+  else if (depth == 1 && n->kind == node::kReturn) taker = Taker::kReturn;
   // A run without an operator costs the general path no more than a plan,
-  // but "name = operand" may take part in a loop of in-place statements.
-  if (!operators && !(taker == Taker::kAssign && count == 1)) return nullptr;
+  // but "name = operand" may take part in a loop of in-place statements,
+  // and a call's arguments enter the call without the argument stack.
+  if (!operators && !(taker == Taker::kAssign && count == 1) && taker != Taker::kCall) return nullptr;
   ExpressionPlan* p = new_plan(taker, count);
   if (!p) return nullptr;
   p->after = n;
+  p->has_operators = operators != 0;
   p->may_append = taker == Taker::kAssign && count == 3 && steps[0].kind == StepKind::kVariable &&
                   steps[1].kind != StepKind::kNumber && steps[2].kind == StepKind::kNumber &&
                   steps[2].op == NumberOp::kAdd;
@@ -441,8 +506,8 @@ namespace {
 StatementNode* run_once(StatementNode* n) {
   ExpressionPlan* p = n->plan;
   if (p->taker == Taker::kStep) {
-    StatementNode* next = step_in_place(n);
-    return next ? next : run_general(n);
+    if (StatementNode* next = step_in_place(n)) return next;
+    return assign_stacked(n) ? n->next : run_general(n);
   }
   Scalar stack[kMaxDepth];
   const int depth = evaluate(p, stack, nullptr);
@@ -460,6 +525,42 @@ StatementNode* run_once(StatementNode* n) {
   return p->after;
 }
 
+// The arguments of a call and the call: a DAL procedure is entered with
+// them, anything else finds them on the stack.
+StatementNode* run_call(StatementNode* n, PlanOutcome* outcome) {
+  ExpressionPlan* p = n->plan;
+  Scalar stack[kMaxDepth];
+  const int depth = evaluate(p, stack, nullptr);
+  if (depth < 0) return run_general(n);
+  // The general operators leave no conversion code behind.
+  if (p->has_operators) clear_last_conversion_code();
+  if (StatementNode* body = call_in_place(p->after, stack, depth)) {
+    outcome->operand = false;
+    return body;
+  }
+  push_results(stack, depth);
+  return p->after;
+}
+
+// "return value" and, when the call's next node assigns the value, the
+// assignment: the caller's variable takes the value's record.
+StatementNode* run_return(StatementNode* n, PlanOutcome* outcome) {
+  ExpressionPlan* p = n->plan;
+  Scalar stack[kMaxDepth];
+  const int depth = evaluate(p, stack, nullptr);
+  if (depth < 0 || !arguments_at_base()) return run_general(n);
+  if (p->has_operators) clear_last_conversion_code();
+  push_results(stack, depth);
+  StatementNode* ret = p->after;
+  g_interp.node = ret;
+  g_interp.line = ret->line;
+  argument_copy_borrowed(current_session()->arguments);
+  outcome->operand = false;
+  StatementNode* back = node_return();
+  if (!back || g_interp.stop || !back->plan || back->plan->taker != Taker::kStep) return back;
+  return assign_stacked(back) ? back->next : back;
+}
+
 }  // namespace
 
 // A loop of in-place statements changes nothing but the bytes of records
@@ -470,7 +571,17 @@ namespace {
 
 static_assert(kMaxSteps <= kMaxTypedSteps && kMaxDepth <= kMaxTypedDepth);
 
+struct LoopStatement;
+// How the next round of a statement or branch runs: the first round, then
+// the later ones (see later_round).
+using RoundRunner = int (*)(LoopStatement& l);
+
 struct LoopStatement {
+  RoundRunner run;
+  StatementNode* node;     // the statement or branch
+  // Where the loop goes on after a round that ran or was true, and after a
+  // false one; null: out of the loop.
+  LoopStatement* next[2];
   ValueRecord* target;  // the record the statement writes
   int delta;            // "name++" and "name--"
   // "name = name + text": right appended to target.
@@ -572,39 +683,91 @@ int first_round(StatementNode* n, LoopStatement* out) {
   return kRan;
 }
 
+int general_round(LoopStatement& l) { return later_round(l); }
+
+int integer_step_round(LoopStatement& l) {
+  const std::uint32_t x = static_cast<std::uint32_t>(integer_of(l.target)) + static_cast<std::uint32_t>(l.delta);
+  std::memcpy(l.target->store.bytes, &x, 4);
+  return kRan;
+}
+
+// "left operator right" over two records, the commonest statement and
+// branch of a loop, with its operator form fixed: an assignment's target
+// keeps its type, NULL flag and zero tail from the first round, so only
+// its first eight bytes change.
+template <unsigned kForm, bool kBranch>
+int two_step_round(LoopStatement& l) {
+  std::uint64_t bits = typed_load(l.typed[0].record);
+  if (!typed_detail::apply<typed_form_op(kForm), typed_form_left(kForm), typed_form_right(kForm)>(
+          &bits, typed_load(l.typed[1].record)))
+    return kGeneral;
+  if constexpr (kBranch) {
+    return bits == kTrue;
+  } else {
+    std::memcpy(l.target->store.bytes, &bits, 8);
+    return kRan;
+  }
+}
+
+template <bool kBranch, unsigned... kForms>
+constexpr std::array<RoundRunner, kTypedForms> two_step_rounds(std::integer_sequence<unsigned, kForms...>) {
+  return {&two_step_round<kForms, kBranch>...};
+}
+constexpr auto kTwoStepAssigns = two_step_rounds<false>(std::make_integer_sequence<unsigned, kTypedForms>{});
+constexpr auto kTwoStepBranches = two_step_rounds<true>(std::make_integer_sequence<unsigned, kTypedForms>{});
+
+// How the later rounds of l, whose first round ran in place, run.
+RoundRunner round_runner(const LoopStatement& l) {
+  if (l.taker == Taker::kStep) return l.target->type == kPlainInteger ? integer_step_round : general_round;
+  if (l.appends || l.typed_count != 2 || l.typed[0].code != TypedCode::kLoadNumber ||
+      !typed_right_from_record(l.typed[1].code))
+    return general_round;
+  const unsigned form = typed_form(l.typed[1].code);
+  return l.taker == Taker::kBranch ? kTwoStepBranches[form] : kTwoStepAssigns[form];
+}
+
+int first_round_runner(LoopStatement& l) {
+  const int outcome = first_round(l.node, &l);
+  if (outcome != kGeneral) l.run = round_runner(l);
+  return outcome;
+}
+
 // Runs the loop that x heads: its body's statements and branches each
 // look their records up the first time they run and run as typed steps
 // afterwards; the head runs as a branch like the others.
 StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up) {
   ExpressionPlan* p = x->plan;
-  LoopStatement head;
-  LoopStatement body[kMaxLoopSteps];
-  bool ready[kMaxLoopSteps] = {};
+  // The body, then the head at kLoopHeadIndex.
+  LoopStatement rounds[kLoopHeadIndex + 1];
+  LoopStatement& head = rounds[kLoopHeadIndex];
   // The first round looks everything up.
   const int truth = first_round(x, &head);
   if (truth == kGeneral) return run_once(x);
   clear_last_conversion_code();
   if (!truth) return branch_target(p->after, false);
-  unsigned at = 0;
-  for (unsigned run = 0;; ++run) {
-    if (run == kStatementsPerTick) {
+  head.run = round_runner(head);
+  head.node = x;
+  head.next[0] = &rounds[0];
+  head.next[1] = nullptr;
+  for (unsigned k = 0; k < p->loop_count; ++k) {
+    rounds[k].run = first_round_runner;
+    rounds[k].node = p->loop[k];
+    rounds[k].next[0] = &rounds[p->loop_next[k][0]];
+    rounds[k].next[1] = &rounds[p->loop_next[k][1]];
+  }
+  LoopStatement* l = &rounds[0];
+  for (unsigned left = kStatementsPerTick;;) {
+    if (--left == 0) {
       if (tick_reached(clock_tick_coarse(), last_tick)) {
         *time_up = true;
-        return at == kLoopHeadIndex ? x : p->loop[at];
+        return l->node;
       }
-      run = 0;
+      left = kStatementsPerTick;
     }
-    if (at == kLoopHeadIndex) {
-      const int again = later_round(head);
-      if (again == kGeneral) return run_once(x);
-      if (!again) return branch_target(p->after, false);
-      at = 0;
-      continue;
-    }
-    const int outcome = ready[at] ? later_round(body[at]) : first_round(p->loop[at], &body[at]);
-    if (outcome == kGeneral) return p->loop[at];
-    ready[at] = true;
-    at = p->loop_next[at][outcome ? 0 : 1];
+    const int outcome = l->run(*l);
+    if (outcome == kGeneral) return l == &head ? run_once(x) : l->node;
+    l = l->next[outcome ? 0 : 1];
+    if (!l) return branch_target(p->after, false);
   }
 }
 
@@ -613,8 +776,12 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
 StatementNode* run_plan(StatementNode* n, std::uint32_t last_tick, PlanOutcome* outcome) {
   ExpressionPlan* p = n->plan;
   if (p->loop_count) return run_loop(n, last_tick, &outcome->time_up);
-  outcome->operand = p->taker == Taker::kPush;
-  return run_once(n);
+  outcome->operand = p->taker == Taker::kPush || p->taker == Taker::kCall || p->taker == Taker::kReturn;
+  switch (p->taker) {
+    case Taker::kCall: return run_call(n, outcome);
+    case Taker::kReturn: return run_return(n, outcome);
+    default: return run_once(n);
+  }
 }
 
 }  // namespace brenvox

@@ -6,14 +6,19 @@
 // FLOAT or BOOLEAN that is not NULL), and what takes the results: an
 // assignment that stores in place, a conditional jump that branches on the
 // truth, or any other node, which finds the results on the argument stack.
-// Assignments and "name++"/"name--" have a plan of their own with no steps.
+// Assignments and "name++"/"name--" have a plan of their own with no steps;
+// an assignment takes the one value a call left as its variable's record.
 // "t = t + text" on a VARCHAR variable appends to the variable's record.
+// The run of a call's arguments enters a DAL procedure with its results,
+// and "return value" returns at once, with the caller's assignment of the
+// value when one follows the call.
 //
 // A conditional jump whose true side comes back to it through in-place
 // statements, planned branches and jumps only (a loop, with if/else and
 // inner loops in its body) runs the whole loop in one step: each statement
 // finds its records the first time it runs, then runs as typed steps
-// (typed_steps.h) over them.
+// (typed_steps.h) over them, through a runner chosen then: "left operator
+// right" has one function per operator form.
 //
 // A plan only reads until its results are taken, so when an operand is not
 // a plain scalar or an operator would fail (a division by zero), the nodes

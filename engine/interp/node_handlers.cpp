@@ -206,7 +206,7 @@ StatementNode* node_call() {
   const char* name = name_a(n);
   const std::uint32_t count = static_cast<std::uint32_t>(n->b & 0xFFFF);
   SymbolRecord* sym = symbol_find_cached(name, n->symbol);
-  if (sym && sym->kind >= kSymProcedure && !(sym->kind & kSymSystem) && sym->body)
+  if (is_dal_procedure(sym))
     return call_dal_procedure(sym, n, count);
   if (!sym || sym->kind < kSymProcedure || !(sym->kind & kSymSystem) || !sym->handler) {
     for (std::uint32_t i = 0; i < count; ++i) value_release(argument_pop());

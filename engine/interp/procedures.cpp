@@ -162,11 +162,9 @@ StatementNode* node_procedure() {
 }
 
 StatementNode* call_dal_procedure(SymbolRecord* procedure, StatementNode* call, std::uint32_t count) {
-  const std::uint32_t depth = current_depth() + 1;
   ArgumentStack* st = current_session()->arguments;
-  const std::uint32_t old_base = st ? st->base : 0;
   // The arguments in pushed order; a few fit without allocation.
-  ValueRecord* small[8];
+  ValueRecord* small[8] = {};
   ValueRecord** args = count <= 8 ? small : static_cast<ValueRecord**>(std::malloc(count * sizeof(ValueRecord*)));
   if (!args) {
     for (std::uint32_t i = 0; i < count; ++i) value_release(argument_pop());
@@ -174,9 +172,18 @@ StatementNode* call_dal_procedure(SymbolRecord* procedure, StatementNode* call, 
     return call->next;
   }
   argument_pop_many(st, count, args);
+  StatementNode* next = enter_dal_procedure(procedure, call, args, count);
+  if (args != small) std::free(args);
+  return next;
+}
+
+StatementNode* enter_dal_procedure(SymbolRecord* procedure, StatementNode* call, ValueRecord* const* args,
+                                   std::uint32_t count) {
+  const std::uint32_t depth = current_depth() + 1;
+  ArgumentStack* st = current_session()->arguments;
+  const std::uint32_t old_base = st ? st->base : 0;
   auto release_args = [&](std::uint32_t from) {
     for (std::uint32_t i = from; i < count; ++i) value_release(args[i]);
-    if (args != small) std::free(args);
   };
   if (depth > kMaxCallDepth) {
     release_args(0);
@@ -193,7 +200,6 @@ StatementNode* call_dal_procedure(SymbolRecord* procedure, StatementNode* call, 
       release_args(0);
       return call->next;
     }
-    release_args(count);
     argument_set_base(st, base);
   } else {
     if (!frame_push(procedure, word1, back)) {

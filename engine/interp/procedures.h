@@ -6,18 +6,27 @@
 
 #include <cstdint>
 
+#include "engine/session/symbols.h"
+
 namespace brenvox {
 
 struct StatementNode;
-struct SymbolRecord;
-struct ValueRecord;
 
 // Deeper DAL recursion than this ends with -12600 "Call stack overflow".
 constexpr std::uint32_t kMaxCallDepth = 100000;
 
+// A procedure of the program's own, which runs as DAL code (not a built-in).
+inline bool is_dal_procedure(const SymbolRecord* sym) {
+  return sym && sym->kind >= kSymProcedure && !(sym->kind & kSymSystem) && sym->body;
+}
+
 // Calls a DAL procedure symbol with the top count arguments of the stack;
 // returns the node at which the run continues.
 StatementNode* call_dal_procedure(SymbolRecord* procedure, StatementNode* call, std::uint32_t count);
+// As call_dal_procedure with the arguments given in pushed order, each
+// consumed (the array stays the caller's).
+StatementNode* enter_dal_procedure(SymbolRecord* procedure, StatementNode* call, ValueRecord* const* args,
+                                   std::uint32_t count);
 
 // Enters a DAL procedure for a run of its own (an output conversion): its
 // frame has no node to go back to, so its RETURN ends the run; its first

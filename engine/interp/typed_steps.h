@@ -39,6 +39,22 @@ constexpr TypedCode typed_operator(NumberOp op, TypeWord left, TypeWord right, b
                                 right_from_record);
 }
 
+// An operator form by number, 4 * operator + 2 * (left FLOAT) + (right
+// FLOAT), as typed_operator counts them; kTypedForms of them.
+constexpr unsigned kTypedForms = 4 * (static_cast<unsigned>(NumberOp::kNotEqual) + 1);
+constexpr unsigned typed_form(TypedCode code) {
+  return (static_cast<unsigned>(code) - static_cast<unsigned>(TypedCode::kFirstOperator)) / 2;
+}
+constexpr bool typed_right_from_record(TypedCode code) {
+  return code >= TypedCode::kFirstOperator &&
+         (static_cast<unsigned>(code) - static_cast<unsigned>(TypedCode::kFirstOperator)) % 2 == 1;
+}
+constexpr NumberOp typed_form_op(unsigned form) { return static_cast<NumberOp>(form / 4); }
+constexpr TypeWord typed_form_left(unsigned form) { return form / 2 % 2 ? kPlainFloat : kPlainInteger; }
+constexpr TypeWord typed_form_right(unsigned form) { return form % 2 ? kPlainFloat : kPlainInteger; }
+static_assert(typed_form(typed_operator(NumberOp::kLess, kPlainFloat, kPlainInteger, true)) ==
+              4 * static_cast<unsigned>(NumberOp::kLess) + 2);
+
 // The eight bytes of a plain number's inline data.
 [[gnu::always_inline]] inline std::uint64_t typed_load(const ValueRecord* v) {
   std::uint64_t bits;
@@ -120,8 +136,9 @@ template <NumberOp kOp, TypeWord kLeft, TypeWord kRight>
         break;
     }
   }
+  if (top != stack + 1) return false;
   *result = stack[0];
-  return top == stack + 1;
+  return true;
 }
 
 #undef BRENVOX_RECORD_FORM

@@ -1,5 +1,6 @@
 #include "engine/values/bcd.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,27 +36,55 @@ struct WidePowers {
 };
 constexpr WidePowers kPowers;
 
+// The two bytes of each value 0..9999, high pair first: four digits per
+// division when writing.
+struct QuadTable {
+  std::uint8_t bytes[10000][2];
+  constexpr QuadTable() : bytes{} {
+    for (unsigned v = 0; v < 10000; ++v) {
+      bytes[v][0] = kPairs.byte[v / 100];
+      bytes[v][1] = kPairs.byte[v % 100];
+    }
+  }
+};
+constexpr QuadTable kQuads;
+
 // The low 2 * count digits of x into count bytes ending at end.
 void put_pairs(std::uint64_t x, std::uint8_t* end, std::size_t count) {
-  for (std::size_t i = 1; i <= count; ++i) {
-    end[-static_cast<std::ptrdiff_t>(i)] = pair_byte(static_cast<unsigned>(x % 100));
-    x /= 100;
+  for (; count >= 2; count -= 2, end -= 2) {
+    std::memcpy(end - 2, kQuads.bytes[x % 10000], 2);
+    x /= 10000;
   }
+  if (count) end[-1] = pair_byte(static_cast<unsigned>(x % 100));
 }
+
+// The value of eight bytes as pair_value reads them, 100 per byte: the
+// pairs of all eight at once, then pairs of those, in 64-bit lanes that
+// cannot overflow (a byte reads at most 165).
+inline std::uint64_t eight_pairs_value(const std::uint8_t* b) {
+  std::uint64_t x;
+  std::memcpy(&x, b, 8);
+  x = __builtin_bswap64(x);  // the first byte most significant
+  constexpr std::uint64_t kLow4 = 0x0F0F0F0F0F0F0F0Full;
+  x = (x >> 4 & kLow4) * 10 + (x & kLow4);
+  x = (x >> 8 & 0x00FF00FF00FF00FFull) * 100 + (x & 0x00FF00FF00FF00FFull);
+  x = (x >> 16 & 0x0000FFFF0000FFFFull) * 10000 + (x & 0x0000FFFF0000FFFFull);
+  return (x >> 32) * 100000000ull + (x & 0xFFFFFFFFull);
+}
+constexpr std::uint64_t kTen16 = 10000000000000000ull;
 
 }  // namespace
 
 WideDecimal wide_power_of_ten(unsigned k) { return static_cast<WideDecimal>(kPowers.p[k]); }
 
 WideDecimal bcd_to_wide(std::size_t n, const std::uint8_t* b) {
-  // Nine bytes (18 digits) at a time in 64 bits, the leading odd chunk
-  // first.
+  // The leading bytes one by one, then eight bytes (16 digits) at a time.
   unsigned __int128 x = 0;
-  for (std::size_t i = 0, chunk = n % 9 ? n % 9 : 9; i < n; i += chunk, chunk = 9) {
-    std::uint64_t part = 0;
-    for (std::size_t k = i; k < i + chunk; ++k) part = part * 100 + pair_value(b[k]);
-    x = i ? x * kTen18 + part : part;
-  }
+  const std::size_t lead = n % 8;
+  std::uint64_t part = 0;
+  for (std::size_t k = 0; k < lead; ++k) part = part * 100 + pair_value(b[k]);
+  x = part;
+  for (std::size_t i = lead; i < n; i += 8) x = x * kTen16 + eight_pairs_value(b + i);
   // A negative value is the ten's complement over all 2n digits.
   const auto v = static_cast<WideDecimal>(x);
   return sign_digit(b) == 9 ? v - wide_power_of_ten(static_cast<unsigned>(2 * n)) : v;

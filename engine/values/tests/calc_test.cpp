@@ -287,6 +287,46 @@ TEST(DecimalArithmetic, AgreesWithExactIntegers) {
   }
 }
 
+// The wide conversions at every width they take, against the digit by
+// digit rule: any byte reads as ten times its high nibble plus its low one
+// (nibbles past 9 included), a leading 9 makes the ten's complement.
+TEST(DecimalArithmetic, WideConversionsAgreeWithDigits) {
+  std::mt19937_64 rng(2026);
+  for (std::size_t n = 1; n <= kWideBytes; ++n) {
+    for (int iteration = 0; iteration < 2000; ++iteration) {
+      std::uint8_t in[kWideBytes];
+      for (std::size_t i = 0; i < n; ++i) in[i] = static_cast<std::uint8_t>(rng());
+      if (iteration % 2) in[0] = static_cast<std::uint8_t>(in[0] & 0x0F) | (iteration % 4 == 1 ? 0x90 : 0x00);
+      unsigned __int128 expected = 0;
+      for (std::size_t i = 0; i < n; ++i) expected = expected * 100 + (in[i] >> 4) * 10u + (in[i] & 15u);
+      if (in[0] >> 4 == 9) expected -= static_cast<unsigned __int128>(pow10(static_cast<int>(2 * n)));
+      ASSERT_TRUE(bcd_to_wide(n, in) == static_cast<__int128>(expected)) << "width " << n;
+
+      const std::size_t digits = 1 + rng() % (2 * n - 1);
+      const std::uint64_t low = rng(), high = rng();
+      __int128 v = static_cast<__int128>((static_cast<unsigned __int128>(high) << 64 | low) %
+                                         static_cast<unsigned __int128>(pow10(static_cast<int>(digits))));
+      if (rng() & 1) v = -v;
+      std::uint8_t out[kWideBytes], reference[kWideBytes];
+      // The range's edges stay with the digit routines.
+      const __int128 edge = pow10(static_cast<int>(2 * n - 1)) - 1;
+      if (v >= edge || v <= -edge) {
+        ASSERT_FALSE(wide_to_bcd(n, v, out));
+        continue;
+      }
+      ASSERT_TRUE(wide_to_bcd(n, v, out));
+      to_bcd(v, n, reference);
+      ASSERT_EQ(std::memcmp(out, reference, n), 0) << "width " << n;
+      ASSERT_TRUE(bcd_to_wide(n, out) == v);
+    }
+    std::uint8_t out[kWideBytes];
+    const __int128 largest = pow10(static_cast<int>(2 * n - 1)) - 2;
+    ASSERT_TRUE(wide_to_bcd(n, -largest, out));
+    EXPECT_TRUE(bcd_to_wide(n, out) == -largest);
+    EXPECT_FALSE(wide_to_bcd(n, largest + 1, out));
+  }
+}
+
 TEST(DecimalArithmetic, OverflowCases) {
   std::uint8_t a[3], b[3], r[3];
   to_bcd(60000, 3, a);
