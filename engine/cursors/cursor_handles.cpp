@@ -18,8 +18,17 @@ struct Slot {
   std::uint32_t generation = 0;
 };
 
-std::vector<Slot> g_slots;
-std::vector<std::uint32_t> g_free_slots;
+struct HandleTable {
+  std::vector<Slot> slots;
+  std::vector<std::uint32_t> free_slots;
+};
+
+// Never destroyed: sessions still close their cursors while the process
+// exits, after static objects may have gone.
+HandleTable& table() {
+  static auto* t = new HandleTable;
+  return *t;
+}
 
 std::uint32_t make_handle(std::uint32_t slot, std::uint32_t generation) {
   return (generation << kSlotBits) | (slot + 1);
@@ -28,19 +37,21 @@ std::uint32_t make_handle(std::uint32_t slot, std::uint32_t generation) {
 }  // namespace
 
 std::uint32_t cursor_handle_new(CursorState* cursor) {
+  std::vector<Slot>& slots = table().slots;
+  std::vector<std::uint32_t>& free_slots = table().free_slots;
   try {
     std::uint32_t slot;
-    if (!g_free_slots.empty()) {
-      slot = g_free_slots.back();
-      g_free_slots.pop_back();
+    if (!free_slots.empty()) {
+      slot = free_slots.back();
+      free_slots.pop_back();
     } else {
-      if (g_slots.size() >= kMaxSlots) return 0;
-      g_free_slots.reserve(g_slots.size() + 1);  // so that freeing never allocates
-      g_slots.emplace_back();
-      slot = static_cast<std::uint32_t>(g_slots.size() - 1);
+      if (slots.size() >= kMaxSlots) return 0;
+      free_slots.reserve(slots.size() + 1);  // so that freeing never allocates
+      slots.emplace_back();
+      slot = static_cast<std::uint32_t>(slots.size() - 1);
     }
-    g_slots[slot].cursor = cursor;
-    return make_handle(slot, g_slots[slot].generation);
+    slots[slot].cursor = cursor;
+    return make_handle(slot, slots[slot].generation);
   } catch (const std::bad_alloc&) {
     return 0;
   }
@@ -48,22 +59,24 @@ std::uint32_t cursor_handle_new(CursorState* cursor) {
 
 void cursor_handle_free(std::uint32_t handle) {
   if (!cursor_from_handle(handle)) return;
+  std::vector<Slot>& slots = table().slots;
   const std::uint32_t slot = (handle & kSlotMask) - 1;
-  g_slots[slot].cursor = nullptr;
-  g_slots[slot].generation = (g_slots[slot].generation + 1) & kGenerationMask;
-  g_free_slots.push_back(slot);
+  slots[slot].cursor = nullptr;
+  slots[slot].generation = (slots[slot].generation + 1) & kGenerationMask;
+  table().free_slots.push_back(slot);
 }
 
 CursorState* cursor_from_handle(std::uint32_t handle) {
+  const std::vector<Slot>& slots = table().slots;
   const std::uint32_t number = handle & kSlotMask;
-  if (number == 0 || number > g_slots.size()) return nullptr;
-  const Slot& s = g_slots[number - 1];
+  if (number == 0 || number > slots.size()) return nullptr;
+  const Slot& s = slots[number - 1];
   if (!s.cursor || s.generation != handle >> kSlotBits) return nullptr;
   return s.cursor;
 }
 
 void cursor_handles_walk(void (*routine)(CursorState* cursor, const void* context), const void* context) {
-  for (const Slot& s : g_slots)
+  for (const Slot& s : table().slots)
     if (s.cursor) routine(s.cursor, context);
 }
 

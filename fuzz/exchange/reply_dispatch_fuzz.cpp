@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/cursors/cursor_state.h"
 #include "engine/interp/output_stream.h"
 #include "engine/net/reply_dispatch.h"
 #include "engine/net/request_exchange.h"
@@ -57,9 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   reply_dispatch(1);
 
-  // Anything a reply queued (a follow-up fetch, output) goes again.
+  // Anything a reply queued (a follow-up fetch, output) goes again. The
+  // connection is the harness's own: cursors forget it as they would a
+  // closed one, and its pending releases go.
   while (s->request_head) request_release_head();
   output_drop_all(s);
+  cursors_detach_connection(&g_connection);
+  g_connection.pending_releases.clear();
   s->state = kStateIdle;
   return 0;
 }
