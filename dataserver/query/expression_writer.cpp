@@ -8,6 +8,7 @@
 #include "dataserver/query/sql_functions.h"
 #include "dataserver/query/translation_parts.h"
 #include "dataserver/store/sqlite/column_storage.h"
+#include "engine/values/conversion.h"
 #include "engine/wire/dictionary_layout.h"
 #include "engine/wire/format_errors.h"
 
@@ -36,6 +37,14 @@ unsigned op_code(OperatorWord w) { return w >> 27; }
 
 bool is_integer(TypeWord t) { return type_storage(t) == SC_SIGNED || type_storage(t) == SC_UNSIGNED || type_storage(t) == SC_BOOLEAN; }
 bool is_float(TypeWord t) { return type_storage(t) == SC_FLOAT; }
+bool is_text(TypeWord t) { return type_storage(t) == SC_CHAR || type_storage(t) == SC_VARCHAR; }
+
+// A text operand as DAL holds it: the store keeps CHAR without its
+// trailing blanks, so they are put back.
+std::string padded_text(const SqlValue& v) {
+  if (type_storage(v.type) != SC_CHAR) return v.sql;
+  return std::string(kPadFunction) + "(" + v.sql + ", " + std::to_string(type_length(v.type)) + ")";
+}
 
 std::string power(unsigned n) { return std::to_string(power_of_ten(n)); }
 
@@ -133,12 +142,10 @@ std::string Translation::derived_alias() { return "d" + std::to_string(++derived
 
 SqlValue Translation::column(const BlockFrame& f, std::uint16_t table, std::uint16_t number, TypeWord type) {
   const std::uint32_t key = column_key(table, number);
-  if (table == kComputedTable) {
-    const auto it = f.computed.find(key);
-    if (it == f.computed.end()) throw Refused{kInconsistent, "unknown computed column " + std::to_string(number)};
-    return it->second;
-  }
+  if (const auto it = f.computed.find(key); it != f.computed.end()) return it->second;
+  // A derived table passes its own computed columns (aggregates) on by their slots.
   if (const auto it = f.exposed.find(key); it != f.exposed.end()) return it->second;
+  if (table == kComputedTable) throw Refused{kInconsistent, "unknown computed column " + std::to_string(number)};
   const catalog::CatalogTable& t = this->table(f, table);
   if (number < 1 || number > t.columns.size()) throw Refused{kInconsistent, "unknown column " + std::to_string(number)};
   const catalog::TableColumn& c = t.columns[number - 1];
@@ -191,7 +198,11 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
     }
     case ValueKind::conversion: {
       SqlValue v = operand(0);
-      const TypeWord to = n.type;
+      TypeWord to = n.type;
+      // An unsized DECIMAL or MONEY target takes the size and scale the
+      // value library gives a value of the operand's type.
+      if (is_scaled_decimal(to) && (type_length(to) == 0 || type_scale(to) == kScaleUndeclared))
+        to = conversion_target_type(to, v.type, true, nullptr);
       if (is_scaled_decimal(to)) return {as_scaled(v, stored_scale(to)), to};
       if (is_integer(to)) {
         if (is_scaled_decimal(v.type)) return {rescale(v.sql, stored_scale(v.type), 0), to};
@@ -220,6 +231,11 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
       }
       SqlValue a = operand(0), b = operand(1);
       const TypeWord rt = n.type ? n.type : a.type;
+      if (is_text(rt)) {
+        if (op_code(w) != kAdd) break;
+        // Text "+" joins a CHAR operand with its blanks, as DAL keeps it.
+        return {"(" + padded_text(a) + " || " + padded_text(b) + ")", rt};
+      }
       const char* sign = op_code(w) == kAdd ? " + " : op_code(w) == kSubtract ? " - " : " * ";
       if (op_code(w) < kAdd || op_code(w) > kRemainder) break;
       if (is_scaled_decimal(rt)) {

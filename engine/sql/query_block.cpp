@@ -176,6 +176,13 @@ class BlockCompiler {
       t_.skip();
       t_.accept(tok::kBy);
       if (!order_by(order)) return nullptr;
+      // The dataserver sees hidden sort columns as selected ones, so a
+      // DISTINCT over them would keep rows that differ only where no one
+      // sees; such a sort is refused rather than answered wrongly.
+      if (all == kSelectListDistinct && hidden_ > 0) {
+        value_raise(sql_code::kNotImplemented);
+        return nullptr;
+      }
     }
     if (items_.size() > kMaxSelectItems) {
       value_raise(sql_code::kTooManyColumns);
