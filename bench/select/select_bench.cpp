@@ -81,7 +81,10 @@ struct Fixture {
     std::mt19937 random(7);
     for (int i = 0; i < kLookupKeys; ++i) lookups.push_back(by_key(static_cast<int>(random() % kTableRows) + 1, database));
     full_read = select_request(holder(accounts_columns(scan(0)), {1}, database), kPageReply);
-    if (sqlite3_open(dataserver::database_file_path(folder.data_dir(), "bench").c_str(), &sqlite) != SQLITE_OK) std::abort();
+    // SQLite at its fastest: no per-call locking, as the server's handles.
+    if (sqlite3_open_v2(dataserver::database_file_path(folder.data_dir(), "bench").c_str(), &sqlite,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+      std::abort();
   }
   ~Fixture() { sqlite3_close(sqlite); }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dataserver/query/literal_values.h"
+#include "dataserver/query/sql_functions.h"
 #include "dataserver/query/translation_parts.h"
 #include "dataserver/store/sqlite/column_storage.h"
 #include "engine/wire/dictionary_layout.h"
@@ -37,6 +38,10 @@ bool is_integer(TypeWord t) { return type_storage(t) == SC_SIGNED || type_storag
 bool is_float(TypeWord t) { return type_storage(t) == SC_FLOAT; }
 
 std::string power(unsigned n) { return std::to_string(power_of_ten(n)); }
+
+std::string divided(const char* function, const std::string& a, const std::string& b) {
+  return std::string(function) + "(" + a + ", " + b + ")";
+}
 
 // The value as a REAL, decimals divided down to their true size.
 std::string as_real(const SqlValue& v) {
@@ -215,8 +220,7 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
       }
       SqlValue a = operand(0), b = operand(1);
       const TypeWord rt = n.type ? n.type : a.type;
-      const char* sign = op_code(w) == kAdd ? " + " : op_code(w) == kSubtract ? " - " : op_code(w) == kMultiply ? " * "
-                         : op_code(w) == kDivide ? " / " : " % ";
+      const char* sign = op_code(w) == kAdd ? " + " : op_code(w) == kSubtract ? " - " : " * ";
       if (op_code(w) < kAdd || op_code(w) > kRemainder) break;
       if (is_scaled_decimal(rt)) {
         const unsigned rs = stored_scale(rt), sa = stored_scale(a.type), sb = stored_scale(b.type);
@@ -227,12 +231,17 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
           const int shift = static_cast<int>(rs + sb) - static_cast<int>(sa);
           const std::string top = shift >= 0 ? rescale(as_scaled(a, sa), 0, static_cast<unsigned>(shift)) : as_scaled(a, sa);
           const std::string bottom = shift >= 0 ? as_scaled(b, sb) : rescale(as_scaled(b, sb), 0, static_cast<unsigned>(-shift));
-          return {"(" + top + " / " + bottom + ")", rt};
+          return {divided(kQuotientFunction, top, bottom), rt};
         }
+        if (op_code(w) == kRemainder) return {divided(kRemainderFunction, as_scaled(a, rs), as_scaled(b, rs)), rt};
         return {"(" + as_scaled(a, rs) + sign + as_scaled(b, rs) + ")", rt};
       }
-      if (is_float(rt)) return {"(" + as_real(a) + sign + as_real(b) + ")", rt};
-      return {"(" + a.sql + sign + b.sql + ")", rt};
+      const bool real = is_float(rt);
+      const std::string x = real ? as_real(a) : a.sql, y = real ? as_real(b) : b.sql;
+      // Division goes through DAL's own rule: by zero it is an error, not NULL.
+      if (op_code(w) == kDivide) return {divided(kQuotientFunction, x, y), rt};
+      if (op_code(w) == kRemainder) return {divided(kRemainderFunction, x, y), rt};
+      return {"(" + x + sign + y + ")", rt};
     }
     case kComparison: {
       const unsigned code = op_code(w);

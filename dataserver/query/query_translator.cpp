@@ -23,6 +23,7 @@ constexpr TypeWord kCountType = 0x400D;  // COUNT gives a signed 4-byte integer
 // Outer-join comparisons: the side written with "*" keeps its unmatched rows.
 constexpr unsigned kComparisonGroup = 2;
 constexpr unsigned kLeftOuter = 4, kFullOuter = 6;
+constexpr OperatorWord kAnd = 0x101A0000;
 
 unsigned op_group(OperatorWord w) { return (w >> 19) & 0xF; }
 unsigned op_code(OperatorWord w) { return w >> 27; }
@@ -140,7 +141,7 @@ class PlanWalk {
     if (!c || is_true_literal(c)) return;
     // Conjuncts are kept apart so that outer-join comparisons can move
     // into the FROM list.
-    if (c->kind == ValueKind::op && c->op == 0x101A0000u && c->operands.size() == 2) {
+    if (c->kind == ValueKind::op && c->op == kAnd && c->operands.size() == 2) {
       add_condition(c->operands[0].get());
       add_condition(c->operands[1].get());
       return;
@@ -174,7 +175,6 @@ class PlanWalk {
       if (!f_.projected) {
         f_.select.push_back(result);
         f_.select_sources.push_back(key);
-        f_.select_names.clear();
       }
     }
   }

@@ -52,6 +52,14 @@ bool parse_time(std::string_view t, DateTimeRecord* r) {
   return true;
 }
 
+// A backend text in the system's character set; plain ASCII, the common
+// case, needs no conversion.
+std::string_view system_text(std::string_view utf8, std::string* converted) {
+  for (unsigned char c : utf8)
+    if (c >= 0x80) return *converted = terminal_input_to_cp1252(utf8);
+  return utf8;
+}
+
 std::string_view column_text(sqlite3_stmt* s, int i) {
   const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
   return t ? std::string_view(t, static_cast<std::size_t>(sqlite3_column_bytes(s, i))) : std::string_view();
@@ -113,14 +121,16 @@ bool encode_value(sqlite3_stmt* s, int i, TypeWord type, std::uint8_t* p) {
     }
     case SC_CHAR: {
       // Padded again with blanks to the column's length.
-      const std::string text = terminal_input_to_cp1252(column_text(s, i));
+      std::string converted;
+      const std::string_view text = system_text(column_text(s, i), &converted);
       if (text.size() > length) return false;
       std::memcpy(p, text.data(), text.size());
       std::memset(p + text.size(), ' ', length - text.size());
       return true;
     }
     case SC_VARCHAR: {
-      const std::string text = terminal_input_to_cp1252(column_text(s, i));
+      std::string converted;
+      const std::string_view text = system_text(column_text(s, i), &converted);
       if (length < 2 || text.size() > length - 2) return false;
       store(p, static_cast<std::uint16_t>(text.size()));
       std::memcpy(p + 2, text.data(), text.size());
@@ -128,7 +138,8 @@ bool encode_value(sqlite3_stmt* s, int i, TypeWord type, std::uint8_t* p) {
     }
     case SC_CSTRING:
     case SC_OBJNAME: {
-      const std::string text = terminal_input_to_cp1252(column_text(s, i));
+      std::string converted;
+      const std::string_view text = system_text(column_text(s, i), &converted);
       if (text.size() + 1 > length) return false;
       std::memcpy(p, text.data(), text.size());
       p[text.size()] = 0;

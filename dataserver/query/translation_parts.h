@@ -39,14 +39,12 @@ class Translation;
 struct BlockFrame {
   const brenvox::ExprHolder* holder = nullptr;
   unsigned level = 0;  // 0 for the statement's own block, +1 per sub-query
-  std::vector<std::uint16_t> from_bases;                 // base numbers per FROM item
   std::vector<std::string> from_items;                   // "table" AS alias, or (SELECT ...) AS alias
   std::vector<std::vector<std::uint16_t>> from_tables;   // the base numbers each item covers
   std::vector<const brenvox::OptimizerNode*> where;      // conjuncts, translated when the block is written
   std::vector<std::string> group_by, having, order_by;
   std::vector<SqlValue> select;
   std::vector<std::uint32_t> select_sources;             // column_key of each select entry
-  std::vector<std::string> select_names;
   bool aggregated = false;
   bool projected = false;
   std::map<std::uint32_t, SqlValue> computed;  // slots: aggregates and derived columns

@@ -1,6 +1,8 @@
 // Open SELECT statements and the connection's database handles.
 #include "dataserver/server/open_selects.h"
 
+#include "dataserver/query/sql_functions.h"
+
 namespace dataserver {
 namespace {
 
@@ -33,11 +35,18 @@ void DatabaseHandle::revalidate() {
 DatabaseHandle* OpenSelects::database(const std::string& path) {
   if (auto it = databases_.find(path); it != databases_.end()) return &it->second;
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
+  // A handle serves one connection, which one thread drives at a time, so
+  // SQLite's own per-call locking is not needed.
+  constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(path.c_str(), &db, kFlags, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
     return nullptr;
   }
   sqlite3_busy_timeout(db, kBusyWaitMs);
+  if (!query::register_value_functions(db)) {
+    sqlite3_close(db);
+    return nullptr;
+  }
   DatabaseHandle& handle = databases_[path];
   handle.db = db;
   return &handle;

@@ -1,6 +1,7 @@
 // SELECT, page fetch and release.
 #include "dataserver/server/select_handlers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 #include "dataserver/catalog/catalog_grants.h"
 #include "dataserver/query/query_translator.h"
 #include "dataserver/query/row_encoder.h"
+#include "dataserver/query/sql_functions.h"
 #include "dataserver/server/open_selects.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/server_connection.h"
@@ -19,6 +21,7 @@
 #include "engine/wire/message_header.h"
 #include "engine/wire/packed_statement.h"
 #include "engine/wire/reply_message.h"
+#include "platform/clock/clock.h"
 
 namespace dataserver {
 namespace {
@@ -29,6 +32,7 @@ using brenvox::kColumnDescriptorSize;
 
 constexpr std::size_t t = kMessageTransportBytes;
 constexpr std::size_t kReleaseStatementOffset = 28;  // a release riding on any request
+constexpr std::size_t kAbortTimeOffset = 36;         // seconds the request may run; 0 for no limit
 constexpr std::size_t kFetchStatementOffset = 48;    // the statement a page fetch continues
 constexpr std::size_t kBlockHeaderBytes = kRowBlockHeaderBytes - t;
 
@@ -37,6 +41,30 @@ constexpr WireCode kInconsistent = format_code::kRecordInconsistent;
 constexpr WireCode kUnknownDatabase = -12040;
 constexpr WireCode kValueDoesNotFit = -413;  // a backend value beyond its column's type
 constexpr WireCode kUnknownStatement = code::kPageMismatch;
+constexpr WireCode kAbortTimeout = -12687;  // "Transaction terminated due to abort timeout"
+
+// The request's abort time bounds the backend's work on it, so that one
+// runaway statement cannot hold the server's other connections.
+class StatementDeadline {
+ public:
+  StatementDeadline(sqlite3* db, std::uint32_t seconds) : db_(db) {
+    if (seconds == 0) return;
+    deadline_ = brenvox::clock_tick() + std::min(seconds, kLongestSeconds) * 1000;
+    sqlite3_progress_handler(db_, kCheckEverySteps, &StatementDeadline::expired, this);
+  }
+  ~StatementDeadline() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
+  StatementDeadline(const StatementDeadline&) = delete;
+  StatementDeadline& operator=(const StatementDeadline&) = delete;
+
+ private:
+  static constexpr std::uint32_t kLongestSeconds = 86400;  // ticks compare right across ~24 days
+  static constexpr int kCheckEverySteps = 10000;
+  static int expired(void* self) {
+    return brenvox::tick_reached(brenvox::clock_tick(), static_cast<StatementDeadline*>(self)->deadline_) ? 1 : 0;
+  }
+  sqlite3* db_;
+  std::uint32_t deadline_ = 0;
+};
 
 std::uint32_t header_word(const ServerConnection& c, std::span<const std::uint8_t> m, std::size_t offset) {
   return load_u32(m.data() + offset - t, c.client_order());
@@ -56,12 +84,15 @@ void write_description(const OpenSelect& s, std::uint8_t* out) {
                                      out + kDescriptionColumnsOffset + kColumnDescriptorSize * i);
 }
 
-// Steps the statement once; false with the backend's message on an error.
-bool step(sqlite3_stmt* s, bool* row, std::string* error) {
+// Steps the statement once; false with the backend's message and the code
+// to answer on an error (DAL's own where a value rule failed).
+bool step(sqlite3_stmt* s, bool* row, std::string* error, WireCode* code) {
   const int rc = sqlite3_step(s);
   *row = rc == SQLITE_ROW;
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) return true;
   *error = sqlite3_errmsg(sqlite3_db_handle(s));
+  const WireCode value_error = query::value_error_of(sqlite3_db_handle(s));
+  *code = rc == SQLITE_INTERRUPT ? kAbortTimeout : value_error ? value_error : code::kResourcesUnavailable;
   return false;
 }
 
@@ -91,7 +122,7 @@ Reply next_block(ServerConnection& c, std::unique_ptr<OpenSelect> owned, OpenSel
     ++count;
     --s->rows_left;
     if (s->rows_left == 0) s->row_pending = false;
-    else if (!step(s->statement, &s->row_pending, &error)) return fail(code::kResourcesUnavailable, error);
+    else if (WireCode failed = 0; !step(s->statement, &s->row_pending, &error, &failed)) return fail(failed, error);
   }
   RowBlockHeader header;
   header.row_count = static_cast<std::uint16_t>(count);
@@ -165,13 +196,14 @@ Reply handle_select(ServerConnection& c, std::span<const std::uint8_t> m) {
     return error_reply(code::kResourcesUnavailable);
   }
   query::bind_parameters(s->statement, q.parameters);
+  const StatementDeadline deadline(db, header_word(c, m, kAbortTimeOffset));
   s->columns = std::move(q.columns);
   s->row_length = q.row_length;
   s->rows_left = select->row_limit == 0 ? 1 : select->row_limit;
-  if (!step(s->statement, &s->row_pending, &error)) {
+  if (WireCode failed = 0; !step(s->statement, &s->row_pending, &error, &failed)) {
     c.server().log("connection %u: select: %s", c.id(), error.c_str());
     c.open_selects().give_back(std::exchange(s->statement, nullptr));
-    return error_reply(code::kResourcesUnavailable);
+    return error_reply(failed);
   }
   OpenSelect* raw = s.get();
   return next_block(c, std::move(s), raw, 0, header_word(c, m, kRequestCapacityOffset), true);
@@ -183,6 +215,7 @@ Reply handle_page_fetch(ServerConnection& c, std::span<const std::uint8_t> m) {
   const std::uint32_t id = header_word(c, m, kFetchStatementOffset);
   OpenSelect* s = c.open_selects().find(id);
   if (!s) return error_reply(kUnknownStatement);
+  const StatementDeadline deadline(sqlite3_db_handle(s->statement), header_word(c, m, kAbortTimeOffset));
   return next_block(c, nullptr, s, id, header_word(c, m, kRequestCapacityOffset), false);
 }
 

@@ -281,7 +281,8 @@ std::unique_ptr<ExprHolder> holder(Plan plan, std::vector<std::uint32_t> table_i
 }
 
 std::vector<std::uint8_t> select_request(std::unique_ptr<ExprHolder> query, std::uint32_t capacity,
-                                         std::uint32_t row_limit) {
+                                         std::uint32_t row_limit, std::uint32_t abort_seconds) {
+  constexpr std::size_t kAbortTimeOffset = 36;
   SelectStatement s;
   s.query = std::move(query);
   s.row_limit = row_limit;
@@ -292,6 +293,7 @@ std::vector<std::uint8_t> select_request(std::unique_ptr<ExprHolder> query, std:
   wire::store_u32(m.data() + wire::kRequestBaseOffset, wire::kMessageBaseAddress + t, wire::host_order());
   wire::store_u32(m.data() + wire::kRequestLengthOffset, static_cast<std::uint32_t>(m.size() - t), wire::host_order());
   wire::store_u32(m.data() + wire::kRequestCapacityOffset, capacity, wire::host_order());
+  wire::store_u32(m.data() + kAbortTimeOffset, abort_seconds, wire::host_order());
   return {m.begin() + t, m.end()};
 }
 

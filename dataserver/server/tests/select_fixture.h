@@ -70,7 +70,7 @@ std::unique_ptr<brenvox::ExprHolder> holder(Plan plan, std::vector<std::uint32_t
 // The request of a SELECT (after the transport area), packed at the
 // protocol's base, asking for a reply of capacity bytes.
 std::vector<std::uint8_t> select_request(std::unique_ptr<brenvox::ExprHolder> query, std::uint32_t capacity,
-                                         std::uint32_t row_limit = 0xFFFFFFFF);
+                                         std::uint32_t row_limit = 0xFFFFFFFF, std::uint32_t abort_seconds = 0);
 std::vector<std::uint8_t> page_fetch_request(std::uint32_t statement, std::uint32_t capacity);
 std::vector<std::uint8_t> release_request(std::uint32_t statement);
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <functional>
 
 #include "dataserver/server/server_connection.h"
@@ -18,6 +19,7 @@
 #include "dataserver/server/user_admin.h"
 #include "dataserver/store/sqlite/database_files.h"
 #include "dataserver/store/sqlite/sqlite_statement.h"
+#include "engine/values/value_errors.h"
 #include "engine/wire/dictionary_privileges.h"
 #include "engine/wire/format_errors.h"
 #include "engine/wire/message_header.h"
@@ -38,7 +40,7 @@ constexpr OperatorWord kLike = 0x40120000, kBetween = 0x38130000;
 constexpr OperatorWord kLeftOuter = 0x20120000, kRightOuter = 0x28120000, kFullOuter = 0x30120000;
 constexpr OperatorWord kExists = 0x50110000, kIn = 0x192A0000;
 constexpr OperatorWord kGtAll = 0x082A0000, kLtAny = 0x112A0000;
-constexpr OperatorWord kMultiply = 0x180A0000;
+constexpr OperatorWord kMultiply = 0x180A0000, kDivide = 0x200A0000;
 
 constexpr std::uint16_t kCustomersBase = 0, kMetersBase = 1;
 constexpr std::uint32_t kCustomersId = 1, kMetersId = 2;
@@ -48,6 +50,7 @@ constexpr WireCode kInconsistent = wire::format_code::kRecordInconsistent;
 constexpr WireCode kUnknownDatabase = -12040;
 constexpr WireCode kTooSmall = wire::code::kReceiveBufferTooSmall;
 constexpr WireCode kUnknownStatement = wire::code::kPageMismatch;
+constexpr WireCode kDivideByZero = err::kDivideByZero;
 
 class RecordingLink : public PeerLink {
  public:
@@ -203,6 +206,18 @@ TEST_F(SelectTest, QueriesAnswerTheRowsOfTheSameQueryInTheBackend) {
        {"2", "4"}},
       {"at least an integer against a decimal",
        [](std::uint32_t) { return customers_where(cmp(kGe, cust(kBalance), integer(12))); }, {"1", "3"}},
+      {"float against an integer, money against a decimal",
+       [](std::uint32_t) {
+         std::vector<Item> items;
+         items.push_back(meter_item(kSerial));
+         items.push_back(meter_item(kReading));
+         items.push_back(meter_item(kFee));
+         return sort(project(restrict(scan(kMetersBase), cmp(kOr, cmp(kGt, meter(kReading), integer(100)),
+                                                             cmp(kEq, meter(kFee), decimal(550, decimal_type(6, 2))))),
+                             std::move(items)),
+                     {by(kMetersBase, kSerial)});
+       },
+       {"10|123.5|10.00", "11|99|5.50"}},
       {"join of two tables", [](std::uint32_t) { return customers_join_meters(kEq, {by(kMetersBase, kSerial)}); },
        {"1|10", "1|11", "2|12"}},
       {"left outer join *=",
@@ -365,6 +380,40 @@ TEST_F(SelectTest, BadRequestsAreRefusedWithTheirCodes) {
             kUnknownDatabase);
   EXPECT_EQ(run(all_ids(), {kCustomersId}, 40).error, kTooSmall);
   EXPECT_EQ(read_rows(ask(page_fetch_request(12345, kRoomyReply)), &columns).error, kUnknownStatement);
+}
+
+// 100 / (id - k) over every customer: divides by zero when k is an id.
+Plan hundred_over_id_less(std::int32_t k) {
+  constexpr OperatorWord kSubtract = 0x100A0000;
+  std::vector<Item> items;
+  items.push_back({kComputedTable, 1,
+                   op(kDivide, values(integer(100), op(kSubtract, values(cust(kId), integer(k)), kInteger)), kInteger)});
+  return sort(project(scan(kCustomersBase), std::move(items)), {by(kCustomersBase, kId)});
+}
+
+TEST_F(SelectTest, DivisionTruncatesAndByZeroIsAnErrorNotANull) {
+  EXPECT_EQ(run(hundred_over_id_less(-2), {kCustomersId}).rows, (std::vector<std::string>{"33", "25", "20", "16"}));
+  EXPECT_EQ(run(hundred_over_id_less(3), {kCustomersId}).error, kDivideByZero);
+}
+
+TEST_F(SelectTest, AStatementThatOutrunsItsAbortTimeIsStopped) {
+  constexpr WireCode kAbortTimeout = -12687;
+  constexpr std::uint32_t kOneSecond = 1;
+  std::string fixture = "table numbers\ncolumn n integer\n";
+  for (int i = 0; i < 500; ++i) fixture += "row " + std::to_string(i) + "\n";
+  std::string error;
+  ASSERT_TRUE(load_fixture_into(folder.dir(), "big", fixture, "op1", &error)) << error;
+  const auto opened = ask(open_request(kOpenRequest, "big", kFirstOpenRoom));
+  ASSERT_EQ(reply_kind(opened), 6);
+  // COUNT(*) over 500 x 500 x 500 combinations takes the backend far longer.
+  std::vector<Aggregate> count;
+  count.push_back({kCount, nullptr, 1});
+  auto plan = aggregate(join(join(scan(0), scan(1)), scan(2)), std::move(count), false);
+  const auto started = std::chrono::steady_clock::now();
+  const auto reply = ask(select_request(holder(std::move(plan), {1, 1, 1}, reply_word24(opened)), kRoomyReply,
+                                        0xFFFFFFFF, kOneSecond));
+  EXPECT_EQ(reply_error(reply), kAbortTimeout);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
 TEST_F(SelectTest, AUserWithoutTheRightToReadATableIsRefused) {

@@ -1,0 +1,24 @@
+// SQL functions the translator's statements call where SQLite's rules
+// differ from DAL's: a quotient or remainder by zero is an error in DAL,
+// where SQLite answers NULL. Registered on every backend handle that runs
+// translated statements.
+#pragma once
+
+#include <sqlite3.h>
+
+#include "engine/wire/protocol_errors.h"
+
+namespace dataserver::query {
+
+// The names the translator writes.
+constexpr const char* kQuotientFunction = "dal_quotient";
+constexpr const char* kRemainderFunction = "dal_remainder";
+
+// False when the backend refuses them.
+bool register_value_functions(sqlite3* db);
+
+// The DAL error of a statement that failed in one of these functions, or 0
+// when the failure is the backend's own.
+brenvox::wire::WireCode value_error_of(sqlite3* db);
+
+}  // namespace dataserver::query
