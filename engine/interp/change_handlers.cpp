@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/interp/arguments.h"
+#include "engine/interp/cursor_statements.h"
 #include "engine/interp/interp.h"
 #include "engine/interp/select_handler.h"
 #include "engine/net/reply_dispatch.h"
@@ -27,6 +28,12 @@ const ValueRecord* variable_value(const char* name) {
   SymbolRecord* symbol = symbol_find(false, name);
   if (!symbol || (symbol->kind & (kSymCursor | kSymRoutineKinds))) return nullptr;
   return symbol->value;
+}
+
+// The active cursor of WHERE CURRENT OF.
+CursorState* active_cursor_named(const char* name) {
+  SymbolRecord* symbol = find_cursor_symbol(name);
+  return symbol ? active_cursor(symbol) : nullptr;
 }
 
 // The row length a one-row INSERT's reply is sized for; 0 otherwise.
@@ -62,7 +69,7 @@ std::uintptr_t run_change(std::uint8_t kind, const Compile& compile) {
 std::uintptr_t exec_update() {
   return run_change(kUpdateStatement, [](sql::SqlCompiler& c, StatementRecord& out) {
     UpdateStatement update;
-    if (!sql::compile_update_statement(c, update)) return false;
+    if (!sql::compile_update_statement(c, active_cursor_named, update)) return false;
     out = std::move(update);
     return true;
   });
@@ -71,7 +78,7 @@ std::uintptr_t exec_update() {
 std::uintptr_t exec_delete() {
   return run_change(kDeleteStatement, [](sql::SqlCompiler& c, StatementRecord& out) {
     DeleteStatement remove;
-    if (!sql::compile_delete_statement(c, remove)) return false;
+    if (!sql::compile_delete_statement(c, active_cursor_named, remove)) return false;
     out = std::move(remove);
     return true;
   });

@@ -10,7 +10,12 @@
 #include <cstring>
 #include <string>
 
+#include "engine/cursors/cursor_columns.h"
+#include "engine/cursors/cursor_movement.h"
+#include "engine/cursors/cursor_state.h"
 #include "engine/dictionary/privileges.h"
+#include "engine/sql/node_constructors.h"
+#include "engine/sql/operator_words.h"
 #include "engine/sql/query_block.h"
 #include "engine/sql/sql_errors.h"
 #include "engine/values/litcalc.h"
@@ -28,6 +33,11 @@ constexpr ErrorCode kNoColumnInWhere = -12263;    // "No column specified in whe
 constexpr ErrorCode kValueCount = -117;           // "Incorrect number of values in list"
 constexpr ErrorCode kInsertColumnCount = -12262;  // "The number of columns inserted does not match the number selected"
 constexpr ErrorCode kRowTooLarge = -12244;        // "Inserted row too large"
+constexpr ErrorCode kNotForUpdate = -510;         // "Cannot update current row, cursor not selected for update"
+constexpr ErrorCode kNoCurrentRow = -508;         // "Current row of cursor is invalid"
+constexpr ErrorCode kOtherTable = -12253;         // "The table updated does not match the table selected"
+constexpr ErrorCode kNotSelectedForUpdate = -151; // "Column was not selected for update"
+constexpr ErrorCode kAllValuesNull = -12252;      // "Cannot update current row, all values NULL"
 
 // One-row INSERT records of this many bytes or more send their row encoded.
 constexpr std::size_t kEncodedRecordBytes = 571;
@@ -105,26 +115,33 @@ class TargetScope {
 
 // An optional WHERE: a restriction over a scan of the target table, or the
 // all-rows flag.
-bool where_clause(SqlCompiler& c, const CatalogTable& table, std::uint16_t& all_rows,
-                  std::unique_ptr<ExprHolder>& where) {
+bool where_clause(SqlCompiler& c, CursorLookup cursors, const CatalogTable& table, const std::vector<SetEntry>* sets,
+                  std::uint16_t& all_rows, std::unique_ptr<ExprHolder>& where) {
   StatementTokens& t = c.tokens;
   all_rows = 1;
   if (!t.accept(tok::kWhere)) return true;
-  if (t.at(tok::kCurrent)) {
-    value_raise(sql_code::kNotImplemented);
-    return false;
-  }
-  TableBitset referenced;
-  SearchContext context{0, 0, &referenced, nullptr};
-  ValueNode condition = parse_condition(c, context);
-  if (!condition) return false;
-  if (referenced.count() == 0) {
-    value_raise(kNoColumnInWhere);
-    return false;
-  }
-  if (condition->type != kBooleanResult) {
-    value_raise(sql_code::kBooleanRequired);
-    return false;
+  ValueNode condition;
+  if (t.accept(tok::kCurrent)) {
+    t.accept(tok::kOf);
+    std::string name;
+    if (!take_name(t, name)) return false;
+    CursorState* cursor = cursors(name.c_str());
+    if (!cursor) return false;
+    condition = current_of_condition({table.database_number, table.key}, sets, cursor);
+    if (!condition) return false;
+  } else {
+    TableBitset referenced;
+    SearchContext context{0, 0, &referenced, nullptr};
+    condition = parse_condition(c, context);
+    if (!condition) return false;
+    if (referenced.count() == 0) {
+      value_raise(kNoColumnInWhere);
+      return false;
+    }
+    if (condition->type != kBooleanResult) {
+      value_raise(sql_code::kBooleanRequired);
+      return false;
+    }
   }
   auto restriction = std::make_unique<ExprNode>();
   restriction->operation = PlanOperation::restriction;
@@ -281,9 +298,92 @@ bool insert_row(SqlCompiler& c, const CatalogTable& table, const std::vector<std
   return true;
 }
 
+// "column = value" for the place'th column of the cursor's row, or null
+// when that value is NULL (leaving the node ok).
+ValueNode column_equals(NodeAllocator& nodes, CursorState& cursor, const std::uint8_t* row, std::size_t place,
+                        bool* ok) {
+  const ColumnDescriptor& column = cursor.columns[place];
+  if (row[column.null_offset] != 0) return nullptr;
+  ValueRecord* value = row_column_value(column, row);
+  if (!value) {
+    *ok = false;
+    return nullptr;
+  }
+  ValueNode literal = literal_node(*value);
+  value_release(value);
+  ValueNode reference = new_column_node(nodes, column.type, 0, cursor.update_list->columns[place]);
+  ValueNode pair = new_operator_node2(nodes, op_word::kEqual, std::move(reference), std::move(literal));
+  if (!pair) *ok = false;
+  return pair;
+}
+
+ValueNode and_of(NodeAllocator& nodes, ValueNode left, ValueNode right) {
+  if (!left) return right;
+  return new_operator_node2(nodes, op_word::kAnd, std::move(left), std::move(right));
+}
+
 }  // namespace
 
-bool compile_update_statement(SqlCompiler& c, UpdateStatement& out) {
+std::unique_ptr<OptimizerNode> current_of_condition(const TableReference& table, const std::vector<SetEntry>* sets,
+                                                    CursorState* cursor) {
+  const UpdateList* list = cursor->update_list.get();
+  if (!list) {
+    value_raise(kNotForUpdate);
+    return nullptr;
+  }
+  if (cursor->position != cursor_position::kOnRow) {
+    value_raise(kNoCurrentRow);
+    return nullptr;
+  }
+  ErrorCode error = 0;
+  const std::uint8_t* row = cursor_current_row(cursor, &error);
+  if (!row) {
+    value_raise(error ? error : kNoCurrentRow);
+    return nullptr;
+  }
+  if (list->database != table.database || list->table != table.table) {
+    value_raise(kOtherTable);
+    return nullptr;
+  }
+  if (!list->updatable.empty()) {
+    if (!sets) {
+      value_raise(kNotSelectedForUpdate);
+      return nullptr;
+    }
+    for (const SetEntry& e : *sets)
+      if (std::find(list->updatable.begin(), list->updatable.end(), e.column) == list->updatable.end()) {
+        value_raise(kNotSelectedForUpdate);
+        return nullptr;
+      }
+  }
+  NodeAllocator nodes;
+  bool ok = true;
+  // The primary key names the row unless one of its values is NULL.
+  ValueNode condition;
+  bool key_complete = !list->key.empty();
+  for (std::uint16_t place : list->key) {
+    ValueNode pair = column_equals(nodes, *cursor, row, place, &ok);
+    if (!pair) {
+      key_complete = false;
+      break;
+    }
+    condition = and_of(nodes, std::move(condition), std::move(pair));
+  }
+  if (!key_complete) {
+    condition.reset();
+    for (std::size_t place = 0; place < list->columns.size() && ok; ++place)
+      if (ValueNode pair = column_equals(nodes, *cursor, row, place, &ok))
+        condition = and_of(nodes, std::move(condition), std::move(pair));
+  }
+  if (!ok) {
+    value_raise(err::kOutOfMemory);
+    return nullptr;
+  }
+  if (!condition) value_raise(kAllValuesNull);
+  return condition;
+}
+
+bool compile_update_statement(SqlCompiler& c, CursorLookup cursors, UpdateStatement& out) {
   StatementTokens& t = c.tokens;
   t.skip();
   CatalogTable table;
@@ -314,10 +414,10 @@ bool compile_update_statement(SqlCompiler& c, UpdateStatement& out) {
     }
     out.sets.push_back({column->position, std::move(value)});
   } while (t.accept(tok::kComma));
-  return where_clause(c, scope.table(), out.all_rows, out.where);
+  return where_clause(c, cursors, scope.table(), &out.sets, out.all_rows, out.where);
 }
 
-bool compile_delete_statement(SqlCompiler& c, DeleteStatement& out) {
+bool compile_delete_statement(SqlCompiler& c, CursorLookup cursors, DeleteStatement& out) {
   StatementTokens& t = c.tokens;
   t.skip();
   t.accept(tok::kFrom);
@@ -325,7 +425,7 @@ bool compile_delete_statement(SqlCompiler& c, DeleteStatement& out) {
   if (!target_table(c, dictionary::PRIV_DELETE, table)) return false;
   out.table = {table.database_number, table.key};
   const TargetScope scope(c, std::move(table));
-  return where_clause(c, scope.table(), out.all_rows, out.where);
+  return where_clause(c, cursors, scope.table(), nullptr, out.all_rows, out.where);
 }
 
 bool compile_insert_statement(SqlCompiler& c, StatementRecord& out) {

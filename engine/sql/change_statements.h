@@ -5,18 +5,35 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "engine/sql/search_condition.h"
 #include "engine/wire/statement_records.h"
 
+namespace brenvox {
+struct CursorState;
+}  // namespace brenvox
+
 namespace brenvox::sql {
+
+// The active cursor of a WHERE CURRENT OF; null after raising (no such
+// symbol, not a cursor, inactive).
+using CursorLookup = CursorState* (*)(const char* name);
 
 // The reader stands on the statement's first keyword. False after raising
 // (or, for a pass-through database, without raising: see the catalog).
-/* UPDATE target SET column = value | NULL {, ...} [WHERE condition] */
-bool compile_update_statement(SqlCompiler& c, UpdateStatement& out);
-/* DELETE [FROM] target [WHERE condition] */
-bool compile_delete_statement(SqlCompiler& c, DeleteStatement& out);
+/* UPDATE target SET column = value | NULL {, ...} [WHERE condition | WHERE CURRENT OF cursor] */
+bool compile_update_statement(SqlCompiler& c, CursorLookup cursors, UpdateStatement& out);
+/* DELETE [FROM] target [WHERE condition | WHERE CURRENT OF cursor] */
+bool compile_delete_statement(SqlCompiler& c, CursorLookup cursors, DeleteStatement& out);
+
+// The condition that picks a FOR UPDATE cursor's current row out of the
+// table: its primary key's values, or, where one is NULL, every selected
+// column that is not NULL. sets are the UPDATE's SET entries (null for a
+// DELETE), checked against the cursor's UPDATE OF list. Null after raising.
+std::unique_ptr<OptimizerNode> current_of_condition(const TableReference& table, const std::vector<SetEntry>* sets,
+                                                    CursorState* cursor);
 /* INSERT [INTO] target [(column {, column})] (VALUES (value {, value}) | query)
    A VALUES row becomes an InsertRowStatement in the table's row layout,
    a query an InsertQueryStatement. */
