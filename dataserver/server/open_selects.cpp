@@ -52,6 +52,22 @@ DatabaseHandle* OpenSelects::database(const std::string& path) {
   return &handle;
 }
 
+bool OpenSelects::end_transactions(bool commit, std::string* error) {
+  bool ok = true;
+  for (auto& [path, handle] : databases_) {
+    if (sqlite3_get_autocommit(handle.db)) continue;
+    char* message = nullptr;
+    if (sqlite3_exec(handle.db, commit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, &message) != SQLITE_OK) {
+      if (ok) *error = message ? message : "the transaction did not end";
+      ok = false;
+      // A COMMIT that cannot finish must not leave its changes pending.
+      if (commit) sqlite3_exec(handle.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_free(message);
+  }
+  return ok;
+}
+
 sqlite3_stmt* OpenSelects::prepare(sqlite3* db, const std::string& sql, std::string* error) {
   if (auto it = idle_.find(sql); it != idle_.end() && sqlite3_db_handle(it->second) == db) {
     sqlite3_stmt* s = it->second;

@@ -52,6 +52,11 @@ class OpenSelects {
   // The handle of an open database file, or null.
   DatabaseHandle* database(const std::string& path);
 
+  // Ends the transaction each open database file has joined, as the
+  // client's COMMIT or ROLLBACK does; false with the backend's message
+  // when one fails (the others still end).
+  bool end_transactions(bool commit, std::string* error);
+
   // A prepared statement for sql on db, reused from earlier requests when
   // it was seen before; null with the backend's message on failure. It is
   // given back with give_back once its rows are read.

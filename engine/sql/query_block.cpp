@@ -49,7 +49,8 @@ PlanNode join(PlanNode left, PlanNode right) {
   return j;
 }
 
-// A name token's text, or an operand's value as text.
+}  // namespace
+
 bool take_name(StatementTokens& t, std::string& out) {
   if (t.at_operand()) {
     const ValueRecord* v = t.take_operand();
@@ -65,6 +66,8 @@ bool take_name(StatementTokens& t, std::string& out) {
   t.skip();
   return true;
 }
+
+namespace {
 
 bool ends_select_list(std::uint8_t k) {
   switch (k) {
