@@ -4,8 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "dataserver/catalog/catalog_grants.h"
 #include "dataserver/query/change_translator.h"
+#include "dataserver/server/database_access.h"
+#include "dataserver/server/open_selects.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
@@ -39,17 +40,6 @@ bool change_target(const brenvox::StatementRecord& statement, ChangeTarget* out)
   return true;
 }
 
-// The right on the table, from the catalog; 0 when the user holds it.
-ErrorWord missing_right(ServerConnection& c, DatabaseHandle& handle, ObjectKey table, std::uint32_t right) {
-  if (right == PRIV_SELECT) {
-    auto cached = handle.read_rights.find(table);
-    if (cached == handle.read_rights.end())
-      cached = handle.read_rights.emplace(table, catalog::check_user_privilege(handle.db, c.user(), table, 0, right)).first;
-    return cached->second;
-  }
-  return catalog::check_user_privilege(handle.db, c.user(), table, 0, right);
-}
-
 // A change inside the client's open transaction joins it: the database
 // file's own transaction starts with the first change and ends with the
 // client's COMMIT or ROLLBACK.
@@ -69,21 +59,20 @@ Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
   ChangeTarget target;
   if (!read_statement_request(c, m, statement) || !change_target(statement, &target))
     return error_reply(kInconsistent);
-  DatabaseHandle* handle = request_database(c, target.database);
+  DatabaseHandle* handle = c.databases().handle(target.database);
   if (!handle) return error_reply(kUnknownDatabase);
-  sqlite3* db = handle->db;
+  sqlite3* db = handle->db();
 
   query::TranslatedChange change;
   query::TranslationError why;
-  if (!query::translate_change(db, handle->tables, target.database, statement, &change, &why)) {
+  if (!query::translate_change(db, handle->tables(), target.database, statement, &change, &why)) {
     c.server().log("connection %u: change: %s", c.id(), why.reason.c_str());
     return error_reply(why.code);
   }
   // The server checks the user's rights itself.
-  if (const ErrorWord w = missing_right(c, *handle, change.target, target.right))
-    return error_reply(status_code(w), status_high(w));
+  if (auto refused = privilege_refusal(c.user(), *handle, change.target, 0, target.right)) return *refused;
   for (ObjectKey table : change.tables_read)
-    if (const ErrorWord w = missing_right(c, *handle, table, PRIV_SELECT)) return error_reply(status_code(w), status_high(w));
+    if (auto refused = privilege_refusal(c.user(), *handle, table, 0, PRIV_SELECT)) return *refused;
 
   std::string error;
   if (!join_transaction(c, db, &error)) {

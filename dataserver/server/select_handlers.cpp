@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "dataserver/catalog/catalog_grants.h"
 #include "dataserver/query/query_translator.h"
 #include "dataserver/query/row_encoder.h"
+#include "dataserver/server/database_access.h"
 #include "dataserver/server/open_selects.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/server_connection.h"
@@ -115,23 +115,19 @@ Reply handle_select(ServerConnection& c, std::span<const std::uint8_t> m) {
   if (!select || !select->query || select->query->tables.empty()) return error_reply(kInconsistent);
 
   const std::uint32_t number = select->query->tables.front().database;
-  DatabaseHandle* handle = request_database(c, number);
+  DatabaseHandle* handle = c.databases().handle(number);
   if (!handle) return error_reply(kUnknownDatabase);
-  sqlite3* db = handle->db;
+  sqlite3* db = handle->db();
 
   query::TranslatedQuery q;
   query::TranslationError why;
-  if (!query::translate_select(db, handle->tables, number, *select->query, &q, &why)) {
+  if (!query::translate_select(db, handle->tables(), number, *select->query, &q, &why)) {
     c.server().log("connection %u: select: %s", c.id(), why.reason.c_str());
     return error_reply(why.code);
   }
   // The server checks the right to read every table itself.
-  for (brenvox::ObjectKey table : q.tables) {
-    auto right = handle->read_rights.find(table);
-    if (right == handle->read_rights.end())
-      right = handle->read_rights.emplace(table, catalog::check_user_privilege(db, c.user(), table, 0, PRIV_SELECT)).first;
-    if (const ErrorWord w = right->second) return error_reply(status_code(w), status_high(w));
-  }
+  for (brenvox::ObjectKey table : q.tables)
+    if (auto refused = privilege_refusal(c.user(), *handle, table, 0, PRIV_SELECT)) return *refused;
 
   std::string error;
   auto s = std::make_unique<OpenSelect>();

@@ -7,7 +7,6 @@
 #include "dataserver/query/sql_functions.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
-#include "dataserver/store/sqlite/database_files.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/packed_statement.h"
@@ -40,14 +39,6 @@ bool read_statement_request(const ServerConnection& c, std::span<const std::uint
   const std::uint32_t base = request_header_word(c, m, kRequestBaseOffset);
   return base >= t && read_packed_statement(record.data(), record.size(), base - static_cast<std::uint32_t>(t),
                                             c.client_order(), statement) == 0;
-}
-
-DatabaseHandle* request_database(ServerConnection& c, std::uint32_t number) {
-  const auto open = c.open_databases().find(number);
-  if (open == c.open_databases().end()) return nullptr;
-  DatabaseHandle* handle = c.open_selects().database(database_file_path(c.server().data_dir(), open->second));
-  if (handle) handle->revalidate();
-  return handle;
 }
 
 std::uint32_t request_abort_seconds(const ServerConnection& c, std::span<const std::uint8_t> m) {

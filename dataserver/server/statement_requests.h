@@ -1,6 +1,5 @@
 // What every packed-statement request shares: reading its record from the
-// message, finding the connection's handle of its database, the request's
-// abort time as a bound on the backend's work, and stepping a statement
+// message, the request's abort time as a bound on the backend's work, and stepping a statement
 // with the code to answer when it fails.
 #pragma once
 
@@ -10,7 +9,6 @@
 #include <span>
 #include <string>
 
-#include "dataserver/server/open_selects.h"
 #include "engine/wire/protocol_errors.h"
 #include "engine/wire/statement_records.h"
 
@@ -24,10 +22,6 @@ std::uint32_t request_header_word(const ServerConnection& c, std::span<const std
 // The packed record of the request; false when it does not read back.
 bool read_statement_request(const ServerConnection& c, std::span<const std::uint8_t> m,
                             brenvox::StatementRecord& statement);
-
-// The connection's handle of its open database with that server number,
-// its catalog revalidated; null when the client has not opened it.
-DatabaseHandle* request_database(ServerConnection& c, std::uint32_t number);
 
 // The seconds a request may run, from its header; 0 for no limit.
 std::uint32_t request_abort_seconds(const ServerConnection& c, std::span<const std::uint8_t> m);
