@@ -98,6 +98,27 @@ std::string glob_pattern(const std::string& pattern) {
   return out;
 }
 
+// A value converted to another type, by DAL's conversion rules where
+// they differ from a plain cast.
+SqlValue converted(SqlValue v, TypeWord to) {
+  // An unsized DECIMAL or MONEY target takes the size and scale the
+  // value library gives a value of the operand's type.
+  if (is_scaled_decimal(to) && (type_length(to) == 0 || type_scale(to) == kScaleUndeclared))
+    to = conversion_target_type(to, v.type, true, nullptr);
+  if (is_scaled_decimal(to)) return {as_scaled(v, stored_scale(to)), to};
+  if (is_integer(to)) {
+    if (is_scaled_decimal(v.type)) return {rescale(v.sql, stored_scale(v.type), 0), to};
+    return {"CAST(" + v.sql + " AS INTEGER)", to};
+  }
+  if (is_float(to)) return {is_scaled_decimal(v.type) ? as_real(v) : "CAST(" + v.sql + " AS REAL)", to};
+  if (type_storage(to) == type_storage(v.type)) return {v.sql, to};
+  const unsigned code = type_storage(to);
+  if ((code == SC_CHAR || code == SC_VARCHAR) &&
+      (is_integer(v.type) || type_storage(v.type) == SC_CHAR || type_storage(v.type) == SC_VARCHAR))
+    return {"CAST(" + v.sql + " AS TEXT)", to};
+  throw Refused{kCannotTranslate, "a conversion to type " + std::to_string(to)};
+}
+
 }  // namespace
 
 unsigned stored_scale(TypeWord type) {
@@ -196,26 +217,8 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
       for (std::size_t i = 0; i < n.operands.size(); ++i) sql += (i ? ", " : "") + operand(i).sql;
       return {sql + ")", n.type};
     }
-    case ValueKind::conversion: {
-      SqlValue v = operand(0);
-      TypeWord to = n.type;
-      // An unsized DECIMAL or MONEY target takes the size and scale the
-      // value library gives a value of the operand's type.
-      if (is_scaled_decimal(to) && (type_length(to) == 0 || type_scale(to) == kScaleUndeclared))
-        to = conversion_target_type(to, v.type, true, nullptr);
-      if (is_scaled_decimal(to)) return {as_scaled(v, stored_scale(to)), to};
-      if (is_integer(to)) {
-        if (is_scaled_decimal(v.type)) return {rescale(v.sql, stored_scale(v.type), 0), to};
-        return {"CAST(" + v.sql + " AS INTEGER)", to};
-      }
-      if (is_float(to)) return {is_scaled_decimal(v.type) ? as_real(v) : "CAST(" + v.sql + " AS REAL)", to};
-      if (type_storage(to) == type_storage(v.type)) return {v.sql, to};
-      const unsigned code = type_storage(to);
-      if ((code == SC_CHAR || code == SC_VARCHAR) && (is_integer(v.type) || type_storage(v.type) == SC_CHAR ||
-                                                      type_storage(v.type) == SC_VARCHAR))
-        return {"CAST(" + v.sql + " AS TEXT)", to};
-      throw Refused{kCannotTranslate, "a conversion to type " + std::to_string(to)};
-    }
+    case ValueKind::conversion:
+      return converted(operand(0), n.type);
     case ValueKind::op:
       break;
   }
@@ -313,14 +316,22 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
       const OptimizerNode& right = operand_node(1);
       const unsigned code = op_code(w);
       const bool any = (w & kAnyBit) != 0;
-      if (code == kEqual && (any || right.kind == ValueKind::array_literal || right.kind == ValueKind::list)) {
+      // The client converts a sub-query whose column type differs from the
+      // left operand's; the conversion applies to each of its values.
+      const bool converted_column = right.kind == ValueKind::conversion && right.operands.size() == 1 &&
+                                    right.operands[0] && right.operands[0]->kind == ValueKind::subquery;
+      const bool plain_query = right.kind == ValueKind::subquery;
+      if (code == kEqual && ((any && plain_query) || right.kind == ValueKind::array_literal ||
+                             right.kind == ValueKind::list)) {
         const SqlValue list = operand(1);
         return {"(" + a.sql + (negated ? " NOT IN " : " IN ") + list.sql + ")", kBooleanType};
       }
       const char* cmp = comparison_sql(code, negated);
-      if (!cmp || right.kind != ValueKind::subquery) break;
-      const SqlValue sub = operand(1);
-      SqlValue item{"q.c1", right.type ? right.type : a.type};
+      const OptimizerNode& query = converted_column ? *right.operands[0] : right;
+      if (!cmp || query.kind != ValueKind::subquery) break;
+      const SqlValue sub = value(f, query);
+      SqlValue item{"q.c1", query.type ? query.type : a.type};
+      if (converted_column) item = converted(item, right.type);
       align(a, item);
       const std::string test = a.sql + " " + cmp + " " + item.sql;
       if (any) return {"(EXISTS (SELECT 1 FROM " + sub.sql + " AS q WHERE " + test + "))", kBooleanType};
