@@ -255,6 +255,9 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
         if (op_code(w) == kRemainder) return {divided(kRemainderFunction, as_scaled(a, rs), as_scaled(b, rs)), rt};
         return {"(" + as_scaled(a, rs) + sign + as_scaled(b, rs) + ")", rt};
       }
+      // Date, time and binary arithmetic has rules of its own that no
+      // plain SQL operator follows.
+      if (!is_integer(rt) && !is_float(rt)) throw Refused{kCannotTranslate, "arithmetic on type " + std::to_string(rt)};
       const bool real = is_float(rt);
       const std::string x = real ? as_real(a) : a.sql, y = real ? as_real(b) : b.sql;
       // Division goes through DAL's own rule: by zero it is an error, not NULL.
