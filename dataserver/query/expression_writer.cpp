@@ -8,6 +8,7 @@
 #include "dataserver/query/sql_functions.h"
 #include "dataserver/query/translation_parts.h"
 #include "dataserver/store/sqlite/column_storage.h"
+#include "engine/values/conversion.h"
 #include "engine/wire/dictionary_layout.h"
 #include "engine/wire/format_errors.h"
 
@@ -36,6 +37,14 @@ unsigned op_code(OperatorWord w) { return w >> 27; }
 
 bool is_integer(TypeWord t) { return type_storage(t) == SC_SIGNED || type_storage(t) == SC_UNSIGNED || type_storage(t) == SC_BOOLEAN; }
 bool is_float(TypeWord t) { return type_storage(t) == SC_FLOAT; }
+bool is_text(TypeWord t) { return type_storage(t) == SC_CHAR || type_storage(t) == SC_VARCHAR; }
+
+// A text operand as DAL holds it: the store keeps CHAR without its
+// trailing blanks, so they are put back.
+std::string padded_text(const SqlValue& v) {
+  if (type_storage(v.type) != SC_CHAR) return v.sql;
+  return std::string(kPadFunction) + "(" + v.sql + ", " + std::to_string(type_length(v.type)) + ")";
+}
 
 std::string power(unsigned n) { return std::to_string(power_of_ten(n)); }
 
@@ -89,6 +98,27 @@ std::string glob_pattern(const std::string& pattern) {
   return out;
 }
 
+// A value converted to another type, by DAL's conversion rules where
+// they differ from a plain cast.
+SqlValue converted(SqlValue v, TypeWord to) {
+  // An unsized DECIMAL or MONEY target takes the size and scale the
+  // value library gives a value of the operand's type.
+  if (is_scaled_decimal(to) && (type_length(to) == 0 || type_scale(to) == kScaleUndeclared))
+    to = conversion_target_type(to, v.type, true, nullptr);
+  if (is_scaled_decimal(to)) return {as_scaled(v, stored_scale(to)), to};
+  if (is_integer(to)) {
+    if (is_scaled_decimal(v.type)) return {rescale(v.sql, stored_scale(v.type), 0), to};
+    return {"CAST(" + v.sql + " AS INTEGER)", to};
+  }
+  if (is_float(to)) return {is_scaled_decimal(v.type) ? as_real(v) : "CAST(" + v.sql + " AS REAL)", to};
+  if (type_storage(to) == type_storage(v.type)) return {v.sql, to};
+  const unsigned code = type_storage(to);
+  if ((code == SC_CHAR || code == SC_VARCHAR) &&
+      (is_integer(v.type) || type_storage(v.type) == SC_CHAR || type_storage(v.type) == SC_VARCHAR))
+    return {"CAST(" + v.sql + " AS TEXT)", to};
+  throw Refused{kCannotTranslate, "a conversion to type " + std::to_string(to)};
+}
+
 }  // namespace
 
 unsigned stored_scale(TypeWord type) {
@@ -133,12 +163,10 @@ std::string Translation::derived_alias() { return "d" + std::to_string(++derived
 
 SqlValue Translation::column(const BlockFrame& f, std::uint16_t table, std::uint16_t number, TypeWord type) {
   const std::uint32_t key = column_key(table, number);
-  if (table == kComputedTable) {
-    const auto it = f.computed.find(key);
-    if (it == f.computed.end()) throw Refused{kInconsistent, "unknown computed column " + std::to_string(number)};
-    return it->second;
-  }
+  if (const auto it = f.computed.find(key); it != f.computed.end()) return it->second;
+  // A derived table passes its own computed columns (aggregates) on by their slots.
   if (const auto it = f.exposed.find(key); it != f.exposed.end()) return it->second;
+  if (table == kComputedTable) throw Refused{kInconsistent, "unknown computed column " + std::to_string(number)};
   const catalog::CatalogTable& t = this->table(f, table);
   if (number < 1 || number > t.columns.size()) throw Refused{kInconsistent, "unknown column " + std::to_string(number)};
   const catalog::TableColumn& c = t.columns[number - 1];
@@ -189,22 +217,8 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
       for (std::size_t i = 0; i < n.operands.size(); ++i) sql += (i ? ", " : "") + operand(i).sql;
       return {sql + ")", n.type};
     }
-    case ValueKind::conversion: {
-      SqlValue v = operand(0);
-      const TypeWord to = n.type;
-      if (is_scaled_decimal(to)) return {as_scaled(v, stored_scale(to)), to};
-      if (is_integer(to)) {
-        if (is_scaled_decimal(v.type)) return {rescale(v.sql, stored_scale(v.type), 0), to};
-        return {"CAST(" + v.sql + " AS INTEGER)", to};
-      }
-      if (is_float(to)) return {is_scaled_decimal(v.type) ? as_real(v) : "CAST(" + v.sql + " AS REAL)", to};
-      if (type_storage(to) == type_storage(v.type)) return {v.sql, to};
-      const unsigned code = type_storage(to);
-      if ((code == SC_CHAR || code == SC_VARCHAR) && (is_integer(v.type) || type_storage(v.type) == SC_CHAR ||
-                                                      type_storage(v.type) == SC_VARCHAR))
-        return {"CAST(" + v.sql + " AS TEXT)", to};
-      throw Refused{kCannotTranslate, "a conversion to type " + std::to_string(to)};
-    }
+    case ValueKind::conversion:
+      return converted(operand(0), n.type);
     case ValueKind::op:
       break;
   }
@@ -220,6 +234,11 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
       }
       SqlValue a = operand(0), b = operand(1);
       const TypeWord rt = n.type ? n.type : a.type;
+      if (is_text(rt)) {
+        if (op_code(w) != kAdd) break;
+        // Text "+" joins a CHAR operand with its blanks, as DAL keeps it.
+        return {"(" + padded_text(a) + " || " + padded_text(b) + ")", rt};
+      }
       const char* sign = op_code(w) == kAdd ? " + " : op_code(w) == kSubtract ? " - " : " * ";
       if (op_code(w) < kAdd || op_code(w) > kRemainder) break;
       if (is_scaled_decimal(rt)) {
@@ -236,6 +255,9 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
         if (op_code(w) == kRemainder) return {divided(kRemainderFunction, as_scaled(a, rs), as_scaled(b, rs)), rt};
         return {"(" + as_scaled(a, rs) + sign + as_scaled(b, rs) + ")", rt};
       }
+      // Date, time and binary arithmetic has rules of its own that no
+      // plain SQL operator follows.
+      if (!is_integer(rt) && !is_float(rt)) throw Refused{kCannotTranslate, "arithmetic on type " + std::to_string(rt)};
       const bool real = is_float(rt);
       const std::string x = real ? as_real(a) : a.sql, y = real ? as_real(b) : b.sql;
       // Division goes through DAL's own rule: by zero it is an error, not NULL.
@@ -297,14 +319,22 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
       const OptimizerNode& right = operand_node(1);
       const unsigned code = op_code(w);
       const bool any = (w & kAnyBit) != 0;
-      if (code == kEqual && (any || right.kind == ValueKind::array_literal || right.kind == ValueKind::list)) {
+      // The client converts a sub-query whose column type differs from the
+      // left operand's; the conversion applies to each of its values.
+      const bool converted_column = right.kind == ValueKind::conversion && right.operands.size() == 1 &&
+                                    right.operands[0] && right.operands[0]->kind == ValueKind::subquery;
+      const bool plain_query = right.kind == ValueKind::subquery;
+      if (code == kEqual && ((any && plain_query) || right.kind == ValueKind::array_literal ||
+                             right.kind == ValueKind::list)) {
         const SqlValue list = operand(1);
         return {"(" + a.sql + (negated ? " NOT IN " : " IN ") + list.sql + ")", kBooleanType};
       }
       const char* cmp = comparison_sql(code, negated);
-      if (!cmp || right.kind != ValueKind::subquery) break;
-      const SqlValue sub = operand(1);
-      SqlValue item{"q.c1", right.type ? right.type : a.type};
+      const OptimizerNode& query = converted_column ? *right.operands[0] : right;
+      if (!cmp || query.kind != ValueKind::subquery) break;
+      const SqlValue sub = value(f, query);
+      SqlValue item{"q.c1", query.type ? query.type : a.type};
+      if (converted_column) item = converted(item, right.type);
       align(a, item);
       const std::string test = a.sql + " " + cmp + " " + item.sql;
       if (any) return {"(EXISTS (SELECT 1 FROM " + sub.sql + " AS q WHERE " + test + "))", kBooleanType};

@@ -8,6 +8,7 @@
 
 #include "dataserver/query/translation_parts.h"
 #include "dataserver/store/sqlite/column_storage.h"
+#include "engine/values/bcd.h"
 #include "engine/wire/dictionary_layout.h"
 #include "engine/wire/format_errors.h"
 
@@ -35,6 +36,15 @@ bool is_outer_join(const OptimizerNode& n) {
 
 bool is_true_literal(const OptimizerNode* n) {
   return n && n->kind == ValueKind::literal && !n->is_null && !n->value.empty() && n->value[0] == 1;
+}
+
+// Whether the row encoder writes a result column of the type: a computed
+// DECIMAL or MONEY may be wider than a stored one, as its value arrives as
+// a whole number of its last digit.
+bool is_result_type(TypeWord type) {
+  if (type_length(type) == 0) return false;
+  if (is_scaled_decimal(type)) return type_length(type) <= kWideBytes && type_scale(type) != kScaleUndeclared;
+  return backend_column_type(type).has_value();
 }
 
 bool is_block_root(PlanOperation op) {
@@ -290,7 +300,7 @@ bool translate_select(sqlite3* db, catalog::TableCache& tables, std::uint32_t da
     for (std::size_t i = 0; i < frame.select.size(); ++i) {
       ColumnDescriptor& c = out->columns[i];
       c.type = frame.select[i].type;
-      if (type_length(c.type) == 0 || !backend_column_type(c.type))
+      if (!is_result_type(c.type))
         throw Refused{kCannotTranslate, "a result column of type " + std::to_string(c.type)};
       const std::uint32_t key = frame.select_sources[i];
       std::string name = "expr" + std::to_string(i + 1);

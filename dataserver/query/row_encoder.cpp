@@ -17,6 +17,8 @@ namespace {
 
 using namespace brenvox;
 
+constexpr double kLargestExactReal = 9007199254740992.0;  // 2^53
+
 template <typename T>
 void store(std::uint8_t* p, T v) {
   std::memcpy(p, &v, sizeof v);
@@ -111,8 +113,10 @@ bool encode_value(sqlite3_stmt* s, int i, TypeWord type, std::uint8_t* p) {
     case SC_MONEY: {
       std::int64_t v;
       if (sqlite3_column_type(s, i) == SQLITE_FLOAT) {
+        // Exact arithmetic that outgrew the backend's integers arrives as
+        // a real; past 2^53 its last digits are lost, so it is refused.
         const double d = std::trunc(sqlite3_column_double(s, i));
-        if (!std::isfinite(d) || std::fabs(d) > 9.2e18) return false;
+        if (!std::isfinite(d) || std::fabs(d) >= kLargestExactReal) return false;
         v = static_cast<std::int64_t>(d);
       } else {
         v = sqlite3_column_int64(s, i);

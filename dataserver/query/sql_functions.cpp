@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "engine/values/value_errors.h"
 
@@ -37,6 +38,20 @@ void divide(sqlite3_context* ctx, int, sqlite3_value** v, bool remainder) {
 void quotient(sqlite3_context* ctx, int n, sqlite3_value** v) { divide(ctx, n, v, false); }
 void remainder_of(sqlite3_context* ctx, int n, sqlite3_value** v) { divide(ctx, n, v, true); }
 
+// A text padded with blanks to n characters (the store's text is UTF-8;
+// one character per byte that does not continue a sequence).
+void pad(sqlite3_context* ctx, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const auto* text = sqlite3_value_text(v[0]);
+  const int bytes = sqlite3_value_bytes(v[0]);
+  const std::int64_t wanted = sqlite3_value_int64(v[1]);
+  std::int64_t characters = 0;
+  for (int i = 0; i < bytes; ++i) characters += (text[i] & 0xC0) != 0x80;
+  std::string out(reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes));
+  if (characters < wanted) out.append(static_cast<std::size_t>(wanted - characters), ' ');
+  sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
 }  // namespace
 
 bool register_value_functions(sqlite3* db) {
@@ -44,7 +59,8 @@ bool register_value_functions(sqlite3* db) {
   return sqlite3_create_function_v2(db, kQuotientFunction, 2, kFlags, nullptr, quotient, nullptr, nullptr, nullptr) ==
              SQLITE_OK &&
          sqlite3_create_function_v2(db, kRemainderFunction, 2, kFlags, nullptr, remainder_of, nullptr, nullptr,
-                                    nullptr) == SQLITE_OK;
+                                    nullptr) == SQLITE_OK &&
+         sqlite3_create_function_v2(db, kPadFunction, 2, kFlags, nullptr, pad, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 brenvox::wire::WireCode value_error_of(sqlite3* db) {

@@ -1,6 +1,7 @@
 // SQL functions the translator's statements call where SQLite's rules
 // differ from DAL's: a quotient or remainder by zero is an error in DAL,
-// where SQLite answers NULL. Registered on every backend handle that runs
+// where SQLite answers NULL; a CHAR value keeps its trailing blanks in
+// DAL, where the store drops them. Registered on every backend handle that runs
 // translated statements.
 #pragma once
 
@@ -13,6 +14,7 @@ namespace dataserver::query {
 // The names the translator writes.
 constexpr const char* kQuotientFunction = "dal_quotient";
 constexpr const char* kRemainderFunction = "dal_remainder";
+constexpr const char* kPadFunction = "dal_pad";  // (text, characters): blanks up to that length
 
 // False when the backend refuses them.
 bool register_value_functions(sqlite3* db);

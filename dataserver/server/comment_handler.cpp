@@ -20,6 +20,7 @@ using namespace brenvox::wire;
 constexpr std::size_t kBodyOffset = 48 - kMessageTransportBytes;
 constexpr WireCode kIncorrectSyntax = -10101;
 constexpr WireCode kUnknownObject = -12034;
+constexpr WireCode kUnknownDatabase = -12040;
 
 }  // namespace
 
@@ -33,14 +34,14 @@ std::vector<std::uint8_t> handle_comment(ServerConnection& c, std::span<const st
   const std::uint16_t column = load_u16(body + kCommentColumnAt, order);
   if (length > message.size() - kBodyOffset - kCommentTextAt) return error_reply(kIncorrectSyntax);
 
-  RequestDatabase database;
-  if (auto refused = database.open(c, number)) return *refused;
+  DatabaseHandle* database = c.databases().handle(number);
+  if (!database) return error_reply(kUnknownDatabase);
   // Changing an object's remark takes every right on it: its owner's or an
   // administrator's.
-  if (auto refused = privilege_refusal(c.user(), database.db(), key, 0, kAllRights)) return *refused;
+  if (auto refused = privilege_refusal(c.user(), *database, key, 0, kAllRights)) return *refused;
   const std::string remark(reinterpret_cast<const char*>(body + kCommentTextAt), length);
   std::string error;
-  if (!catalog::set_comment(database.db(), key_kind(key), key_id(key), column, remark, &error)) {
+  if (!catalog::set_comment(database->db(), key_kind(key), key_id(key), column, remark, &error)) {
     c.server().log("connection %u: comment: %s", c.id(), error.c_str());
     return error_reply(kUnknownObject);
   }

@@ -1,42 +1,93 @@
-// The DAL database a request names by its number: it must be open on the
-// request's connection, and is opened for the request alone. The server's
-// own privilege check runs here before any request touches an object, so
-// a client that skips its checks gains nothing.
+// A client connection's access to its DAL databases: the databases it has
+// open, by number, and one backend handle per database file, opened on the
+// first request that needs it and kept until the connection ends, with
+// what its statements read from the catalog. The server's own rights gate
+// runs here before any request touches an object, so a client that skips
+// its checks gains nothing. Owned by the connection; only its request
+// handlers touch it.
 #pragma once
 
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "dataserver/catalog/table_catalog.h"
 #include "engine/wire/dictionary_layout.h"
+#include "engine/wire/dictionary_privileges.h"
 
 namespace dataserver {
 
-class ServerConnection;
-
-class RequestDatabase {
+// One open database file of the connection. The cached tables and rights
+// stay while the catalog is unchanged: changes by other connections are
+// seen through the file's data version, and a handler that changes the
+// catalog through this handle calls forget_catalog.
+class DatabaseHandle {
  public:
-  RequestDatabase() = default;
-  RequestDatabase(const RequestDatabase&) = delete;
-  RequestDatabase& operator=(const RequestDatabase&) = delete;
-  ~RequestDatabase() { sqlite3_close(db_); }
+  // Takes db over; its statements are finalized and it is closed with the handle.
+  explicit DatabaseHandle(sqlite3* db) : db_(db) {}
+  ~DatabaseHandle();
+  DatabaseHandle(const DatabaseHandle&) = delete;
+  DatabaseHandle& operator=(const DatabaseHandle&) = delete;
 
-  // Opens the database of that number on the connection; the error reply
-  // when it is not open there or its file cannot be opened.
-  std::optional<std::vector<std::uint8_t>> open(ServerConnection& connection, std::uint32_t number);
   sqlite3* db() const { return db_; }
+  catalog::TableCache& tables() { return tables_; }
+
+  // Forgets the cached catalog when another connection changed the file.
+  void revalidate();
+  void forget_catalog();
+
+  // 0 when the user holds every right required on the object (on the
+  // column when column is not 0), else the violation word; the user is
+  // the connection's, the same for every call.
+  brenvox::wire::ErrorWord missing_right(const std::string& user, brenvox::wire::ObjectKey object,
+                                         std::uint16_t column, std::uint32_t required);
 
  private:
-  sqlite3* db_ = nullptr;
+  sqlite3* db_;
+  catalog::TableCache tables_;
+  std::map<std::tuple<brenvox::wire::ObjectKey, std::uint16_t, std::uint32_t>, brenvox::wire::ErrorWord> rights_;
 };
 
-// The refusal when the user lacks a right on the object (on the column
-// when column is not 0): the violation's codes as an error reply, the
-// missing right's code in the high half.
-std::optional<std::vector<std::uint8_t>> privilege_refusal(const std::string& user, sqlite3* db,
+class ConnectionDatabases {
+ public:
+  explicit ConnectionDatabases(std::string data_dir) : data_dir_(std::move(data_dir)) {}
+
+  // The client opened the database of that number and name.
+  void opened(std::uint32_t number, const std::string& name) { names_[number] = name; }
+  // False when the client has no database of that number open.
+  bool closed(std::uint32_t number) { return names_.erase(number) != 0; }
+  // The name of an open database, or null.
+  const std::string* name(std::uint32_t number) const;
+
+  // The handle of the open database of that number, its catalog
+  // revalidated; null when the client has not opened it or its file does
+  // not open.
+  DatabaseHandle* handle(std::uint32_t number);
+  // The handle of the database file of that (valid) name, for the open
+  // request itself; null when the file does not open.
+  DatabaseHandle* file(const std::string& name);
+
+  // Ends the transaction each handle has joined, as the client's COMMIT or
+  // ROLLBACK does; false with the backend's message when one fails (the
+  // others still end).
+  bool end_transactions(bool commit, std::string* error);
+
+ private:
+  std::string data_dir_;
+  std::map<std::uint32_t, std::string> names_;                    // open databases by number
+  std::map<std::string, std::unique_ptr<DatabaseHandle>> files_;  // handles by database name
+};
+
+// The refusal when the user lacks a required right on the object (on the
+// column when column is not 0): the violation's codes as an error reply,
+// the missing right's code in the high half.
+std::optional<std::vector<std::uint8_t>> privilege_refusal(const std::string& user, DatabaseHandle& handle,
                                                            brenvox::wire::ObjectKey object, std::uint16_t column,
                                                            std::uint32_t required);
 

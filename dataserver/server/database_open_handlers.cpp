@@ -1,12 +1,11 @@
 // Opening and closing DAL databases for a connection.
 #include "dataserver/server/database_open_handlers.h"
 
-#include <sqlite3.h>
-
 #include <cctype>
 #include <string>
 
 #include "dataserver/catalog/dictionary_export.h"
+#include "dataserver/server/database_access.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
@@ -34,11 +33,6 @@ constexpr WireCode kIncorrectSyntax = -10101;
 // The reply that names the reply size the dictionary needs.
 constexpr std::uint8_t kReplyNeedsRoom = 23;
 
-struct Database {
-  sqlite3* db = nullptr;
-  ~Database() { sqlite3_close(db); }
-};
-
 Reply needs_room_reply(std::uint32_t size) {
   Reply m = done_reply(false);
   m[kReplyKindOffset - t] = kReplyNeedsRoom;
@@ -64,10 +58,10 @@ Reply handle_open_database(ServerConnection& c, std::span<const std::uint8_t> me
   const std::uint32_t room = load_u32(body + kOpenRoomOffset, c.client_order());
   // Only a valid name becomes a file name, so no name reaches outside the folder.
   if (!valid_database_name(name)) return error_reply(kUnknownDatabase);
-  Database database;
-  const std::string path = database_file_path(c.server().data_dir(), name);
-  if (sqlite3_open_v2(path.c_str(), &database.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK)
-    return error_reply(kUnknownDatabase);
+  std::string file_name = name;
+  for (char& ch : file_name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  DatabaseHandle* database = c.databases().file(file_name);
+  if (!database) return error_reply(kUnknownDatabase);
 
   const auto user = c.backend().find_user(c.user());
   if (!user) return error_reply(kUnknownUser);
@@ -77,7 +71,7 @@ Reply handle_open_database(ServerConnection& c, std::span<const std::uint8_t> me
   requester.abort_time = static_cast<std::uint32_t>(user->abort_time);
   std::vector<std::uint8_t> buffer;
   std::string error;
-  if (catalog::write_database_dictionary(database.db, requester, &buffer, &error) != dict_code::kOk) {
+  if (catalog::write_database_dictionary(database->db(), requester, &buffer, &error) != dict_code::kOk) {
     // Mostly a user the database does not know; the log keeps the reason.
     c.server().log("connection %u: open %s: %s", c.id(), name.c_str(), error.c_str());
     return error_reply(kUnknownUser);
@@ -87,9 +81,7 @@ Reply handle_open_database(ServerConnection& c, std::span<const std::uint8_t> me
   if (needed > room) return needs_room_reply(needed);
 
   const std::uint32_t number = load_u32(buffer.data() + dict::kDatabaseNumber, host_order());
-  std::string file_name = name;
-  for (char& ch : file_name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  c.open_databases()[number] = file_name;
+  c.databases().opened(number, file_name);
   append_statement_log(c.server().data_dir(),
                        "connection " + std::to_string(c.id()) + " user " + c.user() + ": open database " + file_name);
   return dictionary_reply(std::move(buffer));
@@ -98,11 +90,11 @@ Reply handle_open_database(ServerConnection& c, std::span<const std::uint8_t> me
 Reply handle_close_database(ServerConnection& c, std::span<const std::uint8_t> message) {
   if (message.size() < kBodyOffset + kCloseBodySize) return error_reply(kIncorrectSyntax);
   const std::uint32_t number = load_u32(message.data() + kBodyOffset, c.client_order());
-  const auto open = c.open_databases().find(number);
-  if (open == c.open_databases().end()) return error_reply(kUnknownDatabase);
+  const std::string* name = c.databases().name(number);
+  if (!name) return error_reply(kUnknownDatabase);
   append_statement_log(c.server().data_dir(),
-                       "connection " + std::to_string(c.id()) + " user " + c.user() + ": close database " + open->second);
-  c.open_databases().erase(open);
+                       "connection " + std::to_string(c.id()) + " user " + c.user() + ": close database " + *name);
+  c.databases().closed(number);
   return done_reply(false);
 }
 

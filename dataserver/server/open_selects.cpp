@@ -1,12 +1,9 @@
-// Open SELECT statements and the connection's database handles.
+// Open SELECT statements and the prepared statements kept for reuse.
 #include "dataserver/server/open_selects.h"
-
-#include "dataserver/query/sql_functions.h"
 
 namespace dataserver {
 namespace {
 
-constexpr int kBusyWaitMs = 5000;
 constexpr std::size_t kMaxIdleStatements = 32;
 
 }  // namespace
@@ -19,37 +16,6 @@ OpenSelect::~OpenSelect() {
 OpenSelects::~OpenSelects() {
   open_.clear();
   for (auto& [sql, s] : idle_) sqlite3_finalize(s);
-  for (auto& [path, handle] : databases_) {
-    sqlite3* db = handle.db;
-    // Statements still prepared on the handle are finalized with it.
-    for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, nullptr)) sqlite3_finalize(s);
-    sqlite3_close(db);
-  }
-}
-
-void DatabaseHandle::revalidate() {
-  tables.revalidate(db);
-  if (tables.changed()) read_rights.clear();
-}
-
-DatabaseHandle* OpenSelects::database(const std::string& path) {
-  if (auto it = databases_.find(path); it != databases_.end()) return &it->second;
-  sqlite3* db = nullptr;
-  // A handle serves one connection, which one thread drives at a time, so
-  // SQLite's own per-call locking is not needed.
-  constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(path.c_str(), &db, kFlags, nullptr) != SQLITE_OK) {
-    sqlite3_close(db);
-    return nullptr;
-  }
-  sqlite3_busy_timeout(db, kBusyWaitMs);
-  if (!query::register_value_functions(db)) {
-    sqlite3_close(db);
-    return nullptr;
-  }
-  DatabaseHandle& handle = databases_[path];
-  handle.db = db;
-  return &handle;
 }
 
 sqlite3_stmt* OpenSelects::prepare(sqlite3* db, const std::string& sql, std::string* error) {

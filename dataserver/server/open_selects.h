@@ -1,9 +1,8 @@
 // The SELECTs of one client connection whose rows are still being read:
 // each keeps its running backend statement and its result layout under a
-// statement id that the client names in page fetches and releases. Also
-// the connection's backend handles of its open DAL databases, opened on
-// first use and kept until the connection ends. Owned by the connection;
-// only its request handlers touch it.
+// statement id that the client names in page fetches and releases, and
+// the prepared statements kept for reuse. Owned by the connection, which
+// ends it before its database handles; only its request handlers touch it.
 #pragma once
 
 #include <sqlite3.h>
@@ -14,21 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "dataserver/catalog/table_catalog.h"
-#include "engine/wire/dictionary_privileges.h"
 #include "engine/wire/row_layout.h"
 
 namespace dataserver {
-
-// One open database file of the connection, with what its statements read
-// from the catalog, kept while the catalog is unchanged.
-struct DatabaseHandle {
-  sqlite3* db = nullptr;
-  catalog::TableCache tables;
-  std::map<brenvox::wire::ObjectKey, brenvox::wire::ErrorWord> read_rights;  // the user's right to read each table
-  // Forgets the cached catalog when another connection changed the file.
-  void revalidate();
-};
 
 struct OpenSelect {
   sqlite3_stmt* statement = nullptr;
@@ -49,9 +36,6 @@ class OpenSelects {
   OpenSelects(const OpenSelects&) = delete;
   OpenSelects& operator=(const OpenSelects&) = delete;
 
-  // The handle of an open database file, or null.
-  DatabaseHandle* database(const std::string& path);
-
   // A prepared statement for sql on db, reused from earlier requests when
   // it was seen before; null with the backend's message on failure. It is
   // given back with give_back once its rows are read.
@@ -65,7 +49,6 @@ class OpenSelects {
   void release(std::uint32_t id);
 
  private:
-  std::map<std::string, DatabaseHandle> databases_;
   std::map<std::string, sqlite3_stmt*> idle_;  // prepared statements not in use, by SQL text
   std::map<std::uint32_t, std::unique_ptr<OpenSelect>> open_;
   std::uint32_t next_id_ = 1;

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "dataserver/server/change_handlers.h"
 #include "dataserver/server/comment_handler.h"
 #include "dataserver/server/database_open_handlers.h"
 #include "dataserver/server/reply_writer.h"
@@ -37,6 +38,9 @@ constexpr std::array kHandlers{
     KindHandler{kSelect, handle_select},
     KindHandler{kPageFetch, handle_page_fetch},
     KindHandler{kRelease, handle_release},
+    KindHandler{brenvox::op::kUpdate, handle_change},
+    KindHandler{brenvox::op::kDelete, handle_change},
+    KindHandler{brenvox::op::kInsert, handle_change},
     KindHandler{brenvox::op::kOpenDatabase, handle_open_database},
     KindHandler{kOpenDatabaseAgain, handle_open_database},
     KindHandler{brenvox::op::kCloseDatabase, handle_close_database},

@@ -1,6 +1,7 @@
 // A client connection's protocol, independent of the transport.
 #include "dataserver/server/server_connection.h"
 
+#include "dataserver/server/database_access.h"
 #include "dataserver/server/login_handler.h"
 #include "dataserver/server/open_selects.h"
 #include "dataserver/server/reply_writer.h"
@@ -41,6 +42,7 @@ ServerConnection::ServerConnection(ServerContext& server, PeerLink& link, WireCo
       link_(link),
       category_(category),
       id_(server.next_connection_id()),
+      databases_(std::make_unique<ConnectionDatabases>(server.data_dir())),
       open_selects_(std::make_unique<OpenSelects>()) {}
 
 ServerConnection::~ServerConnection() = default;

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -18,6 +17,7 @@
 namespace dataserver {
 
 class CatalogStore;
+class ConnectionDatabases;
 class OpenSelects;
 class ServerContext;
 
@@ -51,9 +51,9 @@ class ServerConnection {
   ServerContext& server() { return server_; }
   CatalogStore& backend() { return *backend_; }
   std::vector<std::uint8_t>& held_test_reply() { return held_test_reply_; }
-  // The DAL databases this connection has open, by number, with their names.
-  std::map<std::uint32_t, std::string>& open_databases() { return open_databases_; }
-  // The SELECTs whose rows are still being read, and the database handles.
+  // The DAL databases this connection has open and their backend handles.
+  ConnectionDatabases& databases() { return *databases_; }
+  // The SELECTs whose rows are still being read, and prepared statements.
   OpenSelects& open_selects() { return *open_selects_; }
 
  private:
@@ -68,7 +68,8 @@ class ServerConnection {
   brenvox::wire::ByteOrder client_order_ = brenvox::wire::host_order();
   bool finished_ = false;
   std::vector<std::uint8_t> held_test_reply_;
-  std::map<std::uint32_t, std::string> open_databases_;
+  // Statements end before the handles they run on close.
+  std::unique_ptr<ConnectionDatabases> databases_;
   std::unique_ptr<OpenSelects> open_selects_;
 };
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "dataserver/catalog/dictionary_schema.h"
+#include "dataserver/server/database_access.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
@@ -135,11 +136,13 @@ Reply handle_transaction(ServerConnection& c, std::span<const std::uint8_t> mess
       ok = c.backend().in_transaction() || c.backend().begin_transaction(&error);
       break;
     case brenvox::op::kCommit:
-      ok = c.backend().commit_transaction(&error);
+      ok = c.databases().end_transactions(true, &error);
+      ok = c.backend().commit_transaction(&error) && ok;
       ended = true;
       break;
     default:
-      ok = c.backend().rollback_transaction(&error);
+      ok = c.databases().end_transactions(false, &error);
+      ok = c.backend().rollback_transaction(&error) && ok;
       ended = true;
       break;
   }

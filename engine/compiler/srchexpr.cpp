@@ -300,9 +300,12 @@ void sql_table_ref() {
   optional_alias();
 }
 
-// FOR UPDATE's columns: "(" names ")" or OF names.
+// FOR UPDATE's columns: "(" names ")", OF names, or none (every column).
 void update_columns() {
-  if (!accept_if(tok::kOf)) return compile_name_list();
+  if (!accept_if(tok::kOf)) {
+    if (current_is(tok::kLParen)) compile_name_list();
+    return;
+  }
   compile_comma_list([&] { compile_object_name(err::kIdentifierExpected); });
 }
 

@@ -11,6 +11,7 @@
 #include "engine/interp/procedures.h"
 #include "engine/interp/raise.h"
 #include "engine/interp/select_handler.h"
+#include "engine/interp/change_handlers.h"
 #include "engine/wire/opcodes.h"
 
 namespace brenvox {
@@ -56,6 +57,9 @@ void init_dispatch_tables() {
   g_opcodes[op::kCloseDatabase] = exec_close_database;
   g_opcodes[op::kUseDatabase] = exec_use_database;
   g_opcodes[op::kSelect] = exec_select;
+  g_opcodes[op::kUpdate] = exec_update;
+  g_opcodes[op::kDelete] = exec_delete;
+  g_opcodes[op::kInsert] = exec_insert;
   g_opcodes[op::kDescribeDbms] = exec_describe_dbms;
   g_opcodes[op::kDescribeOpenDbms] = exec_describe_open_dbms;
   g_opcodes[op::kDescribePrivileges] = exec_describe_zones_or_privileges;

@@ -37,9 +37,9 @@ const ValueRecord* variable_value(const char* name) {
   return symbol->value;
 }
 
-// Packs the statement into a request message and queues it on the
-// connection, the cursor's symbol receiving its rows. False after raising.
-bool queue_select(DbmsConnection* connection, std::uint32_t database_id, StatementRecord& statement,
+}  // namespace
+
+bool queue_statement_request(DbmsConnection* connection, std::uint32_t database_id, StatementRecord& statement,
                   std::uint32_t reply_size, SymbolRecord* symbol) {
   const std::uint32_t length =
       wire::pack_statement(statement, wire::kMessageBaseAddress, wire::host_order(), nullptr, 0);
@@ -61,6 +61,8 @@ bool queue_select(DbmsConnection* connection, std::uint32_t database_id, Stateme
   queued->database_id = database_id;
   return sent || session->request_head != queued;
 }
+
+namespace {
 
 // Binds a new cursor state with the result's columns to the symbol, in
 // place of its previous cursor. Null after raising.
@@ -151,7 +153,7 @@ std::uintptr_t exec_select() {
     const std::uint32_t reply_size = request_size_for_kind(kSelectStatement, row_size);
     select.record.reply_size = reply_size - wire::kMessageTransportBytes;
     StatementRecord statement{std::move(select.record)};
-    ok = queue_select(connection, database->database_number, statement, reply_size, symbol);
+    ok = queue_statement_request(connection, database->database_number, statement, reply_size, symbol);
   } else {
     ok = complete_locally(cursor, block);
   }

@@ -5,7 +5,18 @@
 
 #include <cstdint>
 
+#include "engine/wire/statement_records.h"
+
 namespace brenvox {
+
+struct DbmsConnection;
+struct SymbolRecord;
+
+// Packs the statement into a request message and queues it on the
+// connection, the cursor's symbol (or none) receiving its rows. False
+// after raising.
+bool queue_statement_request(DbmsConnection* connection, std::uint32_t database_id, StatementRecord& statement,
+                             std::uint32_t reply_size, SymbolRecord* symbol);
 
 // Statement handler of SELECT; 0 when the statement is done (answered,
 // queued or failed with a raised error), or the DBMS connection to which

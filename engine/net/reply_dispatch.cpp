@@ -40,14 +40,6 @@ ByteOrder peer_order(const DbmsConnection* c) {
   return c->swap_bytes ? (host == ByteOrder::big ? ByteOrder::little : ByteOrder::big) : host;
 }
 
-void set_rows_affected(std::int32_t count) {
-  SymbolRecord* symbol = symbol_find(true, "$rowsaffected");
-  ValueRecord* v = symbol ? symbol->value : nullptr;  // in place: read-only to programs
-  if (!v || v->length() < sizeof count) return;
-  std::memcpy(v->data(), &count, sizeof count);
-  v->null = 0;
-}
-
 // Hands the reply buffer to the output stream; an inline buffer is copied
 // first since the next small reply reuses it.
 void queue_output_text(SessionRecord* s, RequestRecord* r, std::uint32_t length) {
@@ -152,6 +144,14 @@ void send_one_pending_release(SessionRecord* s) {
 }
 
 }  // namespace
+
+void set_rows_affected(std::int32_t count) {
+  SymbolRecord* symbol = symbol_find(true, "$rowsaffected");
+  ValueRecord* v = symbol ? symbol->value : nullptr;  // in place: read-only to programs
+  if (!v || v->length() < sizeof count) return;
+  std::memcpy(v->data(), &count, sizeof count);
+  v->null = 0;
+}
 
 ExchangeHooks& exchange_hooks() { return g_hooks; }
 

@@ -50,6 +50,9 @@ ExchangeHooks& exchange_hooks();
 // the next request (a session being reset or closed).
 void reply_dispatch(int no_next);
 
+// Sets the session's $rowsaffected (read-only to programs) in place.
+void set_rows_affected(std::int32_t count);
+
 // A new value holding a server output entry, or null with the error
 // (-10015 for a type that names no storage, -10112 without memory).
 ValueRecord* output_entry_value(const wire::OutputEntry& entry, ErrorCode* error);

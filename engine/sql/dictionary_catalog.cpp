@@ -43,6 +43,16 @@ bool find_object(const dictionary::DatabaseUserEntry& user, const char* creator,
 
 bool DictionaryCatalog::find_table(const std::string& database, const std::string& owner, const std::string& name,
                                    CatalogTable& out) {
+  return find(database, owner, name, dictionary::PRIV_SELECT, out);
+}
+
+bool DictionaryCatalog::find_target_table(const std::string& database, const std::string& owner,
+                                          const std::string& name, std::uint32_t right, CatalogTable& out) {
+  return find(database, owner, name, right, out);
+}
+
+bool DictionaryCatalog::find(const std::string& database, const std::string& owner, const std::string& name,
+                             std::uint32_t right, CatalogTable& out) {
   OpenDatabaseEntry* entry = database.empty() ? current_database() : find_database_by_alias(database.c_str());
   if (!entry) {
     if (database.empty()) value_raise(db_err::kNoDatabaseOpen);
@@ -69,8 +79,8 @@ bool DictionaryCatalog::find_table(const std::string& database, const std::strin
     value_raise(dictionary::code::kUnknownObject, name.c_str());
     return false;
   }
-  std::uint32_t required = dictionary::PRIV_SELECT;
-  if (!passes(dictionary::check_column_privileges(user, key, 0, &required), name.c_str())) return false;
+  std::uint32_t required = right;
+  if (right && !passes(dictionary::check_column_privileges(user, key, 0, &required), name.c_str())) return false;
   std::uint32_t row_size = 0;
   const std::vector<ColumnDescriptor> columns = dictionary::dd_table_columns(user, key, &row_size);
   out = {name, key, entry->database_number, {}, {}};

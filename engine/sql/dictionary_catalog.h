@@ -16,6 +16,8 @@ class DictionaryCatalog : public QueryCatalog {
  public:
   bool find_table(const std::string& database, const std::string& owner, const std::string& name,
                   CatalogTable& out) override;
+  bool find_target_table(const std::string& database, const std::string& owner, const std::string& name,
+                         std::uint32_t right, CatalogTable& out) override;
   bool may_read_column(const CatalogTable& table, std::uint16_t position) override;
   bool may_update_column(const CatalogTable& table, std::uint16_t position) override;
 
@@ -27,6 +29,8 @@ class DictionaryCatalog : public QueryCatalog {
   DbmsConnection* pass_through() const { return pass_through_; }
 
  private:
+  bool find(const std::string& database, const std::string& owner, const std::string& name, std::uint32_t right,
+            CatalogTable& out);
   bool column_right(const CatalogTable& table, std::uint16_t position, std::uint32_t right);
 
   struct FoundTable {

@@ -49,7 +49,8 @@ PlanNode join(PlanNode left, PlanNode right) {
   return j;
 }
 
-// A name token's text, or an operand's value as text.
+}  // namespace
+
 bool take_name(StatementTokens& t, std::string& out) {
   if (t.at_operand()) {
     const ValueRecord* v = t.take_operand();
@@ -65,6 +66,8 @@ bool take_name(StatementTokens& t, std::string& out) {
   t.skip();
   return true;
 }
+
+namespace {
 
 bool ends_select_list(std::uint8_t k) {
   switch (k) {
@@ -176,6 +179,13 @@ class BlockCompiler {
       t_.skip();
       t_.accept(tok::kBy);
       if (!order_by(order)) return nullptr;
+      // The dataserver sees hidden sort columns as selected ones, so a
+      // DISTINCT over them would keep rows that differ only where no one
+      // sees; such a sort is refused rather than answered wrongly.
+      if (all == kSelectListDistinct && hidden_ > 0) {
+        value_raise(sql_code::kNotImplemented);
+        return nullptr;
+      }
     }
     if (items_.size() > kMaxSelectItems) {
       value_raise(sql_code::kTooManyColumns);

@@ -18,6 +18,9 @@ namespace brenvox::sql {
    [GROUP BY column {, column}] [HAVING condition] [ORDER BY key [ASC | DESC] {, ...}] */
 std::unique_ptr<ExprHolder> compile_query_block(SqlCompiler& c, TableBitset* parent_set);
 
+// A name token's text, or an operand's value as text; false after raising.
+bool take_name(StatementTokens& t, std::string& out);
+
 // The most select items of a block, hidden ones included.
 constexpr std::size_t kMaxSelectItems = 254;
 

@@ -35,6 +35,14 @@ class QueryCatalog {
   // object of another kind, no right to read it.
   virtual bool find_table(const std::string& database, const std::string& owner, const std::string& name,
                           CatalogTable& out) = 0;
+  // The target table of UPDATE, DELETE or INSERT: as find_table, but the
+  // user needs the given table right (0: none yet) instead of the right
+  // to read it.
+  virtual bool find_target_table(const std::string& database, const std::string& owner, const std::string& name,
+                                 std::uint32_t right, CatalogTable& out) {
+    (void)right;
+    return find_table(database, owner, name, out);
+  }
   // Whether the user may read the column; false after raising the
   // privilege violation.
   virtual bool may_read_column(const CatalogTable& table, std::uint16_t position) = 0;

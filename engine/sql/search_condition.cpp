@@ -14,6 +14,7 @@
 #include "engine/sql/operator_words.h"
 #include "engine/sql/query_block.h"
 #include "engine/sql/sql_errors.h"
+#include "engine/values/conversion.h"
 #include "engine/values/litcalc.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/values/value_lifetime.h"
@@ -319,6 +320,7 @@ class Parser {
     t_.skip();
     t_.accept(tok::kLParen);
     AggregateEntry entry;
+    TypeWord result_type = 0;
     entry.function = k == tok::kCount ? kCount : k == tok::kMax ? kMax : k == tok::kMin ? kMin : k == tok::kAvg ? kAvg : kSum;
     if (t_.accept(tok::kStar)) {
       if (ctx_.referenced && c_.scope) ctx_.referenced->fill(static_cast<std::uint16_t>(c_.scope->tables.size()));
@@ -327,6 +329,7 @@ class Parser {
       else t_.accept(tok::kAll);
       ValueNode argument = expression();
       if (!argument) return nullptr;
+      const TypeWord given = argument->type;
       const unsigned s = type_storage(argument->type);
       if (entry.function == kAvg || entry.function == kSum) {
         if (s < SC_UNSIGNED || s > SC_DECIMAL) {
@@ -338,6 +341,11 @@ class Parser {
         if (entry.function == kSum && (s == SC_UNSIGNED || s == SC_SIGNED)) target = type_word_of(s, 4);
         if (target != argument->type && !(argument = expr_convert(target, std::move(argument)))) return nullptr;
       }
+      // AVG of an integer is an unsized DECIMAL in the tree; the result
+      // column takes the size the value library gives the integer's type,
+      // as the dataserver does, so that both lay the row out alike.
+      result_type = argument->type;
+      if (type_length(result_type) == 0) result_type = conversion_target_type(result_type, given, true, nullptr);
       entry.argument = std::move(argument);
     }
     t_.accept(tok::kRParen);
@@ -345,7 +353,7 @@ class Parser {
       value_raise(sql_code::kNotImplemented);
       return nullptr;
     }
-    const TypeWord type = entry.function == kCount ? type_word_of(SC_SIGNED, 4) : entry.argument->type;
+    const TypeWord type = entry.function == kCount ? type_word_of(SC_SIGNED, 4) : result_type;
     entry.result_table = kComputedTable;
     entry.result_column = static_cast<std::uint16_t>(ctx_.slot_base + ctx_.aggregates_added++);
     const std::uint16_t slot = entry.result_column;

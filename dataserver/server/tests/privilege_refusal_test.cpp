@@ -1,9 +1,12 @@
 // The server's own rights check before a request touches an object: the
 // owner, an administrator, a table grant and a column grant, and the error
-// reply of each refusal with the missing right in the high half.
+// reply of each refusal with the missing right in the high half; a grant
+// another connection commits reaches a handle that has cached a refusal.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "dataserver/catalog/dictionary_schema.h"
@@ -34,13 +37,34 @@ constexpr const char* kCatalog =
     "INSERT INTO catalog_grants(grantee_id, grantee_is_group, object_kind, object_id, column_number, word)"
     " VALUES (5, 0, 1, 10, 2, 1048576);";
 
-TEST(PrivilegeRefusal, RightsOfOwnerAdministratorAndGrantee) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
-  std::string error;
-  ASSERT_TRUE(catalog::create_dictionary_catalog(db, 4, "demo", "Owner", &error)) << error;
-  ASSERT_TRUE(sqlite::exec_sql(db, kCatalog, &error)) << error;
+// The catalog above in a database file, removed with the fixture.
+class CatalogFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/privilege-test-XXXXXX";
+    folder_ = mkdtemp(pattern);
+    path_ = folder_ + "/demo.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    handle_ = std::make_unique<DatabaseHandle>(db);
+    std::string error;
+    ASSERT_TRUE(catalog::create_dictionary_catalog(db, 4, "demo", "Owner", &error)) << error;
+    ASSERT_TRUE(sqlite::exec_sql(db, kCatalog, &error)) << error;
+  }
+  void TearDown() override {
+    handle_.reset();
+    std::filesystem::remove_all(folder_);
+  }
 
+  std::string folder_, path_;
+  std::unique_ptr<DatabaseHandle> handle_;
+};
+
+StatusWord refusal_word(const std::optional<std::vector<std::uint8_t>>& refused) {
+  return load_u32(refused->data() + kReplyWordsOffset - t, host_order());
+}
+
+TEST_F(CatalogFile, RightsOfOwnerAdministratorAndGrantee) {
   struct Case {
     const char* user;
     std::uint16_t column;
@@ -57,14 +81,40 @@ TEST(PrivilegeRefusal, RightsOfOwnerAdministratorAndGrantee) {
       {"Nobody", 0, PRIV_SELECT, dcode::kObjectPrivilegeViolation, dcode::kSelectRequired},
   };
   for (const Case& c : cases) {
-    const auto refused = privilege_refusal(c.user, db, kCustomers, c.column, c.required);
+    // Each case on a fresh handle: a handle serves one user.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    DatabaseHandle handle(db);
+    const auto refused = privilege_refusal(c.user, handle, kCustomers, c.column, c.required);
     ASSERT_EQ(refused.has_value(), c.code != 0) << c.user << " column " << c.column;
     if (!refused) continue;
-    const StatusWord word = load_u32(refused->data() + kReplyWordsOffset - t, host_order());
+    const StatusWord word = refusal_word(refused);
     EXPECT_EQ(status_code(word), c.code) << c.user << " column " << c.column;
     EXPECT_EQ(status_high(word), c.code2) << c.user << " column " << c.column;
   }
-  sqlite3_close(db);
+}
+
+TEST_F(CatalogFile, GrantCommittedElsewhereEndsACachedRefusal) {
+  handle_->revalidate();
+  ASSERT_TRUE(privilege_refusal("Clerk", *handle_, kCustomers, 3, PRIV_SELECT).has_value());
+  // Asked again, the cached answer stands.
+  ASSERT_TRUE(privilege_refusal("Clerk", *handle_, kCustomers, 3, PRIV_SELECT).has_value());
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+  std::string error;
+  EXPECT_TRUE(sqlite::exec_sql(other,
+                               "INSERT INTO catalog_grants(grantee_id, grantee_is_group, object_kind, object_id,"
+                               " column_number, word) VALUES (5, 0, 1, 10, 3, 1048576);",
+                               &error))
+      << error;
+  sqlite3_close(other);
+
+  handle_->revalidate();
+  EXPECT_FALSE(privilege_refusal("Clerk", *handle_, kCustomers, 3, PRIV_SELECT).has_value());
+  const auto update = privilege_refusal("Clerk", *handle_, kCustomers, 3, PRIV_UPDATE);
+  ASSERT_TRUE(update.has_value());
+  EXPECT_EQ(status_high(refusal_word(update)), dcode::kUpdateRequired);
 }
 
 }  // namespace

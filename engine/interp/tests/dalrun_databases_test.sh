@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # dalrun_databases_test.sh DALRUN DATASERVER: OPEN, USE and CLOSE DATABASE
-# and COMMENT through dalrun, against "dataserver serve" over loopback TCP
+# and COMMENT (also inside a transaction that has changed rows) through
+# dalrun, against "dataserver serve" over loopback TCP
 # and against the in-process dataserver over the same data folder: the
 # statement errors, the dataserver's statement log, and the limit of open
 # databases that environment item 322 sets. Every command runs under a time
@@ -62,6 +63,12 @@ comment on table nothing is 'x';
 go
 comment on table customers is '1234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901';
 go
+begin;
+insert into customers values (7, 'Neri', 1.00);
+comment on table customers is 'Pays monthly';
+rollback;
+print 'comment inside a transaction';
+go
 DAL
 cat > expected <<'OUT'
 demo is current
@@ -75,6 +82,7 @@ error -12440: "API"@client, line 1: Database name is required
 error -12389: "API"@client, line 2: Symbol 'bad' is not a legal object name value
 error -12034: "API"@client, line 4: Unknown database object 'nothing'
 error -12359: "API"@client, line 1: Comment too long, the limit is 120 characters
+comment inside a transaction
 OUT
 
 # check NAME COMMAND...: runs the script (20 s at most) and compares.

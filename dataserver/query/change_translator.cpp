@@ -1,0 +1,176 @@
+// UPDATE, DELETE and both INSERT forms written as SQLite statements.
+#include "dataserver/query/change_translator.h"
+
+#include <span>
+
+#include "dataserver/query/literal_values.h"
+#include "dataserver/query/translation_parts.h"
+#include "engine/wire/format_errors.h"
+#include "engine/wire/record_codec.h"
+#include "engine/wire/row_layout.h"
+
+namespace dataserver::query {
+namespace {
+
+using namespace brenvox;
+
+constexpr wire::WireCode kCannotTranslate = wire::code::kNotImplemented;
+constexpr wire::WireCode kInconsistent = wire::format_code::kRecordInconsistent;
+
+// A one-row INSERT's column that received no value, and one given NULL
+// (any indicator but 0 and this).
+constexpr std::uint8_t kNotGiven = 3;
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& p : parts) out += (out.empty() ? "" : ", ") + p;
+  return out;
+}
+
+// The target table alone, where the statement has no WHERE holder.
+struct TargetFrame {
+  TargetFrame(Translation& t, const TableReference& target, const ExprHolder* where) {
+    own.tables.push_back(target);
+    frame.holder = where ? where : &own;
+    if (frame.holder->tables.empty() || frame.holder->tables.front().table != target.table)
+      throw Refused{kInconsistent, "the condition reads another table than the target"};
+    t.scopes().assign(1, &frame);
+  }
+  ExprHolder own;
+  BlockFrame frame;
+};
+
+// The condition of a restriction over a scan of the target table.
+const OptimizerNode& where_condition(const ExprHolder& where) {
+  const ExprNode* plan = where.plan.get();
+  if (!plan || plan->operation != PlanOperation::restriction || !plan->condition ||
+      (plan->child && plan->child->operation != PlanOperation::table_scan))
+    throw Refused{kCannotTranslate, "a WHERE that is no restriction of the target table"};
+  return *plan->condition;
+}
+
+std::string target_sql(Translation& t, const TargetFrame& f, const catalog::CatalogTable*& table) {
+  table = &t.table(f.frame, 0);
+  return quoted_name(table->backend_name) + " AS " + t.alias(0, 0);
+}
+
+std::string where_sql(Translation& t, const TargetFrame& f, std::uint16_t all_rows, const ExprHolder* where) {
+  if (all_rows) return {};
+  if (!where) throw Refused{kInconsistent, "a restricted change without its condition"};
+  return " WHERE " + t.value(f.frame, where_condition(*where)).sql;
+}
+
+std::string update_sql(Translation& t, const UpdateStatement& s) {
+  const TargetFrame f(t, s.table, s.all_rows ? nullptr : s.where.get());
+  const catalog::CatalogTable* table = nullptr;
+  std::string sql = "UPDATE " + target_sql(t, f, table) + " SET ";
+  if (s.sets.empty()) throw Refused{kInconsistent, "an UPDATE without SET entries"};
+  std::vector<std::string> sets;
+  for (const SetEntry& e : s.sets) {
+    if (e.column < 1 || e.column > table->columns.size() || !e.value)
+      throw Refused{kInconsistent, "a SET entry of column " + std::to_string(e.column)};
+    sets.push_back(quoted_name(catalog::backend_name(table->columns[e.column - 1].name)) + " = " +
+                   t.value(f.frame, *e.value).sql);
+  }
+  return sql + joined(sets) + where_sql(t, f, s.all_rows, s.where.get());
+}
+
+std::string delete_sql(Translation& t, const DeleteStatement& s) {
+  const TargetFrame f(t, s.table, s.all_rows ? nullptr : s.where.get());
+  const catalog::CatalogTable* table = nullptr;
+  return "DELETE FROM " + target_sql(t, f, table) + where_sql(t, f, s.all_rows, s.where.get());
+}
+
+// The stored row, decoded when it travelled run-length encoded.
+std::vector<std::uint8_t> stored_row(const InsertRowStatement& s, std::uint32_t row_size) {
+  if (!s.encoded) {
+    if (s.stored_length != row_size || s.row.size() < row_size)
+      throw Refused{kInconsistent, "an inserted row of another length"};
+    return {s.row.begin(), s.row.begin() + row_size};
+  }
+  // Encoded, the row field holds the encoded length.
+  if (s.stored_length > s.row.size() || row_size > UINT16_MAX)
+    throw Refused{kInconsistent, "an encoded row longer than its record"};
+  std::vector<std::uint8_t> row(row_size);
+  std::uint16_t produced = static_cast<std::uint16_t>(row_size);
+  const std::uint16_t encoded = s.stored_length;
+  if (wire::record_decode(s.row.data(), encoded, row.data(), &produced) != wire::format_code::kOk ||
+      produced != row_size)
+    throw Refused{kInconsistent, "an encoded row that does not decode to its length"};
+  return row;
+}
+
+std::string insert_row_sql(Translation& t, const InsertRowStatement& s) {
+  const TargetFrame f(t, s.table, nullptr);
+  const catalog::CatalogTable& table = t.table(f.frame, 0);
+  std::vector<ColumnDescriptor> columns(table.columns.size());
+  for (std::size_t i = 0; i < columns.size(); ++i) columns[i].type = table.columns[i].type;
+  const std::uint32_t row_size = compute_row_layout(static_cast<std::uint16_t>(columns.size()), columns.data());
+  const std::vector<std::uint8_t> row = stored_row(s, row_size);
+  std::vector<std::string> names, values;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const std::uint8_t indicator = row[columns[i].null_offset];
+    if (indicator == kNotGiven) continue;
+    names.push_back(quoted_name(catalog::backend_name(table.columns[i].name)));
+    if (indicator != 0) {
+      values.push_back(t.bind(BoundValue{}));
+      continue;
+    }
+    auto v = backend_value(columns[i].type,
+                           std::span(row).subspan(columns[i].data_offset, type_length(columns[i].type)));
+    if (!v) throw Refused{kCannotTranslate, "a value of column " + table.columns[i].name};
+    values.push_back(t.bind(std::move(*v)));
+  }
+  const std::string target = "INSERT INTO " + quoted_name(table.backend_name);
+  if (names.empty()) return target + " DEFAULT VALUES";
+  return target + " (" + joined(names) + ") VALUES (" + joined(values) + ")";
+}
+
+}  // namespace
+
+bool translate_change(sqlite3* db, catalog::TableCache& tables, std::uint32_t database,
+                      const StatementRecord& statement, TranslatedChange* out, TranslationError* error) {
+  try {
+    Translation t(db, tables, database);
+    if (const auto* u = std::get_if<UpdateStatement>(&statement)) {
+      out->sql = update_sql(t, *u);
+      out->target = u->table.table;
+    } else if (const auto* d = std::get_if<DeleteStatement>(&statement)) {
+      out->sql = delete_sql(t, *d);
+      out->target = d->table.table;
+    } else if (const auto* r = std::get_if<InsertRowStatement>(&statement)) {
+      out->sql = insert_row_sql(t, *r);
+      out->target = r->table.table;
+    } else if (const auto* q = std::get_if<InsertQueryStatement>(&statement)) {
+      if (!q->query) throw Refused{kInconsistent, "an INSERT without its query"};
+      const TargetFrame f(t, q->table, nullptr);
+      const catalog::CatalogTable& table = t.table(f.frame, 0);
+      std::vector<std::string> names;
+      for (std::uint16_t column : q->target_columns) {
+        if (column < 1 || column > table.columns.size())
+          throw Refused{kInconsistent, "an inserted column " + std::to_string(column)};
+        names.push_back(quoted_name(catalog::backend_name(table.columns[column - 1].name)));
+      }
+      TranslatedQuery query;
+      if (!translate_select(db, tables, database, *q->query, &query, error)) return false;
+      if (query.columns.size() != names.size()) throw Refused{kInconsistent, "a query of another column count"};
+      out->sql = "INSERT INTO " + quoted_name(table.backend_name) + " (" + joined(names) + ") " + query.sql;
+      out->target = q->table.table;
+      out->parameters = std::move(query.parameters);
+      out->tables_read = std::move(query.tables);
+      return true;
+    } else {
+      throw Refused{kInconsistent, "not a change statement"};
+    }
+    out->parameters = std::move(t.parameters());
+    for (ObjectKey read : t.tables())
+      if (read != out->target) out->tables_read.push_back(read);
+    return true;
+  } catch (const Refused& r) {
+    error->code = r.code;
+    error->reason = r.reason;
+    return false;
+  }
+}
+
+}  // namespace dataserver::query

@@ -1,0 +1,56 @@
+// Backend values into stored DAL values: exact decimals from whole numbers
+// of their last digit, and a real that exact arithmetic overflowed into is
+// refused instead of written with its last digits lost.
+#include "dataserver/query/row_encoder.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/values/bcd.h"
+#include "engine/wire/type_word.h"
+
+namespace dataserver::query {
+namespace {
+
+using namespace brenvox;
+
+TEST(RowEncoder, DecimalsAreExactOrRefused) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+  const TypeWord decimal = type_word_of(SC_DECIMAL, 12, 2);
+  std::vector<ColumnDescriptor> columns(1);
+  columns[0].type = decimal;
+  const std::uint32_t row_length = compute_row_layout(1, columns.data());
+  struct Case {
+    const char* value;
+    bool written;
+    std::int64_t expected;  // in hundredths
+  };
+  const Case cases[] = {
+      {"1250", true, 1250},
+      {"-325", true, -325},
+      {"1250.0", true, 1250},                     // a real within the exact range
+      {"9223372036854775807 * 2", false, 0},      // the product outgrew 64 bits
+      {"9007199254740993.0", false, 0},           // past 2^53
+  };
+  for (const Case& c : cases) {
+    sqlite3_stmt* s = nullptr;
+    const std::string sql = std::string("SELECT ") + c.value;
+    ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << c.value;
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    std::vector<std::uint8_t> row(row_length);
+    EXPECT_EQ(encode_row(s, columns, row.data(), row_length), c.written) << c.value;
+    if (c.written) {
+      const auto written = static_cast<std::int64_t>(bcd_to_wide(type_length(decimal), row.data() + columns[0].data_offset));
+      EXPECT_EQ(written, c.expected) << c.value;
+    }
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+}
+
+}  // namespace
+}  // namespace dataserver::query

@@ -1,0 +1,49 @@
+// What every packed-statement request shares: reading its record from the
+// message, the request's abort time as a bound on the backend's work, and stepping a statement
+// with the code to answer when it fails.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "engine/wire/protocol_errors.h"
+#include "engine/wire/statement_records.h"
+
+namespace dataserver {
+
+class ServerConnection;
+
+// A request header word, in the client's byte order.
+std::uint32_t request_header_word(const ServerConnection& c, std::span<const std::uint8_t> m, std::size_t offset);
+
+// The packed record of the request; false when it does not read back.
+bool read_statement_request(const ServerConnection& c, std::span<const std::uint8_t> m,
+                            brenvox::StatementRecord& statement);
+
+// The seconds a request may run, from its header; 0 for no limit.
+std::uint32_t request_abort_seconds(const ServerConnection& c, std::span<const std::uint8_t> m);
+
+// The request's abort time bounds the backend's work on it, so that one
+// runaway statement cannot hold the server's other connections.
+class StatementDeadline {
+ public:
+  StatementDeadline(sqlite3* db, std::uint32_t seconds);
+  ~StatementDeadline();
+  StatementDeadline(const StatementDeadline&) = delete;
+  StatementDeadline& operator=(const StatementDeadline&) = delete;
+
+ private:
+  static int expired(void* self);
+  sqlite3* db_;
+  std::uint32_t deadline_ = 0;
+};
+
+// Steps the statement once; false with the backend's message and the code
+// to answer on an error (DAL's own where a value rule failed, the abort
+// time-out where the deadline struck).
+bool step_statement(sqlite3_stmt* s, bool* row, std::string* error, brenvox::wire::WireCode* code);
+
+}  // namespace dataserver

@@ -1,0 +1,46 @@
+// The compilers of UPDATE, DELETE and INSERT: each resolves its target
+// table, leaves the user's table right to the catalog, compiles the SET
+// values, the WHERE condition, the inserted row or the source query, and
+// fills the statement record of its kind for the packer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/sql/search_condition.h"
+#include "engine/wire/statement_records.h"
+
+namespace brenvox {
+struct CursorState;
+}  // namespace brenvox
+
+namespace brenvox::sql {
+
+// The active cursor of a WHERE CURRENT OF; null after raising (no such
+// symbol, not a cursor, inactive).
+using CursorLookup = CursorState* (*)(const char* name);
+
+// The reader stands on the statement's first keyword. False after raising
+// (or, for a pass-through database, without raising: see the catalog).
+/* UPDATE target SET column = value | NULL {, ...} [WHERE condition | WHERE CURRENT OF cursor] */
+bool compile_update_statement(SqlCompiler& c, CursorLookup cursors, UpdateStatement& out);
+/* DELETE [FROM] target [WHERE condition | WHERE CURRENT OF cursor] */
+bool compile_delete_statement(SqlCompiler& c, CursorLookup cursors, DeleteStatement& out);
+
+// The condition that picks a FOR UPDATE cursor's current row out of the
+// table: its primary key's values, or, where one is NULL, every selected
+// column that is not NULL. sets are the UPDATE's SET entries (null for a
+// DELETE), checked against the cursor's UPDATE OF list. Null after raising.
+std::unique_ptr<OptimizerNode> current_of_condition(const TableReference& table, const std::vector<SetEntry>* sets,
+                                                    CursorState* cursor);
+/* INSERT [INTO] target [(column {, column})] (VALUES (value {, value}) | query)
+   A VALUES row becomes an InsertRowStatement in the table's row layout,
+   a query an InsertQueryStatement. */
+bool compile_insert_statement(SqlCompiler& c, StatementRecord& out);
+
+// The row's null-indicator byte of a column that received no value: the
+// dataserver applies the column's default.
+constexpr std::uint8_t kNotGiven = 3;
+
+}  // namespace brenvox::sql
