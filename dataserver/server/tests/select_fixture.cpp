@@ -282,12 +282,16 @@ std::unique_ptr<ExprHolder> holder(Plan plan, std::vector<std::uint32_t> table_i
 
 std::vector<std::uint8_t> select_request(std::unique_ptr<ExprHolder> query, std::uint32_t capacity,
                                          std::uint32_t row_limit, std::uint32_t abort_seconds) {
-  constexpr std::size_t kAbortTimeOffset = 36;
   SelectStatement s;
   s.query = std::move(query);
   s.row_limit = row_limit;
   s.reply_size = capacity;
-  const StatementRecord record(std::move(s));
+  return statement_request(StatementRecord(std::move(s)), capacity, abort_seconds);
+}
+
+std::vector<std::uint8_t> statement_request(const StatementRecord& record, std::uint32_t capacity,
+                                            std::uint32_t abort_seconds) {
+  constexpr std::size_t kAbortTimeOffset = 36;
   std::vector<std::uint8_t> m(pack_statement(record, wire::kMessageBaseAddress, wire::host_order(), nullptr, 0));
   pack_statement(record, wire::kMessageBaseAddress, wire::host_order(), m.data(), static_cast<std::uint32_t>(m.size()));
   wire::store_u32(m.data() + wire::kRequestBaseOffset, wire::kMessageBaseAddress + t, wire::host_order());

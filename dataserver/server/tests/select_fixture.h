@@ -71,6 +71,9 @@ std::unique_ptr<brenvox::ExprHolder> holder(Plan plan, std::vector<std::uint32_t
 // protocol's base, asking for a reply of capacity bytes.
 std::vector<std::uint8_t> select_request(std::unique_ptr<brenvox::ExprHolder> query, std::uint32_t capacity,
                                          std::uint32_t row_limit = 0xFFFFFFFF, std::uint32_t abort_seconds = 0);
+// The request of any packed statement record.
+std::vector<std::uint8_t> statement_request(const brenvox::StatementRecord& record, std::uint32_t capacity,
+                                            std::uint32_t abort_seconds = 0);
 std::vector<std::uint8_t> page_fetch_request(std::uint32_t statement, std::uint32_t capacity);
 std::vector<std::uint8_t> release_request(std::uint32_t statement);
 
