@@ -16,23 +16,8 @@ export TZ=UTC
 
 printf 'pw1\n' | timeout 30 "$dataserver" init D --user op1 > /dev/null || { echo "FAIL init"; exit 1; }
 timeout 30 "$dataserver" fixture D water "$fixture" --create op1 || { echo "FAIL fixture"; exit 1; }
-"$dataserver" serve D --tcp 127.0.0.1:0 --port-file D/port 2>/dev/null &
-server_pid=$!
-for _ in $(seq 100); do [[ -s D/port ]] && break; sleep 0.1; done
-[[ -s D/port ]] || { echo "FAIL server did not start"; exit 1; }
+start_server "$dataserver" || { echo "FAIL server did not start"; exit 1; }
 
-check() {  # NAME COMMAND...
-  local name=$1
-  shift
-  timeout 60 "$@" "$script" > actual 2>/dev/null
-  if ! diff -u "$expected" actual; then
-    echo "FAIL $name"
-    failures=$((failures + 1))
-  fi
-}
-
-printf 'Acqua:tcp:127.0.0.1:%s\n' "$(cat D/port)" > hosts.cl1
-check "over tcp" "$dalrun" --host Acqua --user op1 --password pw1
-rm hosts.cl1
-check "in-process" env BRENVOX_DATA_DIR=D "$dalrun" --host Acqua --user op1 --password pw1
+check_seconds=60
+check_both_ways "$(basename "$script" .dal)" "$script" "$expected"
 exit $((failures > 0))
