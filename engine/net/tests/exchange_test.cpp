@@ -176,34 +176,32 @@ TEST_P(ExchangeTest, ExecuteImmediateNeedsAConnection) {
 
 TEST(ExchangeLostServer, TheSessionGoesOnAfterItsServerDiesInATransaction) {
   dataserver::testing::ClientFolders folders;
-  {
-    ASSERT_TRUE(folders.serve(Transport::tcp));
-    CLHandle h = 0;
-    ASSERT_EQ(CLInit(&h, "Acqua", "op1", "pw1", ""), 0);
-    ASSERT_EQ(CLSend(h, "begin;", -1), 0);
-    ASSERT_EQ(CLExec(h), 0);
-    int16_t r;
-    while ((r = CLState(h)) == CL_RUNNING) {
-    }
-    EXPECT_EQ(r, CL_ENDED);
-    folders.server()->kill_hard();
-    // The commit fails as a network error; the rollback that follows the
-    // error finds the connection gone and does not wait for it.
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(CLSend(h, "commit;", -1), 0);
-    ASSERT_EQ(CLExec(h), 0);
-    while ((r = CLState(h)) == CL_RUNNING) {
-    }
-    EXPECT_EQ(r, CL_ERROR);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    ASSERT_EQ(CLSend(h, "print 'usable';", -1), 0);
-    ASSERT_EQ(CLExec(h), 0);
-    char buffer[64];
-    uint16_t type = 64, length = 60, scale = 0, flags = 0;
-    EXPECT_EQ(CLGetItem(h, -1, &type, &length, &scale, &flags, buffer), 0);
-    EXPECT_EQ(std::string(buffer, length), "usable");
-    CLEnd(h);
+  ASSERT_TRUE(folders.serve(Transport::tcp));
+  CLHandle h = 0;
+  ASSERT_EQ(CLInit(&h, "Acqua", "op1", "pw1", ""), 0);
+  ASSERT_EQ(CLSend(h, "begin;", -1), 0);
+  ASSERT_EQ(CLExec(h), 0);
+  int16_t r;
+  while ((r = CLState(h)) == CL_RUNNING) {
   }
+  EXPECT_EQ(r, CL_ENDED);
+  folders.server()->kill_hard();
+  // The commit fails as a network error; the rollback that follows the
+  // error finds the connection gone and does not wait for it.
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(CLSend(h, "commit;", -1), 0);
+  ASSERT_EQ(CLExec(h), 0);
+  while ((r = CLState(h)) == CL_RUNNING) {
+  }
+  EXPECT_EQ(r, CL_ERROR);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  ASSERT_EQ(CLSend(h, "print 'usable';", -1), 0);
+  ASSERT_EQ(CLExec(h), 0);
+  char buffer[64];
+  uint16_t type = 64, length = 60, scale = 0, flags = 0;
+  EXPECT_EQ(CLGetItem(h, -1, &type, &length, &scale, &flags, buffer), 0);
+  EXPECT_EQ(std::string(buffer, length), "usable");
+  CLEnd(h);
 }
 
 TEST_P(ExchangeTest, RepliesTheClientCannotUseAreErrors) {
