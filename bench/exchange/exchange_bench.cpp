@@ -13,10 +13,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <thread>
 
+#include "bench/served/iteration_times.h"
 #include "bench/served/served_data_folder.h"
 
 namespace {
@@ -117,38 +117,18 @@ BENCHMARK(BM_RawEchoTcp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BeginCommitTcp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BeginCommitInProcess)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per iteration for the closing comparison.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        seconds_[r.run_name.function_name] = r.real_accumulated_time / static_cast<double>(r.iterations);
-    ConsoleReporter::ReportRuns(runs);
+// The cost of one request against one raw loopback round trip.
+void print_ratios(const bench::IterationTimes& times) {
+  const auto raw = times.seconds("BM_RawEchoTcp");
+  if (!raw || *raw <= 0) return;
+  for (const char* name : {"BM_BeginCommitTcp", "BM_BeginCommitInProcess"}) {
+    const auto it = times.seconds(name);
+    if (!it) continue;
+    std::printf("%s: %.1f us per request, %.2fx the raw loopback round trip (%.1f us)\n", name,
+                *it / kRequestsPerProgram * 1e6, *it / *raw, *raw / kRequestsPerProgram * 1e6);
   }
-  void print_ratios() const {
-    const auto raw = seconds_.find("BM_RawEchoTcp");
-    if (raw == seconds_.end() || raw->second <= 0) return;
-    for (const char* name : {"BM_BeginCommitTcp", "BM_BeginCommitInProcess"}) {
-      const auto it = seconds_.find(name);
-      if (it == seconds_.end()) continue;
-      std::printf("%s: %.1f us per request, %.2fx the raw loopback round trip (%.1f us)\n", name,
-                  it->second / kRequestsPerProgram * 1e6, it->second / raw->second,
-                  raw->second / kRequestsPerProgram * 1e6);
-    }
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.print_ratios();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::run_and_compare(argc, argv, print_ratios); }

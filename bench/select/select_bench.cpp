@@ -9,10 +9,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <random>
 #include <string>
 
+#include "bench/served/iteration_times.h"
 #include "bench/served/served_data_folder.h"
 #include "dataserver/server/fixture_admin.h"
 #include "dataserver/server/server_connection.h"
@@ -206,39 +206,19 @@ BENCHMARK(BM_FullReadSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullReadInProcess)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullReadTcp)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's items per second for the closing comparison.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        seconds_[r.run_name.function_name] = r.real_accumulated_time / static_cast<double>(r.iterations);
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void print_ratios() const {
-    const auto against = [&](const char* name, const char* base, double items) {
-      const auto a = seconds_.find(name), b = seconds_.find(base);
-      if (a == seconds_.end() || b == seconds_.end() || a->second <= 0) return;
-      std::printf("%s: %.0f per second, %.3f of SQLite's %.0f\n", name, items / a->second, b->second / a->second,
-                  items / b->second);
-    };
-    against("BM_LookupInProcess", "BM_LookupSqlite", 1);
-    against("BM_LookupTcp", "BM_LookupSqlite", 1);
-    against("BM_FullReadInProcess", "BM_FullReadSqlite", kTableRows);
-    against("BM_FullReadTcp", "BM_FullReadSqlite", kTableRows);
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
+// How each read compares with the same work done directly on SQLite.
+void print_ratios(const bench::IterationTimes& times) {
+  const auto against = [&](const char* name, const char* base, double items) {
+    const auto a = times.seconds(name), b = times.seconds(base);
+    if (!a || !b || *a <= 0) return;
+    std::printf("%s: %.0f per second, %.3f of SQLite's %.0f\n", name, items / *a, *b / *a, items / *b);
+  };
+  against("BM_LookupInProcess", "BM_LookupSqlite", 1);
+  against("BM_LookupTcp", "BM_LookupSqlite", 1);
+  against("BM_FullReadInProcess", "BM_FullReadSqlite", kTableRows);
+  against("BM_FullReadTcp", "BM_FullReadSqlite", kTableRows);
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.print_ratios();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::run_and_compare(argc, argv, print_ratios); }

@@ -24,17 +24,9 @@ expect() {
   fi
 }
 
-start_server() {
-  rm -f D/port
-  "$dataserver" serve D --tcp 127.0.0.1:0 --port-file D/port 2>/dev/null &
-  server_pid=$!
-  for _ in $(seq 100); do [[ -s D/port ]] && break; sleep 0.1; done
-  port=$(cat D/port)
-}
-
 printf 'pw1\n' | timeout 30 "$dataserver" init D --user op1 || { echo "FAIL init"; exit 1; }
-start_server
-echo "Acqua:tcp:127.0.0.1:$port" > hosts.cl1
+start_server "$dataserver"
+list_server Acqua
 echo 'print $connid;' > connid.dal
 
 expect "login over tcp" 0 '^[0-9]+$' "$dalrun" --host Acqua --user op1 --password pw1 connid.dal

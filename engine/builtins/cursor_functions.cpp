@@ -115,6 +115,14 @@ const ColumnDescriptor* column_of(const ArgList& args) {
 
 ValueRecord* integer(std::int64_t v) { return value_new_signed(static_cast<std::int32_t>(v)); }
 
+// A column function whose answer is a number drawn from the column's type.
+template <typename Measure>
+ValueRecord* column_type_number(ValueListNode* list, Measure measure) {
+  ArgList args(list);
+  const ColumnDescriptor* d = column_of(args);
+  return d ? integer(measure(d->type)) : nullptr;
+}
+
 // Editing needs the whole result on the client and a current row.
 bool editable(const CursorState& c) {
   if (!c.complete || c.mode != cursor_mode::kScrolling) {
@@ -202,29 +210,13 @@ ValueRecord* builtin_colname(ValueListNode* list) {
   return d ? new_varchar(d->name, str_length_bounded(d->name, kNameMax)) : nullptr;
 }
 
-ValueRecord* builtin_coltype(ValueListNode* list) {
-  ArgList args(list);
-  const ColumnDescriptor* d = column_of(args);
-  return d ? integer(dal_type_of_word(d->type)) : nullptr;
-}
+ValueRecord* builtin_coltype(ValueListNode* list) { return column_type_number(list, dal_type_of_word); }
 
-ValueRecord* builtin_collen(ValueListNode* list) {
-  ArgList args(list);
-  const ColumnDescriptor* d = column_of(args);
-  return d ? integer(type_logical_length(d->type)) : nullptr;
-}
+ValueRecord* builtin_collen(ValueListNode* list) { return column_type_number(list, type_logical_length); }
 
-ValueRecord* builtin_colwidth(ValueListNode* list) {
-  ArgList args(list);
-  const ColumnDescriptor* d = column_of(args);
-  return d ? integer(type_display_width(d->type)) : nullptr;
-}
+ValueRecord* builtin_colwidth(ValueListNode* list) { return column_type_number(list, type_display_width); }
 
-ValueRecord* builtin_colplaces(ValueListNode* list) {
-  ArgList args(list);
-  const ColumnDescriptor* d = column_of(args);
-  return d ? integer(type_scale(d->type)) : nullptr;
-}
+ValueRecord* builtin_colplaces(ValueListNode* list) { return column_type_number(list, type_scale); }
 
 ValueRecord* builtin_deleterow(ValueListNode* list) {
   ArgList args(list);

@@ -7,16 +7,11 @@
 // the in-process dataserver.
 #include <brenvox/cl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "dataserver/server/tests/temp_data_folder.h"
-#include "dataserver/tests/server_process.h"
+#include "dataserver/tests/client_folders.h"
 
 namespace {
 
@@ -27,34 +22,16 @@ constexpr int kRowCorrupted = -12660;
 constexpr int kMotionNotSupported = -10023;
 constexpr int kReplyKindRows = 4;
 
-enum class Transport { tcp, inprocess };
+using dataserver::testing::Transport;
 
 class CursorExchangeTest : public ::testing::TestWithParam<Transport> {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(data_.root() + "/system");
-    std::filesystem::create_directories(data_.root() + "/work");
-    setenv("BRENVOX_SYSTEM_DIR", (data_.root() + "/system").c_str(), 1);
-    old_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(data_.root() + "/work");
-    if (GetParam() == Transport::tcp) {
-      server_ = std::make_unique<dataserver::testing::ServerProcess>(data_.dir(),
-                                                                     std::vector<std::string>{"--test-replies"});
-      ASSERT_NE(server_->port(), 0) << "the server did not start";
-      std::ofstream("hosts.cl1") << "Acqua:tcp:127.0.0.1:" << server_->port() << "\n";
-      unsetenv("BRENVOX_DATA_DIR");
-    } else {
-      setenv("BRENVOX_DATA_DIR", data_.dir().c_str(), 1);
-      setenv("BRENVOX_DATASERVER_TEST_REPLIES", "1", 1);
-    }
+    ASSERT_TRUE(folders_.serve(GetParam(), true)) << "the server did not start";
     ASSERT_EQ(CLInit(&h_, "Acqua", "op1", "pw1", ""), 0);
   }
   void TearDown() override {
     if (h_) CLEnd(h_);
-    std::filesystem::current_path(old_cwd_);
-    unsetenv("BRENVOX_DATASERVER_TEST_REPLIES");
-    unsetenv("BRENVOX_DATA_DIR");
-    if (server_) server_->stop();
   }
 
   // Runs a program to its end: its output items joined by "|", or "error".
@@ -80,9 +57,7 @@ class CursorExchangeTest : public ::testing::TestWithParam<Transport> {
     return {code, code2};
   }
 
-  dataserver::testing::TempDataFolder data_;
-  std::unique_ptr<dataserver::testing::ServerProcess> server_;
-  std::filesystem::path old_cwd_;
+  dataserver::testing::ClientFolders folders_;
   CLHandle h_ = 0;
 };
 
@@ -150,16 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Transports, CursorExchangeTest, ::testing::Values(Trans
 // A page that cannot be asked for is an error: the cursor is not taken as
 // complete there, so no rows go missing unnoticed.
 TEST(CursorPages, ALostServerIsAnErrorNotTheEndOfTheRows) {
-  dataserver::testing::TempDataFolder data;
-  std::filesystem::create_directories(data.root() + "/system");
-  std::filesystem::create_directories(data.root() + "/work");
-  setenv("BRENVOX_SYSTEM_DIR", (data.root() + "/system").c_str(), 1);
-  const auto old_cwd = std::filesystem::current_path();
-  std::filesystem::current_path(data.root() + "/work");
-  unsetenv("BRENVOX_DATA_DIR");
-  dataserver::testing::ServerProcess server(data.dir(), {"--test-replies"});
-  ASSERT_NE(server.port(), 0);
-  std::ofstream("hosts.cl1") << "Acqua:tcp:127.0.0.1:" << server.port() << "\n";
+  dataserver::testing::ClientFolders folders;
+  ASSERT_TRUE(folders.serve(Transport::tcp, true));
   CLHandle h = 0;
   ASSERT_EQ(CLInit(&h, "Acqua", "op1", "pw1", ""), 0);
   const auto run = [&](const char* text) {
@@ -173,7 +140,7 @@ TEST(CursorPages, ALostServerIsAnErrorNotTheEndOfTheRows) {
     return out;
   };
   EXPECT_EQ(run("execute reply_test('block', 'o', 'open'); fetch next of o; fetch next of o; print o->n;"), "2|");
-  server.kill_hard();
+  folders.server()->kill_hard();
   run("fetch next of o;");
   int32_t code = 0, code2 = 0;
   char t1[64] = {}, t2[64] = {}, msg[256] = {};
@@ -182,7 +149,6 @@ TEST(CursorPages, ALostServerIsAnErrorNotTheEndOfTheRows) {
   // complete would give.
   EXPECT_LT(code, 0) << msg;
   CLEnd(h);
-  std::filesystem::current_path(old_cwd);
 }
 
 }  // namespace

@@ -23,10 +23,7 @@ table orders
 column id integer
 FIXTURE
 timeout 30 "$dataserver" fixture D demo fixture.txt --create op1 || { echo "FAIL fixture"; exit 1; }
-"$dataserver" serve D --tcp 127.0.0.1:0 --port-file D/port 2>/dev/null &
-server_pid=$!
-for _ in $(seq 100); do [[ -s D/port ]] && break; sleep 0.1; done
-port=$(cat D/port)
+start_server "$dataserver"
 
 cat > databases.dal <<'DAL'
 open database demo;
@@ -85,19 +82,7 @@ error -12359: "API"@client, line 1: Comment too long, the limit is 120 character
 comment inside a transaction
 OUT
 
-# check NAME COMMAND...: runs the script (20 s at most) and compares.
-check() {
-  local name=$1
-  shift
-  timeout 20 "$@" databases.dal > actual 2>/dev/null
-  if ! diff -u expected actual; then
-    echo "FAIL $name"
-    failures=$((failures + 1))
-  fi
-}
-
-printf 'Acqua:tcp:127.0.0.1:%s\n' "$port" > hosts.cl1
-check "over tcp" "$dalrun" --host Acqua --user op1 --password pw1
+check_over_tcp databases databases.dal expected
 # The server keeps one open per connection: the alias opened second only
 # counts up, and only the last close goes to the server.
 opens=$(grep -c ': open database demo$' D/statements.log)
@@ -108,8 +93,7 @@ if [[ $opens != 4 || $closes != 2 ]]; then
   failures=$((failures + 1))
 fi
 
-rm hosts.cl1
-check "in-process" env BRENVOX_DATA_DIR=D "$dalrun" --host Acqua --user op1 --password pw1
+check_in_process databases databases.dal expected
 
 # DESCRIBE through cursors: the open databases current first, the tables,
 # a table's columns, an administrator's rights (none listed), a column's
@@ -131,6 +115,7 @@ printall r;
 describe linksets into l;
 print $rows(l);
 go
+DAL
 cat > expected <<'OUT'
 0 other Acqua;
 1 demo Acqua;
@@ -144,10 +129,7 @@ Y
 Y
 0
 OUT
-printf 'Acqua:tcp:127.0.0.1:%s\n' "$port" > hosts.cl1
-check "describe over tcp" "$dalrun" --host Acqua --user op1 --password pw1
-rm hosts.cl1
-check "describe in-process" env BRENVOX_DATA_DIR=D "$dalrun" --host Acqua --user op1 --password pw1
+check_both_ways describe databases.dal expected
 
 # A user the database does not know is refused at open.
 echo 'open database demo;' > stranger.dal

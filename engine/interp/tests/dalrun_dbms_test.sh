@@ -11,10 +11,7 @@ dataserver=$2
 source "$(dirname "$0")/../../../dataserver/tests/scratch_folders.sh"
 
 printf 'pw1\n' | timeout 30 "$dataserver" init D --user op1 || { echo "FAIL init"; exit 1; }
-"$dataserver" serve D --tcp 127.0.0.1:0 --port-file D/port 2>/dev/null &
-server_pid=$!
-for _ in $(seq 100); do [[ -s D/port ]] && break; sleep 0.1; done
-port=$(cat D/port)
+start_server "$dataserver"
 
 # USE makes a connection current, so that CLOSE without a name closes it
 # and the other stays; a failed login leaves the open ones alone; a name
@@ -72,27 +69,13 @@ DAL
 printf 'Acqua:tcp:\\bVardune\\znord\nEngine:mem:\\tStandard DAL\nOther:tcp\n' > connect.def
 cp connect.def "$BRENVOX_SYSTEM_DIR/connect.def"
 
-# check NAME SCRIPT COMMAND...: runs the script (20 s at most) and compares
-# its output with SCRIPT's expected output.
-check() {
-  local name=$1 script=$2
-  shift 2
-  timeout 20 "$@" "$script.dal" > actual 2>/dev/null
-  if ! diff -u "$script.expected" actual; then
-    echo "FAIL $name $script"
-    failures=$((failures + 1))
-  fi
-}
-
-printf 'Acqua:tcp:127.0.0.1:%s\nAcqua2:tcp:127.0.0.1:%s\nAcqua3:tcp:127.0.0.1:%s\n' "$port" "$port" "$port" > hosts.cl1
 for script in dbms describe; do
-  check "over tcp" $script "$dalrun" --host Acqua --user op1 --password pw1
+  check_over_tcp $script $script.dal $script.expected Acqua Acqua2 Acqua3
 done
 
 # No host file line: the in-process dataserver answers every name.
-rm hosts.cl1
 for script in dbms describe; do
-  check "in-process" $script env BRENVOX_DATA_DIR=D "$dalrun" --host Acqua --user op1 --password pw1
+  check_in_process $script $script.dal $script.expected
 done
 
 exit $((failures > 0))

@@ -25,10 +25,7 @@ column amount money(12,2)
 key id
 FIXTURE
 timeout 30 "$dataserver" fixture D demo fixture.txt --create op1 || { echo "FAIL fixture"; exit 1; }
-"$dataserver" serve D --tcp 127.0.0.1:0 --port-file D/port 2>/dev/null &
-server_pid=$!
-for _ in $(seq 100); do [[ -s D/port ]] && break; sleep 0.1; done
-port=$(cat D/port)
+start_server "$dataserver"
 
 cat > select.dal <<'DAL'
 select name from customers;
@@ -101,20 +98,6 @@ error -206: "API"@client, line 1: Unknown column nothing
 error -206: "API"@client, line 1: Unknown column d.name
 OUT
 
-# check NAME COMMAND...: runs the script (20 s at most) and compares.
-check() {
-  local name=$1
-  shift
-  timeout 20 "$@" select.dal > actual 2>/dev/null
-  if ! diff -u expected actual; then
-    echo "FAIL $name"
-    failures=$((failures + 1))
-  fi
-}
-
-printf 'Acqua:tcp:127.0.0.1:%s\n' "$port" > hosts.cl1
-check "over tcp" "$dalrun" --host Acqua --user op1 --password pw1
-rm hosts.cl1
-check "in-process" env BRENVOX_DATA_DIR=D "$dalrun" --host Acqua --user op1 --password pw1
+check_both_ways select select.dal expected
 
 exit $((failures > 0))

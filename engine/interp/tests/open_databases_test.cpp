@@ -7,23 +7,19 @@
 #include <brenvox/cl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "dataserver/catalog/comments.h"
 #include "dataserver/server/fixture_admin.h"
-#include "dataserver/server/tests/temp_data_folder.h"
 #include "dataserver/server/user_admin.h"
 #include "dataserver/store/sqlite/database_files.h"
 #include "dataserver/store/sqlite/sqlite_statement.h"
-#include "dataserver/tests/server_process.h"
+#include "dataserver/tests/client_folders.h"
 #include "engine/dictionary/describe_objects.h"
 #include "engine/dictionary/dictionary_accessors.h"
 #include "engine/dictionary/dictionary_requests.h"
@@ -54,27 +50,19 @@ std::string text_field(const dictionary::DescribeResult& r, std::size_t row, std
 class OpenDatabases : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(folder_.root() + "/system");
-    std::filesystem::create_directories(folder_.root() + "/work");
-    setenv("BRENVOX_SYSTEM_DIR", (folder_.root() + "/system").c_str(), 1);
-    setenv("BRENVOX_DATA_DIR", folder_.dir().c_str(), 1);
-    old_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(folder_.root() + "/work");
     std::string error;
-    ASSERT_TRUE(dataserver::add_user(folder_.dir(), "op2", "pw2", false, &error)) << error;
+    ASSERT_TRUE(dataserver::add_user(folders_.dir(), "op2", "pw2", false, &error)) << error;
   }
   void TearDown() override {
     for (CLHandle h : handles_) CLEnd(h);
-    unsetenv("BRENVOX_DATA_DIR");
-    std::filesystem::current_path(old_cwd_);
   }
 
   void load(const std::string& fixture) {
     std::string error;
-    ASSERT_TRUE(dataserver::load_fixture_into(folder_.dir(), "demo", fixture, "op1", &error)) << error;
+    ASSERT_TRUE(dataserver::load_fixture_into(folders_.dir(), "demo", fixture, "op1", &error)) << error;
     // op2 becomes a user of the database with one column grant.
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(dataserver::database_file_path(folder_.dir(), "demo").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(dataserver::database_file_path(folders_.dir(), "demo").c_str(), &db), SQLITE_OK);
     const std::string grant =
         "INSERT INTO catalog_users(id, name, name_key) VALUES(5, 'op2', 'OP2');"
         "INSERT INTO catalog_grants(grantee_id, grantee_is_group, object_kind, object_id, column_number, word)"
@@ -83,11 +71,7 @@ class OpenDatabases : public ::testing::Test {
     sqlite3_close(db);
   }
 
-  void serve() {
-    server_ = std::make_unique<dataserver::testing::ServerProcess>(folder_.dir());
-    ASSERT_NE(server_->port(), 0);
-    std::ofstream("hosts.cl1") << "Acqua:tcp:127.0.0.1:" << server_->port() << "\n";
-  }
+  void serve() { ASSERT_TRUE(folders_.serve(dataserver::testing::Transport::tcp)); }
 
   CLHandle login(const char* user, const char* password) {
     CLHandle h = 0;
@@ -118,7 +102,7 @@ class OpenDatabases : public ::testing::Test {
   static OpenDatabaseEntry* current(CLHandle h) { return session(h)->current_database; }
 
   std::size_t log_count(const std::string& line) {
-    std::ifstream log(folder_.dir() + "/statements.log");
+    std::ifstream log(folders_.dir() + "/statements.log");
     std::size_t n = 0;
     for (std::string l; std::getline(log, l);)
       if (l.size() >= line.size() && l.compare(l.size() - line.size(), line.size(), line) == 0) ++n;
@@ -160,7 +144,7 @@ class OpenDatabases : public ::testing::Test {
     EXPECT_EQ(database_registry().user_entries_in_use(), 0u);
     EXPECT_EQ(log_count(": close database demo"), 2u);
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(dataserver::database_file_path(folder_.dir(), "demo").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(dataserver::database_file_path(folders_.dir(), "demo").c_str(), &db), SQLITE_OK);
     EXPECT_EQ(dataserver::catalog::comment_of(db, wire::OK_TABLE, kCustomersId, 2).value_or(""), "Surname");
     sqlite3_close(db);
   }
@@ -196,9 +180,7 @@ class OpenDatabases : public ::testing::Test {
     user.database_privileges = kept;
   }
 
-  dataserver::testing::TempDataFolder folder_;
-  std::filesystem::path old_cwd_;
-  std::unique_ptr<dataserver::testing::ServerProcess> server_;
+  dataserver::testing::ClientFolders folders_;
   std::vector<CLHandle> handles_;
 };
 

@@ -4,17 +4,13 @@
 // under two names over loopback TCP.
 #include <brenvox/cl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "dataserver/server/tests/temp_data_folder.h"
-#include "dataserver/tests/server_process.h"
+#include "dataserver/tests/client_folders.h"
 #include "engine/net/connection_errors.h"
 #include "engine/net/dbms_list.h"
 #include "engine/session/session.h"
@@ -32,18 +28,8 @@ struct ListedConnection {
 
 class OpenDbmsList : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::filesystem::create_directories(folder_.root() + "/system");
-    std::filesystem::create_directories(folder_.root() + "/work");
-    setenv("BRENVOX_SYSTEM_DIR", (folder_.root() + "/system").c_str(), 1);
-    setenv("BRENVOX_DATA_DIR", folder_.dir().c_str(), 1);
-    old_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(folder_.root() + "/work");
-  }
   void TearDown() override {
     if (handle_) CLEnd(handle_);
-    unsetenv("BRENVOX_DATA_DIR");
-    std::filesystem::current_path(old_cwd_);
   }
 
   void login(const char* host) { ASSERT_EQ(CLInit(&handle_, host, "op1", "pw1", ""), 0); }
@@ -129,8 +115,7 @@ class OpenDbmsList : public ::testing::Test {
     expect_list({}, "after closing it by the default brand's name");
   }
 
-  dataserver::testing::TempDataFolder folder_;
-  std::filesystem::path old_cwd_;
+  dataserver::testing::ClientFolders folders_;
   CLHandle handle_ = 0;
 };
 
@@ -140,15 +125,12 @@ TEST_F(OpenDbmsList, InProcess) {
 }
 
 TEST_F(OpenDbmsList, OneServerUnderTwoNamesOverTcp) {
-  dataserver::testing::ServerProcess server(folder_.dir());
-  ASSERT_NE(server.port(), 0);
-  const std::string address = "tcp:127.0.0.1:" + std::to_string(server.port());
-  std::ofstream("hosts.cl1") << "Acqua:" << address << "\nAcqua2:" << address << "\n";
+  ASSERT_TRUE(folders_.serve(dataserver::testing::Transport::tcp, false, {"Acqua", "Acqua2"}));
   login("Acqua");
   walk_through("tcp");
   CLEnd(handle_);
   handle_ = 0;
-  EXPECT_EQ(server.stop(), 0);
+  EXPECT_EQ(folders_.server()->stop(), 0);
 }
 
 }  // namespace

@@ -54,10 +54,8 @@ run_all() {
     'error -552: "API"@server, line 1: DBA privileges required' op2 pw2 other.dal
 }
 
-"$dataserver" serve D --tcp 127.0.0.1:0 --port-file D/port --test-replies 2>/dev/null &
-server_pid=$!
-for _ in $(seq 100); do [[ -s D/port ]] && break; sleep 0.1; done
-echo "Acqua:tcp:127.0.0.1:$(cat D/port)" > hosts.cl1
+start_server "$dataserver" --test-replies
+list_server Acqua
 run_all tcp
 kill "$server_pid"; wait "$server_pid" 2>/dev/null; server_pid=
 

@@ -7,20 +7,16 @@
 // answers its test verb reply_test(...) with the reply kind asked for.
 #include <brenvox/cl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <thread>
 
 #include "dataserver/catalog/dictionary_export.h"
-#include "dataserver/server/tests/temp_data_folder.h"
 #include "dataserver/server/user_admin.h"
-#include "dataserver/tests/server_process.h"
+#include "dataserver/tests/client_folders.h"
 
 namespace {
 
@@ -36,7 +32,7 @@ constexpr int kUnknownDatabase = -12040;
 constexpr int kUnknownDatabaseDetail = -4000;
 constexpr int kNoConnection = -12152;
 
-enum class Transport { tcp, inprocess };
+using dataserver::testing::Transport;
 
 struct Error {
   int code = 0, code2 = 0;
@@ -47,31 +43,14 @@ class ExchangeTest : public ::testing::TestWithParam<Transport> {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(dataserver::add_user(data_.dir(), "op2", "pw2", false, &error)) << error;
-    std::filesystem::create_directories(data_.root() + "/system");
-    std::filesystem::create_directories(data_.root() + "/work");
-    setenv("BRENVOX_SYSTEM_DIR", (data_.root() + "/system").c_str(), 1);
-    old_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(data_.root() + "/work");
-    if (GetParam() == Transport::tcp) {
-      server_ = std::make_unique<dataserver::testing::ServerProcess>(data_.dir(),
-                                                                     std::vector<std::string>{"--test-replies"});
-      ASSERT_NE(server_->port(), 0) << "the server did not start";
-      std::ofstream("hosts.cl1") << "Acqua:tcp:127.0.0.1:" << server_->port() << "\n";
-      unsetenv("BRENVOX_DATA_DIR");
-    } else {
-      // No host line names the host: the in-process dataserver answers.
-      setenv("BRENVOX_DATA_DIR", data_.dir().c_str(), 1);
-      setenv("BRENVOX_DATASERVER_TEST_REPLIES", "1", 1);
-    }
+    ASSERT_TRUE(dataserver::add_user(folders_.dir(), "op2", "pw2", false, &error)) << error;
+    // In-process, no host line names the host: the in-process dataserver answers.
+    ASSERT_TRUE(folders_.serve(GetParam(), true)) << "the server did not start";
   }
   void TearDown() override {
     for (CLHandle h : open_) CLEnd(h);
-    std::filesystem::current_path(old_cwd_);
-    unsetenv("BRENVOX_DATASERVER_TEST_REPLIES");
-    unsetenv("BRENVOX_DATA_DIR");
-    if (server_) {
-      EXPECT_EQ(server_->stop(), 0);
+    if (dataserver::testing::ServerProcess* server = folders_.server()) {
+      EXPECT_EQ(server->stop(), 0);
     }
   }
 
@@ -113,9 +92,7 @@ class ExchangeTest : public ::testing::TestWithParam<Transport> {
     return e;
   }
 
-  dataserver::testing::TempDataFolder data_;
-  std::unique_ptr<dataserver::testing::ServerProcess> server_;
-  std::filesystem::path old_cwd_;
+  dataserver::testing::ClientFolders folders_;
   std::vector<CLHandle> open_;
 };
 
@@ -131,10 +108,10 @@ TEST_P(ExchangeTest, TransactionsBeginAndEnd) {
 TEST_P(ExchangeTest, CreateDatabaseNeedsTheDbaRight) {
   CLHandle dba = login();
   EXPECT_EQ(run(dba, "create database demo; print 'created';"), "created") << error(dba).message;
-  EXPECT_TRUE(std::filesystem::exists(data_.dir() + "/databases/demo.db"));
+  EXPECT_TRUE(std::filesystem::exists(folders_.dir() + "/databases/demo.db"));
   // The new database has its catalog, with its creator as administrator.
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2((data_.dir() + "/databases/demo.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open_v2((folders_.dir() + "/databases/demo.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
   brenvox::wire::DictionaryModel model;
   std::string why;
   const auto read = dataserver::catalog::read_dictionary_model(db, {"op1", "op1", 0}, &model, &why);
@@ -150,7 +127,7 @@ TEST_P(ExchangeTest, CreateDatabaseNeedsTheDbaRight) {
   const Error e = error(user);
   EXPECT_EQ(e.code, kCommandPrivilege);
   EXPECT_EQ(e.code2, kDbaRequired);
-  EXPECT_FALSE(std::filesystem::exists(data_.dir() + "/databases/other.db"));
+  EXPECT_FALSE(std::filesystem::exists(folders_.dir() + "/databases/other.db"));
 }
 
 TEST_P(ExchangeTest, ServerErrorsKeepTheirLineAndBothTexts) {
@@ -198,44 +175,33 @@ TEST_P(ExchangeTest, ExecuteImmediateNeedsAConnection) {
 }
 
 TEST(ExchangeLostServer, TheSessionGoesOnAfterItsServerDiesInATransaction) {
-  dataserver::testing::TempDataFolder data;
-  const std::string work = data.root() + "/work";
-  std::filesystem::create_directories(work);
-  std::filesystem::create_directories(data.root() + "/system");
-  setenv("BRENVOX_SYSTEM_DIR", (data.root() + "/system").c_str(), 1);
-  const auto old_cwd = std::filesystem::current_path();
-  std::filesystem::current_path(work);
-  {
-    dataserver::testing::ServerProcess server(data.dir());
-    ASSERT_NE(server.port(), 0);
-    std::ofstream("hosts.cl1") << "Acqua:tcp:127.0.0.1:" << server.port() << "\n";
-    CLHandle h = 0;
-    ASSERT_EQ(CLInit(&h, "Acqua", "op1", "pw1", ""), 0);
-    ASSERT_EQ(CLSend(h, "begin;", -1), 0);
-    ASSERT_EQ(CLExec(h), 0);
-    int16_t r;
-    while ((r = CLState(h)) == CL_RUNNING) {
-    }
-    EXPECT_EQ(r, CL_ENDED);
-    server.kill_hard();
-    // The commit fails as a network error; the rollback that follows the
-    // error finds the connection gone and does not wait for it.
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(CLSend(h, "commit;", -1), 0);
-    ASSERT_EQ(CLExec(h), 0);
-    while ((r = CLState(h)) == CL_RUNNING) {
-    }
-    EXPECT_EQ(r, CL_ERROR);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    ASSERT_EQ(CLSend(h, "print 'usable';", -1), 0);
-    ASSERT_EQ(CLExec(h), 0);
-    char buffer[64];
-    uint16_t type = 64, length = 60, scale = 0, flags = 0;
-    EXPECT_EQ(CLGetItem(h, -1, &type, &length, &scale, &flags, buffer), 0);
-    EXPECT_EQ(std::string(buffer, length), "usable");
-    CLEnd(h);
+  dataserver::testing::ClientFolders folders;
+  ASSERT_TRUE(folders.serve(Transport::tcp));
+  CLHandle h = 0;
+  ASSERT_EQ(CLInit(&h, "Acqua", "op1", "pw1", ""), 0);
+  ASSERT_EQ(CLSend(h, "begin;", -1), 0);
+  ASSERT_EQ(CLExec(h), 0);
+  int16_t r;
+  while ((r = CLState(h)) == CL_RUNNING) {
   }
-  std::filesystem::current_path(old_cwd);
+  EXPECT_EQ(r, CL_ENDED);
+  folders.server()->kill_hard();
+  // The commit fails as a network error; the rollback that follows the
+  // error finds the connection gone and does not wait for it.
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(CLSend(h, "commit;", -1), 0);
+  ASSERT_EQ(CLExec(h), 0);
+  while ((r = CLState(h)) == CL_RUNNING) {
+  }
+  EXPECT_EQ(r, CL_ERROR);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  ASSERT_EQ(CLSend(h, "print 'usable';", -1), 0);
+  ASSERT_EQ(CLExec(h), 0);
+  char buffer[64];
+  uint16_t type = 64, length = 60, scale = 0, flags = 0;
+  EXPECT_EQ(CLGetItem(h, -1, &type, &length, &scale, &flags, buffer), 0);
+  EXPECT_EQ(std::string(buffer, length), "usable");
+  CLEnd(h);
 }
 
 TEST_P(ExchangeTest, RepliesTheClientCannotUseAreErrors) {
