@@ -22,13 +22,6 @@
 namespace brenvox {
 namespace {
 
-// A DAL variable's value stands for a name in SQL; cursors and routines
-// are not values.
-const ValueRecord* variable_value(const char* name) {
-  SymbolRecord* symbol = symbol_find(false, name);
-  if (!symbol || (symbol->kind & (kSymCursor | kSymRoutineKinds))) return nullptr;
-  return symbol->value;
-}
 
 // The active cursor of WHERE CURRENT OF.
 CursorState* active_cursor_named(const char* name) {
@@ -48,7 +41,7 @@ std::uintptr_t run_change(std::uint8_t kind, const Compile& compile) {
   set_rows_affected(0);
   sql::StatementTokens tokens(
       g_interp.token, [](std::uint32_t index) -> const ValueRecord* { return get_argument(index, 1); },
-      variable_value);
+      sql_variable_value);
   sql::DictionaryCatalog catalog;
   sql::SqlCompiler compiler{tokens, &catalog};
   StatementRecord statement;

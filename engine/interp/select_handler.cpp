@@ -27,17 +27,12 @@
 #include "engine/wire/packed_statement.h"
 
 namespace brenvox {
-namespace {
 
-// A DAL variable's value stands for a name in SQL; cursors and routines
-// are not values.
-const ValueRecord* variable_value(const char* name) {
+const ValueRecord* sql_variable_value(const char* name) {
   SymbolRecord* symbol = symbol_find(false, name);
   if (!symbol || (symbol->kind & (kSymCursor | kSymRoutineKinds))) return nullptr;
   return symbol->value;
 }
-
-}  // namespace
 
 bool queue_statement_request(DbmsConnection* connection, std::uint32_t database_id, StatementRecord& statement,
                   std::uint32_t reply_size, SymbolRecord* symbol) {
@@ -123,7 +118,7 @@ std::uintptr_t exec_select() {
   session->statement_database = nullptr;
   sql::StatementTokens tokens(
       g_interp.token, [](std::uint32_t index) -> const ValueRecord* { return get_argument(index, 1); },
-      variable_value, read_type_at);
+      sql_variable_value, read_type_at);
   sql::DictionaryCatalog catalog;
   sql::SqlCompiler compiler{tokens, &catalog};
   sql::CompiledSelect select;

@@ -11,6 +11,11 @@ namespace brenvox {
 
 struct DbmsConnection;
 struct SymbolRecord;
+struct ValueRecord;
+
+// The value of the DAL variable a name in an SQL statement stands for, or
+// null: cursors and routines are not values.
+const ValueRecord* sql_variable_value(const char* name);
 
 // Packs the statement into a request message and queues it on the
 // connection, the cursor's symbol (or none) receiving its rows. False

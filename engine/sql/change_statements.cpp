@@ -42,29 +42,11 @@ constexpr ErrorCode kAllValuesNull = -12252;      // "Cannot update current row,
 // One-row INSERT records of this many bytes or more send their row encoded.
 constexpr std::size_t kEncodedRecordBytes = 571;
 
-// [database "!"] [owner "."] name, as a FROM entry names its table.
+// The statement's table, named as a FROM entry names one.
 bool target_table(SqlCompiler& c, std::uint32_t right, CatalogTable& out) {
-  StatementTokens& t = c.tokens;
-  std::string database, owner, name;
-  if (!take_name(t, name)) return false;
-  if (t.accept(tok::kBang)) {
-    database = std::move(name);
-    if (!take_name(t, name)) return false;
-  }
-  if (t.accept(tok::kDot)) {
-    owner = std::move(name);
-    if (!take_name(t, name)) return false;
-  }
-  if (database.empty() && owner.empty()) {
-    if (const auto bang = name.find('!'); bang != std::string::npos) {
-      database = name.substr(0, bang);
-      name.erase(0, bang + 1);
-    }
-    if (const auto dot = name.find('.'); dot != std::string::npos) {
-      owner = name.substr(0, dot);
-      name.erase(0, dot + 1);
-    }
-  }
+  QualifiedName qualified;
+  if (!take_qualified_name(c.tokens, qualified)) return false;
+  const auto& [database, owner, name] = qualified;
   if (!c.catalog) {
     value_raise(sql_code::kNoConnection);
     return false;

@@ -67,6 +67,31 @@ bool take_name(StatementTokens& t, std::string& out) {
   return true;
 }
 
+bool take_qualified_name(StatementTokens& t, QualifiedName& out) {
+  auto& [database, owner, name] = out;
+  if (!take_name(t, name)) return false;
+  if (t.accept(tok::kBang)) {
+    database = std::move(name);
+    if (!take_name(t, name)) return false;
+  }
+  if (t.accept(tok::kDot)) {
+    owner = std::move(name);
+    if (!take_name(t, name)) return false;
+  }
+  // A qualified name in one operand: database!owner.name.
+  if (database.empty() && owner.empty()) {
+    if (const auto bang = name.find('!'); bang != std::string::npos) {
+      database = name.substr(0, bang);
+      name.erase(0, bang + 1);
+    }
+    if (const auto dot = name.find('.'); dot != std::string::npos) {
+      owner = name.substr(0, dot);
+      name.erase(0, dot + 1);
+    }
+  }
+  return true;
+}
+
 namespace {
 
 bool ends_select_list(std::uint8_t k) {
@@ -234,27 +259,9 @@ class BlockCompiler {
       return false;
     }
     if (t_.at(tok::kLParen)) return derived_table();
-    std::string database, owner, name;
-    if (!take_name(t_, name)) return false;
-    if (t_.accept(tok::kBang)) {
-      database = std::move(name);
-      if (!take_name(t_, name)) return false;
-    }
-    if (t_.accept(tok::kDot)) {
-      owner = std::move(name);
-      if (!take_name(t_, name)) return false;
-    }
-    // A qualified name in one operand: database!owner.name.
-    if (database.empty() && owner.empty()) {
-      if (const auto bang = name.find('!'); bang != std::string::npos) {
-        database = name.substr(0, bang);
-        name.erase(0, bang + 1);
-      }
-      if (const auto dot = name.find('.'); dot != std::string::npos) {
-        owner = name.substr(0, dot);
-        name.erase(0, dot + 1);
-      }
-    }
+    QualifiedName qualified;
+    if (!take_qualified_name(t_, qualified)) return false;
+    auto& [database, owner, name] = qualified;
     ScopeTable entry;
     entry.alias = name;
     if (t_.accept(tok::kAs) || t_.at(tok::kName)) {

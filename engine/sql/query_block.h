@@ -21,6 +21,13 @@ std::unique_ptr<ExprHolder> compile_query_block(SqlCompiler& c, TableBitset* par
 // A name token's text, or an operand's value as text; false after raising.
 bool take_name(StatementTokens& t, std::string& out);
 
+// A table's name as FROM and the change statements write it:
+// [database "!"] [owner "."] name, or all three in one operand's text.
+struct QualifiedName {
+  std::string database, owner, name;
+};
+bool take_qualified_name(StatementTokens& t, QualifiedName& out);
+
 // The most select items of a block, hidden ones included.
 constexpr std::size_t kMaxSelectItems = 254;
 
