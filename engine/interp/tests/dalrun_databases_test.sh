@@ -22,6 +22,9 @@ table orders
 column id integer
 FIXTURE
 timeout 30 "$dataserver" fixture D demo fixture.txt --create op1 || { echo "FAIL fixture"; exit 1; }
+printf 'table parts\ncolumn id integer\n' > small.txt
+timeout 30 "$dataserver" fixture D plant small.txt --create op1 || { echo "FAIL fixture plant"; exit 1; }
+timeout 30 "$dataserver" fixture D private small.txt --create op2 || { echo "FAIL fixture private"; exit 1; }
 "$dataserver" serve D --tcp 127.0.0.1:0 --port-file D/port 2>/dev/null &
 server_pid=$!
 for _ in $(seq 100); do [[ -s D/port ]] && break; sleep 0.1; done
@@ -122,7 +125,7 @@ describe column privileges of other!orders into r;
 printall r;
 describe linksets into l;
 print $rows(l);
-go
+DAL
 cat > expected <<'OUT'
 0 other Acqua;
 1 demo Acqua;
@@ -140,6 +143,40 @@ printf 'Acqua:tcp:127.0.0.1:%s\n' "$port" > hosts.cl1
 check "describe over tcp" "$dalrun" --host Acqua --user op1 --password pw1
 rm hosts.cl1
 check "describe in-process" env BRENVOX_DATA_DIR=D "$dalrun" --host Acqua --user op1 --password pw1
+
+# DESCRIBE DATABASES asks the server: the databases the user belongs to,
+# with the id and access columns as the describe options (control
+# parameter 1) add them; the location is evaluated and its errors raised.
+cat > databases.dal <<'DAL'
+describe databases;
+printall;
+vardunectl 1 = 3;
+describe databases into d;
+printall d;
+go
+describe databases in location nowhere_at_all;
+go
+vardunectl 1 = 2;
+describe databases location 'elsewhere' into d;
+for each d { printf('%s %s;', d->name, d->access); }
+DAL
+cat > expected <<'OUT'
+demo
+plant
+1
+demo
+DBA
+2
+plant
+DBA
+error -10004: "API"@client, line 1: No such symbol 'nowhere_at_all'
+demo DBA;
+plant DBA;
+OUT
+printf 'Acqua:tcp:127.0.0.1:%s\n' "$port" > hosts.cl1
+check "describe databases over tcp" "$dalrun" --host Acqua --user op1 --password pw1
+rm hosts.cl1
+check "describe databases in-process" env BRENVOX_DATA_DIR=D "$dalrun" --host Acqua --user op1 --password pw1
 
 # A user the database does not know is refused at open.
 echo 'open database demo;' > stranger.dal
