@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# dalrun_databases_test.sh DALRUN DATASERVER: OPEN, USE and CLOSE DATABASE
-# and COMMENT through dalrun, against "dataserver serve" over loopback TCP
-# and against the in-process dataserver over the same data folder: the
+# dalrun_databases_test.sh DALRUN DATASERVER: OPEN, USE and CLOSE DATABASE,
+# COMMENT and the DESCRIBE lists through dalrun, against "dataserver serve"
+# over loopback TCP and against the in-process dataserver over the same data folder: the
 # statement errors, the dataserver's statement log, and the limit of open
 # databases that environment item 322 sets. Every command runs under a time
 # limit; the server is stopped on every path.
