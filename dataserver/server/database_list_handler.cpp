@@ -99,8 +99,8 @@ Reply handle_database_list(ServerConnection& c, std::span<const std::uint8_t> me
 
   // The whole list goes in one block: a list that does not fit is refused,
   // never cut short.
-  const std::uint32_t capacity =
-      std::min(load_u32(message.data() + kRequestCapacityOffset - t, c.client_order()), request.reply_size);
+  const std::uint32_t capacity = std::min({load_u32(message.data() + kRequestCapacityOffset - t, c.client_order()),
+                                           request.reply_size, kDatabaseListReplySize});
   const std::size_t room = capacity > kBlockHeaderBytes ? capacity - kBlockHeaderBytes : 0;
   if (listed.size() > kRowBlockMaxRows || listed.size() * request.row_length > room)
     return error_reply(code::kReceiveBufferTooSmall);

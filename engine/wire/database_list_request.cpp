@@ -1,6 +1,8 @@
 // Writing and checking the request for the list of DAL databases.
 #include "engine/wire/database_list_request.h"
 
+#include <algorithm>
+
 #include "engine/wire/message_header.h"
 #include "engine/wire/opcodes.h"
 
@@ -40,7 +42,9 @@ DatabaseListRefusal read_database_list_request(std::span<const std::uint8_t> sen
   const std::uint8_t* m = sent.data() - t;  // offsets below count the transport area
   out->reply_size = load_u32(m + kReplySizeAt, order);
   out->row_length = load_u32(m + kRowLengthAt, order);
-  if (out->row_length == 0 || out->row_length > out->reply_size) return DatabaseListRefusal::bad_row_length;
+  // A row never outgrows the list's fixed reply, whatever size the request names.
+  if (out->row_length == 0 || out->row_length > std::min(out->reply_size, kDatabaseListReplySize))
+    return DatabaseListRefusal::bad_row_length;
   for (int c = 0; c < kListColumnCount; ++c) {
     DatabaseListField& f = out->fields[c];
     const auto at = static_cast<std::int16_t>(load_u16(m + kPositionsAt + 2 * c, order));

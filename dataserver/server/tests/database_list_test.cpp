@@ -123,6 +123,7 @@ TEST_F(DatabaseListTest, RefusesPlacesOutsideTheRow) {
   const Case cases[] = {
       {"no row", [](DatabaseListRequest& r) { r.row_length = 0; }},
       {"row beyond the reply", [](DatabaseListRequest& r) { r.row_length = kDatabaseListReplySize + 1; }},
+      {"huge reply and row", [](DatabaseListRequest& r) { r.reply_size = r.row_length = 0x7FFFFFFF; }},
       {"name past the row end", [](DatabaseListRequest& r) { r.fields[kListName].data_offset = 12; }},
       {"id past the row end", [](DatabaseListRequest& r) { r.fields[kListId].data_offset = 41; }},
       {"access at the row end", [](DatabaseListRequest& r) { r.fields[kListAccess].data_offset = 44; }},
