@@ -256,6 +256,8 @@ std::uintptr_t exec_describe_databases() {
   const RequestRecord* tail_before = session->request_tail;
   const int sent = request_queue_statement(connection, message, wire::kDatabaseListReplySize, target);
   const RequestRecord* queued = session->request_tail;
+  // The exchange raises its own failures; a request queued behind another
+  // goes out when that one is answered.
   const bool waiting = queued && queued != tail_before && queued->request == message;
   if (!waiting || (!sent && session->request_head == queued)) cursor_close(target, false);
   return 0;
