@@ -5,6 +5,7 @@
 
 #include "dataserver/server/change_handlers.h"
 #include "dataserver/server/comment_handler.h"
+#include "dataserver/server/database_list_handler.h"
 #include "dataserver/server/database_open_handlers.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/select_handlers.h"
@@ -45,6 +46,7 @@ constexpr std::array kHandlers{
     KindHandler{kOpenDatabaseAgain, handle_open_database},
     KindHandler{brenvox::op::kCloseDatabase, handle_close_database},
     KindHandler{brenvox::op::kComment, handle_comment},
+    KindHandler{brenvox::op::kDescribeDatabases, handle_database_list},
 };
 
 }  // namespace

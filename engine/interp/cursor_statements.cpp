@@ -202,8 +202,8 @@ std::uintptr_t cursor_statement_status_into() {
   return kFinished;
 }
 
-int make_describe_cursor(std::vector<ColumnDescriptor> columns, std::uint32_t row_length, bool complete,
-                         std::vector<std::uint8_t> block) {
+SymbolRecord* make_describe_cursor(std::vector<ColumnDescriptor> columns, std::uint32_t row_length, bool complete,
+                                   std::vector<std::uint8_t> block) {
   SymbolRecord* holder = nullptr;
   if (current_token_kind() == tok::kInto) {
     skip_token();
@@ -211,10 +211,10 @@ int make_describe_cursor(std::vector<ColumnDescriptor> columns, std::uint32_t ro
   } else {
     holder = current_cursor_symbol();
   }
-  if (!holder) return 0;
+  if (!holder) return nullptr;
   cursor_close(holder, true);
   CursorState* c = cursor_new();
-  if (!c) return 0;
+  if (!c) return nullptr;
   ErrorCode error = cursor_set_layout(c, std::move(columns), row_length, 0);
   c->mode = cursor_mode::kScrolling;
   if (!error && complete) {
@@ -228,12 +228,12 @@ int make_describe_cursor(std::vector<ColumnDescriptor> columns, std::uint32_t ro
   if (error) {
     cursor_state_free(c);
     raise_error(error);
-    return 0;
+    return nullptr;
   }
   cursor_attach(holder, c);
   holder->cursor_mode = cursor_mode::kScrolling;
   cursor_publish_column_count(c);
-  return 1;
+  return holder;
 }
 
 ValueRecord* cursor_column_operand(ValueRecord* cursor_name, ValueRecord* selector) {

@@ -42,8 +42,8 @@ CursorState* active_cursor(SymbolRecord* symbol);
 // The running statement's result cursor (its INTO cursor at the token
 // pointer, or the current one) over local rows: the columns, the row length
 // and a row block (empty: no rows); with complete clear, more rows come
-// later. 1, or 0 after raising.
-int make_describe_cursor(std::vector<ColumnDescriptor> columns, std::uint32_t row_length, bool complete,
+// later. The cursor's symbol, or null after raising.
+SymbolRecord* make_describe_cursor(std::vector<ColumnDescriptor> columns, std::uint32_t row_length, bool complete,
                          std::vector<std::uint8_t> block);
 
 // The cursor column operand: the value of column selector (a name, a

@@ -9,12 +9,15 @@
 #include <utility>
 
 #include "engine/compiler/keywords.h"
+#include "engine/cursors/cursor_handles.h"
+#include "engine/cursors/cursor_state.h"
 #include "engine/dictionary/describe_objects.h"
 #include "engine/dictionary/dictionary_accessors.h"
 #include "engine/dictionary/dictionary_lookups.h"
 #include "engine/dictionary/session_databases.h"
 #include "engine/interp/cursor_statements.h"
 #include "engine/interp/database_statements.h"
+#include "engine/interp/dbms_statements.h"
 #include "engine/interp/interp_errors.h"
 #include "engine/interp/object_names.h"
 #include "engine/interp/operands.h"
@@ -22,9 +25,11 @@
 #include "engine/net/dbms_connections.h"
 #include "engine/net/request_exchange.h"
 #include "engine/session/session.h"
+#include "engine/session/symbols.h"
 #include "engine/values/value.h"
 #include "engine/values/value_lifetime.h"
 #include "engine/wire/byte_fields.h"
+#include "engine/wire/database_list_request.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/opcodes.h"
 #include "engine/wire/row_block.h"
@@ -36,7 +41,10 @@ using dictionary::DescribeResult;
 using dictionary::RowWriter;
 using namespace dictionary::describe_type;
 
-constexpr std::uint32_t kIncludeSystemObjects = 4;  // describe option: list the system's own tables
+// Describe options (the low bits of the session's option word).
+constexpr std::uint32_t kListDatabaseIds = 1;       // DESCRIBE DATABASES adds the id column
+constexpr std::uint32_t kListDatabaseAccess = 2;    // ... and the access column
+constexpr std::uint32_t kIncludeSystemObjects = 4;  // DESCRIBE TABLES lists the system's own tables
 constexpr const char* kNotConnected = "<< Not Connected >>";
 constexpr std::uint32_t kSharedMode = 2;  // shrmode and updmode of every open database
 constexpr ErrorCode kCharExpected = -12387;   // "CHAR or VARCHAR type expected"
@@ -195,6 +203,65 @@ OpenDatabaseEntry* described_database() {
 }
 
 }  // namespace
+
+std::uintptr_t exec_describe_databases() {
+  skip_token();  // DESCRIBE
+  DbmsConnection* connection = resolve_statement_connection();
+  if (!connection || !connection->has_dictionary) return 0;
+  skip_token();  // DATABASES
+  if (current_token_kind() == tok::kIn) skip_token();
+  if (current_token_kind() == tok::kLocation) {
+    // The location is evaluated for its errors; the server lists its own databases.
+    skip_token();
+    ValueRecord* location = fetch_operand_value(1);
+    if (!location) return 0;
+    value_release(location);
+  }
+
+  const std::uint32_t options = current_session()->option_word;
+  const bool with_id = options & kListDatabaseIds, with_access = options & kListDatabaseAccess;
+  std::vector<ColumnDescriptor> columns;
+  const auto add = [&](const char* name, TypeWord type) {
+    ColumnDescriptor d;
+    str_copy_bounded(sizeof d.name, d.name, name);
+    d.type = type;
+    columns.push_back(d);
+  };
+  if (with_id) add("id", kInteger);
+  add("name", kVarchar31);
+  if (with_access) add("access", kChar3);
+  const std::uint32_t row_length = compute_row_layout(static_cast<std::uint16_t>(columns.size()), columns.data());
+
+  wire::DatabaseListRequest request;
+  request.row_length = row_length;
+  const bool present[wire::kListColumnCount] = {with_id, true, with_access};
+  for (std::size_t c = 0, i = 0; c < wire::kListColumnCount; ++c) {
+    if (!present[c]) continue;
+    request.fields[c] = {true, static_cast<std::uint16_t>(columns[i].data_offset),
+                         static_cast<std::uint16_t>(columns[i].null_offset)};
+    ++i;
+  }
+  auto* message = static_cast<std::uint8_t*>(std::calloc(1, wire::kDatabaseListRequestBytes));
+  if (!message) return raise_error(err::kOutOfMemory), 0;
+  wire::write_database_list_request(request, wire::host_order(), message);
+
+  while (current_token_kind() != tok::kEnd && current_token_kind() != tok::kInto) skip_token();
+  SymbolRecord* target = make_describe_cursor(std::move(columns), row_length, false, {});
+  if (!target) return std::free(message), 0;
+  // The server's row blocks fill the cursor as they arrive.
+  CursorState* cursor = cursor_from_handle(target->cursor);
+  cursor->connection = connection;
+  cursor->fetch_reply_size = wire::kDatabaseListReplySize;
+  SessionRecord* session = current_session();
+  const RequestRecord* tail_before = session->request_tail;
+  const int sent = request_queue_statement(connection, message, wire::kDatabaseListReplySize, target);
+  const RequestRecord* queued = session->request_tail;
+  // The exchange raises its own failures; a request queued behind another
+  // goes out when that one is answered.
+  const bool waiting = queued && queued != tail_before && queued->request == message;
+  if (!waiting || (!sent && session->request_head == queued)) cursor_close(target, false);
+  return 0;
+}
 
 std::uintptr_t exec_describe_open_databases() {
   SessionRecord* s = current_session();

@@ -7,6 +7,9 @@
 
 namespace brenvox {
 
+/* DESCRIBE [dbms] DATABASES [[IN] LOCATION value] [INTO cursor]: asks the
+   statement's dataserver; its rows arrive into the result cursor. */
+std::uintptr_t exec_describe_databases();
 /* DESCRIBE OPEN DATABASES [INTO cursor] */
 std::uintptr_t exec_describe_open_databases();
 /* DESCRIBE TABLES [[OF] alias] [INTO cursor] */

@@ -63,6 +63,7 @@ void init_dispatch_tables() {
   g_opcodes[op::kDescribeDbms] = exec_describe_dbms;
   g_opcodes[op::kDescribeOpenDbms] = exec_describe_open_dbms;
   g_opcodes[op::kDescribePrivileges] = exec_describe_zones_or_privileges;
+  g_opcodes[op::kDescribeDatabases] = exec_describe_databases;
   g_opcodes[op::kDescribeOpenDatabases] = exec_describe_open_databases;
   g_opcodes[op::kDescribeTables] = exec_describe_tables;
   g_opcodes[op::kDescribeColumns] = exec_describe_columns;

@@ -49,6 +49,20 @@ std::string database_file_path(const std::string& data_dir, const std::string& n
   return data_dir + kDatabasesFolder + "/" + lower(name) + ".db";
 }
 
+std::vector<std::string> list_database_names(const std::string& data_dir) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir((data_dir + kDatabasesFolder).c_str());
+  if (!dir) return names;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string file = e->d_name;
+    if (file.size() <= 3 || file.compare(file.size() - 3, 3, ".db") != 0) continue;
+    const std::string name = file.substr(0, file.size() - 3);
+    if (valid_database_name(name) && name == lower(name)) names.push_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
 CreateDatabase create_database_file(const std::string& data_dir, const std::string& name,
                                     const InitialiseDatabase& initialise, std::string* error) {
   if (!valid_database_name(name)) return CreateDatabase::bad_name;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace dataserver {
 
@@ -17,6 +18,9 @@ enum class CreateDatabase { created, exists, bad_name, failed };
 bool valid_database_name(const std::string& name);
 // The file of a database (the name must be valid).
 std::string database_file_path(const std::string& data_dir, const std::string& name);
+// The names (lower case) of the database files in the data folder; other
+// files there are not databases.
+std::vector<std::string> list_database_names(const std::string& data_dir);
 // Fills a new database before it counts as created: false with a message
 // removes the file again. Gets the database's server number (its rank among
 // the files, unique while databases are only ever added).

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# dalrun_databases_test.sh DALRUN DATASERVER: OPEN, USE and CLOSE DATABASE
-# and COMMENT (also inside a transaction that has changed rows) through
-# dalrun, against "dataserver serve" over loopback TCP
-# and against the in-process dataserver over the same data folder: the
+# dalrun_databases_test.sh DALRUN DATASERVER: OPEN, USE and CLOSE DATABASE,
+# COMMENT (also inside a transaction that has changed rows) and the DESCRIBE
+# lists through dalrun, against "dataserver serve" over loopback TCP and
+# against the in-process dataserver over the same data folder: the
 # statement errors, the dataserver's statement log, and the limit of open
 # databases that environment item 322 sets. Every command runs under a time
 # limit; the server is stopped on every path.
@@ -23,6 +23,9 @@ table orders
 column id integer
 FIXTURE
 timeout 30 "$dataserver" fixture D demo fixture.txt --create op1 || { echo "FAIL fixture"; exit 1; }
+printf 'table parts\ncolumn id integer\n' > small.txt
+timeout 30 "$dataserver" fixture D plant small.txt --create op1 || { echo "FAIL fixture plant"; exit 1; }
+timeout 30 "$dataserver" fixture D private small.txt --create op2 || { echo "FAIL fixture private"; exit 1; }
 start_server "$dataserver"
 
 cat > databases.dal <<'DAL'
@@ -114,7 +117,6 @@ describe column privileges of other!orders into r;
 printall r;
 describe linksets into l;
 print $rows(l);
-go
 DAL
 cat > expected <<'OUT'
 0 other Acqua;
@@ -130,6 +132,37 @@ Y
 0
 OUT
 check_both_ways describe databases.dal expected
+
+# DESCRIBE DATABASES asks the server: the databases the user belongs to,
+# with the id and access columns as the describe options (control
+# parameter 1) add them; the location is evaluated and its errors raised.
+cat > databases.dal <<'DAL'
+describe databases;
+printall;
+vardunectl 1 = 3;
+describe databases into d;
+printall d;
+go
+describe databases in location nowhere_at_all;
+go
+vardunectl 1 = 2;
+describe databases location 'elsewhere' into d;
+for each d { printf('%s %s;', d->name, d->access); }
+DAL
+cat > expected <<'OUT'
+demo
+plant
+1
+demo
+DBA
+2
+plant
+DBA
+error -10004: "API"@client, line 1: No such symbol 'nowhere_at_all'
+demo DBA;
+plant DBA;
+OUT
+check_both_ways "describe databases" databases.dal expected
 
 # A user the database does not know is refused at open.
 echo 'open database demo;' > stranger.dal
