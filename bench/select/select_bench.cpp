@@ -2,16 +2,18 @@
 // 100,000-row table, each measured two ways, in-process and over loopback
 // TCP: as a DAL program sent, run and read back through the exported client
 // API (the key changes every round), and as packed requests written
-// straight to the dataserver and read with the client's reply reader. Beside
-// them the same lookup with an SQLite prepared statement and SQLite's own
-// step loop on the same file. At the end the run prints each rate against
-// SQLite's.
+// straight to the dataserver and read with the client's reply reader. TCP
+// goes to the benchmark's own serving thread, and for the engine also to a
+// separate "dataserver serve" process on the same folder. Beside them the
+// same lookup with an SQLite prepared statement and SQLite's own step loop
+// on the same file. At the end the run prints each rate against SQLite's.
 #include <benchmark/benchmark.h>
 #include <brenvox/cl.h>
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <random>
@@ -24,6 +26,7 @@
 #include "dataserver/server/tests/select_fixture.h"
 #include "dataserver/server/tests/temp_data_folder.h"
 #include "dataserver/store/sqlite/database_files.h"
+#include "dataserver/tests/server_process.h"
 #include "dataserver/tests/wire_client.h"
 #include "engine/wire/reply_message.h"
 
@@ -115,6 +118,11 @@ struct Fixture {
     full_read = select_request(holder(accounts_columns(scan(0)), {1}, database), kPageReply);
     engine_in_process = engine_session("AcquaMem");
     engine_tcp = engine_session("AcquaTcp");
+    serve = std::make_unique<ServerProcess>(folder.data_dir());
+    if (serve->port() == 0) std::abort();
+    // The host file sits in the working folder the served folder chose.
+    std::ofstream("hosts.cl1", std::ios::app) << "AcquaServe:tcp:127.0.0.1:" << serve->port() << "\n";
+    engine_serve = engine_session("AcquaServe");
     // SQLite at its fastest: no per-call locking, as the server's handles.
     if (sqlite3_open_v2(dataserver::database_file_path(folder.data_dir(), "bench").c_str(), &sqlite,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
@@ -123,6 +131,8 @@ struct Fixture {
   ~Fixture() {
     CLEnd(engine_in_process);
     CLEnd(engine_tcp);
+    CLEnd(engine_serve);
+    serve.reset();
     sqlite3_close(sqlite);
   }
 
@@ -145,7 +155,8 @@ struct Fixture {
   std::vector<std::vector<std::uint8_t>> lookups;
   std::vector<std::uint8_t> full_read;
   sqlite3* sqlite = nullptr;
-  CLHandle engine_in_process = 0, engine_tcp = 0;
+  std::unique_ptr<ServerProcess> serve;
+  CLHandle engine_in_process = 0, engine_tcp = 0, engine_serve = 0;
 };
 
 Fixture& fixture() {
@@ -240,8 +251,11 @@ void engine_full_read_loop(benchmark::State& state, CLHandle h) {
 
 void BM_EngineLookupInProcess(benchmark::State& state) { engine_lookup_loop(state, fixture().engine_in_process); }
 void BM_EngineLookupTcp(benchmark::State& state) { engine_lookup_loop(state, fixture().engine_tcp); }
+void BM_EngineLookupServe(benchmark::State& state) { engine_lookup_loop(state, fixture().engine_serve); }
 void BM_EngineFullReadInProcess(benchmark::State& state) { engine_full_read_loop(state, fixture().engine_in_process); }
 void BM_EngineFullReadTcp(benchmark::State& state) { engine_full_read_loop(state, fixture().engine_tcp); }
+
+void BM_EngineFullReadServe(benchmark::State& state) { engine_full_read_loop(state, fixture().engine_serve); }
 
 void BM_LookupSqlite(benchmark::State& state) {
   Fixture& f = fixture();
@@ -276,11 +290,13 @@ void BM_FullReadSqlite(benchmark::State& state) {
 BENCHMARK(BM_LookupSqlite)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_EngineLookupInProcess)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_EngineLookupTcp)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_EngineLookupServe)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_LookupInProcess)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_LookupTcp)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_FullReadSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineFullReadInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineFullReadTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineFullReadServe)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullReadInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullReadTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -302,8 +318,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     };
     against("BM_EngineLookupInProcess", "BM_LookupSqlite", 1);
     against("BM_EngineLookupTcp", "BM_LookupSqlite", 1);
+    against("BM_EngineLookupServe", "BM_LookupSqlite", 1);
     against("BM_EngineFullReadInProcess", "BM_FullReadSqlite", kTableRows);
     against("BM_EngineFullReadTcp", "BM_FullReadSqlite", kTableRows);
+    against("BM_EngineFullReadServe", "BM_FullReadSqlite", kTableRows);
     against("BM_LookupInProcess", "BM_LookupSqlite", 1);
     against("BM_LookupTcp", "BM_LookupSqlite", 1);
     against("BM_FullReadInProcess", "BM_FullReadSqlite", kTableRows);
