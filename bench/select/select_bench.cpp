@@ -1,14 +1,20 @@
-// SELECT throughput of the dataserver: a one-row select by primary key
-// (send the packed request, run it, read the row back with the client's
-// reply reader) in-process and over loopback TCP, beside the same lookup
-// done directly with an SQLite prepared statement on the same file; and a
-// full read of a 100,000-row table, page by page, against SQLite's own
-// step loop. At the end the run prints each rate against SQLite's.
+// SELECT throughput: a one-row select by primary key and a full read of a
+// 100,000-row table, each measured two ways, in-process and over loopback
+// TCP: as a DAL program sent, run and read back through the exported client
+// API (the key changes every round), and as packed requests written
+// straight to the dataserver and read with the client's reply reader. TCP
+// goes to the benchmark's own serving thread, and for the engine also to a
+// separate "dataserver serve" process on the same folder. Beside them the
+// same lookup with an SQLite prepared statement and SQLite's own step loop
+// on the same file. At the end the run prints each rate against SQLite's.
 #include <benchmark/benchmark.h>
+#include <brenvox/cl.h>
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -20,6 +26,7 @@
 #include "dataserver/server/tests/select_fixture.h"
 #include "dataserver/server/tests/temp_data_folder.h"
 #include "dataserver/store/sqlite/database_files.h"
+#include "dataserver/tests/server_process.h"
 #include "dataserver/tests/wire_client.h"
 #include "engine/wire/reply_message.h"
 
@@ -59,6 +66,34 @@ std::vector<std::uint8_t> by_key(int id, std::uint32_t database) {
                         kRowReply);
 }
 
+// What CLGetItem answers for a value it copied, and for a NULL.
+constexpr int16_t kGotItem = 0;
+constexpr int16_t kGotNull = 1;
+
+// The items one DAL program prints, as text; nullopt when it fails.
+std::optional<std::vector<std::string>> run_dal(CLHandle h, const std::string& program) {
+  if (CLSend(h, program.c_str(), -1) != 0 || CLExec(h) != 0) return std::nullopt;
+  std::vector<std::string> printed;
+  char buffer[256];
+  for (;;) {
+    uint16_t type = CL_TYPE_ANY, length = sizeof buffer - 1, scale = 0, flags = 0;
+    const int16_t r = CLGetItem(h, -1, &type, &length, &scale, &flags, buffer);
+    if (r == kGotItem) printed.emplace_back(buffer, length);
+    else if (r == CL_ENDED) return printed;
+    else if (r != kGotNull && r != CL_NO_ITEM) return std::nullopt;
+  }
+}
+
+// A char(n) column prints padded with spaces to its width.
+std::string without_padding(const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
+
+// An engine session of op1 with the benchmark database open.
+CLHandle engine_session(const char* host) {
+  CLHandle h = 0;
+  if (CLInit(&h, host, "op1", "pw1", "") != 0 || !run_dal(h, "open database bench;")) std::abort();
+  return h;
+}
+
 class CapturingLink : public dataserver::PeerLink {
  public:
   void send(dataserver::Stream, std::vector<std::uint8_t> message) override { last = std::move(message); }
@@ -81,12 +116,25 @@ struct Fixture {
     std::mt19937 random(7);
     for (int i = 0; i < kLookupKeys; ++i) lookups.push_back(by_key(static_cast<int>(random() % kTableRows) + 1, database));
     full_read = select_request(holder(accounts_columns(scan(0)), {1}, database), kPageReply);
+    engine_in_process = engine_session("AcquaMem");
+    engine_tcp = engine_session("AcquaTcp");
+    serve = std::make_unique<ServerProcess>(folder.data_dir());
+    if (serve->port() == 0) std::abort();
+    // The host file sits in the working folder the served folder chose.
+    std::ofstream("hosts.cl1", std::ios::app) << "AcquaServe:tcp:127.0.0.1:" << serve->port() << "\n";
+    engine_serve = engine_session("AcquaServe");
     // SQLite at its fastest: no per-call locking, as the server's handles.
     if (sqlite3_open_v2(dataserver::database_file_path(folder.data_dir(), "bench").c_str(), &sqlite,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
       std::abort();
   }
-  ~Fixture() { sqlite3_close(sqlite); }
+  ~Fixture() {
+    CLEnd(engine_in_process);
+    CLEnd(engine_tcp);
+    CLEnd(engine_serve);
+    serve.reset();
+    sqlite3_close(sqlite);
+  }
 
   std::vector<std::uint8_t> ask_in_process(const std::vector<std::uint8_t>& request) {
     in_process->receive(dataserver::Stream::in_band, request);
@@ -107,6 +155,8 @@ struct Fixture {
   std::vector<std::vector<std::uint8_t>> lookups;
   std::vector<std::uint8_t> full_read;
   sqlite3* sqlite = nullptr;
+  std::unique_ptr<ServerProcess> serve;
+  CLHandle engine_in_process = 0, engine_tcp = 0, engine_serve = 0;
 };
 
 Fixture& fixture() {
@@ -169,6 +219,44 @@ void BM_FullReadTcp(benchmark::State& state) {
   full_read_loop(state, [](const std::vector<std::uint8_t>& r) { return fixture().ask_tcp(r); });
 }
 
+// One program per round: bind the key, select its row into a cursor, fetch
+// it and print the name.
+void engine_lookup_loop(benchmark::State& state, CLHandle h) {
+  std::mt19937 random(7);
+  for (auto _ : state) {
+    const std::string key = std::to_string(static_cast<int>(random() % kTableRows) + 1);
+    const auto printed = run_dal(h, "declare integer k = " + key +
+                                        "; select name from accounts where id = k into c; fetch next of c; print c->name;");
+    if (!printed || printed->size() != 1 || without_padding(printed->front()) != "customer " + key) {
+      state.SkipWithError("the lookup did not print its row");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// The whole table read to its end through a forward-only cursor.
+void engine_full_read_loop(benchmark::State& state, CLHandle h) {
+  const std::string program =
+      "declare integer n = 0; select id, name, balance from accounts into c; for each c { n = n + 1; } print n;";
+  for (auto _ : state) {
+    const auto printed = run_dal(h, program);
+    if (!printed || printed->size() != 1 || printed->front() != std::to_string(kTableRows)) {
+      state.SkipWithError("the full read missed rows");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kTableRows);
+}
+
+void BM_EngineLookupInProcess(benchmark::State& state) { engine_lookup_loop(state, fixture().engine_in_process); }
+void BM_EngineLookupTcp(benchmark::State& state) { engine_lookup_loop(state, fixture().engine_tcp); }
+void BM_EngineLookupServe(benchmark::State& state) { engine_lookup_loop(state, fixture().engine_serve); }
+void BM_EngineFullReadInProcess(benchmark::State& state) { engine_full_read_loop(state, fixture().engine_in_process); }
+void BM_EngineFullReadTcp(benchmark::State& state) { engine_full_read_loop(state, fixture().engine_tcp); }
+
+void BM_EngineFullReadServe(benchmark::State& state) { engine_full_read_loop(state, fixture().engine_serve); }
+
 void BM_LookupSqlite(benchmark::State& state) {
   Fixture& f = fixture();
   sqlite3_stmt* s = nullptr;
@@ -199,12 +287,18 @@ void BM_FullReadSqlite(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kTableRows);
 }
 
-BENCHMARK(BM_LookupSqlite)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LookupInProcess)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LookupTcp)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FullReadSqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullReadInProcess)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullReadTcp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LookupSqlite)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_EngineLookupInProcess)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_EngineLookupTcp)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_EngineLookupServe)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_LookupInProcess)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_LookupTcp)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FullReadSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineFullReadInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineFullReadTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineFullReadServe)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullReadInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullReadTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // How each read compares with the same work done directly on SQLite.
 void print_ratios(const bench::IterationTimes& times) {
@@ -213,6 +307,12 @@ void print_ratios(const bench::IterationTimes& times) {
     if (!a || !b || *a <= 0) return;
     std::printf("%s: %.0f per second, %.3f of SQLite's %.0f\n", name, items / *a, *b / *a, items / *b);
   };
+  against("BM_EngineLookupInProcess", "BM_LookupSqlite", 1);
+  against("BM_EngineLookupTcp", "BM_LookupSqlite", 1);
+  against("BM_EngineLookupServe", "BM_LookupSqlite", 1);
+  against("BM_EngineFullReadInProcess", "BM_FullReadSqlite", kTableRows);
+  against("BM_EngineFullReadTcp", "BM_FullReadSqlite", kTableRows);
+  against("BM_EngineFullReadServe", "BM_FullReadSqlite", kTableRows);
   against("BM_LookupInProcess", "BM_LookupSqlite", 1);
   against("BM_LookupTcp", "BM_LookupSqlite", 1);
   against("BM_FullReadInProcess", "BM_FullReadSqlite", kTableRows);
