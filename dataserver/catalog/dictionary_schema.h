@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "dataserver/store/sqlite/database_files.h"
+
 namespace dataserver::catalog {
 
 // The reserved system user, owner of the system's objects.
@@ -23,6 +25,11 @@ constexpr const char* kSystemUserName = "System";
 // kept: the whole creation is one transaction).
 bool create_dictionary_catalog(sqlite3* db, std::uint32_t database_number, const std::string& database_name,
                                const std::string& creator, std::string* error);
+
+// Creates the file of a new DAL database in the data folder with its
+// catalog, the creator being its first administrator.
+CreateDatabase create_catalogued_database(const std::string& data_dir, const std::string& database_name,
+                                          const std::string& creator, std::string* error);
 
 // The upper-cased key a name is stored and compared under.
 std::string name_key(const std::string& name);

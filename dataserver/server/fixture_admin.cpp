@@ -24,10 +24,7 @@ bool load_fixture_into(const std::string& dir, const std::string& database, cons
       *error = "no server user " + creator;
       return false;
     }
-    const auto make_catalog = [&](sqlite3* db, std::uint32_t number, std::string* why) {
-      return catalog::create_dictionary_catalog(db, number, database, creator, why);
-    };
-    const CreateDatabase made = create_database_file(dir, database, make_catalog, error);
+    const CreateDatabase made = catalog::create_catalogued_database(dir, database, creator, error);
     if (made != CreateDatabase::created) {
       if (made == CreateDatabase::exists) *error = "database " + database + " exists";
       return false;

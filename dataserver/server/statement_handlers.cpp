@@ -48,12 +48,8 @@ Reply create_database(ServerConnection& c, const Tokens& t) {
   const auto user = c.backend().find_user(c.user());
   if (!user || !user->dba) return error_reply(kCommandPrivilege, kDbaRequired);
   const std::string name(t[2].text);
-  // The new database's catalog names its creator as the first administrator.
-  const auto make_catalog = [&](sqlite3* db, std::uint32_t number, std::string* error) {
-    return catalog::create_dictionary_catalog(db, number, name, c.user(), error);
-  };
   std::string error;
-  switch (create_database_file(c.server().data_dir(), name, make_catalog, &error)) {
+  switch (catalog::create_catalogued_database(c.server().data_dir(), name, c.user(), &error)) {
     case CreateDatabase::created:
       c.server().log("connection %u: database %s created", c.id(), lower(t[2].text).c_str());
       return done_reply(false);

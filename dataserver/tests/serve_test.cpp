@@ -95,10 +95,7 @@ TEST_F(ServeTest, OpenDatabaseOverTcpAsksForRoomThenSendsTheDictionary) {
   constexpr std::uint8_t kOpen = 4, kOpenAgain = 83, kDictionaryReply = 6, kNeedsRoom = 23;
   constexpr std::size_t t = kMessageTransportBytes;
   std::string error;
-  const auto make_catalog = [](sqlite3* db, std::uint32_t number, std::string* why) {
-    return catalog::create_dictionary_catalog(db, number, "demo", "op1", why);
-  };
-  ASSERT_EQ(create_database_file(folder.dir(), "demo", make_catalog, &error), CreateDatabase::created) << error;
+  ASSERT_EQ(catalog::create_catalogued_database(folder.dir(), "demo", "op1", &error), CreateDatabase::created) << error;
   const auto open = [](std::uint8_t kind, std::uint32_t room) {
     std::vector<std::uint8_t> m(48 - t + kOpenBodySize, 0);
     m[kRequestKindOffset - t] = kind;

@@ -64,10 +64,8 @@ class DatabaseListTest : public ::testing::Test {
     server = ServerContext::open(folder.dir(), ServerSettings{}, &error);
     ASSERT_TRUE(server) << error;
     for (const auto& [name, creator] : {std::pair{"demo", "op1"}, {"plant", "op1"}, {"private", "op2"}}) {
-      const auto make_catalog = [&](sqlite3* db, std::uint32_t number, std::string* why) {
-        return catalog::create_dictionary_catalog(db, number, name, creator, why);
-      };
-      ASSERT_EQ(create_database_file(folder.dir(), name, make_catalog, &error), CreateDatabase::created) << error;
+      ASSERT_EQ(catalog::create_catalogued_database(folder.dir(), name, creator, &error), CreateDatabase::created)
+          << error;
     }
   }
   std::vector<std::uint8_t> ask(const char* user, const char* password, const std::vector<std::uint8_t>& request) {

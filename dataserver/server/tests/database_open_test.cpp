@@ -53,10 +53,8 @@ class DatabaseOpenTest : public ::testing::Test {
     ASSERT_TRUE(add_user(folder.dir(), "op2", "pw2", false, &error)) << error;
     server = ServerContext::open(folder.dir(), ServerSettings{}, &error);
     ASSERT_TRUE(server) << error;
-    const auto make_catalog = [](sqlite3* db, std::uint32_t number, std::string* why) {
-      return catalog::create_dictionary_catalog(db, number, "demo", "op1", why);
-    };
-    ASSERT_EQ(create_database_file(folder.dir(), "demo", make_catalog, &error), CreateDatabase::created) << error;
+    ASSERT_EQ(catalog::create_catalogued_database(folder.dir(), "demo", "op1", &error), CreateDatabase::created)
+        << error;
   }
   std::vector<std::uint8_t> ask(ServerConnection& c, const std::vector<std::uint8_t>& request) {
     EXPECT_TRUE(c.receive(Stream::in_band, request));
