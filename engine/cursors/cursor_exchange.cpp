@@ -128,9 +128,22 @@ ErrorCode cursor_receive_rows(RequestRecord* r, const wire::RowsView& rows) {
   return error;
 }
 
+void cursor_page_failed(RequestRecord* r, ErrorCode code) {
+  auto* target = static_cast<SymbolRecord*>(r->target_cursor);
+  CursorState* c = target ? cursor_from_handle(target->cursor) : nullptr;
+  if (!c) return;
+  c->page_error = code;
+}
+
 FetchPage request_fetch_page(SymbolRecord* symbol) {
   CursorState* c = symbol ? cursor_from_handle(symbol->cursor) : nullptr;
   SessionRecord* s = current_session();
+  if (c && c->page_error) {
+    // The statement that waited for the failed page runs again when the
+    // error is masked: it, and every later one, fails with that error.
+    value_raise(c->page_error);
+    return kFetchFailed;
+  }
   if (!c || !c->connection || !c->statement_id || !s) return kFetchNothingToAsk;
   auto* m = static_cast<std::uint8_t*>(std::calloc(1, kReleaseMessageSize));
   if (!m) {

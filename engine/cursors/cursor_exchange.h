@@ -22,7 +22,12 @@ struct SymbolRecord;
 // raised here and answers 0.
 ErrorCode cursor_receive_rows(RequestRecord* request, const wire::RowsView& rows);
 
-// Asks the dataserver for the next block of the symbol's cursor.
+// Notes on the request's cursor that its page fetch failed with code (the
+// reply raised it): the cursor asks for that page no more.
+void cursor_page_failed(RequestRecord* request, ErrorCode code);
+
+// Asks the dataserver for the next block of the symbol's cursor. After a
+// failed page fetch it asks nothing and fails with that page's error.
 enum FetchPage : int {
   kFetchAsked = 1,         // the request is out or queued: the reply brings the rows
   kFetchNothingToAsk = 0,  // no server statement is open: no further rows exist

@@ -76,6 +76,7 @@ void reset(CursorState* c, bool keep_columns) {
   c->row_index = 0;
   c->row_number = 0;
   c->rows_received = -1;
+  c->page_error = 0;
   c->row_limit = session_row_limit();
 }
 

@@ -91,6 +91,9 @@ struct CursorState {
   std::int32_t row_limit = -1;      // -1 for none
   RowBlock* first_block = nullptr;
   RowBlock* last_block = nullptr;
+  // The error of a page fetch that failed, 0 for none: the cursor asks for
+  // no page again, and each statement that needs its rows fails with it.
+  ErrorCode page_error = 0;
 
   std::uint16_t column_count() const { return static_cast<std::uint16_t>(columns.size()); }
   std::uint16_t visible_columns() const { return static_cast<std::uint16_t>(columns.size() - hidden_columns); }

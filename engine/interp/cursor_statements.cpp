@@ -288,6 +288,7 @@ void install_cursor_hooks() {
   hooks.cursor_drop_ref = cursor_handle_drop_ref;
   set_runtime_hooks(hooks);
   exchange_hooks().receive_rows = cursor_receive_rows;
+  exchange_hooks().page_failed = cursor_page_failed;
   dbms_close_hooks().detach_cursors = cursors_detach_connection;
 }
 

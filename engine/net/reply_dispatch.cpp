@@ -25,14 +25,15 @@ constexpr unsigned kCursorStorage = 30;
 
 ExchangeHooks g_hooks;
 
-void raise(ErrorCode e, std::int16_t code2, std::int16_t origin, std::string_view t1 = {}, std::string_view t2 = {},
-           std::uint16_t line = 0) {
-  if (!g_hooks.raise) return;
-  g_hooks.raise(e, code2, origin, line ? line : g_hooks.current_line(), t1, t2);
+// Raises the error through the hook; answers its code.
+ErrorCode raise(ErrorCode e, std::int16_t code2, std::int16_t origin, std::string_view t1 = {},
+                std::string_view t2 = {}, std::uint16_t line = 0) {
+  if (g_hooks.raise) g_hooks.raise(e, code2, origin, line ? line : g_hooks.current_line(), t1, t2);
+  return e;
 }
 
-void raise_word(wire::StatusWord w, std::int16_t origin) {
-  raise(reply_error_code(w), wire::status_high(w), origin);
+ErrorCode raise_word(wire::StatusWord w, std::int16_t origin) {
+  return raise(reply_error_code(w), wire::status_high(w), origin);
 }
 
 ByteOrder peer_order(const DbmsConnection* c) {
@@ -46,7 +47,10 @@ void queue_output_text(SessionRecord* s, RequestRecord* r, std::uint32_t length)
   std::uint8_t* buffer = r->reply;
   if (buffer == s->inline_reply) {
     buffer = static_cast<std::uint8_t*>(std::malloc(length));
-    if (!buffer) return raise(code::kOutOfMemory, 0, kOriginClient);
+    if (!buffer) {
+      raise(code::kOutOfMemory, 0, kOriginClient);
+      return;
+    }
     std::memcpy(buffer, r->reply, length);
   } else {
     r->reply = nullptr;  // the output item owns it now
@@ -63,10 +67,16 @@ void assign_output_values(const wire::ServerOutputView& output, ByteOrder order)
     if (!wire::read_output_entry(output.entries, output.form, at, order, &e, &at)) return;
     const TypeWord type = make_type_word(e.type_number, e.length, e.scale);
     // Cursor values need the cursor layer, which takes them from here.
-    if (type_storage(type) == kCursorStorage) return raise(err::kNotImplemented, 0, kOriginClient);
+    if (type_storage(type) == kCursorStorage) {
+      raise(err::kNotImplemented, 0, kOriginClient);
+      return;
+    }
     ErrorCode error = 0;
     ValueRecord* v = output_entry_value(e, &error);
-    if (!v) return raise(error, 0, kOriginClient);
+    if (!v) {
+      raise(error, 0, kOriginClient);
+      return;
+    }
     const std::string name(e.name);
     if (!symbol_assign(false, name.c_str(), v)) return;
   }
@@ -75,7 +85,10 @@ void assign_output_values(const wire::ServerOutputView& output, ByteOrder order)
 // Queues the fetch of the next part of server output.
 void queue_output_fetch(SessionRecord* s, RequestRecord* r, std::uint32_t statement) {
   auto* m = static_cast<std::uint8_t*>(std::calloc(1, kReleaseMessageSize));
-  if (!m) return raise(code::kOutOfMemory, 0, kOriginClient);
+  if (!m) {
+    raise(code::kOutOfMemory, 0, kOriginClient);
+    return;
+  }
   wire::store_u32(m + wire::kRequestLengthOffset, kReleaseMessageSize, peer_order(r->connection));
   m[wire::kRequestKindOffset] = request_kind::kPageFetch;
   m[wire::kRequestFormOffset] = request_form::kPageFetch;
@@ -85,7 +98,8 @@ void queue_output_fetch(SessionRecord* s, RequestRecord* r, std::uint32_t statem
   request_queue_statement(r->connection, m, 0, nullptr);
 }
 
-void act_on_reply(SessionRecord* s, RequestRecord* r) {
+// Acts on the head's reply: the code it raised, or 0.
+ErrorCode act_on_reply(SessionRecord* s, RequestRecord* r) {
   if (r->status != 0) return raise_word(r->status, kOriginNetwork);
   // What arrived, read no further than the buffer; a short transfer reads
   // the preset header as "no reply".
@@ -102,33 +116,31 @@ void act_on_reply(SessionRecord* s, RequestRecord* r) {
   switch (v.kind) {
     case wire::reply::kErrorWord:
       r->status = v.word24;
-      if (v.word24 != 0) raise_word(v.word24, kOriginServer);
-      return;
+      return v.word24 != 0 ? raise_word(v.word24, kOriginServer) : 0;
     case wire::reply::kErrorDetail: {
       const wire::ErrorDetailView& d = v.detail;
       r->status = wire::make_status_word(d.code2, d.code);
-      if (r->status == 0) return;
-      raise(reply_error_code(r->status), d.code2, kOriginServer, d.text1, d.text2, d.line);
-      return;
+      if (r->status == 0) return 0;
+      return raise(reply_error_code(r->status), d.code2, kOriginServer, d.text1, d.text2, d.line);
     }
     case wire::reply::kRows:
       if (!g_hooks.receive_rows) return raise(err::kNotImplemented, 0, kOriginClient);
-      if (ErrorCode e = g_hooks.receive_rows(r, v.rows)) raise(e, v.kind, kOriginClient);
-      return;
+      if (ErrorCode e = g_hooks.receive_rows(r, v.rows)) return raise(e, v.kind, kOriginClient);
+      return 0;
     case wire::reply::kRowsAffected:
       set_rows_affected(static_cast<std::int32_t>(v.word24));
-      return;
+      return 0;
     case wire::reply::kDatabaseNumber:
       if (!g_hooks.set_database_number || !g_hooks.set_database_number(r->database_id, v.word24))
-        raise(kUnknownDatabase, kUnknownDatabaseDetail, kOriginClient);
-      return;
+        return raise(kUnknownDatabase, kUnknownDatabaseDetail, kOriginClient);
+      return 0;
     case wire::reply::kServerOutput:
       if (v.output.form == wire::kOutputText) queue_output_text(s, r, length);
       else assign_output_values(v.output, order);
       if (!v.output.last) queue_output_fetch(s, r, v.output.statement);
-      return;
+      return 0;
     default:  // done
-      return;
+      return 0;
   }
 }
 
@@ -189,7 +201,15 @@ void reply_dispatch(int no_next) {
   if (!s) return;
   RequestRecord* r = s->request_head;
   if (r && r->sent) return;  // still out: its reply buffer belongs to the transport
-  if (r && r->request && r->reply) act_on_reply(s, r);
+  if (r && r->request && r->reply) {
+    const ErrorCode failed = act_on_reply(s, r);
+    // A cursor whose page failed must not ask for it again: with the error
+    // masked, the statement that waited would otherwise repeat the request
+    // without end.
+    if (failed && r->target_cursor && r->request[wire::kRequestKindOffset] == request_kind::kPageFetch &&
+        g_hooks.page_failed)
+      g_hooks.page_failed(r, failed);
+  }
   request_release_head();
   if (s->state == kStateReplied) {
     s->state = kStateRunning;

@@ -37,6 +37,9 @@ struct ExchangeHooks {
                               std::uint32_t database_id) = nullptr;
   // The cursor layer's receipt of a rows reply; null while there is none.
   ErrorCode (*receive_rows)(RequestRecord* request, const wire::RowsView& rows) = nullptr;
+  // The cursor layer's note that the page fetch of a request failed with
+  // the code just raised; null while there is none.
+  void (*page_failed)(RequestRecord* request, ErrorCode code) = nullptr;
   // The open database of the session's id gets its server number and
   // becomes current: false when the session has no such database.
   bool (*set_database_number)(std::uint32_t database_id, std::uint32_t number) = nullptr;

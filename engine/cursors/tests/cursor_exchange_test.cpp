@@ -119,6 +119,26 @@ TEST_P(CursorExchangeTest, MalformedBlocksAreRefused) {
   EXPECT_EQ(error_codes().first, kRowCorrupted);
 }
 
+// The server answers the page of the open statement with a block that
+// does not fit the cursor. With the error masked, the statement that waited
+// for the page runs again: it must fail with the page's error instead of
+// asking for the page without end, and so must every later statement.
+TEST_P(CursorExchangeTest, AMaskedPageErrorStopsTheCursor) {
+  const std::string failed = std::to_string(kPageMismatch);
+  struct Case {
+    const char* program;
+    std::string output;
+  } cases[] = {
+      {"declare integer i = 0; while i < 4 { fetch next of o; print $sqlcode; i++; }", "0|0|" + failed + "|" + failed},
+      {"for each o { print o->n; } print $sqlcode; printall o; print $sqlcode;", "1|2|" + failed + "|" + failed},
+      {"fetch next of o; fetch next of o; fetch next of o; print $sqlcode, $rows(o);", failed + "|$NULL"},
+  };
+  for (const Case& c : cases) {
+    const std::string program = std::string("errorctl 1; execute reply_test('block', 'o', 'open');") + c.program;
+    EXPECT_EQ(run(program), c.output) << c.program;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, CursorExchangeTest, ::testing::Values(Transport::tcp, Transport::inprocess),
                          [](const auto& info) { return info.param == Transport::tcp ? "tcp" : "inprocess"; });
 
