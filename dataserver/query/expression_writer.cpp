@@ -173,6 +173,46 @@ SqlValue Translation::column(const BlockFrame& f, std::uint16_t table, std::uint
   return {alias(f.level, table) + "." + quoted_name(catalog::backend_name(c.name)), type ? type : c.type};
 }
 
+std::string Translation::row_values(const BlockFrame& f, const OptimizerNode& left, const OptimizerNode& right,
+                                    const char* comparison) {
+  if (left.operands.size() != right.operands.size() || left.operands.empty())
+    throw Refused{kInconsistent, "lists of different lengths compared"};
+  std::string a = "(", b = "(";
+  for (std::size_t i = 0; i < left.operands.size(); ++i) {
+    if (!left.operands[i] || !right.operands[i]) throw Refused{kInconsistent, "a list lacks an element"};
+    SqlValue x = value(f, *left.operands[i]), y = value(f, *right.operands[i]);
+    align(x, y);
+    a += (i ? ", " : "") + x.sql;
+    b += (i ? ", " : "") + y.sql;
+  }
+  return a + ") " + comparison + " " + b + ")";
+}
+
+ListAgainstQuery Translation::list_against_columns(const BlockFrame& f, const OptimizerNode& list,
+                                                   const OptimizerNode& query) {
+  if (!query.subquery || !query.subquery->plan) throw Refused{kInconsistent, "an empty sub-query"};
+  for (const TableReference& r : query.subquery->tables)
+    if (r.database != database_) throw Refused{kCannotTranslate, "a table of another database"};
+  BlockFrame inner;
+  ListAgainstQuery out;
+  out.query = "(" + block_sql(*query.subquery, f.level + 1, *query.subquery->plan, &inner) + ")";
+  if (inner.select.size() != list.operands.size())
+    throw Refused{kInconsistent, "a list compared with a sub-query of another column count"};
+  // Each element meets its column on one footing (decimals are stored
+  // scaled, so an exact element and an integer column are aligned here).
+  for (std::size_t i = 0; i < list.operands.size(); ++i) {
+    if (!list.operands[i]) throw Refused{kInconsistent, "a list lacks an element"};
+    SqlValue x = value(f, *list.operands[i]);
+    SqlValue column{"q.c" + std::to_string(i + 1), inner.select[i].type};
+    align(x, column);
+    out.elements += (i ? ", " : "(") + x.sql;
+    out.columns += (i ? ", " : "(") + column.sql;
+  }
+  out.elements += ")";
+  out.columns += ")";
+  return out;
+}
+
 SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
   const auto operand_node = [&](std::size_t i) -> const OptimizerNode& {
     if (i >= n.operands.size() || !n.operands[i]) throw Refused{kInconsistent, "an operator lacks an operand"};
@@ -268,6 +308,16 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
     case kComparison: {
       const unsigned code = op_code(w);
       if (const char* cmp = comparison_sql(code, negated)) {
+        // Two lists compare as row values, each pair of elements aligned.
+        if (operand_node(0).kind == ValueKind::list && operand_node(1).kind == ValueKind::list)
+          return {"(" + row_values(f, operand_node(0), operand_node(1), cmp) + ")", kBooleanType};
+        if (operand_node(0).kind == ValueKind::list && operand_node(1).kind == ValueKind::subquery) {
+          // The sub-query's one row, its columns aligned with the elements.
+          const ListAgainstQuery l = list_against_columns(f, operand_node(0), operand_node(1));
+          return {"(" + l.elements + " " + cmp + " (SELECT " + l.columns.substr(1, l.columns.size() - 2) + " FROM " +
+                      l.query + " AS q))",
+                  kBooleanType};
+        }
         SqlValue a = operand(0), b = operand(1);
         align(a, b);
         return {"(" + a.sql + " " + cmp + " " + b.sql + ")", kBooleanType};
@@ -314,8 +364,9 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
     }
     case kQuantified: {
       // IN and NOT IN over a value list or a sub-query; other comparisons
-      // with ANY or ALL over a sub-query.
-      SqlValue a = operand(0);
+      // with ANY or ALL over a sub-query. A list on the left goes through
+      // the sub-query's columns one by one, every form alike.
+      const bool left_list = operand_node(0).kind == ValueKind::list;
       const OptimizerNode& right = operand_node(1);
       const unsigned code = op_code(w);
       const bool any = (w & kAnyBit) != 0;
@@ -324,22 +375,32 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
       const bool converted_column = right.kind == ValueKind::conversion && right.operands.size() == 1 &&
                                     right.operands[0] && right.operands[0]->kind == ValueKind::subquery;
       const bool plain_query = right.kind == ValueKind::subquery;
-      if (code == kEqual && ((any && plain_query) || right.kind == ValueKind::array_literal ||
-                             right.kind == ValueKind::list)) {
+      if (!left_list && code == kEqual &&
+          ((any && plain_query) || right.kind == ValueKind::array_literal || right.kind == ValueKind::list)) {
+        const SqlValue a = operand(0);
         const SqlValue list = operand(1);
         return {"(" + a.sql + (negated ? " NOT IN " : " IN ") + list.sql + ")", kBooleanType};
       }
       const char* cmp = comparison_sql(code, negated);
       const OptimizerNode& query = converted_column ? *right.operands[0] : right;
       if (!cmp || query.kind != ValueKind::subquery) break;
-      const SqlValue sub = value(f, query);
-      SqlValue item{"q.c1", query.type ? query.type : a.type};
-      if (converted_column) item = converted(item, right.type);
-      align(a, item);
-      const std::string test = a.sql + " " + cmp + " " + item.sql;
-      if (any) return {"(EXISTS (SELECT 1 FROM " + sub.sql + " AS q WHERE " + test + "))", kBooleanType};
+      std::string test;
+      std::string sub;
+      if (left_list) {
+        const ListAgainstQuery l = list_against_columns(f, operand_node(0), query);
+        sub = l.query;
+        test = l.elements + " " + cmp + " " + l.columns;
+      } else {
+        SqlValue a = operand(0);
+        sub = value(f, query).sql;
+        SqlValue item{"q.c1", query.type ? query.type : a.type};
+        if (converted_column) item = converted(item, right.type);
+        align(a, item);
+        test = a.sql + " " + cmp + " " + item.sql;
+      }
+      if (any) return {"(EXISTS (SELECT 1 FROM " + sub + " AS q WHERE " + test + "))", kBooleanType};
       // ALL fails on any value it is not known to hold for, NULL included.
-      return {"(NOT EXISTS (SELECT 1 FROM " + sub.sql + " AS q WHERE (" + test + ") IS NOT TRUE))", kBooleanType};
+      return {"(NOT EXISTS (SELECT 1 FROM " + sub + " AS q WHERE (" + test + ") IS NOT TRUE))", kBooleanType};
     }
     default:
       break;

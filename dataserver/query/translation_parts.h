@@ -51,6 +51,12 @@ struct BlockFrame {
   std::map<std::uint32_t, SqlValue> exposed;   // columns a derived table passes on
 };
 
+// A list of elements facing the columns of a sub-query, pair by pair on one
+// footing: "(e1, e2)", "(q.c1, q.c2)" and the sub-query's SQL.
+struct ListAgainstQuery {
+  std::string elements, columns, query;
+};
+
 class Translation {
  public:
   Translation(sqlite3* db, catalog::TableCache& cache, std::uint32_t database)
@@ -74,6 +80,12 @@ class Translation {
   // Value trees (expression_writer.cpp).
   SqlValue value(const BlockFrame& frame, const brenvox::OptimizerNode& node);
   SqlValue column(const BlockFrame& frame, std::uint16_t table, std::uint16_t column, brenvox::TypeWord type);
+  // Two lists compared as row values: "(l1, l2) op (r1, r2)".
+  std::string row_values(const BlockFrame& frame, const brenvox::OptimizerNode& left,
+                         const brenvox::OptimizerNode& right, const char* comparison);
+  // A list against the columns q.c1, q.c2, ... of a sub-query.
+  ListAgainstQuery list_against_columns(const BlockFrame& frame, const brenvox::OptimizerNode& list,
+                                        const brenvox::OptimizerNode& query);
 
   // The frame of each open block level, for correlated references.
   std::vector<const BlockFrame*>& scopes() { return scopes_; }

@@ -31,6 +31,8 @@ constexpr OperatorWord kLeftOuterEqual = 0x20120000;  // *=
 constexpr OperatorWord kFullOuterEqual = 0x30120000;  // *=*
 // Bit 23 negates a predicate.
 constexpr OperatorWord kNegationBit = 1u << 23;
+// Bit 26 marks a comparison of composite values.
+constexpr OperatorWord kCompositeBit = 1u << 26;
 }  // namespace op_word
 
 // Codes of group 2 (comparisons) that the toolkit tests for.
@@ -41,7 +43,7 @@ constexpr bool op_quantified_any(OperatorWord o) { return (o >> 24) & 1; }
 // Bit 25: a column compared with literals (set by predicate classification).
 constexpr bool op_column_with_literals(OperatorWord o) { return (o >> 25) & 1; }
 // Bit 26: a comparison of composite values.
-constexpr bool op_composite(OperatorWord o) { return (o >> 26) & 1; }
+constexpr bool op_composite(OperatorWord o) { return (o & op_word::kCompositeBit) != 0; }
 
 // A plain `=`: two operands, no negation, quantifier or composite marker.
 bool is_plain_equal(OperatorWord o);

@@ -361,6 +361,25 @@ class BlockCompiler {
     ValueNode tree = parse_condition(c_, ctx);
     if (!tree) return false;
     scope_.slot_counter = static_cast<std::uint16_t>(scope_.slot_counter + ctx.aggregates_added);
+    const bool named = t_.accept(tok::kAs) || t_.at(tok::kName);
+    if (tree->kind == ValueKind::list) {
+      // Each element of a list is an item of its own, with no name to share.
+      if (named) {
+        value_raise(sql_code::kCompositeAlias);
+        return false;
+      }
+      for (ValueNode& element : tree->operands) add_item(std::move(element), ctx.aggregates_added > 0);
+      return true;
+    }
+    std::string name;
+    if (named && !take_name(t_, name)) return false;
+    add_item(std::move(tree), ctx.aggregates_added > 0, named ? &name : nullptr);
+    return true;
+  }
+
+  // An item of the select list; with_aggregates: the expression it came
+  // from took aggregate slots.
+  void add_item(ValueNode tree, bool with_aggregates, const std::string* name = nullptr) {
     SelectItem item;
     bool computed = false;
     if (tree->kind == ValueKind::column) {
@@ -368,7 +387,7 @@ class BlockCompiler {
       item.column = tree->column;
       item.domain = tree->domain;
       // A bare aggregate of this item took its slot; a derived table's slot did not.
-      computed = tree->table_slot == kComputedTable && ctx.aggregates_added > 0;
+      computed = tree->table_slot == kComputedTable && with_aggregates;
     } else if (tree->kind == ValueKind::outer_column) {
       item.table = static_cast<std::uint16_t>(tree->outer_slot);
       item.column = static_cast<std::uint16_t>(tree->outer_column);
@@ -379,13 +398,9 @@ class BlockCompiler {
       computed = true;
     }
     item.tree = std::move(tree);
-    if (t_.accept(tok::kAs) || t_.at(tok::kName)) {
-      if (!take_name(t_, item.name)) return false;
-    } else if (computed) {
-      item.name = "expr" + std::to_string(items_.size() + 1);
-    }
+    if (name) item.name = *name;
+    else if (computed) item.name = "expr" + std::to_string(items_.size() + 1);
     items_.push_back(std::move(item));
-    return true;
   }
 
   // An entry's plan: a derived table's tree, or a scan of the base table.

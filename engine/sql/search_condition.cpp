@@ -5,11 +5,17 @@
 //                | [NOT] BETWEEN | [NOT] IN | [NOT] LIKE]
 //   expr      := product { + - & | ^ product }   product := signed { * / % signed }
 //   signed    := [+ | - | ~] primary
+//   primary   := ( condition ) | (query) | aggregate | { condition {, condition} }
+//                | name | operand
+// A brace list and a sub-query of several columns are composite values:
+// they may only be compared, element by element, with one another.
 #include "engine/sql/search_condition.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/sql/operator_words.h"
 #include "engine/sql/query_block.h"
@@ -169,6 +175,10 @@ class Parser {
     if (holder->result && holder->result->columns.size() - holder->result->hidden == 1) {
       n->type = holder->result->columns[0].type;
       n->domain = holder->result->sources[0].domain;
+    } else if (holder->result) {
+      std::vector<TypeWord>& types = subquery_columns_[n.get()];
+      for (std::size_t i = 0; i + holder->result->hidden < holder->result->columns.size(); ++i)
+        types.push_back(holder->result->columns[i].type);
     }
     holder->result.reset();
     n->subquery = std::move(holder);
@@ -222,14 +232,30 @@ class Parser {
     }
     if (k == tok::kCount || k == tok::kMax || k == tok::kMin || k == tok::kAvg || k == tok::kSum)
       return aggregate();
-    if (k == tok::kLBrace) {
-      value_raise(sql_code::kNotImplemented);
-      return nullptr;
-    }
+    if (k == tok::kLBrace) return brace_list();
     if (is_name_token(k) || token_can_be_name(k)) return name();
     if (t_.at_operand()) return operand_value();
     value_raise(sql_code::kIllegalSearchType);
     return nullptr;
+  }
+
+  // "{" element {"," element} "}": a list of conditions; an element that
+  // is a list itself gives its elements.
+  ValueNode brace_list() {
+    t_.skip();
+    auto list = std::make_unique<OptimizerNode>();
+    list->kind = ValueKind::list;
+    do {
+      ValueNode element = condition();
+      if (!element) return nullptr;
+      if (element->kind == ValueKind::list) {
+        for (ValueNode& inner : element->operands) list->operands.push_back(std::move(inner));
+      } else {
+        list->operands.push_back(std::move(element));
+      }
+    } while (t_.accept(tok::kComma));
+    t_.accept(tok::kRBrace);
+    return list;
   }
 
   // A name: qualifier "." column is a column; a bare name is a DAL
@@ -401,17 +427,92 @@ class Parser {
     if (!left || !right) return nullptr;
     const bool comparing = (op_group(w) == kComparisonGroup || op_group(w) == kQuantifiedGroup) &&
                            op_code(w) >= 1 && op_code(w) <= 6;
+    if (is_composite(*left) || is_composite(*right)) {
+      if (!comparing) {
+        value_raise(sql_code::kCompositeOperation, "");
+        return nullptr;
+      }
+      return composite_comparison(w, std::move(left), std::move(right));
+    }
     if (comparing && left->domain && right->domain && left->domain != right->domain &&
         is_column_ref(*left) && (is_column_ref(*right) || right->kind == ValueKind::subquery)) {
-      value_raise(-12259);
+      value_raise(sql_code::kDomainMismatch);
       return nullptr;
     }
     if (left->kind == ValueKind::literal && right->kind == ValueKind::literal) return fold(w, *left, *right);
-    TypeWord lt = left->type, rt = right->type, result = 0;
-    if (date_add_operand_types(w, &result, lt, &rt)) {
-      if (rt != right->type && !(right = expr_convert(rt, std::move(right)))) return nullptr;
-      return operator_node(result, w, std::move(left), std::move(right));
+    TypeWord result = 0;
+    if (!binary_operands(w, left, right, result)) return nullptr;
+    return operator_node(result, w, std::move(left), std::move(right));
+  }
+
+  static bool is_composite(const OptimizerNode& n) { return type_storage(n.type) == SC_NONE; }
+
+  // A comparison of two composite values: two lists element by element,
+  // each pair balanced as a simple comparison balances it, or a list
+  // against a sub-query of as many columns, each element taking its
+  // column's type.
+  ValueNode composite_comparison(OperatorWord w, ValueNode left, ValueNode right) {
+    if (!is_composite(*left) || !is_composite(*right) || left->kind != ValueKind::list) {
+      value_raise(sql_code::kComponentMismatch);
+      return nullptr;
     }
+    std::vector<ValueNode>& elements = left->operands;
+    if (right->kind == ValueKind::subquery) {
+      const std::vector<TypeWord>& columns = subquery_columns_[right.get()];
+      if (columns.size() != elements.size()) {
+        value_raise(sql_code::kComponentMismatch);
+        return nullptr;
+      }
+      for (std::size_t i = 0; i < elements.size(); ++i) {
+        TypeWord target = 0;
+        if (!element_target(elements[i]->type, columns[i], target)) return nullptr;
+        if (target != elements[i]->type && !(elements[i] = expr_convert(target, std::move(elements[i]))))
+          return nullptr;
+      }
+    } else {
+      std::vector<ValueNode>& others = right->operands;
+      if (right->kind != ValueKind::list || others.size() != elements.size()) {
+        value_raise(sql_code::kComponentMismatch);
+        return nullptr;
+      }
+      const OperatorWord pair_word = w & ~word::kCompositeBit;
+      for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (elements[i]->domain && others[i]->domain && elements[i]->domain != others[i]->domain) {
+          value_raise(sql_code::kDomainMismatch);
+          return nullptr;
+        }
+        TypeWord ignored = 0;
+        if (!binary_operands(pair_word, elements[i], others[i], ignored)) return nullptr;
+      }
+    }
+    return operator_node(kBooleanResult, w | word::kCompositeBit, std::move(left), std::move(right));
+  }
+
+  // The type a list element takes for its sub-query column. A money,
+  // decimal or float element keeps its type against any other number
+  // column, whose type could cut its fraction or would only relabel its
+  // digits; the dataserver compares the pair on one footing.
+  static bool element_target(TypeWord element, TypeWord column, TypeWord& target) {
+    const unsigned es = type_storage(element), cs = type_storage(column);
+    target = element;
+    if (es != cs) {
+      if (cs == SC_OBJNAME || cs == SC_CSTRING) {
+        value_raise(sql_code::kOperationType);
+        return false;
+      }
+      const bool keeps_fraction = (es == SC_FLOAT || is_exact_number(es)) && (is_integer_or_float(cs) || is_exact_number(cs));
+      if (cs != SC_BINARY && cs != SC_VARBINARY && cs != SC_CHAR && cs != SC_VARCHAR && !keeps_fraction) target = column;
+    } else if (is_integer_or_float(cs) && cs != SC_FLOAT) {
+      target = type_with_length(element, type_length(column));
+    }
+    return true;
+  }
+
+  // The binary step on two simple operands: balances their types, converts
+  // both (they are replaced) and gives the result type.
+  static bool binary_operands(OperatorWord w, ValueNode& left, ValueNode& right, TypeWord& result) {
+    TypeWord lt = left->type, rt = right->type;
+    if (date_add_operand_types(w, &result, lt, &rt)) return rt == right->type || (right = expr_convert(rt, std::move(right)));
     const bool lcol = is_column_ref(*left), rcol = is_column_ref(*right);
     if (lcol != rcol) {
       const TypeWord column_type = lcol ? lt : rt;
@@ -425,18 +526,17 @@ class Parser {
     }
     if (!balance(w, lt, rt)) {
       value_raise(sql_code::kBinaryTypes);
-      return nullptr;
+      return false;
     }
     if (is_exact_number(type_storage(lt)) || is_exact_number(type_storage(rt))) {
       lt = exact_type_for(left->type, type_storage(lt));
       rt = exact_type_for(right->type, type_storage(rt));
-      if (!decimal_result_type(w, &result, &lt, &rt)) return nullptr;
+      if (!decimal_result_type(w, &result, &lt, &rt)) return false;
     } else if (!binary_result_type(w, &result, lt, rt)) {
-      return nullptr;
+      return false;
     }
-    if (lt != left->type && !(left = expr_convert(lt, std::move(left)))) return nullptr;
-    if (rt != right->type && !(right = expr_convert(rt, std::move(right)))) return nullptr;
-    return operator_node(result, w, std::move(left), std::move(right));
+    if (lt != left->type && !(left = expr_convert(lt, std::move(left)))) return false;
+    return rt == right->type || (right = expr_convert(rt, std::move(right)));
   }
 
   ValueNode between(ValueNode e, bool negated) {
@@ -586,6 +686,9 @@ class Parser {
   SqlCompiler& c_;
   StatementTokens& t_;
   SearchContext& ctx_;
+  // The column types of each sub-query of several columns, for the list it
+  // is compared with.
+  std::unordered_map<const OptimizerNode*, std::vector<TypeWord>> subquery_columns_;
 };
 
 }  // namespace
