@@ -1,6 +1,7 @@
 // The query-block compiler and the search-condition parser over token
 // streams built here, with operand values in a list and a small catalog:
 // the trees and result descriptions they build, and the compile errors.
+#include "engine/sql/operator_words.h"
 #include "engine/sql/tests/sql_test_support.h"
 
 namespace brenvox::sql {
@@ -111,6 +112,32 @@ TEST_F(QueryBlockTest, InListIsOneArrayOfTheColumnsType) {
   EXPECT_EQ(in.operands[1]->value.size(), 12u);
 }
 
+// {a, b} = ANY (SELECT a, c FROM u): one composite comparison (bit 26) of
+// the list against the sub-query; b takes the integer type of column c.
+TEST_F(QueryBlockTest, BraceListAgainstSubqueryComparesElementWise) {
+  auto h = compile({k(tok::kSelect), n("a"), k(tok::kFrom), n("t"), k(tok::kWhere), k(tok::kLBrace), n("a"),
+                    k(tok::kComma), n("b"), k(tok::kRBrace), k(tok::kAssign), k(tok::kAny), k(tok::kLParen),
+                    k(tok::kSelect), n("a"), k(tok::kComma), n("c"), k(tok::kFrom), n("u"), k(tok::kRParen)});
+  ASSERT_TRUE(h) << g_raised;
+  const OptimizerNode& any = *h->plan->child->condition;
+  EXPECT_TRUE(op_composite(any.op));
+  ASSERT_EQ(any.operands.size(), 2u);
+  const OptimizerNode& list = *any.operands[0];
+  ASSERT_EQ(list.kind, ValueKind::list);
+  ASSERT_EQ(list.operands.size(), 2u);
+  EXPECT_EQ(type_storage(list.operands[1]->type), SC_SIGNED);
+  EXPECT_EQ(any.operands[1]->kind, ValueKind::subquery);
+}
+
+// Nested lists flatten, and a list in the select list gives one item per
+// element.
+TEST_F(QueryBlockTest, BraceListsFlattenIntoItems) {
+  auto h = compile({k(tok::kSelect), k(tok::kLBrace), n("a"), k(tok::kComma), k(tok::kLBrace), n("b"), k(tok::kComma),
+                    i(1), k(tok::kRBrace), k(tok::kRBrace), k(tok::kFrom), n("t")});
+  ASSERT_TRUE(h) << g_raised;
+  EXPECT_EQ(h->result->columns.size(), 3u);
+}
+
 TEST_F(QueryBlockTest, DerivedTableIsRenumberedIntoTheBlock) {
   // select c, d.x, d.n from u, (select a x, count(*) n from t group by a) d where d.x = c
   auto h = compile({k(tok::kSelect), n("c"), k(tok::kComma), n("d"), k(tok::kDot), n("x"), k(tok::kComma), n("d"),
@@ -185,6 +212,22 @@ TEST_F(QueryBlockTest, CompileErrorsCarryTheirCodes) {
        sql_code::kAliasRepeated},
       {"group by a column of another block", {k(tok::kSelect), n("a"), k(tok::kFrom), n("t"), k(tok::kGroup), k(tok::kBy), n("c")},
        sql_code::kUnknownColumn},
+      {"list with an alias",
+       {k(tok::kSelect), k(tok::kLBrace), n("a"), k(tok::kComma), n("b"), k(tok::kRBrace), n("x"), k(tok::kFrom), n("t")},
+       sql_code::kCompositeAlias},
+      {"list against a simple value",
+       {k(tok::kSelect), n("a"), k(tok::kFrom), n("t"), k(tok::kWhere), k(tok::kLBrace), n("a"), k(tok::kComma), n("b"),
+        k(tok::kRBrace), k(tok::kAssign), i(1)},
+       sql_code::kComponentMismatch},
+      {"three elements against two columns",
+       {k(tok::kSelect), n("a"), k(tok::kFrom), n("t"), k(tok::kWhere), k(tok::kLBrace), n("a"), k(tok::kComma), n("b"),
+        k(tok::kComma), i(3), k(tok::kRBrace), k(tok::kIn), k(tok::kLParen), k(tok::kSelect), n("a"), k(tok::kComma),
+        n("c"), k(tok::kFrom), n("u"), k(tok::kRParen)},
+       sql_code::kComponentMismatch},
+      {"arithmetic on a list",
+       {k(tok::kSelect), n("a"), k(tok::kPlus), k(tok::kLBrace), i(1), k(tok::kComma), i(2), k(tok::kRBrace),
+        k(tok::kFrom), n("t")},
+       sql_code::kCompositeOperation},
   };
   for (const ErrorCase& c : cases) {
     g_raised = 0;
