@@ -72,7 +72,31 @@ select name from customers for update of nothing;
 go
 select d.name from (select name x from customers) d;
 go
+select {id, name} x from customers;
+go
+select id from customers where {id, name} = 1;
+go
+select id from customers where {id, name} = any (select id from orders);
+go
+select id + {1, 2} from customers;
+go
+select id from customers where integer {id, name} = 1;
+go
+select id from customers where {id, name} in (1, 2);
+go
+select id from customers where name * 2 = 1;
+go
+select id from customers where -name = 1;
+go
+select id from customers where name like $null;
+go
 DAL
+# One table more than a FROM list holds.
+{
+  printf 'select name from customers t0'
+  for i in $(seq 128); do printf ', customers t%s' "$i"; done
+  printf ';\ngo\n'
+} >> select.dal
 cat > expected <<'OUT'
 error -10211: "API"@client, line 1: There is no database open
 0
@@ -96,6 +120,16 @@ error -12254: "API"@client, line 1: Only one table allowed in select for update
 error -12240: "API"@client, line 1: Illegal select for update
 error -206: "API"@client, line 1: Unknown column nothing
 error -206: "API"@client, line 1: Unknown column d.name
+error -12245: "API"@client, line 1: Composite column expressions cannot have an alias
+error -12246: "API"@client, line 1: Mismatch in number of expression components
+error -12246: "API"@client, line 1: Mismatch in number of expression components
+error -12258: "API"@client, line 1: Illegal operation on column based on domain ''
+error -12260: "API"@client, line 1: Cannot convert composite columns
+error -12266: "API"@client, line 1: Illegal data type placed in value list
+error -401: "API"@client, line 1: Operation cannot be performed on given datatype
+error -12469: "API"@client, line 1: Illegal combination of unary operation and data type
+error -12250: "API"@client, line 1: Like comparison against an unknown (NULL) value
+error -129: "API"@client, line 1: Too many tables in FROM list
 OUT
 
 check_both_ways select select.dal expected
