@@ -500,8 +500,10 @@ class Parser {
         value_raise(sql_code::kOperationType);
         return false;
       }
-      const bool keeps_fraction = (es == SC_FLOAT || is_exact_number(es)) && (is_integer_or_float(cs) || is_exact_number(cs));
-      if (cs != SC_BINARY && cs != SC_VARBINARY && cs != SC_CHAR && cs != SC_VARCHAR && !keeps_fraction) target = column;
+      const bool keeps_fraction =
+          (es == SC_FLOAT || is_exact_number(es)) && (is_integer_or_float(cs) || is_exact_number(cs));
+      const bool text_or_binary = cs == SC_BINARY || cs == SC_VARBINARY || cs == SC_CHAR || cs == SC_VARCHAR;
+      if (!text_or_binary && !keeps_fraction) target = column;
     } else if (is_integer_or_float(cs) && cs != SC_FLOAT) {
       target = type_with_length(element, type_length(column));
     }
@@ -512,7 +514,8 @@ class Parser {
   // both (they are replaced) and gives the result type.
   static bool binary_operands(OperatorWord w, ValueNode& left, ValueNode& right, TypeWord& result) {
     TypeWord lt = left->type, rt = right->type;
-    if (date_add_operand_types(w, &result, lt, &rt)) return rt == right->type || (right = expr_convert(rt, std::move(right)));
+    if (date_add_operand_types(w, &result, lt, &rt))
+      return rt == right->type || (right = expr_convert(rt, std::move(right)));
     const bool lcol = is_column_ref(*left), rcol = is_column_ref(*right);
     if (lcol != rcol) {
       const TypeWord column_type = lcol ? lt : rt;
