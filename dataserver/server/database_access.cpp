@@ -8,12 +8,6 @@
 #include "dataserver/store/sqlite/database_files.h"
 
 namespace dataserver {
-namespace {
-
-constexpr int kBusyWaitMs = 5000;
-
-}  // namespace
-
 DatabaseHandle::~DatabaseHandle() {
   // Statements still prepared on the handle are finalized with it.
   for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, nullptr)) sqlite3_finalize(s);
@@ -62,12 +56,18 @@ DatabaseHandle* ConnectionDatabases::file(const std::string& database) {
       return nullptr;
     }
     auto handle = std::make_unique<DatabaseHandle>(db);
-    sqlite3_busy_timeout(db, kBusyWaitMs);
+    sqlite3_busy_timeout(db, static_cast<int>(lock_wait_ms_));
     if (!query::register_value_functions(db)) return nullptr;
     it = files_.emplace(database, std::move(handle)).first;
   }
   it->second->revalidate();
   return it->second.get();
+}
+
+void ConnectionDatabases::set_lock_wait(std::uint32_t ms) {
+  if (ms == lock_wait_ms_) return;
+  lock_wait_ms_ = ms;
+  for (auto& [name, handle] : files_) sqlite3_busy_timeout(handle->db(), static_cast<int>(ms));
 }
 
 bool ConnectionDatabases::end_transactions(bool commit, std::string* error) {

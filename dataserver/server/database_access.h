@@ -73,6 +73,10 @@ class ConnectionDatabases {
   // request itself; null when the file does not open.
   DatabaseHandle* file(const std::string& name);
 
+  // How long each handle's backend calls wait for a lock another
+  // connection holds before they fail as locked; 0 fails at once.
+  void set_lock_wait(std::uint32_t ms);
+
   // Ends the transaction each handle has joined, as the client's COMMIT or
   // ROLLBACK does; false with the backend's message when one fails (the
   // others still end).
@@ -80,6 +84,7 @@ class ConnectionDatabases {
 
  private:
   std::string data_dir_;
+  std::uint32_t lock_wait_ms_ = 0;
   std::map<std::uint32_t, std::string> names_;                    // open databases by number
   std::map<std::string, std::unique_ptr<DatabaseHandle>> files_;  // handles by database name
 };

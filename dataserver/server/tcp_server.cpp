@@ -22,8 +22,10 @@ using namespace brenvox::wire;
 
 namespace {
 
-// How often the loop wakes to drop clients that did not log in in time.
+// How often the loop wakes to drop clients that did not log in in time,
+// and to try again the requests that wait for a lock.
 constexpr int kLoginCheckMs = 1000;
+constexpr int kLockRetryMs = 2;
 
 // Resolves host to an IPv4 address; false when it names none.
 bool resolve_ipv4(const std::string& host, in_addr* out) {
@@ -109,14 +111,16 @@ void TcpServer::run(int stop_fd) {
   for (;;) {
     fds.clear();
     polled.clear();
+    bool any_waiting = false;
     fds.push_back({stop_fd, POLLIN, 0});
     fds.push_back({listen_fd_, POLLIN, 0});
     for (auto& c : clients_) {
       const bool may_read = c->queued() < server_.settings().max_queued_bytes;
       fds.push_back({c->fd(), static_cast<short>((may_read ? POLLIN : 0) | (c->wants_write() ? POLLOUT : 0)), 0});
       polled.push_back(c.get());
+      any_waiting = any_waiting || c->connection().waiting();
     }
-    if (::poll(fds.data(), fds.size(), kLoginCheckMs) < 0) {
+    if (::poll(fds.data(), fds.size(), any_waiting ? kLockRetryMs : kLoginCheckMs) < 0) {
       if (errno == EINTR) continue;
       server_.log("poll: %s", std::strerror(errno));
       break;
@@ -127,6 +131,9 @@ void TcpServer::run(int stop_fd) {
       TcpClient* c = polled[i];
       const short ev = fds[i + 2].revents;
       bool keep = true;
+      // A request waiting for a lock goes before anything new, so that a
+      // lock just released passes to those that waited for it.
+      if (c->connection().waiting()) c->connection().retry_waiting();
       if (ev & (POLLIN | POLLHUP | POLLERR)) keep = c->read_ready();
       if (keep && c->wants_write()) keep = c->write_ready();
       if (keep && c->done()) keep = false;
