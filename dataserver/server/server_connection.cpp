@@ -11,6 +11,7 @@
 #include "dataserver/store/sqlite/catalog_store.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/oob_message.h"
+#include "engine/wire/opcodes.h"
 #include "platform/clock/clock.h"
 
 namespace dataserver {
@@ -23,6 +24,13 @@ constexpr std::size_t kAcceptanceWordBytes = 4;
 // The smallest request after the login: the header up to its form byte.
 constexpr std::size_t kRequestHeaderBytes = kRequestFormOffset + 1 - kMessageTransportBytes;
 constexpr std::size_t kMostWaitingRequests = 16;
+
+// Requests after which a lock this connection held may be free: the ends
+// of a transaction, and changes, which release theirs at once outside one.
+bool may_release_locks(std::uint8_t kind) {
+  using namespace brenvox::op;
+  return kind == kCommit || kind == kRollback || kind == kUpdate || kind == kDelete || kind == kInsert;
+}
 
 // An out-of-band layout message without payload, as sent (after the
 // transport area).
@@ -48,7 +56,8 @@ ServerConnection::ServerConnection(ServerContext& server, PeerLink& link, WireCo
       databases_(std::make_unique<ConnectionDatabases>(server.data_dir())),
       open_selects_(std::make_unique<OpenSelects>()) {}
 
-ServerConnection::~ServerConnection() = default;
+// Its backend connections close with it, and with them its transactions.
+ServerConnection::~ServerConnection() { server_.note_lock_release(); }
 
 void ServerConnection::accept() {
   link_.send(Stream::in_band, std::vector<std::uint8_t>(kAcceptanceWordBytes, 0));
@@ -127,6 +136,7 @@ bool ServerConnection::answer(std::span<const std::uint8_t> message, const LockW
     reply = request_handler(kind)(*this, message);
     // A request refused for a lock has changed nothing, so it can run again.
     if (loop_retries && left > 0 && reply_error_code(reply) == backend_code::kLocked) return false;
+    if (may_release_locks(kind)) server_.note_lock_release();
   }
   // The client sized its buffer; a reply that does not fit is refused with
   // an error word, the smallest reply, rather than cut.

@@ -108,6 +108,8 @@ void TcpServer::accept_clients() {
 void TcpServer::run(int stop_fd) {
   std::vector<pollfd> fds;
   std::vector<TcpClient*> polled;
+  std::uint64_t releases_seen = server_.lock_releases();
+  std::uint32_t next_retry = brenvox::clock_tick();
   for (;;) {
     fds.clear();
     polled.clear();
@@ -127,13 +129,21 @@ void TcpServer::run(int stop_fd) {
     }
     if (fds[0].revents) break;
     if (fds[1].revents & POLLIN) accept_clients();
+    // Waiting requests run again once a lock may have been released here,
+    // and at least every kLockRetryMs for locks that other processes hold.
+    const std::uint32_t now = brenvox::clock_tick();
+    const bool retry = server_.lock_releases() != releases_seen || brenvox::tick_reached(now, next_retry);
+    if (retry) {
+      releases_seen = server_.lock_releases();
+      next_retry = now + kLockRetryMs;
+    }
     for (std::size_t i = 0; i < polled.size(); ++i) {
       TcpClient* c = polled[i];
       const short ev = fds[i + 2].revents;
       bool keep = true;
       // A request waiting for a lock goes before anything new, so that a
       // lock just released passes to those that waited for it.
-      if (c->connection().waiting()) c->connection().retry_waiting();
+      if (retry && c->connection().waiting()) c->connection().retry_waiting();
       if (ev & (POLLIN | POLLHUP | POLLERR)) keep = c->read_ready();
       if (keep && c->wants_write()) keep = c->write_ready();
       if (keep && c->done()) keep = false;
