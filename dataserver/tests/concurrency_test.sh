@@ -118,28 +118,50 @@ $locktimeout = 0;
 delete from readings where writer = 91;
 printf('%d', $sqlcode);
 DAL
-cat > after.dal <<'DAL'
+cat > waiter.template <<'DAL'
 open database water;
-$locktimeout = 2000;
-insert into readings values (92, 1, 9200001);
-select count(*) from readings where writer >= 90 into c;
-fetch next of c;
-printf('%d', c->1);
+errorctl 2 = 1;
+$locktimeout = 30000;
+insert into readings values (92, @N@, 9200000 + @N@);
+printf('%d', $sqlcode);
 DAL
-sed -i 's/^select count/cursor c;\nselect count/' after.dal
-# The holder is dalrun itself, so that the kill reaches it and no other.
-"$dalrun" --host Acqua --user op1 --password pw1 hold.dal > /dev/null 2>&1 &
-holder=$!
-client_pids+=($holder)
-held=
-for _ in $(seq 100); do
-  [[ $(run_now probe.dal) == "$locked" ]] && { held=1; break; }
-  sleep 0.1
-done
-[[ -n $held ]] || fail "the holding client never held the lock"
-kill -9 "$holder"
-wait_clients
-[[ $(run_now after.dal) == 1 ]] || fail "a write after the holder was killed: $(run_now after.dal)"
+
+# killed_holder HOST N: a client on HOST holds the write lock and is killed
+# while another waits for it; the waiter gets the lock at once and the
+# holder's row is gone. A host that hosts.cl1 does not name is the
+# in-process dataserver of each client, over D.
+killed_holder() {
+  local host=$1 n=$2 held=
+  # The holder is dalrun itself, so that the kill reaches it and no other.
+  "$dalrun" --host "$host" --user op1 --password pw1 hold.dal > /dev/null 2>&1 &
+  local holder=$!
+  client_pids+=($holder)
+  for _ in $(seq 100); do
+    [[ $(run_on "$host" probe.dal) == "$locked" ]] && { held=1; break; }
+    sleep 0.1
+  done
+  [[ -n $held ]] || fail "$host: the holding client never held the lock"
+  sed "s/@N@/$n/g" waiter.template > waiter.dal
+  ( timeout 20 "$dalrun" --host "$host" --user op1 --password pw1 waiter.dal > waiter.out 2>&1 ) &
+  local waiter=$!
+  sleep 0.5
+  kill -9 "$holder"
+  wait "$holder" 2>/dev/null
+  wait "$waiter"
+  [[ $(cat waiter.out) == 0 ]] || fail "$host: the waiter after the holder was killed: $(cat waiter.out)"
+  client_pids=()
+}
+
+run_on() {
+  timeout "$client_seconds" "$dalrun" --host "$1" --user op1 --password pw1 "$2" 2>&1
+}
+
+export BRENVOX_DATA_DIR=$PWD/D
+killed_holder Acqua 1
+killed_holder Vicino 2
+unset BRENVOX_DATA_DIR
+printf 'open database water;\ncursor c;\nselect count(*) from readings where writer >= 90 into c;\nfetch next of c;\nprint c->1;\n' > left.dal
+[[ $(run_now left.dal) == 2 ]] || fail "rows of killed holders and waiters: $(run_now left.dal) (the two waiters' only)"
 kill "$server_pid" && wait "$server_pid" 2>/dev/null
 server_pid=
 
