@@ -63,6 +63,23 @@ struct Fixture {
         sqlite3_prepare_v2(sqlite, "INSERT INTO items(id, name, amount) VALUES(?1, ?2, ?3)", -1, &insert,
                            nullptr) != SQLITE_OK)
       std::abort();
+    grow_journal();
+  }
+
+  // A commit that lengthens the write-ahead journal also flushes the file's
+  // size, so the first rounds to run would pay more than the rest: the
+  // journal reaches its working length before anything is measured.
+  void grow_journal() {
+    constexpr int kWarmRows = 20000;
+    if (sqlite3_exec(sqlite, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+    for (int i = 1; i <= kWarmRows; ++i) {
+      sqlite3_bind_int64(insert, 1, -i);
+      sqlite3_bind_text(insert, 2, "warm", -1, SQLITE_STATIC);
+      sqlite3_bind_null(insert, 3);
+      if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
+      sqlite3_reset(insert);
+    }
+    if (sqlite3_exec(sqlite, "COMMIT; DELETE FROM items;", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
   }
   ~Fixture() {
     CLEnd(engine_in_process);

@@ -8,6 +8,10 @@
 #include "dataserver/store/sqlite/database_files.h"
 
 namespace dataserver {
+DatabaseHandle::DatabaseHandle(sqlite3* db) : db_(db) {
+  sqlite3_prepare_v3(db_, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT, &data_version_, nullptr);
+}
+
 DatabaseHandle::~DatabaseHandle() {
   // Statements still prepared on the handle are finalized with it.
   for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, nullptr)) sqlite3_finalize(s);
@@ -15,6 +19,11 @@ DatabaseHandle::~DatabaseHandle() {
 }
 
 void DatabaseHandle::revalidate() {
+  std::int64_t version = -1;
+  if (data_version_ && sqlite3_step(data_version_) == SQLITE_ROW) version = sqlite3_column_int64(data_version_, 0);
+  if (data_version_) sqlite3_reset(data_version_);
+  if (version >= 0 && version == seen_version_) return;
+  seen_version_ = version;
   tables_.revalidate(db_);
   if (tables_.changed()) rights_.clear();
 }

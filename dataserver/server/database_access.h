@@ -30,7 +30,7 @@ namespace dataserver {
 class DatabaseHandle {
  public:
   // Takes db over; its statements are finalized and it is closed with the handle.
-  explicit DatabaseHandle(sqlite3* db) : db_(db) {}
+  explicit DatabaseHandle(sqlite3* db);
   ~DatabaseHandle();
   DatabaseHandle(const DatabaseHandle&) = delete;
   DatabaseHandle& operator=(const DatabaseHandle&) = delete;
@@ -50,6 +50,10 @@ class DatabaseHandle {
 
  private:
   sqlite3* db_;
+  // The file's data version, asked before every request: a kept statement,
+  // so that the catalog is read again only when another connection wrote.
+  sqlite3_stmt* data_version_ = nullptr;
+  std::int64_t seen_version_ = -1;
   catalog::TableCache tables_;
   std::map<std::tuple<brenvox::wire::ObjectKey, std::uint16_t, std::uint32_t>, brenvox::wire::ErrorWord> rights_;
 };
