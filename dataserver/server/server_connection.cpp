@@ -107,17 +107,22 @@ bool ServerConnection::receive_in_band(std::span<const std::uint8_t> message) {
     waiting_.emplace_back(message.begin(), message.end());
     return true;
   }
-  const LockWait wait(*this, message, brenvox::clock_tick());
+  const std::uint32_t now = brenvox::clock_tick();
+  const LockWait wait(*this, message, now);
   if (!answer(message, wait)) {
     waiting_.emplace_back(message.begin(), message.end());
     head_wait_ = wait;
+    waiting_since_ = now;
   }
   return true;
 }
 
 void ServerConnection::retry_waiting() {
   while (!waiting_.empty()) {
-    if (!head_wait_) head_wait_ = LockWait(*this, waiting_.front(), brenvox::clock_tick());
+    if (!head_wait_) {
+      waiting_since_ = brenvox::clock_tick();
+      head_wait_ = LockWait(*this, waiting_.front(), waiting_since_);
+    }
     if (!answer(waiting_.front(), *head_wait_)) return;
     waiting_.pop_front();
     head_wait_.reset();

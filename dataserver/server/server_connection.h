@@ -49,6 +49,8 @@ class ServerConnection {
   // lock or its lock wait is over.
   bool waiting() const { return !waiting_.empty(); }
   void retry_waiting();
+  // The tick at which the waiting request first met the lock.
+  std::uint32_t waiting_since() const { return waiting_since_; }
 
   std::uint32_t id() const { return id_; }
   bool logged_in() const { return backend_ != nullptr; }
@@ -83,6 +85,7 @@ class ServerConnection {
   // The request waiting for a lock, then those that came after it, in order.
   std::deque<std::vector<std::uint8_t>> waiting_;
   std::optional<LockWait> head_wait_;
+  std::uint32_t waiting_since_ = 0;
   // Statements end before the handles they run on close.
   std::unique_ptr<ConnectionDatabases> databases_;
   std::unique_ptr<OpenSelects> open_selects_;

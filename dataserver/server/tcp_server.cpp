@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -108,6 +109,7 @@ void TcpServer::accept_clients() {
 void TcpServer::run(int stop_fd) {
   std::vector<pollfd> fds;
   std::vector<TcpClient*> polled;
+  std::vector<ServerConnection*> waiting;
   std::uint64_t releases_seen = server_.lock_releases();
   std::uint32_t next_retry = brenvox::clock_tick();
   for (;;) {
@@ -131,19 +133,24 @@ void TcpServer::run(int stop_fd) {
     if (fds[1].revents & POLLIN) accept_clients();
     // Waiting requests run again once a lock may have been released here,
     // and at least every kLockRetryMs for locks that other processes hold.
+    // They go before anything new, longest waiting first, so that a lock
+    // just released passes to those that waited for it longest.
     const std::uint32_t now = brenvox::clock_tick();
-    const bool retry = server_.lock_releases() != releases_seen || brenvox::tick_reached(now, next_retry);
-    if (retry) {
+    if (server_.lock_releases() != releases_seen || brenvox::tick_reached(now, next_retry)) {
       releases_seen = server_.lock_releases();
       next_retry = now + kLockRetryMs;
+      waiting.clear();
+      for (TcpClient* c : polled)
+        if (c->connection().waiting()) waiting.push_back(&c->connection());
+      std::sort(waiting.begin(), waiting.end(), [](const ServerConnection* a, const ServerConnection* b) {
+        return brenvox::tick_diff(a->waiting_since(), b->waiting_since()) < 0;
+      });
+      for (ServerConnection* c : waiting) c->retry_waiting();
     }
     for (std::size_t i = 0; i < polled.size(); ++i) {
       TcpClient* c = polled[i];
       const short ev = fds[i + 2].revents;
       bool keep = true;
-      // A request waiting for a lock goes before anything new, so that a
-      // lock just released passes to those that waited for it.
-      if (retry && c->connection().waiting()) c->connection().retry_waiting();
       if (ev & (POLLIN | POLLHUP | POLLERR)) keep = c->read_ready();
       if (keep && c->wants_write()) keep = c->write_ready();
       if (keep && c->done()) keep = false;
