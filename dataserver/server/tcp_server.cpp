@@ -24,9 +24,11 @@ using namespace brenvox::wire;
 namespace {
 
 // How often the loop wakes to drop clients that did not log in in time,
-// and to try again the requests that wait for a lock.
+// and to try again the requests that wait for a lock. A lock this server
+// releases wakes its waiters at once; the timer is for locks that other
+// processes hold.
 constexpr int kLoginCheckMs = 1000;
-constexpr int kLockRetryMs = 2;
+constexpr int kLockRetryMs = 10;
 
 // Resolves host to an IPv4 address; false when it names none.
 bool resolve_ipv4(const std::string& host, in_addr* out) {

@@ -79,7 +79,7 @@ started=$SECONDS
 prepare
 serve
 for w in $(seq 0 $((writers - 1))); do
-  script writer.dal "w$w.dal" WRITER="$w" ROWS=$rows LOCKMS=200
+  script writer.dal "w$w.dal" WRITER="$w" ROWS=$rows LOCKMS=1000
   client "w$w.dal"
 done
 for r in 1 2; do
@@ -169,7 +169,7 @@ server_pid=
 prepare
 serve
 for w in 0 1 2 3; do
-  script writer.dal "k$w.dal" WRITER="$w" ROWS=100000 LOCKMS=200
+  script writer.dal "k$w.dal" WRITER="$w" ROWS=100000 LOCKMS=1000
   client "k$w.dal"
 done
 # Killed with the load well under way (the clients' output shows only when
