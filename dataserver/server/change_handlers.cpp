@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "dataserver/query/change_translator.h"
+#include "dataserver/server/backend_codes.h"
 #include "dataserver/server/database_access.h"
 #include "dataserver/server/open_selects.h"
 #include "dataserver/server/reply_writer.h"
@@ -42,14 +43,15 @@ bool change_target(const brenvox::StatementRecord& statement, ChangeTarget* out)
 
 // A change inside the client's open transaction joins it: the database
 // file's own transaction starts with the first change and ends with the
-// client's COMMIT or ROLLBACK.
-bool join_transaction(ServerConnection& c, sqlite3* db, std::string* error) {
-  if (!c.backend().in_transaction() || !sqlite3_get_autocommit(db)) return true;
-  char* message = nullptr;
-  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, &message) == SQLITE_OK) return true;
-  *error = message ? message : "BEGIN failed";
-  sqlite3_free(message);
-  return false;
+// client's COMMIT or ROLLBACK. It takes the file's write lock at once, so a
+// transaction never fails halfway for a lock another one took after it
+// read. 0, or the code to answer.
+WireCode join_transaction(ServerConnection& c, sqlite3* db, std::string* error) {
+  if (!c.backend().in_transaction() || !sqlite3_get_autocommit(db)) return 0;
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) return 0;
+  *error = sqlite3_errmsg(db);
+  const WireCode failed = backend_code::of_sqlite(sqlite3_extended_errcode(db));
+  return failed ? failed : code::kResourcesUnavailable;
 }
 
 }  // namespace
@@ -75,9 +77,9 @@ Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
     if (auto refused = privilege_refusal(c.user(), *handle, table, 0, PRIV_SELECT)) return *refused;
 
   std::string error;
-  if (!join_transaction(c, db, &error)) {
-    c.server().log("connection %u: change: %s", c.id(), error.c_str());
-    return error_reply(code::kResourcesUnavailable);
+  if (const WireCode failed = join_transaction(c, db, &error)) {
+    if (failed != backend_code::kLocked) c.server().log("connection %u: change: %s", c.id(), error.c_str());
+    return error_reply(failed);
   }
   sqlite3_stmt* s = c.open_selects().prepare(db, change.sql, &error);
   if (!s) {
@@ -94,7 +96,7 @@ Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
   }
   c.open_selects().give_back(s);
   if (!done) {
-    c.server().log("connection %u: change: %s", c.id(), error.c_str());
+    if (failed != backend_code::kLocked) c.server().log("connection %u: change: %s", c.id(), error.c_str());
     return error_reply(failed);
   }
   return rows_affected_reply(static_cast<std::uint32_t>(sqlite3_changes(db)));

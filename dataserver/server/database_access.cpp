@@ -8,11 +8,9 @@
 #include "dataserver/store/sqlite/database_files.h"
 
 namespace dataserver {
-namespace {
-
-constexpr int kBusyWaitMs = 5000;
-
-}  // namespace
+DatabaseHandle::DatabaseHandle(sqlite3* db) : db_(db) {
+  sqlite3_prepare_v3(db_, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT, &data_version_, nullptr);
+}
 
 DatabaseHandle::~DatabaseHandle() {
   // Statements still prepared on the handle are finalized with it.
@@ -21,6 +19,11 @@ DatabaseHandle::~DatabaseHandle() {
 }
 
 void DatabaseHandle::revalidate() {
+  std::int64_t version = -1;
+  if (data_version_ && sqlite3_step(data_version_) == SQLITE_ROW) version = sqlite3_column_int64(data_version_, 0);
+  if (data_version_) sqlite3_reset(data_version_);
+  if (version >= 0 && version == seen_version_) return;
+  seen_version_ = version;
   tables_.revalidate(db_);
   if (tables_.changed()) rights_.clear();
 }
@@ -62,12 +65,18 @@ DatabaseHandle* ConnectionDatabases::file(const std::string& database) {
       return nullptr;
     }
     auto handle = std::make_unique<DatabaseHandle>(db);
-    sqlite3_busy_timeout(db, kBusyWaitMs);
+    sqlite3_busy_timeout(db, static_cast<int>(lock_wait_ms_));
     if (!query::register_value_functions(db)) return nullptr;
     it = files_.emplace(database, std::move(handle)).first;
   }
   it->second->revalidate();
   return it->second.get();
+}
+
+void ConnectionDatabases::set_lock_wait(std::uint32_t ms) {
+  if (ms == lock_wait_ms_) return;
+  lock_wait_ms_ = ms;
+  for (auto& [name, handle] : files_) sqlite3_busy_timeout(handle->db(), static_cast<int>(ms));
 }
 
 bool ConnectionDatabases::end_transactions(bool commit, std::string* error) {

@@ -30,7 +30,7 @@ namespace dataserver {
 class DatabaseHandle {
  public:
   // Takes db over; its statements are finalized and it is closed with the handle.
-  explicit DatabaseHandle(sqlite3* db) : db_(db) {}
+  explicit DatabaseHandle(sqlite3* db);
   ~DatabaseHandle();
   DatabaseHandle(const DatabaseHandle&) = delete;
   DatabaseHandle& operator=(const DatabaseHandle&) = delete;
@@ -50,6 +50,10 @@ class DatabaseHandle {
 
  private:
   sqlite3* db_;
+  // The file's data version, asked before every request: a kept statement,
+  // so that the catalog is read again only when another connection wrote.
+  sqlite3_stmt* data_version_ = nullptr;
+  std::int64_t seen_version_ = -1;
   catalog::TableCache tables_;
   std::map<std::tuple<brenvox::wire::ObjectKey, std::uint16_t, std::uint32_t>, brenvox::wire::ErrorWord> rights_;
 };
@@ -73,6 +77,10 @@ class ConnectionDatabases {
   // request itself; null when the file does not open.
   DatabaseHandle* file(const std::string& name);
 
+  // How long each handle's backend calls wait for a lock another
+  // connection holds before they fail as locked; 0 fails at once.
+  void set_lock_wait(std::uint32_t ms);
+
   // Ends the transaction each handle has joined, as the client's COMMIT or
   // ROLLBACK does; false with the backend's message when one fails (the
   // others still end).
@@ -80,6 +88,7 @@ class ConnectionDatabases {
 
  private:
   std::string data_dir_;
+  std::uint32_t lock_wait_ms_ = 0;
   std::map<std::uint32_t, std::string> names_;                    // open databases by number
   std::map<std::string, std::unique_ptr<DatabaseHandle>> files_;  // handles by database name
 };

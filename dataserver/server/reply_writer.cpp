@@ -38,6 +38,11 @@ Reply error_reply(WireCode code, WireCode code2) {
   return m;
 }
 
+WireCode reply_error_code(const Reply& m) {
+  if (m.size() < kReplyBodyOffset - t || m[kReplyKindOffset - t] != reply::kErrorWord) return 0;
+  return status_code(load_u32(m.data() + (kReplyWordsOffset - t), host_order()));
+}
+
 Reply error_detail_reply(std::uint16_t line, WireCode code, WireCode code2, const std::string& text1,
                          const std::string& text2) {
   Reply m = header(reply::kErrorDetail);

@@ -19,6 +19,8 @@ using Reply = std::vector<std::uint8_t>;  // the message after the transport are
 
 // An error word: code in the low half, a second code in the high half.
 Reply error_reply(brenvox::wire::WireCode code, brenvox::wire::WireCode code2 = 0);
+// The code of an error-word reply written here; 0 for any other reply.
+brenvox::wire::WireCode reply_error_code(const Reply& reply);
 Reply error_detail_reply(std::uint16_t line, brenvox::wire::WireCode code, brenvox::wire::WireCode code2,
                          const std::string& text1, const std::string& text2);
 Reply rows_affected_reply(std::uint32_t count);

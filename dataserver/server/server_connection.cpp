@@ -1,6 +1,7 @@
 // A client connection's protocol, independent of the transport.
 #include "dataserver/server/server_connection.h"
 
+#include "dataserver/server/backend_codes.h"
 #include "dataserver/server/database_access.h"
 #include "dataserver/server/login_handler.h"
 #include "dataserver/server/open_selects.h"
@@ -10,6 +11,8 @@
 #include "dataserver/store/sqlite/catalog_store.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/oob_message.h"
+#include "engine/wire/opcodes.h"
+#include "platform/clock/clock.h"
 
 namespace dataserver {
 
@@ -20,6 +23,14 @@ namespace {
 constexpr std::size_t kAcceptanceWordBytes = 4;
 // The smallest request after the login: the header up to its form byte.
 constexpr std::size_t kRequestHeaderBytes = kRequestFormOffset + 1 - kMessageTransportBytes;
+constexpr std::size_t kMostWaitingRequests = 16;
+
+// Requests after which a lock this connection held may be free: the ends
+// of a transaction, and changes, which release theirs at once outside one.
+bool may_release_locks(std::uint8_t kind) {
+  using namespace brenvox::op;
+  return kind == kCommit || kind == kRollback || kind == kUpdate || kind == kDelete || kind == kInsert;
+}
 
 // An out-of-band layout message without payload, as sent (after the
 // transport area).
@@ -45,7 +56,8 @@ ServerConnection::ServerConnection(ServerContext& server, PeerLink& link, WireCo
       databases_(std::make_unique<ConnectionDatabases>(server.data_dir())),
       open_selects_(std::make_unique<OpenSelects>()) {}
 
-ServerConnection::~ServerConnection() = default;
+// Its backend connections close with it, and with them its transactions.
+ServerConnection::~ServerConnection() { server_.note_lock_release(); }
 
 void ServerConnection::accept() {
   link_.send(Stream::in_band, std::vector<std::uint8_t>(kAcceptanceWordBytes, 0));
@@ -88,12 +100,48 @@ bool ServerConnection::receive_in_band(std::span<const std::uint8_t> message) {
     return true;
   }
   if (message.size() < kRequestHeaderBytes) return false;
+  if (!waiting_.empty()) {
+    // The client sends one request at a time; a few more (releases) may
+    // ride behind one that waits, but never an unbounded queue.
+    if (waiting_.size() >= kMostWaitingRequests) return false;
+    waiting_.emplace_back(message.begin(), message.end());
+    return true;
+  }
+  const std::uint32_t now = brenvox::clock_tick();
+  const LockWait wait(*this, message, now);
+  if (!answer(message, wait)) {
+    waiting_.emplace_back(message.begin(), message.end());
+    head_wait_ = wait;
+    waiting_since_ = now;
+  }
+  return true;
+}
+
+void ServerConnection::retry_waiting() {
+  while (!waiting_.empty()) {
+    if (!head_wait_) {
+      waiting_since_ = brenvox::clock_tick();
+      head_wait_ = LockWait(*this, waiting_.front(), waiting_since_);
+    }
+    if (!answer(waiting_.front(), *head_wait_)) return;
+    waiting_.pop_front();
+    head_wait_.reset();
+  }
+}
+
+bool ServerConnection::answer(std::span<const std::uint8_t> message, const LockWait& wait) {
   const std::uint8_t kind = message[kRequestKindOffset - kMessageTransportBytes];
+  const bool loop_retries = link_.waits_for_locks_in_loop();
+  const std::uint32_t left = wait.remaining_ms(brenvox::clock_tick());
   std::vector<std::uint8_t> reply;
   if (!held_test_reply_.empty()) {
     reply.swap(held_test_reply_);
   } else {
+    databases_->set_lock_wait(loop_retries ? 0 : left);
     reply = request_handler(kind)(*this, message);
+    // A request refused for a lock has changed nothing, so it can run again.
+    if (loop_retries && left > 0 && reply_error_code(reply) == backend_code::kLocked) return false;
+    if (may_release_locks(kind)) server_.note_lock_release();
   }
   // The client sized its buffer; a reply that does not fit is refused with
   // an error word, the smallest reply, rather than cut.

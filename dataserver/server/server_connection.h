@@ -6,10 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "dataserver/server/lock_wait.h"
 #include "dataserver/server/peer_link.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/protocol_errors.h"
@@ -40,6 +43,14 @@ class ServerConnection {
   bool finished() const { return finished_; }
   // Tells the client out of band that the server ends the connection.
   void terminate(brenvox::wire::WireCode reason);
+  // True while a request waits for a lock another connection holds (only
+  // over a transport whose loop retries it); retry_waiting tries it again
+  // and answers it, and the requests that came after it, once it gets the
+  // lock or its lock wait is over.
+  bool waiting() const { return !waiting_.empty(); }
+  void retry_waiting();
+  // The tick at which the waiting request first met the lock.
+  std::uint32_t waiting_since() const { return waiting_since_; }
 
   std::uint32_t id() const { return id_; }
   bool logged_in() const { return backend_ != nullptr; }
@@ -58,6 +69,9 @@ class ServerConnection {
 
  private:
   bool receive_in_band(std::span<const std::uint8_t> message);
+  // Runs one request and sends its reply; false, with nothing sent, when it
+  // met a lock that the transport's loop is to retry within its wait.
+  bool answer(std::span<const std::uint8_t> request, const LockWait& wait);
 
   ServerContext& server_;
   PeerLink& link_;
@@ -68,6 +82,10 @@ class ServerConnection {
   brenvox::wire::ByteOrder client_order_ = brenvox::wire::host_order();
   bool finished_ = false;
   std::vector<std::uint8_t> held_test_reply_;
+  // The request waiting for a lock, then those that came after it, in order.
+  std::deque<std::vector<std::uint8_t>> waiting_;
+  std::optional<LockWait> head_wait_;
+  std::uint32_t waiting_since_ = 0;
   // Statements end before the handles they run on close.
   std::unique_ptr<ConnectionDatabases> databases_;
   std::unique_ptr<OpenSelects> open_selects_;

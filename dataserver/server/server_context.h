@@ -31,6 +31,11 @@ class ServerContext {
   const std::string& data_dir() const { return data_dir_; }
   const std::string& zone() const { return zone_; }
   std::uint32_t next_connection_id() { return ++last_connection_id_; }
+  // Counts the requests and ends of connections that may have released a
+  // lock, so that a loop tries its waiting requests again only when one may
+  // now get through.
+  void note_lock_release() { ++lock_releases_; }
+  std::uint64_t lock_releases() const { return lock_releases_; }
   // Notes a connection event (printf format) when the settings ask for it.
   [[gnu::format(printf, 2, 3)]] void log(const char* format, ...) const;
 
@@ -45,6 +50,7 @@ class ServerContext {
   std::string catalog_path_;
   std::string zone_;
   std::uint32_t last_connection_id_ = 0;
+  std::uint64_t lock_releases_ = 0;
 };
 
 }  // namespace dataserver

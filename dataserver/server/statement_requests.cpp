@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dataserver/query/sql_functions.h"
+#include "dataserver/server/backend_codes.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
 #include "engine/wire/byte_fields.h"
@@ -21,7 +22,6 @@ constexpr std::size_t t = kMessageTransportBytes;
 constexpr std::size_t kAbortTimeOffset = 36;  // seconds the request may run; 0 for no limit
 constexpr std::uint32_t kLongestSeconds = 86400;  // ticks compare right across ~24 days
 constexpr int kCheckEverySteps = 10000;
-constexpr WireCode kAbortTimeout = -12687;  // "Transaction terminated due to abort timeout"
 
 }  // namespace
 
@@ -63,7 +63,8 @@ bool step_statement(sqlite3_stmt* s, bool* row, std::string* error, WireCode* co
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) return true;
   *error = sqlite3_errmsg(sqlite3_db_handle(s));
   const WireCode value_error = query::value_error_of(sqlite3_db_handle(s));
-  *code = rc == SQLITE_INTERRUPT ? kAbortTimeout : value_error ? value_error : code::kResourcesUnavailable;
+  const WireCode backend_error = backend_code::of_sqlite(sqlite3_extended_errcode(sqlite3_db_handle(s)));
+  *code = value_error ? value_error : backend_error ? backend_error : code::kResourcesUnavailable;
   return false;
 }
 

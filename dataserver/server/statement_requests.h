@@ -42,8 +42,8 @@ class StatementDeadline {
 };
 
 // Steps the statement once; false with the backend's message and the code
-// to answer on an error (DAL's own where a value rule failed, the abort
-// time-out where the deadline struck).
+// to answer on an error (DAL's own where a value rule failed, a key or a
+// NOT NULL column refused the row, a lock was held or the deadline struck).
 bool step_statement(sqlite3_stmt* s, bool* row, std::string* error, brenvox::wire::WireCode* code);
 
 }  // namespace dataserver

@@ -33,6 +33,7 @@ class TcpClient : public PeerLink {
   bool done() const { return connection_.finished() && !wants_write(); }
 
   void send(Stream stream, std::vector<std::uint8_t> message) override;
+  bool waits_for_locks_in_loop() const override { return true; }
 
  private:
   void queue_frame(brenvox::wire::FrameKind kind, const std::uint8_t* body, std::size_t length);

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -22,8 +23,12 @@ using namespace brenvox::wire;
 
 namespace {
 
-// How often the loop wakes to drop clients that did not log in in time.
+// How often the loop wakes to drop clients that did not log in in time,
+// and to try again the requests that wait for a lock. A lock this server
+// releases wakes its waiters at once; the timer is for locks that other
+// processes hold.
 constexpr int kLoginCheckMs = 1000;
+constexpr int kLockRetryMs = 10;
 
 // Resolves host to an IPv4 address; false when it names none.
 bool resolve_ipv4(const std::string& host, in_addr* out) {
@@ -106,23 +111,44 @@ void TcpServer::accept_clients() {
 void TcpServer::run(int stop_fd) {
   std::vector<pollfd> fds;
   std::vector<TcpClient*> polled;
+  std::vector<ServerConnection*> waiting;
+  std::uint64_t releases_seen = server_.lock_releases();
+  std::uint32_t next_retry = brenvox::clock_tick();
   for (;;) {
     fds.clear();
     polled.clear();
+    bool any_waiting = false;
     fds.push_back({stop_fd, POLLIN, 0});
     fds.push_back({listen_fd_, POLLIN, 0});
     for (auto& c : clients_) {
       const bool may_read = c->queued() < server_.settings().max_queued_bytes;
       fds.push_back({c->fd(), static_cast<short>((may_read ? POLLIN : 0) | (c->wants_write() ? POLLOUT : 0)), 0});
       polled.push_back(c.get());
+      any_waiting = any_waiting || c->connection().waiting();
     }
-    if (::poll(fds.data(), fds.size(), kLoginCheckMs) < 0) {
+    if (::poll(fds.data(), fds.size(), any_waiting ? kLockRetryMs : kLoginCheckMs) < 0) {
       if (errno == EINTR) continue;
       server_.log("poll: %s", std::strerror(errno));
       break;
     }
     if (fds[0].revents) break;
     if (fds[1].revents & POLLIN) accept_clients();
+    // Waiting requests run again once a lock may have been released here,
+    // and at least every kLockRetryMs for locks that other processes hold.
+    // They go before anything new, longest waiting first, so that a lock
+    // just released passes to those that waited for it longest.
+    const std::uint32_t now = brenvox::clock_tick();
+    if (server_.lock_releases() != releases_seen || brenvox::tick_reached(now, next_retry)) {
+      releases_seen = server_.lock_releases();
+      next_retry = now + kLockRetryMs;
+      waiting.clear();
+      for (TcpClient* c : polled)
+        if (c->connection().waiting()) waiting.push_back(&c->connection());
+      std::sort(waiting.begin(), waiting.end(), [](const ServerConnection* a, const ServerConnection* b) {
+        return brenvox::tick_diff(a->waiting_since(), b->waiting_since()) < 0;
+      });
+      for (ServerConnection* c : waiting) c->retry_waiting();
+    }
     for (std::size_t i = 0; i < polled.size(); ++i) {
       TcpClient* c = polled[i];
       const short ev = fds[i + 2].revents;

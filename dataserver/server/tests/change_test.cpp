@@ -1,11 +1,13 @@
 // UPDATE, DELETE and INSERT requests on a logged-in connection: the
-// server's own check of the user's right to change a table, and records
-// whose rows do not read back.
+// server's own check of the user's right to change a table, records whose
+// rows do not read back, and waits for a lock another connection holds.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstring>
 
+#include "dataserver/server/backend_codes.h"
 #include "dataserver/server/fixture_admin.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
@@ -17,6 +19,8 @@
 #include "dataserver/store/sqlite/sqlite_statement.h"
 #include "engine/wire/dictionary_privileges.h"
 #include "engine/wire/format_errors.h"
+#include "engine/wire/message_header.h"
+#include "engine/wire/opcodes.h"
 #include "engine/wire/packed_layout.h"
 
 namespace dataserver::testing {
@@ -30,9 +34,39 @@ constexpr std::uint8_t kRowsAffectedReply = 5;
 
 class RecordingLink : public PeerLink {
  public:
-  void send(Stream, std::vector<std::uint8_t> message) override { last = std::move(message); }
+  void send(Stream, std::vector<std::uint8_t> message) override {
+    last = std::move(message);
+    ++sent;
+  }
   std::vector<std::uint8_t> last;
+  int sent = 0;
 };
+
+// The link of a loop that serves many connections: a request that meets a
+// lock waits for the loop to retry it.
+class LoopLink : public RecordingLink {
+ public:
+  bool waits_for_locks_in_loop() const override { return true; }
+};
+
+constexpr std::size_t kLockTimeoutOffset = 32;
+
+// The request with the lock timeout of its header set.
+std::vector<std::uint8_t> waiting_at_most(std::vector<std::uint8_t> request, std::int32_t ms) {
+  wire::store_u32(request.data() + (kLockTimeoutOffset - wire::kMessageTransportBytes), static_cast<std::uint32_t>(ms),
+                  wire::host_order());
+  return request;
+}
+
+// BEGIN, COMMIT or ROLLBACK as the client sends them (the server reads the kind).
+std::vector<std::uint8_t> transaction_request(std::uint8_t kind) {
+  constexpr std::uint32_t kInlineReply = 152 - wire::kMessageTransportBytes;
+  std::vector<std::uint8_t> m(wire::kRequestFormOffset + 1 - wire::kMessageTransportBytes, 0);
+  wire::store_u32(m.data() + (wire::kRequestCapacityOffset - wire::kMessageTransportBytes), kInlineReply,
+                  wire::host_order());
+  m[wire::kRequestKindOffset - wire::kMessageTransportBytes] = kind;
+  return m;
+}
 
 class ChangeTest : public ::testing::Test {
  protected:
@@ -48,22 +82,30 @@ class ChangeTest : public ::testing::Test {
     server = ServerContext::open(folder.dir(), ServerSettings{}, &error);
     ASSERT_TRUE(server) << error;
   }
-  std::unique_ptr<ServerConnection> open_as(const char* user, const char* password) {
-    auto c = std::make_unique<ServerConnection>(*server, link, wire::code::kCategoryTcp);
+  std::unique_ptr<ServerConnection> open_as(const char* user, const char* password) { return open_on(link, user, password); }
+  std::unique_ptr<ServerConnection> open_on(RecordingLink& via, const char* user = "op1", const char* password = "pw1") {
+    auto c = std::make_unique<ServerConnection>(*server, via, wire::code::kCategoryTcp);
     EXPECT_TRUE(c->receive(Stream::in_band, login_message(user, password)));
     EXPECT_TRUE(c->receive(Stream::in_band, open_request(kOpenRequest, "demo", kFirstOpenRoom)));
-    EXPECT_EQ(reply_kind(link.last), 6);
-    database = reply_word24(link.last);
+    EXPECT_EQ(reply_kind(via.last), 6);
+    database = reply_word24(via.last);
     return c;
   }
   std::vector<std::uint8_t> ask(ServerConnection& c, StatementRecord record) {
     EXPECT_TRUE(c.receive(Stream::in_band, statement_request(record, kReply)));
     return link.last;
   }
+  // A transaction of c that holds the write lock of the database.
+  void hold_lock(ServerConnection& c, RecordingLink& via, std::int32_t serial) {
+    ASSERT_TRUE(c.receive(Stream::in_band, transaction_request(op::kBegin)));
+    ASSERT_TRUE(c.receive(Stream::in_band, statement_request(meter_row(serial), kReply)));
+    ASSERT_EQ(reply_kind(via.last), kRowsAffectedReply) << reply_error(via.last);
+  }
   TableReference meters() const { return {database, wire::make_object_key(wire::OK_TABLE, kMetersId)}; }
-  // A one-row INSERT into meters of a new serial, every other column not
+  InsertRowStatement new_meter_row() const { return meter_row(500); }
+  // A one-row INSERT into meters of that serial, every other column not
   // given.
-  InsertRowStatement new_meter_row() const {
+  InsertRowStatement meter_row(std::int32_t serial) const {
     InsertRowStatement r;
     r.table = meters();
     std::vector<ColumnDescriptor> columns(4);
@@ -72,7 +114,6 @@ class ChangeTest : public ::testing::Test {
     r.row.assign(wire::packed::insert_row_record_bytes(r.stored_length + wire::packed::kStoredRowExtra) -
                      wire::packed::kInsertRow,
                  3);
-    const std::int32_t serial = 500;
     r.row[columns[0].null_offset] = 0;
     std::memcpy(r.row.data() + columns[0].data_offset, &serial, sizeof serial);
     return r;
@@ -123,6 +164,52 @@ TEST_F(ChangeTest, RowsThatDoNotReadBackAreRefused) {
   const auto reply = ask(*owner, new_meter_row());
   EXPECT_EQ(reply_kind(reply), kRowsAffectedReply) << reply_error(reply);
   EXPECT_EQ(reply_word24(reply), 1u);
+}
+
+TEST_F(ChangeTest, AServingLoopRetriesARequestThatMeetsALockUntilTheLockIsFree) {
+  RecordingLink holder_link;
+  LoopLink waiter_link, impatient_link;
+  auto holder = open_on(holder_link);
+  auto waiter = open_on(waiter_link);
+  auto impatient = open_on(impatient_link);
+  hold_lock(*holder, holder_link, 600);
+
+  const int sent = waiter_link.sent;
+  ASSERT_TRUE(waiter->receive(Stream::in_band, waiting_at_most(statement_request(meter_row(601), kReply), 10000)));
+  EXPECT_TRUE(waiter->waiting());
+  waiter->retry_waiting();
+  EXPECT_EQ(waiter_link.sent, sent) << "answered while the lock was held";
+  // Without a lock timeout the refusal comes at once.
+  ASSERT_TRUE(impatient->receive(Stream::in_band, statement_request(meter_row(602), kReply)));
+  EXPECT_FALSE(impatient->waiting());
+  EXPECT_EQ(reply_error(impatient_link.last), backend_code::kLocked);
+
+  ASSERT_TRUE(holder->receive(Stream::in_band, transaction_request(op::kCommit)));
+  waiter->retry_waiting();
+  EXPECT_FALSE(waiter->waiting());
+  EXPECT_EQ(reply_kind(waiter_link.last), kRowsAffectedReply) << reply_error(waiter_link.last);
+}
+
+TEST_F(ChangeTest, ABlockingWaitForALockEndsAtTheLockTimeout) {
+  constexpr std::int32_t kWaitMs = 300;
+  RecordingLink holder_link, waiter_link;
+  auto holder = open_on(holder_link);
+  auto waiter = open_on(waiter_link);
+  hold_lock(*holder, holder_link, 600);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(waiter->receive(Stream::in_band, waiting_at_most(statement_request(meter_row(601), kReply), kWaitMs)));
+  EXPECT_EQ(reply_error(waiter_link.last), backend_code::kLocked);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kWaitMs - 50));
+}
+
+TEST_F(ChangeTest, AConnectionThatEndsInsideItsTransactionLeavesNoLock) {
+  RecordingLink holder_link, next_link;
+  auto holder = open_on(holder_link);
+  auto next = open_on(next_link);
+  hold_lock(*holder, holder_link, 600);
+  holder.reset();
+  ASSERT_TRUE(next->receive(Stream::in_band, waiting_at_most(statement_request(meter_row(600), kReply), 0)));
+  EXPECT_EQ(reply_kind(next_link.last), kRowsAffectedReply) << "the ended transaction's row or lock stayed";
 }
 
 }  // namespace

@@ -32,10 +32,16 @@ class ChannelPeer : public net::InprocessPeer, public dataserver::PeerLink {
   }
   void pop(bool out_of_band) override { (out_of_band ? oob_ : in_band_).pop_front(); }
   bool closed() const override { return broken_ || connection_.finished(); }
+  void poll() override {
+    if (connection_.waiting()) connection_.retry_waiting();
+  }
 
   void send(dataserver::Stream stream, std::vector<std::uint8_t> message) override {
     (stream == dataserver::Stream::out_of_band ? oob_ : in_band_).push_back(std::move(message));
   }
+  // The client's sessions share this thread: one that waits for a lock must
+  // not stop the one that holds it.
+  bool waits_for_locks_in_loop() const override { return true; }
 
  private:
   dataserver::ServerConnection connection_;

@@ -21,6 +21,10 @@ class InprocessPeer {
   virtual void pop(bool out_of_band) = 0;
   // True once the server has ended the connection.
   virtual bool closed() const = 0;
+  // The server's turn in each poll of the driver: a request that waits for
+  // a lock is tried again, so that the client's other sessions run while
+  // it waits.
+  virtual void poll() {}
 };
 
 class InprocessServer {

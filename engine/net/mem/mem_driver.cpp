@@ -149,6 +149,7 @@ int mem_poll() {
       ++served;
       complete(h, s->send, s->send.reported, 0);
     }
+    if ((s = slot_of(h))) s->peer->poll();
     if ((s = slot_of(h)) && hand_to_client(h, s, false)) ++served;
     if ((s = slot_of(h)) && hand_to_client(h, s, true)) ++served;
     if ((s = slot_of(h)) && s->peer->closed() && !s->peer->front(false)) {

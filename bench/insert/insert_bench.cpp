@@ -1,0 +1,177 @@
+// INSERT throughput: single-row inserts into one table, each in its own
+// transaction (autocommit) and in transactions of 100. The engine's rounds
+// are DAL programs run through the exported client API, in-process and over
+// loopback TCP to the benchmark's serving thread; each program loops over
+// 100 single-row INSERT statements. SQLite's rounds step a prepared INSERT
+// on the same file with the same journal, durability and values, as the
+// dataserver stores them. At the end the run prints each rate against
+// SQLite's.
+#include <benchmark/benchmark.h>
+#include <brenvox/cl.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "bench/served/iteration_times.h"
+#include "bench/served/served_data_folder.h"
+#include "dataserver/server/fixture_admin.h"
+#include "dataserver/store/sqlite/database_files.h"
+
+namespace {
+
+constexpr int kRowsPerRound = 100;
+constexpr sqlite3_int64 kAmountStored = 1225;  // 12.25 in decimal(10,2), stored as whole hundredths
+
+constexpr const char* kFixture =
+    "table items\ncolumn id integer not null\ncolumn name char(20)\ncolumn amount decimal(10,2)\nkey id\n";
+
+// What CLGetItem answers for a value it copied, and for a NULL.
+constexpr int16_t kGotItem = 0;
+constexpr int16_t kGotNull = 1;
+
+// The items one DAL program prints, as text; nullopt when it fails.
+std::optional<std::vector<std::string>> run_dal(CLHandle h, const std::string& program) {
+  if (CLSend(h, program.c_str(), -1) != 0 || CLExec(h) != 0) return std::nullopt;
+  std::vector<std::string> printed;
+  char buffer[256];
+  for (;;) {
+    uint16_t type = CL_TYPE_ANY, length = sizeof buffer - 1, scale = 0, flags = 0;
+    const int16_t r = CLGetItem(h, -1, &type, &length, &scale, &flags, buffer);
+    if (r == kGotItem) printed.emplace_back(buffer, length);
+    else if (r == CL_ENDED) return printed;
+    else if (r != kGotNull && r != CL_NO_ITEM) return std::nullopt;
+  }
+}
+
+CLHandle engine_session(const char* host) {
+  CLHandle h = 0;
+  if (CLInit(&h, host, "op1", "pw1", "") != 0 || !run_dal(h, "open database bench;")) std::abort();
+  return h;
+}
+
+struct Fixture {
+  Fixture() {
+    std::string error;
+    if (!dataserver::load_fixture_into(folder.data_dir(), "bench", kFixture, "op1", &error)) std::abort();
+    engine_in_process = engine_session("AcquaMem");
+    engine_tcp = engine_session("AcquaTcp");
+    if (sqlite3_open_v2(dataserver::database_file_path(folder.data_dir(), "bench").c_str(), &sqlite,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(sqlite, "INSERT INTO items(id, name, amount) VALUES(?1, ?2, ?3)", -1, &insert,
+                           nullptr) != SQLITE_OK)
+      std::abort();
+    grow_journal();
+  }
+
+  // A commit that lengthens the write-ahead journal also flushes the file's
+  // size, so the first rounds to run would pay more than the rest: the
+  // journal reaches its working length before anything is measured.
+  void grow_journal() {
+    constexpr int kWarmRows = 20000;
+    if (sqlite3_exec(sqlite, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+    for (int i = 1; i <= kWarmRows; ++i) {
+      sqlite3_bind_int64(insert, 1, -i);
+      sqlite3_bind_text(insert, 2, "warm", -1, SQLITE_STATIC);
+      sqlite3_bind_null(insert, 3);
+      if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
+      sqlite3_reset(insert);
+    }
+    if (sqlite3_exec(sqlite, "COMMIT; DELETE FROM items;", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+  }
+  ~Fixture() {
+    CLEnd(engine_in_process);
+    CLEnd(engine_tcp);
+    sqlite3_finalize(insert);
+    sqlite3_close(sqlite);
+  }
+
+  bench::ServedDataFolder folder;
+  CLHandle engine_in_process = 0, engine_tcp = 0;
+  sqlite3* sqlite = nullptr;
+  sqlite3_stmt* insert = nullptr;
+  int next_id = 0;  // every round of every benchmark inserts new keys
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+// One program of 100 single-row INSERTs, inside BEGIN and COMMIT when
+// grouped; it prints how many rows it inserted.
+std::string insert_program(int first_id, bool grouped) {
+  const std::string loop = "declare integer i = 0, k = " + std::to_string(first_id) + "; while i < " +
+                           std::to_string(kRowsPerRound) +
+                           " { insert into items values (k + i, 'customer', 12.25); i++; } print i;";
+  return grouped ? "begin; " + loop + " commit;" : loop;
+}
+
+void engine_insert_loop(benchmark::State& state, CLHandle h, bool grouped) {
+  Fixture& f = fixture();
+  const std::string expected = std::to_string(kRowsPerRound);
+  for (auto _ : state) {
+    const auto printed = run_dal(h, insert_program(f.next_id, grouped));
+    f.next_id += kRowsPerRound;
+    if (!printed || printed->size() != 1 || printed->front() != expected) {
+      state.SkipWithError("the inserts did not all run");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kRowsPerRound);
+}
+
+void sqlite_insert_loop(benchmark::State& state, bool grouped) {
+  Fixture& f = fixture();
+  const auto exec = [&](const char* sql) {
+    if (sqlite3_exec(f.sqlite, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+  };
+  for (auto _ : state) {
+    if (grouped) exec("BEGIN");
+    for (int i = 0; i < kRowsPerRound; ++i) {
+      sqlite3_bind_int64(f.insert, 1, f.next_id++);
+      sqlite3_bind_text(f.insert, 2, "customer", -1, SQLITE_STATIC);
+      sqlite3_bind_int64(f.insert, 3, kAmountStored);
+      if (sqlite3_step(f.insert) != SQLITE_DONE) std::abort();
+      sqlite3_reset(f.insert);
+    }
+    if (grouped) exec("COMMIT");
+  }
+  state.SetItemsProcessed(state.iterations() * kRowsPerRound);
+}
+
+void BM_InsertSqlite(benchmark::State& state) { sqlite_insert_loop(state, false); }
+void BM_InsertSqliteGrouped(benchmark::State& state) { sqlite_insert_loop(state, true); }
+void BM_EngineInsertInProcess(benchmark::State& state) { engine_insert_loop(state, fixture().engine_in_process, false); }
+void BM_EngineInsertTcp(benchmark::State& state) { engine_insert_loop(state, fixture().engine_tcp, false); }
+void BM_EngineInsertGroupedInProcess(benchmark::State& state) {
+  engine_insert_loop(state, fixture().engine_in_process, true);
+}
+void BM_EngineInsertGroupedTcp(benchmark::State& state) { engine_insert_loop(state, fixture().engine_tcp, true); }
+
+BENCHMARK(BM_InsertSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineInsertInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineInsertTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_InsertSqliteGrouped)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineInsertGroupedInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineInsertGroupedTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// How each engine rate compares with SQLite doing the same inserts.
+void print_ratios(const bench::IterationTimes& times) {
+  const auto against = [&](const char* name, const char* base) {
+    const auto a = times.seconds(name), b = times.seconds(base);
+    if (!a || !b || *a <= 0) return;
+    std::printf("%s: %.0f rows per second, %.3f of SQLite's %.0f\n", name, kRowsPerRound / *a, *b / *a,
+                kRowsPerRound / *b);
+  };
+  against("BM_EngineInsertInProcess", "BM_InsertSqlite");
+  against("BM_EngineInsertTcp", "BM_InsertSqlite");
+  against("BM_EngineInsertGroupedInProcess", "BM_InsertSqliteGrouped");
+  against("BM_EngineInsertGroupedTcp", "BM_InsertSqliteGrouped");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::run_and_compare(argc, argv, print_ratios); }

@@ -1,0 +1,31 @@
+// A request's lock wait from its header.
+#include "dataserver/server/lock_wait.h"
+
+#include <algorithm>
+
+#include "dataserver/server/statement_requests.h"
+#include "platform/clock/clock.h"
+
+namespace dataserver {
+namespace {
+
+constexpr std::size_t kLockTimeoutOffset = 32;
+constexpr std::int32_t kNoLockLimit = -1;           // $locktimeout is NULL
+constexpr std::uint32_t kLongestWaitMs = 86400000;  // ticks compare right across ~24 days
+
+}  // namespace
+
+LockWait::LockWait(const ServerConnection& c, std::span<const std::uint8_t> request, std::uint32_t now) {
+  std::uint32_t wait = kLongestWaitMs;
+  const auto lock_ms = static_cast<std::int32_t>(request_header_word(c, request, kLockTimeoutOffset));
+  if (lock_ms != kNoLockLimit) wait = std::min(wait, static_cast<std::uint32_t>(std::max(lock_ms, 0)));
+  if (const std::uint32_t abort_seconds = request_abort_seconds(c, request); abort_seconds != 0)
+    wait = static_cast<std::uint32_t>(std::min<std::uint64_t>(wait, std::uint64_t{abort_seconds} * 1000));
+  deadline_ = now + wait;
+}
+
+std::uint32_t LockWait::remaining_ms(std::uint32_t now) const {
+  return static_cast<std::uint32_t>(std::max<std::int32_t>(brenvox::tick_diff(deadline_, now), 0));
+}
+
+}  // namespace dataserver

@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# concurrency_test.sh DALRUN DATASERVER: many dalrun clients on one
+# "dataserver serve" over TCP.
+#  1. Eight writers each insert 1,000 rows in transactions of 10 while two
+#     readers count the table: the table ends with exactly 8,000 rows, each
+#     writer's in full, no reader sees a transaction in part, and no client
+#     meets an error but the lock code, which the writers retry.
+#  2. A client killed inside its transaction leaves no lock: another client
+#     writes at once.
+#  3. A server killed with SIGKILL in the middle of the load keeps every
+#     transaction a client saw committed and no part of any other.
+# Every client has a time limit; every process is stopped on every path.
+set -uo pipefail
+dalrun=$1
+dataserver=$2
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/scratch_folders.sh"
+templates=$here/concurrency
+
+client_pids=()
+stop_clients() {
+  local pid
+  for pid in "${client_pids[@]}"; do kill -9 "$pid" 2>/dev/null; done
+  for pid in "${client_pids[@]}"; do wait "$pid" 2>/dev/null; done
+  client_pids=()
+}
+trap 'stop_clients; cleanup' EXIT
+
+locked=-10105    # "Database object is currently locked", which writers retry
+client_seconds=60
+writers=8
+rows=1000
+
+fail() {
+  echo "FAIL $*"
+  failures=$((failures + 1))
+}
+
+prepare() {
+  rm -rf D
+  printf 'pw1\n' | timeout 30 "$dataserver" init D --user op1 > /dev/null || { echo "FAIL init"; exit 1; }
+  timeout 30 "$dataserver" fixture D water "$templates/fixture.txt" --create op1 || { echo "FAIL fixture"; exit 1; }
+}
+
+# serve: starts the server on D and names it as host Acqua.
+serve() {
+  start_server "$dataserver" || { echo "FAIL server did not start"; exit 1; }
+  list_server Acqua
+}
+
+# script TEMPLATE NAME KEY=VALUE...: the template with each @KEY@ replaced.
+script() {
+  local template=$1 name=$2 pair
+  shift 2
+  cp "$templates/$template" "$name"
+  for pair in "$@"; do sed -i "s/@${pair%%=*}@/${pair#*=}/g" "$name"; done
+}
+
+# client SCRIPT: runs the script as op1 in the background, its output in
+# SCRIPT.out, its errors in SCRIPT.err and its exit status in SCRIPT.rc.
+client() {
+  ( timeout "$client_seconds" "$dalrun" --host Acqua --user op1 --password pw1 "$1" > "$1.out" 2> "$1.err"
+    echo $? > "$1.rc" ) &
+  client_pids+=($!)
+}
+
+run_now() {
+  timeout "$client_seconds" "$dalrun" --host Acqua --user op1 --password pw1 "$1" 2>&1
+}
+
+wait_clients() {
+  local pid
+  for pid in "${client_pids[@]}"; do wait "$pid" 2>/dev/null; done
+  client_pids=()
+}
+
+started=$SECONDS
+# --- 1. eight writers and two readers ---------------------------------------
+prepare
+serve
+for w in $(seq 0 $((writers - 1))); do
+  script writer.dal "w$w.dal" WRITER="$w" ROWS=$rows LOCKMS=1000
+  client "w$w.dal"
+done
+for r in 1 2; do
+  script reader.dal "r$r.dal" READS=300
+  client "r$r.dal"
+done
+wait_clients
+retries=0
+for w in $(seq 0 $((writers - 1))); do
+  [[ $(cat "w$w.dal.rc") == 0 ]] || fail "writer $w ended with $(cat "w$w.dal.rc"): $(head -c 300 "w$w.dal.err")"
+  others=$(grep -v -e '^committed ' -e "^retry $locked\$" "w$w.dal.out" | head -3)
+  [[ -z $others ]] || fail "writer $w saw: $others"
+  retries=$((retries + $(grep -c '^retry' "w$w.dal.out")))
+done
+for r in 1 2; do
+  [[ $(cat "r$r.dal.rc") == 0 && $(cat "r$r.dal.out") == "reads done" ]] ||
+    fail "reader $r: $(head -c 300 "r$r.dal.out") $(head -c 300 "r$r.dal.err")"
+done
+script tally.dal tally.dal WRITERS=$writers
+expected=$(for w in $(seq 0 $((writers - 1))); do echo "$w $rows 1 $rows"; done; echo "total $((writers * rows))")
+actual=$(run_now tally.dal)
+[[ $actual == "$expected" ]] || fail "the table after the load: $actual"
+echo "load: $((writers * rows)) rows in $((SECONDS - started)) s, $retries transactions retried for a lock"
+
+# --- 2. a client killed inside its transaction --------------------------------
+cat > hold.dal <<'DAL'
+open database water;
+begin;
+insert into readings values (90, 1, 9000001);
+while 1 == 1 { }
+DAL
+cat > probe.dal <<'DAL'
+open database water;
+errorctl 2 = 1;
+$locktimeout = 0;
+delete from readings where writer = 91;
+printf('%d', $sqlcode);
+DAL
+cat > waiter.template <<'DAL'
+open database water;
+errorctl 2 = 1;
+$locktimeout = 30000;
+insert into readings values (92, @N@, 9200000 + @N@);
+printf('%d', $sqlcode);
+DAL
+
+# killed_holder HOST N: a client on HOST holds the write lock and is killed
+# while another waits for it; the waiter gets the lock at once and the
+# holder's row is gone. A host that hosts.cl1 does not name is the
+# in-process dataserver of each client, over D.
+killed_holder() {
+  local host=$1 n=$2 held=
+  # The holder is dalrun itself, so that the kill reaches it and no other.
+  "$dalrun" --host "$host" --user op1 --password pw1 hold.dal > /dev/null 2>&1 &
+  local holder=$!
+  client_pids+=($holder)
+  for _ in $(seq 100); do
+    [[ $(run_on "$host" probe.dal) == "$locked" ]] && { held=1; break; }
+    sleep 0.1
+  done
+  [[ -n $held ]] || fail "$host: the holding client never held the lock"
+  sed "s/@N@/$n/g" waiter.template > waiter.dal
+  ( timeout 20 "$dalrun" --host "$host" --user op1 --password pw1 waiter.dal > waiter.out 2>&1 ) &
+  local waiter=$!
+  sleep 0.5
+  kill -9 "$holder"
+  wait "$holder" 2>/dev/null
+  wait "$waiter"
+  [[ $(cat waiter.out) == 0 ]] || fail "$host: the waiter after the holder was killed: $(cat waiter.out)"
+  client_pids=()
+}
+
+run_on() {
+  timeout "$client_seconds" "$dalrun" --host "$1" --user op1 --password pw1 "$2" 2>&1
+}
+
+export BRENVOX_DATA_DIR=$PWD/D
+killed_holder Acqua 1
+killed_holder Vicino 2
+unset BRENVOX_DATA_DIR
+printf 'open database water;\ncursor c;\nselect count(*) from readings where writer >= 90 into c;\nfetch next of c;\nprint c->1;\n' > left.dal
+[[ $(run_now left.dal) == 2 ]] || fail "rows of killed holders and waiters: $(run_now left.dal) (the two waiters' only)"
+kill "$server_pid" && wait "$server_pid" 2>/dev/null
+server_pid=
+
+# --- 3. the server killed under load -------------------------------------------
+prepare
+serve
+for w in 0 1 2 3; do
+  script writer.dal "k$w.dal" WRITER="$w" ROWS=100000 LOCKMS=1000
+  client "k$w.dal"
+done
+# Killed with the load well under way (the clients' output shows only when
+# they end).
+sleep 3
+kill -9 "$server_pid"
+wait "$server_pid" 2>/dev/null
+server_pid=
+wait_clients
+serve
+script tally.dal tally.dal WRITERS=4
+tally=$(run_now tally.dal)
+grep -q '^total ' <<< "$tally" || fail "the restarted server: $tally"
+for w in 0 1 2 3; do
+  seen=$(grep '^committed ' "k$w.dal.out" | tail -1 | cut -d' ' -f2)
+  seen=${seen:-0}
+  read -r _ count first last <<< "$(grep "^$w " <<< "$tally")"
+  # A commit whose answer the kill cut off may be kept too: at most one
+  # transaction more than the client saw, and never part of one.
+  if ((count != seen && count != seen + 10)) || ((count > 0 && (first != 1 || last != count))); then
+    fail "writer $w saw $seen committed, the restarted server holds $count ($first..$last)"
+  fi
+done
+acknowledged=$(cat k*.dal.out | grep -c '^committed')
+((acknowledged > 0)) || fail "no commit before the kill"
+echo "crash: $acknowledged commits acknowledged before the kill"
+exit $((failures > 0))
