@@ -7,8 +7,10 @@
 
 #include "engine/interp/arguments.h"
 #include "engine/interp/cursor_statements.h"
+#include "engine/interp/dispatch.h"
 #include "engine/interp/interp.h"
 #include "engine/interp/select_handler.h"
+#include "engine/interp/trigger_program.h"
 #include "engine/net/reply_dispatch.h"
 #include "engine/net/request_exchange.h"
 #include "engine/session/session.h"
@@ -21,7 +23,6 @@
 
 namespace brenvox {
 namespace {
-
 
 // The active cursor of WHERE CURRENT OF.
 CursorState* active_cursor_named(const char* name) {
@@ -52,6 +53,9 @@ std::uintptr_t run_change(std::uint8_t kind, const Compile& compile) {
     value_raise(sql::sql_code::kNoConnection);
     return 0;
   }
+  if (SymbolRecord* trigger = trigger_procedure(kind, compiler.change_target))
+    return emit_trigger_calls(trigger, database, compiler.change_target, std::move(statement)) ? kStatementInFrame
+                                                                                                 : 0;
   const std::uint32_t reply_size = request_size_for_kind(kind, inserted_row_length(statement));
   queue_statement_request(database->connection, database->database_number, statement, reply_size, nullptr);
   return 0;
