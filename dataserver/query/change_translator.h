@@ -24,6 +24,7 @@ struct TranslatedChange {
   std::vector<BoundValue> parameters;  // ?1, ?2, ... in order
   brenvox::ObjectKey target = 0;
   std::vector<brenvox::ObjectKey> tables_read;  // every other table the statement reads
+  std::vector<std::uint16_t> columns_written;    // UPDATE's SET columns, INSERT's given ones (1-based)
 };
 
 // The statement must be an UPDATE, DELETE or INSERT on the open database db

@@ -1,7 +1,9 @@
 // UPDATE, DELETE and INSERT requests.
 #include "dataserver/server/change_handlers.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 #include <utility>
 
 #include "dataserver/query/change_translator.h"
@@ -52,6 +54,17 @@ bool join_transaction(ServerConnection& c, sqlite3* db, std::string* error) {
   return false;
 }
 
+// The table's right, or else that right on every column the statement
+// writes (column grants); the table's refusal when neither holds.
+std::optional<std::vector<std::uint8_t>> column_refusal(const std::string& user, DatabaseHandle& handle,
+                                                        const query::TranslatedChange& change, std::uint32_t right) {
+  auto refused = privilege_refusal(user, handle, change.target, 0, right);
+  if (!refused || change.columns_written.empty()) return refused;
+  for (std::uint16_t column : change.columns_written)
+    if (privilege_refusal(user, handle, change.target, column, right)) return refused;
+  return std::nullopt;
+}
+
 }  // namespace
 
 Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
@@ -70,7 +83,7 @@ Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
     return error_reply(why.code);
   }
   // The server checks the user's rights itself.
-  if (auto refused = privilege_refusal(c.user(), *handle, change.target, 0, target.right)) return *refused;
+  if (auto refused = column_refusal(c.user(), *handle, change, target.right)) return *refused;
   for (ObjectKey table : change.tables_read)
     if (auto refused = privilege_refusal(c.user(), *handle, table, 0, PRIV_SELECT)) return *refused;
 
