@@ -176,4 +176,29 @@ bool translate_change(sqlite3* db, catalog::TableCache& tables, std::uint32_t da
   }
 }
 
+bool translate_returning(sqlite3* db, catalog::TableCache& tables, std::uint32_t database,
+                         const InsertRowStatement& insert, ReturningRead* out, TranslationError* error) {
+  try {
+    Translation t(db, tables, database);
+    const TargetFrame f(t, insert.table, nullptr);
+    const catalog::CatalogTable& table = t.table(f.frame, 0);
+    std::vector<std::string> names;
+    for (std::uint16_t column : insert.returning) {
+      if (column < 1 || column > table.columns.size())
+        throw Refused{kInconsistent, "a returned column " + std::to_string(column)};
+      names.push_back(quoted_name(catalog::backend_name(table.columns[column - 1].name)));
+      ColumnDescriptor descriptor;
+      descriptor.type = table.columns[column - 1].type;
+      out->columns.push_back(descriptor);
+    }
+    out->row_length = compute_row_layout(static_cast<std::uint16_t>(out->columns.size()), out->columns.data());
+    out->sql = "SELECT " + joined(names) + " FROM " + quoted_name(table.backend_name) + " WHERE rowid = ?1";
+    return true;
+  } catch (const Refused& r) {
+    error->code = r.code;
+    error->reason = r.reason;
+    return false;
+  }
+}
+
 }  // namespace dataserver::query

@@ -33,4 +33,15 @@ struct TranslatedChange {
 bool translate_change(sqlite3* db, catalog::TableCache& tables, std::uint32_t database,
                       const brenvox::StatementRecord& statement, TranslatedChange* out, TranslationError* error);
 
+// The SELECT that reads the RETURNING columns of a one-row INSERT back
+// from the row it inserted (its rowid bound as ?1), and their row layout in
+// the client's form.
+struct ReturningRead {
+  std::string sql;
+  std::vector<brenvox::ColumnDescriptor> columns;
+  std::uint32_t row_length = 0;
+};
+bool translate_returning(sqlite3* db, catalog::TableCache& tables, std::uint32_t database,
+                         const brenvox::InsertRowStatement& insert, ReturningRead* out, TranslationError* error);
+
 }  // namespace dataserver::query

@@ -95,6 +95,7 @@ struct TriggerProgram {
   std::vector<std::uint8_t> inserted_row;    // the row of the current INSERT, not encoded
   std::unique_ptr<ExprHolder> source;        // INSERT ... SELECT: its query
   std::vector<std::uint16_t> targets;        // and its target columns
+  std::string returning;  // INSERT ... RETURNING: its cursor symbol's name
   StatementNode* loop_head = nullptr;
   StatementNode* loop_exit = nullptr;
 };
@@ -264,9 +265,15 @@ bool queue_change(TriggerProgram& p) {
   OpenDatabaseEntry* database = program_database(p);
   if (!database) return false;
   const auto* row = std::get_if<InsertRowStatement>(&p.statement);
-  const std::uint32_t reply_size = request_size_for_kind(change_kind(p.statement), row ? row->stored_length : 0);
-  return queue_statement_request(database->connection, database->database_number, p.statement, reply_size,
-                                 nullptr);
+  SymbolRecord* returning = nullptr;
+  if (row && !row->returning.empty() && !(returning = symbol_find(false, p.returning.c_str()))) {
+    raise_error_text(err::kNoSuchSymbol, p.returning.c_str());
+    return false;
+  }
+  const CursorState* cursor = returning ? cursor_from_handle(returning->cursor) : nullptr;
+  const std::uint32_t row_length = cursor ? cursor->row_length : row ? row->stored_length : 0;
+  return queue_statement_request(database->connection, database->database_number, p.statement,
+                                 request_size_for_kind(change_kind(p.statement), row_length), returning);
 }
 
 // The INSERT of the source cursor's current row into the target columns.
@@ -444,8 +451,9 @@ SymbolRecord* trigger_procedure(std::uint8_t statement_kind, const sql::CatalogT
 }
 
 bool emit_trigger_calls(SymbolRecord* procedure, const OpenDatabaseEntry* database, const sql::CatalogTable& table,
-                        StatementRecord statement) {
+                        StatementRecord statement, SymbolRecord* returning) {
   auto* p = new TriggerProgram;
+  if (returning) p->returning = returning->name;
   p->procedure = procedure->name;
   p->alias = database->alias;
   p->table = table;

@@ -22,10 +22,12 @@ struct SymbolRecord;
 SymbolRecord* trigger_procedure(std::uint8_t statement_kind, const sql::CatalogTable& table);
 
 // Pushes the frame of the trigger program around the compiled statement,
-// which it takes over. True with the frame on top (the interpreter goes on
-// at its first statement), false after raising (no frame left behind).
+// which it takes over; returning is the cursor symbol of an INSERT ...
+// RETURNING (or null), which receives the row when the INSERT runs. True
+// with the frame on top (the interpreter goes on at its first statement),
+// false after raising (no frame left behind).
 bool emit_trigger_calls(SymbolRecord* procedure, const OpenDatabaseEntry* database, const sql::CatalogTable& table,
-                        StatementRecord statement);
+                        StatementRecord statement, SymbolRecord* returning);
 
 // Statement handler of a trigger program's steps (node kind 27).
 struct StatementNode;

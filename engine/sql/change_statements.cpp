@@ -199,6 +199,29 @@ bool insert_query(SqlCompiler& c, const CatalogTable& table, std::vector<std::ui
   return true;
 }
 
+// RETURNING [(column {, column})] [INTO cursor]: the inserted row's
+// columns that the user may read come back into the cursor.
+bool returning_clause(SqlCompiler& c, const CatalogTable& table, InsertRowStatement& out) {
+  StatementTokens& t = c.tokens;
+  if (t.accept(tok::kLParen)) {
+    do {
+      std::string name;
+      if (!take_name(t, name)) return false;
+      const CatalogColumn* column = named_column(table, name);
+      if (!column || !c.catalog->may_read_column(table, column->position)) return false;
+      out.returning.push_back(column->position);
+    } while (t.accept(tok::kComma));
+    t.accept(tok::kRParen);
+  } else {
+    for (const CatalogColumn& column : table.columns) {
+      if (!c.catalog->may_read_column(table, column.position)) return false;
+      out.returning.push_back(column.position);
+    }
+  }
+  if (t.accept(tok::kInto) && !take_name(t, c.returning_cursor)) return false;
+  return true;
+}
+
 // INSERT ... VALUES: one row in the table's stored layout, every byte not
 // given until a value arrives.
 bool insert_row(SqlCompiler& c, const CatalogTable& table, const std::vector<std::uint16_t>& targets,
@@ -451,7 +474,8 @@ bool compile_insert_statement(SqlCompiler& c, StatementRecord& out) {
     if (!may_insert_every_column(c, table)) return false;
   }
   if (t.at(tok::kSelect)) return insert_query(c, table, std::move(targets), out);
-  return insert_row(c, table, targets, out);
+  if (!insert_row(c, table, targets, out)) return false;
+  return !t.accept(tok::kReturning) || returning_clause(c, table, std::get<InsertRowStatement>(out));
 }
 
 }  // namespace brenvox::sql

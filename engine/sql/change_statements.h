@@ -34,7 +34,7 @@ bool compile_delete_statement(SqlCompiler& c, CursorLookup cursors, DeleteStatem
 // DELETE), checked against the cursor's UPDATE OF list. Null after raising.
 std::unique_ptr<OptimizerNode> current_of_condition(const TableReference& table, const std::vector<SetEntry>* sets,
                                                     CursorState* cursor);
-/* INSERT [INTO] target [(column {, column})] (VALUES (value {, value}) | query)
+/* INSERT [INTO] target [(column {, column})] (VALUES (value {, value}) [RETURNING [(column {, ...})] [INTO cursor]] | query)
    A VALUES row becomes an InsertRowStatement in the table's row layout,
    a query an InsertQueryStatement. */
 bool compile_insert_statement(SqlCompiler& c, StatementRecord& out);

@@ -30,6 +30,9 @@ struct SqlCompiler {
   // The target table of UPDATE, DELETE or INSERT, as the statement names
   // it: its trigger procedure and trigger queries start from it.
   CatalogTable change_target;
+  // INSERT ... RETURNING INTO: the cursor that receives the row (empty:
+  // the current cursor).
+  std::string returning_cursor;
 };
 
 // What the caller of the parser hands over.
