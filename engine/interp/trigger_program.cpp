@@ -28,6 +28,7 @@
 #include "engine/cursors/cursor_state.h"
 #include "engine/dictionary/session_databases.h"
 #include "engine/interp/declarations.h"
+#include "engine/interp/execute.h"
 #include "engine/interp/frames.h"
 #include "engine/interp/interp.h"
 #include "engine/interp/interp_errors.h"
@@ -478,6 +479,12 @@ bool emit_trigger_calls(SymbolRecord* procedure, const OpenDatabaseEntry* databa
   StatementNode* first = steps.finish();
   if (!first) {
     raise_error(err::kOutOfMemory);
+    return false;
+  }
+  // A trigger whose procedure changes its own table would nest without end.
+  if (program_frame_count(current_session()) > kMaxNestedPrograms) {
+    node_list_free(first);
+    raise_error(err::kCallStackOverflow);
     return false;
   }
   if (!push_program_frame("trigger")) {
