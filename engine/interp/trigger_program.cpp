@@ -8,9 +8,9 @@
 // The rows after an UPDATE or INSERT are read back from the dataserver by
 // their primary key, so that the procedure sees what was stored (defaults,
 // conversions, the server's own rules), not what the client meant to store.
-// Only a table without a primary key, an UPDATE that changes the key, or an
-// inserted row whose key was not given fall back to the client's own
-// computation of the new rows.
+// Only a table without a primary key, an UPDATE that changes the key or
+// more rows than are read back by key, or an inserted row whose key was not
+// given fall back to the client's own computation of the new rows.
 #include "engine/interp/trigger_program.h"
 
 #include <cstdio>
@@ -230,7 +230,7 @@ bool select_after(TriggerProgram& p) {
   if (std::holds_alternative<UpdateStatement>(p.statement)) {
     CursorState* before = frame_cursor(kBefore);
     if (!before) return false;
-    by_key = by_key && !key_changed(p);
+    by_key = by_key && !key_changed(p) && before->rows_received <= std::int64_t{sql::kMaxRowsReadByKey};
     if (by_key)
       for (const std::vector<std::uint8_t>& row : rows_of(before)) {
         keys.push_back(sql::row_key_values(p.table, p.columns, row.data()));

@@ -82,7 +82,7 @@ KeyValues row_key_values(const CatalogTable& table, const std::vector<ColumnDesc
 
 ValueNode key_match_condition(const CatalogTable& table, std::vector<KeyValues> rows) {
   NodeAllocator nodes;
-  ValueNode any;
+  std::vector<ValueNode> matches;
   for (KeyValues& values : rows) {
     ValueNode all;
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -92,9 +92,17 @@ ValueNode key_match_condition(const CatalogTable& table, std::vector<KeyValues> 
                                           std::move(values[i]));
       all = all ? new_operator_node2(nodes, op_word::kAnd, std::move(all), std::move(pair)) : std::move(pair);
     }
-    any = any ? new_operator_node2(nodes, op_word::kOr, std::move(any), std::move(all)) : std::move(all);
+    matches.push_back(std::move(all));
   }
-  return any;
+  // Joined pairwise, so that the tree stays shallow for many rows.
+  while (matches.size() > 1) {
+    std::vector<ValueNode> joined;
+    for (std::size_t i = 0; i + 1 < matches.size(); i += 2)
+      joined.push_back(new_operator_node2(nodes, op_word::kOr, std::move(matches[i]), std::move(matches[i + 1])));
+    if (matches.size() % 2) joined.push_back(std::move(matches.back()));
+    matches = std::move(joined);
+  }
+  return matches.empty() ? nullptr : std::move(matches[0]);
 }
 
 }  // namespace brenvox::sql

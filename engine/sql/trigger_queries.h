@@ -25,6 +25,10 @@ using KeyValues = std::vector<ValueNode>;
 KeyValues row_key_values(const CatalogTable& table, const std::vector<ColumnDescriptor>& columns,
                          const std::uint8_t* row);
 
+// Most rows the rows after a change are read back for by their keys; the
+// condition (and its bound values) grows with each one.
+constexpr std::size_t kMaxRowsReadByKey = 1000;
+
 // "key = values" for each row's values, joined with OR; null for no rows.
 ValueNode key_match_condition(const CatalogTable& table, std::vector<KeyValues> rows);
 
