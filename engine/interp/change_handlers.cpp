@@ -1,6 +1,8 @@
 // UPDATE, DELETE and INSERT at run time: compiled from the statement's
-// code stream and argument frame, packed and queued like a SELECT, but
-// with no cursor; the reply's count of rows lands in $rowsaffected.
+// code stream and argument frame, packed and queued like a SELECT; the
+// reply's count of rows lands in $rowsaffected, the row of an INSERT ...
+// RETURNING in its cursor. A table with a trigger procedure hands the
+// statement to its trigger program instead.
 #include "engine/interp/change_handlers.h"
 
 #include <cstdio>
@@ -10,7 +12,6 @@
 #include "engine/cursors/cursor_exchange.h"
 #include "engine/cursors/cursor_handles.h"
 #include "engine/cursors/cursor_state.h"
-
 #include "engine/interp/arguments.h"
 #include "engine/interp/cursor_statements.h"
 #include "engine/interp/dispatch.h"
