@@ -100,7 +100,7 @@ std::vector<std::uint8_t> stored_row(const InsertRowStatement& s, std::uint32_t 
   return row;
 }
 
-std::string insert_row_sql(Translation& t, const InsertRowStatement& s) {
+std::string insert_row_sql(Translation& t, const InsertRowStatement& s, std::vector<std::uint16_t>& given) {
   const TargetFrame f(t, s.table, nullptr);
   const catalog::CatalogTable& table = t.table(f.frame, 0);
   std::vector<ColumnDescriptor> columns(table.columns.size());
@@ -111,6 +111,7 @@ std::string insert_row_sql(Translation& t, const InsertRowStatement& s) {
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const std::uint8_t indicator = row[columns[i].null_offset];
     if (indicator == kNotGiven) continue;
+    given.push_back(static_cast<std::uint16_t>(i + 1));
     names.push_back(quoted_name(catalog::backend_name(table.columns[i].name)));
     if (indicator != 0) {
       values.push_back(t.bind(BoundValue{}));
@@ -135,11 +136,12 @@ bool translate_change(sqlite3* db, catalog::TableCache& tables, std::uint32_t da
     if (const auto* u = std::get_if<UpdateStatement>(&statement)) {
       out->sql = update_sql(t, *u);
       out->target = u->table.table;
+      for (const SetEntry& e : u->sets) out->columns_written.push_back(e.column);
     } else if (const auto* d = std::get_if<DeleteStatement>(&statement)) {
       out->sql = delete_sql(t, *d);
       out->target = d->table.table;
     } else if (const auto* r = std::get_if<InsertRowStatement>(&statement)) {
-      out->sql = insert_row_sql(t, *r);
+      out->sql = insert_row_sql(t, *r, out->columns_written);
       out->target = r->table.table;
     } else if (const auto* q = std::get_if<InsertQueryStatement>(&statement)) {
       if (!q->query) throw Refused{kInconsistent, "an INSERT without its query"};
@@ -156,6 +158,7 @@ bool translate_change(sqlite3* db, catalog::TableCache& tables, std::uint32_t da
       if (query.columns.size() != names.size()) throw Refused{kInconsistent, "a query of another column count"};
       out->sql = "INSERT INTO " + quoted_name(table.backend_name) + " (" + joined(names) + ") " + query.sql;
       out->target = q->table.table;
+      out->columns_written = q->target_columns;
       out->parameters = std::move(query.parameters);
       out->tables_read = std::move(query.tables);
       return true;
@@ -165,6 +168,31 @@ bool translate_change(sqlite3* db, catalog::TableCache& tables, std::uint32_t da
     out->parameters = std::move(t.parameters());
     for (ObjectKey read : t.tables())
       if (read != out->target) out->tables_read.push_back(read);
+    return true;
+  } catch (const Refused& r) {
+    error->code = r.code;
+    error->reason = r.reason;
+    return false;
+  }
+}
+
+bool translate_returning(sqlite3* db, catalog::TableCache& tables, std::uint32_t database,
+                         const InsertRowStatement& insert, ReturningRead* out, TranslationError* error) {
+  try {
+    Translation t(db, tables, database);
+    const TargetFrame f(t, insert.table, nullptr);
+    const catalog::CatalogTable& table = t.table(f.frame, 0);
+    std::vector<std::string> names;
+    for (std::uint16_t column : insert.returning) {
+      if (column < 1 || column > table.columns.size())
+        throw Refused{kInconsistent, "a returned column " + std::to_string(column)};
+      names.push_back(quoted_name(catalog::backend_name(table.columns[column - 1].name)));
+      ColumnDescriptor descriptor;
+      descriptor.type = table.columns[column - 1].type;
+      out->columns.push_back(descriptor);
+    }
+    out->row_length = compute_row_layout(static_cast<std::uint16_t>(out->columns.size()), out->columns.data());
+    out->sql = "SELECT " + joined(names) + " FROM " + quoted_name(table.backend_name) + " WHERE rowid = ?1";
     return true;
   } catch (const Refused& r) {
     error->code = r.code;

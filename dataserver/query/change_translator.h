@@ -24,6 +24,7 @@ struct TranslatedChange {
   std::vector<BoundValue> parameters;  // ?1, ?2, ... in order
   brenvox::ObjectKey target = 0;
   std::vector<brenvox::ObjectKey> tables_read;  // every other table the statement reads
+  std::vector<std::uint16_t> columns_written;    // UPDATE's SET columns, INSERT's given ones (1-based)
 };
 
 // The statement must be an UPDATE, DELETE or INSERT on the open database db
@@ -31,5 +32,16 @@ struct TranslatedChange {
 // this translator cannot express or that disagrees with the catalog.
 bool translate_change(sqlite3* db, catalog::TableCache& tables, std::uint32_t database,
                       const brenvox::StatementRecord& statement, TranslatedChange* out, TranslationError* error);
+
+// The SELECT that reads the RETURNING columns of a one-row INSERT back
+// from the row it inserted (its rowid bound as ?1), and their row layout in
+// the client's form.
+struct ReturningRead {
+  std::string sql;
+  std::vector<brenvox::ColumnDescriptor> columns;
+  std::uint32_t row_length = 0;
+};
+bool translate_returning(sqlite3* db, catalog::TableCache& tables, std::uint32_t database,
+                         const brenvox::InsertRowStatement& insert, ReturningRead* out, TranslationError* error);
 
 }  // namespace dataserver::query

@@ -1,10 +1,14 @@
 // UPDATE, DELETE and INSERT requests.
 #include "dataserver/server/change_handlers.h"
 
+#include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 #include <utility>
 
 #include "dataserver/query/change_translator.h"
+#include "dataserver/query/row_encoder.h"
 #include "dataserver/server/backend_codes.h"
 #include "dataserver/server/database_access.h"
 #include "dataserver/server/open_selects.h"
@@ -54,6 +58,54 @@ WireCode join_transaction(ServerConnection& c, sqlite3* db, std::string* error) 
   return failed ? failed : code::kResourcesUnavailable;
 }
 
+// The table's right, or else that right on every column the statement
+// writes (column grants); the table's refusal when neither holds.
+std::optional<std::vector<std::uint8_t>> column_refusal(const std::string& user, DatabaseHandle& handle,
+                                                        const query::TranslatedChange& change, std::uint32_t right) {
+  auto refused = privilege_refusal(user, handle, change.target, 0, right);
+  if (!refused || change.columns_written.empty()) return refused;
+  for (std::uint16_t column : change.columns_written)
+    if (privilege_refusal(user, handle, change.target, column, right)) return refused;
+  return std::nullopt;
+}
+
+// The inserted row's RETURNING columns, read back as the backend stored
+// them, in one last block of the client's row layout.
+Reply returned_row_reply(ServerConnection& c, DatabaseHandle& handle, std::uint32_t database,
+                         const brenvox::InsertRowStatement& insert) {
+  sqlite3* db = handle.db();
+  query::ReturningRead read;
+  query::TranslationError why;
+  if (!query::translate_returning(db, handle.tables(), database, insert, &read, &why)) {
+    c.server().log("connection %u: returning: %s", c.id(), why.reason.c_str());
+    return error_reply(why.code);
+  }
+  std::string error;
+  sqlite3_stmt* s = c.open_selects().prepare(db, read.sql, &error);
+  if (!s) {
+    c.server().log("connection %u: returning: %s in %s", c.id(), error.c_str(), read.sql.c_str());
+    return error_reply(code::kResourcesUnavailable);
+  }
+  sqlite3_bind_int64(s, 1, sqlite3_last_insert_rowid(db));
+  bool on_row = false;
+  WireCode failed = 0;
+  std::vector<std::uint8_t> row(read.row_length);
+  const bool read_back = step_statement(s, &on_row, &error, &failed) && on_row &&
+                         query::encode_row(s, read.columns, row.data(), read.row_length);
+  c.open_selects().give_back(s);
+  if (!read_back) {
+    c.server().log("connection %u: returning: the inserted row was not read back", c.id());
+    return error_reply(failed ? failed : code::kResourcesUnavailable);
+  }
+  RowBlockHeader header;
+  header.row_count = 1;
+  header.row_length = read.row_length;
+  header.last = true;
+  Reply m = row_block_reply(header, row.size());
+  std::memcpy(m.data() + (kRowBlockHeaderBytes - kMessageTransportBytes), row.data(), row.size());
+  return m;
+}
+
 }  // namespace
 
 Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
@@ -72,7 +124,7 @@ Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
     return error_reply(why.code);
   }
   // The server checks the user's rights itself.
-  if (auto refused = privilege_refusal(c.user(), *handle, change.target, 0, target.right)) return *refused;
+  if (auto refused = column_refusal(c.user(), *handle, change, target.right)) return *refused;
   for (ObjectKey table : change.tables_read)
     if (auto refused = privilege_refusal(c.user(), *handle, table, 0, PRIV_SELECT)) return *refused;
 
@@ -99,6 +151,8 @@ Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
     if (failed != backend_code::kLocked) c.server().log("connection %u: change: %s", c.id(), error.c_str());
     return error_reply(failed);
   }
+  if (const auto* row = std::get_if<brenvox::InsertRowStatement>(&statement); row && !row->returning.empty())
+    return returned_row_reply(c, *handle, target.database, *row);
   return rows_affected_reply(static_cast<std::uint32_t>(sqlite3_changes(db)));
 }
 

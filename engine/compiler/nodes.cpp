@@ -14,6 +14,12 @@ StatementNode* node_new(std::uint16_t line) {
   return n;
 }
 
+namespace {
+TriggerStepRelease g_trigger_step_release = nullptr;
+}  // namespace
+
+void set_trigger_step_release(TriggerStepRelease release) { g_trigger_step_release = release; }
+
 void node_free_operands(StatementNode& n) {
   StatementNode* first = &n;
   switch (first->kind) {
@@ -41,6 +47,9 @@ void node_free_operands(StatementNode& n) {
         break;
       case 10:
         literal_free(operand_ptr<ValueRecord>(first->a));
+        break;
+      case node::kTriggerStep:
+        if (g_trigger_step_release) g_trigger_step_release(first->a);
         break;
       default:
         break;

@@ -48,8 +48,13 @@ constexpr std::uint8_t kApartStatement = 8, kLoopHead = 9, kLiteral = 10, kCall 
 constexpr std::uint8_t kReturn = 12, kExecute = 13, kVariable = 14, kCursorColumn = 15;
 constexpr std::uint8_t kNameOrColumn = 16, kUnary = 17, kBinary = 18, kDiscard = 19;
 constexpr std::uint8_t kCast = 20, kArgument = 21, kRemote = 22, kSql = 24, kDatabase = 25;
-constexpr std::uint8_t kSwitchHead = 26;
+constexpr std::uint8_t kSwitchHead = 26, kTriggerStep = 27;
 }  // namespace node
+
+// A trigger step (kind 27) holds one share of its generated program in
+// operand A; the interpreter installs the routine that drops a share.
+using TriggerStepRelease = void (*)(std::uintptr_t program);
+void set_trigger_step_release(TriggerStepRelease release);
 
 // The node kind's name for dumps ("statement", "literal" ...), null for a
 // number without one.

@@ -1,14 +1,23 @@
 // UPDATE, DELETE and INSERT at run time: compiled from the statement's
-// code stream and argument frame, packed and queued like a SELECT, but
-// with no cursor; the reply's count of rows lands in $rowsaffected.
+// code stream and argument frame, packed and queued like a SELECT; the
+// reply's count of rows lands in $rowsaffected, the row of an INSERT ...
+// RETURNING in its cursor. A table with a trigger procedure hands the
+// statement to its trigger program instead.
 #include "engine/interp/change_handlers.h"
 
+#include <cstdio>
 #include <functional>
+#include <vector>
 
+#include "engine/cursors/cursor_exchange.h"
+#include "engine/cursors/cursor_handles.h"
+#include "engine/cursors/cursor_state.h"
 #include "engine/interp/arguments.h"
 #include "engine/interp/cursor_statements.h"
+#include "engine/interp/dispatch.h"
 #include "engine/interp/interp.h"
 #include "engine/interp/select_handler.h"
+#include "engine/interp/trigger_program.h"
 #include "engine/net/reply_dispatch.h"
 #include "engine/net/request_exchange.h"
 #include "engine/session/session.h"
@@ -22,17 +31,49 @@
 namespace brenvox {
 namespace {
 
-
 // The active cursor of WHERE CURRENT OF.
 CursorState* active_cursor_named(const char* name) {
   SymbolRecord* symbol = find_cursor_symbol(name);
   return symbol ? active_cursor(symbol) : nullptr;
 }
 
-// The row length a one-row INSERT's reply is sized for; 0 otherwise.
-std::uint32_t inserted_row_length(const StatementRecord& statement) {
+// The cursor of INSERT ... RETURNING, bound to its symbol in place of its
+// previous cursor, laid out for the returned columns; null after raising.
+SymbolRecord* returning_cursor(const sql::SqlCompiler& c, const InsertRowStatement& row,
+                               const OpenDatabaseEntry* database) {
+  SymbolRecord* symbol = cursor_symbol_for(c.returning_cursor.c_str());
+  if (!symbol) return nullptr;
+  std::vector<ColumnDescriptor> columns;
+  for (std::uint16_t position : row.returning) {
+    const sql::CatalogColumn& column = c.change_target.columns[position - 1u];
+    ColumnDescriptor descriptor;
+    std::snprintf(descriptor.name, sizeof descriptor.name, "%s", column.name.c_str());
+    descriptor.type = column.type;
+    columns.push_back(descriptor);
+  }
+  const std::uint32_t row_length = compute_row_layout(static_cast<std::uint16_t>(columns.size()), columns.data());
+  if (symbol->cursor) cursor_close(symbol, true);
+  CursorState* cursor = cursor_new(database->database_number, database->connection);
+  if (!cursor) return nullptr;
+  if (const ErrorCode refused = cursor_set_layout(cursor, std::move(columns), row_length, 0)) {
+    cursor_state_free(cursor);
+    value_raise(refused);
+    return nullptr;
+  }
+  cursor->mode = cursor_mode::kScrolling;
+  cursor_attach(symbol, cursor);
+  symbol->cursor_mode = cursor_mode::kScrolling;
+  cursor_publish_column_count(cursor);
+  return symbol;
+}
+
+// The row length a one-row INSERT's reply is sized for: the returned row's,
+// else the inserted row's; 0 for other statements.
+std::uint32_t reply_row_length(const StatementRecord& statement, const SymbolRecord* returning) {
   const auto* row = std::get_if<InsertRowStatement>(&statement);
-  return row ? row->stored_length : 0;
+  if (!row) return 0;
+  const CursorState* cursor = returning ? cursor_from_handle(returning->cursor) : nullptr;
+  return cursor ? cursor->row_length : row->stored_length;
 }
 
 using Compile = std::function<bool(sql::SqlCompiler&, StatementRecord&)>;
@@ -52,8 +93,17 @@ std::uintptr_t run_change(std::uint8_t kind, const Compile& compile) {
     value_raise(sql::sql_code::kNoConnection);
     return 0;
   }
-  const std::uint32_t reply_size = request_size_for_kind(kind, inserted_row_length(statement));
-  queue_statement_request(database->connection, database->database_number, statement, reply_size, nullptr);
+  SymbolRecord* returning = nullptr;
+  if (const auto* row = std::get_if<InsertRowStatement>(&statement); row && !row->returning.empty())
+    if (!(returning = returning_cursor(compiler, *row, database))) return 0;
+  if (SymbolRecord* trigger = trigger_procedure(kind, compiler.change_target))
+    return emit_trigger_calls(trigger, database, compiler.change_target, std::move(statement), returning)
+               ? kStatementInFrame
+               : 0;
+  const std::uint32_t reply_size = request_size_for_kind(kind, reply_row_length(statement, returning));
+  if (!queue_statement_request(database->connection, database->database_number, statement, reply_size, returning) &&
+      returning)
+    cursor_close(returning, false);
   return 0;
 }
 

@@ -185,15 +185,17 @@ std::uintptr_t exec_transaction() {
   if (at(tok::kWork) || (at(tok::kSecondary) && g_interp.token[1] == sec::kTransaction)) skip_token();
   if (at(tok::kFor)) skip_token();
   DbmsConnection* c = resolve_statement_connection();
-  if (!c) return 0;
-  const std::uint8_t opcode = g_interp.node->opcode;
-  if (opcode == op::kBegin && c->in_transaction) return 0;
+  if (c) queue_transaction_request(c, g_interp.node->opcode);
+  return 0;
+}
+
+void queue_transaction_request(DbmsConnection* c, std::uint8_t opcode) {
+  if (opcode == op::kBegin && c->in_transaction) return;
   SessionRecord* s = current_session();
   build_transaction_request(opcode, c->request_timeout, s->inline_request);
   if (opcode == op::kBegin) c->in_transaction = true;
   const int sent = request_queue_statement(c, s->inline_request, wire::kInlineReplySize, nullptr);
   if (opcode != op::kBegin && sent) c->in_transaction = false;
-  return 0;
 }
 
 }  // namespace brenvox

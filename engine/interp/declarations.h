@@ -14,4 +14,9 @@ std::uintptr_t exec_returning();          // 71
 std::uintptr_t exec_error();              // 90
 std::uintptr_t exec_transaction();        // 86, 87, 88
 
+struct DbmsConnection;
+// Queues BEGIN, COMMIT or ROLLBACK (by opcode) on the connection, which
+// tracks whether a transaction is open; a BEGIN inside one does nothing.
+void queue_transaction_request(DbmsConnection* connection, std::uint8_t opcode);
+
 }  // namespace brenvox

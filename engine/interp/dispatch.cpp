@@ -11,6 +11,7 @@
 #include "engine/interp/procedures.h"
 #include "engine/interp/raise.h"
 #include "engine/interp/select_handler.h"
+#include "engine/interp/trigger_program.h"
 #include "engine/interp/change_handlers.h"
 #include "engine/wire/opcodes.h"
 
@@ -95,6 +96,7 @@ void init_dispatch_tables() {
   g_opcodes[op::kSuppressIndex] = statement_unavailable;  // SUPPRESS INDEX has no run time
   g_opcodes[op::kError] = exec_error;
   install_procedure_hooks();
+  install_trigger_hooks();
   install_exchange_hooks();
   install_cursor_hooks();
 }

@@ -30,15 +30,9 @@ int compile_top_frame() {
   return 0;
 }
 
-std::uint32_t nested_programs(const SessionRecord* s) {
-  std::uint32_t n = 0;
-  for (const ProgramFrame* f = s->frames; f != nullptr; f = f->next) ++n;
-  return n;
-}
-
 // Pushes a frame holding text and compiles it: 1 or 0 after a raised error.
 int run_text_in_frame(const char* frame_name, const char* text, std::size_t length) {
-  if (nested_programs(current_session()) > kMaxNestedPrograms) {
+  if (program_frame_count(current_session()) > kMaxNestedPrograms) {
     raise_error(err::kCallStackOverflow);
     return 0;
   }

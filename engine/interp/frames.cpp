@@ -113,6 +113,12 @@ void free_program_frame(ProgramFrame* f) {
   delete f;
 }
 
+std::uint32_t program_frame_count(const SessionRecord* s) {
+  std::uint32_t n = 0;
+  for (const ProgramFrame* f = s->frames; f != nullptr; f = f->next) ++n;
+  return n;
+}
+
 int push_program_frame(const char* name) {
   ProgramFrame* f = new_program_frame(name);
   if (!f) return 0;

@@ -19,6 +19,8 @@ ProgramFrame* new_program_frame(const char* name);
 void free_program_frame(ProgramFrame* frame);
 // Frees the submitted text chain only.
 void free_submitted_text(ProgramFrame* frame);
+// The frames on the session's stack.
+std::uint32_t program_frame_count(const SessionRecord* s);
 // Pushes a new frame on the current session's stack: 1, or 0.
 int push_program_frame(const char* name);
 void pop_program_frame();

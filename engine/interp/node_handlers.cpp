@@ -346,6 +346,13 @@ StatementNode* node_sql_statement() {
   clear_sqlcode();
   begin_statement(stream_b(n));
   const std::uintptr_t r = call_opcode(n->opcode);
+  if (r == kStatementInFrame) {
+    // A generated program (a row trigger) runs the statement in its frame.
+    argument_drop_to_base();
+    ProgramFrame* frame = current_session()->frames;
+    frame->return_node = n->next;
+    return frame->first_statement;
+  }
   if (r == 2) return n;
   if (r > 2) statement_to_server(reinterpret_cast<DbmsConnection*>(r));
   argument_drop_to_base();
@@ -375,7 +382,5 @@ StatementNode* node_switch_value() {
   }
   return n->next;
 }
-
-StatementNode* node_trigger_step() { return current()->next; }
 
 }  // namespace brenvox

@@ -129,20 +129,24 @@ std::uintptr_t exec_select() {
   }
   session->operand_counter = tokens.operand_index();
 
+  SymbolRecord* symbol = cursor_symbol_for(select.cursor_name.c_str());
+  if (!symbol) return 0;
+  select_into_cursor(symbol, catalog.statement_database(), select);
+  return 0;
+}
+
+bool select_into_cursor(SymbolRecord* symbol, const OpenDatabaseEntry* database, sql::CompiledSelect& select) {
   std::vector<std::uint8_t> block;
   const sql::LocalAnswer answer = sql::answer_locally(*select.record.query, block);
-  if (answer == sql::LocalAnswer::failed) return 0;
-  const OpenDatabaseEntry* database = catalog.statement_database();
+  if (answer == sql::LocalAnswer::failed) return false;
   DbmsConnection* connection = database ? database->connection : nullptr;
   if (answer == sql::LocalAnswer::send && !connection) {
     value_raise(sql::sql_code::kNoConnection);
-    return 0;
+    return false;
   }
-  SymbolRecord* symbol = cursor_symbol_for(select.cursor_name.c_str());
-  if (!symbol) return 0;
   const std::uint32_t row_size = select.record.query->result->row_size;
   CursorState* cursor = open_select_cursor(symbol, database, select);
-  if (!cursor) return 0;
+  if (!cursor) return false;
   bool ok = true;
   if (answer == sql::LocalAnswer::send) {
     const std::uint32_t reply_size = request_size_for_kind(kSelectStatement, row_size);
@@ -154,10 +158,10 @@ std::uintptr_t exec_select() {
   }
   if (!ok) {
     cursor_close(symbol, false);
-    return 0;
+    return false;
   }
   cursor_publish_column_count(cursor);
-  return 0;
+  return true;
 }
 
 }  // namespace brenvox

@@ -10,7 +10,11 @@
 namespace brenvox {
 
 struct DbmsConnection;
+struct OpenDatabaseEntry;
 struct SymbolRecord;
+namespace sql {
+struct CompiledSelect;
+}
 struct ValueRecord;
 
 // The value of the DAL variable a name in an SQL statement stands for, or
@@ -22,6 +26,11 @@ const ValueRecord* sql_variable_value(const char* name);
 // after raising.
 bool queue_statement_request(DbmsConnection* connection, std::uint32_t database_id, StatementRecord& statement,
                              std::uint32_t reply_size, SymbolRecord* symbol);
+
+// Binds a new cursor with the select's result columns to the symbol and
+// answers the select on the client or queues it on the database's
+// connection, whose rows then arrive into that cursor. False after raising.
+bool select_into_cursor(SymbolRecord* symbol, const OpenDatabaseEntry* database, sql::CompiledSelect& select);
 
 // Statement handler of SELECT; 0 when the statement is done (answered,
 // queued or failed with a raised error), or the DBMS connection to which

@@ -11,6 +11,7 @@
 #include "engine/session/symbols.h"
 #include "engine/values/value.h"
 #include "engine/values/value_lifetime.h"
+#include "engine/wire/opcodes.h"
 #include "engine/wire/type_word.h"
 
 namespace brenvox {
@@ -126,6 +127,8 @@ ErrorCode act_on_reply(SessionRecord* s, RequestRecord* r) {
     case wire::reply::kRows:
       if (!g_hooks.receive_rows) return raise(err::kNotImplemented, 0, kOriginClient);
       if (ErrorCode e = g_hooks.receive_rows(r, v.rows)) return raise(e, v.kind, kOriginClient);
+      // An INSERT ... RETURNING answers with the rows it inserted.
+      if (r->kind == op::kInsert) set_rows_affected(v.rows.block.header.row_count);
       return 0;
     case wire::reply::kRowsAffected:
       set_rows_affected(static_cast<std::int32_t>(v.word24));

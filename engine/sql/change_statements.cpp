@@ -158,6 +158,16 @@ ExprNode& result_projection(ExprHolder& query) {
   return *query.plan;
 }
 
+// An INSERT without a column list needs the table's insert right, or
+// that right on every one of its columns.
+bool may_insert_every_column(SqlCompiler& c, const CatalogTable& table) {
+  if (c.catalog->may_insert_column(table, 0, true)) return true;
+  for (const CatalogColumn& column : table.columns)
+    if (!c.catalog->may_insert_column(table, column.position, true))
+      return c.catalog->may_insert_column(table, 0, false);  // raises the table's refusal
+  return true;
+}
+
 // INSERT ... SELECT: the query's visible result columns, each converted
 // to its target column's type in a slot of its own.
 bool insert_query(SqlCompiler& c, const CatalogTable& table, std::vector<std::uint16_t> targets,
@@ -179,6 +189,7 @@ bool insert_query(SqlCompiler& c, const CatalogTable& table, std::vector<std::ui
     result.sources[i] = {kComputedTable, result.slots, 0};
     ++result.slots;
     result.columns[i].type = target;
+    result.row_size = compute_row_layout(static_cast<std::uint16_t>(result.columns.size()), result.columns.data());
   }
   InsertQueryStatement statement;
   statement.table = {table.database_number, table.key};
@@ -188,51 +199,26 @@ bool insert_query(SqlCompiler& c, const CatalogTable& table, std::vector<std::ui
   return true;
 }
 
-// Stores one value, converted to the column's type, at the column's place
-// in the row; a NULL (or no value) as its indicator over the value bytes.
-bool fill_column(std::vector<std::uint8_t>& row, const ColumnDescriptor& column, const ValueRecord* value) {
-  const std::uint32_t width = type_length(column.type);
-  if (!value) {
-    row[column.null_offset] = kNullIndicator;
-    std::memset(row.data() + column.data_offset, kNullIndicator, width);
-    return true;
-  }
-  ValueRecord* converted = value_convert(column.type, value_copy(value));
-  if (!converted) return false;
-  row[column.null_offset] = converted->null;
-  if (converted->null) {
-    std::memset(row.data() + column.data_offset, converted->null, width);
+// RETURNING [(column {, column})] [INTO cursor]: the inserted row's
+// columns that the user may read come back into the cursor.
+bool returning_clause(SqlCompiler& c, const CatalogTable& table, InsertRowStatement& out) {
+  StatementTokens& t = c.tokens;
+  if (t.accept(tok::kLParen)) {
+    do {
+      std::string name;
+      if (!take_name(t, name)) return false;
+      const CatalogColumn* column = named_column(table, name);
+      if (!column || !c.catalog->may_read_column(table, column->position)) return false;
+      out.returning.push_back(column->position);
+    } while (t.accept(tok::kComma));
+    t.accept(tok::kRParen);
   } else {
-    std::memset(row.data() + column.data_offset, 0, width);
-    std::memcpy(row.data() + column.data_offset, converted->data(), std::min(width, converted->length()));
+    for (const CatalogColumn& column : table.columns) {
+      if (!c.catalog->may_read_column(table, column.position)) return false;
+      out.returning.push_back(column.position);
+    }
   }
-  value_release(converted);
-  return true;
-}
-
-// A row whose record would reach kEncodedRecordBytes travels run-length
-// encoded; the row field then holds the encoded length.
-bool encode_large_row(InsertRowStatement& statement) {
-  const std::uint16_t row_size = statement.stored_length;
-  if (wire::packed::insert_row_record_bytes(std::size_t{row_size} + wire::packed::kStoredRowExtra) <
-      kEncodedRecordBytes)
-    return true;
-  const std::uint32_t bound = wire::record_encode_bound(row_size);
-  if (bound > UINT16_MAX - wire::packed::kStoredRowExtra) {
-    value_raise(kRowTooLarge);
-    return false;
-  }
-  std::vector<std::uint8_t> encoded(bound);
-  auto length = static_cast<std::uint16_t>(bound);
-  if (wire::record_encode(statement.row.data(), row_size, encoded.data(), &length) != wire::format_code::kOk) {
-    value_raise(kRowTooLarge);
-    return false;
-  }
-  encoded.resize(wire::packed::insert_row_record_bytes(std::size_t{length} + wire::packed::kStoredRowExtra) -
-                 wire::packed::kInsertRow);
-  statement.row = std::move(encoded);
-  statement.stored_length = length;
-  statement.encoded = 1;
+  if (t.accept(tok::kInto) && !take_name(t, c.returning_cursor)) return false;
   return true;
 }
 
@@ -241,19 +227,9 @@ bool encode_large_row(InsertRowStatement& statement) {
 bool insert_row(SqlCompiler& c, const CatalogTable& table, const std::vector<std::uint16_t>& targets,
                 StatementRecord& out) {
   StatementTokens& t = c.tokens;
-  std::vector<ColumnDescriptor> columns(table.columns.size());
-  for (std::size_t i = 0; i < columns.size(); ++i) columns[i].type = table.columns[i].type;
-  const std::uint32_t row_size = compute_row_layout(static_cast<std::uint16_t>(columns.size()), columns.data());
-  const std::size_t row_field = std::size_t{row_size} + wire::packed::kStoredRowExtra;
-  if (row_field > UINT16_MAX) {
-    value_raise(kRowTooLarge);
-    return false;
-  }
+  std::vector<ColumnDescriptor> columns;
   InsertRowStatement statement;
-  statement.table = {table.database_number, table.key};
-  statement.stored_length = static_cast<std::uint16_t>(row_size);
-  // The row area the packer copies: the row field rounded up.
-  statement.row.assign(wire::packed::insert_row_record_bytes(row_field) - wire::packed::kInsertRow, kNotGiven);
+  if (!insert_row_node(table, columns, statement)) return false;
   if (t.accept(tok::kValues)) {
     if (!t.accept(tok::kLParen)) {
       value_raise(kValueCount);
@@ -267,7 +243,7 @@ bool insert_row(SqlCompiler& c, const CatalogTable& table, const std::vector<std
         if (!t.at_operand()) break;
         if (!(value = t.take_operand())) return false;
       }
-      if (!fill_column(statement.row, columns[targets[given] - 1], value)) return false;
+      if (!insert_fill_column(statement.row, columns[targets[given] - 1], value)) return false;
       ++given;
     }
     if (given != targets.size() || !t.accept(tok::kRParen)) {
@@ -275,7 +251,7 @@ bool insert_row(SqlCompiler& c, const CatalogTable& table, const std::vector<std
       return false;
     }
   }
-  if (!encode_large_row(statement)) return false;
+  if (!insert_finish_row(statement)) return false;
   out = std::move(statement);
   return true;
 }
@@ -371,6 +347,7 @@ bool compile_update_statement(SqlCompiler& c, CursorLookup cursors, UpdateStatem
   CatalogTable table;
   if (!target_table(c, 0, table)) return false;
   out.table = {table.database_number, table.key};
+  c.change_target = table;
   const TargetScope scope(c, std::move(table));
   t.accept(tok::kSet);
   do {
@@ -406,8 +383,73 @@ bool compile_delete_statement(SqlCompiler& c, CursorLookup cursors, DeleteStatem
   CatalogTable table;
   if (!target_table(c, dictionary::PRIV_DELETE, table)) return false;
   out.table = {table.database_number, table.key};
+  c.change_target = table;
   const TargetScope scope(c, std::move(table));
   return where_clause(c, cursors, scope.table(), nullptr, out.all_rows, out.where);
+}
+
+bool insert_row_node(const CatalogTable& table, std::vector<ColumnDescriptor>& columns, InsertRowStatement& out) {
+  columns.assign(table.columns.size(), ColumnDescriptor{});
+  for (std::size_t i = 0; i < columns.size(); ++i) columns[i].type = table.columns[i].type;
+  const std::uint32_t row_size = compute_row_layout(static_cast<std::uint16_t>(columns.size()), columns.data());
+  const std::size_t row_field = std::size_t{row_size} + wire::packed::kStoredRowExtra;
+  if (row_field > UINT16_MAX) {
+    value_raise(kRowTooLarge);
+    return false;
+  }
+  out.table = {table.database_number, table.key};
+  out.stored_length = static_cast<std::uint16_t>(row_size);
+  // The row area the packer copies: the row field rounded up.
+  out.row.assign(wire::packed::insert_row_record_bytes(row_field) - wire::packed::kInsertRow, kNotGiven);
+  return true;
+}
+
+// Stores one value, converted to the column's type, at the column's place
+// in the row; a NULL (or no value) as its indicator over the value bytes.
+bool insert_fill_column(std::vector<std::uint8_t>& row, const ColumnDescriptor& column, const ValueRecord* value) {
+  const std::uint32_t width = type_length(column.type);
+  if (!value) {
+    row[column.null_offset] = kNullIndicator;
+    std::memset(row.data() + column.data_offset, kNullIndicator, width);
+    return true;
+  }
+  ValueRecord* converted = value_convert(column.type, value_copy(value));
+  if (!converted) return false;
+  row[column.null_offset] = converted->null;
+  if (converted->null) {
+    std::memset(row.data() + column.data_offset, converted->null, width);
+  } else {
+    std::memset(row.data() + column.data_offset, 0, width);
+    std::memcpy(row.data() + column.data_offset, converted->data(), std::min(width, converted->length()));
+  }
+  value_release(converted);
+  return true;
+}
+
+// A row whose record would reach kEncodedRecordBytes travels run-length
+// encoded; the row field then holds the encoded length.
+bool insert_finish_row(InsertRowStatement& statement) {
+  const std::uint16_t row_size = statement.stored_length;
+  if (wire::packed::insert_row_record_bytes(std::size_t{row_size} + wire::packed::kStoredRowExtra) <
+      kEncodedRecordBytes)
+    return true;
+  const std::uint32_t bound = wire::record_encode_bound(row_size);
+  if (bound > UINT16_MAX - wire::packed::kStoredRowExtra) {
+    value_raise(kRowTooLarge);
+    return false;
+  }
+  std::vector<std::uint8_t> encoded(bound);
+  auto length = static_cast<std::uint16_t>(bound);
+  if (wire::record_encode(statement.row.data(), row_size, encoded.data(), &length) != wire::format_code::kOk) {
+    value_raise(kRowTooLarge);
+    return false;
+  }
+  encoded.resize(wire::packed::insert_row_record_bytes(std::size_t{length} + wire::packed::kStoredRowExtra) -
+                 wire::packed::kInsertRow);
+  statement.row = std::move(encoded);
+  statement.stored_length = length;
+  statement.encoded = 1;
+  return true;
 }
 
 bool compile_insert_statement(SqlCompiler& c, StatementRecord& out) {
@@ -415,22 +457,25 @@ bool compile_insert_statement(SqlCompiler& c, StatementRecord& out) {
   t.skip();
   t.accept(tok::kInto);
   CatalogTable table;
-  if (!target_table(c, dictionary::PRIV_INSERT, table)) return false;
+  if (!target_table(c, 0, table)) return false;
+  c.change_target = table;
   std::vector<std::uint16_t> targets;
   if (t.accept(tok::kLParen)) {
     do {
       std::string name;
       if (!take_name(t, name)) return false;
       const CatalogColumn* column = named_column(table, name);
-      if (!column) return false;
+      if (!column || !c.catalog->may_insert_column(table, column->position, false)) return false;
       targets.push_back(column->position);
     } while (t.accept(tok::kComma));
     t.accept(tok::kRParen);
   } else {
     for (const CatalogColumn& column : table.columns) targets.push_back(column.position);
+    if (!may_insert_every_column(c, table)) return false;
   }
   if (t.at(tok::kSelect)) return insert_query(c, table, std::move(targets), out);
-  return insert_row(c, table, targets, out);
+  if (!insert_row(c, table, targets, out)) return false;
+  return !t.accept(tok::kReturning) || returning_clause(c, table, std::get<InsertRowStatement>(out));
 }
 
 }  // namespace brenvox::sql

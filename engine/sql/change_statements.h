@@ -34,10 +34,21 @@ bool compile_delete_statement(SqlCompiler& c, CursorLookup cursors, DeleteStatem
 // DELETE), checked against the cursor's UPDATE OF list. Null after raising.
 std::unique_ptr<OptimizerNode> current_of_condition(const TableReference& table, const std::vector<SetEntry>* sets,
                                                     CursorState* cursor);
-/* INSERT [INTO] target [(column {, column})] (VALUES (value {, value}) | query)
+/* INSERT [INTO] target [(column {, column})] (VALUES (value {, value}) [RETURNING [(column {, ...})] [INTO cursor]] | query)
    A VALUES row becomes an InsertRowStatement in the table's row layout,
    a query an InsertQueryStatement. */
 bool compile_insert_statement(SqlCompiler& c, StatementRecord& out);
+
+// The row of a one-row INSERT into the table, every byte not given, and
+// the table's columns laid out as the row holds them. False after raising
+// -12244 for a row too large to send.
+bool insert_row_node(const CatalogTable& table, std::vector<ColumnDescriptor>& columns, InsertRowStatement& out);
+// Stores one value (null: NULL), converted to the column's type, at the
+// column's place in the row. False after raising.
+bool insert_fill_column(std::vector<std::uint8_t>& row, const ColumnDescriptor& column, const ValueRecord* value);
+// Completes the row for sending: one that is large travels run-length
+// encoded. False after raising -12244.
+bool insert_finish_row(InsertRowStatement& statement);
 
 // The row's null-indicator byte of a column that received no value: the
 // dataserver applies the column's default.

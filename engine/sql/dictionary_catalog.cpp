@@ -110,12 +110,19 @@ bool DictionaryCatalog::may_update_column(const CatalogTable& table, std::uint16
   return column_right(table, position, dictionary::PRIV_UPDATE);
 }
 
-bool DictionaryCatalog::column_right(const CatalogTable& table, std::uint16_t position, std::uint32_t right) {
+bool DictionaryCatalog::may_insert_column(const CatalogTable& table, std::uint16_t position, bool quiet) {
+  return column_right(table, position, dictionary::PRIV_INSERT, quiet);
+}
+
+bool DictionaryCatalog::column_right(const CatalogTable& table, std::uint16_t position, std::uint32_t right,
+                                     bool quiet) {
   for (const FoundTable& f : found_) {
     if (f.database_number != table.database_number || f.key != table.key) continue;
     std::uint32_t required = right;
-    return passes(dictionary::check_column_privileges(*f.user, table.key, position, &required),
-                  table.columns[position - 1].name.c_str());
+    const dictionary::code::ErrorWord violation = dictionary::check_column_privileges(*f.user, table.key, position,
+                                                                                      &required);
+    if (quiet) return !violation;
+    return passes(violation, position ? table.columns[position - 1].name.c_str() : table.name.c_str());
   }
   return false;
 }

@@ -20,6 +20,7 @@ class DictionaryCatalog : public QueryCatalog {
                          std::uint32_t right, CatalogTable& out) override;
   bool may_read_column(const CatalogTable& table, std::uint16_t position) override;
   bool may_update_column(const CatalogTable& table, std::uint16_t position) override;
+  bool may_insert_column(const CatalogTable& table, std::uint16_t position, bool quiet) override;
 
   // The database of the statement's first table; null before one.
   OpenDatabaseEntry* statement_database() const { return statement_database_; }
@@ -31,7 +32,7 @@ class DictionaryCatalog : public QueryCatalog {
  private:
   bool find(const std::string& database, const std::string& owner, const std::string& name, std::uint32_t right,
             CatalogTable& out);
-  bool column_right(const CatalogTable& table, std::uint16_t position, std::uint32_t right);
+  bool column_right(const CatalogTable& table, std::uint16_t position, std::uint32_t right, bool quiet = false);
 
   struct FoundTable {
     std::uint32_t database_number;

@@ -48,6 +48,9 @@ class QueryCatalog {
   virtual bool may_read_column(const CatalogTable& table, std::uint16_t position) = 0;
   // Whether the user may update the column; false after raising.
   virtual bool may_update_column(const CatalogTable& table, std::uint16_t position) = 0;
+  // Whether the user may insert into the column (position 0: the whole
+  // table); false after raising unless quiet.
+  virtual bool may_insert_column(const CatalogTable& table, std::uint16_t position, bool quiet) = 0;
 };
 
 }  // namespace brenvox::sql

@@ -27,6 +27,12 @@ struct SqlCompiler {
   QueryScope* scope = nullptr;
   // The FROM tables of the statement's own block, once it has compiled.
   std::vector<CatalogTable> statement_tables;
+  // The target table of UPDATE, DELETE or INSERT, as the statement names
+  // it: its trigger procedure and trigger queries start from it.
+  CatalogTable change_target;
+  // INSERT ... RETURNING INTO: the cursor that receives the row (empty:
+  // the current cursor).
+  std::string returning_cursor;
 };
 
 // What the caller of the parser hands over.

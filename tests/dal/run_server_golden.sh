@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # run_server_golden.sh DALRUN DATASERVER SCRIPT.dal: loads fixture.txt from
-# the script's folder into a fresh data folder as database "water", then runs
+# the script's folder into a fresh data folder as database "water"; a
+# SCRIPT.init beside the script becomes the session's "initialize.dal"
+# (its global procedures reach the script's session). It then runs
 # the script as user op1 against "dataserver serve" over loopback TCP and
 # against the in-process dataserver over a fresh copy, and compares both
 # outputs with SCRIPT.out. Every command has a time limit; the server is
@@ -24,6 +26,7 @@ prepare() {
 }
 name=$(basename "$script" .dal)
 check_seconds=60
+[[ -f ${script%.dal}.init ]] && cp "${script%.dal}.init" initialize.dal
 
 prepare
 start_server "$dataserver" || { echo "FAIL server did not start"; exit 1; }

@@ -56,6 +56,7 @@ class TestCatalog : public QueryCatalog {
   }
   bool may_read_column(const CatalogTable&, std::uint16_t) override { return true; }
   bool may_update_column(const CatalogTable&, std::uint16_t) override { return true; }
+  bool may_insert_column(const CatalogTable&, std::uint16_t, bool) override { return true; }
 };
 
 class SqlCompileTest : public ::testing::Test {
