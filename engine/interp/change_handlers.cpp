@@ -15,6 +15,8 @@
 #include "engine/session/symbols.h"
 #include "engine/sql/change_statements.h"
 #include "engine/sql/dictionary_catalog.h"
+#include "engine/sql/optimizer_switch.h"
+#include "engine/sql/query_optimizer.h"
 #include "engine/sql/sql_errors.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/wire/statement_records.h"
@@ -47,6 +49,12 @@ std::uintptr_t run_change(std::uint8_t kind, const Compile& compile) {
   StatementRecord statement;
   if (!compile(compiler, statement)) return reinterpret_cast<std::uintptr_t>(catalog.pass_through());
   current_session()->operand_counter = tokens.operand_index();
+  if (sql::optimizer_enabled()) {
+    if (const ErrorCode code = sql::optimize_statement(statement)) {
+      value_raise(code);
+      return 0;
+    }
+  }
   const OpenDatabaseEntry* database = catalog.statement_database();
   if (!database || !database->connection) {
     value_raise(sql::sql_code::kNoConnection);

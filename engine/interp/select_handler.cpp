@@ -20,6 +20,8 @@
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
 #include "engine/sql/dictionary_catalog.h"
+#include "engine/sql/optimizer_switch.h"
+#include "engine/sql/query_optimizer.h"
 #include "engine/sql/select_statement.h"
 #include "engine/sql/sql_errors.h"
 #include "engine/values/runtime_hooks.h"
@@ -129,6 +131,14 @@ std::uintptr_t exec_select() {
   }
   session->operand_counter = tokens.operand_index();
 
+  // The optimizer may reduce a condition to FALSE, which is then answered
+  // here without a request.
+  if (sql::optimizer_enabled()) {
+    if (const ErrorCode code = sql::optimize_query(*select.record.query)) {
+      value_raise(code);
+      return 0;
+    }
+  }
   std::vector<std::uint8_t> block;
   const sql::LocalAnswer answer = sql::answer_locally(*select.record.query, block);
   if (answer == sql::LocalAnswer::failed) return 0;
