@@ -16,6 +16,7 @@
 #include "engine/sql/change_statements.h"
 #include "engine/sql/dictionary_catalog.h"
 #include "engine/sql/optimizer_switch.h"
+#include "engine/sql/plan_dump.h"
 #include "engine/sql/query_optimizer.h"
 #include "engine/sql/sql_errors.h"
 #include "engine/values/runtime_hooks.h"
@@ -37,6 +38,13 @@ std::uint32_t inserted_row_length(const StatementRecord& statement) {
   return row ? row->stored_length : 0;
 }
 
+void dump_change_plan(const StatementRecord& statement) {
+  if (const auto* update = std::get_if<UpdateStatement>(&statement)) sql::dump_plan_if_asked("update", update->where.get());
+  if (const auto* remove = std::get_if<DeleteStatement>(&statement)) sql::dump_plan_if_asked("delete", remove->where.get());
+  if (const auto* insert = std::get_if<InsertQueryStatement>(&statement))
+    sql::dump_plan_if_asked("insert", insert->query.get());
+}
+
 using Compile = std::function<bool(sql::SqlCompiler&, StatementRecord&)>;
 
 std::uintptr_t run_change(std::uint8_t kind, const Compile& compile) {
@@ -55,6 +63,7 @@ std::uintptr_t run_change(std::uint8_t kind, const Compile& compile) {
       return 0;
     }
   }
+  dump_change_plan(statement);
   const OpenDatabaseEntry* database = catalog.statement_database();
   if (!database || !database->connection) {
     value_raise(sql::sql_code::kNoConnection);

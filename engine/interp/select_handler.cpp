@@ -21,6 +21,7 @@
 #include "engine/session/symbols.h"
 #include "engine/sql/dictionary_catalog.h"
 #include "engine/sql/optimizer_switch.h"
+#include "engine/sql/plan_dump.h"
 #include "engine/sql/query_optimizer.h"
 #include "engine/sql/select_statement.h"
 #include "engine/sql/sql_errors.h"
@@ -131,17 +132,18 @@ std::uintptr_t exec_select() {
   }
   session->operand_counter = tokens.operand_index();
 
-  // The optimizer may reduce a condition to FALSE, which is then answered
-  // here without a request.
-  if (sql::optimizer_enabled()) {
+  std::vector<std::uint8_t> block;
+  const sql::LocalAnswer answer = sql::answer_locally(*select.record.query, block);
+  if (answer == sql::LocalAnswer::failed) return 0;
+  // Only what the dataserver answers is optimized, so the local answers
+  // (and $rowcnt after them) are the same with the optimizer on and off.
+  if (answer == sql::LocalAnswer::send && sql::optimizer_enabled()) {
     if (const ErrorCode code = sql::optimize_query(*select.record.query)) {
       value_raise(code);
       return 0;
     }
   }
-  std::vector<std::uint8_t> block;
-  const sql::LocalAnswer answer = sql::answer_locally(*select.record.query, block);
-  if (answer == sql::LocalAnswer::failed) return 0;
+  if (answer == sql::LocalAnswer::send) sql::dump_plan_if_asked("select", select.record.query.get());
   const OpenDatabaseEntry* database = catalog.statement_database();
   DbmsConnection* connection = database ? database->connection : nullptr;
   if (answer == sql::LocalAnswer::send && !connection) {

@@ -51,6 +51,16 @@ bool fold_literals(ValueNode& node) {
   return false;
 }
 
+// The smaller operand first; literals order last, so they go second.
+void order_operand_pair(OptimizerNode& n, bool& changed) {
+  const OptimizerNode& first = *n.operands[0];
+  if (first.kind == ValueKind::literal && !is_numeric_storage(first.type)) return;
+  if (orders_before(*n.operands[1], first)) {
+    std::swap(n.operands[0], n.operands[1]);
+    changed = true;
+  }
+}
+
 // (a op b) op c becomes a op (b op c).
 void rotate_operator_chain(ValueNode& node) {
   while (same_operator(*node, node->operands[0].get())) {
@@ -63,13 +73,16 @@ void rotate_operator_chain(ValueNode& node) {
   }
 }
 
-// Rotation regroups arithmetic, so it is made only where that is exact:
-// the logical connectives, and integers of one type.
-bool may_regroup(const OptimizerNode& n) { return op_group(n.op) == kLogical || is_integer_storage(n.type); }
-
+// Chains of AND and OR are regrouped to the right and ordered; arithmetic
+// keeps its grouping, so that literals stay where the constant rules of
+// simplify_arithmetic combine them and no rounding or overflow moves.
 void order_commutative(ValueNode& node, bool& changed) {
   OptimizerNode& n = *node;
-  if (may_regroup(n) && same_operator(n, n.operands[0].get())) {
+  if (op_group(n.op) != kLogical) {
+    order_operand_pair(n, changed);
+    return;
+  }
+  if (same_operator(n, n.operands[0].get())) {
     rotate_operator_chain(node);
     changed = true;
   }
@@ -82,12 +95,7 @@ void order_commutative(ValueNode& node, bool& changed) {
     }
     return;
   }
-  const OptimizerNode& first = *n.operands[0];
-  if (first.kind == ValueKind::literal && !is_numeric_storage(first.type)) return;
-  if (orders_before(*n.operands[1], first)) {
-    std::swap(n.operands[0], n.operands[1]);
-    changed = true;
-  }
+  order_operand_pair(n, changed);
 }
 
 // Equal operands: x + x, x - x, x OR x, x AND x, x = x and the others.

@@ -49,6 +49,8 @@ std::string literal_text(TypeWord type, const std::uint8_t* bytes, bool is_null)
   if (!text) return "?";
   std::string out(reinterpret_cast<const char*>(text->data() + 2), counted_length(text->data()));
   value_release(text);
+  out.resize(std::strlen(out.c_str()));
+  while (!out.empty() && out.back() == ' ') out.pop_back();
   const bool quoted = s == SC_CHAR || s == SC_VARCHAR || s == SC_CSTRING;
   return quoted ? "'" + out + "'" : out;
 }

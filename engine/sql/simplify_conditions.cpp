@@ -129,8 +129,8 @@ bool absorb(ValueNode& node) {
   return false;
 }
 
-// (a AND b) OR (a AND d) is a AND (b OR d); (a AND b) OR (c AND b) is
-// b AND (a OR c); the same with AND and OR exchanged.
+// (a AND b) OR (a AND d) is a AND (b OR d), and so on for a common operand
+// on any side; the same with AND and OR exchanged.
 bool factor_common_operand(ValueNode& node) {
   OptimizerNode& n = *node;
   const unsigned code = op_code(n.op), inner = code == kAndCode ? kOrCode : kAndCode;
@@ -139,11 +139,14 @@ bool factor_common_operand(ValueNode& node) {
   if (!is_operator(a, kLogical, inner) || !is_operator(b, kLogical, inner) || a->operands.size() != 2 ||
       b->operands.size() != 2)
     return false;
-  for (std::size_t shared = 0; shared < 2; ++shared) {
-    if (!same(a->operands[shared], b->operands[shared])) continue;
-    ValueNode common = std::move(a->operands[shared]);
-    ValueNode rest = operator_of(kBooleanResult, n.op, std::move(a->operands[1 - shared]),
-                                 std::move(b->operands[1 - shared]));
+  // The common operand may stand on either side of each (the connectives
+  // are commutative).
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::size_t in_a = i / 2, in_b = i % 2;
+    if (!same(a->operands[in_a], b->operands[in_b])) continue;
+    ValueNode common = std::move(a->operands[in_a]);
+    ValueNode rest = operator_of(kBooleanResult, n.op, std::move(a->operands[1 - in_a]),
+                                 std::move(b->operands[1 - in_b]));
     node = operator_of(kBooleanResult, inner == kAndCode ? op_word::kAnd : op_word::kOr, std::move(common),
                        std::move(rest));
     return true;
