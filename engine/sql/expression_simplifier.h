@@ -14,9 +14,8 @@ namespace brenvox::sql {
 // tree stays valid after an error.
 ErrorCode opt_walk_tree(ValueNode& node, const WalkContext& context);
 
-// The rules, each over one operator node and its operands; they set changed
-// when they rewrote something.
-ErrorCode canonicalize_binary(ValueNode& node, bool& changed, const WalkContext& context);
+// The rules of one group of operators, each over one operator node and its
+// operands; they set changed when they rewrote something.
 ErrorCode simplify_arithmetic(ValueNode& node, bool& changed);
 ErrorCode simplify_comparison(ValueNode& node, bool& changed);
 ErrorCode simplify_list_comparison(ValueNode& node, bool& changed);

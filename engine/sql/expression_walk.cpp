@@ -248,11 +248,6 @@ void sort_array_values(OptimizerNode& array) {
   array.sorted = 1;
 }
 
-ErrorCode canonicalize_binary(ValueNode& node, bool& changed, const WalkContext& context) {
-  if (canonicalize(node, context) == 1) changed = true;
-  return 0;
-}
-
 ErrorCode opt_walk_tree(ValueNode& node, const WalkContext& context) {
   if (!node) return optimizer_code::kBadStructure;
   switch (node->kind) {
