@@ -1,9 +1,13 @@
 // The optimizer's limits on a whole statement: 256 table slots (tables at
 // every nesting level and derived tables) and nine levels of sub-queries;
-// and UPDATE and DELETE whose WHERE becomes TRUE change every row.
+// UPDATE and DELETE whose WHERE becomes TRUE change every row; and the
+// switch that turns the optimizer off.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine/sql/optimizer_errors.h"
+#include "engine/sql/optimizer_switch.h"
 #include "engine/sql/query_optimizer.h"
 
 namespace brenvox::sql {
@@ -79,6 +83,19 @@ TEST(QueryOptimizer, DeleteWhoseWhereBecomesTrueChangesAllRows) {
   ASSERT_EQ(optimize_statement(kept), 0);
   EXPECT_EQ(std::get<DeleteStatement>(kept).all_rows, 0);
   EXPECT_TRUE(std::get<DeleteStatement>(kept).where);
+}
+
+TEST(QueryOptimizer, SwitchReadsTheEnvironment) {
+  const struct {
+    const char* setting;
+    bool enabled;
+  } kSettings[] = {{nullptr, true}, {"on", true}, {"off", false}, {"OFF", false}, {"0", false}, {"no", false}};
+  for (const auto& s : kSettings) {
+    if (s.setting) setenv("BRENVOX_OPTIMIZER", s.setting, 1);
+    else unsetenv("BRENVOX_OPTIMIZER");
+    EXPECT_EQ(optimizer_enabled(), s.enabled) << (s.setting ? s.setting : "unset");
+  }
+  unsetenv("BRENVOX_OPTIMIZER");
 }
 
 }  // namespace
