@@ -6,7 +6,7 @@
 // goes to the benchmark's own serving thread, and for the engine also to a
 // separate "dataserver serve" process on the same folder. Beside them the
 // same lookup with an SQLite prepared statement and SQLite's own step loop
-// on the same file. At the end the run prints each rate against SQLite's.
+// on the same file, and the in-process lookup with the optimizer off. At the end the run prints each rate against SQLite's.
 #include <benchmark/benchmark.h>
 #include <brenvox/cl.h>
 #include <sqlite3.h>
@@ -250,6 +250,13 @@ void engine_full_read_loop(benchmark::State& state, CLHandle h) {
 }
 
 void BM_EngineLookupInProcess(benchmark::State& state) { engine_lookup_loop(state, fixture().engine_in_process); }
+// The same lookup with the optimizer's passes switched off: the optimizer
+// must cost nothing that shows on a lookup by an indexed column.
+void BM_EngineLookupInProcessOptimizerOff(benchmark::State& state) {
+  setenv("BRENVOX_OPTIMIZER", "off", 1);
+  engine_lookup_loop(state, fixture().engine_in_process);
+  unsetenv("BRENVOX_OPTIMIZER");
+}
 void BM_EngineLookupTcp(benchmark::State& state) { engine_lookup_loop(state, fixture().engine_tcp); }
 void BM_EngineLookupServe(benchmark::State& state) { engine_lookup_loop(state, fixture().engine_serve); }
 void BM_EngineFullReadInProcess(benchmark::State& state) { engine_full_read_loop(state, fixture().engine_in_process); }
@@ -289,6 +296,7 @@ void BM_FullReadSqlite(benchmark::State& state) {
 
 BENCHMARK(BM_LookupSqlite)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_EngineLookupInProcess)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_EngineLookupInProcessOptimizerOff)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_EngineLookupTcp)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_EngineLookupServe)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_LookupInProcess)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -308,6 +316,10 @@ void print_ratios(const bench::IterationTimes& times) {
     std::printf("%s: %.0f per second, %.3f of SQLite's %.0f\n", name, items / *a, *b / *a, items / *b);
   };
   against("BM_EngineLookupInProcess", "BM_LookupSqlite", 1);
+  against("BM_EngineLookupInProcessOptimizerOff", "BM_LookupSqlite", 1);
+  if (const auto on = times.seconds("BM_EngineLookupInProcess"), off = times.seconds("BM_EngineLookupInProcessOptimizerOff");
+      on && off && *on > 0)
+    std::printf("lookup with the optimizer on: %.3f of its rate with it off\n", *off / *on);
   against("BM_EngineLookupTcp", "BM_LookupSqlite", 1);
   against("BM_EngineLookupServe", "BM_LookupSqlite", 1);
   against("BM_EngineFullReadInProcess", "BM_FullReadSqlite", kTableRows);

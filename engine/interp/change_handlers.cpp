@@ -24,6 +24,9 @@
 #include "engine/session/symbols.h"
 #include "engine/sql/change_statements.h"
 #include "engine/sql/dictionary_catalog.h"
+#include "engine/sql/optimizer_switch.h"
+#include "engine/sql/plan_dump.h"
+#include "engine/sql/query_optimizer.h"
 #include "engine/sql/sql_errors.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/wire/statement_records.h"
@@ -76,6 +79,13 @@ std::uint32_t reply_row_length(const StatementRecord& statement, const SymbolRec
   return cursor ? cursor->row_length : row->stored_length;
 }
 
+void dump_change_plan(const StatementRecord& statement) {
+  if (const auto* update = std::get_if<UpdateStatement>(&statement)) sql::dump_plan_if_asked("update", update->where.get());
+  if (const auto* remove = std::get_if<DeleteStatement>(&statement)) sql::dump_plan_if_asked("delete", remove->where.get());
+  if (const auto* insert = std::get_if<InsertQueryStatement>(&statement))
+    sql::dump_plan_if_asked("insert", insert->query.get());
+}
+
 using Compile = std::function<bool(sql::SqlCompiler&, StatementRecord&)>;
 
 std::uintptr_t run_change(std::uint8_t kind, const Compile& compile) {
@@ -88,6 +98,13 @@ std::uintptr_t run_change(std::uint8_t kind, const Compile& compile) {
   StatementRecord statement;
   if (!compile(compiler, statement)) return reinterpret_cast<std::uintptr_t>(catalog.pass_through());
   current_session()->operand_counter = tokens.operand_index();
+  if (sql::optimizer_enabled()) {
+    if (const ErrorCode code = sql::optimize_statement(statement)) {
+      value_raise(code);
+      return 0;
+    }
+  }
+  dump_change_plan(statement);
   const OpenDatabaseEntry* database = catalog.statement_database();
   if (!database || !database->connection) {
     value_raise(sql::sql_code::kNoConnection);

@@ -20,6 +20,9 @@
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
 #include "engine/sql/dictionary_catalog.h"
+#include "engine/sql/optimizer_switch.h"
+#include "engine/sql/plan_dump.h"
+#include "engine/sql/query_optimizer.h"
 #include "engine/sql/select_statement.h"
 #include "engine/sql/sql_errors.h"
 #include "engine/values/runtime_hooks.h"
@@ -139,6 +142,15 @@ bool select_into_cursor(SymbolRecord* symbol, const OpenDatabaseEntry* database,
   std::vector<std::uint8_t> block;
   const sql::LocalAnswer answer = sql::answer_locally(*select.record.query, block);
   if (answer == sql::LocalAnswer::failed) return false;
+  // Only what the dataserver answers is optimized, so the local answers
+  // (and $rowcnt after them) are the same with the optimizer on and off.
+  if (answer == sql::LocalAnswer::send && sql::optimizer_enabled()) {
+    if (const ErrorCode code = sql::optimize_query(*select.record.query)) {
+      value_raise(code);
+      return false;
+    }
+  }
+  if (answer == sql::LocalAnswer::send) sql::dump_plan_if_asked("select", select.record.query.get());
   DbmsConnection* connection = database ? database->connection : nullptr;
   if (answer == sql::LocalAnswer::send && !connection) {
     value_raise(sql::sql_code::kNoConnection);

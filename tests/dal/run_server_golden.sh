@@ -5,8 +5,10 @@
 # (its global procedures reach the script's session). It then runs
 # the script as user op1 against "dataserver serve" over loopback TCP and
 # against the in-process dataserver over a fresh copy, and compares both
-# outputs with SCRIPT.out. Every command has a time limit; the server is
-# stopped on every path.
+# outputs with SCRIPT.out. With a SCRIPT.plan beside it and the optimizer
+# on, the in-process run also dumps the plans it sends and compares them
+# with that file. Every command has a time limit; the server is stopped on
+# every path.
 set -uo pipefail
 dalrun=$1
 dataserver=$2
@@ -35,5 +37,15 @@ kill "$server_pid" && wait "$server_pid" 2>/dev/null
 server_pid=
 
 prepare
-check_in_process "$name" "$script" "$expected"
+plans=${script%.dal}.plan
+plan_dump=
+if [[ -f $plans && ${BRENVOX_OPTIMIZER:-on} != off ]]; then
+  plan_dump=$PWD/plans.txt
+  : > "$plan_dump"
+fi
+BRENVOX_PLAN_DUMP=$plan_dump check_in_process "$name" "$script" "$expected"
+if [[ -n $plan_dump ]] && ! diff -u "$plans" "$plan_dump"; then
+  echo "FAIL $name plans"
+  failures=$((failures + 1))
+fi
 exit $((failures > 0))

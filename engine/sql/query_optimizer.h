@@ -1,0 +1,28 @@
+// The optimizer's entry for one compiled statement: every value tree of
+// the query tree and of its sub-queries is simplified in place. A
+// statement with sub-queries nested more than nine levels deep, or with
+// more tables and derived tables than the 256 slots a statement has, is
+// refused with "Optimizer: too many joins".
+#pragma once
+
+#include "engine/sql/simplify_nodes.h"
+#include "engine/wire/query_tree.h"
+#include "engine/wire/statement_records.h"
+
+namespace brenvox::sql {
+
+// Sub-queries may nest this many levels below the statement.
+constexpr unsigned kMaxSubqueryDepth = 9;
+// Table slots of one statement, nested and derived tables included.
+constexpr unsigned kMaxTableSlots = 256;
+
+// A SELECT, UPDATE, DELETE or INSERT ... SELECT; 0 or a code (not raised).
+// An UPDATE or DELETE whose WHERE becomes TRUE changes all rows, without
+// a WHERE tree.
+ErrorCode optimize_statement(StatementRecord& statement);
+ErrorCode optimize_query(ExprHolder& query);
+
+// A sub-query at the given nesting depth (1 below the statement).
+ErrorCode optimize_subquery(ExprHolder& query, unsigned depth);
+
+}  // namespace brenvox::sql
