@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/wire/dictionary_layout.h"
 #include "engine/wire/type_word.h"
 
 namespace dataserver::catalog {
@@ -45,6 +46,9 @@ struct CatalogTable {
 
 // The table with this id, or nullopt.
 std::optional<CatalogTable> read_table(sqlite3* db, std::uint32_t id);
+// A table or a view by its key: both are read as rows of named columns
+// (a view is a backend view of the same name); nullopt for another kind.
+std::optional<CatalogTable> read_relation(sqlite3* db, brenvox::wire::ObjectKey key);
 
 // The tables one connection has read, kept while the catalog is unchanged:
 // whoever changes the catalog through the same handle clears it, and
@@ -55,13 +59,15 @@ class TableCache {
   void revalidate(sqlite3* db);
   // The table with this id, read once; null when there is none.
   const CatalogTable* find(sqlite3* db, std::uint32_t id);
+  // A table or view by its key, read once; null when there is none.
+  const CatalogTable* find_relation(sqlite3* db, brenvox::wire::ObjectKey key);
   void clear() { tables_.clear(); }
   bool changed() const { return changed_; }
 
  private:
   std::int64_t data_version_ = -1;
   bool changed_ = true;
-  std::map<std::uint32_t, CatalogTable> tables_;
+  std::map<brenvox::wire::ObjectKey, CatalogTable> tables_;
 };
 
 // The lower-case backend form of an identifier.

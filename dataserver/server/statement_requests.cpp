@@ -2,8 +2,10 @@
 #include "dataserver/server/statement_requests.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
+#include "dataserver/catalog/rule_catalog.h"
 #include "dataserver/query/sql_functions.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
@@ -22,6 +24,13 @@ constexpr std::size_t kAbortTimeOffset = 36;  // seconds the request may run; 0 
 constexpr std::uint32_t kLongestSeconds = 86400;  // ticks compare right across ~24 days
 constexpr int kCheckEverySteps = 10000;
 constexpr WireCode kAbortTimeout = -12687;  // "Transaction terminated due to abort timeout"
+constexpr WireCode kRuleViolation = -12060;  // "Rule violation"
+
+// A row a table's rule refused, aborted by the rule's trigger.
+bool rule_refused(sqlite3* db) {
+  return sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_TRIGGER &&
+         std::string_view(sqlite3_errmsg(db)) == catalog::kRuleViolationMessage;
+}
 
 }  // namespace
 
@@ -63,7 +72,10 @@ bool step_statement(sqlite3_stmt* s, bool* row, std::string* error, WireCode* co
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) return true;
   *error = sqlite3_errmsg(sqlite3_db_handle(s));
   const WireCode value_error = query::value_error_of(sqlite3_db_handle(s));
-  *code = rc == SQLITE_INTERRUPT ? kAbortTimeout : value_error ? value_error : code::kResourcesUnavailable;
+  *code = rc == SQLITE_INTERRUPT                ? kAbortTimeout
+          : value_error                           ? value_error
+          : rule_refused(sqlite3_db_handle(s)) ? kRuleViolation
+                                                  : code::kResourcesUnavailable;
   return false;
 }
 
