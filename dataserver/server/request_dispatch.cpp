@@ -7,6 +7,7 @@
 #include "dataserver/server/comment_handler.h"
 #include "dataserver/server/database_list_handler.h"
 #include "dataserver/server/database_open_handlers.h"
+#include "dataserver/server/object_definitions.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/select_handlers.h"
 #include "dataserver/server/statement_handlers.h"
@@ -47,6 +48,7 @@ constexpr std::array kHandlers{
     KindHandler{brenvox::op::kCloseDatabase, handle_close_database},
     KindHandler{brenvox::op::kComment, handle_comment},
     KindHandler{brenvox::op::kDescribeDatabases, handle_database_list},
+    KindHandler{brenvox::op::kSetVariable, handle_set_variable},
 };
 
 }  // namespace

@@ -1,0 +1,281 @@
+// Defaults, rules, views and system variables into the catalog, and SET
+// VARIABLE.
+#include "dataserver/server/object_definitions.h"
+
+#include <cstring>
+#include <string>
+
+#include "dataserver/catalog/default_catalog.h"
+#include "dataserver/catalog/dictionary_schema.h"
+#include "dataserver/catalog/rule_catalog.h"
+#include "dataserver/catalog/variable_catalog.h"
+#include "dataserver/catalog/view_catalog.h"
+#include "dataserver/query/query_translator.h"
+#include "dataserver/server/database_access.h"
+#include "dataserver/server/server_connection.h"
+#include "dataserver/server/server_context.h"
+#include "dataserver/store/sqlite/sqlite_statement.h"
+#include "engine/wire/byte_fields.h"
+#include "engine/wire/dictionary_privileges.h"
+#include "engine/wire/format_errors.h"
+#include "engine/wire/message_header.h"
+#include "engine/wire/packed_layout.h"
+#include "engine/wire/packed_statement.h"
+
+namespace dataserver {
+namespace {
+
+using namespace brenvox::wire;
+using brenvox::DataDefinitionStatement;
+using brenvox::TypeWord;
+using brenvox::type_length;
+using brenvox::type_storage;
+using brenvox::SC_VARBINARY;
+using brenvox::SC_VARCHAR;
+
+constexpr WireCode kInconsistent = format_code::kRecordInconsistent;
+constexpr WireCode kUnknownObject = -12034;
+constexpr WireCode kUnknownDatabase = -12040;
+constexpr WireCode kAlreadyExists = -601;           // "Database object '%s' already exists"
+constexpr WireCode kIllegalCreator = -12353;        // "Illegal creator name '%s' specified in place of '%s'"
+constexpr WireCode kCounterRequired = -12334;       // "A counter variable is required"
+constexpr WireCode kCannotSetSequence = -12354;     // "Cannot set collating sequence"
+
+// The common fields of a definition record, and those of each kind.
+constexpr std::size_t kDatabaseAt = 48, kNameAt = 52, kCreatorAt = 84, kNameBytes = 32;
+constexpr std::size_t kDefaultTypeAt = 120, kDefaultForColumnAt = 124, kDefaultKindAt = 126,
+                      kDefaultOwnerAt = 128, kDefaultColumnAt = 132, kDefaultKindFields = 140,
+                      kDefaultValueAt = 144;
+constexpr std::size_t kRuleForTableAt = 120, kRuleOwnerAt = 124;
+constexpr std::size_t kViewCheckAt = 120, kViewSlotsAt = 136;
+constexpr std::size_t kVariableTypeAt = 120, kVariableTagAt = 124, kVariableTagBytes = 3,
+                      kVariableNullAt = 132, kVariableValueAt = 136, kVariableTextAfterValue = 137;
+// SET VARIABLE, from the record's start.
+constexpr std::size_t kSetDatabaseAt = 48, kSetKeyAt = 52, kSetTypeAt = 56, kSetNullAt = 60, kSetValueAt = 64;
+
+class RecordFields {
+ public:
+  RecordFields(std::span<const std::uint8_t> record, ByteOrder order) : r_(record), order_(order) {}
+  bool has(std::size_t at, std::size_t bytes) const { return at <= r_.size() && bytes <= r_.size() - at; }
+  std::uint32_t u32(std::size_t at) const { return has(at, 4) ? load_u32(r_.data() + at, order_) : 0; }
+  std::uint16_t u16(std::size_t at) const { return has(at, 2) ? load_u16(r_.data() + at, order_) : 0; }
+  std::uint8_t u8(std::size_t at) const { return has(at, 1) ? r_[at] : 0; }
+  // A zero-terminated text of at most bytes; empty when the field lies outside.
+  std::string text(std::size_t at, std::size_t bytes) const {
+    if (at >= r_.size()) return {};
+    const char* p = reinterpret_cast<const char*>(r_.data() + at);
+    return std::string(p, strnlen(p, std::min(bytes, r_.size() - at)));
+  }
+  std::vector<std::uint8_t> bytes(std::size_t at, std::size_t n) const {
+    if (!has(at, n)) return {};
+    return {r_.begin() + static_cast<std::ptrdiff_t>(at), r_.begin() + static_cast<std::ptrdiff_t>(at + n)};
+  }
+
+ private:
+  std::span<const std::uint8_t> r_;
+  ByteOrder order_;
+};
+
+Definition refused(WireCode code) { return {0, error_reply(code)}; }
+
+Definition refused_as(ServerConnection& c, const char* what, const std::string& why, WireCode code) {
+  c.server().log("connection %u: %s: %s", c.id(), what, why.c_str());
+  return refused(code);
+}
+
+bool is_administrator(sqlite3* db, const std::string& user) {
+  sqlite::Statement s(db, "SELECT dba FROM catalog_users WHERE name_key = ?1");
+  return s.bind(1, catalog::name_key(user)).step() == SQLITE_ROW && s.number(0) != 0;
+}
+
+// The object's owner: the creator the record names, which only an
+// administrator may set to another user than himself.
+std::optional<std::string> owner_of(ServerConnection& c, DatabaseHandle& h, const RecordFields& f) {
+  std::string creator = f.text(kCreatorAt, kNameBytes);
+  if (creator.empty()) creator = c.user();
+  if (catalog::name_key(creator) != catalog::name_key(c.user()) && !is_administrator(h.db(), c.user()))
+    return std::nullopt;
+  return creator;
+}
+
+// The bytes a stored value of the type takes in a record: VARCHAR and
+// VARBINARY by their length word, others by the type's length.
+std::size_t value_bytes(const RecordFields& f, std::size_t at, TypeWord type) {
+  const unsigned storage = type_storage(type);
+  if (storage == SC_VARCHAR || storage == SC_VARBINARY) return 2u + f.u16(at);
+  return type_length(type);
+}
+
+// A value as the catalog keeps it: the type's full stored length.
+std::vector<std::uint8_t> stored_value(std::vector<std::uint8_t> value, TypeWord type) {
+  if (value.size() < type_length(type)) value.resize(type_length(type), 0);
+  return value;
+}
+
+bool same_order(const ServerConnection& c) { return c.client_order() == host_order(); }
+
+// Where the statement's text lies in a plain record: after the fields of
+// its kind, running to its terminator.
+std::string text_at(const RecordFields& f, std::size_t at) { return f.text(at, SIZE_MAX); }
+
+Definition created(std::uint32_t kind, std::optional<std::uint32_t> id) {
+  return {make_object_key(kind, *id), std::nullopt};
+}
+
+}  // namespace
+
+Definition define_default(ServerConnection& c, DatabaseHandle& h, const DataDefinitionStatement& s) {
+  const RecordFields f(s.record, c.client_order());
+  if (!f.has(kDefaultKindFields, 0)) return refused(kInconsistent);
+  const auto owner = owner_of(c, h, f);
+  if (!owner) return refused(kIllegalCreator);
+  catalog::DefaultDefinition d;
+  d.name = f.text(kNameAt, kNameBytes);
+  d.owner = *owner;
+  const ObjectKey table = f.u32(kDefaultOwnerAt);
+  // Defaults of domains are not kept yet: only a column's.
+  if (f.u16(kDefaultForColumnAt) == 0 || key_kind(table) != OK_TABLE) return refused(code::kNotImplemented);
+  d.table_id = key_id(table);
+  d.column = f.u16(kDefaultColumnAt);
+  d.kind = f.u16(kDefaultKindAt);
+  // A column's default is its owner's or an administrator's to set.
+  if (auto refusal = privilege_refusal(c.user(), h, table, 0, kAllRights)) return {0, *refusal};
+  const TypeWord type = f.u32(kDefaultTypeAt);
+  std::size_t text_from = kDefaultKindFields;
+  if (d.kind == catalog::kDefaultCounter) {
+    const ObjectKey counter = f.u32(kDefaultKindFields);
+    if (key_kind(counter) != OK_VARIABLE) return refused(kCounterRequired);
+    if (auto refusal = privilege_refusal(c.user(), h, counter, 0, PRIV_SELECT | PRIV_UPDATE)) return {0, *refusal};
+    d.counter_id = key_id(counter);
+    text_from = kDefaultValueAt;
+  } else if (d.kind == catalog::kDefaultValue) {
+    if (!same_order(c)) return refused(code::kNotImplemented);
+    d.value_null = f.u8(kDefaultKindFields) != 0;
+    const std::size_t n = d.value_null ? 0 : value_bytes(f, kDefaultValueAt, type);
+    if (!f.has(kDefaultValueAt, n)) return refused(kInconsistent);
+    d.value = d.value_null ? std::vector<std::uint8_t>{} : stored_value(f.bytes(kDefaultValueAt, n), type);
+    text_from = kDefaultValueAt + n;
+  }
+  d.text = text_at(f, text_from);
+  std::string why;
+  const auto id = catalog::create_default(h.db(), d, &why);
+  if (!id) return refused_as(c, "create default", why, kUnknownObject);
+  return created(OK_DEFAULT, id);
+}
+
+Definition define_variable(ServerConnection& c, DatabaseHandle& h, const DataDefinitionStatement& s) {
+  const RecordFields f(s.record, c.client_order());
+  if (!f.has(kVariableValueAt, 0)) return refused(kInconsistent);
+  if (!same_order(c)) return refused(code::kNotImplemented);
+  const auto owner = owner_of(c, h, f);
+  if (!owner) return refused(kIllegalCreator);
+  catalog::VariableDefinition v;
+  v.name = f.text(kNameAt, kNameBytes);
+  v.owner = *owner;
+  v.tag = f.text(kVariableTagAt, kVariableTagBytes);
+  v.type = f.u32(kVariableTypeAt);
+  v.value_null = f.u8(kVariableNullAt) != 0;
+  const std::size_t n = value_bytes(f, kVariableValueAt, v.type);
+  if (!f.has(kVariableValueAt, n)) return refused(kInconsistent);
+  const std::vector<std::uint8_t> value = f.bytes(kVariableValueAt, n);
+  if (v.tag == catalog::kCounterTag) {
+    // A counter is an INTEGER; its first value is the given one, else 1.
+    std::int32_t start = 1;
+    if (!v.value_null && n == sizeof start) std::memcpy(&start, value.data(), sizeof start);
+    v.counter_start = start;
+  } else {
+    v.value = v.value_null ? std::vector<std::uint8_t>{} : stored_value(value, v.type);
+  }
+  v.text = text_at(f, kVariableTextAfterValue + n);
+  std::string why;
+  const auto id = catalog::create_variable(h.db(), v, &why);
+  if (!id) return refused_as(c, "create variable", why, kAlreadyExists);
+  return created(OK_VARIABLE, id);
+}
+
+Definition define_rule(ServerConnection& c, DatabaseHandle& h, const DataDefinitionStatement& s) {
+  const RecordFields f(s.record, c.client_order());
+  if (!f.has(kRuleOwnerAt, 4) || !s.rule) return refused(kInconsistent);
+  const auto owner = owner_of(c, h, f);
+  if (!owner) return refused(kIllegalCreator);
+  const ObjectKey table = f.u32(kRuleOwnerAt);
+  // Rules on domains are not kept yet: only a table's.
+  if (f.u16(kRuleForTableAt) == 0 || key_kind(table) != OK_TABLE) return refused(code::kNotImplemented);
+  if (auto refusal = privilege_refusal(c.user(), h, table, 0, kAllRights)) return {0, *refusal};
+  const std::uint32_t database = f.u32(kDatabaseAt);
+  catalog::RuleDefinition r;
+  r.name = f.text(kNameAt, kNameBytes);
+  r.owner = *owner;
+  r.table_id = key_id(table);
+  r.text = s.text.value_or("");
+  query::TranslationError error;
+  if (!query::translate_row_condition(h.db(), h.tables(), database, table, *s.rule, &r.condition_sql, &error))
+    return refused_as(c, "create rule", error.reason, error.code);
+  std::string why;
+  const auto id = catalog::create_rule(h.db(), r, &why);
+  if (!id) return refused_as(c, "create rule", why, kUnknownObject);
+  return created(OK_RULE, id);
+}
+
+Definition define_view(ServerConnection& c, DatabaseHandle& h, const DataDefinitionStatement& s) {
+  const RecordFields f(s.record, c.client_order());
+  if (!f.has(kViewSlotsAt, 2) || !s.view) return refused(kInconsistent);
+  const auto owner = owner_of(c, h, f);
+  if (!owner) return refused(kIllegalCreator);
+  const std::uint32_t database = f.u32(kDatabaseAt);
+  query::TranslatedQuery query;
+  query::TranslationError error;
+  if (!query::translate_stored_query(h.db(), h.tables(), database, *s.view, &query, &error))
+    return refused_as(c, "create view", error.reason, error.code);
+  if (query.columns.size() != s.columns.size()) return refused(kInconsistent);
+  // The view's creator must be able to read what it shows.
+  for (ObjectKey read : query.tables)
+    if (auto refusal = privilege_refusal(c.user(), h, read, 0, PRIV_SELECT)) return {0, *refusal};
+  catalog::ViewDefinition v;
+  v.name = f.text(kNameAt, kNameBytes);
+  v.owner = *owner;
+  for (std::size_t i = 0; i < s.columns.size(); ++i) {
+    const brenvox::TableColumnEntry& e = s.columns[i];
+    const std::string name(e.name, strnlen(e.name, sizeof e.name));
+    v.columns.push_back({static_cast<std::uint16_t>(i + 1), name, query.columns[i].type, true});
+    v.sources.push_back(i < s.view_words.size() ? s.view_words[i] : 0);
+  }
+  v.select_sql = query.sql;
+  v.query.resize(brenvox::wire::pack_holder(*s.view, 0, host_order(), nullptr, 0));
+  brenvox::wire::pack_holder(*s.view, 0, host_order(), v.query.data(), static_cast<std::uint32_t>(v.query.size()));
+  v.text = s.text.value_or("");
+  v.check_option = f.u32(kViewCheckAt) != 0;
+  v.result_field = f.u16(kViewSlotsAt);
+  std::string why;
+  const auto id = catalog::create_view(h.db(), v, &why);
+  if (!id) return refused_as(c, "create view", why, kAlreadyExists);
+  return created(OK_VIEW, id);
+}
+
+Reply handle_set_variable(ServerConnection& c, std::span<const std::uint8_t> message) {
+  // The record starts with the transport area, which is not sent.
+  std::vector<std::uint8_t> record(kMessageTransportBytes, 0);
+  record.insert(record.end(), message.begin(), message.end());
+  const RecordFields f(record, c.client_order());
+  if (!f.has(kSetValueAt, 0)) return error_reply(kInconsistent);
+  if (!same_order(c)) return error_reply(code::kNotImplemented);
+  DatabaseHandle* h = c.databases().handle(f.u32(kSetDatabaseAt));
+  if (!h) return error_reply(kUnknownDatabase);
+  const ObjectKey key = f.u32(kSetKeyAt);
+  if (key_kind(key) != OK_VARIABLE) return error_reply(kUnknownObject);
+  if (auto refusal = privilege_refusal(c.user(), *h, key, 0, PRIV_UPDATE)) return *refusal;
+  if (catalog::collating_table(h->db(), key_id(key))) return error_reply(kCannotSetSequence);
+  const TypeWord type = f.u32(kSetTypeAt);
+  const bool null = f.u8(kSetNullAt) != 0;
+  const std::size_t n = null ? 0 : value_bytes(f, kSetValueAt, type);
+  if (!f.has(kSetValueAt, n)) return error_reply(kInconsistent);
+  std::string why;
+  const std::vector<std::uint8_t> value = null ? std::vector<std::uint8_t>{} : stored_value(f.bytes(kSetValueAt, n), type);
+  if (!catalog::set_variable_value(h->db(), key_id(key), value, null, &why)) {
+    c.server().log("connection %u: set variable: %s", c.id(), why.c_str());
+    return error_reply(kUnknownObject);
+  }
+  return done_reply(false);
+}
+
+}  // namespace dataserver
