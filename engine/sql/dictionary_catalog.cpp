@@ -73,9 +73,11 @@ bool DictionaryCatalog::find(const std::string& database, const std::string& own
   }
   const dictionary::DatabaseUserEntry& user = *entry->dictionary;
   ObjectKey key = 0;
-  if (!find_object(user, entry->creator_name, owner, name, &key) || wire::key_kind(key) != wire::OK_TABLE) {
-    // Views are read through their stored queries, which come with the
-    // view statements.
+  // A view is read like a table (the dataserver keeps its query as a
+  // backend view); changes go to tables only.
+  const bool readable = right == dictionary::PRIV_SELECT;
+  if (!find_object(user, entry->creator_name, owner, name, &key) ||
+      !(wire::key_kind(key) == wire::OK_TABLE || (readable && wire::key_kind(key) == wire::OK_VIEW))) {
     value_raise(dictionary::code::kUnknownObject, name.c_str());
     return false;
   }
@@ -86,7 +88,8 @@ bool DictionaryCatalog::find(const std::string& database, const std::string& own
   out = {name, key, entry->database_number, {}, {}};
   for (std::size_t i = 0; i < columns.size(); ++i)
     out.columns.push_back({columns[i].name, static_cast<std::uint16_t>(i + 1), columns[i].type, 0});
-  const dictionary::ColumnView key_column = dictionary::dd_primary_key_of(user, key);
+  const dictionary::ColumnView key_column =
+      wire::key_kind(key) == wire::OK_TABLE ? dictionary::dd_primary_key_of(user, key) : dictionary::ColumnView();
   if (key_column) {
     if (dictionary::dd_column_is_simple(key_column))
       out.primary_key.push_back(dictionary::dd_column_position(key_column));
