@@ -17,7 +17,10 @@ namespace {
 using brenvox::wire::OK_KEY;
 using brenvox::wire::OK_TABLE;
 
-bool fail(std::string* error, const std::string& why) { return catalog_failure(error, why); }
+bool fail(std::string* error, const std::string& why) {
+  if (error) *error = why;
+  return false;
+}
 
 // CREATE TABLE text from validated identifiers and the store's own type
 // names; no value ever enters it.
@@ -67,10 +70,11 @@ std::optional<std::uint32_t> create_table(sqlite3* db, const TableDefinition& t,
     const auto number = static_cast<std::int64_t>(i + 1);
     if (name_key(c.name) == name_key(t.primary_key)) key_column = static_cast<std::uint16_t>(number);
     sqlite::Statement s(db,
-                        "INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word, nulls_ok)"
-                        " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+                        "INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word, nulls_ok,"
+                        " domain_id) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, NULLIF(?8, 0))");
     s.bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{*id}).bind(3, number).bind(4, c.name);
     s.bind(5, name_key(c.name)).bind(6, std::int64_t{c.type}).bind(7, std::int64_t{c.nulls_ok});
+    s.bind(8, std::int64_t{c.domain});
     if (!step_done(db, s, error)) return std::nullopt;
   }
   if (!t.primary_key.empty()) {

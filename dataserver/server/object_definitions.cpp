@@ -11,6 +11,7 @@
 #include "dataserver/catalog/variable_catalog.h"
 #include "dataserver/catalog/view_catalog.h"
 #include "dataserver/query/query_translator.h"
+#include "dataserver/catalog/catalog_objects.h"
 #include "dataserver/server/database_access.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
@@ -36,8 +37,8 @@ using brenvox::SC_VARCHAR;
 constexpr WireCode kInconsistent = format_code::kRecordInconsistent;
 constexpr WireCode kUnknownObject = -12034;
 constexpr WireCode kUnknownDatabase = -12040;
-constexpr WireCode kAlreadyExists = -601;           // "Database object '%s' already exists"
-constexpr WireCode kIllegalCreator = -12353;        // "Illegal creator name '%s' specified in place of '%s'"
+constexpr WireCode kIncorrectSyntax = -10101;
+constexpr WireCode kRuleExists = -12327;            // "Cannot create rule, a rule already exists on '%s'"
 constexpr WireCode kCounterRequired = -12334;       // "A counter variable is required"
 constexpr WireCode kCannotSetSequence = -12354;     // "Cannot set collating sequence"
 
@@ -76,26 +77,26 @@ class RecordFields {
   ByteOrder order_;
 };
 
-Definition refused(WireCode code) { return {0, error_reply(code)}; }
-
-Definition refused_as(ServerConnection& c, const char* what, const std::string& why, WireCode code) {
-  c.server().log("connection %u: %s: %s", c.id(), what, why.c_str());
-  return refused(code);
+// The owner's name for the catalog, after the checks every creation makes.
+std::optional<DefinitionOutcome> creation_owner(DefinitionRequest& r, std::string* owner) {
+  std::int64_t id = 0;
+  if (auto refused = creation_refusal(r, &id)) return refused;
+  *owner = catalog::object_owner_name(r.database.db(), id).value_or("");
+  return std::nullopt;
 }
 
-bool is_administrator(sqlite3* db, const std::string& user) {
-  sqlite::Statement s(db, "SELECT dba FROM catalog_users WHERE name_key = ?1");
-  return s.bind(1, catalog::name_key(user)).step() == SQLITE_ROW && s.number(0) != 0;
+// The user's refusal on an object the new one uses, as a definition outcome.
+std::optional<DefinitionOutcome> missing_right(DefinitionRequest& r, ObjectKey key, std::uint32_t right) {
+  const ErrorWord word = r.database.missing_right(r.connection.user(), key, 0, right);
+  if (word == 0) return std::nullopt;
+  return definition_refused(static_cast<std::int16_t>(word & 0xFFFF), "no right on " + std::to_string(key),
+                            static_cast<std::int16_t>(word >> 16));
 }
 
-// The object's owner: the creator the record names, which only an
-// administrator may set to another user than himself.
-std::optional<std::string> owner_of(ServerConnection& c, DatabaseHandle& h, const RecordFields& f) {
-  std::string creator = f.text(kCreatorAt, kNameBytes);
-  if (creator.empty()) creator = c.user();
-  if (catalog::name_key(creator) != catalog::name_key(c.user()) && !is_administrator(h.db(), c.user()))
-    return std::nullopt;
-  return creator;
+DefinitionOutcome created(std::uint32_t id) {
+  DefinitionOutcome o;
+  o.result = id;
+  return o;
 }
 
 // The bytes a stored value of the type takes in a record: VARCHAR and
@@ -118,65 +119,58 @@ bool same_order(const ServerConnection& c) { return c.client_order() == host_ord
 // its kind, running to its terminator.
 std::string text_at(const RecordFields& f, std::size_t at) { return f.text(at, SIZE_MAX); }
 
-Definition created(std::uint32_t kind, std::optional<std::uint32_t> id) {
-  return {make_object_key(kind, *id), std::nullopt};
-}
-
 }  // namespace
 
-Definition define_default(ServerConnection& c, DatabaseHandle& h, const DataDefinitionStatement& s) {
-  const RecordFields f(s.record, c.client_order());
-  if (!f.has(kDefaultKindFields, 0)) return refused(kInconsistent);
-  const auto owner = owner_of(c, h, f);
-  if (!owner) return refused(kIllegalCreator);
+DefinitionOutcome create_default_change(DefinitionRequest& r) {
+  const RecordFields f(r.statement.record, r.connection.client_order());
+  if (!f.has(kDefaultKindFields, 0)) return definition_refused(kInconsistent, "short request");
   catalog::DefaultDefinition d;
+  if (auto refused = creation_owner(r, &d.owner)) return *refused;
   d.name = f.text(kNameAt, kNameBytes);
-  d.owner = *owner;
   const ObjectKey table = f.u32(kDefaultOwnerAt);
   // Defaults of domains are not kept yet: only a column's.
-  if (f.u16(kDefaultForColumnAt) == 0 || key_kind(table) != OK_TABLE) return refused(code::kNotImplemented);
+  if (f.u16(kDefaultForColumnAt) == 0 || key_kind(table) != OK_TABLE)
+    return definition_refused(code::kNotImplemented, "a default of a domain");
+  // A column's default is its owner's or an administrator's to set.
+  if (auto refused = change_refusal(r, table)) return *refused;
   d.table_id = key_id(table);
   d.column = f.u16(kDefaultColumnAt);
   d.kind = f.u16(kDefaultKindAt);
-  // A column's default is its owner's or an administrator's to set.
-  if (auto refusal = privilege_refusal(c.user(), h, table, 0, kAllRights)) return {0, *refusal};
   const TypeWord type = f.u32(kDefaultTypeAt);
   std::size_t text_from = kDefaultKindFields;
   if (d.kind == catalog::kDefaultCounter) {
     const ObjectKey counter = f.u32(kDefaultKindFields);
-    if (key_kind(counter) != OK_VARIABLE) return refused(kCounterRequired);
-    if (auto refusal = privilege_refusal(c.user(), h, counter, 0, PRIV_SELECT | PRIV_UPDATE)) return {0, *refusal};
+    if (key_kind(counter) != OK_VARIABLE) return definition_refused(kCounterRequired, "not a counter");
+    if (auto refused = missing_right(r, counter, PRIV_SELECT | PRIV_UPDATE)) return *refused;
     d.counter_id = key_id(counter);
     text_from = kDefaultValueAt;
   } else if (d.kind == catalog::kDefaultValue) {
-    if (!same_order(c)) return refused(code::kNotImplemented);
+    if (!same_order(r.connection)) return definition_refused(code::kNotImplemented, "a value of another byte order");
     d.value_null = f.u8(kDefaultKindFields) != 0;
     const std::size_t n = d.value_null ? 0 : value_bytes(f, kDefaultValueAt, type);
-    if (!f.has(kDefaultValueAt, n)) return refused(kInconsistent);
+    if (!f.has(kDefaultValueAt, n)) return definition_refused(kInconsistent, "a value past the request");
     d.value = d.value_null ? std::vector<std::uint8_t>{} : stored_value(f.bytes(kDefaultValueAt, n), type);
     text_from = kDefaultValueAt + n;
   }
   d.text = text_at(f, text_from);
   std::string why;
-  const auto id = catalog::create_default(h.db(), d, &why);
-  if (!id) return refused_as(c, "create default", why, kUnknownObject);
-  return created(OK_DEFAULT, id);
+  const auto id = catalog::create_default(r.database.db(), d, &why);
+  if (!id) return definition_refused(kUnknownObject, why);
+  return created(*id);
 }
 
-Definition define_variable(ServerConnection& c, DatabaseHandle& h, const DataDefinitionStatement& s) {
-  const RecordFields f(s.record, c.client_order());
-  if (!f.has(kVariableValueAt, 0)) return refused(kInconsistent);
-  if (!same_order(c)) return refused(code::kNotImplemented);
-  const auto owner = owner_of(c, h, f);
-  if (!owner) return refused(kIllegalCreator);
+DefinitionOutcome create_variable_change(DefinitionRequest& r) {
+  const RecordFields f(r.statement.record, r.connection.client_order());
+  if (!f.has(kVariableValueAt, 0)) return definition_refused(kInconsistent, "short request");
+  if (!same_order(r.connection)) return definition_refused(code::kNotImplemented, "a value of another byte order");
   catalog::VariableDefinition v;
+  if (auto refused = creation_owner(r, &v.owner)) return *refused;
   v.name = f.text(kNameAt, kNameBytes);
-  v.owner = *owner;
   v.tag = f.text(kVariableTagAt, kVariableTagBytes);
   v.type = f.u32(kVariableTypeAt);
   v.value_null = f.u8(kVariableNullAt) != 0;
   const std::size_t n = value_bytes(f, kVariableValueAt, v.type);
-  if (!f.has(kVariableValueAt, n)) return refused(kInconsistent);
+  if (!f.has(kVariableValueAt, n)) return definition_refused(kInconsistent, "a value past the request");
   const std::vector<std::uint8_t> value = f.bytes(kVariableValueAt, n);
   if (v.tag == catalog::kCounterTag) {
     // A counter is an INTEGER; its first value is the given one, else 1.
@@ -188,52 +182,50 @@ Definition define_variable(ServerConnection& c, DatabaseHandle& h, const DataDef
   }
   v.text = text_at(f, kVariableTextAfterValue + n);
   std::string why;
-  const auto id = catalog::create_variable(h.db(), v, &why);
-  if (!id) return refused_as(c, "create variable", why, kAlreadyExists);
-  return created(OK_VARIABLE, id);
+  const auto id = catalog::create_variable(r.database.db(), v, &why);
+  if (!id) return definition_refused(kInconsistent, why);
+  return created(*id);
 }
 
-Definition define_rule(ServerConnection& c, DatabaseHandle& h, const DataDefinitionStatement& s) {
-  const RecordFields f(s.record, c.client_order());
-  if (!f.has(kRuleOwnerAt, 4) || !s.rule) return refused(kInconsistent);
-  const auto owner = owner_of(c, h, f);
-  if (!owner) return refused(kIllegalCreator);
+DefinitionOutcome create_rule_change(DefinitionRequest& r) {
+  const RecordFields f(r.statement.record, r.connection.client_order());
+  if (!f.has(kRuleOwnerAt, 4) || !r.statement.rule) return definition_refused(kInconsistent, "no condition");
+  catalog::RuleDefinition rule;
+  if (auto refused = creation_owner(r, &rule.owner)) return *refused;
   const ObjectKey table = f.u32(kRuleOwnerAt);
-  // Rules on domains are not kept yet: only a table's.
-  if (f.u16(kRuleForTableAt) == 0 || key_kind(table) != OK_TABLE) return refused(code::kNotImplemented);
-  if (auto refusal = privilege_refusal(c.user(), h, table, 0, kAllRights)) return {0, *refusal};
-  const std::uint32_t database = f.u32(kDatabaseAt);
-  catalog::RuleDefinition r;
-  r.name = f.text(kNameAt, kNameBytes);
-  r.owner = *owner;
-  r.table_id = key_id(table);
-  r.text = s.text.value_or("");
+  // Rules of domains are not kept yet: only a table's.
+  if (f.u16(kRuleForTableAt) == 0 || key_kind(table) != OK_TABLE)
+    return definition_refused(code::kNotImplemented, "a rule of a domain");
+  if (auto refused = change_refusal(r, table)) return *refused;
+  rule.name = f.text(kNameAt, kNameBytes);
+  rule.table_id = key_id(table);
+  rule.text = r.statement.text.value_or("");
   query::TranslationError error;
-  if (!query::translate_row_condition(h.db(), h.tables(), database, table, *s.rule, &r.condition_sql, &error))
-    return refused_as(c, "create rule", error.reason, error.code);
+  if (!query::translate_row_condition(r.database.db(), r.database.tables(), f.u32(kDatabaseAt), table,
+                                      *r.statement.rule, &rule.condition_sql, &error))
+    return definition_refused(error.code, error.reason);
   std::string why;
-  const auto id = catalog::create_rule(h.db(), r, &why);
-  if (!id) return refused_as(c, "create rule", why, kUnknownObject);
-  return created(OK_RULE, id);
+  const auto id = catalog::create_rule(r.database.db(), rule, &why);
+  if (!id) return definition_refused(kRuleExists, why);
+  return created(*id);
 }
 
-Definition define_view(ServerConnection& c, DatabaseHandle& h, const DataDefinitionStatement& s) {
-  const RecordFields f(s.record, c.client_order());
-  if (!f.has(kViewSlotsAt, 2) || !s.view) return refused(kInconsistent);
-  const auto owner = owner_of(c, h, f);
-  if (!owner) return refused(kIllegalCreator);
-  const std::uint32_t database = f.u32(kDatabaseAt);
+DefinitionOutcome create_view_change(DefinitionRequest& r) {
+  const DataDefinitionStatement& s = r.statement;
+  const RecordFields f(s.record, r.connection.client_order());
+  if (!f.has(kViewSlotsAt, 2) || !s.view) return definition_refused(kInconsistent, "no query");
+  catalog::ViewDefinition v;
+  if (auto refused = creation_owner(r, &v.owner)) return *refused;
   query::TranslatedQuery query;
   query::TranslationError error;
-  if (!query::translate_stored_query(h.db(), h.tables(), database, *s.view, &query, &error))
-    return refused_as(c, "create view", error.reason, error.code);
-  if (query.columns.size() != s.columns.size()) return refused(kInconsistent);
+  if (!query::translate_stored_query(r.database.db(), r.database.tables(), f.u32(kDatabaseAt), *s.view, &query,
+                                     &error))
+    return definition_refused(error.code, error.reason);
+  if (query.columns.size() != s.columns.size()) return definition_refused(kInconsistent, "column count");
   // The view's creator must be able to read what it shows.
   for (ObjectKey read : query.tables)
-    if (auto refusal = privilege_refusal(c.user(), h, read, 0, PRIV_SELECT)) return {0, *refusal};
-  catalog::ViewDefinition v;
+    if (auto refused = missing_right(r, read, PRIV_SELECT)) return *refused;
   v.name = f.text(kNameAt, kNameBytes);
-  v.owner = *owner;
   for (std::size_t i = 0; i < s.columns.size(); ++i) {
     const brenvox::TableColumnEntry& e = s.columns[i];
     const std::string name(e.name, strnlen(e.name, sizeof e.name));
@@ -241,15 +233,15 @@ Definition define_view(ServerConnection& c, DatabaseHandle& h, const DataDefinit
     v.sources.push_back(i < s.view_words.size() ? s.view_words[i] : 0);
   }
   v.select_sql = query.sql;
-  v.query.resize(brenvox::wire::pack_holder(*s.view, 0, host_order(), nullptr, 0));
-  brenvox::wire::pack_holder(*s.view, 0, host_order(), v.query.data(), static_cast<std::uint32_t>(v.query.size()));
+  v.query.resize(pack_holder(*s.view, 0, host_order(), nullptr, 0));
+  pack_holder(*s.view, 0, host_order(), v.query.data(), static_cast<std::uint32_t>(v.query.size()));
   v.text = s.text.value_or("");
   v.check_option = f.u32(kViewCheckAt) != 0;
   v.result_field = f.u16(kViewSlotsAt);
   std::string why;
-  const auto id = catalog::create_view(h.db(), v, &why);
-  if (!id) return refused_as(c, "create view", why, kAlreadyExists);
-  return created(OK_VIEW, id);
+  const auto id = catalog::create_view(r.database.db(), v, &why);
+  if (!id) return definition_refused(kIncorrectSyntax, why);
+  return created(*id);
 }
 
 Reply handle_set_variable(ServerConnection& c, std::span<const std::uint8_t> message) {

@@ -7,6 +7,7 @@
 #include "dataserver/server/comment_handler.h"
 #include "dataserver/server/database_list_handler.h"
 #include "dataserver/server/database_open_handlers.h"
+#include "dataserver/server/definition_handlers.h"
 #include "dataserver/server/object_definitions.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/select_handlers.h"
@@ -55,6 +56,7 @@ constexpr std::array kHandlers{
 
 RequestHandler request_handler(std::uint8_t kind) {
   if (kind == kTextStatement) return handle_token_text;
+  if (is_definition_kind(kind)) return handle_data_definition;
   for (const KindHandler& h : kHandlers)
     if (h.kind == kind) return h.handler;
   return not_implemented;
