@@ -161,6 +161,10 @@ std::uint32_t DictionaryArea::pool_text(const std::string& text) {
   return at;
 }
 
+void DictionaryArea::store_bytes(std::size_t at, const std::vector<std::uint8_t>& bytes) {
+  if (at <= bytes_.size() && bytes.size() <= bytes_.size() - at) std::memcpy(&bytes_[at], bytes.data(), bytes.size());
+}
+
 code::Code DictionaryArea::set_record_names(std::uint32_t record, const char* owner, const char* name) {
   const std::size_t owner_size = std::strlen(owner) + 1, name_size = std::strlen(name) + 1;
   const std::uint32_t owner_at = pool_alloc(owner_size);

@@ -58,6 +58,8 @@ class DictionaryArea {
   code::Code set_record_names(std::uint32_t record, const char* owner, const char* name);
   // A copy of the text in the pool: its offset, or 0.
   std::uint32_t pool_text(const std::string& text);
+  // Copies bytes into the pool at that offset (inside an allocation).
+  void store_bytes(std::size_t at, const std::vector<std::uint8_t>& bytes);
 
   // Writes into the pool (records the cache builds itself).
   void store_u16(std::size_t at, std::uint16_t v);

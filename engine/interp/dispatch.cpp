@@ -12,6 +12,7 @@
 #include "engine/interp/raise.h"
 #include "engine/interp/select_handler.h"
 #include "engine/interp/table_definitions.h"
+#include "engine/interp/object_definitions.h"
 #include "engine/interp/change_handlers.h"
 #include "engine/wire/opcodes.h"
 
@@ -72,6 +73,10 @@ void init_dispatch_tables() {
   g_opcodes[op::kDescribeLinksets] = exec_describe_linksets;
   g_opcodes[op::kComment] = exec_comment;
   g_opcodes[op::kCreateTable] = compile_create_table;
+  g_opcodes[op::kCreateDefault] = exec_create_default;
+  g_opcodes[op::kCreateRule] = exec_create_rule;
+  g_opcodes[op::kCreateView] = exec_create_view;
+  g_opcodes[op::kCreateVariable] = exec_create_variable;
   g_opcodes[op::kFetch] = cursor_statement_fetch;
   g_opcodes[op::kDeselect] = cursor_statement_close;
   g_opcodes[op::kEachOpen] = cursor_statement_deactivate;
