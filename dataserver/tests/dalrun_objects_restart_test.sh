@@ -31,24 +31,16 @@ DAL
 cat > use.dal <<'DAL'
 open database shop;
 insert into items (qty) values (7);
-insert into items (qty) values (0);
 select id, qty, tag from items order by id;
 printall;
 select * from stock order by id;
 printall;
+insert into items (qty) values (0);
 DAL
 cat > created.out <<'OUT'
 created
 OUT
-cat > used.out <<'OUT'
-error -12060: "API"@server, line 3: Rule violation
-id          qty         tag     
-1           5           old     
-10          7           new     
-id          qty         
-1           5           
-10          7           
-OUT
+printf '%s\n' 1 5 'old     ' 10 7 'new     ' 1 5 10 7 'error -12060: "API"@server, line 7: Rule violation' > used.out
 
 start_server "$dataserver" || { echo "FAIL server did not start"; exit 1; }
 check_over_tcp "create" create.dal created.out

@@ -77,6 +77,7 @@ void init_dispatch_tables() {
   g_opcodes[op::kCreateRule] = exec_create_rule;
   g_opcodes[op::kCreateView] = exec_create_view;
   g_opcodes[op::kCreateVariable] = exec_create_variable;
+  g_opcodes[op::kSetVariable] = exec_set_variable;
   g_opcodes[op::kFetch] = cursor_statement_fetch;
   g_opcodes[op::kDeselect] = cursor_statement_close;
   g_opcodes[op::kEachOpen] = cursor_statement_deactivate;

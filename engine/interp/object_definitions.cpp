@@ -5,6 +5,7 @@
 #include "engine/interp/object_definitions.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "engine/interp/operands.h"
 #include "engine/interp/raise.h"
 #include "engine/interp/select_handler.h"
+#include "engine/net/request_exchange.h"
 #include "engine/session/session.h"
 #include "engine/sql/dictionary_catalog.h"
 #include "engine/sql/stored_definitions.h"
@@ -29,6 +31,7 @@
 #include "engine/values/value_lifetime.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/dictionary_layout.h"
+#include "engine/wire/message_header.h"
 #include "engine/wire/opcodes.h"
 #include "engine/wire/packed_layout.h"
 
@@ -48,6 +51,7 @@ constexpr ErrorCode kSimpleColumn = -12346;         // "A simple column is expec
 constexpr ErrorCode kVariableTooLarge = -12356;     // "The size of a system variable may not exceed %s bytes"
 constexpr ErrorCode kDefaultTooLarge = -12357;      // "Maximum size of %s bytes for a literal default value exceeded"
 constexpr ErrorCode kUnknownColumn = -206;          // "Unknown column %s"
+constexpr ErrorCode kCannotSetSequence = -12354;    // "Cannot set collating sequence"
 
 constexpr std::size_t kDefaultValueMax = 128;
 constexpr const char* kDefaultValueMaxText = "128";
@@ -65,6 +69,9 @@ constexpr std::size_t kViewCheckAt = 120, kViewSlotsAt = 136;
 constexpr std::size_t kVariableTypeAt = 120, kVariableTagAt = 124, kVariableTextPointerAt = 128,
                       kVariableNullAt = 132, kVariableValueAt = 136, kVariableTextAfterValue = 137;
 constexpr std::size_t kCollatingTextAt = 648;
+// SET VARIABLE's request and the reply it waits for.
+constexpr std::size_t kSetDatabaseAt = 48, kSetKeyAt = 52, kSetTypeAt = 56, kSetNullAt = 60, kSetValueAt = 64;
+constexpr std::uint32_t kSetVariableReplySize = 152;
 constexpr const char kPlainTag[] = "Usr", kCounterTag[] = "Cnt", kSequenceTag[] = "Seq";
 
 bool at(std::uint8_t kind) { return current_token_kind() == kind; }
@@ -356,6 +363,39 @@ std::uintptr_t exec_create_variable() {
   DataDefinitionStatement statement;
   statement.record = std::move(record);
   send_definition_request(*target.database, StatementRecord(std::move(statement)));
+  return 0;
+}
+
+/* SET VARIABLE [database !][creator .] name = value */
+std::uintptr_t exec_set_variable() {
+  if (at(tok::kSet)) skip_token();
+  skip_token();  // VARIABLE
+  const ObjectReference ref = resolve_object(wire::OK_VARIABLE, false);
+  if (!ref.database) return 0;
+  if (!ref.key) return reinterpret_cast<std::uintptr_t>(ref.database->connection);
+  const wire::RecordView variable = cached_object(*ref.database, ref.key);
+  if (std::strncmp(variable.bytes().text(variable.body() + wire::dict::kVariableClass), kSequenceTag, 3) == 0)
+    return raise_error(kCannotSetSequence), 0;
+  const TypeWord type = variable.variable_type();
+  skip_token();  // =
+  ValueRecord* value = value_convert(type, fetch_operand_value(0));
+  if (!value) return 0;
+  // The value's bytes, and a terminating zero for the character types.
+  const unsigned storage = type_storage(type);
+  const bool terminated = storage == SC_UNICODE || storage == SC_CHAR || storage == SC_VARCHAR;
+  const std::size_t bytes = value->is_null() ? 0 : value_record_bytes(*value) + (terminated ? 1 : 0);
+  const std::size_t size = kSetValueAt + bytes;
+  auto* m = static_cast<std::uint8_t*>(std::calloc(1, size));
+  if (!m) return value_release(value), raise_error(err::kOutOfMemory), 0;
+  wire::store_u32(m + wire::kRequestLengthOffset, static_cast<std::uint32_t>(size), wire::host_order());
+  m[wire::kRequestKindOffset] = op::kSetVariable;
+  wire::store_u32(m + kSetDatabaseAt, ref.database->database_number, wire::host_order());
+  wire::store_u32(m + kSetKeyAt, ref.key, wire::host_order());
+  wire::store_u32(m + kSetTypeAt, type, wire::host_order());
+  m[kSetNullAt] = value->is_null() ? 1 : 0;
+  if (!value->is_null()) std::memcpy(m + kSetValueAt, value->data(), value_record_bytes(*value));
+  value_release(value);
+  request_queue_statement(ref.database->connection, m, kSetVariableReplySize, nullptr);
   return 0;
 }
 
