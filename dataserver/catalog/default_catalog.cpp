@@ -69,4 +69,10 @@ std::map<std::uint16_t, ColumnDefault> column_defaults(sqlite3* db, std::uint32_
   return out;
 }
 
+bool drop_default(sqlite3* db, std::uint32_t id, std::string* error) {
+  sqlite::Statement s(db, "DELETE FROM catalog_defaults WHERE id = ?1");
+  if (!step_done(db, s.bind(1, std::int64_t{id}), error)) return false;
+  return remove_object(db, brenvox::wire::make_object_key(OK_DEFAULT, id), error);
+}
+
 }  // namespace dataserver::catalog

@@ -43,4 +43,7 @@ struct ColumnDefault {
 // The defaults of a table's columns, by column number.
 std::map<std::uint16_t, ColumnDefault> column_defaults(sqlite3* db, std::uint32_t table_id);
 
+// Drops the default: the column it belonged to is no longer filled.
+bool drop_default(sqlite3* db, std::uint32_t id, std::string* error);
+
 }  // namespace dataserver::catalog

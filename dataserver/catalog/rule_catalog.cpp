@@ -53,4 +53,14 @@ std::optional<std::uint32_t> create_rule(sqlite3* db, const RuleDefinition& r, s
   return id;
 }
 
+bool drop_rule(sqlite3* db, std::uint32_t id, std::string* error) {
+  for (const char* event : {"INSERT", "UPDATE"}) {
+    const std::string sql = "DROP TRIGGER IF EXISTS \"dal_rule_" + std::to_string(id) + "_" + event + "\"";
+    if (!sqlite::exec_sql(db, sql.c_str(), error)) return false;
+  }
+  sqlite::Statement s(db, "DELETE FROM catalog_rules WHERE id = ?1");
+  if (!step_done(db, s.bind(1, std::int64_t{id}), error)) return false;
+  return remove_object(db, brenvox::wire::make_object_key(OK_RULE, id), error);
+}
+
 }  // namespace dataserver::catalog

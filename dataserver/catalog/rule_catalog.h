@@ -29,4 +29,7 @@ struct RuleDefinition {
 // a rule already, or a condition the backend refuses.
 std::optional<std::uint32_t> create_rule(sqlite3* db, const RuleDefinition& rule, std::string* error);
 
+// Drops the rule: its triggers and its catalog rows.
+bool drop_rule(sqlite3* db, std::uint32_t id, std::string* error);
+
 }  // namespace dataserver::catalog

@@ -50,4 +50,16 @@ std::optional<std::uint32_t> create_view(sqlite3* db, const ViewDefinition& v, s
   return id;
 }
 
+bool drop_view(sqlite3* db, std::uint32_t id, std::string* error) {
+  const auto view = read_relation(db, brenvox::wire::make_object_key(OK_VIEW, id));
+  if (!view) return catalog_failure(error, "no view " + std::to_string(id));
+  const std::string sql = "DROP VIEW \"" + view->backend_name + "\"";
+  if (!sqlite::exec_sql(db, sql.c_str(), error)) return false;
+  sqlite::Statement c(db, "DELETE FROM catalog_columns WHERE object_kind = ?1 AND object_id = ?2");
+  if (!step_done(db, c.bind(1, std::int64_t{OK_VIEW}).bind(2, std::int64_t{id}), error)) return false;
+  sqlite::Statement v(db, "DELETE FROM catalog_views WHERE id = ?1");
+  if (!step_done(db, v.bind(1, std::int64_t{id}), error)) return false;
+  return remove_object(db, brenvox::wire::make_object_key(OK_VIEW, id), error);
+}
+
 }  // namespace dataserver::catalog

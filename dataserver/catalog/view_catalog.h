@@ -32,4 +32,7 @@ struct ViewDefinition {
 // backend refuses.
 std::optional<std::uint32_t> create_view(sqlite3* db, const ViewDefinition& view, std::string* error);
 
+// Drops the view: its backend view and its catalog rows, grants and remarks.
+bool drop_view(sqlite3* db, std::uint32_t id, std::string* error);
+
 }  // namespace dataserver::catalog

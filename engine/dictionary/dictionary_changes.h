@@ -58,6 +58,10 @@ wire::ErrorWord dd_define_default(DictionaryArea& dictionary, const ChangeRecord
 wire::ErrorWord dd_define_rule(DictionaryArea& dictionary, const ChangeRecord& change);
 wire::ErrorWord dd_define_view(DictionaryArea& dictionary, const ChangeRecord& change);
 wire::ErrorWord dd_define_variable(DictionaryArea& dictionary, const ChangeRecord& change);
+wire::ErrorWord dd_drop_defaults(DictionaryArea& dictionary, const ChangeRecord& change);
+wire::ErrorWord dd_drop_rules(DictionaryArea& dictionary, const ChangeRecord& change);
+wire::ErrorWord dd_drop_views(DictionaryArea& dictionary, const ChangeRecord& change);
+wire::ErrorWord dd_drop_variables(DictionaryArea& dictionary, const ChangeRecord& change);
 
 // Shared by the appliers: the objects a drop request lists (count at body
 // 4, keys from body 8).

@@ -1,7 +1,7 @@
-// The appliers of default, rule, view and variable requests: each builds
-// the object's record in the pool from the request the dataserver
+// The appliers of default, rule, view and variable requests: a creation
+// builds the object's record in the pool from the request the dataserver
 // confirmed and links it with what it belongs to, so the object is usable
-// at once. Offsets held across a pool allocation stay good; texts read from
+// at once; a drop unlinks each listed object and removes it. Offsets held across a pool allocation stay good; texts read from
 // records are copied first, since the pool may move.
 #include <cstring>
 #include <string>
@@ -155,6 +155,45 @@ ErrorWord dd_define_variable(DictionaryArea& d, const ChangeRecord& change) {
   d.store_bytes(body + kVariableClass, tag);
   d.store_u32(body + kVariableType, change.body.u32(kVariableTypeAt));
   return inserted(d, record);
+}
+
+ErrorWord dd_drop_defaults(DictionaryArea& d, const ChangeRecord& change) {
+  for (ObjectKey key : dropped_objects(change.body)) {
+    const RecordView r = d.find_object(wire::OK_DEFAULT, wire::key_id(key));
+    if (!r) return fail(code::kUnknownObject);
+    // Unlinked from its column or domain first: the column stays.
+    const std::uint32_t target = d.bytes().u32(r.body() + kDefaultTarget);
+    if (target != 0)
+      d.store_u32(target + (d.bytes().u16(r.body() + kDefaultLink) != 0 ? kColumnDefault : kDomainDefault), 0);
+    if (d.remove_object(wire::OK_DEFAULT, wire::key_id(key)) != 0) return fail(code::kUnknownObject);
+  }
+  return 0;
+}
+
+ErrorWord dd_drop_rules(DictionaryArea& d, const ChangeRecord& change) {
+  for (ObjectKey key : dropped_objects(change.body)) {
+    const RecordView r = d.find_object(wire::OK_RULE, wire::key_id(key));
+    if (!r) return fail(code::kUnknownObject);
+    const std::uint32_t owner = d.bytes().u32(r.body() + kRuleOwner);
+    if (owner != 0)
+      d.store_u32(owner + (d.bytes().u16(r.body() + kRuleOwnerKind) == kRuleOwnedByTable ? kTableRule : kDomainRule), 0);
+    if (d.remove_object(wire::OK_RULE, wire::key_id(key)) != 0) return fail(code::kUnknownObject);
+  }
+  return 0;
+}
+
+ErrorWord dd_drop_views(DictionaryArea& d, const ChangeRecord& change) {
+  for (ObjectKey key : dropped_objects(change.body)) {
+    if (d.remove_object(wire::OK_VIEW, wire::key_id(key)) != 0) return fail(code::kUnknownObject);
+    d.store_u16(kArea + kViewCount, static_cast<std::uint16_t>(d.bytes().u16(kArea + kViewCount) - 1));
+  }
+  return 0;
+}
+
+ErrorWord dd_drop_variables(DictionaryArea& d, const ChangeRecord& change) {
+  for (ObjectKey key : dropped_objects(change.body))
+    if (d.remove_object(wire::OK_VARIABLE, wire::key_id(key)) != 0) return fail(code::kUnknownObject);
+  return 0;
 }
 
 }  // namespace brenvox::dictionary
