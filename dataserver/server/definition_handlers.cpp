@@ -52,8 +52,16 @@ struct KindChange {
 
 // The changes by request kind.
 constexpr KindChange kChanges[] = {
+    {brenvox::op::kCreateDomain, create_domain_change},
+    {brenvox::op::kDropDomain, drop_objects_change},
     {brenvox::op::kCreateTable, create_table_change},
+    {brenvox::op::kDropTable, drop_objects_change},
     {brenvox::op::kAlterTable, alter_table_change},
+    {brenvox::op::kCreateKey, create_key_change},
+    {brenvox::op::kDropKey, drop_objects_change},
+    {brenvox::op::kCreateIndex, create_index_change},
+    {brenvox::op::kDropIndex, drop_objects_change},
+    {brenvox::op::kRename, rename_change},
 };
 
 const KindChange* change_of(std::uint8_t kind) {
