@@ -1,5 +1,6 @@
 // Catalog objects in catalog_objects, with their grants and remarks.
 #include "dataserver/catalog/catalog_objects.h"
+#include "dataserver/catalog/catalog_steps.h"
 
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/store/sqlite/sqlite_statement.h"

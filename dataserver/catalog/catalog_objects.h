@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "dataserver/store/sqlite/sqlite_statement.h"
 #include "engine/wire/dictionary_layout.h"
 
 namespace dataserver::catalog {
@@ -28,13 +27,6 @@ struct ObjectOwner {
   std::string name;
 };
 std::optional<ObjectOwner> object_owner(sqlite3* db, brenvox::wire::ObjectKey key);
-// The owner's user id; an empty name is the first administrator after the
-// system user.
-std::optional<std::int64_t> owner_id(sqlite3* db, const std::string& owner);
-// Steps a change statement to its end; false with the backend's message.
-bool step_done(sqlite3* db, sqlite::Statement& s, std::string* error);
-// Sets the message and answers false, for the catalog's failure paths.
-bool catalog_failure(std::string* error, const std::string& why);
 // The user id of a user name.
 std::optional<std::int64_t> user_id(sqlite3* db, const std::string& name);
 // The name of a user id.

@@ -2,6 +2,7 @@
 #include "dataserver/catalog/default_catalog.h"
 
 #include "dataserver/catalog/catalog_objects.h"
+#include "dataserver/catalog/catalog_steps.h"
 #include "engine/wire/dictionary_layout.h"
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/catalog/variable_catalog.h"

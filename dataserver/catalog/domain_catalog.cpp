@@ -2,6 +2,7 @@
 #include "dataserver/catalog/domain_catalog.h"
 
 #include "dataserver/catalog/catalog_objects.h"
+#include "dataserver/catalog/catalog_steps.h"
 #include "dataserver/store/sqlite/sqlite_statement.h"
 #include "engine/wire/dictionary_layout.h"
 
@@ -51,14 +52,16 @@ std::vector<DomainComponent> domain_components(sqlite3* db, std::uint32_t id) {
   return out;
 }
 
+bool domain_in_use(sqlite3* db, std::uint32_t id) {
+  sqlite::Statement used(db,
+                         "SELECT 1 FROM catalog_columns WHERE domain_id = ?1 UNION ALL "
+                         "SELECT 1 FROM catalog_domain_components WHERE component_domain_id = ?1 UNION ALL "
+                         "SELECT 1 FROM catalog_indexes WHERE domain_id = ?1");
+  return used.bind(1, std::int64_t{id}).step() == SQLITE_ROW;
+}
+
 bool drop_domain(sqlite3* db, std::uint32_t id, std::string* error) {
-  {
-    sqlite::Statement used(db,
-                           "SELECT 1 FROM catalog_columns WHERE domain_id = ?1 UNION ALL "
-                           "SELECT 1 FROM catalog_domain_components WHERE component_domain_id = ?1 UNION ALL "
-                           "SELECT 1 FROM catalog_indexes WHERE domain_id = ?1");
-    if (used.bind(1, std::int64_t{id}).step() == SQLITE_ROW) return fail(error, "the domain is in use");
-  }
+  if (domain_in_use(db, id)) return fail(error, "the domain is in use");
   std::vector<ObjectKey> linked;
   {
     sqlite::Statement s(db,

@@ -35,6 +35,8 @@ struct DomainDefinition {
 std::optional<std::uint32_t> create_domain(sqlite3* db, const DomainDefinition& domain, std::string* error);
 // The components of a domain, in order; empty when there is no such domain.
 std::vector<DomainComponent> domain_components(sqlite3* db, std::uint32_t id);
+// Whether a column, another domain or an index uses the domain.
+bool domain_in_use(sqlite3* db, std::uint32_t id);
 // Drops a domain no column, domain or index uses, with its default and rule.
 bool drop_domain(sqlite3* db, std::uint32_t id, std::string* error);
 

@@ -2,6 +2,7 @@
 #include "dataserver/catalog/rule_catalog.h"
 
 #include "dataserver/catalog/catalog_objects.h"
+#include "dataserver/catalog/catalog_steps.h"
 #include "engine/wire/dictionary_layout.h"
 #include "dataserver/catalog/table_catalog.h"
 

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "dataserver/catalog/catalog_objects.h"
+#include "dataserver/catalog/catalog_steps.h"
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/store/sqlite/column_storage.h"
 #include "dataserver/store/sqlite/database_files.h"

@@ -123,21 +123,23 @@ bool add_column(sqlite3* db, std::uint32_t id, TableColumn& column, std::string*
   return s.step() == SQLITE_DONE || fail(error, sqlite3_errmsg(db));
 }
 
+bool column_in_use(sqlite3* db, std::uint32_t id, std::uint16_t number) {
+  sqlite::Statement used(db,
+                         "SELECT 1 FROM catalog_keys WHERE table_id = ?1 AND column_number = ?2 UNION ALL "
+                         "SELECT 1 FROM catalog_index_columns x JOIN catalog_indexes i ON i.id = x.index_id "
+                         "WHERE i.table_id = ?1 AND x.column_number = ?2 UNION ALL "
+                         "SELECT 1 FROM catalog_column_components WHERE object_kind = ?3 AND object_id = ?1 "
+                         "AND component = ?2");
+  used.bind(1, std::int64_t{id}).bind(2, std::int64_t{number}).bind(3, std::int64_t{OK_TABLE});
+  return used.step() == SQLITE_ROW;
+}
+
 bool drop_column(sqlite3* db, std::uint32_t id, std::uint16_t number, std::string* error) {
   const auto table = existing(db, id, error);
   if (!table) return false;
   const TableColumn* column = column_numbered(*table, number);
   if (!column || number >= kFirstComposite) return fail(error, "no simple column " + std::to_string(number));
-  {
-    sqlite::Statement used(db,
-                           "SELECT 1 FROM catalog_keys WHERE table_id = ?1 AND column_number = ?2 UNION ALL "
-                           "SELECT 1 FROM catalog_index_columns x JOIN catalog_indexes i ON i.id = x.index_id "
-                           "WHERE i.table_id = ?1 AND x.column_number = ?2 UNION ALL "
-                           "SELECT 1 FROM catalog_column_components WHERE object_kind = ?3 AND object_id = ?1 "
-                           "AND component = ?2");
-    used.bind(1, std::int64_t{id}).bind(2, std::int64_t{number}).bind(3, std::int64_t{OK_TABLE});
-    if (used.step() == SQLITE_ROW) return fail(error, "column " + column->name + " is used by a key or an index");
-  }
+  if (column_in_use(db, id, number)) return fail(error, "column " + column->name + " is used by a key or an index");
   if (!exec(db, "ALTER TABLE " + quoted(table->name) + " DROP COLUMN " + quoted(column->name), error)) return false;
   // Numbers that are part of a primary key move through negative values,
   // so no two rows ever share one.

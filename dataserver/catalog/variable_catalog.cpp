@@ -3,6 +3,7 @@
 
 
 #include "dataserver/catalog/catalog_objects.h"
+#include "dataserver/catalog/catalog_steps.h"
 #include "engine/wire/dictionary_layout.h"
 
 namespace dataserver::catalog {

@@ -2,6 +2,7 @@
 #include "dataserver/catalog/view_catalog.h"
 
 #include "dataserver/catalog/catalog_objects.h"
+#include "dataserver/catalog/catalog_steps.h"
 #include "engine/wire/dictionary_layout.h"
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/store/sqlite/database_files.h"

@@ -11,7 +11,7 @@
 #include "dataserver/catalog/catalog_objects.h"
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/server/database_access.h"
-#include "dataserver/server/object_definitions.h"
+#include "dataserver/server/stored_definitions.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
@@ -53,12 +53,24 @@ struct KindChange {
 
 // The changes by request kind.
 constexpr KindChange kChanges[] = {
+    {brenvox::op::kCreateDomain, create_domain_change},
+    {brenvox::op::kDropDomain, drop_objects_change},
     {brenvox::op::kCreateTable, create_table_change},
+    {brenvox::op::kDropTable, drop_objects_change},
     {brenvox::op::kAlterTable, alter_table_change},
+    {brenvox::op::kCreateKey, create_key_change},
+    {brenvox::op::kDropKey, drop_objects_change},
+    {brenvox::op::kCreateIndex, create_index_change},
+    {brenvox::op::kDropIndex, drop_objects_change},
+    {brenvox::op::kRename, rename_change},
     {brenvox::op::kCreateDefault, create_default_change},
+    {brenvox::op::kDropDefault, drop_objects_change},
     {brenvox::op::kCreateRule, create_rule_change},
+    {brenvox::op::kDropRule, drop_objects_change},
     {brenvox::op::kCreateView, create_view_change},
+    {brenvox::op::kDropView, drop_objects_change},
     {brenvox::op::kCreateVariable, create_variable_change},
+    {brenvox::op::kDropVariable, drop_objects_change},
 };
 
 const KindChange* change_of(std::uint8_t kind) {

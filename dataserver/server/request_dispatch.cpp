@@ -8,7 +8,7 @@
 #include "dataserver/server/database_list_handler.h"
 #include "dataserver/server/database_open_handlers.h"
 #include "dataserver/server/definition_handlers.h"
-#include "dataserver/server/object_definitions.h"
+#include "dataserver/server/stored_definitions.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/select_handlers.h"
 #include "dataserver/server/statement_handlers.h"

@@ -23,6 +23,7 @@ constexpr WireCode kUnknownObject = -12034;
 constexpr WireCode kUnknownTable = -12237;
 constexpr WireCode kNewColumnNulls = -12323;  // "New columns must allow NULLs"
 constexpr WireCode kColumnExists = -12350;    // "Column %s already exists"
+constexpr WireCode kObjectInUse = -12033;     // "Database object is currently in use"
 constexpr WireCode kBackendFailed = code::kResourcesUnavailable;
 
 // CREATE TABLE: the column count after the creation head.
@@ -129,6 +130,8 @@ DefinitionOutcome alter_table_change(DefinitionRequest& r) {
       const std::uint16_t number = r.u16(kAlterColumnAt);
       if (!column_numbered(*table, number) || number >= kFirstComposite)
         return definition_refused(kUnknownObject, "no such column");
+      if (catalog::column_in_use(db, key_id(key), number))
+        return definition_refused(kObjectInUse, "a key or an index uses the column");
       if (!catalog::drop_column(db, key_id(key), number, &error)) return definition_refused(kBackendFailed, error);
       return created(0);
     }

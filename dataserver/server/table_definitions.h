@@ -11,5 +11,11 @@ namespace dataserver {
 
 DefinitionOutcome create_table_change(DefinitionRequest& request);
 DefinitionOutcome alter_table_change(DefinitionRequest& request);
+DefinitionOutcome create_domain_change(DefinitionRequest& request);
+DefinitionOutcome create_key_change(DefinitionRequest& request);
+DefinitionOutcome create_index_change(DefinitionRequest& request);
+// Drops each object the request lists, of the kind its request kind names.
+DefinitionOutcome drop_objects_change(DefinitionRequest& request);
+DefinitionOutcome rename_change(DefinitionRequest& request);
 
 }  // namespace dataserver

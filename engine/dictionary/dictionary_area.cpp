@@ -25,6 +25,9 @@ DictionaryArea::DictionaryArea(wire::OpenedDictionary opened)
 
 std::uint32_t DictionaryArea::database_number() const { return bytes().u32(kDatabaseNumber); }
 
+void DictionaryArea::store_u8(std::size_t at, std::uint8_t v) {
+  if (at < bytes_.size()) bytes_[at] = v;
+}
 void DictionaryArea::store_u16(std::size_t at, std::uint16_t v) {
   if (at + 2 <= bytes_.size()) wire::store_u16(&bytes_[at], v, wire::host_order());
 }

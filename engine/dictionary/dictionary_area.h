@@ -62,6 +62,7 @@ class DictionaryArea {
   void store_bytes(std::size_t at, const std::vector<std::uint8_t>& bytes);
 
   // Writes into the pool (records the cache builds itself).
+  void store_u8(std::size_t at, std::uint8_t v);
   void store_u16(std::size_t at, std::uint16_t v);
   void store_u32(std::size_t at, std::uint32_t v);
 

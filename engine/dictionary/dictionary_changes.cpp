@@ -23,10 +23,16 @@ struct KindApplier {
 
 constexpr KindApplier kAppliers[] = {
     {op::kComment, nullptr},
+    {op::kCreateDomain, dd_define_domain},
+    {op::kDropDomain, dd_drop_domain},
     {op::kCreateTable, dd_define_table},
     {op::kDropTable, dd_drop_table},
     {op::kAlterTable, dd_change_table},
     {op::kReorg, nullptr},
+    {op::kCreateKey, dd_define_key},
+    {op::kDropKey, dd_drop_key},
+    {op::kCreateIndex, dd_define_index},
+    {op::kDropIndex, dd_drop_index},
     {op::kCreateDefault, dd_define_default},
     {op::kCreateRule, dd_define_rule},
     {op::kCreateView, dd_define_view},

@@ -54,6 +54,12 @@ wire::ErrorWord dd_define_table(DictionaryArea& dictionary, const ChangeRecord& 
 wire::ErrorWord dd_drop_table(DictionaryArea& dictionary, const ChangeRecord& change);
 wire::ErrorWord dd_change_table(DictionaryArea& dictionary, const ChangeRecord& change);
 wire::ErrorWord dd_rename_object(DictionaryArea& dictionary, const ChangeRecord& change);
+wire::ErrorWord dd_define_domain(DictionaryArea& dictionary, const ChangeRecord& change);
+wire::ErrorWord dd_drop_domain(DictionaryArea& dictionary, const ChangeRecord& change);
+wire::ErrorWord dd_define_key(DictionaryArea& dictionary, const ChangeRecord& change);
+wire::ErrorWord dd_drop_key(DictionaryArea& dictionary, const ChangeRecord& change);
+wire::ErrorWord dd_define_index(DictionaryArea& dictionary, const ChangeRecord& change);
+wire::ErrorWord dd_drop_index(DictionaryArea& dictionary, const ChangeRecord& change);
 wire::ErrorWord dd_define_default(DictionaryArea& dictionary, const ChangeRecord& change);
 wire::ErrorWord dd_define_rule(DictionaryArea& dictionary, const ChangeRecord& change);
 wire::ErrorWord dd_define_view(DictionaryArea& dictionary, const ChangeRecord& change);

@@ -9,7 +9,9 @@
 #include "engine/dictionary/dictionary_lookups.h"
 #include "engine/dictionary/dictionary_requests.h"
 #include "engine/dictionary/session_databases.h"
+#include "engine/compiler/keywords.h"
 #include "engine/interp/object_references.h"
+#include "engine/interp/operands.h"
 #include "engine/interp/raise.h"
 #include "engine/messages/error_record.h"
 #include "engine/net/dbms_connections.h"
@@ -22,6 +24,8 @@ namespace {
 bool holds_resource(const dictionary::DatabaseUserEntry& user) {
   return user.is_dba() || ((user.database_privileges >> 24) & 0xFF) != 0;
 }
+
+constexpr ErrorCode kSimpleDomainRequired = -12348;  // "A simple domain is required"
 
 const char* database_name(const OpenDatabaseEntry& db) {
   return db.dictionary && db.dictionary->slot ? db.dictionary->slot->database_name.c_str() : db.alias;
@@ -96,6 +100,30 @@ bool ddl_check_object(const OpenDatabaseEntry& db, wire::ObjectKey key, const ch
   if (system_object && names_differ(db.connection->user, dictionary::kSystemUserName) != 0)
     return raise_error_text(ddl_err::kSystemObject, name), false;
   return ddl_check_creator(db, key, name);
+}
+
+// A column's type: a domain reference (a name operand or ":" before it)
+// or a data type. False after raising.
+bool parse_component_type(const OpenDatabaseEntry& db, TableColumnEntry* column) {
+  column->nulls_allowed = 1;
+  if (current_token_kind() == tok::kColon || at_name_operand()) {
+    if (current_token_kind() == tok::kColon) skip_token();
+    const ObjectReference ref = resolve_object(wire::OK_DOMAIN, false);
+    if (!ref.database) return false;
+    if (ref.database != &db)
+      return raise_error_two_texts(ddl_err::kIllegalDatabase, ref.database->alias, db.alias), false;
+    const wire::RecordView domain = db.dictionary->dictionary->find_object(wire::OK_DOMAIN, wire::key_id(ref.key));
+    if (domain.domain_component_count() != 1) return raise_error(kSimpleDomainRequired), false;
+    column->kind = 2;
+    column->type_or_domain = ref.key;
+    column->nulls_allowed = domain.domain_component(0).nulls_ok() ? 1 : 0;
+    return true;
+  }
+  const TypeWord type = parse_type_keyword(false);
+  if (type_storage(type) == 0) return false;
+  column->kind = 1;
+  column->type_or_domain = type;
+  return true;
 }
 
 bool send_definition_request(OpenDatabaseEntry& db, const StatementRecord& request) {

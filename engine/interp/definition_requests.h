@@ -69,6 +69,12 @@ bool ddl_check_creator(const OpenDatabaseEntry& database, wire::ObjectKey key, c
 // but the system user (-12291).
 bool ddl_check_object(const OpenDatabaseEntry& database, wire::ObjectKey key, const char* name);
 
+// A column's or a domain component's type at the token pointer: a domain
+// reference (a name operand, or ":" before one) to a simple domain of the
+// same database, or a data type. NULLs are allowed as the domain says.
+// False after raising.
+bool parse_component_type(const OpenDatabaseEntry& database, TableColumnEntry* column);
+
 // Sends the request (a DataDefinitionStatement) on the database's
 // connection, waits for the server and applies the confirmed change to the
 // cached dictionary. False after raising the error with its origin.

@@ -1,5 +1,5 @@
 // CREATE TABLE, DROP, RENAME and ALTER TABLE at run time.
-#include "engine/interp/table_definitions.h"
+#include "engine/interp/definition_statements.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,6 +8,7 @@
 
 #include "engine/compiler/keywords.h"
 #include "engine/dictionary/dictionary_accessors.h"
+#include "engine/dictionary/dictionary_lookups.h"
 #include "engine/dictionary/session_databases.h"
 #include "engine/interp/definition_requests.h"
 #include "engine/interp/object_names.h"
@@ -21,38 +22,23 @@ namespace {
 
 constexpr ErrorCode kDuplicateColumn = -12351;     // "Duplicate column declaration: '%s'"
 constexpr ErrorCode kDomainForbidsNull = -12324;   // "The domain of column %s does not allow NULL values"
-constexpr ErrorCode kSimpleDomainRequired = -12348;  // "A simple domain is required"
 constexpr ErrorCode kIncorrectSyntax = -10101;
+
+constexpr ErrorCode kNewColumnNulls = -12323;     // "New columns must allow NULLs"
+constexpr ErrorCode kColumnExists = -12350;       // "Column %s already exists"
 
 // CREATE TABLE record: column count and VIRTUAL after the creation head.
 constexpr std::size_t kTableColumnCountAt = 120, kTableVirtualAt = 122, kTableRecordSize = 124;
 
+// ALTER TABLE record: the table, the action, then the action's fields.
+constexpr std::size_t kAlterTableAt = 52, kAlterActionAt = 56, kAlterColumnAt = 60;
+constexpr std::size_t kAddNameAt = 64, kAddKindAt = 96, kAddTypeAt = 100, kAddNullsAt = 104;
+constexpr std::size_t kRenameToAt = 62;
+constexpr std::size_t kAlterAddSize = 108, kAlterDropSize = 62, kAlterRenameSize = 94;
+constexpr std::uint16_t kAlterAdd = 0, kAlterDrop = 1, kAlterRename = 2;
+
 bool at(std::uint8_t kind) { return current_token_kind() == kind; }
 bool at_secondary(std::uint8_t sub) { return at(tok::kSecondary) && current_token_sub() == sub; }
-
-// A column's type: a domain reference (a name operand or ":" before it)
-// or a data type. False after raising.
-bool parse_component_type(const OpenDatabaseEntry& db, TableColumnEntry* column) {
-  column->nulls_allowed = 1;
-  if (at(tok::kColon) || at_name_operand()) {
-    if (at(tok::kColon)) skip_token();
-    const ObjectReference ref = resolve_object(wire::OK_DOMAIN, false);
-    if (!ref.database) return false;
-    if (ref.database != &db)
-      return raise_error_two_texts(ddl_err::kIllegalDatabase, ref.database->alias, db.alias), false;
-    const wire::RecordView domain = db.dictionary->dictionary->find_object(wire::OK_DOMAIN, wire::key_id(ref.key));
-    if (domain.domain_component_count() != 1) return raise_error(kSimpleDomainRequired), false;
-    column->kind = 2;
-    column->type_or_domain = ref.key;
-    column->nulls_allowed = domain.domain_component(0).nulls_ok() ? 1 : 0;
-    return true;
-  }
-  const TypeWord type = parse_type_keyword(false);
-  if (type_storage(type) == 0) return false;
-  column->kind = 1;
-  column->type_or_domain = type;
-  return true;
-}
 
 // One simple column: name, type, [NOT NULL | NULL]. False after raising.
 bool parse_column(const OpenDatabaseEntry& db, std::vector<TableColumnEntry>& columns) {
@@ -103,6 +89,69 @@ std::uintptr_t compile_create_table() {
   put_creation_head(statement.record, target);
   put_record_u16(statement.record, kTableColumnCountAt, static_cast<std::uint16_t>(statement.columns.size()));
   statement.record[kTableVirtualAt] = is_virtual ? 1 : 0;
+  send_definition_request(db, StatementRecord(std::move(statement)));
+  return 0;
+}
+
+std::uintptr_t compile_alter_table() {
+  skip_token();  // ALTER
+  skip_token();  // TABLE
+  const ObjectReference ref = resolve_object(wire::OK_TABLE, false);
+  if (!ref.database) return 0;
+  if (!has_dictionary(ref.database)) return reinterpret_cast<std::uintptr_t>(ref.database->connection);
+  OpenDatabaseEntry& db = *ref.database;
+  if (!ddl_check_object(db, ref.key, ref.name)) return 0;
+  const dictionary::DatabaseUserEntry& user = *db.dictionary;
+  const auto column_number = [&](const char* name, std::uint16_t* number) {
+    return dictionary::lookup_table_column(user, ref.key, name, number);
+  };
+  std::uint16_t action = 0;
+  std::vector<std::uint8_t> record;
+  if (at_secondary(sec::kAdd) || at_secondary(sec::kAppend)) {
+    skip_token();
+    if (at_secondary(sec::kColumn)) skip_token();
+    char name[kNameBuffer] = {};
+    if (!eval_name_operand(name)) return 0;
+    std::uint16_t existing = 0;
+    if (column_number(name, &existing) == 0) return raise_error_text(kColumnExists, name), 0;
+    if (at(tok::kLParen)) return raise_error(err::kNotImplemented), 0;
+    TableColumnEntry column;
+    if (!parse_component_type(db, &column)) return 0;
+    // A new column must allow NULLs: the rows already there have none.
+    if (at(tok::kNot) || column.nulls_allowed == 0) return raise_error(kNewColumnNulls), 0;
+    if (at(tok::kNull)) skip_token();
+    action = kAlterAdd;
+    record = definition_record(op::kAlterTable, kAlterAddSize, db);
+    put_record_name(record, kAddNameAt, name);
+    put_record_u16(record, kAddKindAt, column.kind);
+    put_record_u32(record, kAddTypeAt, column.type_or_domain);
+    put_record_u16(record, kAddNullsAt, 1);
+  } else if (at_secondary(sec::kDrop) || at_secondary(sec::kRename)) {
+    const bool rename = at_secondary(sec::kRename);
+    skip_token();
+    if (at_secondary(sec::kColumn)) skip_token();
+    char name[kNameBuffer] = {};
+    if (!eval_name_operand(name)) return 0;
+    std::uint16_t number = 0;
+    if (const auto word = column_number(name, &number)) return raise_word(word, name), 0;
+    action = rename ? kAlterRename : kAlterDrop;
+    record = definition_record(op::kAlterTable, rename ? kAlterRenameSize : kAlterDropSize, db);
+    put_record_u16(record, kAlterColumnAt, number);
+    if (rename) {
+      skip_token();  // TO
+      char new_name[kNameBuffer] = {};
+      if (!eval_name_operand(new_name)) return 0;
+      std::uint16_t taken = 0;
+      if (column_number(new_name, &taken) == 0) return raise_error_text(kColumnExists, new_name), 0;
+      put_record_name(record, kRenameToAt, new_name);
+    }
+  } else {
+    return 0;  // no other change of a table is asked for
+  }
+  put_record_u32(record, kAlterTableAt, ref.key);
+  put_record_u16(record, kAlterActionAt, action);
+  DataDefinitionStatement statement;
+  statement.record = std::move(record);
   send_definition_request(db, StatementRecord(std::move(statement)));
   return 0;
 }
