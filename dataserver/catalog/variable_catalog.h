@@ -48,6 +48,8 @@ std::optional<std::int64_t> take_counter_value(sqlite3* db, std::uint32_t id, st
 // A collating sequence's 512-byte table, or nullopt.
 std::optional<std::vector<std::uint8_t>> collating_table(sqlite3* db, std::uint32_t id);
 
+// Whether a column default draws its values from the counter.
+bool counter_in_use(sqlite3* db, std::uint32_t id);
 // Drops the variable; a counter that a default still uses is refused.
 bool drop_variable(sqlite3* db, std::uint32_t id, std::string* error);
 
