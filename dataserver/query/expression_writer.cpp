@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "dataserver/query/collating_sequences.h"
 #include "dataserver/query/literal_values.h"
 #include "dataserver/query/sql_functions.h"
 #include "dataserver/query/translation_parts.h"
@@ -163,6 +164,14 @@ const catalog::CatalogTable& Translation::table(const BlockFrame& frame, std::ui
 
 std::string Translation::alias(unsigned level, std::uint16_t base) const {
   return "b" + std::to_string(level) + "t" + std::to_string(base);
+}
+
+std::string Translation::collation(ObjectKey sequence) {
+  const auto name = wire::key_kind(sequence) == wire::OK_VARIABLE
+                        ? collating_sequence_collation(db_, wire::key_id(sequence))
+                        : std::nullopt;
+  if (!name) throw Refused{kInconsistent, "an unknown collating sequence " + std::to_string(sequence)};
+  return *name;
 }
 
 std::string Translation::derived_alias() { return "d" + std::to_string(++derived_count_); }

@@ -209,6 +209,7 @@ class PlanWalk {
       for (std::size_t i = 0; i < f_.select.size() && sql.empty(); ++i)
         if (f_.select_sources[i] == key) sql = f_.select[i].sql;
       if (sql.empty()) sql = t_.column(f_, o.table, o.column, 0).sql;
+      if (o.collated) sql += " COLLATE " + quoted_name(t_.collation(o.collation));
       f_.order_by.push_back(sql + (o.descending ? " DESC" : ""));
     }
   }

@@ -68,6 +68,8 @@ class Translation {
   const catalog::CatalogTable& table(const BlockFrame& frame, std::uint16_t base);
   std::string alias(unsigned level, std::uint16_t base) const;
   std::string derived_alias();
+  // The backend collation of a collating sequence (a variable's key).
+  std::string collation(brenvox::ObjectKey sequence);
 
   // The whole SELECT of a block or a derived table: the plan walked, the
   // FROM list, conditions, grouping and sort written.

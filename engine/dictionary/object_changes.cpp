@@ -50,7 +50,7 @@ std::uint32_t view_column(DictionaryArea& d, const TableColumnEntry& e, std::uin
   if (e.kind == kComponentDomainBased) {
     const RecordView r = d.find_object(wire::OK_DOMAIN, wire::key_id(e.type_or_domain));
     if (!r) return *error = fail(code::kUnknownObject), 0;
-    domain = r.body();
+    domain = r.offset();
     type = r.domain_component(0).type();
   }
   const std::string name(e.name, strnlen(e.name, sizeof e.name));

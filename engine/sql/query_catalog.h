@@ -48,6 +48,12 @@ class QueryCatalog {
   virtual bool may_read_column(const CatalogTable& table, std::uint16_t position) = 0;
   // Whether the user may update the column; false after raising.
   virtual bool may_update_column(const CatalogTable& table, std::uint16_t position) = 0;
+  // The collating sequence (a variable's key) that orders values of the
+  // domain, 0 for none.
+  virtual ObjectKey domain_collation(std::uint32_t domain) {
+    (void)domain;
+    return 0;
+  }
 };
 
 }  // namespace brenvox::sql
