@@ -104,6 +104,21 @@ void remove_by_body(DictionaryArea& d, std::uint32_t body) {
   if (r) d.remove_object(r.kind(), r.id());
 }
 
+// The table's keys and indexes name later simple columns one lower.
+void renumber_after_drop(DictionaryArea& d, RecordView table, std::uint16_t dropped) {
+  const auto later = [dropped](std::uint16_t n) { return n > dropped && n < kFirstComposite; };
+  for (std::size_t i = 0; i < table.table_key_count(); ++i) {
+    const RecordView key = table.table_key(i);
+    if (later(key.key_column())) d.store_u16(key.body() + kKeyColumn, static_cast<std::uint16_t>(key.key_column() - 1));
+  }
+  for (std::size_t i = 0; i < table.table_index_count(); ++i) {
+    const RecordView index = table.table_index(i);
+    for (std::size_t c = 0; c < index.index_column_count(); ++c)
+      if (later(index.index_column(c)))
+        d.store_u16(index.body() + kIndexColumns + 2 * c, static_cast<std::uint16_t>(index.index_column(c) - 1));
+  }
+}
+
 ColumnSpec spec_of(const TableColumnEntry& e) {
   ColumnSpec s;
   s.name.assign(e.name, strnlen(e.name, sizeof e.name));
@@ -196,7 +211,9 @@ ErrorWord dd_change_table(DictionaryArea& d, const ChangeRecord& change) {
       const std::uint16_t number = change.body.u16(kAlterColumnAt + kDefinitionNumber);
       if (number == 0 || number > simple) return fail(code::kUnknownObject);
       columns.erase(columns.begin() + (number - 1));
-      for (std::size_t i = number - 1; i + 1 < simple; ++i) d.store_u16(columns[i] + kColumnNumber, static_cast<std::uint16_t>(i + 1));
+      for (std::size_t i = number - 1; i + 1 < simple; ++i)
+        d.store_u16(columns[i] + kColumnNumber, static_cast<std::uint16_t>(i + 1));
+      renumber_after_drop(d, table, number);
       return set_columns(d, body, columns);
     }
     case kAlterRename: {
