@@ -16,7 +16,7 @@ TEST(CollatingTable, ElementsGiveWeightsAndNamingOrderGivesRanks) {
   struct Case {
     unsigned char code;
     int weight, rank;
-  } const cases[] = {{'a', 1, 1}, {'b', 1, 2}, {'c', 2, 3}, {1, 3, 4}, {2, 4, 5}, {0, 0, 0}, {255, 255, 255}};
+  } const cases[] = {{'a', 1, 1}, {'b', 1, 2}, {'c', 2, 3}, {1, 3, 4}, {2, 4, 5}, {0, 0, 0}, {255, 254, 255}};
   for (const Case& c : cases) {
     EXPECT_EQ(table[c.code], c.weight) << int{c.code};
     EXPECT_EQ(table[kRanks + c.code], c.rank) << int{c.code};
