@@ -31,7 +31,6 @@ namespace {
 using namespace brenvox::wire;
 
 constexpr std::size_t t = kMessageTransportBytes;
-constexpr std::size_t kDatabaseAt = 48;
 constexpr std::size_t kNameBytes = 32;
 constexpr WireCode kInconsistent = format_code::kRecordInconsistent;
 constexpr WireCode kUnknownDatabase = -12040;
@@ -81,7 +80,7 @@ const KindChange* change_of(std::uint8_t kind) {
 // The request as the client laid it out, the transport area included so
 // that offsets are those of the record; packed when its base is set.
 bool read_request(const ServerConnection& c, std::span<const std::uint8_t> m, brenvox::DataDefinitionStatement* out) {
-  if (m.size() < kDatabaseAt + 4 - t) return false;
+  if (m.size() < definition_field::kDatabase + 4 - t) return false;
   if (request_header_word(c, m, kRequestBaseOffset) == 0) {
     out->record.assign(t, 0);
     out->record.insert(out->record.end(), m.begin(), m.end());
@@ -90,7 +89,7 @@ bool read_request(const ServerConnection& c, std::span<const std::uint8_t> m, br
   brenvox::StatementRecord statement;
   if (!read_statement_request(c, m, statement)) return false;
   auto* packed = std::get_if<brenvox::DataDefinitionStatement>(&statement);
-  if (!packed || packed->record.size() < kDatabaseAt + 4) return false;
+  if (!packed || packed->record.size() < definition_field::kDatabase + 4) return false;
   *out = std::move(*packed);
   return true;
 }
@@ -180,7 +179,7 @@ std::vector<std::uint8_t> handle_data_definition(ServerConnection& c, std::span<
   if (!read_request(c, m, &statement)) return error_reply(kInconsistent);
   const KindChange* kind = change_of(statement.record[kRequestKindOffset]);
   if (!kind) return error_reply(code::kNotImplemented);
-  const std::uint32_t number = load_u32(statement.record.data() + kDatabaseAt, c.client_order());
+  const std::uint32_t number = load_u32(statement.record.data() + definition_field::kDatabase, c.client_order());
   DatabaseHandle* handle = c.databases().handle(number);
   if (!handle) return error_reply(kUnknownDatabase);
   DefiningUser user;
