@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+#include "dataserver/catalog/catalog_objects.h"
+#include "dataserver/catalog/catalog_steps.h"
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/store/sqlite/column_storage.h"
 #include "dataserver/store/sqlite/database_files.h"
@@ -19,38 +21,6 @@ using brenvox::wire::OK_TABLE;
 bool fail(std::string* error, const std::string& why) {
   if (error) *error = why;
   return false;
-}
-
-bool step_done(sqlite3* db, sqlite::Statement& s, std::string* error) {
-  return s.step() == SQLITE_DONE || fail(error, sqlite3_errmsg(db));
-}
-
-// The next free id of an object kind.
-std::optional<std::uint32_t> next_object_id(sqlite3* db, std::uint32_t kind) {
-  sqlite::Statement s(db, "SELECT COALESCE(MAX(id), 0) + 1 FROM catalog_objects WHERE kind = ?1");
-  if (s.bind(1, std::int64_t{kind}).step() != SQLITE_ROW) return std::nullopt;
-  const std::int64_t id = s.number(0);
-  if (id > brenvox::wire::kObjectIdMax) return std::nullopt;
-  return static_cast<std::uint32_t>(id);
-}
-
-// The owner's user id; an empty name is the first administrator after the
-// system user.
-std::optional<std::int64_t> owner_id(sqlite3* db, const std::string& owner) {
-  sqlite::Statement s(db, owner.empty()
-                              ? "SELECT MIN(id) FROM catalog_users WHERE id > ?1 AND dba != 0"
-                              : "SELECT id FROM catalog_users WHERE name_key = ?1");
-  if (owner.empty()) s.bind(1, kSystemUserId);
-  else s.bind(1, name_key(owner));
-  if (s.step() != SQLITE_ROW || s.is_null(0)) return std::nullopt;
-  return s.number(0);
-}
-
-bool add_object(sqlite3* db, std::uint32_t kind, std::uint32_t id, std::int64_t owner, const std::string& name,
-                std::string* error) {
-  sqlite::Statement s(db, "INSERT INTO catalog_objects(kind, id, owner_id, name, name_key) VALUES(?1, ?2, ?3, ?4, ?5)");
-  s.bind(1, std::int64_t{kind}).bind(2, std::int64_t{id}).bind(3, owner).bind(4, name).bind(5, name_key(name));
-  return step_done(db, s, error);
 }
 
 // CREATE TABLE text from validated identifiers and the store's own type
@@ -101,10 +71,11 @@ std::optional<std::uint32_t> create_table(sqlite3* db, const TableDefinition& t,
     const auto number = static_cast<std::int64_t>(i + 1);
     if (name_key(c.name) == name_key(t.primary_key)) key_column = static_cast<std::uint16_t>(number);
     sqlite::Statement s(db,
-                        "INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word, nulls_ok)"
-                        " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+                        "INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word, nulls_ok,"
+                        " domain_id) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, NULLIF(?8, 0))");
     s.bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{*id}).bind(3, number).bind(4, c.name);
     s.bind(5, name_key(c.name)).bind(6, std::int64_t{c.type}).bind(7, std::int64_t{c.nulls_ok});
+    s.bind(8, std::int64_t{c.domain});
     if (!step_done(db, s, error)) return std::nullopt;
   }
   if (!t.primary_key.empty()) {
@@ -122,16 +93,22 @@ std::optional<std::uint32_t> create_table(sqlite3* db, const TableDefinition& t,
 }
 
 std::optional<CatalogTable> read_table(sqlite3* db, std::uint32_t id) {
+  return read_relation(db, brenvox::wire::make_object_key(OK_TABLE, id));
+}
+
+std::optional<CatalogTable> read_relation(sqlite3* db, brenvox::wire::ObjectKey key) {
+  const std::int64_t kind = brenvox::wire::key_kind(key), id = brenvox::wire::key_id(key);
+  if (kind != OK_TABLE && kind != brenvox::wire::OK_VIEW) return std::nullopt;
   sqlite::Statement o(db, "SELECT name FROM catalog_objects WHERE kind = ?1 AND id = ?2");
-  if (o.bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{id}).step() != SQLITE_ROW) return std::nullopt;
+  if (o.bind(1, kind).bind(2, id).step() != SQLITE_ROW) return std::nullopt;
   CatalogTable t;
-  t.id = id;
+  t.id = static_cast<std::uint32_t>(id);
   t.name = o.text(0);
   t.backend_name = backend_name(t.name);
   sqlite::Statement c(db,
                       "SELECT number, name, type_word, nulls_ok FROM catalog_columns "
                       "WHERE object_kind = ?1 AND object_id = ?2 ORDER BY number");
-  c.bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{id});
+  c.bind(1, kind).bind(2, id);
   while (c.step() == SQLITE_ROW)
     t.columns.push_back({static_cast<std::uint16_t>(c.number(0)), c.text(1), static_cast<brenvox::TypeWord>(c.number(2)),
                          c.number(3) != 0});
@@ -147,10 +124,14 @@ void TableCache::revalidate(sqlite3* db) {
 }
 
 const CatalogTable* TableCache::find(sqlite3* db, std::uint32_t id) {
-  if (auto it = tables_.find(id); it != tables_.end()) return &it->second;
-  auto table = read_table(db, id);
+  return find_relation(db, brenvox::wire::make_object_key(OK_TABLE, id));
+}
+
+const CatalogTable* TableCache::find_relation(sqlite3* db, brenvox::wire::ObjectKey key) {
+  if (auto it = tables_.find(key); it != tables_.end()) return &it->second;
+  auto table = read_relation(db, key);
   if (!table) return nullptr;
-  return &tables_.emplace(id, std::move(*table)).first->second;
+  return &tables_.emplace(key, std::move(*table)).first->second;
 }
 
 }  // namespace dataserver::catalog

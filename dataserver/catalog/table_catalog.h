@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/wire/dictionary_layout.h"
 #include "engine/wire/type_word.h"
 
 namespace dataserver::catalog {
@@ -20,8 +21,9 @@ namespace dataserver::catalog {
 struct TableColumn {
   std::uint16_t number = 0;  // 1-based
   std::string name;          // as given; the backend column is its lower case
-  brenvox::TypeWord type = 0;
+  brenvox::TypeWord type = 0;  // of a domain-based column, its domain's
   bool nulls_ok = true;
+  std::uint32_t domain = 0;  // the domain's id, 0 for a typed column
 };
 
 struct TableDefinition {
@@ -43,8 +45,30 @@ struct CatalogTable {
   std::vector<TableColumn> columns;  // in number order
 };
 
+// The changes of an existing table, each inside the caller's transaction:
+// its backend table and its catalog entries change together. False with a
+// message on failure.
+//
+// Drops the table with its columns, keys, indexes, column defaults, rule,
+// grants and remarks.
+bool drop_table(sqlite3* db, std::uint32_t id, std::string* error);
+// Renames the backend table and the catalog object.
+bool rename_table(sqlite3* db, std::uint32_t id, const std::string& name, std::string* error);
+// Appends a simple column (one that allows NULLs) after the others; its
+// number comes back in column.number.
+bool add_column(sqlite3* db, std::uint32_t id, TableColumn& column, std::string* error);
+// Whether a key, an index or a composite column uses the column.
+bool column_in_use(sqlite3* db, std::uint32_t id, std::uint16_t number);
+// Drops a simple column that no key, index or composite column uses; the
+// later columns move down one number, as the client's cache does.
+bool drop_column(sqlite3* db, std::uint32_t id, std::uint16_t number, std::string* error);
+bool rename_column(sqlite3* db, std::uint32_t id, std::uint16_t number, const std::string& name, std::string* error);
+
 // The table with this id, or nullopt.
 std::optional<CatalogTable> read_table(sqlite3* db, std::uint32_t id);
+// A table or a view by its key: both are read as rows of named columns
+// (a view is a backend view of the same name); nullopt for another kind.
+std::optional<CatalogTable> read_relation(sqlite3* db, brenvox::wire::ObjectKey key);
 
 // The tables one connection has read, kept while the catalog is unchanged:
 // whoever changes the catalog through the same handle clears it, and
@@ -55,13 +79,15 @@ class TableCache {
   void revalidate(sqlite3* db);
   // The table with this id, read once; null when there is none.
   const CatalogTable* find(sqlite3* db, std::uint32_t id);
+  // A table or view by its key, read once; null when there is none.
+  const CatalogTable* find_relation(sqlite3* db, brenvox::wire::ObjectKey key);
   void clear() { tables_.clear(); }
   bool changed() const { return changed_; }
 
  private:
   std::int64_t data_version_ = -1;
   bool changed_ = true;
-  std::map<std::uint32_t, CatalogTable> tables_;
+  std::map<brenvox::wire::ObjectKey, CatalogTable> tables_;
 };
 
 // The lower-case backend form of an identifier.

@@ -1,8 +1,12 @@
 // UPDATE, DELETE and both INSERT forms written as SQLite statements.
 #include "dataserver/query/change_translator.h"
 
+#include <map>
+#include <optional>
 #include <span>
 
+#include "dataserver/catalog/default_catalog.h"
+#include "dataserver/catalog/variable_catalog.h"
 #include "dataserver/query/literal_values.h"
 #include "dataserver/query/translation_parts.h"
 #include "engine/wire/format_errors.h"
@@ -100,18 +104,57 @@ std::vector<std::uint8_t> stored_row(const InsertRowStatement& s, std::uint32_t 
   return row;
 }
 
-std::string insert_row_sql(Translation& t, const InsertRowStatement& s, std::vector<std::uint16_t>& given) {
+// The value a column that the row does not give receives from its
+// default: the inserting user, the time of the insert (in the form the
+// store keeps the column's type), a counter's next value or a constant.
+std::optional<std::string> default_sql(Translation& t, sqlite3* db, const catalog::ColumnDefault& d, TypeWord type,
+                                       const std::string& user_name) {
+  switch (d.kind) {
+    case catalog::kDefaultUser: return t.bind(BoundValue{BoundValue::Kind::text, 0, 0, user_name});
+    case catalog::kDefaultNow:
+      switch (type_storage(type)) {
+        case SC_DATE: return std::string("date('now', 'localtime')");
+        case SC_TIME: return std::string("time('now', 'localtime')");
+        default: return std::string("datetime('now', 'localtime')");
+      }
+    case catalog::kDefaultCounter: {
+      std::string why;
+      const auto next = catalog::take_counter_value(db, d.counter_id, &why);
+      if (!next) throw Refused{kInconsistent, "a default's counter: " + why};
+      return t.bind(BoundValue{BoundValue::Kind::integer, *next, 0, {}});
+    }
+    case catalog::kDefaultValue: {
+      if (d.value_null) return t.bind(BoundValue{});
+      auto v = backend_value(type, d.value);
+      if (!v) throw Refused{kInconsistent, "a default value that does not fit its column"};
+      return t.bind(std::move(*v));
+    }
+    default: return std::nullopt;
+  }
+}
+
+std::string insert_row_sql(Translation& t, sqlite3* db, const InsertRowStatement& s, const std::string& user_name,
+                           std::vector<std::uint16_t>& given) {
   const TargetFrame f(t, s.table, nullptr);
   const catalog::CatalogTable& table = t.table(f.frame, 0);
   std::vector<ColumnDescriptor> columns(table.columns.size());
   for (std::size_t i = 0; i < columns.size(); ++i) columns[i].type = table.columns[i].type;
   const std::uint32_t row_size = compute_row_layout(static_cast<std::uint16_t>(columns.size()), columns.data());
   const std::vector<std::uint8_t> row = stored_row(s, row_size);
+  const std::map<std::uint16_t, catalog::ColumnDefault> defaults = catalog::column_defaults(db, table.id);
   std::vector<std::string> names, values;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const std::uint8_t indicator = row[columns[i].null_offset];
-    if (indicator == kNotGiven) continue;
-    given.push_back(static_cast<std::uint16_t>(i + 1));
+    if (indicator == kNotGiven) {
+      const auto d = defaults.find(table.columns[i].number);
+      if (d == defaults.end()) continue;
+      const auto value = default_sql(t, db, d->second, columns[i].type, user_name);
+      if (!value) continue;
+      names.push_back(quoted_name(catalog::backend_name(table.columns[i].name)));
+      values.push_back(*value);
+      continue;
+    }
+    given.push_back(table.columns[i].number);
     names.push_back(quoted_name(catalog::backend_name(table.columns[i].name)));
     if (indicator != 0) {
       values.push_back(t.bind(BoundValue{}));
@@ -130,7 +173,8 @@ std::string insert_row_sql(Translation& t, const InsertRowStatement& s, std::vec
 }  // namespace
 
 bool translate_change(sqlite3* db, catalog::TableCache& tables, std::uint32_t database,
-                      const StatementRecord& statement, TranslatedChange* out, TranslationError* error) {
+                      const StatementRecord& statement, const std::string& user_name, TranslatedChange* out,
+                      TranslationError* error) {
   try {
     Translation t(db, tables, database);
     if (const auto* u = std::get_if<UpdateStatement>(&statement)) {
@@ -141,7 +185,7 @@ bool translate_change(sqlite3* db, catalog::TableCache& tables, std::uint32_t da
       out->sql = delete_sql(t, *d);
       out->target = d->table.table;
     } else if (const auto* r = std::get_if<InsertRowStatement>(&statement)) {
-      out->sql = insert_row_sql(t, *r, out->columns_written);
+      out->sql = insert_row_sql(t, db, *r, user_name, out->columns_written);
       out->target = r->table.table;
     } else if (const auto* q = std::get_if<InsertQueryStatement>(&statement)) {
       if (!q->query) throw Refused{kInconsistent, "an INSERT without its query"};

@@ -2,8 +2,8 @@
 // SQLite statement each, through the same expression writer and storage
 // rules as SELECT: SET values and WHERE conditions become SQL over the
 // target table, a one-row INSERT's row is read column by column from the
-// table's stored row layout (columns not given are left out, so the
-// backend applies their defaults), and INSERT ... SELECT becomes INSERT
+// table's stored row layout (a column not given takes its catalog default
+// for the inserting user_name, or is left out), and INSERT ... SELECT becomes INSERT
 // over the translated query.
 #pragma once
 
@@ -31,7 +31,8 @@ struct TranslatedChange {
 // (whose server number is database). False with the error for a record
 // this translator cannot express or that disagrees with the catalog.
 bool translate_change(sqlite3* db, catalog::TableCache& tables, std::uint32_t database,
-                      const brenvox::StatementRecord& statement, TranslatedChange* out, TranslationError* error);
+                      const brenvox::StatementRecord& statement, const std::string& user_name,
+                      TranslatedChange* out, TranslationError* error);
 
 // The SELECT that reads the RETURNING columns of a one-row INSERT back
 // from the row it inserted (its rowid bound as ?1), and their row layout in

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "dataserver/query/collating_sequences.h"
 #include "dataserver/query/literal_values.h"
 #include "dataserver/query/sql_functions.h"
 #include "dataserver/query/translation_parts.h"
@@ -140,6 +141,11 @@ std::string quoted_name(const std::string& name) {
 }
 
 std::string Translation::bind(BoundValue value) {
+  if (literals_ == Literals::inline_sql) {
+    std::optional<std::string> literal = sql_literal(value);
+    if (!literal) throw Refused{kCannotTranslate, "a literal the backend cannot keep in its own SQL"};
+    return *literal;
+  }
   parameters_.push_back(std::move(value));
   return "?" + std::to_string(parameters_.size());
 }
@@ -148,8 +154,9 @@ const catalog::CatalogTable& Translation::table(const BlockFrame& frame, std::ui
   if (base >= frame.holder->tables.size()) throw Refused{kInconsistent, "base table " + std::to_string(base)};
   const TableReference& ref = frame.holder->tables[base];
   if (ref.database != database_) throw Refused{kCannotTranslate, "a table of another database"};
-  if (wire::key_kind(ref.table) != wire::OK_TABLE) throw Refused{kInconsistent, "a base table that is no table"};
-  const catalog::CatalogTable* table = cache_.find(db_, wire::key_id(ref.table));
+  const std::uint32_t kind = wire::key_kind(ref.table);
+  if (kind != wire::OK_TABLE && kind != wire::OK_VIEW) throw Refused{kInconsistent, "a base table that is no table"};
+  const catalog::CatalogTable* table = cache_.find_relation(db_, ref.table);
   if (!table) throw Refused{kInconsistent, "unknown table " + std::to_string(ref.table)};
   if (std::find(tables_.begin(), tables_.end(), ref.table) == tables_.end()) tables_.push_back(ref.table);
   return *table;
@@ -157,6 +164,14 @@ const catalog::CatalogTable& Translation::table(const BlockFrame& frame, std::ui
 
 std::string Translation::alias(unsigned level, std::uint16_t base) const {
   return "b" + std::to_string(level) + "t" + std::to_string(base);
+}
+
+std::string Translation::collation(ObjectKey sequence) {
+  const auto name = wire::key_kind(sequence) == wire::OK_VARIABLE
+                        ? collating_sequence_collation(db_, wire::key_id(sequence))
+                        : std::nullopt;
+  if (!name) throw Refused{kInconsistent, "an unknown collating sequence " + std::to_string(sequence)};
+  return *name;
 }
 
 std::string Translation::derived_alias() { return "d" + std::to_string(++derived_count_); }

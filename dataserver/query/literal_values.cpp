@@ -1,6 +1,7 @@
 // Stored DAL values into backend values.
 #include "dataserver/query/literal_values.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -100,6 +101,37 @@ std::optional<BoundValue> backend_value(TypeWord type, std::span<const std::uint
     default:
       return std::nullopt;
   }
+}
+
+std::optional<std::string> sql_literal(const BoundValue& v) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  switch (v.kind) {
+    case BoundValue::Kind::null: return "NULL";
+    case BoundValue::Kind::integer: return std::to_string(v.integer);
+    case BoundValue::Kind::real: {
+      if (!std::isfinite(v.real)) return std::nullopt;
+      char text[40];
+      std::snprintf(text, sizeof text, "%.17g", v.real);
+      // A real stays a real when the backend reads it back.
+      std::string out(text);
+      return out.find_first_of(".eE") == std::string::npos ? out + ".0" : out;
+    }
+    case BoundValue::Kind::text: {
+      if (v.bytes.find('\0') != std::string::npos) return std::nullopt;
+      std::string out = "'";
+      for (char c : v.bytes) out += c == '\'' ? std::string("''") : std::string(1, c);
+      return out + "'";
+    }
+    case BoundValue::Kind::blob: {
+      std::string out = "X'";
+      for (unsigned char c : v.bytes) {
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+      }
+      return out + "'";
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace dataserver::query

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <span>
 
 #include "dataserver/query/query_translator.h"
@@ -16,5 +17,11 @@ namespace dataserver::query {
 // The backend value of a stored value of the type; nullopt for a type or
 // a value the store cannot hold (a decimal beyond 18 digits).
 std::optional<BoundValue> backend_value(brenvox::TypeWord type, std::span<const std::uint8_t> data);
+
+// The value as an SQL literal, for SQL the backend keeps (a view, a
+// trigger) where no parameter can be bound: texts quoted with their quotes
+// doubled, blobs in hexadecimal. nullopt for what a literal cannot carry
+// (a text with a zero byte, an infinite or undefined real).
+std::optional<std::string> sql_literal(const BoundValue& value);
 
 }  // namespace dataserver::query

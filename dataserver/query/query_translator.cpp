@@ -209,6 +209,7 @@ class PlanWalk {
       for (std::size_t i = 0; i < f_.select.size() && sql.empty(); ++i)
         if (f_.select_sources[i] == key) sql = f_.select[i].sql;
       if (sql.empty()) sql = t_.column(f_, o.table, o.column, 0).sql;
+      if (o.collated) sql += " COLLATE " + quoted_name(t_.collation(o.collation));
       f_.order_by.push_back(sql + (o.descending ? " DESC" : ""));
     }
   }
@@ -287,11 +288,13 @@ std::string Translation::block_sql(const ExprHolder& holder, unsigned level, con
   return sql;
 }
 
-bool translate_select(sqlite3* db, catalog::TableCache& tables, std::uint32_t database, const ExprHolder& query,
-                      TranslatedQuery* out, TranslationError* error) {
+namespace {
+
+bool translate_query(sqlite3* db, catalog::TableCache& tables, std::uint32_t database, const ExprHolder& query,
+                     Translation::Literals literals, TranslatedQuery* out, TranslationError* error) {
   try {
     if (!query.plan) throw Refused{kInconsistent, "the query has no plan"};
-    Translation t(db, tables, database);
+    Translation t(db, tables, database, literals);
     BlockFrame frame;
     out->sql = t.block_sql(query, 0, *query.plan, &frame);
     out->parameters = std::move(t.parameters());
@@ -320,6 +323,18 @@ bool translate_select(sqlite3* db, catalog::TableCache& tables, std::uint32_t da
     error->reason = r.reason;
     return false;
   }
+}
+
+}  // namespace
+
+bool translate_select(sqlite3* db, catalog::TableCache& tables, std::uint32_t database, const ExprHolder& query,
+                      TranslatedQuery* out, TranslationError* error) {
+  return translate_query(db, tables, database, query, Translation::Literals::bound, out, error);
+}
+
+bool translate_stored_query(sqlite3* db, catalog::TableCache& tables, std::uint32_t database, const ExprHolder& query,
+                            TranslatedQuery* out, TranslationError* error) {
+  return translate_query(db, tables, database, query, Translation::Literals::inline_sql, out, error);
 }
 
 void bind_parameters(sqlite3_stmt* s, const std::vector<BoundValue>& parameters) {

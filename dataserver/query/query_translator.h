@@ -53,6 +53,18 @@ bool translate_select(sqlite3* db, catalog::TableCache& tables, std::uint32_t da
                       const brenvox::ExprHolder& query,
                       TranslatedQuery* out, TranslationError* error);
 
+// The same translation for a query the backend keeps as a view: its
+// literals are written inline, so the SQL has no parameters.
+bool translate_stored_query(sqlite3* db, catalog::TableCache& tables, std::uint32_t database,
+                            const brenvox::ExprHolder& query, TranslatedQuery* out, TranslationError* error);
+
+// A rule's condition over one row of the table (the rule's table, whose
+// columns the condition reads as base table 0), as an SQL expression over
+// the trigger row NEW, literals inline.
+bool translate_row_condition(sqlite3* db, catalog::TableCache& tables, std::uint32_t database,
+                             brenvox::ObjectKey table, const brenvox::OptimizerNode& condition, std::string* sql,
+                             TranslationError* error);
+
 // Binds the parameters to a prepared statement.
 void bind_parameters(sqlite3_stmt* statement, const std::vector<BoundValue>& parameters);
 

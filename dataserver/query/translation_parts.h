@@ -59,18 +59,23 @@ struct ListAgainstQuery {
 
 class Translation {
  public:
-  Translation(sqlite3* db, catalog::TableCache& cache, std::uint32_t database)
-      : db_(db), cache_(cache), database_(database) {}
+  // Literals are bound parameters, or, for SQL the backend keeps (a
+  // view's query, a rule's trigger), written inline as SQL literals.
+  enum class Literals { bound, inline_sql };
+  Translation(sqlite3* db, catalog::TableCache& cache, std::uint32_t database, Literals literals = Literals::bound)
+      : db_(db), cache_(cache), database_(database), literals_(literals) {}
 
   // The statement's parameters and tables read.
   std::vector<BoundValue>& parameters() { return parameters_; }
   std::vector<brenvox::ObjectKey>& tables() { return tables_; }
   std::string bind(BoundValue value);
 
-  // The catalog table of a base table of the frame's block.
+  // The catalog table or view of a base table of the frame's block.
   const catalog::CatalogTable& table(const BlockFrame& frame, std::uint16_t base);
   std::string alias(unsigned level, std::uint16_t base) const;
   std::string derived_alias();
+  // The backend collation of a collating sequence (a variable's key).
+  std::string collation(brenvox::ObjectKey sequence);
 
   // The whole SELECT of a block or a derived table: the plan walked, the
   // FROM list, conditions, grouping and sort written.
@@ -94,6 +99,7 @@ class Translation {
   sqlite3* db_;
   catalog::TableCache& cache_;
   std::uint32_t database_;
+  Literals literals_;
   std::vector<BoundValue> parameters_;
   std::vector<brenvox::ObjectKey> tables_;
   std::vector<const BlockFrame*> scopes_;

@@ -30,17 +30,21 @@ constexpr WireCode kUnknownDatabase = -12040;
 
 struct ChangeTarget {
   std::uint32_t database = 0;
+  ObjectKey table = 0;
   std::uint32_t right = 0;
 };
 
 // The database the record changes and the right it needs; false for a
 // record of another kind.
 bool change_target(const brenvox::StatementRecord& statement, ChangeTarget* out) {
-  if (const auto* u = std::get_if<brenvox::UpdateStatement>(&statement)) *out = {u->table.database, PRIV_UPDATE};
-  else if (const auto* d = std::get_if<brenvox::DeleteStatement>(&statement)) *out = {d->table.database, PRIV_DELETE};
-  else if (const auto* r = std::get_if<brenvox::InsertRowStatement>(&statement)) *out = {r->table.database, PRIV_INSERT};
+  if (const auto* u = std::get_if<brenvox::UpdateStatement>(&statement))
+    *out = {u->table.database, u->table.table, PRIV_UPDATE};
+  else if (const auto* d = std::get_if<brenvox::DeleteStatement>(&statement))
+    *out = {d->table.database, d->table.table, PRIV_DELETE};
+  else if (const auto* r = std::get_if<brenvox::InsertRowStatement>(&statement))
+    *out = {r->table.database, r->table.table, PRIV_INSERT};
   else if (const auto* q = std::get_if<brenvox::InsertQueryStatement>(&statement))
-    *out = {q->table.database, PRIV_INSERT};
+    *out = {q->table.database, q->table.table, PRIV_INSERT};
   else return false;
   return true;
 }
@@ -67,6 +71,19 @@ std::optional<std::vector<std::uint8_t>> column_refusal(const std::string& user,
   for (std::uint16_t column : change.columns_written)
     if (privilege_refusal(user, handle, change.target, column, right)) return refused;
   return std::nullopt;
+}
+
+// The table's right, or else that right on one of its columns; the
+// table's refusal when the user holds neither.
+std::optional<std::vector<std::uint8_t>> target_refusal(const std::string& user, DatabaseHandle& handle,
+                                                        const ChangeTarget& target) {
+  auto refused = privilege_refusal(user, handle, target.table, 0, target.right);
+  if (!refused) return refused;
+  handle.tables().revalidate(handle.db());
+  if (const catalog::CatalogTable* table = handle.tables().find_relation(handle.db(), target.table))
+    for (const catalog::TableColumn& column : table->columns)
+      if (!privilege_refusal(user, handle, target.table, column.number, target.right)) return std::nullopt;
+  return refused;
 }
 
 // The inserted row's RETURNING columns, read back as the backend stored
@@ -117,13 +134,16 @@ Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
   if (!handle) return error_reply(kUnknownDatabase);
   sqlite3* db = handle->db();
 
+  // The server checks the user's rights itself: a user with no right on the
+  // target is refused before the translation, which may already move a
+  // default's counter on; column grants are checked on the columns written.
+  if (auto refused = target_refusal(c.user(), *handle, target)) return *refused;
   query::TranslatedChange change;
   query::TranslationError why;
-  if (!query::translate_change(db, handle->tables(), target.database, statement, &change, &why)) {
+  if (!query::translate_change(db, handle->tables(), target.database, statement, c.user(), &change, &why)) {
     c.server().log("connection %u: change: %s", c.id(), why.reason.c_str());
     return error_reply(why.code);
   }
-  // The server checks the user's rights itself.
   if (auto refused = column_refusal(c.user(), *handle, change, target.right)) return *refused;
   for (ObjectKey table : change.tables_read)
     if (auto refused = privilege_refusal(c.user(), *handle, table, 0, PRIV_SELECT)) return *refused;

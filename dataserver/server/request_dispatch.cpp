@@ -7,6 +7,8 @@
 #include "dataserver/server/comment_handler.h"
 #include "dataserver/server/database_list_handler.h"
 #include "dataserver/server/database_open_handlers.h"
+#include "dataserver/server/definition_handlers.h"
+#include "dataserver/server/stored_definitions.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/select_handlers.h"
 #include "dataserver/server/statement_handlers.h"
@@ -47,12 +49,14 @@ constexpr std::array kHandlers{
     KindHandler{brenvox::op::kCloseDatabase, handle_close_database},
     KindHandler{brenvox::op::kComment, handle_comment},
     KindHandler{brenvox::op::kDescribeDatabases, handle_database_list},
+    KindHandler{brenvox::op::kSetVariable, handle_set_variable},
 };
 
 }  // namespace
 
 RequestHandler request_handler(std::uint8_t kind) {
   if (kind == kTextStatement) return handle_token_text;
+  if (is_definition_kind(kind)) return handle_data_definition;
   for (const KindHandler& h : kHandlers)
     if (h.kind == kind) return h.handler;
   return not_implemented;

@@ -2,8 +2,10 @@
 #include "dataserver/server/statement_requests.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
+#include "dataserver/catalog/rule_catalog.h"
 #include "dataserver/query/sql_functions.h"
 #include "dataserver/server/backend_codes.h"
 #include "dataserver/server/server_connection.h"
@@ -22,6 +24,13 @@ constexpr std::size_t t = kMessageTransportBytes;
 constexpr std::size_t kAbortTimeOffset = 36;  // seconds the request may run; 0 for no limit
 constexpr std::uint32_t kLongestSeconds = 86400;  // ticks compare right across ~24 days
 constexpr int kCheckEverySteps = 10000;
+constexpr WireCode kRuleViolation = -12060;  // "Rule violation"
+
+// A row a table's rule refused, aborted by the rule's trigger.
+bool rule_refused(sqlite3* db) {
+  return sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_TRIGGER &&
+         std::string_view(sqlite3_errmsg(db)) == catalog::kRuleViolationMessage;
+}
 
 }  // namespace
 
@@ -64,7 +73,10 @@ bool step_statement(sqlite3_stmt* s, bool* row, std::string* error, WireCode* co
   *error = sqlite3_errmsg(sqlite3_db_handle(s));
   const WireCode value_error = query::value_error_of(sqlite3_db_handle(s));
   const WireCode backend_error = backend_code::of_sqlite(sqlite3_extended_errcode(sqlite3_db_handle(s)));
-  *code = value_error ? value_error : backend_error ? backend_error : code::kResourcesUnavailable;
+  *code = value_error                          ? value_error
+          : rule_refused(sqlite3_db_handle(s)) ? kRuleViolation
+          : backend_error                      ? backend_error
+                                               : code::kResourcesUnavailable;
   return false;
 }
 

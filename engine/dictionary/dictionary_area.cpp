@@ -25,6 +25,9 @@ DictionaryArea::DictionaryArea(wire::OpenedDictionary opened)
 
 std::uint32_t DictionaryArea::database_number() const { return bytes().u32(kDatabaseNumber); }
 
+void DictionaryArea::store_u8(std::size_t at, std::uint8_t v) {
+  if (at < bytes_.size()) bytes_[at] = v;
+}
 void DictionaryArea::store_u16(std::size_t at, std::uint16_t v) {
   if (at + 2 <= bytes_.size()) wire::store_u16(&bytes_[at], v, wire::host_order());
 }
@@ -153,6 +156,16 @@ code::Code DictionaryArea::pool_reserve(std::size_t size) {
   if (pool_alloc(reserved) == 0) return code::kPoolAllocFailed;
   store_u32(kArea + kPoolUsed, used);
   return code::kOk;
+}
+
+std::uint32_t DictionaryArea::pool_text(const std::string& text) {
+  const std::uint32_t at = pool_alloc(text.size() + 1);
+  if (at != 0) std::memcpy(&bytes_[at], text.data(), text.size());
+  return at;
+}
+
+void DictionaryArea::store_bytes(std::size_t at, const std::vector<std::uint8_t>& bytes) {
+  if (at <= bytes_.size() && bytes.size() <= bytes_.size() - at) std::memcpy(&bytes_[at], bytes.data(), bytes.size());
 }
 
 code::Code DictionaryArea::set_record_names(std::uint32_t record, const char* owner, const char* name) {

@@ -12,6 +12,8 @@
 #include "engine/interp/raise.h"
 #include "engine/interp/select_handler.h"
 #include "engine/interp/trigger_program.h"
+#include "engine/interp/definition_statements.h"
+#include "engine/interp/object_definitions.h"
 #include "engine/interp/change_handlers.h"
 #include "engine/wire/opcodes.h"
 
@@ -71,6 +73,26 @@ void init_dispatch_tables() {
   g_opcodes[op::kDescribeColumnPrivileges] = exec_describe_column_privileges;
   g_opcodes[op::kDescribeLinksets] = exec_describe_linksets;
   g_opcodes[op::kComment] = exec_comment;
+  g_opcodes[op::kCreateTable] = compile_create_table;
+  g_opcodes[op::kAlterTable] = compile_alter_table;
+  g_opcodes[op::kCreateDomain] = compile_create_domain;
+  g_opcodes[op::kCreateKey] = compile_create_key;
+  g_opcodes[op::kCreateIndex] = compile_create_index;
+  g_opcodes[op::kRename] = exec_rename;
+  g_opcodes[op::kDropTable] = exec_drop_statement<op::kDropTable>;
+  g_opcodes[op::kDropView] = exec_drop_statement<op::kDropView>;
+  g_opcodes[op::kDropDomain] = exec_drop_statement<op::kDropDomain>;
+  g_opcodes[op::kDropDefault] = exec_drop_statement<op::kDropDefault>;
+  g_opcodes[op::kDropRule] = exec_drop_statement<op::kDropRule>;
+  g_opcodes[op::kDropKey] = exec_drop_statement<op::kDropKey>;
+  g_opcodes[op::kDropIndex] = exec_drop_statement<op::kDropIndex>;
+  g_opcodes[op::kDropVariable] = exec_drop_statement<op::kDropVariable>;
+  g_opcodes[op::kDropObject] = exec_drop_statement<op::kDropObject>;
+  g_opcodes[op::kCreateDefault] = exec_create_default;
+  g_opcodes[op::kCreateRule] = exec_create_rule;
+  g_opcodes[op::kCreateView] = exec_create_view;
+  g_opcodes[op::kCreateVariable] = exec_create_variable;
+  g_opcodes[op::kSetVariable] = exec_set_variable;
   g_opcodes[op::kFetch] = cursor_statement_fetch;
   g_opcodes[op::kDeselect] = cursor_statement_close;
   g_opcodes[op::kEachOpen] = cursor_statement_deactivate;

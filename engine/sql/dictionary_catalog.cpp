@@ -73,9 +73,11 @@ bool DictionaryCatalog::find(const std::string& database, const std::string& own
   }
   const dictionary::DatabaseUserEntry& user = *entry->dictionary;
   ObjectKey key = 0;
-  if (!find_object(user, entry->creator_name, owner, name, &key) || wire::key_kind(key) != wire::OK_TABLE) {
-    // Views are read through their stored queries, which come with the
-    // view statements.
+  // A view is read like a table (the dataserver keeps its query as a
+  // backend view); changes go to tables only.
+  const bool readable = right == dictionary::PRIV_SELECT;
+  if (!find_object(user, entry->creator_name, owner, name, &key) ||
+      !(wire::key_kind(key) == wire::OK_TABLE || (readable && wire::key_kind(key) == wire::OK_VIEW))) {
     value_raise(dictionary::code::kUnknownObject, name.c_str());
     return false;
   }
@@ -84,9 +86,16 @@ bool DictionaryCatalog::find(const std::string& database, const std::string& own
   std::uint32_t row_size = 0;
   const std::vector<ColumnDescriptor> columns = dictionary::dd_table_columns(user, key, &row_size);
   out = {name, key, entry->database_number, {}, {}};
-  for (std::size_t i = 0; i < columns.size(); ++i)
-    out.columns.push_back({columns[i].name, static_cast<std::uint16_t>(i + 1), columns[i].type, 0});
-  const dictionary::ColumnView key_column = dictionary::dd_primary_key_of(user, key);
+  const wire::RecordView record = user.dictionary->find_object(wire::key_kind(key), wire::key_id(key));
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    // A domain-based column carries its domain's key.
+    const wire::TypeComponentView component = record.column(i).component_type();
+    const std::uint32_t domain =
+        component.domain_based() ? wire::RecordView(record.bytes(), component.domain_record()).key() : 0;
+    out.columns.push_back({columns[i].name, static_cast<std::uint16_t>(i + 1), columns[i].type, domain});
+  }
+  const dictionary::ColumnView key_column =
+      wire::key_kind(key) == wire::OK_TABLE ? dictionary::dd_primary_key_of(user, key) : dictionary::ColumnView();
   if (key_column) {
     if (dictionary::dd_column_is_simple(key_column))
       out.primary_key.push_back(dictionary::dd_column_position(key_column));
@@ -100,6 +109,13 @@ bool DictionaryCatalog::find(const std::string& database, const std::string& own
   }
   found_.push_back({out.database_number, key, &user});
   return true;
+}
+
+ObjectKey DictionaryCatalog::domain_collation(std::uint32_t domain) {
+  if (!statement_database_ || !statement_database_->dictionary || domain == 0) return 0;
+  const wire::RecordView r =
+      statement_database_->dictionary->dictionary->find_object(wire::key_kind(domain), wire::key_id(domain));
+  return r && r.kind() == wire::OK_DOMAIN ? r.domain_collation() : 0;
 }
 
 bool DictionaryCatalog::may_read_column(const CatalogTable& table, std::uint16_t position) {

@@ -500,6 +500,11 @@ class BlockCompiler {
       if (!matched && !order_name(entry)) return false;
       if (t_.accept(tok::kDesc)) entry.descending = 1;
       else t_.accept(tok::kAsc);
+      // A column whose domain has a collating sequence sorts by it.
+      for (const SelectItem& item : items_)
+        if (item.table == entry.table && item.column == entry.column && item.domain && c_.catalog)
+          entry.collation = c_.catalog->domain_collation(item.domain);
+      entry.collated = entry.collation != 0 ? 1 : 0;
       for (const OrderEntry& other : order)
         if (other.table == entry.table && other.column == entry.column) {
           value_raise(sql_code::kOrderRepeated, column_name(entry.table, entry.column).c_str());

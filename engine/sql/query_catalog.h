@@ -51,6 +51,12 @@ class QueryCatalog {
   // Whether the user may insert into the column (position 0: the whole
   // table); false after raising unless quiet.
   virtual bool may_insert_column(const CatalogTable& table, std::uint16_t position, bool quiet) = 0;
+  // The collating sequence (a variable's key) that orders values of the
+  // domain, 0 for none.
+  virtual ObjectKey domain_collation(std::uint32_t domain) {
+    (void)domain;
+    return 0;
+  }
 };
 
 }  // namespace brenvox::sql

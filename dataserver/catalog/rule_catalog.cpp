@@ -1,0 +1,67 @@
+// Creating table rules: the catalog rows and the backend's triggers.
+#include "dataserver/catalog/rule_catalog.h"
+
+#include "dataserver/catalog/catalog_objects.h"
+#include "dataserver/catalog/catalog_steps.h"
+#include "engine/wire/dictionary_layout.h"
+#include "dataserver/catalog/table_catalog.h"
+
+namespace dataserver::catalog {
+
+using brenvox::wire::OK_RULE;
+using brenvox::wire::OK_TABLE;
+
+namespace {
+
+bool table_has_rule(sqlite3* db, std::uint32_t table_id) {
+  sqlite::Statement s(db, "SELECT 1 FROM catalog_rules WHERE owner_kind = ?1 AND owner_id = ?2");
+  return s.bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{table_id}).step() == SQLITE_ROW;
+}
+
+// One trigger per changing statement; its name comes from the rule's id.
+std::string trigger_sql(std::uint32_t rule_id, const char* event, const std::string& table,
+                        const std::string& condition) {
+  return "CREATE TRIGGER \"dal_rule_" + std::to_string(rule_id) + "_" + event + "\" BEFORE " + event + " ON \"" +
+         table + "\" FOR EACH ROW WHEN NOT (" + condition + ") BEGIN SELECT RAISE(ABORT, '" +
+         kRuleViolationMessage + "'); END";
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> create_rule(sqlite3* db, const RuleDefinition& r, std::string* error) {
+  const auto table = read_table(db, r.table_id);
+  const auto owner = owner_id(db, r.owner);
+  if (!table || !owner) {
+    catalog_failure(error, "rule " + r.name + (table ? ": unknown owner " + r.owner : ": unknown table"));
+    return std::nullopt;
+  }
+  if (table_has_rule(db, r.table_id)) {
+    catalog_failure(error, "rule " + r.name + ": table " + table->name + " has a rule already");
+    return std::nullopt;
+  }
+  const auto id = next_object_id(db, OK_RULE);
+  if (!id) {
+    catalog_failure(error, "no free rule id");
+    return std::nullopt;
+  }
+  if (!add_object(db, OK_RULE, *id, *owner, r.name, error)) return std::nullopt;
+  for (const char* event : {"INSERT", "UPDATE"})
+    if (!sqlite::exec_sql(db, trigger_sql(*id, event, table->backend_name, r.condition_sql).c_str(), error))
+      return std::nullopt;
+  sqlite::Statement s(db, "INSERT INTO catalog_rules(id, owner_kind, owner_id, check_text) VALUES(?1, ?2, ?3, ?4)");
+  s.bind(1, std::int64_t{*id}).bind(2, std::int64_t{OK_TABLE}).bind(3, std::int64_t{r.table_id}).bind(4, r.text);
+  if (!step_done(db, s, error)) return std::nullopt;
+  return id;
+}
+
+bool drop_rule(sqlite3* db, std::uint32_t id, std::string* error) {
+  for (const char* event : {"INSERT", "UPDATE"}) {
+    const std::string sql = "DROP TRIGGER IF EXISTS \"dal_rule_" + std::to_string(id) + "_" + event + "\"";
+    if (!sqlite::exec_sql(db, sql.c_str(), error)) return false;
+  }
+  sqlite::Statement s(db, "DELETE FROM catalog_rules WHERE id = ?1");
+  if (!step_done(db, s.bind(1, std::int64_t{id}), error)) return false;
+  return remove_object(db, brenvox::wire::make_object_key(OK_RULE, id), error);
+}
+
+}  // namespace dataserver::catalog

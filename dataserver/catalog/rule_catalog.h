@@ -1,0 +1,35 @@
+// Rules on tables: the catalog keeps the rule's source text and the table
+// it guards; the backend enforces it on every change with two triggers,
+// before INSERT and before UPDATE, that abort a row on which the rule's
+// condition is false (an unknown result lets the row pass). The abort
+// carries kRuleViolationMessage, which the request layer turns into the
+// rule-violation code.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace dataserver::catalog {
+
+constexpr const char* kRuleViolationMessage = "rule violation";
+
+struct RuleDefinition {
+  std::string name;
+  std::string owner;          // a user of the database; empty for its first administrator
+  std::uint32_t table_id = 0;
+  std::string condition_sql;  // a condition over the changed row, written against NEW; no parameters
+  std::string text;           // the CREATE RULE statement
+};
+
+// Creates the rule inside the caller's transaction and returns its id;
+// nullopt with a message for an unknown table or owner, a table that has
+// a rule already, or a condition the backend refuses.
+std::optional<std::uint32_t> create_rule(sqlite3* db, const RuleDefinition& rule, std::string* error);
+
+// Drops the rule: its triggers and its catalog rows.
+bool drop_rule(sqlite3* db, std::uint32_t id, std::string* error);
+
+}  // namespace dataserver::catalog

@@ -1,0 +1,56 @@
+// System variables of a DAL database: plain variables ("Usr"), counters
+// ("Cnt") and collating sequences ("Seq"). The catalog keeps each one's
+// type word, its value and its source text. A plain variable's value is
+// its stored bytes as the client sent them; a counter's is a backend
+// integer, the next value it hands out; a collating sequence's is its
+// 512-byte collating table.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/wire/type_word.h"
+
+namespace dataserver::catalog {
+
+inline constexpr char kPlainVariableTag[] = "Usr";
+inline constexpr char kCounterTag[] = "Cnt";
+inline constexpr char kCollatingSequenceTag[] = "Seq";
+
+struct VariableDefinition {
+  std::string name;
+  std::string owner;  // a user of the database; empty for its first administrator
+  std::string tag;    // one of the three tags
+  brenvox::TypeWord type = 0;
+  std::vector<std::uint8_t> value;  // a plain variable's bytes, a collating table
+  std::optional<std::int64_t> counter_start;  // a counter's first value (1 when not given)
+  bool value_null = true;
+  std::string text;  // the CREATE statement
+};
+
+// Creates the variable inside the caller's transaction and returns its id;
+// nullopt with a message for an unknown tag or owner, or a name in use.
+std::optional<std::uint32_t> create_variable(sqlite3* db, const VariableDefinition& variable, std::string* error);
+
+// Replaces a plain variable's value; false for an unknown variable or one
+// of another class.
+bool set_variable_value(sqlite3* db, std::uint32_t id, const std::vector<std::uint8_t>& value, bool value_null,
+                        std::string* error);
+
+// Hands out the counter's next value and moves it on by one; nullopt for
+// an unknown counter.
+std::optional<std::int64_t> take_counter_value(sqlite3* db, std::uint32_t id, std::string* error);
+
+// A collating sequence's 512-byte table, or nullopt.
+std::optional<std::vector<std::uint8_t>> collating_table(sqlite3* db, std::uint32_t id);
+
+// Whether a column default draws its values from the counter.
+bool counter_in_use(sqlite3* db, std::uint32_t id);
+// Drops the variable; a counter that a default still uses is refused.
+bool drop_variable(sqlite3* db, std::uint32_t id, std::string* error);
+
+}  // namespace dataserver::catalog

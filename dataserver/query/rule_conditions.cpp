@@ -1,0 +1,35 @@
+// A rule's condition as the SQL of the triggers that enforce it: the
+// condition is written over the table's own row alias, and that alias is
+// the trigger's NEW row, selected column by column.
+#include "dataserver/query/translation_parts.h"
+#include "engine/wire/format_errors.h"
+
+namespace dataserver::query {
+
+using namespace brenvox;
+
+bool translate_row_condition(sqlite3* db, catalog::TableCache& tables, std::uint32_t database, ObjectKey table,
+                             const OptimizerNode& condition, std::string* sql, TranslationError* error) {
+  try {
+    Translation t(db, tables, database, Translation::Literals::inline_sql);
+    ExprHolder row;
+    row.tables.push_back(TableReference{database, table});
+    BlockFrame frame;
+    frame.holder = &row;
+    t.scopes().assign(1, &frame);
+    const catalog::CatalogTable& target = t.table(frame, 0);
+    std::string columns;
+    for (const catalog::TableColumn& c : target.columns) {
+      const std::string name = quoted_name(catalog::backend_name(c.name));
+      columns += (columns.empty() ? "NEW." : ", NEW.") + name + " AS " + name;
+    }
+    *sql = "(SELECT " + t.value(frame, condition).sql + " FROM (SELECT " + columns + ") AS " + t.alias(0, 0) + ")";
+    return true;
+  } catch (const Refused& r) {
+    error->code = r.code;
+    error->reason = r.reason;
+    return false;
+  }
+}
+
+}  // namespace dataserver::query

@@ -1,0 +1,253 @@
+// Data-definition requests on a logged-in connection: the server's own
+// check of the user's standing, malformed requests, and the one backend
+// transaction: a request that fails, however far it got, leaves both the
+// backend schema and the catalog exactly as they were.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstring>
+#include <string>
+
+#include "dataserver/server/fixture_admin.h"
+#include "dataserver/server/server_connection.h"
+#include "dataserver/server/server_context.h"
+#include "dataserver/server/tests/request_messages.h"
+#include "dataserver/server/tests/select_fixture.h"
+#include "dataserver/server/tests/temp_data_folder.h"
+#include "dataserver/server/user_admin.h"
+#include "dataserver/store/sqlite/database_files.h"
+#include "dataserver/store/sqlite/sqlite_statement.h"
+#include "engine/wire/dictionary_layout.h"
+#include "engine/wire/format_errors.h"
+#include "engine/wire/opcodes.h"
+
+namespace dataserver::testing {
+namespace {
+
+using namespace brenvox;
+
+constexpr std::size_t t = wire::kMessageTransportBytes;
+constexpr std::uint32_t kReply = 1024;
+constexpr std::uint8_t kDoneReply = 21;
+const wire::ObjectKey kCustomers = wire::make_object_key(wire::OK_TABLE, 1);
+const wire::ObjectKey kMeters = wire::make_object_key(wire::OK_TABLE, 2);
+const wire::ObjectKey kNoTable = wire::make_object_key(wire::OK_TABLE, 77);
+
+namespace codes {
+constexpr wire::WireCode kIncorrectSyntax = -10101, kObjectExists = -601, kObjectPrivilege = -551;
+constexpr wire::WireCode kCommandPrivilege = -552, kResourceRequired = -12072, kDbaOrCreator = -12073;
+constexpr wire::WireCode kIllegalCreator = -12353, kUnknownObject = -12034, kUnknownDatabase = -12040;
+constexpr wire::WireCode kNewColumnNulls = -12323, kColumnExists = -12350, kObjectInUse = -12033;
+}  // namespace codes
+
+// Record offsets of the requests.
+constexpr std::size_t kDatabaseAt = 48, kNameAt = 52, kCreatorAt = 84, kTableColumnCountAt = 120;
+constexpr std::size_t kDropCountAt = 52, kDropKeysAt = 56, kRenameKeyAt = 52, kRenameNameAt = 56;
+constexpr std::size_t kAlterTableAt = 52, kAlterActionAt = 56, kAlterColumnAt = 60, kAddNameAt = 64;
+constexpr std::size_t kAddKindAt = 96, kAddTypeAt = 100, kAddNullsAt = 104;
+
+class RecordingLink : public PeerLink {
+ public:
+  void send(Stream, std::vector<std::uint8_t> message) override { last = std::move(message); }
+  std::vector<std::uint8_t> last;
+};
+
+// A request record laid out as the client lays it out.
+struct Record {
+  std::vector<std::uint8_t> bytes;
+  Record(std::uint8_t kind, std::size_t size, std::uint32_t database) : bytes(size, 0) {
+    bytes[wire::kRequestKindOffset] = kind;
+    u32(kDatabaseAt, database);
+  }
+  Record& u16(std::size_t at, std::uint16_t v) {
+    wire::store_u16(bytes.data() + at, v, wire::host_order());
+    return *this;
+  }
+  Record& u32(std::size_t at, std::uint32_t v) {
+    wire::store_u32(bytes.data() + at, v, wire::host_order());
+    return *this;
+  }
+  Record& name(std::size_t at, const char* text) {
+    std::memcpy(bytes.data() + at, text, std::strlen(text));
+    return *this;
+  }
+  // The message as sent: no transport area, no packing.
+  std::vector<std::uint8_t> message() const {
+    std::vector<std::uint8_t> m(bytes.begin() + t, bytes.end());
+    wire::store_u32(m.data() + wire::kRequestLengthOffset - t, static_cast<std::uint32_t>(m.size()), wire::host_order());
+    wire::store_u32(m.data() + wire::kRequestCapacityOffset - t, kReply, wire::host_order());
+    return m;
+  }
+};
+
+class DefinitionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(load_fixture_into(folder.dir(), "demo", kSelectFixture, "op1", &error)) << error;
+    // op2 is a user of the database with no standing: no RESOURCE, not an administrator.
+    ASSERT_TRUE(add_user(folder.dir(), "op2", "pw2", false, &error)) << error;
+    ASSERT_EQ(sqlite3_open(database_file_path(folder.dir(), "demo").c_str(), &file), SQLITE_OK);
+    ASSERT_TRUE(sqlite::exec_sql(file, "INSERT INTO catalog_users(id, name, name_key) VALUES(5, 'op2', 'OP2')", &error));
+    server = ServerContext::open(folder.dir(), ServerSettings{}, &error);
+    ASSERT_TRUE(server) << error;
+  }
+  void TearDown() override { sqlite3_close(file); }
+
+  std::unique_ptr<ServerConnection> open_as(const char* user, const char* password) {
+    auto c = std::make_unique<ServerConnection>(*server, link, wire::code::kCategoryTcp);
+    EXPECT_TRUE(c->receive(Stream::in_band, login_message(user, password)));
+    EXPECT_TRUE(c->receive(Stream::in_band, open_request(kOpenRequest, "demo", kFirstOpenRoom)));
+    database = reply_word24(link.last);
+    return c;
+  }
+  std::vector<std::uint8_t> ask(ServerConnection& c, const std::vector<std::uint8_t>& message) {
+    EXPECT_TRUE(c.receive(Stream::in_band, message));
+    return link.last;
+  }
+  // The backend schema and every catalog row that data definition touches.
+  std::string snapshot() {
+    static const char* const kQueries[] = {
+        "SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master ORDER BY name)",
+        "SELECT group_concat(kind || ':' || id || ':' || owner_id || ':' || name, ';') FROM catalog_objects",
+        "SELECT group_concat(object_id || ':' || number || ':' || name || ':' || nulls_ok, ';') FROM catalog_columns",
+        "SELECT group_concat(id || ':' || table_id || ':' || column_number, ';') FROM catalog_keys",
+        "SELECT count(*) FROM catalog_indexes", "SELECT count(*) FROM catalog_domains",
+        "SELECT count(*) FROM customers", "SELECT count(*) FROM meters"};
+    std::string out;
+    for (const char* sql : kQueries) {
+      sqlite::Statement s(file, sql);
+      out += (s.step() == SQLITE_ROW ? s.text(0) : "?") + "\n";
+    }
+    return out;
+  }
+  Record create_table(const char* name, const char* creator = "") {
+    Record r(op::kCreateTable, 124, database);
+    r.name(kNameAt, name).name(kCreatorAt, creator).u16(kTableColumnCountAt, 1);
+    return r;
+  }
+  std::vector<std::uint8_t> packed(const Record& r, std::vector<TableColumnEntry> columns) {
+    DataDefinitionStatement s;
+    s.record = r.bytes;
+    s.columns = std::move(columns);
+    return statement_request(StatementRecord(std::move(s)), kReply);
+  }
+  static TableColumnEntry column(const char* name, std::uint16_t kind, std::uint32_t type_or_domain) {
+    TableColumnEntry c;
+    c.number = 1;
+    std::strcpy(c.name, name);
+    c.kind = kind;
+    c.type_or_domain = type_or_domain;
+    c.nulls_allowed = 1;
+    return c;
+  }
+
+  TempDataFolder folder;
+  sqlite3* file = nullptr;
+  std::unique_ptr<ServerContext> server;
+  RecordingLink link;
+  std::uint32_t database = 0;
+};
+
+TEST_F(DefinitionTest, RefusedAndMalformedRequestsChangeNothing) {
+  auto owner = open_as("op1", "pw1");
+  auto stranger = open_as("op2", "pw2");
+  const std::uint32_t demo = database;
+  const auto integer = column("a", 1, kInteger);
+  struct Case {
+    const char* what;
+    ServerConnection& by;
+    std::vector<std::uint8_t> message;
+    wire::WireCode code, code2;
+  };
+  const Case cases[] = {
+      {"no RESOURCE standing", *stranger, packed(create_table("t1"), {integer}), codes::kCommandPrivilege,
+       codes::kResourceRequired},
+      {"a name taken", *owner, packed(create_table("customers"), {integer}), codes::kObjectExists, 0},
+      {"a name that is no identifier", *owner, packed(create_table("t 1"), {integer}), codes::kIncorrectSyntax, 0},
+      {"an unknown creator", *owner, packed(create_table("t1", "nobody"), {integer}), codes::kIllegalCreator, 0},
+      {"a column of no domain", *owner,
+       packed(create_table("t1"), {column("a", 2, wire::make_object_key(wire::OK_DOMAIN, 9))}), codes::kUnknownObject,
+       0},
+      {"no columns", *owner, packed(create_table("t1"), {}), codes::kIncorrectSyntax, 0},
+      {"another database", *owner, packed(Record(op::kCreateTable, 124, demo + 9).name(kNameAt, "t1"), {integer}),
+       codes::kUnknownDatabase, 0},
+      {"a stranger drops a table", *stranger,
+       Record(op::kDropTable, 60, demo).u16(kDropCountAt, 1).u32(kDropKeysAt, kMeters).message(),
+       codes::kObjectPrivilege, codes::kDbaOrCreator},
+      {"a drop list longer than its record", *owner,
+       Record(op::kDropTable, 60, demo).u16(kDropCountAt, 500).u32(kDropKeysAt, kMeters).message(),
+       codes::kIncorrectSyntax, 0},
+      {"a drop of a key as a table", *owner,
+       Record(op::kDropTable, 60, demo).u16(kDropCountAt, 1).u32(kDropKeysAt, wire::make_object_key(wire::OK_KEY, 1))
+           .message(),
+       codes::kUnknownObject, 0},
+      // The first table is dropped before the second is found missing: the
+      // whole request is rolled back.
+      {"a drop that fails half way", *owner,
+       Record(op::kDropTable, 64, demo).u16(kDropCountAt, 2).u32(kDropKeysAt, kMeters).u32(kDropKeysAt + 4, kNoTable)
+           .message(),
+       codes::kUnknownObject, 0},
+      {"a rename to a taken name", *owner,
+       Record(op::kRename, 88, demo).u32(kRenameKeyAt, kMeters).name(kRenameNameAt, "customers").message(),
+       codes::kObjectExists, 0},
+      {"a rename to no identifier", *owner,
+       Record(op::kRename, 88, demo).u32(kRenameKeyAt, kMeters).name(kRenameNameAt, "x\"y").message(),
+       codes::kIncorrectSyntax, 0},
+      {"a short rename", *owner, Record(op::kRename, 60, demo).u32(kRenameKeyAt, kMeters).message(),
+       codes::kIncorrectSyntax, 0},
+      {"a new column that forbids NULLs", *owner,
+       Record(op::kAlterTable, 108, demo).u32(kAlterTableAt, kMeters).name(kAddNameAt, "extra").u16(kAddKindAt, 1)
+           .u32(kAddTypeAt, kInteger).u16(kAddNullsAt, 0).message(),
+       codes::kNewColumnNulls, 0},
+      {"a new column named like one there", *owner,
+       Record(op::kAlterTable, 108, demo).u32(kAlterTableAt, kMeters).name(kAddNameAt, "SERIAL").u16(kAddKindAt, 1)
+           .u32(kAddTypeAt, kInteger).u16(kAddNullsAt, 1).message(),
+       codes::kColumnExists, 0},
+      {"dropping a key's column", *owner,
+       Record(op::kAlterTable, 62, demo).u32(kAlterTableAt, kMeters).u16(kAlterActionAt, 1).u16(kAlterColumnAt, 1)
+           .message(),
+       codes::kObjectInUse, 0},
+      {"an unknown ALTER TABLE action", *owner,
+       Record(op::kAlterTable, 108, demo).u32(kAlterTableAt, kMeters).u16(kAlterActionAt, 9).message(),
+       codes::kIncorrectSyntax, 0},
+  };
+  const std::string before = snapshot();
+  for (const Case& c : cases) {
+    const auto reply = ask(c.by, c.message);
+    EXPECT_EQ(reply_word24(reply), wire::make_status_word(c.code2, c.code)) << c.what;
+    EXPECT_EQ(snapshot(), before) << c.what;
+  }
+  // A packed record that does not read back is refused as inconsistent.
+  auto broken = packed(create_table("t1"), {integer});
+  broken.resize(broken.size() - 4);
+  EXPECT_EQ(reply_error(ask(*owner, broken)), wire::format_code::kRecordInconsistent);
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(DefinitionTest, ACreationAnswersItsIdAndChangesBothSchemaAndCatalog) {
+  auto owner = open_as("op1", "pw1");
+  const auto reply = ask(*owner, packed(create_table("t1"), {column("a", 1, kInteger)}));
+  ASSERT_EQ(reply_kind(reply), kDoneReply);
+  const std::uint32_t id = reply_word24(reply);
+  {
+    sqlite::Statement o(file, "SELECT name FROM catalog_objects WHERE kind = ?1 AND id = ?2");
+    ASSERT_EQ(o.bind(1, std::int64_t{wire::OK_TABLE}).bind(2, std::int64_t{id}).step(), SQLITE_ROW);
+    EXPECT_EQ(o.text(0), "t1");
+    sqlite::Statement s(file, "SELECT sql FROM sqlite_master WHERE name = 't1'");
+    ASSERT_EQ(s.step(), SQLITE_ROW);
+    EXPECT_EQ(s.text(0), "CREATE TABLE \"t1\" (\"a\" INTEGER)");
+  }
+  // The stranger may not drop it; its owner may.
+  auto stranger = open_as("op2", "pw2");
+  const auto drop = Record(op::kDropTable, 60, database).u16(kDropCountAt, 1)
+                        .u32(kDropKeysAt, wire::make_object_key(wire::OK_TABLE, id)).message();
+  EXPECT_EQ(reply_word24(ask(*stranger, drop)), wire::make_status_word(codes::kDbaOrCreator, codes::kObjectPrivilege));
+  EXPECT_EQ(reply_kind(ask(*owner, drop)), kDoneReply);
+  sqlite::Statement gone(file, "SELECT count(*) FROM sqlite_master WHERE name = 't1'");
+  ASSERT_EQ(gone.step(), SQLITE_ROW);
+  EXPECT_EQ(gone.number(0), 0);
+}
+
+}  // namespace
+}  // namespace dataserver::testing

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# dalrun_objects_restart_test.sh DALRUN DATASERVER: a view, a counter, a
+# default and a rule created through one "dataserver serve" are all still
+# there, and still work, after the server is stopped and started again.
+set -uo pipefail
+dalrun=$1
+dataserver=$2
+source "$(dirname "$0")/scratch_folders.sh"
+check_seconds=30
+
+printf 'pw1\n' | timeout 30 "$dataserver" init D --user op1 > /dev/null || { echo "FAIL init"; exit 1; }
+cat > fixture.txt <<'FIXTURE'
+table items
+column id integer not null
+column qty integer
+column tag char(8)
+key id
+row 1|5|old
+FIXTURE
+timeout 30 "$dataserver" fixture D shop fixture.txt --create op1 || { echo "FAIL fixture"; exit 1; }
+
+cat > create.dal <<'DAL'
+open database shop;
+create counter integer next_id = 10;
+create default item_id on items.id as serial next_id;
+create default item_tag on items.tag as 'new';
+create rule positive on items as qty > 0;
+create view stock as select id, qty from items where qty > 1;
+print "created";
+DAL
+cat > use.dal <<'DAL'
+open database shop;
+insert into items (qty) values (7);
+select id, qty, tag from items order by id;
+printall;
+select * from stock order by id;
+printall;
+insert into items (qty) values (0);
+DAL
+cat > created.out <<'OUT'
+created
+OUT
+printf '%s\n' 1 5 'old     ' 10 7 'new     ' 1 5 10 7 'error -12060: "API"@server, line 7: Rule violation' > used.out
+
+start_server "$dataserver" || { echo "FAIL server did not start"; exit 1; }
+check_over_tcp "create" create.dal created.out
+kill "$server_pid" && wait "$server_pid" 2>/dev/null
+server_pid=
+start_server "$dataserver" || { echo "FAIL server did not start again"; exit 1; }
+check_over_tcp "use after restart" use.dal used.out
+exit $((failures > 0))

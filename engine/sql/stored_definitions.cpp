@@ -1,0 +1,33 @@
+// Rule conditions and view queries for the data-definition statements.
+#include "engine/sql/stored_definitions.h"
+
+#include "engine/sql/query_block.h"
+#include "engine/sql/query_scope.h"
+#include "engine/sql/sql_errors.h"
+#include "engine/values/runtime_hooks.h"
+
+namespace brenvox::sql {
+
+ValueNode compile_rule_condition(SqlCompiler& c, const CatalogTable& table) {
+  QueryScope scope;
+  ScopeTable entry;
+  entry.alias = table.name;
+  entry.table = table;
+  scope.tables.push_back(std::move(entry));
+  scope.base_tables = 1;
+  QueryScope* saved = c.scope;
+  c.scope = &scope;
+  TableBitset referenced;
+  SearchContext context{0, 0, &referenced, nullptr};
+  ValueNode condition = parse_condition(c, context);
+  c.scope = saved;
+  if (condition && condition->type != kBooleanResult) {
+    value_raise(sql_code::kBooleanRequired);
+    return nullptr;
+  }
+  return condition;
+}
+
+std::unique_ptr<ExprHolder> compile_view_query(SqlCompiler& c) { return compile_query_block(c, nullptr); }
+
+}  // namespace brenvox::sql

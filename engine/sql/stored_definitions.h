@@ -1,0 +1,21 @@
+// What the dataserver keeps of two data-definition statements, compiled
+// from their tokens: a rule's condition over one row of its table, and a
+// view's query with the columns it shows.
+#pragma once
+
+#include <memory>
+
+#include "engine/sql/query_catalog.h"
+#include "engine/sql/search_condition.h"
+
+namespace brenvox::sql {
+
+// The condition at the reader, with the table's columns in scope (as base
+// table 0); null after raising. A condition must be boolean.
+ValueNode compile_rule_condition(SqlCompiler& c, const CatalogTable& table);
+
+// The query at the reader (standing on SELECT), its result description
+// kept; null after raising.
+std::unique_ptr<ExprHolder> compile_view_query(SqlCompiler& c);
+
+}  // namespace brenvox::sql
