@@ -10,6 +10,7 @@
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/select_handlers.h"
 #include "dataserver/server/statement_handlers.h"
+#include "dataserver/server/user_handlers.h"
 #include "engine/wire/opcodes.h"
 #include "engine/wire/protocol_errors.h"
 
@@ -47,6 +48,15 @@ constexpr std::array kHandlers{
     KindHandler{brenvox::op::kCloseDatabase, handle_close_database},
     KindHandler{brenvox::op::kComment, handle_comment},
     KindHandler{brenvox::op::kDescribeDatabases, handle_database_list},
+    KindHandler{brenvox::op::kAddUser, handle_add_user},
+    KindHandler{brenvox::op::kAlterUser, handle_alter_user},
+    KindHandler{brenvox::op::kRemoveUser, handle_remove_user},
+    KindHandler{brenvox::op::kAddToGroup, handle_group_membership},
+    KindHandler{brenvox::op::kRemoveFromGroup, handle_group_membership},
+    KindHandler{brenvox::op::kCreateGroup, handle_create_group},
+    KindHandler{brenvox::op::kDropGroup, handle_drop_group},
+    KindHandler{brenvox::op::kGrant, handle_grant},
+    KindHandler{brenvox::op::kRevoke, handle_grant},
 };
 
 }  // namespace
