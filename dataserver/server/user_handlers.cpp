@@ -173,15 +173,12 @@ bool store_login_options(CatalogStore& logins, const UserOptions& u, std::string
          (!u.abort_time || logins.set_abort_time(u.name, *u.abort_time, error));
 }
 
-// A new login gets the entry's password; an existing one joins the
-// database only with its own password, so that adding a user never
-// replaces the password of an account that already exists.
+// A new login gets the entry's password and options; an existing one
+// (checked to match the entry's password) keeps its password, so that
+// adding a user never replaces the password of an account.
 Refusal add_login(Change& change, const UserOptions& u, std::string* error) {
   CatalogStore& logins = change.c.backend();
-  if (auto existing = logins.find_user(u.name)) {
-    if (!password_matches(*u.password, &existing->password_hash)) return error_reply(uc::kInvalidPassword);
-    return step(store_login_options(logins, u, error));
-  }
+  if (logins.find_user(u.name)) return step(store_login_options(logins, u, error));
   auto hash = hash_password(*u.password);
   if (!hash) return step(false);
   const UserRecord record{u.name, *hash, false, u.creator.value_or(ur::kDefaultCreator),
@@ -304,12 +301,20 @@ Reply handle_add_user(ServerConnection& c, std::span<const std::uint8_t> message
     if (auto refused = check_new_name(u.name, uc::kUserExists)) return *refused;
     if (!u.password) return error_reply(uc::kUserParameterExpected);
   }
+  for (std::size_t i = 0; i < users.size(); ++i) {
+    if (catalog::find_member(change.db(), users[i].name)) return error_reply(uc::kUserExists);
+    for (std::size_t j = 0; j < i; ++j)
+      if (same_name(users[i].name, users[j].name)) return error_reply(uc::kUserExists);
+    // An existing login joins only with its own password.
+    const auto login = c.backend().find_user(users[i].name);
+    if (login && !password_matches(*users[i].password, &login->password_hash)) return error_reply(uc::kInvalidPassword);
+  }
   return in_transaction(change, [&](std::string* error) -> Refusal {
-    for (const UserOptions& u : users) {
-      if (catalog::find_member(change.db(), u.name)) return error_reply(uc::kUserExists);
+    for (const UserOptions& u : users)
       if (auto failed = step(catalog::add_member(change.db(), u.name, error))) return failed;
-      if (auto refused = add_login(change, u, error)) return refused;
-    }
+    // Logins last, once nothing else can refuse the request.
+    for (const UserOptions& u : users)
+      if (auto failed = add_login(change, u, error)) return failed;
     return std::nullopt;
   });
 }

@@ -3,8 +3,10 @@
 # the script's folder into a fresh data folder as database "water", then runs
 # the script as user op1 against "dataserver serve" over loopback TCP and
 # against the in-process dataserver over a fresh copy, and compares both
-# outputs with SCRIPT.out. Every command has a time limit; the server is
-# stopped on every path.
+# outputs with SCRIPT.out. Over TCP the hosts Acqua and Acqua2 both name the
+# server (in-process, any host does), so a script can log in a second time
+# as another user. Every command has a time limit; the server is stopped on
+# every path.
 set -uo pipefail
 dalrun=$1
 dataserver=$2
@@ -27,7 +29,7 @@ check_seconds=60
 
 prepare
 start_server "$dataserver" || { echo "FAIL server did not start"; exit 1; }
-check_over_tcp "$name" "$script" "$expected"
+check_over_tcp "$name" "$script" "$expected" Acqua Acqua2
 kill "$server_pid" && wait "$server_pid" 2>/dev/null
 server_pid=
 
