@@ -3,20 +3,16 @@
 
 #include <string.h>
 
-#include <cstring>
-#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dataserver/catalog/catalog_grants.h"
 #include "dataserver/catalog/catalog_users.h"
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/server/database_access.h"
 #include "dataserver/server/password_hash.h"
-#include "dataserver/server/reply_writer.h"
 #include "dataserver/server/server_connection.h"
-#include "dataserver/server/server_context.h"
-#include "dataserver/server/statement_requests.h"
 #include "dataserver/server/user_admin.h"
 #include "dataserver/store/sqlite/catalog_store.h"
 #include "dataserver/store/sqlite/sqlite_statement.h"
@@ -31,96 +27,34 @@ namespace {
 using namespace brenvox::wire;
 namespace ur = user_request;
 namespace uc = user_code;
-using catalog::DatabaseMember;
 using catalog::Grantee;
+using Outcome = DefinitionOutcome;
+using Refusal = std::optional<DefinitionOutcome>;
 
 constexpr WireCode kIncorrectSyntax = -10101;
-constexpr WireCode kUnknownDatabase = -12040;
 constexpr WireCode kUnknownObject = -12034;
 constexpr std::uint32_t kTableKind = 1;
 
-// The request record as the client laid it out, transport area included,
-// so that its fields read at the offsets they were written at.
-class Record {
- public:
-  Record(const ServerConnection& c, std::span<const std::uint8_t> message) : order_(c.client_order()) {
-    bytes_.assign(kMessageTransportBytes, 0);
-    bytes_.insert(bytes_.end(), message.begin(), message.end());
-  }
-  Record(const ServerConnection& c, std::vector<std::uint8_t> bytes) : order_(c.client_order()), bytes_(std::move(bytes)) {}
-
-  bool has(std::size_t end) const { return end <= bytes_.size(); }
-  std::uint8_t u8(std::size_t at) const { return bytes_[at]; }
-  std::uint16_t u16(std::size_t at) const { return load_u16(&bytes_[at], order_); }
-  std::uint32_t u32(std::size_t at) const { return load_u32(&bytes_[at], order_); }
-  // A zero-terminated text of at most width - 1 characters; none when the
-  // field has no terminator.
-  std::optional<std::string> text(std::size_t at, std::size_t width) const {
-    const auto* start = reinterpret_cast<const char*>(&bytes_[at]);
-    const std::size_t length = strnlen(start, width);
-    if (length == width) return std::nullopt;
-    return std::string(start, length);
-  }
-  std::optional<std::string> name(std::size_t at) const { return text(at, ur::kNameBytes); }
-
- private:
-  ByteOrder order_;
-  std::vector<std::uint8_t> bytes_;
-};
+Outcome refused(WireCode code, const std::string& reason, WireCode code2 = 0) {
+  return definition_refused(code, reason, code2);
+}
+Outcome malformed() { return refused(kIncorrectSyntax, "malformed request"); }
+Outcome dba_required() { return refused(uc::kCommandPrivilege, "not an administrator", uc::kDbaRequired); }
+// A failed catalog step, with the backend's message.
+Outcome failed(const std::string& error) { return refused(code::kResourcesUnavailable, error); }
 
 bool same_name(const std::string& a, const std::string& b) { return catalog::name_key(a) == catalog::name_key(b); }
+sqlite3* db_of(const DefinitionRequest& r) { return r.database.db(); }
 
-Reply dba_required() { return error_reply(uc::kCommandPrivilege, uc::kDbaRequired); }
-
-// One request's work on its database: the file, and the acting user's
-// standing in it.
-struct Change {
-  explicit Change(ServerConnection& connection) : c(connection) {}
-  ServerConnection& c;
-  DatabaseHandle* database = nullptr;
-  DatabaseMember actor;
-  sqlite3* db() const { return database->db(); }
-};
-
-using Refusal = std::optional<Reply>;
-
-Refusal start(ServerConnection& c, std::uint32_t number, bool needs_dba, Change* out) {
-  out->database = c.databases().handle(number);
-  if (!out->database) return error_reply(kUnknownDatabase);
-  // Users and rights change outside any user transaction, so that a later
-  // ROLLBACK cannot leave the catalog and the logins disagreeing.
-  if (c.backend().in_transaction()) return error_reply(uc::kInsideTransaction);
-  auto actor = catalog::find_member(out->db(), c.user());
-  if (!actor || (needs_dba && !actor->dba)) return dba_required();
-  out->actor = *actor;
-  return std::nullopt;
+// A zero-terminated text of at most width - 1 characters; none when the
+// field has no terminator.
+std::optional<std::string> text_field(const DefinitionRequest& r, std::size_t at, std::size_t width) {
+  if (!r.has(at + width)) return std::nullopt;
+  const auto* start = reinterpret_cast<const char*>(r.statement.record.data() + at);
+  const std::size_t length = strnlen(start, width);
+  if (length == width) return std::nullopt;
+  return std::string(start, length);
 }
-
-Reply backend_failure(Change& change, const std::string& error) {
-  change.c.server().log("connection %u: users: %s", change.c.id(), error.c_str());
-  return error_reply(code::kResourcesUnavailable);
-}
-
-// Runs the work in one transaction of the database file: all of it or
-// nothing. The work answers a refusal, or none to commit.
-Reply in_transaction(Change& change, const std::function<Refusal(std::string* error)>& work) {
-  std::string error;
-  if (!sqlite::exec_sql(change.db(), "BEGIN IMMEDIATE", &error)) return backend_failure(change, error);
-  Refusal refused = work(&error);
-  if (!refused && !error.empty()) refused = backend_failure(change, error);
-  if (!refused && !sqlite::exec_sql(change.db(), "COMMIT", &error)) refused = backend_failure(change, error);
-  if (refused) {
-    std::string ignored;
-    sqlite::exec_sql(change.db(), "ROLLBACK", &ignored);
-    return *refused;
-  }
-  change.database->forget_catalog();
-  return done_reply(false);
-}
-
-// A failed catalog step: the message is in *error, which in_transaction
-// turns into the reply.
-Refusal step(bool ok) { return ok ? std::nullopt : Refusal(Reply{}); }
 
 // ---- ADD USER and ALTER USER ----
 
@@ -132,38 +66,37 @@ struct UserOptions {
 };
 
 // Reads and checks one UserEntry's given options.
-Refusal read_user_entry(const Record& r, std::size_t at, UserOptions* out) {
-  auto name = r.name(at + ur::kEntryName);
-  if (!name) return error_reply(kIncorrectSyntax);
+Refusal read_user_entry(const DefinitionRequest& r, std::size_t at, UserOptions* out) {
+  auto name = text_field(r, at + ur::kEntryName, ur::kNameBytes);
+  if (!name) return malformed();
   out->name = *name;
   if (r.u8(at + ur::kEntryCreatorGiven)) {
-    auto creator = r.name(at + ur::kEntryCreator);
-    if (!creator) return error_reply(kIncorrectSyntax);
-    if (same_name(*creator, ur::kSystemName)) return error_reply(uc::kCreatorReserved);
+    auto creator = text_field(r, at + ur::kEntryCreator, ur::kNameBytes);
+    if (!creator) return malformed();
+    if (same_name(*creator, ur::kSystemName)) return refused(uc::kCreatorReserved, "creator System");
     out->creator = *creator;
   }
   if (r.u8(at + ur::kEntryPasswordGiven)) {
-    auto password = r.text(at + ur::kEntryPassword, ur::kPasswordMax + 1);
-    if (!password) return error_reply(uc::kPasswordTooLong);
+    auto password = text_field(r, at + ur::kEntryPassword, ur::kPasswordMax + 1);
+    if (!password) return refused(uc::kPasswordTooLong, "password too long");
     // An empty password would let anyone in under this name.
-    if (password->empty()) return error_reply(uc::kUserParameterExpected);
+    if (password->empty()) return refused(uc::kUserParameterExpected, "empty password");
     out->password = std::move(*password);
   }
   if (r.u8(at + ur::kEntryAbortGiven)) {
     const std::uint32_t seconds = r.u32(at + ur::kEntryAbortTime);
-    if (seconds < ur::kMinAbortTime) return error_reply(uc::kAbortTimeRange);
+    if (seconds < ur::kMinAbortTime) return refused(uc::kAbortTimeRange, "abort time below the least");
     out->abort_time = seconds;
   }
   return std::nullopt;
 }
 
-Refusal read_user_entries(const Record& r, std::vector<UserOptions>* out) {
-  if (!r.has(ur::kEntriesAt)) return error_reply(kIncorrectSyntax);
+Refusal read_user_entries(const DefinitionRequest& r, std::vector<UserOptions>* out) {
   const std::size_t count = r.u16(ur::kCountAt);
-  if (count == 0 || !r.has(ur::fixed_bytes(ur::kEntriesAt, count, ur::kUserEntryBytes))) return error_reply(kIncorrectSyntax);
+  if (count == 0 || !r.has(ur::fixed_bytes(ur::kEntriesAt, count, ur::kUserEntryBytes))) return malformed();
   out->resize(count);
   for (std::size_t i = 0; i < count; ++i)
-    if (auto refused = read_user_entry(r, ur::kEntriesAt + i * ur::kUserEntryBytes, &(*out)[i])) return refused;
+    if (auto refusal = read_user_entry(r, ur::kEntriesAt + i * ur::kUserEntryBytes, &(*out)[i])) return refusal;
   return std::nullopt;
 }
 
@@ -174,33 +107,31 @@ bool store_login_options(CatalogStore& logins, const UserOptions& u, std::string
 }
 
 // A new login gets the entry's password and options; an existing one
-// (checked to match the entry's password) keeps its password, so that
-// adding a user never replaces the password of an account.
-Refusal add_login(Change& change, const UserOptions& u, std::string* error) {
-  CatalogStore& logins = change.c.backend();
-  if (logins.find_user(u.name)) return step(store_login_options(logins, u, error));
+// (checked before to match the entry's password) keeps its password, so
+// that adding a user never replaces the password of an account.
+bool add_login(CatalogStore& logins, const UserOptions& u, std::string* error) {
+  if (logins.find_user(u.name)) return store_login_options(logins, u, error);
   auto hash = hash_password(*u.password);
-  if (!hash) return step(false);
+  if (!hash) return *error = "cannot hash a password", false;
   const UserRecord record{u.name, *hash, false, u.creator.value_or(ur::kDefaultCreator),
                           u.abort_time.value_or(ur::kDefaultAbortTime)};
-  return step(logins.add_user(record, error));
+  return logins.add_user(record, error);
 }
 
 Refusal check_new_name(const std::string& name, WireCode exists) {
-  if (same_name(name, ur::kSystemName) || same_name(name, ur::kPublicName)) return error_reply(exists);
-  if (!check_user_name(name).empty()) return error_reply(kIncorrectSyntax);
+  if (same_name(name, ur::kSystemName) || same_name(name, ur::kPublicName)) return refused(exists, name + " is reserved");
+  if (std::string why = check_user_name(name); !why.empty()) return refused(kIncorrectSyntax, why);
   return std::nullopt;
 }
 
-// ---- names lists ----
+// ---- name lists ----
 
-Refusal read_names(const Record& r, std::size_t count_at, std::size_t first, std::vector<std::string>* out) {
-  if (!r.has(first)) return error_reply(kIncorrectSyntax);
+Refusal read_names(const DefinitionRequest& r, std::size_t count_at, std::size_t first, std::vector<std::string>* out) {
   const std::size_t count = r.u16(count_at);
-  if (count == 0 || !r.has(ur::fixed_bytes(first, count, ur::kNameBytes))) return error_reply(kIncorrectSyntax);
+  if (count == 0 || !r.has(ur::fixed_bytes(first, count, ur::kNameBytes))) return malformed();
   for (std::size_t i = 0; i < count; ++i) {
-    auto name = r.name(first + i * ur::kNameBytes);
-    if (!name) return error_reply(kIncorrectSyntax);
+    auto name = text_field(r, first + i * ur::kNameBytes, ur::kNameBytes);
+    if (!name) return malformed();
     out->push_back(std::move(*name));
   }
   return std::nullopt;
@@ -208,11 +139,11 @@ Refusal read_names(const Record& r, std::size_t count_at, std::size_t first, std
 
 // ---- GRANT and REVOKE ----
 
-Refusal find_grantee(Change& change, const std::string& name, Grantee* out) {
+Refusal find_grantee(const DefinitionRequest& r, const std::string& name, Grantee* out) {
   if (same_name(name, ur::kPublicName)) return *out = catalog::kPublicGrantee, std::nullopt;
-  if (auto user = catalog::find_member(change.db(), name)) return *out = {user->id, false}, std::nullopt;
-  if (auto group = catalog::find_group(change.db(), name)) return *out = {*group, true}, std::nullopt;
-  return error_reply(uc::kUnknownUser);
+  if (auto user = catalog::find_member(db_of(r), name)) return *out = {user->id, false}, std::nullopt;
+  if (auto group = catalog::find_group(db_of(r), name)) return *out = {*group, true}, std::nullopt;
+  return refused(uc::kUnknownUser, "no user or group " + name);
 }
 
 bool object_exists(sqlite3* db, ObjectKey key) {
@@ -226,224 +157,193 @@ bool column_exists(sqlite3* db, ObjectKey key, std::uint16_t column) {
   return s.step() == SQLITE_ROW;
 }
 
-Reply command_privileges(Change& change, const Record& r, bool grant, const std::vector<std::string>& grantees) {
-  if (!change.actor.dba) return dba_required();
-  if (grant && r.u16(ur::kGrantOptionAt)) return error_reply(uc::kCommandGrantOption);
+Outcome command_privileges(DefinitionRequest& r, bool grant, const std::vector<std::string>& grantees) {
+  if (!r.user.dba) return dba_required();
+  if (grant && r.u16(ur::kGrantOptionAt)) return refused(uc::kCommandGrantOption, "grant option on a command right");
   // The server-wide administrator is the server's own setting, not a
   // database's.
-  if (r.u8(ur::kPrivilegesAt + ur::kCommandSa)) return error_reply(code::kNotImplemented);
+  if (r.u8(ur::kPrivilegesAt + ur::kCommandSa)) return refused(code::kNotImplemented, "SA");
   const bool dba = r.u8(ur::kPrivilegesAt + ur::kCommandDba) != 0;
   const bool resource = r.u8(ur::kPrivilegesAt + ur::kCommandResource) != 0;
-  if (!dba && !resource) return error_reply(kIncorrectSyntax);
-  return in_transaction(change, [&](std::string* error) -> Refusal {
-    for (const std::string& name : grantees) {
-      auto user = catalog::find_member(change.db(), name);
-      if (!user) return error_reply(uc::kUnknownUser);
-      if (user->id == catalog::kSystemUserId) return error_reply(uc::kSystemUserFixed);
-      // DBA carries RESOURCE; taking RESOURCE away leaves DBA as it is.
-      bool new_dba = user->dba, new_resource = user->resource;
-      if (grant) {
-        new_dba = new_dba || dba;
-        new_resource = new_resource || resource || dba;
-      } else {
-        new_dba = new_dba && !dba;
-        new_resource = new_resource && !resource;
-      }
-      if (auto r2 = step(catalog::set_command_privileges(change.db(), user->id, new_dba, new_resource, error)))
-        return r2;
-    }
-    return std::nullopt;
-  });
+  if (!dba && !resource) return malformed();
+  for (const std::string& name : grantees) {
+    auto user = catalog::find_member(db_of(r), name);
+    if (!user) return refused(uc::kUnknownUser, "no user " + name);
+    if (user->id == catalog::kSystemUserId) return refused(uc::kSystemUserFixed, "the system user");
+    // DBA carries RESOURCE; taking RESOURCE away leaves DBA as it is.
+    const bool new_dba = grant ? user->dba || dba : user->dba && !dba;
+    const bool new_resource = grant ? user->resource || resource || dba : user->resource && !resource;
+    std::string error;
+    if (!catalog::set_command_privileges(db_of(r), user->id, new_dba, new_resource, &error)) return failed(error);
+  }
+  return {};
 }
 
-Reply object_privileges(Change& change, const Record& r, bool grant, const std::vector<std::string>& grantees,
-                        const std::vector<std::uint16_t>& columns) {
+Outcome object_privileges(DefinitionRequest& r, bool grant, const std::vector<std::string>& grantees) {
   const ObjectKey key = r.u32(ur::kObjectAt);
   const std::uint32_t bits = r.u32(ur::kPrivilegesAt) & ur::kObjectPrivileges;
-  if (bits == 0) return error_reply(kIncorrectSyntax);
-  if (!object_exists(change.db(), key)) return error_reply(kUnknownObject);
-  if (!columns.empty() && key_kind(key) != kTableKind) return error_reply(uc::kNoColumnPrivileges);
+  const std::vector<std::uint16_t>& columns = r.statement.privilege_columns;
+  if (bits == 0) return malformed();
+  if (!object_exists(db_of(r), key)) return refused(kUnknownObject, "no object " + std::to_string(key));
+  if (!columns.empty() && key_kind(key) != kTableKind) return refused(uc::kNoColumnPrivileges, "not a table");
   std::vector<std::uint16_t> targets = columns;
   if (targets.empty()) targets.push_back(0);
   // Giving or taking a right takes its grant option (an owner and an
   // administrator hold every one).
   for (std::uint16_t column : targets) {
-    if (column != 0 && !column_exists(change.db(), key, column)) return error_reply(kUnknownObject);
-    if (auto refused = privilege_refusal(change.c.user(), *change.database, key, column, ur::grant_options_of(bits)))
-      return *refused;
+    if (column != 0 && !column_exists(db_of(r), key, column)) return refused(kUnknownObject, "no such column");
+    const ErrorWord missing = r.database.missing_right(r.connection.user(), key, column, ur::grant_options_of(bits));
+    if (missing != 0) return refused(status_code(missing), "grant option missing", status_high(missing));
   }
   const bool with_option = grant && r.u16(ur::kGrantOptionAt) != 0;
   const std::uint32_t word = grant ? bits | (with_option ? ur::grant_options_of(bits) : 0)
                                    : bits | ur::grant_options_of(bits);
-  return in_transaction(change, [&](std::string* error) -> Refusal {
-    for (const std::string& name : grantees) {
-      Grantee grantee;
-      if (auto refused = find_grantee(change, name, &grantee)) return refused;
-      for (std::uint16_t column : targets) {
-        const bool ok = grant ? catalog::grant_rights(change.db(), grantee, key, column, word, error)
-                              : catalog::revoke_rights(change.db(), grantee, key, column, word, error);
-        if (auto failed = step(ok)) return failed;
-      }
+  for (const std::string& name : grantees) {
+    Grantee grantee;
+    if (auto refusal = find_grantee(r, name, &grantee)) return *refusal;
+    for (std::uint16_t column : targets) {
+      std::string error;
+      const bool ok = grant ? catalog::grant_rights(db_of(r), grantee, key, column, word, &error)
+                            : catalog::revoke_rights(db_of(r), grantee, key, column, word, &error);
+      if (!ok) return failed(error);
     }
-    return std::nullopt;
-  });
+  }
+  return {};
 }
 
 }  // namespace
 
-Reply handle_add_user(ServerConnection& c, std::span<const std::uint8_t> message) {
-  const Record r(c, message);
+Outcome add_user_change(DefinitionRequest& r) {
+  if (!r.user.dba) return dba_required();
   std::vector<UserOptions> users;
-  if (auto refused = read_user_entries(r, &users)) return *refused;
-  Change change(c);
-  if (auto refused = start(c, r.u32(ur::kDatabaseAt), true, &change)) return *refused;
-  for (const UserOptions& u : users) {
-    if (auto refused = check_new_name(u.name, uc::kUserExists)) return *refused;
-    if (!u.password) return error_reply(uc::kUserParameterExpected);
-  }
+  if (auto refusal = read_user_entries(r, &users)) return *refusal;
+  CatalogStore& logins = r.connection.backend();
   for (std::size_t i = 0; i < users.size(); ++i) {
-    if (catalog::find_member(change.db(), users[i].name)) return error_reply(uc::kUserExists);
+    const UserOptions& u = users[i];
+    if (auto refusal = check_new_name(u.name, uc::kUserExists)) return *refusal;
+    if (!u.password) return refused(uc::kUserParameterExpected, "no password");
+    if (catalog::find_member(db_of(r), u.name)) return refused(uc::kUserExists, u.name + " is a user");
     for (std::size_t j = 0; j < i; ++j)
-      if (same_name(users[i].name, users[j].name)) return error_reply(uc::kUserExists);
+      if (same_name(u.name, users[j].name)) return refused(uc::kUserExists, u.name + " named twice");
     // An existing login joins only with its own password.
-    const auto login = c.backend().find_user(users[i].name);
-    if (login && !password_matches(*users[i].password, &login->password_hash)) return error_reply(uc::kInvalidPassword);
+    const auto login = logins.find_user(u.name);
+    if (login && !password_matches(*u.password, &login->password_hash))
+      return refused(uc::kInvalidPassword, "not the password of login " + u.name);
   }
-  return in_transaction(change, [&](std::string* error) -> Refusal {
-    for (const UserOptions& u : users)
-      if (auto failed = step(catalog::add_member(change.db(), u.name, error))) return failed;
-    // Logins last, once nothing else can refuse the request.
-    for (const UserOptions& u : users)
-      if (auto failed = add_login(change, u, error)) return failed;
-    return std::nullopt;
-  });
+  std::string error;
+  for (const UserOptions& u : users)
+    if (!catalog::add_member(db_of(r), u.name, &error)) return failed(error);
+  // Logins last, once nothing else can refuse the request.
+  for (const UserOptions& u : users)
+    if (!add_login(logins, u, &error)) return failed(error);
+  return {};
 }
 
-Reply handle_alter_user(ServerConnection& c, std::span<const std::uint8_t> message) {
-  const Record r(c, message);
+Outcome alter_user_change(DefinitionRequest& r) {
   std::vector<UserOptions> users;
-  if (auto refused = read_user_entries(r, &users)) return *refused;
-  Change change(c);
-  if (auto refused = start(c, r.u32(ur::kDatabaseAt), false, &change)) return *refused;
-  CatalogStore& logins = c.backend();
-  const auto acting_login = logins.find_user(c.user());
+  if (auto refusal = read_user_entries(r, &users)) return *refusal;
+  const std::string& self = r.connection.user();
+  CatalogStore& logins = r.connection.backend();
+  const auto acting_login = logins.find_user(self);
   // Every entry is checked before any is applied.
   for (UserOptions& u : users) {
-    if (u.name.empty()) u.name = c.user();
-    if (same_name(u.name, ur::kSystemName)) return error_reply(uc::kSystemUserFixed);
-    const bool own_password_only = same_name(u.name, c.user()) && !u.creator && !u.abort_time;
-    if (!own_password_only && !change.actor.dba) return dba_required();
-    if (!catalog::find_member(change.db(), u.name)) return error_reply(uc::kUnknownUser);
+    if (u.name.empty()) u.name = self;
+    if (same_name(u.name, ur::kSystemName)) return refused(uc::kSystemUserFixed, "the system user");
+    const bool own_password_only = same_name(u.name, self) && !u.creator && !u.abort_time;
+    if (!own_password_only && !r.user.dba) return dba_required();
+    if (!catalog::find_member(db_of(r), u.name)) return refused(uc::kUnknownUser, "no user " + u.name);
     const auto login = logins.find_user(u.name);
-    if (!login) return error_reply(uc::kUnknownUser);
+    if (!login) return refused(uc::kUnknownUser, "no login " + u.name);
     // A database's administrator does not reach the server's own.
-    if (login->dba && !same_name(u.name, c.user()) && !(acting_login && acting_login->dba))
-      return error_reply(uc::kCommandPrivilege, uc::kSaRequired);
+    if (login->dba && !same_name(u.name, self) && !(acting_login && acting_login->dba))
+      return refused(uc::kCommandPrivilege, "a server administrator", uc::kSaRequired);
   }
   for (const UserOptions& u : users) {
     std::string error;
     std::optional<std::string> hash;
-    if (u.password && !(hash = hash_password(*u.password))) return backend_failure(change, "cannot hash a password");
+    if (u.password && !(hash = hash_password(*u.password))) return failed("cannot hash a password");
     if ((hash && !logins.set_password_hash(u.name, *hash, &error)) || !store_login_options(logins, u, &error))
-      return backend_failure(change, error);
+      return failed(error);
   }
-  return done_reply(false);
+  return {};
 }
 
-Reply handle_remove_user(ServerConnection& c, std::span<const std::uint8_t> message) {
-  const Record r(c, message);
+Outcome remove_user_change(DefinitionRequest& r) {
+  if (!r.user.dba) return dba_required();
   std::vector<std::string> names;
-  if (auto refused = read_names(r, ur::kCountAt, ur::kEntriesAt, &names)) return *refused;
-  Change change(c);
-  if (auto refused = start(c, r.u32(ur::kDatabaseAt), true, &change)) return *refused;
-  return in_transaction(change, [&](std::string* error) -> Refusal {
-    for (const std::string& name : names) {
-      const auto user = catalog::find_member(change.db(), name);
-      if (!user) return error_reply(uc::kUnknownUser);
-      if (user->id == catalog::kSystemUserId || user->id == change.actor.id) return error_reply(uc::kRemoveSystemOrSelf);
-      if (catalog::member_owns_objects(change.db(), user->id)) return error_reply(uc::kUserOwnsObjects);
-      if (auto failed = step(catalog::remove_member(change.db(), user->id, error))) return failed;
-    }
-    return std::nullopt;
-  });
+  if (auto refusal = read_names(r, ur::kCountAt, ur::kEntriesAt, &names)) return *refusal;
+  for (const std::string& name : names) {
+    const auto user = catalog::find_member(db_of(r), name);
+    if (!user) return refused(uc::kUnknownUser, "no user " + name);
+    if (user->id == catalog::kSystemUserId || user->id == r.user.id)
+      return refused(uc::kRemoveSystemOrSelf, "the system user or oneself");
+    if (catalog::member_owns_objects(db_of(r), user->id)) return refused(uc::kUserOwnsObjects, name + " owns objects");
+    std::string error;
+    if (!catalog::remove_member(db_of(r), user->id, &error)) return failed(error);
+  }
+  return {};
 }
 
-Reply handle_group_membership(ServerConnection& c, std::span<const std::uint8_t> message) {
-  const Record r(c, message);
-  const bool add = r.has(kRequestKindOffset + 1) && r.u8(kRequestKindOffset) == brenvox::op::kAddToGroup;
+Outcome group_membership_change(DefinitionRequest& r) {
+  if (!r.user.dba) return dba_required();
+  const bool add = r.u8(kRequestKindOffset) == brenvox::op::kAddToGroup;
   std::vector<std::string> names;
-  if (auto refused = read_names(r, ur::kMemberCountAt, ur::kMembersAt, &names)) return *refused;
-  const auto group_name = r.name(ur::kGroupAt);
-  if (!group_name) return error_reply(kIncorrectSyntax);
-  Change change(c);
-  if (auto refused = start(c, r.u32(ur::kDatabaseAt), true, &change)) return *refused;
+  if (auto refusal = read_names(r, ur::kMemberCountAt, ur::kMembersAt, &names)) return *refusal;
+  const auto group_name = text_field(r, ur::kGroupAt, ur::kNameBytes);
+  if (!group_name) return malformed();
   // Every user belongs to Public and stays in it.
-  if (same_name(*group_name, ur::kPublicName)) return error_reply(add ? uc::kAlreadyMember : uc::kDropPublic);
-  const auto group = catalog::find_group(change.db(), *group_name);
-  if (!group) return error_reply(uc::kUnknownGroup);
-  return in_transaction(change, [&](std::string* error) -> Refusal {
-    for (const std::string& name : names) {
-      const auto user = catalog::find_member(change.db(), name);
-      if (!user) return error_reply(uc::kUnknownUser);
-      const bool member = catalog::is_group_member(change.db(), *group, user->id);
-      if (add && member) return error_reply(uc::kAlreadyMember);
-      if (!add && !member) return error_reply(uc::kUnknownUser);
-      const bool ok = add ? catalog::add_group_member(change.db(), *group, user->id, error)
-                          : catalog::remove_group_member(change.db(), *group, user->id, error);
-      if (auto failed = step(ok)) return failed;
-    }
-    return std::nullopt;
-  });
+  if (same_name(*group_name, ur::kPublicName))
+    return add ? refused(uc::kAlreadyMember, "everyone is in Public") : refused(uc::kDropPublic, "leaving Public");
+  const auto group = catalog::find_group(db_of(r), *group_name);
+  if (!group) return refused(uc::kUnknownGroup, "no group " + *group_name);
+  for (const std::string& name : names) {
+    const auto user = catalog::find_member(db_of(r), name);
+    if (!user) return refused(uc::kUnknownUser, "no user " + name);
+    const bool member = catalog::is_group_member(db_of(r), *group, user->id);
+    if (add && member) return refused(uc::kAlreadyMember, name + " is a member");
+    if (!add && !member) return refused(uc::kUnknownUser, name + " is not a member");
+    std::string error;
+    const bool ok = add ? catalog::add_group_member(db_of(r), *group, user->id, &error)
+                        : catalog::remove_group_member(db_of(r), *group, user->id, &error);
+    if (!ok) return failed(error);
+  }
+  return {};
 }
 
-Reply handle_create_group(ServerConnection& c, std::span<const std::uint8_t> message) {
-  const Record r(c, message);
+Outcome create_group_change(DefinitionRequest& r) {
+  if (!r.user.dba) return dba_required();
   std::vector<std::string> names;
-  if (auto refused = read_names(r, ur::kCountAt, ur::kEntriesAt, &names)) return *refused;
-  Change change(c);
-  if (auto refused = start(c, r.u32(ur::kDatabaseAt), true, &change)) return *refused;
-  for (const std::string& name : names)
-    if (auto refused = check_new_name(name, uc::kGroupExists)) return *refused;
-  return in_transaction(change, [&](std::string* error) -> Refusal {
-    for (const std::string& name : names) {
-      if (catalog::find_group(change.db(), name)) return error_reply(uc::kGroupExists);
-      if (auto failed = step(catalog::create_group(change.db(), name, error))) return failed;
-    }
-    return std::nullopt;
-  });
+  if (auto refusal = read_names(r, ur::kCountAt, ur::kEntriesAt, &names)) return *refusal;
+  for (const std::string& name : names) {
+    if (auto refusal = check_new_name(name, uc::kGroupExists)) return *refusal;
+    if (catalog::find_group(db_of(r), name)) return refused(uc::kGroupExists, "group " + name + " exists");
+    std::string error;
+    if (!catalog::create_group(db_of(r), name, &error)) return failed(error);
+  }
+  return {};
 }
 
-Reply handle_drop_group(ServerConnection& c, std::span<const std::uint8_t> message) {
-  const Record r(c, message);
+Outcome drop_group_change(DefinitionRequest& r) {
+  if (!r.user.dba) return dba_required();
   std::vector<std::string> names;
-  if (auto refused = read_names(r, ur::kCountAt, ur::kEntriesAt, &names)) return *refused;
-  Change change(c);
-  if (auto refused = start(c, r.u32(ur::kDatabaseAt), true, &change)) return *refused;
-  return in_transaction(change, [&](std::string* error) -> Refusal {
-    for (const std::string& name : names) {
-      if (same_name(name, ur::kPublicName)) return error_reply(uc::kDropPublic);
-      const auto group = catalog::find_group(change.db(), name);
-      if (!group) return error_reply(uc::kUnknownGroup);
-      if (auto failed = step(catalog::drop_group(change.db(), *group, error))) return failed;
-    }
-    return std::nullopt;
-  });
+  if (auto refusal = read_names(r, ur::kCountAt, ur::kEntriesAt, &names)) return *refusal;
+  for (const std::string& name : names) {
+    if (same_name(name, ur::kPublicName)) return refused(uc::kDropPublic, "dropping Public");
+    const auto group = catalog::find_group(db_of(r), name);
+    if (!group) return refused(uc::kUnknownGroup, "no group " + name);
+    std::string error;
+    if (!catalog::drop_group(db_of(r), *group, &error)) return failed(error);
+  }
+  return {};
 }
 
-Reply handle_grant(ServerConnection& c, std::span<const std::uint8_t> message) {
-  brenvox::StatementRecord statement;
-  if (!read_statement_request(c, message, statement)) return error_reply(kIncorrectSyntax);
-  auto* definition = std::get_if<brenvox::DataDefinitionStatement>(&statement);
-  if (!definition) return error_reply(kIncorrectSyntax);
-  const Record r(c, std::move(definition->record));
-  if (!r.has(ur::kGranteesAt)) return error_reply(kIncorrectSyntax);
+Outcome privilege_change(DefinitionRequest& r) {
+  if (!r.has(ur::kGranteesAt)) return malformed();
   const bool grant = r.u8(kRequestKindOffset) == brenvox::op::kGrant;
   std::vector<std::string> grantees;
-  if (auto refused = read_names(r, ur::kGranteeCountAt, ur::kGranteesAt, &grantees)) return *refused;
-  Change change(c);
-  if (auto refused = start(c, r.u32(ur::kDatabaseAt), false, &change)) return *refused;
-  if (r.u16(ur::kObjectFormAt) == 0) return command_privileges(change, r, grant, grantees);
-  return object_privileges(change, r, grant, grantees, definition->privilege_columns);
+  if (auto refusal = read_names(r, ur::kGranteeCountAt, ur::kGranteesAt, &grantees)) return *refusal;
+  if (r.u16(ur::kObjectFormAt) == 0) return command_privileges(r, grant, grantees);
+  return object_privileges(r, grant, grantees);
 }
 
 }  // namespace dataserver

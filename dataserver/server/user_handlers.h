@@ -1,24 +1,20 @@
-// The requests that maintain a database's users, groups and grants: ADD,
-// ALTER and REMOVE USER, group membership, CREATE and DROP GROUP, GRANT
-// and REVOKE. Each checks the connection user's standing in the database
-// itself and makes its change in one transaction of the database file;
-// logins and passwords (salted hashes only) change in the server catalog.
+// The changes of a database's users, groups and grants on the common
+// data-definition path: ADD, ALTER and REMOVE USER, group membership,
+// CREATE and DROP GROUP, GRANT and REVOKE. Each checks the requesting
+// user's standing in the database itself; logins and passwords (salted
+// hashes only) change in the server catalog.
 #pragma once
 
-#include <cstdint>
-#include <span>
-#include <vector>
+#include "dataserver/server/definition_handlers.h"
 
 namespace dataserver {
 
-class ServerConnection;
-
-std::vector<std::uint8_t> handle_add_user(ServerConnection& c, std::span<const std::uint8_t> message);
-std::vector<std::uint8_t> handle_alter_user(ServerConnection& c, std::span<const std::uint8_t> message);
-std::vector<std::uint8_t> handle_remove_user(ServerConnection& c, std::span<const std::uint8_t> message);
-std::vector<std::uint8_t> handle_group_membership(ServerConnection& c, std::span<const std::uint8_t> message);
-std::vector<std::uint8_t> handle_create_group(ServerConnection& c, std::span<const std::uint8_t> message);
-std::vector<std::uint8_t> handle_drop_group(ServerConnection& c, std::span<const std::uint8_t> message);
-std::vector<std::uint8_t> handle_grant(ServerConnection& c, std::span<const std::uint8_t> message);
+DefinitionOutcome add_user_change(DefinitionRequest& request);
+DefinitionOutcome alter_user_change(DefinitionRequest& request);
+DefinitionOutcome remove_user_change(DefinitionRequest& request);
+DefinitionOutcome group_membership_change(DefinitionRequest& request);
+DefinitionOutcome create_group_change(DefinitionRequest& request);
+DefinitionOutcome drop_group_change(DefinitionRequest& request);
+DefinitionOutcome privilege_change(DefinitionRequest& request);
 
 }  // namespace dataserver
