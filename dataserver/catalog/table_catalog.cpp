@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "dataserver/catalog/catalog_objects.h"
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/store/sqlite/column_storage.h"
 #include "dataserver/store/sqlite/database_files.h"
@@ -25,15 +26,6 @@ bool step_done(sqlite3* db, sqlite::Statement& s, std::string* error) {
   return s.step() == SQLITE_DONE || fail(error, sqlite3_errmsg(db));
 }
 
-// The next free id of an object kind.
-std::optional<std::uint32_t> next_object_id(sqlite3* db, std::uint32_t kind) {
-  sqlite::Statement s(db, "SELECT COALESCE(MAX(id), 0) + 1 FROM catalog_objects WHERE kind = ?1");
-  if (s.bind(1, std::int64_t{kind}).step() != SQLITE_ROW) return std::nullopt;
-  const std::int64_t id = s.number(0);
-  if (id > brenvox::wire::kObjectIdMax) return std::nullopt;
-  return static_cast<std::uint32_t>(id);
-}
-
 // The owner's user id; an empty name is the first administrator after the
 // system user.
 std::optional<std::int64_t> owner_id(sqlite3* db, const std::string& owner) {
@@ -44,13 +36,6 @@ std::optional<std::int64_t> owner_id(sqlite3* db, const std::string& owner) {
   else s.bind(1, name_key(owner));
   if (s.step() != SQLITE_ROW || s.is_null(0)) return std::nullopt;
   return s.number(0);
-}
-
-bool add_object(sqlite3* db, std::uint32_t kind, std::uint32_t id, std::int64_t owner, const std::string& name,
-                std::string* error) {
-  sqlite::Statement s(db, "INSERT INTO catalog_objects(kind, id, owner_id, name, name_key) VALUES(?1, ?2, ?3, ?4, ?5)");
-  s.bind(1, std::int64_t{kind}).bind(2, std::int64_t{id}).bind(3, owner).bind(4, name).bind(5, name_key(name));
-  return step_done(db, s, error);
 }
 
 // CREATE TABLE text from validated identifiers and the store's own type
@@ -101,10 +86,11 @@ std::optional<std::uint32_t> create_table(sqlite3* db, const TableDefinition& t,
     const auto number = static_cast<std::int64_t>(i + 1);
     if (name_key(c.name) == name_key(t.primary_key)) key_column = static_cast<std::uint16_t>(number);
     sqlite::Statement s(db,
-                        "INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word, nulls_ok)"
-                        " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+                        "INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word, nulls_ok,"
+                        " domain_id) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, NULLIF(?8, 0))");
     s.bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{*id}).bind(3, number).bind(4, c.name);
     s.bind(5, name_key(c.name)).bind(6, std::int64_t{c.type}).bind(7, std::int64_t{c.nulls_ok});
+    s.bind(8, std::int64_t{c.domain});
     if (!step_done(db, s, error)) return std::nullopt;
   }
   if (!t.primary_key.empty()) {

@@ -20,8 +20,9 @@ namespace dataserver::catalog {
 struct TableColumn {
   std::uint16_t number = 0;  // 1-based
   std::string name;          // as given; the backend column is its lower case
-  brenvox::TypeWord type = 0;
+  brenvox::TypeWord type = 0;  // of a domain-based column, its domain's
   bool nulls_ok = true;
+  std::uint32_t domain = 0;  // the domain's id, 0 for a typed column
 };
 
 struct TableDefinition {
@@ -42,6 +43,23 @@ struct CatalogTable {
   std::string backend_name;
   std::vector<TableColumn> columns;  // in number order
 };
+
+// The changes of an existing table, each inside the caller's transaction:
+// its backend table and its catalog entries change together. False with a
+// message on failure.
+//
+// Drops the table with its columns, keys, indexes, column defaults, rule,
+// grants and remarks.
+bool drop_table(sqlite3* db, std::uint32_t id, std::string* error);
+// Renames the backend table and the catalog object.
+bool rename_table(sqlite3* db, std::uint32_t id, const std::string& name, std::string* error);
+// Appends a simple column (one that allows NULLs) after the others; its
+// number comes back in column.number.
+bool add_column(sqlite3* db, std::uint32_t id, TableColumn& column, std::string* error);
+// Drops a simple column that no key, index or composite column uses; the
+// later columns move down one number, as the client's cache does.
+bool drop_column(sqlite3* db, std::uint32_t id, std::uint16_t number, std::string* error);
+bool rename_column(sqlite3* db, std::uint32_t id, std::uint16_t number, const std::string& name, std::string* error);
 
 // The table with this id, or nullopt.
 std::optional<CatalogTable> read_table(sqlite3* db, std::uint32_t id);

@@ -118,6 +118,12 @@ Reply done_reply(bool transaction_ended) {
   return m;
 }
 
+Reply result_word_reply(std::uint32_t word) {
+  Reply m = header(reply::kDone);
+  put32(m, kReplyWordsOffset, word);
+  return m;
+}
+
 Reply unknown_kind_reply(std::uint8_t kind) { return header(kind); }
 
 }  // namespace dataserver

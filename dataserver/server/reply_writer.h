@@ -28,6 +28,8 @@ Reply output_text_reply(const std::vector<std::string>& values);
 // Integer values for the program variables of their names.
 Reply output_integers_reply(const std::vector<std::pair<std::string, std::int32_t>>& values);
 Reply done_reply(bool transaction_ended);
+// "Done" with a result word: the id of an object a request created.
+Reply result_word_reply(std::uint32_t word);
 // A block of rows (kind 4) whose header says what follows it; body_bytes
 // zeroed bytes after the header are left for the rows and the description.
 Reply row_block_reply(const brenvox::wire::RowBlockHeader& header, std::size_t body_bytes);

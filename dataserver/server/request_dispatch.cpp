@@ -7,10 +7,10 @@
 #include "dataserver/server/comment_handler.h"
 #include "dataserver/server/database_list_handler.h"
 #include "dataserver/server/database_open_handlers.h"
+#include "dataserver/server/definition_handlers.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/select_handlers.h"
 #include "dataserver/server/statement_handlers.h"
-#include "dataserver/server/user_handlers.h"
 #include "engine/wire/opcodes.h"
 #include "engine/wire/protocol_errors.h"
 
@@ -48,21 +48,13 @@ constexpr std::array kHandlers{
     KindHandler{brenvox::op::kCloseDatabase, handle_close_database},
     KindHandler{brenvox::op::kComment, handle_comment},
     KindHandler{brenvox::op::kDescribeDatabases, handle_database_list},
-    KindHandler{brenvox::op::kAddUser, handle_add_user},
-    KindHandler{brenvox::op::kAlterUser, handle_alter_user},
-    KindHandler{brenvox::op::kRemoveUser, handle_remove_user},
-    KindHandler{brenvox::op::kAddToGroup, handle_group_membership},
-    KindHandler{brenvox::op::kRemoveFromGroup, handle_group_membership},
-    KindHandler{brenvox::op::kCreateGroup, handle_create_group},
-    KindHandler{brenvox::op::kDropGroup, handle_drop_group},
-    KindHandler{brenvox::op::kGrant, handle_grant},
-    KindHandler{brenvox::op::kRevoke, handle_grant},
 };
 
 }  // namespace
 
 RequestHandler request_handler(std::uint8_t kind) {
   if (kind == kTextStatement) return handle_token_text;
+  if (is_definition_kind(kind)) return handle_data_definition;
   for (const KindHandler& h : kHandlers)
     if (h.kind == kind) return h.handler;
   return not_implemented;

@@ -155,6 +155,12 @@ code::Code DictionaryArea::pool_reserve(std::size_t size) {
   return code::kOk;
 }
 
+std::uint32_t DictionaryArea::pool_text(const std::string& text) {
+  const std::uint32_t at = pool_alloc(text.size() + 1);
+  if (at != 0) std::memcpy(&bytes_[at], text.data(), text.size());
+  return at;
+}
+
 code::Code DictionaryArea::set_record_names(std::uint32_t record, const char* owner, const char* name) {
   const std::size_t owner_size = std::strlen(owner) + 1, name_size = std::strlen(name) + 1;
   const std::uint32_t owner_at = pool_alloc(owner_size);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/dictionary/dictionary_errors.h"
@@ -55,6 +56,8 @@ class DictionaryArea {
   code::Code pool_reserve(std::size_t size);
   // Copies both names into the pool and points the record's header at them.
   code::Code set_record_names(std::uint32_t record, const char* owner, const char* name);
+  // A copy of the text in the pool: its offset, or 0.
+  std::uint32_t pool_text(const std::string& text);
 
   // Writes into the pool (records the cache builds itself).
   void store_u16(std::size_t at, std::uint16_t v);

@@ -8,6 +8,7 @@
 #include "engine/session/session.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/message_header.h"
+#include "engine/wire/packed_statement.h"
 #include "engine/wire/reply_message.h"
 
 namespace brenvox::dictionary {
@@ -101,6 +102,31 @@ ErrorCode request_close_database(DbmsConnection* c, std::uint32_t database_numbe
   const wire::StatusWord transfer =
       request_exchange_sync(c, m.data(), static_cast<std::uint32_t>(m.size()), reply, sizeof reply, &received);
   return reply_outcome(transfer, {reply, received}, peer_order(c), origin);
+}
+
+ErrorCode request_definition(DbmsConnection* c, const StatementRecord& statement, std::uint32_t* result_word,
+                             std::int16_t* origin) {
+  *origin = kOriginOfClient;
+  *result_word = 0;
+  const auto* request = std::get_if<DataDefinitionStatement>(&statement);
+  if (!request) return code::kCannotLoad;
+  // A record with separate parts travels packed; any other as it is.
+  const std::uint32_t packed = wire::pack_statement(statement, wire::kMessageBaseAddress, wire::host_order(), nullptr, 0);
+  std::vector<std::uint8_t> m;
+  if (packed != 0) {
+    m.assign(packed, 0);
+    wire::pack_statement(statement, wire::kMessageBaseAddress, wire::host_order(), m.data(), packed);
+    wire::store_u32(m.data() + wire::kRequestBaseOffset, 1, wire::host_order());  // framed as the packing base
+  } else {
+    m = request->record;
+  }
+  alignas(8) std::uint8_t reply[wire::kInlineReplySize];
+  std::uint32_t received = 0;
+  const wire::StatusWord transfer =
+      request_exchange_sync(c, m.data(), static_cast<std::uint32_t>(m.size()), reply, sizeof reply, &received);
+  const ErrorCode error = reply_outcome(transfer, {reply, received}, peer_order(c), origin);
+  if (error == 0) *result_word = wire::load_u32(reply + wire::kReplyWordsOffset, peer_order(c));
+  return error;
 }
 
 }  // namespace brenvox::dictionary

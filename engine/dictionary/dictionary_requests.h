@@ -9,6 +9,7 @@
 
 #include "engine/dictionary/database_registry.h"
 #include "engine/values/value_errors.h"
+#include "engine/wire/statement_records.h"
 
 namespace brenvox {
 
@@ -45,6 +46,13 @@ class ExchangeFetcher final : public DictionaryFetcher {
 
 // Asks the dataserver to close a database: 0, or the error with its origin.
 ErrorCode request_close_database(DbmsConnection* connection, std::uint32_t database_number, std::int16_t* origin);
+
+// Sends a data-definition request (a DataDefinitionStatement, packed when
+// it has separate parts) and waits for the server's answer: 0 with the
+// server's result word (the id of an object it created), or the error
+// with its origin.
+ErrorCode request_definition(DbmsConnection* connection, const StatementRecord& request,
+                             std::uint32_t* result_word, std::int16_t* origin);
 
 }  // namespace dictionary
 }  // namespace brenvox

@@ -20,6 +20,7 @@
 #include "engine/interp/dbms_statements.h"
 #include "engine/interp/interp_errors.h"
 #include "engine/interp/object_names.h"
+#include "engine/interp/object_references.h"
 #include "engine/interp/operands.h"
 #include "engine/interp/raise.h"
 #include "engine/net/dbms_connections.h"
@@ -56,25 +57,6 @@ constexpr std::uint32_t kCommentReplySize = 152;
 constexpr std::size_t kCommentDatabaseAt = 48, kCommentKeyAt = 52, kCommentLengthAt = 56;
 constexpr std::size_t kCommentColumnAt = 60, kCommentTextAt = 62;
 
-// Object-kind words and the kind bits they stand for.
-struct KindWord {
-  std::uint8_t kind;
-  std::uint8_t sub;
-  std::uint32_t bit;
-};
-constexpr KindWord kKindWords[] = {
-    {tok::kTable, 0, wire::OK_TABLE},          {tok::kSecondary, sec::kView, wire::OK_VIEW},
-    {tok::kSecondary, sec::kDomain, wire::OK_DOMAIN}, {tok::kDefault, 0, wire::OK_DEFAULT},
-    {tok::kSecondary, sec::kRule, wire::OK_RULE},     {tok::kSecondary, sec::kKey, wire::OK_KEY},
-    {tok::kSecondary, sec::kIndex, wire::OK_INDEX},   {tok::kSecondary, sec::kVariable, wire::OK_VARIABLE},
-};
-
-bool at_name_operand() {
-  const std::uint8_t kind = current_token_kind();
-  return kind == tok::kName || kind == tok::kObjectName || kind == tok::kColumnName ||
-         kind == tok::kObjectPlaceholder || kind == tok::kValuePlaceholder;
-}
-
 // Passes the statement's words up to its object operand, INTO or the end.
 void skip_words() {
   for (;;) {
@@ -82,22 +64,6 @@ void skip_words() {
     if (kind == tok::kEnd || kind == tok::kInto || at_name_operand()) return;
     skip_token();
   }
-}
-
-// The bit of the object-kind word at the token pointer, skipping it; 0,
-// skipping nothing, for any other token.
-std::uint32_t object_kind_keyword() {
-  const std::uint8_t kind = current_token_kind(), sub = current_token_sub();
-  for (const KindWord& w : kKindWords)
-    if (w.kind == kind && w.sub == sub) {
-      skip_token();
-      return w.bit;
-    }
-  return 0;
-}
-
-bool has_dictionary(const OpenDatabaseEntry* entry) {
-  return entry->connection && entry->connection->has_dictionary && entry->dictionary;
 }
 
 // Hands the rows to the statement's result cursor, which its INTO clause
@@ -117,81 +83,6 @@ std::uintptr_t to_cursor(DescribeResult&& result) {
   }
   make_describe_cursor(std::move(result.columns), result.row_size, true, std::move(block));
   return 0;
-}
-
-struct ObjectReference {
-  OpenDatabaseEntry* database = nullptr;
-  dictionary::ObjectKey key = 0;
-  char name[kNameBuffer] = {};
-  char column[kNameBuffer] = {};  // with_column: the last part
-};
-
-// [alias !] [owner .] name [. column]: the object in the named or current
-// database. An object named without its owner is the user's own, else
-// the first of that name. Null database after raising.
-ObjectReference resolve_object(std::uint32_t kind_bits, bool with_column) {
-  ObjectReference ref;
-  char parts[3][kNameBuffer] = {};
-  char alias[kNameBuffer] = {};
-  std::size_t n = 0;
-  if (!eval_name_operand(parts[0])) return ref;
-  if (current_token_kind() == tok::kBang) {
-    skip_token();
-    std::memcpy(alias, parts[0], sizeof alias);
-    if (!eval_name_operand(parts[0])) return ref;
-  }
-  while (current_token_kind() == tok::kDot && n < 2) {
-    skip_token();
-    if (!eval_name_operand(parts[++n])) return ref;
-  }
-  if (with_column) {
-    if (n == 0) return raise_error(err::kIllegalObjectNameValue), ref;
-    std::memcpy(ref.column, parts[n--], sizeof ref.column);
-  }
-  const char* owner = n >= 1 ? parts[n - 1] : "";
-  std::memcpy(ref.name, parts[n], sizeof ref.name);
-
-  OpenDatabaseEntry* db = nullptr;
-  SessionRecord* s = current_session();
-  if (*alias) {
-    db = find_database_by_alias(alias);
-    if (!db) return raise_error_text(err::kDatabaseAliasUnknown, alias), ref;
-  } else {
-    db = s->current_database;
-    if (!db) return raise_error(db_err::kNoDatabaseOpen), ref;
-  }
-  s->statement_database = db;
-  if (!has_dictionary(db)) {
-    ref.database = db;
-    return ref;
-  }
-  const dictionary::DatabaseUserEntry& user = *db->dictionary;
-  dictionary::ObjectKey key = 0;
-  bool found = false;
-  if (*owner) {
-    found = dictionary::lookup_object(user, owner, ref.name, &key) == 0;
-  } else {
-    found = dictionary::lookup_object(user, db->creator_name, ref.name, &key) == 0;
-    for (std::uint32_t at : user.dictionary->by_name()) {
-      if (found) break;
-      const wire::RecordView r = user.dictionary->record(at);
-      if (names_differ(r.name(), ref.name) == 0) {
-        key = r.key();
-        found = true;
-      }
-    }
-  }
-  if (!found || (kind_bits != 0 && !(wire::key_kind(key) & kind_bits)))
-    return raise_error_text(dictionary::code::kUnknownObject, ref.name), ref;
-  ref.database = db;
-  ref.key = key;
-  return ref;
-}
-
-void raise_word(dictionary::code::ErrorWord word, const std::string& name) {
-  const auto low = static_cast<ErrorCode>(word & 0xFFFF);
-  const auto high = static_cast<std::int16_t>(word >> 16);
-  raise_error_full(low, high, error_location(), kOriginClient, name.c_str(), nullptr, nullptr);
 }
 
 // The database a DESCRIBE of the whole database works on, when it keeps a

@@ -11,6 +11,8 @@
 #include "engine/interp/procedures.h"
 #include "engine/interp/raise.h"
 #include "engine/interp/select_handler.h"
+#include "engine/interp/table_definitions.h"
+#include "engine/interp/user_statements.h"
 #include "engine/interp/change_handlers.h"
 #include "engine/wire/opcodes.h"
 
@@ -70,6 +72,16 @@ void init_dispatch_tables() {
   g_opcodes[op::kDescribeColumnPrivileges] = exec_describe_column_privileges;
   g_opcodes[op::kDescribeLinksets] = exec_describe_linksets;
   g_opcodes[op::kComment] = exec_comment;
+  g_opcodes[op::kCreateTable] = compile_create_table;
+  g_opcodes[op::kAddUser] = exec_add_user;
+  g_opcodes[op::kAlterUser] = exec_alter_user;
+  g_opcodes[op::kRemoveUser] = exec_remove_user;
+  g_opcodes[op::kAddToGroup] = exec_group_membership;
+  g_opcodes[op::kRemoveFromGroup] = exec_group_membership;
+  g_opcodes[op::kCreateGroup] = exec_create_group;
+  g_opcodes[op::kDropGroup] = exec_drop_group;
+  g_opcodes[op::kGrant] = exec_grant;
+  g_opcodes[op::kRevoke] = exec_revoke;
   g_opcodes[op::kFetch] = cursor_statement_fetch;
   g_opcodes[op::kDeselect] = cursor_statement_close;
   g_opcodes[op::kEachOpen] = cursor_statement_deactivate;

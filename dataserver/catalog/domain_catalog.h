@@ -1,0 +1,41 @@
+// Domains of a DAL database: their catalog rows (a domain lives only in
+// the catalog; columns based on one take its type in the backend), and
+// the type a simple domain gives the columns based on it.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/wire/type_word.h"
+
+namespace dataserver::catalog {
+
+struct DomainComponent {
+  brenvox::TypeWord type = 0;  // of a domain-based component, its domain's
+  std::uint32_t domain = 0;    // the component's own domain, 0 when typed
+  bool nulls_ok = true;
+};
+
+struct DomainDefinition {
+  std::string name;
+  std::int64_t owner = 0;
+  bool is_primary = false;
+  bool orderable = true;
+  bool calculable = false;
+  std::uint32_t collation = 0;  // a collating-sequence variable's id, 0 for none
+  std::vector<DomainComponent> components;
+};
+
+// Creates the domain inside the caller's transaction: its id, or nullopt
+// with a message.
+std::optional<std::uint32_t> create_domain(sqlite3* db, const DomainDefinition& domain, std::string* error);
+// The components of a domain, in order; empty when there is no such domain.
+std::vector<DomainComponent> domain_components(sqlite3* db, std::uint32_t id);
+// Drops a domain no column, domain or index uses, with its default and rule.
+bool drop_domain(sqlite3* db, std::uint32_t id, std::string* error);
+
+}  // namespace dataserver::catalog

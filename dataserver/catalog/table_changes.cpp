@@ -1,0 +1,191 @@
+// Dropping, renaming and altering tables: the backend statement and the
+// catalog rows, inside the caller's transaction. Only validated
+// identifiers ever enter SQL text, quoted; everything else is bound.
+#include <vector>
+
+#include "dataserver/catalog/catalog_objects.h"
+#include "dataserver/catalog/dictionary_schema.h"
+#include "dataserver/catalog/table_catalog.h"
+#include "dataserver/store/sqlite/column_storage.h"
+#include "dataserver/store/sqlite/database_files.h"
+#include "dataserver/store/sqlite/sqlite_statement.h"
+#include "engine/wire/dictionary_layout.h"
+
+namespace dataserver::catalog {
+namespace {
+
+using namespace brenvox::wire;
+
+// Column numbers from here on are composite columns, which have no
+// backend column of their own.
+constexpr std::int64_t kFirstComposite = 256;
+
+bool fail(std::string* error, const std::string& why) {
+  if (error) *error = why;
+  return false;
+}
+
+std::string quoted(const std::string& name) { return "\"" + backend_name(name) + "\""; }
+
+// Runs each statement with ?1 the table's id, ?2 a column number, ?3 the
+// table kind and ?4 the first composite column number.
+bool run_each(sqlite3* db, const std::vector<const char*>& statements, std::uint32_t id, std::int64_t number,
+              std::string* error) {
+  for (const char* sql : statements) {
+    sqlite::Statement s(db, sql);
+    s.bind(1, std::int64_t{id}).bind(2, number).bind(3, std::int64_t{OK_TABLE}).bind(4, kFirstComposite);
+    if (s.step() != SQLITE_DONE) return fail(error, sqlite3_errmsg(db));
+  }
+  return true;
+}
+
+// The objects of a kind that a query with ?1 the table's id (and ?2 a
+// column number) lists, removed from the catalog's objects.
+bool remove_listed(sqlite3* db, const char* query, std::uint32_t kind, std::uint32_t id, std::int64_t number,
+                   std::string* error) {
+  std::vector<std::uint32_t> ids;
+  {
+    sqlite::Statement s(db, query);
+    s.bind(1, std::int64_t{id}).bind(2, number).bind(3, std::int64_t{OK_TABLE});
+    while (s.step() == SQLITE_ROW) ids.push_back(static_cast<std::uint32_t>(s.number(0)));
+  }
+  for (std::uint32_t listed : ids)
+    if (!remove_object(db, make_object_key(kind, listed), error)) return false;
+  return true;
+}
+
+std::optional<CatalogTable> existing(sqlite3* db, std::uint32_t id, std::string* error) {
+  auto table = read_table(db, id);
+  if (!table) fail(error, "no table " + std::to_string(id));
+  return table;
+}
+
+const TableColumn* column_numbered(const CatalogTable& t, std::uint16_t number) {
+  for (const TableColumn& c : t.columns)
+    if (c.number == number) return &c;
+  return nullptr;
+}
+
+bool exec(sqlite3* db, const std::string& sql, std::string* error) { return sqlite::exec_sql(db, sql.c_str(), error); }
+
+}  // namespace
+
+bool drop_table(sqlite3* db, std::uint32_t id, std::string* error) {
+  const auto table = existing(db, id, error);
+  if (!table || !exec(db, "DROP TABLE " + quoted(table->name), error)) return false;
+  return remove_listed(db, "SELECT id FROM catalog_keys WHERE table_id = ?1", OK_KEY, id, 0, error) &&
+         remove_listed(db, "SELECT id FROM catalog_indexes WHERE table_id = ?1", OK_INDEX, id, 0, error) &&
+         remove_listed(db, "SELECT id FROM catalog_defaults WHERE owner_kind = ?3 AND owner_id = ?1", OK_DEFAULT, id,
+                       0, error) &&
+         remove_listed(db, "SELECT id FROM catalog_rules WHERE owner_kind = ?3 AND owner_id = ?1", OK_RULE, id, 0,
+                       error) &&
+         run_each(db,
+                  {"DELETE FROM catalog_key_references WHERE key_id IN (SELECT id FROM catalog_keys WHERE table_id = ?1)",
+                   "DELETE FROM catalog_keys WHERE table_id = ?1",
+                   "DELETE FROM catalog_index_columns WHERE index_id IN "
+                   "(SELECT id FROM catalog_indexes WHERE table_id = ?1)",
+                   "DELETE FROM catalog_indexes WHERE table_id = ?1",
+                   "DELETE FROM catalog_defaults WHERE owner_kind = ?3 AND owner_id = ?1",
+                   "DELETE FROM catalog_rules WHERE owner_kind = ?3 AND owner_id = ?1",
+                   "DELETE FROM catalog_column_components WHERE object_kind = ?3 AND object_id = ?1",
+                   "DELETE FROM catalog_columns WHERE object_kind = ?3 AND object_id = ?1",
+                   "DELETE FROM catalog_grants WHERE object_kind = ?3 AND object_id = ?1",
+                   "DELETE FROM catalog_comments WHERE object_kind = ?3 AND object_id = ?1"},
+                  id, 0, error) &&
+         remove_object(db, make_object_key(OK_TABLE, id), error);
+}
+
+bool rename_table(sqlite3* db, std::uint32_t id, const std::string& name, std::string* error) {
+  const auto table = existing(db, id, error);
+  if (!table) return false;
+  if (!valid_database_name(name)) return fail(error, "bad table name " + name);
+  return exec(db, "ALTER TABLE " + quoted(table->name) + " RENAME TO " + quoted(name), error) &&
+         rename_object(db, make_object_key(OK_TABLE, id), name, error);
+}
+
+bool add_column(sqlite3* db, std::uint32_t id, TableColumn& column, std::string* error) {
+  const auto table = existing(db, id, error);
+  if (!table) return false;
+  const auto type = backend_column_type(column.type);
+  if (!valid_database_name(column.name) || !type) return fail(error, "column " + column.name + ": bad name or type");
+  if (!column.nulls_ok) return fail(error, "a new column must allow NULLs");
+  std::uint16_t last = 0;
+  for (const TableColumn& c : table->columns)
+    if (c.number < kFirstComposite && c.number > last) last = c.number;
+  column.number = static_cast<std::uint16_t>(last + 1);
+  if (!exec(db, "ALTER TABLE " + quoted(table->name) + " ADD COLUMN " + quoted(column.name) + " " + *type, error))
+    return false;
+  sqlite::Statement s(db,
+                      "INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word, nulls_ok,"
+                      " domain_id) VALUES(?1, ?2, ?3, ?4, ?5, ?6, 1, NULLIF(?7, 0))");
+  s.bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{id}).bind(3, std::int64_t{column.number}).bind(4, column.name);
+  s.bind(5, name_key(column.name)).bind(6, std::int64_t{column.type}).bind(7, std::int64_t{column.domain});
+  return s.step() == SQLITE_DONE || fail(error, sqlite3_errmsg(db));
+}
+
+bool drop_column(sqlite3* db, std::uint32_t id, std::uint16_t number, std::string* error) {
+  const auto table = existing(db, id, error);
+  if (!table) return false;
+  const TableColumn* column = column_numbered(*table, number);
+  if (!column || number >= kFirstComposite) return fail(error, "no simple column " + std::to_string(number));
+  {
+    sqlite::Statement used(db,
+                           "SELECT 1 FROM catalog_keys WHERE table_id = ?1 AND column_number = ?2 UNION ALL "
+                           "SELECT 1 FROM catalog_index_columns x JOIN catalog_indexes i ON i.id = x.index_id "
+                           "WHERE i.table_id = ?1 AND x.column_number = ?2 UNION ALL "
+                           "SELECT 1 FROM catalog_column_components WHERE object_kind = ?3 AND object_id = ?1 "
+                           "AND component = ?2");
+    used.bind(1, std::int64_t{id}).bind(2, std::int64_t{number}).bind(3, std::int64_t{OK_TABLE});
+    if (used.step() == SQLITE_ROW) return fail(error, "column " + column->name + " is used by a key or an index");
+  }
+  if (!exec(db, "ALTER TABLE " + quoted(table->name) + " DROP COLUMN " + quoted(column->name), error)) return false;
+  // Numbers that are part of a primary key move through negative values,
+  // so no two rows ever share one.
+  return remove_listed(db,
+                       "SELECT id FROM catalog_defaults WHERE owner_kind = ?3 AND owner_id = ?1 AND column_number = ?2",
+                       OK_DEFAULT, id, number, error) &&
+         run_each(db,
+                  {"DELETE FROM catalog_defaults WHERE owner_kind = ?3 AND owner_id = ?1 AND column_number = ?2",
+                   "DELETE FROM catalog_columns WHERE object_kind = ?3 AND object_id = ?1 AND number = ?2",
+                   "DELETE FROM catalog_grants WHERE object_kind = ?3 AND object_id = ?1 AND column_number = ?2",
+                   "DELETE FROM catalog_comments WHERE object_kind = ?3 AND object_id = ?1 AND column_number = ?2",
+                   "UPDATE catalog_columns SET number = -(number - 1) "
+                   "WHERE object_kind = ?3 AND object_id = ?1 AND number > ?2 AND number < ?4",
+                   "UPDATE catalog_columns SET number = -number WHERE object_kind = ?3 AND object_id = ?1 AND number < 0",
+                   "UPDATE catalog_grants SET column_number = -(column_number - 1) "
+                   "WHERE object_kind = ?3 AND object_id = ?1 AND column_number > ?2 AND column_number < ?4",
+                   "UPDATE catalog_grants SET column_number = -column_number "
+                   "WHERE object_kind = ?3 AND object_id = ?1 AND column_number < 0",
+                   "UPDATE catalog_comments SET column_number = -(column_number - 1) "
+                   "WHERE object_kind = ?3 AND object_id = ?1 AND column_number > ?2 AND column_number < ?4",
+                   "UPDATE catalog_comments SET column_number = -column_number "
+                   "WHERE object_kind = ?3 AND object_id = ?1 AND column_number < 0",
+                   "UPDATE catalog_keys SET column_number = column_number - 1 "
+                   "WHERE table_id = ?1 AND column_number > ?2 AND column_number < ?4",
+                   "UPDATE catalog_index_columns SET column_number = column_number - 1 WHERE index_id IN "
+                   "(SELECT id FROM catalog_indexes WHERE table_id = ?1) AND column_number > ?2 AND column_number < ?4",
+                   "UPDATE catalog_column_components SET component = component - 1 "
+                   "WHERE object_kind = ?3 AND object_id = ?1 AND component > ?2",
+                   "UPDATE catalog_defaults SET column_number = column_number - 1 "
+                   "WHERE owner_kind = ?3 AND owner_id = ?1 AND column_number > ?2 AND column_number < ?4"},
+                  id, number, error);
+}
+
+bool rename_column(sqlite3* db, std::uint32_t id, std::uint16_t number, const std::string& name, std::string* error) {
+  const auto table = existing(db, id, error);
+  if (!table) return false;
+  const TableColumn* column = column_numbered(*table, number);
+  if (!column || number >= kFirstComposite) return fail(error, "no simple column " + std::to_string(number));
+  if (!valid_database_name(name)) return fail(error, "bad column name " + name);
+  if (!exec(db, "ALTER TABLE " + quoted(table->name) + " RENAME COLUMN " + quoted(column->name) + " TO " + quoted(name),
+            error))
+    return false;
+  sqlite::Statement s(db,
+                      "UPDATE catalog_columns SET name = ?4, name_key = ?5 "
+                      "WHERE object_kind = ?1 AND object_id = ?2 AND number = ?3");
+  s.bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{id}).bind(3, std::int64_t{number}).bind(4, name);
+  s.bind(5, name_key(name));
+  return s.step() == SQLITE_DONE || fail(error, sqlite3_errmsg(db));
+}
+
+}  // namespace dataserver::catalog

@@ -1,0 +1,193 @@
+// Reading a data-definition request, the user's standing, and running its
+// change in one backend transaction.
+#include "dataserver/server/definition_handlers.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "dataserver/catalog/catalog_objects.h"
+#include "dataserver/catalog/dictionary_schema.h"
+#include "dataserver/server/database_access.h"
+#include "dataserver/server/reply_writer.h"
+#include "dataserver/server/server_connection.h"
+#include "dataserver/server/server_context.h"
+#include "dataserver/server/statement_requests.h"
+#include "dataserver/server/table_definitions.h"
+#include "dataserver/server/user_handlers.h"
+#include "dataserver/store/sqlite/catalog_store.h"
+#include "dataserver/store/sqlite/database_files.h"
+#include "dataserver/store/sqlite/sqlite_statement.h"
+#include "engine/wire/byte_fields.h"
+#include "engine/wire/format_errors.h"
+#include "engine/wire/message_header.h"
+#include "engine/wire/opcodes.h"
+
+namespace dataserver {
+namespace {
+
+using namespace brenvox::wire;
+
+constexpr std::size_t t = kMessageTransportBytes;
+constexpr std::size_t kDatabaseAt = 48;
+constexpr std::size_t kNameBytes = 32;
+constexpr WireCode kInconsistent = format_code::kRecordInconsistent;
+constexpr WireCode kUnknownDatabase = -12040;
+constexpr WireCode kBackendFailed = code::kResourcesUnavailable;
+constexpr WireCode kIncorrectSyntax = -10101;
+constexpr WireCode kObjectExists = -601;
+constexpr WireCode kObjectPrivilege = -551;
+constexpr WireCode kCommandPrivilege = -552;
+constexpr WireCode kResourceRequired = -12072;
+constexpr WireCode kDbaOrCreator = -12073;
+constexpr WireCode kSystemObject = -12291;
+constexpr WireCode kIllegalCreator = -12353;
+constexpr WireCode kUnknownObject = -12034;
+
+struct KindChange {
+  std::uint8_t kind;
+  DefinitionChange change;
+};
+
+// The changes by request kind.
+constexpr KindChange kChanges[] = {
+    {brenvox::op::kCreateTable, create_table_change},
+    {brenvox::op::kAlterTable, alter_table_change},
+    {brenvox::op::kAddUser, add_user_change},
+    {brenvox::op::kAlterUser, alter_user_change},
+    {brenvox::op::kRemoveUser, remove_user_change},
+    {brenvox::op::kAddToGroup, group_membership_change},
+    {brenvox::op::kRemoveFromGroup, group_membership_change},
+    {brenvox::op::kCreateGroup, create_group_change},
+    {brenvox::op::kDropGroup, drop_group_change},
+    {brenvox::op::kGrant, privilege_change},
+    {brenvox::op::kRevoke, privilege_change},
+};
+
+const KindChange* change_of(std::uint8_t kind) {
+  const auto* it = std::find_if(std::begin(kChanges), std::end(kChanges), [kind](const KindChange& k) { return k.kind == kind; });
+  return it == std::end(kChanges) ? nullptr : it;
+}
+
+// The request as the client laid it out, the transport area included so
+// that offsets are those of the record; packed when its base is set.
+bool read_request(const ServerConnection& c, std::span<const std::uint8_t> m, brenvox::DataDefinitionStatement* out) {
+  if (m.size() < kDatabaseAt + 4 - t) return false;
+  if (request_header_word(c, m, kRequestBaseOffset) == 0) {
+    out->record.assign(t, 0);
+    out->record.insert(out->record.end(), m.begin(), m.end());
+    return true;
+  }
+  brenvox::StatementRecord statement;
+  if (!read_statement_request(c, m, statement)) return false;
+  auto* packed = std::get_if<brenvox::DataDefinitionStatement>(&statement);
+  if (!packed || packed->record.size() < kDatabaseAt + 4) return false;
+  *out = std::move(*packed);
+  return true;
+}
+
+bool find_user(sqlite3* db, const std::string& name, DefiningUser* out) {
+  sqlite::Statement s(db, "SELECT id, name, dba, resource FROM catalog_users WHERE name_key = ?1");
+  if (s.bind(1, catalog::name_key(name)).step() != SQLITE_ROW) return false;
+  *out = {s.number(0), s.text(1), std::string(), s.number(2) != 0, s.number(2) != 0 || s.number(3) != 0};
+  return true;
+}
+
+// Runs the change inside a savepoint: released when the change succeeds,
+// rolled back whole when it fails. Inside a transaction the client has
+// open, the change joins it.
+DefinitionOutcome run_in_transaction(sqlite3* db, DefinitionChange change, DefinitionRequest& request) {
+  std::string error;
+  if (!sqlite::exec_sql(db, "SAVEPOINT definition", &error)) return definition_refused(kBackendFailed, error);
+  DefinitionOutcome outcome = change(request);
+  if (outcome.code == 0 && !sqlite::exec_sql(db, "RELEASE definition", &error))
+    outcome = definition_refused(kBackendFailed, error);
+  if (outcome.code != 0) {
+    std::string ignored;
+    sqlite::exec_sql(db, "ROLLBACK TO definition", &ignored);
+    sqlite::exec_sql(db, "RELEASE definition", &ignored);
+  }
+  return outcome;
+}
+
+}  // namespace
+
+DefinitionRequest::DefinitionRequest(ServerConnection& c, DatabaseHandle& d, const brenvox::DataDefinitionStatement& s,
+                                     DefiningUser u)
+    : connection(c), database(d), statement(s), user(std::move(u)) {}
+
+std::uint8_t DefinitionRequest::u8(std::size_t at) const { return at < statement.record.size() ? statement.record[at] : 0; }
+std::uint16_t DefinitionRequest::u16(std::size_t at) const {
+  return has(at + 2) ? load_u16(statement.record.data() + at, connection.client_order()) : 0;
+}
+std::uint32_t DefinitionRequest::u32(std::size_t at) const {
+  return has(at + 4) ? load_u32(statement.record.data() + at, connection.client_order()) : 0;
+}
+std::string DefinitionRequest::name(std::size_t at) const {
+  if (!has(at + kNameBytes)) return {};
+  const auto* start = reinterpret_cast<const char*>(statement.record.data() + at);
+  const std::size_t length = strnlen(start, kNameBytes);
+  return length == kNameBytes ? std::string() : std::string(start, length);
+}
+
+DefinitionOutcome definition_refused(WireCode code, std::string reason, WireCode code2) {
+  DefinitionOutcome o;
+  o.code = code;
+  o.code2 = code2;
+  o.reason = std::move(reason);
+  return o;
+}
+
+std::optional<DefinitionOutcome> creation_refusal(const DefinitionRequest& r, std::int64_t* owner_id) {
+  namespace f = definition_field;
+  const std::string name = r.name(f::kName), creator = r.name(f::kCreator);
+  if (!valid_database_name(name)) return definition_refused(kIncorrectSyntax, "bad object name");
+  if (!r.user.resource) return definition_refused(kCommandPrivilege, "no RESOURCE standing", kResourceRequired);
+  const bool own = creator.empty() || catalog::name_key(creator) == catalog::name_key(r.user.name) ||
+                   catalog::name_key(creator) == catalog::name_key(r.user.creator_name);
+  if (!own && !r.user.dba) return definition_refused(kIllegalCreator, "creator " + creator + " is not the user");
+  const auto owner = own ? std::optional<std::int64_t>(r.user.id) : catalog::user_id(r.database.db(), creator);
+  if (!owner) return definition_refused(kIllegalCreator, "unknown creator " + creator);
+  if (catalog::find_object(r.database.db(), *owner, name)) return definition_refused(kObjectExists, name + " exists");
+  *owner_id = *owner;
+  return std::nullopt;
+}
+
+std::optional<DefinitionOutcome> change_refusal(const DefinitionRequest& r, ObjectKey key) {
+  const auto object = catalog::object_owner(r.database.db(), key);
+  if (!object) return definition_refused(kUnknownObject, "no object " + std::to_string(key));
+  const bool system_user = r.user.id == catalog::kSystemUserId;
+  if (object->owner == catalog::kSystemUserId && !system_user)
+    return definition_refused(kSystemObject, object->name + " belongs to the system");
+  if (!r.user.dba && object->owner != r.user.id)
+    return definition_refused(kObjectPrivilege, object->name + ": not the owner", kDbaOrCreator);
+  return std::nullopt;
+}
+
+bool is_definition_kind(std::uint8_t kind) { return change_of(kind) != nullptr; }
+
+std::vector<std::uint8_t> handle_data_definition(ServerConnection& c, std::span<const std::uint8_t> m) {
+  brenvox::DataDefinitionStatement statement;
+  if (!read_request(c, m, &statement)) return error_reply(kInconsistent);
+  const KindChange* kind = change_of(statement.record[kRequestKindOffset]);
+  if (!kind) return error_reply(code::kNotImplemented);
+  const std::uint32_t number = load_u32(statement.record.data() + kDatabaseAt, c.client_order());
+  DatabaseHandle* handle = c.databases().handle(number);
+  if (!handle) return error_reply(kUnknownDatabase);
+  DefiningUser user;
+  if (!find_user(handle->db(), c.user(), &user)) return error_reply(kObjectPrivilege);
+  if (const auto server_user = c.backend().find_user(c.user())) user.creator_name = server_user->creator;
+
+  DefinitionRequest request(c, *handle, statement, user);
+  const DefinitionOutcome outcome = run_in_transaction(handle->db(), kind->change, request);
+  handle->forget_catalog();
+  if (outcome.code != 0) {
+    c.server().log("connection %u: definition %u: %s", c.id(), unsigned{kind->kind}, outcome.reason.c_str());
+    return error_reply(outcome.code, outcome.code2);
+  }
+  return result_word_reply(outcome.result);
+}
+
+}  // namespace dataserver

@@ -1,0 +1,150 @@
+// CREATE TABLE and ALTER TABLE requests: their fields read and checked,
+// then the table changed through the catalog.
+#include "dataserver/server/table_definitions.h"
+
+#include <cstring>
+#include <string>
+
+#include "dataserver/catalog/catalog_objects.h"
+#include "dataserver/catalog/dictionary_schema.h"
+#include "dataserver/catalog/domain_catalog.h"
+#include "dataserver/catalog/table_catalog.h"
+#include "dataserver/server/database_access.h"
+#include "engine/wire/dictionary_layout.h"
+#include "engine/wire/protocol_errors.h"
+
+namespace dataserver {
+namespace {
+
+using namespace brenvox::wire;
+
+constexpr WireCode kIncorrectSyntax = -10101;
+constexpr WireCode kUnknownObject = -12034;
+constexpr WireCode kUnknownTable = -12237;
+constexpr WireCode kNewColumnNulls = -12323;  // "New columns must allow NULLs"
+constexpr WireCode kColumnExists = -12350;    // "Column %s already exists"
+constexpr WireCode kBackendFailed = code::kResourcesUnavailable;
+
+// CREATE TABLE: the column count after the creation head.
+constexpr std::size_t kTableColumnCountAt = 120;
+constexpr std::uint16_t kFirstComposite = 256;
+constexpr std::uint16_t kTypedColumn = 1, kDomainColumn = 2;
+
+// ALTER TABLE fields.
+constexpr std::size_t kAlterTableAt = 52, kAlterActionAt = 56, kAlterColumnAt = 60;
+constexpr std::size_t kAddNameAt = 64, kAddKindAt = 96, kAddTypeAt = 100, kAddNullsAt = 104, kAddMembersAt = 106;
+constexpr std::size_t kRenameToAt = 62;
+constexpr std::size_t kAlterAddSize = 108, kAlterDropSize = 62, kAlterRenameSize = 94;
+constexpr std::uint16_t kAlterAdd = 0, kAlterDrop = 1, kAlterRename = 2;
+
+DefinitionOutcome created(std::uint32_t id) {
+  DefinitionOutcome o;
+  o.result = id;
+  return o;
+}
+
+// The type a column of that kind takes: its own, or its simple domain's
+// (whose NULL rule it then follows too). False for a bad kind or domain.
+bool column_type(sqlite3* db, std::uint16_t kind, std::uint32_t type_or_domain, catalog::TableColumn* column) {
+  if (kind == kTypedColumn) {
+    column->type = type_or_domain;
+    return true;
+  }
+  if (kind != kDomainColumn || key_kind(type_or_domain) != OK_DOMAIN) return false;
+  const auto components = catalog::domain_components(db, key_id(type_or_domain));
+  if (components.size() != 1) return false;
+  column->type = components[0].type;
+  column->domain = key_id(type_or_domain);
+  if (!components[0].nulls_ok) column->nulls_ok = false;
+  return true;
+}
+
+const catalog::TableColumn* column_numbered(const catalog::CatalogTable& t, std::uint16_t number) {
+  for (const catalog::TableColumn& c : t.columns)
+    if (c.number == number) return &c;
+  return nullptr;
+}
+
+const catalog::TableColumn* column_named(const catalog::CatalogTable& t, const std::string& name) {
+  for (const catalog::TableColumn& c : t.columns)
+    if (catalog::name_key(c.name) == catalog::name_key(name)) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+DefinitionOutcome create_table_change(DefinitionRequest& r) {
+  std::int64_t owner = 0;
+  if (auto refused = creation_refusal(r, &owner)) return *refused;
+  sqlite3* db = r.database.db();
+  const auto& entries = r.statement.columns;
+  if (entries.empty() || entries.size() != r.u16(kTableColumnCountAt))
+    return definition_refused(kIncorrectSyntax, "column count");
+  catalog::TableDefinition table;
+  table.name = r.name(definition_field::kName);
+  const auto owner_name = catalog::object_owner_name(db, owner);
+  table.owner = owner_name.value_or("");
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const brenvox::TableColumnEntry& e = entries[i];
+    if (!e.components.empty() || e.number != i + 1)
+      return definition_refused(code::kNotImplemented, "composite columns are not kept");
+    catalog::TableColumn column;
+    column.number = e.number;
+    column.name.assign(e.name, strnlen(e.name, sizeof e.name));
+    column.nulls_ok = e.nulls_allowed != 0;
+    if (!column_type(db, e.kind, e.type_or_domain, &column))
+      return definition_refused(kUnknownObject, "column " + column.name + ": no such type or domain");
+    table.columns.push_back(column);
+  }
+  std::string error;
+  const auto id = catalog::create_table(db, table, &error);
+  if (!id) return definition_refused(kBackendFailed, error);
+  return created(*id);
+}
+
+DefinitionOutcome alter_table_change(DefinitionRequest& r) {
+  const ObjectKey key = r.u32(kAlterTableAt);
+  if (key_kind(key) != OK_TABLE) return definition_refused(kUnknownTable, "not a table");
+  if (auto refused = change_refusal(r, key)) return *refused;
+  sqlite3* db = r.database.db();
+  const auto table = catalog::read_table(db, key_id(key));
+  if (!table) return definition_refused(kUnknownTable, "no table");
+  std::string error;
+  switch (r.u16(kAlterActionAt)) {
+    case kAlterAdd: {
+      if (!r.has(kAlterAddSize)) return definition_refused(kIncorrectSyntax, "short request");
+      catalog::TableColumn column;
+      column.name = r.name(kAddNameAt);
+      if (column_named(*table, column.name)) return definition_refused(kColumnExists, column.name + " exists");
+      if (r.u16(kAddMembersAt) != 0) return definition_refused(code::kNotImplemented, "composite columns are not kept");
+      column.nulls_ok = r.u16(kAddNullsAt) != 0;
+      if (!column_type(db, r.u16(kAddKindAt), r.u32(kAddTypeAt), &column))
+        return definition_refused(kUnknownObject, "no such type or domain");
+      if (!column.nulls_ok) return definition_refused(kNewColumnNulls, "a new column must allow NULLs");
+      if (!catalog::add_column(db, key_id(key), column, &error)) return definition_refused(kBackendFailed, error);
+      return created(column.number);
+    }
+    case kAlterDrop: {
+      if (!r.has(kAlterDropSize)) return definition_refused(kIncorrectSyntax, "short request");
+      const std::uint16_t number = r.u16(kAlterColumnAt);
+      if (!column_numbered(*table, number) || number >= kFirstComposite)
+        return definition_refused(kUnknownObject, "no such column");
+      if (!catalog::drop_column(db, key_id(key), number, &error)) return definition_refused(kBackendFailed, error);
+      return created(0);
+    }
+    case kAlterRename: {
+      if (!r.has(kAlterRenameSize)) return definition_refused(kIncorrectSyntax, "short request");
+      const std::uint16_t number = r.u16(kAlterColumnAt);
+      const std::string name = r.name(kRenameToAt);
+      if (!column_numbered(*table, number)) return definition_refused(kUnknownObject, "no such column");
+      if (column_named(*table, name)) return definition_refused(kColumnExists, name + " exists");
+      if (!catalog::rename_column(db, key_id(key), number, name, &error))
+        return definition_refused(kBackendFailed, error);
+      return created(0);
+    }
+    default:
+      return definition_refused(kIncorrectSyntax, "unknown ALTER TABLE action");
+  }
+}
+
+}  // namespace dataserver
