@@ -113,8 +113,8 @@ bool add_login(CatalogStore& logins, const UserOptions& u, std::string* error) {
   if (logins.find_user(u.name)) return store_login_options(logins, u, error);
   auto hash = hash_password(*u.password);
   if (!hash) return *error = "cannot hash a password", false;
-  const UserRecord record{u.name, *hash, false, u.creator.value_or(ur::kDefaultCreator),
-                          u.abort_time.value_or(ur::kDefaultAbortTime)};
+  const UserRecord record{u.name, *hash, false, u.creator.value_or(kDefaultCreator),
+                          u.abort_time.value_or(kDefaultAbortTime)};
   return logins.add_user(record, error);
 }
 
