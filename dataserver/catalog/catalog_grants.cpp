@@ -17,12 +17,13 @@ bool read_user_grants(sqlite3* db, std::int64_t user_id, std::vector<DictGrant>*
                       "JOIN catalog_objects o ON o.kind = g.object_kind AND o.id = g.object_id "
                       "WHERE (g.grantee_is_group = 0 AND g.grantee_id = ?1) OR (g.grantee_is_group = 1 AND "
                       "g.grantee_id IN (SELECT group_id FROM catalog_group_members WHERE user_id = ?1)) "
+                      "OR (g.grantee_is_group = 1 AND g.grantee_id = ?2) "
                       "ORDER BY g.object_kind, g.object_id, g.column_number");
   if (!s.ok()) {
     if (error) *error = sqlite3_errmsg(db);
     return false;
   }
-  s.bind(1, user_id);
+  s.bind(1, user_id).bind(2, kPublicGrantee.id);
   std::map<ObjectKey, DictGrant> grants;
   for (int rc; (rc = s.step()) == SQLITE_ROW;) {
     const ObjectKey object = make_object_key(static_cast<std::uint32_t>(s.number(0)),
@@ -40,6 +41,44 @@ bool read_user_grants(sqlite3* db, std::int64_t user_id, std::vector<DictGrant>*
   }
   out->clear();
   for (auto& [key, g] : grants) out->push_back(std::move(g));
+  return true;
+}
+
+namespace {
+
+bool done(sqlite::Statement& s, sqlite3* db, std::string* error) {
+  if (s.step() == SQLITE_DONE) return true;
+  if (error) *error = sqlite3_errmsg(db);
+  return false;
+}
+
+}  // namespace
+
+bool grant_rights(sqlite3* db, Grantee grantee, ObjectKey object, std::uint16_t column, std::uint32_t word,
+                  std::string* error) {
+  sqlite::Statement s(db,
+                      "INSERT INTO catalog_grants(grantee_id, grantee_is_group, object_kind, object_id, column_number, "
+                      "word) VALUES(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT DO UPDATE SET word = word | excluded.word");
+  s.bind(1, grantee.id).bind(2, std::int64_t{grantee.group}).bind(3, std::int64_t{key_kind(object)});
+  s.bind(4, std::int64_t{key_id(object)}).bind(5, std::int64_t{column}).bind(6, std::int64_t{word});
+  return done(s, db, error);
+}
+
+bool revoke_rights(sqlite3* db, Grantee grantee, ObjectKey object, std::uint16_t column, std::uint32_t word,
+                   std::string* error) {
+  // ?5 = 0 takes the bits from the object's grant and every column grant.
+  constexpr const char* kWhere =
+      " WHERE grantee_id = ?1 AND grantee_is_group = ?2 AND object_kind = ?3 AND object_id = ?4 "
+      "AND (?5 = 0 OR column_number = ?5)";
+  const std::string clear = std::string("UPDATE catalog_grants SET word = word & ~?6") + kWhere;
+  const std::string empty = std::string("DELETE FROM catalog_grants") + kWhere + " AND word = 0";
+  for (const std::string& sql : {clear, empty}) {
+    sqlite::Statement s(db, sql.c_str());
+    s.bind(1, grantee.id).bind(2, std::int64_t{grantee.group}).bind(3, std::int64_t{key_kind(object)});
+    s.bind(4, std::int64_t{key_id(object)}).bind(5, std::int64_t{column});
+    if (sql == clear) s.bind(6, std::int64_t{word});
+    if (!done(s, db, error)) return false;
+  }
   return true;
 }
 

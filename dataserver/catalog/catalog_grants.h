@@ -1,5 +1,6 @@
 // A user's grants as the catalog holds them: the user's own and those of
-// the user's groups, joined per object and column. The dictionary sent at
+// the user's groups, the implicit group Public included, joined per object
+// and column. The dictionary sent at
 // open carries them to the client; the server's own checks read them here.
 #pragma once
 
@@ -17,6 +18,22 @@ namespace dataserver::catalog {
 // False with a message when the catalog cannot be read.
 bool read_user_grants(sqlite3* db, std::int64_t user_id, std::vector<brenvox::wire::DictGrant>* grants,
                       std::string* error);
+
+// Who receives a grant: a user, a group, or Public (every user).
+struct Grantee {
+  std::int64_t id = 0;
+  bool group = false;
+};
+inline constexpr Grantee kPublicGrantee{0, true};
+
+// Adds the privilege word's bits to the grantee's grant on the object (on
+// the column when column is not 0).
+bool grant_rights(sqlite3* db, Grantee grantee, brenvox::wire::ObjectKey object, std::uint16_t column,
+                  std::uint32_t word, std::string* error);
+// Takes the bits away, on that column only, or with column 0 on the object
+// and every column of it; grants left empty are deleted.
+bool revoke_rights(sqlite3* db, Grantee grantee, brenvox::wire::ObjectKey object, std::uint16_t column,
+                   std::uint32_t word, std::string* error);
 
 // The server's check before it runs a request on an object: 0 when the
 // user may do everything the required privilege bits name (on the column

@@ -185,6 +185,8 @@ SqlValue Translation::column(const BlockFrame& f, std::uint16_t table, std::uint
   const catalog::CatalogTable& t = this->table(f, table);
   if (number < 1 || number > t.columns.size()) throw Refused{kInconsistent, "unknown column " + std::to_string(number)};
   const catalog::TableColumn& c = t.columns[number - 1];
+  const ColumnRead read{f.holder->tables[table].table, number};
+  if (std::find(columns_read_.begin(), columns_read_.end(), read) == columns_read_.end()) columns_read_.push_back(read);
   return {alias(f.level, table) + "." + quoted_name(catalog::backend_name(c.name)), type ? type : c.type};
 }
 

@@ -299,6 +299,7 @@ bool translate_query(sqlite3* db, catalog::TableCache& tables, std::uint32_t dat
     out->sql = t.block_sql(query, 0, *query.plan, &frame);
     out->parameters = std::move(t.parameters());
     out->tables = std::move(t.tables());
+    out->columns_read = std::move(t.columns_read());
     out->columns.assign(frame.select.size(), ColumnDescriptor{});
     for (std::size_t i = 0; i < frame.select.size(); ++i) {
       ColumnDescriptor& c = out->columns[i];

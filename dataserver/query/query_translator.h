@@ -30,6 +30,13 @@ struct BoundValue {
   std::string bytes;  // text (UTF-8) or blob
 };
 
+// A column of a base table that a statement reads.
+struct ColumnRead {
+  brenvox::ObjectKey table = 0;
+  std::uint16_t column = 0;
+  bool operator==(const ColumnRead&) const = default;
+};
+
 struct TranslatedQuery {
   std::string sql;
   std::vector<BoundValue> parameters;  // ?1, ?2, ... in order
@@ -38,6 +45,7 @@ struct TranslatedQuery {
   std::vector<brenvox::ColumnDescriptor> columns;
   std::uint32_t row_length = 0;
   std::vector<brenvox::ObjectKey> tables;  // every base table read, nested blocks included
+  std::vector<ColumnRead> columns_read;    // every base-table column read, once each
 };
 
 struct TranslationError {

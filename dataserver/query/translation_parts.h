@@ -68,6 +68,7 @@ class Translation {
   // The statement's parameters and tables read.
   std::vector<BoundValue>& parameters() { return parameters_; }
   std::vector<brenvox::ObjectKey>& tables() { return tables_; }
+  std::vector<ColumnRead>& columns_read() { return columns_read_; }
   std::string bind(BoundValue value);
 
   // The catalog table or view of a base table of the frame's block.
@@ -102,6 +103,7 @@ class Translation {
   Literals literals_;
   std::vector<BoundValue> parameters_;
   std::vector<brenvox::ObjectKey> tables_;
+  std::vector<ColumnRead> columns_read_;
   std::vector<const BlockFrame*> scopes_;
   unsigned derived_count_ = 0;
 };

@@ -17,6 +17,7 @@
 #include "dataserver/server/server_context.h"
 #include "dataserver/server/statement_requests.h"
 #include "dataserver/server/table_definitions.h"
+#include "dataserver/server/user_handlers.h"
 #include "dataserver/store/sqlite/catalog_store.h"
 #include "dataserver/store/sqlite/database_files.h"
 #include "dataserver/store/sqlite/sqlite_statement.h"
@@ -70,6 +71,15 @@ constexpr KindChange kChanges[] = {
     {brenvox::op::kDropView, drop_objects_change},
     {brenvox::op::kCreateVariable, create_variable_change},
     {brenvox::op::kDropVariable, drop_objects_change},
+    {brenvox::op::kAddUser, add_user_change},
+    {brenvox::op::kAlterUser, alter_user_change},
+    {brenvox::op::kRemoveUser, remove_user_change},
+    {brenvox::op::kAddToGroup, group_membership_change},
+    {brenvox::op::kRemoveFromGroup, group_membership_change},
+    {brenvox::op::kCreateGroup, create_group_change},
+    {brenvox::op::kDropGroup, drop_group_change},
+    {brenvox::op::kGrant, privilege_change},
+    {brenvox::op::kRevoke, privilege_change},
 };
 
 const KindChange* change_of(std::uint8_t kind) {

@@ -105,7 +105,25 @@ void release_riding(ServerConnection& c, std::span<const std::uint8_t> m) {
   if (const std::uint32_t id = request_header_word(c, m, kReleaseStatementOffset)) c.open_selects().release(id);
 }
 
+// The server checks the right to read itself: each column the query
+// reads, so that a grant on some columns of a table reads those; a table
+// read for no column of its own (COUNT(*)) takes the right on the table.
+std::optional<Reply> read_refusal(ServerConnection& c, DatabaseHandle& handle, const query::TranslatedQuery& q) {
+  for (brenvox::ObjectKey table : q.tables) {
+    bool column_read = false;
+    for (const query::ColumnRead& read : q.columns_read) {
+      if (read.table != table) continue;
+      column_read = true;
+      if (auto refused = privilege_refusal(c.user(), handle, table, read.column, PRIV_SELECT)) return refused;
+    }
+    if (!column_read)
+      if (auto refused = privilege_refusal(c.user(), handle, table, 0, PRIV_SELECT)) return refused;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
 
 Reply handle_select(ServerConnection& c, std::span<const std::uint8_t> m) {
   release_riding(c, m);
@@ -125,9 +143,7 @@ Reply handle_select(ServerConnection& c, std::span<const std::uint8_t> m) {
     c.server().log("connection %u: select: %s", c.id(), why.reason.c_str());
     return error_reply(why.code);
   }
-  // The server checks the right to read every table itself.
-  for (brenvox::ObjectKey table : q.tables)
-    if (auto refused = privilege_refusal(c.user(), *handle, table, 0, PRIV_SELECT)) return *refused;
+  if (auto refused = read_refusal(c, *handle, q)) return *refused;
 
   std::string error;
   auto s = std::make_unique<OpenSelect>();

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "dataserver/catalog/dictionary_schema.h"
+#include "dataserver/server/admin_statements.h"
 #include "dataserver/server/database_access.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/server_connection.h"
@@ -159,6 +160,7 @@ Reply handle_token_text(ServerConnection& c, std::span<const std::uint8_t> messa
   if (t.empty()) return error_reply(kIncorrectSyntax);
   if (t[0].kind == token::kSecondary && t[0].sub == kCreateWord && t.size() > 1 && t[1].kind == token::kDatabase)
     return create_database(c, t);
+  if (is_admin_statement(t)) return handle_admin_statement(c, t);
   if (c.server().settings().test_replies && t[0].kind == token::kName && lower(t[0].text) == kTestVerb) {
     std::vector<const TextToken*> args;
     if (!call_arguments(t, &args)) return error_reply(kIncorrectSyntax);

@@ -22,7 +22,8 @@ namespace {
 constexpr std::size_t kNameMax = 31;
 constexpr std::size_t kZoneRandomBytes = 8;
 // Names the system keeps for itself.
-constexpr const char* kReservedNames[] = {"System", "Public"};
+constexpr const char* kReservedNames[] = {brenvox::wire::user_request::kSystemName,
+                                         brenvox::wire::user_request::kPublicName};
 
 bool folder_is_empty(const std::string& dir) {
   DIR* d = opendir(dir.c_str());

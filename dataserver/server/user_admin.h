@@ -5,11 +5,13 @@
 
 #include <string>
 
+#include "engine/wire/user_requests.h"
+
 namespace dataserver {
 
 // Users made here get the defaults of ADD USER.
-inline constexpr const char* kDefaultCreator = "Common";
-inline constexpr long kDefaultAbortTime = 1800;
+inline constexpr const char* kDefaultCreator = brenvox::wire::user_request::kDefaultCreator;
+inline constexpr long kDefaultAbortTime = brenvox::wire::user_request::kDefaultAbortTime;
 
 // Creates the folder (mode 0700; an existing one must be empty) with its
 // catalog and a random zone name, and adds the first user as a DBA.

@@ -9,21 +9,6 @@ dalrun=$1
 dataserver=$2
 source "$(dirname "$0")/./scratch_folders.sh"
 
-# expect NAME STATUS PATTERN COMMAND...: runs the command (10 s at most) and
-# checks its exit status and that its output matches the extended regex.
-expect() {
-  local name=$1 want_status=$2 pattern=$3
-  shift 3
-  local got status
-  got=$(timeout 10 "$@" 2>/dev/null)
-  status=$?
-  if [[ $status != "$want_status" ]] || ! grep -Eq "$pattern" <<<"$got"; then
-    echo "FAIL $name: status $status (want $want_status), output:"
-    echo "$got"
-    failures=$((failures + 1))
-  fi
-}
-
 printf 'pw1\n' | timeout 30 "$dataserver" init D --user op1 || { echo "FAIL init"; exit 1; }
 start_server "$dataserver"
 list_server Acqua

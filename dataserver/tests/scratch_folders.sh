@@ -74,3 +74,18 @@ check_both_ways() {
   check_over_tcp "$@"
   check_in_process "$1" "$2" "$3"
 }
+
+# expect NAME STATUS PATTERN COMMAND...: runs the command (10 s at most) and
+# checks its exit status and that its output matches the extended regex.
+expect() {
+  local name=$1 want_status=$2 pattern=$3
+  shift 3
+  local got status
+  got=$(timeout 10 "$@" 2>/dev/null)
+  status=$?
+  if [[ $status != "$want_status" ]] || ! grep -Eq "$pattern" <<<"$got"; then
+    echo "FAIL $name: status $status (want $want_status), output:"
+    echo "$got"
+    failures=$((failures + 1))
+  fi
+}

@@ -31,16 +31,6 @@ constexpr std::size_t kFilterMax = 32;
 
 bool names_equal(const char* a, const char* b) { return names_differ(a, b) == 0; }
 
-// A user operand: a string, as a name.
-int fetch_user_name_operand(char* user) {
-  ValueRecord* text = fetch_string_operand(false);
-  if (!text) return 0;
-  const int ok =
-      copy_object_name(user, reinterpret_cast<const char*>(text->data()) + 2, counted_length(text->data()), nullptr);
-  value_release(text);
-  return ok;
-}
-
 // A text operand where NULL and empty mean "not given"; 0 after a raised
 // conversion error.
 int fetch_optional_text(std::string* out) {

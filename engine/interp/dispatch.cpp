@@ -14,6 +14,7 @@
 #include "engine/interp/trigger_program.h"
 #include "engine/interp/definition_statements.h"
 #include "engine/interp/object_definitions.h"
+#include "engine/interp/user_statements.h"
 #include "engine/interp/change_handlers.h"
 #include "engine/wire/opcodes.h"
 
@@ -93,6 +94,15 @@ void init_dispatch_tables() {
   g_opcodes[op::kCreateView] = exec_create_view;
   g_opcodes[op::kCreateVariable] = exec_create_variable;
   g_opcodes[op::kSetVariable] = exec_set_variable;
+  g_opcodes[op::kAddUser] = exec_add_user;
+  g_opcodes[op::kAlterUser] = exec_alter_user;
+  g_opcodes[op::kRemoveUser] = exec_remove_user;
+  g_opcodes[op::kAddToGroup] = exec_group_membership;
+  g_opcodes[op::kRemoveFromGroup] = exec_group_membership;
+  g_opcodes[op::kCreateGroup] = exec_create_group;
+  g_opcodes[op::kDropGroup] = exec_drop_group;
+  g_opcodes[op::kGrant] = exec_grant;
+  g_opcodes[op::kRevoke] = exec_revoke;
   g_opcodes[op::kFetch] = cursor_statement_fetch;
   g_opcodes[op::kDeselect] = cursor_statement_close;
   g_opcodes[op::kEachOpen] = cursor_statement_deactivate;

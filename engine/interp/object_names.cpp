@@ -220,6 +220,15 @@ int fetch_name_operand(char* name, unsigned expected) {
 
 }  // namespace
 
+int fetch_user_name_operand(char* user) {
+  ValueRecord* text = fetch_string_operand(false);
+  if (!text) return 0;
+  const int ok =
+      copy_object_name(user, reinterpret_cast<const char*>(text->data()) + 2, counted_length(text->data()), nullptr);
+  value_release(text);
+  return ok;
+}
+
 int eval_name_operand(char* name) {
   *name = '\0';
   NameParts out;

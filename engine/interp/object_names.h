@@ -73,5 +73,7 @@ int eval_name_operand(char* name);
 // placeholder's text, whole and not qualified.
 int fetch_name_operand_objname(char* name);
 int fetch_name_operand_varchar(char* name);
+// A user or group operand: a string, taken as a name.
+int fetch_user_name_operand(char* user);
 
 }  // namespace brenvox

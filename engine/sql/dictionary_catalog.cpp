@@ -43,7 +43,7 @@ bool find_object(const dictionary::DatabaseUserEntry& user, const char* creator,
 
 bool DictionaryCatalog::find_table(const std::string& database, const std::string& owner, const std::string& name,
                                    CatalogTable& out) {
-  return find(database, owner, name, dictionary::PRIV_SELECT, out);
+  return find(database, owner, name, 0, out);
 }
 
 bool DictionaryCatalog::find_target_table(const std::string& database, const std::string& owner,

@@ -317,7 +317,8 @@ class BlockCompiler {
     do {
       if (t_.at(tok::kStar)) {
         t_.skip();
-        for (std::size_t i = 0; i < scope_.tables.size(); ++i) expand(i);
+        for (std::size_t i = 0; i < scope_.tables.size(); ++i)
+          if (!expand(i)) return false;
       } else if (is_name_token(t_.kind()) && t_.peek_kind() == tok::kDot && t_.peek_kind(2) == tok::kStar) {
         const std::string alias = t_.text();
         t_.skip();
@@ -329,7 +330,7 @@ class BlockCompiler {
           value_raise(sql_code::kUnknownAlias, alias.c_str());
           return false;
         }
-        expand(i);
+        if (!expand(i)) return false;
       } else if (!select_item()) {
         return false;
       }
@@ -337,7 +338,8 @@ class BlockCompiler {
     return true;
   }
 
-  void expand(std::size_t i) {
+  // False after raising a column the user may not read.
+  bool expand(std::size_t i) {
     ScopeTable& entry = scope_.tables[i];
     for (const CatalogColumn& column : entry.table.columns) {
       if (entry.derived) {
@@ -345,11 +347,14 @@ class BlockCompiler {
         items_.push_back({column.name, source.table, source.column, source.domain,
                           column_node(column.type, source.table, source.column, 0)});
       } else {
+        // "*" reads every column: each needs the right to read it.
+        if (!c_.catalog->may_read_column(entry.table, column.position)) return false;
         items_.push_back({"", entry.base_number, column.position, column.domain,
                           column_node(column.type, entry.base_number, column.position, 0)});
       }
     }
     select_refs_.add(entry.from_index);
+    return true;
   }
 
   bool select_item() {

@@ -32,7 +32,8 @@ class QueryCatalog {
   virtual ~QueryCatalog() = default;
   // The table or view named [database "!"] [owner "."] name (empty parts
   // absent). False after raising: unknown database, unknown object, an
-  // object of another kind, no right to read it.
+  // object of another kind. The right to read is checked per column
+  // (may_read_column), so that a grant on some columns reads those.
   virtual bool find_table(const std::string& database, const std::string& owner, const std::string& name,
                           CatalogTable& out) = 0;
   // The target table of UPDATE, DELETE or INSERT: as find_table, but the

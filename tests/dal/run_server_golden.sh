@@ -5,9 +5,11 @@
 # (its global procedures reach the script's session). It then runs
 # the script as user op1 against "dataserver serve" over loopback TCP and
 # against the in-process dataserver over a fresh copy, and compares both
-# outputs with SCRIPT.out. With a SCRIPT.plan beside it and the optimizer
-# on, the in-process run also dumps the plans it sends and compares them
-# with that file. Every command has a time limit; the server is stopped on
+# outputs with SCRIPT.out. Over TCP the hosts Acqua and Acqua2 both name the
+# server (in-process, any host does), so a script can log in a second time
+# as another user. With a SCRIPT.plan beside it and the optimizer on, the
+# in-process run also dumps the plans it sends and compares them with that
+# file. Every command has a time limit; the server is stopped on
 # every path.
 set -uo pipefail
 dalrun=$1
@@ -32,7 +34,7 @@ check_seconds=60
 
 prepare
 start_server "$dataserver" || { echo "FAIL server did not start"; exit 1; }
-check_over_tcp "$name" "$script" "$expected"
+check_over_tcp "$name" "$script" "$expected" Acqua Acqua2
 kill "$server_pid" && wait "$server_pid" 2>/dev/null
 server_pid=
 

@@ -1,6 +1,7 @@
 // A database's catalog written as its dictionary buffer and read back the
 // way the engine opens it: through the open-time check, the cache, the
-// accessors and the privilege checks.
+// accessors and the privilege checks; and the grants, users and groups
+// the server changes.
 #include "dataserver/catalog/dictionary_export.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "dataserver/catalog/catalog_grants.h"
+#include "dataserver/catalog/catalog_users.h"
 #include "dataserver/catalog/comments.h"
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/store/sqlite/sqlite_statement.h"
@@ -182,6 +184,41 @@ TEST_F(CatalogExport, TheServerRefusesWhatTheClientRefuses) {
     std::uint32_t required = c.required;
     EXPECT_EQ(dictionary::check_column_privileges(reader, c.object, c.column, &required), c.result);
   }
+}
+
+TEST_F(CatalogExport, GrantsAddUpAndRevokesTakeObjectAndColumnRightsAway) {
+  const std::uint32_t select = wire::PRIV_SELECT, update = wire::PRIV_UPDATE;
+  const Grantee reader{5, false};
+  const auto rights = [&](const char* user, wire::ObjectKey object, std::uint16_t column, std::uint32_t required) {
+    return check_user_privilege(db, user, object, column, required);
+  };
+  std::string error;
+  // Two grants on one column add up; a grant to Public reaches everyone.
+  ASSERT_TRUE(grant_rights(db, reader, kCustomers, 3, select, &error)) << error;
+  ASSERT_TRUE(grant_rights(db, reader, kCustomers, 3, update, &error)) << error;
+  ASSERT_TRUE(grant_rights(db, kPublicGrantee, kBigOrders, 0, select, &error)) << error;
+  EXPECT_EQ(rights("Reader", kCustomers, 3, select | update), 0u);
+  ASSERT_TRUE(catalog::add_member(db, "Other", &error)) << error;
+  EXPECT_EQ(rights("Other", kBigOrders, 0, select), 0u);
+
+  // Taking a right from one column leaves the others; taking it from the
+  // object takes it from every column too. The group's grant stays.
+  ASSERT_TRUE(revoke_rights(db, reader, kCustomers, 3, update, &error)) << error;
+  EXPECT_EQ(rights("Reader", kCustomers, 3, select), 0u);
+  EXPECT_NE(rights("Reader", kCustomers, 3, update), 0u);
+  ASSERT_TRUE(revoke_rights(db, reader, kCustomers, 0, select, &error)) << error;
+  EXPECT_NE(rights("Reader", kCustomers, 3, select), 0u);
+  EXPECT_EQ(rights("Reader", kCustomers, 2, select), 0u);  // through the group "clerks"
+  sqlite::Statement left(db, "SELECT COUNT(*) FROM catalog_grants WHERE grantee_is_group = 0 AND grantee_id = 5 "
+                             "AND object_id = 10");
+  ASSERT_EQ(left.step(), SQLITE_ROW);
+  EXPECT_EQ(left.number(0), 0) << "an emptied grant is deleted";
+
+  // A removed member and a dropped group take their grants with them.
+  ASSERT_TRUE(drop_group(db, 1, &error)) << error;
+  EXPECT_NE(rights("Reader", kCustomers, 2, select), 0u);
+  ASSERT_TRUE(remove_member(db, 5, &error)) << error;
+  EXPECT_NE(rights("Reader", kOrders, 0, select), 0u);
 }
 
 TEST_F(CatalogExport, UnknownUsersAndInconsistentCatalogsAreRefused) {

@@ -86,6 +86,31 @@ std::optional<UserRecord> CatalogStore::find_user(const std::string& name) {
   return UserRecord{get.text(0), get.text(1), get.number(2) != 0, get.text(3), get.number(4)};
 }
 
+template <typename Value>
+bool CatalogStore::set_user_field(const char* sql, const std::string& name, const Value& value, std::string* error) {
+  sqlite::Statement put(db_, sql);
+  put.bind(1, name).bind(2, value);
+  if (put.step() != SQLITE_DONE) {
+    if (error) *error = sqlite3_errmsg(db_);
+    return false;
+  }
+  if (sqlite3_changes(db_) == 1) return true;
+  if (error) *error = "no user " + name;
+  return false;
+}
+
+bool CatalogStore::set_password_hash(const std::string& name, const std::string& hash, std::string* error) {
+  return set_user_field("UPDATE users SET password_hash = ?2 WHERE name = ?1", name, std::string_view(hash), error);
+}
+
+bool CatalogStore::set_creator(const std::string& name, const std::string& creator, std::string* error) {
+  return set_user_field("UPDATE users SET creator = ?2 WHERE name = ?1", name, std::string_view(creator), error);
+}
+
+bool CatalogStore::set_abort_time(const std::string& name, std::int64_t abort_time, std::string* error) {
+  return set_user_field("UPDATE users SET abort_time = ?2 WHERE name = ?1", name, abort_time, error);
+}
+
 bool CatalogStore::begin_transaction(std::string* error) { return sqlite::exec_sql(db_, "BEGIN;", error); }
 
 bool CatalogStore::commit_transaction(std::string* error) {

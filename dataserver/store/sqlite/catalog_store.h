@@ -36,6 +36,11 @@ class CatalogStore {
   // False with a message when the name is taken (names ignore case).
   bool add_user(const UserRecord& user, std::string* error);
   std::optional<UserRecord> find_user(const std::string& name);
+  // Replace one field of an existing user; false with a message when the
+  // user is unknown or the step fails.
+  bool set_password_hash(const std::string& name, const std::string& hash, std::string* error);
+  bool set_creator(const std::string& name, const std::string& creator, std::string* error);
+  bool set_abort_time(const std::string& name, std::int64_t abort_time, std::string* error);
 
   // The connection's transaction: false with the backend's message when
   // the step fails. Ending a transaction when none is open succeeds.
@@ -46,6 +51,8 @@ class CatalogStore {
 
  private:
   explicit CatalogStore(sqlite3* db) : db_(db) {}
+  template <typename Value>
+  bool set_user_field(const char* sql, const std::string& name, const Value& value, std::string* error);
   sqlite3* db_;
 };
 

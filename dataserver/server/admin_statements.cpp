@@ -1,0 +1,85 @@
+// SERVER and TRANSACTION statements.
+#include "dataserver/server/admin_statements.h"
+
+#include <ctime>
+#include <string>
+
+#include "dataserver/server/database_access.h"
+#include "dataserver/server/server_connection.h"
+#include "dataserver/server/server_context.h"
+#include "dataserver/store/sqlite/catalog_store.h"
+#include "dataserver/store/sqlite/database_files.h"
+#include "engine/wire/protocol_errors.h"
+#include "engine/wire/user_errors.h"
+
+namespace dataserver {
+namespace {
+
+using namespace brenvox::wire;
+namespace uc = user_code;
+
+// Secondary keywords (token kind 4) of these statements.
+constexpr std::uint8_t kServerWord = 9, kTransactionWord = 125;
+constexpr std::uint8_t kCheckpointWord = 79, kCommentWord = 83;
+constexpr std::uint8_t kTimeToken = 87;  // the TIME type keyword
+constexpr std::uint8_t kReturningToken = 211;
+constexpr WireCode kIncorrectSyntax = -10101;
+
+bool is_word(const TextToken& t, std::uint8_t sub) { return t.kind == token::kSecondary && t.sub == sub; }
+
+// A remark as one log line: control characters cannot start a line of
+// their own.
+std::string printable(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out)
+    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '?';
+  return out;
+}
+
+Reply checkpoint(ServerConnection& c) {
+  for (const std::string& name : list_database_names(c.server().data_dir())) {
+    DatabaseHandle* handle = c.databases().file(name);
+    // A reader that holds the log back leaves the rest for the next
+    // checkpoint; that is not a failure.
+    if (!handle || sqlite3_wal_checkpoint_v2(handle->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) !=
+                       SQLITE_OK) {
+      c.server().log("connection %u: checkpoint of %s failed", c.id(), name.c_str());
+      return error_reply(code::kResourcesUnavailable);
+    }
+  }
+  c.server().log("connection %u: checkpoint", c.id());
+  return done_reply(false);
+}
+
+Reply server_time() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
+  return output_text_reply({text});
+}
+
+}  // namespace
+
+bool is_admin_statement(const std::vector<TextToken>& t) {
+  return !t.empty() && (is_word(t[0], kServerWord) || is_word(t[0], kTransactionWord));
+}
+
+Reply handle_admin_statement(ServerConnection& c, const std::vector<TextToken>& t) {
+  const auto login = c.backend().find_user(c.user());
+  if (!login || !login->dba) return error_reply(uc::kCommandPrivilege, uc::kSaRequired);
+  if (t.size() < 2) return error_reply(kIncorrectSyntax);
+  const bool server = is_word(t[0], kServerWord);
+  const TextToken& what = t[1];
+  if (is_word(what, kCheckpointWord)) return checkpoint(c);
+  if (is_word(what, kCommentWord)) {
+    if (t.size() < 3 || t[2].kind != token::kText) return error_reply(kIncorrectSyntax);
+    c.server().log("connection %u: comment: %s", c.id(), printable(t[2].text).c_str());
+    return done_reply(false);
+  }
+  if (server && what.kind == kTimeToken && (t.size() < 3 || t[2].kind != kReturningToken)) return server_time();
+  return error_reply(code::kNotImplemented);
+}
+
+}  // namespace dataserver

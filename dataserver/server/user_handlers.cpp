@@ -1,0 +1,349 @@
+// Users, groups and grants of a database, changed on request.
+#include "dataserver/server/user_handlers.h"
+
+#include <string.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dataserver/catalog/catalog_grants.h"
+#include "dataserver/catalog/catalog_users.h"
+#include "dataserver/catalog/dictionary_schema.h"
+#include "dataserver/server/database_access.h"
+#include "dataserver/server/password_hash.h"
+#include "dataserver/server/server_connection.h"
+#include "dataserver/server/user_admin.h"
+#include "dataserver/store/sqlite/catalog_store.h"
+#include "dataserver/store/sqlite/sqlite_statement.h"
+#include "engine/wire/message_header.h"
+#include "engine/wire/opcodes.h"
+#include "engine/wire/user_errors.h"
+#include "engine/wire/user_requests.h"
+
+namespace dataserver {
+namespace {
+
+using namespace brenvox::wire;
+namespace ur = user_request;
+namespace uc = user_code;
+using catalog::Grantee;
+using Outcome = DefinitionOutcome;
+using Refusal = std::optional<DefinitionOutcome>;
+
+constexpr WireCode kIncorrectSyntax = -10101;
+constexpr WireCode kUnknownObject = -12034;
+constexpr std::uint32_t kTableKind = 1;
+
+Outcome refused(WireCode code, const std::string& reason, WireCode code2 = 0) {
+  return definition_refused(code, reason, code2);
+}
+Outcome malformed() { return refused(kIncorrectSyntax, "malformed request"); }
+Outcome dba_required() { return refused(uc::kCommandPrivilege, "not an administrator", uc::kDbaRequired); }
+// A failed catalog step, with the backend's message.
+Outcome failed(const std::string& error) { return refused(code::kResourcesUnavailable, error); }
+
+bool same_name(const std::string& a, const std::string& b) { return catalog::name_key(a) == catalog::name_key(b); }
+sqlite3* db_of(const DefinitionRequest& r) { return r.database.db(); }
+
+// A zero-terminated text of at most width - 1 characters; none when the
+// field has no terminator.
+std::optional<std::string> text_field(const DefinitionRequest& r, std::size_t at, std::size_t width) {
+  if (!r.has(at + width)) return std::nullopt;
+  const auto* start = reinterpret_cast<const char*>(r.statement.record.data() + at);
+  const std::size_t length = strnlen(start, width);
+  if (length == width) return std::nullopt;
+  return std::string(start, length);
+}
+
+// ---- ADD USER and ALTER USER ----
+
+struct UserOptions {
+  std::string name;
+  std::optional<std::string> creator;
+  std::optional<std::string> password;
+  std::optional<std::uint32_t> abort_time;
+};
+
+// Reads and checks one UserEntry's given options.
+Refusal read_user_entry(const DefinitionRequest& r, std::size_t at, UserOptions* out) {
+  auto name = text_field(r, at + ur::kEntryName, ur::kNameBytes);
+  if (!name) return malformed();
+  out->name = *name;
+  if (r.u8(at + ur::kEntryCreatorGiven)) {
+    auto creator = text_field(r, at + ur::kEntryCreator, ur::kNameBytes);
+    if (!creator) return malformed();
+    if (same_name(*creator, ur::kSystemName)) return refused(uc::kCreatorReserved, "creator System");
+    out->creator = *creator;
+  }
+  if (r.u8(at + ur::kEntryPasswordGiven)) {
+    auto password = text_field(r, at + ur::kEntryPassword, ur::kPasswordMax + 1);
+    if (!password) return refused(uc::kPasswordTooLong, "password too long");
+    // An empty password would let anyone in under this name.
+    if (password->empty()) return refused(uc::kUserParameterExpected, "empty password");
+    out->password = std::move(*password);
+  }
+  if (r.u8(at + ur::kEntryAbortGiven)) {
+    const std::uint32_t seconds = r.u32(at + ur::kEntryAbortTime);
+    if (seconds < ur::kMinAbortTime) return refused(uc::kAbortTimeRange, "abort time below the least");
+    out->abort_time = seconds;
+  }
+  return std::nullopt;
+}
+
+Refusal read_user_entries(const DefinitionRequest& r, std::vector<UserOptions>* out) {
+  const std::size_t count = r.u16(ur::kCountAt);
+  if (count == 0 || !r.has(ur::fixed_bytes(ur::kEntriesAt, count, ur::kUserEntryBytes))) return malformed();
+  out->resize(count);
+  for (std::size_t i = 0; i < count; ++i)
+    if (auto refusal = read_user_entry(r, ur::kEntriesAt + i * ur::kUserEntryBytes, &(*out)[i])) return refusal;
+  return std::nullopt;
+}
+
+// The options a login keeps besides its password.
+bool store_login_options(CatalogStore& logins, const UserOptions& u, std::string* error) {
+  return (!u.creator || logins.set_creator(u.name, *u.creator, error)) &&
+         (!u.abort_time || logins.set_abort_time(u.name, *u.abort_time, error));
+}
+
+// A new login gets the entry's password and options; an existing one
+// (checked before to match the entry's password) keeps its password, so
+// that adding a user never replaces the password of an account.
+bool add_login(CatalogStore& logins, const UserOptions& u, std::string* error) {
+  if (logins.find_user(u.name)) return store_login_options(logins, u, error);
+  auto hash = hash_password(*u.password);
+  if (!hash) return *error = "cannot hash a password", false;
+  const UserRecord record{u.name, *hash, false, u.creator.value_or(kDefaultCreator),
+                          u.abort_time.value_or(kDefaultAbortTime)};
+  return logins.add_user(record, error);
+}
+
+Refusal check_new_name(const std::string& name, WireCode exists) {
+  if (same_name(name, ur::kSystemName) || same_name(name, ur::kPublicName)) return refused(exists, name + " is reserved");
+  if (std::string why = check_user_name(name); !why.empty()) return refused(kIncorrectSyntax, why);
+  return std::nullopt;
+}
+
+// ---- name lists ----
+
+Refusal read_names(const DefinitionRequest& r, std::size_t count_at, std::size_t first, std::vector<std::string>* out) {
+  const std::size_t count = r.u16(count_at);
+  if (count == 0 || !r.has(ur::fixed_bytes(first, count, ur::kNameBytes))) return malformed();
+  for (std::size_t i = 0; i < count; ++i) {
+    auto name = text_field(r, first + i * ur::kNameBytes, ur::kNameBytes);
+    if (!name) return malformed();
+    out->push_back(std::move(*name));
+  }
+  return std::nullopt;
+}
+
+// ---- GRANT and REVOKE ----
+
+Refusal find_grantee(const DefinitionRequest& r, const std::string& name, Grantee* out) {
+  if (same_name(name, ur::kPublicName)) return *out = catalog::kPublicGrantee, std::nullopt;
+  if (auto user = catalog::find_member(db_of(r), name)) return *out = {user->id, false}, std::nullopt;
+  if (auto group = catalog::find_group(db_of(r), name)) return *out = {*group, true}, std::nullopt;
+  return refused(uc::kUnknownUser, "no user or group " + name);
+}
+
+bool object_exists(sqlite3* db, ObjectKey key) {
+  sqlite::Statement s(db, "SELECT 1 FROM catalog_objects WHERE kind = ?1 AND id = ?2");
+  return s.bind(1, std::int64_t{key_kind(key)}).bind(2, std::int64_t{key_id(key)}).step() == SQLITE_ROW;
+}
+
+bool column_exists(sqlite3* db, ObjectKey key, std::uint16_t column) {
+  sqlite::Statement s(db, "SELECT 1 FROM catalog_columns WHERE object_kind = ?1 AND object_id = ?2 AND number = ?3");
+  s.bind(1, std::int64_t{key_kind(key)}).bind(2, std::int64_t{key_id(key)}).bind(3, std::int64_t{column});
+  return s.step() == SQLITE_ROW;
+}
+
+Outcome command_privileges(DefinitionRequest& r, bool grant, const std::vector<std::string>& grantees) {
+  if (!r.user.dba) return dba_required();
+  if (grant && r.u16(ur::kGrantOptionAt)) return refused(uc::kCommandGrantOption, "grant option on a command right");
+  // The server-wide administrator is the server's own setting, not a
+  // database's.
+  if (r.u8(ur::kPrivilegesAt + ur::kCommandSa)) return refused(code::kNotImplemented, "SA");
+  const bool dba = r.u8(ur::kPrivilegesAt + ur::kCommandDba) != 0;
+  const bool resource = r.u8(ur::kPrivilegesAt + ur::kCommandResource) != 0;
+  if (!dba && !resource) return malformed();
+  for (const std::string& name : grantees) {
+    auto user = catalog::find_member(db_of(r), name);
+    if (!user) return refused(uc::kUnknownUser, "no user " + name);
+    if (user->id == catalog::kSystemUserId) return refused(uc::kSystemUserFixed, "the system user");
+    // DBA carries RESOURCE; taking RESOURCE away leaves DBA as it is.
+    const bool new_dba = grant ? user->dba || dba : user->dba && !dba;
+    const bool new_resource = grant ? user->resource || resource || dba : user->resource && !resource;
+    std::string error;
+    if (!catalog::set_command_privileges(db_of(r), user->id, new_dba, new_resource, &error)) return failed(error);
+  }
+  return {};
+}
+
+Outcome object_privileges(DefinitionRequest& r, bool grant, const std::vector<std::string>& grantees) {
+  const ObjectKey key = r.u32(ur::kObjectAt);
+  const std::uint32_t bits = r.u32(ur::kPrivilegesAt) & ur::kObjectPrivileges;
+  const std::vector<std::uint16_t>& columns = r.statement.privilege_columns;
+  if (bits == 0) return malformed();
+  if (!object_exists(db_of(r), key)) return refused(kUnknownObject, "no object " + std::to_string(key));
+  if (!columns.empty() && key_kind(key) != kTableKind) return refused(uc::kNoColumnPrivileges, "not a table");
+  std::vector<std::uint16_t> targets = columns;
+  if (targets.empty()) targets.push_back(0);
+  // Giving or taking a right takes its grant option (an owner and an
+  // administrator hold every one).
+  for (std::uint16_t column : targets) {
+    if (column != 0 && !column_exists(db_of(r), key, column)) return refused(kUnknownObject, "no such column");
+    const ErrorWord missing = r.database.missing_right(r.connection.user(), key, column, ur::grant_options_of(bits));
+    if (missing != 0) return refused(status_code(missing), "grant option missing", status_high(missing));
+  }
+  const bool with_option = grant && r.u16(ur::kGrantOptionAt) != 0;
+  const std::uint32_t word = grant ? bits | (with_option ? ur::grant_options_of(bits) : 0)
+                                   : bits | ur::grant_options_of(bits);
+  for (const std::string& name : grantees) {
+    Grantee grantee;
+    if (auto refusal = find_grantee(r, name, &grantee)) return *refusal;
+    for (std::uint16_t column : targets) {
+      std::string error;
+      const bool ok = grant ? catalog::grant_rights(db_of(r), grantee, key, column, word, &error)
+                            : catalog::revoke_rights(db_of(r), grantee, key, column, word, &error);
+      if (!ok) return failed(error);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+Outcome add_user_change(DefinitionRequest& r) {
+  if (!r.user.dba) return dba_required();
+  std::vector<UserOptions> users;
+  if (auto refusal = read_user_entries(r, &users)) return *refusal;
+  CatalogStore& logins = r.connection.backend();
+  for (std::size_t i = 0; i < users.size(); ++i) {
+    const UserOptions& u = users[i];
+    if (auto refusal = check_new_name(u.name, uc::kUserExists)) return *refusal;
+    if (!u.password) return refused(uc::kUserParameterExpected, "no password");
+    if (catalog::find_member(db_of(r), u.name)) return refused(uc::kUserExists, u.name + " is a user");
+    for (std::size_t j = 0; j < i; ++j)
+      if (same_name(u.name, users[j].name)) return refused(uc::kUserExists, u.name + " named twice");
+    // An existing login joins only with its own password.
+    const auto login = logins.find_user(u.name);
+    if (login && !password_matches(*u.password, &login->password_hash))
+      return refused(uc::kInvalidPassword, "not the password of login " + u.name);
+  }
+  std::string error;
+  for (const UserOptions& u : users)
+    if (!catalog::add_member(db_of(r), u.name, &error)) return failed(error);
+  // Logins last, once nothing else can refuse the request.
+  for (const UserOptions& u : users)
+    if (!add_login(logins, u, &error)) return failed(error);
+  return {};
+}
+
+Outcome alter_user_change(DefinitionRequest& r) {
+  std::vector<UserOptions> users;
+  if (auto refusal = read_user_entries(r, &users)) return *refusal;
+  const std::string& self = r.connection.user();
+  CatalogStore& logins = r.connection.backend();
+  const auto acting_login = logins.find_user(self);
+  // Every entry is checked before any is applied.
+  for (UserOptions& u : users) {
+    if (u.name.empty()) u.name = self;
+    if (same_name(u.name, ur::kSystemName)) return refused(uc::kSystemUserFixed, "the system user");
+    const bool own_password_only = same_name(u.name, self) && !u.creator && !u.abort_time;
+    if (!own_password_only && !r.user.dba) return dba_required();
+    if (!catalog::find_member(db_of(r), u.name)) return refused(uc::kUnknownUser, "no user " + u.name);
+    const auto login = logins.find_user(u.name);
+    if (!login) return refused(uc::kUnknownUser, "no login " + u.name);
+    // A database's administrator does not reach the server's own.
+    if (login->dba && !same_name(u.name, self) && !(acting_login && acting_login->dba))
+      return refused(uc::kCommandPrivilege, "a server administrator", uc::kSaRequired);
+  }
+  for (const UserOptions& u : users) {
+    std::string error;
+    std::optional<std::string> hash;
+    if (u.password && !(hash = hash_password(*u.password))) return failed("cannot hash a password");
+    if ((hash && !logins.set_password_hash(u.name, *hash, &error)) || !store_login_options(logins, u, &error))
+      return failed(error);
+  }
+  return {};
+}
+
+Outcome remove_user_change(DefinitionRequest& r) {
+  if (!r.user.dba) return dba_required();
+  std::vector<std::string> names;
+  if (auto refusal = read_names(r, ur::kCountAt, ur::kEntriesAt, &names)) return *refusal;
+  for (const std::string& name : names) {
+    const auto user = catalog::find_member(db_of(r), name);
+    if (!user) return refused(uc::kUnknownUser, "no user " + name);
+    if (user->id == catalog::kSystemUserId || user->id == r.user.id)
+      return refused(uc::kRemoveSystemOrSelf, "the system user or oneself");
+    if (catalog::member_owns_objects(db_of(r), user->id)) return refused(uc::kUserOwnsObjects, name + " owns objects");
+    std::string error;
+    if (!catalog::remove_member(db_of(r), user->id, &error)) return failed(error);
+  }
+  return {};
+}
+
+Outcome group_membership_change(DefinitionRequest& r) {
+  if (!r.user.dba) return dba_required();
+  const bool add = r.u8(kRequestKindOffset) == brenvox::op::kAddToGroup;
+  std::vector<std::string> names;
+  if (auto refusal = read_names(r, ur::kMemberCountAt, ur::kMembersAt, &names)) return *refusal;
+  const auto group_name = text_field(r, ur::kGroupAt, ur::kNameBytes);
+  if (!group_name) return malformed();
+  // Every user belongs to Public and stays in it.
+  if (same_name(*group_name, ur::kPublicName))
+    return add ? refused(uc::kAlreadyMember, "everyone is in Public") : refused(uc::kDropPublic, "leaving Public");
+  const auto group = catalog::find_group(db_of(r), *group_name);
+  if (!group) return refused(uc::kUnknownGroup, "no group " + *group_name);
+  for (const std::string& name : names) {
+    const auto user = catalog::find_member(db_of(r), name);
+    if (!user) return refused(uc::kUnknownUser, "no user " + name);
+    const bool member = catalog::is_group_member(db_of(r), *group, user->id);
+    if (add && member) return refused(uc::kAlreadyMember, name + " is a member");
+    if (!add && !member) return refused(uc::kUnknownUser, name + " is not a member");
+    std::string error;
+    const bool ok = add ? catalog::add_group_member(db_of(r), *group, user->id, &error)
+                        : catalog::remove_group_member(db_of(r), *group, user->id, &error);
+    if (!ok) return failed(error);
+  }
+  return {};
+}
+
+Outcome create_group_change(DefinitionRequest& r) {
+  if (!r.user.dba) return dba_required();
+  std::vector<std::string> names;
+  if (auto refusal = read_names(r, ur::kCountAt, ur::kEntriesAt, &names)) return *refusal;
+  for (const std::string& name : names) {
+    if (auto refusal = check_new_name(name, uc::kGroupExists)) return *refusal;
+    if (catalog::find_group(db_of(r), name)) return refused(uc::kGroupExists, "group " + name + " exists");
+    std::string error;
+    if (!catalog::create_group(db_of(r), name, &error)) return failed(error);
+  }
+  return {};
+}
+
+Outcome drop_group_change(DefinitionRequest& r) {
+  if (!r.user.dba) return dba_required();
+  std::vector<std::string> names;
+  if (auto refusal = read_names(r, ur::kCountAt, ur::kEntriesAt, &names)) return *refusal;
+  for (const std::string& name : names) {
+    if (same_name(name, ur::kPublicName)) return refused(uc::kDropPublic, "dropping Public");
+    const auto group = catalog::find_group(db_of(r), name);
+    if (!group) return refused(uc::kUnknownGroup, "no group " + name);
+    std::string error;
+    if (!catalog::drop_group(db_of(r), *group, &error)) return failed(error);
+  }
+  return {};
+}
+
+Outcome privilege_change(DefinitionRequest& r) {
+  if (!r.has(ur::kGranteesAt)) return malformed();
+  const bool grant = r.u8(kRequestKindOffset) == brenvox::op::kGrant;
+  std::vector<std::string> grantees;
+  if (auto refusal = read_names(r, ur::kGranteeCountAt, ur::kGranteesAt, &grantees)) return *refusal;
+  if (r.u16(ur::kObjectFormAt) == 0) return command_privileges(r, grant, grantees);
+  return object_privileges(r, grant, grantees);
+}
+
+}  // namespace dataserver

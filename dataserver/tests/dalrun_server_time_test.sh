@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# dalrun_server_time_test.sh DALRUN DATASERVER: SERVER TIME answers the
+# server's clock as one line of text, over TCP and in-process, to a server
+# administrator only. Every command runs under a time limit; the server is
+# stopped on every path.
+set -uo pipefail
+dalrun=$1
+dataserver=$2
+source "$(dirname "$0")/./scratch_folders.sh"
+
+printf 'pw1\n' | timeout 30 "$dataserver" init D --user op1 > /dev/null || { echo "FAIL init"; exit 1; }
+printf 'pw2\n' | timeout 30 "$dataserver" user add D op2 > /dev/null || { echo "FAIL user add"; exit 1; }
+echo 'server time;' > time.dal
+clock='^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}$'
+
+start_server "$dataserver" || { echo "FAIL server did not start"; exit 1; }
+list_server Acqua
+expect "time over tcp" 0 "$clock" "$dalrun" --host Acqua --user op1 --password pw1 time.dal
+expect "not an administrator" 1 '^error -552: ' "$dalrun" --host Acqua --user op2 --password pw2 time.dal
+kill "$server_pid" && wait "$server_pid" 2>/dev/null
+server_pid=
+
+rm -f hosts.cl1
+expect "time in-process" 0 "$clock" env BRENVOX_DATA_DIR=D "$dalrun" --host Acqua --user op1 --password pw1 time.dal
+exit $((failures > 0))
