@@ -22,6 +22,9 @@ SessionRecord* session_for(std::int32_t handle) {
     return nullptr;
   }
   set_current_session(s);
+  // An earlier call's own failure is not the program's: left standing, it
+  // would make the item call refuse every later call.
+  if (!s->api.detailed) s->api.code = s->api.code2 = 0;
   return s;
 }
 

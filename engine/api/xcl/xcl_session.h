@@ -17,8 +17,9 @@ struct XclCursor;
 
 namespace xcl {
 
-// The handle's session, made the current one; null after recording -12898
-// in the process's API error record.
+// The handle's session, made the current one, with the failure of an
+// earlier API call cleared (a program's error stays); null after recording
+// -12898 in the process's API error record.
 SessionRecord* session_for(std::int32_t handle);
 // Records {not detailed, origin client, code, code2} for the session; -1.
 std::int16_t fail(SessionRecord* s, ErrorCode code, ErrorCode code2 = 0);
