@@ -11,10 +11,12 @@
 #include "engine/api/xcl/xcl_errors.h"
 #include "engine/api/xcl/xcl_session.h"
 #include "engine/cursors/api_cursors.h"
+#include "engine/cursors/cursor_handles.h"
 #include "engine/cursors/cursor_movement.h"
 #include "engine/cursors/cursor_state.h"
 #include "engine/interp/frames.h"
 #include "engine/session/session.h"
+#include "engine/session/symbols.h"
 #include "platform/clock/clock.h"
 
 namespace brenvox {
@@ -137,9 +139,19 @@ std::int16_t deliver_row(std::int32_t handle, SessionRecord* s, XclCursor& x, st
   return 0;
 }
 
+// The program that brings more rows reads the cursor variable of the API
+// cursor's name; it serves only while that variable still holds the API
+// cursor's state (a printed cursor has no variable at all). Otherwise the
+// fetch would wait for rows that never come.
+bool variable_holds(const XclCursor& x) {
+  const SymbolRecord* symbol = symbol_find(false, x.name);
+  return symbol && (symbol->kind & kSymCursor) && cursor_from_handle(symbol->cursor) == x.cursor;
+}
+
 // Starts the program that brings the cursor's next rows. 0, or -1 with the
 // failure recorded.
 std::int16_t start_fetch_program(SessionRecord* s, const XclCursor& x) {
+  if (!variable_holds(x)) return xcl::fail(s, cursor_err::kInactive);
   s->api.detailed = 0;
   s->api.code = 0;
   s->api.code2 = 0;

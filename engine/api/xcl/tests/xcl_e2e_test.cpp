@@ -364,6 +364,15 @@ TEST_P(XclEndToEnd, RowsOfAnOpenStatementComePageByPage) {
     seen += std::to_string(value);
   }
   EXPECT_EQ(seen, "1234");
+
+  // Rows that only the variable could bring: once the variable lets its
+  // cursor go, the fetch refuses instead of waiting for them.
+  const XclCursorId old = cursor("execute reply_test('block', 'p', 'pages');", "p");
+  ASSERT_EQ(XCLBindColumn(h_, old, 1, nullptr, &value, 0, nullptr, 0, 0), 0);
+  run("deselect p;");
+  int32_t rows = 3;
+  EXPECT_EQ(XCLFetchRow(h_, old, &rows, XCL_NEXT, nullptr, XCL_NO_LIMIT), -1);
+  EXPECT_EQ(codes().first, kCursorInactive);
 }
 
 TEST_P(XclEndToEnd, PrintedCursorsArriveAsIds) {
