@@ -1,4 +1,5 @@
 // Taking, releasing and describing API cursors, and their position.
+#include <cstddef>
 #include <cstring>
 
 #include "engine/api/xcl/xcl_calls.h"
@@ -14,6 +15,14 @@
 #include "engine/values/display_width.h"
 
 namespace brenvox {
+
+// The records are a binary interface: their offsets are fixed.
+static_assert(sizeof(XclTypeDescriptor) == 16 && offsetof(XclTypeDescriptor, scale) == 6);
+static_assert(sizeof(XclColumnType) == 10 && offsetof(XclColumnType, logical_length) == 8);
+static_assert(offsetof(XclColumnDescription, display_width) == 36 && offsetof(XclColumnDescription, text1) == 41 &&
+              offsetof(XclColumnDescription, text2) == 73 && offsetof(XclColumnDescription, text3) == 105);
+static_assert(offsetof(XclCursorDescription, rows) == 32 && offsetof(XclCursorDescription, columns) == 36 &&
+              offsetof(XclCursorDescription, mode) == 40);
 
 namespace {
 

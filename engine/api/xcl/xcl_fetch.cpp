@@ -195,6 +195,11 @@ std::int16_t xcl_fetch_row(std::int32_t handle, XclCursorId id, std::int32_t* ro
   if (!x) return -1;
   x->expiry = 0;  // a cursor fetched from no longer expires
   const std::int32_t wanted = rows ? *rows : 1;
+  // The caller's buffers have room for the wanted rows only.
+  if (wanted < 1) {
+    if (rows) *rows = 0;
+    return 0;
+  }
   if (position > 0 && x->cursor->mode != cursor_mode::kScrolling) return xcl::fail(s, xcl_err::kMotionNotSupported);
   std::int32_t delivered = 0;
   const auto finish = [&](std::int16_t none) -> std::int16_t {

@@ -49,8 +49,9 @@ std::int16_t item_wait(std::int32_t limit) {
 
 std::int16_t run_program(std::int32_t handle, std::int16_t wait) {
   const std::int16_t r = cl_get_item(handle, wait, nullptr, nullptr, nullptr, nullptr, nullptr);
-  // The item call may have run other sessions.
-  session_for(handle);
+  // The item call may have run other sessions; its own failure stays
+  // recorded for CLGetErr.
+  set_current_session(session_at(handle_slot(handle)));
   return r;
 }
 

@@ -216,6 +216,13 @@ TEST_P(XclEndToEnd, PointerArraysAndIndicatorWidths) {
   EXPECT_EQ(c, 3);
   EXPECT_EQ(null_flags[0], 5);
   EXPECT_EQ(null_flags[2], 0xFF);
+  // No room for a row: nothing is read or written.
+  rows = 0;
+  ASSERT_EQ(XCLFetchRow(h_, id, &rows, XCL_NEXT, nullptr, XCL_NO_LIMIT), 0);
+  EXPECT_EQ(rows, 0);
+  int32_t row = 0;
+  ASSERT_EQ(XCLGetCursorPosition(h_, id, &row), 0);
+  EXPECT_EQ(row, 3);
 }
 
 // The print-control parameters read when a column is bound: TIMESTAMP
