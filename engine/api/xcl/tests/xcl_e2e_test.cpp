@@ -170,9 +170,11 @@ TEST_P(XclEndToEnd, ArrayFetchWithConversionsAndIndicators) {
   EXPECT_EQ(note_len[0], 5);
   EXPECT_EQ(note_len[1], -1);
 
-  // The bindings have advanced: rebinding starts the arrays again. Three
-  // wanted, one left.
+  // The bindings have advanced past the arrays: rebinding starts them
+  // again. Three wanted, one left.
+  ASSERT_EQ(XCLSetCursorID(h_, id, XCL_UNBIND_BUFFERS), 0);
   ASSERT_EQ(XCLBindColumn(h_, id, 1, &id_text, ids, sizeof ids[0], id_len, 2, 2), 0);
+  ASSERT_EQ(XCLBindColumn(h_, id, 3, &town_text, towns, sizeof towns[0], nullptr, 0, 0), 0);
   rows = 3;
   ASSERT_EQ(XCLFetchRow(h_, id, &rows, XCL_NEXT, &status, XCL_NO_LIMIT), 0);
   EXPECT_EQ(rows, 1);
