@@ -27,6 +27,7 @@ constexpr int kNoSuchSymbol = -10004;
 constexpr int kSymbolNotCursor = -12478;
 constexpr int kCursorInactive = -10020;
 constexpr int kSizeOverflow = -413;
+constexpr int kNotInTime = -5;
 constexpr int kDalInteger = 3, kDalTimestamp = 8, kDalChar = 9, kDalDecimal = 10, kDalVarchar = 12;
 constexpr int16_t kTagType = 200, kRefusedType = 201, kEngineType = 202;  // caller-defined target codes
 
@@ -373,6 +374,28 @@ TEST_P(XclEndToEnd, RowsOfAnOpenStatementComePageByPage) {
     seen += std::to_string(value);
   }
   EXPECT_EQ(seen, "1234");
+
+  // Without waiting: a call that must ask for rows starts the request and
+  // answers -5; the next call runs that program first. No row is lost.
+  const XclCursorId eager = cursor("execute reply_test('block', 'q', 'pages');", "q");
+  ASSERT_EQ(XCLBindColumn(h_, eager, 1, nullptr, &value, 0, nullptr, 0, 0), 0);
+  seen.clear();
+  int not_in_time = 0;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    int32_t rows = 1;
+    const int16_t r = XCLFetchRow(h_, eager, &rows, XCL_NEXT, nullptr, XCL_NO_WAIT);
+    if (r == kNotInTime) {
+      ++not_in_time;
+      continue;
+    }
+    if (r != 0) {
+      EXPECT_EQ(r, XCL_END_OF_ROWS) << codes().first;
+      break;
+    }
+    seen += std::to_string(value);
+  }
+  EXPECT_EQ(seen, "1234");
+  EXPECT_GT(not_in_time, 0);
 
   // Rows that only the variable could bring: once the variable lets its
   // cursor go, the fetch refuses instead of waiting for them.
