@@ -1,3 +1,4 @@
+// The four post-fix rewrites and the choice among them.
 #include "engine/api/xcl/post_fix.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The raw copy of a binding without a wanted type.
 #include "engine/api/xcl/raw_copy.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The steps the cursor API calls share.
 #include "engine/api/xcl/xcl_session.h"
 
 #include "engine/api/cl/cl_calls.h"
