@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/compiler/statements.h"
 #include "engine/compiler/submitted_text.h"
 #include "engine/interp/expression_plans.h"
 #include "engine/interp/interp_errors.h"
@@ -276,6 +277,17 @@ ErrorCode compile_frame(SessionRecord* s, ProgramFrame* frame) {
   plan_expressions(frame->first_statement);
   // The compilation consumed the submitted text.
   free_submitted_text(frame);
+  set_current_session(saved);
+  return static_cast<ErrorCode>(r);
+}
+
+ErrorCode compile_cursor_fragment(SessionRecord* s, ProgramFrame* frame, const char* cursor_name) {
+  SessionRecord* saved = current_session();
+  set_current_session(s);
+  SessionCompile session(s);
+  const int r = compile_fragment(session, frame->compile, cursor_name);
+  frame->first_statement = frame->compile.first;
+  plan_expressions(frame->first_statement);
   set_current_session(saved);
   return static_cast<ErrorCode>(r);
 }

@@ -38,5 +38,9 @@ void log_unfinished_value(SessionRecord* s, ProgramFrame* frame);
 
 // Compiles a frame's submitted text for the session: 0 or the first error.
 ErrorCode compile_frame(SessionRecord* s, ProgramFrame* frame);
+// Compiles into the frame the one statement that reads the named cursor
+// (empty: the current one) to its end for the cursor API; the frame's
+// submitted text stays for a later program. 0 or the compile error.
+ErrorCode compile_cursor_fragment(SessionRecord* s, ProgramFrame* frame, const char* cursor_name);
 
 }  // namespace brenvox

@@ -10,8 +10,6 @@ std::int16_t cl_idle_poll(int) {
   return 0;
 }
 
-void xcl_cursor_expire() {}
-void xcl_cursor_free_all() {}
 ErrorCode page_cache_init() { return 0; }
 void page_cache_clear() {}
 void lob_reset_slots() {}

@@ -20,9 +20,7 @@ struct DbmsConnection;
 
 std::int16_t cl_idle_poll(int mode);
 
-// Cursors and large objects.
-void xcl_cursor_expire();
-void xcl_cursor_free_all();
+// Large objects.
 ErrorCode page_cache_init();
 void page_cache_clear();
 void lob_reset_slots();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/cursors/api_cursors.h"
 #include "engine/cursors/cursor_columns.h"
 #include "engine/cursors/cursor_errors.h"
 #include "engine/cursors/cursor_handles.h"
@@ -144,6 +145,43 @@ std::uint32_t be32(const std::uint8_t* p) {
 
 }  // namespace
 
+namespace {
+
+// A printed cursor value: the state's handle, then the API cursor id.
+constexpr std::uint32_t kPrintedCursorBytes = 8;
+
+// A printed cursor value becomes an API cursor named "?" that the caller
+// may fetch from; it expires unless fetched from in time. The value that
+// goes out holds the state's handle (so it keeps its reference while
+// queued) followed by the API cursor id, which is what is delivered. Null
+// after raising the error.
+ValueRecord* printed_cursor_value(const ValueRecord* v) {
+  std::uint32_t handle = 0;
+  std::memcpy(&handle, v->data(), sizeof handle);
+  CursorState* state = cursor_from_handle(handle);
+  if (!state) {
+    raise_error_text(err::kCursorInactive, "On_Stack");
+    return nullptr;
+  }
+  XclCursor* api = xcl_cursor_new(state, kPrintedCursorName);
+  if (!api) return nullptr;
+  api->expiry = xcl_clock_now() + kPrintedCursorLifeMs;
+  if (api->expiry == 0) api->expiry = 1;  // 0 would mean "never"
+  ValueRecord* out = value_new(type_word_of(SC_CURSOR, kPrintedCursorBytes));
+  if (!out) {
+    xcl_cursor_free(api);
+    return nullptr;
+  }
+  const XclCursorId id = api->id();
+  ++state->reference_count;
+  std::memcpy(out->data(), &handle, sizeof handle);
+  std::memcpy(out->data() + sizeof handle, &id, sizeof id);
+  out->null = 0;
+  return out;
+}
+
+}  // namespace
+
 int output_value_list(ValueListNode* list, std::uint32_t mark) {
   if (!list) return 1;
   for (ValueListNode* n = list; n; n = n->next) {
@@ -160,14 +198,18 @@ int output_value_list(ValueListNode* list, std::uint32_t mark) {
       v = copy;
     }
     if (v->storage() == SC_CURSOR) {
-      // A value without a cursor state is refused first. The API cursors a
-      // caller could receive belong to the SQL layer, which this build
-      // lacks, so an active cursor cannot be output either.
-      const bool inactive = v->is_null();
-      value_list_free(list);
-      if (inactive) raise_error_text(err::kCursorInactive, "On_Stack");
-      else raise_error(err::kCursorNotOutput);
-      return 0;
+      // A value without a cursor state is refused first; an active one goes
+      // out as an API cursor id when the session allows it.
+      ValueRecord* printed = nullptr;
+      if (v->is_null()) raise_error_text(err::kCursorInactive, "On_Stack");
+      else if (!cp_cursor_output(current_session())) raise_error(err::kCursorNotOutput);
+      else printed = printed_cursor_value(v);
+      if (!printed) {
+        value_list_free(list);
+        return 0;
+      }
+      value_release(v);
+      n->value = printed;
     }
   }
   auto* item = static_cast<OutputItem*>(std::calloc(1, sizeof(OutputItem)));
@@ -362,6 +404,7 @@ OutputItem* output_format_item(SessionRecord* s) {
       item->data = data;
       break;
     case SC_LONGBIN: case SC_LONGCHAR: item->length = be32(data + 4); item->data = data; break;
+    case SC_CURSOR: item->length = sizeof(XclCursorId); item->data = data + kPrintedCursorBytes - sizeof(XclCursorId); break;
     default: item->length = type_length(type); item->data = data; break;
   }
   if (sc >= SC_OBJNAME && sc <= SC_VARCHAR) {

@@ -21,6 +21,8 @@ struct ArgumentStack;
 struct DbmsConnection;
 struct RequestRecord;
 struct OpenDatabaseEntry;
+struct XclCursorTable;
+struct XclConversionTable;
 
 // Session states.
 constexpr std::int32_t kStateIdle = 1001;
@@ -125,6 +127,11 @@ struct SessionRecord {
   RequestRecord* request_tail;
   alignas(8) std::uint8_t inline_request[80];
   alignas(8) std::uint8_t inline_reply[152];
+
+  // The cursor API's cursors and the caller's conversion routines (absent
+  // until the first of each; engine/cursors/api_cursors.h, api_conversions.h).
+  XclCursorTable* api_cursors;
+  XclConversionTable* xcl_conversions;
 };
 
 // Option word fields.

@@ -9,6 +9,7 @@
 #include "engine/api/cl/cl_calls.h"
 #include "engine/api/cl/call_guard.h"
 #include "engine/api/cl/engine_attach.h"
+#include "engine/api/cl/exported_call.h"
 #include "engine/include/brenvox/cl.h"
 #include "engine/session/session.h"
 
@@ -45,48 +46,6 @@ bool api_busy_try_enter() {
 
 void api_busy_leave() { g_busy.store(0, std::memory_order_release); }
 
-namespace {
-
-// The calls that may run inside a callback pass when they name the session
-// the library is working for.
-bool callback_may_pass(CLHandle handle) {
-  SessionRecord* s = current_session();
-  return s && handle_slot(handle) == s->slot;
-}
-
-// Attaches the engine on the first call, then runs the worker; nothing
-// thrown gets past. An error report needs no engine: when the attach failed
-// it tells the caller why, without trying (and waiting) again.
-enum class WhenDetached { refuse, report };
-
-template <typename Worker>
-int16_t attached(CLHandle handle, Worker worker, WhenDetached detached) {
-  return without_exceptions(handle, [&]() -> int16_t {
-    if (detached == WhenDetached::refuse) {
-      if (const int16_t r = engine_attach_lazily()) return r;
-    }
-    return worker();
-  });
-}
-
-template <typename Worker>
-int16_t guarded(CLHandle handle, Worker worker) {
-  if (api_busy_enter() == BusyEntry::kReentered) return -1;
-  const int16_t r = attached(handle, worker, WhenDetached::refuse);
-  api_busy_leave();
-  return r;
-}
-
-template <typename Worker>
-int16_t guarded_callback(CLHandle handle, Worker worker, WhenDetached detached = WhenDetached::refuse) {
-  if (api_busy_enter() == BusyEntry::kReentered)
-    return callback_may_pass(handle) ? without_exceptions(handle, worker) : -1;
-  const int16_t r = attached(handle, worker, detached);
-  api_busy_leave();
-  return r;
-}
-
-}  // namespace
 }  // namespace brenvox
 
 using namespace brenvox;

@@ -13,6 +13,8 @@
 #include "engine/base/names.h"
 #include "engine/base/wellknown_files.h"
 #include "engine/compiler/keywords.h"
+#include "engine/cursors/api_conversions.h"
+#include "engine/cursors/api_cursors.h"
 #include "engine/dictionary/session_databases.h"
 #include "engine/envstore/env_store.h"
 #include "engine/interp/arguments.h"
@@ -196,6 +198,7 @@ void session_close(SessionRecord* s) {
   s->symbols.globals = nullptr;
   argument_stack_free(s);
   xcl_cursor_free_all();
+  xcl_conversions_free(s);
   output_drop_all(s);
   apilog_release(s->api_log);
   for (auto& file : s->files.slot) file.reset();
