@@ -43,16 +43,16 @@ bool find_object(const dictionary::DatabaseUserEntry& user, const char* creator,
 
 bool DictionaryCatalog::find_table(const std::string& database, const std::string& owner, const std::string& name,
                                    CatalogTable& out) {
-  return find(database, owner, name, 0, out);
+  return find(database, owner, name, Use::read, 0, out);
 }
 
 bool DictionaryCatalog::find_target_table(const std::string& database, const std::string& owner,
                                           const std::string& name, std::uint32_t right, CatalogTable& out) {
-  return find(database, owner, name, right, out);
+  return find(database, owner, name, Use::change, right, out);
 }
 
 bool DictionaryCatalog::find(const std::string& database, const std::string& owner, const std::string& name,
-                             std::uint32_t right, CatalogTable& out) {
+                             Use use, std::uint32_t right, CatalogTable& out) {
   OpenDatabaseEntry* entry = database.empty() ? current_database() : find_database_by_alias(database.c_str());
   if (!entry) {
     if (database.empty()) value_raise(db_err::kNoDatabaseOpen);
@@ -75,9 +75,8 @@ bool DictionaryCatalog::find(const std::string& database, const std::string& own
   ObjectKey key = 0;
   // A view is read like a table (the dataserver keeps its query as a
   // backend view); changes go to tables only.
-  const bool readable = right == dictionary::PRIV_SELECT;
   if (!find_object(user, entry->creator_name, owner, name, &key) ||
-      !(wire::key_kind(key) == wire::OK_TABLE || (readable && wire::key_kind(key) == wire::OK_VIEW))) {
+      !(wire::key_kind(key) == wire::OK_TABLE || (use == Use::read && wire::key_kind(key) == wire::OK_VIEW))) {
     value_raise(dictionary::code::kUnknownObject, name.c_str());
     return false;
   }

@@ -31,8 +31,10 @@ class DictionaryCatalog : public QueryCatalog {
   DbmsConnection* pass_through() const { return pass_through_; }
 
  private:
-  bool find(const std::string& database, const std::string& owner, const std::string& name, std::uint32_t right,
-            CatalogTable& out);
+  // A lookup for reading also finds views; a change's target is a table.
+  enum class Use { read, change };
+  bool find(const std::string& database, const std::string& owner, const std::string& name, Use use,
+            std::uint32_t right, CatalogTable& out);
   bool column_right(const CatalogTable& table, std::uint16_t position, std::uint32_t right, bool quiet = false);
 
   struct FoundTable {
