@@ -35,8 +35,11 @@ std::optional<std::string> backend_create_text(const TableDefinition& t, std::st
       return std::nullopt;
     }
     sql += (i ? ", \"" : "\"") + backend_name(c.name) + "\" " + *type;
-    if (!c.nulls_ok) sql += " NOT NULL";
-    if (name_key(c.name) == name_key(t.primary_key)) sql += " PRIMARY KEY";
+    const bool key = name_key(c.name) == name_key(t.primary_key);
+    if (!c.nulls_ok || key) sql += " NOT NULL";
+    // An INTEGER primary key would be the store's row number, which turns
+    // an inserted NULL into a generated value: such a key is kept UNIQUE.
+    if (key) sql += *type == "INTEGER" ? " UNIQUE" : " PRIMARY KEY";
   }
   return sql + ")";
 }
