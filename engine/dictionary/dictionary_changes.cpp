@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/wire/byte_fields.h"
+#include "engine/wire/dictionary_layout.h"
 #include "engine/wire/opcodes.h"
 
 namespace brenvox::dictionary {
@@ -15,6 +16,7 @@ constexpr std::size_t kRequestHeaderBytes = 48;
 constexpr std::size_t kRequestKindAt = 46;
 constexpr std::size_t kDatabaseNumberAt = 0;
 constexpr std::size_t kDropCountAt = 4, kDropKeysAt = 8;
+constexpr std::size_t kObjectNameAt = 4, kOwnerNameAt = 36, kCreatorIdAt = 68;  // of a creation
 
 struct KindApplier {
   std::uint8_t kind;
@@ -78,6 +80,17 @@ std::vector<ObjectKey> dropped_objects(const ChangeBody& body) {
   std::vector<ObjectKey> keys;
   for (std::size_t i = 0, n = body.u16(kDropCountAt); i < n; ++i) keys.push_back(body.u32(kDropKeysAt + 4 * i));
   return keys;
+}
+
+std::uint32_t new_created_record(DictionaryArea& d, const ChangeRecord& change, std::uint32_t kind,
+                                 std::size_t body_size) {
+  using namespace wire::dict;
+  const std::string owner = change.body.text(kOwnerNameAt), name = change.body.text(kObjectNameAt);
+  const std::uint32_t record = d.pool_alloc(kRecordHeaderSize + body_size);
+  if (record == 0 || d.set_record_names(record, owner.c_str(), name.c_str()) != 0) return 0;
+  d.store_u32(record + kRecordKey, wire::make_object_key(kind, change.result_word));
+  d.store_u32(record + kRecordCreator, change.body.u32(kCreatorIdAt));
+  return record;
 }
 
 wire::ErrorWord dd_apply_change(DictionaryArea& dictionary, const DataDefinitionStatement& request,

@@ -72,5 +72,10 @@ wire::ErrorWord dd_drop_variables(DictionaryArea& dictionary, const ChangeRecord
 // Shared by the appliers: the objects a drop request lists (count at body
 // 4, keys from body 8).
 std::vector<ObjectKey> dropped_objects(const ChangeBody& body);
+// A new record of the kind for a creation request: the request's owner and
+// object names, the server's id and the creator, room for the body; 0 when
+// the pool is full.
+std::uint32_t new_created_record(DictionaryArea& dictionary, const ChangeRecord& change, std::uint32_t kind,
+                                 std::size_t body_size);
 
 }  // namespace brenvox::dictionary

@@ -17,7 +17,6 @@ using wire::OK_INDEX;
 using wire::OK_KEY;
 using wire::OK_TABLE;
 
-constexpr std::size_t kObjectNameAt = 4, kOwnerNameAt = 36, kCreatorIdAt = 68;
 // CREATE DOMAIN body.
 constexpr std::size_t kDomainSimpleAt = 72, kDomainPrimaryAt = 73, kDomainOrderableAt = 74, kDomainNullsAt = 75;
 constexpr std::size_t kDomainArithmeticAt = 76, kDomainCountAt = 78, kDomainCollationAt = 80, kDomainComponentsAt = 84;
@@ -32,16 +31,6 @@ constexpr std::size_t kIndexFormAt = 72, kIndexSuppressZeroAt = 73, kIndexSuppre
 constexpr std::size_t kIndexWordAt = 76, kIndexTableAt = 80, kIndexCountAt = 84, kIndexColumnsAt = 86;
 
 ErrorWord fail(code::Code code, code::Code context = 0) { return wire::error_word(context, code); }
-
-// A new record of the kind with the request's names, key and creator.
-std::uint32_t new_record(DictionaryArea& d, const ChangeRecord& change, std::uint32_t kind, std::size_t body_size) {
-  const std::string owner = change.body.text(kOwnerNameAt), name = change.body.text(kObjectNameAt);
-  const std::uint32_t record = d.pool_alloc(kRecordHeaderSize + body_size);
-  if (record == 0 || d.set_record_names(record, owner.c_str(), name.c_str()) != 0) return 0;
-  d.store_u32(record + kRecordKey, wire::make_object_key(kind, change.result_word));
-  d.store_u32(record + kRecordCreator, change.body.u32(kCreatorIdAt));
-  return record;
-}
 
 // Gives the table a new list (keys or indexes) of body offsets.
 ErrorWord set_list(DictionaryArea& d, std::uint32_t table_body, std::size_t count_field, std::size_t list_field,
@@ -83,7 +72,7 @@ ErrorWord dd_define_domain(DictionaryArea& d, const ChangeRecord& change) {
   const ChangeBody& b = change.body;
   const std::uint16_t count = b.u16(kDomainCountAt);
   if (count == 0) return fail(code::kUnknownObject);
-  const std::uint32_t record = new_record(d, change, OK_DOMAIN, kDomainComponents + kComponentSize * count);
+  const std::uint32_t record = new_created_record(d, change, OK_DOMAIN, kDomainComponents + kComponentSize * count);
   if (record == 0) return fail(code::kPoolAllocFailed);
   const std::uint32_t body = record + kRecordHeaderSize;
   d.store_u8(body + kDomainSimple, b.u8(kDomainSimpleAt));
@@ -139,7 +128,7 @@ ErrorWord dd_define_key(DictionaryArea& d, const ChangeRecord& change) {
     if (!t) return fail(code::kUnknownTable, static_cast<code::Code>(kFirstReferencePlace + i));
     referenced.push_back(t.body());
   }
-  const std::uint32_t record = new_record(d, change, OK_KEY, kKeyBodySize + 4 * references);
+  const std::uint32_t record = new_created_record(d, change, OK_KEY, kKeyBodySize + 4 * references);
   if (record == 0) return fail(code::kPoolAllocFailed);
   const std::uint32_t body = record + kRecordHeaderSize;
   const std::uint8_t kind = b.u8(kKeyKindAt);
@@ -188,7 +177,7 @@ ErrorWord dd_define_index(DictionaryArea& d, const ChangeRecord& change) {
   if (on_columns && !(table = d.find_object(OK_TABLE, wire::key_id(b.u32(kIndexTableAt)))))
     return fail(code::kUnknownTable);
   const std::uint32_t table_at = table.offset();
-  const std::uint32_t record = new_record(d, change, OK_INDEX, kIndexBodySize + 2 * count);
+  const std::uint32_t record = new_created_record(d, change, OK_INDEX, kIndexBodySize + 2 * count);
   if (record == 0) return fail(code::kPoolAllocFailed);
   const std::uint32_t body = record + kRecordHeaderSize;
   d.store_u8(body + kIndexSuppressZero, b.u8(kIndexSuppressZeroAt));

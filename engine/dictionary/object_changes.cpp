@@ -20,7 +20,6 @@ using namespace wire::dict;
 using wire::ErrorWord;
 
 // Body fields (offsets from the body start, after the 48-byte header).
-constexpr std::size_t kObjectNameAt = 4, kOwnerNameAt = 36, kCreatorIdAt = 68;
 constexpr std::size_t kDefaultTypeAt = 72, kDefaultLinkAt = 76, kDefaultKindAt = 78, kDefaultOwnerAt = 80,
                       kDefaultColumnAt = 84, kDefaultFieldsAt = 92, kDefaultValueAt = 96;
 constexpr std::size_t kRuleOwnerKindAt = 72, kRuleOwnerAt = 76;
@@ -28,16 +27,6 @@ constexpr std::size_t kViewCheckAt = 72, kViewSlotsAt = 88;
 constexpr std::size_t kVariableTypeAt = 72, kVariableTagAt = 76;
 
 ErrorWord fail(code::Code code) { return wire::error_word(0, code); }
-
-// A new record of the kind with its header; 0 when the pool is full.
-std::uint32_t new_record(DictionaryArea& d, const ChangeRecord& change, std::uint32_t kind, std::size_t body_size) {
-  const std::string owner = change.body.text(kOwnerNameAt), name = change.body.text(kObjectNameAt);
-  const std::uint32_t record = d.pool_alloc(kRecordHeaderSize + body_size);
-  if (record == 0 || d.set_record_names(record, owner.c_str(), name.c_str()) != 0) return 0;
-  d.store_u32(record + kRecordKey, wire::make_object_key(kind, change.result_word));
-  d.store_u32(record + kRecordCreator, change.body.u32(kCreatorIdAt));
-  return record;
-}
 
 ErrorWord inserted(DictionaryArea& d, std::uint32_t record) {
   return d.insert_object(record) == 0 ? 0 : fail(code::kCannotLoad);
@@ -72,7 +61,7 @@ ErrorWord dd_define_view(DictionaryArea& d, const ChangeRecord& change) {
   const DataDefinitionStatement& s = change.request;
   if (!s.view) return fail(code::kUnknownObject);
   const std::size_t n = s.columns.size();
-  const std::uint32_t record = new_record(d, change, wire::OK_VIEW, kViewBodySize);
+  const std::uint32_t record = new_created_record(d, change, wire::OK_VIEW, kViewBodySize);
   if (record == 0) return fail(code::kPoolAllocFailed);
   // The query as the dictionary keeps every view's: packed at base 0.
   const std::uint32_t size = wire::pack_holder(*s.view, 0, wire::host_order(), nullptr, 0);
@@ -106,7 +95,7 @@ ErrorWord dd_define_default(DictionaryArea& d, const ChangeRecord& change) {
   const std::uint16_t kind = b.u16(kDefaultKindAt);
   const TypeWord type = b.u32(kDefaultTypeAt);
   const std::size_t value_bytes = kind == kDefaultCounter ? 4 : kind == kDefaultValueKind ? 4 + type_length(type) : 0;
-  const std::uint32_t record = new_record(d, change, wire::OK_DEFAULT, kDefaultBodySize + value_bytes);
+  const std::uint32_t record = new_created_record(d, change, wire::OK_DEFAULT, kDefaultBodySize + value_bytes);
   if (record == 0) return fail(code::kPoolAllocFailed);
   const RecordView table = d.find_object(wire::OK_TABLE, wire::key_id(b.u32(kDefaultOwnerAt)));
   const std::uint16_t number = b.u16(kDefaultColumnAt);
@@ -135,7 +124,7 @@ ErrorWord dd_define_rule(DictionaryArea& d, const ChangeRecord& change) {
   const RecordView table = d.find_object(wire::OK_TABLE, wire::key_id(b.u32(kRuleOwnerAt)));
   if (b.u16(kRuleOwnerKindAt) != kRuleOwnedByTable || !table) return fail(code::kUnknownObject);
   const std::uint32_t table_body = table.body();
-  const std::uint32_t record = new_record(d, change, wire::OK_RULE, kRuleBodySize);
+  const std::uint32_t record = new_created_record(d, change, wire::OK_RULE, kRuleBodySize);
   if (record == 0) return fail(code::kPoolAllocFailed);
   // A remote database keeps no expression: the dataserver enforces the rule.
   const std::uint32_t body = record + kRecordHeaderSize;
@@ -147,7 +136,7 @@ ErrorWord dd_define_rule(DictionaryArea& d, const ChangeRecord& change) {
 }
 
 ErrorWord dd_define_variable(DictionaryArea& d, const ChangeRecord& change) {
-  const std::uint32_t record = new_record(d, change, wire::OK_VARIABLE, kVariableBodySize);
+  const std::uint32_t record = new_created_record(d, change, wire::OK_VARIABLE, kVariableBodySize);
   if (record == 0) return fail(code::kPoolAllocFailed);
   const std::uint32_t body = record + kRecordHeaderSize;
   std::vector<std::uint8_t> tag(4, 0);

@@ -18,7 +18,6 @@ using wire::OK_DOMAIN;
 using wire::OK_TABLE;
 
 // Body fields of the requests (offsets from the body start).
-constexpr std::size_t kObjectNameAt = 4, kOwnerNameAt = 36, kCreatorIdAt = 68;
 constexpr std::size_t kAlterTableAt = 4, kAlterActionAt = 8, kAlterColumnAt = 12;
 constexpr std::size_t kDefinitionNumber = 0, kDefinitionName = 4, kDefinitionKind = 36, kDefinitionType = 40;
 constexpr std::size_t kDefinitionNulls = 44, kDefinitionComponentCount = 46, kDefinitionComponents = 48;
@@ -133,11 +132,8 @@ ColumnSpec spec_of(const TableColumnEntry& e) {
 
 ErrorWord dd_define_table(DictionaryArea& d, const ChangeRecord& change) {
   const std::vector<TableColumnEntry>& entries = change.request.columns;
-  const std::string owner = change.body.text(kOwnerNameAt), name = change.body.text(kObjectNameAt);
-  const std::uint32_t record = d.pool_alloc(kRecordHeaderSize + kTableBodySize);
-  if (record == 0 || d.set_record_names(record, owner.c_str(), name.c_str()) != 0) return fail(code::kPoolAllocFailed);
-  d.store_u32(record + kRecordKey, wire::make_object_key(OK_TABLE, change.result_word));
-  d.store_u32(record + kRecordCreator, change.body.u32(kCreatorIdAt));
+  const std::uint32_t record = new_created_record(d, change, OK_TABLE, kTableBodySize);
+  if (record == 0) return fail(code::kPoolAllocFailed);
   // Simple columns first, then the composite ones made of them.
   std::vector<std::uint32_t> placed(entries.size(), 0), columns;
   ErrorWord error = 0;
