@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "bench/served/dal_session.h"
 #include "bench/served/iteration_times.h"
 #include "bench/served/served_data_folder.h"
 #include "dataserver/server/fixture_admin.h"
@@ -22,35 +23,14 @@
 
 namespace {
 
+using bench::engine_session;
+using bench::run_dal;
+
 constexpr int kRowsPerRound = 100;
 constexpr sqlite3_int64 kAmountStored = 1225;  // 12.25 in decimal(10,2), stored as whole hundredths
 
 constexpr const char* kFixture =
     "table items\ncolumn id integer not null\ncolumn name char(20)\ncolumn amount decimal(10,2)\nkey id\n";
-
-// What CLGetItem answers for a value it copied, and for a NULL.
-constexpr int16_t kGotItem = 0;
-constexpr int16_t kGotNull = 1;
-
-// The items one DAL program prints, as text; nullopt when it fails.
-std::optional<std::vector<std::string>> run_dal(CLHandle h, const std::string& program) {
-  if (CLSend(h, program.c_str(), -1) != 0 || CLExec(h) != 0) return std::nullopt;
-  std::vector<std::string> printed;
-  char buffer[256];
-  for (;;) {
-    uint16_t type = CL_TYPE_ANY, length = sizeof buffer - 1, scale = 0, flags = 0;
-    const int16_t r = CLGetItem(h, -1, &type, &length, &scale, &flags, buffer);
-    if (r == kGotItem) printed.emplace_back(buffer, length);
-    else if (r == CL_ENDED) return printed;
-    else if (r != kGotNull && r != CL_NO_ITEM) return std::nullopt;
-  }
-}
-
-CLHandle engine_session(const char* host) {
-  CLHandle h = 0;
-  if (CLInit(&h, host, "op1", "pw1", "") != 0 || !run_dal(h, "open database bench;")) std::abort();
-  return h;
-}
 
 struct Fixture {
   Fixture() {

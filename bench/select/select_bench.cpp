@@ -18,6 +18,7 @@
 #include <random>
 #include <string>
 
+#include "bench/served/dal_session.h"
 #include "bench/served/iteration_times.h"
 #include "bench/served/served_data_folder.h"
 #include "dataserver/server/fixture_admin.h"
@@ -32,6 +33,8 @@
 
 namespace {
 
+using bench::engine_session;
+using bench::run_dal;
 using namespace dataserver::testing;
 using namespace brenvox;
 
@@ -66,33 +69,8 @@ std::vector<std::uint8_t> by_key(int id, std::uint32_t database) {
                         kRowReply);
 }
 
-// What CLGetItem answers for a value it copied, and for a NULL.
-constexpr int16_t kGotItem = 0;
-constexpr int16_t kGotNull = 1;
-
-// The items one DAL program prints, as text; nullopt when it fails.
-std::optional<std::vector<std::string>> run_dal(CLHandle h, const std::string& program) {
-  if (CLSend(h, program.c_str(), -1) != 0 || CLExec(h) != 0) return std::nullopt;
-  std::vector<std::string> printed;
-  char buffer[256];
-  for (;;) {
-    uint16_t type = CL_TYPE_ANY, length = sizeof buffer - 1, scale = 0, flags = 0;
-    const int16_t r = CLGetItem(h, -1, &type, &length, &scale, &flags, buffer);
-    if (r == kGotItem) printed.emplace_back(buffer, length);
-    else if (r == CL_ENDED) return printed;
-    else if (r != kGotNull && r != CL_NO_ITEM) return std::nullopt;
-  }
-}
-
 // A char(n) column prints padded with spaces to its width.
 std::string without_padding(const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
-
-// An engine session of op1 with the benchmark database open.
-CLHandle engine_session(const char* host) {
-  CLHandle h = 0;
-  if (CLInit(&h, host, "op1", "pw1", "") != 0 || !run_dal(h, "open database bench;")) std::abort();
-  return h;
-}
 
 class CapturingLink : public dataserver::PeerLink {
  public:
