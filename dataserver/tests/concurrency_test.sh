@@ -27,7 +27,7 @@ stop_clients() {
 trap 'stop_clients; cleanup' EXIT
 
 locked=-10105    # "Database object is currently locked", which writers retry
-client_seconds=60
+client_seconds=240  # the load alone takes over a minute in a sanitizer build on two cores
 writers=8
 rows=1000
 
