@@ -43,7 +43,7 @@ constexpr WireCode kCounterRequired = -12334;       // "A counter variable is re
 constexpr WireCode kCannotSetSequence = -12354;     // "Cannot set collating sequence"
 
 // The common fields of a definition record, and those of each kind.
-constexpr std::size_t kDatabaseAt = 48, kNameAt = 52, kCreatorAt = 84, kNameBytes = 32;
+constexpr std::size_t kDatabaseAt = 48, kNameAt = 52, kNameBytes = 32;
 constexpr std::size_t kDefaultTypeAt = 120, kDefaultForColumnAt = 124, kDefaultKindAt = 126,
                       kDefaultOwnerAt = 128, kDefaultColumnAt = 132, kDefaultKindFields = 140,
                       kDefaultValueAt = 144;
