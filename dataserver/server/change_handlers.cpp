@@ -7,6 +7,7 @@
 #include <vector>
 #include <utility>
 
+#include "dataserver/catalog/variable_catalog.h"
 #include "dataserver/query/change_translator.h"
 #include "dataserver/query/row_encoder.h"
 #include "dataserver/server/backend_codes.h"
@@ -173,7 +174,15 @@ Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
   }
   if (const auto* row = std::get_if<brenvox::InsertRowStatement>(&statement); row && !row->returning.empty())
     return returned_row_reply(c, *handle, target.database, *row);
-  return rows_affected_reply(static_cast<std::uint32_t>(sqlite3_changes(db)));
+  const int changed = sqlite3_changes(db);
+  // Inside the transaction, so that counters move on only with the rows
+  // that took their values.
+  for (const std::uint32_t counter : change.counters_to_advance)
+    if (changed > 0 && !catalog::take_counter_values(db, counter, changed, &error)) {
+      c.server().log("connection %u: change: %s", c.id(), error.c_str());
+      return error_reply(code::kResourcesUnavailable);
+    }
+  return rows_affected_reply(static_cast<std::uint32_t>(changed));
 }
 
 }  // namespace dataserver
