@@ -1,5 +1,5 @@
-// Column defaults: the value a one-row INSERT stores in a column it does
-// not give. The catalog keeps the default's kind (the inserting user's
+// Column defaults: the value an INSERT stores in a column it does not
+// give, set on the column or on the simple domain the column is based on. The catalog keeps the default's kind (the inserting user's
 // name, the time of the insert, a counter's next value, or a constant),
 // the counter or the constant's stored bytes, and its source text.
 #pragma once
@@ -26,11 +26,13 @@ struct DefaultDefinition {
   std::vector<std::uint8_t> value;  // kDefaultValue: the stored bytes of the column's type
   bool value_null = false;
   std::string text;  // the CREATE DEFAULT statement
+  std::uint32_t domain_id = 0;  // when not 0, a simple domain's default, for all its columns
 };
 
 // Creates the default inside the caller's transaction and returns its id;
-// nullopt with a message for an unknown table, column, counter or owner,
-// a column that has a default already, or an unknown kind.
+// nullopt with a message for an unknown table, column, domain, counter or
+// owner, a domain that is not simple, a column or domain that has a
+// default already, or an unknown kind.
 std::optional<std::uint32_t> create_default(sqlite3* db, const DefaultDefinition& d, std::string* error);
 
 struct ColumnDefault {
@@ -40,7 +42,8 @@ struct ColumnDefault {
   bool value_null = false;
 };
 
-// The defaults of a table's columns, by column number.
+// The defaults of a table's columns, by column number: a column's own, or
+// else its domain's.
 std::map<std::uint16_t, ColumnDefault> column_defaults(sqlite3* db, std::uint32_t table_id);
 
 // Drops the default: the column it belonged to is no longer filled.

@@ -109,12 +109,12 @@ std::optional<CatalogTable> read_relation(sqlite3* db, brenvox::wire::ObjectKey 
   t.name = o.text(0);
   t.backend_name = backend_name(t.name);
   sqlite::Statement c(db,
-                      "SELECT number, name, type_word, nulls_ok FROM catalog_columns "
+                      "SELECT number, name, type_word, nulls_ok, COALESCE(domain_id, 0) FROM catalog_columns "
                       "WHERE object_kind = ?1 AND object_id = ?2 ORDER BY number");
   c.bind(1, kind).bind(2, id);
   while (c.step() == SQLITE_ROW)
     t.columns.push_back({static_cast<std::uint16_t>(c.number(0)), c.text(1), static_cast<brenvox::TypeWord>(c.number(2)),
-                         c.number(3) != 0});
+                         c.number(3) != 0, static_cast<std::uint32_t>(c.number(4))});
   return t;
 }
 

@@ -50,13 +50,23 @@ bool set_variable_value(sqlite3* db, std::uint32_t id, const std::vector<std::ui
 }
 
 std::optional<std::int64_t> take_counter_value(sqlite3* db, std::uint32_t id, std::string* error) {
-  sqlite::Statement s(db, "UPDATE catalog_variables SET value = value + 1 WHERE id = ?1 AND class = ?2"
-                          " RETURNING value - 1");
-  if (s.bind(1, std::int64_t{id}).bind(2, kCounterTag).step() != SQLITE_ROW) {
+  return take_counter_values(db, id, 1, error);
+}
+
+std::optional<std::int64_t> take_counter_values(sqlite3* db, std::uint32_t id, std::int64_t count,
+                                                std::string* error) {
+  sqlite::Statement s(db, "UPDATE catalog_variables SET value = value + ?3 WHERE id = ?1 AND class = ?2"
+                          " RETURNING value - ?3");
+  if (s.bind(1, std::int64_t{id}).bind(2, kCounterTag).bind(3, count).step() != SQLITE_ROW) {
     catalog_failure(error, "no counter " + std::to_string(id) + ": " + sqlite3_errmsg(db));
     return std::nullopt;
   }
   return s.number(0);
+}
+
+std::string counter_row_value_sql(std::uint32_t id) {
+  return "((SELECT value FROM catalog_variables WHERE id = " + std::to_string(id) + " AND class = '" +
+         kCounterTag + "') + row_number() OVER () - 1)";
 }
 
 std::optional<std::vector<std::uint8_t>> collating_table(sqlite3* db, std::uint32_t id) {

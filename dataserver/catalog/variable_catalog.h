@@ -44,6 +44,15 @@ bool set_variable_value(sqlite3* db, std::uint32_t id, const std::vector<std::ui
 // Hands out the counter's next value and moves it on by one; nullopt for
 // an unknown counter.
 std::optional<std::int64_t> take_counter_value(sqlite3* db, std::uint32_t id, std::string* error);
+// Hands out the next count values at once: returns the first and moves
+// the counter past the last.
+std::optional<std::int64_t> take_counter_values(sqlite3* db, std::uint32_t id, std::int64_t count,
+                                                std::string* error);
+// SQL for the value the counter hands to each row of a many-row INSERT
+// ... SELECT: its next value plus the row's place, so that rows numbered
+// in one statement get values in a row. The statement does not move the
+// counter on; the caller takes as many values as the statement inserted.
+std::string counter_row_value_sql(std::uint32_t id);
 
 // A collating sequence's 512-byte table, or nullopt.
 std::optional<std::vector<std::uint8_t>> collating_table(sqlite3* db, std::uint32_t id);

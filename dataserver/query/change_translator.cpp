@@ -1,6 +1,7 @@
 // UPDATE, DELETE and both INSERT forms written as SQLite statements.
 #include "dataserver/query/change_translator.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <span>
@@ -104,11 +105,15 @@ std::vector<std::uint8_t> stored_row(const InsertRowStatement& s, std::uint32_t 
   return row;
 }
 
-// The value a column that the row does not give receives from its
+// The value a column that the inserted rows do not give receives from its
 // default: the inserting user, the time of the insert (in the form the
 // store keeps the column's type), a counter's next value or a constant.
+// With per_row_counters, the statement may insert many rows: a counter
+// then numbers them in the SQL itself, and its id is kept for the caller
+// to move it on by the rows inserted.
 std::optional<std::string> default_sql(Translation& t, sqlite3* db, const catalog::ColumnDefault& d, TypeWord type,
-                                       const std::string& user_name) {
+                                       const std::string& user_name,
+                                       std::vector<std::uint32_t>* per_row_counters = nullptr) {
   switch (d.kind) {
     case catalog::kDefaultUser: return t.bind(BoundValue{BoundValue::Kind::text, 0, 0, user_name});
     case catalog::kDefaultNow:
@@ -118,6 +123,10 @@ std::optional<std::string> default_sql(Translation& t, sqlite3* db, const catalo
         default: return std::string("datetime('now', 'localtime')");
       }
     case catalog::kDefaultCounter: {
+      if (per_row_counters) {
+        per_row_counters->push_back(d.counter_id);
+        return catalog::counter_row_value_sql(d.counter_id);
+      }
       std::string why;
       const auto next = catalog::take_counter_value(db, d.counter_id, &why);
       if (!next) throw Refused{kInconsistent, "a default's counter: " + why};
@@ -170,6 +179,44 @@ std::string insert_row_sql(Translation& t, sqlite3* db, const InsertRowStatement
   return target + " (" + joined(names) + ") VALUES (" + joined(values) + ")";
 }
 
+// INSERT ... SELECT: the query's columns go to the named target columns,
+// and every other column with a default takes it, as in a one-row INSERT.
+std::string insert_query_sql(Translation& t, sqlite3* db, catalog::TableCache& tables, std::uint32_t database,
+                             const InsertQueryStatement& s, const std::string& user_name, TranslatedChange* out) {
+  if (!s.query) throw Refused{kInconsistent, "an INSERT without its query"};
+  const TargetFrame f(t, s.table, nullptr);
+  const catalog::CatalogTable& table = t.table(f.frame, 0);
+  std::vector<std::string> names;
+  for (std::uint16_t column : s.target_columns) {
+    if (column < 1 || column > table.columns.size())
+      throw Refused{kInconsistent, "an inserted column " + std::to_string(column)};
+    names.push_back(quoted_name(catalog::backend_name(table.columns[column - 1].name)));
+  }
+  TranslatedQuery query;
+  TranslationError error;
+  if (!translate_select(db, tables, database, *s.query, &query, &error)) throw Refused{error.code, error.reason};
+  if (query.columns.size() != names.size()) throw Refused{kInconsistent, "a query of another column count"};
+  out->tables_read = std::move(query.tables);
+  // The query's parameters come first, so that defaults bind after them.
+  t.parameters() = std::move(query.parameters);
+
+  const std::map<std::uint16_t, catalog::ColumnDefault> all_defaults = catalog::column_defaults(db, table.id);
+  std::vector<std::string> defaults;
+  for (const catalog::TableColumn& column : table.columns) {
+    const auto d = all_defaults.find(column.number);
+    if (d == all_defaults.end() ||
+        std::find(s.target_columns.begin(), s.target_columns.end(), column.number) != s.target_columns.end())
+      continue;
+    const auto value = default_sql(t, db, d->second, column.type, user_name, &out->counters_to_advance);
+    if (!value) continue;
+    names.push_back(quoted_name(catalog::backend_name(column.name)));
+    defaults.push_back(*value);
+  }
+  const std::string target = "INSERT INTO " + quoted_name(table.backend_name) + " (" + joined(names) + ") ";
+  if (defaults.empty()) return target + query.sql;
+  return target + "SELECT inserted_rows.*, " + joined(defaults) + " FROM (" + query.sql + ") AS inserted_rows";
+}
+
 }  // namespace
 
 bool translate_change(sqlite3* db, catalog::TableCache& tables, std::uint32_t database,
@@ -188,23 +235,10 @@ bool translate_change(sqlite3* db, catalog::TableCache& tables, std::uint32_t da
       out->sql = insert_row_sql(t, db, *r, user_name, out->columns_written);
       out->target = r->table.table;
     } else if (const auto* q = std::get_if<InsertQueryStatement>(&statement)) {
-      if (!q->query) throw Refused{kInconsistent, "an INSERT without its query"};
-      const TargetFrame f(t, q->table, nullptr);
-      const catalog::CatalogTable& table = t.table(f.frame, 0);
-      std::vector<std::string> names;
-      for (std::uint16_t column : q->target_columns) {
-        if (column < 1 || column > table.columns.size())
-          throw Refused{kInconsistent, "an inserted column " + std::to_string(column)};
-        names.push_back(quoted_name(catalog::backend_name(table.columns[column - 1].name)));
-      }
-      TranslatedQuery query;
-      if (!translate_select(db, tables, database, *q->query, &query, error)) return false;
-      if (query.columns.size() != names.size()) throw Refused{kInconsistent, "a query of another column count"};
-      out->sql = "INSERT INTO " + quoted_name(table.backend_name) + " (" + joined(names) + ") " + query.sql;
+      out->sql = insert_query_sql(t, db, tables, database, *q, user_name, out);
       out->target = q->table.table;
       out->columns_written = q->target_columns;
-      out->parameters = std::move(query.parameters);
-      out->tables_read = std::move(query.tables);
+      out->parameters = std::move(t.parameters());
       return true;
     } else {
       throw Refused{kInconsistent, "not a change statement"};

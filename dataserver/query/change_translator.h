@@ -4,7 +4,8 @@
 // target table, a one-row INSERT's row is read column by column from the
 // table's stored row layout (a column not given takes its catalog default
 // for the inserting user_name, or is left out), and INSERT ... SELECT becomes INSERT
-// over the translated query.
+// over the translated query, with the same defaults for the columns it
+// does not name.
 #pragma once
 
 #include <sqlite3.h>
@@ -25,6 +26,9 @@ struct TranslatedChange {
   brenvox::ObjectKey target = 0;
   std::vector<brenvox::ObjectKey> tables_read;  // every other table the statement reads
   std::vector<std::uint16_t> columns_written;    // UPDATE's SET columns, INSERT's given ones (1-based)
+  // Counters that the SQL numbers rows from without moving them on: after
+  // the statement, each takes as many values as it inserted rows.
+  std::vector<std::uint32_t> counters_to_advance;
 };
 
 // The statement must be an UPDATE, DELETE or INSERT on the open database db

@@ -7,6 +7,7 @@
 #include <vector>
 #include <utility>
 
+#include "dataserver/catalog/variable_catalog.h"
 #include "dataserver/query/change_translator.h"
 #include "dataserver/query/row_encoder.h"
 #include "dataserver/server/backend_codes.h"
@@ -54,13 +55,37 @@ bool change_target(const brenvox::StatementRecord& statement, ChangeTarget* out)
 // client's COMMIT or ROLLBACK. It takes the file's write lock at once, so a
 // transaction never fails halfway for a lock another one took after it
 // read. 0, or the code to answer.
-WireCode join_transaction(ServerConnection& c, sqlite3* db, std::string* error) {
-  if (!c.backend().in_transaction() || !sqlite3_get_autocommit(db)) return 0;
+WireCode begin_write(sqlite3* db, std::string* error) {
   if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) return 0;
   *error = sqlite3_errmsg(db);
   const WireCode failed = backend_code::of_sqlite(sqlite3_extended_errcode(db));
   return failed ? failed : code::kResourcesUnavailable;
 }
+
+WireCode join_transaction(ServerConnection& c, sqlite3* db, std::string* error) {
+  if (!c.backend().in_transaction() || !sqlite3_get_autocommit(db)) return 0;
+  return begin_write(db, error);
+}
+
+// The backend transaction a change opens for itself outside the client's:
+// rolled back on every path but commit.
+class OwnTransaction {
+ public:
+  explicit OwnTransaction(sqlite3* db) : db_(db) {}
+  OwnTransaction(const OwnTransaction&) = delete;
+  OwnTransaction& operator=(const OwnTransaction&) = delete;
+  ~OwnTransaction() {
+    if (db_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  bool commit(std::string* error) {
+    if (!db_ || sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return db_ = nullptr, true;
+    *error = sqlite3_errmsg(db_);
+    return false;
+  }
+
+ private:
+  sqlite3* db_;
+};
 
 // The table's right, or else that right on every column the statement
 // writes (column grants); the table's refusal when neither holds.
@@ -149,10 +174,17 @@ Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
     if (auto refused = privilege_refusal(c.user(), *handle, table, 0, PRIV_SELECT)) return *refused;
 
   std::string error;
-  if (const WireCode failed = join_transaction(c, db, &error)) {
+  // Counters that the statement numbers its rows from move on in the same
+  // backend transaction as the rows, so that no other insert reads them in
+  // between; outside the client's transaction the change opens its own.
+  WireCode failed = join_transaction(c, db, &error);
+  const bool own_transaction = !failed && !change.counters_to_advance.empty() && sqlite3_get_autocommit(db);
+  if (own_transaction) failed = begin_write(db, &error);
+  if (failed) {
     if (failed != backend_code::kLocked) c.server().log("connection %u: change: %s", c.id(), error.c_str());
     return error_reply(failed);
   }
+  OwnTransaction transaction(own_transaction ? db : nullptr);
   sqlite3_stmt* s = c.open_selects().prepare(db, change.sql, &error);
   if (!s) {
     c.server().log("connection %u: change: %s in %s", c.id(), error.c_str(), change.sql.c_str());
@@ -160,7 +192,6 @@ Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
   }
   query::bind_parameters(s, change.parameters);
   bool row = false;
-  WireCode failed = 0;
   bool done = false;
   {
     const StatementDeadline deadline(db, request_abort_seconds(c, m));
@@ -173,7 +204,17 @@ Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
   }
   if (const auto* row = std::get_if<brenvox::InsertRowStatement>(&statement); row && !row->returning.empty())
     return returned_row_reply(c, *handle, target.database, *row);
-  return rows_affected_reply(static_cast<std::uint32_t>(sqlite3_changes(db)));
+  const int changed = sqlite3_changes(db);
+  for (const std::uint32_t counter : change.counters_to_advance)
+    if (changed > 0 && !catalog::take_counter_values(db, counter, changed, &error)) {
+      c.server().log("connection %u: change: %s", c.id(), error.c_str());
+      return error_reply(code::kResourcesUnavailable);
+    }
+  if (!transaction.commit(&error)) {
+    c.server().log("connection %u: change: %s", c.id(), error.c_str());
+    return error_reply(code::kResourcesUnavailable);
+  }
+  return rows_affected_reply(static_cast<std::uint32_t>(changed));
 }
 
 }  // namespace dataserver

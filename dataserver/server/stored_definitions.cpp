@@ -127,14 +127,20 @@ DefinitionOutcome create_default_change(DefinitionRequest& r) {
   catalog::DefaultDefinition d;
   if (auto refused = creation_owner(r, &d.owner)) return *refused;
   d.name = f.text(kNameAt, kNameBytes);
-  const ObjectKey table = f.u32(kDefaultOwnerAt);
-  // Defaults of domains are not kept yet: only a column's.
-  if (f.u16(kDefaultForColumnAt) == 0 || key_kind(table) != OK_TABLE)
-    return definition_refused(code::kNotImplemented, "a default of a domain");
-  // A column's default is its owner's or an administrator's to set.
-  if (auto refused = change_refusal(r, table)) return *refused;
-  d.table_id = key_id(table);
-  d.column = f.u16(kDefaultColumnAt);
+  const ObjectKey target = f.u32(kDefaultOwnerAt);
+  const bool for_column = f.u16(kDefaultForColumnAt) != 0;
+  if (key_kind(target) != (for_column ? OK_TABLE : OK_DOMAIN))
+    return definition_refused(kInconsistent, "a default of neither a column nor a domain");
+  if (for_column) {
+    // A column's default is its table owner's or an administrator's to set.
+    if (auto refused = change_refusal(r, target)) return *refused;
+    d.table_id = key_id(target);
+    d.column = f.u16(kDefaultColumnAt);
+  } else {
+    // A domain's default needs the right to use the domain.
+    if (auto refused = missing_right(r, target, PRIV_REFERENCE)) return *refused;
+    d.domain_id = key_id(target);
+  }
   d.kind = f.u16(kDefaultKindAt);
   const TypeWord type = f.u32(kDefaultTypeAt);
   std::size_t text_from = kDefaultKindFields;

@@ -97,15 +97,23 @@ ErrorWord dd_define_default(DictionaryArea& d, const ChangeRecord& change) {
   const std::size_t value_bytes = kind == kDefaultCounter ? 4 : kind == kDefaultValueKind ? 4 + type_length(type) : 0;
   const std::uint32_t record = new_created_record(d, change, wire::OK_DEFAULT, kDefaultBodySize + value_bytes);
   if (record == 0) return fail(code::kPoolAllocFailed);
-  const RecordView table = d.find_object(wire::OK_TABLE, wire::key_id(b.u32(kDefaultOwnerAt)));
-  const std::uint16_t number = b.u16(kDefaultColumnAt);
-  if (!table || b.u16(kDefaultLinkAt) == 0 || number == 0 || number > table.column_total())
-    return fail(code::kUnknownObject);
-  const std::uint32_t column = table.column(number - 1u).offset();
+  // The default hangs from its column, or from its domain's body.
+  const bool for_column = b.u16(kDefaultLinkAt) != 0;
+  std::uint32_t target = 0;
+  if (for_column) {
+    const RecordView table = d.find_object(wire::OK_TABLE, wire::key_id(b.u32(kDefaultOwnerAt)));
+    const std::uint16_t number = b.u16(kDefaultColumnAt);
+    if (!table || number == 0 || number > table.column_total()) return fail(code::kUnknownObject);
+    target = table.column(number - 1u).offset();
+  } else {
+    const RecordView domain = d.find_object(wire::OK_DOMAIN, wire::key_id(b.u32(kDefaultOwnerAt)));
+    if (!domain) return fail(code::kUnknownObject);
+    target = domain.body();
+  }
   const std::uint32_t body = record + kRecordHeaderSize;
-  d.store_u16(body + kDefaultLink, 1);
+  d.store_u16(body + kDefaultLink, for_column ? 1 : 0);
   d.store_u16(body + kDefaultKind, kind);
-  d.store_u32(body + kDefaultTarget, column);
+  d.store_u32(body + kDefaultTarget, target);
   if (kind == kDefaultCounter) {
     d.store_u32(body + kDefaultValue, b.u32(kDefaultFieldsAt));
   } else if (kind == kDefaultValueKind) {
@@ -115,7 +123,7 @@ ErrorWord dd_define_default(DictionaryArea& d, const ChangeRecord& change) {
     d.store_bytes(body + kDefaultValue + 4, value);
   }
   if (const ErrorWord e = inserted(d, record)) return e;
-  d.store_u32(column + kColumnDefault, body);
+  d.store_u32(target + (for_column ? kColumnDefault : kDomainDefault), body);
   return 0;
 }
 

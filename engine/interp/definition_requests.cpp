@@ -25,8 +25,6 @@ bool holds_resource(const dictionary::DatabaseUserEntry& user) {
   return user.is_dba() || ((user.database_privileges >> 24) & 0xFF) != 0;
 }
 
-constexpr ErrorCode kSimpleDomainRequired = -12348;  // "A simple domain is required"
-
 const char* database_name(const OpenDatabaseEntry& db) {
   return db.dictionary && db.dictionary->slot ? db.dictionary->slot->database_name.c_str() : db.alias;
 }
@@ -113,7 +111,7 @@ bool parse_component_type(const OpenDatabaseEntry& db, TableColumnEntry* column)
     if (ref.database != &db)
       return raise_error_two_texts(ddl_err::kIllegalDatabase, ref.database->alias, db.alias), false;
     const wire::RecordView domain = db.dictionary->dictionary->find_object(wire::OK_DOMAIN, wire::key_id(ref.key));
-    if (domain.domain_component_count() != 1) return raise_error(kSimpleDomainRequired), false;
+    if (domain.domain_component_count() != 1) return raise_error(ddl_err::kSimpleDomainRequired), false;
     column->kind = 2;
     column->type_or_domain = ref.key;
     column->nulls_allowed = domain.domain_component(0).nulls_ok() ? 1 : 0;

@@ -30,6 +30,8 @@ constexpr ErrorCode kDbaOrCreator = -12073;       // "DBA privileges or object c
 constexpr ErrorCode kSystemObject = -12291;       // "... the object belongs to the system"
 constexpr ErrorCode kIllegalCreator = -12353;     // "Illegal creator name '%s' specified in place of '%s'"
 constexpr ErrorCode kIllegalDatabase = -12352;    // "Illegal database '%s', database '%s' required"
+constexpr ErrorCode kSimpleDomainRequired = -12348;  // "A simple domain is required"
+constexpr ErrorCode kReferenceRequired = -12076;     // "Reference privilege required on %s"
 }  // namespace ddl_err
 
 // Offsets of the request record (header included).

@@ -34,7 +34,6 @@ constexpr ErrorCode kDomainMismatch = -12318;    // "Error creating '%s', domain
 constexpr ErrorCode kDuplicateTarget = -12317;   // "Error creating '%s', duplicate table reference '%s'"
 constexpr ErrorCode kTableRequired = -12311;     // "Object '%s' is required to be a table"
 constexpr ErrorCode kDomainRequired = -12310;    // "Object '%s' is required to be a domain"
-constexpr ErrorCode kReferenceRequired = -12076;  // "Reference privilege required on %s"
 
 // CREATE DOMAIN record.
 constexpr std::size_t kDomainSimpleAt = 120, kDomainPrimaryAt = 121, kDomainOrderableAt = 122;
@@ -356,7 +355,7 @@ std::uintptr_t compile_create_index() {
     if (wire::key_kind(ref.key) != wire::OK_DOMAIN) return raise_error_text(kDomainRequired, ref.name), 0;
     const dictionary::ObjectPrivileges rights = dictionary::user_object_privileges(*db.dictionary, ref.key);
     if (!rights.all_rights && !(rights.word & dictionary::PRIV_REFERENCE))
-      return raise_error_full(ddl_err::kObjectPrivilege, kReferenceRequired, error_location(), kOriginClient, ref.name,
+      return raise_error_full(ddl_err::kObjectPrivilege, ddl_err::kReferenceRequired, error_location(), kOriginClient, ref.name,
                               nullptr, nullptr),
              0;
     record = definition_record(op::kCreateIndex, kIndexDomainRecordSize, db);

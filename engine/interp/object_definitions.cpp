@@ -12,6 +12,7 @@
 
 #include "engine/compiler/keywords.h"
 #include "engine/dictionary/dictionary_accessors.h"
+#include "engine/dictionary/privileges.h"
 #include "engine/dictionary/session_databases.h"
 #include "engine/interp/arguments.h"
 #include "engine/interp/collating_tables.h"
@@ -136,9 +137,56 @@ wire::RecordView cached_object(const OpenDatabaseEntry& db, wire::ObjectKey key)
 
 std::uintptr_t pass_through(const CreateTarget& t) { return reinterpret_cast<std::uintptr_t>(t.pass_through); }
 
+// What a default fills: a simple column of a table, or every column of a
+// simple domain.
+struct DefaultOwner {
+  wire::ObjectKey key = 0;
+  std::uint16_t column = 0;  // 0 for a domain
+  TypeWord type = 0;
+  bool nulls_ok = true;
+};
+
+// An existing default of the column or domain refuses a second one.
+bool no_default_yet(wire::RecordView existing) {
+  if (existing) return raise_error_text(kDefaultExists, existing.name()), false;
+  return true;
+}
+
+bool resolve_default_domain(OpenDatabaseEntry& db, DefaultOwner* out) {
+  skip_token();  // DOMAIN
+  const ObjectReference ref = resolve_object(wire::OK_DOMAIN, false);
+  if (!same_database(ref, db)) return false;
+  const dictionary::ObjectPrivileges rights = dictionary::user_object_privileges(*db.dictionary, ref.key);
+  if (!rights.all_rights && !(rights.word & dictionary::PRIV_REFERENCE))
+    return raise_error_full(ddl_err::kObjectPrivilege, ddl_err::kReferenceRequired, error_location(), kOriginClient,
+                            ref.name, nullptr, nullptr),
+           false;
+  const wire::RecordView domain = cached_object(db, ref.key);
+  if (dictionary::dd_domain_component_count(domain) != 1) return raise_error(ddl_err::kSimpleDomainRequired), false;
+  if (!no_default_yet(dictionary::dd_domain_default(domain))) return false;
+  *out = {ref.key, 0, dictionary::dd_domain_type_word(domain), dictionary::dd_domain_nulls_ok(domain)};
+  return true;
+}
+
+bool resolve_default_column(OpenDatabaseEntry& db, DefaultOwner* out) {
+  if (at_secondary(sec::kColumn)) skip_token();
+  const ObjectReference ref = resolve_object(wire::OK_TABLE, true);
+  if (!same_database(ref, db) || !ddl_check_creator(db, ref.key, ref.name)) return false;
+  const wire::RecordView table = cached_object(db, ref.key);
+  std::size_t index = table.column_total();
+  for (std::size_t i = 0; i < table.column_total(); ++i)
+    if (names_differ(table.column(i).name(), ref.column) == 0) index = i;
+  if (index == table.column_total()) return raise_error_text(kUnknownColumn, ref.column), false;
+  const wire::ColumnView column = table.column(index);
+  if (column.component_count() != 0) return raise_error(kSimpleColumn), false;
+  if (!no_default_yet(dictionary::dd_column_default(column))) return false;
+  *out = {ref.key, column.number(), dictionary::dd_column_type(column), dictionary::dd_column_nulls_ok(column)};
+  return true;
+}
+
 }  // namespace
 
-/* CREATE DEFAULT name ON [COLUMN] table . column AS {USER | NOW | SERIAL counter | value} */
+/* CREATE DEFAULT name ON {DOMAIN domain | [COLUMN] table . column} AS {USER | NOW | SERIAL counter | value} */
 std::uintptr_t exec_create_default() {
   skip_token();  // CREATE
   skip_token();  // DEFAULT
@@ -147,23 +195,9 @@ std::uintptr_t exec_create_default() {
   if (target.pass_through) return pass_through(target);
   OpenDatabaseEntry& db = *target.database;
   skip_token();  // ON
-  // Defaults of domains wait for the domains' own enforcement.
-  if (at_secondary(sec::kDomain)) return raise_error(kNotImplemented), 0;
-  if (at_secondary(sec::kColumn)) skip_token();
-  const ObjectReference ref = resolve_object(wire::OK_TABLE, true);
-  if (!same_database(ref, db) || !ddl_check_creator(db, ref.key, ref.name)) return 0;
-  const wire::RecordView table = cached_object(db, ref.key);
-  std::size_t index = table.column_total();
-  for (std::size_t i = 0; i < table.column_total(); ++i)
-    if (names_differ(table.column(i).name(), ref.column) == 0) index = i;
-  if (index == table.column_total()) return raise_error_text(kUnknownColumn, ref.column), 0;
-  const wire::ColumnView column = table.column(index);
-  if (column.component_count() != 0) return raise_error(kSimpleColumn), 0;
-  if (column.default_body() != 0) {
-    const wire::RecordView existing = wire::RecordView::of_body(table.bytes(), column.default_body());
-    return raise_error_text(kDefaultExists, existing.name()), 0;
-  }
-  const TypeWord type = dictionary::dd_column_type(column);
+  DefaultOwner owner;
+  if (!(at_secondary(sec::kDomain) ? resolve_default_domain(db, &owner) : resolve_default_column(db, &owner))) return 0;
+  const TypeWord type = owner.type;
   skip_token();  // AS
   std::uint16_t kind = wire::dict::kDefaultValueKind;
   std::vector<std::uint8_t> record = definition_record(op::kCreateDefault, kDefaultKindFields, db);
@@ -186,7 +220,7 @@ std::uintptr_t exec_create_default() {
     ValueRecord* value = value_convert(type, fetch_operand_value(0));
     if (!value) return 0;
     const bool null = value->is_null();
-    if (null && !dictionary::dd_column_nulls_ok(column)) return value_release(value), raise_error(kDefaultNull), 0;
+    if (null && !owner.nulls_ok) return value_release(value), raise_error(kDefaultNull), 0;
     const std::size_t bytes = null ? 0 : value_record_bytes(*value);
     if (bytes > kDefaultValueMax) return value_release(value), raise_error_text(kDefaultTooLarge, kDefaultValueMaxText), 0;
     record.resize(kDefaultValueAt + bytes, 0);
@@ -197,10 +231,10 @@ std::uintptr_t exec_create_default() {
   }
   put_creation_head(record, target);
   put_record_u32(record, kDefaultTypeAt, type);
-  put_record_u16(record, kDefaultForColumnAt, 1);
+  put_record_u16(record, kDefaultForColumnAt, owner.column != 0 ? 1 : 0);
   put_record_u16(record, kDefaultKindAt, kind);
-  put_record_u32(record, kDefaultOwnerAt, ref.key);
-  put_record_u16(record, kDefaultColumnAt, column.number());
+  put_record_u32(record, kDefaultOwnerAt, owner.key);
+  put_record_u16(record, kDefaultColumnAt, owner.column);
   put_record_u32(record, kDefaultTextPointerAt, static_cast<std::uint32_t>(text_at));
   append_text(record, text_at, statement_text());
   DataDefinitionStatement statement;
