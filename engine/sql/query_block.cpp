@@ -470,7 +470,12 @@ class BlockCompiler {
     do {
       ResolvedColumn r;
       if (!c_.catalog || !column_of_block(r)) return false;
-      grouping->group_columns.push_back({r.table, r.column});
+      // A composite column groups by each of its columns.
+      if (r.composite) {
+        for (std::uint16_t position : r.composite->components) grouping->group_columns.push_back({r.table, position});
+      } else {
+        grouping->group_columns.push_back({r.table, r.column});
+      }
     } while (t_.accept(tok::kComma));
     grouping->group_marker = kNoGroupMarker;
     group_slot = grouping->group_slot = scope_.slot_counter++;

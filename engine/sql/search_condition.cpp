@@ -327,9 +327,28 @@ class Parser {
     if (!resolve_column(*c_.scope, *c_.catalog, qualifier, column, r)) return nullptr;
     if (r.level == c_.scope->level) {
       if (ctx_.referenced) ctx_.referenced->add(r.entry->from_index);
-      return column_node(r.type, r.table, r.column, r.domain);
+    } else {
+      r.entry->correlated = true;
     }
-    r.entry->correlated = true;
+    if (!r.composite) return resolved_column_node(r);
+    // A composite column is the list of its columns, in order.
+    auto list = std::make_unique<OptimizerNode>();
+    list->kind = ValueKind::list;
+    list->domain = r.composite->domain;
+    for (std::uint16_t position : r.composite->components) {
+      const CatalogColumn& c = r.entry->table.columns[position - 1];
+      ResolvedColumn element = r;
+      element.column = position;
+      element.type = c.type;
+      element.domain = c.domain;
+      list->operands.push_back(resolved_column_node(element));
+    }
+    return list;
+  }
+
+  // A column of this block, or of an enclosing one.
+  ValueNode resolved_column_node(const ResolvedColumn& r) {
+    if (r.level == c_.scope->level) return column_node(r.type, r.table, r.column, r.domain);
     auto n = std::make_unique<OptimizerNode>();
     n->kind = ValueKind::outer_column;
     n->type = r.type;
