@@ -126,6 +126,14 @@ ObjectKey DictionaryCatalog::domain_collation(std::uint32_t domain) {
   return r && r.kind() == wire::OK_DOMAIN ? r.domain_collation() : 0;
 }
 
+DomainRules DictionaryCatalog::domain_rules(std::uint32_t domain) {
+  if (!statement_database_ || !statement_database_->dictionary || domain == 0) return {};
+  const wire::RecordView r =
+      statement_database_->dictionary->dictionary->find_object(wire::key_kind(domain), wire::key_id(domain));
+  if (!r || r.kind() != wire::OK_DOMAIN) return {};
+  return {r.name(), r.domain_orderable(), r.domain_calculable()};
+}
+
 bool DictionaryCatalog::may_read_column(const CatalogTable& table, std::uint16_t position) {
   return column_right(table, position, dictionary::PRIV_SELECT);
 }

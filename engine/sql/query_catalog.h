@@ -35,6 +35,13 @@ struct CatalogTable {
   std::vector<CatalogComposite> composites;
 };
 
+// What an expression may do with values of a domain.
+struct DomainRules {
+  std::string name;
+  bool orderable = true;   // compared with ">", "<" and their kin
+  bool calculable = true;  // an operand of arithmetic and logic
+};
+
 class QueryCatalog {
  public:
   virtual ~QueryCatalog() = default;
@@ -65,6 +72,11 @@ class QueryCatalog {
   virtual ObjectKey domain_collation(std::uint32_t domain) {
     (void)domain;
     return 0;
+  }
+  // The domain's name and rules; a domain not known allows everything.
+  virtual DomainRules domain_rules(std::uint32_t domain) {
+    (void)domain;
+    return {};
   }
 };
 
