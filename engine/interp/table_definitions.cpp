@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/table_descriptor.h"
 #include "engine/compiler/keywords.h"
 #include "engine/dictionary/dictionary_accessors.h"
 #include "engine/dictionary/dictionary_lookups.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr ErrorCode kDuplicateColumn = -12351;     // "Duplicate column declaration: '%s'"
 constexpr ErrorCode kDomainForbidsNull = -12324;   // "The domain of column %s does not allow NULL values"
 constexpr ErrorCode kIncorrectSyntax = -10101;
-constexpr std::uint16_t kFirstComposite = 256;  // composite columns are numbered from here
 
 constexpr ErrorCode kNewColumnNulls = -12323;     // "New columns must allow NULLs"
 constexpr ErrorCode kColumnExists = -12350;       // "Column %s already exists"
@@ -54,7 +54,7 @@ bool parse_column(const OpenDatabaseEntry& db, std::vector<TableColumnEntry>& co
     if (!parse_composite_column(db, columns, &column)) return false;
     std::uint16_t composites = 0;
     for (const TableColumnEntry& c : columns) composites = static_cast<std::uint16_t>(composites + !c.components.empty());
-    column.number = static_cast<std::uint16_t>(kFirstComposite + composites);
+    column.number = static_cast<std::uint16_t>(kFirstCompositeColumn + composites);
     columns.push_back(column);
     return true;
   }
