@@ -18,6 +18,8 @@ namespace {
 using brenvox::wire::OK_KEY;
 using brenvox::wire::OK_TABLE;
 
+constexpr std::int64_t kFirstComposite = 256;  // composite columns are numbered from here
+
 bool fail(std::string* error, const std::string& why) {
   if (error) *error = why;
   return false;
@@ -29,12 +31,13 @@ std::optional<std::string> backend_create_text(const TableDefinition& t, std::st
   std::string sql = "CREATE TABLE \"" + backend_name(t.name) + "\" (";
   for (std::size_t i = 0; i < t.columns.size(); ++i) {
     const TableColumn& c = t.columns[i];
+    if (!c.components.empty()) continue;
     const auto type = backend_column_type(c.type);
     if (!valid_database_name(c.name) || !type) {
       fail(error, "column " + c.name + ": bad name or type");
       return std::nullopt;
     }
-    sql += (i ? ", \"" : "\"") + backend_name(c.name) + "\" " + *type;
+    sql += (sql.back() == '(' ? "\"" : ", \"") + backend_name(c.name) + "\" " + *type;
     const bool key = name_key(c.name) == name_key(t.primary_key);
     if (!c.nulls_ok || key) sql += " NOT NULL";
     // An INTEGER primary key would be the store's row number, which turns
@@ -69,9 +72,8 @@ std::optional<std::uint32_t> create_table(sqlite3* db, const TableDefinition& t,
   if (!sqlite::exec_sql(db, create_text->c_str(), error) || !add_object(db, OK_TABLE, *id, *owner, t.name, error))
     return std::nullopt;
   std::uint16_t key_column = 0;
-  for (std::size_t i = 0; i < t.columns.size(); ++i) {
-    const TableColumn& c = t.columns[i];
-    const auto number = static_cast<std::int64_t>(i + 1);
+  for (const TableColumn& c : t.columns) {
+    const auto number = static_cast<std::int64_t>(c.number);
     if (name_key(c.name) == name_key(t.primary_key)) key_column = static_cast<std::uint16_t>(number);
     sqlite::Statement s(db,
                         "INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word, nulls_ok,"
@@ -80,6 +82,14 @@ std::optional<std::uint32_t> create_table(sqlite3* db, const TableDefinition& t,
     s.bind(5, name_key(c.name)).bind(6, std::int64_t{c.type}).bind(7, std::int64_t{c.nulls_ok});
     s.bind(8, std::int64_t{c.domain});
     if (!step_done(db, s, error)) return std::nullopt;
+    for (std::size_t i = 0; i < c.components.size(); ++i) {
+      sqlite::Statement m(db,
+                          "INSERT INTO catalog_column_components(object_kind, object_id, number, position, component)"
+                          " VALUES(?1, ?2, ?3, ?4, ?5)");
+      m.bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{*id}).bind(3, number);
+      m.bind(4, static_cast<std::int64_t>(i)).bind(5, std::int64_t{c.components[i]});
+      if (!step_done(db, m, error)) return std::nullopt;
+    }
   }
   if (!t.primary_key.empty()) {
     const auto key_id = next_object_id(db, OK_KEY);
@@ -110,11 +120,11 @@ std::optional<CatalogTable> read_relation(sqlite3* db, brenvox::wire::ObjectKey 
   t.backend_name = backend_name(t.name);
   sqlite::Statement c(db,
                       "SELECT number, name, type_word, nulls_ok, COALESCE(domain_id, 0) FROM catalog_columns "
-                      "WHERE object_kind = ?1 AND object_id = ?2 ORDER BY number");
-  c.bind(1, kind).bind(2, id);
+                      "WHERE object_kind = ?1 AND object_id = ?2 AND number < ?3 ORDER BY number");
+  c.bind(1, kind).bind(2, id).bind(3, kFirstComposite);
   while (c.step() == SQLITE_ROW)
     t.columns.push_back({static_cast<std::uint16_t>(c.number(0)), c.text(1), static_cast<brenvox::TypeWord>(c.number(2)),
-                         c.number(3) != 0, static_cast<std::uint32_t>(c.number(4))});
+                         c.number(3) != 0, static_cast<std::uint32_t>(c.number(4)), {}});
   return t;
 }
 

@@ -24,6 +24,9 @@ struct TableColumn {
   brenvox::TypeWord type = 0;  // of a domain-based column, its domain's
   bool nulls_ok = true;
   std::uint32_t domain = 0;  // the domain's id, 0 for a typed column
+  // A composite column (numbered from 256): the numbers of its simple
+  // columns, in order. It has no backend column of its own.
+  std::vector<std::uint16_t> components;
 };
 
 struct TableDefinition {
@@ -42,7 +45,7 @@ struct CatalogTable {
   std::uint32_t id = 0;
   std::string name;
   std::string backend_name;
-  std::vector<TableColumn> columns;  // in number order
+  std::vector<TableColumn> columns;  // the simple ones, in number order
 };
 
 // The changes of an existing table, each inside the caller's transaction:

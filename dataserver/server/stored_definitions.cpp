@@ -235,7 +235,7 @@ DefinitionOutcome create_view_change(DefinitionRequest& r) {
   for (std::size_t i = 0; i < s.columns.size(); ++i) {
     const brenvox::TableColumnEntry& e = s.columns[i];
     const std::string name(e.name, strnlen(e.name, sizeof e.name));
-    v.columns.push_back({static_cast<std::uint16_t>(i + 1), name, query.columns[i].type, true});
+    v.columns.push_back({static_cast<std::uint16_t>(i + 1), name, query.columns[i].type, true, 0, {}});
     v.sources.push_back(i < s.view_words.size() ? s.view_words[i] : 0);
   }
   v.select_sql = query.sql;

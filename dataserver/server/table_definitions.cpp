@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dataserver/catalog/catalog_objects.h"
 #include "dataserver/catalog/dictionary_schema.h"
@@ -60,6 +61,37 @@ bool column_type(sqlite3* db, std::uint16_t kind, std::uint32_t type_or_domain, 
   return true;
 }
 
+// A composite column's members (simple columns of the same request) and
+// its composite domain, whose components they must match; members are
+// kept by their column numbers. False for a bad member or domain.
+bool composite_members(sqlite3* db, const brenvox::TableColumnEntry& e,
+                       const std::vector<brenvox::TableColumnEntry>& entries, catalog::TableColumn* column) {
+  std::vector<catalog::DomainComponent> components;
+  if (e.kind == kDomainColumn) {
+    if (key_kind(e.type_or_domain) != OK_DOMAIN) return false;
+    components = catalog::domain_components(db, key_id(e.type_or_domain));
+    if (components.size() != e.components.size()) return false;
+    column->domain = key_id(e.type_or_domain);
+  } else if (e.kind != 0) {
+    return false;
+  }
+  for (std::size_t i = 0; i < e.components.size(); ++i) {
+    const std::uint16_t position = e.components[i];
+    if (position >= entries.size() || !entries[position].components.empty()) return false;
+    const brenvox::TableColumnEntry& member = entries[position];
+    if (!components.empty()) {
+      const catalog::DomainComponent& c = components[i];
+      const bool same = c.domain != 0 ? member.kind == kDomainColumn && key_id(member.type_or_domain) == c.domain
+                                      : member.kind == kTypedColumn && member.type_or_domain == c.type;
+      if (!same) return false;
+    }
+    column->components.push_back(member.number);
+  }
+  column->type = 0;  // a composite column has no storage of its own
+  column->nulls_ok = true;
+  return true;
+}
+
 const catalog::TableColumn* column_numbered(const catalog::CatalogTable& t, std::uint16_t number) {
   for (const catalog::TableColumn& c : t.columns)
     if (c.number == number) return &c;
@@ -85,16 +117,21 @@ DefinitionOutcome create_table_change(DefinitionRequest& r) {
   table.name = r.name(definition_field::kName);
   const auto owner_name = catalog::object_owner_name(db, owner);
   table.owner = owner_name.value_or("");
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const brenvox::TableColumnEntry& e = entries[i];
-    if (!e.components.empty() || e.number != i + 1)
-      return definition_refused(code::kNotImplemented, "composite columns are not kept");
+  std::uint16_t simple = 0, composite = kFirstComposite;
+  for (const brenvox::TableColumnEntry& e : entries) {
     catalog::TableColumn column;
     column.number = e.number;
     column.name.assign(e.name, strnlen(e.name, sizeof e.name));
     column.nulls_ok = e.nulls_allowed != 0;
-    if (!column_type(db, e.kind, e.type_or_domain, &column))
+    // Numbers follow the list: simple columns from 1, composite ones from 256.
+    if (e.number != (e.components.empty() ? ++simple : composite++))
+      return definition_refused(kIncorrectSyntax, "column " + column.name + ": bad number");
+    if (!e.components.empty()) {
+      if (!composite_members(db, e, entries, &column))
+        return definition_refused(kUnknownObject, "column " + column.name + ": bad members or domain");
+    } else if (!column_type(db, e.kind, e.type_or_domain, &column)) {
       return definition_refused(kUnknownObject, "column " + column.name + ": no such type or domain");
+    }
     table.columns.push_back(column);
   }
   std::string error;

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/table_descriptor.h"
 #include "engine/compiler/keywords.h"
 #include "engine/dictionary/dictionary_accessors.h"
 #include "engine/dictionary/dictionary_lookups.h"
 #include "engine/dictionary/session_databases.h"
+#include "engine/interp/composite_columns.h"
 #include "engine/interp/definition_requests.h"
 #include "engine/interp/object_names.h"
 #include "engine/interp/object_references.h"
@@ -48,8 +50,14 @@ bool parse_column(const OpenDatabaseEntry& db, std::vector<TableColumnEntry>& co
     if (names_differ(c.name, name) == 0) return raise_error_text(kDuplicateColumn, name), false;
   TableColumnEntry column;
   std::memcpy(column.name, name, std::min(sizeof column.name - 1, std::strlen(name)));
-  // Composite columns are made of the table's simple ones.
-  if (at(tok::kLParen)) return raise_error(err::kNotImplemented), false;
+  if (at(tok::kLParen)) {
+    if (!parse_composite_column(db, columns, &column)) return false;
+    std::uint16_t composites = 0;
+    for (const TableColumnEntry& c : columns) composites = static_cast<std::uint16_t>(composites + !c.components.empty());
+    column.number = static_cast<std::uint16_t>(kFirstCompositeColumn + composites);
+    columns.push_back(column);
+    return true;
+  }
   if (!parse_component_type(db, &column)) return false;
   if (at(tok::kNot)) {
     skip_token();
@@ -59,7 +67,9 @@ bool parse_column(const OpenDatabaseEntry& db, std::vector<TableColumnEntry>& co
     skip_token();
     if (column.kind == 2 && column.nulls_allowed == 0) return raise_error_text(kDomainForbidsNull, name), false;
   }
-  column.number = static_cast<std::uint16_t>(columns.size() + 1);
+  std::uint16_t simple = 0;
+  for (const TableColumnEntry& c : columns) simple = static_cast<std::uint16_t>(simple + c.components.empty());
+  column.number = static_cast<std::uint16_t>(simple + 1);
   columns.push_back(column);
   return true;
 }

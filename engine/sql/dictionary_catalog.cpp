@@ -84,7 +84,7 @@ bool DictionaryCatalog::find(const std::string& database, const std::string& own
   if (right && !passes(dictionary::check_column_privileges(user, key, 0, &required), name.c_str())) return false;
   std::uint32_t row_size = 0;
   const std::vector<ColumnDescriptor> columns = dictionary::dd_table_columns(user, key, &row_size);
-  out = {name, key, entry->database_number, {}, {}};
+  out = {name, key, entry->database_number, {}, {}, {}};
   const wire::RecordView record = user.dictionary->find_object(wire::key_kind(key), wire::key_id(key));
   for (std::size_t i = 0; i < columns.size(); ++i) {
     // A domain-based column carries its domain's key.
@@ -92,6 +92,15 @@ bool DictionaryCatalog::find(const std::string& database, const std::string& own
     const std::uint32_t domain =
         component.domain_based() ? wire::RecordView(record.bytes(), component.domain_record()).key() : 0;
     out.columns.push_back({columns[i].name, static_cast<std::uint16_t>(i + 1), columns[i].type, domain});
+  }
+  for (std::size_t i = columns.size(); i < record.column_total(); ++i) {
+    const dictionary::ColumnView c = record.column(i);
+    const wire::TypeComponentView component = c.component_type();
+    CatalogComposite composite{c.name(), 0, {}};
+    if (component.domain_based()) composite.domain = wire::RecordView(record.bytes(), component.domain_record()).key();
+    for (std::size_t k = 0; k < dictionary::dd_column_component_count(c); ++k)
+      composite.components.push_back(dictionary::dd_column_component_position(c, k));
+    out.composites.push_back(std::move(composite));
   }
   const dictionary::ColumnView key_column =
       wire::key_kind(key) == wire::OK_TABLE ? dictionary::dd_primary_key_of(user, key) : dictionary::ColumnView();
@@ -115,6 +124,14 @@ ObjectKey DictionaryCatalog::domain_collation(std::uint32_t domain) {
   const wire::RecordView r =
       statement_database_->dictionary->dictionary->find_object(wire::key_kind(domain), wire::key_id(domain));
   return r && r.kind() == wire::OK_DOMAIN ? r.domain_collation() : 0;
+}
+
+DomainRules DictionaryCatalog::domain_rules(std::uint32_t domain) {
+  if (!statement_database_ || !statement_database_->dictionary || domain == 0) return {};
+  const wire::RecordView r =
+      statement_database_->dictionary->dictionary->find_object(wire::key_kind(domain), wire::key_id(domain));
+  if (!r || r.kind() != wire::OK_DOMAIN) return {};
+  return {r.name(), r.domain_orderable(), r.domain_calculable()};
 }
 
 bool DictionaryCatalog::may_read_column(const CatalogTable& table, std::uint16_t position) {

@@ -22,6 +22,7 @@ class DictionaryCatalog : public QueryCatalog {
   bool may_update_column(const CatalogTable& table, std::uint16_t position) override;
   bool may_insert_column(const CatalogTable& table, std::uint16_t position, bool quiet) override;
   ObjectKey domain_collation(std::uint32_t domain) override;
+  DomainRules domain_rules(std::uint32_t domain) override;
 
   // The database of the statement's first table; null before one.
   OpenDatabaseEntry* statement_database() const { return statement_database_; }

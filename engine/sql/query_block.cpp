@@ -470,7 +470,12 @@ class BlockCompiler {
     do {
       ResolvedColumn r;
       if (!c_.catalog || !column_of_block(r)) return false;
-      grouping->group_columns.push_back({r.table, r.column});
+      // A composite column groups by each of its columns.
+      if (r.composite) {
+        for (std::uint16_t position : r.composite->components) grouping->group_columns.push_back({r.table, position});
+      } else {
+        grouping->group_columns.push_back({r.table, r.column});
+      }
     } while (t_.accept(tok::kComma));
     grouping->group_marker = kNoGroupMarker;
     group_slot = grouping->group_slot = scope_.slot_counter++;
@@ -502,35 +507,44 @@ class BlockCompiler {
           matched = true;
         }
       }
-      if (!matched && !order_name(entry)) return false;
-      if (t_.accept(tok::kDesc)) entry.descending = 1;
-      else t_.accept(tok::kAsc);
-      // A column whose domain has a collating sequence sorts by it.
-      for (const SelectItem& item : items_)
-        if (item.table == entry.table && item.column == entry.column && item.domain && c_.catalog)
-          entry.collation = c_.catalog->domain_collation(item.domain);
-      entry.collated = entry.collation != 0 ? 1 : 0;
-      for (const OrderEntry& other : order)
-        if (other.table == entry.table && other.column == entry.column) {
-          value_raise(sql_code::kOrderRepeated, column_name(entry.table, entry.column).c_str());
-          return false;
-        }
-      order.push_back(entry);
+      // A composite column sorts by each of its columns in turn.
+      std::vector<OrderEntry> entries;
+      if (matched) entries.push_back(entry);
+      else if (!order_name(entries)) return false;
+      const bool descending = t_.accept(tok::kDesc);
+      if (!descending) t_.accept(tok::kAsc);
+      for (OrderEntry& e : entries) {
+        e.descending = descending ? 1 : 0;
+        // A column whose domain has a collating sequence sorts by it.
+        for (const SelectItem& item : items_)
+          if (item.table == e.table && item.column == e.column && item.domain && c_.catalog)
+            e.collation = c_.catalog->domain_collation(item.domain);
+        e.collated = e.collation != 0 ? 1 : 0;
+        for (const OrderEntry& other : order)
+          if (other.table == e.table && other.column == e.column) {
+            value_raise(sql_code::kOrderRepeated, column_name(e.table, e.column).c_str());
+            return false;
+          }
+        order.push_back(e);
+      }
     } while (t_.accept(tok::kComma));
     return true;
   }
 
   // A name in ORDER BY: a select item's own name, else a column, selected
-  // as a hidden item when no item holds it.
-  bool order_name(OrderEntry& entry) {
+  // as a hidden item when no item holds it; a composite column gives one
+  // entry per column.
+  bool order_name(std::vector<OrderEntry>& entries) {
     const StatementTokens::Position at = t_.position();
     std::string name;
     if (!take_name(t_, name)) return false;
     if (!t_.at(tok::kDot)) {
       for (const SelectItem& item : items_)
         if (!item.name.empty() && names_equal(item.name, name)) {
+          OrderEntry entry;
           entry.table = item.table;
           entry.column = item.column;
+          entries.push_back(entry);
           return true;
         }
     }
@@ -541,13 +555,28 @@ class BlockCompiler {
       return false;
     }
     if (!column_of_block(r)) return false;
-    entry.table = r.table;
-    entry.column = r.column;
-    for (const SelectItem& item : items_)
-      if (item.table == r.table && item.column == r.column) return true;
-    items_.push_back({"", r.table, r.column, r.domain, column_node(r.type, r.table, r.column, 0)});
-    ++hidden_;
+    if (!r.composite) {
+      entries.push_back(order_column(r.table, r.column, r.type, r.domain));
+      return true;
+    }
+    for (std::uint16_t position : r.composite->components) {
+      const CatalogColumn& c = r.entry->table.columns[position - 1];
+      entries.push_back(order_column(r.table, position, c.type, c.domain));
+    }
     return true;
+  }
+
+  // The entry of a column to sort by, selected as a hidden item unless an
+  // item holds it.
+  OrderEntry order_column(std::uint16_t table, std::uint16_t column, TypeWord type, std::uint32_t domain) {
+    OrderEntry entry;
+    entry.table = table;
+    entry.column = column;
+    for (const SelectItem& item : items_)
+      if (item.table == table && item.column == column) return entry;
+    items_.push_back({"", table, column, domain, column_node(type, table, column, 0)});
+    ++hidden_;
+    return entry;
   }
 
   std::string column_name(std::uint16_t table, std::uint16_t column) const {

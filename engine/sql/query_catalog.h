@@ -19,12 +19,27 @@ struct CatalogColumn {
   std::uint32_t domain = 0;    // 0 when the column has no domain
 };
 
+// A composite column: a name for a list of the table's simple columns.
+struct CatalogComposite {
+  std::string name;
+  std::uint32_t domain = 0;  // its composite domain, 0 when it has none
+  std::vector<std::uint16_t> components;  // positions of its columns, in order
+};
+
 struct CatalogTable {
   std::string name;
   ObjectKey key = 0;
   std::uint32_t database_number = 0;  // the database's number on the dataserver
-  std::vector<CatalogColumn> columns;
+  std::vector<CatalogColumn> columns;  // the simple columns
   std::vector<std::uint16_t> primary_key;  // positions of the primary key's columns; empty: none
+  std::vector<CatalogComposite> composites;
+};
+
+// What an expression may do with values of a domain.
+struct DomainRules {
+  std::string name;
+  bool orderable = true;   // compared with ">", "<" and their kin
+  bool calculable = true;  // an operand of arithmetic and logic
 };
 
 class QueryCatalog {
@@ -57,6 +72,11 @@ class QueryCatalog {
   virtual ObjectKey domain_collation(std::uint32_t domain) {
     (void)domain;
     return 0;
+  }
+  // The domain's name and rules; a domain not known allows everything.
+  virtual DomainRules domain_rules(std::uint32_t domain) {
+    (void)domain;
+    return {};
   }
 };
 

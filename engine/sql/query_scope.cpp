@@ -33,6 +33,19 @@ const CatalogColumn* find_column(const ScopeTable& entry, const std::string& nam
   return nullptr;
 }
 
+const CatalogComposite* find_composite(const ScopeTable& entry, const std::string& name) {
+  for (const CatalogComposite& c : entry.table.composites)
+    if (names_equal(c.name, name)) return &c;
+  return nullptr;
+}
+
+// Reading a composite column reads each of its columns.
+bool may_read_components(QueryCatalog& catalog, const CatalogTable& table, const CatalogComposite& composite) {
+  for (std::uint16_t position : composite.components)
+    if (!catalog.may_read_column(table, position)) return false;
+  return true;
+}
+
 }  // namespace
 
 bool resolve_column(QueryScope& innermost, QueryCatalog& catalog, const std::string& qualifier,
@@ -45,13 +58,19 @@ bool resolve_column(QueryScope& innermost, QueryCatalog& catalog, const std::str
       if (column && entry.derived) {
         // A derived table's column is the column or slot it was made from.
         const ColumnSource& source = entry.derived->result->sources[column->position - 1];
-        out = {source.table, source.column, scope->level, column->type, column->domain, &entry};
+        out = {source.table, source.column, scope->level, column->type, column->domain, &entry, nullptr};
         return true;
       }
       if (column && catalog.may_read_column(entry.table, column->position)) {
-        out = {entry.base_number, column->position, scope->level, column->type, column->domain, &entry};
+        out = {entry.base_number, column->position, scope->level, column->type, column->domain, &entry, nullptr};
         return true;
       }
+      const CatalogComposite* composite = column || entry.derived ? nullptr : find_composite(entry, name);
+      if (composite && may_read_components(catalog, entry.table, *composite)) {
+        out = {entry.base_number, 0, scope->level, 0, composite->domain, &entry, composite};
+        return true;
+      }
+      if (composite && !first_error) first_error = -1;
       // A column the user may not read: the violation has been raised;
       // a later entry with the column may still answer.
       if (column && !first_error) first_error = -1;

@@ -58,6 +58,9 @@ struct ResolvedColumn {
   TypeWord type = 0;
   std::uint32_t domain = 0;
   ScopeTable* entry = nullptr;
+  // A composite column (column 0): its components are the table's
+  // columns at these positions.
+  const CatalogComposite* composite = nullptr;
 };
 
 // Finds [qualifier "."] name in the scopes from innermost outwards, the

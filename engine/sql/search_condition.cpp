@@ -327,9 +327,28 @@ class Parser {
     if (!resolve_column(*c_.scope, *c_.catalog, qualifier, column, r)) return nullptr;
     if (r.level == c_.scope->level) {
       if (ctx_.referenced) ctx_.referenced->add(r.entry->from_index);
-      return column_node(r.type, r.table, r.column, r.domain);
+    } else {
+      r.entry->correlated = true;
     }
-    r.entry->correlated = true;
+    if (!r.composite) return resolved_column_node(r);
+    // A composite column is the list of its columns, in order.
+    auto list = std::make_unique<OptimizerNode>();
+    list->kind = ValueKind::list;
+    list->domain = r.composite->domain;
+    for (std::uint16_t position : r.composite->components) {
+      const CatalogColumn& c = r.entry->table.columns[position - 1];
+      ResolvedColumn element = r;
+      element.column = position;
+      element.type = c.type;
+      element.domain = c.domain;
+      list->operands.push_back(resolved_column_node(element));
+    }
+    return list;
+  }
+
+  // A column of this block, or of an enclosing one.
+  ValueNode resolved_column_node(const ResolvedColumn& r) {
+    if (r.level == c_.scope->level) return column_node(r.type, r.table, r.column, r.domain);
     auto n = std::make_unique<OptimizerNode>();
     n->kind = ValueKind::outer_column;
     n->type = r.type;
@@ -427,13 +446,9 @@ class Parser {
     if (!left || !right) return nullptr;
     const bool comparing = (op_group(w) == kComparisonGroup || op_group(w) == kQuantifiedGroup) &&
                            op_code(w) >= 1 && op_code(w) <= 6;
-    if (is_composite(*left) || is_composite(*right)) {
-      if (!comparing) {
-        value_raise(sql_code::kCompositeOperation, "");
-        return nullptr;
-      }
-      return composite_comparison(w, std::move(left), std::move(right));
-    }
+    if (comparing && (!orderable_for(w, *left) || !orderable_for(w, *right))) return nullptr;
+    if (!comparing && (!calculable(*left) || !calculable(*right))) return nullptr;
+    if (is_composite(*left) || is_composite(*right)) return composite_comparison(w, std::move(left), std::move(right));
     if (comparing && left->domain && right->domain && left->domain != right->domain &&
         is_column_ref(*left) && (is_column_ref(*right) || right->kind == ValueKind::subquery)) {
       value_raise(sql_code::kDomainMismatch);
@@ -446,6 +461,29 @@ class Parser {
   }
 
   static bool is_composite(const OptimizerNode& n) { return type_storage(n.type) == SC_NONE; }
+
+  DomainRules rules_of(const OptimizerNode& n) {
+    return n.domain && c_.catalog ? c_.catalog->domain_rules(n.domain) : DomainRules{};
+  }
+
+  // Ordering (">", "<" and their negations) needs a domain that orders its
+  // values. False after raising.
+  bool orderable_for(OperatorWord w, const OptimizerNode& n) {
+    if (op_code(w) != kGreaterCode && op_code(w) != kLessCode) return true;
+    const DomainRules rules = rules_of(n);
+    if (rules.orderable) return true;
+    value_raise(sql_code::kNotOrderable, rules.name.c_str());
+    return false;
+  }
+
+  // Arithmetic and logic take neither a composite value nor a value of a
+  // domain that forbids calculation. False after raising.
+  bool calculable(const OptimizerNode& n) {
+    const DomainRules rules = rules_of(n);
+    if (!is_composite(n) && rules.calculable) return true;
+    value_raise(sql_code::kCompositeOperation, rules.name.c_str());
+    return false;
+  }
 
   // A comparison of two composite values: two lists element by element,
   // each pair balanced as a simple comparison balances it, or a list

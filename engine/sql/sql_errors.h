@@ -25,6 +25,7 @@ constexpr ErrorCode kIllegalSearchType = -12256;    // "Illegal data type (or NU
 constexpr ErrorCode kConvertComposite = -12260;     // "Cannot convert composite columns"
 constexpr ErrorCode kComponentMismatch = -12246;    // "Mismatch in number of expression components"
 constexpr ErrorCode kCompositeOperation = -12258;   // "Illegal operation on column based on domain '%s'"
+constexpr ErrorCode kNotOrderable = -12257;         // "Illegal comparison on non-orderable domain"
 constexpr ErrorCode kDomainMismatch = -12259;       // "Mismatch of underlying column domains in binary operation"
 constexpr ErrorCode kOperationType = -401;          // "Operation cannot be performed on given datatype"
 constexpr ErrorCode kBinaryTypes = -12470;          // "Illegal combination of types in binary operation"

@@ -25,8 +25,8 @@ class ObjectCatalog : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
     ASSERT_TRUE(create_dictionary_catalog(db, 1, "demo", "Admin", &error)) << error;
-    TableDefinition t{"items", "", {{1, "id", make_type_word(DAL_INTEGER, 0, 0), false},
-                                   {2, "qty", make_type_word(DAL_INTEGER, 0, 0), true}}, "id"};
+    TableDefinition t{"items", "", {{1, "id", make_type_word(DAL_INTEGER, 0, 0), false, 0, {}},
+                                   {2, "qty", make_type_word(DAL_INTEGER, 0, 0), true, 0, {}}}, "id"};
     const auto id = create_table(db, t, &error);
     ASSERT_TRUE(id) << error;
     table_id = *id;
@@ -68,7 +68,7 @@ TEST_F(ObjectCatalog, ARuleRefusesRowsUntilItIsDropped) {
 TEST_F(ObjectCatalog, AViewIsABackendViewUntilItIsDropped) {
   ViewDefinition v;
   v.name = "Stock";
-  v.columns = {{1, "Code", make_type_word(DAL_INTEGER, 0, 0), true}};
+  v.columns = {{1, "Code", make_type_word(DAL_INTEGER, 0, 0), true, 0, {}}};
   v.sources = {0};
   v.select_sql = "SELECT id FROM items WHERE qty > 1";
   v.query = {1, 2, 3};

@@ -20,7 +20,7 @@ class ChangeCatalog : public TestCatalog {
                   CatalogTable& out) override {
     if (name != "w") return TestCatalog::find_table(database, owner, name, out);
     out = {"w", 0x3003, 7, {{"id", 1, type_word_of(SC_SIGNED, 4), 0}, {"body", 2, type_word_of(SC_VARCHAR, 600), 0}},
-           {1}};
+           {1}, {}};
     return true;
   }
 };

@@ -44,11 +44,11 @@ class TestCatalog : public QueryCatalog {
   bool find_table(const std::string&, const std::string&, const std::string& name, CatalogTable& out) override {
     const TypeWord integer = type_word_of(SC_SIGNED, 4), text = type_word_of(SC_VARCHAR, 12);
     if (name == "t") {
-      out = {"t", 0x1003, 7, {{"a", 1, integer, 0}, {"b", 2, text, 0}}, {1}};
+      out = {"t", 0x1003, 7, {{"a", 1, integer, 0}, {"b", 2, text, 0}}, {1}, {}};
       return true;
     }
     if (name == "u") {
-      out = {"u", 0x2003, 7, {{"a", 1, integer, 0}, {"c", 2, integer, 0}}, {}};
+      out = {"u", 0x2003, 7, {{"a", 1, integer, 0}, {"c", 2, integer, 0}}, {}, {}};
       return true;
     }
     value_raise(-12200, name.c_str());

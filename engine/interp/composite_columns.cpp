@@ -1,0 +1,112 @@
+// Parsing a composite column of CREATE TABLE.
+#include "engine/interp/composite_columns.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/base/names.h"
+#include "engine/compiler/keywords.h"
+#include "engine/dictionary/dictionary_area.h"
+#include "engine/interp/definition_requests.h"
+#include "engine/interp/object_names.h"
+#include "engine/interp/object_references.h"
+#include "engine/interp/operands.h"
+#include "engine/interp/raise.h"
+
+namespace brenvox {
+namespace {
+
+constexpr ErrorCode kIncorrectSyntax = -10101;
+constexpr ErrorCode kUnknownSimpleColumn = -12325;   // "Unknown simple column %s"
+constexpr ErrorCode kMemberRepeated = -12343;        // "Component column name repeated"
+constexpr ErrorCode kComponentMismatch = -12344;     // "Mismatch in the underlying component data type/domain"
+constexpr ErrorCode kCompositeDomainRequired = -12345;
+constexpr ErrorCode kSimpleColumnExpected = -12346;  // "A simple column is expected"
+constexpr ErrorCode kMemberCountMismatch = -12347;
+constexpr ErrorCode kDuplicateColumn = -12351;       // "Duplicate column declaration: '%s'"
+
+constexpr std::uint16_t kTypedColumn = 1, kDomainColumn = 2;
+
+bool at(std::uint8_t kind) { return current_token_kind() == kind; }
+
+// What a domain's component gives a column: its kind, type or domain key
+// and NULL rule.
+TableColumnEntry component_column(const wire::RecordView& domain, std::size_t i) {
+  const wire::TypeComponentView c = domain.domain_component(i);
+  TableColumnEntry out;
+  out.kind = c.domain_based() ? kDomainColumn : kTypedColumn;
+  out.type_or_domain = c.domain_based() ? wire::RecordView(domain.bytes(), c.domain_record()).key() : c.type();
+  out.nulls_allowed = c.nulls_ok() ? 1 : 0;
+  return out;
+}
+
+// The composite domain after the member list, of as many components as
+// there are members; a null view when there is none. False after raising.
+bool parse_composite_domain(const OpenDatabaseEntry& db, std::size_t members, wire::RecordView* domain) {
+  if (!at(tok::kColon) && !at(tok::kArrow) && !at_name_operand()) return true;
+  if (!at_name_operand()) skip_token();
+  const ObjectReference ref = resolve_object(wire::OK_DOMAIN, false);
+  if (!ref.database) return false;
+  if (ref.database != &db)
+    return raise_error_two_texts(ddl_err::kIllegalDatabase, ref.database->alias, db.alias), false;
+  *domain = db.dictionary->dictionary->find_object(wire::OK_DOMAIN, wire::key_id(ref.key));
+  if (domain->domain_component_count() < 2) return raise_error(kCompositeDomainRequired), false;
+  if (domain->domain_component_count() != members) return raise_error(kMemberCountMismatch), false;
+  return true;
+}
+
+std::size_t position_named(const std::vector<TableColumnEntry>& columns, const char* name) {
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (names_differ(columns[i].name, name) == 0) return i;
+  return columns.size();
+}
+
+}  // namespace
+
+bool parse_composite_column(const OpenDatabaseEntry& db, std::vector<TableColumnEntry>& columns,
+                            TableColumnEntry* composite) {
+  skip_token();  // (
+  std::vector<std::string> members;
+  do {
+    char name[kNameBuffer] = {};
+    if (!eval_name_operand(name)) return false;
+    // A member named like the composite column would declare that name twice.
+    if (names_differ(name, composite->name) == 0) return raise_error_text(kDuplicateColumn, name), false;
+    for (const std::string& m : members)
+      if (names_differ(m.c_str(), name) == 0) return raise_error(kMemberRepeated), false;
+    members.emplace_back(name);
+  } while (at(tok::kComma) && (skip_token(), true));
+  if (!at(tok::kRParen)) return raise_error(kIncorrectSyntax), false;
+  skip_token();
+  wire::RecordView domain;
+  if (!parse_composite_domain(db, members.size(), &domain)) return false;
+  std::uint16_t simple_count = 0;
+  for (const TableColumnEntry& c : columns) simple_count = static_cast<std::uint16_t>(simple_count + c.components.empty());
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const std::size_t position = position_named(columns, members[i].c_str());
+    if (position < columns.size()) {
+      const TableColumnEntry& member = columns[position];
+      if (!member.components.empty()) return raise_error(kSimpleColumnExpected), false;
+      if (domain) {
+        const TableColumnEntry wanted = component_column(domain, i);
+        if (member.kind != wanted.kind || member.type_or_domain != wanted.type_or_domain)
+          return raise_error(kComponentMismatch), false;
+      }
+    } else {
+      if (!domain) return raise_error_text(kUnknownSimpleColumn, members[i].c_str()), false;
+      TableColumnEntry added = component_column(domain, i);
+      std::memcpy(added.name, members[i].c_str(), std::min(sizeof added.name - 1, members[i].size()));
+      added.number = ++simple_count;
+      columns.push_back(added);
+    }
+    composite->components.push_back(static_cast<std::uint16_t>(position));
+  }
+  if (domain) {
+    composite->kind = kDomainColumn;
+    composite->type_or_domain = domain.key();
+  }
+  composite->nulls_allowed = 1;
+  return true;
+}
+
+}  // namespace brenvox
