@@ -65,10 +65,13 @@ server_pid=
 # The backend's shell shows the tables with their columns in natural types.
 schema() { timeout 10 sqlite3 D/databases/water.db .schema; }
 command -v sqlite3 > /dev/null || { echo "FAIL sqlite3 shell missing"; exit 1; }
+# The schema is read whole before it is searched: a grep that stops at its
+# first match would end the shell early, and pipefail would count that.
 expect_schema() {  # LINE...: each line is in the schema
-  local want
+  local want text
+  text=$(schema)
   for want in "$@"; do
-    schema | grep -qxF "$want" || { echo "FAIL schema lacks: $want"; schema; failures=$((failures + 1)); }
+    grep -qxF "$want" <<< "$text" || { echo "FAIL schema lacks: $want"; echo "$text"; failures=$((failures + 1)); }
   done
 }
 expect_schema 'CREATE TABLE IF NOT EXISTS "readings" ("meter" INTEGER NOT NULL, "taken" TEXT, "amount" INTEGER, "remark" TEXT, "flag" INTEGER, "extra" TEXT);' \
@@ -81,5 +84,5 @@ kill "$server_pid" && wait "$server_pid" 2>/dev/null
 server_pid=
 
 expect_schema 'CREATE TABLE IF NOT EXISTS "again" ("a" INTEGER NOT NULL);'
-schema | grep -q readings && { echo "FAIL the dropped table is still in the schema"; failures=$((failures + 1)); }
+grep -q readings <<< "$(schema)" && { echo "FAIL the dropped table is still in the schema"; failures=$((failures + 1)); }
 exit $((failures > 0))
