@@ -176,9 +176,9 @@ class Parser {
       n->type = holder->result->columns[0].type;
       n->domain = holder->result->sources[0].domain;
     } else if (holder->result) {
-      std::vector<TypeWord>& types = subquery_columns_[n.get()];
+      std::vector<SubqueryColumn>& columns = subquery_columns_[n.get()];
       for (std::size_t i = 0; i + holder->result->hidden < holder->result->columns.size(); ++i)
-        types.push_back(holder->result->columns[i].type);
+        columns.push_back({holder->result->columns[i].type, holder->result->sources[i].domain});
     }
     holder->result.reset();
     n->subquery = std::move(holder);
@@ -496,14 +496,18 @@ class Parser {
     }
     std::vector<ValueNode>& elements = left->operands;
     if (right->kind == ValueKind::subquery) {
-      const std::vector<TypeWord>& columns = subquery_columns_[right.get()];
+      const std::vector<SubqueryColumn>& columns = subquery_columns_[right.get()];
       if (columns.size() != elements.size()) {
         value_raise(sql_code::kComponentMismatch);
         return nullptr;
       }
       for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (elements[i]->domain && columns[i].domain && elements[i]->domain != columns[i].domain) {
+          value_raise(sql_code::kDomainMismatch);
+          return nullptr;
+        }
         TypeWord target = 0;
-        if (!element_target(elements[i]->type, columns[i], target)) return nullptr;
+        if (!element_target(elements[i]->type, columns[i].type, target)) return nullptr;
         if (target != elements[i]->type && !(elements[i] = expr_convert(target, std::move(elements[i]))))
           return nullptr;
       }
@@ -727,9 +731,13 @@ class Parser {
   SqlCompiler& c_;
   StatementTokens& t_;
   SearchContext& ctx_;
-  // The column types of each sub-query of several columns, for the list it
-  // is compared with.
-  std::unordered_map<const OptimizerNode*, std::vector<TypeWord>> subquery_columns_;
+  // The column types and domains of each sub-query of several columns, for
+  // the list it is compared with.
+  struct SubqueryColumn {
+    TypeWord type;
+    std::uint32_t domain;
+  };
+  std::unordered_map<const OptimizerNode*, std::vector<SubqueryColumn>> subquery_columns_;
 };
 
 }  // namespace
