@@ -17,6 +17,7 @@
 #include "dataserver/server/server_context.h"
 #include "dataserver/server/statement_requests.h"
 #include "dataserver/server/table_definitions.h"
+#include "dataserver/server/table_maintenance.h"
 #include "dataserver/server/user_handlers.h"
 #include "dataserver/store/sqlite/catalog_store.h"
 #include "dataserver/store/sqlite/database_files.h"
@@ -80,6 +81,11 @@ constexpr KindChange kChanges[] = {
     {brenvox::op::kDropGroup, drop_group_change},
     {brenvox::op::kGrant, privilege_change},
     {brenvox::op::kRevoke, privilege_change},
+    {brenvox::op::kReorg, reorg_table_change},
+    {brenvox::op::kBackupTable, backup_table_change},
+    {brenvox::op::kCheckTable, check_table_change},
+    {brenvox::op::kOpenTable, open_table_change},
+    {brenvox::op::kCloseTable, close_table_change},
 };
 
 const KindChange* change_of(std::uint8_t kind) {
@@ -190,7 +196,9 @@ std::vector<std::uint8_t> handle_data_definition(ServerConnection& c, std::span<
   const KindChange* kind = change_of(statement.record[kRequestKindOffset]);
   if (!kind) return error_reply(code::kNotImplemented);
   const std::uint32_t number = load_u32(statement.record.data() + definition_field::kDatabase, c.client_order());
-  DatabaseHandle* handle = c.databases().handle(number);
+  // A REORG names its database, which the client may not have open.
+  DatabaseHandle* handle = kind->kind == brenvox::op::kReorg ? reorg_database(c, statement.record)
+                                                             : c.databases().handle(number);
   if (!handle) return error_reply(kUnknownDatabase);
   DefiningUser user;
   if (!find_user(handle->db(), c.user(), &user)) return error_reply(kObjectPrivilege);

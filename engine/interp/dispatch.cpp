@@ -11,6 +11,7 @@
 #include "engine/interp/procedures.h"
 #include "engine/interp/raise.h"
 #include "engine/interp/select_handler.h"
+#include "engine/interp/table_maintenance.h"
 #include "engine/interp/trigger_program.h"
 #include "engine/interp/definition_statements.h"
 #include "engine/interp/object_definitions.h"
@@ -76,6 +77,11 @@ void init_dispatch_tables() {
   g_opcodes[op::kComment] = exec_comment;
   g_opcodes[op::kCreateTable] = compile_create_table;
   g_opcodes[op::kAlterTable] = compile_alter_table;
+  g_opcodes[op::kReorg] = exec_reorg;
+  g_opcodes[op::kBackupTable] = exec_backup_table;
+  g_opcodes[op::kCheckTable] = exec_check_table;
+  g_opcodes[op::kOpenTable] = exec_open_table;
+  g_opcodes[op::kCloseTable] = exec_close_table;
   g_opcodes[op::kCreateDomain] = compile_create_domain;
   g_opcodes[op::kCreateKey] = compile_create_key;
   g_opcodes[op::kCreateIndex] = compile_create_index;

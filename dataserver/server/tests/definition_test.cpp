@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "dataserver/server/fixture_admin.h"
@@ -38,6 +39,7 @@ constexpr wire::WireCode kIncorrectSyntax = -10101, kObjectExists = -601, kObjec
 constexpr wire::WireCode kCommandPrivilege = -552, kResourceRequired = -12072, kDbaOrCreator = -12073;
 constexpr wire::WireCode kIllegalCreator = -12353, kUnknownObject = -12034, kUnknownDatabase = -12040;
 constexpr wire::WireCode kNewColumnNulls = -12323, kColumnExists = -12350, kObjectInUse = -12033;
+constexpr wire::WireCode kSelectRequired = -12079, kTableInconsistent = wire::format_code::kRecordInconsistent;
 }  // namespace codes
 
 // Record offsets of the requests.
@@ -45,6 +47,9 @@ constexpr std::size_t kDatabaseAt = 48, kNameAt = 52, kCreatorAt = 84, kTableCol
 constexpr std::size_t kDropCountAt = 52, kDropKeysAt = 56, kRenameKeyAt = 52, kRenameNameAt = 56;
 constexpr std::size_t kAlterTableAt = 52, kAlterActionAt = 56, kAlterColumnAt = 60, kAddNameAt = 64;
 constexpr std::size_t kAddKindAt = 96, kAddTypeAt = 100, kAddNullsAt = 104;
+constexpr std::size_t kReorgDatabaseAt = 48, kReorgCreatorAt = 80, kReorgTableAt = 112, kReorgSize = 152;
+constexpr std::size_t kMaintainedTableAt = 52, kAccessAt = 58, kMaintenanceSize = 60;
+constexpr std::uint8_t kReadOnly = 1, kUpdateAccess = 2;
 
 class RecordingLink : public PeerLink {
  public:
@@ -247,6 +252,104 @@ TEST_F(DefinitionTest, ACreationAnswersItsIdAndChangesBothSchemaAndCatalog) {
   sqlite::Statement gone(file, "SELECT count(*) FROM sqlite_master WHERE name = 't1'");
   ASSERT_EQ(gone.step(), SQLITE_ROW);
   EXPECT_EQ(gone.number(0), 0);
+}
+
+// Maintenance requests as a client that skips its own checks sends them:
+// the server refuses what the user may not do, and does the rest.
+TEST_F(DefinitionTest, TableMaintenanceIsCheckedAndDoneByTheServer) {
+  auto owner = open_as("op1", "pw1");
+  auto stranger = open_as("op2", "pw2");
+  const auto reorg = [](const char* database, const char* creator, const char* table) {
+    Record r(op::kReorg, kReorgSize, 0);
+    return r.name(kReorgDatabaseAt, database).name(kReorgCreatorAt, creator).name(kReorgTableAt, table).message();
+  };
+  const auto on_table = [&](std::uint8_t kind, wire::ObjectKey table, std::uint8_t access = 0) {
+    Record r(kind, kMaintenanceSize, database);
+    r.u32(kMaintainedTableAt, table);
+    r.bytes[kAccessAt] = access;
+    return r.message();
+  };
+  struct Case {
+    const char* what;
+    ServerConnection& by;
+    std::vector<std::uint8_t> message;
+    wire::WireCode code, code2;
+  };
+  const Case refused[] = {
+      {"a stranger reorganises", *stranger, reorg("demo", "op1", "meters"), codes::kObjectPrivilege,
+       codes::kDbaOrCreator},
+      {"a stranger backs up", *stranger, on_table(op::kBackupTable, kMeters), codes::kObjectPrivilege,
+       codes::kSelectRequired},
+      {"a stranger checks", *stranger, on_table(op::kCheckTable, kMeters), codes::kObjectPrivilege,
+       codes::kSelectRequired},
+      {"a stranger opens to read", *stranger, on_table(op::kOpenTable, kMeters, kReadOnly), codes::kObjectPrivilege,
+       codes::kSelectRequired},
+      {"a stranger opens to change", *stranger, on_table(op::kOpenTable, kMeters, kUpdateAccess),
+       codes::kObjectPrivilege, 0},
+      {"a database name that is a path", *owner, reorg("../demo", "op1", "meters"), codes::kUnknownDatabase, 0},
+      {"an unknown database", *owner, reorg("nodb", "op1", "meters"), codes::kUnknownDatabase, 0},
+      {"an unknown creator", *owner, reorg("demo", "nobody", "meters"), codes::kUnknownObject, 0},
+      {"a backup of no table", *owner, on_table(op::kBackupTable, kNoTable), codes::kUnknownObject, 0},
+      {"a close of a key", *owner, on_table(op::kCloseTable, wire::make_object_key(wire::OK_KEY, 1)),
+       codes::kUnknownObject, 0},
+  };
+  const std::string before = snapshot();
+  for (const Case& c : refused) {
+    EXPECT_EQ(reply_word24(ask(c.by, c.message)), wire::make_status_word(c.code2, c.code)) << c.what;
+    EXPECT_EQ(snapshot(), before) << c.what;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.dir() + "/backups/demo"));
+
+  for (const auto& done : {reorg("demo", "op1", "meters"), on_table(op::kCheckTable, kMeters),
+                           on_table(op::kOpenTable, kMeters, kUpdateAccess), on_table(op::kCloseTable, kMeters)})
+    EXPECT_EQ(reply_kind(ask(*owner, done)), kDoneReply);
+  {
+    // REORG left the planner's statistics of the table's indexes.
+    sqlite::Statement statistics(file, "SELECT count(*) FROM sqlite_stat1 WHERE tbl = 'meters'");
+    ASSERT_EQ(statistics.step(), SQLITE_ROW);
+    EXPECT_GT(statistics.number(0), 0);
+  }
+
+  // A backup is a new private file of the data folder with the rows.
+  ASSERT_EQ(reply_kind(ask(*owner, on_table(op::kBackupTable, kMeters))), kDoneReply);
+  const std::filesystem::directory_iterator backups(folder.dir() + "/backups/demo");
+  const std::filesystem::path copy = backups->path();
+  EXPECT_EQ(copy.filename().string().rfind("meters-", 0), 0u) << copy;
+  EXPECT_EQ(std::filesystem::status(copy).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  sqlite3* backup = nullptr;
+  ASSERT_EQ(sqlite3_open(copy.c_str(), &backup), SQLITE_OK);
+  {
+    sqlite::Statement rows(backup, "SELECT count(*), sum(serial) FROM meters");
+    ASSERT_EQ(rows.step(), SQLITE_ROW);
+    EXPECT_EQ(rows.number(0), 4);
+    EXPECT_EQ(rows.number(1), 46);
+  }
+  sqlite3_close(backup);
+}
+
+// CHECK finds an index that disagrees with its table's rows.
+TEST_F(DefinitionTest, CheckTableReportsAnIndexThatDisagreesWithItsRows) {
+  std::string error;
+  // The index's stored definition is changed behind the backend's back:
+  // its entries no longer match the rows.
+  ASSERT_TRUE(sqlite::exec_sql(file,
+                               "CREATE INDEX meters_customer ON meters(customer);"
+                               "PRAGMA writable_schema = ON;"
+                               "UPDATE sqlite_master SET sql = 'CREATE INDEX meters_customer ON meters(reading)'"
+                               " WHERE name = 'meters_customer';"
+                               "PRAGMA writable_schema = OFF;",
+                               &error))
+      << error;
+  sqlite3_close(file);
+  ASSERT_EQ(sqlite3_open(database_file_path(folder.dir(), "demo").c_str(), &file), SQLITE_OK);
+  auto owner = open_as("op1", "pw1");
+  Record check(op::kCheckTable, kMaintenanceSize, database);
+  check.u32(kMaintainedTableAt, kMeters);
+  EXPECT_EQ(reply_error(ask(*owner, check.message())), codes::kTableInconsistent);
+  Record fine(op::kCheckTable, kMaintenanceSize, database);
+  fine.u32(kMaintainedTableAt, kCustomers);
+  EXPECT_EQ(reply_kind(ask(*owner, fine.message())), kDoneReply);
 }
 
 }  // namespace
