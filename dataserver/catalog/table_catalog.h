@@ -60,6 +60,10 @@ bool rename_table(sqlite3* db, std::uint32_t id, const std::string& name, std::s
 // Appends a simple column (one that allows NULLs) after the others; its
 // number comes back in column.number.
 bool add_column(sqlite3* db, std::uint32_t id, TableColumn& column, std::string* error);
+// Appends a composite column over the table's simple columns its
+// components number; its number (after the other composite ones) comes
+// back in column.number.
+bool add_composite_column(sqlite3* db, std::uint32_t id, TableColumn& column, std::string* error);
 // Whether a key, an index or a composite column uses the column.
 bool column_in_use(sqlite3* db, std::uint32_t id, std::uint16_t number);
 // Drops a simple column that no key, index or composite column uses; the

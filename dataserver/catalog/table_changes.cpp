@@ -123,6 +123,33 @@ bool add_column(sqlite3* db, std::uint32_t id, TableColumn& column, std::string*
   return s.step() == SQLITE_DONE || fail(error, sqlite3_errmsg(db));
 }
 
+bool add_composite_column(sqlite3* db, std::uint32_t id, TableColumn& column, std::string* error) {
+  if (!existing(db, id, error)) return false;
+  if (!valid_database_name(column.name) || column.components.empty())
+    return fail(error, "column " + column.name + ": bad name or no members");
+  sqlite::Statement composites(db,
+                               "SELECT count(*) FROM catalog_columns WHERE object_kind = ?1 AND object_id = ?2 "
+                               "AND number >= ?3");
+  composites.bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{id}).bind(3, kFirstComposite);
+  if (composites.step() != SQLITE_ROW) return fail(error, sqlite3_errmsg(db));
+  column.number = static_cast<std::uint16_t>(kFirstComposite + composites.number(0));
+  sqlite::Statement s(db,
+                      "INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word, nulls_ok,"
+                      " domain_id) VALUES(?1, ?2, ?3, ?4, ?5, 0, 1, NULLIF(?6, 0))");
+  s.bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{id}).bind(3, std::int64_t{column.number}).bind(4, column.name);
+  s.bind(5, name_key(column.name)).bind(6, std::int64_t{column.domain});
+  if (s.step() != SQLITE_DONE) return fail(error, sqlite3_errmsg(db));
+  for (std::size_t i = 0; i < column.components.size(); ++i) {
+    sqlite::Statement m(db,
+                        "INSERT INTO catalog_column_components(object_kind, object_id, number, position, component)"
+                        " VALUES(?1, ?2, ?3, ?4, ?5)");
+    m.bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{id}).bind(3, std::int64_t{column.number});
+    m.bind(4, static_cast<std::int64_t>(i)).bind(5, std::int64_t{column.components[i]});
+    if (m.step() != SQLITE_DONE) return fail(error, sqlite3_errmsg(db));
+  }
+  return true;
+}
+
 bool column_in_use(sqlite3* db, std::uint32_t id, std::uint16_t number) {
   sqlite::Statement used(db,
                          "SELECT 1 FROM catalog_keys WHERE table_id = ?1 AND column_number = ?2 UNION ALL "

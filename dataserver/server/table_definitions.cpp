@@ -2,6 +2,7 @@
 // then the table changed through the catalog.
 #include "dataserver/server/table_definitions.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,7 +35,8 @@ constexpr std::uint16_t kTypedColumn = 1, kDomainColumn = 2;
 
 // ALTER TABLE fields.
 constexpr std::size_t kAlterTableAt = 52, kAlterActionAt = 56, kAlterColumnAt = 60;
-constexpr std::size_t kAddNameAt = 64, kAddKindAt = 96, kAddTypeAt = 100, kAddNullsAt = 104, kAddMembersAt = 106;
+constexpr std::size_t kAddNameAt = 64, kAddKindAt = 96, kAddTypeAt = 100, kAddNullsAt = 104;
+constexpr std::size_t kAddMemberCountAt = 106, kAddMembersAt = 108;
 constexpr std::size_t kRenameToAt = 62;
 constexpr std::size_t kAlterAddSize = 108, kAlterDropSize = 62, kAlterRenameSize = 94;
 constexpr std::uint16_t kAlterAdd = 0, kAlterDrop = 1, kAlterRename = 2;
@@ -98,6 +100,41 @@ const catalog::TableColumn* column_numbered(const catalog::CatalogTable& t, std:
   return nullptr;
 }
 
+// The composite column ALTER TABLE adds: its members are distinct simple
+// columns of the table, matching the components of its composite domain
+// when it names one. False for a bad member or domain.
+bool added_composite(sqlite3* db, const DefinitionRequest& r, const catalog::CatalogTable& table,
+                     catalog::TableColumn* column) {
+  const std::uint16_t count = r.u16(kAddMemberCountAt);
+  if (!r.has(kAddMembersAt + 2 * std::size_t{count})) return false;
+  std::vector<catalog::DomainComponent> components;
+  const ObjectKey domain = r.u32(kAddTypeAt);
+  if (r.u16(kAddKindAt) == kDomainColumn) {
+    if (key_kind(domain) != OK_DOMAIN) return false;
+    components = catalog::domain_components(db, key_id(domain));
+    if (components.size() != count) return false;
+    column->domain = key_id(domain);
+  } else if (r.u16(kAddKindAt) != 0) {
+    return false;
+  }
+  for (std::uint16_t i = 0; i < count; ++i) {
+    const std::uint16_t number = r.u16(kAddMembersAt + 2 * std::size_t{i});
+    const catalog::TableColumn* member = column_numbered(table, number);
+    if (!member || number >= kFirstComposite) return false;
+    if (std::find(column->components.begin(), column->components.end(), number) != column->components.end())
+      return false;
+    if (!components.empty()) {
+      const catalog::DomainComponent& c = components[i];
+      const bool same = c.domain != 0 ? member->domain == c.domain : member->domain == 0 && member->type == c.type;
+      if (!same) return false;
+    }
+    column->components.push_back(number);
+  }
+  column->type = 0;  // a composite column has no storage of its own
+  column->nulls_ok = true;
+  return true;
+}
+
 const catalog::TableColumn* column_named(const catalog::CatalogTable& t, const std::string& name) {
   for (const catalog::TableColumn& c : t.columns)
     if (catalog::name_key(c.name) == catalog::name_key(name)) return &c;
@@ -154,7 +191,13 @@ DefinitionOutcome alter_table_change(DefinitionRequest& r) {
       catalog::TableColumn column;
       column.name = r.name(kAddNameAt);
       if (column_named(*table, column.name)) return definition_refused(kColumnExists, column.name + " exists");
-      if (r.u16(kAddMembersAt) != 0) return definition_refused(code::kNotImplemented, "composite columns are not kept");
+      if (r.u16(kAddMemberCountAt) != 0) {
+        if (!added_composite(db, r, *table, &column))
+          return definition_refused(kUnknownObject, "column " + column.name + ": bad members or domain");
+        if (!catalog::add_composite_column(db, key_id(key), column, &error))
+          return definition_refused(kBackendFailed, error);
+        return created(column.number);
+      }
       column.nulls_ok = r.u16(kAddNullsAt) != 0;
       if (!column_type(db, r.u16(kAddKindAt), r.u32(kAddTypeAt), &column))
         return definition_refused(kUnknownObject, "no such type or domain");

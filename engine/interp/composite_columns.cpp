@@ -1,4 +1,4 @@
-// Parsing a composite column of CREATE TABLE.
+// Parsing a composite column of CREATE TABLE and ALTER TABLE ADD.
 #include "engine/interp/composite_columns.h"
 
 #include <algorithm>
@@ -106,6 +106,34 @@ bool parse_composite_column(const OpenDatabaseEntry& db, std::vector<TableColumn
     composite->type_or_domain = domain.key();
   }
   composite->nulls_allowed = 1;
+  return true;
+}
+
+bool parse_added_composite_column(const OpenDatabaseEntry& db, const wire::RecordView& table,
+                                  TableColumnEntry* composite, std::vector<std::uint16_t>* members) {
+  // The table's columns as CREATE TABLE would list them: the simple ones
+  // with their types, the composite ones only so that they are no members.
+  std::vector<TableColumnEntry> columns;
+  for (std::size_t i = 0; i < table.column_total(); ++i) {
+    const wire::ColumnView c = table.column(i);
+    TableColumnEntry entry;
+    std::memcpy(entry.name, c.name(), strnlen(c.name(), sizeof entry.name - 1));
+    entry.number = c.number();
+    if (c.component_count() != 0) {
+      entry.components.push_back(0);
+    } else {
+      const wire::TypeComponentView type = c.component_type();
+      entry.kind = type.domain_based() ? kDomainColumn : kTypedColumn;
+      entry.type_or_domain =
+          type.domain_based() ? wire::RecordView(table.bytes(), type.domain_record()).key() : type.type();
+    }
+    columns.push_back(entry);
+  }
+  const std::size_t existing = columns.size();
+  if (!parse_composite_column(db, columns, composite)) return false;
+  // A member the table does not have would be a new column.
+  if (columns.size() > existing) return raise_error_text(kUnknownSimpleColumn, columns[existing].name), false;
+  for (const std::uint16_t position : composite->components) members->push_back(columns[position].number);
   return true;
 }
 

@@ -35,7 +35,7 @@ constexpr std::size_t kTableColumnCountAt = 120, kTableVirtualAt = 122, kTableRe
 // ALTER TABLE record: the table, the action, then the action's fields.
 constexpr std::size_t kAlterTableAt = 52, kAlterActionAt = 56, kAlterColumnAt = 60;
 constexpr std::size_t kAddNameAt = 64, kAddKindAt = 96, kAddTypeAt = 100, kAddNullsAt = 104;
-constexpr std::size_t kRenameToAt = 62;
+constexpr std::size_t kRenameToAt = 62, kAddMemberCountAt = 106, kAddMembersAt = 108;
 constexpr std::size_t kAlterAddSize = 108, kAlterDropSize = 62, kAlterRenameSize = 94;
 constexpr std::uint16_t kAlterAdd = 0, kAlterDrop = 1, kAlterRename = 2;
 
@@ -124,18 +124,32 @@ std::uintptr_t compile_alter_table() {
     if (!eval_name_operand(name)) return 0;
     std::uint16_t existing = 0;
     if (column_number(name, &existing) == 0) return raise_error_text(kColumnExists, name), 0;
-    if (at(tok::kLParen)) return raise_error(err::kNotImplemented), 0;
-    TableColumnEntry column;
-    if (!parse_component_type(db, &column)) return 0;
-    // A new column must allow NULLs: the rows already there have none.
-    if (at(tok::kNot) || column.nulls_allowed == 0) return raise_error(kNewColumnNulls), 0;
-    if (at(tok::kNull)) skip_token();
     action = kAlterAdd;
-    record = definition_record(op::kAlterTable, kAlterAddSize, db);
-    put_record_name(record, kAddNameAt, name);
-    put_record_u16(record, kAddKindAt, column.kind);
-    put_record_u32(record, kAddTypeAt, column.type_or_domain);
-    put_record_u16(record, kAddNullsAt, 1);
+    if (at(tok::kLParen)) {
+      TableColumnEntry composite;
+      std::memcpy(composite.name, name, strnlen(name, sizeof composite.name - 1));
+      std::vector<std::uint16_t> members;
+      const wire::RecordView table = db.dictionary->dictionary->find_object(wire::OK_TABLE, wire::key_id(ref.key));
+      if (!parse_added_composite_column(db, table, &composite, &members)) return 0;
+      record = definition_record(op::kAlterTable, kAlterAddSize + 2 * members.size(), db);
+      put_record_name(record, kAddNameAt, name);
+      put_record_u16(record, kAddKindAt, composite.kind);
+      put_record_u32(record, kAddTypeAt, composite.type_or_domain);
+      put_record_u16(record, kAddNullsAt, 1);
+      put_record_u16(record, kAddMemberCountAt, static_cast<std::uint16_t>(members.size()));
+      for (std::size_t i = 0; i < members.size(); ++i) put_record_u16(record, kAddMembersAt + 2 * i, members[i]);
+    } else {
+      TableColumnEntry column;
+      if (!parse_component_type(db, &column)) return 0;
+      // A new column must allow NULLs: the rows already there have none.
+      if (at(tok::kNot) || column.nulls_allowed == 0) return raise_error(kNewColumnNulls), 0;
+      if (at(tok::kNull)) skip_token();
+      record = definition_record(op::kAlterTable, kAlterAddSize, db);
+      put_record_name(record, kAddNameAt, name);
+      put_record_u16(record, kAddKindAt, column.kind);
+      put_record_u32(record, kAddTypeAt, column.type_or_domain);
+      put_record_u16(record, kAddNullsAt, 1);
+    }
   } else if (at_secondary(sec::kDrop) || at_secondary(sec::kRename)) {
     const bool rename = at_secondary(sec::kRename);
     skip_token();

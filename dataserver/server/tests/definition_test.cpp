@@ -46,7 +46,8 @@ constexpr wire::WireCode kSelectRequired = -12079, kTableInconsistent = wire::fo
 constexpr std::size_t kDatabaseAt = 48, kNameAt = 52, kCreatorAt = 84, kTableColumnCountAt = 120;
 constexpr std::size_t kDropCountAt = 52, kDropKeysAt = 56, kRenameKeyAt = 52, kRenameNameAt = 56;
 constexpr std::size_t kAlterTableAt = 52, kAlterActionAt = 56, kAlterColumnAt = 60, kAddNameAt = 64;
-constexpr std::size_t kAddKindAt = 96, kAddTypeAt = 100, kAddNullsAt = 104;
+constexpr std::size_t kAddKindAt = 96, kAddTypeAt = 100, kAddNullsAt = 104, kAddMemberCountAt = 106;
+constexpr std::size_t kAddMembersAt = 108;
 constexpr std::size_t kReorgDatabaseAt = 48, kReorgCreatorAt = 80, kReorgTableAt = 112, kReorgSize = 152;
 constexpr std::size_t kMaintainedTableAt = 52, kAccessAt = 58, kMaintenanceSize = 60;
 constexpr std::uint8_t kReadOnly = 1, kUpdateAccess = 2;
@@ -213,6 +214,18 @@ TEST_F(DefinitionTest, RefusedAndMalformedRequestsChangeNothing) {
        Record(op::kAlterTable, 62, demo).u32(kAlterTableAt, kMeters).u16(kAlterActionAt, 1).u16(kAlterColumnAt, 1)
            .message(),
        codes::kObjectInUse, 0},
+      {"a composite column over a column the table lacks", *owner,
+       Record(op::kAlterTable, 112, demo).u32(kAlterTableAt, kMeters).name(kAddNameAt, "pair").u16(kAddNullsAt, 1)
+           .u16(kAddMemberCountAt, 2).u16(kAddMembersAt, 1).u16(kAddMembersAt + 2, 99).message(),
+       codes::kUnknownObject, 0},
+      {"a composite column naming a member twice", *owner,
+       Record(op::kAlterTable, 112, demo).u32(kAlterTableAt, kMeters).name(kAddNameAt, "pair").u16(kAddNullsAt, 1)
+           .u16(kAddMemberCountAt, 2).u16(kAddMembersAt, 1).u16(kAddMembersAt + 2, 1).message(),
+       codes::kUnknownObject, 0},
+      {"a composite column with more members than its record holds", *owner,
+       Record(op::kAlterTable, 112, demo).u32(kAlterTableAt, kMeters).name(kAddNameAt, "pair").u16(kAddNullsAt, 1)
+           .u16(kAddMemberCountAt, 40).u16(kAddMembersAt, 1).u16(kAddMembersAt + 2, 2).message(),
+       codes::kUnknownObject, 0},
       {"an unknown ALTER TABLE action", *owner,
        Record(op::kAlterTable, 108, demo).u32(kAlterTableAt, kMeters).u16(kAlterActionAt, 9).message(),
        codes::kIncorrectSyntax, 0},
