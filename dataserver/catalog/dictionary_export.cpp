@@ -69,13 +69,15 @@ class CatalogReader {
   }
 
   bool read_user(const DictionaryRequester& requester) {
-    sqlite::Statement s(db_, "SELECT id, dba, resource FROM catalog_users WHERE name_key = ?1");
+    sqlite::Statement s(db_, "SELECT id, dba, resource, name FROM catalog_users WHERE name_key = ?1");
     if (!done(s)) return false;
     if (s.bind(1, name_key(requester.user_name)).step() != SQLITE_ROW)
       return fail(requester.user_name + " is not a user of this database");
     user_id_ = s.number(0);
     model_->user_id = static_cast<std::uint32_t>(user_id_);
-    model_->user_name = requester.creator.empty() ? requester.user_name : requester.creator;
+    // The owner name of the user's new objects: the name the catalog keeps
+    // them under, so that a reopened dictionary shows the same owner.
+    model_->user_name = s.text(3);
     model_->abort_time = requester.abort_time;
     model_->database_privileges = (s.number(1) != 0 ? kDbaByte : 0) | (s.number(2) != 0 ? kResourceByte : 0);
     return true;

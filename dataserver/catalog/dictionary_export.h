@@ -18,7 +18,6 @@ namespace dataserver::catalog {
 // The server's login user as the open needs it.
 struct DictionaryRequester {
   std::string user_name;
-  std::string creator;          // the owner name of the user's new objects
   std::uint32_t abort_time = 0; // seconds; 0 lets the client choose
 };
 

@@ -67,7 +67,6 @@ Reply handle_open_database(ServerConnection& c, std::span<const std::uint8_t> me
   if (!user) return error_reply(kUnknownUser);
   catalog::DictionaryRequester requester;
   requester.user_name = c.user();
-  requester.creator = user->creator.empty() ? c.user() : user->creator;
   requester.abort_time = static_cast<std::uint32_t>(user->abort_time);
   std::vector<std::uint8_t> buffer;
   std::string error;

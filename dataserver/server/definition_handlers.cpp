@@ -113,7 +113,7 @@ bool read_request(const ServerConnection& c, std::span<const std::uint8_t> m, br
 bool find_user(sqlite3* db, const std::string& name, DefiningUser* out) {
   sqlite::Statement s(db, "SELECT id, name, dba, resource FROM catalog_users WHERE name_key = ?1");
   if (s.bind(1, catalog::name_key(name)).step() != SQLITE_ROW) return false;
-  *out = {s.number(0), s.text(1), std::string(), s.number(2) != 0, s.number(2) != 0 || s.number(3) != 0};
+  *out = {s.number(0), s.text(1), s.number(2) != 0, s.number(2) != 0 || s.number(3) != 0};
   return true;
 }
 
@@ -167,8 +167,7 @@ std::optional<DefinitionOutcome> creation_refusal(const DefinitionRequest& r, st
   const std::string name = r.name(f::kName), creator = r.name(f::kCreator);
   if (!valid_database_name(name)) return definition_refused(kIncorrectSyntax, "bad object name");
   if (!r.user.resource) return definition_refused(kCommandPrivilege, "no RESOURCE standing", kResourceRequired);
-  const bool own = creator.empty() || catalog::name_key(creator) == catalog::name_key(r.user.name) ||
-                   catalog::name_key(creator) == catalog::name_key(r.user.creator_name);
+  const bool own = creator.empty() || catalog::name_key(creator) == catalog::name_key(r.user.name);
   if (!own && !r.user.dba) return definition_refused(kIllegalCreator, "creator " + creator + " is not the user");
   const auto owner = own ? std::optional<std::int64_t>(r.user.id) : catalog::user_id(r.database.db(), creator);
   if (!owner) return definition_refused(kIllegalCreator, "unknown creator " + creator);
@@ -202,7 +201,6 @@ std::vector<std::uint8_t> handle_data_definition(ServerConnection& c, std::span<
   if (!handle) return error_reply(kUnknownDatabase);
   DefiningUser user;
   if (!find_user(handle->db(), c.user(), &user)) return error_reply(kObjectPrivilege);
-  if (const auto server_user = c.backend().find_user(c.user())) user.creator_name = server_user->creator;
 
   DefinitionRequest request(c, *handle, statement, user);
   const DefinitionOutcome outcome = run_in_transaction(handle->db(), kind->change, request);

@@ -29,7 +29,6 @@ class ServerConnection;
 struct DefiningUser {
   std::int64_t id = 0;
   std::string name;
-  std::string creator_name;  // the name the user's new objects are created under
   bool dba = false;
   bool resource = false;  // may create objects
 };

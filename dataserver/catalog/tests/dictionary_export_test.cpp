@@ -94,11 +94,12 @@ class CatalogExport : public ::testing::Test {
 
 TEST_F(CatalogExport, TheCatalogReadsBackThroughTheEnginesDictionary) {
   DatabaseUserEntry reader;
-  const auto area = open_as({"READER", "", 600}, &reader);
+  const auto area = open_as({"READER", 600}, &reader);
   EXPECT_EQ(area->database_number(), kDemoNumber);
   EXPECT_EQ(reader.user_id, 5u);
   EXPECT_FALSE(reader.is_dba());
-  EXPECT_STREQ(area->bytes().text(wire::dict::kUserName), "READER");
+  // The owner name of new objects is the user as the catalog spells it.
+  EXPECT_STREQ(area->bytes().text(wire::dict::kUserName), "Reader");
   EXPECT_EQ(area->bytes().u32(wire::dict::kAbortTime), 600u);
   EXPECT_EQ(area->object_count(), 12);
 
@@ -120,7 +121,7 @@ TEST_F(CatalogExport, TheCatalogReadsBackThroughTheEnginesDictionary) {
 
 TEST_F(CatalogExport, GrantsOfTheUserAndTheUsersGroupsReachTheClient) {
   DatabaseUserEntry reader;
-  const auto area = open_as({"Reader", "", 0}, &reader);
+  const auto area = open_as({"Reader", 0}, &reader);
   const std::uint32_t select = dictionary::PRIV_SELECT;
   const struct {
     wire::ObjectKey object;
@@ -144,7 +145,7 @@ TEST_F(CatalogExport, GrantsOfTheUserAndTheUsersGroupsReachTheClient) {
   }
 
   DatabaseUserEntry admin;
-  const auto admin_area = open_as({"Admin", "", 0}, &admin);
+  const auto admin_area = open_as({"Admin", 0}, &admin);
   EXPECT_TRUE(admin.is_dba());
   std::uint32_t any = dictionary::PRIV_DELETE;
   EXPECT_EQ(dictionary::check_column_privileges(admin, kCustomers, 0, &any), 0u);
@@ -154,7 +155,7 @@ TEST_F(CatalogExport, TheServerRefusesWhatTheClientRefuses) {
   // The server checks on its own, whatever the client did; both give the
   // same word for the same request.
   DatabaseUserEntry reader;
-  const auto area = open_as({"Reader", "", 0}, &reader);
+  const auto area = open_as({"Reader", 0}, &reader);
   const std::uint32_t select = wire::PRIV_SELECT;
   const struct {
     const char* user;
@@ -224,7 +225,7 @@ TEST_F(CatalogExport, GrantsAddUpAndRevokesTakeObjectAndColumnRightsAway) {
 TEST_F(CatalogExport, UnknownUsersAndInconsistentCatalogsAreRefused) {
   std::vector<std::uint8_t> buffer;
   std::string error;
-  EXPECT_EQ(write_database_dictionary(db, {"Stranger", "", 0}, &buffer, &error), wire::dict_code::kCannotLoad);
+  EXPECT_EQ(write_database_dictionary(db, {"Stranger", 0}, &buffer, &error), wire::dict_code::kCannotLoad);
   EXPECT_NE(error.find("Stranger"), std::string::npos);
 
   const char* damages[] = {
@@ -238,7 +239,7 @@ TEST_F(CatalogExport, UnknownUsersAndInconsistentCatalogsAreRefused) {
     SCOPED_TRACE(damage);
     ASSERT_TRUE(sqlite::exec_sql(db, "SAVEPOINT damage", &error));
     ASSERT_TRUE(sqlite::exec_sql(db, damage, &error)) << error;
-    EXPECT_EQ(write_database_dictionary(db, {"Reader", "", 0}, &buffer, &error), wire::dict_code::kCannotLoad);
+    EXPECT_EQ(write_database_dictionary(db, {"Reader", 0}, &buffer, &error), wire::dict_code::kCannotLoad);
     ASSERT_TRUE(sqlite::exec_sql(db, "ROLLBACK TO damage; RELEASE damage", &error));
   }
 }

@@ -63,7 +63,7 @@ TEST_F(Fixture, RowsKeepTheStoresFormsAndTheCatalogOpens) {
   EXPECT_FALSE(table->columns[0].nulls_ok);
 
   std::vector<std::uint8_t> buffer;
-  ASSERT_EQ(write_database_dictionary(db, {"Admin", "", 0}, &buffer, &error), wire::dict_code::kOk) << error;
+  ASSERT_EQ(write_database_dictionary(db, {"Admin", 0}, &buffer, &error), wire::dict_code::kOk) << error;
   wire::OpenedDictionary opened;
   ASSERT_EQ(wire::open_dictionary_buffer(buffer, wire::host_order(), &opened), wire::dict_code::kOk);
   dictionary::DictionaryArea area(std::move(opened));

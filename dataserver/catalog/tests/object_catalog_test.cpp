@@ -44,7 +44,7 @@ class ObjectCatalog : public ::testing::Test {
   }
   bool reads_back() {
     std::vector<std::uint8_t> buffer;
-    return write_database_dictionary(db, {"Admin", "", 0}, &buffer, &error) == wire::dict_code::kOk;
+    return write_database_dictionary(db, {"Admin", 0}, &buffer, &error) == wire::dict_code::kOk;
   }
 
   sqlite3* db = nullptr;

@@ -81,7 +81,8 @@ TEST_F(DatabaseOpenTest, OpenAnswersACheckedDictionaryAndCloseForgetsIt) {
   whole.insert(whole.end(), reply.begin(), reply.end());
   OpenedDictionary opened;
   EXPECT_EQ(open_dictionary_buffer(whole, host_order(), &opened), dict_code::kOk);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(whole.data() + dict::kUserName)), kDefaultCreator);
+  // New objects are owned under the user's own name, as a reopened dictionary shows them.
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(whole.data() + dict::kUserName)), "op1");
 
   EXPECT_EQ(kind_of(ask(*c, close_request(number))), static_cast<std::uint8_t>(ReplyKind::done));
   EXPECT_EQ(error_of(ask(*c, close_request(number))), kUnknownDatabase);

@@ -114,7 +114,7 @@ TEST_P(ExchangeTest, CreateDatabaseNeedsTheDbaRight) {
   ASSERT_EQ(sqlite3_open_v2((folders_.dir() + "/databases/demo.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
   brenvox::wire::DictionaryModel model;
   std::string why;
-  const auto read = dataserver::catalog::read_dictionary_model(db, {"op1", "op1", 0}, &model, &why);
+  const auto read = dataserver::catalog::read_dictionary_model(db, {"op1", 0}, &model, &why);
   sqlite3_close(db);
   ASSERT_EQ(read, brenvox::wire::dict_code::kOk) << why;
   EXPECT_NE(model.database_number, 0u);
