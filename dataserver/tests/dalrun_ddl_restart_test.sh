@@ -52,7 +52,7 @@ first
 $TRUE
 ab  
 3
-error -601: "API"@server, line 1: Database object '' already exists
+error -601: "API"@client, line 1: Database object 'water!op1.readings' already exists
 error -12034: "API"@client, line 1: Unknown database object 'readings'
 OUT
 
