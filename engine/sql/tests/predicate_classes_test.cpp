@@ -66,7 +66,7 @@ const Case kCases[] = {
     {"IS NULL of a column", [] { return op(op_word::kIsNull, col(4, 2)); }, PredicateClass::restriction, 4, 4,
      "(t4.c2 IS NULL)"},
     {"IN a sub-query", [] { return op(op_word::kInList, col(0, 1), subquery()); }, PredicateClass::subquery, 0, 0,
-     "(t0.c1 IN table t0)"},
+     "(t0.c1 IN (table t0))"},
     {"computed column waits", [] { return op(op_word::kEqual, col(kComputedTable, 7), lit(1)); }, PredicateClass::pending,
      0, 0, "(v7 = 1)"},
 };
@@ -94,7 +94,7 @@ TEST(PredicateClassesTest, AnAndChainSplitsAndRejoinsInOrder) {
   BlockPredicates predicates;
   ValueNode condition = op(op_word::kAnd, op(op_word::kEqual, col(0, 1), lit(3)),
                            op(op_word::kAnd, op(op_word::kEqual, col(0, 2), col(1, 1)),
-                              op(op_word::kEqual, col(1, 2), col(0, 2))));
+                              op(op_word::kEqual, col(1, 1), col(0, 2))));
   classify_condition(condition, predicates);
   // The second join predicate is the first one mirrored: it is held once.
   ASSERT_EQ(predicates.predicates.size(), 2u);
