@@ -12,4 +12,8 @@ namespace brenvox::sql {
 
 void simplify_outer_joins(BlockPredicates& predicates);
 
+// Whether a condition of the block (not of its sub-queries) holds an
+// outer-join comparison: its WHERE and joins then do not commute.
+bool block_has_outer_join(const ExprNode& root);
+
 }  // namespace brenvox::sql

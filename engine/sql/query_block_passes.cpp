@@ -3,6 +3,7 @@
 #include "engine/sql/query_block_passes.h"
 
 #include "engine/sql/constant_tests.h"
+#include "engine/sql/derived_projections.h"
 #include "engine/sql/outer_join_simplification.h"
 #include "engine/sql/predicate_classes.h"
 #include "engine/sql/subquery_unnesting.h"
@@ -49,7 +50,13 @@ ExprNode* block_where(ExprNode* n) {
 
 class BlockWalk {
  public:
-  BlockWalk(ExprHolder& holder, unsigned level) : holder_(holder), level_(level), main_(block_where(holder.plan.get())) {}
+  BlockWalk(ExprHolder& holder, unsigned level) : holder_(holder), level_(level) {}
+
+  ErrorCode run() {
+    merge_all(holder_.plan);
+    main_ = block_where(holder_.plan.get());
+    return plan(holder_.plan);
+  }
 
   ErrorCode plan(PlanSlot& slot) {
     if (!slot) return 0;
@@ -73,6 +80,7 @@ class BlockWalk {
     ExprNode& filter = *slot;
     BlockPredicates predicates;
     classify_condition(filter.condition, predicates);
+    if (&filter == main_ && !block_has_outer_join(*holder_.plan)) lift_from_conditions(filter.child, predicates);
     if (&filter == main_) {
       UnnestingScope scope{holder_, level_, filter.child};
       unnest_subqueries(scope, predicates);
@@ -84,12 +92,41 @@ class BlockWalk {
     return 0;
   }
 
+  // Restrictions inside the FROM part (the WHERE of a merged derived
+  // table) commute with inner joins: their conditions join the WHERE's.
+  static void lift_from_conditions(PlanSlot& slot, BlockPredicates& predicates) {
+    while (slot && is_where(*slot)) {
+      classify_condition(slot->condition, predicates);
+      slot = std::move(slot->child);
+    }
+    if (slot && slot->operation == PlanOperation::join) {
+      lift_from_conditions(slot->child, predicates);
+      lift_from_conditions(slot->second_child, predicates);
+    }
+  }
+
+  void merge_all(PlanSlot& slot) {
+    if (!slot) return;
+    merge_derived(*slot);
+    merge_all(slot->child);
+    merge_all(slot->second_child);
+  }
+
+  // A projection under anything but a sort is a derived table; a merged
+  // one may bring up another.
+  void merge_derived(ExprNode& n) {
+    bool merged = true;
+    while (merged) {
+      merged = n.operation != PlanOperation::sort && merge_derived_projection(n.child, *holder_.plan);
+      merged = merge_derived_projection(n.second_child, *holder_.plan) || merged;
+    }
+  }
+
   // The sub-queries inside a value tree are blocks one level down.
   ErrorCode subqueries(OptimizerNode* v) {
     if (!v) return 0;
     if (v->kind == ValueKind::subquery && v->subquery) {
-      BlockWalk inner(*v->subquery, level_ + 1);
-      return inner.plan(v->subquery->plan);
+      return BlockWalk(*v->subquery, level_ + 1).run();
     }
     for (auto& operand : v->operands)
       if (ErrorCode e = subqueries(operand.get())) return e;
@@ -98,11 +135,11 @@ class BlockWalk {
 
   ExprHolder& holder_;
   unsigned level_;
-  const ExprNode* main_;
+  const ExprNode* main_ = nullptr;
 };
 
 }  // namespace
 
-ErrorCode optimize_query_blocks(ExprHolder& query) { return BlockWalk(query, 0).plan(query.plan); }
+ErrorCode optimize_query_blocks(ExprHolder& query) { return BlockWalk(query, 0).run(); }
 
 }  // namespace brenvox::sql

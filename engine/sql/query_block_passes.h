@@ -2,7 +2,8 @@
 // WHERE condition of each block is split into classified predicates, outer
 // joins that the WHERE makes inner become inner joins, sub-queries are
 // unnested into joins with derived tables, and the predicates left over go
-// back into the WHERE. A WHERE left with nothing to test disappears.
+// back into the WHERE. A WHERE left with nothing to test disappears, and
+// a derived table that only passes columns on merges into its block.
 #pragma once
 
 #include "engine/values/value_errors.h"
