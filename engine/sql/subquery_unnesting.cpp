@@ -126,7 +126,8 @@ struct Correlation {
 };
 
 // A sub-query whose WHERE has been taken apart: its own conjuncts and its
-// correlations. Nothing of the tree is changed until the rewrite commits.
+// correlations. Once inspect succeeds, the rewrite either moves the
+// sub-query (keep_own_where) or puts its WHERE back (decline).
 class Candidate {
  public:
   Candidate(OptimizerNode& node, unsigned level) : node_(node), level_(level) {}
@@ -142,7 +143,7 @@ class Candidate {
       below = below->child.get();
     }
     if (!from_only(below)) return false;
-    // Only the top and the WHERE may name anything of the enclosing block.
+    // Only the WHERE may name anything of an enclosing block.
     for (const ProjectionEntry& e : q->plan->projections)
       if (blocks(contents(e.value.get(), level_))) return false;
     for (const AggregateEntry& e : q->plan->aggregates)
