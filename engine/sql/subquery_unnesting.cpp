@@ -356,6 +356,7 @@ class Unnesting {
         uncorrelated_aggregates(*operand);
         continue;
       }
+      if (!takes_single_value(n)) continue;
       Candidate c(*operand, s_.level);
       if (!fits(c, PlanOperation::aggregation)) continue;
       if (!c.correlated().empty() || c.query().plan->aggregates.size() != 1) {
@@ -369,6 +370,14 @@ class Unnesting {
       join(std::move(derived));
       operand = computed_column(type, slot);
     }
+  }
+
+  // Whether an operand of n may be a value rather than a sub-query: not
+  // under IN, ANY, ALL, EXISTS or FOR, which read a sub-query's rows.
+  static bool takes_single_value(const OptimizerNode& n) {
+    if (n.kind == ValueKind::conversion) return true;
+    if (n.kind != ValueKind::op || op_group(n.op) == kSearchComparison) return false;
+    return op_group(n.op) != kComparison || op_code(n.op) < kExistsCode;
   }
 
   // The sub-query has the shape and fits the block's slots; its WHERE is
