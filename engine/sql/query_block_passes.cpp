@@ -112,12 +112,25 @@ class BlockWalk {
     merge_all(slot->second_child);
   }
 
-  // A projection under anything but a sort is a derived table; a merged
-  // one may bring up another.
+  // A projection under a join, a restriction, a projection, a grouping or
+  // an aggregation is a derived table (under a sort it is the block's own,
+  // under a set operation one of its branches); a merged one may bring up
+  // another.
   void merge_derived(ExprNode& n) {
+    switch (n.operation) {
+      case PlanOperation::join:
+      case PlanOperation::restriction:
+      case PlanOperation::projection:
+      case PlanOperation::grouping:
+      case PlanOperation::aggregation:
+      case PlanOperation::group_aggregation:
+        break;
+      default:
+        return;
+    }
     bool merged = true;
     while (merged) {
-      merged = n.operation != PlanOperation::sort && merge_derived_projection(n.child, *holder_.plan);
+      merged = merge_derived_projection(n.child, *holder_.plan);
       merged = merge_derived_projection(n.second_child, *holder_.plan) || merged;
     }
   }
