@@ -82,7 +82,7 @@ void copy_round(benchmark::State& state, bool optimize) {
     for (const auto& original : holders) {
       ExprHolder copy;
       if (expr_tree_copy(allocator, copy.plan, original->plan.get()) != 0) state.SkipWithError("copy failed");
-      if (optimize && optimize_query(copy) != 0) state.SkipWithError("optimization failed");
+      if (optimize && optimize_select_query(copy) != 0) state.SkipWithError("optimization failed");
       benchmark::DoNotOptimize(copy.plan.get());
     }
   }

@@ -145,7 +145,7 @@ bool select_into_cursor(SymbolRecord* symbol, const OpenDatabaseEntry* database,
   // Only what the dataserver answers is optimized, so the local answers
   // (and $rowcnt after them) are the same with the optimizer on and off.
   if (answer == sql::LocalAnswer::send && sql::optimizer_enabled()) {
-    if (const ErrorCode code = sql::optimize_query(*select.record.query)) {
+    if (const ErrorCode code = sql::optimize_select_query(*select.record.query)) {
       value_raise(code);
       return false;
     }

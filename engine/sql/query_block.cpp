@@ -3,6 +3,7 @@
 // aggregation -> HAVING -> projection -> sort.
 #include "engine/sql/query_block.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -225,7 +226,10 @@ class BlockCompiler {
     holder->result = describe();
 
     bool projected = true;
-    if (!aggregates_.empty() || grouped || having) projected = aggregate(plan, grouped, group_slot, having.get());
+    if (!aggregates_.empty() || grouped || having) {
+      if (!only_grouped_columns(*plan, grouped, having.get())) return nullptr;
+      projected = aggregate(plan, grouped, group_slot, having.get());
+    }
     if (having) {
       plan = plan_node(PlanOperation::restriction, std::move(plan));
       plan->condition = std::move(having);
@@ -607,6 +611,27 @@ class BlockCompiler {
     }
     d->row_size = compute_row_layout(static_cast<std::uint16_t>(d->columns.size()), d->columns.data());
     return d;
+  }
+
+  // Beside aggregates, a select item or HAVING reads only columns of the
+  // GROUP BY list (plan, when grouped): any other column has no single
+  // value in a group.
+  bool only_grouped_columns(const ExprNode& plan, bool grouped, const OptimizerNode* having) const {
+    std::vector<const OptimizerNode*> columns;
+    for (const SelectItem& item : items_) collect_columns(*item.tree, columns);
+    if (having) collect_columns(*having, columns);
+    for (const OptimizerNode* n : columns) {
+      if (n->table_slot == kComputedTable) continue;
+      const bool listed = grouped && std::any_of(plan.group_columns.begin(), plan.group_columns.end(),
+                                                 [&](const GroupColumn& g) {
+                                                   return g.table == n->table_slot && g.column == n->column;
+                                                 });
+      if (!listed) {
+        value_raise(sql_code::kNotGrouped);
+        return false;
+      }
+    }
+    return true;
   }
 
   // The aggregation node over plan. False when every select item is one

@@ -5,6 +5,7 @@
 #include "engine/sql/constant_tests.h"
 #include "engine/sql/expression_simplifier.h"
 #include "engine/sql/optimizer_errors.h"
+#include "engine/sql/query_block_passes.h"
 
 namespace brenvox::sql {
 namespace {
@@ -79,6 +80,11 @@ ErrorCode optimize_query(ExprHolder& query) {
   return optimize_plan(query.plan.get(), 0);
 }
 
+ErrorCode optimize_select_query(ExprHolder& query) {
+  if (ErrorCode e = optimize_query(query)) return e;
+  return optimize_query_blocks(query);
+}
+
 namespace {
 
 // A WHERE that is TRUE for every row: a restriction by TRUE over the table.
@@ -104,7 +110,7 @@ ErrorCode optimize_where(Change& change) {
 
 ErrorCode optimize_statement(StatementRecord& statement) {
   if (auto* select = std::get_if<SelectStatement>(&statement))
-    return select->query ? optimize_query(*select->query) : 0;
+    return select->query ? optimize_select_query(*select->query) : 0;
   if (auto* update = std::get_if<UpdateStatement>(&statement)) {
     for (SetEntry& set : update->sets)
       if (ErrorCode e = walk_value(set.value, WalkContext{})) return e;

@@ -21,6 +21,10 @@ constexpr unsigned kMaxTableSlots = 256;
 // a WHERE tree.
 ErrorCode optimize_statement(StatementRecord& statement);
 ErrorCode optimize_query(ExprHolder& query);
+// A SELECT's query: optimize_query, then the passes over its query blocks
+// (WHERE predicates classified, outer joins made inner where WHERE rejects
+// their NULL rows, sub-queries unnested into joins).
+ErrorCode optimize_select_query(ExprHolder& query);
 
 // A sub-query at the given nesting depth (1 below the statement).
 ErrorCode optimize_subquery(ExprHolder& query, unsigned depth);

@@ -33,6 +33,7 @@ constexpr ErrorCode kValueListType = -12266;        // "Illegal data type placed
 constexpr ErrorCode kNullInList = -12251;           // "NULL values are not allowed in an inlist"
 constexpr ErrorCode kLikeType = -131;               // "Like comparison can only be done on date and string types"
 constexpr ErrorCode kLikeNull = -12250;             // "Like comparison against an unknown (NULL) value"
+constexpr ErrorCode kNotGrouped = -119;             // "Invalid column in SELECT list. Column must occur in GROUP BY list, ..."
 constexpr ErrorCode kAggregateType = -12255;        // "Aggregate function cannot be applied to the given type"
 
 // SELECT ... FOR UPDATE.

@@ -90,6 +90,10 @@ select id from customers where -name = 1;
 go
 select id from customers where name like $null;
 go
+select name, count(*) from customers;
+go
+select name from customers group by name having id > 1;
+go
 DAL
 # One table more than a FROM list holds.
 {
@@ -129,6 +133,8 @@ error -12266: "API"@client, line 1: Illegal data type placed in value list
 error -401: "API"@client, line 1: Operation cannot be performed on given datatype
 error -12469: "API"@client, line 1: Illegal combination of unary operation and data type
 error -12250: "API"@client, line 1: Like comparison against an unknown (NULL) value
+error -119: "API"@client, line 1: Invalid column in SELECT list. Column must occur in GROUP BY list, to get selected together with aggregate function
+error -119: "API"@client, line 1: Invalid column in SELECT list. Column must occur in GROUP BY list, to get selected together with aggregate function
 error -129: "API"@client, line 1: Too many tables in FROM list
 OUT
 

@@ -1,0 +1,176 @@
+// Sorting WHERE conjuncts by the tables they read.
+#include "engine/sql/predicate_classes.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/sql/constant_tests.h"
+#include "engine/sql/node_compare.h"
+#include "engine/sql/node_constructors.h"
+#include "engine/sql/operator_words.h"
+#include "engine/sql/simplify_nodes.h"
+
+namespace brenvox::sql {
+namespace {
+
+// Bit 25 marks a column compared with literals.
+constexpr OperatorWord kColumnWithLiteralsBit = 1u << 25;
+
+// The tables a value tree reads in its own block.
+struct TableSet {
+  std::vector<TableSlot> slots;
+  bool subquery = false;
+  bool computed = false;  // a computed column: its table is not known here
+
+  void add(TableSlot slot) {
+    if (std::find(slots.begin(), slots.end(), slot) == slots.end()) slots.push_back(slot);
+  }
+  void merge(const TableSet& other) {
+    for (TableSlot s : other.slots) add(s);
+    subquery = subquery || other.subquery;
+    computed = computed || other.computed;
+  }
+  bool placeable() const { return !subquery && !computed; }
+};
+
+void collect_tables(const OptimizerNode& n, TableSet& set) {
+  switch (n.kind) {
+    case ValueKind::column:
+      if (n.table_slot == kComputedTable) set.computed = true;
+      else set.add(n.table_slot);
+      return;
+    case ValueKind::subquery:
+      set.subquery = true;
+      return;
+    default:
+      break;
+  }
+  for (const auto& operand : n.operands)
+    if (operand) collect_tables(*operand, set);
+}
+
+TableSet tables_of(const OptimizerNode* n) {
+  TableSet set;
+  if (n) collect_tables(*n, set);
+  return set;
+}
+
+bool is_column(const OptimizerNode* n) { return n && n->kind == ValueKind::column; }
+bool is_constant(const OptimizerNode* n) {
+  return n && (n->kind == ValueKind::literal || n->kind == ValueKind::array_literal);
+}
+bool is_subquery(const OptimizerNode* n) { return n && n->kind == ValueKind::subquery; }
+
+ClassifiedPredicate one_table(ValueNode node, PredicateClass kind, TableSlot slot) {
+  return ClassifiedPredicate{std::move(node), kind, slot, slot, false, false};
+}
+
+ClassifiedPredicate pending(ValueNode node) { return ClassifiedPredicate{std::move(node)}; }
+
+// A comparison (groups 2 and 5) between two tables, the lower slot first.
+ClassifiedPredicate pair(ValueNode node, const TableSet& left, const TableSet& right) {
+  OptimizerNode& n = *node;
+  const TableSlot u = left.slots[0], v = right.slots[0];
+  const unsigned code = op_code(n.op);
+  const bool swappable = op_group(n.op) == kComparison && n.operands.size() == 2 && code >= kGreaterCode &&
+                         code <= kFullOuterCode;
+  if (swappable && v < u) {
+    std::swap(n.operands[0], n.operands[1]);
+    n.op = mirror_comparison(n.op);
+  }
+  ClassifiedPredicate p{nullptr, PredicateClass::pair_other, std::min(u, v), std::max(u, v), false, false};
+  const bool left_computed = !is_column(n.operands[0].get()), right_computed = !is_column(n.operands[1].get());
+  p.computed_first = u < v ? left_computed : right_computed;
+  p.computed_second = u < v ? right_computed : left_computed;
+  const bool join = op_group(n.op) == kComparison && !op_negated(n.op) && code >= kEqualCode &&
+                    code <= kFullOuterCode && n.operands.size() == 2;
+  if (join) p.kind = PredicateClass::join;
+  p.node = std::move(node);
+  return p;
+}
+
+ClassifiedPredicate classify_comparison(ValueNode node) {
+  const OptimizerNode& n = *node;
+  const std::size_t count = n.operands.size();
+  if (count == 0 || !n.operands[0]) return pending(std::move(node));
+  if ((count == 1 && is_subquery(n.operands[0].get())) || (count >= 2 && is_subquery(n.operands[1].get()))) {
+    ClassifiedPredicate p = pending(std::move(node));
+    p.kind = PredicateClass::subquery;
+    return p;
+  }
+  const TableSet left = tables_of(n.operands[0].get());
+  TableSet right;
+  for (std::size_t i = 1; i < count; ++i) right.merge(tables_of(n.operands[i].get()));
+  if (!left.placeable() || !right.placeable()) return pending(std::move(node));
+  if (left.slots.size() == 1 && right.slots.size() == 1 && left.slots[0] != right.slots[0] && count == 2)
+    return pair(std::move(node), left, right);
+  TableSet all = left;
+  all.merge(right);
+  if (all.slots.size() != 1) return pending(std::move(node));
+  const TableSlot slot = all.slots[0];
+  bool literals = true;
+  for (std::size_t i = 1; i < count; ++i) literals = literals && is_constant(n.operands[i].get());
+  if (is_column(n.operands[0].get()) && literals) {
+    node->op |= kColumnWithLiteralsBit;
+    return one_table(std::move(node), PredicateClass::restriction, slot);
+  }
+  return one_table(std::move(node), PredicateClass::single_table, slot);
+}
+
+ClassifiedPredicate classify(ValueNode node) {
+  if (node->kind != ValueKind::op) return pending(std::move(node));
+  const unsigned group = op_group(node->op);
+  if (group == kComparison || group == kSearchComparison) return classify_comparison(std::move(node));
+  if (group == kLogical && op_code(node->op) == kOrCode) {
+    const TableSet tables = tables_of(node.get());
+    if (tables.placeable() && tables.slots.size() == 1)
+      return one_table(std::move(node), PredicateClass::single_table, tables.slots[0]);
+  }
+  return pending(std::move(node));
+}
+
+bool is_and(const OptimizerNode& n) {
+  return n.kind == ValueKind::op && op_group(n.op) == kLogical && op_code(n.op) == kAndCode && n.operands.size() == 2 &&
+         n.operands[0] && n.operands[1];
+}
+
+void split_conjuncts(ValueNode node, BlockPredicates& predicates) {
+  if (is_and(*node)) {
+    split_conjuncts(std::move(node->operands[0]), predicates);
+    split_conjuncts(std::move(node->operands[1]), predicates);
+    return;
+  }
+  if (is_const_true(*node)) return;
+  if (is_const_not_true(*node)) predicates.no_index = true;
+  add_predicate(std::move(node), predicates);
+}
+
+bool is_pair_class(PredicateClass k) { return k == PredicateClass::join || k == PredicateClass::pair_other; }
+
+}  // namespace
+
+void add_predicate(ValueNode predicate, BlockPredicates& predicates) {
+  ClassifiedPredicate p = classify(std::move(predicate));
+  if (is_pair_class(p.kind)) {
+    for (const ClassifiedPredicate& held : predicates.predicates)
+      if (held.kind == p.kind && held.first == p.first && held.second == p.second &&
+          expr_node_compare(*held.node, *p.node) == 0)
+        return;
+  }
+  predicates.predicates.push_back(std::move(p));
+}
+
+void classify_condition(ValueNode& condition, BlockPredicates& predicates) {
+  if (condition) split_conjuncts(std::exchange(condition, boolean_literal(true)), predicates);
+}
+
+ValueNode rejoin_predicates(BlockPredicates& predicates) {
+  ValueNode condition;
+  for (auto it = predicates.predicates.rbegin(); it != predicates.predicates.rend(); ++it)
+    condition = condition ? operator_of(kBooleanType, op_word::kAnd, std::move(it->node), std::move(condition))
+                          : std::move(it->node);
+  predicates.predicates.clear();
+  return condition ? std::move(condition) : boolean_literal(true);
+}
+
+}  // namespace brenvox::sql

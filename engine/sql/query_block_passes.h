@@ -1,0 +1,17 @@
+// The passes over the query blocks of a SELECT, after simplification: the
+// WHERE condition of each block is split into classified predicates, outer
+// joins that the WHERE makes inner become inner joins, sub-queries are
+// unnested into joins with derived tables, and the predicates left over go
+// back into the WHERE. A WHERE left with nothing to test disappears, and
+// a derived table that only passes columns on merges into its block.
+#pragma once
+
+#include "engine/values/value_errors.h"
+#include "engine/wire/query_tree.h"
+
+namespace brenvox::sql {
+
+// 0 or a code; the query stays valid after an error.
+ErrorCode optimize_query_blocks(ExprHolder& query);
+
+}  // namespace brenvox::sql

@@ -1,0 +1,117 @@
+// Predicate classification as a table: each WHERE conjunct, the class it
+// lands in, the tables it is filed under and its text once filed (a pair
+// predicate names its lower table first). Rejoining gives back an
+// equivalent condition.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/sql/node_constructors.h"
+#include "engine/sql/plan_text.h"
+#include "engine/sql/predicate_classes.h"
+#include "engine/sql/simplify_nodes.h"
+#include "engine/values/value.h"
+
+namespace brenvox::sql {
+namespace {
+
+const TypeWord kInt = type_word_of(SC_SIGNED, 4);
+
+ValueNode col(std::uint16_t table, std::uint16_t column) { return column_node(kInt, table, column, 0); }
+ValueNode lit(std::int32_t v) { return integer_literal(kInt, v); }
+ValueNode op(OperatorWord w, ValueNode a, ValueNode b = nullptr) {
+  const TypeWord type = op_group(w) == kArithmetic ? a->type : kBooleanResult;
+  return operator_of(type, w, std::move(a), std::move(b));
+}
+ValueNode plus(ValueNode a, ValueNode b) { return op(make_operator(2, kArithmetic, kAddCode), std::move(a), std::move(b)); }
+ValueNode subquery() {
+  auto n = std::make_unique<OptimizerNode>();
+  n->kind = ValueKind::subquery;
+  n->type = kInt;
+  n->subquery = std::make_unique<ExprHolder>();
+  NodeAllocator allocator;
+  n->subquery->plan = new_table_leaf_node(allocator, 0, 0, 0);
+  return n;
+}
+
+struct Case {
+  const char* name;
+  ValueNode (*predicate)();
+  PredicateClass kind;
+  TableSlot first, second;
+  const char* text;
+  bool computed_first = false;
+};
+
+const Case kCases[] = {
+    {"column against a literal", [] { return op(op_word::kEqual, col(2, 1), lit(5)); }, PredicateClass::restriction, 2, 2,
+     "(t2.c1 = 5)"},
+    {"join oriented lower table first", [] { return op(op_word::kEqual, col(3, 1), col(1, 2)); }, PredicateClass::join,
+     1, 3, "(t1.c2 = t3.c1)"},
+    {"mirrored comparison", [] { return op(op_word::kLess, col(3, 1), col(1, 2)); }, PredicateClass::pair_other, 1, 3,
+     "(t1.c2 > t3.c1)"},
+    {"outer join mirrored", [] { return op(op_word::kLeftOuterEqual, col(3, 1), col(1, 2)); }, PredicateClass::join, 1,
+     3, "(t1.c2 =* t3.c1)"},
+    {"expression of one table in a join", [] { return op(op_word::kEqual, plus(col(0, 1), lit(1)), col(1, 2)); },
+     PredicateClass::join, 0, 1, "((t0.c1 + 1) = t1.c2)", true},
+    {"two columns of one table", [] { return op(op_word::kEqual, col(0, 1), col(0, 2)); }, PredicateClass::single_table,
+     0, 0, "(t0.c1 = t0.c2)"},
+    {"three tables wait", [] { return op(op_word::kEqual, plus(col(0, 1), col(1, 1)), col(2, 1)); },
+     PredicateClass::pending, 0, 0, "((t0.c1 + t1.c1) = t2.c1)"},
+    {"no table waits", [] { return op(op_word::kEqual, lit(1), lit(2)); }, PredicateClass::pending, 0, 0, "(1 = 2)"},
+    {"OR over one table", [] { return op(op_word::kOr, op(op_word::kEqual, col(1, 1), lit(1)), op(op_word::kEqual, col(1, 2), lit(2))); },
+     PredicateClass::single_table, 1, 1, "((t1.c1 = 1) OR (t1.c2 = 2))"},
+    {"OR over two tables", [] { return op(op_word::kOr, op(op_word::kEqual, col(1, 1), lit(1)), op(op_word::kEqual, col(2, 2), lit(2))); },
+     PredicateClass::pending, 0, 0, "((t1.c1 = 1) OR (t2.c2 = 2))"},
+    {"IS NULL of a column", [] { return op(op_word::kIsNull, col(4, 2)); }, PredicateClass::restriction, 4, 4,
+     "(t4.c2 IS NULL)"},
+    {"IN a sub-query", [] { return op(op_word::kInList, col(0, 1), subquery()); }, PredicateClass::subquery, 0, 0,
+     "(t0.c1 IN (table t0))"},
+    {"computed column waits", [] { return op(op_word::kEqual, col(kComputedTable, 7), lit(1)); }, PredicateClass::pending,
+     0, 0, "(v7 = 1)"},
+};
+
+TEST(PredicateClassesTest, EachConjunctLandsInItsClass) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    BlockPredicates predicates;
+    ValueNode condition = c.predicate();
+    classify_condition(condition, predicates);
+    EXPECT_EQ(value_text(*condition), "TRUE");
+    ASSERT_EQ(predicates.predicates.size(), 1u);
+    const ClassifiedPredicate& p = predicates.predicates[0];
+    EXPECT_EQ(p.kind, c.kind);
+    if (c.kind != PredicateClass::pending && c.kind != PredicateClass::subquery) {
+      EXPECT_EQ(p.first, c.first);
+      EXPECT_EQ(p.second, c.second);
+    }
+    EXPECT_EQ(p.computed_first, c.computed_first);
+    EXPECT_EQ(value_text(*p.node), c.text);
+  }
+}
+
+TEST(PredicateClassesTest, AnAndChainSplitsAndRejoinsInOrder) {
+  BlockPredicates predicates;
+  ValueNode condition = op(op_word::kAnd, op(op_word::kEqual, col(0, 1), lit(3)),
+                           op(op_word::kAnd, op(op_word::kEqual, col(0, 2), col(1, 1)),
+                              op(op_word::kEqual, col(1, 1), col(0, 2))));
+  classify_condition(condition, predicates);
+  // The second join predicate is the first one mirrored: it is held once.
+  ASSERT_EQ(predicates.predicates.size(), 2u);
+  EXPECT_EQ(predicates.predicates[0].kind, PredicateClass::restriction);
+  EXPECT_EQ(predicates.predicates[1].kind, PredicateClass::join);
+  EXPECT_EQ(value_text(*rejoin_predicates(predicates)), "((t0.c1 = 3) AND (t0.c2 = t1.c1))");
+  EXPECT_TRUE(predicates.predicates.empty());
+  EXPECT_EQ(value_text(*rejoin_predicates(predicates)), "TRUE");
+}
+
+TEST(PredicateClassesTest, AConstantConditionThatIsNotTrueForbidsIndexes) {
+  BlockPredicates predicates;
+  ValueNode condition = boolean_literal(false);
+  classify_condition(condition, predicates);
+  EXPECT_TRUE(predicates.no_index);
+  EXPECT_EQ(value_text(*rejoin_predicates(predicates)), "FALSE");
+}
+
+}  // namespace
+}  // namespace brenvox::sql
