@@ -60,6 +60,10 @@ LargeObjectStore& store() {
 }
 
 const ErrorWord kNoMemory = make_error_word(err::kOutOfMemory, 0);
+const ErrorWord kPastLargestSize = make_error_word(err::kWritePastEnd, 0);
+
+// An object's bytes are numbered in 32 bits.
+bool beyond_largest_size(std::uint32_t offset, std::uint32_t length) { return length > UINT32_MAX - offset; }
 
 // --- the ring of objects in order of use ---
 
@@ -200,7 +204,8 @@ ErrorWord seek(LargeObject* o, std::uint32_t offset) {
   std::int64_t at = 0;
   SysError e = os::seek_file(store().slots[o->slot], offset, os::Whence::begin, &at);
   if (e == os::kOk) return 0;
-  if (o->bound_name) page_cache_flush(o->handle);
+  // A fresh handle may position where the old one could not; the cached
+  // pages stay as they are.
   const bool writable = o->writable;
   close_file(o);
   const ErrorWord rc = open_file(o, writable);
@@ -303,6 +308,7 @@ ErrorWord lob_write_range(std::uint32_t handle, std::uint32_t offset, std::uint3
                           const std::uint8_t* data) {
   LargeObject* o = use(handle);
   if (!o) return kLobInvalidHandle;
+  if (beyond_largest_size(offset, length)) return kPastLargestSize;
   if (o->bound_name && o->fresh_content) {
     // New content for a bound file: its old bytes must not be read back or
     // survive past the end of what is written now.
@@ -350,6 +356,7 @@ ErrorWord lob_write(std::uint32_t handle, std::uint32_t offset, std::uint32_t le
                     const std::uint8_t* data) {
   LargeObject* o = use(handle);
   if (!o) return kLobInvalidHandle;
+  if (beyond_largest_size(offset, length)) return kPastLargestSize;
   ErrorWord rc = open_file(o, true);
   if (rc == 0 && o->size < offset) rc = extend_to(o, offset);
   if (rc == 0) rc = seek(o, offset);

@@ -16,6 +16,7 @@
 
 #include "engine/cursors/large_objects.h"
 #include "engine/cursors/page_cache.h"
+#include "engine/localfiles/file_errors.h"
 
 namespace brenvox {
 namespace {
@@ -182,6 +183,9 @@ TEST_F(LargeObjectTest, UsesAreCountedAndUnknownHandlesRefused) {
   EXPECT_EQ(lob_write(77, 0, 1, &byte), kLobInvalidHandle);
   EXPECT_EQ(lob_read_range(77, 0, 1, &byte), kLobInvalidHandle);
   lob_add_use(77);  // nothing happens
+  const std::uint32_t live = create_object();
+  EXPECT_EQ(error_code_of(lob_write_range(live, UINT32_MAX - 1, 4, &byte)), err::kWritePastEnd);
+  EXPECT_EQ(error_code_of(lob_write(live, UINT32_MAX, 2, &byte)), err::kWritePastEnd);
   lob_release(77);
 }
 
