@@ -10,11 +10,6 @@ std::int16_t cl_idle_poll(int) {
   return 0;
 }
 
-ErrorCode page_cache_init() { return 0; }
-void page_cache_clear() {}
-void lob_reset_slots() {}
-void lob_close_all() {}
-
 std::uintptr_t sql_statement_unavailable() {
   raise_error(err::kNotImplemented);
   return 0;

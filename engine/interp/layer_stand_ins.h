@@ -20,12 +20,6 @@ struct DbmsConnection;
 
 std::int16_t cl_idle_poll(int mode);
 
-// Large objects.
-ErrorCode page_cache_init();
-void page_cache_clear();
-void lob_reset_slots();
-void lob_close_all();
-
 // The handler that stands for every SQL, dictionary and connection
 // statement: raises -10114 and answers 0.
 std::uintptr_t sql_statement_unavailable();

@@ -5,6 +5,8 @@
 
 #include "engine/values/calc_state.h"
 #include "engine/values/conversion.h"
+#include "engine/values/long_descriptor.h"
+#include "engine/values/long_values.h"
 #include "engine/values/number_ops.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/values/value_lifetime.h"
@@ -20,11 +22,6 @@ bool is_comparison(OperatorWord op) {
 constexpr TypeWord kSigned4 = type_word_of(SC_SIGNED, 4);
 constexpr TypeWord kBoolean = type_word_of(SC_BOOLEAN, 1);
 
-std::uint32_t be32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
-}
-
 // A long value read into a VARBIN or VARCHAR value of its first bytes.
 ValueRecord* long_to_counted(ValueRecord* v) {
   const bool binary = v->storage() == SC_LONGBIN;
@@ -34,7 +31,7 @@ ValueRecord* long_to_counted(ValueRecord* v) {
     if (out) out->null = 1;
     return out;
   }
-  std::uint32_t length = be32(v->data() + 4);
+  std::uint32_t length = long_descriptor_length(v->data());
   if (length > 65535) {
     if (binary) {
       value_raise(err::kSizeOverflowInConversion);
@@ -42,16 +39,11 @@ ValueRecord* long_to_counted(ValueRecord* v) {
     }
     length = 65535;
   }
-  const RuntimeHooks& h = runtime_hooks();
-  if (!h.long_read_part) {
-    value_raise(err::kNotImplemented);
-    return nullptr;
-  }
   ValueRecord* out = value_new_string(code, nullptr, length);
   if (!out) return nullptr;
-  const ErrorCode rc = h.long_read_part(v->data(), length, out->data() + 2);
-  if (rc < 0) {
-    value_raise(rc);
+  const ErrorWord rc = blob_read_part(v->data(), 0, length, out->data() + 2);
+  if (rc != 0) {
+    value_raise(error_code_of(rc));
     value_free(out);
     return nullptr;
   }
@@ -84,30 +76,8 @@ ValueRecord* counted_to_long(TypeWord target, ValueRecord* v) {
     count = counted_length(bytes);
     bytes += 2;
   }
-  const RuntimeHooks& h = runtime_hooks();
-  if (!h.long_store) {
-    value_raise(err::kNotImplemented);
-    value_release(v);
-    return nullptr;
-  }
-  std::uint32_t handle = 0;
-  const ErrorCode rc = h.long_store(bytes, count, &handle);
+  ValueRecord* out = long_value_from_bytes(binary, bytes, count);
   value_release(v);
-  if (rc < 0) {
-    value_raise(rc);
-    return nullptr;
-  }
-  ValueRecord* out = value_new_long(binary);
-  if (!out) {
-    if (h.lob_release) h.lob_release(handle);
-    return nullptr;
-  }
-  std::uint8_t* d = out->data();
-  d[3] = 1;
-  for (int i = 0; i < 4; ++i) {
-    d[4 + i] = static_cast<std::uint8_t>(count >> (24 - 8 * i));
-    d[24 + i] = static_cast<std::uint8_t>(handle >> (24 - 8 * i));
-  }
   return out;
 }
 
@@ -164,27 +134,9 @@ ValueRecord* value_convert_slow(TypeWord target, ValueRecord* v) {
       }
       if (t == SC_GENERIC) return v;
       if (is_long(t)) {
-        if (value_retype_compatible(target, v)) return v;
-        const RuntimeHooks& h = runtime_hooks();
-        if (!h.long_convert) {
-          value_raise(err::kNotImplemented);
-          value_release(v);
-          return nullptr;
-        }
-        ValueRecord* out = value_new_long(t == SC_LONGBIN);
-        if (!out) {
-          value_release(v);
-          return nullptr;
-        }
-        out->null = v->null;
-        const ErrorCode rc = v->null ? 0 : h.long_convert(target, v->data(), out->data());
-        value_release(v);
-        if (rc < 0) {
-          value_raise(rc);
-          value_free(out);
-          return nullptr;
-        }
-        return out;
+        // LONGBIN and LONGCHAR share one descriptor form: only the type changes.
+        value_retype_compatible(target, v);
+        return v;
       }
       ValueRecord* counted = long_to_counted(v);
       value_release(v);

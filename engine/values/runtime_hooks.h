@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "engine/envstore/store_errors.h"
 #include "engine/values/value_errors.h"
 
 namespace brenvox {
@@ -22,18 +23,20 @@ struct RuntimeHooks {
   // holding its last reference, at zero).
   void (*cursor_add_ref)(std::uint32_t cursor) = nullptr;
   void (*cursor_drop_ref)(std::uint32_t cursor) = nullptr;
-  // One more or one less use of a local large object.
+  // Local large objects (the large-object store fills these): one more or
+  // one less use; a new object with one use (0 and the error out when none
+  // can be made); range reads and writes, answering 0 or an error word.
   void (*lob_add_use)(std::uint32_t handle) = nullptr;
   void (*lob_release)(std::uint32_t handle) = nullptr;
-  // Long values: read the first count bytes of the value a descriptor
-  // designates; store bytes in a new local large object (its handle out);
-  // convert between the two long types.
-  ErrorCode (*long_read_part)(const std::uint8_t* descriptor, std::uint32_t count,
-                              std::uint8_t* out) = nullptr;
-  ErrorCode (*long_store)(const std::uint8_t* bytes, std::uint32_t count,
-                          std::uint32_t* handle) = nullptr;
-  ErrorCode (*long_convert)(std::uint32_t target_type, const std::uint8_t* descriptor,
-                            std::uint8_t* out_descriptor) = nullptr;
+  std::uint32_t (*lob_create)(ErrorCode& error) = nullptr;
+  ErrorWord (*lob_read_range)(std::uint32_t handle, std::uint32_t offset, std::uint32_t length,
+                              std::uint8_t* buffer) = nullptr;
+  ErrorWord (*lob_write_range)(std::uint32_t handle, std::uint32_t offset, std::uint32_t length,
+                               const std::uint8_t* data) = nullptr;
+  // Long values whose bytes the dataserver holds (the remote transfer fills
+  // this): length bytes from offset of the value the descriptor designates.
+  ErrorWord (*remote_long_read)(const std::uint8_t* descriptor, std::uint32_t offset,
+                                std::uint32_t length, std::uint8_t* buffer) = nullptr;
 };
 
 void set_runtime_hooks(const RuntimeHooks& hooks);

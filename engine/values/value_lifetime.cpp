@@ -6,18 +6,12 @@
 
 #include "engine/base/names.h"
 #include "engine/memory/memory.h"
+#include "engine/values/long_descriptor.h"
 #include "engine/values/runtime_hooks.h"
 
 namespace brenvox {
 
 namespace {
-
-std::uint32_t read_be32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
-}
-
-bool is_local_long(const std::uint8_t* descriptor) { return (descriptor[3] & 1) != 0; }
 
 std::uint32_t cursor_handle(const ValueRecord* v) {
   std::uint32_t h;
@@ -58,13 +52,13 @@ void drop_references(const ValueRecord* v) {
 }  // namespace
 
 void long_ref_acquire(const std::uint8_t* descriptor) {
-  if (is_local_long(descriptor) && runtime_hooks().lob_add_use)
-    runtime_hooks().lob_add_use(read_be32(descriptor + 24));
+  if (long_descriptor_is_local(descriptor) && runtime_hooks().lob_add_use)
+    runtime_hooks().lob_add_use(long_descriptor_handle(descriptor));
 }
 
 void long_ref_release(const std::uint8_t* descriptor) {
-  if (is_local_long(descriptor) && runtime_hooks().lob_release)
-    runtime_hooks().lob_release(read_be32(descriptor + 24));
+  if (long_descriptor_is_local(descriptor) && runtime_hooks().lob_release)
+    runtime_hooks().lob_release(long_descriptor_handle(descriptor));
 }
 
 ValueRecord* value_copy(const ValueRecord* v) {

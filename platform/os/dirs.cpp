@@ -120,4 +120,11 @@ std::string temp_dir() {
   return "/tmp";
 }
 
+SysError make_private_temp_dir(const char* prefix, std::string* path) {
+  std::string pattern = temp_dir() + "/" + prefix + "XXXXXX";
+  if (!::mkdtemp(pattern.data())) return error_from_errno(errno);
+  *path = pattern;
+  return kOk;
+}
+
 }  // namespace brenvox::os

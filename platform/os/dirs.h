@@ -55,4 +55,8 @@ SysError system_dir(std::string* path);
 // The folder for temporary files: $TMPDIR, else /tmp. No trailing separator.
 std::string temp_dir();
 
+// Makes a new folder that only the owner may enter, under temp_dir(), named
+// prefix followed by six characters no other folder there has.
+SysError make_private_temp_dir(const char* prefix, std::string* path);
+
 }  // namespace brenvox::os

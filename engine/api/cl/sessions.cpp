@@ -15,6 +15,8 @@
 #include "engine/compiler/keywords.h"
 #include "engine/cursors/api_conversions.h"
 #include "engine/cursors/api_cursors.h"
+#include "engine/cursors/large_objects.h"
+#include "engine/cursors/page_cache.h"
 #include "engine/dictionary/session_databases.h"
 #include "engine/envstore/env_store.h"
 #include "engine/interp/arguments.h"
@@ -65,9 +67,10 @@ ErrorCode engine_start() {
   init_dispatch_tables();
   e.library_options = static_cast<std::uint32_t>(env_get_number(169, 7));
   database_registry_start(static_cast<std::uint16_t>(env_get_number(kItemMaxOpenDatabases, 0)));
-  const ErrorCode cache = page_cache_init();
-  if (cache != 0) return cache;
+  const ErrorWord cache = page_cache_init();
+  if (cache != 0) return error_code_of(cache);
   lob_reset_slots();
+  install_large_object_hooks();
   e.engine_running = true;
   return 0;
 }
