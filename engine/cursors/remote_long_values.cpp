@@ -26,10 +26,22 @@ std::uint16_t flags_of(const std::uint8_t* d) { return long_field16(d, wire::kLo
 void set_flags(std::uint8_t* d, std::uint16_t flags) { set_long_field16(d, wire::kLongFlagsAt, flags); }
 std::uint32_t length_of(const std::uint8_t* d) { return long_field32(d, wire::kLongLengthAt); }
 
-// The open database a remote value belongs to, with a connection.
+// The open database a remote value belongs to, with a connection. A
+// descriptor read straight from a row buffer names no open database yet:
+// its server number then finds it, unless two connections share it.
 const OpenDatabaseEntry* database_of(const std::uint8_t* d) {
-  const OpenDatabaseEntry* e = find_database_by_id(long_field32(d, wire::kLongDatabaseIdAt));
-  return e && e->connection ? e : nullptr;
+  if (const std::uint32_t id = long_field32(d, wire::kLongDatabaseIdAt)) {
+    const OpenDatabaseEntry* e = find_database_by_id(id);
+    return e && e->connection ? e : nullptr;
+  }
+  const SessionRecord* s = current_session();
+  const OpenDatabaseEntry* found = nullptr;
+  for (const OpenDatabaseEntry* e = s ? s->databases : nullptr; e; e = e->next) {
+    if (!e->connection || e->database_number != long_field32(d, wire::kLongServerDatabaseAt)) continue;
+    if (found && found->connection != e->connection) return nullptr;
+    found = e;
+  }
+  return found;
 }
 
 // Gives up a transfer: the flag cleared and, for a fetch, the new object.
