@@ -6,6 +6,7 @@
 #include "engine/builtins/env_functions.h"
 #include "engine/builtins/file_functions.h"
 #include "engine/builtins/format.h"
+#include "engine/builtins/map_function.h"
 #include "engine/builtins/text_functions.h"
 #include "engine/builtins/time_functions.h"
 
@@ -46,6 +47,7 @@ constexpr BuiltinRow kRows[] = {
     {"$filestamp", "s", builtin_filestamp},
     {"$getcwd", "", builtin_getcwd},
     {"$listdir", "s", builtin_listdir},
+    {"$map", "s [, v]", builtin_map},
     {"$mkdir", "s", builtin_mkdir},
     {"$rmdir", "s", builtin_rmdir},
     {"$hash", "s", builtin_hash},

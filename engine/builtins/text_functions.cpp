@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/base/names.h"
 #include "engine/builtins/builtin_host.h"
 #include "engine/envstore/env_store.h"
 #include "engine/localfiles/file_errors.h"
+#include "engine/values/long_values.h"
 
 namespace brenvox {
 
@@ -75,26 +77,17 @@ std::size_t without_trailing_zeros(const std::uint8_t* s, std::size_t n) {
 
 }  // namespace
 
-ValueRecord* builtin_substr(ValueListNode* list) {
-  ArgList args(list);
-  if (!args.expect(2, 3)) return nullptr;
-  if (args.first() != nullptr && args.first()->value != nullptr) {
-    unsigned code = args.first()->value->storage();
-    if (code == SC_LONGBIN || code == SC_LONGCHAR) {
-      // Parts of long values are read through the large-object store.
-      raise_code(err::kNotImplemented);
-      return nullptr;
-    }
-  }
-  std::size_t length = 0;
-  int binary = 1;
-  const std::uint8_t* s = builtin_text_arg(args.at(0), &length, true, &binary);
-  if (s == nullptr) return nullptr;
-  std::int32_t n = 0, m = 0;
-  if (!builtin_int_arg(args.at(1), &n)) return nullptr;
-  bool has_m = args.at(2) != nullptr;
-  if (has_m && !builtin_int_arg(args.at(2), &m)) return nullptr;
-  const std::int64_t L = static_cast<std::int64_t>(length);
+namespace {
+
+// The part that $substr takes of a text of length L from position n (1 is
+// the first byte, -1 the last) for m bytes (negative: the bytes that end
+// at n; absent: up to the end).
+struct SubstrRange {
+  std::int64_t start = 0;
+  std::int64_t count = 0;
+};
+
+SubstrRange substr_range(std::int64_t L, std::int32_t n, bool has_m, std::int32_t m) {
   std::int64_t start = n < 0 ? n + L : std::int64_t{n} - 1;
   std::int64_t count = has_m ? m : L - start;
   if (count < 0) {
@@ -111,8 +104,52 @@ ValueRecord* builtin_substr(ValueListNode* list) {
   // A range that begins before the text may still reach past its end.
   available = std::min(available, L - start);
   count = std::max<std::int64_t>(0, std::min(count, available));
-  const char* from = reinterpret_cast<const char*>(count > 0 ? s + start : s);
-  return value_new_string(binary ? SC_VARBINARY : SC_VARCHAR, from, count);
+  return {start, count};
+}
+
+// $substr of a long value reads only the part it returns, at most 65535
+// bytes, into a VARBIN (from LONGBIN) or VARCHAR (from LONGCHAR).
+ValueRecord* long_substr(const ValueRecord* v, std::int32_t n, bool has_m, std::int32_t m) {
+  const unsigned code = v->storage() == SC_LONGBIN ? SC_VARBINARY : SC_VARCHAR;
+  if (v->is_null()) return value_new_string(code, nullptr, 0);
+  SubstrRange r = substr_range(long_value_length(v), n, has_m, m);
+  r.count = std::min<std::int64_t>(r.count, kMaxCountedText);
+  std::vector<std::uint8_t> part(static_cast<std::size_t>(r.count));
+  const ErrorWord rc = blob_read_part(v->data(), static_cast<std::uint32_t>(r.start),
+                                      static_cast<std::uint32_t>(r.count), part.data());
+  if (rc != 0) {
+    raise_packed(rc);
+    return nullptr;
+  }
+  return value_new_string(code, reinterpret_cast<const char*>(part.data()), r.count);
+}
+
+// Reads n and the optional m of $substr (s, n [, m]).
+bool substr_positions(const ArgList& args, std::int32_t* n, bool* has_m, std::int32_t* m) {
+  if (!builtin_int_arg(args.at(1), n)) return false;
+  *has_m = args.at(2) != nullptr;
+  return !*has_m || builtin_int_arg(args.at(2), m);
+}
+
+}  // namespace
+
+ValueRecord* builtin_substr(ValueListNode* list) {
+  ArgList args(list);
+  if (!args.expect(2, 3)) return nullptr;
+  std::int32_t n = 0, m = 0;
+  bool has_m = false;
+  const ValueRecord* first = args.first() != nullptr ? args.first()->value : nullptr;
+  if (first != nullptr && (first->storage() == SC_LONGBIN || first->storage() == SC_LONGCHAR)) {
+    if (!substr_positions(args, &n, &has_m, &m)) return nullptr;
+    return long_substr(first, n, has_m, m);
+  }
+  std::size_t length = 0;
+  int binary = 1;
+  const std::uint8_t* s = builtin_text_arg(args.at(0), &length, true, &binary);
+  if (s == nullptr || !substr_positions(args, &n, &has_m, &m)) return nullptr;
+  const SubstrRange r = substr_range(static_cast<std::int64_t>(length), n, has_m, m);
+  const char* from = reinterpret_cast<const char*>(r.count > 0 ? s + r.start : s);
+  return value_new_string(binary ? SC_VARBINARY : SC_VARCHAR, from, r.count);
 }
 
 ValueRecord* builtin_locate(ValueListNode* list) {
@@ -220,9 +257,7 @@ ValueRecord* builtin_len(ValueListNode* list) {
       case SC_OBJNAME:
       case SC_CSTRING: n = static_cast<std::uint32_t>(strnlen(reinterpret_cast<const char*>(d), v->length())); break;
       case SC_LONGBIN:
-      case SC_LONGCHAR:
-        n = std::uint32_t{d[4]} << 24 | std::uint32_t{d[5]} << 16 | std::uint32_t{d[6]} << 8 | d[7];
-        break;
+      case SC_LONGCHAR: n = long_value_length(v); break;
       default: n = type_logical_length(v->type); break;
     }
   }

@@ -33,6 +33,7 @@ struct LargeObject {
   std::optional<std::string> bound_name;   // a named file bound to the object
   bool fresh_content = false;              // bound, and not yet written by a range write
   bool temp_created = false;               // the temporary file exists
+  bool writable = false;                   // its open file may be written
   std::uint32_t size = 0;                  // bytes that have reached the file
   LargeObject* next = nullptr;             // ring of all objects, most recent first
   LargeObject* previous = nullptr;
@@ -143,11 +144,13 @@ bool close_oldest_file() {
   }
 }
 
-SysError open_path(LargeObject* o, os::Handle* h) {
+// A bound file is opened for reading until something is written into it,
+// so that other readers of the file (another $map of it) are not shut out.
+SysError open_path(LargeObject* o, bool for_writing, os::Handle* h) {
   if (o->bound_name) {
     const char* path = o->bound_name->c_str();
-    SysError e = os::open_file(path, os::Access::read_write, os::Disposition::open_existing,
-                               os::kSharedFileMode, h);
+    const os::Access access = for_writing ? os::Access::read_write : os::Access::read;
+    SysError e = os::open_file(path, access, os::Disposition::open_existing, os::kSharedFileMode, h);
     if (e == os::kFileNotFound)
       e = os::open_file(path, os::Access::read_write, os::Disposition::create_new, os::kSharedFileMode, h);
     return e;
@@ -160,9 +163,12 @@ SysError open_path(LargeObject* o, os::Handle* h) {
   return e;
 }
 
-ErrorWord open_file(LargeObject* o) {
+ErrorWord open_file(LargeObject* o, bool for_writing = false) {
   LargeObjectStore& s = store();
-  if (o->slot >= 0) return 0;
+  if (o->slot >= 0 && (o->writable || !for_writing)) return 0;
+  close_file(o);
+  // Temporary files are always this process's own to write.
+  for_writing = for_writing || !o->bound_name;
   if (!o->bound_name) {
     const ErrorWord rc = ensure_folder();
     if (rc != 0) return rc;
@@ -171,8 +177,9 @@ ErrorWord open_file(LargeObject* o) {
   }
   for (;;) {
     os::Handle h = os::kNoHandle;
-    const SysError e = open_path(o, &h);
+    const SysError e = open_path(o, for_writing, &h);
     if (e == os::kOk) {
+      o->writable = for_writing;
       const auto free_slot = std::find(std::begin(s.slots), std::end(s.slots), os::kNoHandle);
       o->slot = static_cast<int>(free_slot - std::begin(s.slots));
       *free_slot = h;
@@ -194,8 +201,9 @@ ErrorWord seek(LargeObject* o, std::uint32_t offset) {
   SysError e = os::seek_file(store().slots[o->slot], offset, os::Whence::begin, &at);
   if (e == os::kOk) return 0;
   if (o->bound_name) page_cache_flush(o->handle);
+  const bool writable = o->writable;
   close_file(o);
-  const ErrorWord rc = open_file(o);
+  const ErrorWord rc = open_file(o, writable);
   if (rc != 0) return rc;
   e = os::seek_file(store().slots[o->slot], offset, os::Whence::begin, &at);
   return e == os::kOk ? 0 : sys_error(e);
@@ -301,7 +309,7 @@ ErrorWord lob_write_range(std::uint32_t handle, std::uint32_t offset, std::uint3
     o->fresh_content = false;
     o->size = 0;
     page_cache_forget(handle);
-    ErrorWord rc = open_file(o);
+    ErrorWord rc = open_file(o, true);
     if (rc == 0) rc = set_file_end(o, 0);
     if (rc != 0) return rc;
   }
@@ -342,7 +350,7 @@ ErrorWord lob_write(std::uint32_t handle, std::uint32_t offset, std::uint32_t le
                     const std::uint8_t* data) {
   LargeObject* o = use(handle);
   if (!o) return kLobInvalidHandle;
-  ErrorWord rc = open_file(o);
+  ErrorWord rc = open_file(o, true);
   if (rc == 0 && o->size < offset) rc = extend_to(o, offset);
   if (rc == 0) rc = seek(o, offset);
   if (rc == 0) rc = write_all(o, data, length);
@@ -415,6 +423,14 @@ ErrorWord lob_size(std::uint32_t handle, std::uint32_t& size) {
   if (!o) return kLobInvalidHandle;
   const ErrorWord rc = page_cache_flush(handle);
   size = o->size;
+  return rc;
+}
+
+ErrorWord lob_flush(std::uint32_t handle) {
+  LargeObject* o = use(handle);
+  if (!o) return kLobInvalidHandle;
+  const ErrorWord rc = page_cache_flush(handle);
+  if (rc == 0) close_file(o);
   return rc;
 }
 

@@ -50,6 +50,10 @@ ErrorWord lob_bind_file(std::uint32_t handle, const std::string& path, std::uint
 // its dirty pages: 0 or an error.
 ErrorWord lob_size(std::uint32_t handle, std::uint32_t& size);
 
+// Writes back the object's dirty pages and closes its file, so that a bound
+// file is complete and free for others to open: 0 or an error.
+ErrorWord lob_flush(std::uint32_t handle);
+
 // Frees every object and removes the private folder (engine stop).
 void lob_close_all();
 // Marks every file slot free (engine start).

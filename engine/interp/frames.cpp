@@ -6,11 +6,13 @@
 
 #include "engine/compiler/statements.h"
 #include "engine/compiler/submitted_text.h"
+#include "engine/cursors/large_objects.h"
 #include "engine/interp/expression_plans.h"
 #include "engine/interp/interp_errors.h"
 #include "engine/interp/packed_decimal.h"
 #include "engine/session/session.h"
 #include "engine/session/session_errors.h"
+#include "engine/values/long_descriptor.h"
 #include "engine/values/value_lifetime.h"
 
 namespace brenvox {
@@ -243,9 +245,20 @@ ErrorCode submit_append_item(SessionRecord* s, ProgramFrame* f, TypeWord type, s
           }
         }
         break;
-      case SC_LONGBIN: case SC_LONGCHAR:
-        // Long values need the large-object store, which is not part of this build.
-        return err::kNotImplemented;
+      case SC_LONGBIN: case SC_LONGCHAR: {
+        ErrorCode error = 0;
+        const std::uint32_t handle = lob_create(error);
+        if (handle == 0) return error;
+        const ErrorWord rc = lob_write_range(handle, 0, length, data);
+        if (rc == 0) v = value_new_long(sc == SC_LONGBIN);
+        if (!v) {
+          lob_release(handle);
+          return rc != 0 ? error_code_of(rc) : err::kOutOfMemory;
+        }
+        // The object's one use is the value's.
+        long_descriptor_set_local(v->data(), handle, length);
+        break;
+      }
       default:
         return err::kSubmittedBinaryType;
     }

@@ -16,6 +16,8 @@
 #include "engine/net/reply_dispatch.h"
 #include "engine/session/session.h"
 #include "engine/values/litcalc.h"
+#include "engine/values/long_descriptor.h"
+#include "engine/values/long_values.h"
 #include "engine/values/value_lifetime.h"
 
 namespace brenvox {
@@ -137,10 +139,6 @@ std::uint32_t wide_length(const std::uint8_t* d) {
   std::uint32_t n = 0;
   while (d[n] || d[n + 1]) n += 2;
   return n;
-}
-
-std::uint32_t be32(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
 }  // namespace
@@ -403,7 +401,7 @@ OutputItem* output_format_item(SessionRecord* s) {
       item->length = static_cast<std::uint32_t>(std::strlen(reinterpret_cast<const char*>(data)));
       item->data = data;
       break;
-    case SC_LONGBIN: case SC_LONGCHAR: item->length = be32(data + 4); item->data = data; break;
+    case SC_LONGBIN: case SC_LONGCHAR: item->length = long_descriptor_length(data); item->data = data; break;
     case SC_CURSOR: item->length = sizeof(XclCursorId); item->data = data + kPrintedCursorBytes - sizeof(XclCursorId); break;
     default: item->length = type_length(type); item->data = data; break;
   }
@@ -508,10 +506,19 @@ std::uint32_t output_deliver(SessionRecord* s, OutputItem* item, std::int32_t si
     return n;
   }
   if (sc == SC_LONGBIN || sc == SC_LONGCHAR) {
-    // Long values are read from the large-object store or the dataserver,
-    // neither of which is part of this build.
-    item->piece = 0;
-    return 0;
+    // item->length is what remains of the value; the next piece starts
+    // where the delivered ones end.
+    const std::uint32_t total = long_descriptor_length(item->data);
+    const std::uint32_t n = size < 0 ? 0 : std::min(item->length, static_cast<std::uint32_t>(size));
+    const ErrorWord rc = blob_read_part(item->data, total - item->length, n, buffer);
+    if (rc != 0) {
+      s->api.origin = kOriginClient;
+      s->api.code = error_code_of(rc);
+      item->piece = 0;
+      return 0;
+    }
+    item->piece = n;
+    return n;
   }
   const std::uint32_t n = size < 0 ? 0 : (item->length < static_cast<std::uint32_t>(size) ? item->length : size);
   std::memcpy(buffer, item->data, n);

@@ -133,11 +133,7 @@ ValueRecord* value_convert_slow(TypeWord target, ValueRecord* v) {
         return nullptr;
       }
       if (t == SC_GENERIC) return v;
-      if (is_long(t)) {
-        // LONGBIN and LONGCHAR share one descriptor form: only the type changes.
-        value_retype_compatible(target, v);
-        return v;
-      }
+      if (is_long(t)) return long_value_convert(target, v);
       ValueRecord* counted = long_to_counted(v);
       value_release(v);
       v = counted;

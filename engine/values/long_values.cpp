@@ -1,8 +1,12 @@
 // Reading and making long values through the runtime hooks.
 #include "engine/values/long_values.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "engine/values/conversion.h"
+#include "engine/values/format_params.h"
 #include "engine/values/long_descriptor.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/values/value_lifetime.h"
@@ -46,6 +50,89 @@ ValueRecord* long_value_from_bytes(bool binary, const std::uint8_t* bytes, std::
   }
   // The new object's one use belongs to this value.
   long_descriptor_set_local(out->data(), handle, count);
+  return out;
+}
+
+namespace {
+
+// Bytes of long values go through memory in pieces of this size.
+constexpr std::uint32_t kLongPiece = 32768;
+
+// Fills a new local long value of `length` bytes piece by piece: each source
+// piece of `in_piece` bytes (the last one shorter) is read from `from` and
+// turned into output bytes by `transform`.
+template <typename Transform>
+ValueRecord* long_transform(bool binary, const std::uint8_t* from, std::uint32_t source_length,
+                            std::uint32_t length, Transform transform) {
+  const RuntimeHooks& h = runtime_hooks();
+  if (!h.lob_create || !h.lob_write_range || !h.lob_release) {
+    value_raise(err::kNotImplemented);
+    return nullptr;
+  }
+  ErrorCode error = 0;
+  const std::uint32_t handle = h.lob_create(error);
+  if (handle == 0) {
+    value_raise(error);
+    return nullptr;
+  }
+  std::vector<std::uint8_t> in(kLongPiece), out(2 * kLongPiece);
+  std::uint32_t written = 0;
+  for (std::uint32_t at = 0; at < source_length;) {
+    const std::uint32_t n = std::min(kLongPiece, source_length - at);
+    ErrorWord rc = blob_read_part(from, at, n, in.data());
+    std::uint32_t produced = 0;
+    if (rc == 0) {
+      const ErrorCode bad = transform(in.data(), n, out.data(), &produced);
+      if (bad < 0) rc = make_error_word(bad, 0);
+    }
+    if (rc == 0) rc = h.lob_write_range(handle, written, produced, out.data());
+    if (rc != 0) {
+      h.lob_release(handle);
+      value_raise(error_code_of(rc));
+      return nullptr;
+    }
+    written += produced;
+    at += n;
+  }
+  ValueRecord* result = value_new_long(binary);
+  if (!result) {
+    h.lob_release(handle);
+    return nullptr;
+  }
+  long_descriptor_set_local(result->data(), handle, length);
+  return result;
+}
+
+}  // namespace
+
+ValueRecord* long_value_convert(TypeWord target, ValueRecord* v) {
+  const unsigned t = type_storage(target);
+  if (!running_format().binary_as_hex || v->null || v->storage() == t) {
+    v->type = type_with_storage(v->type, t);
+    return v;
+  }
+  const std::uint32_t length = long_descriptor_length(v->data());
+  ValueRecord* out = nullptr;
+  if (t == SC_LONGCHAR) {
+    if (length > UINT32_MAX / 2) {
+      value_raise(err::kSizeOverflowInConversion);
+    } else {
+      out = long_transform(false, v->data(), length, 2 * length,
+                           [](const std::uint8_t* in, std::uint32_t n, std::uint8_t* to, std::uint32_t* made) {
+                             *made = 2 * n;
+                             return binary_to_hex(made, 0, to, n, 0, in);
+                           });
+    }
+  } else if (length % 2 != 0) {
+    value_raise(err::kInvalidHexText);
+  } else {
+    out = long_transform(true, v->data(), length, length / 2,
+                         [](const std::uint8_t* in, std::uint32_t n, std::uint8_t* to, std::uint32_t* made) {
+                           *made = n / 2;
+                           return hex_to_binary(made, 0, to, n, 0, in);
+                         });
+  }
+  value_release(v);
   return out;
 }
 

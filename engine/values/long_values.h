@@ -21,6 +21,13 @@ ErrorWord blob_read_part(const std::uint8_t* descriptor, std::uint32_t offset, s
 // with the error raised.
 ValueRecord* long_value_from_bytes(bool binary, const std::uint8_t* bytes, std::uint32_t count);
 
+// Converts between LONGBIN and LONGCHAR; consumes v. Without the running
+// format's binary_as_hex, for a NULL value or the same type, only the type
+// changes; with it the bytes become hexadecimal text (LONGBIN to LONGCHAR)
+// or the text is decoded (LONGCHAR to LONGBIN) into a new long value. Null
+// with the error raised on failure.
+ValueRecord* long_value_convert(TypeWord target, ValueRecord* v);
+
 // The length in bytes of a non-NULL long value.
 std::uint32_t long_value_length(const ValueRecord* v);
 

@@ -250,6 +250,10 @@ std::int16_t cl_get_item(std::int32_t handle, std::int16_t wait, std::uint16_t* 
     if (requested != kAnyType && requested != item->dal_type) return -3;
     s->api.item_consumed = 1;
     const std::uint32_t n = output_deliver(s, item, size, static_cast<std::uint8_t*>(buffer));
+    if (s->api.code < 0) {
+      session_reset(s);
+      return -1;
+    }
     if (item->piece > 0 && item->piece < item->length && flags) *flags |= kFlagMore;
     if (length) *length = static_cast<std::uint16_t>(null ? 0 : n);
     return null ? 1 : 0;
