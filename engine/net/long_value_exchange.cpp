@@ -44,7 +44,8 @@ ErrorCode exchange(DbmsConnection* c, std::vector<std::uint8_t>& m, std::vector<
   const wire::StatusWord transfer = request_exchange_sync(c, m.data(), static_cast<std::uint32_t>(m.size()),
                                                           reply.data(), static_cast<std::uint32_t>(reply.size()), received);
   if (transfer != 0) return reply_error_code(transfer);
-  if (*received < wire::kReplyBodyOffset) return wire::code::kNoReply;
+  // A segment's reply may be shorter than other replies' headers.
+  if (*received <= wire::kReplyAltKindOffset) return wire::code::kNoReply;
   *origin = ErrorOrigin::server;
   const std::uint8_t* r = reply.data();
   if (r[wire::kReplyKindOffset] == wire::kLongReplyKind) {
