@@ -3,10 +3,10 @@
 # columns through dalrun, against "dataserver serve --test-replies" over
 # loopback TCP and against the in-process dataserver: 100,000 random bytes
 # in a LONGBIN and 100,000 bytes of text in a LONGCHAR come back out with
-# $map byte for byte, a JPEG picture comes back a readable image, and a
-# server reply that names more bytes than it carries takes no more than
-# arrived. Every command runs under a time limit; the server is stopped on
-# every path.
+# $map byte for byte and in pieces through the client API, a JPEG picture
+# comes back a readable image, and a server reply that names more bytes
+# than it carries takes no more than arrived. Every command runs under a
+# time limit; the server is stopped on every path.
 set -uo pipefail
 dalrun=$1
 dataserver=$2
@@ -41,6 +41,15 @@ written = $map('text.out', t->body);
 print 'written';
 DAL
 
+# A long column printed through the client API comes in pieces of at most
+# the 65,535 bytes dalrun takes at once, each printed on its own line.
+cat > print.dal <<'DAL'
+open database water;
+select body from texts where id = 9 into t;
+fetch next of t;
+print t->body;
+DAL
+
 # The count of a segment read is the server's word: one that names 70,000
 # bytes while three arrive gives those three and nothing beyond them; the
 # rest of the 17 bytes asked for reads as zeros, which a VARCHAR shows as
@@ -64,6 +73,9 @@ run_files() {
   cmp -s text.txt text.out || fail "LONGCHAR $how: text.out differs"
   cmp -s logo.jpg logo.out.jpg || fail "JPEG $how: logo.out.jpg differs"
   [[ $(timeout 10 "$jpeg_probe" check logo.out.jpg) == 640x480 ]] || fail "JPEG $how: not a readable picture"
+  timeout 60 "$dalrun" --host Acqua --user op1 --password pw1 print.dal > printed 2>&1
+  [[ $(LC_ALL=C awk '{ print length }' printed | tr '\n' ' ') == '65535 34465 ' ]] || fail "pieces $how"
+  tr -d '\n' < printed | cmp -s - text.txt || fail "pieces $how: the printed text differs"
 }
 
 prepare() {
