@@ -258,7 +258,11 @@ std::int16_t cl_get_item(std::int32_t handle, std::int16_t wait, std::uint16_t* 
     if (length) *length = static_cast<std::uint16_t>(null ? 0 : n);
     return null ? 1 : 0;
   }
-  if (requested == kSkipType) s->api.item_consumed = 1;
+  if (requested == kSkipType) {
+    // The whole remainder of a long value counts as delivered.
+    item->piece = item->length;
+    s->api.item_consumed = 1;
+  }
   std::uint32_t reported = item->length;
   const bool is_long = item->dal_type == DAL_LONGCHAR || item->dal_type == DAL_LONGBIN;
   if (reported > kMaxReport) {

@@ -2,6 +2,7 @@
 
 #include "engine/base/names.h"
 #include "engine/envstore/env_store.h"
+#include "engine/values/long_descriptor.h"
 
 namespace brenvox {
 namespace {
@@ -18,6 +19,50 @@ TEST_F(Text, SubstrPositions) {
   ASSERT_NE(bytes, nullptr);
   EXPECT_EQ(bytes->storage(), SC_VARBINARY);
   EXPECT_EQ(text(bytes), "\x02\x03");
+}
+
+// A long value whose bytes the dataserver holds: every read is recorded,
+// and byte i of the value is 'a' + i % 26.
+struct RangeRead {
+  std::uint32_t offset, length;
+};
+std::vector<RangeRead> g_reads;
+
+ValueRecord* remote_long(bool binary, std::uint32_t length) {
+  ValueRecord* v = value_new_long(binary);
+  set_long_descriptor_length(v->data(), length);
+  return v;
+}
+
+TEST_F(Text, SubstrOfALongValueReadsOnlyItsPart) {
+  RuntimeHooks hooks = runtime_hooks();
+  const RuntimeHooks saved = hooks;
+  hooks.remote_long_read = [](const std::uint8_t*, std::uint32_t offset, std::uint32_t length, std::uint8_t* out) {
+    g_reads.push_back({offset, length});
+    for (std::uint32_t i = 0; i < length; ++i) out[i] = static_cast<std::uint8_t>('a' + (offset + i) % 26);
+    return ErrorWord{0};
+  };
+  set_runtime_hooks(hooks);
+  struct Case {
+    std::int32_t n, m;  // m 0: not given
+    std::uint32_t offset, length;
+  } cases[] = {{27, 3, 26, 3}, {-4, 0, 999996, 4}, {500000, -2, 499998, 2}, {1, 0, 0, 65535}};
+  for (const Case& c : cases) {
+    g_reads.clear();
+    std::vector<ValueRecord*> args = {remote_long(false, 1000000), I(c.n)};
+    if (c.m != 0) args.push_back(I(c.m));
+    ValueRecord* v = call("$substr", args);
+    ASSERT_NE(v, nullptr) << c.n;
+    EXPECT_EQ(v->storage(), SC_VARCHAR);
+    ASSERT_EQ(g_reads.size(), 1u) << c.n;
+    EXPECT_EQ(g_reads[0].offset, c.offset) << c.n;
+    EXPECT_EQ(g_reads[0].length, c.length) << c.n;
+    EXPECT_EQ(counted_length(v->data()), c.length);
+  }
+  EXPECT_EQ(text(call("$substr", {remote_long(true, 100), I(27), I(3)})), "abc");
+  set_runtime_hooks(saved);
+  // Without a routine that reaches the dataserver the read is refused.
+  EXPECT_EQ(text_of("$substr", {remote_long(true, 100), I(1)}), "error -10114");
 }
 
 TEST_F(Text, SubstrArgumentErrors) {
