@@ -72,7 +72,10 @@ ErrorCode long_segment_read(DbmsConnection* c, std::uint32_t server_database, co
   *length = 0;
   if (asked == 0) return 0;
   std::vector<std::uint8_t> m = long_request(c, wire::long_op::kRead, server_database, descriptor, offset, asked);
-  std::vector<std::uint8_t> reply(std::size_t{asked} + wire::kLongReadReplyExtra, 0);
+  // Never smaller than a reply's header, which the exchange presets.
+  std::vector<std::uint8_t> reply(std::max<std::size_t>(std::size_t{asked} + wire::kLongReadReplyExtra,
+                                                        wire::kReplyBodyOffset),
+                                  0);
   std::uint32_t received = 0;
   if (const ErrorCode e = exchange(c, m, reply, true, &received, origin)) return e;
   // The count is the server's word: it never reaches past what was asked
