@@ -30,7 +30,8 @@ constexpr TypeName kTypeNames[] = {
     {"int8", DAL_INT8, 0},       {"tinyint", DAL_TINYINT, 0},       {"smallfloat", DAL_SMALLFLOAT, 0},
     {"float", DAL_FLOAT, 0},     {"date", DAL_DATE, 0},             {"time", DAL_TIME, 0},
     {"timestamp", DAL_TIMESTAMP, 0}, {"char", DAL_CHAR, 1},         {"varchar", DAL_VARCHAR, 1},
-    {"decimal", DAL_DECIMAL, 2}, {"money", DAL_MONEY, 2},
+    {"decimal", DAL_DECIMAL, 2}, {"money", DAL_MONEY, 2},       {"longchar", DAL_LONGCHAR, 0},
+    {"longbin", DAL_LONGBIN, 0},
 };
 
 std::string lower(std::string s) { return backend_name(s); }
@@ -150,6 +151,9 @@ bool bind_field(sqlite::Statement& s, int index, const TableColumn& c, const std
       s.bind(index, text);
       return terminal_input_to_cp1252(text).size() <= type_logical_length(c.type);
     }
+    case SC_LONGCHAR:
+      s.bind(index, field);
+      return true;
     default:
       return false;
   }

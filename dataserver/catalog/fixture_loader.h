@@ -7,13 +7,14 @@
 //   column NAME TYPE [not null]   TYPE: boolean smallint integer int8 tinyint
 //                                 smallfloat float date time timestamp
 //                                 char(N) varchar(N) decimal(P,S) money(P,S)
+//                                 longchar longbin
 //   key COLUMN                    the table's one-column primary key
 //   row V1|V2|...                 a row of the table above, one value per
 //                                 column; \N is NULL; texts keep their blanks
 //
 // Values: integers and decimals in plain digits ("-12.50"), booleans
 // true/false, dates "2024-03-31", times "13:05:00", timestamps
-// "2024-03-31 13:05:00". A table's columns come before its rows. The whole
+// "2024-03-31 13:05:00"; a longchar is a text, a longbin only \N. A table's columns come before its rows. The whole
 // file is one transaction: any error leaves the database as it was.
 #pragma once
 

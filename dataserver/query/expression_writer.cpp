@@ -117,6 +117,10 @@ SqlValue converted(SqlValue v, TypeWord to) {
   if ((code == SC_CHAR || code == SC_VARCHAR) &&
       (is_integer(v.type) || type_storage(v.type) == SC_CHAR || type_storage(v.type) == SC_VARCHAR))
     return {"CAST(" + v.sql + " AS TEXT)", to};
+  // Short texts and binaries become long ones of the same bytes.
+  const unsigned from = type_storage(v.type);
+  if (code == SC_LONGCHAR && (from == SC_CHAR || from == SC_VARCHAR)) return {"CAST(" + v.sql + " AS TEXT)", to};
+  if (code == SC_LONGBIN && (from == SC_BINARY || from == SC_VARBINARY)) return {"CAST(" + v.sql + " AS BLOB)", to};
   throw Refused{kCannotTranslate, "a conversion to type " + std::to_string(to)};
 }
 

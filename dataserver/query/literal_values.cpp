@@ -9,6 +9,7 @@
 #include "dataserver/store/sqlite/column_storage.h"
 #include "engine/datetime/storage.h"
 #include "engine/values/bcd.h"
+#include "engine/wire/long_value_request.h"
 #include "platform/msgbox/terminal_text.h"
 
 namespace dataserver::query {
@@ -98,6 +99,19 @@ std::optional<BoundValue> backend_value(TypeWord type, std::span<const std::uint
     }
     case SC_BINARY:
       return BoundValue{BoundValue::Kind::blob, 0, 0, std::string(reinterpret_cast<const char*>(p), length)};
+    case SC_LONGBIN:
+    case SC_LONGCHAR: {
+      // Only a value the server keeps can be stored: the client uploads
+      // every other one first, except an empty one, which has no segment.
+      const bool binary = type_storage(type) == SC_LONGBIN;
+      if (length != wire::kLongDescriptorBytes || !(wire::long_field16(p, wire::kLongFlagsAt) & wire::kLongFlagRemote))
+        return std::nullopt;
+      if (wire::long_field32(p, wire::kLongLengthAt) == 0)
+        return BoundValue{binary ? BoundValue::Kind::blob : BoundValue::Kind::text, 0, 0, {}};
+      if (wire::long_field16(p, wire::kLongInStoreAt) != wire::kLongInStore) return std::nullopt;
+      const auto kind = binary ? BoundValue::Kind::stored_long_blob : BoundValue::Kind::stored_long_text;
+      return BoundValue{kind, wire::long_field32(p, wire::kLongStoreEntryAt), 0, {}};
+    }
     default:
       return std::nullopt;
   }
@@ -130,6 +144,9 @@ std::optional<std::string> sql_literal(const BoundValue& v) {
       }
       return out + "'";
     }
+    case BoundValue::Kind::stored_long_blob:
+    case BoundValue::Kind::stored_long_text:
+      return std::nullopt;  // the bytes are in the connection's store
   }
   return std::nullopt;
 }

@@ -352,6 +352,9 @@ void bind_parameters(sqlite3_stmt* s, const std::vector<BoundValue>& parameters)
       case BoundValue::Kind::blob:
         sqlite3_bind_blob(s, at, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
         break;
+      case BoundValue::Kind::stored_long_blob:
+      case BoundValue::Kind::stored_long_text:
+        break;  // the handler has put the stored bytes in their place
     }
   }
 }

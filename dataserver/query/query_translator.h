@@ -22,9 +22,11 @@
 
 namespace dataserver::query {
 
-// A value bound to one parameter of the statement.
+// A value bound to one parameter of the statement. A long value the
+// statement carries names an entry of the connection's long-value store
+// (its number in integer) until the handler puts its bytes in its place.
 struct BoundValue {
-  enum class Kind { null, integer, real, text, blob } kind = Kind::null;
+  enum class Kind { null, integer, real, text, blob, stored_long_blob, stored_long_text } kind = Kind::null;
   std::int64_t integer = 0;
   double real = 0;
   std::string bytes;  // text (UTF-8) or blob

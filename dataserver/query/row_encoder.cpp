@@ -10,12 +10,14 @@
 #include "dataserver/store/sqlite/column_storage.h"
 #include "engine/datetime/storage.h"
 #include "engine/values/bcd.h"
+#include "engine/wire/long_value_request.h"
 #include "platform/msgbox/terminal_text.h"
 
 namespace dataserver::query {
 namespace {
 
 using namespace brenvox;
+using wire::kLongDescriptorBytes;
 
 constexpr double kLargestExactReal = 9007199254740992.0;  // 2^53
 
@@ -183,10 +185,23 @@ bool encode_value(sqlite3_stmt* s, int i, TypeWord type, std::uint8_t* p) {
   }
 }
 
+// A long value's bytes as the client reads them: LONGCHAR in the system's
+// character set, LONGBIN as stored.
+bool encode_long(sqlite3_stmt* s, int i, TypeWord type, std::uint8_t* p, const LongValueKeeper* keep) {
+  if (!keep || type_length(type) != kLongDescriptorBytes) return false;
+  if (type_storage(type) == SC_LONGCHAR) {
+    std::string converted;
+    const std::string_view text = system_text(column_text(s, i), &converted);
+    return (*keep)({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, p);
+  }
+  const auto* b = static_cast<const std::uint8_t*>(sqlite3_column_blob(s, i));
+  return (*keep)({b, static_cast<std::size_t>(sqlite3_column_bytes(s, i))}, p);
+}
+
 }  // namespace
 
 bool encode_row(sqlite3_stmt* s, const std::vector<ColumnDescriptor>& columns, std::uint8_t* row,
-                std::uint32_t row_length) {
+                std::uint32_t row_length, const LongValueKeeper* keep_long) {
   std::memset(row, 0, row_length);
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const ColumnDescriptor& c = columns[i];
@@ -195,7 +210,11 @@ bool encode_row(sqlite3_stmt* s, const std::vector<ColumnDescriptor>& columns, s
       row[c.null_offset] = kRowNullIndicator;
       continue;
     }
-    if (!encode_value(s, static_cast<int>(i), c.type, row + c.data_offset)) return false;
+    const unsigned code = type_storage(c.type);
+    const bool fits = code == SC_LONGBIN || code == SC_LONGCHAR
+                          ? encode_long(s, static_cast<int>(i), c.type, row + c.data_offset, keep_long)
+                          : encode_value(s, static_cast<int>(i), c.type, row + c.data_offset);
+    if (!fits) return false;
   }
   return true;
 }

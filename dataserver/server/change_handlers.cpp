@@ -12,6 +12,7 @@
 #include "dataserver/query/row_encoder.h"
 #include "dataserver/server/backend_codes.h"
 #include "dataserver/server/database_access.h"
+#include "dataserver/server/long_value_requests.h"
 #include "dataserver/server/open_selects.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/server_connection.h"
@@ -132,8 +133,9 @@ Reply returned_row_reply(ServerConnection& c, DatabaseHandle& handle, std::uint3
   bool on_row = false;
   WireCode failed = 0;
   std::vector<std::uint8_t> row(read.row_length);
+  const query::LongValueKeeper keep_long = long_value_keeper(c, database);
   const bool read_back = step_statement(s, &on_row, &error, &failed) && on_row &&
-                         query::encode_row(s, read.columns, row.data(), read.row_length);
+                         query::encode_row(s, read.columns, row.data(), read.row_length, &keep_long);
   c.open_selects().give_back(s);
   if (!read_back) {
     c.server().log("connection %u: returning: the inserted row was not read back", c.id());
@@ -170,6 +172,10 @@ Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
     return error_reply(why.code);
   }
   if (auto refused = column_refusal(c.user(), *handle, change, target.right)) return *refused;
+  if (!take_long_values(c, target.database, change.parameters, &why.reason)) {
+    c.server().log("connection %u: change: %s", c.id(), why.reason.c_str());
+    return error_reply(kInconsistent);
+  }
   for (ObjectKey table : change.tables_read)
     if (auto refused = privilege_refusal(c.user(), *handle, table, 0, PRIV_SELECT)) return *refused;
 

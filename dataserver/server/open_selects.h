@@ -21,6 +21,7 @@ struct OpenSelect {
   sqlite3_stmt* statement = nullptr;
   std::vector<brenvox::ColumnDescriptor> columns;
   std::uint32_t row_length = 0;
+  std::uint32_t database = 0;   // the server number of the database it reads
   std::uint32_t rows_left = 0;  // under the row limit
   bool row_pending = false;     // the statement stands on a row not yet sent
   ~OpenSelect();

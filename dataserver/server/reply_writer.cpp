@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/wire/byte_fields.h"
+#include "engine/wire/long_value_request.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/reply_message.h"
 
@@ -130,5 +131,21 @@ Reply result_word_reply(std::uint32_t word) {
 }
 
 Reply unknown_kind_reply(std::uint8_t kind) { return header(kind); }
+
+Reply long_segment_reply(std::span<const std::uint8_t> bytes) {
+  Reply m = header(kLongReplyKind);
+  m[kLongReplyIsReadOffset - t] = 1;
+  m.resize(kLongReplyDataOffset - t + bytes.size());
+  put32(m, kLongReplyCountOffset, static_cast<std::uint32_t>(bytes.size()));
+  std::copy(bytes.begin(), bytes.end(), m.begin() + (kLongReplyDataOffset - t));
+  return m;
+}
+
+Reply long_descriptor_reply(std::span<const std::uint8_t> descriptor) {
+  Reply m = header(kLongReplyKind);
+  m.resize(kLongReplyDescriptorOffset - t + descriptor.size());
+  std::copy(descriptor.begin(), descriptor.end(), m.begin() + (kLongReplyDescriptorOffset - t));
+  return m;
+}
 
 }  // namespace dataserver

@@ -2,10 +2,12 @@
 // server's byte order: an error word (kind 1), an error with line and two
 // texts (kind 2), a count of rows (kind 5), a database number (kind 6),
 // server output as text or as values for variables (kind 8) and "done"
-// (kind 21), and the header of a block of rows (kind 4).
+// (kind 21), the header of a block of rows (kind 4), and long-value
+// segments and descriptors (kind 7).
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +37,10 @@ Reply result_word_reply(std::uint32_t word);
 // A block of rows (kind 4) whose header says what follows it; body_bytes
 // zeroed bytes after the header are left for the rows and the description.
 Reply row_block_reply(const brenvox::wire::RowBlockHeader& header, std::size_t body_bytes);
+// Long-value replies (kind 7): the bytes of a segment read, or the
+// descriptor of a value after an upload segment.
+Reply long_segment_reply(std::span<const std::uint8_t> bytes);
+Reply long_descriptor_reply(std::span<const std::uint8_t> descriptor);
 // A reply of a kind the client does not know, for its tests.
 Reply unknown_kind_reply(std::uint8_t kind);
 

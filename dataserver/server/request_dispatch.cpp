@@ -8,10 +8,13 @@
 #include "dataserver/server/database_list_handler.h"
 #include "dataserver/server/database_open_handlers.h"
 #include "dataserver/server/definition_handlers.h"
+#include "dataserver/server/long_value_requests.h"
 #include "dataserver/server/stored_definitions.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/select_handlers.h"
 #include "dataserver/server/statement_handlers.h"
+#include "engine/wire/long_value_request.h"
+#include "engine/wire/message_header.h"
 #include "engine/wire/opcodes.h"
 #include "engine/wire/protocol_errors.h"
 
@@ -52,10 +55,17 @@ constexpr std::array kHandlers{
     KindHandler{brenvox::op::kSetVariable, handle_set_variable},
 };
 
+// Kind 0 carries token text or, in form 4, a long-value segment.
+std::vector<std::uint8_t> handle_kind_zero(ServerConnection& c, std::span<const std::uint8_t> m) {
+  constexpr std::size_t form = brenvox::wire::kRequestFormOffset - brenvox::wire::kMessageTransportBytes;
+  if (m.size() > form && m[form] == brenvox::wire::kLongValueRequestForm) return handle_long_value(c, m);
+  return handle_token_text(c, m);
+}
+
 }  // namespace
 
 RequestHandler request_handler(std::uint8_t kind) {
-  if (kind == kTextStatement) return handle_token_text;
+  if (kind == kTextStatement) return handle_kind_zero;
   if (is_definition_kind(kind)) return handle_data_definition;
   for (const KindHandler& h : kHandlers)
     if (h.kind == kind) return h.handler;

@@ -9,6 +9,7 @@
 #include "dataserver/query/query_translator.h"
 #include "dataserver/query/row_encoder.h"
 #include "dataserver/server/database_access.h"
+#include "dataserver/server/long_value_requests.h"
 #include "dataserver/server/open_selects.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/server_connection.h"
@@ -72,8 +73,9 @@ Reply next_block(ServerConnection& c, std::unique_ptr<OpenSelect> owned, OpenSel
   std::vector<std::uint8_t> rows(fit * s->row_length);
   std::size_t count = 0;
   std::string error;
+  const query::LongValueKeeper keep_long = long_value_keeper(c, s->database);
   while (count < fit && s->row_pending) {
-    if (!query::encode_row(s->statement, s->columns, rows.data() + count * s->row_length, s->row_length))
+    if (!query::encode_row(s->statement, s->columns, rows.data() + count * s->row_length, s->row_length, &keep_long))
       return fail(kValueDoesNotFit, "a value does not fit its column");
     ++count;
     --s->rows_left;
@@ -144,6 +146,10 @@ Reply handle_select(ServerConnection& c, std::span<const std::uint8_t> m) {
     return error_reply(why.code);
   }
   if (auto refused = read_refusal(c, *handle, q)) return *refused;
+  if (!take_long_values(c, number, q.parameters, &why.reason)) {
+    c.server().log("connection %u: select: %s", c.id(), why.reason.c_str());
+    return error_reply(kInconsistent);
+  }
 
   std::string error;
   auto s = std::make_unique<OpenSelect>();
@@ -156,6 +162,7 @@ Reply handle_select(ServerConnection& c, std::span<const std::uint8_t> m) {
   const StatementDeadline deadline(db, request_abort_seconds(c, m));
   s->columns = std::move(q.columns);
   s->row_length = q.row_length;
+  s->database = number;
   s->rows_left = select->row_limit == 0 ? 1 : select->row_limit;
   if (WireCode failed = 0; !step_statement(s->statement, &s->row_pending, &error, &failed)) {
     c.server().log("connection %u: select: %s", c.id(), error.c_str());

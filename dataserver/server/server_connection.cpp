@@ -4,6 +4,7 @@
 #include "dataserver/server/backend_codes.h"
 #include "dataserver/server/database_access.h"
 #include "dataserver/server/login_handler.h"
+#include "dataserver/server/long_value_store.h"
 #include "dataserver/server/open_selects.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/request_dispatch.h"
@@ -54,7 +55,8 @@ ServerConnection::ServerConnection(ServerContext& server, PeerLink& link, WireCo
       category_(category),
       id_(server.next_connection_id()),
       databases_(std::make_unique<ConnectionDatabases>(server.data_dir())),
-      open_selects_(std::make_unique<OpenSelects>()) {}
+      open_selects_(std::make_unique<OpenSelects>()),
+      long_values_(std::make_unique<LongValueStore>()) {}
 
 // Its backend connections close with it, and with them its transactions.
 ServerConnection::~ServerConnection() { server_.note_lock_release(); }

@@ -21,6 +21,7 @@ namespace dataserver {
 
 class CatalogStore;
 class ConnectionDatabases;
+class LongValueStore;
 class OpenSelects;
 class ServerContext;
 
@@ -66,6 +67,8 @@ class ServerConnection {
   ConnectionDatabases& databases() { return *databases_; }
   // The SELECTs whose rows are still being read, and prepared statements.
   OpenSelects& open_selects() { return *open_selects_; }
+  // The long values it uploaded and its rows carried.
+  LongValueStore& long_values() { return *long_values_; }
 
  private:
   bool receive_in_band(std::span<const std::uint8_t> message);
@@ -89,6 +92,7 @@ class ServerConnection {
   // Statements end before the handles they run on close.
   std::unique_ptr<ConnectionDatabases> databases_;
   std::unique_ptr<OpenSelects> open_selects_;
+  std::unique_ptr<LongValueStore> long_values_;
 };
 
 // The 4-byte acceptance word that refuses a connection before it starts

@@ -15,6 +15,8 @@
 #include "dataserver/server/test_row_blocks.h"
 #include "dataserver/store/sqlite/catalog_store.h"
 #include "dataserver/store/sqlite/database_files.h"
+#include "engine/wire/byte_fields.h"
+#include "engine/wire/long_value_request.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/opcodes.h"
 #include "engine/wire/token_text.h"
@@ -109,6 +111,14 @@ Reply test_reply(ServerConnection& c, const Tokens& t, const std::vector<const T
   if (what == "assign") return output_integers_reply({{text_at(a, from + 1), static_cast<std::int32_t>(n(2))}});
   if (what == "kind") return unknown_kind_reply(static_cast<std::uint8_t>(n(1)));
   if (what == "block") return test_row_block(c, text_at(a, from + 1), lower(text_at(a, from + 2)));
+  if (what == "segment") {
+    // A segment read's reply whose count names more bytes than it carries.
+    const std::string bytes = text_at(a, from + 2);
+    Reply m = long_segment_reply({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    store_u32(m.data() + (kLongReplyCountOffset - kMessageTransportBytes), static_cast<std::uint32_t>(n(1)),
+              host_order());
+    return m;
+  }
   if (what == "delay") {
     const auto ms = std::clamp<std::int64_t>(n(1), 0, c.server().settings().test_delay_max_ms);
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));

@@ -7,27 +7,24 @@
 #include "engine/cursors/cursor_errors.h"
 #include "engine/cursors/cursor_handles.h"
 #include "engine/cursors/cursor_movement.h"
+#include "engine/cursors/remote_long_values.h"
 #include "engine/session/symbols.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/values/value.h"
 #include "engine/values/value_lifetime.h"
+#include "engine/wire/long_value_request.h"
 
 namespace brenvox {
 namespace {
 
-// A long-value descriptor's flags (big-endian at byte 2): a value still on
-// the dataserver names its database at byte 8.
-constexpr std::size_t kLongFlagsAt = 2, kLongDatabaseAt = 8;
-constexpr std::uint16_t kLongOnServer = 0x200;
-
-void take_long_value(std::uint8_t* descriptor, std::uint32_t database_id) {
-  const auto flags = static_cast<std::uint16_t>(descriptor[kLongFlagsAt] << 8 | descriptor[kLongFlagsAt + 1]);
-  if (!(flags & kLongOnServer)) {
+// A long value taken from a row: a local one gains a use; a remote one
+// names the open database whose rows brought it.
+void take_long_value(std::uint8_t* descriptor, const CursorState& c) {
+  if (!(wire::long_field16(descriptor, wire::kLongFlagsAt) & wire::kLongFlagRemote)) {
     long_ref_acquire(descriptor);
     return;
   }
-  for (int i = 0; i < 4; ++i)
-    descriptor[kLongDatabaseAt + i] = static_cast<std::uint8_t>(database_id >> (24 - 8 * i));
+  long_value_from_row(descriptor, c.connection, c.database_id);
 }
 
 }  // namespace
@@ -62,7 +59,7 @@ ValueRecord* cursor_column_value(CursorState* c, std::uint32_t index) {
   ValueRecord* v = row_column_value(d, row);
   if (!v || v->is_null()) return v;
   const unsigned storage = type_storage(d.type);
-  if (storage == SC_LONGBIN || storage == SC_LONGCHAR) take_long_value(v->data(), c->database_id);
+  if (storage == SC_LONGBIN || storage == SC_LONGCHAR) take_long_value(v->data(), *c);
   return v;
 }
 

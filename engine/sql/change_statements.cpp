@@ -243,7 +243,7 @@ bool insert_row(SqlCompiler& c, const CatalogTable& table, const std::vector<std
         if (!t.at_operand()) break;
         if (!(value = t.take_operand())) return false;
       }
-      if (!insert_fill_column(statement.row, columns[targets[given] - 1], value)) return false;
+      if (!insert_fill_column(statement.row, columns[targets[given] - 1], value, c.catalog)) return false;
       ++given;
     }
     if (given != targets.size() || !t.accept(tok::kRParen)) {
@@ -406,7 +406,8 @@ bool insert_row_node(const CatalogTable& table, std::vector<ColumnDescriptor>& c
 
 // Stores one value, converted to the column's type, at the column's place
 // in the row; a NULL (or no value) as its indicator over the value bytes.
-bool insert_fill_column(std::vector<std::uint8_t>& row, const ColumnDescriptor& column, const ValueRecord* value) {
+bool insert_fill_column(std::vector<std::uint8_t>& row, const ColumnDescriptor& column, const ValueRecord* value,
+                        QueryCatalog* catalog) {
   const std::uint32_t width = type_length(column.type);
   if (!value) {
     row[column.null_offset] = kNullIndicator;
@@ -415,6 +416,12 @@ bool insert_fill_column(std::vector<std::uint8_t>& row, const ColumnDescriptor& 
   }
   ValueRecord* converted = value_convert(column.type, value_copy(value));
   if (!converted) return false;
+  const unsigned storage = converted->storage();
+  if (catalog && !converted->null && (storage == SC_LONGBIN || storage == SC_LONGCHAR) &&
+      !catalog->place_long_value(converted->data())) {
+    value_release(converted);
+    return false;
+  }
   row[column.null_offset] = converted->null;
   if (converted->null) {
     std::memset(row.data() + column.data_offset, converted->null, width);

@@ -44,8 +44,11 @@ bool compile_insert_statement(SqlCompiler& c, StatementRecord& out);
 // -12244 for a row too large to send.
 bool insert_row_node(const CatalogTable& table, std::vector<ColumnDescriptor>& columns, InsertRowStatement& out);
 // Stores one value (null: NULL), converted to the column's type, at the
-// column's place in the row. False after raising.
-bool insert_fill_column(std::vector<std::uint8_t>& row, const ColumnDescriptor& column, const ValueRecord* value);
+// column's place in the row. A long value is first placed on the
+// dataserver through the catalog; without one it must be there already.
+// False after raising.
+bool insert_fill_column(std::vector<std::uint8_t>& row, const ColumnDescriptor& column, const ValueRecord* value,
+                        QueryCatalog* catalog = nullptr);
 // Completes the row for sending: one that is large travels run-length
 // encoded. False after raising -12244.
 bool insert_finish_row(InsertRowStatement& statement);

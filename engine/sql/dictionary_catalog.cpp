@@ -3,6 +3,7 @@
 #include "engine/sql/dictionary_catalog.h"
 
 #include "engine/base/names.h"
+#include "engine/cursors/remote_long_values.h"
 #include "engine/dictionary/dictionary_accessors.h"
 #include "engine/dictionary/dictionary_area.h"
 #include "engine/dictionary/dictionary_lookups.h"
@@ -157,6 +158,19 @@ bool DictionaryCatalog::column_right(const CatalogTable& table, std::uint16_t po
     return passes(violation, position ? table.columns[position - 1].name.c_str() : table.name.c_str());
   }
   return false;
+}
+
+bool DictionaryCatalog::place_long_value(std::uint8_t* descriptor) {
+  if (!statement_database_) {
+    value_raise(sql_code::kNoConnection);
+    return false;
+  }
+  wire::ErrorOrigin origin;
+  if (const ErrorCode e = blob_upload(statement_database_, descriptor, &origin)) {
+    value_raise(e);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace brenvox::sql

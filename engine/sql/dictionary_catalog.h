@@ -23,6 +23,7 @@ class DictionaryCatalog : public QueryCatalog {
   bool may_insert_column(const CatalogTable& table, std::uint16_t position, bool quiet) override;
   ObjectKey domain_collation(std::uint32_t domain) override;
   DomainRules domain_rules(std::uint32_t domain) override;
+  bool place_long_value(std::uint8_t* descriptor) override;
 
   // The database of the statement's first table; null before one.
   OpenDatabaseEntry* statement_database() const { return statement_database_; }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/sql/sql_errors.h"
+#include "engine/values/runtime_hooks.h"
 #include "engine/wire/query_tree.h"
 
 namespace brenvox::sql {
@@ -77,6 +79,14 @@ class QueryCatalog {
   virtual DomainRules domain_rules(std::uint32_t domain) {
     (void)domain;
     return {};
+  }
+  // Makes the bytes of a long value (its descriptor, changed in place)
+  // reachable by the dataserver of the statement's database, uploading
+  // them when they are not there yet; false after raising.
+  virtual bool place_long_value(std::uint8_t* descriptor) {
+    (void)descriptor;
+    value_raise(sql_code::kNotImplemented);
+    return false;
   }
 };
 

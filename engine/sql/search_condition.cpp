@@ -310,9 +310,16 @@ class Parser {
       return nullptr;
     }
     if ((s == SC_LONGBIN || s == SC_LONGCHAR) && !v.is_null()) {
-      // Long literals travel as uploaded values, which this build lacks.
-      value_raise(sql_code::kNotImplemented);
-      return nullptr;
+      // A long literal travels as a value the dataserver keeps.
+      if (!c_.catalog) {
+        value_raise(sql_code::kNotImplemented);
+        return nullptr;
+      }
+      ValueRecord* placed = value_copy(&v);
+      if (!placed) return nullptr;
+      ValueNode node = c_.catalog->place_long_value(placed->data()) ? literal_node(*placed) : nullptr;
+      value_release(placed);
+      return node;
     }
     return literal_node(v);
   }
@@ -775,7 +782,10 @@ ValueNode expr_convert(TypeWord target, ValueNode node) {
     return nullptr;
   }
   if (is_column_ref(*node)) node->domain = 0;
-  if (node->kind == ValueKind::literal) {
+  // A literal made long here would be a local value the dataserver cannot
+  // reach: the conversion travels with the literal instead.
+  const unsigned to = type_storage(target);
+  if (node->kind == ValueKind::literal && to != SC_LONGBIN && to != SC_LONGCHAR) {
     ValueRecord* v = node_value(*node);
     return v ? literal_from_owned(value_convert(target, v)) : nullptr;
   }

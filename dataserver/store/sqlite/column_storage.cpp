@@ -34,7 +34,10 @@ std::optional<std::string> backend_column_type(TypeWord type) {
       return "TEXT";
     case SC_BINARY:
     case SC_VARBINARY:
+    case SC_LONGBIN:
       return "BLOB";
+    case SC_LONGCHAR:
+      return "TEXT";
     case SC_DECIMAL:
     case SC_MONEY:
       // Two digits per byte, less the sign digit.

@@ -1,7 +1,8 @@
 // How a DAL column type is kept in an SQLite table: the declared backend
 // type of each storage code, and the scale rule of exact numbers. Integers
 // and booleans are INTEGER, floats REAL, texts TEXT in UTF-8 (CHAR without
-// its trailing blanks), dates and times ISO text, binaries BLOB. DECIMAL and
+// its trailing blanks), dates and times ISO text, binaries BLOB; LONGCHAR
+// is TEXT and LONGBIN BLOB. DECIMAL and
 // MONEY are INTEGER counts of their last digit (12.50 in a DECIMAL(6,2) is
 // 1250), which is exact, sorts as numbers do and sums without rounding;
 // they are therefore limited to 18 digits. This is the one home of these
@@ -21,7 +22,7 @@ namespace dataserver {
 constexpr unsigned kMaxStoredDecimalDigits = 18;
 
 // The backend type to declare for a column, or nullopt for a type this
-// store cannot keep (long values, cursors, generic, wide decimals).
+// store cannot keep (cursors, generic, wide decimals).
 std::optional<std::string> backend_column_type(brenvox::TypeWord type);
 
 // True for DECIMAL and MONEY, which are kept as scaled integers.

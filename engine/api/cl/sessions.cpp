@@ -17,6 +17,7 @@
 #include "engine/cursors/api_cursors.h"
 #include "engine/cursors/large_objects.h"
 #include "engine/cursors/page_cache.h"
+#include "engine/cursors/remote_long_values.h"
 #include "engine/dictionary/session_databases.h"
 #include "engine/envstore/env_store.h"
 #include "engine/interp/arguments.h"
@@ -71,6 +72,7 @@ ErrorCode engine_start() {
   if (cache != 0) return error_code_of(cache);
   lob_reset_slots();
   install_large_object_hooks();
+  install_remote_long_hooks();
   e.engine_running = true;
   return 0;
 }

@@ -1,0 +1,51 @@
+// A connection's long-value store: the bytes of the LONGBIN and LONGCHAR
+// values it uploaded and of those its result rows carried, each an entry
+// of one database, read and written in segments. LONGCHAR bytes are kept
+// in the client's character set, so segment offsets are the client's. The
+// store is a private temporary backend database of its own, outside the
+// client's transactions, so a rollback cannot take a value the client
+// still holds; it goes with the connection. Only the connection's own
+// handlers reach it, so an entry is readable only by the client that was
+// already allowed to read or write its bytes.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace dataserver {
+
+class LongValueStore {
+ public:
+  LongValueStore() = default;
+  ~LongValueStore();
+  LongValueStore(const LongValueStore&) = delete;
+  LongValueStore& operator=(const LongValueStore&) = delete;
+
+  // A new entry of the database holding bytes; 0 when the store fails.
+  std::uint32_t keep(std::uint32_t database, std::span<const std::uint8_t> bytes);
+  // A new entry of length zero bytes, for an upload to fill; 0 when the
+  // store fails or the length is beyond what it keeps.
+  std::uint32_t reserve(std::uint32_t database, std::uint32_t length);
+  // The length of an entry of that database; nullopt for any other entry.
+  std::optional<std::uint32_t> length(std::uint32_t entry, std::uint32_t database);
+  // Writes bytes at offset of an entry of that database; false when the
+  // entry is another's or the range passes its end.
+  bool write(std::uint32_t entry, std::uint32_t database, std::uint32_t offset, std::span<const std::uint8_t> bytes);
+  // Reads up to length bytes from offset (fewer at the end); nullopt when
+  // the entry is another's or offset is past its end.
+  std::optional<std::vector<std::uint8_t>> read(std::uint32_t entry, std::uint32_t database, std::uint32_t offset,
+                                                std::uint32_t length);
+
+ private:
+  sqlite3* open();
+  sqlite3_blob* open_blob(std::uint32_t entry, std::uint32_t database, bool writing);
+
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace dataserver

@@ -1,0 +1,200 @@
+// Long-value requests on a logged-in connection: a value uploaded in
+// segments reads back byte for byte in segments, and every descriptor a
+// client sends is checked (open database, the connection's own entry, the
+// range, the operation).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <variant>
+
+#include "dataserver/server/fixture_admin.h"
+#include "dataserver/server/server_connection.h"
+#include "dataserver/server/server_context.h"
+#include "dataserver/server/tests/request_messages.h"
+#include "dataserver/server/tests/temp_data_folder.h"
+#include "engine/wire/format_errors.h"
+#include "engine/wire/long_value_request.h"
+
+namespace dataserver::testing {
+namespace {
+
+using namespace brenvox;
+using namespace brenvox::wire;
+
+constexpr std::size_t t = kMessageTransportBytes;
+constexpr WireCode kUnknownDatabase = -12040;
+
+const char* const kFixture =
+    "table notes\n"
+    "column id integer not null\n"
+    "column body longchar\n"
+    "key id\n"
+    "row 1|Città\n";
+
+class RecordingLink : public PeerLink {
+ public:
+  void send(Stream, std::vector<std::uint8_t> message) override { last = std::move(message); }
+  std::vector<std::uint8_t> last;
+};
+
+// A long-value request as the client frames it.
+std::vector<std::uint8_t> long_request(std::uint8_t operation, const std::uint8_t* descriptor, std::uint32_t offset,
+                                       std::uint32_t length, std::span<const std::uint8_t> bytes = {}) {
+  std::vector<std::uint8_t> m(kLongRequestBytes - t, 0);
+  m[kRequestKindOffset - t] = kLongValueRequestKind;
+  m[kRequestFormOffset - t] = kLongValueRequestForm;
+  m[kLongOperationOffset - t] = operation;
+  const std::uint32_t capacity = operation == long_op::kRead ? length + kLongReadReplyExtra : kLongUploadReplyBytes;
+  store_u32(m.data() + (kRequestCapacityOffset - t), capacity - static_cast<std::uint32_t>(t), host_order());
+  store_u32(m.data() + (kLongSegmentOffsetOffset - t), offset, host_order());
+  store_u32(m.data() + (kLongSegmentLengthOffset - t), length, host_order());
+  std::copy_n(descriptor, kLongDescriptorBytes, m.begin() + (kLongDescriptorOffset - t));
+  m.resize(m.size() + bytes.size());
+  if (!bytes.empty()) std::memcpy(m.data() + (kLongSegmentDataOffset - t), bytes.data(), bytes.size());
+  return m;
+}
+
+class LongValueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(load_fixture_into(folder.dir(), "demo", kFixture, "op1", &error)) << error;
+    server = ServerContext::open(folder.dir(), ServerSettings{}, &error);
+    ASSERT_TRUE(server) << error;
+  }
+  std::unique_ptr<ServerConnection> open_on(RecordingLink& via) {
+    auto c = std::make_unique<ServerConnection>(*server, via, code::kCategoryTcp);
+    EXPECT_TRUE(c->receive(Stream::in_band, login_message("op1", "pw1")));
+    EXPECT_TRUE(c->receive(Stream::in_band, open_request(kOpenRequest, "demo", kFirstOpenRoom)));
+    EXPECT_EQ(reply_kind(via.last), 6);
+    database = reply_word24(via.last);
+    return c;
+  }
+  // A fresh descriptor of a local value of that length, addressed to the
+  // database.
+  std::array<std::uint8_t, kLongDescriptorBytes> local_value(std::uint32_t length) const {
+    std::array<std::uint8_t, kLongDescriptorBytes> d{};
+    set_long_field16(d.data(), 0, kLongDescriptorBytes - 2);
+    set_long_field16(d.data(), kLongFlagsAt, kLongFlagLocal);
+    set_long_field32(d.data(), kLongLengthAt, length);
+    set_long_field32(d.data(), kLongServerDatabaseAt, database);
+    return d;
+  }
+  // Sends the request and answers the reply.
+  std::vector<std::uint8_t> ask(ServerConnection& c, RecordingLink& via, const std::vector<std::uint8_t>& m) {
+    EXPECT_TRUE(c.receive(Stream::in_band, m));
+    return via.last;
+  }
+  // Uploads bytes in segments of at most the largest; the server's
+  // descriptor of the whole value.
+  std::array<std::uint8_t, kLongDescriptorBytes> upload(ServerConnection& c, RecordingLink& via,
+                                                        const std::vector<std::uint8_t>& bytes) {
+    auto d = local_value(static_cast<std::uint32_t>(bytes.size()));
+    for (std::uint32_t at = 0; at < bytes.size(); at += kLongSegmentMax) {
+      const std::uint32_t n = std::min<std::uint32_t>(kLongSegmentMax, static_cast<std::uint32_t>(bytes.size()) - at);
+      const auto reply = ask(c, via, long_request(at == 0 ? long_op::kUploadFirst : long_op::kUploadNext, d.data(), at,
+                                                  n, std::span(bytes).subspan(at, n)));
+      EXPECT_EQ(reply_kind(reply), kLongReplyKind) << reply_error(reply);
+      if (reply_kind(reply) != kLongReplyKind) return d;
+      EXPECT_EQ(reply[kLongReplyIsReadOffset - t], 0);
+      std::copy_n(reply.begin() + (kLongReplyDescriptorOffset - t), kLongDescriptorBytes, d.begin());
+    }
+    return d;
+  }
+  // Reads length bytes from offset; the bytes, or the reply's error.
+  std::variant<std::vector<std::uint8_t>, WireCode> read(ServerConnection& c, RecordingLink& via,
+                                                          const std::uint8_t* d, std::uint32_t offset,
+                                                          std::uint32_t length) {
+    const auto reply = ask(c, via, long_request(long_op::kRead, d, offset, length));
+    if (reply_kind(reply) != kLongReplyKind) return reply_error(reply);
+    const std::uint32_t count = load_u32(reply.data() + (kLongReplyCountOffset - t), host_order());
+    EXPECT_EQ(reply.size(), kLongReplyDataOffset - t + count);
+    return std::vector<std::uint8_t>(reply.begin() + (kLongReplyDataOffset - t), reply.end());
+  }
+
+  TempDataFolder folder;
+  std::unique_ptr<ServerContext> server;
+  std::uint32_t database = 0;
+};
+
+std::vector<std::uint8_t> pattern(std::size_t n) {
+  std::vector<std::uint8_t> bytes(n);
+  for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  return bytes;
+}
+
+TEST_F(LongValueTest, AValueUploadedInSegmentsReadsBackInSegments) {
+  RecordingLink link;
+  auto c = open_on(link);
+  const std::vector<std::uint8_t> bytes = pattern(100000);
+  const auto d = upload(*c, link, bytes);
+  EXPECT_EQ(long_field16(d.data(), kLongFlagsAt), kLongFlagRemote);
+  EXPECT_EQ(long_field32(d.data(), kLongLengthAt), 100000u);
+  EXPECT_EQ(long_field16(d.data(), kLongInStoreAt), kLongInStore);
+
+  std::vector<std::uint8_t> back;
+  for (std::uint32_t at = 0; at < bytes.size(); at += kLongSegmentMax) {
+    auto part = read(*c, link, d.data(), at, kLongSegmentMax);
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(part));
+    const auto& got = std::get<std::vector<std::uint8_t>>(part);
+    back.insert(back.end(), got.begin(), got.end());
+  }
+  EXPECT_EQ(back, bytes);  // the last segment stops at the value's end
+  // A segment from the middle, and one that starts at the very end.
+  auto middle = std::get<std::vector<std::uint8_t>>(read(*c, link, d.data(), 50000, 10));
+  EXPECT_EQ(middle, std::vector<std::uint8_t>(bytes.begin() + 50000, bytes.begin() + 50010));
+  EXPECT_TRUE(std::get<std::vector<std::uint8_t>>(read(*c, link, d.data(), 100000, 10)).empty());
+}
+
+TEST_F(LongValueTest, DescriptorsFromTheClientAreCheckedNotTrusted) {
+  RecordingLink link, other_link;
+  auto c = open_on(link);
+  auto other = open_on(other_link);
+  const auto d = upload(*c, link, pattern(1000));
+
+  struct Case {
+    const char* what;
+    std::function<void(std::uint8_t*)> change;
+    std::uint32_t offset, length;
+    WireCode expected;
+  };
+  const Case cases[] = {
+      {"an offset past the end", [](std::uint8_t*) {}, 1001, 1, format_code::kRecordInconsistent},
+      {"a segment beyond the largest", [](std::uint8_t*) {}, 0, kLongSegmentMax + 1, format_code::kRecordInconsistent},
+      {"a database not open", [](std::uint8_t* x) { set_long_field32(x, kLongServerDatabaseAt, 999); }, 0, 10,
+       kUnknownDatabase},
+      {"an entry never made", [](std::uint8_t* x) { set_long_field32(x, kLongStoreEntryAt, 777); }, 0, 10,
+       format_code::kRecordInconsistent},
+      {"a value not kept", [](std::uint8_t* x) { set_long_field16(x, kLongInStoreAt, 0); }, 0, 10,
+       format_code::kRecordInconsistent},
+  };
+  for (const Case& k : cases) {
+    auto forged = d;
+    k.change(forged.data());
+    auto got = read(*c, link, forged.data(), k.offset, k.length);
+    ASSERT_TRUE(std::holds_alternative<WireCode>(got)) << k.what;
+    EXPECT_EQ(std::get<WireCode>(got), k.expected) << k.what;
+  }
+  // Another connection cannot reach this connection's values.
+  auto stolen = read(*other, other_link, d.data(), 0, 10);
+  ASSERT_TRUE(std::holds_alternative<WireCode>(stolen));
+  EXPECT_EQ(std::get<WireCode>(stolen), format_code::kRecordInconsistent);
+
+  // Upload segments: a further one outside its value, a first one not at
+  // the start, an unknown operation, a segment shorter than it says.
+  const std::vector<std::uint8_t> ten(10, 1);
+  EXPECT_EQ(reply_error(ask(*c, link, long_request(long_op::kUploadNext, d.data(), 995, 10, ten))),
+            format_code::kRecordInconsistent);
+  EXPECT_EQ(reply_error(ask(*c, link, long_request(long_op::kUploadFirst, local_value(20).data(), 10, 10, ten))),
+            format_code::kRecordInconsistent);
+  EXPECT_EQ(reply_error(ask(*c, link, long_request(9, d.data(), 0, 10, ten))), format_code::kRecordInconsistent);
+  EXPECT_EQ(reply_error(ask(*c, link, long_request(long_op::kUploadFirst, local_value(20).data(), 0, 20, ten))),
+            format_code::kRecordInconsistent);
+  // The refused segments left the value as it was.
+  EXPECT_EQ(std::get<std::vector<std::uint8_t>>(read(*c, link, d.data(), 0, 1000)), pattern(1000));
+}
+
+}  // namespace
+}  // namespace dataserver::testing
