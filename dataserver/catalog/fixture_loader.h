@@ -8,6 +8,7 @@
 //                                 smallfloat float date time timestamp
 //                                 char(N) varchar(N) decimal(P,S) money(P,S)
 //   key COLUMN                    the table's one-column primary key
+//   index NAME COLUMN...          an index on the table's columns, in order
 //   row V1|V2|...                 a row of the table above, one value per
 //                                 column; \N is NULL; texts keep their blanks
 //

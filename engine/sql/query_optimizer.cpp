@@ -1,7 +1,9 @@
 // Runs the simplification over every value tree of a statement, after
-// checking that the statement fits the optimizer's limits.
+// checking that the statement fits the optimizer's limits, then plans its
+// joins and access paths.
 #include "engine/sql/query_optimizer.h"
 
+#include "engine/sql/block_planning.h"
 #include "engine/sql/constant_tests.h"
 #include "engine/sql/expression_simplifier.h"
 #include "engine/sql/optimizer_errors.h"
@@ -74,9 +76,10 @@ ErrorCode optimize_subquery(ExprHolder& query, unsigned depth) {
   return optimize_plan(query.plan.get(), depth);
 }
 
-ErrorCode optimize_query(ExprHolder& query) {
+ErrorCode optimize_query(ExprHolder& query, const AccessFacts* facts) {
   if (ErrorCode e = check_limits(query)) return e;
-  return optimize_plan(query.plan.get(), 0);
+  if (ErrorCode e = optimize_plan(query.plan.get(), 0)) return e;
+  return facts ? plan_access_paths(query, *facts) : 0;
 }
 
 namespace {
