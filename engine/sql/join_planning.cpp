@@ -218,6 +218,10 @@ ErrorCode plan_from_part(PlanningState& state, const std::vector<std::uint16_t>&
     add(std::move(plan), info.properties, {slot});
   }
   filter_over(result, take_pair_predicates(state, result_slots));
+  // With the no-index flag a FALSE filter already stands over a table; a
+  // constant that raised it adds nothing above.
+  if (state.no_index)
+    std::erase_if(state.predicates.pending, [](const ValueNode& p) { return is_const_not_true(*p); });
   filter_over(result, and_all(state.predicates.pending));
   out = std::move(result);
   return 0;
