@@ -15,10 +15,13 @@ namespace {
 // The bits that rank a join's inputs, in the order they decide; a
 // reversed bit ranks the input without it first.
 struct RankBit {
-  unsigned bit;
+  std::uint32_t mask;
   bool reversed;
 };
-constexpr RankBit kRankOrder[] = {{27, false}, {20, true}, {28, false}, {29, false}, {16, false}, {19, true}};
+constexpr RankBit kRankOrder[] = {
+    {access_bit::kNoIndex, false},    {access_bit::kBaseTable, true},          {access_bit::kUniqueByLiterals, false},
+    {access_bit::kRestricted, false}, {access_bit::kJoinColumnsUnique, false}, {access_bit::kIndexGivesOrder, true},
+};
 
 // A plan of joined slots while the chain is built.
 struct Component {
@@ -43,7 +46,7 @@ void filter_over(PlanPtr& plan, ValueNode condition) {
   plan = std::move(filter);
 }
 
-// The other predicates of every pair whose two slots are in the set.
+// The predicates still held by every pair whose two slots are in the set.
 ValueNode take_pair_predicates(PlanningState& state, const std::set<std::uint16_t>& slots) {
   ValueNode out;
   for (auto& [pair, lists] : state.predicates.pairs)
@@ -112,7 +115,7 @@ bool copy_restrictions(PlanningState& state, const OptimizerNode& from, const Op
 
 int compare_access_info(std::uint32_t a, std::uint32_t b) {
   for (const RankBit& r : kRankOrder) {
-    const int x = static_cast<int>((a >> r.bit) & 1), y = static_cast<int>((b >> r.bit) & 1);
+    const int x = (a & r.mask) ? 1 : 0, y = (b & r.mask) ? 1 : 0;
     const int difference = r.reversed ? y - x : x - y;
     if (difference != 0) return difference;
   }
@@ -220,8 +223,7 @@ ErrorCode plan_from_part(PlanningState& state, const std::vector<std::uint16_t>&
   filter_over(result, take_pair_predicates(state, result_slots));
   // With the no-index flag a FALSE filter already stands over a table; a
   // constant that raised it adds nothing above.
-  if (state.no_index)
-    std::erase_if(state.predicates.pending, [](const ValueNode& p) { return is_const_not_true(*p); });
+  if (state.no_index) std::erase_if(state.predicates.pending, [](const ValueNode& p) { return is_const_not_true(*p); });
   filter_over(result, and_all(state.predicates.pending));
   out = std::move(result);
   return 0;
