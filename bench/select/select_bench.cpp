@@ -1,12 +1,13 @@
-// SELECT throughput: a one-row select by primary key and a full read of a
-// 100,000-row table, each measured two ways, in-process and over loopback
+// SELECT throughput: a one-row select by primary key or by an indexed
+// column, and a full read of a 100,000-row table, each measured two ways, in-process and over loopback
 // TCP: as a DAL program sent, run and read back through the exported client
 // API (the key changes every round), and as packed requests written
 // straight to the dataserver and read with the client's reply reader. TCP
 // goes to the benchmark's own serving thread, and for the engine also to a
 // separate "dataserver serve" process on the same folder. Beside them the
 // same lookup with an SQLite prepared statement and SQLite's own step loop
-// on the same file, and the in-process lookup with the optimizer off. At the end the run prints each rate against SQLite's.
+// on the same file, and the in-process lookups with the optimizer off. At
+// the end the run prints each rate against SQLite's.
 #include <benchmark/benchmark.h>
 #include <brenvox/cl.h>
 #include <sqlite3.h>
@@ -44,11 +45,18 @@ constexpr std::uint32_t kPageReply = 98168 - 8;  // the largest reply a client a
 constexpr std::uint32_t kRowReply = 22300 - 8;
 constexpr std::uint8_t kOpenedReply = 6;
 
-// accounts(id integer key, name char(20), balance decimal(10,2)).
+// The meter code of an account: another number for each row, indexed.
+int meter_code(int id) { return kTableRows + 1 - id; }
+
+// accounts(id integer key, name char(20), balance decimal(10,2), meter
+// integer with an index of its own).
 std::string accounts_fixture() {
-  std::string text = "table accounts\ncolumn id integer not null\ncolumn name char(20)\ncolumn balance decimal(10,2)\nkey id\n";
+  std::string text =
+      "table accounts\ncolumn id integer not null\ncolumn name char(20)\ncolumn balance decimal(10,2)\n"
+      "column meter integer\nkey id\nindex accounts_meter meter\n";
   for (int i = 1; i <= kTableRows; ++i)
-    text += "row " + std::to_string(i) + "|customer " + std::to_string(i) + "|" + std::to_string(i % 9973) + ".25\n";
+    text += "row " + std::to_string(i) + "|customer " + std::to_string(i) + "|" + std::to_string(i % 9973) + ".25|" +
+            std::to_string(meter_code(i)) + "\n";
   return text;
 }
 
@@ -213,6 +221,21 @@ void engine_lookup_loop(benchmark::State& state, CLHandle h) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The same lookup by the indexed meter code, not the key.
+void engine_meter_lookup_loop(benchmark::State& state, CLHandle h) {
+  std::mt19937 random(7);
+  for (auto _ : state) {
+    const int id = static_cast<int>(random() % kTableRows) + 1;
+    const auto printed = run_dal(h, "declare integer k = " + std::to_string(meter_code(id)) +
+                                        "; select name from accounts where meter = k into c; fetch next of c; print c->name;");
+    if (!printed || printed->size() != 1 || without_padding(printed->front()) != "customer " + std::to_string(id)) {
+      state.SkipWithError("the lookup by meter did not print its row");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 // The whole table read to its end through a forward-only cursor.
 void engine_full_read_loop(benchmark::State& state, CLHandle h) {
   const std::string program =
@@ -233,6 +256,14 @@ void BM_EngineLookupInProcess(benchmark::State& state) { engine_lookup_loop(stat
 void BM_EngineLookupInProcessOptimizerOff(benchmark::State& state) {
   setenv("BRENVOX_OPTIMIZER", "off", 1);
   engine_lookup_loop(state, fixture().engine_in_process);
+  unsetenv("BRENVOX_OPTIMIZER");
+}
+void BM_EngineMeterLookupInProcess(benchmark::State& state) {
+  engine_meter_lookup_loop(state, fixture().engine_in_process);
+}
+void BM_EngineMeterLookupInProcessOptimizerOff(benchmark::State& state) {
+  setenv("BRENVOX_OPTIMIZER", "off", 1);
+  engine_meter_lookup_loop(state, fixture().engine_in_process);
   unsetenv("BRENVOX_OPTIMIZER");
 }
 void BM_EngineLookupTcp(benchmark::State& state) { engine_lookup_loop(state, fixture().engine_tcp); }
@@ -257,6 +288,21 @@ void BM_LookupSqlite(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+void BM_MeterLookupSqlite(benchmark::State& state) {
+  Fixture& f = fixture();
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(f.sqlite, "SELECT name FROM accounts WHERE meter = ?1", -1, &s, nullptr);
+  std::mt19937 random(7);
+  for (auto _ : state) {
+    sqlite3_bind_int64(s, 1, meter_code(static_cast<int>(random() % kTableRows) + 1));
+    if (sqlite3_step(s) != SQLITE_ROW) std::abort();
+    benchmark::DoNotOptimize(sqlite3_column_bytes(s, 0));
+    sqlite3_reset(s);
+  }
+  sqlite3_finalize(s);
+  state.SetItemsProcessed(state.iterations());
+}
+
 void BM_FullReadSqlite(benchmark::State& state) {
   Fixture& f = fixture();
   sqlite3_stmt* s = nullptr;
@@ -275,6 +321,9 @@ void BM_FullReadSqlite(benchmark::State& state) {
 BENCHMARK(BM_LookupSqlite)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_EngineLookupInProcess)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_EngineLookupInProcessOptimizerOff)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_MeterLookupSqlite)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_EngineMeterLookupInProcess)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_EngineMeterLookupInProcessOptimizerOff)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_EngineLookupTcp)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_EngineLookupServe)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_LookupInProcess)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -298,6 +347,12 @@ void print_ratios(const bench::IterationTimes& times) {
   if (const auto on = times.seconds("BM_EngineLookupInProcess"), off = times.seconds("BM_EngineLookupInProcessOptimizerOff");
       on && off && *on > 0)
     std::printf("lookup with the optimizer on: %.3f of its rate with it off\n", *off / *on);
+  against("BM_EngineMeterLookupInProcess", "BM_MeterLookupSqlite", 1);
+  against("BM_EngineMeterLookupInProcessOptimizerOff", "BM_MeterLookupSqlite", 1);
+  if (const auto on = times.seconds("BM_EngineMeterLookupInProcess"),
+      off = times.seconds("BM_EngineMeterLookupInProcessOptimizerOff");
+      on && off && *on > 0)
+    std::printf("lookup by the indexed meter with the optimizer on: %.3f of its rate with it off\n", *off / *on);
   against("BM_EngineLookupTcp", "BM_LookupSqlite", 1);
   against("BM_EngineLookupServe", "BM_LookupSqlite", 1);
   against("BM_EngineFullReadInProcess", "BM_FullReadSqlite", kTableRows);

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "dataserver/catalog/catalog_steps.h"
+#include "dataserver/catalog/key_index_catalog.h"
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/store/sqlite/column_storage.h"
 #include "dataserver/store/sqlite/sqlite_statement.h"
@@ -181,6 +183,7 @@ class FixtureReader {
     if (!table_) return fail("\"" + verb + "\" before any table");
     if (verb == "column") return add_column(in);
     if (verb == "key") return (in >> table_->primary_key) || fail("key without a column");
+    if (verb == "index") return add_index(in);
     if (verb == "row") {
       const std::size_t values = text.find("row") + 4;  // past "row" and its one blank
       return add_row(values <= text.size() ? text.substr(values) : std::string());
@@ -221,6 +224,26 @@ class FixtureReader {
     c.number = static_cast<std::uint16_t>(table_->columns.size() + 1);
     table_->columns.push_back(c);
     return true;
+  }
+
+  // "index NAME COLUMN..." indexes the table on its columns, in order.
+  bool add_index(std::istringstream& in) {
+    if (!create_pending()) return false;
+    IndexDefinition index;
+    index.table = *table_id_;
+    const auto owner = owner_id(db_, table_->owner);
+    if (!owner) return fail("index of a table with an unknown owner");
+    index.owner = *owner;
+    if (!(in >> index.name)) return fail("index without a name");
+    for (std::string column; in >> column;) {
+      std::uint16_t number = 0;
+      for (const TableColumn& c : table_->columns)
+        if (lower(c.name) == lower(column)) number = c.number;
+      if (number == 0) return fail("index on an unknown column \"" + column + "\"");
+      index.columns.push_back(number);
+    }
+    if (index.columns.empty()) return fail("index without columns");
+    return create_index(db_, index, error_).has_value();
   }
 
   // The table is created when its first row or the next table comes.

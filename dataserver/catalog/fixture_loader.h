@@ -9,6 +9,7 @@
 //                                 char(N) varchar(N) decimal(P,S) money(P,S)
 //                                 longchar longbin
 //   key COLUMN                    the table's one-column primary key
+//   index NAME COLUMN...          an index on the table's columns, in order
 //   row V1|V2|...                 a row of the table above, one value per
 //                                 column; \N is NULL; texts keep their blanks
 //

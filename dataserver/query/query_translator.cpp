@@ -47,6 +47,16 @@ bool is_result_type(TypeWord type) {
   return backend_column_type(type).has_value();
 }
 
+// An index leaf joined by row identifier to its table's leaf: one read of
+// the table under the index condition.
+bool is_row_id_join(const ExprNode& n) {
+  const ExprNode* index = n.child.get();
+  const ExprNode* table = n.second_child.get();
+  return index && table && index->operation == PlanOperation::index_access && index->index.rowid_column != 0 &&
+         table->operation == PlanOperation::table_scan && table->leaf.access_mode == kFetchByRowIdAccess &&
+         table->leaf.table_slot == index->index.table_slot && !n.post_condition;
+}
+
 bool is_block_root(PlanOperation op) {
   return op == PlanOperation::projection || op == PlanOperation::projection_alt || op == PlanOperation::sort;
 }
@@ -83,14 +93,28 @@ class PlanWalk {
 
   void node(const ExprNode& n) {
     switch (n.operation) {
-      case PlanOperation::table_scan: {
-        const std::uint16_t base = n.leaf.table_slot;
-        const catalog::CatalogTable& table = t_.table(f_, base);
-        f_.from_items.push_back(quoted_name(table.backend_name) + " AS " + t_.alias(f_.level, base));
-        f_.from_tables.push_back({base});
+      case PlanOperation::table_scan:
+        add_table(n.leaf.table_slot);
+        // A counting leaf stands for COUNT(*) of its table.
+        if (n.leaf.access_mode == kCountRowsAccess) {
+          const std::uint32_t key = column_key(kComputedTable, n.leaf.result_column);
+          const SqlValue count{"COUNT(*)", kCountType};
+          f_.aggregated = true;
+          f_.computed[key] = count;
+          if (!f_.projected) {
+            f_.select.push_back(count);
+            f_.select_sources.push_back(key);
+          }
+        }
         return;
-      }
+      case PlanOperation::index_access:
+        // The backend chooses its own index: the leaf reads its table
+        // under the index condition.
+        add_table(n.index.table_slot);
+        add_condition(n.condition.get());
+        return;
       case PlanOperation::join:
+        if (is_row_id_join(n)) return node(*n.child);
         input(n, *require(n.child.get()));
         input(n, *require(n.second_child.get()));
         add_condition(n.condition.get());
@@ -132,7 +156,19 @@ class PlanWalk {
     return p;
   }
 
+  // The table once in the FROM list, however many leaves read it.
+  void add_table(std::uint16_t base) {
+    for (const std::vector<std::uint16_t>& item : f_.from_tables)
+      if (item.size() == 1 && item[0] == base) return;
+    const catalog::CatalogTable& table = t_.table(f_, base);
+    f_.from_items.push_back(quoted_name(table.backend_name) + " AS " + t_.alias(f_.level, base));
+    f_.from_tables.push_back({base});
+  }
+
   void input(const ExprNode& parent, const ExprNode& child) {
+    // The order a join asks of its inputs is for the backend to choose.
+    if (parent.operation == PlanOperation::join && child.operation == PlanOperation::sort)
+      return input(parent, *require(child.child.get()));
     if (!starts_derived(parent.operation, child.operation)) return node(child);
     // A derived table: its own SELECT, whose columns this block reads by
     // the (table, column) sources they came from.

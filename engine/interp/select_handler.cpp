@@ -19,6 +19,7 @@
 #include "engine/net/request_exchange.h"
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
+#include "engine/sql/dictionary_access_facts.h"
 #include "engine/sql/dictionary_catalog.h"
 #include "engine/sql/optimizer_switch.h"
 #include "engine/sql/plan_dump.h"
@@ -145,7 +146,8 @@ bool select_into_cursor(SymbolRecord* symbol, const OpenDatabaseEntry* database,
   // Only what the dataserver answers is optimized, so the local answers
   // (and $rowcnt after them) are the same with the optimizer on and off.
   if (answer == sql::LocalAnswer::send && sql::optimizer_enabled()) {
-    if (const ErrorCode code = sql::optimize_select_query(*select.record.query)) {
+    const sql::DictionaryAccessFacts facts(database);
+    if (const ErrorCode code = sql::optimize_select_query(*select.record.query, &facts)) {
       value_raise(code);
       return false;
     }

@@ -7,6 +7,7 @@
 #include "engine/values/litcalc.h"
 #include "engine/values/number_image.h"
 #include "engine/values/value_lifetime.h"
+#include "engine/wire/dictionary_layout.h"
 
 namespace brenvox::sql {
 namespace {
@@ -113,10 +114,19 @@ std::string node_text(const ExprNode& node) {
   switch (node.operation) {
     case PlanOperation::table_scan:
       out += " t" + std::to_string(node.leaf.table_slot);
+      if (node.leaf.access_mode == kFetchByRowIdAccess)
+        out += " by row id " + column_text(kComputedTable, node.leaf.result_column);
+      if (node.leaf.access_mode == kCountRowsAccess)
+        out += " count into " + column_text(kComputedTable, node.leaf.result_column);
       break;
     case PlanOperation::index_access:
-      out += " t" + std::to_string(node.index.table_slot) + " index " + std::to_string(node.index.index_number);
+      out += " t" + std::to_string(node.index.table_slot) + " index " +
+             std::to_string(wire::key_id(node.index.index_number));
       if (node.condition) out += " " + value_text(*node.condition);
+      if (node.index.rowid_column) out += " row id " + column_text(kComputedTable, node.index.rowid_column);
+      if (node.index.single_row) out += " single row";
+      if (node.index.aggregate_kind == kMax) out += " max";
+      if (node.index.aggregate_kind == kMin) out += " min";
       break;
     case PlanOperation::join:
       if (node.condition) out += " on " + value_text(*node.condition);

@@ -1,7 +1,9 @@
 // Runs the simplification over every value tree of a statement, after
-// checking that the statement fits the optimizer's limits.
+// checking that the statement fits the optimizer's limits, then plans its
+// joins and access paths.
 #include "engine/sql/query_optimizer.h"
 
+#include "engine/sql/block_planning.h"
 #include "engine/sql/constant_tests.h"
 #include "engine/sql/expression_simplifier.h"
 #include "engine/sql/optimizer_errors.h"
@@ -80,9 +82,10 @@ ErrorCode optimize_query(ExprHolder& query) {
   return optimize_plan(query.plan.get(), 0);
 }
 
-ErrorCode optimize_select_query(ExprHolder& query) {
+ErrorCode optimize_select_query(ExprHolder& query, const AccessFacts* facts) {
   if (ErrorCode e = optimize_query(query)) return e;
-  return optimize_query_blocks(query);
+  if (ErrorCode e = optimize_query_blocks(query)) return e;
+  return facts ? plan_access_paths(query, *facts) : 0;
 }
 
 namespace {

@@ -1,10 +1,12 @@
 // The optimizer's entry for one compiled statement: every value tree of
-// the query tree and of its sub-queries is simplified in place. A
+// the query tree and of its sub-queries is simplified in place, then the
+// joins and access paths are planned. A
 // statement with sub-queries nested more than nine levels deep, or with
 // more tables and derived tables than the 256 slots a statement has, is
 // refused with "Optimizer: too many joins".
 #pragma once
 
+#include "engine/sql/access_facts.h"
 #include "engine/sql/simplify_nodes.h"
 #include "engine/wire/query_tree.h"
 #include "engine/wire/statement_records.h"
@@ -20,11 +22,13 @@ constexpr unsigned kMaxTableSlots = 256;
 // An UPDATE or DELETE whose WHERE becomes TRUE changes all rows, without
 // a WHERE tree.
 ErrorCode optimize_statement(StatementRecord& statement);
+// Simplification only (the WHERE of a change, an INSERT ... SELECT).
 ErrorCode optimize_query(ExprHolder& query);
 // A SELECT's query: optimize_query, then the passes over its query blocks
 // (WHERE predicates classified, outer joins made inner where WHERE rejects
-// their NULL rows, sub-queries unnested into joins).
-ErrorCode optimize_select_query(ExprHolder& query);
+// their NULL rows, sub-queries unnested into joins); with the tables'
+// access facts, the FROM parts are planned as well.
+ErrorCode optimize_select_query(ExprHolder& query, const AccessFacts* facts = nullptr);
 
 // A sub-query at the given nesting depth (1 below the statement).
 ErrorCode optimize_subquery(ExprHolder& query, unsigned depth);

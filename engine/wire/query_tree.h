@@ -108,6 +108,9 @@ struct OrderEntry {
   ObjectKey collation = 0;  // meaningful only when collated
 };
 
+// How a table leaf reads its table.
+enum TableAccessMode : std::uint16_t { kScanAccess = 0, kFetchByRowIdAccess = 1, kCountRowsAccess = 2 };
+
 // Table leaf (operation 0).
 struct TableLeaf {
   std::uint16_t table_slot = 0;

@@ -1,0 +1,19 @@
+// Plans the FROM part of every query block of a statement (its own block,
+// sub-queries, set operations) from the tables' access facts, and answers
+// a lone COUNT(*), MIN or MAX by a counting leaf or an index leaf. A block
+// whose FROM part holds a derived table or an outer join keeps the order
+// the statement wrote.
+#pragma once
+
+#include "engine/sql/access_facts.h"
+#include "engine/values/value_errors.h"
+
+namespace brenvox::sql {
+
+// The optimizer's virtual columns are numbered down from here, above the
+// computed columns the compilers number up from 0.
+constexpr std::uint16_t kFirstVirtualColumn = 0xFFFE;
+
+ErrorCode plan_access_paths(ExprHolder& query, const AccessFacts& facts);
+
+}  // namespace brenvox::sql

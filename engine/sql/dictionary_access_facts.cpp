@@ -1,0 +1,56 @@
+// Reads a table's columns, unique keys and column indexes out of its
+// dictionary record.
+#include "engine/sql/dictionary_access_facts.h"
+
+#include "engine/base/table_descriptor.h"
+#include "engine/dictionary/dictionary_accessors.h"
+
+namespace brenvox::sql {
+namespace {
+
+// The simple columns a key stands on: its column, or a composite's parts.
+std::vector<std::uint16_t> key_columns(wire::RecordView table, std::uint16_t number) {
+  std::vector<std::uint16_t> out;
+  for (std::size_t i = 0; i < table.column_total(); ++i) {
+    const dictionary::ColumnView c = table.column(i);
+    if (c.number() != number) continue;
+    if (dictionary::dd_column_is_simple(c))
+      out.push_back(dictionary::dd_column_position(c));
+    else
+      for (std::size_t k = 0; k < dictionary::dd_column_component_count(c); ++k)
+        out.push_back(dictionary::dd_column_component_position(c, k));
+  }
+  return out;
+}
+
+}  // namespace
+
+bool DictionaryAccessFacts::table_facts(const TableReference& reference, TableAccessFacts& out) const {
+  if (!database_ || !database_->dictionary || reference.database != database_->database_number) return false;
+  const dictionary::DatabaseUserEntry& user = *database_->dictionary;
+  const wire::RecordView table =
+      user.dictionary->find_object(wire::key_kind(reference.table), wire::key_id(reference.table));
+  if (!table || table.kind() != wire::OK_TABLE) return false;
+  out = {};
+  for (std::size_t i = 0; i < table.simple_count(); ++i) {
+    const dictionary::ColumnView c = table.column(i);
+    out.column_types.push_back(dictionary::dd_column_type(c));
+    out.nulls_ok.push_back(dictionary::dd_column_nulls_ok(c));
+  }
+  for (std::size_t i = 0; i < table.table_key_count(); ++i) {
+    const wire::RecordView key = table.table_key(i);
+    if (key.key_kind_byte() != kKeyPrimary && key.key_kind_byte() != kKeyUnique) continue;
+    std::vector<std::uint16_t> columns = key_columns(table, key.key_column());
+    if (!columns.empty()) out.unique_keys.push_back(std::move(columns));
+  }
+  for (std::size_t i = 0; i < table.table_index_count(); ++i) {
+    const wire::RecordView index = table.table_index(i);
+    if (index.index_form() != wire::dict::kIndexOnColumns) continue;
+    CatalogIndex entry{index.key(), {}};
+    for (std::size_t c = 0; c < index.index_column_count(); ++c) entry.columns.push_back(index.index_column(c));
+    out.indexes.push_back(std::move(entry));
+  }
+  return true;
+}
+
+}  // namespace brenvox::sql

@@ -1,0 +1,232 @@
+// Restriction propagation, pair joins in slot order, single tables added
+// one at a time, and the ranking of a join's two inputs.
+#include "engine/sql/join_planning.h"
+
+#include <algorithm>
+
+#include "engine/sql/access_paths.h"
+#include "engine/sql/constant_tests.h"
+#include "engine/sql/simplify_nodes.h"
+#include "engine/sql/tree_copy.h"
+
+namespace brenvox::sql {
+namespace {
+
+// The bits that rank a join's inputs, in the order they decide; a
+// reversed bit ranks the input without it first.
+struct RankBit {
+  std::uint32_t mask;
+  bool reversed;
+};
+constexpr RankBit kRankOrder[] = {
+    {access_bit::kNoIndex, false},    {access_bit::kBaseTable, true},          {access_bit::kUniqueByLiterals, false},
+    {access_bit::kRestricted, false}, {access_bit::kJoinColumnsUnique, false}, {access_bit::kIndexGivesOrder, true},
+};
+
+// A plan of joined slots while the chain is built.
+struct Component {
+  PlanPtr plan;
+  std::set<std::uint16_t> slots;
+};
+
+// Joins two inputs, the one that ranks higher first; on a tie the second.
+PlanPtr ranked_join(PlanPtr a, std::uint32_t a_properties, PlanPtr b, std::uint32_t b_properties,
+                    ValueNode join_condition, ValueNode post_condition) {
+  if (compare_access_info(a_properties, b_properties) >= 1)
+    return join_plan(std::move(a), std::move(b), std::move(join_condition), std::move(post_condition));
+  return join_plan(std::move(b), std::move(a), std::move(join_condition), std::move(post_condition));
+}
+
+void filter_over(PlanPtr& plan, ValueNode condition) {
+  if (!condition) return;
+  auto filter = std::make_unique<ExprNode>();
+  filter->operation = PlanOperation::restriction;
+  filter->condition = std::move(condition);
+  filter->child = std::move(plan);
+  plan = std::move(filter);
+}
+
+// The predicates still held by every pair whose two slots are in the set.
+ValueNode take_pair_predicates(PlanningState& state, const std::set<std::uint16_t>& slots) {
+  ValueNode out;
+  for (auto& [pair, lists] : state.predicates.pairs)
+    if (slots.count(pair.first) && slots.count(pair.second)) {
+      out = and_of(std::move(out), and_all(lists.others));
+      out = and_of(std::move(out), and_all(lists.joins));
+    }
+  return out;
+}
+
+// The access information of a pair's two base tables from the pair's join
+// predicates: their columns, in order, and whether they cover a unique key.
+void pair_access_info(const PlanningState& state, const PredicateList& joins, TableAccessInfo& a, TableAccessInfo& b) {
+  for (const ValueNode& p : joins) {
+    for (auto [info, operand] : {std::pair{&a, p->operands[0].get()}, std::pair{&b, p->operands[1].get()}}) {
+      if (operand->column == 0 || operand->column > kSlotCount) continue;
+      info->join_columns.set(operand->column - 1);
+      info->order.push_back(operand->column);
+    }
+  }
+  for (TableAccessInfo* info : {&a, &b}) {
+    const TableAccessFacts* facts = state.facts_of(info->slot);
+    if (facts && columns_cover_table_key(info->join_columns, *facts))
+      info->properties |= access_bit::kJoinColumnsUnique;
+  }
+}
+
+// The properties of a plan of joined slots when it meets a new table.
+std::uint32_t derived_properties(const PlanningState& state, const ExprNode& plan) {
+  std::uint32_t properties = state.no_index ? access_bit::kNoIndex : 0;
+  if (predicate_covers_key(state, plan)) properties |= access_bit::kUniqueByLiterals | access_bit::kRestricted;
+  return properties;
+}
+
+Component* component_of(std::vector<Component>& components, std::uint16_t slot) {
+  for (Component& c : components)
+    if (c.slots.count(slot)) return &c;
+  return nullptr;
+}
+
+// A column's restrictions copied to the column it equals.
+bool copy_restrictions(PlanningState& state, const OptimizerNode& from, const OptimizerNode& to) {
+  PredicateList& source = state.predicates.slots[from.table_slot].restrictions;
+  PredicateList& target = state.predicates.slots[to.table_slot].restrictions;
+  PredicateList copies;
+  for (const ValueNode& p : source) {
+    const OptimizerNode& column = *p->operands[0];
+    if (column.column != from.column || from.type != to.type || is_null_test_operator(p->op)) continue;
+    const bool present = std::any_of(target.begin(), target.end(), [&](const ValueNode& q) {
+      return q->op == p->op && q->operands[0]->column == to.column;
+    });
+    if (present) continue;
+    ValueNode copy;
+    if (copy_tree(state.allocator, copy, p.get()) != 0 || !copy) continue;
+    copy->operands[0]->column = to.column;
+    copy->operands[0]->table_slot = to.table_slot;
+    copy->operands[0]->type = to.type;
+    copies.push_back(std::move(copy));
+  }
+  const bool changed = !copies.empty();
+  for (ValueNode& c : copies) target.push_back(std::move(c));
+  return changed;
+}
+
+}  // namespace
+
+int compare_access_info(std::uint32_t a, std::uint32_t b) {
+  for (const RankBit& r : kRankOrder) {
+    const int x = (a & r.mask) ? 1 : 0, y = (b & r.mask) ? 1 : 0;
+    const int difference = r.reversed ? y - x : x - y;
+    if (difference != 0) return difference;
+  }
+  return 0;
+}
+
+void propagate_restrictions(PlanningState& state, const std::vector<std::uint16_t>& slots) {
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (auto& [pair, lists] : state.predicates.pairs) {
+      if (std::find(slots.begin(), slots.end(), pair.first) == slots.end() ||
+          std::find(slots.begin(), slots.end(), pair.second) == slots.end())
+        continue;
+      for (const ValueNode& p : lists.joins) {
+        const OptimizerNode& left = *p->operands[0];
+        const OptimizerNode& right = *p->operands[1];
+        if (state.placed.count(left.table_slot) || state.placed.count(right.table_slot)) continue;
+        changed = copy_restrictions(state, right, left) || changed;
+        changed = copy_restrictions(state, left, right) || changed;
+      }
+    }
+  }
+}
+
+ErrorCode plan_from_part(PlanningState& state, const std::vector<std::uint16_t>& slots, PlanPtr& out) {
+  propagate_restrictions(state, slots);
+  std::vector<Component> components;
+  for (std::size_t x = 0; x < slots.size(); ++x) {
+    for (std::size_t y = x + 1; y < slots.size(); ++y) {
+      const std::uint16_t i = std::min(slots[x], slots[y]), j = std::max(slots[x], slots[y]);
+      const auto found = state.predicates.pairs.find({i, j});
+      if (found == state.predicates.pairs.end() || found->second.joins.empty()) continue;
+      PredicateList joins = std::move(found->second.joins);
+      found->second.joins.clear();
+      Component* ci = component_of(components, i);
+      Component* cj = component_of(components, j);
+      if (!ci && !cj) {
+        TableAccessInfo a = table_access_info(state, i), b = table_access_info(state, j);
+        pair_access_info(state, joins, a, b);
+        PlanPtr plan_a, plan_b;
+        if (ErrorCode e = plan_base_table_pair(state, a, b, plan_a, plan_b)) return e;
+        components.push_back(
+            {ranked_join(std::move(plan_a), a.properties, std::move(plan_b), b.properties, and_all(joins), nullptr),
+             {i, j}});
+      } else if (ci && ci == cj) {
+        filter_over(ci->plan, and_all(joins));
+      } else if (ci && cj) {
+        const std::uint32_t pi = derived_properties(state, *ci->plan), pj = derived_properties(state, *cj->plan);
+        ci->plan = ranked_join(std::move(ci->plan), pi, std::move(cj->plan), pj, and_all(joins), nullptr);
+        ci->slots.insert(cj->slots.begin(), cj->slots.end());
+        components.erase(components.begin() + (cj - components.data()));
+        ci = component_of(components, i);
+        filter_over(ci->plan, take_pair_predicates(state, ci->slots));
+        continue;
+      } else {
+        Component& joined = ci ? *ci : *cj;
+        const std::uint16_t fresh = ci ? j : i;
+        TableAccessInfo a = table_access_info(state, i), b = table_access_info(state, j);
+        pair_access_info(state, joins, a, b);
+        TableAccessInfo& info = ci ? b : a;
+        PlanPtr plan;
+        if (ErrorCode e = plan_base_table(state, info, plan)) return e;
+        const std::uint32_t existing = derived_properties(state, *joined.plan);
+        joined.plan =
+            ranked_join(std::move(joined.plan), existing, std::move(plan), info.properties, and_all(joins), nullptr);
+        joined.slots.insert(fresh);
+      }
+      Component& current = *component_of(components, i);
+      filter_over(current.plan, take_pair_predicates(state, current.slots));
+    }
+  }
+  // Tables without join predicates, one at a time, after the joined ones.
+  PlanPtr result;
+  std::set<std::uint16_t> result_slots;
+  std::uint32_t result_properties = 0;
+  const auto add = [&](PlanPtr plan, std::uint32_t properties, const std::set<std::uint16_t>& slots_added) {
+    if (!result) {
+      result = std::move(plan);
+      result_properties = properties;
+      result_slots = slots_added;
+      return;
+    }
+    std::set<std::uint16_t> all = result_slots;
+    all.insert(slots_added.begin(), slots_added.end());
+    ValueNode post = take_pair_predicates(state, all);
+    if (!post) post = boolean_literal(true);
+    if (compare_access_info(result_properties, properties) >= 1)
+      result = join_plan(std::move(result), std::move(plan), nullptr, std::move(post));
+    else
+      result = join_plan(std::move(plan), std::move(result), nullptr, std::move(post));
+    result_properties = 0;
+    result_slots = std::move(all);
+  };
+  for (Component& c : components) {
+    const std::uint32_t properties = derived_properties(state, *c.plan);
+    add(std::move(c.plan), properties, c.slots);
+  }
+  for (std::uint16_t slot : slots) {
+    if (state.placed.count(slot)) continue;
+    TableAccessInfo info = table_access_info(state, slot);
+    PlanPtr plan;
+    if (ErrorCode e = plan_base_table(state, info, plan)) return e;
+    add(std::move(plan), info.properties, {slot});
+  }
+  filter_over(result, take_pair_predicates(state, result_slots));
+  // With the no-index flag a FALSE filter already stands over a table; a
+  // constant that raised it adds nothing above.
+  if (state.no_index) std::erase_if(state.predicates.pending, [](const ValueNode& p) { return is_const_not_true(*p); });
+  filter_over(result, and_all(state.predicates.pending));
+  out = std::move(result);
+  return 0;
+}
+
+}  // namespace brenvox::sql

@@ -1,0 +1,100 @@
+// Files a block's classified predicates into the lists the planner reads,
+// and the small predicate helpers the planner shares.
+#include "engine/sql/planning_state.h"
+
+#include "engine/sql/constant_tests.h"
+#include "engine/sql/node_compare.h"
+#include "engine/sql/operator_words.h"
+#include "engine/sql/predicate_classes.h"
+#include "engine/sql/simplify_nodes.h"
+
+namespace brenvox::sql {
+namespace {
+
+// A join predicate the planner joins by: an equality of two columns.
+bool is_column_equality(const OptimizerNode& n) {
+  return is_plain_equal(n.op) && is_base_column(n.operands[0].get()) && is_base_column(n.operands[1].get());
+}
+
+void add_unique(PredicateList& list, ValueNode p) {
+  for (const ValueNode& q : list)
+    if (expr_node_compare(*q, *p) == 0) return;
+  list.push_back(std::move(p));
+}
+
+}  // namespace
+
+void file_condition(ValueNode condition, PlanningState& state) {
+  BlockPredicates classified;
+  classify_condition(condition, classified);
+  if (classified.no_index) state.no_index = true;
+  PlannerPredicates& out = state.predicates;
+  for (ClassifiedPredicate& p : classified.predicates) {
+    switch (p.kind) {
+      case PredicateClass::restriction:
+        out.slots[p.first].restrictions.push_back(std::move(p.node));
+        break;
+      case PredicateClass::single_table:
+        out.slots[p.first].others.push_back(std::move(p.node));
+        break;
+      case PredicateClass::join:
+      case PredicateClass::pair_other: {
+        PairPredicates& pair = out.pairs[{p.first, p.second}];
+        const bool join = p.kind == PredicateClass::join && is_column_equality(*p.node);
+        add_unique(join ? pair.joins : pair.others, std::move(p.node));
+        break;
+      }
+      case PredicateClass::pending:
+      case PredicateClass::subquery:
+        out.pending.push_back(std::move(p.node));
+        break;
+    }
+  }
+}
+
+bool is_base_column(const OptimizerNode* n) {
+  return n && n->kind == ValueKind::column && n->table_slot != kComputedTable;
+}
+
+bool holds_outer_join(const OptimizerNode& n) {
+  if (n.kind == ValueKind::op && (op_group(n.op) == kComparison || op_group(n.op) == kSearchComparison) &&
+      op_code(n.op) >= kLeftOuterCode && op_code(n.op) <= kFullOuterCode)
+    return true;
+  for (const ValueNode& o : n.operands)
+    if (o && holds_outer_join(*o)) return true;
+  return false;
+}
+
+PlanPtr join_plan(PlanPtr first, PlanPtr second, ValueNode join_condition, ValueNode post_condition) {
+  auto join = std::make_unique<ExprNode>();
+  join->operation = PlanOperation::join;
+  join->child = std::move(first);
+  join->second_child = std::move(second);
+  join->condition = std::move(join_condition);
+  join->post_condition = std::move(post_condition);
+  return join;
+}
+
+ValueNode and_of(ValueNode a, ValueNode b) {
+  if (!a) return b;
+  if (!b) return a;
+  return operator_of(kBooleanType, op_word::kAnd, std::move(a), std::move(b));
+}
+
+ValueNode and_all(PredicateList& list) {
+  ValueNode out;
+  for (ValueNode& p : list) out = and_of(std::move(out), std::move(p));
+  list.clear();
+  return out;
+}
+
+bool columns_cover_table_key(const ColumnSet& columns, const TableAccessFacts& facts) {
+  for (const std::vector<std::uint16_t>& key : facts.unique_keys) {
+    bool covered = !key.empty();
+    for (std::uint16_t c : key) covered = covered && c >= 1 && c <= kSlotCount && columns.test(c - 1);
+    if (covered) return true;
+  }
+  return false;
+}
+
+}  // namespace brenvox::sql

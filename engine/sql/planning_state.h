@@ -1,0 +1,106 @@
+// What the join planner and the access-path choice share while one query
+// block's FROM part is planned: the tables' facts, the block's predicates
+// filed by the tables they read, the placed slots, the block-wide no-index
+// flag and the counter of the optimizer's virtual columns; and the access
+// information of one table.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/sql/access_facts.h"
+#include "engine/sql/node_constructors.h"
+#include "engine/sql/search_condition.h"
+
+namespace brenvox::sql {
+
+// Bits of a table's access properties, copied into the first word of the
+// plan built for it; bits 8-15 hold the table slot.
+namespace access_bit {
+constexpr unsigned kSlotShift = 8;
+constexpr std::uint32_t kJoinColumnsUnique = 1u << 16;  // the join columns cover a unique key
+constexpr std::uint32_t kRowIdentifier = 1u << 16;      // in a leaf: reads or gives row identifiers
+constexpr std::uint32_t kFetchByRowId = 1u << 18;       // in a table leaf: fetched by row identifier
+constexpr std::uint32_t kIndexGivesOrder = 1u << 19;
+constexpr std::uint32_t kBaseTable = 1u << 20;
+constexpr std::uint32_t kNoIndex = 1u << 27;
+constexpr std::uint32_t kUniqueByLiterals = 1u << 28;  // literal equalities cover a unique key
+constexpr std::uint32_t kRestricted = 1u << 29;
+}  // namespace access_bit
+
+// The table slots of a statement and the columns of a table (bit = column - 1).
+constexpr std::size_t kSlotCount = 256;
+using ColumnSet = std::bitset<kSlotCount>;
+
+using PredicateList = std::vector<ValueNode>;
+using SlotPair = std::pair<std::uint16_t, std::uint16_t>;  // lower slot first
+
+struct SlotPredicates {
+  PredicateList restrictions;  // a column against literals
+  PredicateList others;
+};
+
+struct PairPredicates {
+  PredicateList joins;  // plain equalities of a column of each table
+  PredicateList others;
+};
+
+// The predicates of the FROM part being planned; pending ones (no table,
+// three or more, sub-queries) stay over the whole plan.
+struct PlannerPredicates {
+  std::map<std::uint16_t, SlotPredicates> slots;
+  std::map<SlotPair, PairPredicates> pairs;
+  PredicateList pending;
+};
+
+struct TableAccessInfo {
+  std::uint16_t slot = 0;
+  std::uint32_t properties = 0;
+  std::vector<std::uint16_t> order;  // order entries: columns of the slot, in sequence
+  ColumnSet join_columns;
+};
+
+struct PlanningState {
+  const ExprHolder* holder = nullptr;
+  std::map<std::uint16_t, TableAccessFacts> facts;  // slots whose table is known
+  PlannerPredicates predicates;
+  std::set<std::uint16_t> placed;
+  bool no_index = false;
+  std::uint16_t* next_virtual = nullptr;  // counts down, shared by the statement's blocks
+  NodeAllocator allocator;
+
+  const TableAccessFacts* facts_of(std::uint16_t slot) const {
+    const auto it = facts.find(slot);
+    return it == facts.end() ? nullptr : &it->second;
+  }
+  bool has_predicates(std::uint16_t slot) const {
+    const auto it = predicates.slots.find(slot);
+    return it != predicates.slots.end() && (!it->second.restrictions.empty() || !it->second.others.empty());
+  }
+};
+
+// Moves the conjuncts of a condition into the state's lists; a conjunct
+// that is a constant other than TRUE raises the no-index flag.
+void file_condition(ValueNode condition, PlanningState& state);
+
+// Whether a tree holds an outer-join comparison.
+bool holds_outer_join(const OptimizerNode& n);
+
+// A plain column reference of a base table.
+bool is_base_column(const OptimizerNode* n);
+
+// A join of two plans: the first child is read first.
+PlanPtr join_plan(PlanPtr first, PlanPtr second, ValueNode join_condition, ValueNode post_condition);
+
+// The AND of the list's predicates, the list emptied; null when empty.
+ValueNode and_all(PredicateList& list);
+ValueNode and_of(ValueNode a, ValueNode b);
+
+// Whether the columns cover one of the table's unique keys.
+bool columns_cover_table_key(const ColumnSet& columns, const TableAccessFacts& facts);
+
+}  // namespace brenvox::sql

@@ -1,0 +1,257 @@
+// Access paths and join planning on hand-built blocks: the index score,
+// which index a set of restrictions picks, restrictions copied across a
+// join's equality, and the order of a join's inputs.
+#include "engine/sql/join_planning.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+
+#include "engine/sql/access_paths.h"
+#include "engine/sql/block_planning.h"
+#include "engine/sql/operator_words.h"
+#include "engine/sql/plan_text.h"
+#include "engine/sql/simplify_nodes.h"
+#include "engine/values/value.h"
+
+namespace brenvox::sql {
+namespace {
+
+const TypeWord kInt = type_word_of(SC_SIGNED, 4);
+const TypeWord kText = type_word_of(SC_VARCHAR, 12);
+constexpr std::uint32_t kDatabase = 7;
+
+// Index numbers: an object key whose id is the number shown in plans.
+constexpr ObjectKey index_key(std::uint32_t id) { return id << 12 | 64; }
+
+ValueNode column(std::uint16_t slot, std::uint16_t number, TypeWord type = kInt) {
+  return column_node(type, slot, number, 0);
+}
+
+ValueNode text_literal(const char* text) {
+  auto n = std::make_unique<OptimizerNode>();
+  n->kind = ValueKind::literal;
+  n->type = kText;
+  n->value.assign(type_length(kText), 0);
+  const std::size_t length = std::strlen(text);
+  set_counted_length(n->value.data(), static_cast<std::uint16_t>(length));
+  std::memcpy(n->value.data() + 2, text, length);
+  return n;
+}
+
+ValueNode compare(OperatorWord op, ValueNode a, ValueNode b) {
+  return operator_of(kBooleanResult, op, std::move(a), std::move(b));
+}
+ValueNode equals(ValueNode a, ValueNode b) { return compare(op_word::kEqual, std::move(a), std::move(b)); }
+ValueNode both(ValueNode a, ValueNode b) { return compare(op_word::kAnd, std::move(a), std::move(b)); }
+
+// Columns 1-4 of every table are integers, 5 and 6 texts; column 1 is
+// the unique key.
+TableAccessFacts table_with(std::vector<CatalogIndex> indexes) {
+  TableAccessFacts f;
+  f.column_types = {kInt, kInt, kInt, kInt, kText, kText};
+  f.nulls_ok = {false, true, true, true, true, true};
+  f.unique_keys = {{1}};
+  f.indexes = std::move(indexes);
+  return f;
+}
+
+class FixedFacts : public AccessFacts {
+ public:
+  explicit FixedFacts(std::map<ObjectKey, TableAccessFacts> tables) : tables_(std::move(tables)) {}
+  bool table_facts(const TableReference& table, TableAccessFacts& out) const override {
+    const auto it = tables_.find(table.table);
+    if (it == tables_.end()) return false;
+    out = it->second;
+    return true;
+  }
+
+ private:
+  std::map<ObjectKey, TableAccessFacts> tables_;
+};
+
+TEST(AccessPaths, KeyMatchScore) {
+  struct Case {
+    unsigned matched, keys;
+    bool unique;
+    double score;
+  };
+  const Case cases[] = {
+      {0, 2, false, 0.0},
+      {1, 1, false, 1.0},
+      {2, 2, false, 1.5},
+      {1, 2, false, 0.5},
+      {1, 1, true, 2.0},
+      {1, 2, true, 0.5},
+      {3, 3, true, 2 * (1.0 - 1.0 / 3 + 1)},
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(key_match_score(c.matched, c.keys, c.unique), c.score) << c.matched << "/" << c.keys;
+}
+
+// Which index a slot's restrictions choose (0: none is a candidate).
+struct ChoiceCase {
+  const char* name;
+  std::vector<CatalogIndex> indexes;
+  std::function<ValueNode()> condition;
+  ObjectKey chosen;
+};
+
+TEST(AccessPaths, TheBestCandidateIsChosen) {
+  const ChoiceCase cases[] = {
+      {"a unique index matched whole wins",
+       {{index_key(1), {2}}, {index_key(2), {1}}},
+       [] {
+         return both(equals(column(0, 2), integer_literal(kInt, 1)), equals(column(0, 1), integer_literal(kInt, 5)));
+       },
+       index_key(2)},
+      {"two columns bound score above one",
+       {{index_key(1), {2}}, {index_key(2), {2, 3}}},
+       [] {
+         return both(equals(column(0, 2), integer_literal(kInt, 1)), equals(column(0, 3), integer_literal(kInt, 2)));
+       },
+       index_key(2)},
+      {"one restricted column of four is no candidate",
+       {{index_key(1), {2, 3, 4, 5}}},
+       [] { return equals(column(0, 2), integer_literal(kInt, 1)); },
+       0},
+      {"a fixed-prefix pattern is a range, a leading wildcard is not",
+       {{index_key(1), {5}}, {index_key(2), {6}}},
+       [] {
+         return both(compare(op_word::kLike, column(0, 5, kText), text_literal("*ab")),
+                     compare(op_word::kLike, column(0, 6, kText), text_literal("ab*")));
+       },
+       index_key(2)},
+      {"a shorter key breaks a tie",
+       {{index_key(1), {5}}, {index_key(2), {2}}},
+       [] {
+         return both(compare(op_word::kLess, column(0, 5, kText), text_literal("m")),
+                     compare(op_word::kLess, column(0, 2), integer_literal(kInt, 3)));
+       },
+       index_key(2)},
+  };
+  for (const ChoiceCase& c : cases) {
+    PlanningState state;
+    ExprHolder holder;
+    holder.tables = {{kDatabase, 0x1003}};
+    state.holder = &holder;
+    state.facts[0] = table_with(c.indexes);
+    file_condition(c.condition(), state);
+    const TableAccessInfo info = table_access_info(state, 0);
+    IndexCandidate best;
+    const int count = opt_estimate(state, info, &best);
+    EXPECT_EQ(count > 0 ? best.index->number : 0, c.chosen) << c.name;
+  }
+}
+
+TEST(JoinPlanning, InputsRankByTheirAccessProperties) {
+  using namespace access_bit;
+  // Restricted to one row by literals beats a plain base table.
+  EXPECT_GE(compare_access_info(kBaseTable | kUniqueByLiterals, kBaseTable), 1);
+  EXPECT_LE(compare_access_info(kBaseTable, kBaseTable | kUniqueByLiterals), -1);
+  // A derived plan ranks above a base table; a no-index plan above all.
+  EXPECT_GE(compare_access_info(0, kBaseTable), 1);
+  EXPECT_GE(compare_access_info(kNoIndex, kBaseTable | kUniqueByLiterals), 1);
+  // An index that gives the join order ranks below one that does not.
+  EXPECT_LE(compare_access_info(kBaseTable | kIndexGivesOrder, kBaseTable), -1);
+  EXPECT_EQ(compare_access_info(kBaseTable, kBaseTable), 0);
+}
+
+TEST(JoinPlanning, RestrictionsFollowEqualitiesOnly) {
+  // t0.c2 = t1.c2 AND t1.c2 = 5: t0 gets t0.c2 = 5 too.
+  PlanningState state;
+  file_condition(both(equals(column(0, 2), column(1, 2)), equals(column(1, 2), integer_literal(kInt, 5))),
+                 state);
+  propagate_restrictions(state, {0, 1});
+  ASSERT_EQ(state.predicates.slots[0].restrictions.size(), 1u);
+  EXPECT_EQ(value_text(*state.predicates.slots[0].restrictions[0]), "(t0.c2 = 5)");
+  // An outer-join comparison copies nothing: it is not a join predicate.
+  PlanningState outer;
+  file_condition(both(compare(op_word::kLeftOuterEqual, column(0, 2), column(1, 2)),
+                      equals(column(1, 2), integer_literal(kInt, 5))),
+                 outer);
+  propagate_restrictions(outer, {0, 1});
+  EXPECT_TRUE(outer.predicates.slots[0].restrictions.empty());
+}
+
+// projection t0.c1 over a restriction over the joins of the tables.
+std::unique_ptr<ExprHolder> select_from(std::size_t tables, ValueNode condition) {
+  PlanPtr from;
+  for (std::uint16_t slot = 0; slot < tables; ++slot) {
+    auto leaf = std::make_unique<ExprNode>();
+    leaf->leaf.table_slot = slot;
+    if (!from) {
+      from = std::move(leaf);
+      continue;
+    }
+    auto join = std::make_unique<ExprNode>();
+    join->operation = PlanOperation::join;
+    join->child = std::move(from);
+    join->second_child = std::move(leaf);
+    join->post_condition = boolean_literal(true);
+    from = std::move(join);
+  }
+  auto restriction = std::make_unique<ExprNode>();
+  restriction->operation = PlanOperation::restriction;
+  restriction->condition = std::move(condition);
+  restriction->child = std::move(from);
+  auto projection = std::make_unique<ExprNode>();
+  projection->operation = PlanOperation::projection;
+  projection->projections.push_back({0, 1, column(0, 1)});
+  projection->child = std::move(restriction);
+  auto holder = std::make_unique<ExprHolder>();
+  holder->plan = std::move(projection);
+  for (std::uint16_t slot = 0; slot < tables; ++slot) holder->tables.push_back({kDatabase, 0x1003u + slot});
+  return holder;
+}
+
+TEST(JoinPlanning, PlansTheEdgeCasesOfJoinOrder) {
+  const FixedFacts facts(
+      {{0x1003, table_with({{index_key(1), {1}}})}, {0x1004, table_with({})}, {0x1005, table_with({})}});
+  struct Case {
+    const char* name;
+    std::size_t tables;
+    std::function<ValueNode()> condition;
+    const char* plan;
+  };
+  const Case cases[] = {
+      {"a table bound to one row by its unique index comes first", 2,
+       [] { return both(equals(column(0, 2), column(1, 2)), equals(column(0, 1), integer_literal(kInt, 5))); },
+       "projection t0.c1\n"
+       "  join on (t0.c2 = t1.c2)\n"
+       "    join on (v65534 = v65533)\n"
+       "      index t0 index 1 (t0.c1 = 5) row id v65534 single row\n"
+       "      table t0 by row id v65533\n"
+       "    table t1\n"},
+      {"a chain of three is two pair joins in slot order", 3,
+       [] { return both(equals(column(0, 2), column(1, 2)), equals(column(1, 3), column(2, 3))); },
+       "projection t0.c1\n"
+       "  join on (t1.c3 = t2.c3)\n"
+       "    join on (t0.c2 = t1.c2)\n"
+       "      sort t1.c2\n"
+       "        table t1\n"
+       "      sort t0.c2\n"
+       "        table t0\n"
+       "    sort t2.c3\n"
+       "      table t2\n"},
+      {"a table without join predicates is joined last with TRUE", 3, [] { return equals(column(0, 2), column(2, 2)); },
+       "projection t0.c1\n"
+       "  join then TRUE\n"
+       "    join on (t0.c2 = t2.c2)\n"
+       "      sort t2.c2\n"
+       "        table t2\n"
+       "      sort t0.c2\n"
+       "        table t0\n"
+       "    table t1\n"},
+  };
+  for (const Case& c : cases) {
+    auto query = select_from(c.tables, c.condition());
+    ASSERT_EQ(plan_access_paths(*query, facts), 0) << c.name;
+    EXPECT_EQ(plan_text(*query), c.plan) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace brenvox::sql
