@@ -5,6 +5,7 @@
 #include "dataserver/server/database_access.h"
 #include "dataserver/server/login_handler.h"
 #include "dataserver/server/open_selects.h"
+#include "dataserver/server/peer_byte_order.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/request_dispatch.h"
 #include "dataserver/server/server_context.h"
@@ -100,6 +101,12 @@ bool ServerConnection::receive_in_band(std::span<const std::uint8_t> message) {
     return true;
   }
   if (message.size() < kRequestHeaderBytes) return false;
+  std::vector<std::uint8_t> decoded;
+  if (server_.settings().big_endian_peer) {
+    decoded.assign(message.begin(), message.end());
+    if (!request_from_big_endian(decoded)) return false;
+    message = decoded;
+  }
   if (!waiting_.empty()) {
     // The client sends one request at a time; a few more (releases) may
     // ride behind one that waits, but never an unbounded queue.
@@ -148,6 +155,7 @@ bool ServerConnection::answer(std::span<const std::uint8_t> message, const LockW
   const std::uint32_t capacity = load_u32(message.data() + (kRequestCapacityOffset - kMessageTransportBytes), client_order_);
   if (reply.size() > capacity && reply.size() > kReplyBodyOffset - kMessageTransportBytes)
     reply = error_reply(code::kReceiveBufferTooSmall);
+  if (server_.settings().big_endian_peer) reply = reply_to_big_endian(std::move(reply), *open_selects_);
   link_.send(Stream::in_band, std::move(reply));
   return true;
 }

@@ -11,6 +11,7 @@
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
 #include "engine/wire/byte_fields.h"
+#include "engine/wire/byte_order_conversion.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/opcodes.h"
 #include "engine/wire/reply_message.h"
@@ -30,12 +31,6 @@ constexpr std::uint32_t kSelectReplyFloor = 22300, kSelectReplyCeiling = 87800;
 constexpr std::uint32_t kReplyRounding = 10463;
 constexpr std::uint32_t kInsertReplyExtra = 440;
 constexpr std::uint32_t kLibraryMayWait = 4;  // library option: idle polls may wait
-
-// Header words that a peer of the other byte order gets mirrored.
-constexpr std::size_t kHeaderWords[] = {wire::kRequestBaseOffset, wire::kRequestLengthOffset,
-                                        wire::kRequestCapacityOffset, kRequestReleaseOffset,
-                                        kRequestLockTimeoutOffset, kRequestAbortTimeOffset,
-                                        kRequestDatabaseOffset};
 
 ByteOrder peer_order(const DbmsConnection* c) {
   const ByteOrder host = wire::host_order();
@@ -76,7 +71,8 @@ void preset_reply(std::uint8_t* reply, const DbmsConnection* c) {
 }
 
 // Frames the header for the wire (the transport area is not counted) and
-// converts it for a peer of the other order.
+// converts the whole request for a peer of the other order; the buffer is
+// not read on this side again.
 void frame_header(std::uint8_t* message, std::uint32_t full_length, std::uint32_t full_reply,
                   const DbmsConnection* c) {
   if (get32(message, wire::kRequestBaseOffset) != 0)
@@ -84,7 +80,8 @@ void frame_header(std::uint8_t* message, std::uint32_t full_length, std::uint32_
   put32(message, wire::kRequestLengthOffset, full_length - wire::kMessageTransportBytes);
   put32(message, wire::kRequestCapacityOffset, full_reply - wire::kMessageTransportBytes);
   if (!c->swap_bytes) return;
-  for (std::size_t at : kHeaderWords) wire::store_u32(message + at, get32(message, at), peer_order(c));
+  // The packer built this request, so its layout holds.
+  wire::convert_request({message, full_length}, wire::PeerOrderCodec(wire::PeerOrderCodec::Direction::to_peer));
 }
 
 void request_completion(std::uint32_t, void* user_data, wire::StatusWord status, std::uint8_t*,
@@ -145,6 +142,7 @@ wire::StatusWord exchange_and_wait(DbmsConnection* c, std::uint8_t* message, std
     net::cl_idle_poll(may_wait);
   }
   *reply_length = std::min(wait.length, reply_size);
+  if (!reply_to_host_order(c, reply, reply_size, *reply_length)) return wire::make_status_word(0, code::kWeirdReply);
   return wait.status;
 }
 
@@ -351,6 +349,12 @@ void release_statement_sync(DbmsConnection* c, std::uint32_t statement) {
   m[wire::kRequestFormOffset] = request_form::kRelease;
   put32(m, kRequestReleaseOffset, statement);
   send_and_wait(c, m, kReleaseMessageSize);
+}
+
+bool reply_to_host_order(const DbmsConnection* c, std::uint8_t* reply, std::uint32_t size, std::uint32_t length) {
+  if (!c->swap_bytes) return true;
+  const std::uint32_t readable = std::min(std::max<std::uint32_t>(length, wire::kReplyBodyOffset), size);
+  return wire::convert_reply({reply, readable}, wire::PeerOrderCodec(wire::PeerOrderCodec::Direction::to_host));
 }
 
 wire::StatusWord request_exchange_sync(DbmsConnection* c, std::uint8_t* message, std::uint32_t full_length,
