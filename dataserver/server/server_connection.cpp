@@ -155,7 +155,8 @@ bool ServerConnection::answer(std::span<const std::uint8_t> message, const LockW
   const std::uint32_t capacity = load_u32(message.data() + (kRequestCapacityOffset - kMessageTransportBytes), client_order_);
   if (reply.size() > capacity && reply.size() > kReplyBodyOffset - kMessageTransportBytes)
     reply = error_reply(code::kReceiveBufferTooSmall);
-  if (server_.settings().big_endian_peer) reply = reply_to_big_endian(std::move(reply), *open_selects_);
+  if (server_.settings().big_endian_peer) reply = reply_to_big_endian(std::move(reply), reply_columns_);
+  reply_columns_.clear();
   link_.send(Stream::in_band, std::move(reply));
   return true;
 }

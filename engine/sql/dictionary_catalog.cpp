@@ -159,4 +159,8 @@ bool DictionaryCatalog::column_right(const CatalogTable& table, std::uint16_t po
   return false;
 }
 
+bool DictionaryCatalog::rows_in_other_byte_order() const {
+  return statement_database_ && statement_database_->connection && statement_database_->connection->swap_bytes;
+}
+
 }  // namespace brenvox::sql

@@ -81,7 +81,9 @@ std::size_t ByteOrderWalk::pointer(std::size_t at, const PointerFrame& frame) {
   const std::uint32_t p = u32(at);
   if (p == 0 || !ok_) return 0;
   const std::int64_t offset = static_cast<std::int64_t>(frame.origin) + (std::int64_t{p} - frame.base);
-  if (offset <= 0 || offset >= static_cast<std::int64_t>(b_.size())) return fail(), 0;
+  // An empty part may be placed at the very end; whatever is read there
+  // is checked field by field.
+  if (offset <= 0 || offset > static_cast<std::int64_t>(b_.size())) return fail(), 0;
   return static_cast<std::size_t>(offset);
 }
 
