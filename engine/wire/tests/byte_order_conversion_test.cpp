@@ -1,17 +1,13 @@
-// The engine's byte-order conversions: the fixed vectors of the peer's
-// layout, values by storage code, replies bounded by their length, and a
-// dictionary buffer that survives the trip to the peer's order and back.
+// A dictionary buffer survives the engine's trip to the peer's order and
+// back; the vectors and the crossings to the dataserver are tested with
+// the dataserver's own codec beside it.
 #include "engine/wire/byte_order_conversion.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "engine/wire/byte_fields.h"
-#include "engine/wire/dictionary_layout.h"
-#include "engine/wire/dictionary_open.h"
 #include "engine/wire/dictionary_writer.h"
-#include "engine/wire/message_header.h"
 #include "engine/wire/tests/dictionary_fixture.h"
 
 namespace brenvox::wire {
@@ -21,12 +17,6 @@ const PeerOrderCodec kToPeer(PeerOrderCodec::Direction::to_peer);
 const PeerOrderCodec kToHost(PeerOrderCodec::Direction::to_host);
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes host32(std::uint32_t v) {
-  Bytes b(4);
-  store_u32(b.data(), v, host_order());
-  return b;
-}
 
 TEST(ByteOrderConversionTest, DictionaryBufferSurvivesTheRoundTrip) {
   Bytes original;
