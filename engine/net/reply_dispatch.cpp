@@ -37,11 +37,6 @@ ErrorCode raise_word(wire::StatusWord w, std::int16_t origin) {
   return raise(reply_error_code(w), wire::status_high(w), origin);
 }
 
-ByteOrder peer_order(const DbmsConnection* c) {
-  const ByteOrder host = wire::host_order();
-  return c->swap_bytes ? (host == ByteOrder::big ? ByteOrder::little : ByteOrder::big) : host;
-}
-
 // Hands the reply buffer to the output stream; an inline buffer is copied
 // first since the next small reply reuses it.
 void queue_output_text(SessionRecord* s, RequestRecord* r, std::uint32_t length) {
@@ -56,7 +51,7 @@ void queue_output_text(SessionRecord* s, RequestRecord* r, std::uint32_t length)
   } else {
     r->reply = nullptr;  // the output item owns it now
   }
-  if (!g_hooks.queue_server_output || !g_hooks.queue_server_output(buffer, length, peer_order(r->connection), r->database_id))
+  if (!g_hooks.queue_server_output || !g_hooks.queue_server_output(buffer, length, wire::host_order(), r->database_id))
     std::free(buffer);
 }
 

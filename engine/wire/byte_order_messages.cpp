@@ -318,7 +318,7 @@ class ReplyConversion {
         if (r_[24] == 1) words({32});
         break;
       case reply::kServerOutput:
-        halves({kOutputCountOffset});
+        output();
         break;
       default:
         break;
@@ -339,6 +339,29 @@ class ReplyConversion {
     for (std::size_t a : at)
       if (w_.has(a, 2)) w_.u16(a);
   }
+
+  // Server output: the count and every entry's length, and the value of a
+  // named entry by its type (a counted value's prefix is that length).
+  void output() {
+    const std::uint16_t count = w_.u16(kOutputCountOffset);
+    const bool values = w_.byte(kOutputFormOffset) == kOutputValues;
+    const std::size_t head = values ? kValueEntryHead : kTextEntryHead;
+    const std::size_t length_at = values ? kValueEntryLengthOffset : kTextEntryLengthOffset;
+    std::size_t at = kReplyBodyOffset;
+    for (std::uint16_t i = 0; w_.ok() && i < count; ++i) {
+      const std::uint16_t length = w_.u16(at + length_at);
+      if (values) {
+        const TypeWord t = make_type_word(w_.byte(at + kOutputValueTypeAt), length, w_.byte(at + kOutputValueScaleAt));
+        const unsigned storage = type_storage(t);
+        if (!w_.has(at + head, length)) return void(w_.fail());
+        if (storage != kCountedBinary && storage != kCountedText) w_.typed_data(at + head, t);
+      }
+      at += (head + length + kEntryAlignment - 1) & ~(kEntryAlignment - 1);
+    }
+  }
+
+  static constexpr std::size_t kOutputValueTypeAt = 32, kOutputValueScaleAt = 33, kEntryAlignment = 8;
+  static constexpr unsigned kCountedBinary = 3, kCountedText = 7;
 
   // The row block's header and its attached description; the statement id
   // stays in the dataserver's order, as the dataserver reads it back.

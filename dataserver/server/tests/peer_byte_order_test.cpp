@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dataserver/server/big_endian_codec.h"
+#include "dataserver/server/reply_writer.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/byte_order_conversion.h"
 #include "engine/wire/dictionary_writer.h"
@@ -155,6 +156,30 @@ TEST(PeerByteOrderTest, RepliesConvertTheirStatusAndKindFieldsWithinTheirLength)
   // A reply too short for a header is refused.
   Bytes cut(kReplyBodyOffset - 1, 0);
   EXPECT_FALSE(convert_reply(cut, kEngineToHost));
+}
+
+// Server output arrives with its count, lengths and values in our order.
+TEST(PeerByteOrderTest, ServerOutputCrossesInTheServersOrder) {
+  struct Case {
+    const char* what;
+    Bytes reply;
+  };
+  const Case cases[] = {
+      {"text", output_text_reply({"2026-12-15", "a longer second line"})},
+      {"a named integer", output_integers_reply({{"counted", 0x01020304}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes sent = reply_to_big_endian(c.reply, {});
+    EXPECT_NE(sent, c.reply);
+    Bytes received(kMessageTransportBytes, 0);
+    received.insert(received.end(), sent.begin(), sent.end());
+    ASSERT_TRUE(convert_reply(received, kEngineToHost));
+    Bytes expected(kMessageTransportBytes, 0);
+    expected.insert(expected.end(), c.reply.begin(), c.reply.end());
+    received[kReplyOrderOffset] = expected[kReplyOrderOffset];
+    EXPECT_EQ(received, expected);
+  }
 }
 
 // A fetch carries the dataserver's statement id back exactly as it came.
