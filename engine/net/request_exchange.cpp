@@ -72,16 +72,18 @@ void preset_reply(std::uint8_t* reply, const DbmsConnection* c) {
 
 // Frames the header for the wire (the transport area is not counted) and
 // converts the whole request for a peer of the other order; the buffer is
-// not read on this side again.
-void frame_header(std::uint8_t* message, std::uint32_t full_length, std::uint32_t full_reply,
-                  const DbmsConnection* c) {
+// not read on this side again. A request whose layout does not hold is not
+// sent: the status says why.
+wire::StatusWord frame_header(std::uint8_t* message, std::uint32_t full_length, std::uint32_t full_reply,
+                              const DbmsConnection* c) {
   if (get32(message, wire::kRequestBaseOffset) != 0)
     put32(message, wire::kRequestBaseOffset, wire::kMessageBaseAddress + wire::kMessageTransportBytes);
   put32(message, wire::kRequestLengthOffset, full_length - wire::kMessageTransportBytes);
   put32(message, wire::kRequestCapacityOffset, full_reply - wire::kMessageTransportBytes);
-  if (!c->swap_bytes) return;
-  // The packer built this request, so its layout holds.
-  wire::convert_request({message, full_length}, wire::PeerOrderCodec(wire::PeerOrderCodec::Direction::to_peer));
+  if (!c->swap_bytes ||
+      wire::convert_request({message, full_length}, wire::PeerOrderCodec(wire::PeerOrderCodec::Direction::to_peer)))
+    return 0;
+  return wire::make_status_word(code::kCategoryInternal, code::kNotImplemented);
 }
 
 void request_completion(std::uint32_t, void* user_data, wire::StatusWord status, std::uint8_t*,
@@ -126,7 +128,7 @@ void sync_done(std::uint32_t, void* user_data, wire::StatusWord status, std::uin
 wire::StatusWord exchange_and_wait(DbmsConnection* c, std::uint8_t* message, std::uint32_t full_length,
                                    std::uint8_t* reply, std::uint32_t reply_size, std::uint32_t* reply_length) {
   *reply_length = 0;
-  frame_header(message, full_length, reply_size, c);
+  if (const wire::StatusWord refused = frame_header(message, full_length, reply_size, c)) return refused;
   preset_reply(reply, c);
   SyncWait wait;
   const wire::StatusWord sent = net::conn_send_request(c->connection_number, message, full_length, reply, reply_size,
@@ -289,12 +291,14 @@ int request_send_head() {
     put32(m, kRequestReleaseOffset, pop_pending_release(c));
   const std::uint32_t full_length = get32(m, wire::kRequestLengthOffset);
   const std::uint32_t rode = get32(m, kRequestReleaseOffset);
-  frame_header(m, full_length, r->reply_size, c);
-  preset_reply(r->reply, c);
-  r->sent = true;
-  const wire::StatusWord e = net::conn_send_request(c->connection_number, m, full_length, r->reply, r->reply_size,
-                                                    request_completion, s, true);
-  if (e == 0) return 1;
+  wire::StatusWord e = frame_header(m, full_length, r->reply_size, c);
+  if (e == 0) {
+    preset_reply(r->reply, c);
+    r->sent = true;
+    e = net::conn_send_request(c->connection_number, m, full_length, r->reply, r->reply_size, request_completion, s,
+                               true);
+    if (e == 0) return 1;
+  }
   r->sent = false;
   r->status = e;
   // A release that rode on this request goes back to wait for the next one.
