@@ -34,7 +34,6 @@ constexpr std::size_t kKeyNodeKey = 8;
 // Column record of a data-definition request.
 constexpr std::size_t kColumnRecordNumber = 0, kColumnRecordKind = 36, kColumnRecordType = 40,
                       kColumnRecordNulls = 44, kColumnRecordCount = 46, kColumnRecordComponents = 48;
-constexpr std::uint16_t kColumnOfType = 1, kColumnOfDomain = 0, kColumnOfComposite = 2;
 
 }  // namespace
 

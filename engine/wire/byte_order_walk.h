@@ -13,6 +13,10 @@
 
 namespace brenvox::wire {
 
+// What the type field of a column record of a data-definition request
+// holds, by the record's column kind.
+enum ColumnRecordKind : std::uint16_t { kColumnOfDomain = 0, kColumnOfType = 1, kColumnOfComposite = 2 };
+
 // Where pointers of a packed part lead: pointer p names buffer offset
 // origin + (p - base).
 struct PointerFrame {
