@@ -28,6 +28,7 @@ int usage() {
                "usage: dataserver init DIR --user NAME\n"
                "       dataserver user add DIR NAME [--dba]\n"
                "       dataserver serve DIR --tcp HOST:PORT [--port-file FILE] [--test-replies]\n"
+               "                                   [--peer-order big]\n"
                "       dataserver fixture DIR DATABASE FILE [--create USER]\n"
                "passwords are read from standard input\n"
                "\n"
@@ -139,6 +140,7 @@ int cmd_serve(const std::vector<std::string>& a) {
     if (i + 1 >= a.size()) return usage();
     if (a[i] == "--tcp") address = a[i + 1];
     else if (a[i] == "--port-file") port_file = a[i + 1];
+    else if (a[i] == "--peer-order" && a[i + 1] == "big") settings.big_endian_peer = true;
     else return usage();
   }
   std::string host;

@@ -14,6 +14,7 @@
 #include "dataserver/server/database_access.h"
 #include "dataserver/server/long_value_requests.h"
 #include "dataserver/server/open_selects.h"
+#include "dataserver/server/peer_byte_order.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
@@ -141,6 +142,7 @@ Reply returned_row_reply(ServerConnection& c, DatabaseHandle& handle, std::uint3
     c.server().log("connection %u: returning: the inserted row was not read back", c.id());
     return error_reply(failed ? failed : code::kResourcesUnavailable);
   }
+  c.set_reply_columns(read.columns);
   RowBlockHeader header;
   header.row_count = 1;
   header.row_length = read.row_length;
@@ -160,6 +162,10 @@ Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
   DatabaseHandle* handle = c.databases().handle(target.database);
   if (!handle) return error_reply(kUnknownDatabase);
   sqlite3* db = handle->db();
+  if (auto* row = std::get_if<brenvox::InsertRowStatement>(&statement); row && c.server().settings().big_endian_peer) {
+    const catalog::CatalogTable* table = handle->tables().find_relation(db, target.table);
+    if (!table || !inserted_row_from_big_endian(*row, *table)) return error_reply(kInconsistent);
+  }
 
   // The server checks the user's rights itself: a user with no right on the
   // target is refused before the translation, which may already move a

@@ -54,7 +54,8 @@ std::optional<LoginOutcome> handle_login(ServerContext& server, CatalogStore& ba
   }
   out.accepted = true;
   out.user = user->name;
-  out.reply = accepted_reply(server, connection_id, parsed->client_order == host_order());
+  out.reply = accepted_reply(server, connection_id,
+                             parsed->client_order == host_order() && !server.settings().big_endian_peer);
   return out;
 }
 

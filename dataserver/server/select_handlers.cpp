@@ -87,6 +87,7 @@ Reply next_block(ServerConnection& c, std::unique_ptr<OpenSelect> owned, OpenSel
   header.row_length = s->row_length;
   header.last = !s->row_pending;
   header.description_position = with_description ? static_cast<std::uint32_t>(rows.size()) : 0;
+  c.set_reply_columns(s->columns);  // before the statement may end
   if (header.last) {
     if (id) selects.release(id);
     else selects.give_back(std::exchange(owned->statement, nullptr));

@@ -6,6 +6,7 @@
 #include "dataserver/server/login_handler.h"
 #include "dataserver/server/long_value_store.h"
 #include "dataserver/server/open_selects.h"
+#include "dataserver/server/peer_byte_order.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/request_dispatch.h"
 #include "dataserver/server/server_context.h"
@@ -102,6 +103,12 @@ bool ServerConnection::receive_in_band(std::span<const std::uint8_t> message) {
     return true;
   }
   if (message.size() < kRequestHeaderBytes) return false;
+  std::vector<std::uint8_t> decoded;
+  if (server_.settings().big_endian_peer) {
+    decoded.assign(message.begin(), message.end());
+    if (!request_from_big_endian(decoded)) return false;
+    message = decoded;
+  }
   if (!waiting_.empty()) {
     // The client sends one request at a time; a few more (releases) may
     // ride behind one that waits, but never an unbounded queue.
@@ -150,6 +157,8 @@ bool ServerConnection::answer(std::span<const std::uint8_t> message, const LockW
   const std::uint32_t capacity = load_u32(message.data() + (kRequestCapacityOffset - kMessageTransportBytes), client_order_);
   if (reply.size() > capacity && reply.size() > kReplyBodyOffset - kMessageTransportBytes)
     reply = error_reply(code::kReceiveBufferTooSmall);
+  if (server_.settings().big_endian_peer) reply = reply_to_big_endian(std::move(reply), reply_columns_);
+  reply_columns_.clear();
   link_.send(Stream::in_band, std::move(reply));
   return true;
 }

@@ -11,11 +11,13 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "dataserver/server/lock_wait.h"
 #include "dataserver/server/peer_link.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/protocol_errors.h"
+#include "engine/wire/row_layout.h"
 
 namespace dataserver {
 
@@ -69,6 +71,9 @@ class ServerConnection {
   OpenSelects& open_selects() { return *open_selects_; }
   // The long values it uploaded and its rows carried.
   LongValueStore& long_values() { return *long_values_; }
+  // The columns of the row reply being answered, which a client of the
+  // other byte order gets its rows converted by.
+  void set_reply_columns(std::vector<brenvox::ColumnDescriptor> columns) { reply_columns_ = std::move(columns); }
 
  private:
   bool receive_in_band(std::span<const std::uint8_t> message);
@@ -93,6 +98,7 @@ class ServerConnection {
   std::unique_ptr<ConnectionDatabases> databases_;
   std::unique_ptr<OpenSelects> open_selects_;
   std::unique_ptr<LongValueStore> long_values_;
+  std::vector<brenvox::ColumnDescriptor> reply_columns_;
 };
 
 // The 4-byte acceptance word that refuses a connection before it starts

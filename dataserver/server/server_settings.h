@@ -28,6 +28,10 @@ struct ServerSettings {
   // reply kind (and delays) so that clients can be tested on real bytes.
   // Off unless a test asks for it.
   bool test_replies = false;
+  // Speaks to clients as a big-endian machine would: requests are read and
+  // replies written in big-endian order with bit-fields from the top bit,
+  // and the login reply says the orders differ.
+  bool big_endian_peer = false;
   // The longest delay the test verb may ask for.
   int test_delay_max_ms = 10000;
 };

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # dalrun_server_time_test.sh DALRUN DATASERVER: SERVER TIME answers the
-# server's clock as one line of text, over TCP and in-process, to a server
+# server's clock as one line of text, over TCP (also from a server of the
+# other byte order) and in-process, to a server
 # administrator only. Every command runs under a time limit; the server is
 # stopped on every path.
 set -uo pipefail
@@ -17,6 +18,13 @@ start_server "$dataserver" || { echo "FAIL server did not start"; exit 1; }
 list_server Acqua
 expect "time over tcp" 0 "$clock" "$dalrun" --host Acqua --user op1 --password pw1 time.dal
 expect "not an administrator" 1 '^error -552: ' "$dalrun" --host Acqua --user op2 --password pw2 time.dal
+kill "$server_pid" && wait "$server_pid" 2>/dev/null
+server_pid=
+
+# The text comes as server output, which crosses the byte orders too.
+start_server "$dataserver" --peer-order big || { echo "FAIL big-endian server did not start"; exit 1; }
+list_server Acqua
+expect "time from a big-endian server" 0 "$clock" "$dalrun" --host Acqua --user op1 --password pw1 time.dal
 kill "$server_pid" && wait "$server_pid" 2>/dev/null
 server_pid=
 

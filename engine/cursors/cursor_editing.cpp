@@ -77,7 +77,7 @@ int cursor_expand_block(CursorState* c) {
   try {
     std::vector<std::uint8_t> row;
     for (std::uint16_t i = 0; i < count; ++i) {
-      if (wire::row_block_decode_row(b->view, i, row) != wire::format_code::kOk) {
+      if (wire::row_block_decode_row(b->view, i, row) != wire::format_code::kOk || !cursor_rows_to_host(c, row)) {
         mem_free(bytes);
         return 0;
       }

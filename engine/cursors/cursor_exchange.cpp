@@ -21,11 +21,6 @@ namespace {
 
 constexpr const char* kCurrentCursor = "$cursor";
 
-wire::ByteOrder peer_order(const DbmsConnection* c) {
-  const wire::ByteOrder host = wire::host_order();
-  const wire::ByteOrder other = host == wire::ByteOrder::big ? wire::ByteOrder::little : wire::ByteOrder::big;
-  return c && c->swap_bytes ? other : host;
-}
 
 // The bytes of the block: the reply up to its cursor description.
 std::span<const std::uint8_t> block_bytes(const RequestRecord* r, const wire::RowsView& rows) {
@@ -44,7 +39,7 @@ void release_refused(RequestRecord* r, const wire::RowsView& rows) {
 // the holder keeps its mode (forward-only when it has none).
 ErrorCode new_state_for(SymbolRecord* holder, RequestRecord* r, const wire::RowsView& rows) {
   const wire::DescriptionView& d = rows.description;
-  const wire::ByteOrder order = peer_order(r->connection);
+  const wire::ByteOrder order = wire::host_order();
   const ByteOrder layout_order = order == wire::ByteOrder::big ? ByteOrder::big : ByteOrder::little;
   std::vector<ColumnDescriptor> columns(d.columns);
   for (std::size_t i = 0; i < columns.size(); ++i)
@@ -101,7 +96,7 @@ ErrorCode cursor_receive_rows(RequestRecord* r, const wire::RowsView& rows) {
     if (!state) error = cursor_err::kNeedDescription;
     else if (rows.block.header.row_count > 0 && rows.block.header.row_length != state->row_length)
       error = cursor_err::kPageMismatch;
-    else error = cursor_receive_block(state, block_bytes(r, rows), peer_order(r->connection));
+    else error = cursor_receive_block(state, block_bytes(r, rows), wire::host_order());
     if (error) release_refused(r, rows);
     return error;
   }
@@ -115,7 +110,7 @@ ErrorCode cursor_receive_rows(RequestRecord* r, const wire::RowsView& rows) {
       error = cursor_err::kPageMismatch;
     else {
       if (d.fetch_reply_size) state->fetch_reply_size = d.fetch_reply_size;
-      error = cursor_receive_block(state, block_bytes(r, rows), peer_order(r->connection));
+      error = cursor_receive_block(state, block_bytes(r, rows), wire::host_order());
     }
   } else if (state && names_target) {
     return 0;  // a description of the cursor it already has: nothing to take

@@ -222,7 +222,8 @@ const std::uint8_t* cursor_current_row(CursorState* c, ErrorCode* error) {
   if (!b->compressed()) return b->view.rows[c->row_index].data();
   if (c->has_decoded_row) return c->decoded_row.data();
   try {
-    if (wire::row_block_decode_row(b->view, c->row_index, c->decoded_row) != wire::format_code::kOk) {
+    if (wire::row_block_decode_row(b->view, c->row_index, c->decoded_row) != wire::format_code::kOk ||
+        !cursor_rows_to_host(c, c->decoded_row)) {
       *error = cursor_err::kRowCorrupted;
       return nullptr;
     }

@@ -10,6 +10,7 @@
 #include "engine/memory/memory.h"
 #include "engine/net/dbms_connections.h"
 #include "engine/net/request_exchange.h"
+#include "engine/wire/byte_order_conversion.h"
 #include "engine/session/symbols.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/values/value.h"
@@ -237,17 +238,27 @@ void cursor_append_block(CursorState* c, RowBlock* block) {
   c->last_block = block;
 }
 
+bool cursor_rows_to_host(const CursorState* c, std::span<std::uint8_t> rows) {
+  if (!c->connection || !c->connection->swap_bytes) return true;
+  return wire::convert_rows(rows, c->row_length, c->columns,
+                            wire::PeerOrderCodec(wire::PeerOrderCodec::Direction::to_host));
+}
+
 ErrorCode cursor_receive_block(CursorState* c, std::span<const std::uint8_t> bytes, wire::ByteOrder order) {
   wire::RowBlockHeader header;
   if (!wire::row_block_read_header(bytes, order, header)) return cursor_err::kPageMismatch;
-  // Rows from a peer of the other byte order need their values converted,
-  // which this build cannot do yet: refused rather than shown wrong.
-  if (header.row_count > 0 && c->connection && c->connection->swap_bytes) return cursor_err::kNotImplemented;
   RowBlock* block = nullptr;
   if (header.row_count > 0) {
     ErrorCode error = 0;
     block = row_block_new(bytes, order, c->row_length, &error);
     if (!block) return error;
+    // Encoded rows are converted as each is decoded.
+    if (!block->compressed() &&
+        !cursor_rows_to_host(c, {block->bytes + wire::kRowBlockHeaderBytes,
+                                 std::size_t{block->row_count()} * c->row_length})) {
+      row_block_free(nullptr, block);
+      return cursor_err::kPageMismatch;
+    }
   }
   c->statement_id = header.last ? 0 : header.statement_id;
   if (block) cursor_append_block(c, block);

@@ -136,6 +136,10 @@ void cursor_append_block(CursorState* cursor, RowBlock* block);
 // its cursor description) into the cursor. 0, or the code that refuses the
 // block (-12569 for rows that disagree with the cursor, -10112); a refused
 // block leaves the cursor as it was.
+// Converts fixed rows from a peer of the other byte order to ours; false
+// when a column does not fit the row.
+bool cursor_rows_to_host(const CursorState* cursor, std::span<std::uint8_t> rows);
+
 ErrorCode cursor_receive_block(CursorState* cursor, std::span<const std::uint8_t> block, wire::ByteOrder order);
 
 // Sets $rowcnt: NULL while rows received is unknown, else rows received.

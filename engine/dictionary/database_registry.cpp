@@ -96,12 +96,9 @@ void DatabaseRegistry::count_object_users(const DictionaryArea* area) {
 int DatabaseRegistry::apply_open(DatabaseDescriptor& descriptor, const char* database_name,
                                  std::span<const std::uint8_t> reply, DatabaseUserEntry** out) {
   *out = nullptr;
-  const wire::ByteOrder sender = descriptor.byte_order == DatabaseDescriptor::kSameByteOrder
-                                     ? wire::host_order()
-                                     : (wire::host_order() == wire::ByteOrder::little ? wire::ByteOrder::big
-                                                                                      : wire::ByteOrder::little);
+  // A reply from a peer of the other order was converted on receipt.
   wire::OpenedDictionary opened;
-  const int checked = wire::open_dictionary_buffer(reply, sender, &opened);
+  const int checked = wire::open_dictionary_buffer(reply, wire::host_order(), &opened);
   if (checked != code::kOk) return checked;
   // The grants stay with the user entry, apart from the shared area.
   std::vector<std::uint8_t> received_privileges = std::move(opened.privileges);

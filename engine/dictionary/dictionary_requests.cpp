@@ -17,10 +17,6 @@ namespace {
 namespace rq = dictionary_request;
 using wire::ByteOrder;
 
-wire::ByteOrder peer_order(const DbmsConnection* c) {
-  const ByteOrder host = wire::host_order();
-  return c->swap_bytes ? (host == ByteOrder::big ? ByteOrder::little : ByteOrder::big) : host;
-}
 
 DbmsConnection* connection_by_number(std::uint32_t number) {
   SessionRecord* s = current_session();
@@ -73,7 +69,7 @@ int ExchangeFetcher::fetch_dictionary(const DatabaseDescriptor& descriptor, cons
     std::uint32_t received = 0;
     const wire::StatusWord transfer = request_exchange_sync(c, m.data(), static_cast<std::uint32_t>(m.size()),
                                                             reply->data(), size, &received);
-    const ByteOrder order = peer_order(c);
+    const ByteOrder order = wire::host_order();
     if (transfer == 0 && received >= wire::kReplyBodyOffset && (*reply)[wire::kReplyKindOffset] == rq::kNeedsRoomReply &&
         wire::load_u32(reply->data() + wire::kReplyErrorOffset, order) == 0) {
       const std::uint64_t needed =
@@ -101,7 +97,7 @@ ErrorCode request_close_database(DbmsConnection* c, std::uint32_t database_numbe
   std::uint32_t received = 0;
   const wire::StatusWord transfer =
       request_exchange_sync(c, m.data(), static_cast<std::uint32_t>(m.size()), reply, sizeof reply, &received);
-  return reply_outcome(transfer, {reply, received}, peer_order(c), origin);
+  return reply_outcome(transfer, {reply, received}, wire::host_order(), origin);
 }
 
 ErrorCode request_definition(DbmsConnection* c, const StatementRecord& statement, std::uint32_t* result_word,
@@ -124,8 +120,8 @@ ErrorCode request_definition(DbmsConnection* c, const StatementRecord& statement
   std::uint32_t received = 0;
   const wire::StatusWord transfer =
       request_exchange_sync(c, m.data(), static_cast<std::uint32_t>(m.size()), reply, sizeof reply, &received);
-  const ErrorCode error = reply_outcome(transfer, {reply, received}, peer_order(c), origin);
-  if (error == 0) *result_word = wire::load_u32(reply + wire::kReplyWordsOffset, peer_order(c));
+  const ErrorCode error = reply_outcome(transfer, {reply, received}, wire::host_order(), origin);
+  if (error == 0) *result_word = wire::load_u32(reply + wire::kReplyWordsOffset, wire::host_order());
   return error;
 }
 

@@ -46,6 +46,7 @@
 #include "engine/sql/tree_copy.h"
 #include "engine/values/litcalc.h"
 #include "engine/values/value_lifetime.h"
+#include "engine/wire/byte_order_conversion.h"
 #include "engine/wire/opcodes.h"
 #include "engine/wire/record_codec.h"
 
@@ -297,7 +298,8 @@ bool build_insert(TriggerProgram& p) {
     if (!stored) return false;
   }
   p.inserted_row = insert.row;
-  if (!sql::insert_finish_row(insert)) return false;
+  const OpenDatabaseEntry* database = program_database(p);
+  if (!database || !sql::insert_finish_row(insert, columns, database->connection->swap_bytes)) return false;
   p.statement = std::move(insert);
   return true;
 }
@@ -425,13 +427,17 @@ bool prepare(TriggerProgram& p) {
   if (auto* remove = std::get_if<DeleteStatement>(&p.statement)) return copy_condition(*remove, p.condition);
   if (auto* row = std::get_if<InsertRowStatement>(&p.statement)) {
     p.inserted_row.assign(p.row_size, sql::kNotGiven);
-    if (!row->encoded) {
-      std::memcpy(p.inserted_row.data(), row->row.data(), p.row_size);
-      return true;
-    }
     auto length = static_cast<std::uint16_t>(p.row_size);
-    return wire::record_decode(row->row.data(), row->stored_length, p.inserted_row.data(), &length) ==
-           wire::format_code::kOk;
+    if (!row->encoded) std::memcpy(p.inserted_row.data(), row->row.data(), p.row_size);
+    else if (wire::record_decode(row->row.data(), row->stored_length, p.inserted_row.data(), &length) !=
+             wire::format_code::kOk)
+      return false;
+    // The statement holds the row in the dataserver's order; the keys read
+    // back the inserted rows in ours.
+    const OpenDatabaseEntry* database = program_database(p);
+    return database && (!database->connection->swap_bytes ||
+                        wire::convert_rows(p.inserted_row, p.row_size, p.columns,
+                                           wire::PeerOrderCodec(wire::PeerOrderCodec::Direction::to_host)));
   }
   auto& query = std::get<InsertQueryStatement>(p.statement);
   p.source = std::move(query.query);

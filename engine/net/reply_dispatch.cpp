@@ -37,11 +37,6 @@ ErrorCode raise_word(wire::StatusWord w, std::int16_t origin) {
   return raise(reply_error_code(w), wire::status_high(w), origin);
 }
 
-ByteOrder peer_order(const DbmsConnection* c) {
-  const ByteOrder host = wire::host_order();
-  return c->swap_bytes ? (host == ByteOrder::big ? ByteOrder::little : ByteOrder::big) : host;
-}
-
 // Hands the reply buffer to the output stream; an inline buffer is copied
 // first since the next small reply reuses it.
 void queue_output_text(SessionRecord* s, RequestRecord* r, std::uint32_t length) {
@@ -56,7 +51,7 @@ void queue_output_text(SessionRecord* s, RequestRecord* r, std::uint32_t length)
   } else {
     r->reply = nullptr;  // the output item owns it now
   }
-  if (!g_hooks.queue_server_output || !g_hooks.queue_server_output(buffer, length, peer_order(r->connection), r->database_id))
+  if (!g_hooks.queue_server_output || !g_hooks.queue_server_output(buffer, length, wire::host_order(), r->database_id))
     std::free(buffer);
 }
 
@@ -90,10 +85,11 @@ void queue_output_fetch(SessionRecord* s, RequestRecord* r, std::uint32_t statem
     raise(code::kOutOfMemory, 0, kOriginClient);
     return;
   }
-  wire::store_u32(m + wire::kRequestLengthOffset, kReleaseMessageSize, peer_order(r->connection));
+  wire::store_u32(m + wire::kRequestLengthOffset, kReleaseMessageSize, wire::host_order());
   m[wire::kRequestKindOffset] = request_kind::kPageFetch;
   m[wire::kRequestFormOffset] = request_form::kPageFetch;
-  wire::store_u32(m + kRequestBodyOffset, statement, peer_order(r->connection));
+  // The statement id goes back exactly as the dataserver sent it.
+  wire::store_u32(m + kRequestBodyOffset, statement, wire::host_order());
   // Queued behind the head, which is still in the queue: nothing is sent.
   (void)s;
   request_queue_statement(r->connection, m, 0, nullptr);
@@ -105,7 +101,10 @@ ErrorCode act_on_reply(SessionRecord* s, RequestRecord* r) {
   // What arrived, read no further than the buffer; a short transfer reads
   // the preset header as "no reply".
   const std::uint32_t length = std::min(std::max<std::uint32_t>(r->reply_length, wire::kReplyBodyOffset), r->reply_size);
-  const ByteOrder order = peer_order(r->connection);
+  if (!reply_to_host_order(r->connection, r->reply, r->reply_size, r->reply_length))
+    return raise(code::kWeirdReply, 0, kOriginServer);
+  // Converted above: everything but server output reads in our order.
+  const ByteOrder order = wire::host_order();
   wire::ReplyView v;
   const wire::WireCode bad = wire::read_reply({r->reply, length}, order, &v);
   if (bad == code::kNoReply) return raise(bad, 0, kOriginNetwork);

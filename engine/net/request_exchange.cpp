@@ -11,6 +11,7 @@
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
 #include "engine/wire/byte_fields.h"
+#include "engine/wire/byte_order_conversion.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/opcodes.h"
 #include "engine/wire/reply_message.h"
@@ -30,12 +31,6 @@ constexpr std::uint32_t kSelectReplyFloor = 22300, kSelectReplyCeiling = 87800;
 constexpr std::uint32_t kReplyRounding = 10463;
 constexpr std::uint32_t kInsertReplyExtra = 440;
 constexpr std::uint32_t kLibraryMayWait = 4;  // library option: idle polls may wait
-
-// Header words that a peer of the other byte order gets mirrored.
-constexpr std::size_t kHeaderWords[] = {wire::kRequestBaseOffset, wire::kRequestLengthOffset,
-                                        wire::kRequestCapacityOffset, kRequestReleaseOffset,
-                                        kRequestLockTimeoutOffset, kRequestAbortTimeOffset,
-                                        kRequestDatabaseOffset};
 
 ByteOrder peer_order(const DbmsConnection* c) {
   const ByteOrder host = wire::host_order();
@@ -76,15 +71,19 @@ void preset_reply(std::uint8_t* reply, const DbmsConnection* c) {
 }
 
 // Frames the header for the wire (the transport area is not counted) and
-// converts it for a peer of the other order.
-void frame_header(std::uint8_t* message, std::uint32_t full_length, std::uint32_t full_reply,
-                  const DbmsConnection* c) {
+// converts the whole request for a peer of the other order; the buffer is
+// not read on this side again. A request whose layout does not hold is not
+// sent: the status says why.
+wire::StatusWord frame_header(std::uint8_t* message, std::uint32_t full_length, std::uint32_t full_reply,
+                              const DbmsConnection* c) {
   if (get32(message, wire::kRequestBaseOffset) != 0)
     put32(message, wire::kRequestBaseOffset, wire::kMessageBaseAddress + wire::kMessageTransportBytes);
   put32(message, wire::kRequestLengthOffset, full_length - wire::kMessageTransportBytes);
   put32(message, wire::kRequestCapacityOffset, full_reply - wire::kMessageTransportBytes);
-  if (!c->swap_bytes) return;
-  for (std::size_t at : kHeaderWords) wire::store_u32(message + at, get32(message, at), peer_order(c));
+  if (!c->swap_bytes ||
+      wire::convert_request({message, full_length}, wire::PeerOrderCodec(wire::PeerOrderCodec::Direction::to_peer)))
+    return 0;
+  return wire::make_status_word(code::kCategoryInternal, code::kNotImplemented);
 }
 
 void request_completion(std::uint32_t, void* user_data, wire::StatusWord status, std::uint8_t*,
@@ -129,7 +128,7 @@ void sync_done(std::uint32_t, void* user_data, wire::StatusWord status, std::uin
 wire::StatusWord exchange_and_wait(DbmsConnection* c, std::uint8_t* message, std::uint32_t full_length,
                                    std::uint8_t* reply, std::uint32_t reply_size, std::uint32_t* reply_length) {
   *reply_length = 0;
-  frame_header(message, full_length, reply_size, c);
+  if (const wire::StatusWord refused = frame_header(message, full_length, reply_size, c)) return refused;
   preset_reply(reply, c);
   SyncWait wait;
   const wire::StatusWord sent = net::conn_send_request(c->connection_number, message, full_length, reply, reply_size,
@@ -145,6 +144,7 @@ wire::StatusWord exchange_and_wait(DbmsConnection* c, std::uint8_t* message, std
     net::cl_idle_poll(may_wait);
   }
   *reply_length = std::min(wait.length, reply_size);
+  if (!reply_to_host_order(c, reply, reply_size, *reply_length)) return wire::make_status_word(0, code::kWeirdReply);
   return wait.status;
 }
 
@@ -291,12 +291,14 @@ int request_send_head() {
     put32(m, kRequestReleaseOffset, pop_pending_release(c));
   const std::uint32_t full_length = get32(m, wire::kRequestLengthOffset);
   const std::uint32_t rode = get32(m, kRequestReleaseOffset);
-  frame_header(m, full_length, r->reply_size, c);
-  preset_reply(r->reply, c);
-  r->sent = true;
-  const wire::StatusWord e = net::conn_send_request(c->connection_number, m, full_length, r->reply, r->reply_size,
-                                                    request_completion, s, true);
-  if (e == 0) return 1;
+  wire::StatusWord e = frame_header(m, full_length, r->reply_size, c);
+  if (e == 0) {
+    preset_reply(r->reply, c);
+    r->sent = true;
+    e = net::conn_send_request(c->connection_number, m, full_length, r->reply, r->reply_size, request_completion, s,
+                               true);
+    if (e == 0) return 1;
+  }
   r->sent = false;
   r->status = e;
   // A release that rode on this request goes back to wait for the next one.
@@ -351,6 +353,12 @@ void release_statement_sync(DbmsConnection* c, std::uint32_t statement) {
   m[wire::kRequestFormOffset] = request_form::kRelease;
   put32(m, kRequestReleaseOffset, statement);
   send_and_wait(c, m, kReleaseMessageSize);
+}
+
+bool reply_to_host_order(const DbmsConnection* c, std::uint8_t* reply, std::uint32_t size, std::uint32_t length) {
+  if (!c->swap_bytes) return true;
+  const std::uint32_t readable = std::min(std::max<std::uint32_t>(length, wire::kReplyBodyOffset), size);
+  return wire::convert_reply({reply, readable}, wire::PeerOrderCodec(wire::PeerOrderCodec::Direction::to_host));
 }
 
 wire::StatusWord request_exchange_sync(DbmsConnection* c, std::uint8_t* message, std::uint32_t full_length,

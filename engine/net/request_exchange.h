@@ -72,6 +72,12 @@ void release_statement_sync(DbmsConnection* connection, std::uint32_t statement)
 // the caller's buffer: the transfer's status, and the bytes received
 // (transport area included) in *reply_length. A peer that does not answer
 // in time loses its connection.
+// Converts a received reply to this host's order when the connection's peer
+// has the other: what a reader may read of it, the header at least and no
+// more than the buffer. False when the reply is malformed.
+bool reply_to_host_order(const DbmsConnection* connection, std::uint8_t* reply, std::uint32_t size,
+                         std::uint32_t length);
+
 wire::StatusWord request_exchange_sync(DbmsConnection* connection, std::uint8_t* message, std::uint32_t length,
                                        std::uint8_t* reply, std::uint32_t reply_size, std::uint32_t* reply_length);
 

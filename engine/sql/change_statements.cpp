@@ -21,6 +21,7 @@
 #include "engine/values/litcalc.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/values/value_lifetime.h"
+#include "engine/wire/byte_order_conversion.h"
 #include "engine/wire/packed_layout.h"
 #include "engine/wire/record_codec.h"
 #include "engine/wire/row_layout.h"
@@ -251,7 +252,7 @@ bool insert_row(SqlCompiler& c, const CatalogTable& table, const std::vector<std
       return false;
     }
   }
-  if (!insert_finish_row(statement)) return false;
+  if (!insert_finish_row(statement, columns, c.catalog && c.catalog->rows_in_other_byte_order())) return false;
   out = std::move(statement);
   return true;
 }
@@ -435,8 +436,13 @@ bool insert_fill_column(std::vector<std::uint8_t>& row, const ColumnDescriptor& 
 
 // A row whose record would reach kEncodedRecordBytes travels run-length
 // encoded; the row field then holds the encoded length.
-bool insert_finish_row(InsertRowStatement& statement) {
+bool insert_finish_row(InsertRowStatement& statement, const std::vector<ColumnDescriptor>& columns, bool peer_order) {
   const std::uint16_t row_size = statement.stored_length;
+  if (peer_order && !wire::convert_rows({statement.row.data(), row_size}, row_size, columns,
+                                        wire::PeerOrderCodec(wire::PeerOrderCodec::Direction::to_peer))) {
+    value_raise(kRowTooLarge);
+    return false;
+  }
   if (wire::packed::insert_row_record_bytes(std::size_t{row_size} + wire::packed::kStoredRowExtra) <
       kEncodedRecordBytes)
     return true;

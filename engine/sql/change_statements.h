@@ -49,9 +49,10 @@ bool insert_row_node(const CatalogTable& table, std::vector<ColumnDescriptor>& c
 // False after raising.
 bool insert_fill_column(std::vector<std::uint8_t>& row, const ColumnDescriptor& column, const ValueRecord* value,
                         QueryCatalog* catalog = nullptr);
-// Completes the row for sending: one that is large travels run-length
-// encoded. False after raising -12244.
-bool insert_finish_row(InsertRowStatement& statement);
+// Completes the row for sending: its values put into the dataserver's
+// byte order when that is not ours (peer_order), and one that is large
+// run-length encoded. False after raising -12244.
+bool insert_finish_row(InsertRowStatement& statement, const std::vector<ColumnDescriptor>& columns, bool peer_order);
 
 // The row's null-indicator byte of a column that received no value: the
 // dataserver applies the column's default.

@@ -173,4 +173,8 @@ bool DictionaryCatalog::place_long_value(std::uint8_t* descriptor) {
   return true;
 }
 
+bool DictionaryCatalog::rows_in_other_byte_order() const {
+  return statement_database_ && statement_database_->connection && statement_database_->connection->swap_bytes;
+}
+
 }  // namespace brenvox::sql

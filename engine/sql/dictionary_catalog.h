@@ -21,6 +21,7 @@ class DictionaryCatalog : public QueryCatalog {
   bool may_read_column(const CatalogTable& table, std::uint16_t position) override;
   bool may_update_column(const CatalogTable& table, std::uint16_t position) override;
   bool may_insert_column(const CatalogTable& table, std::uint16_t position, bool quiet) override;
+  bool rows_in_other_byte_order() const override;
   ObjectKey domain_collation(std::uint32_t domain) override;
   DomainRules domain_rules(std::uint32_t domain) override;
   bool place_long_value(std::uint8_t* descriptor) override;

@@ -71,6 +71,9 @@ class QueryCatalog {
   virtual bool may_insert_column(const CatalogTable& table, std::uint16_t position, bool quiet) = 0;
   // The collating sequence (a variable's key) that orders values of the
   // domain, 0 for none.
+  // Whether the statement's dataserver has the other byte order, so that
+  // rows built here go out converted.
+  virtual bool rows_in_other_byte_order() const { return false; }
   virtual ObjectKey domain_collation(std::uint32_t domain) {
     (void)domain;
     return 0;

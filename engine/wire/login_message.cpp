@@ -96,7 +96,8 @@ std::optional<ParsedLogin> parse_login_request(std::span<const std::uint8_t> mes
 }
 
 void write_login_reply(std::span<std::uint8_t, kLoginReplyBytes> buffer, const LoginReply& r) {
-  constexpr ByteOrder o = host_order();
+  // A server that speaks the other order writes its numbers in it.
+  const ByteOrder o = r.same_order ? host_order() : other(host_order());
   std::uint8_t* p = buffer.data();
   std::memset(p + kMessageTransportBytes, 0, kLoginReplyBytes - kMessageTransportBytes);
   p[kReplyOriginOffset] = r.origin;

@@ -10,7 +10,8 @@
 # as another user. With a SCRIPT.plan beside it and the optimizer on, the
 # in-process run also dumps the plans it sends and compares them with that
 # file. Every command has a time limit; the server is stopped on
-# every path.
+# every path. With the optimizer on, the TCP run is repeated against a
+# server that takes the other byte order.
 set -uo pipefail
 dalrun=$1
 dataserver=$2
@@ -37,6 +38,16 @@ start_server "$dataserver" || { echo "FAIL server did not start"; exit 1; }
 check_over_tcp "$name" "$script" "$expected" Acqua Acqua2
 kill "$server_pid" && wait "$server_pid" 2>/dev/null
 server_pid=
+
+# Once more against a server that speaks big-endian order, so that every
+# request, reply, row and dictionary crosses the byte-order conversions.
+if [[ ${BRENVOX_OPTIMIZER:-on} != off ]]; then
+  prepare
+  start_server "$dataserver" --peer-order big || { echo "FAIL big-endian server did not start"; exit 1; }
+  check_over_tcp "$name.peer_order_big" "$script" "$expected" Acqua Acqua2
+  kill "$server_pid" && wait "$server_pid" 2>/dev/null
+  server_pid=
+fi
 
 prepare
 plans=${script%.dal}.plan

@@ -142,7 +142,10 @@ TEST(LoginMessage, ReplyOfTheOtherOrderIsConverted) {
   write_login_reply(buffer, r);
   const LoginReply back = read_login_reply(buffer);
   EXPECT_FALSE(back.same_order);
-  EXPECT_EQ(back.error_24, 0x8ED6FFFFu);  // the writer's order is the reader's, so it reads swapped
+  // A server of the other order writes its numbers in that order.
+  const ByteOrder other = host_order() == ByteOrder::little ? ByteOrder::big : ByteOrder::little;
+  EXPECT_EQ(load_u32(buffer.data() + kReplyWordsOffset, other), 0xFFFFD68Eu);
+  EXPECT_EQ(back.error_24, 0xFFFFD68Eu);
 }
 
 }  // namespace
