@@ -265,7 +265,8 @@ StatementNode* node_return() {
 const SymbolRecord* returning_procedure(TypeWord type) {
   const SymbolSpace* space = current_symbols();
   const SymbolFrame* top = space ? space->top : nullptr;
-  const SymbolRecord* routine = top ? top->routine : nullptr;
+  // A frame without a node to go back to leaves its values for its caller.
+  const SymbolRecord* routine = top && top->word2 ? top->routine : nullptr;
   if (!routine || !routine->returns || routine->returns->next || routine->returns->word != type) return nullptr;
   return routine;
 }

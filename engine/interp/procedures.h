@@ -28,9 +28,10 @@ StatementNode* call_dal_procedure(SymbolRecord* procedure, StatementNode* call, 
 StatementNode* enter_dal_procedure(SymbolRecord* procedure, StatementNode* call, ValueRecord* const* args,
                                    std::uint32_t count);
 
-// The procedure whose frame is on top when it declares one return type
-// and that type is type: its RETURN of a value of that type converts
-// nothing. Null otherwise, and at the top level.
+// The procedure whose frame is on top when it declares one return type,
+// that type is type and the call has a node to go back to: its RETURN of a
+// value of that type converts nothing and goes on at once. Null otherwise,
+// and at the top level.
 const SymbolRecord* returning_procedure(TypeWord type);
 // The second half of RETURN, once its values are converted in their slots:
 // pops the frame and answers the caller's node; null when the frame has no
