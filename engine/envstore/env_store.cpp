@@ -26,7 +26,9 @@ struct EnvironmentRecord {
   StoreLocation where;
   bool held = false;
   int hold_depth = 0;  // holds nest: the outermost release leaves the file
-  StoreFile file;  // open during an access or a hold
+  // Opened at the first access and kept until the store is closed; locked
+  // only during an access or a hold (see StoreFile::park).
+  StoreFile file;
   StoreImage image;
 };
 
@@ -74,7 +76,7 @@ ErrorWord find_or_create_store_file(EnvironmentRecord* rec, const char* name, in
   rec->image.modified = false;
   rec->image.read_only = false;
   bool found = false;
-  if (ErrorWord err = envstore::locate_store(name, &rec->where, &found)) return err;
+  if (ErrorWord err = envstore::locate_store(name, &rec->where, &found, &rec->file)) return err;
   if (found) {
     rec->image.read_only = rec->where.read_only;
     return 0;
@@ -97,9 +99,9 @@ ErrorWord open_store_file(EnvironmentRecord* rec, const char* name, int create_m
 ErrorWord enter(EnvironmentRecord* rec) {
   if (!rec) return make_error_word(env_error::kNotOpen, 0);
   if (rec->held) return 0;
-  if (ErrorWord err = rec->file.open(rec->where)) return failed_at(rec, nullptr, err);
+  if (ErrorWord err = rec->file.resume(rec->where)) return failed_at(rec, nullptr, err);
   if (ErrorWord err = rec->image.load(rec->file)) {
-    rec->file.close();
+    rec->file.park();
     return failed_at(rec, nullptr, err);
   }
   return 0;
@@ -109,7 +111,7 @@ ErrorWord enter(EnvironmentRecord* rec) {
 ErrorWord leave(EnvironmentRecord* rec) {
   if (rec->held) return 0;
   ErrorWord err = rec->image.modified ? rec->image.flush(rec->file) : 0;
-  rec->file.close();
+  rec->file.park();
   return failed_at(rec, nullptr, err);
 }
 

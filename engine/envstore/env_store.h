@@ -1,8 +1,10 @@
 // The environment store: numbered items (settings and message texts) kept in
 // a small file of 64-byte records that several processes share. A store file
-// is open only during one access (or while the local store is held); every
-// access opens and locks it, loads header and directory, does its work,
-// writes back what changed and closes it again.
+// is opened once and kept open until the store is closed, but it is locked
+// only during one access (or while the local store is held): every access
+// locks it, loads header and directory, does its work, writes back what
+// changed and unlocks it again, so other processes may use the file between
+// accesses as if it were closed.
 #pragma once
 
 #include <cstddef>

@@ -52,20 +52,55 @@ ErrorWord StoreFile::open(const StoreLocation& where) {
   if (err == os::kFileNotFound || err == os::kPathNotFound)
     return make_error_word(env_error::kCannotOpen, os::kFileNotFound);
   if (err) return open_failure(err);
+  if ((err = os::handle_use(handle_, &use_))) {
+    close();
+    return open_failure(err);
+  }
   return lock();
+}
+
+ErrorWord StoreFile::claim_share() {
+  const auto deadline = busy_deadline();
+  SysError err;
+  do {
+    err = os::claim_share(handle_);
+  } while (err == os::kSharingViolation && wait_for_holder(deadline));
+  return err ? open_failure(err) : 0;
+}
+
+ErrorWord StoreFile::resume(const StoreLocation& where) {
+  if (!parked_ || !os::same_use(use_, (where.dir + where.name).c_str())) return open(where);
+  parked_ = false;
+  if (ErrorWord err = claim_share()) {
+    close();
+    return err;
+  }
+  return lock();
+}
+
+void StoreFile::park() {
+  if (handle_ == kNoFile || parked_) return;
+  os_file_lock(handle_, 1);
+  os::release_share(handle_);
+  parked_ = true;
 }
 
 ErrorWord StoreFile::adopt(OsFile handle) {
   close();
   handle_ = handle;
+  if (SysError err = os::handle_use(handle_, &use_)) {
+    close();
+    return make_error_word(env_error::kCannotOpen, err);
+  }
   return lock();
 }
 
 void StoreFile::close() {
   if (handle_ == kNoFile) return;
-  os_file_lock(handle_, 1);
+  if (!parked_) os_file_lock(handle_, 1);
   os_file_close(handle_);
   handle_ = kNoFile;
+  parked_ = false;
 }
 
 int StoreFile::seek(std::uint32_t pos) { return os_file_seek(handle_, pos); }
@@ -80,17 +115,20 @@ int StoreFile::write(const void* buf, std::size_t n) {
   return os_file_write(handle_, buf, static_cast<std::uint32_t>(n));
 }
 
-ErrorWord locate_store(const char* name, StoreLocation* where, bool* found) {
+ErrorWord locate_store(const char* name, StoreLocation* where, bool* found, StoreFile* file) {
   *found = false;
   const auto deadline = busy_deadline();
   for (;;) {
     int mode = kOpenBest;
     SysError err = 0;
-    int result = locate_file(nullptr, file_id_of(name), 0, kSearchBoth, nullptr, name, &where->dir,
+    OsFile handle = kNoFile;
+    int result = locate_file(&handle, file_id_of(name), 0, kSearchBoth, nullptr, name, &where->dir,
                              &where->name, &mode, &err);
     if (result == 0) {
       where->read_only = mode == kOpenRead;
       *found = true;
+      if (ErrorWord locked = file->adopt(handle)) return locked;
+      file->park();
       return 0;
     }
     if (result == 1) return 0;

@@ -21,7 +21,8 @@ struct StoreLocation {
   bool read_only = false;  // could only be opened for reading
 };
 
-// One open store file; closing it also drops its locks.
+// One store file, open for one access or kept open between accesses:
+// closing or parking it drops its locks.
 class StoreFile : public StoreIo {
  public:
   StoreFile() = default;
@@ -33,6 +34,13 @@ class StoreFile : public StoreIo {
   // Opens for reading (and writing unless read_only) and locks the first two
   // bytes.
   ErrorWord open(const StoreLocation& where);
+  // Begins an access: a handle that this process parked on the same file
+  // claims its share mode and lock again, waiting for another holder as
+  // open does; any other opens the file anew.
+  ErrorWord resume(const StoreLocation& where);
+  // Ends an access but keeps the handle, without its share mode and lock,
+  // so that other processes may use the file until the next access.
+  void park();
   // Takes over a handle open for reading and writing and locks it.
   ErrorWord adopt(OsFile handle);
   void close();
@@ -43,15 +51,20 @@ class StoreFile : public StoreIo {
 
  private:
   ErrorWord lock();
+  // Waits, as open does, while another handle's share mode refuses ours.
+  ErrorWord claim_share();
   OsFile handle_ = kNoFile;
+  bool parked_ = false;
+  os::HandleUse use_;
 };
 
 // Searches for a store file (well-known file id 1, or 13 with a name): with
 // a folder in the name, there first; then the current folder and the system
 // directory, each with its setup folders and, for the local store, the
 // alternative names. The first candidate that exists ends the search: found
-// with its location, or the ErrorWord of a file that cannot be opened.
-ErrorWord locate_store(const char* name, StoreLocation* where, bool* found);
+// with its location and its file kept in file (parked for the first
+// access), or the ErrorWord of a file that cannot be opened.
+ErrorWord locate_store(const char* name, StoreLocation* where, bool* found, StoreFile* file);
 
 // Creates a new empty store file in the setup folder of the current folder
 // (kEnvCreateLocal) or of the system directory, and opens it in file.

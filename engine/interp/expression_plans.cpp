@@ -542,20 +542,38 @@ StatementNode* run_call(StatementNode* n, PlanOutcome* outcome) {
   return p->after;
 }
 
+// "return value" of the procedure's own return type: no conversion, so the
+// frame is left at once and the caller's assignment, when the call's next
+// node is one that stores in place, takes the value without a record;
+// otherwise the value waits in a new record, as RETURN leaves it.
+StatementNode* return_plainly(const Scalar& result) {
+  // The assignment (or the value's conversion) leaves no conversion code.
+  clear_last_conversion_code();
+  StatementNode* back = leave_procedure_frame();
+  if (!back || g_interp.stop) return back;
+  if (back->plan && back->plan->taker == Taker::kStep)
+    if (StatementNode* next = assign_in_place(back, result)) return next;
+  ValueRecord* v = value_new(result.type);
+  if (v) set_number_result(v, result.type, 0, result.bits);
+  argument_push_on(current_session()->arguments, v);
+  return back;
+}
+
 // "return value" and, when the call's next node assigns the value, the
-// assignment: the caller's variable takes the value's record.
+// assignment: the caller's variable takes the value, in place when it can.
 StatementNode* run_return(StatementNode* n, PlanOutcome* outcome) {
   ExpressionPlan* p = n->plan;
   Scalar stack[kMaxDepth];
   const int depth = evaluate(p, stack, nullptr);
   if (depth < 0 || !arguments_at_base()) return run_general(n);
   if (p->has_operators) clear_last_conversion_code();
-  push_results(stack, depth);
   StatementNode* ret = p->after;
   g_interp.node = ret;
   g_interp.line = ret->line;
-  argument_copy_borrowed(current_session()->arguments);
   outcome->operand = false;
+  if (depth == 1 && returning_procedure(stack[0].type)) return return_plainly(stack[0]);
+  push_results(stack, depth);
+  argument_copy_borrowed(current_session()->arguments);
   StatementNode* back = node_return();
   if (!back || g_interp.stop || !back->plan || back->plan->taker != Taker::kStep) return back;
   return assign_stacked(back) ? back->next : back;

@@ -11,7 +11,8 @@
 // "t = t + text" on a VARCHAR variable appends to the variable's record.
 // The run of a call's arguments enters a DAL procedure with its results,
 // and "return value" returns at once, with the caller's assignment of the
-// value when one follows the call.
+// value when one follows the call; a value of the procedure's own return
+// type needs no record when that assignment stores in place.
 //
 // A conditional jump whose true side comes back to it through in-place
 // statements, planned branches and jumps only (a loop, with if/else and

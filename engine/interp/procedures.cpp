@@ -259,6 +259,19 @@ StatementNode* node_return() {
       st->slots[slot] = v ? value_convert(w->word, v) : nullptr;
     }
   }
+  return leave_procedure_frame();
+}
+
+const SymbolRecord* returning_procedure(TypeWord type) {
+  const SymbolSpace* space = current_symbols();
+  const SymbolFrame* top = space ? space->top : nullptr;
+  // A frame without a node to go back to leaves its values for its caller.
+  const SymbolRecord* routine = top && top->word2 ? top->routine : nullptr;
+  if (!routine || !routine->returns || routine->returns->next || routine->returns->word != type) return nullptr;
+  return routine;
+}
+
+StatementNode* leave_procedure_frame() {
   std::uintptr_t caller = 0, back = 0;
   frame_pop(&caller, &back);
   argument_set_base(current_session()->arguments, static_cast<std::uint32_t>(caller));

@@ -28,6 +28,16 @@ StatementNode* call_dal_procedure(SymbolRecord* procedure, StatementNode* call, 
 StatementNode* enter_dal_procedure(SymbolRecord* procedure, StatementNode* call, ValueRecord* const* args,
                                    std::uint32_t count);
 
+// The procedure whose frame is on top when it declares one return type,
+// that type is type and the call has a node to go back to: its RETURN of a
+// value of that type converts nothing and goes on at once. Null otherwise,
+// and at the top level.
+const SymbolRecord* returning_procedure(TypeWord type);
+// The second half of RETURN, once its values are converted in their slots:
+// pops the frame and answers the caller's node; null when the frame has no
+// node to go back to, which stops the run.
+StatementNode* leave_procedure_frame();
+
 // Enters a DAL procedure for a run of its own (an output conversion): its
 // frame has no node to go back to, so its RETURN ends the run; its first
 // parameter holds value, which is consumed. The body's first node, or null

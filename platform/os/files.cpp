@@ -134,6 +134,31 @@ SysError unlock_range(Handle handle, std::uint64_t offset, std::uint64_t length)
   return error_from_errno(errno);
 }
 
+SysError release_share(Handle handle) {
+  if (set_lock(handle, F_UNLCK, kShareByte, 1) == 0) return kOk;
+  return error_from_errno(errno);
+}
+
+SysError claim_share(Handle handle) {
+  if (set_lock(handle, writable(handle) ? F_WRLCK : F_RDLCK, kShareByte, 1) == 0) return kOk;
+  return lock_conflict(errno) ? kSharingViolation : error_from_errno(errno);
+}
+
+SysError handle_use(Handle handle, HandleUse* use) {
+  struct stat st;
+  if (::fstat(handle, &st) != 0) return error_from_errno(errno);
+  use->device = st.st_dev;
+  use->inode = st.st_ino;
+  use->process = ::getpid();
+  return kOk;
+}
+
+bool same_use(const HandleUse& use, const char* path) {
+  struct stat st;
+  return ::getpid() == use.process && ::stat(native_path(path).c_str(), &st) == 0 && st.st_dev == use.device &&
+         st.st_ino == use.inode;
+}
+
 SysError delete_file(const char* path) {
   std::string native = native_path(path);
   return ::unlink(native.c_str()) == 0 ? kOk : error_for_path(errno, native.c_str());

@@ -50,6 +50,24 @@ SysError flush_file(Handle handle);
 SysError lock_range(Handle handle, std::uint64_t offset, std::uint64_t length);
 SysError unlock_range(Handle handle, std::uint64_t offset, std::uint64_t length);
 
+// A handle kept open between uses gives up its share mode while idle, so
+// that others may open the file, and claims it again before the next use; a
+// claim that another handle's share mode refuses answers kSharingViolation.
+SysError release_share(Handle handle);
+SysError claim_share(Handle handle);
+
+// Which file a handle has open, and in which process: a child process
+// shares its parent's handles and their locks, so a kept handle is used
+// again only by the process that opened it, and only while its path still
+// names the same file.
+struct HandleUse {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t process = 0;
+};
+SysError handle_use(Handle handle, HandleUse* use);
+bool same_use(const HandleUse& use, const char* path);
+
 SysError delete_file(const char* path);
 // Renames or moves; an existing target is never replaced (kAlreadyExists).
 SysError rename_file(const char* from, const char* to);

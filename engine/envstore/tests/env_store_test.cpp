@@ -1,6 +1,7 @@
 // The environment store through its public interface, on real files.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -198,8 +199,69 @@ TEST_F(EnvStore, AStoreErrorNamesTheStoreThatFailed) {
   EXPECT_EQ(text_of(env_error::kUnrecognizable), "Unrecognizable environment file: 'client.env', delete the file");
 }
 
+// The number of times the file at path was opened since the watch began.
+class OpenCounter {
+ public:
+  explicit OpenCounter(const std::string& path) : fd_(::inotify_init1(IN_NONBLOCK)) {
+    ::inotify_add_watch(fd_, path.c_str(), IN_OPEN);
+  }
+  ~OpenCounter() { ::close(fd_); }
+  int opens() {
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = ::read(fd_, events, sizeof events)) > 0;)
+      for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(sizeof(inotify_event)) +
+                                        reinterpret_cast<inotify_event*>(events + at)->len)
+        ++opens_;
+    return opens_;
+  }
+
+ private:
+  int fd_;
+  int opens_ = 0;
+};
+
+// The store is opened once for many accesses, yet between accesses it is
+// free: another writer may open it, and its changes are seen at once.
+TEST_F(EnvStore, ManyAccessesOpenTheFileOnceAndLeaveItFreeBetween) {
+  ASSERT_EQ(open_local(), env_error::kCreated);
+  env_close();
+  OpenCounter counter(system_store());
+  ASSERT_EQ(open_local(), 0);
+  for (int i = 1; i <= 20; ++i) {
+    ASSERT_EQ(env_put_number(static_cast<std::int16_t>(i), i), 0);
+    ASSERT_EQ(env_get_number(static_cast<std::int16_t>(i), 0), i);
+  }
+  EXPECT_EQ(counter.opens(), 1);
+
+  OsFile other = kNoFile;
+  ASSERT_EQ(os_file_open(&other, system_store().c_str()), 0);
+  os_file_close(other);
+  {
+    // Another process's store record, as a second program would have it.
+    EnvStores mine = env_stores();
+    env_stores() = {};
+    ASSERT_EQ(open_local(), 0);
+    ASSERT_EQ(env_put_text(5, "from the other one"), 0);
+    env_close();
+    env_stores() = mine;
+  }
+  EXPECT_EQ(text_of(5), "from the other one");
+
+  // A store file replaced between accesses is read anew.
+  const std::string bytes = read_file(system_store());
+  std::filesystem::remove(system_store());
+  write_file(system_store(), bytes);
+  ASSERT_EQ(env_put_text(6, "after the copy"), 0);
+  env_close();
+  ASSERT_EQ(open_local(), 0);
+  EXPECT_EQ(text_of(6), "after the copy");
+}
+
 TEST_F(EnvStore, TwoProcessesWritingAtOnceLoseNothing) {
   ASSERT_EQ(open_local(), env_error::kCreated);
+  // The children inherit the store's kept handle, whose locks they would
+  // share: each must use a handle of its own.
+  ASSERT_EQ(env_put_text(999, "before the children"), 0);
   int start[2];
   ASSERT_EQ(::pipe(start), 0);
   pid_t children[2];
