@@ -56,6 +56,13 @@ std::uint8_t* SharedSegment::area(SegmentArea index) const {
   return data() + (index == kQueueArea ? kQueueAreaOffset : kBlockAreaOffset);
 }
 
+int SharedSegment::area_get(SegmentArea index, std::uint8_t** address) {
+  if (users_ == 0) return kInternalError;
+  ++users_;
+  *address = area(index);
+  return 0;
+}
+
 std::uint32_t SharedSegment::mapped_users() const {
   return users_ > 0 ? load32(segment_.data() + kHeaderUsers) : 0;
 }

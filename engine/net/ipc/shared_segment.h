@@ -37,6 +37,7 @@ enum SegmentArea : int { kQueueArea = 0, kBlockArea = 1 };
 constexpr int kMappingNameDoesNotFit = 2;
 constexpr int kSegmentVersionMismatch = 5;
 constexpr int kBadMutexAddress = -1;
+constexpr int kInternalError = -12861;
 
 class SharedSegment {
  public:
@@ -57,6 +58,11 @@ class SharedSegment {
   std::uint8_t* data() const { return segment_.data() + kHeaderBytes; }
   std::size_t data_size() const { return segment_.size() - kHeaderBytes; }
   std::uint8_t* area(SegmentArea index) const;
+  // Takes an area of an attached segment, adding a user;
+  // kInternalError when the segment is not attached. release_area drops
+  // the user again.
+  int area_get(SegmentArea index, std::uint8_t** address);
+  void area_release() { detach(); }
   int layout_version() const { return version_; }
   std::uint32_t queue_expiry_s() const { return expiry_s_; }
   // Processes that have the segment mapped, from its header.
