@@ -160,16 +160,17 @@ int cmd_serve(const std::vector<std::string>& a) {
   std::string error;
   auto server = ServerContext::open(a[0], settings, &error);
   if (!server) return report(false, error);
-  auto tcp = address.empty() ? TcpServer::without_listener(*server) : TcpServer::listen(*server, host, port, &error);
-  if (!tcp) return report(false, "cannot listen on " + address + ": " + error);
-  if (!port_file.empty() && !write_port_file(port_file, tcp->port()))
-    return report(false, "cannot write " + port_file);
+  // Published first, so that a port file tells that both transports serve.
   std::unique_ptr<IpcServer> ipc;
   if (!ipc_name.empty()) {
     ipc = IpcServer::publish(*server, ipc_name, &error);
     if (!ipc) return report(false, error);
     std::fprintf(stderr, "dataserver: serving %s as %s over ipc\n", a[0].c_str(), ipc_name.c_str());
   }
+  auto tcp = address.empty() ? TcpServer::without_listener(*server) : TcpServer::listen(*server, host, port, &error);
+  if (!tcp) return report(false, "cannot listen on " + address + ": " + error);
+  if (!port_file.empty() && !write_port_file(port_file, tcp->port()))
+    return report(false, "cannot write " + port_file);
   if (!address.empty())
     std::fprintf(stderr, "dataserver: serving %s on %s:%u\n", a[0].c_str(), host.c_str(), tcp->port());
   tcp->run(stop_fd, ipc.get());
