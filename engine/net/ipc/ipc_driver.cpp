@@ -129,6 +129,7 @@ void fill_ipc_descriptor(ProtocolDescriptor* d) {
 std::vector<BrowsedServer> ipc_browse_servers(std::uint32_t timeout_10ms) {
   BrowseState state;
   ipc::IpcProtocol& protocol = process_ipc_protocol();
+  if (!protocol.in_use()) read_settings();
   protocol.lookup_services(kProtocolIpc, reinterpret_cast<std::uintptr_t>(&state), "", "", timeout_10ms,
                            browse_found);
   // Each poll reads one directory entry; the lookup ends after the last.
