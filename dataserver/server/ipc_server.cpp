@@ -61,6 +61,12 @@ void IpcServer::serve() {
   });
 }
 
+bool IpcServer::sending() const {
+  for (const auto& c : clients_)
+    if (c->sending()) return true;
+  return false;
+}
+
 void IpcServer::waiting_connections(std::vector<ServerConnection*>* out) {
   for (auto& c : clients_)
     if (c->connection().waiting()) out->push_back(&c->connection());

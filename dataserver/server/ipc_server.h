@@ -30,6 +30,9 @@ class IpcServer {
   // Handles every pending message, moves each client on, drops finished
   // ones.
   void serve();
+  // True while a message waits for room in the block area; the loop then
+  // comes back soon to try again.
+  bool sending() const;
   // The connections with a request that waits for a lock.
   void waiting_connections(std::vector<ServerConnection*>* out);
   // Tells every client the server ends, gives the notices a bounded time to

@@ -132,7 +132,7 @@ void TcpServer::run(int stop_fd, IpcServer* ipc) {
     if (ipc) {
       waiting.clear();
       ipc->waiting_connections(&waiting);
-      any_waiting = any_waiting || !waiting.empty();
+      any_waiting = any_waiting || !waiting.empty() || ipc->sending();
     }
     for (auto& c : clients_) {
       const bool may_read = c->queued() < server_.settings().max_queued_bytes;

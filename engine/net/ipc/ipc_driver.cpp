@@ -133,7 +133,9 @@ std::vector<BrowsedServer> ipc_browse_servers(std::uint32_t timeout_10ms) {
   protocol.lookup_services(kProtocolIpc, reinterpret_cast<std::uintptr_t>(&state), "", "", timeout_10ms,
                            browse_found);
   // Each poll reads one directory entry; the lookup ends after the last.
-  while (!state.done) protocol.poll(0);
+  // A poll already running further up reads none, so the rounds are bounded.
+  for (int round = 0; !state.done && round <= ipc::kDirectoryEntries + 1; ++round) protocol.poll(0);
+  if (!state.done) protocol.lookup_services(kProtocolIpc, 0, "", "", 0, nullptr);
   return state.found;
 }
 
