@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dataserver/server/fixture_admin.h"
+#include "dataserver/server/ipc_server.h"
 #include "dataserver/server/server_context.h"
 #include "dataserver/server/tcp_server.h"
 #include "dataserver/server/user_admin.h"
@@ -27,7 +28,7 @@ int usage() {
   std::fprintf(stderr,
                "usage: dataserver init DIR --user NAME\n"
                "       dataserver user add DIR NAME [--dba]\n"
-               "       dataserver serve DIR --tcp HOST:PORT [--port-file FILE] [--test-replies]\n"
+               "       dataserver serve DIR [--tcp HOST:PORT [--port-file FILE]] [--ipc NAME] [--test-replies]\n"
                "                                   [--peer-order big]\n"
                "       dataserver fixture DIR DATABASE FILE [--create USER]\n"
                "passwords are read from standard input\n"
@@ -129,7 +130,7 @@ bool write_port_file(const std::string& path, std::uint16_t port) {
 
 int cmd_serve(const std::vector<std::string>& a) {
   if (a.empty()) return usage();
-  std::string address, port_file;
+  std::string address, port_file, ipc_name;
   ServerSettings settings;
   for (std::size_t i = 1; i < a.size(); i += 2) {
     if (a[i] == "--test-replies") {
@@ -141,11 +142,13 @@ int cmd_serve(const std::vector<std::string>& a) {
     if (a[i] == "--tcp") address = a[i + 1];
     else if (a[i] == "--port-file") port_file = a[i + 1];
     else if (a[i] == "--peer-order" && a[i + 1] == "big") settings.big_endian_peer = true;
+    else if (a[i] == "--ipc") ipc_name = a[i + 1];
     else return usage();
   }
   std::string host;
   std::uint16_t port = 0;
-  if (!split_host_port(address, &host, &port)) return usage();
+  if (address.empty() && (ipc_name.empty() || !port_file.empty())) return usage();
+  if (!address.empty() && !split_host_port(address, &host, &port)) return usage();
 
   // SIGTERM and SIGINT arrive as a readable descriptor in the poll loop.
   sigset_t stop_signals;
@@ -159,12 +162,20 @@ int cmd_serve(const std::vector<std::string>& a) {
   std::string error;
   auto server = ServerContext::open(a[0], settings, &error);
   if (!server) return report(false, error);
-  auto tcp = TcpServer::listen(*server, host, port, &error);
+  // Published first, so that a port file tells that both transports serve.
+  std::unique_ptr<IpcServer> ipc;
+  if (!ipc_name.empty()) {
+    ipc = IpcServer::publish(*server, ipc_name, &error);
+    if (!ipc) return report(false, error);
+    std::fprintf(stderr, "dataserver: serving %s as %s over ipc\n", a[0].c_str(), ipc_name.c_str());
+  }
+  auto tcp = address.empty() ? TcpServer::without_listener(*server) : TcpServer::listen(*server, host, port, &error);
   if (!tcp) return report(false, "cannot listen on " + address + ": " + error);
   if (!port_file.empty() && !write_port_file(port_file, tcp->port()))
     return report(false, "cannot write " + port_file);
-  std::fprintf(stderr, "dataserver: serving %s on %s:%u\n", a[0].c_str(), host.c_str(), tcp->port());
-  tcp->run(stop_fd);
+  if (!address.empty())
+    std::fprintf(stderr, "dataserver: serving %s on %s:%u\n", a[0].c_str(), host.c_str(), tcp->port());
+  tcp->run(stop_fd, ipc.get());
   std::fprintf(stderr, "dataserver: stopped\n");
   close(stop_fd);
   return kDone;

@@ -2,8 +2,11 @@
 // each a message out and a reply back) run to its end through the exported
 // API over loopback TCP, to a dataserver serving in a thread of this
 // process, and in-process; beside it a raw echo of a message of the same
-// size over loopback TCP between two threads. At the end the run prints the
-// cost of one request against one raw round trip.
+// size over loopback TCP between two threads. A "dataserver serve" process
+// on the same folder is reached both over loopback TCP and over the
+// shared-memory transport. At the end the run prints the cost of one
+// request against one raw round trip, and of ipc against TCP to the same
+// server process.
 #include <benchmark/benchmark.h>
 #include <brenvox/cl.h>
 #include <netinet/in.h>
@@ -13,28 +16,40 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include "bench/served/iteration_times.h"
 #include "bench/served/served_data_folder.h"
+#include "dataserver/tests/server_process.h"
 
 namespace {
 
 constexpr int kRequestsPerProgram = 2;
 constexpr std::size_t kMessageBytes = 52;  // a transaction request with its frame
 
+std::string ipc_service() { return "BenchIpc" + std::to_string(getpid()); }
+
 struct Fixture {
-  Fixture() {
+  Fixture() : process(folder.data_dir(), {"--ipc", ipc_service()}) {
+    if (process.port() == 0) std::abort();
+    std::ofstream("hosts.cl1", std::ios::app) << "AcquaIpc:ipc:\\n" << ipc_service() << "\n"
+                                              << "AcquaProcess:tcp:127.0.0.1:" << process.port() << "\n";
     if (CLInit(&over_tcp, "AcquaTcp", "op1", "pw1", "") != 0) std::abort();
     if (CLInit(&in_process, "AcquaMem", "op1", "pw1", "") != 0) std::abort();
+    if (CLInit(&over_ipc, "AcquaIpc", "op1", "pw1", "") != 0) std::abort();
+    if (CLInit(&process_tcp, "AcquaProcess", "op1", "pw1", "") != 0) std::abort();
   }
   ~Fixture() {
     CLEnd(over_tcp);
     CLEnd(in_process);
+    CLEnd(over_ipc);
+    CLEnd(process_tcp);
   }
   bench::ServedDataFolder folder;
-  CLHandle over_tcp = 0, in_process = 0;
+  dataserver::testing::ServerProcess process;
+  CLHandle over_tcp = 0, in_process = 0, over_ipc = 0, process_tcp = 0;
 };
 
 Fixture& fixture() {
@@ -61,6 +76,8 @@ void transaction_loop(benchmark::State& state, CLHandle h) {
 
 void BM_BeginCommitTcp(benchmark::State& state) { transaction_loop(state, fixture().over_tcp); }
 void BM_BeginCommitInProcess(benchmark::State& state) { transaction_loop(state, fixture().in_process); }
+void BM_BeginCommitProcessTcp(benchmark::State& state) { transaction_loop(state, fixture().process_tcp); }
+void BM_BeginCommitProcessIpc(benchmark::State& state) { transaction_loop(state, fixture().over_ipc); }
 
 // Reads exactly n bytes; false at the end of the stream.
 bool read_all(int fd, std::uint8_t* p, std::size_t n) {
@@ -116,17 +133,24 @@ void BM_RawEchoTcp(benchmark::State& state) {
 BENCHMARK(BM_RawEchoTcp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BeginCommitTcp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BeginCommitInProcess)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BeginCommitProcessTcp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BeginCommitProcessIpc)->Unit(benchmark::kMicrosecond);
 
 // The cost of one request against one raw loopback round trip.
 void print_ratios(const bench::IterationTimes& times) {
   const auto raw = times.seconds("BM_RawEchoTcp");
   if (!raw || *raw <= 0) return;
-  for (const char* name : {"BM_BeginCommitTcp", "BM_BeginCommitInProcess"}) {
+  for (const char* name :
+       {"BM_BeginCommitTcp", "BM_BeginCommitInProcess", "BM_BeginCommitProcessTcp", "BM_BeginCommitProcessIpc"}) {
     const auto it = times.seconds(name);
     if (!it) continue;
     std::printf("%s: %.1f us per request, %.2fx the raw loopback round trip (%.1f us)\n", name,
                 *it / kRequestsPerProgram * 1e6, *it / *raw, *raw / kRequestsPerProgram * 1e6);
   }
+  const auto ipc = times.seconds("BM_BeginCommitProcessIpc");
+  const auto tcp = times.seconds("BM_BeginCommitProcessTcp");
+  if (ipc && tcp && *tcp > 0)
+    std::printf("ipc against tcp to the same server process: %.2fx the time per request\n", *ipc / *tcp);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dataserver/server/ipc_server.h"
 #include "dataserver/server/tcp_client.h"
 #include "platform/clock/clock.h"
 
@@ -29,6 +30,8 @@ namespace {
 // processes hold.
 constexpr int kLoginCheckMs = 1000;
 constexpr int kLockRetryMs = 10;
+// The stop, listener and ipc descriptors come before the clients' sockets.
+constexpr std::size_t kFixedFds = 3;
 
 // Resolves host to an IPv4 address; false when it names none.
 bool resolve_ipv4(const std::string& host, in_addr* out) {
@@ -61,7 +64,11 @@ TcpServer::TcpServer(ServerContext& server, int listen_fd, std::uint16_t port)
 
 TcpServer::~TcpServer() {
   clients_.clear();
-  ::close(listen_fd_);
+  if (listen_fd_ >= 0) ::close(listen_fd_);
+}
+
+std::unique_ptr<TcpServer> TcpServer::without_listener(ServerContext& server) {
+  return std::unique_ptr<TcpServer>(new TcpServer(server, -1, 0));
 }
 
 std::unique_ptr<TcpServer> TcpServer::listen(ServerContext& server, const std::string& host, std::uint16_t port,
@@ -108,7 +115,7 @@ void TcpServer::accept_clients() {
   }
 }
 
-void TcpServer::run(int stop_fd) {
+void TcpServer::run(int stop_fd, IpcServer* ipc) {
   std::vector<pollfd> fds;
   std::vector<TcpClient*> polled;
   std::vector<ServerConnection*> waiting;
@@ -119,7 +126,14 @@ void TcpServer::run(int stop_fd) {
     polled.clear();
     bool any_waiting = false;
     fds.push_back({stop_fd, POLLIN, 0});
+    // poll passes over negative descriptors: no listener, no ipc.
     fds.push_back({listen_fd_, POLLIN, 0});
+    fds.push_back({ipc ? ipc->wake_fd() : -1, POLLIN, 0});
+    if (ipc) {
+      waiting.clear();
+      ipc->waiting_connections(&waiting);
+      any_waiting = any_waiting || !waiting.empty() || ipc->sending();
+    }
     for (auto& c : clients_) {
       const bool may_read = c->queued() < server_.settings().max_queued_bytes;
       fds.push_back({c->fd(), static_cast<short>((may_read ? POLLIN : 0) | (c->wants_write() ? POLLOUT : 0)), 0});
@@ -133,6 +147,7 @@ void TcpServer::run(int stop_fd) {
     }
     if (fds[0].revents) break;
     if (fds[1].revents & POLLIN) accept_clients();
+    if (ipc) ipc->serve();
     // Waiting requests run again once a lock may have been released here,
     // and at least every kLockRetryMs for locks that other processes hold.
     // They go before anything new, longest waiting first, so that a lock
@@ -144,14 +159,16 @@ void TcpServer::run(int stop_fd) {
       waiting.clear();
       for (TcpClient* c : polled)
         if (c->connection().waiting()) waiting.push_back(&c->connection());
+      if (ipc) ipc->waiting_connections(&waiting);
       std::sort(waiting.begin(), waiting.end(), [](const ServerConnection* a, const ServerConnection* b) {
         return brenvox::tick_diff(a->waiting_since(), b->waiting_since()) < 0;
       });
       for (ServerConnection* c : waiting) c->retry_waiting();
+      if (ipc) ipc->serve();
     }
     for (std::size_t i = 0; i < polled.size(); ++i) {
       TcpClient* c = polled[i];
-      const short ev = fds[i + 2].revents;
+      const short ev = fds[i + kFixedFds].revents;
       bool keep = true;
       if (ev & (POLLIN | POLLHUP | POLLERR)) keep = c->read_ready();
       if (keep && c->wants_write()) keep = c->write_ready();
@@ -163,6 +180,7 @@ void TcpServer::run(int stop_fd) {
       }
     }
   }
+  if (ipc) ipc->shut_down();
   shut_down();
 }
 

@@ -14,6 +14,7 @@
 
 namespace dataserver {
 
+class IpcServer;
 class TcpClient;
 
 class TcpServer {
@@ -22,6 +23,9 @@ class TcpServer {
   // on failure.
   static std::unique_ptr<TcpServer> listen(ServerContext& server, const std::string& host, std::uint16_t port,
                                            std::string* error);
+  // A loop without a listening socket, for a server published only on the
+  // shared-memory transport.
+  static std::unique_ptr<TcpServer> without_listener(ServerContext& server);
   ~TcpServer();
   TcpServer(const TcpServer&) = delete;
   TcpServer& operator=(const TcpServer&) = delete;
@@ -29,8 +33,9 @@ class TcpServer {
   std::uint16_t port() const { return port_; }
   // Serves until stop_fd becomes readable; then sends every client an
   // out-of-band terminate, gives the queued bytes a bounded time to leave,
-  // and closes every socket.
-  void run(int stop_fd);
+  // and closes every socket. The shared-memory transport, when given, is
+  // served by the same loop.
+  void run(int stop_fd, IpcServer* ipc = nullptr);
 
  private:
   TcpServer(ServerContext& server, int listen_fd, std::uint16_t port);

@@ -2,6 +2,7 @@
 #include "dataserver/tests/client_folders.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -37,10 +38,15 @@ bool ClientFolders::serve(Transport how, bool test_replies, const std::vector<st
   }
   std::vector<std::string> options;
   if (test_replies) options.push_back("--test-replies");
+  const std::string service = "Served" + std::to_string(::getpid());
+  if (how == Transport::ipc) options.insert(options.end(), {"--ipc", service});
   server_ = std::make_unique<ServerProcess>(dir(), options);
   if (server_->port() == 0) return false;
   std::ofstream hosts("hosts.cl1");
-  for (const std::string& name : host_names) hosts << name << ":tcp:127.0.0.1:" << server_->port() << "\n";
+  for (const std::string& name : host_names) {
+    if (how == Transport::ipc) hosts << name << ":ipc:\\n" << service << "\n";
+    else hosts << name << ":tcp:127.0.0.1:" << server_->port() << "\n";
+  }
   unsetenv(kDataDirVariable);
   return true;
 }

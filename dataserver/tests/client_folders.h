@@ -16,7 +16,7 @@
 
 namespace dataserver::testing {
 
-enum class Transport { tcp, inprocess };
+enum class Transport { tcp, inprocess, ipc };
 
 class ClientFolders {
  public:
@@ -29,7 +29,9 @@ class ClientFolders {
 
   // Serves the data folder the given way, with the test verb's replies when
   // asked. Over TCP the server is listed in "hosts.cl1" under each host name
-  // and BRENVOX_DATA_DIR is cleared; false when the server did not start.
+  // and BRENVOX_DATA_DIR is cleared; over ipc the same, the server being
+  // published under a name of this process's own. False when the server did
+  // not start.
   bool serve(Transport how, bool test_replies = false, const std::vector<std::string>& host_names = {"Acqua"});
 
   const std::string& dir() const { return data_.dir(); }

@@ -2,6 +2,7 @@
 #include "engine/interp/dbms_statements.h"
 
 #include <string.h>
+#include <strings.h>
 
 #include <string>
 #include <utility>
@@ -164,10 +165,16 @@ std::uintptr_t exec_use_dbms() {
 std::uintptr_t exec_describe_dbms() {
   SessionRecord* s = current_session();
   skip_to_into();
-  if (s->option_cp11 == kDbmsNamingLookup || !system_text("$dbmsprotocol", kFilterMax).empty()) {
-    // Servers found by browsing arrive while the cursor reads its rows.
-    raise_error(err::kNotImplemented);
-    return 0;
+  const std::string protocol = system_text("$dbmsprotocol", kFilterMax);
+  if (s->option_cp11 == kDbmsNamingLookup || !protocol.empty()) {
+    // Only the shared-memory transport publishes servers to look up.
+    if (!protocol.empty() && strcasecmp(protocol.c_str(), "ipc") != 0) {
+      raise_error(err::kNotImplemented);
+      return 0;
+    }
+    DbmsList list;
+    if (!dbms_list_published_servers(&list, s->option_cp8)) return out_of_memory();
+    return list_to_cursor(std::move(list));
   }
   DbmsList list;
   if (!dbms_list_known_servers(&list, s->option_cp11, s->option_cp8)) return out_of_memory();

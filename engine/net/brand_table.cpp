@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "engine/wire/service_type.h"
+
 namespace brenvox::net {
 namespace {
 
@@ -29,9 +31,9 @@ constexpr BrandRecord kBrandRecords[] = {
 };
 #undef BRENVOX_BRAND_CAPABILITIES
 
-constexpr const char* kServiceTypeVardune = "VARDUNE";
-constexpr const char* kServiceTypeGeneric = "NBP";
-constexpr const char* kServiceTypeMiddle = "002";
+using wire::kServiceTypeGeneric;
+using wire::kServiceTypeMiddle;
+using wire::kServiceTypeVardune;
 
 }  // namespace
 

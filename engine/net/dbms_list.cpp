@@ -13,6 +13,7 @@
 #include "engine/net/connection_manager.h"
 #include "engine/net/dbms_connections.h"
 #include "engine/net/host_file.h"
+#include "engine/net/ipc/ipc_driver.h"
 #include "engine/session/session.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/row_block.h"
@@ -204,6 +205,19 @@ bool dbms_list_known_servers(DbmsList* list, std::uint8_t naming_mode, std::uint
     row.protocol = d.protocol.c_str();
     row.options = "";
     row.zone = d.zone.c_str();
+    if (!dbms_list_add_row(list, row)) return false;
+  }
+  return true;
+}
+
+bool dbms_list_published_servers(DbmsList* list, std::uint16_t option_cp8) {
+  if (!dbms_list_new(list, false, true, option_cp8)) return false;
+  for (const net::BrowsedServer& server : net::ipc_browse_servers(0)) {
+    DbmsListRow row;
+    row.name = server.name.c_str();
+    row.brand = server.brand.c_str();
+    row.protocol = "ipc";
+    row.options = "";
     if (!dbms_list_add_row(list, row)) return false;
   }
   return true;

@@ -69,6 +69,9 @@ bool dbms_list_last_block(const DbmsList& list);
 // others in list order. False when memory fails.
 bool dbms_list_add_connections(DbmsList* list, const DbmsConnection* current, const DbmsConnection* all);
 
+// Lookup mode: the servers published on the shared-memory transport of
+// this machine, found by reading its directory to the end.
+bool dbms_list_published_servers(DbmsList* list, std::uint16_t option_cp8);
 // The list of DESCRIBE DBMS without browsing: the default brand alone in
 // naming mode 2, else the lines of "connect.def" beside the host file.
 bool dbms_list_known_servers(DbmsList* list, std::uint8_t naming_mode, std::uint16_t option_cp8);

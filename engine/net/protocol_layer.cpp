@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/net/ipc/ipc_driver.h"
 #include "engine/net/mem/mem_driver.h"
 #include "engine/net/tcp/tcp_driver.h"
 #include "engine/wire/byte_fields.h"
@@ -75,6 +76,9 @@ WireCode register_general_drivers() {
   ProtocolDescriptor* d = new_protocol_descriptor(&status);
   if (!d) return status;
   fill_tcp_descriptor(d);
+  d = new_protocol_descriptor(&status);
+  if (!d) return status;
+  fill_ipc_descriptor(d);
   return 0;
 }
 

@@ -61,6 +61,12 @@ constexpr WireCode kInProgress = -12972;
 constexpr WireCode kCanceled = -12971;
 constexpr WireCode kResourcesUnavailable = -12961;
 constexpr WireCode kInvalidTcpHeader = -12958;
+// The shared-memory transport.
+constexpr WireCode kUnknownSharedMemoryVersion = -12952;
+constexpr WireCode kPublishFailed = -12989;
+constexpr WireCode kCouldNotConnect = -12968;
+constexpr WireCode kCouldNotAccept = -12969;
+constexpr WireCode kInvalidSharedBlock = -12959;
 }  // namespace code
 
 }  // namespace brenvox::wire

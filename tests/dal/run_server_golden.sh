@@ -9,9 +9,11 @@
 # server (in-process, any host does), so a script can log in a second time
 # as another user. With a SCRIPT.plan beside it and the optimizer on, the
 # in-process run also dumps the plans it sends and compares them with that
-# file. Every command has a time limit; the server is stopped on
-# every path. With the optimizer on, the TCP run is repeated against a
-# server that takes the other byte order.
+# file. The query corpus (sql/server) also runs over the shared-memory
+# transport, the server published under a name of the run's own. With the
+# optimizer on, the TCP run is repeated against a server that takes the
+# other byte order. Every command has a time limit; the server is stopped
+# on every path.
 set -uo pipefail
 dalrun=$1
 dataserver=$2
@@ -45,6 +47,16 @@ if [[ ${BRENVOX_OPTIMIZER:-on} != off ]]; then
   prepare
   start_server "$dataserver" --peer-order big || { echo "FAIL big-endian server did not start"; exit 1; }
   check_over_tcp "$name.peer_order_big" "$script" "$expected" Acqua Acqua2
+  kill "$server_pid" && wait "$server_pid" 2>/dev/null
+  server_pid=
+fi
+
+if [[ $script == */sql/server/* ]]; then
+  prepare
+  service=Golden$$
+  start_server "$dataserver" --ipc "$service" || { echo "FAIL server did not start"; exit 1; }
+  printf 'Acqua:ipc:\\n%s\nAcqua2:ipc:\\n%s\n' "$service" "$service" > hosts.cl1
+  check "$name over ipc" "$script" "$expected" "$dalrun" --host Acqua --user op1 --password pw1
   kill "$server_pid" && wait "$server_pid" 2>/dev/null
   server_pid=
 fi

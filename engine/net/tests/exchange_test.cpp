@@ -2,9 +2,10 @@
 // API: transactions, CREATE DATABASE and its right, server errors with line
 // and texts, server output, replies the client does not know, a program
 // error inside a transaction and a break while the server delays its reply.
-// Every case runs against "dataserver serve" over loopback TCP and against
-// the in-process dataserver over the same kind of data folder; the server
-// answers its test verb reply_test(...) with the reply kind asked for.
+// Every case runs against "dataserver serve" over loopback TCP and over the
+// shared-memory transport, and against the in-process dataserver over the
+// same kind of data folder; the server answers its test verb
+// reply_test(...) with the reply kind asked for.
 #include <brenvox/cl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -245,7 +246,9 @@ TEST_P(ExchangeTest, BreakWhileTheServerDelaysReturnsTheSessionToIdle) {
   EXPECT_EQ(run(h, "begin; commit; print 'idle';"), "idle") << error(h).message;
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, ExchangeTest, ::testing::Values(Transport::tcp, Transport::inprocess),
-                         [](const auto& info) { return info.param == Transport::tcp ? "tcp" : "inprocess"; });
+INSTANTIATE_TEST_SUITE_P(Transports, ExchangeTest, ::testing::Values(Transport::tcp, Transport::inprocess, Transport::ipc),
+                         [](const auto& info) {
+                           return info.param == Transport::tcp ? "tcp" : info.param == Transport::ipc ? "ipc" : "inprocess";
+                         });
 
 }  // namespace

@@ -1,0 +1,27 @@
+// The "ipc" driver: the protocol layer's door to the shared-memory
+// transport. Each slot forwards to this process's IPC protocol with
+// protocol number 4; the process's signal joins the socket wait while the
+// transport is in use, so the idle poll wakes when a peer signals.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/net/protocol_descriptor.h"
+
+namespace brenvox::net {
+
+// Fills a descriptor with the driver's name, number and slots, and reads the
+// transport's settings from the global store.
+void fill_ipc_descriptor(ProtocolDescriptor* descriptor);
+
+// A published service that a lookup found, with its brand's name.
+struct BrowsedServer {
+  std::string name;
+  std::string brand;
+};
+// Runs one lookup of the services published on the ipc protocol to its
+// end (every directory entry, or the time-out in units of 10 ms).
+std::vector<BrowsedServer> ipc_browse_servers(std::uint32_t timeout_10ms);
+
+}  // namespace brenvox::net

@@ -1,0 +1,34 @@
+// A process's wake-up signal: a datagram socket named after the process in
+// the user's private runtime folder. Peers set it by sending one byte; its
+// descriptor joins the owner's poll beside its other sockets.
+#pragma once
+
+#include <sys/types.h>
+
+namespace brenvox::shm {
+
+class SignalSocket {
+ public:
+  SignalSocket() = default;
+  SignalSocket(const SignalSocket&) = delete;
+  SignalSocket& operator=(const SignalSocket&) = delete;
+  ~SignalSocket() { close(); }
+
+  // Creates the signal of the current process; 0 or an errno.
+  int open();
+  // Removes the name and closes the socket.
+  void close();
+  int fd() const { return fd_; }
+  // Reads every pending wake-up; true when there was one.
+  bool drain();
+
+ private:
+  int fd_ = -1;
+  pid_t owner_ = 0;
+};
+
+// Wakes process `pid`; 0 when its signal is set (or already pending), else
+// an errno (ENOENT or ECONNREFUSED when it has no signal any more).
+int set_process_signal(pid_t pid);
+
+}  // namespace brenvox::shm
