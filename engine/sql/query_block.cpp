@@ -289,6 +289,12 @@ class BlockCompiler {
     t_.skip();
     std::unique_ptr<ExprHolder> derived = compile_query_block(c_, nullptr);
     if (!derived) return false;
+    // The derived tree joins this block's plan without its holder, so its
+    // DISTINCT would be lost and duplicate rows answered; refuse it instead.
+    if (derived->all == kSelectListDistinct) {
+      value_raise(sql_code::kNotImplemented);
+      return false;
+    }
     t_.accept(tok::kRParen);
     ScopeTable entry;
     t_.accept(tok::kAs);
