@@ -59,7 +59,6 @@ LargeObjectStore& store() {
   return s;
 }
 
-const ErrorWord kNoMemory = make_error_word(err::kOutOfMemory, 0);
 const ErrorWord kPastLargestSize = make_error_word(err::kWritePastEnd, 0);
 
 // An object's bytes are numbered in 32 bits.
