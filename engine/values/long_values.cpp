@@ -25,32 +25,46 @@ ErrorWord blob_read_part(const std::uint8_t* descriptor, std::uint32_t offset, s
   return h.remote_long_read(descriptor, offset, length, out);
 }
 
-ValueRecord* long_value_from_bytes(bool binary, const std::uint8_t* bytes, std::uint32_t count) {
+namespace {
+
+// A new local object for a value being made; 0 after raising.
+std::uint32_t new_local_object() {
   const RuntimeHooks& h = runtime_hooks();
   if (!h.lob_create || !h.lob_write_range || !h.lob_release) {
     value_raise(err::kNotImplemented);
-    return nullptr;
+    return 0;
   }
   ErrorCode error = 0;
   const std::uint32_t handle = h.lob_create(error);
-  if (handle == 0) {
-    value_raise(error);
+  if (handle == 0) value_raise(error);
+  return handle;
+}
+
+// The long value that takes over the object's one use; the object is
+// released when no value can be made.
+ValueRecord* value_of_local_object(bool binary, std::uint32_t handle, std::uint32_t length) {
+  ValueRecord* out = value_new_long(binary);
+  if (!out) {
+    runtime_hooks().lob_release(handle);
     return nullptr;
   }
+  long_descriptor_set_local(out->data(), handle, length);
+  return out;
+}
+
+}  // namespace
+
+ValueRecord* long_value_from_bytes(bool binary, const std::uint8_t* bytes, std::uint32_t count) {
+  const RuntimeHooks& h = runtime_hooks();
+  const std::uint32_t handle = new_local_object();
+  if (handle == 0) return nullptr;
   const ErrorWord rc = count ? h.lob_write_range(handle, 0, count, bytes) : 0;
   if (rc != 0) {
     h.lob_release(handle);
     value_raise(error_code_of(rc));
     return nullptr;
   }
-  ValueRecord* out = value_new_long(binary);
-  if (!out) {
-    h.lob_release(handle);
-    return nullptr;
-  }
-  // The new object's one use belongs to this value.
-  long_descriptor_set_local(out->data(), handle, count);
-  return out;
+  return value_of_local_object(binary, handle, count);
 }
 
 namespace {
@@ -65,16 +79,8 @@ template <typename Transform>
 ValueRecord* long_transform(bool binary, const std::uint8_t* from, std::uint32_t source_length,
                             std::uint32_t length, Transform transform) {
   const RuntimeHooks& h = runtime_hooks();
-  if (!h.lob_create || !h.lob_write_range || !h.lob_release) {
-    value_raise(err::kNotImplemented);
-    return nullptr;
-  }
-  ErrorCode error = 0;
-  const std::uint32_t handle = h.lob_create(error);
-  if (handle == 0) {
-    value_raise(error);
-    return nullptr;
-  }
+  const std::uint32_t handle = new_local_object();
+  if (handle == 0) return nullptr;
   std::vector<std::uint8_t> in(kLongPiece), out(2 * kLongPiece);
   std::uint32_t written = 0;
   for (std::uint32_t at = 0; at < source_length;) {
@@ -94,13 +100,7 @@ ValueRecord* long_transform(bool binary, const std::uint8_t* from, std::uint32_t
     written += produced;
     at += n;
   }
-  ValueRecord* result = value_new_long(binary);
-  if (!result) {
-    h.lob_release(handle);
-    return nullptr;
-  }
-  long_descriptor_set_local(result->data(), handle, length);
-  return result;
+  return value_of_local_object(binary, handle, length);
 }
 
 }  // namespace
