@@ -16,21 +16,17 @@ namespace {
 
 using wire::ErrorOrigin;
 
-wire::ByteOrder peer_order(const DbmsConnection* c) {
-  const wire::ByteOrder host = wire::host_order();
-  if (!c->swap_bytes) return host;
-  return host == wire::ByteOrder::big ? wire::ByteOrder::little : wire::ByteOrder::big;
-}
-
 // The request's header and descriptor; the caller adds a segment's bytes.
-std::vector<std::uint8_t> long_request(const DbmsConnection* c, std::uint8_t operation, std::uint32_t server_database,
+// Fields are written in our order: the exchange converts the whole request,
+// and the reply on receipt, for a dataserver of the other byte order.
+std::vector<std::uint8_t> long_request(std::uint8_t operation, std::uint32_t server_database,
                                        const std::uint8_t* descriptor, std::uint32_t offset, std::uint32_t length) {
   std::vector<std::uint8_t> m(wire::kLongRequestBytes, 0);
   m[wire::kRequestKindOffset] = wire::kLongValueRequestKind;
   m[wire::kRequestFormOffset] = wire::kLongValueRequestForm;
   m[wire::kLongOperationOffset] = operation;
-  wire::store_u32(m.data() + wire::kLongSegmentOffsetOffset, offset, peer_order(c));
-  wire::store_u32(m.data() + wire::kLongSegmentLengthOffset, length, peer_order(c));
+  wire::store_u32(m.data() + wire::kLongSegmentOffsetOffset, offset, wire::host_order());
+  wire::store_u32(m.data() + wire::kLongSegmentLengthOffset, length, wire::host_order());
   std::memcpy(m.data() + wire::kLongDescriptorOffset, descriptor, wire::kLongDescriptorBytes);
   wire::set_long_field32(m.data() + wire::kLongDescriptorOffset, wire::kLongServerDatabaseAt, server_database);
   return m;
@@ -53,7 +49,7 @@ ErrorCode exchange(DbmsConnection* c, std::vector<std::uint8_t>& m, std::vector<
     return wire::code::kWeirdReply;
   }
   wire::ReplyView v;
-  const wire::WireCode bad = wire::read_reply({r, *received}, peer_order(c), &v);
+  const wire::WireCode bad = wire::read_reply({r, *received}, wire::host_order(), &v);
   if (bad != 0) return bad;
   if (v.error_word != 0) return reply_error_code(v.error_word);
   switch (v.kind) {
@@ -71,7 +67,7 @@ ErrorCode long_segment_read(DbmsConnection* c, std::uint32_t server_database, co
   const std::uint32_t asked = *length;
   *length = 0;
   if (asked == 0) return 0;
-  std::vector<std::uint8_t> m = long_request(c, wire::long_op::kRead, server_database, descriptor, offset, asked);
+  std::vector<std::uint8_t> m = long_request(wire::long_op::kRead, server_database, descriptor, offset, asked);
   // Never smaller than a reply's header, which the exchange presets.
   std::vector<std::uint8_t> reply(std::max<std::size_t>(std::size_t{asked} + wire::kLongReadReplyExtra,
                                                         wire::kReplyBodyOffset),
@@ -81,7 +77,7 @@ ErrorCode long_segment_read(DbmsConnection* c, std::uint32_t server_database, co
   // The count is the server's word: it never reaches past what was asked
   // for or what arrived.
   if (received < wire::kLongReplyDataOffset) return wire::code::kWeirdReply;
-  const std::uint32_t named = wire::load_u32(reply.data() + wire::kLongReplyCountOffset, peer_order(c));
+  const std::uint32_t named = wire::load_u32(reply.data() + wire::kLongReplyCountOffset, wire::host_order());
   const std::uint32_t count = std::min({named, asked, received - static_cast<std::uint32_t>(wire::kLongReplyDataOffset)});
   std::memcpy(buffer, reply.data() + wire::kLongReplyDataOffset, count);
   *length = count;
@@ -93,7 +89,7 @@ ErrorCode long_segment_upload(DbmsConnection* c, std::uint32_t server_database, 
   *origin = ErrorOrigin::client;
   if (bytes.empty()) return 0;
   const std::uint8_t operation = offset == 0 ? wire::long_op::kUploadFirst : wire::long_op::kUploadNext;
-  std::vector<std::uint8_t> m = long_request(c, operation, server_database, descriptor, offset,
+  std::vector<std::uint8_t> m = long_request(operation, server_database, descriptor, offset,
                                              static_cast<std::uint32_t>(bytes.size()));
   std::uint8_t* sent = m.data() + wire::kLongDescriptorOffset;
   if (operation == wire::long_op::kUploadNext) wire::set_long_field16(sent, wire::kLongFlagsAt, wire::kLongFlagRemote);

@@ -43,8 +43,7 @@ server_pid=
 
 # Once more against a server that speaks big-endian order, so that every
 # request, reply, row and dictionary crosses the byte-order conversions.
-# Long values do not cross them yet.
-if [[ ${BRENVOX_OPTIMIZER:-on} != off && $script != */longvalues/* ]]; then
+if [[ ${BRENVOX_OPTIMIZER:-on} != off ]]; then
   prepare
   start_server "$dataserver" --peer-order big || { echo "FAIL big-endian server did not start"; exit 1; }
   check_over_tcp "$name.peer_order_big" "$script" "$expected" Acqua Acqua2
