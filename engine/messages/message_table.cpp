@@ -314,6 +314,8 @@ const MessageText kTable[] = {
     {-12136, "Invalid conversion of negative value to unsigned"},
     {-12135, "Binary value size incorrect in conversion"},
     {-12123, "Binary value is not a valid decimal number"},
+    // Not in the published table; the hex conversions raise it.
+    {-12121, "Invalid hexadecimal text in conversion"},
     {-12134, "Floating point value is not a number (NAN)"},
     {-12133, "Floating point value is positive inifinity"},
     {-12132, "Floating point value is negitive inifinity"},

@@ -37,7 +37,8 @@ MsgAnswer default_answer(const MessageBoxRequest& request) {
 }
 
 MsgAnswer HeadlessMessageBoxes::show(const MessageBoxRequest& request) {
-  std::string line = "[" + cp1252_to_utf8(request.title) + "] " + cp1252_to_utf8(request.text) + "\n";
+  std::string line = "[";
+  line.append(cp1252_to_utf8(request.title)).append("] ").append(cp1252_to_utf8(request.text)).append("\n");
   std::fwrite(line.data(), 1, line.size(), out_);
   std::fflush(out_);
   return default_answer(request);
