@@ -15,7 +15,7 @@
 #include "dataserver/server/database_access.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
-#include "dataserver/store/sqlite/sqlite_statement.h"
+#include "dataserver/store/backend.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/dictionary_privileges.h"
 #include "engine/wire/format_errors.h"
