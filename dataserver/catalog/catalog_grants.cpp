@@ -13,12 +13,12 @@ using namespace brenvox::wire;
 
 bool read_user_grants(store::Connection* db, std::int64_t user_id, std::vector<DictGrant>* out, std::string* error) {
   auto s = db->prepare(
-                      "SELECT g.object_kind, g.object_id, g.column_number, g.word FROM catalog_grants g "
-                      "JOIN catalog_objects o ON o.kind = g.object_kind AND o.id = g.object_id "
-                      "WHERE (g.grantee_is_group = 0 AND g.grantee_id = ?1) OR (g.grantee_is_group = 1 AND "
-                      "g.grantee_id IN (SELECT group_id FROM catalog_group_members WHERE user_id = ?1)) "
-                      "OR (g.grantee_is_group = 1 AND g.grantee_id = ?2) "
-                      "ORDER BY g.object_kind, g.object_id, g.column_number");
+      "SELECT g.object_kind, g.object_id, g.column_number, g.word FROM catalog_grants g "
+      "JOIN catalog_objects o ON o.kind = g.object_kind AND o.id = g.object_id "
+      "WHERE (g.grantee_is_group = 0 AND g.grantee_id = ?1) OR (g.grantee_is_group = 1 AND "
+      "g.grantee_id IN (SELECT group_id FROM catalog_group_members WHERE user_id = ?1)) "
+      "OR (g.grantee_is_group = 1 AND g.grantee_id = ?2) "
+      "ORDER BY g.object_kind, g.object_id, g.column_number");
   if (!s->ok()) {
     if (error) *error = db->last_error();
     return false;
@@ -26,8 +26,8 @@ bool read_user_grants(store::Connection* db, std::int64_t user_id, std::vector<D
   s->bind(1, user_id).bind(2, kPublicGrantee.id);
   std::map<ObjectKey, DictGrant> grants;
   for (store::Step rc; (rc = s->step()) == store::Step::row;) {
-    const ObjectKey object = make_object_key(static_cast<std::uint32_t>(s->number(0)),
-                                             static_cast<std::uint32_t>(s->number(1)));
+    const ObjectKey object =
+        make_object_key(static_cast<std::uint32_t>(s->number(0)), static_cast<std::uint32_t>(s->number(1)));
     DictGrant& g = grants[object];
     g.object = object;
     const auto word = static_cast<std::uint32_t>(s->number(3));
@@ -57,8 +57,8 @@ bool done(store::Statement& s, store::Connection* db, std::string* error) {
 bool grant_rights(store::Connection* db, Grantee grantee, ObjectKey object, std::uint16_t column, std::uint32_t word,
                   std::string* error) {
   auto s = db->prepare(
-                      "INSERT INTO catalog_grants(grantee_id, grantee_is_group, object_kind, object_id, column_number, "
-                      "word) VALUES(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT DO UPDATE SET word = word | excluded.word");
+      "INSERT INTO catalog_grants(grantee_id, grantee_is_group, object_kind, object_id, column_number, "
+      "word) VALUES(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT DO UPDATE SET word = word | excluded.word");
   s->bind(1, grantee.id).bind(2, std::int64_t{grantee.group}).bind(3, std::int64_t{key_kind(object)});
   s->bind(4, std::int64_t{key_id(object)}).bind(5, std::int64_t{column}).bind(6, std::int64_t{word});
   return done(*s, db, error);
@@ -82,8 +82,8 @@ bool revoke_rights(store::Connection* db, Grantee grantee, ObjectKey object, std
   return true;
 }
 
-ErrorWord check_user_privilege(store::Connection* db, const std::string& user_name, ObjectKey object, std::uint16_t column,
-                               std::uint32_t required) {
+ErrorWord check_user_privilege(store::Connection* db, const std::string& user_name, ObjectKey object,
+                               std::uint16_t column, std::uint32_t required) {
   auto user = db->prepare("SELECT id, dba FROM catalog_users WHERE name_key = ?1");
   if (user->bind(1, name_key(user_name)).step() != store::Step::row) return object_violation(required);
   const std::int64_t user_id = user->number(0);

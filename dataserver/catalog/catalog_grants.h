@@ -38,7 +38,8 @@ bool revoke_rights(store::Connection* db, Grantee grantee, brenvox::wire::Object
 // user may do everything the required privilege bits name (on the column
 // when column is not 0), otherwise the same violation word the client's
 // check gives. An unknown user or object is refused at object level.
-brenvox::wire::ErrorWord check_user_privilege(store::Connection* db, const std::string& user_name, brenvox::wire::ObjectKey object,
-                                              std::uint16_t column, std::uint32_t required);
+brenvox::wire::ErrorWord check_user_privilege(store::Connection* db, const std::string& user_name,
+                                              brenvox::wire::ObjectKey object, std::uint16_t column,
+                                              std::uint32_t required);
 
 }  // namespace dataserver::catalog

@@ -1,7 +1,7 @@
 // Catalog objects in catalog_objects, with their grants and remarks.
 #include "dataserver/catalog/catalog_objects.h"
-#include "dataserver/catalog/catalog_steps.h"
 
+#include "dataserver/catalog/catalog_steps.h"
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/store/backend.h"
 
@@ -28,11 +28,12 @@ bool catalog_failure(std::string* error, const std::string& why) {
 bool step_done(store::Connection* db, store::Statement& s, std::string* error) { return done(db, s, error); }
 
 std::optional<std::int64_t> owner_id(store::Connection* db, const std::string& owner) {
-  auto s = db->prepare(owner.empty()
-                              ? "SELECT MIN(id) FROM catalog_users WHERE id > ?1 AND dba != 0"
-                              : "SELECT id FROM catalog_users WHERE name_key = ?1");
-  if (owner.empty()) s->bind(1, kSystemUserId);
-  else s->bind(1, name_key(owner));
+  auto s = db->prepare(owner.empty() ? "SELECT MIN(id) FROM catalog_users WHERE id > ?1 AND dba != 0"
+                                     : "SELECT id FROM catalog_users WHERE name_key = ?1");
+  if (owner.empty())
+    s->bind(1, kSystemUserId);
+  else
+    s->bind(1, name_key(owner));
   if (s->step() != store::Step::row || s->is_null(0)) return std::nullopt;
   return s->number(0);
 }
@@ -45,8 +46,8 @@ std::optional<std::uint32_t> next_object_id(store::Connection* db, std::uint32_t
   return static_cast<std::uint32_t>(id);
 }
 
-bool add_object(store::Connection* db, std::uint32_t kind, std::uint32_t id, std::int64_t owner, const std::string& name,
-                std::string* error) {
+bool add_object(store::Connection* db, std::uint32_t kind, std::uint32_t id, std::int64_t owner,
+                const std::string& name, std::string* error) {
   auto s = db->prepare("INSERT INTO catalog_objects(kind, id, owner_id, name, name_key) VALUES(?1, ?2, ?3, ?4, ?5)");
   s->bind(1, std::int64_t{kind}).bind(2, std::int64_t{id}).bind(3, owner).bind(4, name).bind(5, name_key(name));
   return done(db, *s, error);
@@ -55,7 +56,8 @@ bool add_object(store::Connection* db, std::uint32_t kind, std::uint32_t id, std
 std::optional<ObjectKey> find_object(store::Connection* db, std::int64_t owner, const std::string& name) {
   auto s = db->prepare("SELECT kind, id FROM catalog_objects WHERE owner_id = ?1 AND name_key = ?2");
   if (s->bind(1, owner).bind(2, name_key(name)).step() != store::Step::row) return std::nullopt;
-  return brenvox::wire::make_object_key(static_cast<std::uint32_t>(s->number(0)), static_cast<std::uint32_t>(s->number(1)));
+  return brenvox::wire::make_object_key(static_cast<std::uint32_t>(s->number(0)),
+                                        static_cast<std::uint32_t>(s->number(1)));
 }
 
 std::optional<ObjectOwner> object_owner(store::Connection* db, ObjectKey key) {

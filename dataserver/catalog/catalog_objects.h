@@ -16,8 +16,8 @@ namespace dataserver::catalog {
 std::optional<std::uint32_t> next_object_id(store::Connection* db, std::uint32_t kind);
 // Adds the object; false with the backend's message (a name its owner
 // already uses included).
-bool add_object(store::Connection* db, std::uint32_t kind, std::uint32_t id, std::int64_t owner, const std::string& name,
-                std::string* error);
+bool add_object(store::Connection* db, std::uint32_t kind, std::uint32_t id, std::int64_t owner,
+                const std::string& name, std::string* error);
 // The key of the owner's object of that name, of any kind.
 std::optional<brenvox::wire::ObjectKey> find_object(store::Connection* db, std::int64_t owner, const std::string& name);
 // The owner's user id and the name of an object.

@@ -30,8 +30,8 @@ std::optional<DatabaseMember> find_member(store::Connection* db, const std::stri
 
 bool add_member(store::Connection* db, const std::string& name, std::string* error) {
   auto s = db->prepare(
-                      "INSERT INTO catalog_users(id, name, name_key) "
-                      "VALUES((SELECT COALESCE(MAX(id), 0) + 1 FROM catalog_users), ?1, ?2)");
+      "INSERT INTO catalog_users(id, name, name_key) "
+      "VALUES((SELECT COALESCE(MAX(id), 0) + 1 FROM catalog_users), ?1, ?2)");
   s->bind(1, name).bind(2, name_key(name));
   return done(*s, db, error);
 }

@@ -74,10 +74,14 @@ std::optional<std::uint32_t> create_default(store::Connection* db, const Default
   }
   if (!add_object(db, OK_DEFAULT, *id, *owner, d.name, error)) return std::nullopt;
   auto s = db->prepare(
-                      "INSERT INTO catalog_defaults(id, owner_kind, owner_id, column_number, kind, counter_id, value,"
-                      " value_null, text) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+      "INSERT INTO catalog_defaults(id, owner_kind, owner_id, column_number, kind, counter_id, value,"
+      " value_null, text) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
   s->bind(1, std::int64_t{*id}).bind(2, std::int64_t{d.domain_id ? OK_DOMAIN : OK_TABLE});
-  s->bind(3, std::int64_t{d.domain_id ? d.domain_id : d.table_id}).bind(4, std::int64_t{d.domain_id ? 0 : d.column}).bind(5, std::int64_t{d.kind}).bind(8, std::int64_t{d.value_null}).bind(9, d.text);
+  s->bind(3, std::int64_t{d.domain_id ? d.domain_id : d.table_id})
+      .bind(4, std::int64_t{d.domain_id ? 0 : d.column})
+      .bind(5, std::int64_t{d.kind})
+      .bind(8, std::int64_t{d.value_null})
+      .bind(9, d.text);
   if (d.kind == kDefaultCounter) s->bind(6, std::int64_t{d.counter_id});
   if (d.kind == kDefaultValue) s->bind_blob(7, d.value);
   if (!step_done(db, *s, error)) return std::nullopt;
@@ -87,8 +91,8 @@ std::optional<std::uint32_t> create_default(store::Connection* db, const Default
 std::map<std::uint16_t, ColumnDefault> column_defaults(store::Connection* db, std::uint32_t table_id) {
   std::map<std::uint16_t, ColumnDefault> out;
   auto own = db->prepare(
-                        "SELECT kind, counter_id, value, value_null, column_number FROM catalog_defaults"
-                        " WHERE owner_kind = ?1 AND owner_id = ?2");
+      "SELECT kind, counter_id, value, value_null, column_number FROM catalog_defaults"
+      " WHERE owner_kind = ?1 AND owner_id = ?2");
   own->bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{table_id});
   while (own->step() == store::Step::row) out[static_cast<std::uint16_t>(own->number(4))] = read_default(*own);
   const auto table = read_table(db, table_id);
@@ -96,8 +100,8 @@ std::map<std::uint16_t, ColumnDefault> column_defaults(store::Connection* db, st
   for (const TableColumn& column : table->columns) {
     if (!column.domain || out.contains(column.number)) continue;
     auto domain = db->prepare(
-                             "SELECT kind, counter_id, value, value_null FROM catalog_defaults"
-                             " WHERE owner_kind = ?1 AND owner_id = ?2");
+        "SELECT kind, counter_id, value, value_null FROM catalog_defaults"
+        " WHERE owner_kind = ?1 AND owner_id = ?2");
     domain->bind(1, std::int64_t{OK_DOMAIN}).bind(2, std::int64_t{column.domain});
     if (domain->step() == store::Step::row) out[column.number] = read_default(*domain);
   }

@@ -85,8 +85,8 @@ class CatalogReader {
 
   bool read_objects() {
     auto s = db_->prepare(
-                        "SELECT o.kind, o.id, o.owner_id, u.name, o.name FROM catalog_objects o "
-                        "LEFT JOIN catalog_users u ON u.id = o.owner_id ORDER BY o.kind, o.id");
+        "SELECT o.kind, o.id, o.owner_id, u.name, o.name FROM catalog_objects o "
+        "LEFT JOIN catalog_users u ON u.id = o.owner_id ORDER BY o.kind, o.id");
     if (!done(*s)) return false;
     for (store::Step rc; (rc = s->step()) == store::Step::row;) {
       if (s->is_null(3)) return fail("object " + s->text(4) + " has no owner");
@@ -104,8 +104,8 @@ class CatalogReader {
 
   bool read_columns() {
     auto s = db_->prepare(
-                        "SELECT object_kind, object_id, number, name, type_word, domain_id, nulls_ok, source "
-                        "FROM catalog_columns ORDER BY object_kind, object_id, number");
+        "SELECT object_kind, object_id, number, name, type_word, domain_id, nulls_ok, source "
+        "FROM catalog_columns ORDER BY object_kind, object_id, number");
     if (!done(*s)) return false;
     for (store::Step rc; (rc = s->step()) == store::Step::row;) {
       std::vector<DictColumn>* columns = columns_of(key(s->number(0), s->number(1)));
@@ -117,16 +117,16 @@ class CatalogReader {
       c.domain = optional_key(OK_DOMAIN, *s, 5);
       c.nulls_ok = s->number(6) != 0;
       columns->push_back(c);
-      if (s->number(0) == OK_VIEW) object(key(s->number(0), s->number(1)))->view.sources.push_back(
-          static_cast<std::uint32_t>(s->number(7)));
+      if (s->number(0) == OK_VIEW)
+        object(key(s->number(0), s->number(1)))->view.sources.push_back(static_cast<std::uint32_t>(s->number(7)));
     }
     return true;
   }
 
   bool read_components() {
     auto s = db_->prepare(
-                        "SELECT object_kind, object_id, number, component FROM catalog_column_components "
-                        "ORDER BY object_kind, object_id, number, position");
+        "SELECT object_kind, object_id, number, component FROM catalog_column_components "
+        "ORDER BY object_kind, object_id, number, position");
     if (!done(*s)) return false;
     for (store::Step rc; (rc = s->step()) == store::Step::row;) {
       DictColumn* c = column(key(s->number(0), s->number(1)), s->number(2));
@@ -161,8 +161,8 @@ class CatalogReader {
       d->domain.collation = optional_key(OK_VARIABLE, *s, 4);
     }
     auto c = db_->prepare(
-                        "SELECT domain_id, type_word, component_domain_id, nulls_ok FROM catalog_domain_components "
-                        "ORDER BY domain_id, position");
+        "SELECT domain_id, type_word, component_domain_id, nulls_ok FROM catalog_domain_components "
+        "ORDER BY domain_id, position");
     if (!done(*c)) return false;
     for (store::Step rc; (rc = c->step()) == store::Step::row;) {
       DictObject* d = object(key(OK_DOMAIN, c->number(0)));
@@ -175,8 +175,8 @@ class CatalogReader {
 
   bool read_defaults() {
     auto s = db_->prepare(
-                        "SELECT id, owner_kind, owner_id, column_number, kind, counter_id, value, value_null "
-                        "FROM catalog_defaults");
+        "SELECT id, owner_kind, owner_id, column_number, kind, counter_id, value, value_null "
+        "FROM catalog_defaults");
     if (!done(*s)) return false;
     for (store::Step rc; (rc = s->step()) == store::Step::row;) {
       DictObject* d = object(key(OK_DEFAULT, s->number(0)));
@@ -218,8 +218,7 @@ class CatalogReader {
   }
 
   bool read_keys() {
-    auto s = db_->prepare(
-                        "SELECT id, table_id, kind, column_number, delete_action, update_action FROM catalog_keys");
+    auto s = db_->prepare("SELECT id, table_id, kind, column_number, delete_action, update_action FROM catalog_keys");
     if (!done(*s)) return false;
     for (store::Step rc; (rc = s->step()) == store::Step::row;) {
       DictObject* k = object(key(OK_KEY, s->number(0)));
@@ -290,8 +289,8 @@ Code read_dictionary_model(store::Connection* db, const DictionaryRequester& req
   return CatalogReader(db, error).read(requester, model) ? dict_code::kOk : dict_code::kCannotLoad;
 }
 
-Code write_database_dictionary(store::Connection* db, const DictionaryRequester& requester, std::vector<std::uint8_t>* buffer,
-                               std::string* error) {
+Code write_database_dictionary(store::Connection* db, const DictionaryRequester& requester,
+                               std::vector<std::uint8_t>* buffer, std::string* error) {
   DictionaryModel model;
   const Code read = read_dictionary_model(db, requester, &model, error);
   if (read != dict_code::kOk) return read;

@@ -10,8 +10,8 @@
 #include "dataserver/catalog/catalog_steps.h"
 #include "dataserver/catalog/key_index_catalog.h"
 #include "dataserver/catalog/table_catalog.h"
-#include "dataserver/store/sqlite/column_storage.h"
 #include "dataserver/store/backend.h"
+#include "dataserver/store/sqlite/column_storage.h"
 #include "platform/msgbox/terminal_text.h"
 
 namespace dataserver::catalog {

@@ -5,8 +5,8 @@
 
 #include "dataserver/catalog/catalog_objects.h"
 #include "dataserver/catalog/table_catalog.h"
-#include "dataserver/store/sqlite/database_files.h"
 #include "dataserver/store/backend.h"
+#include "dataserver/store/sqlite/database_files.h"
 #include "engine/base/table_descriptor.h"
 
 namespace dataserver::catalog {
@@ -63,7 +63,8 @@ std::optional<StoredKey> stored_key(store::Connection* db, std::uint32_t id) {
 }
 
 // The table and columns of a column index; a domain's index has no table.
-std::optional<std::pair<std::uint32_t, std::vector<std::uint16_t>>> stored_index(store::Connection* db, std::uint32_t id) {
+std::optional<std::pair<std::uint32_t, std::vector<std::uint16_t>>> stored_index(store::Connection* db,
+                                                                                 std::uint32_t id) {
   auto s = db->prepare("SELECT table_id FROM catalog_indexes WHERE id = ?1");
   if (s->bind(1, std::int64_t{id}).step() != store::Step::row) return std::nullopt;
   std::pair<std::uint32_t, std::vector<std::uint16_t>> out{static_cast<std::uint32_t>(s->number(0)), {}};
@@ -82,8 +83,8 @@ std::optional<std::uint32_t> create_key(store::Connection* db, const KeyDefiniti
   if (k.kind != kForeignKey && !create_backend_index(db, k.name, k.table, {k.column}, true, error)) return std::nullopt;
   if (!add_object(db, OK_KEY, *id, k.owner, k.name, error)) return std::nullopt;
   auto s = db->prepare(
-                      "INSERT INTO catalog_keys(id, table_id, kind, column_number, delete_action, update_action) "
-                      "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+      "INSERT INTO catalog_keys(id, table_id, kind, column_number, delete_action, update_action) "
+      "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
   s->bind(1, std::int64_t{*id}).bind(2, std::int64_t{k.table}).bind(3, std::int64_t{k.kind});
   s->bind(4, std::int64_t{k.column}).bind(5, std::int64_t{k.on_delete}).bind(6, std::int64_t{k.on_update});
   if (!step_done(db, *s, error)) return std::nullopt;
@@ -94,7 +95,7 @@ std::optional<std::uint32_t> create_key(store::Connection* db, const KeyDefiniti
   }
   if (k.kind == brenvox::kKeyPrimary) {
     auto n = db->prepare(
-                        "UPDATE catalog_columns SET nulls_ok = 0 WHERE object_kind = ?1 AND object_id = ?2 AND number = ?3");
+        "UPDATE catalog_columns SET nulls_ok = 0 WHERE object_kind = ?1 AND object_id = ?2 AND number = ?3");
     n->bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{k.table}).bind(3, std::int64_t{k.column});
     if (!step_done(db, *n, error)) return std::nullopt;
   }
@@ -107,8 +108,8 @@ std::optional<std::uint32_t> create_index(store::Connection* db, const IndexDefi
   if (x.domain == 0 && !create_backend_index(db, x.name, x.table, x.columns, false, error)) return std::nullopt;
   if (!add_object(db, OK_INDEX, *id, x.owner, x.name, error)) return std::nullopt;
   auto s = db->prepare(
-                      "INSERT INTO catalog_indexes(id, table_id, domain_id, suppress_zero, suppress_null) "
-                      "VALUES(?1, ?2, NULLIF(?3, 0), ?4, ?5)");
+      "INSERT INTO catalog_indexes(id, table_id, domain_id, suppress_zero, suppress_null) "
+      "VALUES(?1, ?2, NULLIF(?3, 0), ?4, ?5)");
   s->bind(1, std::int64_t{*id}).bind(2, std::int64_t{x.table}).bind(3, std::int64_t{x.domain});
   s->bind(4, std::int64_t{x.suppress_zero}).bind(5, std::int64_t{x.suppress_null});
   if (!step_done(db, *s, error)) return std::nullopt;

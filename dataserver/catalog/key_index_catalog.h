@@ -39,6 +39,7 @@ std::optional<std::uint32_t> create_index(store::Connection* db, const IndexDefi
 bool drop_key(store::Connection* db, std::uint32_t id, std::string* error);
 bool drop_index(store::Connection* db, std::uint32_t id, std::string* error);
 // Renames a key or an index with its backend index.
-bool rename_key_or_index(store::Connection* db, brenvox::wire::ObjectKey key, const std::string& name, std::string* error);
+bool rename_key_or_index(store::Connection* db, brenvox::wire::ObjectKey key, const std::string& name,
+                         std::string* error);
 
 }  // namespace dataserver::catalog

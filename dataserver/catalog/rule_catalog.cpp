@@ -46,8 +46,7 @@ std::optional<std::uint32_t> create_rule(store::Connection* db, const RuleDefini
   }
   if (!add_object(db, OK_RULE, *id, *owner, r.name, error)) return std::nullopt;
   for (const char* event : {"INSERT", "UPDATE"})
-    if (!db->execute(trigger_sql(*id, event, table->backend_name, r.condition_sql).c_str(), error))
-      return std::nullopt;
+    if (!db->execute(trigger_sql(*id, event, table->backend_name, r.condition_sql).c_str(), error)) return std::nullopt;
   auto s = db->prepare("INSERT INTO catalog_rules(id, owner_kind, owner_id, check_text) VALUES(?1, ?2, ?3, ?4)");
   s->bind(1, std::int64_t{*id}).bind(2, std::int64_t{OK_TABLE}).bind(3, std::int64_t{r.table_id}).bind(4, r.text);
   if (!step_done(db, *s, error)) return std::nullopt;

@@ -6,9 +6,9 @@
 #include "dataserver/catalog/catalog_objects.h"
 #include "dataserver/catalog/catalog_steps.h"
 #include "dataserver/catalog/dictionary_schema.h"
+#include "dataserver/store/backend.h"
 #include "dataserver/store/sqlite/column_storage.h"
 #include "dataserver/store/sqlite/database_files.h"
-#include "dataserver/store/backend.h"
 #include "engine/base/table_descriptor.h"
 #include "engine/wire/dictionary_layout.h"
 
@@ -76,16 +76,16 @@ std::optional<std::uint32_t> create_table(store::Connection* db, const TableDefi
     const auto number = static_cast<std::int64_t>(c.number);
     if (name_key(c.name) == name_key(t.primary_key)) key_column = static_cast<std::uint16_t>(number);
     auto s = db->prepare(
-                        "INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word, nulls_ok,"
-                        " domain_id) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, NULLIF(?8, 0))");
+        "INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word, nulls_ok,"
+        " domain_id) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, NULLIF(?8, 0))");
     s->bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{*id}).bind(3, number).bind(4, c.name);
     s->bind(5, name_key(c.name)).bind(6, std::int64_t{c.type}).bind(7, std::int64_t{c.nulls_ok});
     s->bind(8, std::int64_t{c.domain});
     if (!step_done(db, *s, error)) return std::nullopt;
     for (std::size_t i = 0; i < c.components.size(); ++i) {
       auto m = db->prepare(
-                          "INSERT INTO catalog_column_components(object_kind, object_id, number, position, component)"
-                          " VALUES(?1, ?2, ?3, ?4, ?5)");
+          "INSERT INTO catalog_column_components(object_kind, object_id, number, position, component)"
+          " VALUES(?1, ?2, ?3, ?4, ?5)");
       m->bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{*id}).bind(3, number);
       m->bind(4, static_cast<std::int64_t>(i)).bind(5, std::int64_t{c.components[i]});
       if (!step_done(db, *m, error)) return std::nullopt;
@@ -119,12 +119,16 @@ std::optional<CatalogTable> read_relation(store::Connection* db, brenvox::wire::
   t.name = o->text(0);
   t.backend_name = backend_name(t.name);
   auto c = db->prepare(
-                      "SELECT number, name, type_word, nulls_ok, COALESCE(domain_id, 0) FROM catalog_columns "
-                      "WHERE object_kind = ?1 AND object_id = ?2 AND number < ?3 ORDER BY number");
+      "SELECT number, name, type_word, nulls_ok, COALESCE(domain_id, 0) FROM catalog_columns "
+      "WHERE object_kind = ?1 AND object_id = ?2 AND number < ?3 ORDER BY number");
   c->bind(1, kind).bind(2, id).bind(3, kFirstComposite);
   while (c->step() == store::Step::row)
-    t.columns.push_back({static_cast<std::uint16_t>(c->number(0)), c->text(1), static_cast<brenvox::TypeWord>(c->number(2)),
-                         c->number(3) != 0, static_cast<std::uint32_t>(c->number(4)), {}});
+    t.columns.push_back({static_cast<std::uint16_t>(c->number(0)),
+                         c->text(1),
+                         static_cast<brenvox::TypeWord>(c->number(2)),
+                         c->number(3) != 0,
+                         static_cast<std::uint32_t>(c->number(4)),
+                         {}});
   return t;
 }
 

@@ -68,7 +68,8 @@ bool column_in_use(store::Connection* db, std::uint32_t id, std::uint16_t number
 // Drops a simple column that no key, index or composite column uses; the
 // later columns move down one number, as the client's cache does.
 bool drop_column(store::Connection* db, std::uint32_t id, std::uint16_t number, std::string* error);
-bool rename_column(store::Connection* db, std::uint32_t id, std::uint16_t number, const std::string& name, std::string* error);
+bool rename_column(store::Connection* db, std::uint32_t id, std::uint16_t number, const std::string& name,
+                   std::string* error);
 
 // The table with this id, or nullopt.
 std::optional<CatalogTable> read_table(store::Connection* db, std::uint32_t id);

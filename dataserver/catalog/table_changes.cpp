@@ -6,9 +6,9 @@
 #include "dataserver/catalog/catalog_objects.h"
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/catalog/table_catalog.h"
+#include "dataserver/store/backend.h"
 #include "dataserver/store/sqlite/column_storage.h"
 #include "dataserver/store/sqlite/database_files.h"
-#include "dataserver/store/backend.h"
 #include "engine/wire/dictionary_layout.h"
 
 namespace dataserver::catalog {
@@ -116,9 +116,12 @@ bool add_column(store::Connection* db, std::uint32_t id, TableColumn& column, st
   if (!exec(db, "ALTER TABLE " + quoted(table->name) + " ADD COLUMN " + quoted(column.name) + " " + *type, error))
     return false;
   auto s = db->prepare(
-                      "INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word, nulls_ok,"
-                      " domain_id) VALUES(?1, ?2, ?3, ?4, ?5, ?6, 1, NULLIF(?7, 0))");
-  s->bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{id}).bind(3, std::int64_t{column.number}).bind(4, column.name);
+      "INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word, nulls_ok,"
+      " domain_id) VALUES(?1, ?2, ?3, ?4, ?5, ?6, 1, NULLIF(?7, 0))");
+  s->bind(1, std::int64_t{OK_TABLE})
+      .bind(2, std::int64_t{id})
+      .bind(3, std::int64_t{column.number})
+      .bind(4, column.name);
   s->bind(5, name_key(column.name)).bind(6, std::int64_t{column.type}).bind(7, std::int64_t{column.domain});
   return s->step() == store::Step::done || fail(error, db->last_error());
 }
@@ -128,21 +131,24 @@ bool add_composite_column(store::Connection* db, std::uint32_t id, TableColumn& 
   if (!valid_database_name(column.name) || column.components.empty())
     return fail(error, "column " + column.name + ": bad name or no members");
   auto composites = db->prepare(
-                               "SELECT count(*) FROM catalog_columns WHERE object_kind = ?1 AND object_id = ?2 "
-                               "AND number >= ?3");
+      "SELECT count(*) FROM catalog_columns WHERE object_kind = ?1 AND object_id = ?2 "
+      "AND number >= ?3");
   composites->bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{id}).bind(3, kFirstComposite);
   if (composites->step() != store::Step::row) return fail(error, db->last_error());
   column.number = static_cast<std::uint16_t>(kFirstComposite + composites->number(0));
   auto s = db->prepare(
-                      "INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word, nulls_ok,"
-                      " domain_id) VALUES(?1, ?2, ?3, ?4, ?5, 0, 1, NULLIF(?6, 0))");
-  s->bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{id}).bind(3, std::int64_t{column.number}).bind(4, column.name);
+      "INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word, nulls_ok,"
+      " domain_id) VALUES(?1, ?2, ?3, ?4, ?5, 0, 1, NULLIF(?6, 0))");
+  s->bind(1, std::int64_t{OK_TABLE})
+      .bind(2, std::int64_t{id})
+      .bind(3, std::int64_t{column.number})
+      .bind(4, column.name);
   s->bind(5, name_key(column.name)).bind(6, std::int64_t{column.domain});
   if (s->step() != store::Step::done) return fail(error, db->last_error());
   for (std::size_t i = 0; i < column.components.size(); ++i) {
     auto m = db->prepare(
-                        "INSERT INTO catalog_column_components(object_kind, object_id, number, position, component)"
-                        " VALUES(?1, ?2, ?3, ?4, ?5)");
+        "INSERT INTO catalog_column_components(object_kind, object_id, number, position, component)"
+        " VALUES(?1, ?2, ?3, ?4, ?5)");
     m->bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{id}).bind(3, std::int64_t{column.number});
     m->bind(4, static_cast<std::int64_t>(i)).bind(5, std::int64_t{column.components[i]});
     if (m->step() != store::Step::done) return fail(error, db->last_error());
@@ -152,11 +158,11 @@ bool add_composite_column(store::Connection* db, std::uint32_t id, TableColumn& 
 
 bool column_in_use(store::Connection* db, std::uint32_t id, std::uint16_t number) {
   auto used = db->prepare(
-                         "SELECT 1 FROM catalog_keys WHERE table_id = ?1 AND column_number = ?2 UNION ALL "
-                         "SELECT 1 FROM catalog_index_columns x JOIN catalog_indexes i ON i.id = x.index_id "
-                         "WHERE i.table_id = ?1 AND x.column_number = ?2 UNION ALL "
-                         "SELECT 1 FROM catalog_column_components WHERE object_kind = ?3 AND object_id = ?1 "
-                         "AND component = ?2");
+      "SELECT 1 FROM catalog_keys WHERE table_id = ?1 AND column_number = ?2 UNION ALL "
+      "SELECT 1 FROM catalog_index_columns x JOIN catalog_indexes i ON i.id = x.index_id "
+      "WHERE i.table_id = ?1 AND x.column_number = ?2 UNION ALL "
+      "SELECT 1 FROM catalog_column_components WHERE object_kind = ?3 AND object_id = ?1 "
+      "AND component = ?2");
   used->bind(1, std::int64_t{id}).bind(2, std::int64_t{number}).bind(3, std::int64_t{OK_TABLE});
   return used->step() == store::Step::row;
 }
@@ -200,7 +206,8 @@ bool drop_column(store::Connection* db, std::uint32_t id, std::uint16_t number, 
                   id, number, error);
 }
 
-bool rename_column(store::Connection* db, std::uint32_t id, std::uint16_t number, const std::string& name, std::string* error) {
+bool rename_column(store::Connection* db, std::uint32_t id, std::uint16_t number, const std::string& name,
+                   std::string* error) {
   const auto table = existing(db, id, error);
   if (!table) return false;
   const TableColumn* column = column_numbered(*table, number);
@@ -210,8 +217,8 @@ bool rename_column(store::Connection* db, std::uint32_t id, std::uint16_t number
             error))
     return false;
   auto s = db->prepare(
-                      "UPDATE catalog_columns SET name = ?4, name_key = ?5 "
-                      "WHERE object_kind = ?1 AND object_id = ?2 AND number = ?3");
+      "UPDATE catalog_columns SET name = ?4, name_key = ?5 "
+      "WHERE object_kind = ?1 AND object_id = ?2 AND number = ?3");
   s->bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{id}).bind(3, std::int64_t{number}).bind(4, name);
   s->bind(5, name_key(name));
   return s->step() == store::Step::done || fail(error, db->last_error());

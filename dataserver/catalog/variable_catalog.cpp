@@ -32,17 +32,19 @@ std::optional<std::uint32_t> create_variable(store::Connection* db, const Variab
   }
   if (!add_object(db, OK_VARIABLE, *id, *owner, v.name, error)) return std::nullopt;
   auto s = db->prepare(
-                      "INSERT INTO catalog_variables(id, class, type_word, value, value_null, text)"
-                      " VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+      "INSERT INTO catalog_variables(id, class, type_word, value, value_null, text)"
+      " VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
   s->bind(1, std::int64_t{*id}).bind(2, v.tag).bind(3, std::int64_t{v.type}).bind(6, v.text);
-  if (counter) s->bind(4, v.counter_start.value_or(1)).bind(5, std::int64_t{0});
-  else s->bind_blob(4, v.value).bind(5, std::int64_t{v.value_null});
+  if (counter)
+    s->bind(4, v.counter_start.value_or(1)).bind(5, std::int64_t{0});
+  else
+    s->bind_blob(4, v.value).bind(5, std::int64_t{v.value_null});
   if (!step_done(db, *s, error)) return std::nullopt;
   return id;
 }
 
-bool set_variable_value(store::Connection* db, std::uint32_t id, const std::vector<std::uint8_t>& value, bool value_null,
-                        std::string* error) {
+bool set_variable_value(store::Connection* db, std::uint32_t id, const std::vector<std::uint8_t>& value,
+                        bool value_null, std::string* error) {
   auto s = db->prepare("UPDATE catalog_variables SET value = ?2, value_null = ?3 WHERE id = ?1 AND class = ?4");
   s->bind(1, std::int64_t{id}).bind_blob(2, value).bind(3, std::int64_t{value_null}).bind(4, kPlainVariableTag);
   if (!step_done(db, *s, error)) return false;
@@ -55,8 +57,9 @@ std::optional<std::int64_t> take_counter_value(store::Connection* db, std::uint3
 
 std::optional<std::int64_t> take_counter_values(store::Connection* db, std::uint32_t id, std::int64_t count,
                                                 std::string* error) {
-  auto s = db->prepare("UPDATE catalog_variables SET value = value + ?3 WHERE id = ?1 AND class = ?2"
-                          " RETURNING value - ?3");
+  auto s = db->prepare(
+      "UPDATE catalog_variables SET value = value + ?3 WHERE id = ?1 AND class = ?2"
+      " RETURNING value - ?3");
   if (s->bind(1, std::int64_t{id}).bind(2, kCounterTag).bind(3, count).step() != store::Step::row) {
     catalog_failure(error, "no counter " + std::to_string(id) + ": " + db->last_error());
     return std::nullopt;

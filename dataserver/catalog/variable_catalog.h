@@ -33,12 +33,13 @@ struct VariableDefinition {
 
 // Creates the variable inside the caller's transaction and returns its id;
 // nullopt with a message for an unknown tag or owner, or a name in use.
-std::optional<std::uint32_t> create_variable(store::Connection* db, const VariableDefinition& variable, std::string* error);
+std::optional<std::uint32_t> create_variable(store::Connection* db, const VariableDefinition& variable,
+                                             std::string* error);
 
 // Replaces a plain variable's value; false for an unknown variable or one
 // of another class.
-bool set_variable_value(store::Connection* db, std::uint32_t id, const std::vector<std::uint8_t>& value, bool value_null,
-                        std::string* error);
+bool set_variable_value(store::Connection* db, std::uint32_t id, const std::vector<std::uint8_t>& value,
+                        bool value_null, std::string* error);
 
 // Hands out the counter's next value and moves it on by one; nullopt for
 // an unknown counter.

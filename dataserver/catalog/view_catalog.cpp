@@ -33,19 +33,18 @@ std::optional<std::uint32_t> create_view(store::Connection* db, const ViewDefini
     catalog_failure(error, owner ? "no free view id" : "view " + v.name + ": unknown owner " + v.owner);
     return std::nullopt;
   }
-  if (!db->execute(sql.c_str(), error) || !add_object(db, OK_VIEW, *id, *owner, v.name, error))
-    return std::nullopt;
+  if (!db->execute(sql.c_str(), error) || !add_object(db, OK_VIEW, *id, *owner, v.name, error)) return std::nullopt;
   for (std::size_t i = 0; i < v.columns.size(); ++i) {
     const TableColumn& c = v.columns[i];
     auto s = db->prepare(
-                        "INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word,"
-                        " nulls_ok, source) VALUES(?1, ?2, ?3, ?4, ?5, ?6, 1, ?7)");
+        "INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word,"
+        " nulls_ok, source) VALUES(?1, ?2, ?3, ?4, ?5, ?6, 1, ?7)");
     s->bind(1, std::int64_t{OK_VIEW}).bind(2, std::int64_t{*id}).bind(3, static_cast<std::int64_t>(i + 1));
     s->bind(4, c.name).bind(5, name_key(c.name)).bind(6, std::int64_t{c.type}).bind(7, std::int64_t{v.sources[i]});
     if (!step_done(db, *s, error)) return std::nullopt;
   }
-  auto s = db->prepare(
-                      "INSERT INTO catalog_views(id, query, text, check_option, result_field) VALUES(?1, ?2, ?3, ?4, ?5)");
+  auto s =
+      db->prepare("INSERT INTO catalog_views(id, query, text, check_option, result_field) VALUES(?1, ?2, ?3, ?4, ?5)");
   s->bind(1, std::int64_t{*id}).bind_blob(2, v.query).bind(3, v.text).bind(4, std::int64_t{v.check_option});
   if (!step_done(db, s->bind(5, std::int64_t{v.result_field}), error)) return std::nullopt;
   return id;

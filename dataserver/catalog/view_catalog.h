@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "dataserver/catalog/table_catalog.h"
-
 #include "dataserver/store/backend.h"
 
 namespace dataserver::catalog {

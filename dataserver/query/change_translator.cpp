@@ -111,8 +111,8 @@ std::vector<std::uint8_t> stored_row(const InsertRowStatement& s, std::uint32_t 
 // With per_row_counters, the statement may insert many rows: a counter
 // then numbers them in the SQL itself, and its id is kept for the caller
 // to move it on by the rows inserted.
-std::optional<std::string> default_sql(Translation& t, store::Connection* db, const catalog::ColumnDefault& d, TypeWord type,
-                                       const std::string& user_name,
+std::optional<std::string> default_sql(Translation& t, store::Connection* db, const catalog::ColumnDefault& d,
+                                       TypeWord type, const std::string& user_name,
                                        std::vector<std::uint32_t>* per_row_counters = nullptr) {
   switch (d.kind) {
     case catalog::kDefaultUser: return t.bind(BoundValue{BoundValue::Kind::text, 0, 0, user_name});
@@ -142,8 +142,8 @@ std::optional<std::string> default_sql(Translation& t, store::Connection* db, co
   }
 }
 
-std::string insert_row_sql(Translation& t, store::Connection* db, const InsertRowStatement& s, const std::string& user_name,
-                           std::vector<std::uint16_t>& given) {
+std::string insert_row_sql(Translation& t, store::Connection* db, const InsertRowStatement& s,
+                           const std::string& user_name, std::vector<std::uint16_t>& given) {
   const TargetFrame f(t, s.table, nullptr);
   const catalog::CatalogTable& table = t.table(f.frame, 0);
   std::vector<ColumnDescriptor> columns(table.columns.size());

@@ -34,8 +34,8 @@ struct TranslatedChange {
 // (whose server number is database). False with the error for a record
 // this translator cannot express or that disagrees with the catalog.
 bool translate_change(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
-                      const brenvox::StatementRecord& statement, const std::string& user_name,
-                      TranslatedChange* out, TranslationError* error);
+                      const brenvox::StatementRecord& statement, const std::string& user_name, TranslatedChange* out,
+                      TranslationError* error);
 
 // The SELECT that reads the RETURNING columns of a one-row INSERT back
 // from the row it inserted (its rowid bound as ?1), and their row layout in

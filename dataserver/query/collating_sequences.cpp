@@ -35,10 +35,8 @@ std::optional<std::string> collating_sequence_collation(store::Connection* db, s
   auto table = catalog::collating_table(db, variable_id);
   if (!table) return std::nullopt;
   const std::string name = "dal_seq_" + std::to_string(variable_id);
-  const auto defined =
-      db->define_collation(name, [table = std::move(*table)](std::string_view a, std::string_view b) {
-        return compare(table, a, b);
-      });
+  const auto defined = db->define_collation(
+      name, [table = std::move(*table)](std::string_view a, std::string_view b) { return compare(table, a, b); });
   if (defined == store::CollationDefined::refused) return std::nullopt;
   return name;
 }

@@ -326,8 +326,9 @@ std::string Translation::block_sql(const ExprHolder& holder, unsigned level, con
 
 namespace {
 
-bool translate_query(store::Connection* db, catalog::TableCache& tables, std::uint32_t database, const ExprHolder& query,
-                     Translation::Literals literals, TranslatedQuery* out, TranslationError* error) {
+bool translate_query(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
+                     const ExprHolder& query, Translation::Literals literals, TranslatedQuery* out,
+                     TranslationError* error) {
   try {
     if (!query.plan) throw Refused{kInconsistent, "the query has no plan"};
     Translation t(db, tables, database, literals);
@@ -364,13 +365,13 @@ bool translate_query(store::Connection* db, catalog::TableCache& tables, std::ui
 
 }  // namespace
 
-bool translate_select(store::Connection* db, catalog::TableCache& tables, std::uint32_t database, const ExprHolder& query,
-                      TranslatedQuery* out, TranslationError* error) {
+bool translate_select(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
+                      const ExprHolder& query, TranslatedQuery* out, TranslationError* error) {
   return translate_query(db, tables, database, query, Translation::Literals::bound, out, error);
 }
 
-bool translate_stored_query(store::Connection* db, catalog::TableCache& tables, std::uint32_t database, const ExprHolder& query,
-                            TranslatedQuery* out, TranslationError* error) {
+bool translate_stored_query(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
+                            const ExprHolder& query, TranslatedQuery* out, TranslationError* error) {
   return translate_query(db, tables, database, query, Translation::Literals::inline_sql, out, error);
 }
 
@@ -382,9 +383,7 @@ void bind_parameters(store::Statement& s, const std::vector<BoundValue>& paramet
       case BoundValue::Kind::null: s.bind_null(at); break;
       case BoundValue::Kind::integer: s.bind(at, v.integer); break;
       case BoundValue::Kind::real: s.bind_double(at, v.real); break;
-      case BoundValue::Kind::text:
-        s.bind(at, std::string_view(v.bytes));
-        break;
+      case BoundValue::Kind::text: s.bind(at, std::string_view(v.bytes)); break;
       case BoundValue::Kind::blob:
         s.bind_blob(at, {reinterpret_cast<const std::uint8_t*>(v.bytes.data()), v.bytes.size()});
         break;

@@ -15,9 +15,9 @@
 
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/store/backend.h"
+#include "engine/wire/protocol_errors.h"
 #include "engine/wire/query_tree.h"
 #include "engine/wire/row_layout.h"
-#include "engine/wire/protocol_errors.h"
 
 namespace dataserver::query {
 
@@ -59,8 +59,7 @@ struct TranslationError {
 // cannot express, a table of another database, or an unknown table or
 // column.
 bool translate_select(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
-                      const brenvox::ExprHolder& query,
-                      TranslatedQuery* out, TranslationError* error);
+                      const brenvox::ExprHolder& query, TranslatedQuery* out, TranslationError* error);
 
 // The same translation for a query the backend keeps as a view: its
 // literals are written inline, so the SQL has no parameters.

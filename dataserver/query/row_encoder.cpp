@@ -90,9 +90,7 @@ bool encode_integer(std::int64_t v, TypeWord type, std::uint8_t* p) {
 bool encode_value(const store::Statement& s, int i, TypeWord type, std::uint8_t* p) {
   const std::uint32_t length = type_length(type);
   switch (type_storage(type)) {
-    case SC_BOOLEAN:
-      *p = s.number(i) != 0;
-      return true;
+    case SC_BOOLEAN: *p = s.number(i) != 0; return true;
     case SC_SIGNED:
     case SC_UNSIGNED: {
       if (s.kind(i) == store::ValueKind::real) {
@@ -103,8 +101,10 @@ bool encode_value(const store::Statement& s, int i, TypeWord type, std::uint8_t*
       return encode_integer(s.number(i), type, p);
     }
     case SC_FLOAT:
-      if (length == 4) store(p, static_cast<float>(s.real(i)));
-      else store(p, s.real(i));
+      if (length == 4)
+        store(p, static_cast<float>(s.real(i)));
+      else
+        store(p, s.real(i));
       return length == 4 || length == 8;
     case SC_DECIMAL:
     case SC_MONEY: {

@@ -10,7 +10,6 @@
 
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/query/query_translator.h"
-
 #include "dataserver/store/backend.h"
 
 namespace dataserver::query {
@@ -62,7 +61,8 @@ class Translation {
   // Literals are bound parameters, or, for SQL the backend keeps (a
   // view's query, a rule's trigger), written inline as SQL literals.
   enum class Literals { bound, inline_sql };
-  Translation(store::Connection* db, catalog::TableCache& cache, std::uint32_t database, Literals literals = Literals::bound)
+  Translation(store::Connection* db, catalog::TableCache& cache, std::uint32_t database,
+              Literals literals = Literals::bound)
       : db_(db), cache_(cache), database_(database), literals_(literals) {}
 
   // The statement's parameters and tables read.

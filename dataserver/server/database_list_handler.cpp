@@ -9,9 +9,9 @@
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
+#include "dataserver/store/backend.h"
 #include "dataserver/store/sqlite/database_files.h"
 #include "dataserver/store/sqlite/sqlite_backend.h"
-#include "dataserver/store/backend.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/database_list_request.h"
 #include "engine/wire/format_errors.h"
@@ -45,8 +45,9 @@ bool describe_for_user(const std::string& path, const std::string& user, ListedD
   auto member = db->prepare("SELECT dba, resource FROM catalog_users WHERE name_key = ?1");
   if (!member->ok() || member->bind(1, catalog::name_key(user)).step() != store::Step::row) return false;
   out->access = member->number(0) ? kAccessDba : member->number(1) ? kAccessResource : kAccessConnect;
-  auto setting = db->prepare("SELECT name, value FROM catalog_settings "
-                                     "WHERE name IN ('database_number', 'database_name')");
+  auto setting = db->prepare(
+      "SELECT name, value FROM catalog_settings "
+      "WHERE name IN ('database_number', 'database_name')");
   bool numbered = false;
   while (setting->ok() && setting->step() == store::Step::row) {
     const std::string value = setting->text(1);

@@ -54,9 +54,9 @@ bool has_column(const catalog::CatalogTable& t, std::uint16_t number) {
 // A key of that kind already on the table (a primary key), or on the
 // column (a primary or candidate key).
 bool key_exists(store::Connection* db, std::uint32_t table, std::uint16_t column, bool any_column) {
-  auto s = db->prepare(
-                      any_column ? "SELECT 1 FROM catalog_keys WHERE table_id = ?1 AND kind = ?3"
-                                 : "SELECT 1 FROM catalog_keys WHERE table_id = ?1 AND column_number = ?2 AND kind != ?4");
+  auto s =
+      db->prepare(any_column ? "SELECT 1 FROM catalog_keys WHERE table_id = ?1 AND kind = ?3"
+                             : "SELECT 1 FROM catalog_keys WHERE table_id = ?1 AND column_number = ?2 AND kind != ?4");
   s->bind(1, std::int64_t{table}).bind(2, std::int64_t{column}).bind(3, std::int64_t{brenvox::kKeyPrimary});
   s->bind(4, std::int64_t{kForeignKey});
   return s->step() == store::Step::row;

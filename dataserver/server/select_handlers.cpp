@@ -65,7 +65,8 @@ Reply next_block(ServerConnection& c, std::unique_ptr<OpenSelect> owned, OpenSel
   const auto fail = [&](WireCode code, const std::string& why) {
     c.server().log("connection %u: select: %s", c.id(), why.c_str());
     if (id) selects.release(id);
-    else if (owned) selects.give_back(std::move(owned->statement));
+    else if (owned)
+      selects.give_back(std::move(owned->statement));
     return error_reply(code);
   };
   if (fit == 0 && s->rows_left > 0) return fail(code::kReceiveBufferTooSmall, "the reply buffer holds no row");
@@ -80,7 +81,8 @@ Reply next_block(ServerConnection& c, std::unique_ptr<OpenSelect> owned, OpenSel
     ++count;
     --s->rows_left;
     if (s->rows_left == 0) s->row_pending = false;
-    else if (WireCode failed = 0; !step_statement(*s->statement, &s->row_pending, &error, &failed)) return fail(failed, error);
+    else if (WireCode failed = 0; !step_statement(*s->statement, &s->row_pending, &error, &failed))
+      return fail(failed, error);
   }
   RowBlockHeader header;
   header.row_count = static_cast<std::uint16_t>(count);
@@ -90,7 +92,8 @@ Reply next_block(ServerConnection& c, std::unique_ptr<OpenSelect> owned, OpenSel
   c.set_reply_columns(s->columns);  // before the statement may end
   if (header.last) {
     if (id) selects.release(id);
-    else selects.give_back(std::move(owned->statement));
+    else
+      selects.give_back(std::move(owned->statement));
   } else if (!id) {
     id = selects.keep(std::move(owned));
     if (id == 0) return fail(code::kResourcesUnavailable, "too many open statements");

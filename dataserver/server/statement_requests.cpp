@@ -65,10 +65,10 @@ bool step_statement(store::Statement& s, bool* row, std::string* error, WireCode
   *error = db.last_error();
   const WireCode value_error = store::value_error_of(*error);
   const WireCode backend_error = backend_code::of(db.last_error_kind());
-  *code = value_error         ? value_error
-          : rule_refused(db)  ? kRuleViolation
-          : backend_error     ? backend_error
-                              : code::kResourcesUnavailable;
+  *code = value_error        ? value_error
+          : rule_refused(db) ? kRuleViolation
+          : backend_error    ? backend_error
+                             : code::kResourcesUnavailable;
   return false;
 }
 

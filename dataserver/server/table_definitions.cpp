@@ -49,7 +49,8 @@ DefinitionOutcome created(std::uint32_t id) {
 
 // The type a column of that kind takes: its own, or its simple domain's
 // (whose NULL rule it then follows too). False for a bad kind or domain.
-bool column_type(store::Connection* db, std::uint16_t kind, std::uint32_t type_or_domain, catalog::TableColumn* column) {
+bool column_type(store::Connection* db, std::uint16_t kind, std::uint32_t type_or_domain,
+                 catalog::TableColumn* column) {
   if (kind == kTypedColumn) {
     column->type = type_or_domain;
     return true;

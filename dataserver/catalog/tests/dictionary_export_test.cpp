@@ -211,8 +211,9 @@ TEST_F(CatalogExport, GrantsAddUpAndRevokesTakeObjectAndColumnRightsAway) {
   ASSERT_TRUE(revoke_rights(db.get(), reader, kCustomers, 0, select, &error)) << error;
   EXPECT_NE(rights("Reader", kCustomers, 3, select), 0u);
   EXPECT_EQ(rights("Reader", kCustomers, 2, select), 0u);  // through the group "clerks"
-  auto left = db->prepare( "SELECT COUNT(*) FROM catalog_grants WHERE grantee_is_group = 0 AND grantee_id = 5 "
-                             "AND object_id = 10");
+  auto left = db->prepare(
+      "SELECT COUNT(*) FROM catalog_grants WHERE grantee_is_group = 0 AND grantee_id = 5 "
+      "AND object_id = 10");
   ASSERT_EQ(left->step(), store::Step::row);
   EXPECT_EQ(left->number(0), 0) << "an emptied grant is deleted";
 
@@ -248,7 +249,7 @@ TEST_F(CatalogExport, UnknownUsersAndInconsistentCatalogsAreRefused) {
 TEST_F(CatalogExport, ACatalogIsCreatedOnce) {
   std::string error;
   EXPECT_FALSE(create_dictionary_catalog(db.get(), 9, "again", "Admin", &error));
-  auto s = db->prepare( "SELECT value FROM catalog_settings WHERE name = 'database_number'");
+  auto s = db->prepare("SELECT value FROM catalog_settings WHERE name = 'database_number'");
   ASSERT_EQ(s->step(), store::Step::row);
   EXPECT_EQ(s->text(0), std::to_string(kDemoNumber));
 }

@@ -41,7 +41,7 @@ class Fixture : public ::testing::Test {
   void TearDown() override { db.reset(); }
 
   std::string query(const char* sql) {
-    auto s = db->prepare( sql);
+    auto s = db->prepare(sql);
     std::string out;
     while (s->step() == store::Step::row) out += (s->is_null(0) ? "NULL" : s->text(0)) + ";";
     return out;

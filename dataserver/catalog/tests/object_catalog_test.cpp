@@ -40,7 +40,7 @@ class ObjectCatalog : public ::testing::Test {
     return db->execute(sql, &message) ? "done" : message;
   }
   bool backend_has(const char* type, const char* name) {
-    auto s = db->prepare( "SELECT 1 FROM sqlite_master WHERE type = ?1 AND name = ?2");
+    auto s = db->prepare("SELECT 1 FROM sqlite_master WHERE type = ?1 AND name = ?2");
     return s->bind(1, type).bind(2, name).step() == store::Step::row;
   }
   bool reads_back() {
@@ -108,17 +108,19 @@ TEST_F(ObjectCatalog, ACounterHandsOutItsValuesAndOutlivesNoDefault) {
 
 TEST_F(ObjectCatalog, OnlyPlainVariablesAreSetAndSequencesKeepTheirTable) {
   const std::vector<std::uint8_t> table(512, 7);
-  const auto seq = create_variable(db.get(), {"order", "", kCollatingSequenceTag, 0x200002, table, {}, false, ""}, &error);
+  const auto seq =
+      create_variable(db.get(), {"order", "", kCollatingSequenceTag, 0x200002, table, {}, false, ""}, &error);
   ASSERT_TRUE(seq) << error;
   EXPECT_EQ(collating_table(db.get(), *seq), table);
   EXPECT_FALSE(set_variable_value(db.get(), *seq, {1, 0, 0, 0}, false, &error));
-  const auto plain =
-      create_variable(db.get(), {"limit", "", kPlainVariableTag, make_type_word(DAL_INTEGER, 0, 0), {5, 0, 0, 0}, {}, false, ""},
-                      &error);
+  const auto plain = create_variable(
+      db.get(), {"limit", "", kPlainVariableTag, make_type_word(DAL_INTEGER, 0, 0), {5, 0, 0, 0}, {}, false, ""},
+      &error);
   ASSERT_TRUE(plain) << error;
   EXPECT_TRUE(set_variable_value(db.get(), *plain, {7, 0, 0, 0}, false, &error)) << error;
   EXPECT_FALSE(create_variable(db.get(), {"bad", "", "Xyz", 0, {}, {}, true, ""}, &error));
-  EXPECT_FALSE(create_variable(db.get(), {"short", "", kCollatingSequenceTag, 0x200002, {1, 2}, {}, false, ""}, &error));
+  EXPECT_FALSE(
+      create_variable(db.get(), {"short", "", kCollatingSequenceTag, 0x200002, {1, 2}, {}, false, ""}, &error));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // server's own check of the user's right to change a table, records whose
 // rows do not read back, and waits for a lock another connection holds.
 #include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstring>
 
@@ -13,8 +14,8 @@
 #include "dataserver/server/tests/select_fixture.h"
 #include "dataserver/server/tests/temp_data_folder.h"
 #include "dataserver/server/user_admin.h"
-#include "dataserver/store/sqlite/database_files.h"
 #include "dataserver/store/backend.h"
+#include "dataserver/store/sqlite/database_files.h"
 #include "dataserver/store/sqlite/sqlite_backend.h"
 #include "engine/wire/dictionary_privileges.h"
 #include "engine/wire/format_errors.h"

@@ -2,6 +2,7 @@
 // server numbers' order, laid out where the request says; and the refusal
 // of requests whose places fall outside their row.
 #include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
 

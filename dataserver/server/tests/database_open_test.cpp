@@ -3,6 +3,7 @@
 // that asks for more room and the open sent again, unknown databases and
 // users, the close and the statement log.
 #include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 

@@ -122,7 +122,7 @@ class DefinitionTest : public ::testing::Test {
         "SELECT count(*) FROM customers", "SELECT count(*) FROM meters"};
     std::string out;
     for (const char* sql : kQueries) {
-      auto s = file->prepare( sql);
+      auto s = file->prepare(sql);
       out += (s->step() == store::Step::row ? s->text(0) : "?") + "\n";
     }
     return out;
@@ -249,10 +249,10 @@ TEST_F(DefinitionTest, ACreationAnswersItsIdAndChangesBothSchemaAndCatalog) {
   ASSERT_EQ(reply_kind(reply), kDoneReply);
   const std::uint32_t id = reply_word24(reply);
   {
-    auto o = file->prepare( "SELECT name FROM catalog_objects WHERE kind = ?1 AND id = ?2");
+    auto o = file->prepare("SELECT name FROM catalog_objects WHERE kind = ?1 AND id = ?2");
     ASSERT_EQ(o->bind(1, std::int64_t{wire::OK_TABLE}).bind(2, std::int64_t{id}).step(), store::Step::row);
     EXPECT_EQ(o->text(0), "t1");
-    auto s = file->prepare( "SELECT sql FROM sqlite_master WHERE name = 't1'");
+    auto s = file->prepare("SELECT sql FROM sqlite_master WHERE name = 't1'");
     ASSERT_EQ(s->step(), store::Step::row);
     EXPECT_EQ(s->text(0), "CREATE TABLE \"t1\" (\"a\" INTEGER)");
   }
@@ -262,7 +262,7 @@ TEST_F(DefinitionTest, ACreationAnswersItsIdAndChangesBothSchemaAndCatalog) {
                         .u32(kDropKeysAt, wire::make_object_key(wire::OK_TABLE, id)).message();
   EXPECT_EQ(reply_word24(ask(*stranger, drop)), wire::make_status_word(codes::kDbaOrCreator, codes::kObjectPrivilege));
   EXPECT_EQ(reply_kind(ask(*owner, drop)), kDoneReply);
-  auto gone = file->prepare( "SELECT count(*) FROM sqlite_master WHERE name = 't1'");
+  auto gone = file->prepare("SELECT count(*) FROM sqlite_master WHERE name = 't1'");
   ASSERT_EQ(gone->step(), store::Step::row);
   EXPECT_EQ(gone->number(0), 0);
 }
@@ -318,7 +318,7 @@ TEST_F(DefinitionTest, TableMaintenanceIsCheckedAndDoneByTheServer) {
     EXPECT_EQ(reply_kind(ask(*owner, done)), kDoneReply);
   {
     // REORG left the planner's statistics of the table's indexes.
-    auto statistics = file->prepare( "SELECT count(*) FROM sqlite_stat1 WHERE tbl = 'meters'");
+    auto statistics = file->prepare("SELECT count(*) FROM sqlite_stat1 WHERE tbl = 'meters'");
     ASSERT_EQ(statistics->step(), store::Step::row);
     EXPECT_GT(statistics->number(0), 0);
   }
@@ -332,9 +332,9 @@ TEST_F(DefinitionTest, TableMaintenanceIsCheckedAndDoneByTheServer) {
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   std::unique_ptr<store::Connection> backup;
   backup = sqlite::open_database(copy.c_str(), sqlite::OpenMode::read_write, nullptr);
-    ASSERT_TRUE(backup);
+  ASSERT_TRUE(backup);
   {
-    auto rows = backup->prepare( "SELECT count(*), sum(serial) FROM meters");
+    auto rows = backup->prepare("SELECT count(*), sum(serial) FROM meters");
     ASSERT_EQ(rows->step(), store::Step::row);
     EXPECT_EQ(rows->number(0), 4);
     EXPECT_EQ(rows->number(1), 46);
@@ -347,16 +347,17 @@ TEST_F(DefinitionTest, CheckTableReportsAnIndexThatDisagreesWithItsRows) {
   std::string error;
   // The index's stored definition is changed behind the backend's back:
   // its entries no longer match the rows.
-  ASSERT_TRUE(file->execute("CREATE INDEX meters_customer ON meters(customer);"
-                               "PRAGMA writable_schema = ON;"
-                               "UPDATE sqlite_master SET sql = 'CREATE INDEX meters_customer ON meters(reading)'"
-                               " WHERE name = 'meters_customer';"
-                               "PRAGMA writable_schema = OFF;",
-                               &error))
+  ASSERT_TRUE(
+      file->execute("CREATE INDEX meters_customer ON meters(customer);"
+                    "PRAGMA writable_schema = ON;"
+                    "UPDATE sqlite_master SET sql = 'CREATE INDEX meters_customer ON meters(reading)'"
+                    " WHERE name = 'meters_customer';"
+                    "PRAGMA writable_schema = OFF;",
+                    &error))
       << error;
   file.reset();
   file = sqlite::open_database(database_file_path(folder.dir(), "demo"), sqlite::OpenMode::read_write, nullptr);
-    ASSERT_TRUE(file);
+  ASSERT_TRUE(file);
   auto owner = open_as("op1", "pw1");
   Record check(op::kCheckTable, kMaintenanceSize, database);
   check.u32(kMaintainedTableAt, kMeters);

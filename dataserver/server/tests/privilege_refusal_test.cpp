@@ -105,10 +105,10 @@ TEST_F(CatalogFile, GrantCommittedElsewhereEndsACachedRefusal) {
   auto other = sqlite::open_database(path_, sqlite::OpenMode::read_write, nullptr);
   ASSERT_TRUE(other);
   std::string error;
-  EXPECT_TRUE(other->execute(
-                               "INSERT INTO catalog_grants(grantee_id, grantee_is_group, object_kind, object_id,"
-                               " column_number, word) VALUES (5, 0, 1, 10, 3, 1048576);",
-                               &error))
+  EXPECT_TRUE(
+      other->execute("INSERT INTO catalog_grants(grantee_id, grantee_is_group, object_kind, object_id,"
+                     " column_number, word) VALUES (5, 0, 1, 10, 3, 1048576);",
+                     &error))
       << error;
   other.reset();
 

@@ -5,18 +5,19 @@
 // checked by hand against the same queries in the sqlite3 shell on the
 // fixture's data.
 #include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 
+#include "dataserver/server/fixture_admin.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
-#include "dataserver/server/fixture_admin.h"
 #include "dataserver/server/tests/request_messages.h"
 #include "dataserver/server/tests/select_fixture.h"
 #include "dataserver/server/tests/temp_data_folder.h"
 #include "dataserver/server/user_admin.h"
-#include "dataserver/store/sqlite/database_files.h"
 #include "dataserver/store/backend.h"
+#include "dataserver/store/sqlite/database_files.h"
 #include "dataserver/store/sqlite/sqlite_backend.h"
 #include "engine/values/value_errors.h"
 #include "engine/wire/dictionary_privileges.h"
@@ -420,7 +421,7 @@ TEST_F(SelectTest, AUserWithoutTheRightToReadATableIsRefused) {
   ASSERT_TRUE(add_user(folder.dir(), "op2", "pw2", false, &error)) << error;
   std::unique_ptr<store::Connection> db;
   db = sqlite::open_database(database_file_path(folder.dir(), "demo"), sqlite::OpenMode::read_write, nullptr);
-    ASSERT_TRUE(db);
+  ASSERT_TRUE(db);
   ASSERT_TRUE(db->execute("INSERT INTO catalog_users(id, name, name_key) VALUES(5, 'op2', 'OP2')", &error));
   db.reset();
   auto stranger = login("op2", "pw2");

@@ -66,13 +66,13 @@ std::string CatalogStore::zone() {
 
 bool CatalogStore::add_user(const UserRecord& u, std::string* error) {
   auto put = db_->prepare(
-                        "INSERT INTO users(name, password_hash, dba, creator, abort_time) "
-                        "VALUES(?1, ?2, ?3, ?4, ?5)");
+      "INSERT INTO users(name, password_hash, dba, creator, abort_time) "
+      "VALUES(?1, ?2, ?3, ?4, ?5)");
   put->bind(1, u.name).bind(2, u.password_hash).bind(3, std::int64_t{u.dba}).bind(4, u.creator).bind(5, u.abort_time);
   if (put->step() == store::Step::done) return true;
   if (error)
     *error = db_->last_error_kind() == store::ErrorKind::duplicate_key ? "user " + u.name + " already exists"
-                                                                        : db_->last_error();
+                                                                       : db_->last_error();
   return false;
 }
 

@@ -81,8 +81,8 @@ CreateDatabase create_database_file(const std::string& data_dir, const std::stri
   }
   ::close(fd);
   auto db = sqlite::open_database(path, sqlite::OpenMode::read_write, error);
-  const bool ok = db && db->execute("PRAGMA journal_mode=WAL;", error) &&
-                  initialise(db.get(), count_databases(folder), error);
+  const bool ok =
+      db && db->execute("PRAGMA journal_mode=WAL;", error) && initialise(db.get(), count_databases(folder), error);
   if (!ok && error->empty()) *error = db ? db->last_error() : "cannot open " + path;
   db.reset();
   if (!ok) {

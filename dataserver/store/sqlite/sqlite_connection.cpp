@@ -226,9 +226,9 @@ bool SqliteConnection::read_value(const store::ValueCell& cell, std::uint64_t of
   sqlite3_blob* blob = open_blob(cell, false);
   if (!blob) return false;
   const auto size = static_cast<std::uint64_t>(sqlite3_blob_bytes(blob));
-  const bool ok = offset <= size && out.size() <= size - offset &&
-                  sqlite3_blob_read(blob, out.data(), static_cast<int>(out.size()), static_cast<int>(offset)) ==
-                      SQLITE_OK;
+  const bool ok =
+      offset <= size && out.size() <= size - offset &&
+      sqlite3_blob_read(blob, out.data(), static_cast<int>(out.size()), static_cast<int>(offset)) == SQLITE_OK;
   sqlite3_blob_close(blob);
   return ok;
 }
@@ -238,9 +238,9 @@ bool SqliteConnection::write_value(const store::ValueCell& cell, std::uint64_t o
   sqlite3_blob* blob = open_blob(cell, true);
   if (!blob) return false;
   const auto size = static_cast<std::uint64_t>(sqlite3_blob_bytes(blob));
-  const bool ok = offset <= size && bytes.size() <= size - offset &&
-                  sqlite3_blob_write(blob, bytes.data(), static_cast<int>(bytes.size()), static_cast<int>(offset)) ==
-                      SQLITE_OK;
+  const bool ok =
+      offset <= size && bytes.size() <= size - offset &&
+      sqlite3_blob_write(blob, bytes.data(), static_cast<int>(bytes.size()), static_cast<int>(offset)) == SQLITE_OK;
   sqlite3_blob_close(blob);
   return ok;
 }

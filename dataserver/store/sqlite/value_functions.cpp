@@ -25,8 +25,8 @@ void divide(sqlite3_context* ctx, int, sqlite3_value** v, bool remainder) {
     sqlite3_result_null(ctx);
     return;
   }
-  const bool integers = sqlite3_value_numeric_type(v[0]) == SQLITE_INTEGER &&
-                        sqlite3_value_numeric_type(v[1]) == SQLITE_INTEGER;
+  const bool integers =
+      sqlite3_value_numeric_type(v[0]) == SQLITE_INTEGER && sqlite3_value_numeric_type(v[1]) == SQLITE_INTEGER;
   if (integers) {
     const std::int64_t a = sqlite3_value_int64(v[0]), b = sqlite3_value_int64(v[1]);
     if (b == 0) return fail(ctx, kDivideByZeroMessage);
@@ -60,11 +60,12 @@ void pad(sqlite3_context* ctx, int, sqlite3_value** v) {
 
 bool register_value_functions(sqlite3* db) {
   constexpr int kFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-  return sqlite3_create_function_v2(db, store::kQuotientFunction, 2, kFlags, nullptr, quotient, nullptr, nullptr, nullptr) ==
-             SQLITE_OK &&
+  return sqlite3_create_function_v2(db, store::kQuotientFunction, 2, kFlags, nullptr, quotient, nullptr, nullptr,
+                                    nullptr) == SQLITE_OK &&
          sqlite3_create_function_v2(db, store::kRemainderFunction, 2, kFlags, nullptr, remainder_of, nullptr, nullptr,
                                     nullptr) == SQLITE_OK &&
-         sqlite3_create_function_v2(db, store::kPadFunction, 2, kFlags, nullptr, pad, nullptr, nullptr, nullptr) == SQLITE_OK;
+         sqlite3_create_function_v2(db, store::kPadFunction, 2, kFlags, nullptr, pad, nullptr, nullptr, nullptr) ==
+             SQLITE_OK;
 }
 
 }  // namespace dataserver::sqlite
