@@ -4,34 +4,34 @@
 #include <map>
 
 #include "dataserver/catalog/dictionary_schema.h"
-#include "dataserver/store/sqlite/sqlite_statement.h"
+#include "dataserver/store/backend.h"
 #include "engine/wire/dictionary_writer.h"
 
 namespace dataserver::catalog {
 
 using namespace brenvox::wire;
 
-bool read_user_grants(sqlite3* db, std::int64_t user_id, std::vector<DictGrant>* out, std::string* error) {
-  sqlite::Statement s(db,
-                      "SELECT g.object_kind, g.object_id, g.column_number, g.word FROM catalog_grants g "
-                      "JOIN catalog_objects o ON o.kind = g.object_kind AND o.id = g.object_id "
-                      "WHERE (g.grantee_is_group = 0 AND g.grantee_id = ?1) OR (g.grantee_is_group = 1 AND "
-                      "g.grantee_id IN (SELECT group_id FROM catalog_group_members WHERE user_id = ?1)) "
-                      "OR (g.grantee_is_group = 1 AND g.grantee_id = ?2) "
-                      "ORDER BY g.object_kind, g.object_id, g.column_number");
-  if (!s.ok()) {
-    if (error) *error = sqlite3_errmsg(db);
+bool read_user_grants(store::Connection* db, std::int64_t user_id, std::vector<DictGrant>* out, std::string* error) {
+  auto s = db->prepare(
+      "SELECT g.object_kind, g.object_id, g.column_number, g.word FROM catalog_grants g "
+      "JOIN catalog_objects o ON o.kind = g.object_kind AND o.id = g.object_id "
+      "WHERE (g.grantee_is_group = 0 AND g.grantee_id = ?1) OR (g.grantee_is_group = 1 AND "
+      "g.grantee_id IN (SELECT group_id FROM catalog_group_members WHERE user_id = ?1)) "
+      "OR (g.grantee_is_group = 1 AND g.grantee_id = ?2) "
+      "ORDER BY g.object_kind, g.object_id, g.column_number");
+  if (!s->ok()) {
+    if (error) *error = db->last_error();
     return false;
   }
-  s.bind(1, user_id).bind(2, kPublicGrantee.id);
+  s->bind(1, user_id).bind(2, kPublicGrantee.id);
   std::map<ObjectKey, DictGrant> grants;
-  for (int rc; (rc = s.step()) == SQLITE_ROW;) {
-    const ObjectKey object = make_object_key(static_cast<std::uint32_t>(s.number(0)),
-                                             static_cast<std::uint32_t>(s.number(1)));
+  for (store::Step rc; (rc = s->step()) == store::Step::row;) {
+    const ObjectKey object =
+        make_object_key(static_cast<std::uint32_t>(s->number(0)), static_cast<std::uint32_t>(s->number(1)));
     DictGrant& g = grants[object];
     g.object = object;
-    const auto word = static_cast<std::uint32_t>(s.number(3));
-    const auto column = static_cast<std::uint16_t>(s.number(2));
+    const auto word = static_cast<std::uint32_t>(s->number(3));
+    const auto column = static_cast<std::uint16_t>(s->number(2));
     if (column == 0)
       g.word |= word;
     else if (!g.columns.empty() && g.columns.back().column == column)
@@ -46,25 +46,25 @@ bool read_user_grants(sqlite3* db, std::int64_t user_id, std::vector<DictGrant>*
 
 namespace {
 
-bool done(sqlite::Statement& s, sqlite3* db, std::string* error) {
-  if (s.step() == SQLITE_DONE) return true;
-  if (error) *error = sqlite3_errmsg(db);
+bool done(store::Statement& s, store::Connection* db, std::string* error) {
+  if (s.step() == store::Step::done) return true;
+  if (error) *error = db->last_error();
   return false;
 }
 
 }  // namespace
 
-bool grant_rights(sqlite3* db, Grantee grantee, ObjectKey object, std::uint16_t column, std::uint32_t word,
+bool grant_rights(store::Connection* db, Grantee grantee, ObjectKey object, std::uint16_t column, std::uint32_t word,
                   std::string* error) {
-  sqlite::Statement s(db,
-                      "INSERT INTO catalog_grants(grantee_id, grantee_is_group, object_kind, object_id, column_number, "
-                      "word) VALUES(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT DO UPDATE SET word = word | excluded.word");
-  s.bind(1, grantee.id).bind(2, std::int64_t{grantee.group}).bind(3, std::int64_t{key_kind(object)});
-  s.bind(4, std::int64_t{key_id(object)}).bind(5, std::int64_t{column}).bind(6, std::int64_t{word});
-  return done(s, db, error);
+  auto s = db->prepare(
+      "INSERT INTO catalog_grants(grantee_id, grantee_is_group, object_kind, object_id, column_number, "
+      "word) VALUES(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT DO UPDATE SET word = word | excluded.word");
+  s->bind(1, grantee.id).bind(2, std::int64_t{grantee.group}).bind(3, std::int64_t{key_kind(object)});
+  s->bind(4, std::int64_t{key_id(object)}).bind(5, std::int64_t{column}).bind(6, std::int64_t{word});
+  return done(*s, db, error);
 }
 
-bool revoke_rights(sqlite3* db, Grantee grantee, ObjectKey object, std::uint16_t column, std::uint32_t word,
+bool revoke_rights(store::Connection* db, Grantee grantee, ObjectKey object, std::uint16_t column, std::uint32_t word,
                    std::string* error) {
   // ?5 = 0 takes the bits from the object's grant and every column grant.
   constexpr const char* kWhere =
@@ -73,24 +73,24 @@ bool revoke_rights(sqlite3* db, Grantee grantee, ObjectKey object, std::uint16_t
   const std::string clear = std::string("UPDATE catalog_grants SET word = word & ~?6") + kWhere;
   const std::string empty = std::string("DELETE FROM catalog_grants") + kWhere + " AND word = 0";
   for (const std::string& sql : {clear, empty}) {
-    sqlite::Statement s(db, sql.c_str());
-    s.bind(1, grantee.id).bind(2, std::int64_t{grantee.group}).bind(3, std::int64_t{key_kind(object)});
-    s.bind(4, std::int64_t{key_id(object)}).bind(5, std::int64_t{column});
-    if (sql == clear) s.bind(6, std::int64_t{word});
-    if (!done(s, db, error)) return false;
+    auto s = db->prepare(sql.c_str());
+    s->bind(1, grantee.id).bind(2, std::int64_t{grantee.group}).bind(3, std::int64_t{key_kind(object)});
+    s->bind(4, std::int64_t{key_id(object)}).bind(5, std::int64_t{column});
+    if (sql == clear) s->bind(6, std::int64_t{word});
+    if (!done(*s, db, error)) return false;
   }
   return true;
 }
 
-ErrorWord check_user_privilege(sqlite3* db, const std::string& user_name, ObjectKey object, std::uint16_t column,
-                               std::uint32_t required) {
-  sqlite::Statement user(db, "SELECT id, dba FROM catalog_users WHERE name_key = ?1");
-  if (user.bind(1, name_key(user_name)).step() != SQLITE_ROW) return object_violation(required);
-  const std::int64_t user_id = user.number(0);
-  sqlite::Statement owner(db, "SELECT owner_id FROM catalog_objects WHERE kind = ?1 AND id = ?2");
-  if (owner.bind(1, std::int64_t{key_kind(object)}).bind(2, std::int64_t{key_id(object)}).step() != SQLITE_ROW)
+ErrorWord check_user_privilege(store::Connection* db, const std::string& user_name, ObjectKey object,
+                               std::uint16_t column, std::uint32_t required) {
+  auto user = db->prepare("SELECT id, dba FROM catalog_users WHERE name_key = ?1");
+  if (user->bind(1, name_key(user_name)).step() != store::Step::row) return object_violation(required);
+  const std::int64_t user_id = user->number(0);
+  auto owner = db->prepare("SELECT owner_id FROM catalog_objects WHERE kind = ?1 AND id = ?2");
+  if (owner->bind(1, std::int64_t{key_kind(object)}).bind(2, std::int64_t{key_id(object)}).step() != store::Step::row)
     return object_violation(required);
-  if (user.number(1) != 0 || owner.number(0) == user_id) return 0;
+  if (user->number(1) != 0 || owner->number(0) == user_id) return 0;
   std::vector<DictGrant> grants;
   if (!read_user_grants(db, user_id, &grants, nullptr)) return object_violation(required);
   const std::vector<std::uint8_t> block = write_privilege_block(grants);

@@ -4,19 +4,18 @@
 // open carries them to the client; the server's own checks read them here.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "dataserver/store/backend.h"
 #include "engine/wire/dictionary_model.h"
 #include "engine/wire/dictionary_privileges.h"
 
 namespace dataserver::catalog {
 
 // False with a message when the catalog cannot be read.
-bool read_user_grants(sqlite3* db, std::int64_t user_id, std::vector<brenvox::wire::DictGrant>* grants,
+bool read_user_grants(store::Connection* db, std::int64_t user_id, std::vector<brenvox::wire::DictGrant>* grants,
                       std::string* error);
 
 // Who receives a grant: a user, a group, or Public (every user).
@@ -28,18 +27,19 @@ inline constexpr Grantee kPublicGrantee{0, true};
 
 // Adds the privilege word's bits to the grantee's grant on the object (on
 // the column when column is not 0).
-bool grant_rights(sqlite3* db, Grantee grantee, brenvox::wire::ObjectKey object, std::uint16_t column,
+bool grant_rights(store::Connection* db, Grantee grantee, brenvox::wire::ObjectKey object, std::uint16_t column,
                   std::uint32_t word, std::string* error);
 // Takes the bits away, on that column only, or with column 0 on the object
 // and every column of it; grants left empty are deleted.
-bool revoke_rights(sqlite3* db, Grantee grantee, brenvox::wire::ObjectKey object, std::uint16_t column,
+bool revoke_rights(store::Connection* db, Grantee grantee, brenvox::wire::ObjectKey object, std::uint16_t column,
                    std::uint32_t word, std::string* error);
 
 // The server's check before it runs a request on an object: 0 when the
 // user may do everything the required privilege bits name (on the column
 // when column is not 0), otherwise the same violation word the client's
 // check gives. An unknown user or object is refused at object level.
-brenvox::wire::ErrorWord check_user_privilege(sqlite3* db, const std::string& user_name, brenvox::wire::ObjectKey object,
-                                              std::uint16_t column, std::uint32_t required);
+brenvox::wire::ErrorWord check_user_privilege(store::Connection* db, const std::string& user_name,
+                                              brenvox::wire::ObjectKey object, std::uint16_t column,
+                                              std::uint32_t required);
 
 }  // namespace dataserver::catalog

@@ -2,21 +2,19 @@
 // by name, stepping a change to its end, and failing with a message.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "dataserver/store/sqlite/sqlite_statement.h"
+#include "dataserver/store/backend.h"
 
 namespace dataserver::catalog {
 
 // The owner's user id; an empty name is the first administrator after the
 // system user.
-std::optional<std::int64_t> owner_id(sqlite3* db, const std::string& owner);
+std::optional<std::int64_t> owner_id(store::Connection* db, const std::string& owner);
 // Steps a change statement to its end; false with the backend's message.
-bool step_done(sqlite3* db, sqlite::Statement& s, std::string* error);
+bool step_done(store::Connection* db, store::Statement& s, std::string* error);
 // Sets the message and answers false, for the catalog's failure paths.
 bool catalog_failure(std::string* error, const std::string& why);
 

@@ -4,11 +4,11 @@
 // here is a login that was added to this database.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "dataserver/store/backend.h"
 
 namespace dataserver::catalog {
 
@@ -21,19 +21,19 @@ struct DatabaseMember {
 
 // Functions that change the catalog answer false with the backend's
 // message; the caller holds the transaction.
-std::optional<DatabaseMember> find_member(sqlite3* db, const std::string& name);
-bool add_member(sqlite3* db, const std::string& name, std::string* error);
-bool member_owns_objects(sqlite3* db, std::int64_t user_id);
+std::optional<DatabaseMember> find_member(store::Connection* db, const std::string& name);
+bool add_member(store::Connection* db, const std::string& name, std::string* error);
+bool member_owns_objects(store::Connection* db, std::int64_t user_id);
 // Takes the user out of its groups and drops its grants with it.
-bool remove_member(sqlite3* db, std::int64_t user_id, std::string* error);
-bool set_command_privileges(sqlite3* db, std::int64_t user_id, bool dba, bool resource, std::string* error);
+bool remove_member(store::Connection* db, std::int64_t user_id, std::string* error);
+bool set_command_privileges(store::Connection* db, std::int64_t user_id, bool dba, bool resource, std::string* error);
 
-std::optional<std::int64_t> find_group(sqlite3* db, const std::string& name);
-bool create_group(sqlite3* db, const std::string& name, std::string* error);
+std::optional<std::int64_t> find_group(store::Connection* db, const std::string& name);
+bool create_group(store::Connection* db, const std::string& name, std::string* error);
 // Drops the group's memberships and grants with it.
-bool drop_group(sqlite3* db, std::int64_t group_id, std::string* error);
-bool is_group_member(sqlite3* db, std::int64_t group_id, std::int64_t user_id);
-bool add_group_member(sqlite3* db, std::int64_t group_id, std::int64_t user_id, std::string* error);
-bool remove_group_member(sqlite3* db, std::int64_t group_id, std::int64_t user_id, std::string* error);
+bool drop_group(store::Connection* db, std::int64_t group_id, std::string* error);
+bool is_group_member(store::Connection* db, std::int64_t group_id, std::int64_t user_id);
+bool add_group_member(store::Connection* db, std::int64_t group_id, std::int64_t user_id, std::string* error);
+bool remove_group_member(store::Connection* db, std::int64_t group_id, std::int64_t user_id, std::string* error);
 
 }  // namespace dataserver::catalog

@@ -4,13 +4,13 @@
 // the counter or the constant's stored bytes, and its source text.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "dataserver/store/backend.h"
 
 namespace dataserver::catalog {
 
@@ -33,7 +33,7 @@ struct DefaultDefinition {
 // nullopt with a message for an unknown table, column, domain, counter or
 // owner, a domain that is not simple, a column or domain that has a
 // default already, or an unknown kind.
-std::optional<std::uint32_t> create_default(sqlite3* db, const DefaultDefinition& d, std::string* error);
+std::optional<std::uint32_t> create_default(store::Connection* db, const DefaultDefinition& d, std::string* error);
 
 struct ColumnDefault {
   std::uint16_t kind = 0;
@@ -44,9 +44,9 @@ struct ColumnDefault {
 
 // The defaults of a table's columns, by column number: a column's own, or
 // else its domain's.
-std::map<std::uint16_t, ColumnDefault> column_defaults(sqlite3* db, std::uint32_t table_id);
+std::map<std::uint16_t, ColumnDefault> column_defaults(store::Connection* db, std::uint32_t table_id);
 
 // Drops the default: the column it belonged to is no longer filled.
-bool drop_default(sqlite3* db, std::uint32_t id, std::string* error);
+bool drop_default(store::Connection* db, std::uint32_t id, std::string* error);
 
 }  // namespace dataserver::catalog

@@ -4,12 +4,11 @@
 // dictionary writer.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "dataserver/store/backend.h"
 #include "engine/wire/dictionary_errors.h"
 #include "engine/wire/dictionary_model.h"
 
@@ -27,11 +26,11 @@ constexpr std::uint32_t kResourceByte = 0xFF000000;
 
 // kOk and the model; kCannotLoad with a message when the catalog cannot be
 // read or the user is not a user of the database.
-brenvox::wire::dict_code::Code read_dictionary_model(sqlite3* db, const DictionaryRequester& requester,
+brenvox::wire::dict_code::Code read_dictionary_model(store::Connection* db, const DictionaryRequester& requester,
                                                      brenvox::wire::DictionaryModel* model, std::string* error);
 
 // The whole open reply (reply header left for the caller to fill).
-brenvox::wire::dict_code::Code write_database_dictionary(sqlite3* db, const DictionaryRequester& requester,
+brenvox::wire::dict_code::Code write_database_dictionary(store::Connection* db, const DictionaryRequester& requester,
                                                          std::vector<std::uint8_t>* buffer, std::string* error);
 
 }  // namespace dataserver::catalog

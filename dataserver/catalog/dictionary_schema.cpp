@@ -1,7 +1,7 @@
 // The catalog tables and their creation.
 #include "dataserver/catalog/dictionary_schema.h"
 
-#include "dataserver/store/sqlite/sqlite_statement.h"
+#include "dataserver/store/backend.h"
 #include "engine/base/names.h"
 
 namespace dataserver::catalog {
@@ -74,20 +74,20 @@ constexpr const char* kSchema =
     "  object_kind INTEGER NOT NULL, object_id INTEGER NOT NULL, column_number INTEGER NOT NULL DEFAULT 0,"
     "  remark TEXT NOT NULL, PRIMARY KEY(object_kind, object_id, column_number));";
 
-bool run(sqlite3* db, const char* sql, std::string* error) { return sqlite::exec_sql(db, sql, error); }
+bool run(store::Connection* db, const char* sql, std::string* error) { return db->execute(sql, error); }
 
-bool add_user(sqlite3* db, std::int64_t id, const std::string& name, bool dba, std::string* error) {
-  sqlite::Statement put(db, "INSERT INTO catalog_users(id, name, name_key, dba, resource) VALUES(?1, ?2, ?3, ?4, ?4)");
-  if (put.bind(1, id).bind(2, name).bind(3, name_key(name)).bind(4, std::int64_t{dba}).step() == SQLITE_DONE)
+bool add_user(store::Connection* db, std::int64_t id, const std::string& name, bool dba, std::string* error) {
+  auto put = db->prepare("INSERT INTO catalog_users(id, name, name_key, dba, resource) VALUES(?1, ?2, ?3, ?4, ?4)");
+  if (put->bind(1, id).bind(2, name).bind(3, name_key(name)).bind(4, std::int64_t{dba}).step() == store::Step::done)
     return true;
-  if (error) *error = sqlite3_errmsg(db);
+  if (error) *error = db->last_error();
   return false;
 }
 
-bool put_setting(sqlite3* db, const char* name, const std::string& value, std::string* error) {
-  sqlite::Statement put(db, "INSERT INTO catalog_settings(name, value) VALUES(?1, ?2)");
-  if (put.bind(1, name).bind(2, value).step() == SQLITE_DONE) return true;
-  if (error) *error = sqlite3_errmsg(db);
+bool put_setting(store::Connection* db, const char* name, const std::string& value, std::string* error) {
+  auto put = db->prepare("INSERT INTO catalog_settings(name, value) VALUES(?1, ?2)");
+  if (put->bind(1, name).bind(2, value).step() == store::Step::done) return true;
+  if (error) *error = db->last_error();
   return false;
 }
 
@@ -99,7 +99,7 @@ std::string name_key(const std::string& name) {
   return key;
 }
 
-bool create_dictionary_catalog(sqlite3* db, std::uint32_t database_number, const std::string& database_name,
+bool create_dictionary_catalog(store::Connection* db, std::uint32_t database_number, const std::string& database_name,
                                const std::string& creator, std::string* error) {
   if (!run(db, "BEGIN", error)) return false;
   const bool made = run(db, kSchema, error) &&
@@ -117,7 +117,7 @@ bool create_dictionary_catalog(sqlite3* db, std::uint32_t database_number, const
 
 CreateDatabase create_catalogued_database(const std::string& data_dir, const std::string& database_name,
                                           const std::string& creator, std::string* error) {
-  const auto make_catalog = [&](sqlite3* db, std::uint32_t number, std::string* why) {
+  const auto make_catalog = [&](store::Connection* db, std::uint32_t number, std::string* why) {
     return create_dictionary_catalog(db, number, database_name, creator, why);
   };
   return create_database_file(data_dir, database_name, make_catalog, error);

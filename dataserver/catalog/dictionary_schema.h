@@ -6,11 +6,10 @@
 // upper-cased form, through which they compare without regard to case.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <string>
 
+#include "dataserver/store/backend.h"
 #include "dataserver/store/sqlite/database_files.h"
 
 namespace dataserver::catalog {
@@ -23,7 +22,7 @@ constexpr const char* kSystemUserName = "System";
 // database's number and name, the system user and the creating user as
 // the first administrator. False with a message on failure (nothing is
 // kept: the whole creation is one transaction).
-bool create_dictionary_catalog(sqlite3* db, std::uint32_t database_number, const std::string& database_name,
+bool create_dictionary_catalog(store::Connection* db, std::uint32_t database_number, const std::string& database_name,
                                const std::string& creator, std::string* error);
 
 // Creates the file of a new DAL database in the data folder with its

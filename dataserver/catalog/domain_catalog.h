@@ -3,13 +3,12 @@
 // the type a simple domain gives the columns based on it.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "dataserver/store/backend.h"
 #include "engine/wire/type_word.h"
 
 namespace dataserver::catalog {
@@ -32,12 +31,12 @@ struct DomainDefinition {
 
 // Creates the domain inside the caller's transaction: its id, or nullopt
 // with a message.
-std::optional<std::uint32_t> create_domain(sqlite3* db, const DomainDefinition& domain, std::string* error);
+std::optional<std::uint32_t> create_domain(store::Connection* db, const DomainDefinition& domain, std::string* error);
 // The components of a domain, in order; empty when there is no such domain.
-std::vector<DomainComponent> domain_components(sqlite3* db, std::uint32_t id);
+std::vector<DomainComponent> domain_components(store::Connection* db, std::uint32_t id);
 // Whether a column, another domain or an index uses the domain.
-bool domain_in_use(sqlite3* db, std::uint32_t id);
+bool domain_in_use(store::Connection* db, std::uint32_t id);
 // Drops a domain no column, domain or index uses, with its default and rule.
-bool drop_domain(sqlite3* db, std::uint32_t id, std::string* error);
+bool drop_domain(store::Connection* db, std::uint32_t id, std::string* error);
 
 }  // namespace dataserver::catalog

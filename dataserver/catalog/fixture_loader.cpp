@@ -10,8 +10,8 @@
 #include "dataserver/catalog/catalog_steps.h"
 #include "dataserver/catalog/key_index_catalog.h"
 #include "dataserver/catalog/table_catalog.h"
+#include "dataserver/store/backend.h"
 #include "dataserver/store/sqlite/column_storage.h"
-#include "dataserver/store/sqlite/sqlite_statement.h"
 #include "platform/msgbox/terminal_text.h"
 
 namespace dataserver::catalog {
@@ -109,7 +109,7 @@ std::optional<std::int64_t> parse_scaled(std::string_view text, TypeWord type) {
 
 // Binds one fixture field as the column's backend value; false when the
 // text is not a value of the column's type.
-bool bind_field(sqlite::Statement& s, int index, const TableColumn& c, const std::string& field) {
+bool bind_field(store::Statement& s, int index, const TableColumn& c, const std::string& field) {
   if (field == kNullField) return c.nulls_ok;  // left unbound: NULL
   switch (type_storage(c.type)) {
     case SC_BOOLEAN:
@@ -172,7 +172,7 @@ std::vector<std::string> split_fields(const std::string& text) {
 
 class FixtureReader {
  public:
-  FixtureReader(sqlite3* db, std::string* error) : db_(db), error_(error) {}
+  FixtureReader(store::Connection* db, std::string* error) : db_(db), error_(error) {}
 
   bool line(const std::string& text) {
     std::istringstream in(text);
@@ -261,14 +261,14 @@ class FixtureReader {
                                                             " columns");
     std::string sql = "INSERT INTO \"" + backend_name(table_->name) + "\" VALUES(";
     for (std::size_t i = 0; i < fields.size(); ++i) sql += i ? ", ?" : "?";
-    sqlite::Statement s(db_, (sql + ")").c_str());
+    auto s = db_->prepare((sql + ")").c_str());
     for (std::size_t i = 0; i < fields.size(); ++i)
-      if (!bind_field(s, static_cast<int>(i + 1), table_->columns[i], fields[i]))
+      if (!bind_field(*s, static_cast<int>(i + 1), table_->columns[i], fields[i]))
         return fail("bad value \"" + fields[i] + "\" for column " + table_->columns[i].name);
-    return s.step() == SQLITE_DONE || fail(sqlite3_errmsg(db_));
+    return s->step() == store::Step::done || fail(db_->last_error());
   }
 
-  sqlite3* db_;
+  store::Connection* db_;
   std::string* error_;
   std::optional<TableDefinition> table_;
   std::optional<std::uint32_t> table_id_;
@@ -276,8 +276,8 @@ class FixtureReader {
 
 }  // namespace
 
-bool load_fixture(sqlite3* db, const std::string& text, std::string* error) {
-  if (!sqlite::exec_sql(db, "BEGIN", error)) return false;
+bool load_fixture(store::Connection* db, const std::string& text, std::string* error) {
+  if (!db->execute("BEGIN", error)) return false;
   FixtureReader reader(db, error);
   std::istringstream in(text);
   std::string line;
@@ -290,10 +290,10 @@ bool load_fixture(sqlite3* db, const std::string& text, std::string* error) {
   ok = ok && reader.finish();
   std::string ignored;
   if (!ok) {
-    sqlite::exec_sql(db, "ROLLBACK", &ignored);
+    db->execute("ROLLBACK", &ignored);
     return false;
   }
-  return sqlite::exec_sql(db, "COMMIT", error);
+  return db->execute("COMMIT", error);
 }
 
 }  // namespace dataserver::catalog

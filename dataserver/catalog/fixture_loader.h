@@ -19,14 +19,14 @@
 // file is one transaction: any error leaves the database as it was.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <string>
+
+#include "dataserver/store/backend.h"
 
 namespace dataserver::catalog {
 
 // Loads fixture text into the open database; false with a message naming
 // the line on error.
-bool load_fixture(sqlite3* db, const std::string& text, std::string* error);
+bool load_fixture(store::Connection* db, const std::string& text, std::string* error);
 
 }  // namespace dataserver::catalog

@@ -5,8 +5,8 @@
 
 #include "dataserver/catalog/catalog_objects.h"
 #include "dataserver/catalog/table_catalog.h"
+#include "dataserver/store/backend.h"
 #include "dataserver/store/sqlite/database_files.h"
-#include "dataserver/store/sqlite/sqlite_statement.h"
 #include "engine/base/table_descriptor.h"
 
 namespace dataserver::catalog {
@@ -21,14 +21,14 @@ bool fail(std::string* error, const std::string& why) {
   return false;
 }
 
-bool step_done(sqlite3* db, sqlite::Statement& s, std::string* error) {
-  return s.step() == SQLITE_DONE || fail(error, sqlite3_errmsg(db));
+bool step_done(store::Connection* db, store::Statement& s, std::string* error) {
+  return s.step() == store::Step::done || fail(error, db->last_error());
 }
 
 std::string quoted(const std::string& name) { return "\"" + backend_name(name) + "\""; }
 
 // CREATE [UNIQUE] INDEX over the table's columns of those numbers.
-bool create_backend_index(sqlite3* db, const std::string& name, std::uint32_t table_id,
+bool create_backend_index(store::Connection* db, const std::string& name, std::uint32_t table_id,
                           const std::vector<std::uint16_t>& columns, bool unique, std::string* error) {
   const auto table = read_table(db, table_id);
   if (!table) return fail(error, "no table " + std::to_string(table_id));
@@ -42,11 +42,11 @@ bool create_backend_index(sqlite3* db, const std::string& name, std::uint32_t ta
     if (!column) return fail(error, "no column " + std::to_string(columns[i]));
     sql += (i ? ", " : "") + quoted(column->name);
   }
-  return sqlite::exec_sql(db, (sql + ")").c_str(), error);
+  return db->execute((sql + ")").c_str(), error);
 }
 
-bool drop_backend_index(sqlite3* db, const std::string& name, std::string* error) {
-  return sqlite::exec_sql(db, ("DROP INDEX IF EXISTS " + quoted(name)).c_str(), error);
+bool drop_backend_index(store::Connection* db, const std::string& name, std::string* error) {
+  return db->execute(("DROP INDEX IF EXISTS " + quoted(name)).c_str(), error);
 }
 
 struct StoredKey {
@@ -55,96 +55,97 @@ struct StoredKey {
   std::uint8_t kind = 0;
 };
 
-std::optional<StoredKey> stored_key(sqlite3* db, std::uint32_t id) {
-  sqlite::Statement s(db, "SELECT table_id, column_number, kind FROM catalog_keys WHERE id = ?1");
-  if (s.bind(1, std::int64_t{id}).step() != SQLITE_ROW) return std::nullopt;
-  return StoredKey{static_cast<std::uint32_t>(s.number(0)), static_cast<std::uint16_t>(s.number(1)),
-                   static_cast<std::uint8_t>(s.number(2))};
+std::optional<StoredKey> stored_key(store::Connection* db, std::uint32_t id) {
+  auto s = db->prepare("SELECT table_id, column_number, kind FROM catalog_keys WHERE id = ?1");
+  if (s->bind(1, std::int64_t{id}).step() != store::Step::row) return std::nullopt;
+  return StoredKey{static_cast<std::uint32_t>(s->number(0)), static_cast<std::uint16_t>(s->number(1)),
+                   static_cast<std::uint8_t>(s->number(2))};
 }
 
 // The table and columns of a column index; a domain's index has no table.
-std::optional<std::pair<std::uint32_t, std::vector<std::uint16_t>>> stored_index(sqlite3* db, std::uint32_t id) {
-  sqlite::Statement s(db, "SELECT table_id FROM catalog_indexes WHERE id = ?1");
-  if (s.bind(1, std::int64_t{id}).step() != SQLITE_ROW) return std::nullopt;
-  std::pair<std::uint32_t, std::vector<std::uint16_t>> out{static_cast<std::uint32_t>(s.number(0)), {}};
-  sqlite::Statement c(db, "SELECT column_number FROM catalog_index_columns WHERE index_id = ?1 ORDER BY position");
-  c.bind(1, std::int64_t{id});
-  while (c.step() == SQLITE_ROW) out.second.push_back(static_cast<std::uint16_t>(c.number(0)));
+std::optional<std::pair<std::uint32_t, std::vector<std::uint16_t>>> stored_index(store::Connection* db,
+                                                                                 std::uint32_t id) {
+  auto s = db->prepare("SELECT table_id FROM catalog_indexes WHERE id = ?1");
+  if (s->bind(1, std::int64_t{id}).step() != store::Step::row) return std::nullopt;
+  std::pair<std::uint32_t, std::vector<std::uint16_t>> out{static_cast<std::uint32_t>(s->number(0)), {}};
+  auto c = db->prepare("SELECT column_number FROM catalog_index_columns WHERE index_id = ?1 ORDER BY position");
+  c->bind(1, std::int64_t{id});
+  while (c->step() == store::Step::row) out.second.push_back(static_cast<std::uint16_t>(c->number(0)));
   return out;
 }
 
 }  // namespace
 
-std::optional<std::uint32_t> create_key(sqlite3* db, const KeyDefinition& k, std::string* error) {
+std::optional<std::uint32_t> create_key(store::Connection* db, const KeyDefinition& k, std::string* error) {
   const auto id = next_object_id(db, OK_KEY);
   if (!id) return fail(error, "no free key id"), std::nullopt;
   // A primary or candidate key is kept unique by the backend.
   if (k.kind != kForeignKey && !create_backend_index(db, k.name, k.table, {k.column}, true, error)) return std::nullopt;
   if (!add_object(db, OK_KEY, *id, k.owner, k.name, error)) return std::nullopt;
-  sqlite::Statement s(db,
-                      "INSERT INTO catalog_keys(id, table_id, kind, column_number, delete_action, update_action) "
-                      "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
-  s.bind(1, std::int64_t{*id}).bind(2, std::int64_t{k.table}).bind(3, std::int64_t{k.kind});
-  s.bind(4, std::int64_t{k.column}).bind(5, std::int64_t{k.on_delete}).bind(6, std::int64_t{k.on_update});
-  if (!step_done(db, s, error)) return std::nullopt;
+  auto s = db->prepare(
+      "INSERT INTO catalog_keys(id, table_id, kind, column_number, delete_action, update_action) "
+      "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+  s->bind(1, std::int64_t{*id}).bind(2, std::int64_t{k.table}).bind(3, std::int64_t{k.kind});
+  s->bind(4, std::int64_t{k.column}).bind(5, std::int64_t{k.on_delete}).bind(6, std::int64_t{k.on_update});
+  if (!step_done(db, *s, error)) return std::nullopt;
   for (std::size_t i = 0; i < k.references.size(); ++i) {
-    sqlite::Statement r(db, "INSERT INTO catalog_key_references(key_id, position, table_id) VALUES(?1, ?2, ?3)");
-    r.bind(1, std::int64_t{*id}).bind(2, static_cast<std::int64_t>(i)).bind(3, std::int64_t{k.references[i]});
-    if (!step_done(db, r, error)) return std::nullopt;
+    auto r = db->prepare("INSERT INTO catalog_key_references(key_id, position, table_id) VALUES(?1, ?2, ?3)");
+    r->bind(1, std::int64_t{*id}).bind(2, static_cast<std::int64_t>(i)).bind(3, std::int64_t{k.references[i]});
+    if (!step_done(db, *r, error)) return std::nullopt;
   }
   if (k.kind == brenvox::kKeyPrimary) {
-    sqlite::Statement n(db,
-                        "UPDATE catalog_columns SET nulls_ok = 0 WHERE object_kind = ?1 AND object_id = ?2 AND number = ?3");
-    n.bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{k.table}).bind(3, std::int64_t{k.column});
-    if (!step_done(db, n, error)) return std::nullopt;
+    auto n = db->prepare(
+        "UPDATE catalog_columns SET nulls_ok = 0 WHERE object_kind = ?1 AND object_id = ?2 AND number = ?3");
+    n->bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{k.table}).bind(3, std::int64_t{k.column});
+    if (!step_done(db, *n, error)) return std::nullopt;
   }
   return id;
 }
 
-std::optional<std::uint32_t> create_index(sqlite3* db, const IndexDefinition& x, std::string* error) {
+std::optional<std::uint32_t> create_index(store::Connection* db, const IndexDefinition& x, std::string* error) {
   const auto id = next_object_id(db, OK_INDEX);
   if (!id) return fail(error, "no free index id"), std::nullopt;
   if (x.domain == 0 && !create_backend_index(db, x.name, x.table, x.columns, false, error)) return std::nullopt;
   if (!add_object(db, OK_INDEX, *id, x.owner, x.name, error)) return std::nullopt;
-  sqlite::Statement s(db,
-                      "INSERT INTO catalog_indexes(id, table_id, domain_id, suppress_zero, suppress_null) "
-                      "VALUES(?1, ?2, NULLIF(?3, 0), ?4, ?5)");
-  s.bind(1, std::int64_t{*id}).bind(2, std::int64_t{x.table}).bind(3, std::int64_t{x.domain});
-  s.bind(4, std::int64_t{x.suppress_zero}).bind(5, std::int64_t{x.suppress_null});
-  if (!step_done(db, s, error)) return std::nullopt;
+  auto s = db->prepare(
+      "INSERT INTO catalog_indexes(id, table_id, domain_id, suppress_zero, suppress_null) "
+      "VALUES(?1, ?2, NULLIF(?3, 0), ?4, ?5)");
+  s->bind(1, std::int64_t{*id}).bind(2, std::int64_t{x.table}).bind(3, std::int64_t{x.domain});
+  s->bind(4, std::int64_t{x.suppress_zero}).bind(5, std::int64_t{x.suppress_null});
+  if (!step_done(db, *s, error)) return std::nullopt;
   for (std::size_t i = 0; i < x.columns.size(); ++i) {
-    sqlite::Statement c(db, "INSERT INTO catalog_index_columns(index_id, position, column_number) VALUES(?1, ?2, ?3)");
-    c.bind(1, std::int64_t{*id}).bind(2, static_cast<std::int64_t>(i)).bind(3, std::int64_t{x.columns[i]});
-    if (!step_done(db, c, error)) return std::nullopt;
+    auto c = db->prepare("INSERT INTO catalog_index_columns(index_id, position, column_number) VALUES(?1, ?2, ?3)");
+    c->bind(1, std::int64_t{*id}).bind(2, static_cast<std::int64_t>(i)).bind(3, std::int64_t{x.columns[i]});
+    if (!step_done(db, *c, error)) return std::nullopt;
   }
   return id;
 }
 
-bool drop_key(sqlite3* db, std::uint32_t id, std::string* error) {
+bool drop_key(store::Connection* db, std::uint32_t id, std::string* error) {
   const auto name = object_owner(db, make_object_key(OK_KEY, id));
   const auto key = stored_key(db, id);
   if (!name || !key) return fail(error, "no key " + std::to_string(id));
   if (key->kind != kForeignKey && !drop_backend_index(db, name->name, error)) return false;
   for (const char* sql : {"DELETE FROM catalog_key_references WHERE key_id = ?1", "DELETE FROM catalog_keys WHERE id = ?1"}) {
-    sqlite::Statement s(db, sql);
-    if (!step_done(db, s.bind(1, std::int64_t{id}), error)) return false;
+    auto s = db->prepare(sql);
+    if (!step_done(db, s->bind(1, std::int64_t{id}), error)) return false;
   }
   return remove_object(db, make_object_key(OK_KEY, id), error);
 }
 
-bool drop_index(sqlite3* db, std::uint32_t id, std::string* error) {
+bool drop_index(store::Connection* db, std::uint32_t id, std::string* error) {
   const auto name = object_owner(db, make_object_key(OK_INDEX, id));
   const auto index = stored_index(db, id);
   if (!name || !index) return fail(error, "no index " + std::to_string(id));
   if (index->first != 0 && !drop_backend_index(db, name->name, error)) return false;
   for (const char* sql : {"DELETE FROM catalog_index_columns WHERE index_id = ?1", "DELETE FROM catalog_indexes WHERE id = ?1"}) {
-    sqlite::Statement s(db, sql);
-    if (!step_done(db, s.bind(1, std::int64_t{id}), error)) return false;
+    auto s = db->prepare(sql);
+    if (!step_done(db, s->bind(1, std::int64_t{id}), error)) return false;
   }
   return remove_object(db, make_object_key(OK_INDEX, id), error);
 }
 
-bool rename_key_or_index(sqlite3* db, ObjectKey key, const std::string& name, std::string* error) {
+bool rename_key_or_index(store::Connection* db, ObjectKey key, const std::string& name, std::string* error) {
   const auto old = object_owner(db, key);
   if (!old) return fail(error, "no object " + std::to_string(key));
   // The backend cannot rename an index: it is made again under the new name.

@@ -4,13 +4,12 @@
 // Every change runs inside the caller's transaction.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "dataserver/store/backend.h"
 #include "engine/wire/dictionary_layout.h"
 
 namespace dataserver::catalog {
@@ -35,11 +34,12 @@ struct IndexDefinition {
 };
 
 // Each answers the new id, or nullopt with a message.
-std::optional<std::uint32_t> create_key(sqlite3* db, const KeyDefinition& key, std::string* error);
-std::optional<std::uint32_t> create_index(sqlite3* db, const IndexDefinition& index, std::string* error);
-bool drop_key(sqlite3* db, std::uint32_t id, std::string* error);
-bool drop_index(sqlite3* db, std::uint32_t id, std::string* error);
+std::optional<std::uint32_t> create_key(store::Connection* db, const KeyDefinition& key, std::string* error);
+std::optional<std::uint32_t> create_index(store::Connection* db, const IndexDefinition& index, std::string* error);
+bool drop_key(store::Connection* db, std::uint32_t id, std::string* error);
+bool drop_index(store::Connection* db, std::uint32_t id, std::string* error);
 // Renames a key or an index with its backend index.
-bool rename_key_or_index(sqlite3* db, brenvox::wire::ObjectKey key, const std::string& name, std::string* error);
+bool rename_key_or_index(store::Connection* db, brenvox::wire::ObjectKey key, const std::string& name,
+                         std::string* error);
 
 }  // namespace dataserver::catalog

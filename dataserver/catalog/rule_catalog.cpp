@@ -13,9 +13,9 @@ using brenvox::wire::OK_TABLE;
 
 namespace {
 
-bool table_has_rule(sqlite3* db, std::uint32_t table_id) {
-  sqlite::Statement s(db, "SELECT 1 FROM catalog_rules WHERE owner_kind = ?1 AND owner_id = ?2");
-  return s.bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{table_id}).step() == SQLITE_ROW;
+bool table_has_rule(store::Connection* db, std::uint32_t table_id) {
+  auto s = db->prepare("SELECT 1 FROM catalog_rules WHERE owner_kind = ?1 AND owner_id = ?2");
+  return s->bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{table_id}).step() == store::Step::row;
 }
 
 // One trigger per changing statement; its name comes from the rule's id.
@@ -28,7 +28,7 @@ std::string trigger_sql(std::uint32_t rule_id, const char* event, const std::str
 
 }  // namespace
 
-std::optional<std::uint32_t> create_rule(sqlite3* db, const RuleDefinition& r, std::string* error) {
+std::optional<std::uint32_t> create_rule(store::Connection* db, const RuleDefinition& r, std::string* error) {
   const auto table = read_table(db, r.table_id);
   const auto owner = owner_id(db, r.owner);
   if (!table || !owner) {
@@ -46,21 +46,20 @@ std::optional<std::uint32_t> create_rule(sqlite3* db, const RuleDefinition& r, s
   }
   if (!add_object(db, OK_RULE, *id, *owner, r.name, error)) return std::nullopt;
   for (const char* event : {"INSERT", "UPDATE"})
-    if (!sqlite::exec_sql(db, trigger_sql(*id, event, table->backend_name, r.condition_sql).c_str(), error))
-      return std::nullopt;
-  sqlite::Statement s(db, "INSERT INTO catalog_rules(id, owner_kind, owner_id, check_text) VALUES(?1, ?2, ?3, ?4)");
-  s.bind(1, std::int64_t{*id}).bind(2, std::int64_t{OK_TABLE}).bind(3, std::int64_t{r.table_id}).bind(4, r.text);
-  if (!step_done(db, s, error)) return std::nullopt;
+    if (!db->execute(trigger_sql(*id, event, table->backend_name, r.condition_sql).c_str(), error)) return std::nullopt;
+  auto s = db->prepare("INSERT INTO catalog_rules(id, owner_kind, owner_id, check_text) VALUES(?1, ?2, ?3, ?4)");
+  s->bind(1, std::int64_t{*id}).bind(2, std::int64_t{OK_TABLE}).bind(3, std::int64_t{r.table_id}).bind(4, r.text);
+  if (!step_done(db, *s, error)) return std::nullopt;
   return id;
 }
 
-bool drop_rule(sqlite3* db, std::uint32_t id, std::string* error) {
+bool drop_rule(store::Connection* db, std::uint32_t id, std::string* error) {
   for (const char* event : {"INSERT", "UPDATE"}) {
     const std::string sql = "DROP TRIGGER IF EXISTS \"dal_rule_" + std::to_string(id) + "_" + event + "\"";
-    if (!sqlite::exec_sql(db, sql.c_str(), error)) return false;
+    if (!db->execute(sql.c_str(), error)) return false;
   }
-  sqlite::Statement s(db, "DELETE FROM catalog_rules WHERE id = ?1");
-  if (!step_done(db, s.bind(1, std::int64_t{id}), error)) return false;
+  auto s = db->prepare("DELETE FROM catalog_rules WHERE id = ?1");
+  if (!step_done(db, s->bind(1, std::int64_t{id}), error)) return false;
   return remove_object(db, brenvox::wire::make_object_key(OK_RULE, id), error);
 }
 

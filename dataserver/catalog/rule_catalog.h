@@ -6,11 +6,11 @@
 // rule-violation code.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "dataserver/store/backend.h"
 
 namespace dataserver::catalog {
 
@@ -27,9 +27,9 @@ struct RuleDefinition {
 // Creates the rule inside the caller's transaction and returns its id;
 // nullopt with a message for an unknown table or owner, a table that has
 // a rule already, or a condition the backend refuses.
-std::optional<std::uint32_t> create_rule(sqlite3* db, const RuleDefinition& rule, std::string* error);
+std::optional<std::uint32_t> create_rule(store::Connection* db, const RuleDefinition& rule, std::string* error);
 
 // Drops the rule: its triggers and its catalog rows.
-bool drop_rule(sqlite3* db, std::uint32_t id, std::string* error);
+bool drop_rule(store::Connection* db, std::uint32_t id, std::string* error);
 
 }  // namespace dataserver::catalog

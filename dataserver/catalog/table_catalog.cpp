@@ -6,9 +6,9 @@
 #include "dataserver/catalog/catalog_objects.h"
 #include "dataserver/catalog/catalog_steps.h"
 #include "dataserver/catalog/dictionary_schema.h"
+#include "dataserver/store/backend.h"
 #include "dataserver/store/sqlite/column_storage.h"
 #include "dataserver/store/sqlite/database_files.h"
-#include "dataserver/store/sqlite/sqlite_statement.h"
 #include "engine/base/table_descriptor.h"
 #include "engine/wire/dictionary_layout.h"
 
@@ -55,7 +55,7 @@ std::string backend_name(const std::string& name) {
   return out;
 }
 
-std::optional<std::uint32_t> create_table(sqlite3* db, const TableDefinition& t, std::string* error) {
+std::optional<std::uint32_t> create_table(store::Connection* db, const TableDefinition& t, std::string* error) {
   // Table and column names follow the identifier rule of database files.
   if (!valid_database_name(t.name) || t.columns.empty()) {
     fail(error, "table " + t.name + ": bad name or no columns");
@@ -69,26 +69,26 @@ std::optional<std::uint32_t> create_table(sqlite3* db, const TableDefinition& t,
     else if (!id) fail(error, "no free table id");
     return std::nullopt;
   }
-  if (!sqlite::exec_sql(db, create_text->c_str(), error) || !add_object(db, OK_TABLE, *id, *owner, t.name, error))
+  if (!db->execute(create_text->c_str(), error) || !add_object(db, OK_TABLE, *id, *owner, t.name, error))
     return std::nullopt;
   std::uint16_t key_column = 0;
   for (const TableColumn& c : t.columns) {
     const auto number = static_cast<std::int64_t>(c.number);
     if (name_key(c.name) == name_key(t.primary_key)) key_column = static_cast<std::uint16_t>(number);
-    sqlite::Statement s(db,
-                        "INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word, nulls_ok,"
-                        " domain_id) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, NULLIF(?8, 0))");
-    s.bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{*id}).bind(3, number).bind(4, c.name);
-    s.bind(5, name_key(c.name)).bind(6, std::int64_t{c.type}).bind(7, std::int64_t{c.nulls_ok});
-    s.bind(8, std::int64_t{c.domain});
-    if (!step_done(db, s, error)) return std::nullopt;
+    auto s = db->prepare(
+        "INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word, nulls_ok,"
+        " domain_id) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, NULLIF(?8, 0))");
+    s->bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{*id}).bind(3, number).bind(4, c.name);
+    s->bind(5, name_key(c.name)).bind(6, std::int64_t{c.type}).bind(7, std::int64_t{c.nulls_ok});
+    s->bind(8, std::int64_t{c.domain});
+    if (!step_done(db, *s, error)) return std::nullopt;
     for (std::size_t i = 0; i < c.components.size(); ++i) {
-      sqlite::Statement m(db,
-                          "INSERT INTO catalog_column_components(object_kind, object_id, number, position, component)"
-                          " VALUES(?1, ?2, ?3, ?4, ?5)");
-      m.bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{*id}).bind(3, number);
-      m.bind(4, static_cast<std::int64_t>(i)).bind(5, std::int64_t{c.components[i]});
-      if (!step_done(db, m, error)) return std::nullopt;
+      auto m = db->prepare(
+          "INSERT INTO catalog_column_components(object_kind, object_id, number, position, component)"
+          " VALUES(?1, ?2, ?3, ?4, ?5)");
+      m->bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{*id}).bind(3, number);
+      m->bind(4, static_cast<std::int64_t>(i)).bind(5, std::int64_t{c.components[i]});
+      if (!step_done(db, *m, error)) return std::nullopt;
     }
   }
   if (!t.primary_key.empty()) {
@@ -98,49 +98,53 @@ std::optional<std::uint32_t> create_table(sqlite3* db, const TableDefinition& t,
       return std::nullopt;
     }
     if (!add_object(db, OK_KEY, *key_id, *owner, "pk_" + t.name, error)) return std::nullopt;
-    sqlite::Statement k(db, "INSERT INTO catalog_keys(id, table_id, kind, column_number) VALUES(?1, ?2, ?3, ?4)");
-    k.bind(1, std::int64_t{*key_id}).bind(2, std::int64_t{*id}).bind(3, std::int64_t{brenvox::kKeyPrimary});
-    if (!step_done(db, k.bind(4, std::int64_t{key_column}), error)) return std::nullopt;
+    auto k = db->prepare("INSERT INTO catalog_keys(id, table_id, kind, column_number) VALUES(?1, ?2, ?3, ?4)");
+    k->bind(1, std::int64_t{*key_id}).bind(2, std::int64_t{*id}).bind(3, std::int64_t{brenvox::kKeyPrimary});
+    if (!step_done(db, k->bind(4, std::int64_t{key_column}), error)) return std::nullopt;
   }
   return id;
 }
 
-std::optional<CatalogTable> read_table(sqlite3* db, std::uint32_t id) {
+std::optional<CatalogTable> read_table(store::Connection* db, std::uint32_t id) {
   return read_relation(db, brenvox::wire::make_object_key(OK_TABLE, id));
 }
 
-std::optional<CatalogTable> read_relation(sqlite3* db, brenvox::wire::ObjectKey key) {
+std::optional<CatalogTable> read_relation(store::Connection* db, brenvox::wire::ObjectKey key) {
   const std::int64_t kind = brenvox::wire::key_kind(key), id = brenvox::wire::key_id(key);
   if (kind != OK_TABLE && kind != brenvox::wire::OK_VIEW) return std::nullopt;
-  sqlite::Statement o(db, "SELECT name FROM catalog_objects WHERE kind = ?1 AND id = ?2");
-  if (o.bind(1, kind).bind(2, id).step() != SQLITE_ROW) return std::nullopt;
+  auto o = db->prepare("SELECT name FROM catalog_objects WHERE kind = ?1 AND id = ?2");
+  if (o->bind(1, kind).bind(2, id).step() != store::Step::row) return std::nullopt;
   CatalogTable t;
   t.id = static_cast<std::uint32_t>(id);
-  t.name = o.text(0);
+  t.name = o->text(0);
   t.backend_name = backend_name(t.name);
-  sqlite::Statement c(db,
-                      "SELECT number, name, type_word, nulls_ok, COALESCE(domain_id, 0) FROM catalog_columns "
-                      "WHERE object_kind = ?1 AND object_id = ?2 AND number < ?3 ORDER BY number");
-  c.bind(1, kind).bind(2, id).bind(3, kFirstComposite);
-  while (c.step() == SQLITE_ROW)
-    t.columns.push_back({static_cast<std::uint16_t>(c.number(0)), c.text(1), static_cast<brenvox::TypeWord>(c.number(2)),
-                         c.number(3) != 0, static_cast<std::uint32_t>(c.number(4)), {}});
+  auto c = db->prepare(
+      "SELECT number, name, type_word, nulls_ok, COALESCE(domain_id, 0) FROM catalog_columns "
+      "WHERE object_kind = ?1 AND object_id = ?2 AND number < ?3 ORDER BY number");
+  c->bind(1, kind).bind(2, id).bind(3, kFirstComposite);
+  while (c->step() == store::Step::row)
+    t.columns.push_back({static_cast<std::uint16_t>(c->number(0)),
+                         c->text(1),
+                         static_cast<brenvox::TypeWord>(c->number(2)),
+                         c->number(3) != 0,
+                         static_cast<std::uint32_t>(c->number(4)),
+                         {}});
   return t;
 }
 
-void TableCache::revalidate(sqlite3* db) {
-  sqlite::Statement s(db, "PRAGMA data_version");
-  const std::int64_t version = s.step() == SQLITE_ROW ? s.number(0) : -1;
+void TableCache::revalidate(store::Connection* db) {
+  auto s = db->prepare("PRAGMA data_version");
+  const std::int64_t version = s->step() == store::Step::row ? s->number(0) : -1;
   changed_ = version != data_version_ || version < 0;
   if (changed_) tables_.clear();
   data_version_ = version;
 }
 
-const CatalogTable* TableCache::find(sqlite3* db, std::uint32_t id) {
+const CatalogTable* TableCache::find(store::Connection* db, std::uint32_t id) {
   return find_relation(db, brenvox::wire::make_object_key(OK_TABLE, id));
 }
 
-const CatalogTable* TableCache::find_relation(sqlite3* db, brenvox::wire::ObjectKey key) {
+const CatalogTable* TableCache::find_relation(store::Connection* db, brenvox::wire::ObjectKey key) {
   if (auto it = tables_.find(key); it != tables_.end()) return &it->second;
   auto table = read_relation(db, key);
   if (!table) return nullptr;

@@ -5,14 +5,13 @@
 // columns; only identifiers become backend names.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "dataserver/store/backend.h"
 #include "engine/wire/dictionary_layout.h"
 #include "engine/wire/type_word.h"
 
@@ -39,7 +38,7 @@ struct TableDefinition {
 // Creates the table inside the caller's transaction and returns its id;
 // nullopt with a message for a bad name or type, an unknown owner, or a
 // backend failure.
-std::optional<std::uint32_t> create_table(sqlite3* db, const TableDefinition& table, std::string* error);
+std::optional<std::uint32_t> create_table(store::Connection* db, const TableDefinition& table, std::string* error);
 
 struct CatalogTable {
   std::uint32_t id = 0;
@@ -54,28 +53,29 @@ struct CatalogTable {
 //
 // Drops the table with its columns, keys, indexes, column defaults, rule,
 // grants and remarks.
-bool drop_table(sqlite3* db, std::uint32_t id, std::string* error);
+bool drop_table(store::Connection* db, std::uint32_t id, std::string* error);
 // Renames the backend table and the catalog object.
-bool rename_table(sqlite3* db, std::uint32_t id, const std::string& name, std::string* error);
+bool rename_table(store::Connection* db, std::uint32_t id, const std::string& name, std::string* error);
 // Appends a simple column (one that allows NULLs) after the others; its
 // number comes back in column.number.
-bool add_column(sqlite3* db, std::uint32_t id, TableColumn& column, std::string* error);
+bool add_column(store::Connection* db, std::uint32_t id, TableColumn& column, std::string* error);
 // Appends a composite column over the table's simple columns its
 // components number; its number (after the other composite ones) comes
 // back in column.number.
-bool add_composite_column(sqlite3* db, std::uint32_t id, TableColumn& column, std::string* error);
+bool add_composite_column(store::Connection* db, std::uint32_t id, TableColumn& column, std::string* error);
 // Whether a key, an index or a composite column uses the column.
-bool column_in_use(sqlite3* db, std::uint32_t id, std::uint16_t number);
+bool column_in_use(store::Connection* db, std::uint32_t id, std::uint16_t number);
 // Drops a simple column that no key, index or composite column uses; the
 // later columns move down one number, as the client's cache does.
-bool drop_column(sqlite3* db, std::uint32_t id, std::uint16_t number, std::string* error);
-bool rename_column(sqlite3* db, std::uint32_t id, std::uint16_t number, const std::string& name, std::string* error);
+bool drop_column(store::Connection* db, std::uint32_t id, std::uint16_t number, std::string* error);
+bool rename_column(store::Connection* db, std::uint32_t id, std::uint16_t number, const std::string& name,
+                   std::string* error);
 
 // The table with this id, or nullopt.
-std::optional<CatalogTable> read_table(sqlite3* db, std::uint32_t id);
+std::optional<CatalogTable> read_table(store::Connection* db, std::uint32_t id);
 // A table or a view by its key: both are read as rows of named columns
 // (a view is a backend view of the same name); nullopt for another kind.
-std::optional<CatalogTable> read_relation(sqlite3* db, brenvox::wire::ObjectKey key);
+std::optional<CatalogTable> read_relation(store::Connection* db, brenvox::wire::ObjectKey key);
 
 // The tables one connection has read, kept while the catalog is unchanged:
 // whoever changes the catalog through the same handle clears it, and
@@ -83,11 +83,11 @@ std::optional<CatalogTable> read_relation(sqlite3* db, brenvox::wire::ObjectKey 
 class TableCache {
  public:
   // Forgets everything when the database changed since the last call.
-  void revalidate(sqlite3* db);
+  void revalidate(store::Connection* db);
   // The table with this id, read once; null when there is none.
-  const CatalogTable* find(sqlite3* db, std::uint32_t id);
+  const CatalogTable* find(store::Connection* db, std::uint32_t id);
   // A table or view by its key, read once; null when there is none.
-  const CatalogTable* find_relation(sqlite3* db, brenvox::wire::ObjectKey key);
+  const CatalogTable* find_relation(store::Connection* db, brenvox::wire::ObjectKey key);
   void clear() { tables_.clear(); }
   bool changed() const { return changed_; }
 

@@ -6,9 +6,9 @@
 #include "dataserver/catalog/catalog_objects.h"
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/catalog/table_catalog.h"
+#include "dataserver/store/backend.h"
 #include "dataserver/store/sqlite/column_storage.h"
 #include "dataserver/store/sqlite/database_files.h"
-#include "dataserver/store/sqlite/sqlite_statement.h"
 #include "engine/wire/dictionary_layout.h"
 
 namespace dataserver::catalog {
@@ -29,32 +29,32 @@ std::string quoted(const std::string& name) { return "\"" + backend_name(name) +
 
 // Runs each statement with ?1 the table's id, ?2 a column number, ?3 the
 // table kind and ?4 the first composite column number.
-bool run_each(sqlite3* db, const std::vector<const char*>& statements, std::uint32_t id, std::int64_t number,
+bool run_each(store::Connection* db, const std::vector<const char*>& statements, std::uint32_t id, std::int64_t number,
               std::string* error) {
   for (const char* sql : statements) {
-    sqlite::Statement s(db, sql);
-    s.bind(1, std::int64_t{id}).bind(2, number).bind(3, std::int64_t{OK_TABLE}).bind(4, kFirstComposite);
-    if (s.step() != SQLITE_DONE) return fail(error, sqlite3_errmsg(db));
+    auto s = db->prepare(sql);
+    s->bind(1, std::int64_t{id}).bind(2, number).bind(3, std::int64_t{OK_TABLE}).bind(4, kFirstComposite);
+    if (s->step() != store::Step::done) return fail(error, db->last_error());
   }
   return true;
 }
 
 // The objects of a kind that a query with ?1 the table's id (and ?2 a
 // column number) lists, removed from the catalog's objects.
-bool remove_listed(sqlite3* db, const char* query, std::uint32_t kind, std::uint32_t id, std::int64_t number,
+bool remove_listed(store::Connection* db, const char* query, std::uint32_t kind, std::uint32_t id, std::int64_t number,
                    std::string* error) {
   std::vector<std::uint32_t> ids;
   {
-    sqlite::Statement s(db, query);
-    s.bind(1, std::int64_t{id}).bind(2, number).bind(3, std::int64_t{OK_TABLE});
-    while (s.step() == SQLITE_ROW) ids.push_back(static_cast<std::uint32_t>(s.number(0)));
+    auto s = db->prepare(query);
+    s->bind(1, std::int64_t{id}).bind(2, number).bind(3, std::int64_t{OK_TABLE});
+    while (s->step() == store::Step::row) ids.push_back(static_cast<std::uint32_t>(s->number(0)));
   }
   for (std::uint32_t listed : ids)
     if (!remove_object(db, make_object_key(kind, listed), error)) return false;
   return true;
 }
 
-std::optional<CatalogTable> existing(sqlite3* db, std::uint32_t id, std::string* error) {
+std::optional<CatalogTable> existing(store::Connection* db, std::uint32_t id, std::string* error) {
   auto table = read_table(db, id);
   if (!table) fail(error, "no table " + std::to_string(id));
   return table;
@@ -66,11 +66,11 @@ const TableColumn* column_numbered(const CatalogTable& t, std::uint16_t number) 
   return nullptr;
 }
 
-bool exec(sqlite3* db, const std::string& sql, std::string* error) { return sqlite::exec_sql(db, sql.c_str(), error); }
+bool exec(store::Connection* db, const std::string& sql, std::string* error) { return db->execute(sql.c_str(), error); }
 
 }  // namespace
 
-bool drop_table(sqlite3* db, std::uint32_t id, std::string* error) {
+bool drop_table(store::Connection* db, std::uint32_t id, std::string* error) {
   const auto table = existing(db, id, error);
   if (!table || !exec(db, "DROP TABLE " + quoted(table->name), error)) return false;
   return remove_listed(db, "SELECT id FROM catalog_keys WHERE table_id = ?1", OK_KEY, id, 0, error) &&
@@ -95,7 +95,7 @@ bool drop_table(sqlite3* db, std::uint32_t id, std::string* error) {
          remove_object(db, make_object_key(OK_TABLE, id), error);
 }
 
-bool rename_table(sqlite3* db, std::uint32_t id, const std::string& name, std::string* error) {
+bool rename_table(store::Connection* db, std::uint32_t id, const std::string& name, std::string* error) {
   const auto table = existing(db, id, error);
   if (!table) return false;
   if (!valid_database_name(name)) return fail(error, "bad table name " + name);
@@ -103,7 +103,7 @@ bool rename_table(sqlite3* db, std::uint32_t id, const std::string& name, std::s
          rename_object(db, make_object_key(OK_TABLE, id), name, error);
 }
 
-bool add_column(sqlite3* db, std::uint32_t id, TableColumn& column, std::string* error) {
+bool add_column(store::Connection* db, std::uint32_t id, TableColumn& column, std::string* error) {
   const auto table = existing(db, id, error);
   if (!table) return false;
   const auto type = backend_column_type(column.type);
@@ -115,53 +115,59 @@ bool add_column(sqlite3* db, std::uint32_t id, TableColumn& column, std::string*
   column.number = static_cast<std::uint16_t>(last + 1);
   if (!exec(db, "ALTER TABLE " + quoted(table->name) + " ADD COLUMN " + quoted(column.name) + " " + *type, error))
     return false;
-  sqlite::Statement s(db,
-                      "INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word, nulls_ok,"
-                      " domain_id) VALUES(?1, ?2, ?3, ?4, ?5, ?6, 1, NULLIF(?7, 0))");
-  s.bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{id}).bind(3, std::int64_t{column.number}).bind(4, column.name);
-  s.bind(5, name_key(column.name)).bind(6, std::int64_t{column.type}).bind(7, std::int64_t{column.domain});
-  return s.step() == SQLITE_DONE || fail(error, sqlite3_errmsg(db));
+  auto s = db->prepare(
+      "INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word, nulls_ok,"
+      " domain_id) VALUES(?1, ?2, ?3, ?4, ?5, ?6, 1, NULLIF(?7, 0))");
+  s->bind(1, std::int64_t{OK_TABLE})
+      .bind(2, std::int64_t{id})
+      .bind(3, std::int64_t{column.number})
+      .bind(4, column.name);
+  s->bind(5, name_key(column.name)).bind(6, std::int64_t{column.type}).bind(7, std::int64_t{column.domain});
+  return s->step() == store::Step::done || fail(error, db->last_error());
 }
 
-bool add_composite_column(sqlite3* db, std::uint32_t id, TableColumn& column, std::string* error) {
+bool add_composite_column(store::Connection* db, std::uint32_t id, TableColumn& column, std::string* error) {
   if (!existing(db, id, error)) return false;
   if (!valid_database_name(column.name) || column.components.empty())
     return fail(error, "column " + column.name + ": bad name or no members");
-  sqlite::Statement composites(db,
-                               "SELECT count(*) FROM catalog_columns WHERE object_kind = ?1 AND object_id = ?2 "
-                               "AND number >= ?3");
-  composites.bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{id}).bind(3, kFirstComposite);
-  if (composites.step() != SQLITE_ROW) return fail(error, sqlite3_errmsg(db));
-  column.number = static_cast<std::uint16_t>(kFirstComposite + composites.number(0));
-  sqlite::Statement s(db,
-                      "INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word, nulls_ok,"
-                      " domain_id) VALUES(?1, ?2, ?3, ?4, ?5, 0, 1, NULLIF(?6, 0))");
-  s.bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{id}).bind(3, std::int64_t{column.number}).bind(4, column.name);
-  s.bind(5, name_key(column.name)).bind(6, std::int64_t{column.domain});
-  if (s.step() != SQLITE_DONE) return fail(error, sqlite3_errmsg(db));
+  auto composites = db->prepare(
+      "SELECT count(*) FROM catalog_columns WHERE object_kind = ?1 AND object_id = ?2 "
+      "AND number >= ?3");
+  composites->bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{id}).bind(3, kFirstComposite);
+  if (composites->step() != store::Step::row) return fail(error, db->last_error());
+  column.number = static_cast<std::uint16_t>(kFirstComposite + composites->number(0));
+  auto s = db->prepare(
+      "INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word, nulls_ok,"
+      " domain_id) VALUES(?1, ?2, ?3, ?4, ?5, 0, 1, NULLIF(?6, 0))");
+  s->bind(1, std::int64_t{OK_TABLE})
+      .bind(2, std::int64_t{id})
+      .bind(3, std::int64_t{column.number})
+      .bind(4, column.name);
+  s->bind(5, name_key(column.name)).bind(6, std::int64_t{column.domain});
+  if (s->step() != store::Step::done) return fail(error, db->last_error());
   for (std::size_t i = 0; i < column.components.size(); ++i) {
-    sqlite::Statement m(db,
-                        "INSERT INTO catalog_column_components(object_kind, object_id, number, position, component)"
-                        " VALUES(?1, ?2, ?3, ?4, ?5)");
-    m.bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{id}).bind(3, std::int64_t{column.number});
-    m.bind(4, static_cast<std::int64_t>(i)).bind(5, std::int64_t{column.components[i]});
-    if (m.step() != SQLITE_DONE) return fail(error, sqlite3_errmsg(db));
+    auto m = db->prepare(
+        "INSERT INTO catalog_column_components(object_kind, object_id, number, position, component)"
+        " VALUES(?1, ?2, ?3, ?4, ?5)");
+    m->bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{id}).bind(3, std::int64_t{column.number});
+    m->bind(4, static_cast<std::int64_t>(i)).bind(5, std::int64_t{column.components[i]});
+    if (m->step() != store::Step::done) return fail(error, db->last_error());
   }
   return true;
 }
 
-bool column_in_use(sqlite3* db, std::uint32_t id, std::uint16_t number) {
-  sqlite::Statement used(db,
-                         "SELECT 1 FROM catalog_keys WHERE table_id = ?1 AND column_number = ?2 UNION ALL "
-                         "SELECT 1 FROM catalog_index_columns x JOIN catalog_indexes i ON i.id = x.index_id "
-                         "WHERE i.table_id = ?1 AND x.column_number = ?2 UNION ALL "
-                         "SELECT 1 FROM catalog_column_components WHERE object_kind = ?3 AND object_id = ?1 "
-                         "AND component = ?2");
-  used.bind(1, std::int64_t{id}).bind(2, std::int64_t{number}).bind(3, std::int64_t{OK_TABLE});
-  return used.step() == SQLITE_ROW;
+bool column_in_use(store::Connection* db, std::uint32_t id, std::uint16_t number) {
+  auto used = db->prepare(
+      "SELECT 1 FROM catalog_keys WHERE table_id = ?1 AND column_number = ?2 UNION ALL "
+      "SELECT 1 FROM catalog_index_columns x JOIN catalog_indexes i ON i.id = x.index_id "
+      "WHERE i.table_id = ?1 AND x.column_number = ?2 UNION ALL "
+      "SELECT 1 FROM catalog_column_components WHERE object_kind = ?3 AND object_id = ?1 "
+      "AND component = ?2");
+  used->bind(1, std::int64_t{id}).bind(2, std::int64_t{number}).bind(3, std::int64_t{OK_TABLE});
+  return used->step() == store::Step::row;
 }
 
-bool drop_column(sqlite3* db, std::uint32_t id, std::uint16_t number, std::string* error) {
+bool drop_column(store::Connection* db, std::uint32_t id, std::uint16_t number, std::string* error) {
   const auto table = existing(db, id, error);
   if (!table) return false;
   const TableColumn* column = column_numbered(*table, number);
@@ -200,7 +206,8 @@ bool drop_column(sqlite3* db, std::uint32_t id, std::uint16_t number, std::strin
                   id, number, error);
 }
 
-bool rename_column(sqlite3* db, std::uint32_t id, std::uint16_t number, const std::string& name, std::string* error) {
+bool rename_column(store::Connection* db, std::uint32_t id, std::uint16_t number, const std::string& name,
+                   std::string* error) {
   const auto table = existing(db, id, error);
   if (!table) return false;
   const TableColumn* column = column_numbered(*table, number);
@@ -209,12 +216,12 @@ bool rename_column(sqlite3* db, std::uint32_t id, std::uint16_t number, const st
   if (!exec(db, "ALTER TABLE " + quoted(table->name) + " RENAME COLUMN " + quoted(column->name) + " TO " + quoted(name),
             error))
     return false;
-  sqlite::Statement s(db,
-                      "UPDATE catalog_columns SET name = ?4, name_key = ?5 "
-                      "WHERE object_kind = ?1 AND object_id = ?2 AND number = ?3");
-  s.bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{id}).bind(3, std::int64_t{number}).bind(4, name);
-  s.bind(5, name_key(name));
-  return s.step() == SQLITE_DONE || fail(error, sqlite3_errmsg(db));
+  auto s = db->prepare(
+      "UPDATE catalog_columns SET name = ?4, name_key = ?5 "
+      "WHERE object_kind = ?1 AND object_id = ?2 AND number = ?3");
+  s->bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{id}).bind(3, std::int64_t{number}).bind(4, name);
+  s->bind(5, name_key(name));
+  return s->step() == store::Step::done || fail(error, db->last_error());
 }
 
 }  // namespace dataserver::catalog

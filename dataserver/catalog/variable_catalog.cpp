@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t kCollatingTableBytes = 512;
 }  // namespace
 
-std::optional<std::uint32_t> create_variable(sqlite3* db, const VariableDefinition& v, std::string* error) {
+std::optional<std::uint32_t> create_variable(store::Connection* db, const VariableDefinition& v, std::string* error) {
   const bool seq = v.tag == kCollatingSequenceTag, counter = v.tag == kCounterTag;
   if (!seq && !counter && v.tag != kPlainVariableTag) {
     catalog_failure(error, "variable " + v.name + ": unknown class " + v.tag);
@@ -31,37 +31,40 @@ std::optional<std::uint32_t> create_variable(sqlite3* db, const VariableDefiniti
     return std::nullopt;
   }
   if (!add_object(db, OK_VARIABLE, *id, *owner, v.name, error)) return std::nullopt;
-  sqlite::Statement s(db,
-                      "INSERT INTO catalog_variables(id, class, type_word, value, value_null, text)"
-                      " VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
-  s.bind(1, std::int64_t{*id}).bind(2, v.tag).bind(3, std::int64_t{v.type}).bind(6, v.text);
-  if (counter) s.bind(4, v.counter_start.value_or(1)).bind(5, std::int64_t{0});
-  else s.bind_blob(4, v.value).bind(5, std::int64_t{v.value_null});
-  if (!step_done(db, s, error)) return std::nullopt;
+  auto s = db->prepare(
+      "INSERT INTO catalog_variables(id, class, type_word, value, value_null, text)"
+      " VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+  s->bind(1, std::int64_t{*id}).bind(2, v.tag).bind(3, std::int64_t{v.type}).bind(6, v.text);
+  if (counter)
+    s->bind(4, v.counter_start.value_or(1)).bind(5, std::int64_t{0});
+  else
+    s->bind_blob(4, v.value).bind(5, std::int64_t{v.value_null});
+  if (!step_done(db, *s, error)) return std::nullopt;
   return id;
 }
 
-bool set_variable_value(sqlite3* db, std::uint32_t id, const std::vector<std::uint8_t>& value, bool value_null,
-                        std::string* error) {
-  sqlite::Statement s(db, "UPDATE catalog_variables SET value = ?2, value_null = ?3 WHERE id = ?1 AND class = ?4");
-  s.bind(1, std::int64_t{id}).bind_blob(2, value).bind(3, std::int64_t{value_null}).bind(4, kPlainVariableTag);
-  if (!step_done(db, s, error)) return false;
-  return sqlite3_changes(db) == 1 || catalog_failure(error, "no plain variable " + std::to_string(id));
+bool set_variable_value(store::Connection* db, std::uint32_t id, const std::vector<std::uint8_t>& value,
+                        bool value_null, std::string* error) {
+  auto s = db->prepare("UPDATE catalog_variables SET value = ?2, value_null = ?3 WHERE id = ?1 AND class = ?4");
+  s->bind(1, std::int64_t{id}).bind_blob(2, value).bind(3, std::int64_t{value_null}).bind(4, kPlainVariableTag);
+  if (!step_done(db, *s, error)) return false;
+  return db->rows_changed() == 1 || catalog_failure(error, "no plain variable " + std::to_string(id));
 }
 
-std::optional<std::int64_t> take_counter_value(sqlite3* db, std::uint32_t id, std::string* error) {
+std::optional<std::int64_t> take_counter_value(store::Connection* db, std::uint32_t id, std::string* error) {
   return take_counter_values(db, id, 1, error);
 }
 
-std::optional<std::int64_t> take_counter_values(sqlite3* db, std::uint32_t id, std::int64_t count,
+std::optional<std::int64_t> take_counter_values(store::Connection* db, std::uint32_t id, std::int64_t count,
                                                 std::string* error) {
-  sqlite::Statement s(db, "UPDATE catalog_variables SET value = value + ?3 WHERE id = ?1 AND class = ?2"
-                          " RETURNING value - ?3");
-  if (s.bind(1, std::int64_t{id}).bind(2, kCounterTag).bind(3, count).step() != SQLITE_ROW) {
-    catalog_failure(error, "no counter " + std::to_string(id) + ": " + sqlite3_errmsg(db));
+  auto s = db->prepare(
+      "UPDATE catalog_variables SET value = value + ?3 WHERE id = ?1 AND class = ?2"
+      " RETURNING value - ?3");
+  if (s->bind(1, std::int64_t{id}).bind(2, kCounterTag).bind(3, count).step() != store::Step::row) {
+    catalog_failure(error, "no counter " + std::to_string(id) + ": " + db->last_error());
     return std::nullopt;
   }
-  return s.number(0);
+  return s->number(0);
 }
 
 std::string counter_row_value_sql(std::uint32_t id) {
@@ -69,23 +72,23 @@ std::string counter_row_value_sql(std::uint32_t id) {
          kCounterTag + "') + row_number() OVER () - 1)";
 }
 
-std::optional<std::vector<std::uint8_t>> collating_table(sqlite3* db, std::uint32_t id) {
-  sqlite::Statement s(db, "SELECT value FROM catalog_variables WHERE id = ?1 AND class = ?2");
-  if (s.bind(1, std::int64_t{id}).bind(2, kCollatingSequenceTag).step() != SQLITE_ROW) return std::nullopt;
-  std::vector<std::uint8_t> table = s.blob(0);
+std::optional<std::vector<std::uint8_t>> collating_table(store::Connection* db, std::uint32_t id) {
+  auto s = db->prepare("SELECT value FROM catalog_variables WHERE id = ?1 AND class = ?2");
+  if (s->bind(1, std::int64_t{id}).bind(2, kCollatingSequenceTag).step() != store::Step::row) return std::nullopt;
+  std::vector<std::uint8_t> table = s->blob(0);
   if (table.size() != kCollatingTableBytes) return std::nullopt;
   return table;
 }
 
-bool counter_in_use(sqlite3* db, std::uint32_t id) {
-  sqlite::Statement used(db, "SELECT 1 FROM catalog_defaults WHERE counter_id = ?1");
-  return used.bind(1, std::int64_t{id}).step() == SQLITE_ROW;
+bool counter_in_use(store::Connection* db, std::uint32_t id) {
+  auto used = db->prepare("SELECT 1 FROM catalog_defaults WHERE counter_id = ?1");
+  return used->bind(1, std::int64_t{id}).step() == store::Step::row;
 }
 
-bool drop_variable(sqlite3* db, std::uint32_t id, std::string* error) {
+bool drop_variable(store::Connection* db, std::uint32_t id, std::string* error) {
   if (counter_in_use(db, id)) return catalog_failure(error, "counter " + std::to_string(id) + " is used by a default");
-  sqlite::Statement s(db, "DELETE FROM catalog_variables WHERE id = ?1");
-  if (!step_done(db, s.bind(1, std::int64_t{id}), error)) return false;
+  auto s = db->prepare("DELETE FROM catalog_variables WHERE id = ?1");
+  if (!step_done(db, s->bind(1, std::int64_t{id}), error)) return false;
   return remove_object(db, brenvox::wire::make_object_key(OK_VARIABLE, id), error);
 }
 

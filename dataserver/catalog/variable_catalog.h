@@ -6,13 +6,12 @@
 // 512-byte collating table.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "dataserver/store/backend.h"
 #include "engine/wire/type_word.h"
 
 namespace dataserver::catalog {
@@ -34,19 +33,20 @@ struct VariableDefinition {
 
 // Creates the variable inside the caller's transaction and returns its id;
 // nullopt with a message for an unknown tag or owner, or a name in use.
-std::optional<std::uint32_t> create_variable(sqlite3* db, const VariableDefinition& variable, std::string* error);
+std::optional<std::uint32_t> create_variable(store::Connection* db, const VariableDefinition& variable,
+                                             std::string* error);
 
 // Replaces a plain variable's value; false for an unknown variable or one
 // of another class.
-bool set_variable_value(sqlite3* db, std::uint32_t id, const std::vector<std::uint8_t>& value, bool value_null,
-                        std::string* error);
+bool set_variable_value(store::Connection* db, std::uint32_t id, const std::vector<std::uint8_t>& value,
+                        bool value_null, std::string* error);
 
 // Hands out the counter's next value and moves it on by one; nullopt for
 // an unknown counter.
-std::optional<std::int64_t> take_counter_value(sqlite3* db, std::uint32_t id, std::string* error);
+std::optional<std::int64_t> take_counter_value(store::Connection* db, std::uint32_t id, std::string* error);
 // Hands out the next count values at once: returns the first and moves
 // the counter past the last.
-std::optional<std::int64_t> take_counter_values(sqlite3* db, std::uint32_t id, std::int64_t count,
+std::optional<std::int64_t> take_counter_values(store::Connection* db, std::uint32_t id, std::int64_t count,
                                                 std::string* error);
 // SQL for the value the counter hands to each row of a many-row INSERT
 // ... SELECT: its next value plus the row's place, so that rows numbered
@@ -55,11 +55,11 @@ std::optional<std::int64_t> take_counter_values(sqlite3* db, std::uint32_t id, s
 std::string counter_row_value_sql(std::uint32_t id);
 
 // A collating sequence's 512-byte table, or nullopt.
-std::optional<std::vector<std::uint8_t>> collating_table(sqlite3* db, std::uint32_t id);
+std::optional<std::vector<std::uint8_t>> collating_table(store::Connection* db, std::uint32_t id);
 
 // Whether a column default draws its values from the counter.
-bool counter_in_use(sqlite3* db, std::uint32_t id);
+bool counter_in_use(store::Connection* db, std::uint32_t id);
 // Drops the variable; a counter that a default still uses is refused.
-bool drop_variable(sqlite3* db, std::uint32_t id, std::string* error);
+bool drop_variable(store::Connection* db, std::uint32_t id, std::string* error);
 
 }  // namespace dataserver::catalog

@@ -4,14 +4,13 @@
 // SELECT reads a view as it reads a table.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "dataserver/catalog/table_catalog.h"
+#include "dataserver/store/backend.h"
 
 namespace dataserver::catalog {
 
@@ -30,9 +29,9 @@ struct ViewDefinition {
 // Creates the view inside the caller's transaction and returns its id;
 // nullopt with a message for a bad name, an unknown owner or a query the
 // backend refuses.
-std::optional<std::uint32_t> create_view(sqlite3* db, const ViewDefinition& view, std::string* error);
+std::optional<std::uint32_t> create_view(store::Connection* db, const ViewDefinition& view, std::string* error);
 
 // Drops the view: its backend view and its catalog rows, grants and remarks.
-bool drop_view(sqlite3* db, std::uint32_t id, std::string* error);
+bool drop_view(store::Connection* db, std::uint32_t id, std::string* error);
 
 }  // namespace dataserver::catalog

@@ -111,8 +111,8 @@ std::vector<std::uint8_t> stored_row(const InsertRowStatement& s, std::uint32_t 
 // With per_row_counters, the statement may insert many rows: a counter
 // then numbers them in the SQL itself, and its id is kept for the caller
 // to move it on by the rows inserted.
-std::optional<std::string> default_sql(Translation& t, sqlite3* db, const catalog::ColumnDefault& d, TypeWord type,
-                                       const std::string& user_name,
+std::optional<std::string> default_sql(Translation& t, store::Connection* db, const catalog::ColumnDefault& d,
+                                       TypeWord type, const std::string& user_name,
                                        std::vector<std::uint32_t>* per_row_counters = nullptr) {
   switch (d.kind) {
     case catalog::kDefaultUser: return t.bind(BoundValue{BoundValue::Kind::text, 0, 0, user_name});
@@ -142,8 +142,8 @@ std::optional<std::string> default_sql(Translation& t, sqlite3* db, const catalo
   }
 }
 
-std::string insert_row_sql(Translation& t, sqlite3* db, const InsertRowStatement& s, const std::string& user_name,
-                           std::vector<std::uint16_t>& given) {
+std::string insert_row_sql(Translation& t, store::Connection* db, const InsertRowStatement& s,
+                           const std::string& user_name, std::vector<std::uint16_t>& given) {
   const TargetFrame f(t, s.table, nullptr);
   const catalog::CatalogTable& table = t.table(f.frame, 0);
   std::vector<ColumnDescriptor> columns(table.columns.size());
@@ -181,7 +181,7 @@ std::string insert_row_sql(Translation& t, sqlite3* db, const InsertRowStatement
 
 // INSERT ... SELECT: the query's columns go to the named target columns,
 // and every other column with a default takes it, as in a one-row INSERT.
-std::string insert_query_sql(Translation& t, sqlite3* db, catalog::TableCache& tables, std::uint32_t database,
+std::string insert_query_sql(Translation& t, store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
                              const InsertQueryStatement& s, const std::string& user_name, TranslatedChange* out) {
   if (!s.query) throw Refused{kInconsistent, "an INSERT without its query"};
   const TargetFrame f(t, s.table, nullptr);
@@ -219,7 +219,7 @@ std::string insert_query_sql(Translation& t, sqlite3* db, catalog::TableCache& t
 
 }  // namespace
 
-bool translate_change(sqlite3* db, catalog::TableCache& tables, std::uint32_t database,
+bool translate_change(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
                       const StatementRecord& statement, const std::string& user_name, TranslatedChange* out,
                       TranslationError* error) {
   try {
@@ -254,7 +254,7 @@ bool translate_change(sqlite3* db, catalog::TableCache& tables, std::uint32_t da
   }
 }
 
-bool translate_returning(sqlite3* db, catalog::TableCache& tables, std::uint32_t database,
+bool translate_returning(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
                          const InsertRowStatement& insert, ReturningRead* out, TranslationError* error) {
   try {
     Translation t(db, tables, database);

@@ -8,14 +8,13 @@
 // does not name.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/query/query_translator.h"
+#include "dataserver/store/backend.h"
 #include "engine/wire/statement_records.h"
 
 namespace dataserver::query {
@@ -34,9 +33,9 @@ struct TranslatedChange {
 // The statement must be an UPDATE, DELETE or INSERT on the open database db
 // (whose server number is database). False with the error for a record
 // this translator cannot express or that disagrees with the catalog.
-bool translate_change(sqlite3* db, catalog::TableCache& tables, std::uint32_t database,
-                      const brenvox::StatementRecord& statement, const std::string& user_name,
-                      TranslatedChange* out, TranslationError* error);
+bool translate_change(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
+                      const brenvox::StatementRecord& statement, const std::string& user_name, TranslatedChange* out,
+                      TranslationError* error);
 
 // The SELECT that reads the RETURNING columns of a one-row INSERT back
 // from the row it inserted (its rowid bound as ?1), and their row layout in
@@ -46,7 +45,7 @@ struct ReturningRead {
   std::vector<brenvox::ColumnDescriptor> columns;
   std::uint32_t row_length = 0;
 };
-bool translate_returning(sqlite3* db, catalog::TableCache& tables, std::uint32_t database,
+bool translate_returning(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
                          const brenvox::InsertRowStatement& insert, ReturningRead* out, TranslationError* error);
 
 }  // namespace dataserver::query

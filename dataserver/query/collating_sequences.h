@@ -4,16 +4,16 @@
 // the database connection named for the sequence.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "dataserver/store/backend.h"
 
 namespace dataserver::query {
 
 // The name of the sequence's collation, registered on db when it is not
 // yet; nullopt when the catalog has no such collating sequence.
-std::optional<std::string> collating_sequence_collation(sqlite3* db, std::uint32_t variable_id);
+std::optional<std::string> collating_sequence_collation(store::Connection* db, std::uint32_t variable_id);
 
 }  // namespace dataserver::query

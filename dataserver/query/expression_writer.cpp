@@ -6,9 +6,9 @@
 
 #include "dataserver/query/collating_sequences.h"
 #include "dataserver/query/literal_values.h"
-#include "dataserver/query/sql_functions.h"
 #include "dataserver/query/translation_parts.h"
 #include "dataserver/store/sqlite/column_storage.h"
+#include "dataserver/store/value_functions.h"
 #include "engine/values/conversion.h"
 #include "engine/wire/dictionary_layout.h"
 #include "engine/wire/format_errors.h"
@@ -17,6 +17,9 @@ namespace dataserver::query {
 namespace {
 
 using namespace brenvox;
+using store::kPadFunction;
+using store::kQuotientFunction;
+using store::kRemainderFunction;
 
 constexpr wire::WireCode kCannotTranslate = wire::code::kNotImplemented;
 constexpr wire::WireCode kInconsistent = wire::format_code::kRecordInconsistent;

@@ -326,8 +326,9 @@ std::string Translation::block_sql(const ExprHolder& holder, unsigned level, con
 
 namespace {
 
-bool translate_query(sqlite3* db, catalog::TableCache& tables, std::uint32_t database, const ExprHolder& query,
-                     Translation::Literals literals, TranslatedQuery* out, TranslationError* error) {
+bool translate_query(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
+                     const ExprHolder& query, Translation::Literals literals, TranslatedQuery* out,
+                     TranslationError* error) {
   try {
     if (!query.plan) throw Refused{kInconsistent, "the query has no plan"};
     Translation t(db, tables, database, literals);
@@ -364,29 +365,27 @@ bool translate_query(sqlite3* db, catalog::TableCache& tables, std::uint32_t dat
 
 }  // namespace
 
-bool translate_select(sqlite3* db, catalog::TableCache& tables, std::uint32_t database, const ExprHolder& query,
-                      TranslatedQuery* out, TranslationError* error) {
+bool translate_select(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
+                      const ExprHolder& query, TranslatedQuery* out, TranslationError* error) {
   return translate_query(db, tables, database, query, Translation::Literals::bound, out, error);
 }
 
-bool translate_stored_query(sqlite3* db, catalog::TableCache& tables, std::uint32_t database, const ExprHolder& query,
-                            TranslatedQuery* out, TranslationError* error) {
+bool translate_stored_query(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
+                            const ExprHolder& query, TranslatedQuery* out, TranslationError* error) {
   return translate_query(db, tables, database, query, Translation::Literals::inline_sql, out, error);
 }
 
-void bind_parameters(sqlite3_stmt* s, const std::vector<BoundValue>& parameters) {
+void bind_parameters(store::Statement& s, const std::vector<BoundValue>& parameters) {
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     const BoundValue& v = parameters[i];
     const int at = static_cast<int>(i + 1);
     switch (v.kind) {
-      case BoundValue::Kind::null: sqlite3_bind_null(s, at); break;
-      case BoundValue::Kind::integer: sqlite3_bind_int64(s, at, v.integer); break;
-      case BoundValue::Kind::real: sqlite3_bind_double(s, at, v.real); break;
-      case BoundValue::Kind::text:
-        sqlite3_bind_text(s, at, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
-        break;
+      case BoundValue::Kind::null: s.bind_null(at); break;
+      case BoundValue::Kind::integer: s.bind(at, v.integer); break;
+      case BoundValue::Kind::real: s.bind_double(at, v.real); break;
+      case BoundValue::Kind::text: s.bind(at, std::string_view(v.bytes)); break;
       case BoundValue::Kind::blob:
-        sqlite3_bind_blob(s, at, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
+        s.bind_blob(at, {reinterpret_cast<const std::uint8_t*>(v.bytes.data()), v.bytes.size()});
         break;
       case BoundValue::Kind::stored_long_blob:
       case BoundValue::Kind::stored_long_text:

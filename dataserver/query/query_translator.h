@@ -9,16 +9,15 @@
 // projection), placed by the one row-layout rule.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "dataserver/catalog/table_catalog.h"
+#include "dataserver/store/backend.h"
+#include "engine/wire/protocol_errors.h"
 #include "engine/wire/query_tree.h"
 #include "engine/wire/row_layout.h"
-#include "engine/wire/protocol_errors.h"
 
 namespace dataserver::query {
 
@@ -59,23 +58,22 @@ struct TranslationError {
 // number is database), reading its tables through the cache. False with the error for a tree this translator
 // cannot express, a table of another database, or an unknown table or
 // column.
-bool translate_select(sqlite3* db, catalog::TableCache& tables, std::uint32_t database,
-                      const brenvox::ExprHolder& query,
-                      TranslatedQuery* out, TranslationError* error);
+bool translate_select(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
+                      const brenvox::ExprHolder& query, TranslatedQuery* out, TranslationError* error);
 
 // The same translation for a query the backend keeps as a view: its
 // literals are written inline, so the SQL has no parameters.
-bool translate_stored_query(sqlite3* db, catalog::TableCache& tables, std::uint32_t database,
+bool translate_stored_query(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
                             const brenvox::ExprHolder& query, TranslatedQuery* out, TranslationError* error);
 
 // A rule's condition over one row of the table (the rule's table, whose
 // columns the condition reads as base table 0), as an SQL expression over
 // the trigger row NEW, literals inline.
-bool translate_row_condition(sqlite3* db, catalog::TableCache& tables, std::uint32_t database,
+bool translate_row_condition(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
                              brenvox::ObjectKey table, const brenvox::OptimizerNode& condition, std::string* sql,
                              TranslationError* error);
 
 // Binds the parameters to a prepared statement.
-void bind_parameters(sqlite3_stmt* statement, const std::vector<BoundValue>& parameters);
+void bind_parameters(store::Statement& statement, const std::vector<BoundValue>& parameters);
 
 }  // namespace dataserver::query

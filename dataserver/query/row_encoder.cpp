@@ -64,11 +64,6 @@ std::string_view system_text(std::string_view utf8, std::string* converted) {
   return utf8;
 }
 
-std::string_view column_text(sqlite3_stmt* s, int i) {
-  const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-  return t ? std::string_view(t, static_cast<std::size_t>(sqlite3_column_bytes(s, i))) : std::string_view();
-}
-
 bool encode_integer(std::int64_t v, TypeWord type, std::uint8_t* p) {
   const bool is_signed = type_storage(type) == SC_SIGNED;
   switch (type_length(type)) {
@@ -92,43 +87,43 @@ bool encode_integer(std::int64_t v, TypeWord type, std::uint8_t* p) {
   }
 }
 
-bool encode_value(sqlite3_stmt* s, int i, TypeWord type, std::uint8_t* p) {
+bool encode_value(const store::Statement& s, int i, TypeWord type, std::uint8_t* p) {
   const std::uint32_t length = type_length(type);
   switch (type_storage(type)) {
-    case SC_BOOLEAN:
-      *p = sqlite3_column_int64(s, i) != 0;
-      return true;
+    case SC_BOOLEAN: *p = s.number(i) != 0; return true;
     case SC_SIGNED:
     case SC_UNSIGNED: {
-      if (sqlite3_column_type(s, i) == SQLITE_FLOAT) {
-        const double d = sqlite3_column_double(s, i);
+      if (s.kind(i) == store::ValueKind::real) {
+        const double d = s.real(i);
         if (!std::isfinite(d) || std::fabs(d) > 9.2e18) return false;
         return encode_integer(static_cast<std::int64_t>(d), type, p);
       }
-      return encode_integer(sqlite3_column_int64(s, i), type, p);
+      return encode_integer(s.number(i), type, p);
     }
     case SC_FLOAT:
-      if (length == 4) store(p, static_cast<float>(sqlite3_column_double(s, i)));
-      else store(p, sqlite3_column_double(s, i));
+      if (length == 4)
+        store(p, static_cast<float>(s.real(i)));
+      else
+        store(p, s.real(i));
       return length == 4 || length == 8;
     case SC_DECIMAL:
     case SC_MONEY: {
       std::int64_t v;
-      if (sqlite3_column_type(s, i) == SQLITE_FLOAT) {
+      if (s.kind(i) == store::ValueKind::real) {
         // Exact arithmetic that outgrew the backend's integers arrives as
         // a real; past 2^53 its last digits are lost, so it is refused.
-        const double d = std::trunc(sqlite3_column_double(s, i));
+        const double d = std::trunc(s.real(i));
         if (!std::isfinite(d) || std::fabs(d) >= kLargestExactReal) return false;
         v = static_cast<std::int64_t>(d);
       } else {
-        v = sqlite3_column_int64(s, i);
+        v = s.number(i);
       }
       return wide_to_bcd(length, v, p);
     }
     case SC_CHAR: {
       // Padded again with blanks to the column's length.
       std::string converted;
-      const std::string_view text = system_text(column_text(s, i), &converted);
+      const std::string_view text = system_text(s.text_view(i), &converted);
       if (text.size() > length) return false;
       std::memcpy(p, text.data(), text.size());
       std::memset(p + text.size(), ' ', length - text.size());
@@ -136,7 +131,7 @@ bool encode_value(sqlite3_stmt* s, int i, TypeWord type, std::uint8_t* p) {
     }
     case SC_VARCHAR: {
       std::string converted;
-      const std::string_view text = system_text(column_text(s, i), &converted);
+      const std::string_view text = system_text(s.text_view(i), &converted);
       if (length < 2 || text.size() > length - 2) return false;
       store(p, static_cast<std::uint16_t>(text.size()));
       std::memcpy(p + 2, text.data(), text.size());
@@ -145,7 +140,7 @@ bool encode_value(sqlite3_stmt* s, int i, TypeWord type, std::uint8_t* p) {
     case SC_CSTRING:
     case SC_OBJNAME: {
       std::string converted;
-      const std::string_view text = system_text(column_text(s, i), &converted);
+      const std::string_view text = system_text(s.text_view(i), &converted);
       if (text.size() + 1 > length) return false;
       std::memcpy(p, text.data(), text.size());
       p[text.size()] = 0;
@@ -153,18 +148,18 @@ bool encode_value(sqlite3_stmt* s, int i, TypeWord type, std::uint8_t* p) {
     }
     case SC_DATE: {
       DateTimeRecord r;
-      if (length != kDateBytes || !parse_date(column_text(s, i), &r)) return false;
+      if (length != kDateBytes || !parse_date(s.text_view(i), &r)) return false;
       date_to_bytes(r, p);
       return true;
     }
     case SC_TIME: {
       DateTimeRecord r;
-      if (length != kTimeBytes || !parse_time(column_text(s, i), &r)) return false;
+      if (length != kTimeBytes || !parse_time(s.text_view(i), &r)) return false;
       time_to_bytes(r, p);
       return true;
     }
     case SC_TIMESTAMP: {
-      const std::string_view t = column_text(s, i);
+      const std::string_view t = s.text_view(i);
       DateTimeRecord r;
       if (length != kTimestampBytes || t.size() < 19 || t[10] != ' ' || !parse_date(t.substr(0, 10), &r) ||
           !parse_time(t.substr(11), &r))
@@ -173,10 +168,10 @@ bool encode_value(sqlite3_stmt* s, int i, TypeWord type, std::uint8_t* p) {
       return true;
     }
     case SC_BINARY: {
-      const auto n = static_cast<std::uint32_t>(sqlite3_column_bytes(s, i));
+      const auto bytes = s.blob_view(i);
+      const auto n = static_cast<std::uint32_t>(bytes.size());
       if (n > length) return false;
-      const void* b = sqlite3_column_blob(s, i);
-      if (n) std::memcpy(p, b, n);
+      if (n) std::memcpy(p, bytes.data(), n);
       std::memset(p + n, 0, length - n);
       return true;
     }
@@ -187,26 +182,25 @@ bool encode_value(sqlite3_stmt* s, int i, TypeWord type, std::uint8_t* p) {
 
 // A long value's bytes as the client reads them: LONGCHAR in the system's
 // character set, LONGBIN as stored.
-bool encode_long(sqlite3_stmt* s, int i, TypeWord type, std::uint8_t* p, const LongValueKeeper* keep) {
+bool encode_long(const store::Statement& s, int i, TypeWord type, std::uint8_t* p, const LongValueKeeper* keep) {
   if (!keep || type_length(type) != kLongDescriptorBytes) return false;
   if (type_storage(type) == SC_LONGCHAR) {
     std::string converted;
-    const std::string_view text = system_text(column_text(s, i), &converted);
+    const std::string_view text = system_text(s.text_view(i), &converted);
     return (*keep)({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, p);
   }
-  const auto* b = static_cast<const std::uint8_t*>(sqlite3_column_blob(s, i));
-  return (*keep)({b, static_cast<std::size_t>(sqlite3_column_bytes(s, i))}, p);
+  return (*keep)(s.blob_view(i), p);
 }
 
 }  // namespace
 
-bool encode_row(sqlite3_stmt* s, const std::vector<ColumnDescriptor>& columns, std::uint8_t* row,
+bool encode_row(const store::Statement& s, const std::vector<ColumnDescriptor>& columns, std::uint8_t* row,
                 std::uint32_t row_length, const LongValueKeeper* keep_long) {
   std::memset(row, 0, row_length);
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const ColumnDescriptor& c = columns[i];
     if (c.data_offset + std::size_t{type_length(c.type)} > row_length || c.null_offset >= row_length) return false;
-    if (sqlite3_column_type(s, static_cast<int>(i)) == SQLITE_NULL) {
+    if (s.is_null(static_cast<int>(i))) {
       row[c.null_offset] = kRowNullIndicator;
       continue;
     }

@@ -6,13 +6,12 @@
 // a keeper that holds its bytes for the client and writes its descriptor.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <vector>
 
+#include "dataserver/store/backend.h"
 #include "engine/wire/row_layout.h"
 
 namespace dataserver::query {
@@ -27,7 +26,7 @@ using LongValueKeeper = std::function<bool(std::span<const std::uint8_t> bytes, 
 // Writes the current row of statement into row (row_length bytes). False
 // when a value does not fit its column (a number out of range, a bad date)
 // or a long value is not kept (none without a keeper).
-bool encode_row(sqlite3_stmt* statement, const std::vector<brenvox::ColumnDescriptor>& columns,
+bool encode_row(const store::Statement& statement, const std::vector<brenvox::ColumnDescriptor>& columns,
                 std::uint8_t* row, std::uint32_t row_length, const LongValueKeeper* keep_long = nullptr);
 
 }  // namespace dataserver::query

@@ -8,8 +8,9 @@ namespace dataserver::query {
 
 using namespace brenvox;
 
-bool translate_row_condition(sqlite3* db, catalog::TableCache& tables, std::uint32_t database, ObjectKey table,
-                             const OptimizerNode& condition, std::string* sql, TranslationError* error) {
+bool translate_row_condition(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
+                             ObjectKey table, const OptimizerNode& condition, std::string* sql,
+                             TranslationError* error) {
   try {
     Translation t(db, tables, database, Translation::Literals::inline_sql);
     ExprHolder row;

@@ -3,8 +3,6 @@
 // SQL parts of one query block under construction.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <map>
 #include <string>
@@ -12,6 +10,7 @@
 
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/query/query_translator.h"
+#include "dataserver/store/backend.h"
 
 namespace dataserver::query {
 
@@ -62,7 +61,8 @@ class Translation {
   // Literals are bound parameters, or, for SQL the backend keeps (a
   // view's query, a rule's trigger), written inline as SQL literals.
   enum class Literals { bound, inline_sql };
-  Translation(sqlite3* db, catalog::TableCache& cache, std::uint32_t database, Literals literals = Literals::bound)
+  Translation(store::Connection* db, catalog::TableCache& cache, std::uint32_t database,
+              Literals literals = Literals::bound)
       : db_(db), cache_(cache), database_(database), literals_(literals) {}
 
   // The statement's parameters and tables read.
@@ -97,7 +97,7 @@ class Translation {
   std::vector<const BlockFrame*>& scopes() { return scopes_; }
 
  private:
-  sqlite3* db_;
+  store::Connection* db_;
   catalog::TableCache& cache_;
   std::uint32_t database_;
   Literals literals_;

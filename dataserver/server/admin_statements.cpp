@@ -39,10 +39,7 @@ std::string printable(std::string_view text) {
 Reply checkpoint(ServerConnection& c) {
   for (const std::string& name : list_database_names(c.server().data_dir())) {
     DatabaseHandle* handle = c.databases().file(name);
-    // A reader that holds the log back leaves the rest for the next
-    // checkpoint; that is not a failure.
-    if (!handle || sqlite3_wal_checkpoint_v2(handle->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) !=
-                       SQLITE_OK) {
+    if (!handle || !handle->db()->checkpoint(nullptr)) {
       c.server().log("connection %u: checkpoint of %s failed", c.id(), name.c_str());
       return error_reply(code::kResourcesUnavailable);
     }

@@ -5,6 +5,7 @@
 // program may mask them and retry.
 #pragma once
 
+#include "dataserver/store/backend.h"
 #include "engine/wire/protocol_errors.h"
 
 namespace dataserver::backend_code {
@@ -16,8 +17,8 @@ constexpr WireCode kNullInNotNullColumn = -407;  // "NULL assigned to NON-NULL c
 constexpr WireCode kLocked = -10105;             // "Database object is currently locked"
 constexpr WireCode kAbortTimeout = -12687;       // "Transaction terminated due to abort timeout"
 
-// The code for a failed backend call from SQLite's extended result code; 0
-// when none of the above applies.
-WireCode of_sqlite(int extended_result);
+// The code for a failed backend call from its kind; 0 when none of the
+// above applies.
+WireCode of(store::ErrorKind kind);
 
 }  // namespace dataserver::backend_code

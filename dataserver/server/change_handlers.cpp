@@ -57,15 +57,14 @@ bool change_target(const brenvox::StatementRecord& statement, ChangeTarget* out)
 // client's COMMIT or ROLLBACK. It takes the file's write lock at once, so a
 // transaction never fails halfway for a lock another one took after it
 // read. 0, or the code to answer.
-WireCode begin_write(sqlite3* db, std::string* error) {
-  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) return 0;
-  *error = sqlite3_errmsg(db);
-  const WireCode failed = backend_code::of_sqlite(sqlite3_extended_errcode(db));
+WireCode begin_write(store::Connection* db, std::string* error) {
+  if (db->begin_write(error)) return 0;
+  const WireCode failed = backend_code::of(db->last_error_kind());
   return failed ? failed : code::kResourcesUnavailable;
 }
 
-WireCode join_transaction(ServerConnection& c, sqlite3* db, std::string* error) {
-  if (!c.backend().in_transaction() || !sqlite3_get_autocommit(db)) return 0;
+WireCode join_transaction(ServerConnection& c, store::Connection* db, std::string* error) {
+  if (!c.backend().in_transaction() || db->in_transaction()) return 0;
   return begin_write(db, error);
 }
 
@@ -73,20 +72,20 @@ WireCode join_transaction(ServerConnection& c, sqlite3* db, std::string* error) 
 // rolled back on every path but commit.
 class OwnTransaction {
  public:
-  explicit OwnTransaction(sqlite3* db) : db_(db) {}
+  explicit OwnTransaction(store::Connection* db) : db_(db) {}
   OwnTransaction(const OwnTransaction&) = delete;
   OwnTransaction& operator=(const OwnTransaction&) = delete;
   ~OwnTransaction() {
-    if (db_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (db_) db_->rollback(nullptr);
   }
   bool commit(std::string* error) {
-    if (!db_ || sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return db_ = nullptr, true;
-    *error = sqlite3_errmsg(db_);
-    return false;
+    if (db_ && !db_->commit(error)) return false;
+    db_ = nullptr;
+    return true;
   }
 
  private:
-  sqlite3* db_;
+  store::Connection* db_;
 };
 
 // The table's right, or else that right on every column the statement
@@ -117,7 +116,7 @@ std::optional<std::vector<std::uint8_t>> target_refusal(const std::string& user,
 // them, in one last block of the client's row layout.
 Reply returned_row_reply(ServerConnection& c, DatabaseHandle& handle, std::uint32_t database,
                          const brenvox::InsertRowStatement& insert) {
-  sqlite3* db = handle.db();
+  store::Connection* db = handle.db();
   query::ReturningRead read;
   query::TranslationError why;
   if (!query::translate_returning(db, handle.tables(), database, insert, &read, &why)) {
@@ -125,19 +124,19 @@ Reply returned_row_reply(ServerConnection& c, DatabaseHandle& handle, std::uint3
     return error_reply(why.code);
   }
   std::string error;
-  sqlite3_stmt* s = c.open_selects().prepare(db, read.sql, &error);
+  std::unique_ptr<store::Statement> s = c.open_selects().prepare(db, read.sql, &error);
   if (!s) {
     c.server().log("connection %u: returning: %s in %s", c.id(), error.c_str(), read.sql.c_str());
     return error_reply(code::kResourcesUnavailable);
   }
-  sqlite3_bind_int64(s, 1, sqlite3_last_insert_rowid(db));
+  s->bind(1, db->last_insert_id());
   bool on_row = false;
   WireCode failed = 0;
   std::vector<std::uint8_t> row(read.row_length);
   const query::LongValueKeeper keep_long = long_value_keeper(c, database);
-  const bool read_back = step_statement(s, &on_row, &error, &failed) && on_row &&
-                         query::encode_row(s, read.columns, row.data(), read.row_length, &keep_long);
-  c.open_selects().give_back(s);
+  const bool read_back = step_statement(*s, &on_row, &error, &failed) && on_row &&
+                         query::encode_row(*s, read.columns, row.data(), read.row_length, &keep_long);
+  c.open_selects().give_back(std::move(s));
   if (!read_back) {
     c.server().log("connection %u: returning: the inserted row was not read back", c.id());
     return error_reply(failed ? failed : code::kResourcesUnavailable);
@@ -161,7 +160,7 @@ Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
     return error_reply(kInconsistent);
   DatabaseHandle* handle = c.databases().handle(target.database);
   if (!handle) return error_reply(kUnknownDatabase);
-  sqlite3* db = handle->db();
+  store::Connection* db = handle->db();
   if (auto* row = std::get_if<brenvox::InsertRowStatement>(&statement); row && c.server().settings().big_endian_peer) {
     const catalog::CatalogTable* table = handle->tables().find_relation(db, target.table);
     if (!table || !inserted_row_from_big_endian(*row, *table)) return error_reply(kInconsistent);
@@ -190,33 +189,33 @@ Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
   // backend transaction as the rows, so that no other insert reads them in
   // between; outside the client's transaction the change opens its own.
   WireCode failed = join_transaction(c, db, &error);
-  const bool own_transaction = !failed && !change.counters_to_advance.empty() && sqlite3_get_autocommit(db);
+  const bool own_transaction = !failed && !change.counters_to_advance.empty() && !db->in_transaction();
   if (own_transaction) failed = begin_write(db, &error);
   if (failed) {
     if (failed != backend_code::kLocked) c.server().log("connection %u: change: %s", c.id(), error.c_str());
     return error_reply(failed);
   }
   OwnTransaction transaction(own_transaction ? db : nullptr);
-  sqlite3_stmt* s = c.open_selects().prepare(db, change.sql, &error);
+  std::unique_ptr<store::Statement> s = c.open_selects().prepare(db, change.sql, &error);
   if (!s) {
     c.server().log("connection %u: change: %s in %s", c.id(), error.c_str(), change.sql.c_str());
     return error_reply(code::kResourcesUnavailable);
   }
-  query::bind_parameters(s, change.parameters);
+  query::bind_parameters(*s, change.parameters);
   bool row = false;
   bool done = false;
   {
-    const StatementDeadline deadline(db, request_abort_seconds(c, m));
-    done = step_statement(s, &row, &error, &failed);
+    const StatementDeadline deadline(*db, request_abort_seconds(c, m));
+    done = step_statement(*s, &row, &error, &failed);
   }
-  c.open_selects().give_back(s);
+  c.open_selects().give_back(std::move(s));
   if (!done) {
     if (failed != backend_code::kLocked) c.server().log("connection %u: change: %s", c.id(), error.c_str());
     return error_reply(failed);
   }
   if (const auto* row = std::get_if<brenvox::InsertRowStatement>(&statement); row && !row->returning.empty())
     return returned_row_reply(c, *handle, target.database, *row);
-  const int changed = sqlite3_changes(db);
+  const int changed = static_cast<int>(db->rows_changed());
   for (const std::uint32_t counter : change.counters_to_advance)
     if (changed > 0 && !catalog::take_counter_values(db, counter, changed, &error)) {
       c.server().log("connection %u: change: %s", c.id(), error.c_str());

@@ -7,8 +7,6 @@
 // handlers touch it.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "dataserver/catalog/table_catalog.h"
+#include "dataserver/store/backend.h"
 #include "engine/wire/dictionary_layout.h"
 #include "engine/wire/dictionary_privileges.h"
 
@@ -29,13 +28,11 @@ namespace dataserver {
 // catalog through this handle calls forget_catalog.
 class DatabaseHandle {
  public:
-  // Takes db over; its statements are finalized and it is closed with the handle.
-  explicit DatabaseHandle(sqlite3* db);
-  ~DatabaseHandle();
+  explicit DatabaseHandle(std::unique_ptr<store::Connection> db);
   DatabaseHandle(const DatabaseHandle&) = delete;
   DatabaseHandle& operator=(const DatabaseHandle&) = delete;
 
-  sqlite3* db() const { return db_; }
+  store::Connection* db() const { return db_.get(); }
   catalog::TableCache& tables() { return tables_; }
 
   // Forgets the cached catalog when another connection changed the file.
@@ -49,10 +46,9 @@ class DatabaseHandle {
                                          std::uint16_t column, std::uint32_t required);
 
  private:
-  sqlite3* db_;
-  // The file's data version, asked before every request: a kept statement,
-  // so that the catalog is read again only when another connection wrote.
-  sqlite3_stmt* data_version_ = nullptr;
+  std::unique_ptr<store::Connection> db_;
+  // The file's data version, asked before every request, so that the
+  // catalog is read again only when another connection wrote.
   std::int64_t seen_version_ = -1;
   catalog::TableCache tables_;
   std::map<std::tuple<brenvox::wire::ObjectKey, std::uint16_t, std::uint32_t>, brenvox::wire::ErrorWord> rights_;

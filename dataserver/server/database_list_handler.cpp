@@ -1,8 +1,6 @@
 // Listing the DAL databases a user may open, in their server numbers' order.
 #include "dataserver/server/database_list_handler.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -11,8 +9,9 @@
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
+#include "dataserver/store/backend.h"
 #include "dataserver/store/sqlite/database_files.h"
-#include "dataserver/store/sqlite/sqlite_statement.h"
+#include "dataserver/store/sqlite/sqlite_backend.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/database_list_request.h"
 #include "engine/wire/format_errors.h"
@@ -38,26 +37,21 @@ struct ListedDatabase {
   const char* access = kAccessConnect;
 };
 
-struct ReadOnlyDatabase {
-  sqlite3* db = nullptr;
-  ~ReadOnlyDatabase() { sqlite3_close(db); }
-};
-
 // The database's number, name and the user's standing; false when the
 // user is not a user of it or its catalog cannot be read.
 bool describe_for_user(const std::string& path, const std::string& user, ListedDatabase* out) {
-  ReadOnlyDatabase file;
-  if (sqlite3_open_v2(path.c_str(), &file.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK)
-    return false;
-  sqlite::Statement member(file.db, "SELECT dba, resource FROM catalog_users WHERE name_key = ?1");
-  if (!member.ok() || member.bind(1, catalog::name_key(user)).step() != SQLITE_ROW) return false;
-  out->access = member.number(0) ? kAccessDba : member.number(1) ? kAccessResource : kAccessConnect;
-  sqlite::Statement setting(file.db, "SELECT name, value FROM catalog_settings "
-                                     "WHERE name IN ('database_number', 'database_name')");
+  const auto db = sqlite::open_database(path, sqlite::OpenMode::read_only, nullptr);
+  if (!db) return false;
+  auto member = db->prepare("SELECT dba, resource FROM catalog_users WHERE name_key = ?1");
+  if (!member->ok() || member->bind(1, catalog::name_key(user)).step() != store::Step::row) return false;
+  out->access = member->number(0) ? kAccessDba : member->number(1) ? kAccessResource : kAccessConnect;
+  auto setting = db->prepare(
+      "SELECT name, value FROM catalog_settings "
+      "WHERE name IN ('database_number', 'database_name')");
   bool numbered = false;
-  while (setting.ok() && setting.step() == SQLITE_ROW) {
-    const std::string value = setting.text(1);
-    if (setting.text(0) == "database_name") {
+  while (setting->ok() && setting->step() == store::Step::row) {
+    const std::string value = setting->text(1);
+    if (setting->text(0) == "database_name") {
       out->name = value.substr(0, kListNameMax);
     } else {
       out->number = static_cast<std::uint32_t>(std::strtoul(value.c_str(), nullptr, 10));

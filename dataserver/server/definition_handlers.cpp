@@ -2,8 +2,6 @@
 // change in one backend transaction.
 #include "dataserver/server/definition_handlers.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -11,17 +9,17 @@
 #include "dataserver/catalog/catalog_objects.h"
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/server/database_access.h"
-#include "dataserver/server/stored_definitions.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
 #include "dataserver/server/statement_requests.h"
+#include "dataserver/server/stored_definitions.h"
 #include "dataserver/server/table_definitions.h"
 #include "dataserver/server/table_maintenance.h"
 #include "dataserver/server/user_handlers.h"
+#include "dataserver/store/backend.h"
 #include "dataserver/store/sqlite/catalog_store.h"
 #include "dataserver/store/sqlite/database_files.h"
-#include "dataserver/store/sqlite/sqlite_statement.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/format_errors.h"
 #include "engine/wire/message_header.h"
@@ -110,26 +108,26 @@ bool read_request(const ServerConnection& c, std::span<const std::uint8_t> m, br
   return true;
 }
 
-bool find_user(sqlite3* db, const std::string& name, DefiningUser* out) {
-  sqlite::Statement s(db, "SELECT id, name, dba, resource FROM catalog_users WHERE name_key = ?1");
-  if (s.bind(1, catalog::name_key(name)).step() != SQLITE_ROW) return false;
-  *out = {s.number(0), s.text(1), s.number(2) != 0, s.number(2) != 0 || s.number(3) != 0};
+bool find_user(store::Connection* db, const std::string& name, DefiningUser* out) {
+  auto s = db->prepare("SELECT id, name, dba, resource FROM catalog_users WHERE name_key = ?1");
+  if (s->bind(1, catalog::name_key(name)).step() != store::Step::row) return false;
+  *out = {s->number(0), s->text(1), s->number(2) != 0, s->number(2) != 0 || s->number(3) != 0};
   return true;
 }
 
 // Runs the change inside a savepoint: released when the change succeeds,
 // rolled back whole when it fails. Inside a transaction the client has
 // open, the change joins it.
-DefinitionOutcome run_in_transaction(sqlite3* db, DefinitionChange change, DefinitionRequest& request) {
+DefinitionOutcome run_in_transaction(store::Connection* db, DefinitionChange change, DefinitionRequest& request) {
   std::string error;
-  if (!sqlite::exec_sql(db, "SAVEPOINT definition", &error)) return definition_refused(kBackendFailed, error);
+  if (!db->execute("SAVEPOINT definition", &error)) return definition_refused(kBackendFailed, error);
   DefinitionOutcome outcome = change(request);
-  if (outcome.code == 0 && !sqlite::exec_sql(db, "RELEASE definition", &error))
+  if (outcome.code == 0 && !db->execute("RELEASE definition", &error))
     outcome = definition_refused(kBackendFailed, error);
   if (outcome.code != 0) {
     std::string ignored;
-    sqlite::exec_sql(db, "ROLLBACK TO definition", &ignored);
-    sqlite::exec_sql(db, "RELEASE definition", &ignored);
+    db->execute("ROLLBACK TO definition", &ignored);
+    db->execute("RELEASE definition", &ignored);
   }
   return outcome;
 }

@@ -1,15 +1,19 @@
 // Loading fixtures into the databases of a data folder.
 #include "dataserver/server/fixture_admin.h"
 
-#include <sqlite3.h>
-
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/catalog/fixture_loader.h"
 #include "dataserver/server/server_context.h"
 #include "dataserver/store/sqlite/catalog_store.h"
 #include "dataserver/store/sqlite/database_files.h"
+#include "dataserver/store/sqlite/sqlite_backend.h"
 
 namespace dataserver {
+namespace {
+
+constexpr std::uint32_t kLockWaitMs = 5000;  // a serving dataserver may hold the file briefly
+
+}  // namespace
 
 bool load_fixture_into(const std::string& dir, const std::string& database, const std::string& text,
                        const std::string& creator, std::string* error) {
@@ -30,16 +34,13 @@ bool load_fixture_into(const std::string& dir, const std::string& database, cons
       return false;
     }
   }
-  sqlite3* db = nullptr;
-  const std::string path = database_file_path(dir, database);
-  bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK;
-  if (!ok) *error = "no database " + database;
-  else {
-    sqlite3_busy_timeout(db, 5000);
-    ok = catalog::load_fixture(db, text, error);
+  const auto db = sqlite::open_database(database_file_path(dir, database), sqlite::OpenMode::read_write, nullptr);
+  if (!db) {
+    *error = "no database " + database;
+    return false;
   }
-  sqlite3_close(db);
-  return ok;
+  db->set_lock_wait(kLockWaitMs);
+  return catalog::load_fixture(db.get(), text, error);
 }
 
 }  // namespace dataserver

@@ -8,7 +8,7 @@
 #include "dataserver/server/database_access.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/table_definitions.h"
-#include "dataserver/store/sqlite/sqlite_statement.h"
+#include "dataserver/store/backend.h"
 #include "engine/base/table_descriptor.h"
 #include "engine/wire/dictionary_privileges.h"
 
@@ -53,13 +53,13 @@ bool has_column(const catalog::CatalogTable& t, std::uint16_t number) {
 
 // A key of that kind already on the table (a primary key), or on the
 // column (a primary or candidate key).
-bool key_exists(sqlite3* db, std::uint32_t table, std::uint16_t column, bool any_column) {
-  sqlite::Statement s(db,
-                      any_column ? "SELECT 1 FROM catalog_keys WHERE table_id = ?1 AND kind = ?3"
-                                 : "SELECT 1 FROM catalog_keys WHERE table_id = ?1 AND column_number = ?2 AND kind != ?4");
-  s.bind(1, std::int64_t{table}).bind(2, std::int64_t{column}).bind(3, std::int64_t{brenvox::kKeyPrimary});
-  s.bind(4, std::int64_t{kForeignKey});
-  return s.step() == SQLITE_ROW;
+bool key_exists(store::Connection* db, std::uint32_t table, std::uint16_t column, bool any_column) {
+  auto s =
+      db->prepare(any_column ? "SELECT 1 FROM catalog_keys WHERE table_id = ?1 AND kind = ?3"
+                             : "SELECT 1 FROM catalog_keys WHERE table_id = ?1 AND column_number = ?2 AND kind != ?4");
+  s->bind(1, std::int64_t{table}).bind(2, std::int64_t{column}).bind(3, std::int64_t{brenvox::kKeyPrimary});
+  s->bind(4, std::int64_t{kForeignKey});
+  return s->step() == store::Step::row;
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ DefinitionOutcome create_domain_change(DefinitionRequest& r) {
   const std::uint16_t count = r.u16(kDomainCountAt);
   if (count == 0 || !r.has(kDomainComponentsAt + kDomainComponentBytes * count))
     return definition_refused(kIncorrectSyntax, "domain components");
-  sqlite3* db = r.database.db();
+  store::Connection* db = r.database.db();
   catalog::DomainDefinition d;
   d.name = r.name(definition_field::kName);
   d.owner = owner;
@@ -110,7 +110,7 @@ DefinitionOutcome create_key_change(DefinitionRequest& r) {
   const ObjectKey table_key = r.u32(kKeyTableAt);
   if (key_kind(table_key) != OK_TABLE) return definition_refused(kUnknownTable, "not a table");
   if (auto refused = change_refusal(r, table_key)) return *refused;
-  sqlite3* db = r.database.db();
+  store::Connection* db = r.database.db();
   const auto table = catalog::read_table(db, key_id(table_key));
   catalog::KeyDefinition k;
   k.name = r.name(definition_field::kName);
@@ -147,7 +147,7 @@ DefinitionOutcome create_index_change(DefinitionRequest& r) {
   if (!r.has(kIndexDomainSize)) return definition_refused(kIncorrectSyntax, "short index");
   std::int64_t owner = 0;
   if (auto refused = creation_refusal(r, &owner)) return *refused;
-  sqlite3* db = r.database.db();
+  store::Connection* db = r.database.db();
   catalog::IndexDefinition x;
   x.name = r.name(definition_field::kName);
   x.owner = owner;

@@ -9,19 +9,20 @@
 // already allowed to read or write its bytes.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "dataserver/store/backend.h"
+
 namespace dataserver {
 
 class LongValueStore {
  public:
-  LongValueStore() = default;
+  LongValueStore();
   ~LongValueStore();
   LongValueStore(const LongValueStore&) = delete;
   LongValueStore& operator=(const LongValueStore&) = delete;
@@ -42,10 +43,12 @@ class LongValueStore {
                                                 std::uint32_t length);
 
  private:
-  sqlite3* open();
-  sqlite3_blob* open_blob(std::uint32_t entry, std::uint32_t database, bool writing);
+  store::Connection* open();
+  // Where the bytes of an entry of that database lie; nullopt for any
+  // other entry.
+  std::optional<store::ValueCell> cell(std::uint32_t entry, std::uint32_t database);
 
-  sqlite3* db_ = nullptr;
+  std::unique_ptr<store::Connection> db_;
 };
 
 }  // namespace dataserver

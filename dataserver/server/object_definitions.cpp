@@ -34,7 +34,7 @@ constexpr std::size_t kDropCountAt = 52, kDropKeysAt = 56;
 // Rename request: the object and its new name.
 constexpr std::size_t kRenameKeyAt = 52, kRenameNameAt = 56, kRenameSize = 88;
 
-using DropFunction = bool (*)(sqlite3* db, std::uint32_t id, std::string* error);
+using DropFunction = bool (*)(store::Connection* db, std::uint32_t id, std::string* error);
 
 // The request kind that drops each object kind, and how.
 struct KindDrop {
@@ -82,7 +82,7 @@ DefinitionOutcome rename_change(DefinitionRequest& r) {
   const std::string name = r.name(kRenameNameAt);
   if (!valid_database_name(name)) return definition_refused(kIncorrectSyntax, "bad name");
   if (auto refused = change_refusal(r, key)) return *refused;
-  sqlite3* db = r.database.db();
+  store::Connection* db = r.database.db();
   const auto object = catalog::object_owner(db, key);
   if (catalog::find_object(db, object->owner, name)) return definition_refused(kObjectExists, name + " exists");
   std::string error;

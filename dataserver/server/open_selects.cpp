@@ -8,43 +8,28 @@ constexpr std::size_t kMaxIdleStatements = 32;
 
 }  // namespace
 
-OpenSelect::~OpenSelect() {
-  // Reset only: the statement belongs to the connection's cache.
-  if (statement) sqlite3_reset(statement);
-}
+OpenSelects::~OpenSelects() { open_.clear(); }
 
-OpenSelects::~OpenSelects() {
-  open_.clear();
-  for (auto& [sql, s] : idle_) sqlite3_finalize(s);
-}
-
-sqlite3_stmt* OpenSelects::prepare(sqlite3* db, const std::string& sql, std::string* error) {
-  if (auto it = idle_.find(sql); it != idle_.end() && sqlite3_db_handle(it->second) == db) {
-    sqlite3_stmt* s = it->second;
+std::unique_ptr<store::Statement> OpenSelects::prepare(store::Connection* db, const std::string& sql,
+                                                       std::string* error) {
+  if (auto it = idle_.find(sql); it != idle_.end() && &it->second->connection() == db) {
+    std::unique_ptr<store::Statement> s = std::move(it->second);
     idle_.erase(it);
-    sqlite3_clear_bindings(s);
     return s;
   }
-  sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) !=
-      SQLITE_OK) {
-    *error = sqlite3_errmsg(db);
-    sqlite3_finalize(s);
+  auto s = db->prepare_kept(sql);
+  if (!s->ok()) {
+    *error = db->last_error();
     return nullptr;
   }
   return s;
 }
 
-void OpenSelects::give_back(sqlite3_stmt* s) {
+void OpenSelects::give_back(std::unique_ptr<store::Statement> s) {
   if (!s) return;
-  sqlite3_reset(s);
-  const std::string sql = sqlite3_sql(s);
-  auto it = idle_.find(sql);
-  if (it == idle_.end() && idle_.size() < kMaxIdleStatements) {
-    idle_[sql] = s;
-    return;
-  }
-  sqlite3_finalize(s);
+  s->reset();
+  const std::string sql = s->sql();
+  if (!idle_.contains(sql) && idle_.size() < kMaxIdleStatements) idle_.emplace(sql, std::move(s));
 }
 
 std::uint32_t OpenSelects::keep(std::unique_ptr<OpenSelect> select) {
@@ -63,10 +48,9 @@ OpenSelect* OpenSelects::find(std::uint32_t id) {
 void OpenSelects::release(std::uint32_t id) {
   const auto it = open_.find(id);
   if (it == open_.end()) return;
-  sqlite3_stmt* s = it->second->statement;
-  it->second->statement = nullptr;
+  std::unique_ptr<store::Statement> s = std::move(it->second->statement);
   open_.erase(it);
-  give_back(s);
+  give_back(std::move(s));
 }
 
 }  // namespace dataserver

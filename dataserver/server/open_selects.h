@@ -5,26 +5,24 @@
 // ends it before its database handles; only its request handlers touch it.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "dataserver/store/backend.h"
 #include "engine/wire/row_layout.h"
 
 namespace dataserver {
 
 struct OpenSelect {
-  sqlite3_stmt* statement = nullptr;
+  std::unique_ptr<store::Statement> statement;
   std::vector<brenvox::ColumnDescriptor> columns;
   std::uint32_t row_length = 0;
   std::uint32_t database = 0;   // the server number of the database it reads
   std::uint32_t rows_left = 0;  // under the row limit
   bool row_pending = false;     // the statement stands on a row not yet sent
-  ~OpenSelect();
 };
 
 class OpenSelects {
@@ -40,8 +38,8 @@ class OpenSelects {
   // A prepared statement for sql on db, reused from earlier requests when
   // it was seen before; null with the backend's message on failure. It is
   // given back with give_back once its rows are read.
-  sqlite3_stmt* prepare(sqlite3* db, const std::string& sql, std::string* error);
-  void give_back(sqlite3_stmt* statement);
+  std::unique_ptr<store::Statement> prepare(store::Connection* db, const std::string& sql, std::string* error);
+  void give_back(std::unique_ptr<store::Statement> statement);
 
   // Keeps a statement with rows left; 0 when the connection has too many.
   std::uint32_t keep(std::unique_ptr<OpenSelect> select);
@@ -50,7 +48,7 @@ class OpenSelects {
   void release(std::uint32_t id);
 
  private:
-  std::map<std::string, sqlite3_stmt*> idle_;  // prepared statements not in use, by SQL text
+  std::map<std::string, std::unique_ptr<store::Statement>> idle_;  // prepared statements not in use, by SQL text
   std::map<std::uint32_t, std::unique_ptr<OpenSelect>> open_;
   std::uint32_t next_id_ = 1;
 };

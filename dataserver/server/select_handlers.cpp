@@ -65,7 +65,8 @@ Reply next_block(ServerConnection& c, std::unique_ptr<OpenSelect> owned, OpenSel
   const auto fail = [&](WireCode code, const std::string& why) {
     c.server().log("connection %u: select: %s", c.id(), why.c_str());
     if (id) selects.release(id);
-    else if (owned) selects.give_back(std::exchange(owned->statement, nullptr));
+    else if (owned)
+      selects.give_back(std::move(owned->statement));
     return error_reply(code);
   };
   if (fit == 0 && s->rows_left > 0) return fail(code::kReceiveBufferTooSmall, "the reply buffer holds no row");
@@ -75,12 +76,13 @@ Reply next_block(ServerConnection& c, std::unique_ptr<OpenSelect> owned, OpenSel
   std::string error;
   const query::LongValueKeeper keep_long = long_value_keeper(c, s->database);
   while (count < fit && s->row_pending) {
-    if (!query::encode_row(s->statement, s->columns, rows.data() + count * s->row_length, s->row_length, &keep_long))
+    if (!query::encode_row(*s->statement, s->columns, rows.data() + count * s->row_length, s->row_length, &keep_long))
       return fail(kValueDoesNotFit, "a value does not fit its column");
     ++count;
     --s->rows_left;
     if (s->rows_left == 0) s->row_pending = false;
-    else if (WireCode failed = 0; !step_statement(s->statement, &s->row_pending, &error, &failed)) return fail(failed, error);
+    else if (WireCode failed = 0; !step_statement(*s->statement, &s->row_pending, &error, &failed))
+      return fail(failed, error);
   }
   RowBlockHeader header;
   header.row_count = static_cast<std::uint16_t>(count);
@@ -90,7 +92,8 @@ Reply next_block(ServerConnection& c, std::unique_ptr<OpenSelect> owned, OpenSel
   c.set_reply_columns(s->columns);  // before the statement may end
   if (header.last) {
     if (id) selects.release(id);
-    else selects.give_back(std::exchange(owned->statement, nullptr));
+    else
+      selects.give_back(std::move(owned->statement));
   } else if (!id) {
     id = selects.keep(std::move(owned));
     if (id == 0) return fail(code::kResourcesUnavailable, "too many open statements");
@@ -138,7 +141,7 @@ Reply handle_select(ServerConnection& c, std::span<const std::uint8_t> m) {
   const std::uint32_t number = select->query->tables.front().database;
   DatabaseHandle* handle = c.databases().handle(number);
   if (!handle) return error_reply(kUnknownDatabase);
-  sqlite3* db = handle->db();
+  store::Connection* db = handle->db();
 
   query::TranslatedQuery q;
   query::TranslationError why;
@@ -159,15 +162,15 @@ Reply handle_select(ServerConnection& c, std::span<const std::uint8_t> m) {
     c.server().log("connection %u: select: %s in %s", c.id(), error.c_str(), q.sql.c_str());
     return error_reply(code::kResourcesUnavailable);
   }
-  query::bind_parameters(s->statement, q.parameters);
-  const StatementDeadline deadline(db, request_abort_seconds(c, m));
+  query::bind_parameters(*s->statement, q.parameters);
+  const StatementDeadline deadline(*db, request_abort_seconds(c, m));
   s->columns = std::move(q.columns);
   s->row_length = q.row_length;
   s->database = number;
   s->rows_left = select->row_limit == 0 ? 1 : select->row_limit;
-  if (WireCode failed = 0; !step_statement(s->statement, &s->row_pending, &error, &failed)) {
+  if (WireCode failed = 0; !step_statement(*s->statement, &s->row_pending, &error, &failed)) {
     c.server().log("connection %u: select: %s", c.id(), error.c_str());
-    c.open_selects().give_back(std::exchange(s->statement, nullptr));
+    c.open_selects().give_back(std::move(s->statement));
     return error_reply(failed);
   }
   OpenSelect* raw = s.get();
@@ -180,7 +183,7 @@ Reply handle_page_fetch(ServerConnection& c, std::span<const std::uint8_t> m) {
   const std::uint32_t id = request_header_word(c, m, kFetchStatementOffset);
   OpenSelect* s = c.open_selects().find(id);
   if (!s) return error_reply(kUnknownStatement);
-  const StatementDeadline deadline(sqlite3_db_handle(s->statement), request_abort_seconds(c, m));
+  const StatementDeadline deadline(s->statement->connection(), request_abort_seconds(c, m));
   return next_block(c, nullptr, s, id, request_header_word(c, m, kRequestCapacityOffset), false);
 }
 

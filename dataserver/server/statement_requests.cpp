@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "dataserver/catalog/rule_catalog.h"
-#include "dataserver/query/sql_functions.h"
 #include "dataserver/server/backend_codes.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
+#include "dataserver/store/value_functions.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/packed_statement.h"
-#include "platform/clock/clock.h"
 
 namespace dataserver {
 namespace {
@@ -23,13 +22,11 @@ using namespace brenvox::wire;
 constexpr std::size_t t = kMessageTransportBytes;
 constexpr std::size_t kAbortTimeOffset = 36;  // seconds the request may run; 0 for no limit
 constexpr std::uint32_t kLongestSeconds = 86400;  // ticks compare right across ~24 days
-constexpr int kCheckEverySteps = 10000;
 constexpr WireCode kRuleViolation = -12060;  // "Rule violation"
 
 // A row a table's rule refused, aborted by the rule's trigger.
-bool rule_refused(sqlite3* db) {
-  return sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_TRIGGER &&
-         std::string_view(sqlite3_errmsg(db)) == catalog::kRuleViolationMessage;
+bool rule_refused(const store::Connection& db) {
+  return db.last_error_kind() == store::ErrorKind::trigger_raised && db.last_error() == catalog::kRuleViolationMessage;
 }
 
 }  // namespace
@@ -54,29 +51,24 @@ std::uint32_t request_abort_seconds(const ServerConnection& c, std::span<const s
   return request_header_word(c, m, kAbortTimeOffset);
 }
 
-StatementDeadline::StatementDeadline(sqlite3* db, std::uint32_t seconds) : db_(db) {
-  if (seconds == 0) return;
-  deadline_ = brenvox::clock_tick() + std::min(seconds, kLongestSeconds) * 1000;
-  sqlite3_progress_handler(db_, kCheckEverySteps, &StatementDeadline::expired, this);
+StatementDeadline::StatementDeadline(store::Connection& db, std::uint32_t seconds) : db_(db) {
+  if (seconds != 0) db_.set_time_limit(std::min(seconds, kLongestSeconds) * 1000);
 }
 
-StatementDeadline::~StatementDeadline() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
+StatementDeadline::~StatementDeadline() { db_.set_time_limit(0); }
 
-int StatementDeadline::expired(void* self) {
-  return brenvox::tick_reached(brenvox::clock_tick(), static_cast<StatementDeadline*>(self)->deadline_) ? 1 : 0;
-}
-
-bool step_statement(sqlite3_stmt* s, bool* row, std::string* error, WireCode* code) {
-  const int rc = sqlite3_step(s);
-  *row = rc == SQLITE_ROW;
-  if (rc == SQLITE_ROW || rc == SQLITE_DONE) return true;
-  *error = sqlite3_errmsg(sqlite3_db_handle(s));
-  const WireCode value_error = query::value_error_of(sqlite3_db_handle(s));
-  const WireCode backend_error = backend_code::of_sqlite(sqlite3_extended_errcode(sqlite3_db_handle(s)));
-  *code = value_error                          ? value_error
-          : rule_refused(sqlite3_db_handle(s)) ? kRuleViolation
-          : backend_error                      ? backend_error
-                                               : code::kResourcesUnavailable;
+bool step_statement(store::Statement& s, bool* row, std::string* error, WireCode* code) {
+  const store::Step step = s.step();
+  *row = step == store::Step::row;
+  if (step != store::Step::error) return true;
+  const store::Connection& db = s.connection();
+  *error = db.last_error();
+  const WireCode value_error = store::value_error_of(*error);
+  const WireCode backend_error = backend_code::of(db.last_error_kind());
+  *code = value_error        ? value_error
+          : rule_refused(db) ? kRuleViolation
+          : backend_error    ? backend_error
+                             : code::kResourcesUnavailable;
   return false;
 }
 

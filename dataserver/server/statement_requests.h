@@ -3,12 +3,11 @@
 // with the code to answer when it fails.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "dataserver/store/backend.h"
 #include "engine/wire/protocol_errors.h"
 #include "engine/wire/statement_records.h"
 
@@ -30,20 +29,18 @@ std::uint32_t request_abort_seconds(const ServerConnection& c, std::span<const s
 // runaway statement cannot hold the server's other connections.
 class StatementDeadline {
  public:
-  StatementDeadline(sqlite3* db, std::uint32_t seconds);
+  StatementDeadline(store::Connection& db, std::uint32_t seconds);
   ~StatementDeadline();
   StatementDeadline(const StatementDeadline&) = delete;
   StatementDeadline& operator=(const StatementDeadline&) = delete;
 
  private:
-  static int expired(void* self);
-  sqlite3* db_;
-  std::uint32_t deadline_ = 0;
+  store::Connection& db_;
 };
 
 // Steps the statement once; false with the backend's message and the code
 // to answer on an error (DAL's own where a value rule failed, a key or a
 // NOT NULL column refused the row, a lock was held or the deadline struck).
-bool step_statement(sqlite3_stmt* s, bool* row, std::string* error, brenvox::wire::WireCode* code);
+bool step_statement(store::Statement& s, bool* row, std::string* error, brenvox::wire::WireCode* code);
 
 }  // namespace dataserver

@@ -5,17 +5,17 @@
 #include <cstring>
 #include <string>
 
+#include "dataserver/catalog/catalog_objects.h"
 #include "dataserver/catalog/default_catalog.h"
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/catalog/rule_catalog.h"
 #include "dataserver/catalog/variable_catalog.h"
 #include "dataserver/catalog/view_catalog.h"
 #include "dataserver/query/query_translator.h"
-#include "dataserver/catalog/catalog_objects.h"
 #include "dataserver/server/database_access.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
-#include "dataserver/store/sqlite/sqlite_statement.h"
+#include "dataserver/store/backend.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/dictionary_privileges.h"
 #include "engine/wire/format_errors.h"

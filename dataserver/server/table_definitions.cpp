@@ -49,7 +49,8 @@ DefinitionOutcome created(std::uint32_t id) {
 
 // The type a column of that kind takes: its own, or its simple domain's
 // (whose NULL rule it then follows too). False for a bad kind or domain.
-bool column_type(sqlite3* db, std::uint16_t kind, std::uint32_t type_or_domain, catalog::TableColumn* column) {
+bool column_type(store::Connection* db, std::uint16_t kind, std::uint32_t type_or_domain,
+                 catalog::TableColumn* column) {
   if (kind == kTypedColumn) {
     column->type = type_or_domain;
     return true;
@@ -66,7 +67,7 @@ bool column_type(sqlite3* db, std::uint16_t kind, std::uint32_t type_or_domain, 
 // A composite column's members (simple columns of the same request) and
 // its composite domain, whose components they must match; members are
 // kept by their column numbers. False for a bad member or domain.
-bool composite_members(sqlite3* db, const brenvox::TableColumnEntry& e,
+bool composite_members(store::Connection* db, const brenvox::TableColumnEntry& e,
                        const std::vector<brenvox::TableColumnEntry>& entries, catalog::TableColumn* column) {
   std::vector<catalog::DomainComponent> components;
   if (e.kind == kDomainColumn) {
@@ -103,7 +104,7 @@ const catalog::TableColumn* column_numbered(const catalog::CatalogTable& t, std:
 // The composite column ALTER TABLE adds: its members are distinct simple
 // columns of the table, matching the components of its composite domain
 // when it names one. False for a bad member or domain.
-bool added_composite(sqlite3* db, const DefinitionRequest& r, const catalog::CatalogTable& table,
+bool added_composite(store::Connection* db, const DefinitionRequest& r, const catalog::CatalogTable& table,
                      catalog::TableColumn* column) {
   const std::uint16_t count = r.u16(kAddMemberCountAt);
   if (!r.has(kAddMembersAt + 2 * std::size_t{count})) return false;
@@ -146,7 +147,7 @@ const catalog::TableColumn* column_named(const catalog::CatalogTable& t, const s
 DefinitionOutcome create_table_change(DefinitionRequest& r) {
   std::int64_t owner = 0;
   if (auto refused = creation_refusal(r, &owner)) return *refused;
-  sqlite3* db = r.database.db();
+  store::Connection* db = r.database.db();
   const auto& entries = r.statement.columns;
   if (entries.empty() || entries.size() != r.u16(kTableColumnCountAt))
     return definition_refused(kIncorrectSyntax, "column count");
@@ -181,7 +182,7 @@ DefinitionOutcome alter_table_change(DefinitionRequest& r) {
   const ObjectKey key = r.u32(kAlterTableAt);
   if (key_kind(key) != OK_TABLE) return definition_refused(kUnknownTable, "not a table");
   if (auto refused = change_refusal(r, key)) return *refused;
-  sqlite3* db = r.database.db();
+  store::Connection* db = r.database.db();
   const auto table = catalog::read_table(db, key_id(key));
   if (!table) return definition_refused(kUnknownTable, "no table");
   std::string error;

@@ -2,11 +2,9 @@
 #include "dataserver/server/table_maintenance.h"
 
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -19,7 +17,7 @@
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
 #include "dataserver/store/sqlite/database_files.h"
-#include "dataserver/store/sqlite/sqlite_statement.h"
+#include "dataserver/store/sqlite/table_backup.h"
 #include "engine/wire/dictionary_privileges.h"
 #include "engine/wire/format_errors.h"
 #include "engine/wire/protocol_errors.h"
@@ -50,13 +48,6 @@ constexpr int kSameSecondBackups = 100;
 DefinitionOutcome done() { return {}; }
 
 std::string quoted(const std::string& name) { return "\"" + catalog::backend_name(name) + "\""; }
-
-// A column name as the backend reports it, quoted with any quote doubled.
-std::string quoted_column(const std::string& name) {
-  std::string out = "\"";
-  for (const char c : name) out += c == '"' ? std::string(2, c) : std::string(1, c);
-  return out + "\"";
-}
 
 // The table of the request's key, with its owner; refused when there is none.
 std::optional<DefinitionOutcome> find_table(DefinitionRequest& r, ObjectKey key,
@@ -110,49 +101,6 @@ std::optional<std::string> new_backup_file(const std::string& data_dir, const st
   return std::nullopt;
 }
 
-// A declared backend type that may be written again as it is.
-bool plain_type(const std::string& type) {
-  for (const char c : type)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != ' ' && c != '(' && c != ')' && c != ',') return false;
-  return true;
-}
-
-// Copies the table's rows, as the source transaction sees them, into a
-// table of the same name and columns in the open file.
-bool copy_table(sqlite3* source, sqlite3* target, const catalog::CatalogTable& table, std::string* error) {
-  std::string columns, create, marks;
-  {
-    const std::string pragma = "PRAGMA table_info(" + quoted(table.name) + ")";
-    sqlite::Statement info(source, pragma.c_str());
-    while (info.step() == SQLITE_ROW) {
-      const std::string name = info.text(1), type = info.text(2);
-      const std::string separator = columns.empty() ? "" : ", ";
-      columns += separator + quoted_column(name);
-      create += separator + quoted_column(name) + (plain_type(type) && !type.empty() ? " " + type : "");
-      marks += separator + "?";
-    }
-  }
-  if (columns.empty()) return *error = "no columns", false;
-  const std::string create_sql = "CREATE TABLE " + quoted(table.name) + " (" + create + ")";
-  if (!sqlite::exec_sql(target, "BEGIN", error) || !sqlite::exec_sql(target, create_sql.c_str(), error)) return false;
-  const std::string select_sql = "SELECT " + columns + " FROM " + quoted(table.name);
-  const std::string insert_sql = "INSERT INTO " + quoted(table.name) + " VALUES (" + marks + ")";
-  sqlite3_stmt* read = nullptr;
-  sqlite3_stmt* write = nullptr;
-  bool ok = sqlite3_prepare_v2(source, select_sql.c_str(), -1, &read, nullptr) == SQLITE_OK &&
-            sqlite3_prepare_v2(target, insert_sql.c_str(), -1, &write, nullptr) == SQLITE_OK;
-  int step = SQLITE_DONE;
-  while (ok && (step = sqlite3_step(read)) == SQLITE_ROW) {
-    for (int i = 0; i < sqlite3_column_count(read); ++i) sqlite3_bind_value(write, i + 1, sqlite3_column_value(read, i));
-    ok = sqlite3_step(write) == SQLITE_DONE && sqlite3_reset(write) == SQLITE_OK;
-  }
-  ok = ok && step == SQLITE_DONE;
-  if (!ok) *error = std::string(sqlite3_errmsg(source)) + "; " + sqlite3_errmsg(target);
-  sqlite3_finalize(read);
-  sqlite3_finalize(write);
-  return ok && sqlite::exec_sql(target, "COMMIT", error);
-}
-
 }  // namespace
 
 DatabaseHandle* reorg_database(ServerConnection& c, const std::vector<std::uint8_t>& record) {
@@ -164,7 +112,7 @@ DatabaseHandle* reorg_database(ServerConnection& c, const std::vector<std::uint8
 
 DefinitionOutcome reorg_table_change(DefinitionRequest& r) {
   if (!r.has(kReorgSize)) return definition_refused(kIncorrectSyntax, "short request");
-  sqlite3* db = r.database.db();
+  store::Connection* db = r.database.db();
   const std::string creator = r.name(kReorgCreatorAt), name = r.name(kReorgTableAt);
   const auto owner = creator.empty() ? std::optional<std::int64_t>(r.user.id) : catalog::user_id(db, creator);
   const auto key = owner ? catalog::find_object(db, *owner, name) : std::nullopt;
@@ -174,7 +122,7 @@ DefinitionOutcome reorg_table_change(DefinitionRequest& r) {
   if (!table) return definition_refused(kUnknownTable, "no table " + name);
   std::string error;
   const std::string reindex = "REINDEX " + quoted(table->name), analyze = "ANALYZE " + quoted(table->name);
-  if (!sqlite::exec_sql(db, reindex.c_str(), &error) || !sqlite::exec_sql(db, analyze.c_str(), &error))
+  if (!db->execute(reindex.c_str(), &error) || !db->execute(analyze.c_str(), &error))
     return definition_refused(kBackendFailed, error);
   return done();
 }
@@ -189,14 +137,8 @@ DefinitionOutcome backup_table_change(DefinitionRequest& r) {
   if (!database) return definition_refused(kUnknownTable, "database not open");
   const auto path = new_backup_file(r.connection.server().data_dir(), *database, table->name);
   if (!path) return definition_refused(kBackendFailed, std::string("no backup file: ") + std::strerror(errno));
-  sqlite3* target = nullptr;
   std::string error;
-  const bool ok = sqlite3_open_v2(path->c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) ==
-                      SQLITE_OK &&
-                  copy_table(r.database.db(), target, *table, &error);
-  if (target && error.empty() && !ok) error = sqlite3_errmsg(target);
-  sqlite3_close(target);
-  if (!ok) {
+  if (!sqlite::backup_table(*r.database.db(), quoted(table->name), *path, &error)) {
     ::unlink(path->c_str());
     return definition_refused(kBackendFailed, error);
   }
@@ -210,13 +152,7 @@ DefinitionOutcome check_table_change(DefinitionRequest& r) {
   std::optional<catalog::CatalogTable> table;
   if (auto refused = find_table(r, key, &table)) return *refused;
   if (auto refused = rights_refusal(r, key, PRIV_SELECT | PRIV_UPDATE | PRIV_DELETE)) return *refused;
-  const std::string pragma = "PRAGMA integrity_check(" + quoted(table->name) + ")";
-  sqlite::Statement check(r.database.db(), pragma.c_str());
-  std::string faults;
-  while (check.step() == SQLITE_ROW) {
-    const std::string line = check.text(0);
-    if (line != "ok") faults += (faults.empty() ? "" : "; ") + line;
-  }
+  const std::string faults = r.database.db()->table_faults(catalog::backend_name(table->name));
   if (!faults.empty()) return definition_refused(kTableInconsistent, table->name + ": " + faults);
   return done();
 }

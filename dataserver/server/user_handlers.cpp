@@ -14,8 +14,8 @@
 #include "dataserver/server/password_hash.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/user_admin.h"
+#include "dataserver/store/backend.h"
 #include "dataserver/store/sqlite/catalog_store.h"
-#include "dataserver/store/sqlite/sqlite_statement.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/opcodes.h"
 #include "engine/wire/user_errors.h"
@@ -44,7 +44,7 @@ Outcome dba_required() { return refused(uc::kCommandPrivilege, "not an administr
 Outcome failed(const std::string& error) { return refused(code::kResourcesUnavailable, error); }
 
 bool same_name(const std::string& a, const std::string& b) { return catalog::name_key(a) == catalog::name_key(b); }
-sqlite3* db_of(const DefinitionRequest& r) { return r.database.db(); }
+store::Connection* db_of(const DefinitionRequest& r) { return r.database.db(); }
 
 // A zero-terminated text of at most width - 1 characters; none when the
 // field has no terminator.
@@ -146,15 +146,15 @@ Refusal find_grantee(const DefinitionRequest& r, const std::string& name, Grante
   return refused(uc::kUnknownUser, "no user or group " + name);
 }
 
-bool object_exists(sqlite3* db, ObjectKey key) {
-  sqlite::Statement s(db, "SELECT 1 FROM catalog_objects WHERE kind = ?1 AND id = ?2");
-  return s.bind(1, std::int64_t{key_kind(key)}).bind(2, std::int64_t{key_id(key)}).step() == SQLITE_ROW;
+bool object_exists(store::Connection* db, ObjectKey key) {
+  auto s = db->prepare("SELECT 1 FROM catalog_objects WHERE kind = ?1 AND id = ?2");
+  return s->bind(1, std::int64_t{key_kind(key)}).bind(2, std::int64_t{key_id(key)}).step() == store::Step::row;
 }
 
-bool column_exists(sqlite3* db, ObjectKey key, std::uint16_t column) {
-  sqlite::Statement s(db, "SELECT 1 FROM catalog_columns WHERE object_kind = ?1 AND object_id = ?2 AND number = ?3");
-  s.bind(1, std::int64_t{key_kind(key)}).bind(2, std::int64_t{key_id(key)}).bind(3, std::int64_t{column});
-  return s.step() == SQLITE_ROW;
+bool column_exists(store::Connection* db, ObjectKey key, std::uint16_t column) {
+  auto s = db->prepare("SELECT 1 FROM catalog_columns WHERE object_kind = ?1 AND object_id = ?2 AND number = ?3");
+  s->bind(1, std::int64_t{key_kind(key)}).bind(2, std::int64_t{key_id(key)}).bind(3, std::int64_t{column});
+  return s->step() == store::Step::row;
 }
 
 Outcome command_privileges(DefinitionRequest& r, bool grant, const std::vector<std::string>& grantees) {

@@ -12,7 +12,7 @@
 #include "dataserver/catalog/catalog_users.h"
 #include "dataserver/catalog/comments.h"
 #include "dataserver/catalog/dictionary_schema.h"
-#include "dataserver/store/sqlite/sqlite_statement.h"
+#include "dataserver/store/sqlite/sqlite_backend.h"
 #include "engine/dictionary/dictionary_accessors.h"
 #include "engine/dictionary/privileges.h"
 
@@ -67,18 +67,19 @@ constexpr const char* kDemoCatalog =
 class CatalogExport : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    db = sqlite::open_private(nullptr);
+    ASSERT_TRUE(db);
     std::string error;
-    ASSERT_TRUE(create_dictionary_catalog(db, kDemoNumber, "demo", "Admin", &error)) << error;
-    ASSERT_TRUE(sqlite::exec_sql(db, kDemoCatalog, &error)) << error;
+    ASSERT_TRUE(create_dictionary_catalog(db.get(), kDemoNumber, "demo", "Admin", &error)) << error;
+    ASSERT_TRUE(db->execute(kDemoCatalog, &error)) << error;
   }
-  void TearDown() override { sqlite3_close(db); }
+  void TearDown() override { db.reset(); }
 
   // The dictionary as the engine opens it, for one user.
   std::unique_ptr<DictionaryArea> open_as(const DictionaryRequester& requester, DatabaseUserEntry* user) {
     std::vector<std::uint8_t> buffer;
     std::string error;
-    EXPECT_EQ(write_database_dictionary(db, requester, &buffer, &error), wire::dict_code::kOk) << error;
+    EXPECT_EQ(write_database_dictionary(db.get(), requester, &buffer, &error), wire::dict_code::kOk) << error;
     wire::OpenedDictionary opened;
     EXPECT_EQ(wire::open_dictionary_buffer(buffer, wire::host_order(), &opened), wire::dict_code::kOk);
     user->privilege_block = opened.privileges;
@@ -89,7 +90,7 @@ class CatalogExport : public ::testing::Test {
     return area;
   }
 
-  sqlite3* db = nullptr;
+  std::unique_ptr<store::Connection> db;
 };
 
 TEST_F(CatalogExport, TheCatalogReadsBackThroughTheEnginesDictionary) {
@@ -180,7 +181,7 @@ TEST_F(CatalogExport, TheServerRefusesWhatTheClientRefuses) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.user) + " " + std::to_string(c.object) + " column " + std::to_string(c.column));
-    EXPECT_EQ(check_user_privilege(db, c.user, c.object, c.column, c.required), c.result);
+    EXPECT_EQ(check_user_privilege(db.get(), c.user, c.object, c.column, c.required), c.result);
     if (std::string(c.user) != "Reader") continue;
     std::uint32_t required = c.required;
     EXPECT_EQ(dictionary::check_column_privileges(reader, c.object, c.column, &required), c.result);
@@ -191,41 +192,42 @@ TEST_F(CatalogExport, GrantsAddUpAndRevokesTakeObjectAndColumnRightsAway) {
   const std::uint32_t select = wire::PRIV_SELECT, update = wire::PRIV_UPDATE;
   const Grantee reader{5, false};
   const auto rights = [&](const char* user, wire::ObjectKey object, std::uint16_t column, std::uint32_t required) {
-    return check_user_privilege(db, user, object, column, required);
+    return check_user_privilege(db.get(), user, object, column, required);
   };
   std::string error;
   // Two grants on one column add up; a grant to Public reaches everyone.
-  ASSERT_TRUE(grant_rights(db, reader, kCustomers, 3, select, &error)) << error;
-  ASSERT_TRUE(grant_rights(db, reader, kCustomers, 3, update, &error)) << error;
-  ASSERT_TRUE(grant_rights(db, kPublicGrantee, kBigOrders, 0, select, &error)) << error;
+  ASSERT_TRUE(grant_rights(db.get(), reader, kCustomers, 3, select, &error)) << error;
+  ASSERT_TRUE(grant_rights(db.get(), reader, kCustomers, 3, update, &error)) << error;
+  ASSERT_TRUE(grant_rights(db.get(), kPublicGrantee, kBigOrders, 0, select, &error)) << error;
   EXPECT_EQ(rights("Reader", kCustomers, 3, select | update), 0u);
-  ASSERT_TRUE(catalog::add_member(db, "Other", &error)) << error;
+  ASSERT_TRUE(catalog::add_member(db.get(), "Other", &error)) << error;
   EXPECT_EQ(rights("Other", kBigOrders, 0, select), 0u);
 
   // Taking a right from one column leaves the others; taking it from the
   // object takes it from every column too. The group's grant stays.
-  ASSERT_TRUE(revoke_rights(db, reader, kCustomers, 3, update, &error)) << error;
+  ASSERT_TRUE(revoke_rights(db.get(), reader, kCustomers, 3, update, &error)) << error;
   EXPECT_EQ(rights("Reader", kCustomers, 3, select), 0u);
   EXPECT_NE(rights("Reader", kCustomers, 3, update), 0u);
-  ASSERT_TRUE(revoke_rights(db, reader, kCustomers, 0, select, &error)) << error;
+  ASSERT_TRUE(revoke_rights(db.get(), reader, kCustomers, 0, select, &error)) << error;
   EXPECT_NE(rights("Reader", kCustomers, 3, select), 0u);
   EXPECT_EQ(rights("Reader", kCustomers, 2, select), 0u);  // through the group "clerks"
-  sqlite::Statement left(db, "SELECT COUNT(*) FROM catalog_grants WHERE grantee_is_group = 0 AND grantee_id = 5 "
-                             "AND object_id = 10");
-  ASSERT_EQ(left.step(), SQLITE_ROW);
-  EXPECT_EQ(left.number(0), 0) << "an emptied grant is deleted";
+  auto left = db->prepare(
+      "SELECT COUNT(*) FROM catalog_grants WHERE grantee_is_group = 0 AND grantee_id = 5 "
+      "AND object_id = 10");
+  ASSERT_EQ(left->step(), store::Step::row);
+  EXPECT_EQ(left->number(0), 0) << "an emptied grant is deleted";
 
   // A removed member and a dropped group take their grants with them.
-  ASSERT_TRUE(drop_group(db, 1, &error)) << error;
+  ASSERT_TRUE(drop_group(db.get(), 1, &error)) << error;
   EXPECT_NE(rights("Reader", kCustomers, 2, select), 0u);
-  ASSERT_TRUE(remove_member(db, 5, &error)) << error;
+  ASSERT_TRUE(remove_member(db.get(), 5, &error)) << error;
   EXPECT_NE(rights("Reader", kOrders, 0, select), 0u);
 }
 
 TEST_F(CatalogExport, UnknownUsersAndInconsistentCatalogsAreRefused) {
   std::vector<std::uint8_t> buffer;
   std::string error;
-  EXPECT_EQ(write_database_dictionary(db, {"Stranger", 0}, &buffer, &error), wire::dict_code::kCannotLoad);
+  EXPECT_EQ(write_database_dictionary(db.get(), {"Stranger", 0}, &buffer, &error), wire::dict_code::kCannotLoad);
   EXPECT_NE(error.find("Stranger"), std::string::npos);
 
   const char* damages[] = {
@@ -237,34 +239,34 @@ TEST_F(CatalogExport, UnknownUsersAndInconsistentCatalogsAreRefused) {
   };
   for (const char* damage : damages) {
     SCOPED_TRACE(damage);
-    ASSERT_TRUE(sqlite::exec_sql(db, "SAVEPOINT damage", &error));
-    ASSERT_TRUE(sqlite::exec_sql(db, damage, &error)) << error;
-    EXPECT_EQ(write_database_dictionary(db, {"Reader", 0}, &buffer, &error), wire::dict_code::kCannotLoad);
-    ASSERT_TRUE(sqlite::exec_sql(db, "ROLLBACK TO damage; RELEASE damage", &error));
+    ASSERT_TRUE(db->execute("SAVEPOINT damage", &error));
+    ASSERT_TRUE(db->execute(damage, &error)) << error;
+    EXPECT_EQ(write_database_dictionary(db.get(), {"Reader", 0}, &buffer, &error), wire::dict_code::kCannotLoad);
+    ASSERT_TRUE(db->execute("ROLLBACK TO damage; RELEASE damage", &error));
   }
 }
 
 TEST_F(CatalogExport, ACatalogIsCreatedOnce) {
   std::string error;
-  EXPECT_FALSE(create_dictionary_catalog(db, 9, "again", "Admin", &error));
-  sqlite::Statement s(db, "SELECT value FROM catalog_settings WHERE name = 'database_number'");
-  ASSERT_EQ(s.step(), SQLITE_ROW);
-  EXPECT_EQ(s.text(0), std::to_string(kDemoNumber));
+  EXPECT_FALSE(create_dictionary_catalog(db.get(), 9, "again", "Admin", &error));
+  auto s = db->prepare("SELECT value FROM catalog_settings WHERE name = 'database_number'");
+  ASSERT_EQ(s->step(), store::Step::row);
+  EXPECT_EQ(s->text(0), std::to_string(kDemoNumber));
 }
 
 TEST_F(CatalogExport, CommentsAreStoredAndReplaced) {
   std::string error;
-  EXPECT_TRUE(set_comment(db, wire::OK_TABLE, 10, 0, "our customers", &error)) << error;
-  EXPECT_TRUE(set_comment(db, wire::OK_TABLE, 10, 3, "where they live", &error)) << error;
-  EXPECT_TRUE(set_comment(db, wire::OK_TABLE, 10, 0, "all customers", &error)) << error;
-  EXPECT_EQ(comment_of(db, wire::OK_TABLE, 10, 0), "all customers");
-  EXPECT_EQ(comment_of(db, wire::OK_TABLE, 10, 3), "where they live");
-  EXPECT_EQ(comment_of(db, wire::OK_TABLE, 11, 0), std::nullopt);
-  EXPECT_TRUE(set_comment(db, wire::OK_VIEW, 12, 0, std::string(kCommentMax, 'x'), &error));
-  EXPECT_FALSE(set_comment(db, wire::OK_VIEW, 12, 0, std::string(kCommentMax + 1, 'x'), &error));
-  EXPECT_FALSE(set_comment(db, wire::OK_TABLE, 99, 0, "nothing", &error));
-  EXPECT_FALSE(set_comment(db, wire::OK_TABLE, 10, 9, "no column 9", &error));
-  EXPECT_EQ(comment_of(db, wire::OK_VIEW, 12, 0), std::string(kCommentMax, 'x'));
+  EXPECT_TRUE(set_comment(db.get(), wire::OK_TABLE, 10, 0, "our customers", &error)) << error;
+  EXPECT_TRUE(set_comment(db.get(), wire::OK_TABLE, 10, 3, "where they live", &error)) << error;
+  EXPECT_TRUE(set_comment(db.get(), wire::OK_TABLE, 10, 0, "all customers", &error)) << error;
+  EXPECT_EQ(comment_of(db.get(), wire::OK_TABLE, 10, 0), "all customers");
+  EXPECT_EQ(comment_of(db.get(), wire::OK_TABLE, 10, 3), "where they live");
+  EXPECT_EQ(comment_of(db.get(), wire::OK_TABLE, 11, 0), std::nullopt);
+  EXPECT_TRUE(set_comment(db.get(), wire::OK_VIEW, 12, 0, std::string(kCommentMax, 'x'), &error));
+  EXPECT_FALSE(set_comment(db.get(), wire::OK_VIEW, 12, 0, std::string(kCommentMax + 1, 'x'), &error));
+  EXPECT_FALSE(set_comment(db.get(), wire::OK_TABLE, 99, 0, "nothing", &error));
+  EXPECT_FALSE(set_comment(db.get(), wire::OK_TABLE, 10, 9, "no column 9", &error));
+  EXPECT_EQ(comment_of(db.get(), wire::OK_VIEW, 12, 0), std::string(kCommentMax, 'x'));
 }
 
 }  // namespace

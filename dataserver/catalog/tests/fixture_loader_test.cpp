@@ -8,7 +8,7 @@
 #include "dataserver/catalog/dictionary_export.h"
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/catalog/table_catalog.h"
-#include "dataserver/store/sqlite/sqlite_statement.h"
+#include "dataserver/store/sqlite/sqlite_backend.h"
 #include "engine/dictionary/dictionary_accessors.h"
 #include "engine/wire/dictionary_open.h"
 
@@ -33,37 +33,38 @@ constexpr const char* kCustomers =
 class Fixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    db = sqlite::open_private(nullptr);
+    ASSERT_TRUE(db);
     std::string error;
-    ASSERT_TRUE(create_dictionary_catalog(db, 1, "demo", "Admin", &error)) << error;
+    ASSERT_TRUE(create_dictionary_catalog(db.get(), 1, "demo", "Admin", &error)) << error;
   }
-  void TearDown() override { sqlite3_close(db); }
+  void TearDown() override { db.reset(); }
 
   std::string query(const char* sql) {
-    sqlite::Statement s(db, sql);
+    auto s = db->prepare(sql);
     std::string out;
-    while (s.step() == SQLITE_ROW) out += (s.is_null(0) ? "NULL" : s.text(0)) + ";";
+    while (s->step() == store::Step::row) out += (s->is_null(0) ? "NULL" : s->text(0)) + ";";
     return out;
   }
 
-  sqlite3* db = nullptr;
+  std::unique_ptr<store::Connection> db;
 };
 
 TEST_F(Fixture, RowsKeepTheStoresFormsAndTheCatalogOpens) {
   std::string error;
-  ASSERT_TRUE(load_fixture(db, kCustomers, &error)) << error;
+  ASSERT_TRUE(load_fixture(db.get(), kCustomers, &error)) << error;
   EXPECT_EQ(query("SELECT quote(id) || ',' || quote(name) || ',' || quote(balance) || ',' || quote(opened) || ',' "
                   "|| quote(note) FROM customers ORDER BY id"),
             "1,'Rossi',1250,'2020-01-31','città';2,NULL,-7,NULL,'';");
 
-  const auto table = read_table(db, 1);
+  const auto table = read_table(db.get(), 1);
   ASSERT_TRUE(table);
   ASSERT_EQ(table->columns.size(), 5u);
   EXPECT_EQ(table->columns[2].type, make_type_word(DAL_DECIMAL, 8, 2));
   EXPECT_FALSE(table->columns[0].nulls_ok);
 
   std::vector<std::uint8_t> buffer;
-  ASSERT_EQ(write_database_dictionary(db, {"Admin", 0}, &buffer, &error), wire::dict_code::kOk) << error;
+  ASSERT_EQ(write_database_dictionary(db.get(), {"Admin", 0}, &buffer, &error), wire::dict_code::kOk) << error;
   wire::OpenedDictionary opened;
   ASSERT_EQ(wire::open_dictionary_buffer(buffer, wire::host_order(), &opened), wire::dict_code::kOk);
   dictionary::DictionaryArea area(std::move(opened));
@@ -92,7 +93,7 @@ TEST_F(Fixture, AnyBadLineLeavesTheDatabaseAsItWas) {
   };
   for (const auto& c : cases) {
     std::string error;
-    EXPECT_FALSE(load_fixture(db, c.text, &error)) << c.text;
+    EXPECT_FALSE(load_fixture(db.get(), c.text, &error)) << c.text;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " gave " << error;
     EXPECT_EQ(query("SELECT count(*) FROM catalog_objects"), "0;") << c.text;
     EXPECT_EQ(query("SELECT count(*) FROM sqlite_master WHERE name = 't'"), "0;") << c.text;

@@ -9,6 +9,7 @@
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/catalog/fixture_loader.h"
 #include "dataserver/server/tests/select_fixture.h"
+#include "dataserver/store/sqlite/sqlite_backend.h"
 #include "engine/wire/dictionary_layout.h"
 #include "engine/wire/format_errors.h"
 
@@ -26,21 +27,22 @@ constexpr wire::WireCode kInconsistent = wire::format_code::kRecordInconsistent;
 class Translator : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    db = sqlite::open_private(nullptr);
+    ASSERT_TRUE(db);
     std::string error;
-    ASSERT_TRUE(catalog::create_dictionary_catalog(db, kDatabase, "demo", "Admin", &error)) << error;
-    ASSERT_TRUE(catalog::load_fixture(db, kSelectFixture, &error)) << error;
+    ASSERT_TRUE(catalog::create_dictionary_catalog(db.get(), kDatabase, "demo", "Admin", &error)) << error;
+    ASSERT_TRUE(catalog::load_fixture(db.get(), kSelectFixture, &error)) << error;
   }
-  void TearDown() override { sqlite3_close(db); }
+  void TearDown() override { db.reset(); }
 
   bool translate(Plan plan, std::vector<std::uint32_t> tables, TranslatedQuery* q, TranslationError* e,
                  std::uint32_t database = kDatabase) {
     const auto h = holder(std::move(plan), std::move(tables), kDatabase);
     for (auto& t : h->tables) t.database = database;
-    return translate_select(db, cache, kDatabase, *h, q, e);
+    return translate_select(db.get(), cache, kDatabase, *h, q, e);
   }
 
-  sqlite3* db = nullptr;
+  std::unique_ptr<store::Connection> db;
   catalog::TableCache cache;
 };
 

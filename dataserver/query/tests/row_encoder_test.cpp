@@ -4,11 +4,11 @@
 #include "dataserver/query/row_encoder.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <string>
 #include <vector>
 
+#include "dataserver/store/sqlite/sqlite_backend.h"
 #include "engine/values/bcd.h"
 #include "engine/wire/type_word.h"
 
@@ -18,8 +18,8 @@ namespace {
 using namespace brenvox;
 
 TEST(RowEncoder, DecimalsAreExactOrRefused) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+  const auto db = sqlite::open_private(nullptr);
+  ASSERT_TRUE(db);
   const TypeWord decimal = type_word_of(SC_DECIMAL, 12, 2);
   std::vector<ColumnDescriptor> columns(1);
   columns[0].type = decimal;
@@ -37,19 +37,16 @@ TEST(RowEncoder, DecimalsAreExactOrRefused) {
       {"9007199254740993.0", false, 0},           // past 2^53
   };
   for (const Case& c : cases) {
-    sqlite3_stmt* s = nullptr;
-    const std::string sql = std::string("SELECT ") + c.value;
-    ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << c.value;
-    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    const auto s = db->prepare(std::string("SELECT ") + c.value);
+    ASSERT_TRUE(s->ok()) << c.value;
+    ASSERT_EQ(s->step(), store::Step::row);
     std::vector<std::uint8_t> row(row_length);
-    EXPECT_EQ(encode_row(s, columns, row.data(), row_length), c.written) << c.value;
+    EXPECT_EQ(encode_row(*s, columns, row.data(), row_length), c.written) << c.value;
     if (c.written) {
       const auto written = static_cast<std::int64_t>(bcd_to_wide(type_length(decimal), row.data() + columns[0].data_offset));
       EXPECT_EQ(written, c.expected) << c.value;
     }
-    sqlite3_finalize(s);
   }
-  sqlite3_close(db);
 }
 
 }  // namespace

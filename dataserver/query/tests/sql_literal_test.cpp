@@ -2,13 +2,14 @@
 // back as the very values that would have been bound, quotes and all; what
 // a literal cannot carry is refused.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "dataserver/query/literal_values.h"
+#include "dataserver/query/query_translator.h"
+#include "dataserver/store/sqlite/sqlite_backend.h"
 
 namespace dataserver::query {
 namespace {
@@ -16,8 +17,8 @@ namespace {
 using Kind = BoundValue::Kind;
 
 TEST(SqlLiteral, ReadsBackAsTheBoundValue) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+  const auto db = sqlite::open_private(nullptr);
+  ASSERT_TRUE(db);
   const BoundValue cases[] = {
       {Kind::null, 0, 0, {}},
       {Kind::integer, -9223372036854775807LL - 1, 0, {}},
@@ -31,15 +32,13 @@ TEST(SqlLiteral, ReadsBackAsTheBoundValue) {
     const auto literal = sql_literal(v);
     ASSERT_TRUE(literal);
     const std::string sql = "SELECT " + *literal + " IS ?1, typeof(" + *literal + ") = typeof(?1)";
-    sqlite3_stmt* s = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sql;
-    bind_parameters(s, {v});
-    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(s, 0), 1) << *literal;
-    EXPECT_EQ(sqlite3_column_int(s, 1), 1) << *literal;
-    sqlite3_finalize(s);
+    const auto s = db->prepare(sql);
+    ASSERT_TRUE(s->ok()) << sql;
+    bind_parameters(*s, {v});
+    ASSERT_EQ(s->step(), store::Step::row);
+    EXPECT_EQ(s->number(0), 1) << *literal;
+    EXPECT_EQ(s->number(1), 1) << *literal;
   }
-  sqlite3_close(db);
 }
 
 TEST(SqlLiteral, WhatALiteralCannotCarryIsRefused) {

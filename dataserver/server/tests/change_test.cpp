@@ -2,7 +2,6 @@
 // server's own check of the user's right to change a table, records whose
 // rows do not read back, and waits for a lock another connection holds.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <cstring>
@@ -15,8 +14,9 @@
 #include "dataserver/server/tests/select_fixture.h"
 #include "dataserver/server/tests/temp_data_folder.h"
 #include "dataserver/server/user_admin.h"
+#include "dataserver/store/backend.h"
 #include "dataserver/store/sqlite/database_files.h"
-#include "dataserver/store/sqlite/sqlite_statement.h"
+#include "dataserver/store/sqlite/sqlite_backend.h"
 #include "engine/wire/dictionary_privileges.h"
 #include "engine/wire/format_errors.h"
 #include "engine/wire/message_header.h"
@@ -75,10 +75,11 @@ class ChangeTest : public ::testing::Test {
     ASSERT_TRUE(load_fixture_into(folder.dir(), "demo", kSelectFixture, "op1", &error)) << error;
     // op2 is a user of the database without any right on its tables.
     ASSERT_TRUE(add_user(folder.dir(), "op2", "pw2", false, &error)) << error;
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(database_file_path(folder.dir(), "demo").c_str(), &db), SQLITE_OK);
-    ASSERT_TRUE(sqlite::exec_sql(db, "INSERT INTO catalog_users(id, name, name_key) VALUES(5, 'op2', 'OP2')", &error));
-    sqlite3_close(db);
+    std::unique_ptr<store::Connection> db;
+    db = sqlite::open_database(database_file_path(folder.dir(), "demo"), sqlite::OpenMode::read_write, nullptr);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->execute("INSERT INTO catalog_users(id, name, name_key) VALUES(5, 'op2', 'OP2')", &error));
+    db.reset();
     server = ServerContext::open(folder.dir(), ServerSettings{}, &error);
     ASSERT_TRUE(server) << error;
   }

@@ -2,7 +2,6 @@
 // server numbers' order, laid out where the request says; and the refusal
 // of requests whose places fall outside their row.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstring>
 #include <string>

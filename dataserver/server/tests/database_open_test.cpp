@@ -3,7 +3,6 @@
 // that asks for more room and the open sent again, unknown databases and
 // users, the close and the statement log.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <fstream>
 #include <sstream>

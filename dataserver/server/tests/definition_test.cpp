@@ -3,7 +3,6 @@
 // transaction: a request that fails, however far it got, leaves both the
 // backend schema and the catalog exactly as they were.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstring>
 #include <filesystem>
@@ -17,7 +16,7 @@
 #include "dataserver/server/tests/temp_data_folder.h"
 #include "dataserver/server/user_admin.h"
 #include "dataserver/store/sqlite/database_files.h"
-#include "dataserver/store/sqlite/sqlite_statement.h"
+#include "dataserver/store/sqlite/sqlite_backend.h"
 #include "engine/wire/dictionary_layout.h"
 #include "engine/wire/format_errors.h"
 #include "engine/wire/opcodes.h"
@@ -93,12 +92,13 @@ class DefinitionTest : public ::testing::Test {
     ASSERT_TRUE(load_fixture_into(folder.dir(), "demo", kSelectFixture, "op1", &error)) << error;
     // op2 is a user of the database with no standing: no RESOURCE, not an administrator.
     ASSERT_TRUE(add_user(folder.dir(), "op2", "pw2", false, &error)) << error;
-    ASSERT_EQ(sqlite3_open(database_file_path(folder.dir(), "demo").c_str(), &file), SQLITE_OK);
-    ASSERT_TRUE(sqlite::exec_sql(file, "INSERT INTO catalog_users(id, name, name_key) VALUES(5, 'op2', 'OP2')", &error));
+    file = sqlite::open_database(database_file_path(folder.dir(), "demo"), sqlite::OpenMode::read_write, nullptr);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->execute("INSERT INTO catalog_users(id, name, name_key) VALUES(5, 'op2', 'OP2')", &error));
     server = ServerContext::open(folder.dir(), ServerSettings{}, &error);
     ASSERT_TRUE(server) << error;
   }
-  void TearDown() override { sqlite3_close(file); }
+  void TearDown() override { file.reset(); }
 
   std::unique_ptr<ServerConnection> open_as(const char* user, const char* password) {
     auto c = std::make_unique<ServerConnection>(*server, link, wire::code::kCategoryTcp);
@@ -122,8 +122,8 @@ class DefinitionTest : public ::testing::Test {
         "SELECT count(*) FROM customers", "SELECT count(*) FROM meters"};
     std::string out;
     for (const char* sql : kQueries) {
-      sqlite::Statement s(file, sql);
-      out += (s.step() == SQLITE_ROW ? s.text(0) : "?") + "\n";
+      auto s = file->prepare(sql);
+      out += (s->step() == store::Step::row ? s->text(0) : "?") + "\n";
     }
     return out;
   }
@@ -149,7 +149,7 @@ class DefinitionTest : public ::testing::Test {
   }
 
   TempDataFolder folder;
-  sqlite3* file = nullptr;
+  std::unique_ptr<store::Connection> file;
   std::unique_ptr<ServerContext> server;
   RecordingLink link;
   std::uint32_t database = 0;
@@ -249,12 +249,12 @@ TEST_F(DefinitionTest, ACreationAnswersItsIdAndChangesBothSchemaAndCatalog) {
   ASSERT_EQ(reply_kind(reply), kDoneReply);
   const std::uint32_t id = reply_word24(reply);
   {
-    sqlite::Statement o(file, "SELECT name FROM catalog_objects WHERE kind = ?1 AND id = ?2");
-    ASSERT_EQ(o.bind(1, std::int64_t{wire::OK_TABLE}).bind(2, std::int64_t{id}).step(), SQLITE_ROW);
-    EXPECT_EQ(o.text(0), "t1");
-    sqlite::Statement s(file, "SELECT sql FROM sqlite_master WHERE name = 't1'");
-    ASSERT_EQ(s.step(), SQLITE_ROW);
-    EXPECT_EQ(s.text(0), "CREATE TABLE \"t1\" (\"a\" INTEGER)");
+    auto o = file->prepare("SELECT name FROM catalog_objects WHERE kind = ?1 AND id = ?2");
+    ASSERT_EQ(o->bind(1, std::int64_t{wire::OK_TABLE}).bind(2, std::int64_t{id}).step(), store::Step::row);
+    EXPECT_EQ(o->text(0), "t1");
+    auto s = file->prepare("SELECT sql FROM sqlite_master WHERE name = 't1'");
+    ASSERT_EQ(s->step(), store::Step::row);
+    EXPECT_EQ(s->text(0), "CREATE TABLE \"t1\" (\"a\" INTEGER)");
   }
   // The stranger may not drop it; its owner may.
   auto stranger = open_as("op2", "pw2");
@@ -262,9 +262,9 @@ TEST_F(DefinitionTest, ACreationAnswersItsIdAndChangesBothSchemaAndCatalog) {
                         .u32(kDropKeysAt, wire::make_object_key(wire::OK_TABLE, id)).message();
   EXPECT_EQ(reply_word24(ask(*stranger, drop)), wire::make_status_word(codes::kDbaOrCreator, codes::kObjectPrivilege));
   EXPECT_EQ(reply_kind(ask(*owner, drop)), kDoneReply);
-  sqlite::Statement gone(file, "SELECT count(*) FROM sqlite_master WHERE name = 't1'");
-  ASSERT_EQ(gone.step(), SQLITE_ROW);
-  EXPECT_EQ(gone.number(0), 0);
+  auto gone = file->prepare("SELECT count(*) FROM sqlite_master WHERE name = 't1'");
+  ASSERT_EQ(gone->step(), store::Step::row);
+  EXPECT_EQ(gone->number(0), 0);
 }
 
 // Maintenance requests as a client that skips its own checks sends them:
@@ -318,9 +318,9 @@ TEST_F(DefinitionTest, TableMaintenanceIsCheckedAndDoneByTheServer) {
     EXPECT_EQ(reply_kind(ask(*owner, done)), kDoneReply);
   {
     // REORG left the planner's statistics of the table's indexes.
-    sqlite::Statement statistics(file, "SELECT count(*) FROM sqlite_stat1 WHERE tbl = 'meters'");
-    ASSERT_EQ(statistics.step(), SQLITE_ROW);
-    EXPECT_GT(statistics.number(0), 0);
+    auto statistics = file->prepare("SELECT count(*) FROM sqlite_stat1 WHERE tbl = 'meters'");
+    ASSERT_EQ(statistics->step(), store::Step::row);
+    EXPECT_GT(statistics->number(0), 0);
   }
 
   // A backup is a new private file of the data folder with the rows.
@@ -330,15 +330,16 @@ TEST_F(DefinitionTest, TableMaintenanceIsCheckedAndDoneByTheServer) {
   EXPECT_EQ(copy.filename().string().rfind("meters-", 0), 0u) << copy;
   EXPECT_EQ(std::filesystem::status(copy).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  sqlite3* backup = nullptr;
-  ASSERT_EQ(sqlite3_open(copy.c_str(), &backup), SQLITE_OK);
+  std::unique_ptr<store::Connection> backup;
+  backup = sqlite::open_database(copy.c_str(), sqlite::OpenMode::read_write, nullptr);
+  ASSERT_TRUE(backup);
   {
-    sqlite::Statement rows(backup, "SELECT count(*), sum(serial) FROM meters");
-    ASSERT_EQ(rows.step(), SQLITE_ROW);
-    EXPECT_EQ(rows.number(0), 4);
-    EXPECT_EQ(rows.number(1), 46);
+    auto rows = backup->prepare("SELECT count(*), sum(serial) FROM meters");
+    ASSERT_EQ(rows->step(), store::Step::row);
+    EXPECT_EQ(rows->number(0), 4);
+    EXPECT_EQ(rows->number(1), 46);
   }
-  sqlite3_close(backup);
+  backup.reset();
 }
 
 // CHECK finds an index that disagrees with its table's rows.
@@ -346,16 +347,17 @@ TEST_F(DefinitionTest, CheckTableReportsAnIndexThatDisagreesWithItsRows) {
   std::string error;
   // The index's stored definition is changed behind the backend's back:
   // its entries no longer match the rows.
-  ASSERT_TRUE(sqlite::exec_sql(file,
-                               "CREATE INDEX meters_customer ON meters(customer);"
-                               "PRAGMA writable_schema = ON;"
-                               "UPDATE sqlite_master SET sql = 'CREATE INDEX meters_customer ON meters(reading)'"
-                               " WHERE name = 'meters_customer';"
-                               "PRAGMA writable_schema = OFF;",
-                               &error))
+  ASSERT_TRUE(
+      file->execute("CREATE INDEX meters_customer ON meters(customer);"
+                    "PRAGMA writable_schema = ON;"
+                    "UPDATE sqlite_master SET sql = 'CREATE INDEX meters_customer ON meters(reading)'"
+                    " WHERE name = 'meters_customer';"
+                    "PRAGMA writable_schema = OFF;",
+                    &error))
       << error;
-  sqlite3_close(file);
-  ASSERT_EQ(sqlite3_open(database_file_path(folder.dir(), "demo").c_str(), &file), SQLITE_OK);
+  file.reset();
+  file = sqlite::open_database(database_file_path(folder.dir(), "demo"), sqlite::OpenMode::read_write, nullptr);
+  ASSERT_TRUE(file);
   auto owner = open_as("op1", "pw1");
   Record check(op::kCheckTable, kMaintenanceSize, database);
   check.u32(kMaintainedTableAt, kMeters);

@@ -3,15 +3,15 @@
 // reply of each refusal with the missing right in the high half; a grant
 // another connection commits reaches a handle that has cached a refusal.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/server/database_access.h"
-#include "dataserver/store/sqlite/sqlite_statement.h"
+#include "dataserver/store/sqlite/sqlite_backend.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/dictionary_privileges.h"
 #include "engine/wire/message_header.h"
@@ -44,12 +44,14 @@ class CatalogFile : public ::testing::Test {
     char pattern[] = "/tmp/privilege-test-XXXXXX";
     folder_ = mkdtemp(pattern);
     path_ = folder_ + "/demo.db";
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
-    handle_ = std::make_unique<DatabaseHandle>(db);
+    std::ofstream(path_).close();  // an empty file is an empty database
+    auto db = sqlite::open_database(path_, sqlite::OpenMode::read_write, nullptr);
+    ASSERT_TRUE(db);
+    store::Connection* connection = db.get();
+    handle_ = std::make_unique<DatabaseHandle>(std::move(db));
     std::string error;
-    ASSERT_TRUE(catalog::create_dictionary_catalog(db, 4, "demo", "Owner", &error)) << error;
-    ASSERT_TRUE(sqlite::exec_sql(db, kCatalog, &error)) << error;
+    ASSERT_TRUE(catalog::create_dictionary_catalog(connection, 4, "demo", "Owner", &error)) << error;
+    ASSERT_TRUE(connection->execute(kCatalog, &error)) << error;
   }
   void TearDown() override {
     handle_.reset();
@@ -82,9 +84,9 @@ TEST_F(CatalogFile, RightsOfOwnerAdministratorAndGrantee) {
   };
   for (const Case& c : cases) {
     // Each case on a fresh handle: a handle serves one user.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
-    DatabaseHandle handle(db);
+    auto db = sqlite::open_database(path_, sqlite::OpenMode::read_write, nullptr);
+    ASSERT_TRUE(db);
+    DatabaseHandle handle(std::move(db));
     const auto refused = privilege_refusal(c.user, handle, kCustomers, c.column, c.required);
     ASSERT_EQ(refused.has_value(), c.code != 0) << c.user << " column " << c.column;
     if (!refused) continue;
@@ -100,15 +102,15 @@ TEST_F(CatalogFile, GrantCommittedElsewhereEndsACachedRefusal) {
   // Asked again, the cached answer stands.
   ASSERT_TRUE(privilege_refusal("Clerk", *handle_, kCustomers, 3, PRIV_SELECT).has_value());
 
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+  auto other = sqlite::open_database(path_, sqlite::OpenMode::read_write, nullptr);
+  ASSERT_TRUE(other);
   std::string error;
-  EXPECT_TRUE(sqlite::exec_sql(other,
-                               "INSERT INTO catalog_grants(grantee_id, grantee_is_group, object_kind, object_id,"
-                               " column_number, word) VALUES (5, 0, 1, 10, 3, 1048576);",
-                               &error))
+  EXPECT_TRUE(
+      other->execute("INSERT INTO catalog_grants(grantee_id, grantee_is_group, object_kind, object_id,"
+                     " column_number, word) VALUES (5, 0, 1, 10, 3, 1048576);",
+                     &error))
       << error;
-  sqlite3_close(other);
+  other.reset();
 
   handle_->revalidate();
   EXPECT_FALSE(privilege_refusal("Clerk", *handle_, kCustomers, 3, PRIV_SELECT).has_value());

@@ -5,20 +5,20 @@
 // checked by hand against the same queries in the sqlite3 shell on the
 // fixture's data.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <functional>
 
+#include "dataserver/server/fixture_admin.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
-#include "dataserver/server/fixture_admin.h"
 #include "dataserver/server/tests/request_messages.h"
 #include "dataserver/server/tests/select_fixture.h"
 #include "dataserver/server/tests/temp_data_folder.h"
 #include "dataserver/server/user_admin.h"
+#include "dataserver/store/backend.h"
 #include "dataserver/store/sqlite/database_files.h"
-#include "dataserver/store/sqlite/sqlite_statement.h"
+#include "dataserver/store/sqlite/sqlite_backend.h"
 #include "engine/values/value_errors.h"
 #include "engine/wire/dictionary_privileges.h"
 #include "engine/wire/format_errors.h"
@@ -419,10 +419,11 @@ TEST_F(SelectTest, AStatementThatOutrunsItsAbortTimeIsStopped) {
 TEST_F(SelectTest, AUserWithoutTheRightToReadATableIsRefused) {
   std::string error;
   ASSERT_TRUE(add_user(folder.dir(), "op2", "pw2", false, &error)) << error;
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(database_file_path(folder.dir(), "demo").c_str(), &db), SQLITE_OK);
-  ASSERT_TRUE(sqlite::exec_sql(db, "INSERT INTO catalog_users(id, name, name_key) VALUES(5, 'op2', 'OP2')", &error));
-  sqlite3_close(db);
+  std::unique_ptr<store::Connection> db;
+  db = sqlite::open_database(database_file_path(folder.dir(), "demo"), sqlite::OpenMode::read_write, nullptr);
+  ASSERT_TRUE(db);
+  ASSERT_TRUE(db->execute("INSERT INTO catalog_users(id, name, name_key) VALUES(5, 'op2', 'OP2')", &error));
+  db.reset();
   auto stranger = login("op2", "pw2");
   ASSERT_EQ(reply_kind(ask(open_request(kOpenRequest, "demo", kFirstOpenRoom), stranger.get())), 6);
   const auto reply = ask(select_request(holder(all_ids(), {kCustomersId}, database), kRoomyReply), stranger.get());

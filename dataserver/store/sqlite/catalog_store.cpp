@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "dataserver/store/sqlite/sqlite_statement.h"
+#include "dataserver/store/sqlite/sqlite_backend.h"
 
 namespace dataserver {
 namespace {
@@ -21,15 +21,9 @@ constexpr const char* kSchema =
     "  creator TEXT NOT NULL,"
     "  abort_time INTEGER NOT NULL);";
 
-sqlite3* open_db(const std::string& path, int flags, std::string* error) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-    if (error) *error = db ? sqlite3_errmsg(db) : "cannot open the catalog";
-    sqlite3_close(db);
-    return nullptr;
-  }
-  sqlite3_busy_timeout(db, kBusyWaitMs);
-  sqlite3_extended_result_codes(db, 1);
+std::unique_ptr<store::Connection> open_db(const std::string& path, std::string* error) {
+  auto db = sqlite::open_database(path, sqlite::OpenMode::read_write, error);
+  if (db) db->set_lock_wait(kBusyWaitMs);
   return db;
 }
 
@@ -44,57 +38,59 @@ std::unique_ptr<CatalogStore> CatalogStore::create(const std::string& path, cons
     return nullptr;
   }
   ::close(fd);
-  sqlite3* db = open_db(path, SQLITE_OPEN_READWRITE, error);
+  auto db = open_db(path, error);
   if (!db) return nullptr;
-  std::unique_ptr<CatalogStore> store(new CatalogStore(db));
-  if (!sqlite::exec_sql(db, kSchema, error)) return nullptr;
-  sqlite::Statement put(db, "INSERT INTO server_settings(name, value) VALUES('zone', ?1)");
-  if (put.bind(1, zone).step() != SQLITE_DONE) {
-    if (error) *error = sqlite3_errmsg(db);
+  store::Connection* connection = db.get();
+  std::unique_ptr<CatalogStore> store(new CatalogStore(std::move(db)));
+  if (!connection->execute(kSchema, error)) return nullptr;
+  auto put = connection->prepare("INSERT INTO server_settings(name, value) VALUES('zone', ?1)");
+  if (put->bind(1, zone).step() != store::Step::done) {
+    if (error) *error = connection->last_error();
     return nullptr;
   }
   return store;
 }
 
 std::unique_ptr<CatalogStore> CatalogStore::open(const std::string& path, std::string* error) {
-  sqlite3* db = open_db(path, SQLITE_OPEN_READWRITE, error);
+  auto db = open_db(path, error);
   if (!db) return nullptr;
-  return std::unique_ptr<CatalogStore>(new CatalogStore(db));
+  return std::unique_ptr<CatalogStore>(new CatalogStore(std::move(db)));
 }
 
-CatalogStore::~CatalogStore() { sqlite3_close(db_); }
+CatalogStore::~CatalogStore() = default;
 
 std::string CatalogStore::zone() {
-  sqlite::Statement get(db_, "SELECT value FROM server_settings WHERE name = 'zone'");
-  return get.step() == SQLITE_ROW ? get.text(0) : std::string();
+  auto get = db_->prepare("SELECT value FROM server_settings WHERE name = 'zone'");
+  return get->step() == store::Step::row ? get->text(0) : std::string();
 }
 
 bool CatalogStore::add_user(const UserRecord& u, std::string* error) {
-  sqlite::Statement put(db_,
-                        "INSERT INTO users(name, password_hash, dba, creator, abort_time) "
-                        "VALUES(?1, ?2, ?3, ?4, ?5)");
-  put.bind(1, u.name).bind(2, u.password_hash).bind(3, std::int64_t{u.dba}).bind(4, u.creator).bind(5, u.abort_time);
-  const int rc = put.step();
-  if (rc == SQLITE_DONE) return true;
-  if (error) *error = rc == SQLITE_CONSTRAINT_PRIMARYKEY ? "user " + u.name + " already exists" : sqlite3_errmsg(db_);
+  auto put = db_->prepare(
+      "INSERT INTO users(name, password_hash, dba, creator, abort_time) "
+      "VALUES(?1, ?2, ?3, ?4, ?5)");
+  put->bind(1, u.name).bind(2, u.password_hash).bind(3, std::int64_t{u.dba}).bind(4, u.creator).bind(5, u.abort_time);
+  if (put->step() == store::Step::done) return true;
+  if (error)
+    *error = db_->last_error_kind() == store::ErrorKind::duplicate_key ? "user " + u.name + " already exists"
+                                                                       : db_->last_error();
   return false;
 }
 
 std::optional<UserRecord> CatalogStore::find_user(const std::string& name) {
-  sqlite::Statement get(db_, "SELECT name, password_hash, dba, creator, abort_time FROM users WHERE name = ?1");
-  if (get.bind(1, name).step() != SQLITE_ROW) return std::nullopt;
-  return UserRecord{get.text(0), get.text(1), get.number(2) != 0, get.text(3), get.number(4)};
+  auto get = db_->prepare("SELECT name, password_hash, dba, creator, abort_time FROM users WHERE name = ?1");
+  if (get->bind(1, name).step() != store::Step::row) return std::nullopt;
+  return UserRecord{get->text(0), get->text(1), get->number(2) != 0, get->text(3), get->number(4)};
 }
 
 template <typename Value>
 bool CatalogStore::set_user_field(const char* sql, const std::string& name, const Value& value, std::string* error) {
-  sqlite::Statement put(db_, sql);
-  put.bind(1, name).bind(2, value);
-  if (put.step() != SQLITE_DONE) {
-    if (error) *error = sqlite3_errmsg(db_);
+  auto put = db_->prepare(sql);
+  put->bind(1, name).bind(2, value);
+  if (put->step() != store::Step::done) {
+    if (error) *error = db_->last_error();
     return false;
   }
-  if (sqlite3_changes(db_) == 1) return true;
+  if (db_->rows_changed() == 1) return true;
   if (error) *error = "no user " + name;
   return false;
 }
@@ -111,16 +107,16 @@ bool CatalogStore::set_abort_time(const std::string& name, std::int64_t abort_ti
   return set_user_field("UPDATE users SET abort_time = ?2 WHERE name = ?1", name, abort_time, error);
 }
 
-bool CatalogStore::begin_transaction(std::string* error) { return sqlite::exec_sql(db_, "BEGIN;", error); }
+bool CatalogStore::begin_transaction(std::string* error) { return db_->execute("BEGIN;", error); }
 
 bool CatalogStore::commit_transaction(std::string* error) {
-  return !in_transaction() || sqlite::exec_sql(db_, "COMMIT;", error);
+  return !in_transaction() || db_->execute("COMMIT;", error);
 }
 
 bool CatalogStore::rollback_transaction(std::string* error) {
-  return !in_transaction() || sqlite::exec_sql(db_, "ROLLBACK;", error);
+  return !in_transaction() || db_->execute("ROLLBACK;", error);
 }
 
-bool CatalogStore::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
+bool CatalogStore::in_transaction() const { return db_->in_transaction(); }
 
 }  // namespace dataserver

@@ -4,12 +4,12 @@
 // the server opens its own, the administration commands theirs.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "dataserver/store/backend.h"
 
 namespace dataserver {
 
@@ -50,10 +50,10 @@ class CatalogStore {
   bool in_transaction() const;
 
  private:
-  explicit CatalogStore(sqlite3* db) : db_(db) {}
+  explicit CatalogStore(std::unique_ptr<store::Connection> db) : db_(std::move(db)) {}
   template <typename Value>
   bool set_user_field(const char* sql, const std::string& name, const Value& value, std::string* error);
-  sqlite3* db_;
+  std::unique_ptr<store::Connection> db_;
 };
 
 }  // namespace dataserver

@@ -3,14 +3,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 
-#include "dataserver/store/sqlite/sqlite_statement.h"
+#include "dataserver/store/sqlite/sqlite_backend.h"
 
 namespace dataserver {
 namespace {
@@ -81,12 +80,11 @@ CreateDatabase create_database_file(const std::string& data_dir, const std::stri
     return CreateDatabase::failed;
   }
   ::close(fd);
-  sqlite3* db = nullptr;
-  bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-            sqlite::exec_sql(db, "PRAGMA journal_mode=WAL;", error) &&
-            initialise(db, count_databases(folder), error);
-  if (!ok && error->empty()) *error = db ? sqlite3_errmsg(db) : "cannot open " + path;
-  sqlite3_close(db);
+  auto db = sqlite::open_database(path, sqlite::OpenMode::read_write, error);
+  const bool ok =
+      db && db->execute("PRAGMA journal_mode=WAL;", error) && initialise(db.get(), count_databases(folder), error);
+  if (!ok && error->empty()) *error = db ? db->last_error() : "cannot open " + path;
+  db.reset();
   if (!ok) {
     ::unlink(path.c_str());
     return CreateDatabase::failed;

@@ -4,12 +4,12 @@
 // 31 characters become file names, so no name can reach outside the folder.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "dataserver/store/backend.h"
 
 namespace dataserver {
 
@@ -24,7 +24,7 @@ std::vector<std::string> list_database_names(const std::string& data_dir);
 // Fills a new database before it counts as created: false with a message
 // removes the file again. Gets the database's server number (its rank among
 // the files, unique while databases are only ever added).
-using InitialiseDatabase = std::function<bool(sqlite3* db, std::uint32_t number, std::string* error)>;
+using InitialiseDatabase = std::function<bool(store::Connection* db, std::uint32_t number, std::string* error)>;
 CreateDatabase create_database_file(const std::string& data_dir, const std::string& name,
                                     const InitialiseDatabase& initialise, std::string* error);
 

@@ -4,7 +4,6 @@
 // column list unless the user may insert into the table or every column.
 #include <brenvox/cl.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <string>
@@ -13,7 +12,7 @@
 #include "dataserver/server/fixture_admin.h"
 #include "dataserver/server/user_admin.h"
 #include "dataserver/store/sqlite/database_files.h"
-#include "dataserver/store/sqlite/sqlite_statement.h"
+#include "dataserver/store/sqlite/sqlite_backend.h"
 #include "dataserver/tests/client_folders.h"
 #include "engine/dictionary/dictionary_accessors.h"
 #include "engine/wire/dictionary_privileges.h"
@@ -46,16 +45,16 @@ class InsertRights : public ::testing::Test {
     ASSERT_TRUE(dataserver::add_user(folders_.dir(), "op2", "pw2", false, &error)) << error;
     ASSERT_TRUE(dataserver::add_user(folders_.dir(), "op3", "pw3", false, &error)) << error;
     ASSERT_TRUE(dataserver::load_fixture_into(folders_.dir(), "demo", kFixture, "op1", &error)) << error;
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(dataserver::database_file_path(folders_.dir(), "demo").c_str(), &db), SQLITE_OK);
+    const auto db = dataserver::sqlite::open_database(dataserver::database_file_path(folders_.dir(), "demo"),
+                                                      dataserver::sqlite::OpenMode::read_write, nullptr);
+    ASSERT_TRUE(db);
     std::string sql =
         "INSERT INTO catalog_users(id, name, name_key) VALUES(5, 'op2', 'OP2'), (6, 'op3', 'OP3');";
     for (const Grant& g : kGrants)
       sql += "INSERT INTO catalog_grants(grantee_id, grantee_is_group, object_kind, object_id, column_number, word)"
              " VALUES (" + std::to_string(g.user) + ", 0, 1, " + std::to_string(kCustomersId) + ", " +
              std::to_string(g.column) + ", " + std::to_string(g.right) + ");";
-    EXPECT_TRUE(dataserver::sqlite::exec_sql(db, sql.c_str(), &error)) << error;
-    sqlite3_close(db);
+    EXPECT_TRUE(db->execute(sql, &error)) << error;
   }
   void TearDown() override {
     for (CLHandle h : handles_) CLEnd(h);

@@ -6,7 +6,6 @@
 // check out of the way, by the server.
 #include <brenvox/cl.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <fstream>
@@ -18,7 +17,7 @@
 #include "dataserver/server/fixture_admin.h"
 #include "dataserver/server/user_admin.h"
 #include "dataserver/store/sqlite/database_files.h"
-#include "dataserver/store/sqlite/sqlite_statement.h"
+#include "dataserver/store/sqlite/sqlite_backend.h"
 #include "dataserver/tests/client_folders.h"
 #include "engine/dictionary/describe_objects.h"
 #include "engine/dictionary/dictionary_accessors.h"
@@ -61,14 +60,14 @@ class OpenDatabases : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(dataserver::load_fixture_into(folders_.dir(), "demo", fixture, "op1", &error)) << error;
     // op2 becomes a user of the database with one column grant.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(dataserver::database_file_path(folders_.dir(), "demo").c_str(), &db), SQLITE_OK);
+    const auto db = dataserver::sqlite::open_database(dataserver::database_file_path(folders_.dir(), "demo"),
+                                                      dataserver::sqlite::OpenMode::read_write, nullptr);
+    ASSERT_TRUE(db);
     const std::string grant =
         "INSERT INTO catalog_users(id, name, name_key) VALUES(5, 'op2', 'OP2');"
         "INSERT INTO catalog_grants(grantee_id, grantee_is_group, object_kind, object_id, column_number, word)"
         " VALUES (5, 0, 1, " + std::to_string(kCustomersId) + ", 2, " + std::to_string(wire::PRIV_SELECT) + ");";
-    EXPECT_TRUE(dataserver::sqlite::exec_sql(db, grant.c_str(), &error)) << error;
-    sqlite3_close(db);
+    EXPECT_TRUE(db->execute(grant, &error)) << error;
   }
 
   void serve() { ASSERT_TRUE(folders_.serve(dataserver::testing::Transport::tcp)); }
@@ -143,10 +142,10 @@ class OpenDatabases : public ::testing::Test {
     ASSERT_EQ(run(a, "comment on column customers.name is 'Surname'; close database;"), 0);
     EXPECT_EQ(database_registry().user_entries_in_use(), 0u);
     EXPECT_EQ(log_count(": close database demo"), 2u);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(dataserver::database_file_path(folders_.dir(), "demo").c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(dataserver::catalog::comment_of(db, wire::OK_TABLE, kCustomersId, 2).value_or(""), "Surname");
-    sqlite3_close(db);
+    const auto db = dataserver::sqlite::open_database(dataserver::database_file_path(folders_.dir(), "demo"),
+                                                      dataserver::sqlite::OpenMode::read_write, nullptr);
+    ASSERT_TRUE(db);
+    EXPECT_EQ(dataserver::catalog::comment_of(db.get(), wire::OK_TABLE, kCustomersId, 2).value_or(""), "Surname");
   }
 
   void user_without_grant_is_refused() {

@@ -17,6 +17,7 @@
 
 #include "dataserver/catalog/dictionary_export.h"
 #include "dataserver/server/user_admin.h"
+#include "dataserver/store/sqlite/sqlite_backend.h"
 #include "dataserver/tests/client_folders.h"
 
 namespace {
@@ -111,12 +112,13 @@ TEST_P(ExchangeTest, CreateDatabaseNeedsTheDbaRight) {
   EXPECT_EQ(run(dba, "create database demo; print 'created';"), "created") << error(dba).message;
   EXPECT_TRUE(std::filesystem::exists(folders_.dir() + "/databases/demo.db"));
   // The new database has its catalog, with its creator as administrator.
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2((folders_.dir() + "/databases/demo.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  auto db = dataserver::sqlite::open_database(folders_.dir() + "/databases/demo.db",
+                                              dataserver::sqlite::OpenMode::read_only, nullptr);
+  ASSERT_TRUE(db);
   brenvox::wire::DictionaryModel model;
   std::string why;
-  const auto read = dataserver::catalog::read_dictionary_model(db, {"op1", 0}, &model, &why);
-  sqlite3_close(db);
+  const auto read = dataserver::catalog::read_dictionary_model(db.get(), {"op1", 0}, &model, &why);
+  db.reset();
   ASSERT_EQ(read, brenvox::wire::dict_code::kOk) << why;
   EXPECT_NE(model.database_number, 0u);
   EXPECT_EQ(model.database_privileges & dataserver::catalog::kDbaByte, dataserver::catalog::kDbaByte);

@@ -1,18 +1,22 @@
-// DAL's arithmetic rules as SQL functions.
-#include "dataserver/query/sql_functions.h"
+// DAL's arithmetic rules as SQLite functions.
+#include "dataserver/store/sqlite/value_functions.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
-#include "engine/values/value_errors.h"
+#include "dataserver/store/value_functions.h"
 
-namespace dataserver::query {
+namespace dataserver::sqlite {
 namespace {
 
-constexpr const char* kDivideByZeroMessage = "DAL: division by zero";
-constexpr const char* kOverflowMessage = "DAL: size overflow in calculation";
+using store::kDivideByZeroMessage;
+using store::kOverflowMessage;
+
+// An error result with one of the messages the server maps to DAL codes.
+void fail(sqlite3_context* ctx, std::string_view message) {
+  sqlite3_result_error(ctx, message.data(), static_cast<int>(message.size()));
+}
 
 // Integer or real quotient (remainder when remainder is set), truncated
 // toward zero as DAL's integer and decimal division is.
@@ -21,17 +25,17 @@ void divide(sqlite3_context* ctx, int, sqlite3_value** v, bool remainder) {
     sqlite3_result_null(ctx);
     return;
   }
-  const bool integers = sqlite3_value_numeric_type(v[0]) == SQLITE_INTEGER &&
-                        sqlite3_value_numeric_type(v[1]) == SQLITE_INTEGER;
+  const bool integers =
+      sqlite3_value_numeric_type(v[0]) == SQLITE_INTEGER && sqlite3_value_numeric_type(v[1]) == SQLITE_INTEGER;
   if (integers) {
     const std::int64_t a = sqlite3_value_int64(v[0]), b = sqlite3_value_int64(v[1]);
-    if (b == 0) return sqlite3_result_error(ctx, kDivideByZeroMessage, -1);
-    if (a == INT64_MIN && b == -1) return sqlite3_result_error(ctx, kOverflowMessage, -1);
+    if (b == 0) return fail(ctx, kDivideByZeroMessage);
+    if (a == INT64_MIN && b == -1) return fail(ctx, kOverflowMessage);
     sqlite3_result_int64(ctx, remainder ? a % b : a / b);
     return;
   }
   const double a = sqlite3_value_double(v[0]), b = sqlite3_value_double(v[1]);
-  if (b == 0) return sqlite3_result_error(ctx, kDivideByZeroMessage, -1);
+  if (b == 0) return fail(ctx, kDivideByZeroMessage);
   sqlite3_result_double(ctx, remainder ? std::fmod(a, b) : a / b);
 }
 
@@ -56,18 +60,12 @@ void pad(sqlite3_context* ctx, int, sqlite3_value** v) {
 
 bool register_value_functions(sqlite3* db) {
   constexpr int kFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-  return sqlite3_create_function_v2(db, kQuotientFunction, 2, kFlags, nullptr, quotient, nullptr, nullptr, nullptr) ==
-             SQLITE_OK &&
-         sqlite3_create_function_v2(db, kRemainderFunction, 2, kFlags, nullptr, remainder_of, nullptr, nullptr,
+  return sqlite3_create_function_v2(db, store::kQuotientFunction, 2, kFlags, nullptr, quotient, nullptr, nullptr,
                                     nullptr) == SQLITE_OK &&
-         sqlite3_create_function_v2(db, kPadFunction, 2, kFlags, nullptr, pad, nullptr, nullptr, nullptr) == SQLITE_OK;
+         sqlite3_create_function_v2(db, store::kRemainderFunction, 2, kFlags, nullptr, remainder_of, nullptr, nullptr,
+                                    nullptr) == SQLITE_OK &&
+         sqlite3_create_function_v2(db, store::kPadFunction, 2, kFlags, nullptr, pad, nullptr, nullptr, nullptr) ==
+             SQLITE_OK;
 }
 
-brenvox::wire::WireCode value_error_of(sqlite3* db) {
-  const char* message = sqlite3_errmsg(db);
-  if (std::strcmp(message, kDivideByZeroMessage) == 0) return brenvox::err::kDivideByZero;
-  if (std::strcmp(message, kOverflowMessage) == 0) return brenvox::err::kSizeOverflowInCalculation;
-  return 0;
-}
-
-}  // namespace dataserver::query
+}  // namespace dataserver::sqlite

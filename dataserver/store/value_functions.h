@@ -1,0 +1,33 @@
+// The SQL functions the translated statements call where SQL's rules
+// differ from DAL's: a quotient or remainder by zero is an error in DAL,
+// where SQL answers NULL; a CHAR value keeps its trailing blanks in DAL,
+// where the store drops them. Every backend connection that runs
+// translated statements defines them under these names, and fails with
+// these messages, so the server answers DAL's codes.
+#pragma once
+
+#include <string_view>
+
+#include "engine/values/value_errors.h"
+#include "engine/wire/protocol_errors.h"
+
+namespace dataserver::store {
+
+// The names the translator writes.
+constexpr const char* kQuotientFunction = "dal_quotient";
+constexpr const char* kRemainderFunction = "dal_remainder";
+constexpr const char* kPadFunction = "dal_pad";  // (text, characters): blanks up to that length
+
+// The messages a statement fails with in one of them.
+constexpr std::string_view kDivideByZeroMessage = "DAL: division by zero";
+constexpr std::string_view kOverflowMessage = "DAL: size overflow in calculation";
+
+// The DAL error of a statement that failed with that message in one of
+// these functions, or 0 when the failure is the backend's own.
+inline brenvox::wire::WireCode value_error_of(std::string_view message) {
+  if (message == kDivideByZeroMessage) return brenvox::err::kDivideByZero;
+  if (message == kOverflowMessage) return brenvox::err::kSizeOverflowInCalculation;
+  return 0;
+}
+
+}  // namespace dataserver::store
