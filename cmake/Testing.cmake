@@ -4,16 +4,11 @@ include(GoogleTest)
 
 # The private PostgreSQL cluster of this build tree's tests: the fixture
 # "postgresql" (dataserver/store/postgresql/tests) starts it and writes its
-# conninfo to a file in the build tree.
+# conninfo, one line, to the file BRENVOX_TEST_POSTGRESQL_CONNINFO. A test
+# that needs it declares FIXTURES_REQUIRED postgresql and reads that file
+# (a script test gets the path as an argument or through ENVIRONMENT).
 set(BRENVOX_TEST_POSTGRESQL_STATE ${CMAKE_BINARY_DIR}/postgresql-test-cluster)
 set(BRENVOX_TEST_POSTGRESQL_CONNINFO ${BRENVOX_TEST_POSTGRESQL_STATE}/conninfo)
-
-# require_postgresql_cluster(TEST...): script tests that run with the
-# cluster, the conninfo file named by BRENVOX_TEST_POSTGRESQL.
-function(require_postgresql_cluster)
-  set_property(TEST ${ARGN} APPEND PROPERTY FIXTURES_REQUIRED postgresql)
-  set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT BRENVOX_TEST_POSTGRESQL=${BRENVOX_TEST_POSTGRESQL_CONNINFO})
-endfunction()
 
 # add_gtest(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [POSTGRESQL])
 # One GoogleTest program; each test case becomes its own CTest test.

@@ -8,7 +8,9 @@ namespace dataserver::postgresql {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, ErrorKind>, 6> kExactStates{{
+constexpr std::array<std::pair<std::string_view, ErrorKind>, 8> kExactStates{{
+    {"23505", ErrorKind::duplicate_key},     // unique_violation
+    {"23502", ErrorKind::null_in_not_null},  // not_null_violation
     {"55P03", ErrorKind::locked},           // lock_not_available
     {"40P01", ErrorKind::locked},           // deadlock_detected
     {"40001", ErrorKind::locked},           // serialization_failure

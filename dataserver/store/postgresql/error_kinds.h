@@ -12,7 +12,9 @@ enum class ErrorKind {
   none,
   locked,           // a lock not granted in time, a deadlock, a serialization failure
   interrupted,      // the statement time limit, or a cancel
-  constraint,       // a key, NOT NULL, CHECK or foreign-key violation
+  duplicate_key,    // a primary key or unique index refused the row
+  null_in_not_null, // a NOT NULL column refused a NULL
+  constraint,       // any other integrity rule: CHECK, foreign key, exclusion
   rule_violation,   // a DAL rule checked by our own trigger functions
   connection_lost,  // the server or the socket went away
   other,

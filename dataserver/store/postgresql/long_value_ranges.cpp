@@ -67,12 +67,14 @@ bool write_long_value(Connection& connection, const LongValueCell& cell, std::in
     connection.refuse("a long value ends at most at " + std::to_string(kMaxBytes) + " bytes");
     return false;
   }
-  const std::string current = "coalesce(" + names->column + ", ''::bytea)";
-  // The length condition refuses a write that would leave a hole.
-  Statement write(connection, "UPDATE " + names->table + " SET " + names->column + " = overlay(" + current +
+  // The length condition refuses a range that passes the end (or a NULL).
+  Statement write(connection, "UPDATE " + names->table + " SET " + names->column + " = overlay(" + names->column +
                                   " PLACING ? FROM ?::integer) WHERE " + names->key_column + " = ? AND octet_length(" +
-                                  current + ") >= ?");
-  write.bind_blob(1, bytes).bind_int(2, offset + 1).bind_int(3, cell.key).bind_int(4, offset);
+                                  names->column + ") >= ?");
+  write.bind_blob(1, bytes)
+      .bind_int(2, offset + 1)
+      .bind_int(3, cell.key)
+      .bind_int(4, offset + static_cast<std::int64_t>(bytes.size()));
   return write.step() == Step::done && connection.changes() == 1;
 }
 

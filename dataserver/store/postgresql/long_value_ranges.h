@@ -30,9 +30,9 @@ std::optional<std::int64_t> long_value_size(Connection& connection, const LongVa
 std::optional<std::vector<std::uint8_t>> read_long_value(Connection& connection, const LongValueCell& cell,
                                                          std::int64_t offset, std::int64_t length);
 
-// Writes bytes at offset, replacing what is there and growing the value
-// when they pass its end (a NULL value is empty). False when the row is
-// missing or offset is past the end, which would leave a hole.
+// Overwrites bytes at offset inside the value, which keeps its size (it
+// is made at its full size first, as with any backend). False when the
+// row is missing or the range passes the end.
 bool write_long_value(Connection& connection, const LongValueCell& cell, std::int64_t offset,
                       std::span<const std::uint8_t> bytes);
 

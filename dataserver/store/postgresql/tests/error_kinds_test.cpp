@@ -10,8 +10,8 @@ TEST(PostgresqlErrorKindTest, SqlstatesMapToKinds) {
   const std::pair<std::string_view, ErrorKind> cases[] = {
       {"55P03", ErrorKind::locked},      {"40P01", ErrorKind::locked},
       {"40001", ErrorKind::locked},      {"57014", ErrorKind::interrupted},
-      {"23505", ErrorKind::constraint},  {"23502", ErrorKind::constraint},
-      {"23503", ErrorKind::constraint},  {kRuleViolationSqlstate, ErrorKind::rule_violation},
+      {"23505", ErrorKind::duplicate_key}, {"23502", ErrorKind::null_in_not_null},
+      {"23503", ErrorKind::constraint},  {"23514", ErrorKind::constraint},  {kRuleViolationSqlstate, ErrorKind::rule_violation},
       {"08006", ErrorKind::connection_lost}, {"57P01", ErrorKind::connection_lost},
       {"42P01", ErrorKind::other},       {"22012", ErrorKind::other},
       {"", ErrorKind::other},

@@ -1,5 +1,5 @@
 // Byte ranges of a bytea long value: size, reads at and past the end,
-// writes inside and at the end, refusals of holes, missing rows and
+// writes inside it, refusals of ranges past the end, missing rows and
 // names that are not valid.
 #include "dataserver/store/postgresql/long_value_ranges.h"
 
@@ -38,17 +38,16 @@ TEST_F(PostgresqlLongValueRangeTest, ReadsRangesAndStopsAtTheEnd) {
   for (const Case& c : cases) EXPECT_EQ(read_long_value(*db_, cell(1), c.offset, c.length), c.bytes) << c.offset;
 }
 
-TEST_F(PostgresqlLongValueRangeTest, WritesReplaceAndGrowButLeaveNoHoles) {
+TEST_F(PostgresqlLongValueRangeTest, WritesStayInsideTheValue) {
   ASSERT_TRUE(write_long_value(*db_, cell(1), 2, Bytes{0xAA, 0xBB})) << db_->error().message;
-  ASSERT_TRUE(write_long_value(*db_, cell(1), 9, Bytes{0xCC, 0xDD, 0}));
-  EXPECT_EQ(read_long_value(*db_, cell(1), 0, 100), (Bytes{0, 1, 0xAA, 0xBB, 4, 5, 6, 7, 8, 0xCC, 0xDD, 0}));
-  EXPECT_FALSE(write_long_value(*db_, cell(1), 13, Bytes{1}));
+  ASSERT_TRUE(write_long_value(*db_, cell(1), 8, Bytes{0, 0xCC}));
+  EXPECT_EQ(read_long_value(*db_, cell(1), 0, 100), (Bytes{0, 1, 0xAA, 0xBB, 4, 5, 6, 7, 0, 0xCC}));
+  // Past the end, on a NULL value, on a missing row: nothing changes.
+  EXPECT_FALSE(write_long_value(*db_, cell(1), 9, Bytes{1, 2}));
+  EXPECT_FALSE(write_long_value(*db_, cell(2), 0, Bytes{1}));
   EXPECT_FALSE(write_long_value(*db_, cell(3), 0, Bytes{1}));
-
-  // A NULL value is empty: it can be written from its start.
-  EXPECT_FALSE(write_long_value(*db_, cell(2), 1, Bytes{1}));
-  ASSERT_TRUE(write_long_value(*db_, cell(2), 0, Bytes{7, 0, 7}));
-  EXPECT_EQ(read_long_value(*db_, cell(2), 0, 10), (Bytes{7, 0, 7}));
+  EXPECT_EQ(long_value_size(*db_, cell(1)), 10);
+  EXPECT_EQ(long_value_size(*db_, cell(2)), 0);
 }
 
 TEST_F(PostgresqlLongValueRangeTest, NamesThatAreNotValidAreRefusedBeforeAnySql) {

@@ -145,13 +145,15 @@ TEST_F(PostgresqlTransactionTest, BrokenRulesHaveTheirKinds) {
       std::string(kRuleViolationSqlstate) + "'; end if; return new; end $$");
   run("create trigger accounts_rule before insert or update on accounts "
       "for each row execute function refuse_negative()");
+  run("alter table accounts add check (amount < 100)");
   struct Case {
     const char* sql;
     ErrorKind kind;
   };
   const Case cases[] = {
-      {"insert into accounts values (1, 0)", ErrorKind::constraint},
-      {"insert into accounts values (4, null)", ErrorKind::constraint},
+      {"insert into accounts values (1, 0)", ErrorKind::duplicate_key},
+      {"insert into accounts values (4, null)", ErrorKind::null_in_not_null},
+      {"update accounts set amount = 500 where id = ?", ErrorKind::constraint},
       {"update accounts set amount = -1 where id = ?", ErrorKind::rule_violation},
       {"select * from no_such_table where id = ?", ErrorKind::other},
   };
