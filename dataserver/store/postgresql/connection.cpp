@@ -123,8 +123,15 @@ bool Connection::commit() {
     refuse("no transaction is open");
     return false;
   }
-  // A failed COMMIT has ended the transaction all the same.
-  const bool ok = command("COMMIT");
+  // After a failed statement the server answers COMMIT with a rollback
+  // and no error: that is reported as the failure it is. A failed COMMIT
+  // has ended the transaction all the same.
+  const bool failed_before = PQtransactionStatus(conn_) == PQTRANS_INERROR;
+  bool ok = command("COMMIT");
+  if (ok && failed_before) {
+    refuse("the transaction was rolled back: a statement in it failed");
+    ok = false;
+  }
   end_transaction(ok ? Ending::committed : Ending::rolled_back);
   return ok;
 }

@@ -34,6 +34,8 @@ class Connection {
   bool exec(std::string_view sql);
 
   bool begin();
+  // False when the transaction could not be committed, also when a
+  // statement in it failed, which leaves it to be rolled back whole.
   bool commit();
   bool rollback();
   // True inside the caller's own transaction (not an implicit one).

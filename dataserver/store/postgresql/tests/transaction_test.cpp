@@ -54,6 +54,16 @@ TEST_F(PostgresqlTransactionTest, RollbackLeavesNothingAndCommitIsSeenByOthers) 
   EXPECT_FALSE(db_->commit());  // nothing open any more
 }
 
+TEST_F(PostgresqlTransactionTest, CommitAfterAFailedStatementFailsAndKeepsNothing) {
+  ASSERT_TRUE(db_->begin());
+  ASSERT_EQ(insert_account(*db_, 2), Step::done) << db_->error().message;
+  EXPECT_EQ(insert_account(*db_, 1), Step::error);  // duplicate key
+  EXPECT_FALSE(db_->commit());
+  EXPECT_NE(db_->error().message.find("rolled back"), std::string::npos) << db_->error().message;
+  EXPECT_FALSE(db_->in_transaction());
+  EXPECT_EQ(count_rows(*db_), 1);
+}
+
 TEST_F(PostgresqlTransactionTest, WaitingOnARowLockEndsAsLockedAfterTheLockTimeout) {
   auto other = connect();
   ASSERT_TRUE(other);
