@@ -197,9 +197,11 @@ bool Connection::open_cursor_transaction() {
   return true;
 }
 
-void Connection::close_cursor_transaction() {
-  if (transaction_ != Transaction::implicit || --implicit_cursors_ > 0) return;
-  if (command("COMMIT")) end_transaction(Ending::committed);
+bool Connection::close_cursor_transaction() {
+  if (transaction_ != Transaction::implicit || --implicit_cursors_ > 0) return true;
+  if (!command("COMMIT")) return false;  // rolled back and ended by accept()
+  end_transaction(Ending::committed);
+  return true;
 }
 
 }  // namespace dataserver::postgresql

@@ -74,7 +74,8 @@ class Connection {
   // Cursor bookkeeping for statements.
   std::string next_cursor_name();
   bool open_cursor_transaction();
-  void close_cursor_transaction();
+  // False when the implicit transaction this closes did not commit.
+  bool close_cursor_transaction();
   // Every cursor lives until the end of its transaction: statements keep
   // the number they opened in and see a change as their cursor gone.
   std::uint64_t transaction_number() const { return transaction_number_; }

@@ -161,9 +161,7 @@ Step Statement::step() {
   if (++row_ < PQntuples(result_)) return Step::row;
   // A page shorter than asked for was the last one.
   if (!cursor_.empty() && PQntuples(result_) == page_rows_) return fetch_page();
-  reset();
-  state_ = State::finished;
-  return Step::done;
+  return finish();
 }
 
 Step Statement::start() {
@@ -198,9 +196,7 @@ Step Statement::start() {
     state_ = State::rows;
     row_ = 0;
     if (PQntuples(result_) > 0) return Step::row;
-    reset();
-    state_ = State::finished;
-    return Step::done;
+    return finish();
   }
   if (!connection_.accept(result, PGRES_COMMAND_OK)) return Step::error;
   const char* changed = PQcmdTuples(result);
@@ -229,19 +225,29 @@ Step Statement::fetch_page() {
   state_ = State::rows;
   row_ = 0;
   if (PQntuples(result_) > 0) return Step::row;
-  reset();
-  state_ = State::finished;
-  return Step::done;
+  return finish();
 }
 
-void Statement::close_cursor() {
-  if (cursor_.empty()) return;
+bool Statement::close_cursor() {
+  if (cursor_.empty()) return true;
+  bool committed = true;
   if (cursor_transaction_ == connection_.transaction_number()) {
     // A cursor of a failed transaction is gone already; CLOSE may fail then.
     PQclear(PQexec(connection_.conn_, ("CLOSE " + cursor_).c_str()));
-    connection_.close_cursor_transaction();
+    committed = connection_.close_cursor_transaction();
   }
   cursor_.clear();
+  return committed;
+}
+
+Step Statement::finish() {
+  // The last cursor of an implicit transaction commits it, and what ran
+  // beside the cursor is lost when that fails.
+  const bool committed = close_cursor();
+  reset();
+  if (!committed) return Step::error;
+  state_ = State::finished;
+  return Step::done;
 }
 
 void Statement::reset() {

@@ -83,7 +83,11 @@ class Statement {
   Step start();
   Step fetch_page();
   Step fail(std::string message);
-  void close_cursor();
+  // False when closing the cursor ended its implicit transaction and the
+  // commit failed.
+  bool close_cursor();
+  // The end of a run's rows: done, or error when its commit failed.
+  Step finish();
   const char* value(int column) const;
   Oid column_type(int column) const;
 

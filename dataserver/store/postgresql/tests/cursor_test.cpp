@@ -77,6 +77,25 @@ TEST_F(PostgresqlCursorTest, WritesBesideAnOpenCursorAreCommittedWhenItCloses) {
   EXPECT_EQ(seen.text(0), "late");
 }
 
+TEST_F(PostgresqlCursorTest, FailedCommitAtTheCursorsEndIsAnError) {
+  run("create table tags (tag text unique deferrable initially deferred)");
+  run("insert into tags values ('a')");
+  Statement query(*db_, "select n from numbers where n <= 3");
+  ASSERT_EQ(query.step(), Step::row);
+  // Checked only when the cursor's transaction commits.
+  Statement insert(*db_, "insert into tags values (?)");
+  insert.bind_text(1, "a");
+  ASSERT_EQ(insert.step(), Step::done) << db_->error().message;
+  Step step;
+  while ((step = query.step()) == Step::row) {
+  }
+  EXPECT_EQ(step, Step::error);
+  EXPECT_EQ(db_->error().kind, ErrorKind::duplicate_key) << db_->error().message;
+  Statement count(*db_, "select count(*) from tags");
+  ASSERT_EQ(count.step(), Step::row);
+  EXPECT_EQ(count.integer(0), 1);
+}
+
 TEST_F(PostgresqlCursorTest, CursorEndsWithTheCallersTransaction) {
   ASSERT_TRUE(db_->begin());
   Statement query(*db_, "select n from numbers order by n");
