@@ -2,14 +2,32 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# add_gtest(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2)
+# The private PostgreSQL cluster of this build tree's tests: the fixture
+# "postgresql" (dataserver/store/postgresql/tests) starts it and writes its
+# conninfo, one line, to the file BRENVOX_TEST_POSTGRESQL_CONNINFO. A test
+# that needs it declares FIXTURES_REQUIRED postgresql and reads that file
+# (a script test gets the path as an argument or through ENVIRONMENT).
+set(BRENVOX_TEST_POSTGRESQL_STATE ${CMAKE_BINARY_DIR}/postgresql-test-cluster)
+set(BRENVOX_TEST_POSTGRESQL_CONNINFO ${BRENVOX_TEST_POSTGRESQL_STATE}/conninfo)
+
+# add_gtest(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [POSTGRESQL])
 # One GoogleTest program; each test case becomes its own CTest test.
+# POSTGRESQL: every case runs with the cluster, whose conninfo file the
+# program knows as BRENVOX_TEST_POSTGRESQL_CONNINFO.
 function(add_gtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "POSTGRESQL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  set(cluster)
+  if(T_POSTGRESQL)
+    target_compile_definitions(${name} PRIVATE BRENVOX_TEST_POSTGRESQL_CONNINFO="${BRENVOX_TEST_POSTGRESQL_CONNINFO}")
+    set(cluster FIXTURES_REQUIRED postgresql)
+  endif()
+  # The properties reach set_tests_properties as one flat list, so the
+  # fixture comes before the two-entry ENVIRONMENT.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    PROPERTIES ${cluster}
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
 
 # Subfolders of DIR that hold a CMakeLists.txt, added in name order.

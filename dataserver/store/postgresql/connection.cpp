@@ -1,0 +1,207 @@
+// Opening, transactions, limits and schemas of a PostgreSQL connection.
+#include "dataserver/store/postgresql/connection.h"
+
+#include "dataserver/store/postgresql/identifiers.h"
+
+namespace dataserver::postgresql {
+
+namespace {
+
+// Settings every connection starts with: texts are exchanged as UTF-8 and
+// converted at our edge; dates and times are ISO text both ways; floats
+// come back with every digit they need to read back the same.
+constexpr const char* kSessionSettings =
+    "SET datestyle = 'ISO, YMD'; SET intervalstyle = 'iso_8601'; SET extra_float_digits = 3";
+constexpr const char* kDefaultConnectSeconds = "10";
+
+// libpq's message without the trailing newline and with the password, if
+// the conninfo names one, blotted out wherever it shows.
+std::string clean_message(std::string message, const std::string& password) {
+  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+  if (password.empty()) return message;
+  for (std::size_t at = message.find(password); at != std::string::npos; at = message.find(password, at + 3))
+    message.replace(at, password.size(), "***");
+  return message;
+}
+
+}  // namespace
+
+std::unique_ptr<Connection> Connection::open(const std::string& conninfo, Error* error) {
+  // Parsed first so a malformed conninfo is refused without libpq's
+  // message, which quotes the text around the fault.
+  char* parse_error = nullptr;
+  PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &parse_error);
+  if (!options) {
+    if (parse_error) PQfreemem(parse_error);
+    *error = {ErrorKind::other, {}, "the PostgreSQL connection info is not valid"};
+    return nullptr;
+  }
+  std::string password;
+  for (PQconninfoOption* o = options; o->keyword; ++o)
+    if (std::string_view(o->keyword) == "password" && o->val) password = o->val;
+  PQconninfoFree(options);
+
+  // Keywords before "dbname" are defaults the conninfo may override; those
+  // after it are forced.
+  const char* keywords[] = {"connect_timeout", "dbname", "client_encoding", nullptr};
+  const char* values[] = {kDefaultConnectSeconds, conninfo.c_str(), "UTF8", nullptr};
+  PGconn* conn = PQconnectdbParams(keywords, values, 1);
+  if (!conn || PQstatus(conn) != CONNECTION_OK) {
+    *error = {ErrorKind::connection_lost, {},
+              "cannot connect to PostgreSQL: " +
+                  clean_message(conn ? PQerrorMessage(conn) : "out of memory", password)};
+    if (conn) PQfinish(conn);
+    return nullptr;
+  }
+  std::unique_ptr<Connection> connection(new Connection(conn));
+  if (!connection->command(kSessionSettings)) {
+    *error = connection->error();
+    return nullptr;
+  }
+  return connection;
+}
+
+Connection::~Connection() { PQfinish(conn_); }
+
+void Connection::refuse(std::string message) { error_ = {ErrorKind::other, {}, std::move(message)}; }
+
+bool Connection::accept(PGresult* result, ExecStatusType ok) {
+  if (result && PQresultStatus(result) == ok) {
+    error_ = {};
+    return true;
+  }
+  if (!result || PQstatus(conn_) == CONNECTION_BAD) {
+    error_ = {ErrorKind::connection_lost, {}, clean_message(PQerrorMessage(conn_), {})};
+  } else {
+    const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+    error_.sqlstate = state ? state : "";
+    error_.kind = error_kind_for_sqlstate(error_.sqlstate);
+    error_.message = primary ? primary : clean_message(PQresultErrorMessage(result), {});
+  }
+  if (result) PQclear(result);
+  // A failed statement aborts the transaction an implicit cursor opened;
+  // the caller's own transaction stays for the caller to roll back.
+  if (transaction_ == Transaction::implicit) {
+    PQclear(PQexec(conn_, "ROLLBACK"));
+    end_transaction(Ending::rolled_back);
+  }
+  return false;
+}
+
+bool Connection::command(const std::string& sql) {
+  PGresult* result = PQexec(conn_, sql.c_str());
+  if (!accept(result, PGRES_COMMAND_OK)) return false;
+  PQclear(result);
+  return true;
+}
+
+bool Connection::exec(std::string_view sql) {
+  PGresult* result = PQexec(conn_, std::string(sql).c_str());
+  const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+  if (!accept(result, status == PGRES_TUPLES_OK ? PGRES_TUPLES_OK : PGRES_COMMAND_OK)) return false;
+  PQclear(result);
+  return true;
+}
+
+bool Connection::begin() {
+  if (transaction_ == Transaction::explicit_) {
+    refuse("a transaction is already open");
+    return false;
+  }
+  if (transaction_ == Transaction::implicit) {  // the cursors' transaction becomes the caller's
+    transaction_ = Transaction::explicit_;
+    return true;
+  }
+  if (!command("BEGIN")) return false;
+  transaction_ = Transaction::explicit_;
+  return true;
+}
+
+bool Connection::commit() {
+  if (transaction_ != Transaction::explicit_) {
+    refuse("no transaction is open");
+    return false;
+  }
+  // After a failed statement the server answers COMMIT with a rollback
+  // and no error: that is reported as the failure it is. A failed COMMIT
+  // has ended the transaction all the same.
+  const bool failed_before = PQtransactionStatus(conn_) == PQTRANS_INERROR;
+  bool ok = command("COMMIT");
+  if (ok && failed_before) {
+    refuse("the transaction was rolled back: a statement in it failed");
+    ok = false;
+  }
+  end_transaction(ok ? Ending::committed : Ending::rolled_back);
+  return ok;
+}
+
+bool Connection::rollback() {
+  if (transaction_ != Transaction::explicit_) {
+    refuse("no transaction is open");
+    return false;
+  }
+  const bool ok = command("ROLLBACK");
+  end_transaction(Ending::rolled_back);
+  return ok;
+}
+
+void Connection::end_transaction(Ending ending) {
+  transaction_ = Transaction::none;
+  implicit_cursors_ = 0;
+  ++transaction_number_;
+  // A rollback also undoes the SETs made inside the transaction.
+  if (ending == Ending::rolled_back) lock_timeout_ = statement_timeout_ = -1;
+}
+
+bool Connection::set_limit(const char* setting, std::uint32_t milliseconds, std::int64_t* current) {
+  if (*current == milliseconds) return true;
+  if (!command(std::string("SET ") + setting + " = " + std::to_string(milliseconds))) return false;
+  *current = milliseconds;
+  return true;
+}
+
+bool Connection::set_lock_timeout(std::uint32_t milliseconds) {
+  return set_limit("lock_timeout", milliseconds, &lock_timeout_);
+}
+
+bool Connection::set_statement_timeout(std::uint32_t milliseconds) {
+  return set_limit("statement_timeout", milliseconds, &statement_timeout_);
+}
+
+bool Connection::schema_command(std::string_view verb, std::string_view database, std::string_view tail) {
+  const std::optional<std::string> schema = quoted_identifier(database);
+  if (!schema) {
+    refuse("not a valid database name: " + std::string(database));
+    return false;
+  }
+  return command(std::string(verb) + " " + *schema + std::string(tail));
+}
+
+bool Connection::create_schema(std::string_view database) { return schema_command("CREATE SCHEMA", database, ""); }
+
+bool Connection::use_schema(std::string_view database) { return schema_command("SET search_path TO", database, ""); }
+
+bool Connection::drop_schema(std::string_view database) {
+  return schema_command("DROP SCHEMA", database, " CASCADE");
+}
+
+std::string Connection::next_cursor_name() { return "brenvox_cursor_" + std::to_string(++cursors_made_); }
+
+bool Connection::open_cursor_transaction() {
+  if (transaction_ == Transaction::none) {
+    if (!command("BEGIN")) return false;
+    transaction_ = Transaction::implicit;
+  }
+  if (transaction_ == Transaction::implicit) ++implicit_cursors_;
+  return true;
+}
+
+bool Connection::close_cursor_transaction() {
+  if (transaction_ != Transaction::implicit || --implicit_cursors_ > 0) return true;
+  if (!command("COMMIT")) return false;  // rolled back and ended by accept()
+  end_transaction(Ending::committed);
+  return true;
+}
+
+}  // namespace dataserver::postgresql

@@ -1,0 +1,96 @@
+// One connection to a PostgreSQL server: opening it from a conninfo,
+// transactions, the lock wait and statement time limits, and the schema
+// that stands for one DAL database. Statements (statement.h) run on it.
+//
+// Reads go through server-side cursors, which live in a transaction: a
+// statement that opens one outside a transaction begins an implicit one,
+// committed when the last open cursor closes, as an autocommit database
+// commits once no statement is pending. begin() turns an implicit
+// transaction into the caller's own. One thread uses a connection at a time.
+#pragma once
+
+#include <libpq-fe.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "dataserver/store/postgresql/error_kinds.h"
+
+namespace dataserver::postgresql {
+
+class Connection {
+ public:
+  // Connects with libpq's conninfo (keywords or a URI); the client encoding
+  // is UTF-8 and dates are ISO. Null and *error on failure; the message
+  // never repeats the conninfo, which may hold a password.
+  static std::unique_ptr<Connection> open(const std::string& conninfo, Error* error);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Runs SQL text that takes no parameters (definitions, SET).
+  bool exec(std::string_view sql);
+
+  bool begin();
+  // False when the transaction could not be committed, also when a
+  // statement in it failed, which leaves it to be rolled back whole.
+  bool commit();
+  bool rollback();
+  // True inside the caller's own transaction (not an implicit one).
+  bool in_transaction() const { return transaction_ == Transaction::explicit_; }
+
+  // The limits in milliseconds, 0 for none; sent only when they change.
+  bool set_lock_timeout(std::uint32_t milliseconds);
+  bool set_statement_timeout(std::uint32_t milliseconds);
+
+  // The schema of a DAL database (a valid database name, kept in lower
+  // case): made, chosen for the names that follow, dropped with all it holds.
+  bool create_schema(std::string_view database);
+  bool use_schema(std::string_view database);
+  bool drop_schema(std::string_view database);
+
+  // Rows changed by the last statement that changes rows.
+  std::int64_t changes() const { return changes_; }
+  const Error& error() const { return error_; }
+  // Records a refusal of our own (a bad name, a misuse) as the error.
+  void refuse(std::string message);
+
+ private:
+  friend class Statement;
+  enum class Transaction { none, implicit, explicit_ };
+
+  explicit Connection(PGconn* conn) : conn_(conn) {}
+  // Runs a parameterless command; false records the error.
+  bool command(const std::string& sql);
+  // Takes a result: true when its status is ok, else records the error
+  // (and clears it). A null result is a lost connection.
+  bool accept(PGresult* result, ExecStatusType ok);
+  bool set_limit(const char* setting, std::uint32_t milliseconds, std::int64_t* current);
+  // A schema command on a DAL database's schema (a valid name).
+  bool schema_command(std::string_view verb, std::string_view database, std::string_view tail);
+
+  // Cursor bookkeeping for statements.
+  std::string next_cursor_name();
+  bool open_cursor_transaction();
+  // False when the implicit transaction this closes did not commit.
+  bool close_cursor_transaction();
+  // Every cursor lives until the end of its transaction: statements keep
+  // the number they opened in and see a change as their cursor gone.
+  std::uint64_t transaction_number() const { return transaction_number_; }
+  enum class Ending { committed, rolled_back };
+  void end_transaction(Ending ending);
+
+  PGconn* conn_ = nullptr;
+  Error error_;
+  std::int64_t changes_ = 0;
+  Transaction transaction_ = Transaction::none;
+  int implicit_cursors_ = 0;
+  std::uint64_t transaction_number_ = 0;
+  std::uint64_t cursors_made_ = 0;
+  std::int64_t lock_timeout_ = -1;  // -1: not sent yet
+  std::int64_t statement_timeout_ = -1;
+};
+
+}  // namespace dataserver::postgresql

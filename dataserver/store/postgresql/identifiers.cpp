@@ -1,0 +1,17 @@
+// Checked, lower-cased, quoted identifiers.
+#include "dataserver/store/postgresql/identifiers.h"
+
+#include <cctype>
+
+#include "dataserver/store/sqlite/database_files.h"
+
+namespace dataserver::postgresql {
+
+std::optional<std::string> quoted_identifier(std::string_view name) {
+  std::string lower(name);
+  if (!valid_database_name(lower)) return std::nullopt;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return '"' + lower + '"';  // letters, digits and "_" only: nothing to escape
+}
+
+}  // namespace dataserver::postgresql

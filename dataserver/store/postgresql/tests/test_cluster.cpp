@@ -1,0 +1,50 @@
+// The cluster's conninfo and the per-test schema.
+#include "dataserver/store/postgresql/tests/test_cluster.h"
+
+#include <unistd.h>
+
+#include <fstream>
+
+namespace dataserver::postgresql {
+
+std::string test_cluster_conninfo() {
+  std::string conninfo;
+  std::ifstream in(BRENVOX_TEST_POSTGRESQL_CONNINFO);
+  std::getline(in, conninfo);
+  EXPECT_FALSE(conninfo.empty()) << "no cluster: run through ctest, which starts the \"postgresql\" fixture";
+  return conninfo;
+}
+
+void ClusterTest::SetUp() {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  schema_ = "t" + std::to_string(::getpid()) + "_" + std::to_string(test->line());
+  Error error;
+  db_ = Connection::open(test_cluster_conninfo(), &error);
+  ASSERT_TRUE(db_) << error.message;
+  db_->drop_schema(schema_);  // left by a killed run of the same process id
+  ASSERT_TRUE(db_->create_schema(schema_)) << db_->error().message;
+  ASSERT_TRUE(db_->use_schema(schema_)) << db_->error().message;
+}
+
+void ClusterTest::TearDown() {
+  if (!db_) return;
+  if (db_->in_transaction()) db_->rollback();
+  EXPECT_TRUE(db_->drop_schema(schema_)) << db_->error().message;
+}
+
+std::unique_ptr<Connection> ClusterTest::connect() {
+  Error error;
+  auto connection = Connection::open(test_cluster_conninfo(), &error);
+  EXPECT_TRUE(connection) << error.message;
+  if (connection) {
+    EXPECT_TRUE(connection->use_schema(schema_)) << connection->error().message;
+  }
+  return connection;
+}
+
+void ClusterTest::run(const std::string& sql) {
+  ASSERT_TRUE(db_);
+  ASSERT_TRUE(db_->exec(sql)) << sql << ": " << db_->error().message;
+}
+
+}  // namespace dataserver::postgresql

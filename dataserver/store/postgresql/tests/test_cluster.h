@@ -1,0 +1,32 @@
+// What the tests of the PostgreSQL layer share: the private cluster's
+// conninfo, and a test fixture that gives each test a schema of its own
+// (the test cases run as parallel processes against one cluster).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "dataserver/store/postgresql/connection.h"
+
+namespace dataserver::postgresql {
+
+// The conninfo the cluster fixture wrote (add_gtest's POSTGRESQL option
+// names its file); empty, and a test failure, without the fixture.
+std::string test_cluster_conninfo();
+
+class ClusterTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Another connection to the cluster, on the test's schema.
+  std::unique_ptr<Connection> connect();
+  // Runs SQL text on the first connection, failing the test on an error.
+  void run(const std::string& sql);
+
+  std::string schema_;
+  std::unique_ptr<Connection> db_;
+};
+
+}  // namespace dataserver::postgresql
