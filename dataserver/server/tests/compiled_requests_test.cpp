@@ -42,15 +42,18 @@ constexpr std::size_t t = kMessageTransportBytes;
 const char* const kDatabase = "water";
 const char* const kAdministrator = "op1";
 
+// Shared with every channel, which may outlive the capture.
+using RequestList = std::shared_ptr<std::vector<Bytes>>;
+
 // The server end of a channel that keeps a copy of every request after the
 // login before it hands the request on.
 class CapturingPeer final : public brenvox::net::InprocessPeer {
  public:
-  CapturingPeer(std::unique_ptr<brenvox::net::InprocessPeer> inner, std::vector<Bytes>& requests)
-      : inner_(std::move(inner)), requests_(requests) {}
+  CapturingPeer(std::unique_ptr<brenvox::net::InprocessPeer> inner, RequestList requests)
+      : inner_(std::move(inner)), requests_(std::move(requests)) {}
   void deliver(bool out_of_band, std::span<const std::uint8_t> message) override {
     if (!out_of_band) {
-      if (logged_in_) requests_.emplace_back(message.begin(), message.end());
+      if (logged_in_) requests_->emplace_back(message.begin(), message.end());
       logged_in_ = true;
     }
     inner_->deliver(out_of_band, message);
@@ -62,14 +65,14 @@ class CapturingPeer final : public brenvox::net::InprocessPeer {
 
  private:
   std::unique_ptr<brenvox::net::InprocessPeer> inner_;
-  std::vector<Bytes>& requests_;
+  RequestList requests_;
   bool logged_in_ = false;
 };
 
 // Stands in front of the engine's in-process dataserver while it lives.
 class RequestCapture final : public brenvox::net::InprocessServer {
  public:
-  explicit RequestCapture(std::vector<Bytes>& requests) : requests_(requests) {
+  explicit RequestCapture(RequestList requests) : requests_(std::move(requests)) {
     EXPECT_EQ(brenvox::engine_attach_lazily(), 0);
     server_ = brenvox::net::inprocess_server();
     brenvox::net::set_inprocess_server(this);
@@ -82,7 +85,7 @@ class RequestCapture final : public brenvox::net::InprocessServer {
   }
 
  private:
-  std::vector<Bytes>& requests_;
+  RequestList requests_;
   brenvox::net::InprocessServer* server_ = nullptr;
 };
 
@@ -133,9 +136,10 @@ std::string file_text(const fs::path& path) {
 
 // dalrun's run of the script as the administrator, its output discarded.
 void run_script(const fs::path& script) {
+  std::FILE* sink = std::fopen("/dev/null", "w");
+  ASSERT_NE(sink, nullptr);
   std::fflush(stdout);
   const int saved = ::dup(STDOUT_FILENO);
-  std::FILE* sink = std::fopen("/dev/null", "w");
   ::dup2(::fileno(sink), STDOUT_FILENO);
   std::string args[] = {"dalrun", "--host", "Acqua", "--user", kAdministrator, "--password", "pw1", script.string()};
   std::vector<char*> argv;
@@ -170,11 +174,12 @@ TEST_P(CompiledRequests, CrossToABigEndianServerAsTheyLeft) {
   init.replace_extension(".init");
   if (fs::exists(init)) fs::copy_file(init, "initialize.dal");
 
-  std::vector<Bytes> requests;
+  const RequestList captured = std::make_shared<std::vector<Bytes>>();
   {
-    RequestCapture capture(requests);
+    RequestCapture capture(captured);
     run_script(script);
   }
+  const std::vector<Bytes> requests = *captured;
   ASSERT_FALSE(requests.empty()) << "nothing reached the server";
   for (std::size_t i = 0; i < requests.size(); ++i) {
     const int kind = requests[i].size() > kRequestKindOffset - t ? requests[i][kRequestKindOffset - t] : -1;
