@@ -18,10 +18,7 @@ constexpr std::array<std::uint8_t, 8> kOperatorFields = {16, 3, 4, 1, 1, 1, 1, 5
 constexpr std::array<std::uint8_t, 18> kNodeFlagFields = {8, 8, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 constexpr std::array<std::uint8_t, 13> kFlagBitFields = {20, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
-// Bits of each word that travel; the rest go as 0 and arrive cleared.
 constexpr std::uint32_t kAllBits = 0xFFFFFFFFu;
-constexpr std::uint32_t kOperatorCarried = 0xFFFF0000u;
-constexpr std::uint32_t kFlagBitsCarried = 0xFFF00000u;
 
 ByteOrder other_order() { return host_order() == ByteOrder::big ? ByteOrder::little : ByteOrder::big; }
 
@@ -82,7 +79,7 @@ std::uint32_t PeerOrderCodec::packed(std::uint8_t* field, std::span<const std::u
 TypeWord PeerOrderCodec::type_word(std::uint8_t* field) const { return packed(field, kTypeWordFields, kAllBits); }
 std::uint32_t PeerOrderCodec::key_word(std::uint8_t* field) const { return packed(field, kKeyWordFields, kAllBits); }
 std::uint32_t PeerOrderCodec::operator_word(std::uint8_t* field) const {
-  return packed(field, kOperatorFields, kOperatorCarried);
+  return packed(field, kOperatorFields, kOperatorBitsCarried);
 }
 std::uint32_t PeerOrderCodec::node_flags(std::uint8_t* field) const {
   return packed(field, kNodeFlagFields, kAllBits);

@@ -16,6 +16,11 @@
 
 namespace brenvox::wire {
 
+// Bits of an operator word and of a flag word that travel to a peer of the
+// other order; the rest go as 0 and arrive cleared.
+constexpr std::uint32_t kOperatorBitsCarried = 0xFFFF0000u;
+constexpr std::uint32_t kFlagBitsCarried = 0xFFF00000u;
+
 // Converts one field in place and answers its value in host terms, so that
 // counts and pointers read right whichever way the conversion goes.
 class FieldCodec {

@@ -7,6 +7,7 @@
 #include "engine/wire/message_header.h"
 #include "engine/wire/opcodes.h"
 #include "engine/wire/packed_layout.h"
+#include "engine/wire/token_text.h"
 
 namespace brenvox::wire {
 namespace {
@@ -69,6 +70,7 @@ class RequestConversion {
     switch (kind) {
       case kTextRequest:
         if (form == kFormWithWord) words({104});
+        if (form == kTokenTextForm) w_.token_text(kBodyAt);
         if (form == kFormWithTwoWords) words({56, 60});
         return;
       case kOpenDatabase:

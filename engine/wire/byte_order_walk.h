@@ -75,6 +75,8 @@ class ByteOrderWalk {
   void plan_tree(std::size_t pointer_field, const PointerFrame& frame);
   // A column record of a data-definition request.
   void column_record(std::size_t at);
+  // The token text of a statement request, from at to its end token.
+  void token_text(std::size_t at);
 
  private:
   bool first_visit(std::size_t at);

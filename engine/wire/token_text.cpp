@@ -8,16 +8,29 @@
 namespace brenvox::wire {
 namespace {
 
-std::size_t counted(const std::uint8_t* p, std::size_t available, std::size_t fixed) {
-  if (available < 3) return 0;
-  const std::size_t n = fixed + load_u16(p + 1, ByteOrder::little);
-  return n <= available ? n : 0;
-}
+constexpr std::size_t kCountBytes = 2;
 
 }  // namespace
 
+std::size_t counted_token_overhead(std::uint8_t kind) {
+  switch (kind) {
+    case token::kMoney:
+    case token::kDecimal: return 5;  // kind, count, scale, a spare byte
+    case token::kText: return 4;     // kind, count, the terminating zero
+    case token::kBinary:
+    case token::kLongChar:
+    case token::kLongBinary: return 3;
+    default: return 0;
+  }
+}
+
 std::size_t token_size(const std::uint8_t* p, std::size_t available) {
   if (available == 0) return 0;
+  if (const std::size_t overhead = counted_token_overhead(p[0])) {
+    if (available < 1 + kCountBytes) return 0;
+    const std::size_t n = overhead + load_u16(p + 1, ByteOrder::little);
+    return n <= available ? n : 0;
+  }
   std::size_t n = 1;
   switch (p[0]) {
     case 2: n = 3; break;
@@ -44,12 +57,6 @@ std::size_t token_size(const std::uint8_t* p, std::size_t available) {
     case 18: n = 9; break;
     case 33: n = 11; break;
     case 34: n = 13; break;
-    case 20:
-    case 21: return counted(p, available, 5);
-    case 22: return counted(p, available, 4);
-    case 23:
-    case 24:
-    case 25: return counted(p, available, 3);
     default: break;
   }
   return n <= available ? n : 0;

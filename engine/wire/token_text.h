@@ -14,13 +14,24 @@
 
 namespace brenvox::wire {
 
-// Token kinds that carry a payload a server reads.
+// The form byte of a request whose body is token text.
+constexpr std::uint8_t kTokenTextForm = 1;
+
+// Token kinds that carry a payload a server reads or a byte-order
+// conversion turns.
 namespace token {
 constexpr std::uint8_t kEnd = 1, kLine = 2, kName = 3, kSecondary = 4, kObjectName = 5, kColumnName = 7;
 constexpr std::uint8_t kSmallInt = 12, kInteger = 13, kTinyInt = 29, kText = 22, kNullPrefix = 39;
+constexpr std::uint8_t kFloat = 14, kDouble = 15, kDate = 16, kTimestamp = 18;
+constexpr std::uint8_t kMoney = 20, kDecimal = 21, kBinary = 23, kLongChar = 24, kLongBinary = 25;
+constexpr std::uint8_t kUnsignedSmall = 31, kUnsigned = 32;
 constexpr std::uint8_t kLParen = 41, kRParen = 42, kSemicolon = 48, kComma = 49, kMinus = 53;
 constexpr std::uint8_t kExecute = 117, kDatabase = 182;
 }  // namespace token
+
+// Bytes of a token of this kind besides the payload its 16-bit count (the
+// two bytes after the kind byte) gives; 0 for a kind without a count.
+std::size_t counted_token_overhead(std::uint8_t kind);
 
 // Bytes taken by the token at p, kind byte included, or 0 when it does not
 // fit in the available bytes (a name must end within them).

@@ -2,12 +2,13 @@
 
 #include <cstring>
 
+#include "engine/wire/token_text.h"
+
 namespace brenvox {
 
 namespace {
 // Header fields read by the dataserver at fixed offsets (little-endian).
 constexpr std::size_t kLengthOffset = 20, kTimeoutOffset = 36, kKindOffset = 46, kFormOffset = 47;
-constexpr std::uint8_t kFormTokenText = 1;
 
 void put_u32(std::uint8_t* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -33,7 +34,7 @@ std::size_t build_transaction_request(std::uint8_t opcode, std::uint32_t timeout
   put_u32(out + kLengthOffset, static_cast<std::uint32_t>(total));
   if (opcode == op::kBegin) put_u32(out + kTimeoutOffset, timeout_seconds);
   out[kKindOffset] = opcode;
-  out[kFormOffset] = kFormTokenText;
+  out[kFormOffset] = wire::kTokenTextForm;
   std::memcpy(out + kStatementHeaderSize, body, n);
   return total;
 }

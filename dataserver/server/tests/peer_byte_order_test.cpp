@@ -21,6 +21,7 @@
 #include "engine/wire/reply_message.h"
 #include "engine/wire/tests/dictionary_fixture.h"
 #include "engine/wire/tests/every_statement.h"
+#include "engine/wire/token_text.h"
 
 namespace dataserver {
 namespace {
@@ -192,6 +193,90 @@ TEST(PeerByteOrderTest, AFetchConvertsItsHeaderAlone) {
   ASSERT_TRUE(convert_request(m, kEngineToPeer));
   EXPECT_EQ(load_u32(&m[kRequestLengthOffset], ByteOrder::big), m.size() - kMessageTransportBytes);
   EXPECT_EQ(Bytes(m.begin() + kRequestBodyOffset, m.end()), id);
+}
+
+// A statement sent as token text: a leading line marker, the tokens, the end.
+Bytes token_text_request(const Bytes& tokens) {
+  Bytes m(kRequestBodyOffset, 0);
+  m[kRequestFormOffset] = kTokenTextForm;
+  const Bytes leading_line = {token::kLine, 0x34, 0x12};
+  m.insert(m.end(), leading_line.begin(), leading_line.end());
+  m.insert(m.end(), tokens.begin(), tokens.end());
+  m.push_back(token::kEnd);
+  store_u32(&m[kRequestLengthOffset], static_cast<std::uint32_t>(m.size() - kMessageTransportBytes), host_order());
+  return m;
+}
+
+// Each token's numbers turn by its kind; the leading line marker, names,
+// keywords and characters stay. The server reads back what was sent.
+TEST(PeerByteOrderTest, TokenTextTurnsTheNumbersOfEachToken) {
+  double one = 1.0;
+  Bytes one_host(8);
+  std::memcpy(one_host.data(), &one, 8);
+  Bytes double_host = {token::kDouble}, double_peer = {token::kDouble, 0x3F, 0xF0, 0, 0, 0, 0, 0, 0};
+  double_host.insert(double_host.end(), one_host.begin(), one_host.end());
+  struct Case {
+    const char* what;
+    Bytes host;
+    Bytes peer;
+  };
+  const Case cases[] = {
+      {"name and keyword", {token::kName, 'a', 'b', 0, token::kSecondary, 9}, {token::kName, 'a', 'b', 0, token::kSecondary, 9}},
+      {"a line marker after a token", {token::kSecondary, 9, token::kLine, 7, 0}, {token::kSecondary, 9, token::kLine, 0, 7}},
+      {"SMALLINT", {token::kSmallInt, 0x34, 0x12}, {token::kSmallInt, 0x12, 0x34}},
+      {"INTEGER", {token::kInteger, 4, 3, 2, 1}, {token::kInteger, 1, 2, 3, 4}},
+      {"unsigned 16 and 32 bits", {token::kUnsignedSmall, 2, 1, token::kUnsigned, 4, 3, 2, 1},
+       {token::kUnsignedSmall, 1, 2, token::kUnsigned, 1, 2, 3, 4}},
+      {"DATE: its day number", {token::kDate, 1, 2, 3, 4}, {token::kDate, 2, 1, 3, 4}},
+      {"TIMESTAMP: its day number", {token::kTimestamp, 1, 2, 3, 4, 5, 6, 7, 8}, {token::kTimestamp, 2, 1, 3, 4, 5, 6, 7, 8}},
+      {"FLOAT", {token::kFloat, 4, 3, 2, 1}, {token::kFloat, 1, 2, 3, 4}},
+      {"DOUBLE 1.0", double_host, double_peer},
+      {"text: its count alone", {token::kText, 5, 0, 'h', 'e', 'l', 'l', 'o', 0}, {token::kText, 0, 5, 'h', 'e', 'l', 'l', 'o', 0}},
+      {"binary", {token::kBinary, 2, 0, 0xAA, 0xBB}, {token::kBinary, 0, 2, 0xAA, 0xBB}},
+      {"long characters and long binary", {token::kLongChar, 1, 0, 'x', token::kLongBinary, 1, 0, 0xCC},
+       {token::kLongChar, 0, 1, 'x', token::kLongBinary, 0, 1, 0xCC}},
+      {"DECIMAL: its count, not its scale or digits", {token::kDecimal, 3, 0, 2, 0, 1, 2, 3},
+       {token::kDecimal, 0, 3, 2, 0, 1, 2, 3}},
+      {"one-byte integer, TIME and a 10-byte float stay", {token::kTinyInt, 5, 17, 1, 2, 3, 4, 33, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+       {token::kTinyInt, 5, 17, 1, 2, 3, 4, 33, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {"a NULL INTEGER", {token::kNullPrefix, token::kInteger, 0, 0, 0, 1}, {token::kNullPrefix, token::kInteger, 1, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes sent = token_text_request(c.host);
+    Bytes wire = sent;
+    ASSERT_TRUE(convert_request(wire, kEngineToPeer));
+    const Bytes body(wire.begin() + kRequestBodyOffset + 3, wire.end() - 1);
+    EXPECT_EQ(body, c.peer);
+    EXPECT_EQ(wire[kRequestBodyOffset + 1], 0x34) << "the leading line marker stays";
+    Bytes received(wire.begin() + kMessageTransportBytes, wire.end());
+    ASSERT_TRUE(request_from_big_endian(received));
+    EXPECT_EQ(received, Bytes(sent.begin() + kMessageTransportBytes, sent.end()));
+  }
+}
+
+// A count that runs past the message, or text without an end, is refused
+// on both sides.
+TEST(PeerByteOrderTest, TokenTextThatOverrunsIsRefused) {
+  const Bytes cases[] = {
+      {token::kText, 0x40, 0, 'h', 'i', 0},
+      {token::kName, 'a', 'b'},
+      {token::kInteger, 1, 2},
+  };
+  for (const Bytes& tokens : cases) {
+    Bytes m(kRequestBodyOffset, 0);
+    m[kRequestFormOffset] = kTokenTextForm;
+    m.insert(m.end(), tokens.begin(), tokens.end());
+    Bytes engine = m;
+    EXPECT_FALSE(convert_request(engine, kEngineToPeer)) << tokens.size();
+    Bytes received(m.begin() + kMessageTransportBytes, m.end());
+    EXPECT_FALSE(request_from_big_endian(received)) << tokens.size();
+  }
+  // Without its end token a stream is refused as well.
+  Bytes open_ended(kRequestBodyOffset, 0);
+  open_ended[kRequestFormOffset] = kTokenTextForm;
+  open_ended.push_back(token::kSemicolon);
+  EXPECT_FALSE(convert_request(open_ended, kEngineToPeer));
 }
 
 // A request as the engine sends it: packed at the message base, framed.
