@@ -172,17 +172,21 @@ SysError os_windows_dir(char* buffer, std::size_t size) {
   return error != os::kOk ? error : copy_out(dir, buffer, size);
 }
 
-int os_file_attributes(const char* path) {
-  os::PathInfo info;
-  switch (os::path_info(path, &info)) {
+bool os_missing_error(SysError error) {
+  switch (error) {
     case os::kFileNotFound:
     case os::kPathNotFound:
     case 20:   // bad unit
     case 123:  // bad name syntax
-      return 0;
+      return true;
     default:
-      return 1;
+      return false;
   }
+}
+
+int os_file_attributes(const char* path) {
+  os::PathInfo info;
+  return os_missing_error(os::path_info(path, &info)) ? 0 : 1;
 }
 
 bool os_path_is_folder(const char* path) {

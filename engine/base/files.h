@@ -57,9 +57,12 @@ SysError os_remove_dir(const char* path);                   // only an empty fol
 SysError os_current_dir(char* buffer, std::size_t size);
 SysError os_windows_dir(char* buffer, std::size_t size);
 
-// 1 when the path exists, 0 when it does not (errors 2, 3, 20 and 123);
-// any other failure counts as existing.
+// 1 when the path exists, 0 when it does not (see os_missing_error); any
+// other failure counts as existing.
 int os_file_attributes(const char* path);
+// Whether a failure to find a path says it does not exist (errors 2, 3, 20
+// and 123).
+bool os_missing_error(SysError error);
 // True when the path names an existing folder.
 bool os_path_is_folder(const char* path);
 // 0 for a folder or a file that opens for reading and writing, else the error.

@@ -5,6 +5,7 @@
 
 #include "engine/base/paths.h"
 #include "engine/base/wellknown_items.h"
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 
 namespace brenvox {
@@ -36,6 +37,41 @@ constexpr Sub kScriptsDirs[] = {{kSetupFolder, "SCRIPTS"}, {"DATABASE/SETUP", "S
                                 {"SETUP", "SCRIPTS"},      {"Halvern", "SCRIPTS"},
                                 {"DAL Scripts", nullptr},  {"vardune", nullptr}};
 
+// The places known missing while a WellknownSearchMemo lives (see there).
+struct MissingPlaces {
+  unsigned scopes = 0;
+  std::vector<std::string> paths;
+
+  bool known(const std::string& path) const {
+    for (const std::string& missing : paths)
+      if (path.compare(0, missing.size(), missing) == 0 &&
+          (path.size() == missing.size() || os::is_separator(path[missing.size()])))
+        return true;
+    return false;
+  }
+  // A file or folder made here may be one that was missing.
+  void forget_missing() { paths.clear(); }
+  void add(std::string path) {
+    if (scopes == 0 || path.empty()) return;
+    while (path.size() > 1 && os::is_separator(path.back())) path.pop_back();
+    paths.push_back(std::move(path));
+  }
+};
+
+MissingPlaces g_missing;
+
+// Whether path names a file or folder: asked once per memo scope when it is
+// missing; folder is its folder, remembered as missing when it is.
+bool place_exists(const std::string& path, const std::string& folder) {
+  if (g_missing.scopes && g_missing.known(path)) return false;
+  os::PathInfo info;
+  const SysError error = os::path_info(path.c_str(), &info);
+  if (!os_missing_error(error)) return true;
+  if (error == os::kPathNotFound) g_missing.add(os::native_path(folder.c_str()));
+  g_missing.add(path);
+  return false;
+}
+
 std::string join(std::string path, const char* part) {
   if (part == nullptr || *part == '\0') return path;
   if (!path.empty() && !os::is_separator(path.back())) path += '/';
@@ -61,6 +97,7 @@ void split_path(const std::string& path, std::string* folder, std::string* name)
 // may enter them, whatever the umask.
 SysError ensure_folder(const std::string& folder) {
   if (folder.empty() || os_file_attributes(folder.c_str())) return 0;
+  g_missing.forget_missing();
   SysError error = os_make_private_dir(folder.c_str());
   return error == os::kAlreadyExists ? 0 : error;
 }
@@ -255,7 +292,7 @@ int try_candidate_path(SearchContext* ctx, const char* directory, const char* su
   if (!has_name && !ctx->folder_only) return 0;
   std::string folder = join(join(directory != nullptr ? directory : "", sub1), sub2);
   std::string path = os::native_path(join(folder, has_name ? name : nullptr).c_str());
-  if (path.empty() || !os_file_attributes(path.c_str())) {
+  if (path.empty() || !place_exists(path, folder)) {
     ctx->result = 1;
     return 0;
   }
@@ -379,12 +416,19 @@ int wellknown_file_path(OsFile* handle, int id, std::uint32_t number, int creati
       return -2;
     }
     std::string path = join(dir, file.c_str());
+    g_missing.forget_missing();
     if ((*error = os_file_create_private(path.c_str())) != 0) return -2;
     if (handle != nullptr && (*error = os_file_open(handle, path.c_str())) != 0) return -2;
   }
   if (directory_out != nullptr) *directory_out = as_folder(dir);
   if (name_out != nullptr) *name_out = file;
   return 0;
+}
+
+WellknownSearchMemo::WellknownSearchMemo() { ++g_missing.scopes; }
+
+WellknownSearchMemo::~WellknownSearchMemo() {
+  if (--g_missing.scopes == 0) g_missing.forget_missing();
 }
 
 std::string temp_object_name(std::uint32_t number) {

@@ -70,6 +70,18 @@ int wellknown_file_path(OsFile* handle, int id, std::uint32_t number, int creati
                         const char* name, std::string* directory_out, std::string* name_out,
                         SysError* error);
 
+// While one of these lives (the stretches of engine and session start,
+// where no DAL code runs), the search asks each place once: a candidate
+// file or folder found missing is not asked again, nor anything under a
+// missing folder. Files and folders this module creates end what is known.
+class WellknownSearchMemo {
+ public:
+  WellknownSearchMemo();
+  ~WellknownSearchMemo();
+  WellknownSearchMemo(const WellknownSearchMemo&) = delete;
+  WellknownSearchMemo& operator=(const WellknownSearchMemo&) = delete;
+};
+
 // "A" and the seven low base-32 digits of number, then ".tmp".
 std::string temp_object_name(std::uint32_t number);
 

@@ -325,21 +325,14 @@ inline int step_delta(const StatementNode* n) { return n->assign_token == tok::k
 StatementNode* call_in_place(StatementNode* call, const Scalar* stack, int depth) {
   SymbolRecord* sym = symbol_find_cached(name_a(call), call->symbol);
   if (!is_dal_procedure(sym)) return nullptr;
-  // The parameters get records of their own, as copies of the operands.
-  ValueRecord* args[kMaxDepth];
-  for (int i = 0; i < depth; ++i) {
-    args[i] = value_new(stack[i].type);
-    if (!args[i]) {
-      for (int k = 0; k < i; ++k) value_free(args[k]);
-      return nullptr;
-    }
-    set_number_result(args[i], stack[i].type, 0, stack[i].bits);
-  }
+  // The operands go into the parameters' slots as copies.
+  ScalarArgument args[kMaxDepth];
+  for (int i = 0; i < depth; ++i) args[i] = {stack[i].type, stack[i].bits};
   g_interp.node = call;
   g_interp.line = call->line;
   // The procedure may change any variable that a pending operand borrows.
   argument_copy_borrowed(current_session()->arguments);
-  return enter_dal_procedure(sym, call, args, static_cast<std::uint32_t>(depth));
+  return enter_dal_procedure(sym, call, CallArguments{nullptr, args, static_cast<std::uint32_t>(depth)});
 }
 
 inline StatementNode* branch_target(StatementNode* jump, bool truth) { return truth ? jump->next : node_a(jump); }
@@ -417,8 +410,10 @@ ExpressionPlan* plan_run(StatementNode* first, StatementNode** after) {
   else if (depth == 1 && n->kind == node::kReturn) taker = Taker::kReturn;
   // A run without an operator costs the general path no more than a plan,
   // but "name = operand" may take part in a loop of in-place statements,
-  // and a call's arguments enter the call without the argument stack.
-  if (!operators && !(taker == Taker::kAssign && count == 1) && taker != Taker::kCall) return nullptr;
+  // a call's arguments enter the call without the argument stack, and
+  // "return operand" hands its value back without a record.
+  if (!operators && !(taker == Taker::kAssign && count == 1) && taker != Taker::kCall && taker != Taker::kReturn)
+    return nullptr;
   ExpressionPlan* p = new_plan(taker, count);
   if (!p) return nullptr;
   p->after = n;

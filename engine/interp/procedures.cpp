@@ -172,18 +172,19 @@ StatementNode* call_dal_procedure(SymbolRecord* procedure, StatementNode* call, 
     return call->next;
   }
   argument_pop_many(st, count, args);
-  StatementNode* next = enter_dal_procedure(procedure, call, args, count);
+  StatementNode* next = enter_dal_procedure(procedure, call, CallArguments{args, nullptr, count});
   if (args != small) std::free(args);
   return next;
 }
 
-StatementNode* enter_dal_procedure(SymbolRecord* procedure, StatementNode* call, ValueRecord* const* args,
-                                   std::uint32_t count) {
+StatementNode* enter_dal_procedure(SymbolRecord* procedure, StatementNode* call, const CallArguments& arguments) {
+  const std::uint32_t count = arguments.count;
   const std::uint32_t depth = current_depth() + 1;
   ArgumentStack* st = current_session()->arguments;
   const std::uint32_t old_base = st ? st->base : 0;
   auto release_args = [&](std::uint32_t from) {
-    for (std::uint32_t i = from; i < count; ++i) value_release(args[i]);
+    if (arguments.records)
+      for (std::uint32_t i = from; i < count; ++i) value_release(arguments.records[i]);
   };
   if (depth > kMaxCallDepth) {
     release_args(0);
@@ -194,9 +195,10 @@ StatementNode* enter_dal_procedure(SymbolRecord* procedure, StatementNode* call,
   const std::uintptr_t word1 = frame_word(base, depth);
   const auto back = reinterpret_cast<std::uintptr_t>(call->next);
   const SymbolSpace* space = current_symbols();
-  const bool plain = procedure->parameter_names_distinct && space && space->globals && !any_cursor(args, count);
+  const bool plain = procedure->parameter_names_distinct && space && space->globals &&
+                     !(arguments.records && any_cursor(arguments.records, count));
   if (plain) {
-    if (!frame_push_call(procedure, word1, back, args, count, kVariableKinds)) {
+    if (!frame_push_call(procedure, word1, back, arguments, kVariableKinds)) {
       release_args(0);
       return call->next;
     }
@@ -209,7 +211,7 @@ StatementNode* enter_dal_procedure(SymbolRecord* procedure, StatementNode* call,
     argument_set_base(st, base);
     std::uint32_t i = 0;
     for (const NameNode* p = procedure->parameters; p; p = p->next, ++i)
-      declare_parameter(p, i < count ? args[i] : nullptr);
+      declare_parameter(p, call_argument_record(arguments, i));
     release_args(i < count ? i : count);
   }
   if (g_interp.stop) {

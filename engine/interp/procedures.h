@@ -23,10 +23,10 @@ inline bool is_dal_procedure(const SymbolRecord* sym) {
 // Calls a DAL procedure symbol with the top count arguments of the stack;
 // returns the node at which the run continues.
 StatementNode* call_dal_procedure(SymbolRecord* procedure, StatementNode* call, std::uint32_t count);
-// As call_dal_procedure with the arguments given in pushed order, each
-// consumed (the array stays the caller's).
-StatementNode* enter_dal_procedure(SymbolRecord* procedure, StatementNode* call, ValueRecord* const* args,
-                                   std::uint32_t count);
+// As call_dal_procedure with the arguments given in pushed order, records
+// each consumed (the array stays the caller's); scalars go into the
+// parameters' frame slots without records of their own.
+StatementNode* enter_dal_procedure(SymbolRecord* procedure, StatementNode* call, const CallArguments& arguments);
 
 // The procedure whose frame is on top when it declares one return type,
 // that type is type and the call has a node to go back to: its RETURN of a

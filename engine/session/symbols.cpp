@@ -5,6 +5,7 @@
 
 #include "engine/memory/memory.h"
 #include "engine/values/litcalc.h"
+#include "engine/values/number_ops.h"
 #include "engine/values/runtime_hooks.h"
 
 namespace brenvox {
@@ -616,6 +617,15 @@ ValueRecord* symbol_value(SymbolRecord* s) {
   return value_copy(s->value);
 }
 
+ValueRecord* call_argument_record(const CallArguments& arguments, std::uint32_t i) {
+  if (i >= arguments.count) return nullptr;
+  if (arguments.records) return arguments.records[i];
+  const ScalarArgument& a = arguments.scalars[i];
+  ValueRecord* v = value_new(a.type);
+  if (v) set_number_result(v, a.type, 0, a.bits);
+  return v;
+}
+
 int frame_push(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2) {
   if (!g_space) {
     value_raise(err::kCallStackOverflow);
@@ -641,12 +651,38 @@ namespace {
 
 constexpr std::uint32_t kKeptFrameLimit = 64;
 
-// A new variable symbol for a parameter, linked into f; null after raising.
-SymbolRecord* new_parameter(SymbolFrame* f, const NameNode* p, std::uint32_t kind, ValueRecord* initial) {
+// A parameter's record that its kept frame holds on to as the slot of the
+// next call: a plain scalar that nothing else refers to.
+bool slot_record(const ValueRecord* v) {
+  return v && v->owner == kValueOwned && !v->external &&
+         (plain_number_type(v->type) || v->type == kPlainBoolean);
+}
+
+// Gives parameter s argument i (none from count on). A scalar for a
+// parameter that takes any type goes into the slot record s kept from its
+// last call, as converting it would leave it; anything else replaces the
+// slot.
+void set_parameter(SymbolRecord* s, const CallArguments& arguments, std::uint32_t i) {
+  if (arguments.scalars && i < arguments.count && type_storage(s->type) == SC_GENERIC) {
+    const ScalarArgument& a = arguments.scalars[i];
+    ValueRecord* v = s->value ? s->value : value_new(a.type);
+    if (v) set_number_result(v, a.type, 0, a.bits);
+    s->value = v;
+    clear_last_conversion_code();
+    return;
+  }
+  value_release(s->value);
+  s->value = initial_value(s->type, call_argument_record(arguments, i));
+}
+
+// A new variable symbol for a parameter holding argument i, linked into f;
+// null after raising.
+SymbolRecord* new_parameter(SymbolFrame* f, const NameNode* p, std::uint32_t kind, const CallArguments& arguments,
+                            std::uint32_t i) {
   SymbolRecord* s = symbol_alloc_raw();
   if (!s) {
     value_raise(err::kOutOfMemory);
-    value_release(initial);
+    if (arguments.records && i < arguments.count) value_release(arguments.records[i]);
     return nullptr;
   }
   // Every field is set here: a spare record is not zeroed first.
@@ -655,7 +691,7 @@ SymbolRecord* new_parameter(SymbolFrame* f, const NameNode* p, std::uint32_t kin
   s->kind = kind;
   s->type = p->word;
   s->handler = nullptr;
-  s->value = initial_value(p->word, initial);
+  s->value = nullptr;
   s->cursor = 0;
   s->cursor_mode = 0;
   s->body = nullptr;
@@ -668,6 +704,7 @@ SymbolRecord* new_parameter(SymbolFrame* f, const NameNode* p, std::uint32_t kin
   s->kept_frames = nullptr;
   s->kept_frame_count = 0;
   s->next_parameter = nullptr;
+  set_parameter(s, arguments, i);
   const unsigned chain = s->hash % kFrameChains;
   s->next = f->chains[chain];
   f->chains[chain] = s;
@@ -678,15 +715,14 @@ SymbolRecord* new_parameter(SymbolFrame* f, const NameNode* p, std::uint32_t kin
 // A frame for a call of routine holding its parameters, declared or kept
 // from a finished call, and in *parameters their number; null after
 // raising. A frame that misses a parameter symbol is not one to keep.
-SymbolFrame* parameter_frame(SymbolRecord* routine, ValueRecord* const* values, std::uint32_t count,
-                             std::uint32_t kind, std::uint32_t* parameters) {
+SymbolFrame* parameter_frame(SymbolRecord* routine, const CallArguments& arguments, std::uint32_t kind,
+                             std::uint32_t* parameters) {
   std::uint32_t& i = *parameters;
   i = 0;
   if (SymbolFrame* f = routine->kept_frames) {
     routine->kept_frames = f->previous;
     --routine->kept_frame_count;
-    for (SymbolRecord* s = f->first_parameter; s; s = s->next_parameter, ++i)
-      s->value = initial_value(s->type, i < count ? values[i] : nullptr);
+    for (SymbolRecord* s = f->first_parameter; s; s = s->next_parameter, ++i) set_parameter(s, arguments, i);
     f->parameter_frame = true;
     return f;
   }
@@ -698,7 +734,7 @@ SymbolFrame* parameter_frame(SymbolRecord* routine, ValueRecord* const* values, 
   f->parameter_frame = true;
   SymbolRecord** link = &f->first_parameter;
   for (const NameNode* p = routine->parameters; p; p = p->next, ++i) {
-    if (SymbolRecord* s = new_parameter(f, p, kind, i < count ? values[i] : nullptr)) {
+    if (SymbolRecord* s = new_parameter(f, p, kind, arguments, i)) {
       *link = s;
       link = &s->next_parameter;
     } else {
@@ -712,15 +748,16 @@ SymbolFrame* parameter_frame(SymbolRecord* routine, ValueRecord* const* values, 
 }  // namespace
 
 int frame_push_call(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2,
-                    ValueRecord* const* values, std::uint32_t count, std::uint32_t kind) {
+                    const CallArguments& arguments, std::uint32_t kind) {
   if (!g_space) {
     value_raise(err::kCallStackOverflow);
     return 0;
   }
   std::uint32_t parameters = 0;
-  SymbolFrame* f = parameter_frame(routine, values, count, kind, &parameters);
+  SymbolFrame* f = parameter_frame(routine, arguments, kind, &parameters);
   if (!f) return 0;
-  for (std::uint32_t i = parameters; i < count; ++i) value_release(values[i]);
+  if (arguments.records)
+    for (std::uint32_t i = parameters; i < arguments.count; ++i) value_release(arguments.records[i]);
   f->previous = g_space->top;
   f->word1 = word1;
   f->word2 = word2;
@@ -745,8 +782,10 @@ void frame_pop(std::uintptr_t* word1, std::uintptr_t* word2) {
   SymbolRecord* routine = f->routine;
   if (f->parameter_frame && f->serial == routine->parameters_serial &&
       routine->kept_frame_count < kKeptFrameLimit) {
-    // Still just the parameters the call declared: kept for the next call.
+    // Still just the parameters the call declared: kept for the next call,
+    // each with its plain scalar record as the slot that call fills.
     for (SymbolRecord* s = f->first_parameter; s; s = s->next_parameter) {
+      if (slot_record(s->value)) continue;
       value_release(s->value);
       s->value = nullptr;
     }

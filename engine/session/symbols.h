@@ -179,16 +179,37 @@ void frame_pop(std::uintptr_t* word1, std::uintptr_t* word2);
 // Gives the top frame, which a call of routine has just filled with the
 // routine's parameters in order and nothing else, the routine's serial.
 void frame_mark_parameters(SymbolRecord* routine);
+// A plain INTEGER, FLOAT or BOOLEAN argument, never NULL: its type and the
+// bits of its inline record.
+struct ScalarArgument {
+  TypeWord type;
+  std::uint64_t bits;
+};
+
+// The arguments of a call in pushed order: records, each consumed, or
+// scalars, which a call writes into its parameters' slots.
+struct CallArguments {
+  ValueRecord* const* records;
+  const ScalarArgument* scalars;
+  std::uint32_t count;
+};
+
+// Argument i as a record of its own, consumed by the taker (a scalar gets a
+// new one); null when there is none or memory ran out (raised).
+ValueRecord* call_argument_record(const CallArguments& arguments, std::uint32_t i);
+
 // frame_push, the parameters' declaration and frame_mark_parameters in one
 // step, for a routine whose parameter names are distinct, called with
 // values that are not cursors: parameter i becomes a variable of kind and
-// of the parameter's type holding values[i] (none from i = count on). On
-// success the values are consumed (any beyond the parameters released). 1;
-// 0 after raising when no frame could be made. A parameter that cannot be made raises and leaves
-// the rest declared, as separate declarations would. A finished call's frame
-// is kept with the routine and its symbols filled again by the next call.
+// of the parameter's type holding argument i (none from i = count on). On
+// success the records are consumed (any beyond the parameters released).
+// 1; 0 after raising when no frame could be made. A parameter that cannot
+// be made raises and leaves the rest declared, as separate declarations
+// would. A finished call's frame is kept with the routine, each parameter
+// keeping a plain scalar record of its own as a slot: the next call fills
+// the symbols again and writes a scalar argument into its slot in place.
 int frame_push_call(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2,
-                    ValueRecord* const* values, std::uint32_t count, std::uint32_t kind);
+                    const CallArguments& arguments, std::uint32_t kind);
 
 // A new zeroed symbol record named name (31 characters at most).
 SymbolRecord* symbol_new(const char* name, std::uint32_t kind);

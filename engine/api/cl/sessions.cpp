@@ -282,6 +282,7 @@ ErrorCode make_system_session(const char* user, const char* password, const char
   bool started = false;
   {
     EnvHoldScope setup_reads;  // locating and loading read many items
+    WellknownSearchMemo setup_search;
     std::string dir, file;
     if (locate_file(nullptr, kFileScript, 0, kSearchBoth, nullptr, "initialize.dal", &dir, &file, nullptr, nullptr) != 0)
       return 0;
@@ -321,6 +322,7 @@ ErrorCode session_create(std::int16_t* slot_out, const char* user, const char* p
     ErrorCode start;
     {
       EnvHoldScope start_reads;
+      WellknownSearchMemo start_search;
       start = engine_start();
     }
     if (start != 0) return start;
@@ -331,6 +333,7 @@ ErrorCode session_create(std::int16_t* slot_out, const char* user, const char* p
     }
   }
   std::optional<EnvHoldScope> setup_reads(std::in_place);
+  std::optional<WellknownSearchMemo> setup_search(std::in_place);
   const bool system_user = is_system_name(user) != 0;
   const std::int16_t slot = free_slot(system_user);
   if (slot < 0) {
@@ -361,6 +364,7 @@ ErrorCode session_create(std::int16_t* slot_out, const char* user, const char* p
   }
   set_current_session(s);
   const ErrorCode startup = start_script(s, kFileStartup, nullptr, "startup.dal");
+  setup_search.reset();
   setup_reads.reset();
   if (startup == 0) {
     s->run_flags |= kRunCallerWaits | kRunReturnOnWait | kRunOneBudget;

@@ -260,6 +260,39 @@ TEST_F(Wellknown, ReadOnlyFileOpensForReading) {
   os_file_close(handle);
 }
 
+// Within a memo a place found missing stays missing, and so does all under
+// a missing folder; a file this module creates is found at once; after the
+// memo every place is asked again.
+TEST_F(Wellknown, SearchMemoAsksEachPlaceOnce) {
+  std::string dir, name;
+  auto find = [&](const char* script) {
+    return locate_file(nullptr, kFileScript, 0, kSearchBoth, nullptr, script, &dir, &name, nullptr, nullptr);
+  };
+  {
+    WellknownSearchMemo memo;
+    EXPECT_EQ(find("job.dal"), 1);
+    write_file(place("sys:QUORVANT-SETUP/SCRIPTS/job.dal"), "x");
+    write_file(place("cwd:SETUP/other.dal"), "x");
+    EXPECT_EQ(find("job.dal"), 1);
+    EXPECT_EQ(find("other.dal"), 1);  // under a folder found missing
+    SysError error;
+    ASSERT_EQ(wellknown_file_path(nullptr, kFileScript, 0, kCreateLocal | kCreateNoSearch, "made.dal", &dir, &name,
+                                  &error),
+              0);
+    EXPECT_EQ(find("made.dal"), 0);
+    EXPECT_EQ(dir + name, "./QUORVANT-SETUP/SCRIPTS/made.dal");
+    EXPECT_EQ(find("job.dal"), 0);  // creating forgot what was missing
+  }
+  {
+    WellknownSearchMemo memo;
+    EXPECT_EQ(find("late.dal"), 1);
+  }
+  write_file(place("cwd:late.dal"), "x");
+  EXPECT_EQ(find("late.dal"), 0);
+  EXPECT_EQ(find("other.dal"), 0);
+  EXPECT_EQ(dir + name, "./SETUP/other.dal");
+}
+
 TEST(WellknownNames, TemporaryObjectNames) {
   EXPECT_EQ(temp_object_name(33), "A0000011.tmp");
   EXPECT_EQ(temp_object_name(0), "A0000000.tmp");
