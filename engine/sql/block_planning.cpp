@@ -120,9 +120,11 @@ ErrorCode plan_block(StatementPlanning& sp, const ExprHolder& holder, PlanPtr& n
   if (ErrorCode e = plan_block(sp, holder, node->second_child, node->operation)) return e;
   if (node->operation == PlanOperation::aggregation) {
     use_index_for_min_max(sp.facts, holder, *node);
-    // A counting leaf answers for its block; under a join or another
-    // aggregation the aggregation is a derived table and stays.
-    if (parent == PlanOperation::projection || parent == PlanOperation::sort) use_counting_leaf(node);
+    // A counting leaf answers for its block, and under a join (an
+    // unnested uncorrelated COUNT(*)) it is a one-row table of its own;
+    // under another aggregation the aggregation stays.
+    if (parent == PlanOperation::projection || parent == PlanOperation::sort || parent == PlanOperation::join)
+      use_counting_leaf(node);
   }
   return 0;
 }
