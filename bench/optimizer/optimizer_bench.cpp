@@ -2,14 +2,16 @@
 // in a query tree (projection over a restriction over a table), copied and
 // optimized every round, without the tables' facts (simplification only)
 // and with them (access paths chosen among indexes); and joins of two and
-// three tables, planned. The copy alone is measured beside them, so the
-// optimizer's share is the difference.
+// three tables, planned; and one-row lookups by an indexed column, planned.
+// The copy alone is measured beside them, so the optimizer's share is the
+// difference.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "engine/sql/access_facts.h"
 #include "engine/sql/query_optimizer.h"
+#include "engine/sql/tests/chained_joins.h"
 #include "engine/sql/tree_copy.h"
 #include "engine/values/litcalc.h"
 #include "engine/values/value.h"
@@ -19,9 +21,11 @@ namespace {
 
 using namespace brenvox;
 using namespace brenvox::sql;
+using brenvox::sql::testing::select_over_chained_joins;
 
 const TypeWord kInt = type_word_of(SC_SIGNED, 4);
 const TypeWord kText = type_word_of(SC_VARCHAR, 12);
+constexpr std::uint32_t kDatabase = 1;
 
 ValueNode column(std::uint16_t c, TypeWord type = kInt) { return column_node(type, 0, c, 0); }
 ValueNode column_of(std::uint16_t slot, std::uint16_t c) { return column_node(kInt, slot, c, 0); }
@@ -61,79 +65,54 @@ std::vector<ValueNode> corpus_conditions() {
 
 std::vector<std::unique_ptr<ExprHolder>> corpus() {
   std::vector<std::unique_ptr<ExprHolder>> holders;
-  for (ValueNode& condition : corpus_conditions()) {
-    auto leaf = std::make_unique<ExprNode>();
-    auto restriction = std::make_unique<ExprNode>();
-    restriction->operation = PlanOperation::restriction;
-    restriction->condition = std::move(condition);
-    restriction->child = std::move(leaf);
-    auto projection = std::make_unique<ExprNode>();
-    projection->operation = PlanOperation::projection;
-    projection->projections.push_back({0, 1, column(1)});
-    projection->child = std::move(restriction);
-    auto holder = std::make_unique<ExprHolder>();
-    holder->plan = std::move(projection);
-    holder->tables.push_back({1, 0x1003});
-    holders.push_back(std::move(holder));
-  }
+  for (ValueNode& condition : corpus_conditions())
+    holders.push_back(select_over_chained_joins(1, std::move(condition), kDatabase));
   return holders;
-}
-
-// projection of t0.c1 over a restriction over the tables joined in order.
-std::unique_ptr<ExprHolder> join_query(std::uint16_t tables, ValueNode condition) {
-  std::unique_ptr<ExprNode> from;
-  for (std::uint16_t slot = 0; slot < tables; ++slot) {
-    auto leaf = std::make_unique<ExprNode>();
-    leaf->leaf.table_slot = slot;
-    if (!from) {
-      from = std::move(leaf);
-      continue;
-    }
-    auto join = std::make_unique<ExprNode>();
-    join->operation = PlanOperation::join;
-    join->child = std::move(from);
-    join->second_child = std::move(leaf);
-    join->post_condition = boolean_literal(true);
-    from = std::move(join);
-  }
-  auto restriction = std::make_unique<ExprNode>();
-  restriction->operation = PlanOperation::restriction;
-  restriction->condition = std::move(condition);
-  restriction->child = std::move(from);
-  auto projection = std::make_unique<ExprNode>();
-  projection->operation = PlanOperation::projection;
-  projection->projections.push_back({0, 1, column(1)});
-  projection->child = std::move(restriction);
-  auto holder = std::make_unique<ExprHolder>();
-  holder->plan = std::move(projection);
-  for (std::uint16_t slot = 0; slot < tables; ++slot) holder->tables.push_back({1, 0x1003u + slot});
-  return holder;
 }
 
 // The joins of the corpus: customers, meters and readings by their keys.
 std::vector<std::unique_ptr<ExprHolder>> join_corpus() {
   std::vector<std::unique_ptr<ExprHolder>> holders;
-  holders.push_back(join_query(2, eq(column_of(0, 1), column_of(1, 2))));
-  holders.push_back(join_query(2, both(eq(column_of(0, 1), column_of(1, 2)), eq(column_of(1, 2), number(1)))));
-  holders.push_back(join_query(
-      3, both(both(eq(column_of(0, 1), column_of(1, 2)), eq(column_of(1, 1), column_of(2, 1))),
-              eq(column_of(2, 2), number(20240131)))));
-  holders.push_back(join_query(3, both(eq(column_of(0, 1), column_of(1, 2)), eq(column_of(1, 1), number(102)))));
+  holders.push_back(select_over_chained_joins(2, eq(column_of(0, 1), column_of(1, 2)), kDatabase));
+  holders.push_back(select_over_chained_joins(
+      2, both(eq(column_of(0, 1), column_of(1, 2)), eq(column_of(1, 2), number(1))), kDatabase));
+  holders.push_back(select_over_chained_joins(
+      3,
+      both(both(eq(column_of(0, 1), column_of(1, 2)), eq(column_of(1, 1), column_of(2, 1))),
+           eq(column_of(2, 2), number(20240131))),
+      kDatabase));
+  holders.push_back(select_over_chained_joins(
+      3, both(eq(column_of(0, 1), column_of(1, 2)), eq(column_of(1, 1), number(102))), kDatabase));
   return holders;
 }
 
 // Every table has five columns, a unique key on column 1 with an index on
-// it, and indexes on column 2, on column 3 and on columns 3 and 2.
+// it, and indexes on column 2, on column 3 and on columns 3 and 2. Read
+// once, as the dictionary's facts are kept between statements.
 class CorpusFacts : public AccessFacts {
  public:
-  bool table_facts(const TableReference&, TableAccessFacts& out) const override {
-    out.column_types = {kInt, kInt, kText, kInt, kInt};
-    out.nulls_ok = {false, true, true, true, true};
-    out.unique_keys = {{1}};
-    out.indexes = {{1 << 12, {1}}, {2 << 12, {2}}, {3 << 12, {3}}, {4 << 12, {3, 2}}};
-    return true;
+  CorpusFacts() {
+    TableAccessFacts f;
+    f.column_types = {kInt, kInt, kText, kInt, kInt};
+    f.nulls_ok = {false, true, true, true, true};
+    f.unique_keys = {{1}};
+    f.indexes = {{1 << 12, {1}}, {2 << 12, {2}}, {3 << 12, {3}}, {4 << 12, {3, 2}}};
+    facts_ = std::make_shared<const TableAccessFacts>(std::move(f));
   }
+  SharedTableFacts table_facts(const TableReference&) const override { return facts_; }
+
+ private:
+  SharedTableFacts facts_;
 };
+
+// Lookups of one row: by the unique key (indexed) and by an indexed column
+// that is not unique, the shape of a program's "select ... where c = k".
+std::vector<std::unique_ptr<ExprHolder>> lookup_corpus() {
+  std::vector<std::unique_ptr<ExprHolder>> holders;
+  holders.push_back(select_over_chained_joins(1, eq(column(1), number(4711)), kDatabase));
+  holders.push_back(select_over_chained_joins(1, eq(column(2), number(4711)), kDatabase));
+  return holders;
+}
 
 void copy_round(benchmark::State& state, const std::vector<std::unique_ptr<ExprHolder>>& holders, bool optimize,
                 const AccessFacts* facts) {
@@ -161,11 +140,18 @@ void BM_JoinCopyAndPlan(benchmark::State& state) {
   const CorpusFacts facts;
   copy_round(state, join_corpus(), true, &facts);
 }
+void BM_LookupCopyOnly(benchmark::State& state) { copy_round(state, lookup_corpus(), false, nullptr); }
+void BM_LookupCopyAndPlan(benchmark::State& state) {
+  const CorpusFacts facts;
+  copy_round(state, lookup_corpus(), true, &facts);
+}
 
 BENCHMARK(BM_CopyOnly);
 BENCHMARK(BM_CopyAndOptimize);
 BENCHMARK(BM_CopyAndPlanAccess);
 BENCHMARK(BM_JoinCopyOnly);
 BENCHMARK(BM_JoinCopyAndPlan);
+BENCHMARK(BM_LookupCopyOnly);
+BENCHMARK(BM_LookupCopyAndPlan);
 
 }  // namespace

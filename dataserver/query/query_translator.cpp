@@ -64,13 +64,18 @@ bool is_aggregation(PlanOperation op) {
   return op == PlanOperation::aggregation || op == PlanOperation::group_aggregation;
 }
 
+bool is_counting_leaf(const ExprNode& n) {
+  return n.operation == PlanOperation::table_scan && n.leaf.access_mode == kCountRowsAccess;
+}
+
 // Whether child starts a derived table (a block of its own renumbered into
-// this one) rather than continuing the parent's block.
-bool starts_derived(PlanOperation parent, PlanOperation child) {
-  if (is_block_root(child)) return !(parent == PlanOperation::sort && child != PlanOperation::sort);
-  if (is_aggregation(child))
+// this one) rather than continuing the parent's block. A counting leaf
+// joined to other tables is one: its count is a one-row table.
+bool starts_derived(PlanOperation parent, const ExprNode& child) {
+  if (is_block_root(child.operation)) return !(parent == PlanOperation::sort && child.operation != PlanOperation::sort);
+  if (is_aggregation(child.operation))
     return parent == PlanOperation::join || parent == PlanOperation::grouping || is_aggregation(parent);
-  return false;
+  return parent == PlanOperation::join && is_counting_leaf(child);
 }
 
 // The base numbers a value tree refers to in its own block.
@@ -96,7 +101,7 @@ class PlanWalk {
       case PlanOperation::table_scan:
         add_table(n.leaf.table_slot);
         // A counting leaf stands for COUNT(*) of its table.
-        if (n.leaf.access_mode == kCountRowsAccess) {
+        if (is_counting_leaf(n)) {
           const std::uint32_t key = column_key(kComputedTable, n.leaf.result_column);
           const SqlValue count{"COUNT(*)", kCountType};
           f_.aggregated = true;
@@ -169,7 +174,7 @@ class PlanWalk {
     // The order a join asks of its inputs is for the backend to choose.
     if (parent.operation == PlanOperation::join && child.operation == PlanOperation::sort)
       return input(parent, *require(child.child.get()));
-    if (!starts_derived(parent.operation, child.operation)) return node(child);
+    if (!starts_derived(parent.operation, child)) return node(child);
     // A derived table: its own SELECT, whose columns this block reads by
     // the (table, column) sources they came from.
     BlockFrame inner;

@@ -4,6 +4,7 @@
 #include "engine/dictionary/dictionary_area.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -14,11 +15,21 @@ namespace brenvox::dictionary {
 
 using namespace wire::dict;
 
+namespace {
+
+// Versions are never reused, across areas too.
+std::atomic<std::uint64_t> g_last_version{0};
+
+}  // namespace
+
+void DictionaryArea::touch() { version_ = ++g_last_version; }
+
 DictionaryArea::DictionaryArea(wire::OpenedDictionary opened)
     : bytes_(std::move(opened.bytes)),
       by_name_(std::move(opened.by_name)),
       by_key_(std::move(opened.by_key)),
       capacity_(static_cast<std::uint32_t>(by_key_.size())) {
+  touch();
   // The pool holds what was received; growth starts from there.
   store_u32(kArea + kPoolCapacity, static_cast<std::uint32_t>(bytes_.size() - kArea));
 }
@@ -26,12 +37,15 @@ DictionaryArea::DictionaryArea(wire::OpenedDictionary opened)
 std::uint32_t DictionaryArea::database_number() const { return bytes().u32(kDatabaseNumber); }
 
 void DictionaryArea::store_u8(std::size_t at, std::uint8_t v) {
+  touch();
   if (at < bytes_.size()) bytes_[at] = v;
 }
 void DictionaryArea::store_u16(std::size_t at, std::uint16_t v) {
+  touch();
   if (at + 2 <= bytes_.size()) wire::store_u16(&bytes_[at], v, wire::host_order());
 }
 void DictionaryArea::store_u32(std::size_t at, std::uint32_t v) {
+  touch();
   if (at + 4 <= bytes_.size()) wire::store_u32(&bytes_[at], v, wire::host_order());
 }
 
@@ -130,6 +144,7 @@ code::Code DictionaryArea::remove_object(std::uint32_t kind, std::uint32_t id) {
 }
 
 std::uint32_t DictionaryArea::pool_alloc(std::size_t size) {
+  touch();
   const std::size_t rounded = (size + 3) & ~std::size_t{3};
   const std::uint32_t used = bytes().u32(kArea + kPoolUsed);
   std::uint32_t capacity = bytes().u32(kArea + kPoolCapacity);
@@ -165,6 +180,7 @@ std::uint32_t DictionaryArea::pool_text(const std::string& text) {
 }
 
 void DictionaryArea::store_bytes(std::size_t at, const std::vector<std::uint8_t>& bytes) {
+  touch();
   if (at <= bytes_.size() && bytes.size() <= bytes_.size() - at) std::memcpy(&bytes_[at], bytes.data(), bytes.size());
 }
 

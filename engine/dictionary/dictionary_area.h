@@ -69,15 +69,21 @@ class DictionaryArea {
   // Number of user entries on this dictionary (kept by the registry).
   std::uint16_t user_count = 0;
 
+  // Changes with every write to the area and differs between areas, so
+  // that what a reader derives from a record can be kept until it changes.
+  std::uint64_t version() const { return version_; }
+
  private:
   int key_order(std::uint32_t record, std::uint32_t kind, std::uint32_t id) const;
   int name_order(std::uint32_t record, const char* owner, const char* name) const;
   void sync_header();
+  void touch();
 
   std::vector<std::uint8_t> bytes_;
   std::vector<std::uint32_t> by_name_, by_key_;
   std::uint32_t capacity_;
   std::uint32_t name_cache_ = 0, key_cache_ = 0;
+  std::uint64_t version_ = 0;
 };
 
 }  // namespace brenvox::dictionary

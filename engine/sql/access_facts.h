@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/wire/query_tree.h"
@@ -23,12 +24,15 @@ struct TableAccessFacts {
   std::vector<CatalogIndex> indexes;                    // in the table's order
 };
 
+// Shared, as a provider may keep them from one statement to the next.
+using SharedTableFacts = std::shared_ptr<const TableAccessFacts>;
+
 class AccessFacts {
  public:
   virtual ~AccessFacts() = default;
-  // False when nothing is known of the table (a view, another database):
+  // Null when nothing is known of the table (a view, another database):
   // it is then read by a scan.
-  virtual bool table_facts(const TableReference& table, TableAccessFacts& out) const = 0;
+  virtual SharedTableFacts table_facts(const TableReference& table) const = 0;
 };
 
 }  // namespace brenvox::sql

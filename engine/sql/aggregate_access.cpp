@@ -52,11 +52,11 @@ void use_index_for_min_max(const AccessFacts& facts, const ExprHolder& holder, E
   }
   if (!is_bare_table(child) || child->leaf.table_slot != argument.table_slot) return;
   if (argument.table_slot >= holder.tables.size()) return;
-  TableAccessFacts table;
-  if (!facts.table_facts(holder.tables[argument.table_slot], table)) return;
-  if (argument.column == 0 || argument.column > table.nulls_ok.size()) return;
-  if (e->function == kMax && table.nulls_ok[argument.column - 1]) return;
-  for (const CatalogIndex& index : table.indexes) {
+  const SharedTableFacts table = facts.table_facts(holder.tables[argument.table_slot]);
+  if (!table) return;
+  if (argument.column == 0 || argument.column > table->nulls_ok.size()) return;
+  if (e->function == kMax && table->nulls_ok[argument.column - 1]) return;
+  for (const CatalogIndex& index : table->indexes) {
     if (index.columns.empty() || index.columns[0] != argument.column) continue;
     const std::uint16_t slot = argument.table_slot;
     child->operation = PlanOperation::index_access;

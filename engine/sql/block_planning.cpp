@@ -2,6 +2,7 @@
 #include "engine/sql/block_planning.h"
 
 #include <algorithm>
+#include <bitset>
 
 #include "engine/sql/aggregate_access.h"
 #include "engine/sql/join_planning.h"
@@ -55,22 +56,24 @@ bool is_from_part(const ExprNode& n, std::vector<std::uint16_t>& leaves) {
   }
 }
 
-// The base-table slots a tree's columns name, sub-queries left out.
-void column_slots(const OptimizerNode* n, std::set<std::uint16_t>& slots) {
-  if (!n || n->kind == ValueKind::subquery) return;
-  if (n->kind == ValueKind::column) slots.insert(n->table_slot);
-  for (const ValueNode& o : n->operands) column_slots(o.get(), slots);
+using SlotSet = std::bitset<kSlotCount>;
+
+// Whether every column a tree names, sub-queries left out, is of a table
+// of the set.
+bool names_only(const OptimizerNode* n, const SlotSet& leaves) {
+  if (!n || n->kind == ValueKind::subquery) return true;
+  if (n->kind == ValueKind::column && (n->table_slot >= kSlotCount || !leaves.test(n->table_slot))) return false;
+  for (const ValueNode& o : n->operands)
+    if (!names_only(o.get(), leaves)) return false;
+  return true;
 }
 
 // Whether every condition of the FROM part is one the planner may move:
 // no outer joins, and only columns of the part's own tables.
-bool conditions_movable(const ExprNode& n, const std::set<std::uint16_t>& leaves) {
+bool conditions_movable(const ExprNode& n, const SlotSet& leaves) {
   for (const OptimizerNode* c : {n.condition.get(), n.post_condition.get()}) {
     if (!c) continue;
-    if (holds_outer_join(*c)) return false;
-    std::set<std::uint16_t> slots;
-    column_slots(c, slots);
-    if (!std::includes(leaves.begin(), leaves.end(), slots.begin(), slots.end())) return false;
+    if (holds_outer_join(*c) || !names_only(c, leaves)) return false;
   }
   if (n.child && !conditions_movable(*n.child, leaves)) return false;
   return !n.second_child || conditions_movable(*n.second_child, leaves);
@@ -87,18 +90,19 @@ ErrorCode plan_from(StatementPlanning& sp, const ExprHolder& holder, PlanPtr& no
   std::vector<std::uint16_t> leaves;
   if (!is_from_part(*node, leaves)) return 0;
   std::sort(leaves.begin(), leaves.end());
-  const std::set<std::uint16_t> leaf_set(leaves.begin(), leaves.end());
-  if (leaf_set.size() != leaves.size() || leaves.back() >= holder.tables.size()) return 0;
+  if (std::adjacent_find(leaves.begin(), leaves.end()) != leaves.end() || leaves.back() >= holder.tables.size() ||
+      leaves.back() >= kSlotCount)
+    return 0;
+  SlotSet leaf_set;
+  for (std::uint16_t slot : leaves) leaf_set.set(slot);
   if (!conditions_movable(*node, leaf_set)) return 0;
   PlanningState state;
   state.holder = &holder;
   state.next_virtual = &sp.next_virtual;
-  for (std::uint16_t slot : leaves) {
-    TableAccessFacts facts;
-    if (sp.facts.table_facts(holder.tables[slot], facts)) state.facts[slot] = std::move(facts);
-  }
+  for (std::uint16_t slot : leaves)
+    if (SharedTableFacts facts = sp.facts.table_facts(holder.tables[slot])) state.facts[slot] = std::move(facts);
   // One table without an index to choose from is read as it is.
-  if (leaves.size() == 1 && (state.facts.empty() || state.facts.begin()->second.indexes.empty())) return 0;
+  if (leaves.size() == 1 && (state.facts.empty() || state.facts.begin()->second->indexes.empty())) return 0;
   take_conditions(*node, state);
   PlanPtr plan;
   if (ErrorCode e = plan_from_part(state, leaves, plan)) return e;
@@ -116,9 +120,11 @@ ErrorCode plan_block(StatementPlanning& sp, const ExprHolder& holder, PlanPtr& n
   if (ErrorCode e = plan_block(sp, holder, node->second_child, node->operation)) return e;
   if (node->operation == PlanOperation::aggregation) {
     use_index_for_min_max(sp.facts, holder, *node);
-    // A counting leaf answers for its block; under a join or another
-    // aggregation the aggregation is a derived table and stays.
-    if (parent == PlanOperation::projection || parent == PlanOperation::sort) use_counting_leaf(node);
+    // A counting leaf answers for its block, and under a join (an
+    // unnested uncorrelated COUNT(*)) it is a one-row table of its own;
+    // under another aggregation the aggregation stays.
+    if (parent == PlanOperation::projection || parent == PlanOperation::sort || parent == PlanOperation::join)
+      use_counting_leaf(node);
   }
   return 0;
 }

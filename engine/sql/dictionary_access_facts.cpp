@@ -1,6 +1,8 @@
 // Reads a table's columns, unique keys and column indexes out of its
-// dictionary record.
+// dictionary record, and keeps what it read for the next statements.
 #include "engine/sql/dictionary_access_facts.h"
+
+#include <algorithm>
 
 #include "engine/base/table_descriptor.h"
 #include "engine/dictionary/dictionary_accessors.h"
@@ -23,15 +25,8 @@ std::vector<std::uint16_t> key_columns(wire::RecordView table, std::uint16_t num
   return out;
 }
 
-}  // namespace
-
-bool DictionaryAccessFacts::table_facts(const TableReference& reference, TableAccessFacts& out) const {
-  if (!database_ || !database_->dictionary || reference.database != database_->database_number) return false;
-  const dictionary::DatabaseUserEntry& user = *database_->dictionary;
-  const wire::RecordView table =
-      user.dictionary->find_object(wire::key_kind(reference.table), wire::key_id(reference.table));
-  if (!table || table.kind() != wire::OK_TABLE) return false;
-  out = {};
+TableAccessFacts read_table_facts(wire::RecordView table) {
+  TableAccessFacts out;
   for (std::size_t i = 0; i < table.simple_count(); ++i) {
     const dictionary::ColumnView c = table.column(i);
     out.column_types.push_back(dictionary::dd_column_type(c));
@@ -50,7 +45,38 @@ bool DictionaryAccessFacts::table_facts(const TableReference& reference, TableAc
     for (std::size_t c = 0; c < index.index_column_count(); ++c) entry.columns.push_back(index.index_column(c));
     out.indexes.push_back(std::move(entry));
   }
-  return true;
+  return out;
+}
+
+// The facts read lately, each for one table of one version of a
+// dictionary; a dictionary's version changes with every write to it and
+// is never reused, so an entry can only be found while it holds.
+struct KeptFacts {
+  std::uint64_t dictionary_version = 0;
+  ObjectKey table = 0;
+  SharedTableFacts facts;
+};
+constexpr std::size_t kKeptFactsLimit = 64;
+thread_local std::vector<KeptFacts> t_kept_facts;
+
+}  // namespace
+
+SharedTableFacts DictionaryAccessFacts::table_facts(const TableReference& reference) const {
+  if (!database_ || !database_->dictionary || reference.database != database_->database_number) return nullptr;
+  dictionary::DictionaryArea& area = *database_->dictionary->dictionary;
+  const std::uint64_t version = area.version();
+  const auto kept = std::find_if(t_kept_facts.begin(), t_kept_facts.end(), [&](const KeptFacts& k) {
+    return k.dictionary_version == version && k.table == reference.table;
+  });
+  if (kept != t_kept_facts.end()) return kept->facts;
+  const wire::RecordView table = area.find_object(wire::key_kind(reference.table), wire::key_id(reference.table));
+  if (!table || table.kind() != wire::OK_TABLE) return nullptr;
+  // Entries of changed dictionaries are never found again; they go when
+  // the list is full.
+  if (t_kept_facts.size() >= kKeptFactsLimit) t_kept_facts.clear();
+  auto facts = std::make_shared<const TableAccessFacts>(read_table_facts(table));
+  t_kept_facts.push_back({version, reference.table, facts});
+  return facts;
 }
 
 }  // namespace brenvox::sql

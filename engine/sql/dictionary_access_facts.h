@@ -1,5 +1,7 @@
 // Access facts of the tables of the statement's database, read from the
-// dictionary the session opened it with.
+// dictionary the session opened it with. The facts of a table are kept
+// while its dictionary stays unchanged, so a statement that reads a table
+// read before costs no dictionary walk.
 #pragma once
 
 #include "engine/dictionary/session_databases.h"
@@ -10,7 +12,7 @@ namespace brenvox::sql {
 class DictionaryAccessFacts : public AccessFacts {
  public:
   explicit DictionaryAccessFacts(const OpenDatabaseEntry* database) : database_(database) {}
-  bool table_facts(const TableReference& table, TableAccessFacts& out) const override;
+  SharedTableFacts table_facts(const TableReference& table) const override;
 
  private:
   const OpenDatabaseEntry* database_;

@@ -66,7 +66,7 @@ struct TableAccessInfo {
 
 struct PlanningState {
   const ExprHolder* holder = nullptr;
-  std::map<std::uint16_t, TableAccessFacts> facts;  // slots whose table is known
+  std::map<std::uint16_t, SharedTableFacts> facts;  // slots whose table is known
   PlannerPredicates predicates;
   std::set<std::uint16_t> placed;
   bool no_index = false;
@@ -75,7 +75,7 @@ struct PlanningState {
 
   const TableAccessFacts* facts_of(std::uint16_t slot) const {
     const auto it = facts.find(slot);
-    return it == facts.end() ? nullptr : &it->second;
+    return it == facts.end() ? nullptr : it->second.get();
   }
   bool has_predicates(std::uint16_t slot) const {
     const auto it = predicates.slots.find(slot);

@@ -517,7 +517,21 @@ class Unnesting {
 
 }  // namespace
 
+namespace {
+
+bool holds_subquery(const OptimizerNode& n) {
+  if (n.kind == ValueKind::subquery) return true;
+  for (const ValueNode& o : n.operands)
+    if (o && holds_subquery(*o)) return true;
+  return false;
+}
+
+}  // namespace
+
 void unnest_subqueries(UnnestingScope& scope, BlockPredicates& predicates) {
+  // Most blocks have no sub-query: their predicates stay as classified.
+  const auto with_subquery = [](const ClassifiedPredicate& p) { return p.node && holds_subquery(*p.node); };
+  if (std::none_of(predicates.predicates.begin(), predicates.predicates.end(), with_subquery)) return;
   std::vector<ClassifiedPredicate> taken = std::move(predicates.predicates);
   predicates.predicates.clear();
   Unnesting unnesting(scope, predicates);

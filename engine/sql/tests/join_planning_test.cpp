@@ -14,6 +14,7 @@
 #include "engine/sql/operator_words.h"
 #include "engine/sql/plan_text.h"
 #include "engine/sql/simplify_nodes.h"
+#include "engine/sql/tests/chained_joins.h"
 #include "engine/values/value.h"
 
 namespace brenvox::sql {
@@ -61,11 +62,9 @@ TableAccessFacts table_with(std::vector<CatalogIndex> indexes) {
 class FixedFacts : public AccessFacts {
  public:
   explicit FixedFacts(std::map<ObjectKey, TableAccessFacts> tables) : tables_(std::move(tables)) {}
-  bool table_facts(const TableReference& table, TableAccessFacts& out) const override {
+  SharedTableFacts table_facts(const TableReference& table) const override {
     const auto it = tables_.find(table.table);
-    if (it == tables_.end()) return false;
-    out = it->second;
-    return true;
+    return it == tables_.end() ? nullptr : std::make_shared<const TableAccessFacts>(it->second);
   }
 
  private:
@@ -137,7 +136,7 @@ TEST(AccessPaths, TheBestCandidateIsChosen) {
     ExprHolder holder;
     holder.tables = {{kDatabase, 0x1003}};
     state.holder = &holder;
-    state.facts[0] = table_with(c.indexes);
+    state.facts[0] = std::make_shared<const TableAccessFacts>(table_with(c.indexes));
     file_condition(c.condition(), state);
     const TableAccessInfo info = table_access_info(state, 0);
     IndexCandidate best;
@@ -176,43 +175,12 @@ TEST(JoinPlanning, RestrictionsFollowEqualitiesOnly) {
   EXPECT_TRUE(outer.predicates.slots[0].restrictions.empty());
 }
 
-// projection t0.c1 over a restriction over the joins of the tables.
-std::unique_ptr<ExprHolder> select_from(std::size_t tables, ValueNode condition) {
-  PlanPtr from;
-  for (std::uint16_t slot = 0; slot < tables; ++slot) {
-    auto leaf = std::make_unique<ExprNode>();
-    leaf->leaf.table_slot = slot;
-    if (!from) {
-      from = std::move(leaf);
-      continue;
-    }
-    auto join = std::make_unique<ExprNode>();
-    join->operation = PlanOperation::join;
-    join->child = std::move(from);
-    join->second_child = std::move(leaf);
-    join->post_condition = boolean_literal(true);
-    from = std::move(join);
-  }
-  auto restriction = std::make_unique<ExprNode>();
-  restriction->operation = PlanOperation::restriction;
-  restriction->condition = std::move(condition);
-  restriction->child = std::move(from);
-  auto projection = std::make_unique<ExprNode>();
-  projection->operation = PlanOperation::projection;
-  projection->projections.push_back({0, 1, column(0, 1)});
-  projection->child = std::move(restriction);
-  auto holder = std::make_unique<ExprHolder>();
-  holder->plan = std::move(projection);
-  for (std::uint16_t slot = 0; slot < tables; ++slot) holder->tables.push_back({kDatabase, 0x1003u + slot});
-  return holder;
-}
-
 TEST(JoinPlanning, PlansTheEdgeCasesOfJoinOrder) {
   const FixedFacts facts(
       {{0x1003, table_with({{index_key(1), {1}}})}, {0x1004, table_with({})}, {0x1005, table_with({})}});
   struct Case {
     const char* name;
-    std::size_t tables;
+    std::uint16_t tables;
     std::function<ValueNode()> condition;
     const char* plan;
   };
@@ -247,7 +215,7 @@ TEST(JoinPlanning, PlansTheEdgeCasesOfJoinOrder) {
        "    table t1\n"},
   };
   for (const Case& c : cases) {
-    auto query = select_from(c.tables, c.condition());
+    auto query = testing::select_over_chained_joins(c.tables, c.condition(), kDatabase);
     ASSERT_EQ(plan_access_paths(*query, facts), 0) << c.name;
     EXPECT_EQ(plan_text(*query), c.plan) << c.name;
   }
