@@ -9,9 +9,10 @@ namespace dataserver::query {
 using namespace brenvox;
 
 bool translate_row_condition(sqlite3* db, catalog::TableCache& tables, std::uint32_t database, ObjectKey table,
-                             const OptimizerNode& condition, std::string* sql, TranslationError* error) {
+                             const OptimizerNode& condition, std::string* sql, TranslationError* error,
+                             const SqlDialect& dialect) {
   try {
-    Translation t(db, tables, database, Translation::Literals::inline_sql);
+    Translation t(db, tables, database, dialect, Translation::Literals::inline_sql);
     ExprHolder row;
     row.tables.push_back(TableReference{database, table});
     BlockFrame frame;

@@ -7,14 +7,10 @@
 
 #include <sqlite3.h>
 
+#include "dataserver/store/dialect/sqlite_function_names.h"
 #include "engine/wire/protocol_errors.h"
 
 namespace dataserver::query {
-
-// The names the translator writes.
-constexpr const char* kQuotientFunction = "dal_quotient";
-constexpr const char* kRemainderFunction = "dal_remainder";
-constexpr const char* kPadFunction = "dal_pad";  // (text, characters): blanks up to that length
 
 // False when the backend refuses them.
 bool register_value_functions(sqlite3* db);
