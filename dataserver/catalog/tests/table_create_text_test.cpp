@@ -17,15 +17,15 @@ TableDefinition every_type() {
     return TableColumn{n, name, make_type_word(type, length, scale), nulls_ok, 0, {}};
   };
   TableDefinition t{"Readings", "", {}, "Id"};
-  t.columns = {column(1, "Id", DAL_INTEGER, 0, 0, false),   column(2, "Small", DAL_SMALLINT, 0, 0),
-               column(3, "Byte", DAL_INT8, 0, 0),           column(4, "UByte", DAL_TINYINT, 0, 0),
-               column(5, "Count16", DAL_UINT16, 0, 0),      column(6, "Count32", DAL_UINT32, 0, 0),
-               column(7, "Flag", DAL_BOOLEAN, 0, 0),        column(8, "Ratio", DAL_SMALLFLOAT, 0, 0),
-               column(9, "Reading", DAL_FLOAT, 0, 0),       column(10, "Name", DAL_CHAR, 12, 0),
-               column(11, "Town", DAL_VARCHAR, 20, 0),      column(12, "Balance", DAL_DECIMAL, 8, 2),
-               column(13, "Fee", DAL_MONEY, 12, 2),         column(14, "Opened", DAL_DATE, 0, 0),
-               column(15, "At", DAL_TIME, 0, 0),            column(16, "Stamp", DAL_TIMESTAMP, 0, 0),
-               column(17, "Code", DAL_BINARY, 4, 0),        column(18, "Notes", DAL_LONGCHAR, 0, 0),
+  t.columns = {column(1, "Id", DAL_INTEGER, 0, 0, false), column(2, "Small", DAL_SMALLINT, 0, 0),
+               column(3, "Byte", DAL_INT8, 0, 0),         column(4, "UByte", DAL_TINYINT, 0, 0),
+               column(5, "Count16", DAL_UINT16, 0, 0),    column(6, "Count32", DAL_UINT32, 0, 0),
+               column(7, "Flag", DAL_BOOLEAN, 0, 0),      column(8, "Ratio", DAL_SMALLFLOAT, 0, 0),
+               column(9, "Reading", DAL_FLOAT, 0, 0),     column(10, "Name", DAL_CHAR, 12, 0),
+               column(11, "Town", DAL_VARCHAR, 20, 0),    column(12, "Balance", DAL_DECIMAL, 8, 2),
+               column(13, "Fee", DAL_MONEY, 12, 2),       column(14, "Opened", DAL_DATE, 0, 0),
+               column(15, "At", DAL_TIME, 0, 0),          column(16, "Stamp", DAL_TIMESTAMP, 0, 0),
+               column(17, "Code", DAL_BINARY, 4, 0),      column(18, "Notes", DAL_LONGCHAR, 0, 0),
                column(19, "Scan", DAL_LONGBIN, 0, 0)};
   return t;
 }

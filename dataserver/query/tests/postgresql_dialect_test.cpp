@@ -45,7 +45,9 @@ std::vector<Value> values(Value a, Value b) {
   return v;
 }
 Value cmp(OperatorWord w, Value a, Value b) { return op(w, values(std::move(a), std::move(b))); }
-Value arith(OperatorWord w, Value a, Value b, TypeWord result) { return op(w, values(std::move(a), std::move(b)), result); }
+Value arith(OperatorWord w, Value a, Value b, TypeWord result) {
+  return op(w, values(std::move(a), std::move(b)), result);
+}
 Value converted(Value v, TypeWord to) {
   auto n = std::make_unique<OptimizerNode>();
   n->kind = ValueKind::conversion;
@@ -74,7 +76,8 @@ OrderEntry by(std::uint16_t table, std::uint16_t c, bool descending = false) {
 Plan customers_where(Value condition) {
   std::vector<Item> items;
   items.push_back(cust_item(kId));
-  return sort(project(restrict(scan(kCustomersBase), std::move(condition)), std::move(items)), {by(kCustomersBase, kId)});
+  return sort(project(restrict(scan(kCustomersBase), std::move(condition)), std::move(items)),
+              {by(kCustomersBase, kId)});
 }
 
 // One computed value of every customer.
@@ -107,11 +110,21 @@ std::string shown(const std::vector<BoundValue>& parameters) {
   for (const BoundValue& p : parameters) {
     if (!out.empty()) out += ", ";
     switch (p.kind) {
-      case BoundValue::Kind::null: out += "null"; break;
-      case BoundValue::Kind::integer: out += "integer:" + std::to_string(p.integer); break;
-      case BoundValue::Kind::real: out += "real:" + std::to_string(p.real); break;
-      case BoundValue::Kind::text: out += "text:" + p.bytes; break;
-      default: out += "bytes"; break;
+      case BoundValue::Kind::null:
+        out += "null";
+        break;
+      case BoundValue::Kind::integer:
+        out += "integer:" + std::to_string(p.integer);
+        break;
+      case BoundValue::Kind::real:
+        out += "real:" + std::to_string(p.real);
+        break;
+      case BoundValue::Kind::text:
+        out += "text:" + p.bytes;
+        break;
+      default:
+        out += "bytes";
+        break;
     }
   }
   return out;
@@ -165,29 +178,42 @@ TEST_F(PostgresqlTranslation, QueriesAreWrittenInPostgresqlSpelling) {
   const Case cases[] = {
       {"a condition on a text column, its literal typed",
        [] { return customers_where(cmp(kEq, cust(kTown), text("Roma", varchar_type(20)))); },
-       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"town\" = $1::text) ORDER BY b0t0.\"id\" NULLS FIRST", "text:Roma"},
+       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"town\" = $1::text) ORDER "
+       "BY b0t0.\"id\" NULLS FIRST",
+       "text:Roma"},
       {"a CHAR literal bound without its padding",
        [] { return customers_where(cmp(kEq, cust(kName), text("Rossi", char_type(12)))); },
-       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"name\" = $1::text) ORDER BY b0t0.\"id\" NULLS FIRST", "text:Rossi"},
+       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"name\" = $1::text) ORDER "
+       "BY b0t0.\"id\" NULLS FIRST",
+       "text:Rossi"},
       {"a DECIMAL literal bound by its true value",
        [] { return customers_where(cmp(kGt, cust(kBalance), decimal(1250, decimal_type(8, 2)))); },
-       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"balance\" > $1::numeric) ORDER BY b0t0.\"id\" NULLS FIRST", "text:12.50"},
+       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"balance\" > $1::numeric) "
+       "ORDER BY b0t0.\"id\" NULLS FIRST",
+       "text:12.50"},
       {"a DECIMAL against an integer and a float",
        [] {
          return customers_where(cmp(kAnd, cmp(kGt, cust(kBalance), integer(-4)), cmp(kGt, cust(kBalance), real(0.5))));
        },
-       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"balance\" > $1::bigint) AND (CAST(b0t0.\"balance\" AS double precision) > $2::double precision) ORDER BY b0t0.\"id\" NULLS FIRST", "integer:-4, real:0.500000"},
+       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"balance\" > $1::bigint) "
+       "AND (CAST(b0t0.\"balance\" AS double precision) > $2::double precision) ORDER BY b0t0.\"id\" "
+       "NULLS FIRST",
+       "integer:-4, real:0.500000"},
       {"DECIMAL sum, product, quotient and remainder at DAL's scales",
        [] {
          std::vector<Item> items;
-         items.push_back({kComputedTable, 1, arith(kAdd, cust(kBalance), decimal(5, decimal_type(4, 1)), decimal_type(9, 2))});
+         items.push_back(
+             {kComputedTable, 1, arith(kAdd, cust(kBalance), decimal(5, decimal_type(4, 1)), decimal_type(9, 2))});
          items.push_back({kComputedTable, 2, arith(kMultiply, cust(kBalance), cust(kBalance), decimal_type(15, 3))});
          items.push_back({kComputedTable, 3, arith(kDivide, cust(kBalance), integer(3), decimal_type(10, 2))});
          items.push_back({kComputedTable, 4, arith(kRemainder, cust(kBalance), integer(3), decimal_type(8, 2))});
          items.push_back({kComputedTable, 5, arith(kDivide, cust(kBalance), integer(3), decimal_type(10, 0))});
          return project(scan(kCustomersBase), std::move(items));
        },
-       "SELECT (b0t0.\"balance\" + $1::numeric) AS c1, trunc((b0t0.\"balance\" * b0t0.\"balance\"), 3) AS c2, (div(b0t0.\"balance\" * 100, $2::bigint) * 0.01) AS c3, mod(b0t0.\"balance\", $3::bigint) AS c4, div(b0t0.\"balance\", $4::bigint) AS c5 FROM \"customers\" AS b0t0", "text:0.5, integer:3, integer:3, integer:3"},
+       "SELECT (b0t0.\"balance\" + $1::numeric) AS c1, trunc((b0t0.\"balance\" * b0t0.\"balance\"), "
+       "3) AS c2, (div(b0t0.\"balance\" * 100, $2::bigint) * 0.01) AS c3, mod(b0t0.\"balance\", "
+       "$3::bigint) AS c4, div(b0t0.\"balance\", $4::bigint) AS c5 FROM \"customers\" AS b0t0",
+       "text:0.5, integer:3, integer:3, integer:3"},
       {"integer and float quotient and remainder",
        [] {
          std::vector<Item> items;
@@ -196,7 +222,9 @@ TEST_F(PostgresqlTranslation, QueriesAreWrittenInPostgresqlSpelling) {
          items.push_back({kComputedTable, 3, arith(kDivide, meter(kReading), integer(2), kFloat)});
          return project(join(scan(kCustomersBase), scan(kMetersBase)), std::move(items));
        },
-       "SELECT (b0t0.\"id\" / $1::bigint) AS c1, (b0t0.\"id\" % $2::bigint) AS c2, (b0t1.\"reading\" / $3::bigint) AS c3 FROM \"customers\" AS b0t0 CROSS JOIN \"meters\" AS b0t1", "integer:2, integer:-2, integer:2"},
+       "SELECT (b0t0.\"id\" / $1::bigint) AS c1, (b0t0.\"id\" % $2::bigint) AS c2, (b0t1.\"reading\" "
+       "/ $3::bigint) AS c3 FROM \"customers\" AS b0t0 CROSS JOIN \"meters\" AS b0t1",
+       "integer:2, integer:-2, integer:2"},
       {"conversions with DAL's truncation",
        [] {
          std::vector<Item> items;
@@ -207,16 +235,24 @@ TEST_F(PostgresqlTranslation, QueriesAreWrittenInPostgresqlSpelling) {
          items.push_back({kComputedTable, 5, converted(cust(kBalance), kFloat)});
          return project(join(scan(kCustomersBase), scan(kMetersBase)), std::move(items));
        },
-       "SELECT CAST(trunc(b0t0.\"balance\") AS bigint) AS c1, (CAST(trunc(b0t1.\"reading\" * 100) AS bigint) * 0.01) AS c2, CAST(trunc(b0t1.\"reading\") AS bigint) AS c3, CAST(b0t0.\"id\" AS text) AS c4, CAST(b0t0.\"balance\" AS double precision) AS c5 FROM \"customers\" AS b0t0 CROSS JOIN \"meters\" AS b0t1", ""},
+       "SELECT CAST(trunc(b0t0.\"balance\") AS bigint) AS c1, (CAST(trunc(b0t1.\"reading\" * 100) AS "
+       "bigint) * 0.01) AS c2, CAST(trunc(b0t1.\"reading\") AS bigint) AS c3, CAST(b0t0.\"id\" AS "
+       "text) AS c4, CAST(b0t0.\"balance\" AS double precision) AS c5 FROM \"customers\" AS b0t0 "
+       "CROSS JOIN \"meters\" AS b0t1",
+       ""},
       {"a CHAR joined to a text keeps its blanks",
        [] { return customers_value(arith(kAdd, cust(kName), text("!", char_type(1)), char_type(13))); },
        "SELECT (rpad(b0t0.\"name\", 12) || rpad($1::text, 1)) AS c1 FROM \"customers\" AS b0t0", "text:!"},
       {"LIKE with DAL's wildcards and PostgreSQL's escaped",
        [] { return customers_where(cmp(kLike, cust(kName), text("R*_%?\\", char_type(12)))); },
-       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"name\" LIKE $1::text) ORDER BY b0t0.\"id\" NULLS FIRST", "text:R%\\_\\%_\\\\"},
-      {"NOT LIKE a pattern of another column",
-       [] { return customers_where(cmp(kNotLike, cust(kName), cust(kTown))); },
-       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"name\" NOT LIKE replace(replace(replace(replace(replace(b0t0.\"town\", '\\', '\\\\'), '%', '\\%'), '_', '\\_'), '*', '%'), '?', '_')) ORDER BY b0t0.\"id\" NULLS FIRST", ""},
+       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"name\" LIKE $1::text) "
+       "ORDER BY b0t0.\"id\" NULLS FIRST",
+       "text:R%\\_\\%_\\\\"},
+      {"NOT LIKE a pattern of another column", [] { return customers_where(cmp(kNotLike, cust(kName), cust(kTown))); },
+       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"name\" NOT LIKE "
+       "replace(replace(replace(replace(replace(b0t0.\"town\", '\\', '\\\\'), '%', '\\%'), '_', "
+       "'\\_'), '*', '%'), '?', '_')) ORDER BY b0t0.\"id\" NULLS FIRST",
+       ""},
       {"ORDER BY with NULL first, ascending and descending",
        [] {
          std::vector<Item> items;
@@ -225,11 +261,25 @@ TEST_F(PostgresqlTranslation, QueriesAreWrittenInPostgresqlSpelling) {
          return sort(project(scan(kCustomersBase), std::move(items)),
                      {by(kCustomersBase, kTown, true), by(kCustomersBase, kOpened), by(kCustomersBase, kId)});
        },
-       "SELECT b0t0.\"id\" AS c1, b0t0.\"town\" AS c2 FROM \"customers\" AS b0t0 ORDER BY b0t0.\"town\" DESC NULLS LAST, b0t0.\"opened\" NULLS FIRST, b0t0.\"id\" NULLS FIRST", ""},
-      {"an inner join", [] { return customers_join_meters(kEq); }, "SELECT b0t0.\"id\" AS c1, b0t1.\"serial\" AS c2 FROM \"customers\" AS b0t0 CROSS JOIN \"meters\" AS b0t1 WHERE (b0t0.\"id\" = b0t1.\"customer\")", ""},
-      {"a left outer join", [] { return customers_join_meters(kLeftOuter); }, "SELECT b0t0.\"id\" AS c1, b0t1.\"serial\" AS c2 FROM \"customers\" AS b0t0 LEFT JOIN \"meters\" AS b0t1 ON b0t0.\"id\" = b0t1.\"customer\"", ""},
-      {"a right outer join", [] { return customers_join_meters(kRightOuter); }, "SELECT b0t0.\"id\" AS c1, b0t1.\"serial\" AS c2 FROM \"customers\" AS b0t0 RIGHT JOIN \"meters\" AS b0t1 ON b0t0.\"id\" = b0t1.\"customer\"", ""},
-      {"a full outer join", [] { return customers_join_meters(kFullOuter); }, "SELECT b0t0.\"id\" AS c1, b0t1.\"serial\" AS c2 FROM \"customers\" AS b0t0 FULL JOIN \"meters\" AS b0t1 ON b0t0.\"id\" = b0t1.\"customer\"", ""},
+       "SELECT b0t0.\"id\" AS c1, b0t0.\"town\" AS c2 FROM \"customers\" AS b0t0 ORDER BY "
+       "b0t0.\"town\" DESC NULLS LAST, b0t0.\"opened\" NULLS FIRST, b0t0.\"id\" NULLS FIRST",
+       ""},
+      {"an inner join", [] { return customers_join_meters(kEq); },
+       "SELECT b0t0.\"id\" AS c1, b0t1.\"serial\" AS c2 FROM \"customers\" AS b0t0 CROSS JOIN "
+       "\"meters\" AS b0t1 WHERE (b0t0.\"id\" = b0t1.\"customer\")",
+       ""},
+      {"a left outer join", [] { return customers_join_meters(kLeftOuter); },
+       "SELECT b0t0.\"id\" AS c1, b0t1.\"serial\" AS c2 FROM \"customers\" AS b0t0 LEFT JOIN "
+       "\"meters\" AS b0t1 ON b0t0.\"id\" = b0t1.\"customer\"",
+       ""},
+      {"a right outer join", [] { return customers_join_meters(kRightOuter); },
+       "SELECT b0t0.\"id\" AS c1, b0t1.\"serial\" AS c2 FROM \"customers\" AS b0t0 RIGHT JOIN "
+       "\"meters\" AS b0t1 ON b0t0.\"id\" = b0t1.\"customer\"",
+       ""},
+      {"a full outer join", [] { return customers_join_meters(kFullOuter); },
+       "SELECT b0t0.\"id\" AS c1, b0t1.\"serial\" AS c2 FROM \"customers\" AS b0t0 FULL JOIN "
+       "\"meters\" AS b0t1 ON b0t0.\"id\" = b0t1.\"customer\"",
+       ""},
       {"grouping with COUNT, SUM and an exact AVG",
        [] {
          std::vector<Aggregate> entries;
@@ -240,28 +290,44 @@ TEST_F(PostgresqlTranslation, QueriesAreWrittenInPostgresqlSpelling) {
          entries.push_back({kAvg, cust(kId), 4});
          return aggregate(group(scan(kCustomersBase), {{kCustomersBase, kTown}}), std::move(entries), true);
        },
-       "SELECT b0t0.\"town\" AS c1, COUNT(*) AS c2, SUM(b0t0.\"balance\") AS c3, (div(SUM(b0t0.\"balance\") * 100, COUNT(b0t0.\"balance\")) * 0.01) AS c4, AVG(b0t0.\"id\") AS c5 FROM \"customers\" AS b0t0 GROUP BY b0t0.\"town\"", ""},
+       "SELECT b0t0.\"town\" AS c1, COUNT(*) AS c2, SUM(b0t0.\"balance\") AS c3, "
+       "(div(SUM(b0t0.\"balance\") * 100, COUNT(b0t0.\"balance\")) * 0.01) AS c4, AVG(b0t0.\"id\") "
+       "AS c5 FROM \"customers\" AS b0t0 GROUP BY b0t0.\"town\"",
+       ""},
       {"a correlated EXISTS",
        [] {
          std::vector<Value> v;
          v.push_back(subquery(
-             meters_query(cmp(kEq, column(0, kCustomer, kInteger), outer_column(0, kCustomersBase, kId, kInteger)), kSerial),
+             meters_query(cmp(kEq, column(0, kCustomer, kInteger), outer_column(0, kCustomersBase, kId, kInteger)),
+                          kSerial),
              kInteger));
          return customers_where(op(kExists, std::move(v)));
        },
-       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (EXISTS (SELECT b1t0.\"serial\" AS c1 FROM \"meters\" AS b1t0 WHERE (b1t0.\"customer\" = b0t0.\"id\"))) ORDER BY b0t0.\"id\" NULLS FIRST", ""},
+       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (EXISTS (SELECT b1t0.\"serial\" AS "
+       "c1 FROM \"meters\" AS b1t0 WHERE (b1t0.\"customer\" = b0t0.\"id\"))) ORDER BY b0t0.\"id\" "
+       "NULLS FIRST",
+       ""},
       {"IN a sub-query and a value list",
        [] {
          return customers_where(cmp(kAnd, cmp(kIn, cust(kId), subquery(meters_query(nullptr, kCustomer), kInteger)),
                                     cmp(kIn, cust(kId), int_array({1, 2, 3}))));
        },
-       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"id\" IN (SELECT b1t0.\"customer\" AS c1 FROM \"meters\" AS b1t0)) AND (b0t0.\"id\" IN ($1::bigint, $2::bigint, $3::bigint)) ORDER BY b0t0.\"id\" NULLS FIRST", "integer:1, integer:2, integer:3"},
+       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"id\" IN (SELECT "
+       "b1t0.\"customer\" AS c1 FROM \"meters\" AS b1t0)) AND (b0t0.\"id\" IN ($1::bigint, "
+       "$2::bigint, $3::bigint)) ORDER BY b0t0.\"id\" NULLS FIRST",
+       "integer:1, integer:2, integer:3"},
       {"greater than ALL of a sub-query of exact values",
-       [] { return customers_where(cmp(kGtAll, cust(kBalance), subquery(meters_query(nullptr, kFee), money_type(8, 2)))); },
-       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (NOT EXISTS (SELECT 1 FROM (SELECT b1t0.\"fee\" AS c1 FROM \"meters\" AS b1t0) AS q WHERE (b0t0.\"balance\" > q.c1) IS NOT TRUE)) ORDER BY b0t0.\"id\" NULLS FIRST", ""},
-      {"a NULL literal keeps its type",
-       [] { return customers_where(cmp(kEq, cust(kOpened), null_of(kDate))); },
-       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"opened\" = $1::date) ORDER BY b0t0.\"id\" NULLS FIRST", "null"},
+       [] {
+         return customers_where(cmp(kGtAll, cust(kBalance), subquery(meters_query(nullptr, kFee), money_type(8, 2))));
+       },
+       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (NOT EXISTS (SELECT 1 FROM (SELECT "
+       "b1t0.\"fee\" AS c1 FROM \"meters\" AS b1t0) AS q WHERE (b0t0.\"balance\" > q.c1) IS NOT "
+       "TRUE)) ORDER BY b0t0.\"id\" NULLS FIRST",
+       ""},
+      {"a NULL literal keeps its type", [] { return customers_where(cmp(kEq, cust(kOpened), null_of(kDate))); },
+       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"opened\" = $1::date) ORDER "
+       "BY b0t0.\"id\" NULLS FIRST",
+       "null"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -277,7 +343,8 @@ TEST_F(PostgresqlTranslation, ChangesAreWrittenInPostgresqlSpelling) {
   std::string error;
   // customers.opened takes the date of the insert, customers.town the
   // inserting user.
-  for (const auto& [column, kind] : {std::pair{kOpened, catalog::kDefaultNow}, std::pair{kTown, catalog::kDefaultUser}}) {
+  for (const auto& [column, kind] :
+       {std::pair{kOpened, catalog::kDefaultNow}, std::pair{kTown, catalog::kDefaultUser}}) {
     catalog::DefaultDefinition d;
     d.name = "d" + std::to_string(column);
     d.table_id = kCustomersId;
@@ -300,7 +367,8 @@ TEST_F(PostgresqlTranslation, ChangesAreWrittenInPostgresqlSpelling) {
          u.sets.push_back({kFee, decimal(550, money_type(8, 2))});
          return StatementRecord(std::move(u));
        },
-       "UPDATE \"meters\" AS b0t0 SET \"fee\" = $1::numeric WHERE (b0t0.\"serial\" = $2::bigint)", "text:5.50, integer:10"},
+       "UPDATE \"meters\" AS b0t0 SET \"fee\" = $1::numeric WHERE (b0t0.\"serial\" = $2::bigint)",
+       "text:5.50, integer:10"},
       {"DELETE under a condition on a float",
        [this] {
          DeleteStatement d;
@@ -317,7 +385,8 @@ TEST_F(PostgresqlTranslation, ChangesAreWrittenInPostgresqlSpelling) {
          return StatementRecord(std::move(d));
        },
        "DELETE FROM \"meters\" AS b0t0", ""},
-      {"a one-row INSERT with an exact value", [this] { return StatementRecord(meter_row(500, -1234)); }, "INSERT INTO \"meters\" (\"serial\", \"fee\") VALUES ($1::bigint, $2::numeric)", "integer:500, text:-12.34"},
+      {"a one-row INSERT with an exact value", [this] { return StatementRecord(meter_row(500, -1234)); },
+       "INSERT INTO \"meters\" (\"serial\", \"fee\") VALUES ($1::bigint, $2::numeric)", "integer:500, text:-12.34"},
       {"a one-row INSERT whose other columns take their defaults",
        [this] {
          InsertRowStatement r;
@@ -331,7 +400,9 @@ TEST_F(PostgresqlTranslation, ChangesAreWrittenInPostgresqlSpelling) {
          std::memcpy(r.row.data() + columns[0].data_offset, &id, sizeof id);
          return StatementRecord(std::move(r));
        },
-       "INSERT INTO \"customers\" (\"id\", \"opened\", \"town\") VALUES ($1::bigint, CURRENT_DATE, $2::text)", "integer:7, text:op1"},
+       "INSERT INTO \"customers\" (\"id\", \"opened\", \"town\") VALUES ($1::bigint, CURRENT_DATE, "
+       "$2::text)",
+       "integer:7, text:op1"},
       {"INSERT ... SELECT with the defaults after the query's columns",
        [] {
          InsertQueryStatement q;
@@ -340,7 +411,10 @@ TEST_F(PostgresqlTranslation, ChangesAreWrittenInPostgresqlSpelling) {
          q.target_columns = {kId};
          return StatementRecord(std::move(q));
        },
-       "INSERT INTO \"customers\" (\"id\", \"opened\", \"town\") SELECT inserted_rows.*, CURRENT_DATE, $2::text FROM (SELECT b0t0.\"serial\" AS c1 FROM \"meters\" AS b0t0 WHERE (b0t0.\"reading\" > $1::bigint)) AS inserted_rows", "integer:100, text:op1"},
+       "INSERT INTO \"customers\" (\"id\", \"opened\", \"town\") SELECT inserted_rows.*, "
+       "CURRENT_DATE, $2::text FROM (SELECT b0t0.\"serial\" AS c1 FROM \"meters\" AS b0t0 WHERE "
+       "(b0t0.\"reading\" > $1::bigint)) AS inserted_rows",
+       "integer:100, text:op1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -370,7 +444,8 @@ TEST_F(PostgresqlTranslation, SqlTheBackendKeepsCarriesTypedLiterals) {
   TranslationError e;
   ASSERT_TRUE(translate_stored_query(db, cache, kDatabase, *view, &q, &e, postgresql_dialect())) << e.reason;
   EXPECT_EQ(q.sql,
-            "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"balance\" > CAST('-0.05' AS numeric)) AND "
+            "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"balance\" > "
+            "CAST('-0.05' AS numeric)) AND "
             "(b0t0.\"name\" = CAST('O''Neil' AS text)) ORDER BY b0t0.\"id\" NULLS FIRST");
   EXPECT_TRUE(q.parameters.empty());
 
@@ -381,7 +456,8 @@ TEST_F(PostgresqlTranslation, SqlTheBackendKeepsCarriesTypedLiterals) {
       << e.reason;
   EXPECT_EQ(sql,
             "(SELECT (b0t0.\"opened\" = CAST('2020-01-31' AS date)) FROM (SELECT NEW.\"id\" AS \"id\", NEW.\"name\" AS "
-            "\"name\", NEW.\"balance\" AS \"balance\", NEW.\"opened\" AS \"opened\", NEW.\"town\" AS \"town\") AS b0t0)");
+            "\"name\", NEW.\"balance\" AS \"balance\", NEW.\"opened\" AS \"opened\", NEW.\"town\" AS "
+            "\"town\") AS b0t0)");
 
   EXPECT_EQ(sql_literal(BoundValue{BoundValue::Kind::blob, 0, 0, std::string("\x01\xAB", 2)}, postgresql_dialect()),
             "decode('01ab', 'hex')");
@@ -404,8 +480,7 @@ TEST_F(PostgresqlTranslation, WhatPostgresqlCannotComputeByDalsRulesIsRefused) {
          return sort(project(scan(kCustomersBase), std::move(items)), {o});
        },
        false},
-      {"the remainder of floats",
-       [] { return customers_value(arith(kRemainder, real(7.5), real(2), kFloat)); }, true},
+      {"the remainder of floats", [] { return customers_value(arith(kRemainder, real(7.5), real(2), kFloat)); }, true},
       {"a text converted to an integer", [] { return customers_value(converted(cust(kTown), kInteger)); }, true},
       {"a date converted to a float", [] { return customers_value(converted(cust(kOpened), kFloat)); }, true},
   };
