@@ -7,7 +7,6 @@
 #include "dataserver/catalog/catalog_steps.h"
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/store/backend.h"
-#include "dataserver/store/sqlite/column_storage.h"
 #include "dataserver/store/sqlite/database_files.h"
 #include "engine/base/table_descriptor.h"
 #include "engine/wire/dictionary_layout.h"
@@ -25,14 +24,15 @@ bool fail(std::string* error, const std::string& why) {
   return false;
 }
 
-// CREATE TABLE text from validated identifiers and the store's own type
-// names; no value ever enters it.
-std::optional<std::string> backend_create_text(const TableDefinition& t, std::string* error) {
+}  // namespace
+
+std::optional<std::string> backend_create_text(const TableDefinition& t, const SqlDialect& dialect,
+                                               std::string* error) {
   std::string sql = "CREATE TABLE \"" + backend_name(t.name) + "\" (";
   for (std::size_t i = 0; i < t.columns.size(); ++i) {
     const TableColumn& c = t.columns[i];
     if (!c.components.empty()) continue;
-    const auto type = backend_column_type(c.type);
+    const auto type = dialect.column_type(c.type);
     if (!valid_database_name(c.name) || !type) {
       fail(error, "column " + c.name + ": bad name or type");
       return std::nullopt;
@@ -40,14 +40,12 @@ std::optional<std::string> backend_create_text(const TableDefinition& t, std::st
     sql += (sql.back() == '(' ? "\"" : ", \"") + backend_name(c.name) + "\" " + *type;
     const bool key = name_key(c.name) == name_key(t.primary_key);
     if (!c.nulls_ok || key) sql += " NOT NULL";
-    // An INTEGER primary key would be the store's row number, which turns
-    // an inserted NULL into a generated value: such a key is kept UNIQUE.
-    if (key) sql += *type == "INTEGER" ? " UNIQUE" : " PRIMARY KEY";
+    if (key) sql += dialect.key_constraint(*type);
   }
+  const std::string row_identifier = dialect.row_identifier_definition();
+  if (!row_identifier.empty()) sql += ", " + row_identifier;
   return sql + ")";
 }
-
-}  // namespace
 
 std::string backend_name(const std::string& name) {
   std::string out(name);
@@ -63,7 +61,7 @@ std::optional<std::uint32_t> create_table(store::Connection* db, const TableDefi
   }
   const auto owner = owner_id(db, t.owner);
   const auto id = next_object_id(db, OK_TABLE);
-  const auto create_text = backend_create_text(t, error);
+  const auto create_text = backend_create_text(t, sqlite_dialect(), error);
   if (!owner || !id || !create_text) {
     if (!owner) fail(error, "table " + t.name + ": unknown owner " + t.owner);
     else if (!id) fail(error, "no free table id");

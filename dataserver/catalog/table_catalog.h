@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dataserver/store/backend.h"
+#include "dataserver/store/dialect/sql_dialect.h"
 #include "engine/wire/dictionary_layout.h"
 #include "engine/wire/type_word.h"
 
@@ -39,6 +40,12 @@ struct TableDefinition {
 // nullopt with a message for a bad name or type, an unknown owner, or a
 // backend failure.
 std::optional<std::uint32_t> create_table(store::Connection* db, const TableDefinition& table, std::string* error);
+
+// The CREATE TABLE text of the table in the dialect, from validated
+// identifiers and the dialect's type words (no value ever enters it);
+// nullopt with a message for a bad column name or type.
+std::optional<std::string> backend_create_text(const TableDefinition& table, const SqlDialect& dialect,
+                                               std::string* error);
 
 struct CatalogTable {
   std::uint32_t id = 0;

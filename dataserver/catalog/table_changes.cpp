@@ -7,7 +7,6 @@
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/store/backend.h"
-#include "dataserver/store/sqlite/column_storage.h"
 #include "dataserver/store/sqlite/database_files.h"
 #include "engine/wire/dictionary_layout.h"
 
@@ -106,7 +105,7 @@ bool rename_table(store::Connection* db, std::uint32_t id, const std::string& na
 bool add_column(store::Connection* db, std::uint32_t id, TableColumn& column, std::string* error) {
   const auto table = existing(db, id, error);
   if (!table) return false;
-  const auto type = backend_column_type(column.type);
+  const auto type = sqlite_dialect().column_type(column.type);
   if (!valid_database_name(column.name) || !type) return fail(error, "column " + column.name + ": bad name or type");
   if (!column.nulls_ok) return fail(error, "a new column must allow NULLs");
   std::uint16_t last = 0;

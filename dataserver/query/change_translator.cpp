@@ -1,4 +1,5 @@
-// UPDATE, DELETE and both INSERT forms written as SQLite statements.
+// UPDATE, DELETE and both INSERT forms written as SQL statements of the
+// database's dialect.
 #include "dataserver/query/change_translator.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@ using namespace brenvox;
 
 constexpr wire::WireCode kCannotTranslate = wire::code::kNotImplemented;
 constexpr wire::WireCode kInconsistent = wire::format_code::kRecordInconsistent;
+constexpr TypeWord kRowIdentifierType = type_word_of(SC_SIGNED, 8);
 
 // A one-row INSERT's column that received no value, and one given NULL
 // (any indicator but 0 and this).
@@ -115,13 +117,8 @@ std::optional<std::string> default_sql(Translation& t, store::Connection* db, co
                                        TypeWord type, const std::string& user_name,
                                        std::vector<std::uint32_t>* per_row_counters = nullptr) {
   switch (d.kind) {
-    case catalog::kDefaultUser: return t.bind(BoundValue{BoundValue::Kind::text, 0, 0, user_name});
-    case catalog::kDefaultNow:
-      switch (type_storage(type)) {
-        case SC_DATE: return std::string("date('now', 'localtime')");
-        case SC_TIME: return std::string("time('now', 'localtime')");
-        default: return std::string("datetime('now', 'localtime')");
-      }
+    case catalog::kDefaultUser: return t.bind(BoundValue{BoundValue::Kind::text, 0, 0, user_name}, type);
+    case catalog::kDefaultNow: return t.dialect().current_moment(type_storage(type));
     case catalog::kDefaultCounter: {
       if (per_row_counters) {
         per_row_counters->push_back(d.counter_id);
@@ -130,13 +127,13 @@ std::optional<std::string> default_sql(Translation& t, store::Connection* db, co
       std::string why;
       const auto next = catalog::take_counter_value(db, d.counter_id, &why);
       if (!next) throw Refused{kInconsistent, "a default's counter: " + why};
-      return t.bind(BoundValue{BoundValue::Kind::integer, *next, 0, {}});
+      return t.bind(BoundValue{BoundValue::Kind::integer, *next, 0, {}}, type);
     }
     case catalog::kDefaultValue: {
-      if (d.value_null) return t.bind(BoundValue{});
-      auto v = backend_value(type, d.value);
+      if (d.value_null) return t.bind(BoundValue{}, type);
+      auto v = t.bind_stored(type, d.value);
       if (!v) throw Refused{kInconsistent, "a default value that does not fit its column"};
-      return t.bind(std::move(*v));
+      return *v;
     }
     default: return std::nullopt;
   }
@@ -166,13 +163,13 @@ std::string insert_row_sql(Translation& t, store::Connection* db, const InsertRo
     given.push_back(table.columns[i].number);
     names.push_back(quoted_name(catalog::backend_name(table.columns[i].name)));
     if (indicator != 0) {
-      values.push_back(t.bind(BoundValue{}));
+      values.push_back(t.bind(BoundValue{}, columns[i].type));
       continue;
     }
-    auto v = backend_value(columns[i].type,
+    auto v = t.bind_stored(columns[i].type,
                            std::span(row).subspan(columns[i].data_offset, type_length(columns[i].type)));
     if (!v) throw Refused{kCannotTranslate, "a value of column " + table.columns[i].name};
-    values.push_back(t.bind(std::move(*v)));
+    values.push_back(*v);
   }
   const std::string target = "INSERT INTO " + quoted_name(table.backend_name);
   if (names.empty()) return target + " DEFAULT VALUES";
@@ -194,7 +191,8 @@ std::string insert_query_sql(Translation& t, store::Connection* db, catalog::Tab
   }
   TranslatedQuery query;
   TranslationError error;
-  if (!translate_select(db, tables, database, *s.query, &query, &error)) throw Refused{error.code, error.reason};
+  if (!translate_select(db, tables, database, *s.query, &query, &error, t.dialect()))
+    throw Refused{error.code, error.reason};
   if (query.columns.size() != names.size()) throw Refused{kInconsistent, "a query of another column count"};
   out->tables_read = std::move(query.tables);
   // The query's parameters come first, so that defaults bind after them.
@@ -221,9 +219,9 @@ std::string insert_query_sql(Translation& t, store::Connection* db, catalog::Tab
 
 bool translate_change(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
                       const StatementRecord& statement, const std::string& user_name, TranslatedChange* out,
-                      TranslationError* error) {
+                      TranslationError* error, const SqlDialect& dialect) {
   try {
-    Translation t(db, tables, database);
+    Translation t(db, tables, database, dialect);
     if (const auto* u = std::get_if<UpdateStatement>(&statement)) {
       out->sql = update_sql(t, *u);
       out->target = u->table.table;
@@ -255,9 +253,10 @@ bool translate_change(store::Connection* db, catalog::TableCache& tables, std::u
 }
 
 bool translate_returning(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
-                         const InsertRowStatement& insert, ReturningRead* out, TranslationError* error) {
+                         const InsertRowStatement& insert, ReturningRead* out, TranslationError* error,
+                         const SqlDialect& dialect) {
   try {
-    Translation t(db, tables, database);
+    Translation t(db, tables, database, dialect);
     const TargetFrame f(t, insert.table, nullptr);
     const catalog::CatalogTable& table = t.table(f.frame, 0);
     std::vector<std::string> names;
@@ -270,7 +269,8 @@ bool translate_returning(store::Connection* db, catalog::TableCache& tables, std
       out->columns.push_back(descriptor);
     }
     out->row_length = compute_row_layout(static_cast<std::uint16_t>(out->columns.size()), out->columns.data());
-    out->sql = "SELECT " + joined(names) + " FROM " + quoted_name(table.backend_name) + " WHERE rowid = ?1";
+    out->sql = "SELECT " + joined(names) + " FROM " + quoted_name(table.backend_name) + " WHERE " +
+               dialect.row_identifier() + " = " + dialect.parameter(1, kRowIdentifierType);
     return true;
   } catch (const Refused& r) {
     error->code = r.code;

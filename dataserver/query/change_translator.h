@@ -1,5 +1,5 @@
 // Turns packed UPDATE, DELETE and INSERT statements into one parametrised
-// SQLite statement each, through the same expression writer and storage
+// SQL statement each, in the database's dialect, through the same expression writer and storage
 // rules as SELECT: SET values and WHERE conditions become SQL over the
 // target table, a one-row INSERT's row is read column by column from the
 // table's stored row layout (a column not given takes its catalog default
@@ -21,7 +21,7 @@ namespace dataserver::query {
 
 struct TranslatedChange {
   std::string sql;
-  std::vector<BoundValue> parameters;  // ?1, ?2, ... in order
+  std::vector<BoundValue> parameters;  // the statement's parameters 1, 2, ... in order
   brenvox::ObjectKey target = 0;
   std::vector<brenvox::ObjectKey> tables_read;  // every other table the statement reads
   std::vector<std::uint16_t> columns_written;    // UPDATE's SET columns, INSERT's given ones (1-based)
@@ -34,11 +34,11 @@ struct TranslatedChange {
 // (whose server number is database). False with the error for a record
 // this translator cannot express or that disagrees with the catalog.
 bool translate_change(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
-                      const brenvox::StatementRecord& statement, const std::string& user_name, TranslatedChange* out,
-                      TranslationError* error);
+                      const brenvox::StatementRecord& statement, const std::string& user_name,
+                      TranslatedChange* out, TranslationError* error, const SqlDialect& dialect = sqlite_dialect());
 
 // The SELECT that reads the RETURNING columns of a one-row INSERT back
-// from the row it inserted (its rowid bound as ?1), and their row layout in
+// from the row it inserted (its row identifier bound as parameter 1), and their row layout in
 // the client's form.
 struct ReturningRead {
   std::string sql;
@@ -46,6 +46,7 @@ struct ReturningRead {
   std::uint32_t row_length = 0;
 };
 bool translate_returning(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
-                         const brenvox::InsertRowStatement& insert, ReturningRead* out, TranslationError* error);
+                         const brenvox::InsertRowStatement& insert, ReturningRead* out, TranslationError* error,
+                         const SqlDialect& dialect = sqlite_dialect());
 
 }  // namespace dataserver::query

@@ -1,12 +1,13 @@
 // Value trees into SQL expressions: columns, bound literals, operators,
 // conversions, lists and sub-queries, with DAL's rules for exact decimals
-// (scaled integers rescaled to a common scale) and LIKE's wildcards.
+// (brought to a common scale) and LIKE's wildcards, spelled by the dialect.
 #include <algorithm>
 #include <string>
 
 #include "dataserver/query/collating_sequences.h"
 #include "dataserver/query/literal_values.h"
 #include "dataserver/query/translation_parts.h"
+#include "dataserver/store/dialect/sql_dialect.h"
 #include "dataserver/store/sqlite/column_storage.h"
 #include "dataserver/store/value_functions.h"
 #include "engine/values/conversion.h"
@@ -43,44 +44,63 @@ bool is_integer(TypeWord t) { return type_storage(t) == SC_SIGNED || type_storag
 bool is_float(TypeWord t) { return type_storage(t) == SC_FLOAT; }
 bool is_text(TypeWord t) { return type_storage(t) == SC_CHAR || type_storage(t) == SC_VARCHAR; }
 
+// What this backend cannot do with DAL's result.
+Refused unsupported(const SqlDialect& d, const std::string& what) {
+  return Refused{kCannotTranslate, what + " is not supported on " + d.backend_name()};
+}
+
 // A text operand as DAL holds it: the store keeps CHAR without its
 // trailing blanks, so they are put back.
-std::string padded_text(const SqlValue& v) {
+std::string padded_text(const SqlDialect& d, const SqlValue& v) {
   if (type_storage(v.type) != SC_CHAR) return v.sql;
-  return std::string(kPadFunction) + "(" + v.sql + ", " + std::to_string(type_length(v.type)) + ")";
+  return d.padded(v.sql, type_length(v.type));
 }
 
-std::string power(unsigned n) { return std::to_string(power_of_ten(n)); }
-
-std::string divided(const char* function, const std::string& a, const std::string& b) {
-  return std::string(function) + "(" + a + ", " + b + ")";
-}
-
-// The value as a REAL, decimals divided down to their true size.
-std::string as_real(const SqlValue& v) {
-  if (is_scaled_decimal(v.type)) return "(CAST(" + v.sql + " AS REAL) / " + power(stored_scale(v.type)) + ")";
+// The value as a float, decimals at their true size.
+std::string as_real(const SqlDialect& d, const SqlValue& v) {
+  if (is_scaled_decimal(v.type)) return d.decimal_as_real(v.sql, stored_scale(v.type));
   return v.sql;
 }
 
-// The value as a count of 10^-scale units.
-std::string as_scaled(const SqlValue& v, unsigned scale) {
-  if (is_float(v.type)) return "CAST(" + v.sql + " * " + power(scale) + " AS INTEGER)";
-  return rescale(v.sql, stored_scale(v.type), scale);
+// The value as an exact one at the scale.
+std::string as_scaled(const SqlDialect& d, const SqlValue& v, unsigned scale) {
+  if (is_float(v.type)) return d.real_as_decimal(v.sql, scale);
+  return d.decimal_at_scale(v.sql, stored_scale(v.type), scale);
 }
 
 // Both sides of a comparison on one footing: decimals at the larger scale,
 // against a float as reals.
-void align(SqlValue& a, SqlValue& b) {
+void align(const SqlDialect& d, SqlValue& a, SqlValue& b) {
   const bool da = is_scaled_decimal(a.type), db = is_scaled_decimal(b.type);
   if (!da && !db) return;
   if (is_float(a.type) || is_float(b.type)) {
-    a.sql = as_real(a);
-    b.sql = as_real(b);
+    a.sql = as_real(d, a);
+    b.sql = as_real(d, b);
     return;
   }
   const unsigned scale = std::max(stored_scale(a.type), stored_scale(b.type));
-  a.sql = as_scaled(a, scale);
-  b.sql = as_scaled(b, scale);
+  a.sql = as_scaled(d, a, scale);
+  b.sql = as_scaled(d, b, scale);
+}
+
+CastClass cast_class(TypeWord t) {
+  if (is_integer(t)) return CastClass::integer;
+  if (is_float(t)) return CastClass::real;
+  switch (type_storage(t)) {
+    case SC_CHAR:
+    case SC_VARCHAR:
+    case SC_LONGCHAR: return CastClass::text;
+    case SC_BINARY:
+    case SC_VARBINARY:
+    case SC_LONGBIN: return CastClass::blob;
+    default: return CastClass::other;
+  }
+}
+
+// A plain cast, refused where this backend's cast breaks DAL's rule.
+std::string cast(const SqlDialect& d, const SqlValue& v, CastClass to, TypeWord target) {
+  if (auto sql = d.cast(v.sql, to, cast_class(v.type))) return *sql;
+  throw unsupported(d, "a conversion from type " + std::to_string(v.type) + " to type " + std::to_string(target));
 }
 
 const char* comparison_sql(unsigned code, bool negated) {
@@ -95,35 +115,28 @@ const char* comparison_sql(unsigned code, bool negated) {
   }
 }
 
-// LIKE's wildcards are GLOB's; "[" is GLOB's alone and is escaped.
-std::string glob_pattern(const std::string& pattern) {
-  std::string out;
-  for (char c : pattern) out += c == '[' ? std::string("[[]") : std::string(1, c);
-  return out;
-}
-
 // A value converted to another type, by DAL's conversion rules where
 // they differ from a plain cast.
-SqlValue converted(SqlValue v, TypeWord to) {
+SqlValue converted(const SqlDialect& d, SqlValue v, TypeWord to) {
   // An unsized DECIMAL or MONEY target takes the size and scale the
   // value library gives a value of the operand's type.
   if (is_scaled_decimal(to) && (type_length(to) == 0 || type_scale(to) == kScaleUndeclared))
     to = conversion_target_type(to, v.type, true, nullptr);
-  if (is_scaled_decimal(to)) return {as_scaled(v, stored_scale(to)), to};
+  if (is_scaled_decimal(to)) return {as_scaled(d, v, stored_scale(to)), to};
   if (is_integer(to)) {
-    if (is_scaled_decimal(v.type)) return {rescale(v.sql, stored_scale(v.type), 0), to};
-    return {"CAST(" + v.sql + " AS INTEGER)", to};
+    if (is_scaled_decimal(v.type)) return {d.decimal_as_integer(v.sql, stored_scale(v.type)), to};
+    return {cast(d, v, CastClass::integer, to), to};
   }
-  if (is_float(to)) return {is_scaled_decimal(v.type) ? as_real(v) : "CAST(" + v.sql + " AS REAL)", to};
+  if (is_float(to)) return {is_scaled_decimal(v.type) ? as_real(d, v) : cast(d, v, CastClass::real, to), to};
   if (type_storage(to) == type_storage(v.type)) return {v.sql, to};
   const unsigned code = type_storage(to);
   if ((code == SC_CHAR || code == SC_VARCHAR) &&
       (is_integer(v.type) || type_storage(v.type) == SC_CHAR || type_storage(v.type) == SC_VARCHAR))
-    return {"CAST(" + v.sql + " AS TEXT)", to};
+    return {cast(d, v, CastClass::text, to), to};
   // Short texts and binaries become long ones of the same bytes.
   const unsigned from = type_storage(v.type);
-  if (code == SC_LONGCHAR && (from == SC_CHAR || from == SC_VARCHAR)) return {"CAST(" + v.sql + " AS TEXT)", to};
-  if (code == SC_LONGBIN && (from == SC_BINARY || from == SC_VARBINARY)) return {"CAST(" + v.sql + " AS BLOB)", to};
+  if (code == SC_LONGCHAR && (from == SC_CHAR || from == SC_VARCHAR)) return {cast(d, v, CastClass::text, to), to};
+  if (code == SC_LONGBIN && (from == SC_BINARY || from == SC_VARBINARY)) return {cast(d, v, CastClass::blob, to), to};
   throw Refused{kCannotTranslate, "a conversion to type " + std::to_string(to)};
 }
 
@@ -135,26 +148,26 @@ unsigned stored_scale(TypeWord type) {
   return s == kScaleUndeclared ? 0 : s;
 }
 
-std::string rescale(const std::string& sql, unsigned from, unsigned to) {
-  if (to == from) return sql;
-  if (to > from) return "(" + sql + " * " + power(to - from) + ")";
-  return "(" + sql + " / " + power(from - to) + ")";  // integer division truncates toward zero
-}
-
 std::string quoted_name(const std::string& name) {
   std::string out = "\"";
   for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
   return out + "\"";
 }
 
-std::string Translation::bind(BoundValue value) {
+std::string Translation::bind(BoundValue value, TypeWord type) {
   if (literals_ == Literals::inline_sql) {
-    std::optional<std::string> literal = sql_literal(value);
+    std::optional<std::string> literal = sql_literal(value, dialect_);
     if (!literal) throw Refused{kCannotTranslate, "a literal the backend cannot keep in its own SQL"};
-    return *literal;
+    return dialect_.typed_literal(*literal, type);
   }
   parameters_.push_back(std::move(value));
-  return "?" + std::to_string(parameters_.size());
+  return dialect_.parameter(parameters_.size(), type);
+}
+
+std::optional<std::string> Translation::bind_stored(TypeWord type, std::span<const std::uint8_t> data) {
+  auto v = backend_value(type, data);
+  if (!v) return std::nullopt;
+  return bind(dialect_value(std::move(*v), type, dialect_), type);
 }
 
 const catalog::CatalogTable& Translation::table(const BlockFrame& frame, std::uint16_t base) {
@@ -174,6 +187,7 @@ std::string Translation::alias(unsigned level, std::uint16_t base) const {
 }
 
 std::string Translation::collation(ObjectKey sequence) {
+  if (!dialect_.collating_sequences()) throw unsupported(dialect_, "a sort by a collating sequence");
   const auto name = wire::key_kind(sequence) == wire::OK_VARIABLE
                         ? collating_sequence_collation(db_, wire::key_id(sequence))
                         : std::nullopt;
@@ -205,7 +219,7 @@ std::string Translation::row_values(const BlockFrame& f, const OptimizerNode& le
   for (std::size_t i = 0; i < left.operands.size(); ++i) {
     if (!left.operands[i] || !right.operands[i]) throw Refused{kInconsistent, "a list lacks an element"};
     SqlValue x = value(f, *left.operands[i]), y = value(f, *right.operands[i]);
-    align(x, y);
+    align(dialect_, x, y);
     a += (i ? ", " : "") + x.sql;
     b += (i ? ", " : "") + y.sql;
   }
@@ -228,7 +242,7 @@ ListAgainstQuery Translation::list_against_columns(const BlockFrame& f, const Op
     if (!list.operands[i]) throw Refused{kInconsistent, "a list lacks an element"};
     SqlValue x = value(f, *list.operands[i]);
     SqlValue column{"q.c" + std::to_string(i + 1), inner.select[i].type};
-    align(x, column);
+    align(dialect_, x, column);
     out.elements += (i ? ", " : "(") + x.sql;
     out.columns += (i ? ", " : "(") + column.sql;
   }
@@ -253,19 +267,19 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
                     static_cast<std::uint16_t>(n.outer_column), n.type);
     }
     case ValueKind::literal: {
-      if (n.is_null) return {bind(BoundValue{}), n.type};
-      auto v = backend_value(n.type, n.value);
-      if (!v) throw Refused{kCannotTranslate, "a literal of type " + std::to_string(n.type)};
-      return {bind(std::move(*v)), n.type};
+      if (n.is_null) return {bind(BoundValue{}, n.type), n.type};
+      auto sql = bind_stored(n.type, n.value);
+      if (!sql) throw Refused{kCannotTranslate, "a literal of type " + std::to_string(n.type)};
+      return {*sql, n.type};
     }
     case ValueKind::array_literal: {
       const std::uint32_t width = type_length(n.type);
       if (width == 0 || n.value.size() / width < n.count) throw Refused{kInconsistent, "a short value array"};
       std::string sql = "(";
       for (std::uint32_t i = 0; i < n.count; ++i) {
-        auto v = backend_value(n.type, std::span(n.value).subspan(std::size_t{i} * width, width));
+        auto v = bind_stored(n.type, std::span(n.value).subspan(std::size_t{i} * width, width));
         if (!v) throw Refused{kCannotTranslate, "a value list of type " + std::to_string(n.type)};
-        sql += (i ? ", " : "") + bind(std::move(*v));
+        sql += (i ? ", " : "") + *v;
       }
       return {sql + ")", n.type};
     }
@@ -282,7 +296,7 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
       return {sql + ")", n.type};
     }
     case ValueKind::conversion:
-      return converted(operand(0), n.type);
+      return converted(dialect_, operand(0), n.type);
     case ValueKind::op:
       break;
   }
@@ -301,32 +315,30 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
       if (is_text(rt)) {
         if (op_code(w) != kAdd) break;
         // Text "+" joins a CHAR operand with its blanks, as DAL keeps it.
-        return {"(" + padded_text(a) + " || " + padded_text(b) + ")", rt};
+        return {"(" + padded_text(dialect_, a) + " || " + padded_text(dialect_, b) + ")", rt};
       }
       const char* sign = op_code(w) == kAdd ? " + " : op_code(w) == kSubtract ? " - " : " * ";
       if (op_code(w) < kAdd || op_code(w) > kRemainder) break;
       if (is_scaled_decimal(rt)) {
         const unsigned rs = stored_scale(rt), sa = stored_scale(a.type), sb = stored_scale(b.type);
+        const SqlDialect& d = dialect_;
         if (op_code(w) == kMultiply)
-          return {rescale("(" + as_scaled(a, sa) + " * " + as_scaled(b, sb) + ")", sa + sb, rs), rt};
-        if (op_code(w) == kDivide) {
-          // a / b at scale rs: a is raised by rs + sb - sa digits first.
-          const int shift = static_cast<int>(rs + sb) - static_cast<int>(sa);
-          const std::string top = shift >= 0 ? rescale(as_scaled(a, sa), 0, static_cast<unsigned>(shift)) : as_scaled(a, sa);
-          const std::string bottom = shift >= 0 ? as_scaled(b, sb) : rescale(as_scaled(b, sb), 0, static_cast<unsigned>(-shift));
-          return {divided(kQuotientFunction, top, bottom), rt};
-        }
-        if (op_code(w) == kRemainder) return {divided(kRemainderFunction, as_scaled(a, rs), as_scaled(b, rs)), rt};
-        return {"(" + as_scaled(a, rs) + sign + as_scaled(b, rs) + ")", rt};
+          return {d.decimal_at_scale("(" + as_scaled(d, a, sa) + " * " + as_scaled(d, b, sb) + ")", sa + sb, rs), rt};
+        if (op_code(w) == kDivide) return {d.decimal_quotient(as_scaled(d, a, sa), sa, as_scaled(d, b, sb), sb, rs), rt};
+        if (op_code(w) == kRemainder) return {d.decimal_remainder(as_scaled(d, a, rs), as_scaled(d, b, rs)), rt};
+        return {"(" + as_scaled(d, a, rs) + sign + as_scaled(d, b, rs) + ")", rt};
       }
       // Date, time and binary arithmetic has rules of its own that no
       // plain SQL operator follows.
       if (!is_integer(rt) && !is_float(rt)) throw Refused{kCannotTranslate, "arithmetic on type " + std::to_string(rt)};
       const bool real = is_float(rt);
-      const std::string x = real ? as_real(a) : a.sql, y = real ? as_real(b) : b.sql;
-      // Division goes through DAL's own rule: by zero it is an error, not NULL.
-      if (op_code(w) == kDivide) return {divided(kQuotientFunction, x, y), rt};
-      if (op_code(w) == kRemainder) return {divided(kRemainderFunction, x, y), rt};
+      const std::string x = real ? as_real(dialect_, a) : a.sql, y = real ? as_real(dialect_, b) : b.sql;
+      if (op_code(w) == kDivide || op_code(w) == kRemainder) {
+        const bool divide = op_code(w) == kDivide;
+        const auto sql = divide ? dialect_.quotient(x, y, real) : dialect_.remainder(x, y, real);
+        if (!sql) throw unsupported(dialect_, real ? "the remainder of floats" : "the remainder of integers");
+        return {*sql, rt};
+      }
       return {"(" + x + sign + y + ")", rt};
     }
     case kComparison: {
@@ -343,14 +355,14 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
                   kBooleanType};
         }
         SqlValue a = operand(0), b = operand(1);
-        align(a, b);
+        align(dialect_, a, b);
         return {"(" + a.sql + " " + cmp + " " + b.sql + ")", kBooleanType};
       }
       if (code == kBetween) {
         SqlValue a = operand(0), low = operand(1), high = operand(2);
         SqlValue a2 = a;
-        align(a, low);
-        align(a2, high);
+        align(dialect_, a, low);
+        align(dialect_, a2, high);
         return {"(" + (negated ? "NOT " : std::string()) + "(" + a.sql + " >= " + low.sql + " AND " + a2.sql + " <= " +
                     high.sql + "))",
                 kBooleanType};
@@ -362,12 +374,12 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
         if (p.kind == ValueKind::literal && !p.is_null) {
           auto v = backend_value(p.type, p.value);
           if (!v || v->kind != BoundValue::Kind::text) throw Refused{kCannotTranslate, "a LIKE pattern"};
-          v->bytes = glob_pattern(v->bytes);
-          pattern = bind(std::move(*v));
+          v->bytes = dialect_.like_pattern(v->bytes);
+          pattern = bind(std::move(*v), p.type);
         } else {
-          pattern = "replace(" + operand(1).sql + ", '[', '[[]')";
+          pattern = dialect_.like_pattern_sql(operand(1).sql);
         }
-        return {"(" + a.sql + (negated ? " NOT GLOB " : " GLOB ") + pattern + ")", kBooleanType};
+        return {dialect_.like(a.sql, pattern, negated), kBooleanType};
       }
       if (code == kIsNull) return {"(" + operand(0).sql + (negated ? " IS NOT NULL)" : " IS NULL)"), kBooleanType};
       if (code == kExists) return {"(" + std::string(negated ? "NOT " : "") + "EXISTS " + operand(0).sql + ")", kBooleanType};
@@ -418,8 +430,8 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
         SqlValue a = operand(0);
         sub = value(f, query).sql;
         SqlValue item{"q.c1", query.type ? query.type : a.type};
-        if (converted_column) item = converted(item, right.type);
-        align(a, item);
+        if (converted_column) item = converted(dialect_, item, right.type);
+        align(dialect_, a, item);
         test = a.sql + " " + cmp + " " + item.sql;
       }
       if (any) return {"(EXISTS (SELECT 1 FROM " + sub + " AS q WHERE " + test + "))", kBooleanType};

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "dataserver/query/translation_parts.h"
 #include "dataserver/store/sqlite/column_storage.h"
 #include "engine/datetime/storage.h"
 #include "engine/values/bcd.h"
@@ -117,8 +118,20 @@ std::optional<BoundValue> backend_value(TypeWord type, std::span<const std::uint
   }
 }
 
-std::optional<std::string> sql_literal(const BoundValue& v) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
+BoundValue dialect_value(BoundValue value, TypeWord type, const SqlDialect& dialect) {
+  if (dialect.scaled_decimals() || !is_scaled_decimal(type) || value.kind != BoundValue::Kind::integer) return value;
+  const unsigned scale = stored_scale(type);
+  const bool negative = value.integer < 0;
+  // The magnitude in unsigned arithmetic, which holds the most negative count too.
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(value.integer) : static_cast<std::uint64_t>(value.integer);
+  std::string digits = std::to_string(magnitude);
+  if (digits.size() <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
+  if (scale > 0) digits.insert(digits.size() - scale, ".");
+  return text((negative ? "-" : "") + digits);
+}
+
+std::optional<std::string> sql_literal(const BoundValue& v, const SqlDialect& dialect) {
   switch (v.kind) {
     case BoundValue::Kind::null: return "NULL";
     case BoundValue::Kind::integer: return std::to_string(v.integer);
@@ -136,14 +149,7 @@ std::optional<std::string> sql_literal(const BoundValue& v) {
       for (char c : v.bytes) out += c == '\'' ? std::string("''") : std::string(1, c);
       return out + "'";
     }
-    case BoundValue::Kind::blob: {
-      std::string out = "X'";
-      for (unsigned char c : v.bytes) {
-        out += kHex[c >> 4];
-        out += kHex[c & 0xF];
-      }
-      return out + "'";
-    }
+    case BoundValue::Kind::blob: return dialect.blob_literal(v.bytes);
     case BoundValue::Kind::stored_long_blob:
     case BoundValue::Kind::stored_long_text:
       return std::nullopt;  // the bytes are in the connection's store

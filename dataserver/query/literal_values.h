@@ -10,6 +10,7 @@
 #include <span>
 
 #include "dataserver/query/query_translator.h"
+#include "dataserver/store/dialect/sql_dialect.h"
 #include "engine/wire/type_word.h"
 
 namespace dataserver::query {
@@ -18,10 +19,15 @@ namespace dataserver::query {
 // a value the store cannot hold (a decimal beyond 18 digits).
 std::optional<BoundValue> backend_value(brenvox::TypeWord type, std::span<const std::uint8_t> data);
 
+// A backend value of the type in the dialect's form: where the dialect
+// keeps DECIMAL and MONEY as NUMERIC, a count of the last digit becomes
+// the decimal text of its true value ("1250" at scale 2 is "12.50").
+BoundValue dialect_value(BoundValue value, brenvox::TypeWord type, const SqlDialect& dialect);
+
 // The value as an SQL literal, for SQL the backend keeps (a view, a
 // trigger) where no parameter can be bound: texts quoted with their quotes
-// doubled, blobs in hexadecimal. nullopt for what a literal cannot carry
-// (a text with a zero byte, an infinite or undefined real).
-std::optional<std::string> sql_literal(const BoundValue& value);
+// doubled, blobs in the dialect's hexadecimal. nullopt for what a literal
+// cannot carry (a text with a zero byte, an infinite or undefined real).
+std::optional<std::string> sql_literal(const BoundValue& value, const SqlDialect& dialect = sqlite_dialect());
 
 }  // namespace dataserver::query

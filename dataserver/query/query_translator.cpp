@@ -213,9 +213,9 @@ class PlanWalk {
         case kMin: result = {"MIN(" + distinct + v.sql + ")", v.type}; break;
         case kSum: result = {"SUM(" + distinct + v.sql + ")", v.type}; break;
         case kAvg:
-          // An exact average of scaled decimals truncates at the argument's scale.
+          // An exact average truncates at the argument's scale.
           result = is_scaled_decimal(v.type)
-                       ? SqlValue{"(SUM(" + distinct + v.sql + ") / COUNT(" + distinct + v.sql + "))", v.type}
+                       ? SqlValue{t_.dialect().decimal_average(distinct + v.sql, stored_scale(v.type)), v.type}
                        : SqlValue{"AVG(" + distinct + v.sql + ")", v.type};
           break;
         default:
@@ -251,7 +251,7 @@ class PlanWalk {
         if (f_.select_sources[i] == key) sql = f_.select[i].sql;
       if (sql.empty()) sql = t_.column(f_, o.table, o.column, 0).sql;
       if (o.collated) sql += " COLLATE " + quoted_name(t_.collation(o.collation));
-      f_.order_by.push_back(sql + (o.descending ? " DESC" : ""));
+      f_.order_by.push_back(sql + t_.dialect().order_direction(o.descending));
     }
   }
 
@@ -291,7 +291,7 @@ std::string from_list(Translation& t, BlockFrame& f, std::vector<std::string>* w
       used[k] = true;
     }
     if (i == 0) sql = f.from_items[i];
-    else if (kind.empty()) sql += " JOIN " + f.from_items[i];
+    else if (kind.empty()) sql += " " + std::string(t.dialect().cross_join()) + " " + f.from_items[i];
     else sql += " " + kind + " " + f.from_items[i] + " ON " + on;
     placed.insert(placed.end(), item.begin(), item.end());
   }
@@ -331,12 +331,12 @@ std::string Translation::block_sql(const ExprHolder& holder, unsigned level, con
 
 namespace {
 
-bool translate_query(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
-                     const ExprHolder& query, Translation::Literals literals, TranslatedQuery* out,
+bool translate_query(store::Connection* db, catalog::TableCache& tables, std::uint32_t database, const ExprHolder& query,
+                     const SqlDialect& dialect, Translation::Literals literals, TranslatedQuery* out,
                      TranslationError* error) {
   try {
     if (!query.plan) throw Refused{kInconsistent, "the query has no plan"};
-    Translation t(db, tables, database, literals);
+    Translation t(db, tables, database, dialect, literals);
     BlockFrame frame;
     out->sql = t.block_sql(query, 0, *query.plan, &frame);
     out->parameters = std::move(t.parameters());
@@ -370,14 +370,14 @@ bool translate_query(store::Connection* db, catalog::TableCache& tables, std::ui
 
 }  // namespace
 
-bool translate_select(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
-                      const ExprHolder& query, TranslatedQuery* out, TranslationError* error) {
-  return translate_query(db, tables, database, query, Translation::Literals::bound, out, error);
+bool translate_select(store::Connection* db, catalog::TableCache& tables, std::uint32_t database, const ExprHolder& query,
+                      TranslatedQuery* out, TranslationError* error, const SqlDialect& dialect) {
+  return translate_query(db, tables, database, query, dialect, Translation::Literals::bound, out, error);
 }
 
-bool translate_stored_query(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
-                            const ExprHolder& query, TranslatedQuery* out, TranslationError* error) {
-  return translate_query(db, tables, database, query, Translation::Literals::inline_sql, out, error);
+bool translate_stored_query(store::Connection* db, catalog::TableCache& tables, std::uint32_t database, const ExprHolder& query,
+                            TranslatedQuery* out, TranslationError* error, const SqlDialect& dialect) {
+  return translate_query(db, tables, database, query, dialect, Translation::Literals::inline_sql, out, error);
 }
 
 void bind_parameters(store::Statement& s, const std::vector<BoundValue>& parameters) {

@@ -1,5 +1,5 @@
-// Turns a packed SELECT's query tree into one parametrised SQLite
-// statement over the database's backend tables: scans and joins become the
+// Turns a packed SELECT's query tree into one parametrised SQL statement,
+// in the SQL dialect of the database's backend, over the database's backend tables: scans and joins become the
 // FROM list (outer joins written with *=, =* and *=* become LEFT, RIGHT and
 // FULL joins), restrictions WHERE or HAVING, grouping and aggregation GROUP
 // BY and aggregate calls, the projection the select list, the sort ORDER
@@ -15,6 +15,7 @@
 
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/store/backend.h"
+#include "dataserver/store/dialect/sql_dialect.h"
 #include "engine/wire/protocol_errors.h"
 #include "engine/wire/query_tree.h"
 #include "engine/wire/row_layout.h"
@@ -40,7 +41,7 @@ struct ColumnRead {
 
 struct TranslatedQuery {
   std::string sql;
-  std::vector<BoundValue> parameters;  // ?1, ?2, ... in order
+  std::vector<BoundValue> parameters;  // the statement's parameters 1, 2, ... in order
   // Names, types and the row layout. The tree does not say which trailing
   // columns the client keeps hidden; its own description does.
   std::vector<brenvox::ColumnDescriptor> columns;
@@ -56,22 +57,24 @@ struct TranslationError {
 
 // Translates the query of a SELECT on the open database db (whose server
 // number is database), reading its tables through the cache. False with the error for a tree this translator
-// cannot express, a table of another database, or an unknown table or
-// column.
+// cannot express, a table of another database, an unknown table or
+// column, or what the dialect's backend cannot compute by DAL's rules.
 bool translate_select(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
-                      const brenvox::ExprHolder& query, TranslatedQuery* out, TranslationError* error);
+                      const brenvox::ExprHolder& query, TranslatedQuery* out, TranslationError* error,
+                      const SqlDialect& dialect = sqlite_dialect());
 
 // The same translation for a query the backend keeps as a view: its
 // literals are written inline, so the SQL has no parameters.
 bool translate_stored_query(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
-                            const brenvox::ExprHolder& query, TranslatedQuery* out, TranslationError* error);
+                            const brenvox::ExprHolder& query, TranslatedQuery* out, TranslationError* error,
+                            const SqlDialect& dialect = sqlite_dialect());
 
 // A rule's condition over one row of the table (the rule's table, whose
 // columns the condition reads as base table 0), as an SQL expression over
 // the trigger row NEW, literals inline.
 bool translate_row_condition(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
                              brenvox::ObjectKey table, const brenvox::OptimizerNode& condition, std::string* sql,
-                             TranslationError* error);
+                             TranslationError* error, const SqlDialect& dialect = sqlite_dialect());
 
 // Binds the parameters to a prepared statement.
 void bind_parameters(store::Statement& statement, const std::vector<BoundValue>& parameters);

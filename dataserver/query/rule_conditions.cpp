@@ -8,11 +8,11 @@ namespace dataserver::query {
 
 using namespace brenvox;
 
-bool translate_row_condition(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
-                             ObjectKey table, const OptimizerNode& condition, std::string* sql,
-                             TranslationError* error) {
+bool translate_row_condition(store::Connection* db, catalog::TableCache& tables, std::uint32_t database, ObjectKey table,
+                             const OptimizerNode& condition, std::string* sql, TranslationError* error,
+                             const SqlDialect& dialect) {
   try {
-    Translation t(db, tables, database, Translation::Literals::inline_sql);
+    Translation t(db, tables, database, dialect, Translation::Literals::inline_sql);
     ExprHolder row;
     row.tables.push_back(TableReference{database, table});
     BlockFrame frame;

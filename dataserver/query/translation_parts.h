@@ -5,12 +5,15 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/query/query_translator.h"
 #include "dataserver/store/backend.h"
+#include "dataserver/store/dialect/sql_dialect.h"
 
 namespace dataserver::query {
 
@@ -21,7 +24,8 @@ struct Refused {
 };
 
 // A piece of SQL and the DAL type of its value. A DECIMAL or MONEY value
-// is an integer count of its type's last digit, as the store keeps them.
+// is held as the dialect keeps them (in SQLite an integer count of its
+// type's last digit).
 struct SqlValue {
   std::string sql;
   brenvox::TypeWord type = 0;
@@ -61,15 +65,21 @@ class Translation {
   // Literals are bound parameters, or, for SQL the backend keeps (a
   // view's query, a rule's trigger), written inline as SQL literals.
   enum class Literals { bound, inline_sql };
-  Translation(store::Connection* db, catalog::TableCache& cache, std::uint32_t database,
+  Translation(store::Connection* db, catalog::TableCache& cache, std::uint32_t database, const SqlDialect& dialect,
               Literals literals = Literals::bound)
-      : db_(db), cache_(cache), database_(database), literals_(literals) {}
+      : db_(db), cache_(cache), database_(database), dialect_(dialect), literals_(literals) {}
+
+  const SqlDialect& dialect() const { return dialect_; }
 
   // The statement's parameters and tables read.
   std::vector<BoundValue>& parameters() { return parameters_; }
   std::vector<brenvox::ObjectKey>& tables() { return tables_; }
   std::vector<ColumnRead>& columns_read() { return columns_read_; }
-  std::string bind(BoundValue value);
+  // A parameter (or inline literal) holding a value of the DAL type.
+  std::string bind(BoundValue value, brenvox::TypeWord type = 0);
+  // A stored value of the type bound in the dialect's form; nullopt for a
+  // value the store cannot hold.
+  std::optional<std::string> bind_stored(brenvox::TypeWord type, std::span<const std::uint8_t> data);
 
   // The catalog table or view of a base table of the frame's block.
   const catalog::CatalogTable& table(const BlockFrame& frame, std::uint16_t base);
@@ -100,6 +110,7 @@ class Translation {
   store::Connection* db_;
   catalog::TableCache& cache_;
   std::uint32_t database_;
+  const SqlDialect& dialect_;
   Literals literals_;
   std::vector<BoundValue> parameters_;
   std::vector<brenvox::ObjectKey> tables_;
@@ -110,7 +121,6 @@ class Translation {
 
 // SQL helpers of the value rules.
 unsigned stored_scale(brenvox::TypeWord type);
-std::string rescale(const std::string& sql, unsigned from, unsigned to);
 std::string quoted_name(const std::string& name);
 
 }  // namespace dataserver::query

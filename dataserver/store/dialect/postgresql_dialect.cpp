@@ -1,0 +1,226 @@
+// PostgreSQL's spellings: "$N" parameters cast to their type, native
+// column types (DECIMAL and MONEY as NUMERIC by their true value, exact
+// arithmetic truncated to DAL's scales), integer division and remainder
+// with the operators whose sign rules are DAL's, LIKE with DAL's wildcards
+// turned into PostgreSQL's, NULL ordered first as DAL orders it, and a row
+// identifier column of our own. Texts are kept in the "C" collation, so
+// they compare and sort by code point as SQLite's do.
+#include <string>
+
+#include "dataserver/store/dialect/sql_dialect.h"
+#include "dataserver/store/sqlite/column_storage.h"
+
+namespace dataserver {
+namespace {
+
+using namespace brenvox;
+
+// The row identifier: no DAL name can hold "$", so it never meets a column.
+constexpr const char* kRowIdentifier = "\"dal$rowid\"";
+constexpr const char* kTextType = "text COLLATE \"C\"";
+
+std::string power(unsigned n) { return std::to_string(power_of_ten(n)); }
+
+// 10^-n as an exact literal, so that a product has exactly n decimals.
+std::string tenth_power(unsigned n) { return "0." + std::string(n - 1, '0') + "1"; }
+
+// The type a value of the DAL type is cast to where it is bound or written
+// inline; empty when the type says nothing the backend needs.
+std::string value_type(TypeWord type) {
+  if (type == 0) return {};
+  switch (type_storage(type)) {
+    case SC_BOOLEAN:
+    case SC_SIGNED:
+    case SC_UNSIGNED: return "bigint";
+    case SC_FLOAT: return "double precision";
+    case SC_DECIMAL:
+    case SC_MONEY: return "numeric";
+    case SC_CHAR:
+    case SC_VARCHAR:
+    case SC_CSTRING:
+    case SC_OBJNAME:
+    case SC_LONGCHAR: return "text";
+    case SC_DATE: return "date";
+    case SC_TIME: return "time";
+    case SC_TIMESTAMP: return "timestamp";
+    case SC_BINARY:
+    case SC_VARBINARY:
+    case SC_LONGBIN: return "bytea";
+    default: return {};
+  }
+}
+
+class PostgresqlDialect final : public SqlDialect {
+ public:
+  const char* backend_name() const override { return "PostgreSQL"; }
+
+  std::string parameter(std::size_t number, TypeWord type) const override {
+    const std::string cast = value_type(type);
+    return "$" + std::to_string(number) + (cast.empty() ? "" : "::" + cast);
+  }
+  // CAST(...) rather than "::", which binds tighter than a literal's sign.
+  std::string typed_literal(const std::string& literal, TypeWord type) const override {
+    const std::string cast = value_type(type);
+    return cast.empty() ? literal : "CAST(" + literal + " AS " + cast + ")";
+  }
+  std::string blob_literal(std::string_view bytes) const override {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "decode('";
+    for (unsigned char c : bytes) {
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    }
+    return out + "', 'hex')";
+  }
+
+  std::optional<std::string> column_type(TypeWord type) const override {
+    const std::uint32_t length = type_length(type);
+    switch (type_storage(type)) {
+      case SC_BOOLEAN: return "smallint";
+      case SC_SIGNED: return length <= 2 ? "smallint" : length <= 4 ? "integer" : "bigint";
+      case SC_UNSIGNED: return length == 1 ? "smallint" : length == 2 ? "integer" : "bigint";
+      case SC_FLOAT: return length == 4 ? "real" : "double precision";
+      case SC_CHAR:
+      case SC_VARCHAR:
+      case SC_CSTRING:
+      case SC_OBJNAME:
+      case SC_LONGCHAR: return kTextType;
+      case SC_DATE: return "date";
+      case SC_TIME: return "time";
+      case SC_TIMESTAMP: return "timestamp";
+      case SC_BINARY:
+      case SC_VARBINARY:
+      case SC_LONGBIN: return "bytea";
+      case SC_DECIMAL:
+      case SC_MONEY: {
+        // As many digits as the stored form holds (two per byte, less the
+        // sign's), within the same limit as SQLite's scaled integers.
+        const unsigned digits = length * 2 - 1;
+        if (length == 0 || digits > kMaxStoredDecimalDigits) return std::nullopt;
+        const unsigned scale = type_scale(type) == kScaleUndeclared ? 0 : type_scale(type);
+        if (scale > digits) return std::nullopt;
+        return "numeric(" + std::to_string(digits) + ", " + std::to_string(scale) + ")";
+      }
+      default: return std::nullopt;
+    }
+  }
+  std::string key_constraint(const std::string&) const override { return " PRIMARY KEY"; }
+  std::string row_identifier() const override { return kRowIdentifier; }
+  std::string row_identifier_definition() const override {
+    return std::string(kRowIdentifier) + " bigint GENERATED ALWAYS AS IDENTITY UNIQUE";
+  }
+
+  bool scaled_decimals() const override { return false; }
+  // A NUMERIC keeps its true value at any scale: only a smaller scale
+  // changes it.
+  std::string decimal_at_scale(const std::string& sql, unsigned from, unsigned to) const override {
+    return to >= from ? sql : "trunc(" + sql + ", " + std::to_string(to) + ")";
+  }
+  std::string decimal_as_real(const std::string& sql, unsigned) const override {
+    return "CAST(" + sql + " AS double precision)";
+  }
+  // The float is scaled and truncated as a float, as SQLite's form does;
+  // bigint holds the integral result exactly, where a float-to-numeric cast
+  // keeps only 15 digits.
+  std::string real_as_decimal(const std::string& sql, unsigned scale) const override {
+    if (scale == 0) return "CAST(trunc(" + sql + ") AS bigint)";
+    return "(CAST(trunc(" + sql + " * " + power(scale) + ") AS bigint) * " + tenth_power(scale) + ")";
+  }
+  // CAST of a numeric to bigint rounds; DAL truncates.
+  std::string decimal_as_integer(const std::string& sql, unsigned) const override {
+    return "CAST(trunc(" + sql + ") AS bigint)";
+  }
+  // div() truncates toward zero and is exact, where "/" on NUMERIC rounds
+  // its last digit.
+  std::string decimal_quotient(const std::string& a, unsigned, const std::string& b, unsigned,
+                               unsigned result) const override {
+    if (result == 0) return "div(" + a + ", " + b + ")";
+    return "(div(" + a + " * " + power(result) + ", " + b + ") * " + tenth_power(result) + ")";
+  }
+  std::string decimal_remainder(const std::string& a, const std::string& b) const override {
+    return "mod(" + a + ", " + b + ")";
+  }
+  std::string decimal_average(const std::string& argument, unsigned scale) const override {
+    return decimal_quotient("SUM(" + argument + ")", scale, "COUNT(" + argument + ")", 0, scale);
+  }
+
+  // Integer "/" and "%" truncate toward zero and give the remainder the
+  // dividend's sign, as DAL does; by zero both raise division_by_zero.
+  std::optional<std::string> quotient(const std::string& a, const std::string& b, bool) const override {
+    return "(" + a + " / " + b + ")";
+  }
+  // PostgreSQL has no remainder of floats.
+  std::optional<std::string> remainder(const std::string& a, const std::string& b, bool real) const override {
+    if (real) return std::nullopt;
+    return "(" + a + " % " + b + ")";
+  }
+  // PostgreSQL's casts reject a text that is no number where DAL's
+  // conversion reads its leading digits, and round a float where DAL
+  // truncates it.
+  std::optional<std::string> cast(const std::string& sql, CastClass to, CastClass from) const override {
+    switch (to) {
+      case CastClass::integer:
+        if (from == CastClass::integer) return "CAST(" + sql + " AS bigint)";
+        if (from == CastClass::real) return "CAST(trunc(" + sql + ") AS bigint)";
+        return std::nullopt;
+      case CastClass::real:
+        if (from == CastClass::integer || from == CastClass::real) return "CAST(" + sql + " AS double precision)";
+        return std::nullopt;
+      case CastClass::text:
+        if (from == CastClass::integer || from == CastClass::text) return "CAST(" + sql + " AS text)";
+        return std::nullopt;
+      case CastClass::blob:
+        if (from == CastClass::blob) return "CAST(" + sql + " AS bytea)";
+        return std::nullopt;
+      case CastClass::other: break;
+    }
+    return std::nullopt;
+  }
+  std::string padded(const std::string& sql, unsigned characters) const override {
+    return "rpad(" + sql + ", " + std::to_string(characters) + ")";
+  }
+
+  std::string like(const std::string& value, const std::string& pattern, bool negated) const override {
+    return "(" + value + (negated ? " NOT LIKE " : " LIKE ") + pattern + ")";
+  }
+  // "*" and "?" become "%" and "_"; LIKE's own wildcards and its escape
+  // character (backslash) are escaped to stand for themselves.
+  std::string like_pattern(std::string_view dal_pattern) const override {
+    std::string out;
+    for (char c : dal_pattern) {
+      if (c == '\\' || c == '%' || c == '_') out += {'\\', c};
+      else if (c == '*') out += '%';
+      else if (c == '?') out += '_';
+      else out += c;
+    }
+    return out;
+  }
+  std::string like_pattern_sql(const std::string& sql) const override {
+    return "replace(replace(replace(replace(replace(" + sql +
+           R"(, '\', '\\'), '%', '\%'), '_', '\_'), '*', '%'), '?', '_'))";
+  }
+
+  // PostgreSQL sorts NULL after every value unless told.
+  std::string order_direction(bool descending) const override {
+    return descending ? " DESC NULLS LAST" : " NULLS FIRST";
+  }
+  bool collating_sequences() const override { return false; }
+  const char* cross_join() const override { return "CROSS JOIN"; }
+  // Whole seconds, as SQLite's date and time functions give them.
+  std::string current_moment(unsigned storage) const override {
+    switch (storage) {
+      case SC_DATE: return "CURRENT_DATE";
+      case SC_TIME: return "LOCALTIME(0)";
+      default: return "LOCALTIMESTAMP(0)";
+    }
+  }
+};
+
+}  // namespace
+
+const SqlDialect& postgresql_dialect() {
+  static const PostgresqlDialect dialect;
+  return dialect;
+}
+
+}  // namespace dataserver

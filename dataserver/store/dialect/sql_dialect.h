@@ -1,0 +1,99 @@
+// The SQL dialect of a backend: every spelling of the SQL text the
+// dataserver writes that differs between SQLite and PostgreSQL, asked for
+// by the table creator and the query and change translators. A dialect
+// holds no state; the two dialects are process-wide constants, and the
+// translators take the one of the database they write for.
+//
+// A spelling the backend cannot give with DAL's result comes back as
+// nullopt (or false), and the writer refuses the statement with a message
+// naming what this backend does not support; it never answers differently.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/wire/type_word.h"
+
+namespace dataserver {
+
+// The value classes of a plain cast, on either side.
+enum class CastClass { integer, real, text, blob, other };
+
+class SqlDialect {
+ public:
+  virtual ~SqlDialect() = default;
+
+  // The backend's name, for refusals ("... is not supported on PostgreSQL").
+  virtual const char* backend_name() const = 0;
+
+  // Parameter number (1-based) bound with a value of the DAL type (0 when
+  // the type is unknown).
+  virtual std::string parameter(std::size_t number, brenvox::TypeWord type) const = 0;
+  // An SQL literal (written by the query layer) made a value of the DAL type.
+  virtual std::string typed_literal(const std::string& literal, brenvox::TypeWord type) const = 0;
+  // A literal of bytes.
+  virtual std::string blob_literal(std::string_view bytes) const = 0;
+
+  // The type word of a column of the DAL type in CREATE TABLE, or nullopt
+  // for a type the backend does not keep.
+  virtual std::optional<std::string> column_type(brenvox::TypeWord type) const = 0;
+  // What follows a key column's type in CREATE TABLE.
+  virtual std::string key_constraint(const std::string& column_type) const = 0;
+  // The column that identifies a row, and its definition when the
+  // backend needs one of its own (empty when every table has one).
+  virtual std::string row_identifier() const = 0;
+  virtual std::string row_identifier_definition() const = 0;
+
+  // Whether DECIMAL and MONEY are kept as integer counts of their last
+  // digit (else as the backend's exact NUMERIC, by their true value).
+  virtual bool scaled_decimals() const = 0;
+  // An exact value held at scale from, at scale to (truncated toward zero).
+  virtual std::string decimal_at_scale(const std::string& sql, unsigned from, unsigned to) const = 0;
+  // An exact value as a float, and a float as an exact value at the scale
+  // (truncated toward zero).
+  virtual std::string decimal_as_real(const std::string& sql, unsigned scale) const = 0;
+  virtual std::string real_as_decimal(const std::string& sql, unsigned scale) const = 0;
+  // An exact value truncated to an integer.
+  virtual std::string decimal_as_integer(const std::string& sql, unsigned scale) const = 0;
+  // a / b at scale result, truncated toward zero, a at scale sa and b at sb.
+  virtual std::string decimal_quotient(const std::string& a, unsigned sa, const std::string& b, unsigned sb,
+                                       unsigned result) const = 0;
+  // The remainder of two exact values at one scale, with the dividend's sign.
+  virtual std::string decimal_remainder(const std::string& a, const std::string& b) const = 0;
+  // The average of an exact argument at its scale, truncated toward zero.
+  virtual std::string decimal_average(const std::string& argument, unsigned scale) const = 0;
+
+  // Quotient and remainder of integers (truncated toward zero, the
+  // remainder with the dividend's sign) or floats; by zero both are errors.
+  // nullopt where the backend has no such operator.
+  virtual std::optional<std::string> quotient(const std::string& a, const std::string& b, bool real) const = 0;
+  virtual std::optional<std::string> remainder(const std::string& a, const std::string& b, bool real) const = 0;
+  // A plain cast; nullopt where the backend's cast does not follow DAL's
+  // conversion rule for that pair.
+  virtual std::optional<std::string> cast(const std::string& sql, CastClass to, CastClass from) const = 0;
+  // A text with blanks up to the characters of its CHAR type.
+  virtual std::string padded(const std::string& sql, unsigned characters) const = 0;
+
+  // LIKE with DAL's wildcards ("*" any run, "?" one character).
+  virtual std::string like(const std::string& value, const std::string& pattern, bool negated) const = 0;
+  // A DAL pattern as the backend's, as a bound text and as SQL over one.
+  virtual std::string like_pattern(std::string_view dal_pattern) const = 0;
+  virtual std::string like_pattern_sql(const std::string& dal_pattern_sql) const = 0;
+
+  // An ORDER BY entry's direction, NULL first as DAL orders it.
+  virtual std::string order_direction(bool descending) const = 0;
+  // Whether a collating sequence can order texts on this backend.
+  virtual bool collating_sequences() const = 0;
+  // The join of a FROM item with no join condition of its own.
+  virtual const char* cross_join() const = 0;
+  // The current local date, time or timestamp (a storage code) as the
+  // backend keeps it.
+  virtual std::string current_moment(unsigned storage) const = 0;
+};
+
+const SqlDialect& sqlite_dialect();
+const SqlDialect& postgresql_dialect();
+
+}  // namespace dataserver

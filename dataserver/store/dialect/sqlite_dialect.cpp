@@ -1,0 +1,133 @@
+// SQLite's spellings: "?N" parameters, DECIMAL and MONEY as scaled
+// integers with power-of-ten arithmetic, DAL's division and padding as the
+// functions the dataserver registers, LIKE as GLOB (whose wildcards are
+// DAL's), collating sequences as registered collations, and the rowid.
+#include <string>
+
+#include "dataserver/store/dialect/sql_dialect.h"
+#include "dataserver/store/value_functions.h"
+#include "dataserver/store/sqlite/column_storage.h"
+
+namespace dataserver {
+namespace {
+
+using brenvox::TypeWord;
+
+std::string power(unsigned n) { return std::to_string(power_of_ten(n)); }
+
+std::string call(const char* function, const std::string& a, const std::string& b) {
+  return std::string(function) + "(" + a + ", " + b + ")";
+}
+
+std::string rescale(const std::string& sql, unsigned from, unsigned to) {
+  if (to == from) return sql;
+  if (to > from) return "(" + sql + " * " + power(to - from) + ")";
+  return "(" + sql + " / " + power(from - to) + ")";  // integer division truncates toward zero
+}
+
+class SqliteDialect final : public SqlDialect {
+ public:
+  const char* backend_name() const override { return "SQLite"; }
+
+  std::string parameter(std::size_t number, TypeWord) const override { return "?" + std::to_string(number); }
+  std::string typed_literal(const std::string& literal, TypeWord) const override { return literal; }
+  std::string blob_literal(std::string_view bytes) const override {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "X'";
+    for (unsigned char c : bytes) {
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    }
+    return out + "'";
+  }
+
+  std::optional<std::string> column_type(TypeWord type) const override { return backend_column_type(type); }
+  // An INTEGER primary key would be the store's row number, which turns
+  // an inserted NULL into a generated value: such a key is kept UNIQUE.
+  std::string key_constraint(const std::string& column_type) const override {
+    return column_type == "INTEGER" ? " UNIQUE" : " PRIMARY KEY";
+  }
+  std::string row_identifier() const override { return "rowid"; }
+  std::string row_identifier_definition() const override { return {}; }
+
+  bool scaled_decimals() const override { return true; }
+  std::string decimal_at_scale(const std::string& sql, unsigned from, unsigned to) const override {
+    return rescale(sql, from, to);
+  }
+  std::string decimal_as_real(const std::string& sql, unsigned scale) const override {
+    return "(CAST(" + sql + " AS REAL) / " + power(scale) + ")";
+  }
+  std::string real_as_decimal(const std::string& sql, unsigned scale) const override {
+    return "CAST(" + sql + " * " + power(scale) + " AS INTEGER)";
+  }
+  std::string decimal_as_integer(const std::string& sql, unsigned scale) const override {
+    return rescale(sql, scale, 0);
+  }
+  std::string decimal_quotient(const std::string& a, unsigned sa, const std::string& b, unsigned sb,
+                               unsigned result) const override {
+    // a / b at the result's scale: a is raised by result + sb - sa digits first.
+    const int shift = static_cast<int>(result + sb) - static_cast<int>(sa);
+    const std::string top = shift >= 0 ? rescale(a, 0, static_cast<unsigned>(shift)) : a;
+    const std::string bottom = shift >= 0 ? b : rescale(b, 0, static_cast<unsigned>(-shift));
+    return call(store::kQuotientFunction, top, bottom);
+  }
+  std::string decimal_remainder(const std::string& a, const std::string& b) const override {
+    return call(store::kRemainderFunction, a, b);
+  }
+  std::string decimal_average(const std::string& argument, unsigned) const override {
+    return "(SUM(" + argument + ") / COUNT(" + argument + "))";
+  }
+
+  // Division goes through DAL's own rule: by zero it is an error, not NULL.
+  std::optional<std::string> quotient(const std::string& a, const std::string& b, bool) const override {
+    return call(store::kQuotientFunction, a, b);
+  }
+  std::optional<std::string> remainder(const std::string& a, const std::string& b, bool) const override {
+    return call(store::kRemainderFunction, a, b);
+  }
+  std::optional<std::string> cast(const std::string& sql, CastClass to, CastClass) const override {
+    switch (to) {
+      case CastClass::integer: return "CAST(" + sql + " AS INTEGER)";
+      case CastClass::real: return "CAST(" + sql + " AS REAL)";
+      case CastClass::text: return "CAST(" + sql + " AS TEXT)";
+      case CastClass::blob: return "CAST(" + sql + " AS BLOB)";
+      case CastClass::other: break;
+    }
+    return std::nullopt;
+  }
+  std::string padded(const std::string& sql, unsigned characters) const override {
+    return std::string(store::kPadFunction) + "(" + sql + ", " + std::to_string(characters) + ")";
+  }
+
+  std::string like(const std::string& value, const std::string& pattern, bool negated) const override {
+    return "(" + value + (negated ? " NOT GLOB " : " GLOB ") + pattern + ")";
+  }
+  // LIKE's wildcards are GLOB's; "[" is GLOB's alone and is escaped.
+  std::string like_pattern(std::string_view dal_pattern) const override {
+    std::string out;
+    for (char c : dal_pattern) out += c == '[' ? std::string("[[]") : std::string(1, c);
+    return out;
+  }
+  std::string like_pattern_sql(const std::string& sql) const override { return "replace(" + sql + ", '[', '[[]')"; }
+
+  // SQLite sorts NULL before every value, as DAL does.
+  std::string order_direction(bool descending) const override { return descending ? " DESC" : ""; }
+  bool collating_sequences() const override { return true; }
+  const char* cross_join() const override { return "JOIN"; }
+  std::string current_moment(unsigned storage) const override {
+    switch (storage) {
+      case brenvox::SC_DATE: return "date('now', 'localtime')";
+      case brenvox::SC_TIME: return "time('now', 'localtime')";
+      default: return "datetime('now', 'localtime')";
+    }
+  }
+};
+
+}  // namespace
+
+const SqlDialect& sqlite_dialect() {
+  static const SqliteDialect dialect;
+  return dialect;
+}
+
+}  // namespace dataserver
