@@ -75,6 +75,13 @@ bool translate_row_condition(sqlite3* db, catalog::TableCache& tables, std::uint
                              brenvox::ObjectKey table, const brenvox::OptimizerNode& condition, std::string* sql,
                              TranslationError* error);
 
+// A domain rule's condition over the domain's value (column
+// kDomainValueColumn of table 0, of the given type), as an SQL expression
+// in which value_sql stands for the value, literals inline.
+bool translate_value_condition(sqlite3* db, catalog::TableCache& tables, std::uint32_t database,
+                               brenvox::TypeWord type, const std::string& value_sql,
+                               const brenvox::OptimizerNode& condition, std::string* sql, TranslationError* error);
+
 // Binds the parameters to a prepared statement.
 void bind_parameters(sqlite3_stmt* statement, const std::vector<BoundValue>& parameters);
 

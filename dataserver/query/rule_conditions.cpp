@@ -1,6 +1,8 @@
-// A rule's condition as the SQL of the triggers that enforce it: the
-// condition is written over the table's own row alias, and that alias is
-// the trigger's NEW row, selected column by column.
+// A rule's condition as the SQL of the triggers that enforce it. A
+// table's condition is written over the table's own row alias, and that
+// alias is the trigger's NEW row, selected column by column. A domain's
+// condition is written over one named value, which each trigger supplies
+// from a column of the domain.
 #include "dataserver/query/translation_parts.h"
 #include "engine/wire/format_errors.h"
 
@@ -24,6 +26,25 @@ bool translate_row_condition(sqlite3* db, catalog::TableCache& tables, std::uint
       columns += (columns.empty() ? "NEW." : ", NEW.") + name + " AS " + name;
     }
     *sql = "(SELECT " + t.value(frame, condition).sql + " FROM (SELECT " + columns + ") AS " + t.alias(0, 0) + ")";
+    return true;
+  } catch (const Refused& r) {
+    error->code = r.code;
+    error->reason = r.reason;
+    return false;
+  }
+}
+
+bool translate_value_condition(sqlite3* db, catalog::TableCache& tables, std::uint32_t database, TypeWord type,
+                               const std::string& value_sql, const OptimizerNode& condition, std::string* sql,
+                               TranslationError* error) {
+  try {
+    Translation t(db, tables, database, Translation::Literals::inline_sql);
+    ExprHolder none;
+    BlockFrame frame;
+    frame.holder = &none;
+    frame.computed[column_key(0, kDomainValueColumn)] = SqlValue{value_sql, type};
+    t.scopes().assign(1, &frame);
+    *sql = t.value(frame, condition).sql;
     return true;
   } catch (const Refused& r) {
     error->code = r.code;

@@ -1,0 +1,31 @@
+// Rules on domains in the backend: a domain's rule guards every column of
+// that domain in every table, through two triggers per table and rule
+// (before INSERT and before UPDATE) that abort a row on which the rule's
+// condition is false for any of the table's columns of the domain. The
+// catalog keeps the condition once, written over kDomainRuleValue; the
+// triggers of a table are rebuilt from it whenever the table's columns or
+// the domain's rule change, inside the caller's transaction.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+
+namespace dataserver::catalog {
+
+// How a domain rule's condition names the value it tests.
+constexpr const char* kDomainRuleValue = "\"dal_domain\".\"value\"";
+
+// Makes the table's domain-rule triggers match its columns and the
+// domains' rules: after the table is created or gains a column.
+bool refresh_domain_rule_triggers(sqlite3* db, std::uint32_t table_id, std::string* error);
+// Removes all of the table's domain-rule triggers: before one of its
+// columns is dropped (a trigger may read it), refreshed again after.
+bool remove_domain_rule_triggers(sqlite3* db, std::uint32_t table_id, std::string* error);
+// Builds, or removes, one domain rule's triggers on every table that has
+// a column of its domain.
+bool build_domain_rule(sqlite3* db, std::uint32_t rule_id, std::string* error);
+bool remove_domain_rule(sqlite3* db, std::uint32_t rule_id, std::string* error);
+
+}  // namespace dataserver::catalog
