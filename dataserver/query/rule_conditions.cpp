@@ -3,6 +3,8 @@
 // alias is the trigger's NEW row, selected column by column. A domain's
 // condition is written over one named value, which each trigger supplies
 // from a column of the domain.
+#include <algorithm>
+
 #include "dataserver/query/translation_parts.h"
 #include "engine/wire/format_errors.h"
 
@@ -20,12 +22,19 @@ bool translate_row_condition(sqlite3* db, catalog::TableCache& tables, std::uint
     frame.holder = &row;
     t.scopes().assign(1, &frame);
     const catalog::CatalogTable& target = t.table(frame, 0);
+    const std::string value = t.value(frame, condition).sql;
+    // Only the columns the condition reads, so that dropping another
+    // column of the table leaves the triggers valid.
     std::string columns;
     for (const catalog::TableColumn& c : target.columns) {
+      if (std::find(t.columns_read().begin(), t.columns_read().end(), ColumnRead{table, c.number}) ==
+          t.columns_read().end())
+        continue;
       const std::string name = quoted_name(catalog::backend_name(c.name));
       columns += (columns.empty() ? "NEW." : ", NEW.") + name + " AS " + name;
     }
-    *sql = "(SELECT " + t.value(frame, condition).sql + " FROM (SELECT " + columns + ") AS " + t.alias(0, 0) + ")";
+    if (columns.empty()) columns = "NULL AS \"dal_no_column\"";
+    *sql = "(SELECT " + value + " FROM (SELECT " + columns + ") AS " + t.alias(0, 0) + ")";
     return true;
   } catch (const Refused& r) {
     error->code = r.code;
