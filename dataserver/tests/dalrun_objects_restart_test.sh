@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # dalrun_objects_restart_test.sh DALRUN DATASERVER: a view, a counter, a
-# default, a table's rule and a domain's rule created through one
-# "dataserver serve" are all still there, and still work, after the server
-# is stopped and started again; a table made after the restart takes the
-# domain's rule up.
+# default, a table's rule, a domain's rule and a collating sequence created
+# through one "dataserver serve" are all still there, and still work, after
+# the server is stopped and started again; a table made after the restart
+# takes the domain's rule up.
 set -uo pipefail
 dalrun=$1
 dataserver=$2
@@ -31,6 +31,12 @@ create view stock as select id, qty from items where qty > 1;
 create domain level integer;
 create table bins (id integer not null, lv level);
 create rule level_ok on domain level check level >= 0;
+create collating sequence caseless = (('a', 'A'), ('b', 'B'));
+create domain tag_text char(4) order as collating sequence caseless;
+create table labels (id integer not null, name tag_text);
+insert into labels values (1, 'b');
+insert into labels values (2, 'A');
+insert into labels values (3, 'a');
 print "created";
 DAL
 cat > use.dal <<'DAL'
@@ -54,6 +60,12 @@ go
 create table more_bins (id integer not null, lv level);
 insert into more_bins (id, lv) values (1, -1);
 DAL
+cat > use_sequence.dal <<'DAL'
+open database shop;
+select id from labels order by name;
+printall;
+DAL
+printf '%s\n' 3 2 1 > used_sequence.out
 printf '%s\n' 'error -12060: "API"@server, line 3: Rule violation' \
   'error -12060: "API"@server, line 2: Rule violation' > used_domain.out
 
@@ -64,4 +76,5 @@ server_pid=
 start_server "$dataserver" || { echo "FAIL server did not start again"; exit 1; }
 check_over_tcp "use after restart" use.dal used.out
 check_over_tcp "domain rule after restart" use_domain.dal used_domain.out
+check_over_tcp "collating sequence after restart" use_sequence.dal used_sequence.out
 exit $((failures > 0))
