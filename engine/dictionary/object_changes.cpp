@@ -131,7 +131,8 @@ ErrorWord dd_define_rule(DictionaryArea& d, const ChangeRecord& change) {
   const ChangeBody& b = change.body;
   const std::uint16_t owner_kind = b.u16(kRuleOwnerKindAt);
   const bool for_table = owner_kind == kRuleOwnedByTable;
-  const RecordView owner = d.find_object(for_table ? wire::OK_TABLE : wire::OK_DOMAIN, wire::key_id(b.u32(kRuleOwnerAt)));
+  const RecordView owner =
+      d.find_object(for_table ? wire::OK_TABLE : wire::OK_DOMAIN, wire::key_id(b.u32(kRuleOwnerAt)));
   if (!owner) return fail(code::kUnknownObject);
   const std::uint32_t owner_body = owner.body();
   const std::uint32_t record = new_created_record(d, change, wire::OK_RULE, kRuleBodySize);

@@ -199,7 +199,8 @@ ObjectReference resolve_rule_table(OpenDatabaseEntry& db) {
   if (at(tok::kTable)) skip_token();
   ObjectReference ref = resolve_object(wire::OK_TABLE, false);
   if (!same_database(ref, db) || !ddl_check_creator(db, ref.key, ref.name)) return {};
-  if (cached_object(db, ref.key).table_rule_body() != 0) return raise_error_text(kRuleExists, ref.name), ObjectReference();
+  if (cached_object(db, ref.key).table_rule_body() != 0)
+    return raise_error_text(kRuleExists, ref.name), ObjectReference();
   return ref;
 }
 

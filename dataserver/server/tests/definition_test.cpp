@@ -373,18 +373,15 @@ TEST_F(DefinitionTest, CheckTableReportsAnIndexThatDisagreesWithItsRows) {
 // server wants the right to use the domain; once made, the backend itself
 // guards that domain's columns of a table made after the rule.
 TEST_F(DefinitionTest, ADomainRuleNeedsTheReferenceRightAndGuardsTheDomainsColumns) {
+  // An INTEGER domain of op1's, and RESOURCE standing for op2.
+  const std::string setup =
+      "INSERT INTO catalog_objects(kind, id, owner_id, name, name_key) SELECT " + std::to_string(wire::OK_DOMAIN) +
+      ", 1, id, 'amount', 'AMOUNT' FROM catalog_users WHERE name_key = 'OP1';"
+      "INSERT INTO catalog_domains(id) VALUES(1);"
+      "INSERT INTO catalog_domain_components(domain_id, position, type_word) VALUES(1, 0, " +
+      std::to_string(kInteger) + ");UPDATE catalog_users SET resource = 1 WHERE name_key = 'OP2'";
   std::string error;
-  const std::string domain_kind = std::to_string(wire::OK_DOMAIN);
-  ASSERT_TRUE(sqlite::exec_sql(file,
-                               ("INSERT INTO catalog_objects(kind, id, owner_id, name, name_key) SELECT " + domain_kind +
-                                ", 1, id, 'amount', 'AMOUNT' FROM catalog_users WHERE name_key = 'OP1';"
-                                "INSERT INTO catalog_domains(id) VALUES(1);"
-                                "INSERT INTO catalog_domain_components(domain_id, position, type_word) VALUES(1, 0, " +
-                                std::to_string(kInteger) + ");"
-                                "UPDATE catalog_users SET resource = 1 WHERE name_key = 'OP2'")
-                                   .c_str(),
-                               &error))
-      << error;
+  ASSERT_TRUE(sqlite::exec_sql(file, setup.c_str(), &error)) << error;
   const wire::ObjectKey amount = wire::make_object_key(wire::OK_DOMAIN, 1);
   const auto rule = [&] {
     DataDefinitionStatement s;
