@@ -46,6 +46,11 @@ std::vector<std::uint32_t> tables_using(sqlite3* db, std::uint32_t domain) {
   return tables;
 }
 
+// The rule's condition on one value, as an SQL expression.
+std::string value_condition(const std::string& condition_sql, const std::string& value_sql) {
+  return "(SELECT " + condition_sql + " FROM (SELECT " + value_sql + " AS \"value\") AS \"dal_domain\")";
+}
+
 // Trigger names come from the rule's and the table's ids alone.
 std::string trigger_name(std::uint32_t rule, std::uint32_t table, const char* event) {
   return "\"dal_rule_" + std::to_string(rule) + "_t" + std::to_string(table) + "_" + event + "\"";
@@ -67,8 +72,8 @@ bool set_triggers(sqlite3* db, const DomainRule& rule, std::uint32_t table_id, s
   std::string violated;
   for (const TableColumn& c : table->columns) {
     if (c.domain != rule.domain) continue;
-    violated += std::string(violated.empty() ? "" : " OR ") + "NOT ((SELECT " + rule.condition_sql +
-                " FROM (SELECT NEW.\"" + backend_name(c.name) + "\" AS \"value\") AS \"dal_domain\"))";
+    violated += std::string(violated.empty() ? "" : " OR ") + "NOT " +
+                value_condition(rule.condition_sql, "NEW.\"" + backend_name(c.name) + "\"");
   }
   if (violated.empty()) return true;
   for (const char* event : kEvents) {
@@ -81,6 +86,11 @@ bool set_triggers(sqlite3* db, const DomainRule& rule, std::uint32_t table_id, s
 }
 
 }  // namespace
+
+bool domain_rule_condition_accepted(sqlite3* db, const std::string& condition_sql, std::string* error) {
+  const sqlite::Statement probe(db, ("SELECT " + value_condition(condition_sql, "NULL")).c_str());
+  return probe.ok() || catalog_failure(error, sqlite3_errmsg(db));
+}
 
 bool refresh_domain_rule_triggers(sqlite3* db, std::uint32_t table_id, std::string* error) {
   for (const DomainRule& rule : domain_rules(db, std::nullopt))

@@ -35,6 +35,7 @@ std::optional<std::uint32_t> create_domain_rule(sqlite3* db, const RuleDefinitio
     catalog_failure(error, "rule " + r.name + ": the domain has a rule already");
     return std::nullopt;
   }
+  if (!domain_rule_condition_accepted(db, r.condition_sql, error)) return std::nullopt;
   const auto id = next_object_id(db, OK_RULE);
   if (!id) {
     catalog_failure(error, "no free rule id");
@@ -61,10 +62,14 @@ std::string trigger_sql(std::uint32_t rule_id, const char* event, const std::str
 
 std::optional<std::uint32_t> create_rule(sqlite3* db, const RuleDefinition& r, std::string* error) {
   const auto owner = owner_id(db, r.owner);
-  if (r.domain_id != 0 && owner) return create_domain_rule(db, r, *owner, error);
+  if (!owner) {
+    catalog_failure(error, "rule " + r.name + ": unknown owner " + r.owner);
+    return std::nullopt;
+  }
+  if (r.domain_id != 0) return create_domain_rule(db, r, *owner, error);
   const auto table = read_table(db, r.table_id);
-  if (!table || !owner) {
-    catalog_failure(error, "rule " + r.name + (table ? ": unknown owner " + r.owner : ": unknown table"));
+  if (!table) {
+    catalog_failure(error, "rule " + r.name + ": unknown table");
     return std::nullopt;
   }
   if (has_rule(db, OK_TABLE, r.table_id)) {
