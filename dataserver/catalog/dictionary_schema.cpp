@@ -48,7 +48,8 @@ constexpr const char* kSchema =
     "  column_number INTEGER NOT NULL DEFAULT 0, kind INTEGER NOT NULL,"
     "  counter_id INTEGER, value BLOB, value_null INTEGER NOT NULL DEFAULT 0, text TEXT NOT NULL DEFAULT '');"
     "CREATE TABLE catalog_rules("
-    "  id INTEGER PRIMARY KEY, owner_kind INTEGER NOT NULL, owner_id INTEGER NOT NULL, check_text TEXT NOT NULL);"
+    "  id INTEGER PRIMARY KEY, owner_kind INTEGER NOT NULL, owner_id INTEGER NOT NULL, check_text TEXT NOT NULL,"
+    "  condition_sql TEXT);"  // a domain rule's condition over its value
     "CREATE TABLE catalog_keys("
     "  id INTEGER PRIMARY KEY, table_id INTEGER NOT NULL, kind INTEGER NOT NULL, column_number INTEGER NOT NULL,"
     "  delete_action INTEGER NOT NULL DEFAULT 0, update_action INTEGER NOT NULL DEFAULT 0);"

@@ -1,21 +1,52 @@
-// Creating table rules: the catalog rows and the backend's triggers.
+// Creating and dropping rules: the catalog rows and the backend's triggers.
 #include "dataserver/catalog/rule_catalog.h"
 
 #include "dataserver/catalog/catalog_objects.h"
 #include "dataserver/catalog/catalog_steps.h"
+#include "dataserver/catalog/domain_rule_triggers.h"
 #include "engine/wire/dictionary_layout.h"
 #include "dataserver/catalog/table_catalog.h"
 
 namespace dataserver::catalog {
 
+using brenvox::wire::OK_DOMAIN;
 using brenvox::wire::OK_RULE;
 using brenvox::wire::OK_TABLE;
 
 namespace {
 
-bool table_has_rule(store::Connection* db, std::uint32_t table_id) {
+bool has_rule(store::Connection* db, std::uint32_t owner_kind, std::uint32_t owner_id) {
   auto s = db->prepare("SELECT 1 FROM catalog_rules WHERE owner_kind = ?1 AND owner_id = ?2");
-  return s->bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{table_id}).step() == store::Step::row;
+  return s->bind(1, std::int64_t{owner_kind}).bind(2, std::int64_t{owner_id}).step() == store::Step::row;
+}
+
+bool domain_exists(store::Connection* db, std::uint32_t domain_id) {
+  auto s = db->prepare("SELECT 1 FROM catalog_domains WHERE id = ?1");
+  return s->bind(1, std::int64_t{domain_id}).step() == store::Step::row;
+}
+
+std::optional<std::uint32_t> create_domain_rule(store::Connection* db, const RuleDefinition& r, std::int64_t owner,
+                                                std::string* error) {
+  if (!domain_exists(db, r.domain_id)) {
+    catalog_failure(error, "rule " + r.name + ": unknown domain");
+    return std::nullopt;
+  }
+  if (has_rule(db, OK_DOMAIN, r.domain_id)) {
+    catalog_failure(error, "rule " + r.name + ": the domain has a rule already");
+    return std::nullopt;
+  }
+  if (!domain_rule_condition_accepted(db, r.condition_sql, error)) return std::nullopt;
+  const auto id = next_object_id(db, OK_RULE);
+  if (!id) {
+    catalog_failure(error, "no free rule id");
+    return std::nullopt;
+  }
+  if (!add_object(db, OK_RULE, *id, owner, r.name, error)) return std::nullopt;
+  auto s = db->prepare("INSERT INTO catalog_rules(id, owner_kind, owner_id, check_text, condition_sql) "
+                      "VALUES(?1, ?2, ?3, ?4, ?5)");
+  s->bind(1, std::int64_t{*id}).bind(2, std::int64_t{OK_DOMAIN}).bind(3, std::int64_t{r.domain_id}).bind(4, r.text);
+  if (!step_done(db, s->bind(5, r.condition_sql), error) || !build_domain_rule(db, *id, error)) return std::nullopt;
+  return id;
 }
 
 // One trigger per changing statement; its name comes from the rule's id.
@@ -29,13 +60,18 @@ std::string trigger_sql(std::uint32_t rule_id, const char* event, const std::str
 }  // namespace
 
 std::optional<std::uint32_t> create_rule(store::Connection* db, const RuleDefinition& r, std::string* error) {
-  const auto table = read_table(db, r.table_id);
   const auto owner = owner_id(db, r.owner);
-  if (!table || !owner) {
-    catalog_failure(error, "rule " + r.name + (table ? ": unknown owner " + r.owner : ": unknown table"));
+  if (!owner) {
+    catalog_failure(error, "rule " + r.name + ": unknown owner " + r.owner);
     return std::nullopt;
   }
-  if (table_has_rule(db, r.table_id)) {
+  if (r.domain_id != 0) return create_domain_rule(db, r, *owner, error);
+  const auto table = read_table(db, r.table_id);
+  if (!table) {
+    catalog_failure(error, "rule " + r.name + ": unknown table");
+    return std::nullopt;
+  }
+  if (has_rule(db, OK_TABLE, r.table_id)) {
     catalog_failure(error, "rule " + r.name + ": table " + table->name + " has a rule already");
     return std::nullopt;
   }
@@ -54,6 +90,7 @@ std::optional<std::uint32_t> create_rule(store::Connection* db, const RuleDefini
 }
 
 bool drop_rule(store::Connection* db, std::uint32_t id, std::string* error) {
+  if (!remove_domain_rule(db, id, error)) return false;
   for (const char* event : {"INSERT", "UPDATE"}) {
     const std::string sql = "DROP TRIGGER IF EXISTS \"dal_rule_" + std::to_string(id) + "_" + event + "\"";
     if (!db->execute(sql.c_str(), error)) return false;

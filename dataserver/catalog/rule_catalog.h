@@ -1,8 +1,10 @@
-// Rules on tables: the catalog keeps the rule's source text and the table
-// it guards; the backend enforces it on every change with two triggers,
-// before INSERT and before UPDATE, that abort a row on which the rule's
-// condition is false (an unknown result lets the row pass). The abort
-// carries kRuleViolationMessage, which the request layer turns into the
+// Rules: the catalog keeps each rule's source text and the table or domain
+// it guards; the backend enforces it on every change with triggers, before
+// INSERT and before UPDATE, that abort a row on which the rule's condition
+// is false (an unknown result lets the row pass). A table's rule has two
+// triggers on its table; a domain's rule has two on every table with a
+// column of the domain (domain_rule_triggers.h). The abort carries
+// kRuleViolationMessage, which the request layer turns into the
 // rule-violation code.
 #pragma once
 
@@ -19,14 +21,17 @@ constexpr const char* kRuleViolationMessage = "rule violation";
 struct RuleDefinition {
   std::string name;
   std::string owner;          // a user of the database; empty for its first administrator
-  std::uint32_t table_id = 0;
-  std::string condition_sql;  // a condition over the changed row, written against NEW; no parameters
+  std::uint32_t table_id = 0;   // the table it guards, or 0 and
+  std::uint32_t domain_id = 0;  // the domain it guards
+  // No parameters. A table's rule: a condition over the changed row,
+  // written against NEW. A domain's: over the value kDomainRuleValue.
+  std::string condition_sql;
   std::string text;           // the CREATE RULE statement
 };
 
 // Creates the rule inside the caller's transaction and returns its id;
-// nullopt with a message for an unknown table or owner, a table that has
-// a rule already, or a condition the backend refuses.
+// nullopt with a message for an unknown table, domain or owner, one that
+// has a rule already, or a condition the backend refuses.
 std::optional<std::uint32_t> create_rule(store::Connection* db, const RuleDefinition& rule, std::string* error);
 
 // Drops the rule: its triggers and its catalog rows.

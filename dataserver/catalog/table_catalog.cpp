@@ -7,6 +7,7 @@
 #include "dataserver/catalog/catalog_steps.h"
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/store/backend.h"
+#include "dataserver/catalog/domain_rule_triggers.h"
 #include "dataserver/store/sqlite/database_files.h"
 #include "engine/base/table_descriptor.h"
 #include "engine/wire/dictionary_layout.h"
@@ -100,6 +101,7 @@ std::optional<std::uint32_t> create_table(store::Connection* db, const TableDefi
     k->bind(1, std::int64_t{*key_id}).bind(2, std::int64_t{*id}).bind(3, std::int64_t{brenvox::kKeyPrimary});
     if (!step_done(db, k->bind(4, std::int64_t{key_column}), error)) return std::nullopt;
   }
+  if (!refresh_domain_rule_triggers(db, *id, error)) return std::nullopt;
   return id;
 }
 

@@ -5,6 +5,7 @@
 
 #include "dataserver/catalog/catalog_objects.h"
 #include "dataserver/catalog/dictionary_schema.h"
+#include "dataserver/catalog/domain_rule_triggers.h"
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/store/backend.h"
 #include "dataserver/store/sqlite/database_files.h"
@@ -114,15 +115,12 @@ bool add_column(store::Connection* db, std::uint32_t id, TableColumn& column, st
   column.number = static_cast<std::uint16_t>(last + 1);
   if (!exec(db, "ALTER TABLE " + quoted(table->name) + " ADD COLUMN " + quoted(column.name) + " " + *type, error))
     return false;
-  auto s = db->prepare(
-      "INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word, nulls_ok,"
-      " domain_id) VALUES(?1, ?2, ?3, ?4, ?5, ?6, 1, NULLIF(?7, 0))");
-  s->bind(1, std::int64_t{OK_TABLE})
-      .bind(2, std::int64_t{id})
-      .bind(3, std::int64_t{column.number})
-      .bind(4, column.name);
+  auto s = db->prepare("INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word, nulls_ok,"
+                      " domain_id) VALUES(?1, ?2, ?3, ?4, ?5, ?6, 1, NULLIF(?7, 0))");
+  s->bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{id}).bind(3, std::int64_t{column.number}).bind(4, column.name);
   s->bind(5, name_key(column.name)).bind(6, std::int64_t{column.type}).bind(7, std::int64_t{column.domain});
-  return s->step() == store::Step::done || fail(error, db->last_error());
+  if (s->step() != store::Step::done) return fail(error, db->last_error());
+  return refresh_domain_rule_triggers(db, id, error);
 }
 
 bool add_composite_column(store::Connection* db, std::uint32_t id, TableColumn& column, std::string* error) {
@@ -172,7 +170,11 @@ bool drop_column(store::Connection* db, std::uint32_t id, std::uint16_t number, 
   const TableColumn* column = column_numbered(*table, number);
   if (!column || number >= kFirstComposite) return fail(error, "no simple column " + std::to_string(number));
   if (column_in_use(db, id, number)) return fail(error, "column " + column->name + " is used by a key or an index");
-  if (!exec(db, "ALTER TABLE " + quoted(table->name) + " DROP COLUMN " + quoted(column->name), error)) return false;
+  // The domain rules' triggers may read the column: they go first and
+  // come back over the remaining columns.
+  if (!remove_domain_rule_triggers(db, id, error) ||
+      !exec(db, "ALTER TABLE " + quoted(table->name) + " DROP COLUMN " + quoted(column->name), error))
+    return false;
   // Numbers that are part of a primary key move through negative values,
   // so no two rows ever share one.
   return remove_listed(db,
@@ -202,7 +204,8 @@ bool drop_column(store::Connection* db, std::uint32_t id, std::uint16_t number, 
                    "WHERE object_kind = ?3 AND object_id = ?1 AND component > ?2",
                    "UPDATE catalog_defaults SET column_number = column_number - 1 "
                    "WHERE owner_kind = ?3 AND owner_id = ?1 AND column_number > ?2 AND column_number < ?4"},
-                  id, number, error);
+                  id, number, error) &&
+         refresh_domain_rule_triggers(db, id, error);
 }
 
 bool rename_column(store::Connection* db, std::uint32_t id, std::uint16_t number, const std::string& name,

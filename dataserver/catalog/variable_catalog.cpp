@@ -80,13 +80,15 @@ std::optional<std::vector<std::uint8_t>> collating_table(store::Connection* db, 
   return table;
 }
 
-bool counter_in_use(store::Connection* db, std::uint32_t id) {
-  auto used = db->prepare("SELECT 1 FROM catalog_defaults WHERE counter_id = ?1");
+bool variable_in_use(store::Connection* db, std::uint32_t id) {
+  auto used = db->prepare("SELECT 1 FROM catalog_defaults WHERE counter_id = ?1 UNION ALL "
+                         "SELECT 1 FROM catalog_domains WHERE collation_id = ?1");
   return used->bind(1, std::int64_t{id}).step() == store::Step::row;
 }
 
 bool drop_variable(store::Connection* db, std::uint32_t id, std::string* error) {
-  if (counter_in_use(db, id)) return catalog_failure(error, "counter " + std::to_string(id) + " is used by a default");
+  if (variable_in_use(db, id))
+    return catalog_failure(error, "variable " + std::to_string(id) + " is used by a default or a domain");
   auto s = db->prepare("DELETE FROM catalog_variables WHERE id = ?1");
   if (!step_done(db, s->bind(1, std::int64_t{id}), error)) return false;
   return remove_object(db, brenvox::wire::make_object_key(OK_VARIABLE, id), error);

@@ -57,9 +57,10 @@ std::string counter_row_value_sql(std::uint32_t id);
 // A collating sequence's 512-byte table, or nullopt.
 std::optional<std::vector<std::uint8_t>> collating_table(store::Connection* db, std::uint32_t id);
 
-// Whether a column default draws its values from the counter.
-bool counter_in_use(store::Connection* db, std::uint32_t id);
-// Drops the variable; a counter that a default still uses is refused.
+// Whether a default draws its values from the counter, or a domain orders
+// by the collating sequence.
+bool variable_in_use(store::Connection* db, std::uint32_t id);
+// Drops the variable; one still in use is refused.
 bool drop_variable(store::Connection* db, std::uint32_t id, std::string* error);
 
 }  // namespace dataserver::catalog

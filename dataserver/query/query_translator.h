@@ -76,6 +76,14 @@ bool translate_row_condition(store::Connection* db, catalog::TableCache& tables,
                              brenvox::ObjectKey table, const brenvox::OptimizerNode& condition, std::string* sql,
                              TranslationError* error, const SqlDialect& dialect = sqlite_dialect());
 
+// A domain rule's condition over the domain's value (column
+// kDomainValueColumn of table 0, of the given type), as an SQL expression
+// in which value_sql stands for the value, literals inline.
+bool translate_value_condition(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
+                               brenvox::TypeWord type, const std::string& value_sql,
+                               const brenvox::OptimizerNode& condition, std::string* sql, TranslationError* error,
+                               const SqlDialect& dialect = sqlite_dialect());
+
 // Binds the parameters to a prepared statement.
 void bind_parameters(store::Statement& statement, const std::vector<BoundValue>& parameters);
 

@@ -68,8 +68,8 @@ DefinitionOutcome drop_objects_change(DefinitionRequest& r) {
     if (auto refused = change_refusal(r, key)) return *refused;
     if (key_kind(key) == OK_DOMAIN && catalog::domain_in_use(r.database.db(), key_id(key)))
       return definition_refused(kObjectInUse, "the domain is in use");
-    if (key_kind(key) == OK_VARIABLE && catalog::counter_in_use(r.database.db(), key_id(key)))
-      return definition_refused(kObjectInUse, "a default uses the counter");
+    if (key_kind(key) == OK_VARIABLE && catalog::variable_in_use(r.database.db(), key_id(key)))
+      return definition_refused(kObjectInUse, "a default or a domain uses the variable");
     std::string error;
     if (!drop->drop(r.database.db(), key_id(key), &error)) return definition_refused(kBackendFailed, error);
   }

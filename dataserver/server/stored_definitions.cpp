@@ -8,6 +8,8 @@
 #include "dataserver/catalog/catalog_objects.h"
 #include "dataserver/catalog/default_catalog.h"
 #include "dataserver/catalog/dictionary_schema.h"
+#include "dataserver/catalog/domain_catalog.h"
+#include "dataserver/catalog/domain_rule_triggers.h"
 #include "dataserver/catalog/rule_catalog.h"
 #include "dataserver/catalog/variable_catalog.h"
 #include "dataserver/catalog/view_catalog.h"
@@ -39,6 +41,7 @@ constexpr WireCode kUnknownObject = -12034;
 constexpr WireCode kUnknownDatabase = -12040;
 constexpr WireCode kIncorrectSyntax = -10101;
 constexpr WireCode kRuleExists = -12327;            // "Cannot create rule, a rule already exists on '%s'"
+constexpr WireCode kSimpleDomainRequired = -12348;  // "A simple domain is required"
 constexpr WireCode kCounterRequired = -12334;       // "A counter variable is required"
 constexpr WireCode kCannotSetSequence = -12354;     // "Cannot set collating sequence"
 
@@ -198,18 +201,31 @@ DefinitionOutcome create_rule_change(DefinitionRequest& r) {
   if (!f.has(kRuleOwnerAt, 4) || !r.statement.rule) return definition_refused(kInconsistent, "no condition");
   catalog::RuleDefinition rule;
   if (auto refused = creation_owner(r, &rule.owner)) return *refused;
-  const ObjectKey table = f.u32(kRuleOwnerAt);
-  // Rules of domains are not kept yet: only a table's.
-  if (f.u16(kRuleForTableAt) == 0 || key_kind(table) != OK_TABLE)
-    return definition_refused(code::kNotImplemented, "a rule of a domain");
-  if (auto refused = change_refusal(r, table)) return *refused;
+  const ObjectKey owner = f.u32(kRuleOwnerAt);
+  const bool for_table = f.u16(kRuleForTableAt) != 0;
+  if (key_kind(owner) != (for_table ? OK_TABLE : OK_DOMAIN))
+    return definition_refused(kInconsistent, "a rule of neither a table nor a domain");
   rule.name = f.text(kNameAt, kNameBytes);
-  rule.table_id = key_id(table);
   rule.text = r.statement.text.value_or("");
   query::TranslationError error;
-  if (!query::translate_row_condition(r.database.db(), r.database.tables(), f.u32(kDatabaseAt), table,
-                                      *r.statement.rule, &rule.condition_sql, &error))
-    return definition_refused(error.code, error.reason);
+  if (for_table) {
+    // A table's rule is its owner's or an administrator's to set.
+    if (auto refused = change_refusal(r, owner)) return *refused;
+    rule.table_id = key_id(owner);
+    if (!query::translate_row_condition(r.database.db(), r.database.tables(), f.u32(kDatabaseAt), owner,
+                                        *r.statement.rule, &rule.condition_sql, &error))
+      return definition_refused(error.code, error.reason);
+  } else {
+    // A domain's rule needs the right to use the domain, which must be simple.
+    if (auto refused = missing_right(r, owner, PRIV_REFERENCE)) return *refused;
+    const auto components = catalog::domain_components(r.database.db(), key_id(owner));
+    if (components.size() != 1) return definition_refused(kSimpleDomainRequired, "not a simple domain");
+    rule.domain_id = key_id(owner);
+    if (!query::translate_value_condition(r.database.db(), r.database.tables(), f.u32(kDatabaseAt),
+                                          components.front().type, catalog::kDomainRuleValue, *r.statement.rule,
+                                          &rule.condition_sql, &error))
+      return definition_refused(error.code, error.reason);
+  }
   std::string why;
   const auto id = catalog::create_rule(r.database.db(), rule, &why);
   if (!id) return definition_refused(kRuleExists, why);

@@ -129,17 +129,20 @@ ErrorWord dd_define_default(DictionaryArea& d, const ChangeRecord& change) {
 
 ErrorWord dd_define_rule(DictionaryArea& d, const ChangeRecord& change) {
   const ChangeBody& b = change.body;
-  const RecordView table = d.find_object(wire::OK_TABLE, wire::key_id(b.u32(kRuleOwnerAt)));
-  if (b.u16(kRuleOwnerKindAt) != kRuleOwnedByTable || !table) return fail(code::kUnknownObject);
-  const std::uint32_t table_body = table.body();
+  const std::uint16_t owner_kind = b.u16(kRuleOwnerKindAt);
+  const bool for_table = owner_kind == kRuleOwnedByTable;
+  const RecordView owner =
+      d.find_object(for_table ? wire::OK_TABLE : wire::OK_DOMAIN, wire::key_id(b.u32(kRuleOwnerAt)));
+  if (!owner) return fail(code::kUnknownObject);
+  const std::uint32_t owner_body = owner.body();
   const std::uint32_t record = new_created_record(d, change, wire::OK_RULE, kRuleBodySize);
   if (record == 0) return fail(code::kPoolAllocFailed);
   // A remote database keeps no expression: the dataserver enforces the rule.
   const std::uint32_t body = record + kRecordHeaderSize;
-  d.store_u32(body + kRuleOwner, table_body);
-  d.store_u16(body + kRuleOwnerKind, kRuleOwnedByTable);
+  d.store_u32(body + kRuleOwner, owner_body);
+  d.store_u16(body + kRuleOwnerKind, owner_kind);
   if (const ErrorWord e = inserted(d, record)) return e;
-  d.store_u32(table_body + kTableRule, body);
+  d.store_u32(owner_body + (for_table ? kTableRule : kDomainRule), body);
   return 0;
 }
 

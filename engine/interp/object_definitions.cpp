@@ -152,18 +152,27 @@ bool no_default_yet(wire::RecordView existing) {
   return true;
 }
 
-bool resolve_default_domain(OpenDatabaseEntry& db, DefaultOwner* out) {
+// The simple domain after DOMAIN, on which the user holds the reference
+// right (a default or a rule attaches to it); an empty view after raising.
+wire::RecordView resolve_attached_domain(OpenDatabaseEntry& db, ObjectReference* ref) {
   skip_token();  // DOMAIN
-  const ObjectReference ref = resolve_object(wire::OK_DOMAIN, false);
-  if (!same_database(ref, db)) return false;
-  const dictionary::ObjectPrivileges rights = dictionary::user_object_privileges(*db.dictionary, ref.key);
+  *ref = resolve_object(wire::OK_DOMAIN, false);
+  if (!same_database(*ref, db)) return {};
+  const dictionary::ObjectPrivileges rights = dictionary::user_object_privileges(*db.dictionary, ref->key);
   if (!rights.all_rights && !(rights.word & dictionary::PRIV_REFERENCE))
     return raise_error_full(ddl_err::kObjectPrivilege, ddl_err::kReferenceRequired, error_location(), kOriginClient,
-                            ref.name, nullptr, nullptr),
-           false;
-  const wire::RecordView domain = cached_object(db, ref.key);
-  if (dictionary::dd_domain_component_count(domain) != 1) return raise_error(ddl_err::kSimpleDomainRequired), false;
-  if (!no_default_yet(dictionary::dd_domain_default(domain))) return false;
+                            ref->name, nullptr, nullptr),
+           wire::RecordView();
+  const wire::RecordView domain = cached_object(db, ref->key);
+  if (dictionary::dd_domain_component_count(domain) != 1)
+    return raise_error(ddl_err::kSimpleDomainRequired), wire::RecordView();
+  return domain;
+}
+
+bool resolve_default_domain(OpenDatabaseEntry& db, DefaultOwner* out) {
+  ObjectReference ref;
+  const wire::RecordView domain = resolve_attached_domain(db, &ref);
+  if (!domain || !no_default_yet(dictionary::dd_domain_default(domain))) return false;
   *out = {ref.key, 0, dictionary::dd_domain_type_word(domain), dictionary::dd_domain_nulls_ok(domain)};
   return true;
 }
@@ -182,6 +191,27 @@ bool resolve_default_column(OpenDatabaseEntry& db, DefaultOwner* out) {
   if (!no_default_yet(dictionary::dd_column_default(column))) return false;
   *out = {ref.key, column.number(), dictionary::dd_column_type(column), dictionary::dd_column_nulls_ok(column)};
   return true;
+}
+
+// The table a new rule guards: the creator's or a DBA's, without a rule
+// yet. A null database after raising.
+ObjectReference resolve_rule_table(OpenDatabaseEntry& db) {
+  if (at(tok::kTable)) skip_token();
+  ObjectReference ref = resolve_object(wire::OK_TABLE, false);
+  if (!same_database(ref, db) || !ddl_check_creator(db, ref.key, ref.name)) return {};
+  if (cached_object(db, ref.key).table_rule_body() != 0)
+    return raise_error_text(kRuleExists, ref.name), ObjectReference();
+  return ref;
+}
+
+// The domain a new rule guards, without a rule yet; a null database after
+// raising.
+ObjectReference resolve_rule_domain(OpenDatabaseEntry& db) {
+  ObjectReference ref;
+  const wire::RecordView domain = resolve_attached_domain(db, &ref);
+  if (!domain) return {};
+  if (dictionary::dd_domain_rule(domain)) return raise_error_text(kRuleExists, ref.name), ObjectReference();
+  return ref;
 }
 
 }  // namespace
@@ -243,7 +273,7 @@ std::uintptr_t exec_create_default() {
   return 0;
 }
 
-/* CREATE RULE name ON [TABLE] table {AS | CHECK} condition */
+/* CREATE RULE name ON {[TABLE] table | DOMAIN domain} {AS | CHECK} condition */
 std::uintptr_t exec_create_rule() {
   skip_token();  // CREATE
   skip_token();  // RULE
@@ -252,24 +282,29 @@ std::uintptr_t exec_create_rule() {
   if (target.pass_through) return pass_through(target);
   OpenDatabaseEntry& db = *target.database;
   skip_token();  // ON
-  // Rules of domains wait for the domains' own enforcement.
-  if (at_secondary(sec::kDomain)) return raise_error(kNotImplemented), 0;
-  if (at(tok::kTable)) skip_token();
-  const ObjectReference ref = resolve_object(wire::OK_TABLE, false);
-  if (!same_database(ref, db) || !ddl_check_creator(db, ref.key, ref.name)) return 0;
-  const wire::RecordView table = cached_object(db, ref.key);
-  if (table.table_rule_body() != 0) return raise_error_text(kRuleExists, ref.name), 0;
+  const bool on_domain = at_secondary(sec::kDomain);
+  const ObjectReference ref = on_domain ? resolve_rule_domain(db) : resolve_rule_table(db);
+  if (!ref.database) return 0;
   skip_token();  // AS or CHECK
   SqlReader reader;
-  sql::CatalogTable columns;
-  if (!reader.catalog.find_table(db.alias, table.owner(), table.name(), columns)) return 0;
-  sql::ValueNode condition = sql::compile_rule_condition(reader.compiler, columns);
+  sql::ValueNode condition;
+  if (on_domain) {
+    const wire::RecordView domain = cached_object(db, ref.key);
+    const sql::RuleDomain value{domain.name(), domain.owner(), dictionary::dd_domain_type_word(domain), ref.key};
+    reader.catalog.set_statement_database(&db);
+    condition = sql::compile_domain_rule_condition(reader.compiler, value);
+  } else {
+    const wire::RecordView table = cached_object(db, ref.key);
+    sql::CatalogTable columns;
+    if (!reader.catalog.find_table(db.alias, table.owner(), table.name(), columns)) return 0;
+    condition = sql::compile_rule_condition(reader.compiler, columns);
+  }
   if (!condition) return 0;
   reader.done();
   DataDefinitionStatement statement;
   statement.record = definition_record(op::kCreateRule, wire::packed::kRuleBytes, db);
   put_creation_head(statement.record, target);
-  put_record_u16(statement.record, kRuleForTableAt, 1);
+  put_record_u16(statement.record, kRuleForTableAt, on_domain ? 0 : 1);
   put_record_u32(statement.record, kRuleOwnerAt, ref.key);
   statement.rule = std::move(condition);
   statement.text = statement_text();

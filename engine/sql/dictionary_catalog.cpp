@@ -112,12 +112,14 @@ bool DictionaryCatalog::find(const std::string& database, const std::string& own
       for (std::size_t i = 0; i < dictionary::dd_column_component_count(key_column); ++i)
         out.primary_key.push_back(dictionary::dd_column_component_position(key_column, i));
   }
-  if (!statement_database_) {
-    statement_database_ = entry;
-    current_session()->statement_database = entry;
-  }
+  if (!statement_database_) set_statement_database(entry);
   found_.push_back({out.database_number, key, &user});
   return true;
+}
+
+void DictionaryCatalog::set_statement_database(OpenDatabaseEntry* entry) {
+  statement_database_ = entry;
+  current_session()->statement_database = entry;
 }
 
 ObjectKey DictionaryCatalog::domain_collation(std::uint32_t domain) {

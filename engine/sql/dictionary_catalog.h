@@ -28,6 +28,9 @@ class DictionaryCatalog : public QueryCatalog {
 
   // The database of the statement's first table; null before one.
   OpenDatabaseEntry* statement_database() const { return statement_database_; }
+  // Fixes the statement's database where no table names it (a domain's
+  // rule reads its domain's rules from there).
+  void set_statement_database(OpenDatabaseEntry* entry);
   // Set when a table lies on a connection whose dataserver keeps no
   // client-side dictionary: the statement goes there as text, uncompiled,
   // and find_table failed without raising.

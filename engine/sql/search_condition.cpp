@@ -325,6 +325,7 @@ class Parser {
   }
 
   ValueNode column_ref(const std::string& qualifier, const std::string& column) {
+    if (c_.rule_domain) return rule_value(*c_.rule_domain, qualifier, column);
     if (!c_.scope || !c_.catalog) {
       const std::string full = qualifier.empty() ? column : qualifier + "." + column;
       value_raise(sql_code::kUnknownColumn, full.c_str());
@@ -351,6 +352,16 @@ class Parser {
       list->operands.push_back(resolved_column_node(element));
     }
     return list;
+  }
+
+  // In a domain's rule the only name is the domain's own: its value, a
+  // column of no table.
+  static ValueNode rule_value(const RuleDomain& d, const std::string& qualifier, const std::string& name) {
+    if (!names_equal(name, d.name) || (!qualifier.empty() && !names_equal(qualifier, d.owner))) {
+      value_raise(sql_code::kUnrecognisableRuleVariable);
+      return nullptr;
+    }
+    return column_node(d.type, 0, kDomainValueColumn, d.key);
   }
 
   // A column of this block, or of an enclosing one.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/sql/query_scope.h"
@@ -16,6 +17,15 @@
 namespace brenvox::sql {
 
 using ValueNode = std::unique_ptr<OptimizerNode>;
+
+// The domain whose rule is compiled: the rule names the domain's value by
+// the domain's name, qualified at most by the domain owner's name.
+struct RuleDomain {
+  std::string name;
+  std::string owner;
+  TypeWord type = 0;
+  ObjectKey key = 0;
+};
 
 // One statement's compilation: its tokens, its dictionary (null: the
 // statement reads no database) and the innermost block's scope.
@@ -33,6 +43,8 @@ struct SqlCompiler {
   // INSERT ... RETURNING INTO: the cursor that receives the row (empty:
   // the current cursor).
   std::string returning_cursor;
+  // Set while a domain's rule compiles: names then stand for its value.
+  const RuleDomain* rule_domain = nullptr;
 };
 
 // What the caller of the parser hands over.

@@ -35,6 +35,7 @@ constexpr ErrorCode kLikeType = -131;               // "Like comparison can only
 constexpr ErrorCode kLikeNull = -12250;             // "Like comparison against an unknown (NULL) value"
 constexpr ErrorCode kNotGrouped = -119;             // "Invalid column in SELECT list. Column must occur in GROUP BY list, ..."
 constexpr ErrorCode kAggregateType = -12255;        // "Aggregate function cannot be applied to the given type"
+constexpr ErrorCode kUnrecognisableRuleVariable = -12338;  // "Unrecognisable rule variable (domain name required)"
 
 // SELECT ... FOR UPDATE.
 constexpr ErrorCode kOneTableForUpdate = -12254;    // "Only one table allowed in select for update"

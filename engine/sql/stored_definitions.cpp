@@ -8,13 +8,10 @@
 
 namespace brenvox::sql {
 
-ValueNode compile_rule_condition(SqlCompiler& c, const CatalogTable& table) {
-  QueryScope scope;
-  ScopeTable entry;
-  entry.alias = table.name;
-  entry.table = table;
-  scope.tables.push_back(std::move(entry));
-  scope.base_tables = 1;
+namespace {
+
+// Parses a condition in its own outermost scope; it must be boolean.
+ValueNode parse_rule(SqlCompiler& c, QueryScope& scope) {
   QueryScope* saved = c.scope;
   c.scope = &scope;
   TableBitset referenced;
@@ -25,6 +22,27 @@ ValueNode compile_rule_condition(SqlCompiler& c, const CatalogTable& table) {
     value_raise(sql_code::kBooleanRequired);
     return nullptr;
   }
+  return condition;
+}
+
+}  // namespace
+
+ValueNode compile_rule_condition(SqlCompiler& c, const CatalogTable& table) {
+  QueryScope scope;
+  ScopeTable entry;
+  entry.alias = table.name;
+  entry.table = table;
+  scope.tables.push_back(std::move(entry));
+  scope.base_tables = 1;
+  return parse_rule(c, scope);
+}
+
+ValueNode compile_domain_rule_condition(SqlCompiler& c, const RuleDomain& domain) {
+  QueryScope scope;
+  const RuleDomain* saved = c.rule_domain;
+  c.rule_domain = &domain;
+  ValueNode condition = parse_rule(c, scope);
+  c.rule_domain = saved;
   return condition;
 }
 

@@ -55,6 +55,9 @@ constexpr std::uint16_t kLastValueKind = 8;
 // column number is then a slot of the query block.
 constexpr std::uint16_t kComputedTable = 0xFFFF;
 constexpr std::uint16_t kNoGroupMarker = 0xFFFF;
+// Column number of the value a domain's rule tests (table 0): no table
+// column has it, columns count from 1.
+constexpr std::uint16_t kDomainValueColumn = 0;
 
 enum AggregateFunction : std::uint16_t {
   kCarryColumn = 0, kCount = 1, kMax = 2, kMin = 3, kAvg = 4, kSum = 5,

@@ -55,7 +55,7 @@ constexpr const char* kDemoCatalog =
     "INSERT INTO catalog_domains VALUES (20, 0, 1, 1, NULL);"
     "INSERT INTO catalog_domain_components VALUES (20, 1, 41040, NULL, 1);"
     "INSERT INTO catalog_defaults VALUES (21, 4, 20, 0, 4, NULL, x'00000000', 0, ''), (22, 1, 10, 3, 1, NULL, NULL, 0, '');"
-    "INSERT INTO catalog_rules VALUES (23, 4, 20, 'value >= 0');"
+    "INSERT INTO catalog_rules(id, owner_kind, owner_id, check_text) VALUES (23, 4, 20, 'value >= 0');"
     "INSERT INTO catalog_keys VALUES (24, 10, 0, 1, 0, 0), (25, 11, 2, 2, 1, 0);"
     "INSERT INTO catalog_key_references VALUES (25, 1, 10);"
     "INSERT INTO catalog_indexes VALUES (26, 11, NULL, 0, 0);"

@@ -54,12 +54,12 @@ class ObjectCatalog : public ::testing::Test {
 };
 
 TEST_F(ObjectCatalog, ARuleRefusesRowsUntilItIsDropped) {
-  const auto rule = create_rule(db.get(), {"positive", "", table_id, "NEW.\"qty\" > 0", "create rule ..."}, &error);
+  const auto rule = create_rule(db.get(), {"positive", "", table_id, 0, "NEW.\"qty\" > 0", "create rule ..."}, &error);
   ASSERT_TRUE(rule) << error;
   EXPECT_EQ(run("INSERT INTO items VALUES (1, 0)"), kRuleViolationMessage);
   EXPECT_EQ(run("INSERT INTO items VALUES (1, NULL)"), "done");  // unknown passes
   EXPECT_EQ(run("UPDATE items SET qty = -1"), kRuleViolationMessage);
-  EXPECT_FALSE(create_rule(db.get(), {"second", "", table_id, "1", ""}, &error)) << "a table has one rule";
+  EXPECT_FALSE(create_rule(db.get(), {"second", "", table_id, 0, "1", ""}, &error)) << "a table has one rule";
   EXPECT_TRUE(reads_back()) << error;
   ASSERT_TRUE(drop_rule(db.get(), *rule, &error)) << error;
   EXPECT_EQ(run("UPDATE items SET qty = -1"), "done");

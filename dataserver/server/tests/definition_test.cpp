@@ -20,6 +20,8 @@
 #include "engine/wire/dictionary_layout.h"
 #include "engine/wire/format_errors.h"
 #include "engine/wire/opcodes.h"
+#include "engine/wire/packed_layout.h"
+#include "engine/wire/query_tree.h"
 
 namespace dataserver::testing {
 namespace {
@@ -47,6 +49,8 @@ constexpr std::size_t kDropCountAt = 52, kDropKeysAt = 56, kRenameKeyAt = 52, kR
 constexpr std::size_t kAlterTableAt = 52, kAlterActionAt = 56, kAlterColumnAt = 60, kAddNameAt = 64;
 constexpr std::size_t kAddKindAt = 96, kAddTypeAt = 100, kAddNullsAt = 104, kAddMemberCountAt = 106;
 constexpr std::size_t kAddMembersAt = 108;
+constexpr std::size_t kRuleForTableAt = 120, kRuleOwnerAt = 124;
+constexpr OperatorWord kAtLeast = 0x10920000;  // >=
 constexpr std::size_t kReorgDatabaseAt = 48, kReorgCreatorAt = 80, kReorgTableAt = 112, kReorgSize = 152;
 constexpr std::size_t kMaintainedTableAt = 52, kAccessAt = 58, kMaintenanceSize = 60;
 constexpr std::uint8_t kReadOnly = 1, kUpdateAccess = 2;
@@ -365,6 +369,43 @@ TEST_F(DefinitionTest, CheckTableReportsAnIndexThatDisagreesWithItsRows) {
   Record fine(op::kCheckTable, kMaintenanceSize, database);
   fine.u32(kMaintainedTableAt, kCustomers);
   EXPECT_EQ(reply_kind(ask(*owner, fine.message())), kDoneReply);
+}
+
+// A rule on a domain as a client that skips its own checks sends it: the
+// server wants the right to use the domain; once made, the backend itself
+// guards that domain's columns of a table made after the rule.
+TEST_F(DefinitionTest, ADomainRuleNeedsTheReferenceRightAndGuardsTheDomainsColumns) {
+  // An INTEGER domain of op1's, and RESOURCE standing for op2.
+  const std::string setup =
+      "INSERT INTO catalog_objects(kind, id, owner_id, name, name_key) SELECT " + std::to_string(wire::OK_DOMAIN) +
+      ", 1, id, 'amount', 'AMOUNT' FROM catalog_users WHERE name_key = 'OP1';"
+      "INSERT INTO catalog_domains(id) VALUES(1);"
+      "INSERT INTO catalog_domain_components(domain_id, position, type_word) VALUES(1, 0, " +
+      std::to_string(kInteger) + ");UPDATE catalog_users SET resource = 1 WHERE name_key = 'OP2'";
+  std::string error;
+  ASSERT_TRUE(file->execute(setup, &error)) << error;
+  const wire::ObjectKey amount = wire::make_object_key(wire::OK_DOMAIN, 1);
+  const auto rule = [&] {
+    DataDefinitionStatement s;
+    s.record = Record(op::kCreateRule, wire::packed::kRuleBytes, database)
+                   .name(kNameAt, "positive").u16(kRuleForTableAt, 0).u32(kRuleOwnerAt, amount).bytes;
+    std::vector<Value> operands;
+    operands.push_back(testing::column(0, kDomainValueColumn, kInteger));
+    operands.push_back(integer(0));
+    s.rule = op(kAtLeast, std::move(operands));
+    s.text = "create rule positive on domain amount check amount >= 0";
+    return statement_request(StatementRecord(std::move(s)), kReply);
+  };
+  auto owner = open_as("op1", "pw1");
+  auto stranger = open_as("op2", "pw2");
+  const std::string before = snapshot();
+  EXPECT_EQ(reply_error(ask(*stranger, rule())), codes::kObjectPrivilege);
+  EXPECT_EQ(snapshot(), before);
+  ASSERT_EQ(reply_kind(ask(*owner, rule())), kDoneReply);
+  ASSERT_EQ(reply_kind(ask(*owner, packed(create_table("t1"), {column("a", 2, amount)}))), kDoneReply);
+  EXPECT_TRUE(file->execute("INSERT INTO t1(a) VALUES(0), (NULL)", &error)) << error;
+  EXPECT_FALSE(file->execute("INSERT INTO t1(a) VALUES(-1)", &error));
+  EXPECT_NE(error.find("rule violation"), std::string::npos) << error;
 }
 
 }  // namespace
