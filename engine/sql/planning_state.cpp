@@ -22,6 +22,34 @@ void add_unique(PredicateList& list, ValueNode p) {
   list.push_back(std::move(p));
 }
 
+std::uint16_t input_of(const PlanningState& state, std::uint16_t slot) {
+  const auto it = state.input_of.find(slot);
+  return it == state.input_of.end() ? slot : it->second;
+}
+
+// Files the predicate under the inputs its slots belong to: a pair inside
+// one derived table is a predicate of that input, and a pair's operands
+// follow its inputs' order.
+void file_by_inputs(ClassifiedPredicate& p, const PlanningState& state) {
+  p.first = input_of(state, p.first);
+  const bool pair = p.kind == PredicateClass::join || p.kind == PredicateClass::pair_other;
+  if (!pair) return;
+  p.second = input_of(state, p.second);
+  if (p.first == p.second) {
+    p.kind = PredicateClass::single_table;
+  } else if (p.first > p.second) {
+    std::swap(p.first, p.second);
+    OptimizerNode& n = *p.node;
+    const unsigned code = op_code(n.op);
+    const bool swappable = op_group(n.op) == kComparison && n.operands.size() == 2 && code >= kGreaterCode &&
+                           code <= kFullOuterCode;
+    if (swappable) {
+      std::swap(n.operands[0], n.operands[1]);
+      n.op = mirror_comparison(n.op);
+    }
+  }
+}
+
 }  // namespace
 
 void file_condition(ValueNode condition, PlanningState& state) {
@@ -30,6 +58,15 @@ void file_condition(ValueNode condition, PlanningState& state) {
   if (classified.no_index) state.no_index = true;
   PlannerPredicates& out = state.predicates;
   for (ClassifiedPredicate& p : classified.predicates) {
+    file_by_inputs(p, state);
+    if (p.kind == PredicateClass::join && is_outer_join_comparison(*p.node)) {
+      // The comparison's code says which side keeps its rows.
+      const bool keeps_first = op_code(p.node->op) == kLeftOuterCode;
+      OuterJoin& join = state.outer[keeps_first ? p.second : p.first];
+      join.kept = keeps_first ? p.first : p.second;
+      join.comparisons.push_back(std::move(p.node));
+      continue;
+    }
     switch (p.kind) {
       case PredicateClass::restriction:
         out.slots[p.first].restrictions.push_back(std::move(p.node));
@@ -54,6 +91,11 @@ void file_condition(ValueNode condition, PlanningState& state) {
 
 bool is_base_column(const OptimizerNode* n) {
   return n && n->kind == ValueKind::column && n->table_slot != kComputedTable;
+}
+
+bool is_outer_join_comparison(const OptimizerNode& n) {
+  return n.kind == ValueKind::op && op_group(n.op) == kComparison && op_code(n.op) >= kLeftOuterCode &&
+         op_code(n.op) <= kFullOuterCode && n.operands.size() == 2;
 }
 
 bool holds_outer_join(const OptimizerNode& n) {

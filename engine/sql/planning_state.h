@@ -64,9 +64,21 @@ struct TableAccessInfo {
   ColumnSet join_columns;
 };
 
+// An outer join: the input whose rows are kept whatever the other gives,
+// and the comparisons that join them.
+struct OuterJoin {
+  std::uint16_t kept = 0;
+  PredicateList comparisons;
+};
+
 struct PlanningState {
   const ExprHolder* holder = nullptr;
   std::map<std::uint16_t, TableAccessFacts> facts;  // slots whose table is known
+  // Derived tables, parked under the lowest slot inside them until joined;
+  // a predicate on a slot inside one is filed under that key.
+  std::map<std::uint16_t, PlanPtr> derived;
+  std::map<std::uint16_t, std::uint16_t> input_of;
+  std::map<std::uint16_t, OuterJoin> outer;  // by the input filled with NULLs
   PlannerPredicates predicates;
   std::set<std::uint16_t> placed;
   bool no_index = false;
@@ -89,6 +101,8 @@ void file_condition(ValueNode condition, PlanningState& state);
 
 // Whether a tree holds an outer-join comparison.
 bool holds_outer_join(const OptimizerNode& n);
+// `*=`, `=*` or `*=*` itself.
+bool is_outer_join_comparison(const OptimizerNode& n);
 
 // A plain column reference of a base table.
 bool is_base_column(const OptimizerNode* n);
