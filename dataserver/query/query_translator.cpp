@@ -47,16 +47,6 @@ bool is_result_type(TypeWord type) {
   return backend_column_type(type).has_value();
 }
 
-// An index leaf joined by row identifier to its table's leaf: one read of
-// the table under the index condition.
-bool is_row_id_join(const ExprNode& n) {
-  const ExprNode* index = n.child.get();
-  const ExprNode* table = n.second_child.get();
-  return index && table && index->operation == PlanOperation::index_access && index->index.rowid_column != 0 &&
-         table->operation == PlanOperation::table_scan && table->leaf.access_mode == kFetchByRowIdAccess &&
-         table->leaf.table_slot == index->index.table_slot && !n.post_condition;
-}
-
 bool is_block_root(PlanOperation op) {
   return op == PlanOperation::projection || op == PlanOperation::projection_alt || op == PlanOperation::sort;
 }
@@ -302,6 +292,15 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
 }
 
 }  // namespace
+
+bool is_row_id_join(const ExprNode& n) {
+  const ExprNode* index = n.child.get();
+  const ExprNode* table = n.second_child.get();
+  return n.operation == PlanOperation::join && index && table && index->operation == PlanOperation::index_access &&
+         index->index.rowid_column != 0 && table->operation == PlanOperation::table_scan &&
+         table->leaf.access_mode == kFetchByRowIdAccess && table->leaf.table_slot == index->index.table_slot &&
+         !n.post_condition;
+}
 
 std::string Translation::block_sql(const ExprHolder& holder, unsigned level, const ExprNode& root, BlockFrame* f) {
   f->holder = &holder;
