@@ -47,6 +47,13 @@ bool is_result_type(TypeWord type) {
   return backend_column_type(type).has_value();
 }
 
+// A projection that computes a table's join values (virtual columns) for
+// the block it stands in, rather than a derived table's select list.
+constexpr std::uint32_t kComputesColumns = 1u << 21;
+bool computes_columns(const ExprNode& n) {
+  return n.operation == PlanOperation::projection && (n.properties & kComputesColumns) != 0;
+}
+
 bool is_block_root(PlanOperation op) {
   return op == PlanOperation::projection || op == PlanOperation::projection_alt || op == PlanOperation::sort;
 }
@@ -128,6 +135,7 @@ class PlanWalk {
       case PlanOperation::projection:
       case PlanOperation::projection_alt:
         input(n, *require(n.child.get()));
+        if (computes_columns(n)) return computed_columns(n);
         projection(n);
         return;
       case PlanOperation::sort:
@@ -159,7 +167,7 @@ class PlanWalk {
     // The order a join asks of its inputs is for the backend to choose.
     if (parent.operation == PlanOperation::join && child.operation == PlanOperation::sort)
       return input(parent, *require(child.child.get()));
-    if (!starts_derived(parent.operation, child.operation)) return node(child);
+    if (!starts_derived(parent.operation, child.operation) || computes_columns(child)) return node(child);
     // A derived table: its own SELECT, whose columns this block reads by
     // the (table, column) sources they came from.
     BlockFrame inner;
@@ -225,6 +233,13 @@ class PlanWalk {
       f_.select.push_back(v);
       f_.select_sources.push_back(column_key(e.table, e.column));
       if (e.table == kComputedTable) f_.computed[column_key(e.table, e.column)] = v;
+    }
+  }
+
+  void computed_columns(const ExprNode& n) {
+    for (const ProjectionEntry& e : n.projections) {
+      if (!e.value || e.table != kComputedTable) throw Refused{kInconsistent, "a computed column without its value"};
+      f_.computed[column_key(e.table, e.column)] = t_.value(f_, *e.value);
     }
   }
 

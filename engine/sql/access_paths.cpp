@@ -237,6 +237,20 @@ ErrorCode opt_add_restriction_filter(PlanningState& state, std::uint16_t slot, P
   return 0;
 }
 
+// The table's computed join values, over its rows once they are filtered.
+void add_computed_columns(PlanningState& state, TableAccessInfo& info, PlanPtr& plan) {
+  const auto it = state.computed.find(info.slot);
+  if (it == state.computed.end() || it->second.empty()) return;
+  info.properties |= access_bit::kComputedColumns;
+  auto projection = std::make_unique<ExprNode>();
+  projection->operation = PlanOperation::projection;
+  projection->properties = access_bit::kComputedColumns;
+  projection->projections = std::move(it->second);
+  projection->child = std::move(plan);
+  plan = std::move(projection);
+  state.computed.erase(it);
+}
+
 PlanPtr sort_over(PlanPtr plan, const TableAccessInfo& info) {
   auto sort = std::make_unique<ExprNode>();
   sort->operation = PlanOperation::sort;
@@ -253,6 +267,7 @@ ErrorCode finish_base_table(PlanningState& state, TableAccessInfo& info, const I
   const bool indexed = index_leaf != nullptr;
   PlanPtr plan = attach_row_id_join(state, info.slot, std::move(index_leaf));
   if (ErrorCode e = opt_add_restriction_filter(state, info.slot, plan)) return e;
+  add_computed_columns(state, info, plan);
   const bool index_orders =
       indexed && chosen && chosen->order_match >= info.order.size() && chosen->equality_prefix == 0;
   if (!info.order.empty() && !index_orders) plan = sort_over(std::move(plan), info);

@@ -206,6 +206,8 @@ void propagate_restrictions(PlanningState& state, const std::vector<std::uint16_
       for (const ValueNode& p : lists.joins) {
         const OptimizerNode& left = *p->operands[0];
         const OptimizerNode& right = *p->operands[1];
+        // A computed join value has no restrictions to share.
+        if (!is_base_column(&left) || !is_base_column(&right)) continue;
         if (state.placed.count(left.table_slot) || state.placed.count(right.table_slot)) continue;
         changed = copy_restrictions(state, right, left) || changed;
         changed = copy_restrictions(state, left, right) || changed;

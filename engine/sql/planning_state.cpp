@@ -11,9 +11,30 @@
 namespace brenvox::sql {
 namespace {
 
-// A join predicate the planner joins by: an equality of two columns.
+bool is_column(const OptimizerNode* n) { return n && n->kind == ValueKind::column; }
+
+// A join predicate the planner joins by: an equality of two columns, base
+// or computed.
 bool is_column_equality(const OptimizerNode& n) {
-  return is_plain_equal(n.op) && is_base_column(n.operands[0].get()) && is_base_column(n.operands[1].get());
+  return is_plain_equal(n.op) && is_column(n.operands[0].get()) && is_column(n.operands[1].get());
+}
+
+// The expression operand becomes a virtual column that its table computes.
+void compute_operand(ValueNode& operand, std::uint16_t slot, PlanningState& state) {
+  if (is_column(operand.get()) || !state.next_virtual) return;
+  const std::uint16_t number = (*state.next_virtual)--;
+  ValueNode reference = column_node(operand->type, kComputedTable, number, 0);
+  state.computed[slot].push_back({kComputedTable, number, std::move(operand)});
+  operand = std::move(reference);
+}
+
+// An equality between two base tables whose side is an expression.
+void compute_join_operands(ClassifiedPredicate& p, PlanningState& state) {
+  if (p.kind != PredicateClass::join || !is_plain_equal(p.node->op) || (!p.computed_first && !p.computed_second))
+    return;
+  if (state.derived.count(p.first) || state.derived.count(p.second)) return;
+  compute_operand(p.node->operands[0], p.first, state);
+  compute_operand(p.node->operands[1], p.second, state);
 }
 
 void add_unique(PredicateList& list, ValueNode p) {
@@ -59,6 +80,7 @@ void file_condition(ValueNode condition, PlanningState& state) {
   PlannerPredicates& out = state.predicates;
   for (ClassifiedPredicate& p : classified.predicates) {
     file_by_inputs(p, state);
+    compute_join_operands(p, state);
     if (p.kind == PredicateClass::join && is_outer_join_comparison(*p.node)) {
       // The comparison's code says which side keeps its rows.
       const bool keeps_first = op_code(p.node->op) == kLeftOuterCode;

@@ -27,6 +27,7 @@ constexpr std::uint32_t kRowIdentifier = 1u << 16;      // in a leaf: reads or g
 constexpr std::uint32_t kFetchByRowId = 1u << 18;       // in a table leaf: fetched by row identifier
 constexpr std::uint32_t kIndexGivesOrder = 1u << 19;
 constexpr std::uint32_t kBaseTable = 1u << 20;
+constexpr std::uint32_t kComputedColumns = 1u << 21;  // in a projection: computes a table's join values
 constexpr std::uint32_t kNoIndex = 1u << 27;
 constexpr std::uint32_t kUniqueByLiterals = 1u << 28;  // literal equalities cover a unique key
 constexpr std::uint32_t kRestricted = 1u << 29;
@@ -79,6 +80,9 @@ struct PlanningState {
   std::map<std::uint16_t, PlanPtr> derived;
   std::map<std::uint16_t, std::uint16_t> input_of;
   std::map<std::uint16_t, OuterJoin> outer;  // by the input filled with NULLs
+  // Expressions over one table that a join compares, each computed once
+  // per row as a virtual column of that table: {kComputedTable, number, expression}.
+  std::map<std::uint16_t, std::vector<ProjectionEntry>> computed;
   PlannerPredicates predicates;
   std::set<std::uint16_t> placed;
   bool no_index = false;
@@ -96,7 +100,9 @@ struct PlanningState {
 };
 
 // Moves the conjuncts of a condition into the state's lists; a conjunct
-// that is a constant other than TRUE raises the no-index flag.
+// that is a constant other than TRUE raises the no-index flag. An equality
+// of an expression over one base table with a column or an expression of
+// another becomes a join of virtual columns that the tables compute.
 void file_condition(ValueNode condition, PlanningState& state);
 
 // Whether a tree holds an outer-join comparison.
