@@ -47,13 +47,30 @@ struct TargetFrame {
   BlockFrame frame;
 };
 
-// The condition of a restriction over a scan of the target table.
-const OptimizerNode& where_condition(const ExprHolder& where) {
-  const ExprNode* plan = where.plan.get();
-  if (!plan || plan->operation != PlanOperation::restriction || !plan->condition ||
-      (plan->child && plan->child->operation != PlanOperation::table_scan))
-    throw Refused{kCannotTranslate, "a WHERE that is no restriction of the target table"};
-  return *plan->condition;
+// The conditions of a WHERE's plan over the target table: filters over a
+// scan of it, or over an index leaf that reads it by row identifier (the
+// index leaf's condition chooses rows too).
+void where_conditions(const ExprNode* n, std::vector<const OptimizerNode*>& out) {
+  if (!n) return;
+  switch (n->operation) {
+    case PlanOperation::restriction:
+      if (!n->condition) break;
+      out.push_back(n->condition.get());
+      return where_conditions(n->child.get(), out);
+    case PlanOperation::join:
+      if (!is_row_id_join(*n)) break;
+      return where_conditions(n->child.get(), out);
+    case PlanOperation::index_access:
+      if (n->index.table_slot != 0) break;
+      if (n->condition) out.push_back(n->condition.get());
+      return;
+    case PlanOperation::table_scan:
+      if (n->leaf.table_slot != 0 || n->leaf.access_mode != kScanAccess) break;
+      return;
+    default:
+      break;
+  }
+  throw Refused{kCannotTranslate, "a WHERE that is no restriction of the target table"};
 }
 
 std::string target_sql(Translation& t, const TargetFrame& f, const catalog::CatalogTable*& table) {
@@ -64,7 +81,13 @@ std::string target_sql(Translation& t, const TargetFrame& f, const catalog::Cata
 std::string where_sql(Translation& t, const TargetFrame& f, std::uint16_t all_rows, const ExprHolder* where) {
   if (all_rows) return {};
   if (!where) throw Refused{kInconsistent, "a restricted change without its condition"};
-  return " WHERE " + t.value(f.frame, where_condition(*where)).sql;
+  std::vector<const OptimizerNode*> conditions;
+  where_conditions(where->plan.get(), conditions);
+  // A restricted change without a condition would change every row.
+  if (conditions.empty()) throw Refused{kInconsistent, "a restricted change without its condition"};
+  std::string sql;
+  for (const OptimizerNode* c : conditions) sql += (sql.empty() ? " WHERE (" : " AND (") + t.value(f.frame, *c).sql + ")";
+  return sql;
 }
 
 std::string update_sql(Translation& t, const UpdateStatement& s) {

@@ -47,14 +47,11 @@ bool is_result_type(TypeWord type) {
   return backend_column_type(type).has_value();
 }
 
-// An index leaf joined by row identifier to its table's leaf: one read of
-// the table under the index condition.
-bool is_row_id_join(const ExprNode& n) {
-  const ExprNode* index = n.child.get();
-  const ExprNode* table = n.second_child.get();
-  return index && table && index->operation == PlanOperation::index_access && index->index.rowid_column != 0 &&
-         table->operation == PlanOperation::table_scan && table->leaf.access_mode == kFetchByRowIdAccess &&
-         table->leaf.table_slot == index->index.table_slot && !n.post_condition;
+// A projection that computes a table's join values (virtual columns) for
+// the block it stands in, rather than a derived table's select list.
+constexpr std::uint32_t kComputesColumns = 1u << 21;
+bool computes_columns(const ExprNode& n) {
+  return n.operation == PlanOperation::projection && (n.properties & kComputesColumns) != 0;
 }
 
 bool is_block_root(PlanOperation op) {
@@ -143,6 +140,7 @@ class PlanWalk {
       case PlanOperation::projection:
       case PlanOperation::projection_alt:
         input(n, *require(n.child.get()));
+        if (computes_columns(n)) return computed_columns(n);
         projection(n);
         return;
       case PlanOperation::sort:
@@ -174,7 +172,7 @@ class PlanWalk {
     // The order a join asks of its inputs is for the backend to choose.
     if (parent.operation == PlanOperation::join && child.operation == PlanOperation::sort)
       return input(parent, *require(child.child.get()));
-    if (!starts_derived(parent.operation, child)) return node(child);
+    if (!starts_derived(parent.operation, child) || computes_columns(child)) return node(child);
     // A derived table: its own SELECT, whose columns this block reads by
     // the (table, column) sources they came from.
     BlockFrame inner;
@@ -243,6 +241,13 @@ class PlanWalk {
     }
   }
 
+  void computed_columns(const ExprNode& n) {
+    for (const ProjectionEntry& e : n.projections) {
+      if (!e.value || e.table != kComputedTable) throw Refused{kInconsistent, "a computed column without its value"};
+      f_.computed[column_key(e.table, e.column)] = t_.value(f_, *e.value);
+    }
+  }
+
   void sort(const ExprNode& n) {
     for (const OrderEntry& o : n.order) {
       const std::uint32_t key = column_key(o.table, o.column);
@@ -307,6 +312,15 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
 }
 
 }  // namespace
+
+bool is_row_id_join(const ExprNode& n) {
+  const ExprNode* index = n.child.get();
+  const ExprNode* table = n.second_child.get();
+  return n.operation == PlanOperation::join && index && table && index->operation == PlanOperation::index_access &&
+         index->index.rowid_column != 0 && table->operation == PlanOperation::table_scan &&
+         table->leaf.access_mode == kFetchByRowIdAccess && table->leaf.table_slot == index->index.table_slot &&
+         !n.post_condition;
+}
 
 std::string Translation::block_sql(const ExprHolder& holder, unsigned level, const ExprNode& root, BlockFrame* f) {
   f->holder = &holder;

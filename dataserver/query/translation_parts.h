@@ -119,6 +119,10 @@ class Translation {
   unsigned derived_count_ = 0;
 };
 
+// An index leaf joined by row identifier to its table's leaf: one read of
+// the table under the index condition (the backend chooses its own index).
+bool is_row_id_join(const brenvox::ExprNode& n);
+
 // SQL helpers of the value rules.
 unsigned stored_scale(brenvox::TypeWord type);
 std::string quoted_name(const std::string& name);

@@ -23,6 +23,7 @@
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
 #include "engine/sql/change_statements.h"
+#include "engine/sql/dictionary_access_facts.h"
 #include "engine/sql/dictionary_catalog.h"
 #include "engine/sql/optimizer_switch.h"
 #include "engine/sql/plan_dump.h"
@@ -98,14 +99,15 @@ std::uintptr_t run_change(std::uint8_t kind, const Compile& compile) {
   StatementRecord statement;
   if (!compile(compiler, statement)) return reinterpret_cast<std::uintptr_t>(catalog.pass_through());
   current_session()->operand_counter = tokens.operand_index();
+  const OpenDatabaseEntry* database = catalog.statement_database();
   if (sql::optimizer_enabled()) {
-    if (const ErrorCode code = sql::optimize_statement(statement)) {
+    const sql::DictionaryAccessFacts facts(database);
+    if (const ErrorCode code = sql::optimize_statement(statement, &facts)) {
       value_raise(code);
       return 0;
     }
   }
   dump_change_plan(statement);
-  const OpenDatabaseEntry* database = catalog.statement_database();
   if (!database || !database->connection) {
     value_raise(sql::sql_code::kNoConnection);
     return 0;

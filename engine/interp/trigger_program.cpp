@@ -40,10 +40,10 @@
 #include "engine/net/request_exchange.h"
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
+#include "engine/sql/change_conditions.h"
 #include "engine/sql/change_statements.h"
 #include "engine/sql/node_allocator.h"
 #include "engine/sql/trigger_queries.h"
-#include "engine/sql/tree_copy.h"
 #include "engine/values/litcalc.h"
 #include "engine/values/value_lifetime.h"
 #include "engine/wire/byte_order_conversion.h"
@@ -384,7 +384,7 @@ template <typename Change>
 bool copy_condition(const Change& change, std::unique_ptr<OptimizerNode>& out) {
   if (change.all_rows || !change.where || !change.where->plan) return true;
   sql::NodeAllocator nodes;
-  const ErrorCode failed = sql::copy_tree(nodes, out, change.where->plan->condition.get());
+  const ErrorCode failed = sql::copy_change_condition(nodes, out, *change.where);
   if (failed) raise_error(failed);
   return failed == 0;
 }

@@ -122,6 +122,34 @@ void order_entries_by_index(TableAccessInfo& info, const IndexCandidate& c) {
   info.order = std::move(ordered);
 }
 
+// A pair's order entries go in pairs, one column of each side per join
+// predicate: once the leading side's entries follow its index, the other
+// side's follow them, so that both sides are sorted alike.
+void align_entry_order(TableAccessInfo& lead, const IndexCandidate& c, TableAccessInfo& other) {
+  const std::vector<std::uint16_t> lead_before = lead.order, other_before = other.order;
+  order_entries_by_index(lead, c);
+  std::vector<std::uint16_t> lead_after, other_after;
+  std::vector<bool> used(lead_before.size(), false);
+  for (std::uint16_t column : lead.order)
+    for (std::size_t k = 0; k < lead_before.size() && k < other_before.size(); ++k)
+      if (!used[k] && lead_before[k] == column) {
+        used[k] = true;
+        lead_after.push_back(column);
+        other_after.push_back(other_before[k]);
+      }
+  lead.order = std::move(lead_after);
+  other.order = std::move(other_after);
+}
+
+// How many of the entries, in their order, the index's key columns after
+// its equality prefix give.
+std::uint16_t entries_in_key_order(const TableAccessInfo& info, const IndexCandidate& c) {
+  std::uint16_t matched = 0;
+  for (std::size_t i = c.equality_prefix; i < c.key_count() && matched < info.order.size(); ++i, ++matched)
+    if (c.index->columns[i] != info.order[matched]) break;
+  return matched;
+}
+
 bool uses_key_column(const OptimizerNode& p, const IndexCandidate& c) {
   const std::uint16_t column = p.operands[0]->column;
   if (c.key_count() == 1) return column == c.index->columns[0];
@@ -209,6 +237,20 @@ ErrorCode opt_add_restriction_filter(PlanningState& state, std::uint16_t slot, P
   return 0;
 }
 
+// The table's computed join values, over its rows once they are filtered.
+void add_computed_columns(PlanningState& state, TableAccessInfo& info, PlanPtr& plan) {
+  const auto it = state.computed.find(info.slot);
+  if (it == state.computed.end() || it->second.empty()) return;
+  info.properties |= access_bit::kComputedColumns;
+  auto projection = std::make_unique<ExprNode>();
+  projection->operation = PlanOperation::projection;
+  projection->properties = access_bit::kComputedColumns;
+  projection->projections = std::move(it->second);
+  projection->child = std::move(plan);
+  plan = std::move(projection);
+  state.computed.erase(it);
+}
+
 PlanPtr sort_over(PlanPtr plan, const TableAccessInfo& info) {
   auto sort = std::make_unique<ExprNode>();
   sort->operation = PlanOperation::sort;
@@ -225,6 +267,7 @@ ErrorCode finish_base_table(PlanningState& state, TableAccessInfo& info, const I
   const bool indexed = index_leaf != nullptr;
   PlanPtr plan = attach_row_id_join(state, info.slot, std::move(index_leaf));
   if (ErrorCode e = opt_add_restriction_filter(state, info.slot, plan)) return e;
+  add_computed_columns(state, info, plan);
   const bool index_orders =
       indexed && chosen && chosen->order_match >= info.order.size() && chosen->equality_prefix == 0;
   if (!info.order.empty() && !index_orders) plan = sort_over(std::move(plan), info);
@@ -234,9 +277,12 @@ ErrorCode finish_base_table(PlanningState& state, TableAccessInfo& info, const I
 }
 
 // The index leaf for a chosen candidate; bit 19 when it gives join order.
-ErrorCode index_leaf_for(PlanningState& state, TableAccessInfo& info, const IndexCandidate& c, PlanPtr& leaf) {
+// A table planned alone takes its order entries in its index's order; a
+// pair's sides have theirs aligned already.
+ErrorCode index_leaf_for(PlanningState& state, TableAccessInfo& info, const IndexCandidate& c, PlanPtr& leaf,
+                         bool reorder) {
   if (c.order_match != 0) info.properties |= access_bit::kIndexGivesOrder;
-  order_entries_by_index(info, c);
+  if (reorder) order_entries_by_index(info, c);
   if (ErrorCode e = opt_index_choice(state, c, info.slot, leaf)) return e;
   if (!leaf) info.properties &= ~access_bit::kIndexGivesOrder;
   return 0;
@@ -290,7 +336,7 @@ ErrorCode plan_base_table(PlanningState& state, TableAccessInfo& info, PlanPtr& 
   PlanPtr leaf;
   const bool chosen = opt_estimate(state, info, &best) > 0;
   if (chosen)
-    if (ErrorCode e = index_leaf_for(state, info, best, leaf)) return e;
+    if (ErrorCode e = index_leaf_for(state, info, best, leaf, true)) return e;
   return finish_base_table(state, info, chosen ? &best : nullptr, std::move(leaf), out);
 }
 
@@ -300,19 +346,26 @@ ErrorCode plan_base_table_pair(PlanningState& state, TableAccessInfo& a, TableAc
   state.placed.insert(b.slot);
   IndexCandidate best_a, best_b;
   bool has_a = opt_estimate(state, a, &best_a) > 0, has_b = opt_estimate(state, b, &best_b) > 0;
-  // The side whose index gives more of the join order leads; the other
-  // keeps its index only for a restriction it serves.
-  if (has_a && has_b) {
-    if (best_a.order_match >= best_b.order_match)
-      has_b = best_b.any_count != 0;
-    else
-      has_a = best_a.any_count != 0;
+  // The side whose index gives more of the join order leads and the other
+  // side's entries follow its order; the other keeps its index when that
+  // still gives some of the order, or for a restriction it serves.
+  const bool a_leads = has_a && (has_b ? best_a.order_match >= best_b.order_match : best_a.order_match != 0);
+  const bool b_leads = !a_leads && has_b && (has_a || best_b.order_match != 0);
+  if (a_leads || b_leads) {
+    TableAccessInfo& lead = a_leads ? a : b;
+    TableAccessInfo& other = a_leads ? b : a;
+    align_entry_order(lead, a_leads ? best_a : best_b, other);
+    if (a_leads ? has_b : has_a) {
+      IndexCandidate& follower = a_leads ? best_b : best_a;
+      follower.order_match = entries_in_key_order(other, follower);
+      if (follower.order_match == 0 && follower.any_count == 0) (a_leads ? has_b : has_a) = false;
+    }
   }
   PlanPtr leaf_a, leaf_b;
   if (has_a)
-    if (ErrorCode e = index_leaf_for(state, a, best_a, leaf_a)) return e;
+    if (ErrorCode e = index_leaf_for(state, a, best_a, leaf_a, false)) return e;
   if (has_b)
-    if (ErrorCode e = index_leaf_for(state, b, best_b, leaf_b)) return e;
+    if (ErrorCode e = index_leaf_for(state, b, best_b, leaf_b, false)) return e;
   // A side that gives at most one row needs no order from the other.
   const bool a_single =
       (a.properties & access_bit::kUniqueByLiterals) && !(b.properties & access_bit::kIndexGivesOrder);

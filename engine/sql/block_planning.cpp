@@ -1,10 +1,8 @@
 // Finds each query block's FROM part and hands it to the join planner.
 #include "engine/sql/block_planning.h"
 
-#include <algorithm>
-#include <bitset>
-
 #include "engine/sql/aggregate_access.h"
+#include "engine/sql/from_part.h"
 #include "engine/sql/join_planning.h"
 
 namespace brenvox::sql {
@@ -25,12 +23,8 @@ ErrorCode plan_subqueries(StatementPlanning& sp, OptimizerNode* n) {
   return 0;
 }
 
-// The sub-queries of a node's value trees; with deep, of its subtree too.
-ErrorCode plan_node_subqueries(StatementPlanning& sp, ExprNode& node, bool deep) {
-  if (deep && node.child)
-    if (ErrorCode e = plan_node_subqueries(sp, *node.child, deep)) return e;
-  if (deep && node.second_child)
-    if (ErrorCode e = plan_node_subqueries(sp, *node.second_child, deep)) return e;
+// The sub-queries of a node's value trees.
+ErrorCode plan_node_subqueries(StatementPlanning& sp, ExprNode& node) {
   if (ErrorCode e = plan_subqueries(sp, node.condition.get())) return e;
   if (ErrorCode e = plan_subqueries(sp, node.post_condition.get())) return e;
   for (ProjectionEntry& p : node.projections)
@@ -38,45 +32,6 @@ ErrorCode plan_node_subqueries(StatementPlanning& sp, ExprNode& node, bool deep)
   for (AggregateEntry& a : node.aggregates)
     if (ErrorCode e = plan_subqueries(sp, a.argument.get())) return e;
   return 0;
-}
-
-// Table leaves of this block read by scan, joined by joins, under filters.
-bool is_from_part(const ExprNode& n, std::vector<std::uint16_t>& leaves) {
-  switch (n.operation) {
-    case PlanOperation::table_scan:
-      if (n.leaf.access_mode != kScanAccess) return false;
-      leaves.push_back(n.leaf.table_slot);
-      return true;
-    case PlanOperation::join:
-      return n.child && n.second_child && is_from_part(*n.child, leaves) && is_from_part(*n.second_child, leaves);
-    case PlanOperation::restriction:
-      return n.child && n.condition && is_from_part(*n.child, leaves);
-    default:
-      return false;
-  }
-}
-
-using SlotSet = std::bitset<kSlotCount>;
-
-// Whether every column a tree names, sub-queries left out, is of a table
-// of the set.
-bool names_only(const OptimizerNode* n, const SlotSet& leaves) {
-  if (!n || n->kind == ValueKind::subquery) return true;
-  if (n->kind == ValueKind::column && (n->table_slot >= kSlotCount || !leaves.test(n->table_slot))) return false;
-  for (const ValueNode& o : n->operands)
-    if (!names_only(o.get(), leaves)) return false;
-  return true;
-}
-
-// Whether every condition of the FROM part is one the planner may move:
-// no outer joins, and only columns of the part's own tables.
-bool conditions_movable(const ExprNode& n, const SlotSet& leaves) {
-  for (const OptimizerNode* c : {n.condition.get(), n.post_condition.get()}) {
-    if (!c) continue;
-    if (holds_outer_join(*c) || !names_only(c, leaves)) return false;
-  }
-  if (n.child && !conditions_movable(*n.child, leaves)) return false;
-  return !n.second_child || conditions_movable(*n.second_child, leaves);
 }
 
 void take_conditions(ExprNode& n, PlanningState& state) {
@@ -87,35 +42,49 @@ void take_conditions(ExprNode& n, PlanningState& state) {
 }
 
 ErrorCode plan_from(StatementPlanning& sp, const ExprHolder& holder, PlanPtr& node) {
-  std::vector<std::uint16_t> leaves;
-  if (!is_from_part(*node, leaves)) return 0;
-  std::sort(leaves.begin(), leaves.end());
-  if (std::adjacent_find(leaves.begin(), leaves.end()) != leaves.end() || leaves.back() >= holder.tables.size() ||
-      leaves.back() >= kSlotCount)
-    return 0;
-  SlotSet leaf_set;
-  for (std::uint16_t slot : leaves) leaf_set.set(slot);
-  if (!conditions_movable(*node, leaf_set)) return 0;
+  FromPart part;
+  if (!find_from_part(node, part)) return 0;
+  const std::vector<std::uint16_t> inputs = part.inputs();
+  if (part.input_of.rbegin()->first >= holder.tables.size()) return 0;
+  if (!conditions_plannable(*node, part)) return 0;
   PlanningState state;
   state.holder = &holder;
   state.next_virtual = &sp.next_virtual;
-  for (std::uint16_t slot : leaves)
+  for (std::uint16_t slot : part.leaves)
     if (SharedTableFacts facts = sp.facts.table_facts(holder.tables[slot])) state.facts[slot] = std::move(facts);
   // One table without an index to choose from is read as it is.
-  if (leaves.size() == 1 && (state.facts.empty() || state.facts.begin()->second->indexes.empty())) return 0;
+  if (inputs.size() == 1 && (state.facts.empty() || state.facts.begin()->second->indexes.empty())) return 0;
+  for (DerivedInput& d : part.derived) state.derived[d.key] = std::move(*d.place);
+  state.input_of = part.input_of;
   take_conditions(*node, state);
   PlanPtr plan;
-  if (ErrorCode e = plan_from_part(state, leaves, plan)) return e;
+  if (ErrorCode e = plan_from_part(state, inputs, plan)) return e;
   node = std::move(plan);
   return 0;
 }
 
+// The sub-queries in the conditions of a FROM part's joins and filters;
+// its derived tables are blocks planned on their own.
+ErrorCode plan_from_subqueries(StatementPlanning& sp, ExprNode& node) {
+  if (node.operation != PlanOperation::join && node.operation != PlanOperation::restriction &&
+      node.operation != PlanOperation::table_scan)
+    return 0;
+  if (ErrorCode e = plan_node_subqueries(sp, node)) return e;
+  if (node.child)
+    if (ErrorCode e = plan_from_subqueries(sp, *node.child)) return e;
+  return node.second_child ? plan_from_subqueries(sp, *node.second_child) : 0;
+}
+
 ErrorCode plan_block(StatementPlanning& sp, const ExprHolder& holder, PlanPtr& node, PlanOperation parent) {
   if (!node) return 0;
-  std::vector<std::uint16_t> leaves;
-  const bool from_part = is_from_part(*node, leaves);
-  if (ErrorCode e = plan_node_subqueries(sp, *node, from_part)) return e;
-  if (from_part) return plan_from(sp, holder, node);
+  FromPart part;
+  if (find_from_part(node, part)) {
+    if (ErrorCode e = plan_from_subqueries(sp, *node)) return e;
+    for (DerivedInput& d : part.derived)
+      if (ErrorCode e = plan_block(sp, holder, *d.place, PlanOperation::join)) return e;
+    return plan_from(sp, holder, node);
+  }
+  if (ErrorCode e = plan_node_subqueries(sp, *node)) return e;
   if (ErrorCode e = plan_block(sp, holder, node->child, node->operation)) return e;
   if (ErrorCode e = plan_block(sp, holder, node->second_child, node->operation)) return e;
   if (node->operation == PlanOperation::aggregation) {

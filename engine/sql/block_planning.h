@@ -1,8 +1,8 @@
 // Plans the FROM part of every query block of a statement (its own block,
 // sub-queries, set operations) from the tables' access facts, and answers
 // a lone COUNT(*), MIN or MAX by a counting leaf or an index leaf. A block
-// whose FROM part holds a derived table or an outer join keeps the order
-// the statement wrote.
+// whose outer joins the planner cannot reorder without changing its rows
+// keeps the order the statement wrote.
 #pragma once
 
 #include "engine/sql/access_facts.h"

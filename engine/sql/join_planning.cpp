@@ -81,6 +81,78 @@ std::uint32_t derived_properties(const PlanningState& state, const ExprNode& pla
   return properties;
 }
 
+bool is_derived(const PlanningState& state, std::uint16_t input) { return state.derived.count(input) != 0; }
+
+// The access information of an input: a base table's, or a derived
+// table's from what its plan yields.
+TableAccessInfo input_access_info(const PlanningState& state, std::uint16_t input) {
+  const auto d = state.derived.find(input);
+  if (d == state.derived.end()) return table_access_info(state, input);
+  TableAccessInfo info;
+  info.slot = input;
+  info.properties = std::uint32_t{input} << access_bit::kSlotShift;
+  if (state.no_index) info.properties |= access_bit::kNoIndex;
+  if (predicate_covers_key(state, *d->second))
+    info.properties |= access_bit::kUniqueByLiterals | access_bit::kRestricted;
+  return info;
+}
+
+// The plan of an input, its slot placed: a base table's access path, or
+// the derived table's own plan.
+ErrorCode plan_input(PlanningState& state, TableAccessInfo& info, PlanPtr& out) {
+  const auto d = state.derived.find(info.slot);
+  if (d == state.derived.end()) return plan_base_table(state, info, out);
+  state.placed.insert(info.slot);
+  out = std::move(d->second);
+  out->properties = info.properties;
+  state.derived.erase(d);
+  return 0;
+}
+
+void move_to_pending(PredicateList& list, PlanningState& state) {
+  for (ValueNode& p : list) state.predicates.pending.push_back(std::move(p));
+  list.clear();
+}
+
+// A predicate on an input that an outer join fills with NULLs keeps its
+// place above the join: below it, it would drop the input's rows before
+// the join and bring NULL rows back for them. A filter over a derived
+// table would read as that table's HAVING. Such predicates wait above the
+// whole plan.
+void hold_back_predicates(PlanningState& state) {
+  const auto filled = [&](std::uint16_t input) { return state.outer.count(input) != 0; };
+  for (auto& [input, lists] : state.predicates.slots)
+    if (filled(input) || is_derived(state, input)) {
+      move_to_pending(lists.restrictions, state);
+      move_to_pending(lists.others, state);
+    }
+  for (auto& [pair, lists] : state.predicates.pairs)
+    if (filled(pair.first) || filled(pair.second)) {
+      move_to_pending(lists.joins, state);
+      move_to_pending(lists.others, state);
+    }
+}
+
+// Each input an outer join fills with NULLs joins the plan after the input
+// that keeps its rows, by the outer join's comparisons.
+ErrorCode join_filled_inputs(PlanningState& state, PlanPtr& result, std::set<std::uint16_t>& result_slots) {
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (auto& [filled, join] : state.outer) {
+      if (state.placed.count(filled) || !state.placed.count(join.kept)) continue;
+      TableAccessInfo info = input_access_info(state, filled), kept;
+      if (filled < join.kept) pair_access_info(state, join.comparisons, info, kept);
+      else pair_access_info(state, join.comparisons, kept, info);
+      PlanPtr plan;
+      if (ErrorCode e = plan_input(state, info, plan)) return e;
+      result = join_plan(std::move(result), std::move(plan), and_all(join.comparisons), nullptr);
+      result_slots.insert(filled);
+      joined = true;
+    }
+  }
+  return 0;
+}
+
 Component* component_of(std::vector<Component>& components, std::uint16_t slot) {
   for (Component& c : components)
     if (c.slots.count(slot)) return &c;
@@ -129,9 +201,13 @@ void propagate_restrictions(PlanningState& state, const std::vector<std::uint16_
       if (std::find(slots.begin(), slots.end(), pair.first) == slots.end() ||
           std::find(slots.begin(), slots.end(), pair.second) == slots.end())
         continue;
+      // A derived table takes no filter of its own.
+      if (is_derived(state, pair.first) || is_derived(state, pair.second)) continue;
       for (const ValueNode& p : lists.joins) {
         const OptimizerNode& left = *p->operands[0];
         const OptimizerNode& right = *p->operands[1];
+        // A computed join value has no restrictions to share.
+        if (!is_base_column(&left) || !is_base_column(&right)) continue;
         if (state.placed.count(left.table_slot) || state.placed.count(right.table_slot)) continue;
         changed = copy_restrictions(state, right, left) || changed;
         changed = copy_restrictions(state, left, right) || changed;
@@ -141,6 +217,7 @@ void propagate_restrictions(PlanningState& state, const std::vector<std::uint16_
 }
 
 ErrorCode plan_from_part(PlanningState& state, const std::vector<std::uint16_t>& slots, PlanPtr& out) {
+  hold_back_predicates(state);
   propagate_restrictions(state, slots);
   std::vector<Component> components;
   for (std::size_t x = 0; x < slots.size(); ++x) {
@@ -153,10 +230,15 @@ ErrorCode plan_from_part(PlanningState& state, const std::vector<std::uint16_t>&
       Component* ci = component_of(components, i);
       Component* cj = component_of(components, j);
       if (!ci && !cj) {
-        TableAccessInfo a = table_access_info(state, i), b = table_access_info(state, j);
+        TableAccessInfo a = input_access_info(state, i), b = input_access_info(state, j);
         pair_access_info(state, joins, a, b);
         PlanPtr plan_a, plan_b;
-        if (ErrorCode e = plan_base_table_pair(state, a, b, plan_a, plan_b)) return e;
+        if (!is_derived(state, i) && !is_derived(state, j)) {
+          if (ErrorCode e = plan_base_table_pair(state, a, b, plan_a, plan_b)) return e;
+        } else {
+          if (ErrorCode e = plan_input(state, a, plan_a)) return e;
+          if (ErrorCode e = plan_input(state, b, plan_b)) return e;
+        }
         components.push_back(
             {ranked_join(std::move(plan_a), a.properties, std::move(plan_b), b.properties, and_all(joins), nullptr),
              {i, j}});
@@ -173,11 +255,11 @@ ErrorCode plan_from_part(PlanningState& state, const std::vector<std::uint16_t>&
       } else {
         Component& joined = ci ? *ci : *cj;
         const std::uint16_t fresh = ci ? j : i;
-        TableAccessInfo a = table_access_info(state, i), b = table_access_info(state, j);
+        TableAccessInfo a = input_access_info(state, i), b = input_access_info(state, j);
         pair_access_info(state, joins, a, b);
         TableAccessInfo& info = ci ? b : a;
         PlanPtr plan;
-        if (ErrorCode e = plan_base_table(state, info, plan)) return e;
+        if (ErrorCode e = plan_input(state, info, plan)) return e;
         const std::uint32_t existing = derived_properties(state, *joined.plan);
         joined.plan =
             ranked_join(std::move(joined.plan), existing, std::move(plan), info.properties, and_all(joins), nullptr);
@@ -214,12 +296,13 @@ ErrorCode plan_from_part(PlanningState& state, const std::vector<std::uint16_t>&
     add(std::move(c.plan), properties, c.slots);
   }
   for (std::uint16_t slot : slots) {
-    if (state.placed.count(slot)) continue;
-    TableAccessInfo info = table_access_info(state, slot);
+    if (state.placed.count(slot) || state.outer.count(slot)) continue;
+    TableAccessInfo info = input_access_info(state, slot);
     PlanPtr plan;
-    if (ErrorCode e = plan_base_table(state, info, plan)) return e;
+    if (ErrorCode e = plan_input(state, info, plan)) return e;
     add(std::move(plan), info.properties, {slot});
   }
+  if (ErrorCode e = join_filled_inputs(state, result, result_slots)) return e;
   filter_over(result, take_pair_predicates(state, result_slots));
   // With the no-index flag a FALSE filter already stands over a table; a
   // constant that raised it adds nothing above.

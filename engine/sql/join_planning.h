@@ -2,9 +2,11 @@
 // filters) becomes a left-deep chain of joins over per-table access plans.
 // Tables linked by join predicates are joined first, pair by pair in slot
 // order; the rest are added one at a time; every predicate sits at the
-// lowest node where all its tables are there. Restrictions are first
-// copied across equalities, so that a literal bound on one side of a join
-// also bounds the other side.
+// lowest node where all its tables are there. A derived table joins as one
+// input; an input that an outer join fills with NULLs follows the input
+// whose rows the join keeps, and its predicates wait above the whole plan.
+// Restrictions are first copied across equalities, so that a literal bound
+// on one side of a join also bounds the other side.
 #pragma once
 
 #include "engine/sql/planning_state.h"

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/sql/planning_state.h"
 #include "engine/sql/simplify_nodes.h"
 #include "engine/values/litcalc.h"
 #include "engine/values/number_image.h"
@@ -136,9 +137,12 @@ std::string node_text(const ExprNode& node) {
       if (node.condition) out += " " + value_text(*node.condition);
       break;
     case PlanOperation::projection:
+      // A table's computed join values name the virtual column each fills.
+      if (node.properties & access_bit::kComputedColumns) out = "compute";
       for (std::size_t i = 0; i < node.projections.size(); ++i) {
         const ProjectionEntry& e = node.projections[i];
         out += i ? ", " : " ";
+        if (node.properties & access_bit::kComputedColumns) out += column_text(e.table, e.column) + " = ";
         out += e.value ? value_text(*e.value) : column_text(e.table, e.column);
       }
       break;

@@ -11,15 +11,64 @@
 namespace brenvox::sql {
 namespace {
 
-// A join predicate the planner joins by: an equality of two columns.
+bool is_column(const OptimizerNode* n) { return n && n->kind == ValueKind::column; }
+
+// A join predicate the planner joins by: an equality of two columns, base
+// or computed.
 bool is_column_equality(const OptimizerNode& n) {
-  return is_plain_equal(n.op) && is_base_column(n.operands[0].get()) && is_base_column(n.operands[1].get());
+  return is_plain_equal(n.op) && is_column(n.operands[0].get()) && is_column(n.operands[1].get());
+}
+
+// The expression operand becomes a virtual column that its table computes.
+void compute_operand(ValueNode& operand, std::uint16_t slot, PlanningState& state) {
+  if (is_column(operand.get()) || !state.next_virtual) return;
+  const std::uint16_t number = (*state.next_virtual)--;
+  ValueNode reference = column_node(operand->type, kComputedTable, number, 0);
+  state.computed[slot].push_back({kComputedTable, number, std::move(operand)});
+  operand = std::move(reference);
+}
+
+// An equality between two base tables whose side is an expression.
+void compute_join_operands(ClassifiedPredicate& p, PlanningState& state) {
+  if (p.kind != PredicateClass::join || !is_plain_equal(p.node->op) || (!p.computed_first && !p.computed_second))
+    return;
+  if (state.derived.count(p.first) || state.derived.count(p.second)) return;
+  compute_operand(p.node->operands[0], p.first, state);
+  compute_operand(p.node->operands[1], p.second, state);
 }
 
 void add_unique(PredicateList& list, ValueNode p) {
   for (const ValueNode& q : list)
     if (expr_node_compare(*q, *p) == 0) return;
   list.push_back(std::move(p));
+}
+
+std::uint16_t input_of(const PlanningState& state, std::uint16_t slot) {
+  const auto it = state.input_of.find(slot);
+  return it == state.input_of.end() ? slot : it->second;
+}
+
+// Files the predicate under the inputs its slots belong to: a pair inside
+// one derived table is a predicate of that input, and a pair's operands
+// follow its inputs' order.
+void file_by_inputs(ClassifiedPredicate& p, const PlanningState& state) {
+  p.first = input_of(state, p.first);
+  const bool pair = p.kind == PredicateClass::join || p.kind == PredicateClass::pair_other;
+  if (!pair) return;
+  p.second = input_of(state, p.second);
+  if (p.first == p.second) {
+    p.kind = PredicateClass::single_table;
+  } else if (p.first > p.second) {
+    std::swap(p.first, p.second);
+    OptimizerNode& n = *p.node;
+    const unsigned code = op_code(n.op);
+    const bool swappable = op_group(n.op) == kComparison && n.operands.size() == 2 && code >= kGreaterCode &&
+                           code <= kFullOuterCode;
+    if (swappable) {
+      std::swap(n.operands[0], n.operands[1]);
+      n.op = mirror_comparison(n.op);
+    }
+  }
 }
 
 }  // namespace
@@ -30,6 +79,16 @@ void file_condition(ValueNode condition, PlanningState& state) {
   if (classified.no_index) state.no_index = true;
   PlannerPredicates& out = state.predicates;
   for (ClassifiedPredicate& p : classified.predicates) {
+    file_by_inputs(p, state);
+    compute_join_operands(p, state);
+    if (p.kind == PredicateClass::join && is_outer_join_comparison(*p.node)) {
+      // The comparison's code says which side keeps its rows.
+      const bool keeps_first = op_code(p.node->op) == kLeftOuterCode;
+      OuterJoin& join = state.outer[keeps_first ? p.second : p.first];
+      join.kept = keeps_first ? p.first : p.second;
+      join.comparisons.push_back(std::move(p.node));
+      continue;
+    }
     switch (p.kind) {
       case PredicateClass::restriction:
         out.slots[p.first].restrictions.push_back(std::move(p.node));
@@ -54,6 +113,11 @@ void file_condition(ValueNode condition, PlanningState& state) {
 
 bool is_base_column(const OptimizerNode* n) {
   return n && n->kind == ValueKind::column && n->table_slot != kComputedTable;
+}
+
+bool is_outer_join_comparison(const OptimizerNode& n) {
+  return n.kind == ValueKind::op && op_group(n.op) == kComparison && op_code(n.op) >= kLeftOuterCode &&
+         op_code(n.op) <= kFullOuterCode && n.operands.size() == 2;
 }
 
 bool holds_outer_join(const OptimizerNode& n) {

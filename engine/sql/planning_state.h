@@ -27,6 +27,7 @@ constexpr std::uint32_t kRowIdentifier = 1u << 16;      // in a leaf: reads or g
 constexpr std::uint32_t kFetchByRowId = 1u << 18;       // in a table leaf: fetched by row identifier
 constexpr std::uint32_t kIndexGivesOrder = 1u << 19;
 constexpr std::uint32_t kBaseTable = 1u << 20;
+constexpr std::uint32_t kComputedColumns = 1u << 21;  // in a projection: computes a table's join values
 constexpr std::uint32_t kNoIndex = 1u << 27;
 constexpr std::uint32_t kUniqueByLiterals = 1u << 28;  // literal equalities cover a unique key
 constexpr std::uint32_t kRestricted = 1u << 29;
@@ -64,9 +65,24 @@ struct TableAccessInfo {
   ColumnSet join_columns;
 };
 
+// An outer join: the input whose rows are kept whatever the other gives,
+// and the comparisons that join them.
+struct OuterJoin {
+  std::uint16_t kept = 0;
+  PredicateList comparisons;
+};
+
 struct PlanningState {
   const ExprHolder* holder = nullptr;
   std::map<std::uint16_t, SharedTableFacts> facts;  // slots whose table is known
+  // Derived tables, parked under the lowest slot inside them until joined;
+  // a predicate on a slot inside one is filed under that key.
+  std::map<std::uint16_t, PlanPtr> derived;
+  std::map<std::uint16_t, std::uint16_t> input_of;
+  std::map<std::uint16_t, OuterJoin> outer;  // by the input filled with NULLs
+  // Expressions over one table that a join compares, each computed once
+  // per row as a virtual column of that table: {kComputedTable, number, expression}.
+  std::map<std::uint16_t, std::vector<ProjectionEntry>> computed;
   PlannerPredicates predicates;
   std::set<std::uint16_t> placed;
   bool no_index = false;
@@ -84,11 +100,15 @@ struct PlanningState {
 };
 
 // Moves the conjuncts of a condition into the state's lists; a conjunct
-// that is a constant other than TRUE raises the no-index flag.
+// that is a constant other than TRUE raises the no-index flag. An equality
+// of an expression over one base table with a column or an expression of
+// another becomes a join of virtual columns that the tables compute.
 void file_condition(ValueNode condition, PlanningState& state);
 
 // Whether a tree holds an outer-join comparison.
 bool holds_outer_join(const OptimizerNode& n);
+// `*=`, `=*` or `*=*` itself.
+bool is_outer_join_comparison(const OptimizerNode& n);
 
 // A plain column reference of a base table.
 bool is_base_column(const OptimizerNode* n);

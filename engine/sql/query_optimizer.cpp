@@ -99,29 +99,30 @@ bool selects_every_row(const ExprHolder& where) {
 }
 
 template <typename Change>
-ErrorCode optimize_where(Change& change) {
+ErrorCode optimize_where(Change& change, const AccessFacts* facts) {
   if (change.all_rows || !change.where) return 0;
   if (ErrorCode e = optimize_query(*change.where)) return e;
   if (selects_every_row(*change.where)) {
     change.where.reset();
     change.all_rows = 1;
+    return 0;
   }
-  return 0;
+  return facts ? plan_access_paths(*change.where, *facts) : 0;
 }
 
 }  // namespace
 
-ErrorCode optimize_statement(StatementRecord& statement) {
+ErrorCode optimize_statement(StatementRecord& statement, const AccessFacts* facts) {
   if (auto* select = std::get_if<SelectStatement>(&statement))
-    return select->query ? optimize_select_query(*select->query) : 0;
+    return select->query ? optimize_select_query(*select->query, facts) : 0;
   if (auto* update = std::get_if<UpdateStatement>(&statement)) {
     for (SetEntry& set : update->sets)
       if (ErrorCode e = walk_value(set.value, WalkContext{})) return e;
-    return optimize_where(*update);
+    return optimize_where(*update, facts);
   }
-  if (auto* remove = std::get_if<DeleteStatement>(&statement)) return optimize_where(*remove);
+  if (auto* remove = std::get_if<DeleteStatement>(&statement)) return optimize_where(*remove, facts);
   if (auto* insert = std::get_if<InsertQueryStatement>(&statement))
-    return insert->query ? optimize_query(*insert->query) : 0;
+    return insert->query ? optimize_select_query(*insert->query, facts) : 0;
   return 0;
 }
 

@@ -20,9 +20,11 @@ constexpr unsigned kMaxTableSlots = 256;
 
 // A SELECT, UPDATE, DELETE or INSERT ... SELECT; 0 or a code (not raised).
 // An UPDATE or DELETE whose WHERE becomes TRUE changes all rows, without
-// a WHERE tree.
-ErrorCode optimize_statement(StatementRecord& statement);
-// Simplification only (the WHERE of a change, an INSERT ... SELECT).
+// a WHERE tree. With the tables' access facts, the WHERE of a change gets
+// its access path (an indexed column read through its index) and the
+// query of an INSERT ... SELECT is planned as a SELECT's.
+ErrorCode optimize_statement(StatementRecord& statement, const AccessFacts* facts = nullptr);
+// Simplification only (the WHERE of a change before it is planned).
 ErrorCode optimize_query(ExprHolder& query);
 // A SELECT's query: optimize_query, then the passes over its query blocks
 // (WHERE predicates classified, outer joins made inner where WHERE rejects

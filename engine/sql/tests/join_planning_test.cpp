@@ -221,5 +221,53 @@ TEST(JoinPlanning, PlansTheEdgeCasesOfJoinOrder) {
   }
 }
 
+// A pair joined on two columns: the side whose index gives more of the
+// join order leads, the other side's sort follows its entries pair by
+// pair, and keeps its own index only while that gives some of the order.
+// The side whose index gives the order is read second.
+TEST(JoinPlanning, AlignsTheOrderOfAPairsSides) {
+  struct Case {
+    const char* name;
+    std::vector<CatalogIndex> t0_indexes;
+    std::vector<CatalogIndex> t1_indexes;
+    const char* plan;
+  };
+  const Case cases[] = {
+      {"the other side sorts in the leading index's order", {{index_key(1), {3, 2}}}, {},
+       "projection t0.c1\n"
+       "  join on ((t0.c2 = t1.c2) AND (t0.c3 = t1.c3))\n"
+       "    sort t1.c3, t1.c2\n"
+       "      table t1\n"
+       "    join on (v65534 = v65533)\n"
+       "      index t0 index 1 row id v65534\n"
+       "      table t0 by row id v65533\n"},
+      {"an index that gives the aligned order's start is kept", {{index_key(1), {3, 2}}}, {{index_key(2), {3, 4}}},
+       "projection t0.c1\n"
+       "  join on ((t0.c2 = t1.c2) AND (t0.c3 = t1.c3))\n"
+       "    sort t1.c3, t1.c2\n"
+       "      join on (v65532 = v65531)\n"
+       "        index t1 index 2 row id v65532\n"
+       "        table t1 by row id v65531\n"
+       "    join on (v65534 = v65533)\n"
+       "      index t0 index 1 row id v65534\n"
+       "      table t0 by row id v65533\n"},
+      {"an index in the other order is dropped", {{index_key(1), {3, 2}}}, {{index_key(2), {2, 3}}},
+       "projection t0.c1\n"
+       "  join on ((t0.c2 = t1.c2) AND (t0.c3 = t1.c3))\n"
+       "    sort t1.c3, t1.c2\n"
+       "      table t1\n"
+       "    join on (v65534 = v65533)\n"
+       "      index t0 index 1 row id v65534\n"
+       "      table t0 by row id v65533\n"},
+  };
+  for (const Case& c : cases) {
+    const FixedFacts facts({{0x1003, table_with(c.t0_indexes)}, {0x1004, table_with(c.t1_indexes)}});
+    auto query = testing::select_over_chained_joins(
+        2, both(equals(column(0, 2), column(1, 2)), equals(column(0, 3), column(1, 3))), kDatabase);
+    ASSERT_EQ(plan_access_paths(*query, facts), 0) << c.name;
+    EXPECT_EQ(plan_text(*query), c.plan) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace brenvox::sql
