@@ -368,7 +368,7 @@ TEST_F(PostgresqlTranslation, ChangesAreWrittenInPostgresqlSpelling) {
          u.sets.push_back({kFee, decimal(550, money_type(8, 2))});
          return StatementRecord(std::move(u));
        },
-       "UPDATE \"meters\" AS b0t0 SET \"fee\" = $1::numeric WHERE (b0t0.\"serial\" = $2::bigint)",
+       "UPDATE \"meters\" AS b0t0 SET \"fee\" = $1::numeric WHERE ((b0t0.\"serial\" = $2::bigint))",
        "text:5.50, integer:10"},
       {"DELETE under a condition on a float",
        [this] {
@@ -377,7 +377,7 @@ TEST_F(PostgresqlTranslation, ChangesAreWrittenInPostgresqlSpelling) {
          d.where = target_where(kMetersId, cmp(kGt, column(0, kReading, kFloat), real(99.5)));
          return StatementRecord(std::move(d));
        },
-       "DELETE FROM \"meters\" AS b0t0 WHERE (b0t0.\"reading\" > $1::double precision)", "real:99.500000"},
+       "DELETE FROM \"meters\" AS b0t0 WHERE ((b0t0.\"reading\" > $1::double precision))", "real:99.500000"},
       {"DELETE of every row",
        [this] {
          DeleteStatement d;
@@ -456,9 +456,8 @@ TEST_F(PostgresqlTranslation, SqlTheBackendKeepsCarriesTypedLiterals) {
                                       *cmp(kEq, cust(kOpened), date(2020, 1, 31)), &sql, &e, postgresql_dialect()))
       << e.reason;
   EXPECT_EQ(sql,
-            "(SELECT (b0t0.\"opened\" = CAST('2020-01-31' AS date)) FROM (SELECT NEW.\"id\" AS \"id\", NEW.\"name\" AS "
-            "\"name\", NEW.\"balance\" AS \"balance\", NEW.\"opened\" AS \"opened\", NEW.\"town\" AS "
-            "\"town\") AS b0t0)");
+            "(SELECT (b0t0.\"opened\" = CAST('2020-01-31' AS date)) FROM (SELECT NEW.\"opened\" AS \"opened\") "
+            "AS b0t0)");
 
   EXPECT_EQ(sql_literal(BoundValue{BoundValue::Kind::blob, 0, 0, std::string("\x01\xAB", 2)}, postgresql_dialect()),
             "decode('01ab', 'hex')");

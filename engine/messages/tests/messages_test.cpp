@@ -35,7 +35,7 @@ class Messages : public testing::StoreFixture {
 
 TEST_F(Messages, TableHoldsEveryCodeOnceInWritingOrder) {
   auto table = message_table();
-  ASSERT_EQ(table.size(), 541u);
+  ASSERT_EQ(table.size(), 542u);  // the published 541 and -12121
   EXPECT_EQ(table.front().code, -12861);
   EXPECT_STREQ(table.front().text, "Internal error: Report this to the system administrator");
   EXPECT_EQ(table[3].code, -12898);
