@@ -23,7 +23,9 @@ status=0
 echo "== tests (normal build)"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300 || status=1
 echo "== tests (AddressSanitizer + UBSan build)"
-ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 || status=1
+# Set here for every test: a list-valued ENVIRONMENT does not survive
+# GoogleTest's test discovery whole.
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 || status=1
 echo "== fuzzers"
 ctest --test-dir build-fuzz -L fuzz -j "$jobs" --output-on-failure || status=1
 exit $status

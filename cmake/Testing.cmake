@@ -23,11 +23,12 @@ function(add_gtest name)
     target_compile_definitions(${name} PRIVATE BRENVOX_TEST_POSTGRESQL_CONNINFO="${BRENVOX_TEST_POSTGRESQL_CONNINFO}")
     set(cluster FIXTURES_REQUIRED postgresql)
   endif()
-  # The properties reach set_tests_properties as one flat list, so the
-  # fixture comes before the two-entry ENVIRONMENT.
+  # The properties reach set_tests_properties as one flat list, so a
+  # list-valued ENVIRONMENT keeps only its first entry: UBSAN_OPTIONS is
+  # set by test.sh for the whole run instead.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ${cluster}
-    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0")
 endfunction()
 
 # Subfolders of DIR that hold a CMakeLists.txt, added in name order.
