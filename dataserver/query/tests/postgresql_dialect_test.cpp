@@ -39,13 +39,6 @@ Value cust(std::uint16_t c) { return column(kCustomersBase, c, customers_type(c)
 Value meter(std::uint16_t c) { return column(kMetersBase, c, meters_type(c)); }
 Item cust_item(std::uint16_t c) { return {kCustomersBase, c, cust(c)}; }
 
-std::vector<Value> values(Value a, Value b) {
-  std::vector<Value> v;
-  v.push_back(std::move(a));
-  v.push_back(std::move(b));
-  return v;
-}
-Value cmp(OperatorWord w, Value a, Value b) { return op(w, values(std::move(a), std::move(b))); }
 Value arith(OperatorWord w, Value a, Value b, TypeWord result) {
   return op(w, values(std::move(a), std::move(b)), result);
 }

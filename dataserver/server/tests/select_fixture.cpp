@@ -199,6 +199,15 @@ Value op(OperatorWord word, std::vector<Value> operands, TypeWord type) {
   return n;
 }
 
+std::vector<Value> values(Value a, Value b) {
+  std::vector<Value> v;
+  v.push_back(std::move(a));
+  v.push_back(std::move(b));
+  return v;
+}
+
+Value cmp(OperatorWord word, Value a, Value b) { return op(word, values(std::move(a), std::move(b))); }
+
 Value int_array(std::vector<std::int32_t> values) {
   Value n = node(ValueKind::array_literal, kInteger);
   n->count = static_cast<std::uint32_t>(values.size());

@@ -43,6 +43,9 @@ Value text(const std::string& s, brenvox::TypeWord type);  // CHAR or VARCHAR
 Value date(unsigned year, unsigned month, unsigned day);
 Value null_of(brenvox::TypeWord type);
 Value op(brenvox::OperatorWord word, std::vector<Value> operands, brenvox::TypeWord type = kBoolean);
+// The two operands of a binary operator, and a comparison of them.
+std::vector<Value> values(Value a, Value b);
+Value cmp(brenvox::OperatorWord word, Value a, Value b);
 Value int_array(std::vector<std::int32_t> values);
 Value subquery(std::unique_ptr<brenvox::ExprHolder> holder, brenvox::TypeWord type);
 Value outer_column(std::uint16_t level, std::uint16_t table, std::uint16_t column, brenvox::TypeWord type);

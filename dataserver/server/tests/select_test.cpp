@@ -69,13 +69,6 @@ OrderEntry by(std::uint16_t table, std::uint16_t c, bool descending = false) {
   o.descending = descending;
   return o;
 }
-std::vector<Value> values(Value a, Value b) {
-  std::vector<Value> v;
-  v.push_back(std::move(a));
-  v.push_back(std::move(b));
-  return v;
-}
-Value cmp(OperatorWord w, Value a, Value b) { return op(w, values(std::move(a), std::move(b))); }
 
 // The ids of customers that pass a condition, in id order.
 Plan customers_where(Value condition) {
