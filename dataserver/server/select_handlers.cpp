@@ -71,11 +71,14 @@ Reply next_block(ServerConnection& c, std::unique_ptr<OpenSelect> owned, OpenSel
   };
   if (fit == 0 && s->rows_left > 0) return fail(code::kReceiveBufferTooSmall, "the reply buffer holds no row");
 
-  std::vector<std::uint8_t> rows(fit * s->row_length);
+  // Grown row by row: a lookup's block carries its one row, not the room
+  // the client offered.
+  std::vector<std::uint8_t> rows;
   std::size_t count = 0;
   std::string error;
   const query::LongValueKeeper keep_long = long_value_keeper(c, s->database);
   while (count < fit && s->row_pending) {
+    rows.resize((count + 1) * s->row_length);
     if (!query::encode_row(*s->statement, s->columns, rows.data() + count * s->row_length, s->row_length, &keep_long))
       return fail(kValueDoesNotFit, "a value does not fit its column");
     ++count;
