@@ -58,14 +58,6 @@ Value real(double v) {
   return n;
 }
 
-OrderEntry by(std::uint16_t table, std::uint16_t c, bool descending = false) {
-  OrderEntry o;
-  o.table = table;
-  o.column = c;
-  o.descending = descending;
-  return o;
-}
-
 // The customers whose row passes a condition, their ids in id order.
 Plan customers_where(Value condition) {
   std::vector<Item> items;

@@ -208,6 +208,14 @@ std::vector<Value> values(Value a, Value b) {
 
 Value cmp(OperatorWord word, Value a, Value b) { return op(word, values(std::move(a), std::move(b))); }
 
+OrderEntry by(std::uint16_t table, std::uint16_t column, bool descending) {
+  OrderEntry o;
+  o.table = table;
+  o.column = column;
+  o.descending = descending;
+  return o;
+}
+
 Value int_array(std::vector<std::int32_t> values) {
   Value n = node(ValueKind::array_literal, kInteger);
   n->count = static_cast<std::uint32_t>(values.size());

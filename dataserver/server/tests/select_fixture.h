@@ -46,6 +46,8 @@ Value op(brenvox::OperatorWord word, std::vector<Value> operands, brenvox::TypeW
 // The two operands of a binary operator, and a comparison of them.
 std::vector<Value> values(Value a, Value b);
 Value cmp(brenvox::OperatorWord word, Value a, Value b);
+// An ORDER BY entry on a column of a base table.
+brenvox::OrderEntry by(std::uint16_t table, std::uint16_t column, bool descending = false);
 Value int_array(std::vector<std::int32_t> values);
 Value subquery(std::unique_ptr<brenvox::ExprHolder> holder, brenvox::TypeWord type);
 Value outer_column(std::uint16_t level, std::uint16_t table, std::uint16_t column, brenvox::TypeWord type);

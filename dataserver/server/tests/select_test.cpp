@@ -62,14 +62,6 @@ Value cust(std::uint16_t c) { return column(kCustomersBase, c, customers_type(c)
 Value meter(std::uint16_t c) { return column(kMetersBase, c, meters_type(c)); }
 Item cust_item(std::uint16_t c) { return {kCustomersBase, c, cust(c)}; }
 Item meter_item(std::uint16_t c) { return {kMetersBase, c, meter(c)}; }
-OrderEntry by(std::uint16_t table, std::uint16_t c, bool descending = false) {
-  OrderEntry o;
-  o.table = table;
-  o.column = c;
-  o.descending = descending;
-  return o;
-}
-
 // The ids of customers that pass a condition, in id order.
 Plan customers_where(Value condition) {
   return sort(project(restrict(scan(kCustomersBase), std::move(condition)), [] {
