@@ -8,13 +8,11 @@
 #include <functional>
 
 #include "dataserver/catalog/default_catalog.h"
-#include "dataserver/catalog/dictionary_schema.h"
-#include "dataserver/catalog/fixture_loader.h"
 #include "dataserver/query/change_translator.h"
 #include "dataserver/query/literal_values.h"
 #include "dataserver/query/query_translator.h"
 #include "dataserver/server/tests/select_fixture.h"
-#include "dataserver/store/sqlite/sqlite_backend.h"
+#include "dataserver/store/backend.h"
 #include "engine/values/bcd.h"
 #include "engine/wire/dictionary_layout.h"
 #include "engine/wire/format_errors.h"
@@ -119,11 +117,9 @@ std::string shown(const std::vector<BoundValue>& parameters) {
 class PostgresqlTranslation : public ::testing::Test {
  protected:
   void SetUp() override {
-    db = sqlite::open_private(nullptr);
-    ASSERT_TRUE(db);
     std::string error;
-    ASSERT_TRUE(catalog::create_dictionary_catalog(db.get(), kDatabase, "demo", "Admin", &error)) << error;
-    ASSERT_TRUE(catalog::load_fixture(db.get(), kSelectFixture, &error)) << error;
+    db = open_select_fixture(kDatabase, &error);
+    ASSERT_TRUE(db) << error;
   }
 
   bool select(Plan plan, TranslatedQuery* q, TranslationError* e, const SqlDialect& dialect = postgresql_dialect()) {

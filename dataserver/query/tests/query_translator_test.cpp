@@ -6,10 +6,8 @@
 
 #include <functional>
 
-#include "dataserver/catalog/dictionary_schema.h"
-#include "dataserver/catalog/fixture_loader.h"
 #include "dataserver/server/tests/select_fixture.h"
-#include "dataserver/store/sqlite/sqlite_backend.h"
+#include "dataserver/store/backend.h"
 #include "engine/wire/dictionary_layout.h"
 #include "engine/wire/format_errors.h"
 
@@ -27,11 +25,9 @@ constexpr wire::WireCode kInconsistent = wire::format_code::kRecordInconsistent;
 class Translator : public ::testing::Test {
  protected:
   void SetUp() override {
-    db = sqlite::open_private(nullptr);
-    ASSERT_TRUE(db);
     std::string error;
-    ASSERT_TRUE(catalog::create_dictionary_catalog(db.get(), kDatabase, "demo", "Admin", &error)) << error;
-    ASSERT_TRUE(catalog::load_fixture(db.get(), kSelectFixture, &error)) << error;
+    db = open_select_fixture(kDatabase, &error);
+    ASSERT_TRUE(db) << error;
   }
   void TearDown() override { db.reset(); }
 

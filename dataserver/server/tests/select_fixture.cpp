@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dataserver/catalog/dictionary_schema.h"
+#include "dataserver/catalog/fixture_loader.h"
+#include "dataserver/store/sqlite/sqlite_backend.h"
 #include "engine/datetime/storage.h"
 #include "engine/values/bcd.h"
 #include "engine/wire/byte_fields.h"
@@ -190,6 +193,14 @@ Value null_of(TypeWord type) {
   Value n = literal_bytes(type, {});
   n->is_null = 1;
   return n;
+}
+
+std::unique_ptr<store::Connection> open_select_fixture(std::uint32_t database, std::string* error) {
+  auto db = sqlite::open_private(error);
+  if (!db || !catalog::create_dictionary_catalog(db.get(), database, "demo", "Admin", error) ||
+      !catalog::load_fixture(db.get(), kSelectFixture, error))
+    return nullptr;
+  return db;
 }
 
 Value op(OperatorWord word, std::vector<Value> operands, TypeWord type) {

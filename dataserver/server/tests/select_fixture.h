@@ -14,12 +14,19 @@
 #include "engine/wire/row_layout.h"
 #include "engine/wire/statement_records.h"
 
+namespace dataserver::store {
+class Connection;
+}
+
 namespace dataserver::testing {
 
 // customers(id integer key, name char(12), balance decimal(8,2), opened
 // date, town varchar(20)) and meters(serial integer key, customer integer,
 // reading float, fee money(8,2)).
 extern const char* const kSelectFixture;
+// A private database whose catalog, under that server number, holds the
+// fixture's tables and rows; null with the message when it cannot be made.
+std::unique_ptr<store::Connection> open_select_fixture(std::uint32_t database, std::string* error);
 
 constexpr brenvox::TypeWord kInteger = 0x400D, kBoolean = 0x100B, kDate = 0x4009, kFloat = 0x800E;
 brenvox::TypeWord char_type(unsigned length);
