@@ -1,15 +1,16 @@
 // Making and running expression plans (see expression_plans.h).
 #include "engine/interp/expression_plans.h"
 
-#include <array>
+#include <cstdlib>
 #include <cstring>
-#include <utility>
+#include <string_view>
 
 #include "engine/base/names.h"
 #include "engine/interp/arguments.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/interp.h"
 #include "engine/interp/procedures.h"
+#include "engine/interp/register_steps.h"
 #include "engine/interp/typed_steps.h"
 #include "engine/memory/memory.h"
 #include "engine/session/session.h"
@@ -475,7 +476,22 @@ void plan_loop(StatementNode* x) {
 
 }  // namespace
 
+namespace {
+
+// BRENVOX_EXPRESSION_PLANS=off (or 0, no) leaves every node to its own
+// handler, so that what the plans give can be checked against the nodes
+// run one by one. Read at every compilation, so a test may change it.
+bool plans_enabled() {
+  const char* setting = std::getenv("BRENVOX_EXPRESSION_PLANS");
+  if (!setting) return true;
+  const std::string_view s(setting);
+  return !(s == "off" || s == "0" || s == "no" || s == "OFF");
+}
+
+}  // namespace
+
 void plan_expressions(StatementNode* first) {
+  if (!plans_enabled()) return;
   for (StatementNode* n = first; n;) {
     if (assign_node(n)) {
       n->plan = new_plan(Taker::kStep, 0);
@@ -578,23 +594,14 @@ StatementNode* run_return(StatementNode* n, PlanOutcome* outcome) {
 
 // A loop of in-place statements changes nothing but the bytes of records
 // it reads and writes, each keeping its type: once a statement or branch
-// has looked up its records, its later rounds run as typed steps over
-// them.
+// has looked up its records, its later rounds run as register steps
+// (register_steps.h) over them.
 namespace {
 
 static_assert(kMaxSteps <= kMaxTypedSteps && kMaxDepth <= kMaxTypedDepth);
 
-struct LoopStatement;
-// How the next round of a statement or branch runs: the first round, then
-// the later ones (see later_round).
-using RoundRunner = int (*)(LoopStatement& l);
-
+// What the first round of a loop's statement or branch found.
 struct LoopStatement {
-  RoundRunner run;
-  StatementNode* node;     // the statement or branch
-  // Where the loop goes on after a round that ran or was true, and after a
-  // false one; null: out of the loop.
-  LoopStatement* next[2];
   ValueRecord* target;  // the record the statement writes
   int delta;            // "name++" and "name--"
   // "name = name + text": right appended to target.
@@ -680,108 +687,164 @@ int first_round(StatementNode* n, LoopStatement* out) {
   return kRan;
 }
 
-// A later round; kGeneral when it cannot run in place (its division would
-// fail, its text would overflow).
-[[gnu::always_inline]] inline int later_round(const LoopStatement& l) {
-  const Taker taker = l.taker;
-  if (taker == Taker::kStep) {
-    step_number(l.target, l.delta);
-    return kRan;
-  }
-  if (l.appends) return text_append_in_place(l.target, l.right) ? kRan : kGeneral;
-  std::uint64_t bits;
-  if (!run_typed_steps(l.typed, l.typed_count, &bits)) return kGeneral;
-  if (taker == Taker::kBranch) return bits == kTrue;
-  set_number_result(l.target, l.target->type, 0, bits);
-  return kRan;
+// The register steps of a loop: one region of steps per statement of its
+// body (by index), the head's at kLoopHeadIndex, then one that leaves it.
+constexpr unsigned kExitRegion = kLoopHeadIndex + 1;
+constexpr unsigned kLoopRegions = kExitRegion + 1;
+
+struct RegisterLoop {
+  RegisterStep steps[kLoopRegions][kMaxRegisterSteps];
+  // One statement's temporaries at a time: statements share no values.
+  std::uint64_t temporaries[kMaxRegisterSteps];
+  StatementNode* nodes[kLoopRegions];  // each region's statement; the exit's next node
+  std::uint8_t next[kLoopRegions][2];  // where a region goes on: true, false
+};
+
+// The region that step s is in.
+unsigned region_of(const RegisterLoop& loop, const RegisterStep* s) {
+  return static_cast<unsigned>((s - &loop.steps[0][0]) / kMaxRegisterSteps);
 }
 
-int general_round(LoopStatement& l) { return later_round(l); }
-
-int integer_step_round(LoopStatement& l) {
-  const std::uint32_t x = static_cast<std::uint32_t>(integer_of(l.target)) + static_cast<std::uint32_t>(l.delta);
-  std::memcpy(l.target->store.bytes, &x, 4);
-  return kRan;
-}
-
-// "left operator right" over two records, the commonest statement and
-// branch of a loop, with its operator form fixed: an assignment's target
-// keeps its type, NULL flag and zero tail from the first round, so only
-// its first eight bytes change.
-template <unsigned kForm, bool kBranch>
-int two_step_round(LoopStatement& l) {
-  std::uint64_t bits = typed_load(l.typed[0].record);
-  if (!typed_detail::apply<typed_form_op(kForm), typed_form_left(kForm), typed_form_right(kForm)>(
-          &bits, typed_load(l.typed[1].record)))
-    return kGeneral;
-  if constexpr (kBranch) {
-    return bits == kTrue;
+// Writes the register steps of the statement that region r holds, whose
+// first round l describes.
+void compile_region(RegisterLoop& loop, unsigned r, const LoopStatement& l) {
+  RegisterStep* out = loop.steps[r];
+  RegisterStep* on_true = loop.steps[loop.next[r][0]];
+  RegisterStep* on_false = loop.steps[loop.next[r][1]];
+  unsigned count = 0;
+  if (l.taker == Taker::kStep) {
+    out[0] = RegisterStep{};
+    out[0].code = l.target->type == kPlainInteger ? RegisterCode::kStepInteger : RegisterCode::kStepFloat;
+    out[0].delta = l.delta;
+    out[0].out = l.target->store.bytes;
+    count = 1;
+  } else if (l.appends) {
+    out[0] = RegisterStep{};
+    out[0].code = RegisterCode::kAppend;
+    out[0].target = l.target;
+    out[0].appended = l.right;
+    count = 1;
   } else {
-    std::memcpy(l.target->store.bytes, &bits, 8);
-    return kRan;
+    const bool branch = l.taker == Taker::kBranch;
+    const void* result;
+    count = register_expression(l.typed, l.typed_count, loop.temporaries, branch ? nullptr : l.target->store.bytes,
+                                out, &result);
+    if (branch) {
+      RegisterStep& b = out[count++];
+      b = RegisterStep{};
+      b.code = RegisterCode::kBranch;
+      b.left = result;
+      b.to = on_true;
+      b.otherwise = on_false;
+      return;
+    }
   }
+  RegisterStep& n = out[count];
+  n = RegisterStep{};
+  n.code = RegisterCode::kNext;
+  n.to = on_true;
 }
 
-template <bool kBranch, unsigned... kForms>
-constexpr std::array<RoundRunner, kTypedForms> two_step_rounds(std::integer_sequence<unsigned, kForms...>) {
-  return {&two_step_round<kForms, kBranch>...};
-}
-constexpr auto kTwoStepAssigns = two_step_rounds<false>(std::make_integer_sequence<unsigned, kTypedForms>{});
-constexpr auto kTwoStepBranches = two_step_rounds<true>(std::make_integer_sequence<unsigned, kTypedForms>{});
-
-// How the later rounds of l, whose first round ran in place, run.
-RoundRunner round_runner(const LoopStatement& l) {
-  if (l.taker == Taker::kStep) return l.target->type == kPlainInteger ? integer_step_round : general_round;
-  if (l.appends || l.typed_count != 2 || l.typed[0].code != TypedCode::kLoadNumber ||
-      !typed_right_from_record(l.typed[1].code))
-    return general_round;
-  const unsigned form = typed_form(l.typed[1].code);
-  return l.taker == Taker::kBranch ? kTwoStepBranches[form] : kTwoStepAssigns[form];
-}
-
-int first_round_runner(LoopStatement& l) {
-  const int outcome = first_round(l.node, &l);
-  if (outcome != kGeneral) l.run = round_runner(l);
-  return outcome;
-}
-
-// Runs the loop that x heads: its body's statements and branches each
-// look their records up the first time they run and run as typed steps
-// afterwards; the head runs as a branch like the others.
+// Runs the loop that x heads as register steps: its body's statements and
+// branches each look their records up the first time they run (their
+// region holds kCompile until then); the head runs as a branch like the
+// others. A step that cannot run in place sends its statement the general
+// way.
 StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up) {
   ExpressionPlan* p = x->plan;
-  // The body, then the head at kLoopHeadIndex.
-  LoopStatement rounds[kLoopHeadIndex + 1];
-  LoopStatement& head = rounds[kLoopHeadIndex];
   // The first round looks everything up.
-  const int truth = first_round(x, &head);
+  LoopStatement first;
+  const int truth = first_round(x, &first);
   if (truth == kGeneral) return run_once(x);
   clear_last_conversion_code();
   if (!truth) return branch_target(p->after, false);
-  head.run = round_runner(head);
-  head.node = x;
-  head.next[0] = &rounds[0];
-  head.next[1] = nullptr;
+  RegisterLoop loop;
   for (unsigned k = 0; k < p->loop_count; ++k) {
-    rounds[k].run = first_round_runner;
-    rounds[k].node = p->loop[k];
-    rounds[k].next[0] = &rounds[p->loop_next[k][0]];
-    rounds[k].next[1] = &rounds[p->loop_next[k][1]];
+    loop.steps[k][0].code = RegisterCode::kCompile;
+    loop.nodes[k] = p->loop[k];
+    loop.next[k][0] = p->loop_next[k][0];
+    loop.next[k][1] = p->loop_next[k][1];
   }
-  LoopStatement* l = &rounds[0];
-  for (unsigned left = kStatementsPerTick;;) {
-    if (--left == 0) {
-      if (tick_reached(clock_tick_coarse(), last_tick)) {
-        *time_up = true;
-        return l->node;
+  loop.nodes[kLoopHeadIndex] = x;
+  loop.next[kLoopHeadIndex][0] = 0;
+  loop.next[kLoopHeadIndex][1] = kExitRegion;
+  compile_region(loop, kLoopHeadIndex, first);
+  loop.steps[kExitRegion][0].code = RegisterCode::kExit;
+  loop.nodes[kExitRegion] = branch_target(p->after, false);
+  // A statement that must run the general way: the head runs at once,
+  // another as the run loop's next node.
+  auto general = [&](const RegisterStep* s) {
+    const unsigned r = region_of(loop, s);
+    return r == kLoopHeadIndex ? run_once(x) : loop.nodes[r];
+  };
+  unsigned left = kStatementsPerTick;
+  // Goes on to the statement at step to, reading the tick every
+  // kStatementsPerTick statements.
+#define BRENVOX_NEXT_STATEMENT(to_step)                           \
+  {                                                               \
+    RegisterStep* const to = (to_step);                           \
+    if (--left == 0) {                                            \
+      if (tick_reached(clock_tick_coarse(), last_tick)) {         \
+        *time_up = true;                                          \
+        return loop.nodes[region_of(loop, to)];                   \
+      }                                                           \
+      left = kStatementsPerTick;                                  \
+    }                                                             \
+    s = to;                                                       \
+    continue;                                                     \
+  }
+  for (RegisterStep* s = loop.steps[0];;) {
+    switch (static_cast<unsigned>(s->code)) {
+      case static_cast<unsigned>(RegisterCode::kCompile): {
+        const unsigned r = region_of(loop, s);
+        LoopStatement l;
+        const int outcome = first_round(loop.nodes[r], &l);
+        if (outcome == kGeneral) return loop.nodes[r];
+        compile_region(loop, r, l);
+        BRENVOX_NEXT_STATEMENT(loop.steps[loop.next[r][outcome ? 0 : 1]]);
       }
-      left = kStatementsPerTick;
+      case static_cast<unsigned>(RegisterCode::kExit): return loop.nodes[kExitRegion];
+      case static_cast<unsigned>(RegisterCode::kNext): BRENVOX_NEXT_STATEMENT(s->to);
+      case static_cast<unsigned>(RegisterCode::kBranch):
+        BRENVOX_NEXT_STATEMENT(slot_load(s->left) == kTrue ? s->to : s->otherwise);
+      case static_cast<unsigned>(RegisterCode::kCopy): slot_store(s->out, slot_load(s->left)); ++s; continue;
+      case static_cast<unsigned>(RegisterCode::kCopyBoolean):
+        slot_store(s->out, *static_cast<const std::uint8_t*>(s->left));
+        ++s;
+        continue;
+      case static_cast<unsigned>(RegisterCode::kStepInteger): {
+        std::uint32_t x32;
+        __builtin_memcpy(&x32, s->out, 4);
+        x32 += static_cast<std::uint32_t>(s->delta);
+        __builtin_memcpy(s->out, &x32, 4);
+        ++s;
+        continue;
+      }
+      case static_cast<unsigned>(RegisterCode::kStepFloat): {
+        double d;
+        __builtin_memcpy(&d, s->out, 8);
+        d += s->delta;
+        __builtin_memcpy(s->out, &d, 8);
+        ++s;
+        continue;
+      }
+      case static_cast<unsigned>(RegisterCode::kAppend):
+        if (!text_append_in_place(s->target, s->appended)) return general(s);
+        ++s;
+        continue;
+      case static_cast<unsigned>(RegisterCode::kAnd):
+        slot_store(s->out, kTruthAnd[slot_load(s->left) & 3][slot_load(s->right) & 3]);
+        ++s;
+        continue;
+      case static_cast<unsigned>(RegisterCode::kOr):
+        slot_store(s->out, kTruthOr[slot_load(s->left) & 3][slot_load(s->right) & 3]);
+        ++s;
+        continue;
+      BRENVOX_REGISTER_OPERATOR_CASES(return general(s))
+      default: __builtin_unreachable();
     }
-    const int outcome = l->run(*l);
-    if (outcome == kGeneral) return l == &head ? run_once(x) : l->node;
-    l = l->next[outcome ? 0 : 1];
-    if (!l) return branch_target(p->after, false);
   }
+#undef BRENVOX_NEXT_STATEMENT
 }
 
 }  // namespace

@@ -17,9 +17,10 @@
 // A conditional jump whose true side comes back to it through in-place
 // statements, planned branches and jumps only (a loop, with if/else and
 // inner loops in its body) runs the whole loop in one step: each statement
-// finds its records the first time it runs, then runs as typed steps
-// (typed_steps.h) over them, through a runner chosen then: "left operator
-// right" has one function per operator form.
+// finds its records the first time it runs, then runs as register steps
+// (register_steps.h) over them: three-address steps over eight-byte slots,
+// the records' own data and temporaries, that one switch runs for the
+// whole loop without a call per statement or per node.
 //
 // A plan only reads until its results are taken, so when an operand is not
 // a plain scalar or an operator would fail (a division by zero), the nodes
@@ -28,7 +29,9 @@
 // a run entered in the middle takes the general path with the same outcome.
 //
 // Plans belong to their nodes (StatementNode::plan) and are made once per
-// compiled list; the run loop (run_loop.cpp) is their only reader.
+// compiled list; the run loop (run_loop.cpp) is their only reader. With
+// BRENVOX_EXPRESSION_PLANS=off no plans are made: every node runs through
+// its own handler, which the tests compare the plans against.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,63 @@
+// Translating an expression's typed steps into register steps (see
+// register_steps.h): the typed steps' stack becomes a stack of slots at
+// translation time, so that running them moves no value through a stack.
+#include "engine/interp/register_steps.h"
+
+namespace brenvox {
+
+unsigned register_expression(const TypedStep* typed, unsigned count, std::uint64_t* temporaries, void* result_slot,
+                             RegisterStep* out, const void** result) {
+  const void* slots[kMaxTypedDepth] = {};
+  unsigned depth = 0, written = 0;
+  // A new step that writes its own temporary.
+  auto emit = [&](RegisterCode code, const void* left, const void* right) {
+    RegisterStep& s = out[written];
+    s = RegisterStep{};
+    s.code = code;
+    s.out = &temporaries[written];
+    s.left = left;
+    s.right = right;
+    ++written;
+    return s.out;
+  };
+  for (const TypedStep* t = typed, *end = typed + count; t != end; ++t) {
+    const void* record_data = t->record ? t->record->store.bytes : nullptr;
+    switch (t->code) {
+      case TypedCode::kLoadNumber: slots[depth++] = record_data; break;
+      case TypedCode::kLoadBoolean: slots[depth++] = emit(RegisterCode::kCopyBoolean, record_data, nullptr); break;
+      case TypedCode::kAnd:
+      case TypedCode::kOr: {
+        --depth;
+        const RegisterCode code = t->code == TypedCode::kAnd ? RegisterCode::kAnd : RegisterCode::kOr;
+        slots[depth - 1] = emit(code, slots[depth - 1], slots[depth]);
+        break;
+      }
+      default: {
+        const RegisterCode code = register_operator(typed_form(t->code));
+        if (typed_right_from_record(t->code)) {
+          slots[depth - 1] = emit(code, slots[depth - 1], record_data);
+        } else {
+          --depth;
+          slots[depth - 1] = emit(code, slots[depth - 1], slots[depth]);
+        }
+        break;
+      }
+    }
+  }
+  *result = slots[0];
+  if (result_slot) {
+    if (written && out[written - 1].out == slots[0]) {
+      out[written - 1].out = result_slot;
+    } else {
+      RegisterStep& copy = out[written++];
+      copy = RegisterStep{};
+      copy.code = RegisterCode::kCopy;
+      copy.out = result_slot;
+      copy.left = slots[0];
+    }
+    *result = result_slot;
+  }
+  return written;
+}
+
+}  // namespace brenvox
