@@ -706,43 +706,50 @@ unsigned region_of(const RegisterLoop& loop, const RegisterStep* s) {
 }
 
 // Writes the register steps of the statement that region r holds, whose
-// first round l describes.
+// first round l describes. The step that computes a statement's value ends
+// it where it can (its operator form goes on to the next statement, a
+// comparison branches itself), so that most statements take one step.
 void compile_region(RegisterLoop& loop, unsigned r, const LoopStatement& l) {
   RegisterStep* out = loop.steps[r];
   RegisterStep* on_true = loop.steps[loop.next[r][0]];
   RegisterStep* on_false = loop.steps[loop.next[r][1]];
-  unsigned count = 0;
-  if (l.taker == Taker::kStep) {
+  if (l.taker == Taker::kStep || l.appends) {
     out[0] = RegisterStep{};
-    out[0].code = l.target->type == kPlainInteger ? RegisterCode::kStepInteger : RegisterCode::kStepFloat;
-    out[0].delta = l.delta;
-    out[0].out = l.target->store.bytes;
-    count = 1;
-  } else if (l.appends) {
-    out[0] = RegisterStep{};
-    out[0].code = RegisterCode::kAppend;
-    out[0].target = l.target;
-    out[0].appended = l.right;
-    count = 1;
-  } else {
-    const bool branch = l.taker == Taker::kBranch;
-    const void* result;
-    count = register_expression(l.typed, l.typed_count, loop.temporaries, branch ? nullptr : l.target->store.bytes,
-                                out, &result);
-    if (branch) {
-      RegisterStep& b = out[count++];
-      b = RegisterStep{};
-      b.code = RegisterCode::kBranch;
-      b.left = result;
-      b.to = on_true;
-      b.otherwise = on_false;
-      return;
+    if (l.appends) {
+      out[0].code = RegisterCode::kAppend;
+      out[0].target = l.target;
+      out[0].appended = l.right;
+    } else {
+      out[0].code = l.target->type == kPlainInteger ? RegisterCode::kStepInteger : RegisterCode::kStepFloat;
+      out[0].delta = l.delta;
+      out[0].out = l.target->store.bytes;
     }
+    out[0].next = on_true;
+    return;
   }
-  RegisterStep& n = out[count];
-  n = RegisterStep{};
-  n.code = RegisterCode::kNext;
-  n.to = on_true;
+  const bool branch = l.taker == Taker::kBranch;
+  const void* result;
+  unsigned count = register_expression(l.typed, l.typed_count, loop.temporaries,
+                                       branch ? nullptr : l.target->store.bytes, out, &result);
+  RegisterStep* last = count ? &out[count - 1] : nullptr;
+  const bool computed = last && register_is_operator(last->code) && last->out == result;
+  if (branch && computed && register_form(last->code) >= kFirstComparisonForm) {
+    last->code = register_compare_branch(register_form(last->code));
+    last->on_true = on_true;
+    last->next = on_false;
+    return;
+  }
+  if (!branch && computed) {
+    last->code = register_operator(register_form(last->code), RegisterCode::kFirstOperatorThenNext);
+    last->next = on_true;
+    return;
+  }
+  RegisterStep& end = out[count];
+  end = RegisterStep{};
+  end.code = branch ? RegisterCode::kBranch : RegisterCode::kNext;
+  end.left = result;
+  end.on_true = on_true;
+  end.next = branch ? on_false : on_true;
 }
 
 // Runs the loop that x heads as register steps: its body's statements and
@@ -793,6 +800,7 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
     s = to;                                                       \
     continue;                                                     \
   }
+#define BRENVOX_GENERAL_PATH return general(s)
   for (RegisterStep* s = loop.steps[0];;) {
     switch (static_cast<unsigned>(s->code)) {
       case static_cast<unsigned>(RegisterCode::kCompile): {
@@ -804,9 +812,9 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
         BRENVOX_NEXT_STATEMENT(loop.steps[loop.next[r][outcome ? 0 : 1]]);
       }
       case static_cast<unsigned>(RegisterCode::kExit): return loop.nodes[kExitRegion];
-      case static_cast<unsigned>(RegisterCode::kNext): BRENVOX_NEXT_STATEMENT(s->to);
+      case static_cast<unsigned>(RegisterCode::kNext): BRENVOX_NEXT_STATEMENT(s->next);
       case static_cast<unsigned>(RegisterCode::kBranch):
-        BRENVOX_NEXT_STATEMENT(slot_load(s->left) == kTrue ? s->to : s->otherwise);
+        BRENVOX_NEXT_STATEMENT(slot_load(s->left) == kTrue ? s->on_true : s->next);
       case static_cast<unsigned>(RegisterCode::kCopy): slot_store(s->out, slot_load(s->left)); ++s; continue;
       case static_cast<unsigned>(RegisterCode::kCopyBoolean):
         slot_store(s->out, *static_cast<const std::uint8_t*>(s->left));
@@ -817,21 +825,18 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
         __builtin_memcpy(&x32, s->out, 4);
         x32 += static_cast<std::uint32_t>(s->delta);
         __builtin_memcpy(s->out, &x32, 4);
-        ++s;
-        continue;
+        BRENVOX_NEXT_STATEMENT(s->next);
       }
       case static_cast<unsigned>(RegisterCode::kStepFloat): {
         double d;
         __builtin_memcpy(&d, s->out, 8);
         d += s->delta;
         __builtin_memcpy(s->out, &d, 8);
-        ++s;
-        continue;
+        BRENVOX_NEXT_STATEMENT(s->next);
       }
       case static_cast<unsigned>(RegisterCode::kAppend):
-        if (!text_append_in_place(s->target, s->appended)) return general(s);
-        ++s;
-        continue;
+        if (!text_append_in_place(s->target, s->appended)) BRENVOX_GENERAL_PATH;
+        BRENVOX_NEXT_STATEMENT(s->next);
       case static_cast<unsigned>(RegisterCode::kAnd):
         slot_store(s->out, kTruthAnd[slot_load(s->left) & 3][slot_load(s->right) & 3]);
         ++s;
@@ -840,11 +845,12 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
         slot_store(s->out, kTruthOr[slot_load(s->left) & 3][slot_load(s->right) & 3]);
         ++s;
         continue;
-      BRENVOX_REGISTER_OPERATOR_CASES(return general(s))
+      BRENVOX_REGISTER_OPERATOR_CASES
       default: __builtin_unreachable();
     }
   }
 #undef BRENVOX_NEXT_STATEMENT
+#undef BRENVOX_GENERAL_PATH
 }
 
 }  // namespace

@@ -15,22 +15,40 @@
 namespace brenvox {
 
 enum class RegisterCode : std::uint8_t {
-  kCompile,     // the statement's first round: look up, run, make its steps
-  kExit,        // the loop is over
-  kNext,        // go on to the statement at to
-  kBranch,      // go on to to when left holds true, else to otherwise
-  kCopy,        // out = left
-  kCopyBoolean, // out = the truth in left's first byte
-  kStepInteger, // the INTEGER record data at out changes by delta
-  kStepFloat,   // the FLOAT record data at out changes by delta
-  kAppend,      // the VARCHAR record target has appended appended to it
+  kCompile,      // the statement's first round: look up, run, make its steps
+  kExit,         // the loop is over
+  kNext,         // go on to next
+  kBranch,       // go on to on_true when left holds true, else to next
+  kCopy,         // out = left
+  kCopyBoolean,  // out = the truth in left's first byte
+  kStepInteger,  // the INTEGER data at out changes by delta; go on to next
+  kStepFloat,    // the FLOAT data at out changes by delta; go on to next
+  kAppend,       // the VARCHAR record target has appended appended to it;
+                 // go on to next
   kAnd,
   kOr,
-  kFirstOperator,  // then one code per typed operator form (typed_form)
+  // One code per typed operator form (typed_form): out = left op right.
+  kFirstOperator,
+  // The same, ending its statement: then go on to next.
+  kFirstOperatorThenNext = kFirstOperator + kTypedForms,
+  // A comparison's form ending a branch: on to on_true when left op right
+  // holds, else to next.
+  kFirstCompareBranch = kFirstOperatorThenNext + kTypedForms,
 };
 
-constexpr RegisterCode register_operator(unsigned form) {
-  return static_cast<RegisterCode>(static_cast<unsigned>(RegisterCode::kFirstOperator) + form);
+constexpr RegisterCode register_operator(unsigned form, RegisterCode first = RegisterCode::kFirstOperator) {
+  return static_cast<RegisterCode>(static_cast<unsigned>(first) + form);
+}
+constexpr bool register_is_operator(RegisterCode code) {
+  return code >= RegisterCode::kFirstOperator && code < RegisterCode::kFirstOperatorThenNext;
+}
+constexpr unsigned register_form(RegisterCode code) {
+  return static_cast<unsigned>(code) - static_cast<unsigned>(RegisterCode::kFirstOperator);
+}
+// A comparison's form of a compare-and-branch step.
+constexpr RegisterCode register_compare_branch(unsigned form) {
+  return static_cast<RegisterCode>(static_cast<unsigned>(RegisterCode::kFirstCompareBranch) + form -
+                                   kFirstComparisonForm);
 }
 
 struct ValueRecord;
@@ -39,16 +57,18 @@ struct RegisterStep {
   RegisterCode code;
   std::int32_t delta;  // kStepInteger, kStepFloat
   union {
-    void* out;                   // operators, copies, steps
-    RegisterStep* to;            // kNext; kBranch on true
-    ValueRecord* target;         // kAppend
+    void* out;                    // operators, copies, steps
+    RegisterStep* on_true;        // branches
+    ValueRecord* target;          // kAppend
   };
   const void* left;
   union {
-    const void* right;           // operators
-    RegisterStep* otherwise;     // kBranch on false
-    const ValueRecord* appended; // kAppend
+    const void* right;            // operators
+    const ValueRecord* appended;  // kAppend
   };
+  // The statement that this step goes on to when it ends its own (a
+  // branch: when false).
+  RegisterStep* next;
 };
 
 // The most register steps one statement takes: its typed steps, a truth
@@ -71,29 +91,46 @@ unsigned register_expression(const TypedStep* typed, unsigned count, std::uint64
 }
 [[gnu::always_inline]] inline void slot_store(void* slot, std::uint64_t bits) { __builtin_memcpy(slot, &bits, 8); }
 
-// The case of each operator form for the run loop's switch over a step s:
-// computes into s->out and moves to the next step, or runs on_fail when
-// the general path must run (a division or remainder that would fail).
-#define BRENVOX_REGISTER_FORM(op, lt, rt, on_fail)                                                    \
-  case static_cast<unsigned>(register_operator(                                                      \
-      typed_form(typed_operator(NumberOp::op, lt, rt, false)))): {                                    \
-    std::uint64_t bits = slot_load(s->left);                                                          \
-    if (!typed_detail::apply<NumberOp::op, lt, rt>(&bits, slot_load(s->right))) on_fail;              \
+// The cases of the operator forms for the run loop's switch over a step s.
+// The includer defines BRENVOX_NEXT_STATEMENT(step), which goes on to the
+// statement at step, and BRENVOX_GENERAL_PATH, which leaves the statement
+// to the general path (a division or remainder that would fail).
+#define BRENVOX_REGISTER_COMPUTE(op, lt, rt)                                                          \
+  std::uint64_t bits = slot_load(s->left);                                                            \
+  if (!typed_detail::apply<NumberOp::op, lt, rt>(&bits, slot_load(s->right))) BRENVOX_GENERAL_PATH;
+#define BRENVOX_REGISTER_FORM(op, lt, rt)                                                             \
+  case static_cast<unsigned>(register_operator(typed_form(typed_operator(NumberOp::op, lt, rt, false)))): { \
+    BRENVOX_REGISTER_COMPUTE(op, lt, rt)                                                              \
     slot_store(s->out, bits);                                                                         \
     ++s;                                                                                              \
     continue;                                                                                         \
+  }                                                                                                   \
+  case static_cast<unsigned>(register_operator(typed_form(typed_operator(NumberOp::op, lt, rt, false)), \
+                                               RegisterCode::kFirstOperatorThenNext)): {              \
+    BRENVOX_REGISTER_COMPUTE(op, lt, rt)                                                              \
+    slot_store(s->out, bits);                                                                         \
+    BRENVOX_NEXT_STATEMENT(s->next);                                                                  \
   }
-#define BRENVOX_REGISTER_FORMS(op, on_fail)                                                           \
-  BRENVOX_REGISTER_FORM(op, kPlainInteger, kPlainInteger, on_fail)                                    \
-  BRENVOX_REGISTER_FORM(op, kPlainInteger, kPlainFloat, on_fail)                                      \
-  BRENVOX_REGISTER_FORM(op, kPlainFloat, kPlainInteger, on_fail)                                      \
-  BRENVOX_REGISTER_FORM(op, kPlainFloat, kPlainFloat, on_fail)
-#define BRENVOX_REGISTER_OPERATOR_CASES(on_fail)                                                      \
-  BRENVOX_REGISTER_FORMS(kAdd, on_fail) BRENVOX_REGISTER_FORMS(kSubtract, on_fail)                    \
-  BRENVOX_REGISTER_FORMS(kMultiply, on_fail) BRENVOX_REGISTER_FORMS(kDivide, on_fail)                 \
-  BRENVOX_REGISTER_FORMS(kRemainder, on_fail) BRENVOX_REGISTER_FORMS(kGreater, on_fail)               \
-  BRENVOX_REGISTER_FORMS(kLess, on_fail) BRENVOX_REGISTER_FORMS(kEqual, on_fail)                      \
-  BRENVOX_REGISTER_FORMS(kNotGreater, on_fail) BRENVOX_REGISTER_FORMS(kNotLess, on_fail)              \
-  BRENVOX_REGISTER_FORMS(kNotEqual, on_fail)
+#define BRENVOX_COMPARE_BRANCH_FORM(op, lt, rt)                                                       \
+  case static_cast<unsigned>(register_compare_branch(typed_form(typed_operator(NumberOp::op, lt, rt, false)))): { \
+    BRENVOX_REGISTER_COMPUTE(op, lt, rt)                                                              \
+    BRENVOX_NEXT_STATEMENT(bits == kTrue ? s->on_true : s->next);                                     \
+  }
+#define BRENVOX_REGISTER_TYPES(FORM, op)                                                              \
+  FORM(op, kPlainInteger, kPlainInteger)                                                              \
+  FORM(op, kPlainInteger, kPlainFloat)                                                                \
+  FORM(op, kPlainFloat, kPlainInteger)                                                                \
+  FORM(op, kPlainFloat, kPlainFloat)
+#define BRENVOX_REGISTER_COMPARISONS(FORM)                                                            \
+  BRENVOX_REGISTER_TYPES(FORM, kGreater) BRENVOX_REGISTER_TYPES(FORM, kLess)                          \
+  BRENVOX_REGISTER_TYPES(FORM, kEqual) BRENVOX_REGISTER_TYPES(FORM, kNotGreater)                      \
+  BRENVOX_REGISTER_TYPES(FORM, kNotLess) BRENVOX_REGISTER_TYPES(FORM, kNotEqual)
+#define BRENVOX_REGISTER_OPERATOR_CASES                                                               \
+  BRENVOX_REGISTER_TYPES(BRENVOX_REGISTER_FORM, kAdd) BRENVOX_REGISTER_TYPES(BRENVOX_REGISTER_FORM, kSubtract) \
+  BRENVOX_REGISTER_TYPES(BRENVOX_REGISTER_FORM, kMultiply)                                            \
+  BRENVOX_REGISTER_TYPES(BRENVOX_REGISTER_FORM, kDivide)                                              \
+  BRENVOX_REGISTER_TYPES(BRENVOX_REGISTER_FORM, kRemainder)                                           \
+  BRENVOX_REGISTER_COMPARISONS(BRENVOX_REGISTER_FORM)                                                 \
+  BRENVOX_REGISTER_COMPARISONS(BRENVOX_COMPARE_BRANCH_FORM)
 
 }  // namespace brenvox

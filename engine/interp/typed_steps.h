@@ -48,6 +48,10 @@ constexpr bool typed_right_from_record(TypedCode code) {
   return code >= TypedCode::kFirstOperator &&
          (static_cast<unsigned>(code) - static_cast<unsigned>(TypedCode::kFirstOperator)) % 2 == 1;
 }
+// How many operator forms there are; the comparisons' come last, from
+// kFirstComparisonForm.
+constexpr unsigned kTypedForms = 4 * (static_cast<unsigned>(NumberOp::kNotEqual) + 1);
+constexpr unsigned kFirstComparisonForm = 4 * static_cast<unsigned>(NumberOp::kGreater);
 static_assert(typed_form(typed_operator(NumberOp::kLess, kPlainFloat, kPlainInteger, true)) ==
               4 * static_cast<unsigned>(NumberOp::kLess) + 2);
 
