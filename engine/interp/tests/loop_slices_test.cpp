@@ -1,0 +1,66 @@
+// Loops that run as register steps still end their time slice: through the
+// client API a long loop hands control back while it runs, can be reset
+// in the middle, and a loop that spans many slices ends with the value it
+// would give in one.
+#include <brenvox/cl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+namespace {
+
+// Far longer than any test waits: the program only ends when reset.
+const char* const kEndlessLoop =
+    "integer i = 0, n = 0;\n"
+    "while (i < 2000000000) { i++; if (i % 7 = 0) n = n + 1; else n = n - 1; }\n"
+    "print n;\n";
+
+// About 10^7 rounds of compound arithmetic: several slices.
+const char* const kLongLoop =
+    "integer i, k = 0;\n"
+    "float s = 0;\n"
+    "for (i = 1; i <= 10000000; i++) { s = s + i * 2 - 1; k = k + i % 3; }\n"
+    "print s, k;\n";
+
+constexpr auto kWaitLimit = std::chrono::seconds(60);
+
+class LoopSlices : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(CLInit(&h_, "", "", "", ""), 0); }
+  void TearDown() override { CLEnd(h_); }
+  CLHandle h_ = 0;
+};
+
+TEST_F(LoopSlices, LongLoopHandsControlBackAndCanBeReset) {
+  ASSERT_EQ(CLSend(h_, kEndlessLoop, -1), 0);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(CLExec(h_), 0);
+  // Each call gives the program one slice and comes back while it runs.
+  for (int slice = 0; slice < 3; ++slice) EXPECT_EQ(CLState(h_), CL_RUNNING);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kWaitLimit);
+  EXPECT_EQ(CLBreak(h_, 0), 0);
+  EXPECT_NE(CLState(h_), CL_RUNNING);
+}
+
+TEST_F(LoopSlices, LoopAcrossSlicesGivesItsValue) {
+  ASSERT_EQ(CLSend(h_, kLongLoop, -1), 0);
+  ASSERT_EQ(CLExec(h_), 0);
+  const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
+  std::int16_t state = CL_RUNNING;
+  while ((state = CLState(h_)) == CL_RUNNING && std::chrono::steady_clock::now() < deadline) {
+  }
+  ASSERT_NE(state, CL_RUNNING);
+  std::string printed;
+  char buffer[256];
+  for (;;) {
+    std::uint16_t type = 64, length = 255, scale = 0, flags = 0;
+    if (CLGetItem(h_, -1, &type, &length, &scale, &flags, buffer) != 0) break;
+    printed += std::string(buffer, length) + " ";
+  }
+  // s = 10^7 squared; k = the sum of i % 3 over 1..10^7: 3,333,333 rounds
+  // of 0 + 1 + 2, then 1.
+  EXPECT_EQ(printed, "1.E+14 10000000 ");
+}
+
+}  // namespace
