@@ -775,7 +775,9 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
   loop.nodes[kLoopHeadIndex] = x;
   loop.next[kLoopHeadIndex][0] = 0;
   loop.next[kLoopHeadIndex][1] = kExitRegion;
-  compile_region(loop, kLoopHeadIndex, first);
+  // The head's steps are made at its next round, so that a loop whose body
+  // cannot run in place costs no more than its head's first round.
+  loop.steps[kLoopHeadIndex][0].code = RegisterCode::kCompile;
   loop.steps[kExitRegion][0].code = RegisterCode::kExit;
   loop.nodes[kExitRegion] = branch_target(p->after, false);
   // A statement that must run the general way: the head runs at once,
