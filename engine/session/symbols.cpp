@@ -29,7 +29,9 @@ std::uint64_t g_serial_clock = 0;
 std::uint64_t g_stamp_clock = symbol_lookup_state::kTopLevelStamp;
 
 // The stamp of whichever frame is now on top.
-void top_changed() { g_top_stamp = g_space && g_space->top ? g_space->top->stamp : symbol_lookup_state::kTopLevelStamp; }
+void top_changed() {
+  g_top_stamp = g_space && g_space->top ? g_space->top->stamp : symbol_lookup_state::kTopLevelStamp;
+}
 
 void symbols_changed(SymbolFrame* frame) {
   if (frame) {
