@@ -16,7 +16,7 @@ bool symbol_free_checked_refusal(SymbolRecord* s);
 namespace symbol_lookup_state {
 SymbolSpace* space = nullptr;
 std::uint64_t globals_epoch = 1;
-std::uint64_t stamp = 1;
+std::uint64_t top_stamp = kTopLevelStamp;
 }  // namespace symbol_lookup_state
 
 namespace {
@@ -24,13 +24,23 @@ namespace {
 SymbolHooks g_hooks;
 SymbolSpace*& g_space = symbol_lookup_state::space;
 std::uint64_t& g_globals_epoch = symbol_lookup_state::globals_epoch;
-std::uint64_t& g_stamp = symbol_lookup_state::stamp;
+std::uint64_t& g_top_stamp = symbol_lookup_state::top_stamp;
 std::uint64_t g_serial_clock = 0;
+std::uint64_t g_stamp_clock = symbol_lookup_state::kTopLevelStamp;
+
+// The stamp of whichever frame is now on top.
+void top_changed() {
+  g_top_stamp = g_space && g_space->top ? g_space->top->stamp : symbol_lookup_state::kTopLevelStamp;
+}
 
 void symbols_changed(SymbolFrame* frame) {
-  if (frame) frame->serial = ++g_serial_clock;
-  else ++g_globals_epoch;
-  ++g_stamp;
+  if (frame) {
+    frame->serial = ++g_serial_clock;
+    frame->stamp = ++g_stamp_clock;
+    top_changed();
+  } else {
+    ++g_globals_epoch;
+  }
 }
 
 // Every procedure call makes a frame and a symbol per parameter and frees
@@ -54,6 +64,14 @@ SymbolFrame* frame_alloc() {
   }
 #endif
   return static_cast<SymbolFrame*>(engine_calloc(1, sizeof(SymbolFrame)));
+}
+
+// A frame whose chains are empty and unused, with a stamp no cached lookup
+// holds yet; null when memory runs out.
+SymbolFrame* frame_new() {
+  SymbolFrame* f = frame_alloc();
+  if (f) f->stamp = ++g_stamp_clock;
+  return f;
 }
 
 // f's chains are empty and unused.
@@ -237,6 +255,7 @@ void set_symbol_hooks(const SymbolHooks& hooks) { g_hooks = hooks; }
 void set_current_symbols(SymbolSpace* space) {
   g_space = space;
   symbols_changed(nullptr);
+  top_changed();
 }
 
 namespace {
@@ -392,7 +411,7 @@ SymbolRecord* symbol_find_cached_slow(const char* name, SymbolCache& cache) {
 
 SymbolRecord* symbol_find_cached_refresh(const char* name, SymbolCache& cache) {
   SymbolRecord* answer = symbol_find_cached_slow(name, cache);
-  cache.stamp = g_stamp;
+  cache.stamp = g_top_stamp;
   cache.answer = answer;
   return answer;
 }
@@ -631,7 +650,7 @@ int frame_push(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2
     value_raise(err::kCallStackOverflow);
     return 0;
   }
-  SymbolFrame* f = frame_alloc();
+  SymbolFrame* f = frame_new();
   if (!f) {
     value_raise(err::kCallStackOverflow);
     return 0;
@@ -643,7 +662,7 @@ int frame_push(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2
   f->routine = routine;
   f->parameter_frame = false;
   g_space->top = f;
-  ++g_stamp;
+  top_changed();
   return 1;
 }
 
@@ -726,7 +745,7 @@ SymbolFrame* parameter_frame(SymbolRecord* routine, const CallArguments& argumen
     f->parameter_frame = true;
     return f;
   }
-  SymbolFrame* f = frame_alloc();
+  SymbolFrame* f = frame_new();
   if (!f) {
     value_raise(err::kCallStackOverflow);
     return nullptr;
@@ -765,7 +784,7 @@ int frame_push_call(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t 
   if (!routine->parameters_serial) routine->parameters_serial = ++g_serial_clock;
   f->serial = routine->parameters_serial;
   g_space->top = f;
-  ++g_stamp;
+  top_changed();
   return 1;
 }
 
@@ -778,7 +797,7 @@ void frame_pop(std::uintptr_t* word1, std::uintptr_t* word2) {
   }
   if (word2) *word2 = f->word2;
   g_space->top = f->previous;
-  ++g_stamp;
+  top_changed();
   SymbolRecord* routine = f->routine;
   if (f->parameter_frame && f->serial == routine->parameters_serial &&
       routine->kept_frame_count < kKeptFrameLimit) {
@@ -803,7 +822,6 @@ void frame_mark_parameters(SymbolRecord* routine) {
   if (!g_space || !g_space->top) return;
   if (!routine->parameters_serial) routine->parameters_serial = ++g_serial_clock;
   g_space->top->serial = routine->parameters_serial;
-  ++g_stamp;
 }
 
 }  // namespace brenvox

@@ -11,7 +11,8 @@ struct SymbolRecord;
 // What symbol_find_cached (symbols.h) keeps per name use. Zeroed means
 // empty.
 struct SymbolCache {
-  // The last answer, good while no lookup state changed at all since.
+  // The last answer, good while the globals (globals_epoch) and the top
+  // frame (its stamp) are the ones it came from.
   std::uint64_t stamp;
   SymbolRecord* answer;
   const char* name;  // the text looked up (by address)

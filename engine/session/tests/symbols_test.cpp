@@ -106,6 +106,31 @@ TEST_F(Symbols, CachedLookupFollowsEveryChange) {
   global_symtab_free(other.globals);
 }
 
+// A caller's answers outlive a call into another frame, but not a change
+// that the call made to the globals or to the caller's own frame.
+TEST_F(Symbols, CachedLookupAcrossCalls) {
+  SymbolRecord* global = symbol_declare(true, "y", kSymWritable, kInt, value_new_signed(1), nullptr);
+  ASSERT_EQ(frame_push(nullptr, 0, 0), 1);
+  SymbolCache caller{};
+  EXPECT_EQ(symbol_find_cached("y", caller), global);
+  ASSERT_EQ(frame_push(nullptr, 0, 0), 1);
+  SymbolRecord* callee_local = symbol_declare(false, "y", kSymWritable, kInt, value_new_signed(2), nullptr);
+  SymbolCache callee{};
+  EXPECT_EQ(symbol_find_cached("y", callee), callee_local);
+  frame_pop(nullptr, nullptr);
+  EXPECT_EQ(symbol_find_cached("y", caller), global);
+  // The call undeclares the global.
+  ASSERT_EQ(frame_push(nullptr, 0, 0), 1);
+  symbol_remove_by_name("y");
+  frame_pop(nullptr, nullptr);
+  EXPECT_EQ(symbol_find_cached("y", caller), nullptr);
+  // The caller's frame gains a local after its answer was cached.
+  SymbolRecord* caller_local = symbol_declare(false, "y", kSymWritable, kInt, value_new_signed(3), nullptr);
+  EXPECT_EQ(symbol_find_cached("y", caller), caller_local);
+  frame_pop(nullptr, nullptr);
+  EXPECT_EQ(symbol_find_cached("y", caller), nullptr);
+}
+
 TEST_F(Symbols, OuterFramesAreNeverSearched) {
   symbol_declare(true, "g", kSymWritable, kInt, value_new_signed(1), nullptr);
   ASSERT_EQ(frame_push(nullptr, 0, 0), 1);
