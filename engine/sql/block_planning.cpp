@@ -2,6 +2,7 @@
 #include "engine/sql/block_planning.h"
 
 #include "engine/sql/aggregate_access.h"
+#include "engine/sql/covering_index.h"
 #include "engine/sql/from_part.h"
 #include "engine/sql/join_planning.h"
 
@@ -54,7 +55,10 @@ ErrorCode plan_from(StatementPlanning& sp, const ExprHolder& holder, PlanPtr& no
     if (SharedTableFacts facts = sp.facts.table_facts(holder.tables[slot])) state.facts[slot] = std::move(facts);
   // One table without an index to choose from is read as it is.
   if (inputs.size() == 1 && (state.facts.empty() || state.facts.begin()->second->indexes.empty())) return 0;
-  for (DerivedInput& d : part.derived) state.derived[d.key] = std::move(*d.place);
+  for (DerivedInput& d : part.derived) {
+    state.derived[d.key] = std::move(*d.place);
+    for (std::uint16_t column : d.virtual_columns) state.virtual_inputs[column] = d.key;
+  }
   state.input_of = part.input_of;
   take_conditions(*node, state);
   PlanPtr plan;
@@ -108,7 +112,9 @@ ErrorCode plan_holder(StatementPlanning& sp, ExprHolder& holder) {
 
 ErrorCode plan_access_paths(ExprHolder& query, const AccessFacts& facts) {
   StatementPlanning sp{facts};
-  return plan_holder(sp, query);
+  if (ErrorCode e = plan_holder(sp, query)) return e;
+  use_covering_index(facts, query);
+  return 0;
 }
 
 }  // namespace brenvox::sql
