@@ -35,6 +35,18 @@ ErrorCode plan_node_subqueries(StatementPlanning& sp, ExprNode& node) {
   return 0;
 }
 
+// The derived input that gives each computed column; a number two inputs
+// give is left out, and its predicates wait for the whole join.
+VirtualColumnInputs virtual_column_inputs(const FromPart& part) {
+  VirtualColumnInputs out;
+  std::set<std::uint16_t> shared;
+  for (const DerivedInput& d : part.derived)
+    for (std::uint16_t column : d.virtual_columns)
+      if (!out.emplace(column, d.key).second) shared.insert(column);
+  for (std::uint16_t column : shared) out.erase(column);
+  return out;
+}
+
 void take_conditions(ExprNode& n, PlanningState& state) {
   file_condition(std::move(n.condition), state);
   file_condition(std::move(n.post_condition), state);
@@ -55,10 +67,8 @@ ErrorCode plan_from(StatementPlanning& sp, const ExprHolder& holder, PlanPtr& no
     if (SharedTableFacts facts = sp.facts.table_facts(holder.tables[slot])) state.facts[slot] = std::move(facts);
   // One table without an index to choose from is read as it is.
   if (inputs.size() == 1 && (state.facts.empty() || state.facts.begin()->second->indexes.empty())) return 0;
-  for (DerivedInput& d : part.derived) {
-    state.derived[d.key] = std::move(*d.place);
-    for (std::uint16_t column : d.virtual_columns) state.virtual_inputs[column] = d.key;
-  }
+  for (DerivedInput& d : part.derived) state.derived[d.key] = std::move(*d.place);
+  state.virtual_inputs = virtual_column_inputs(part);
   state.input_of = part.input_of;
   take_conditions(*node, state);
   PlanPtr plan;
