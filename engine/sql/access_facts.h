@@ -20,6 +20,7 @@ struct CatalogIndex {
 struct TableAccessFacts {
   std::vector<TypeWord> column_types;                   // by position - 1
   std::vector<bool> nulls_ok;                           // by position - 1
+  std::vector<bool> collated;                           // by position - 1: its domain has a collating sequence
   std::vector<std::vector<std::uint16_t>> unique_keys;  // column sets of the primary and candidate keys
   std::vector<CatalogIndex> indexes;                    // in the table's order
 };

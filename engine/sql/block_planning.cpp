@@ -2,6 +2,7 @@
 #include "engine/sql/block_planning.h"
 
 #include "engine/sql/aggregate_access.h"
+#include "engine/sql/covering_index.h"
 #include "engine/sql/from_part.h"
 #include "engine/sql/join_planning.h"
 
@@ -34,6 +35,18 @@ ErrorCode plan_node_subqueries(StatementPlanning& sp, ExprNode& node) {
   return 0;
 }
 
+// The derived input that gives each computed column; a number two inputs
+// give is left out, and its predicates wait for the whole join.
+VirtualColumnInputs virtual_column_inputs(const FromPart& part) {
+  VirtualColumnInputs out;
+  std::set<std::uint16_t> shared;
+  for (const DerivedInput& d : part.derived)
+    for (std::uint16_t column : d.virtual_columns)
+      if (!out.emplace(column, d.key).second) shared.insert(column);
+  for (std::uint16_t column : shared) out.erase(column);
+  return out;
+}
+
 void take_conditions(ExprNode& n, PlanningState& state) {
   file_condition(std::move(n.condition), state);
   file_condition(std::move(n.post_condition), state);
@@ -55,6 +68,7 @@ ErrorCode plan_from(StatementPlanning& sp, const ExprHolder& holder, PlanPtr& no
   // One table without an index to choose from is read as it is.
   if (inputs.size() == 1 && (state.facts.empty() || state.facts.begin()->second->indexes.empty())) return 0;
   for (DerivedInput& d : part.derived) state.derived[d.key] = std::move(*d.place);
+  state.virtual_inputs = virtual_column_inputs(part);
   state.input_of = part.input_of;
   take_conditions(*node, state);
   PlanPtr plan;
@@ -108,7 +122,9 @@ ErrorCode plan_holder(StatementPlanning& sp, ExprHolder& holder) {
 
 ErrorCode plan_access_paths(ExprHolder& query, const AccessFacts& facts) {
   StatementPlanning sp{facts};
-  return plan_holder(sp, query);
+  if (ErrorCode e = plan_holder(sp, query)) return e;
+  use_covering_index(facts, query);
+  return 0;
 }
 
 }  // namespace brenvox::sql

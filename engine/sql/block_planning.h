@@ -1,6 +1,7 @@
 // Plans the FROM part of every query block of a statement (its own block,
 // sub-queries, set operations) from the tables' access facts, and answers
-// a lone COUNT(*), MIN or MAX by a counting leaf or an index leaf. A block
+// a lone COUNT(*), MIN or MAX by a counting leaf or an index leaf, and a
+// statement that projects only an index's columns by that index. A block
 // whose outer joins the planner cannot reorder without changing its rows
 // keeps the order the statement wrote.
 #pragma once

@@ -31,6 +31,8 @@ TableAccessFacts read_table_facts(wire::RecordView table) {
     const dictionary::ColumnView c = table.column(i);
     out.column_types.push_back(dictionary::dd_column_type(c));
     out.nulls_ok.push_back(dictionary::dd_column_nulls_ok(c));
+    const wire::RecordView domain = dictionary::dd_column_domain(c);
+    out.collated.push_back(domain && wire::key_id(dictionary::dd_domain_collation(domain)) != 0);
   }
   for (std::size_t i = 0; i < table.table_key_count(); ++i) {
     const wire::RecordView key = table.table_key(i);

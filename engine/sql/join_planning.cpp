@@ -62,7 +62,8 @@ ValueNode take_pair_predicates(PlanningState& state, const std::set<std::uint16_
 void pair_access_info(const PlanningState& state, const PredicateList& joins, TableAccessInfo& a, TableAccessInfo& b) {
   for (const ValueNode& p : joins) {
     for (auto [info, operand] : {std::pair{&a, p->operands[0].get()}, std::pair{&b, p->operands[1].get()}}) {
-      if (operand->column == 0 || operand->column > kSlotCount) continue;
+      // A derived table's computed column is no column of a table to order.
+      if (!is_base_column(operand) || operand->column == 0 || operand->column > kSlotCount) continue;
       info->join_columns.set(operand->column - 1);
       info->order.push_back(operand->column);
     }

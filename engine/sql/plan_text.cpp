@@ -125,6 +125,7 @@ std::string node_text(const ExprNode& node) {
              std::to_string(wire::key_id(node.index.index_number));
       if (node.condition) out += " " + value_text(*node.condition);
       if (node.index.rowid_column) out += " row id " + column_text(kComputedTable, node.index.rowid_column);
+      else if (!node.index.aggregate_kind) out += " alone";  // a covering index: no row is fetched
       if (node.index.single_row) out += " single row";
       if (node.index.aggregate_kind == kMax) out += " max";
       if (node.index.aggregate_kind == kMin) out += " min";

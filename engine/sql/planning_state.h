@@ -14,6 +14,7 @@
 
 #include "engine/sql/access_facts.h"
 #include "engine/sql/node_constructors.h"
+#include "engine/sql/predicate_classes.h"
 #include "engine/sql/search_condition.h"
 
 namespace brenvox::sql {
@@ -79,6 +80,7 @@ struct PlanningState {
   // a predicate on a slot inside one is filed under that key.
   std::map<std::uint16_t, PlanPtr> derived;
   std::map<std::uint16_t, std::uint16_t> input_of;
+  VirtualColumnInputs virtual_inputs;  // the derived tables' computed columns, by the input giving them
   std::map<std::uint16_t, OuterJoin> outer;  // by the input filled with NULLs
   // Expressions over one table that a join compares, each computed once
   // per row as a virtual column of that table: {kComputedTable, number, expression}.

@@ -33,11 +33,19 @@ struct TableSet {
   bool placeable() const { return !subquery && !computed; }
 };
 
-void collect_tables(const OptimizerNode& n, TableSet& set) {
+// The input that computes a virtual column, when a derived table gives it.
+const TableSlot* input_of_virtual(const VirtualColumnInputs* virtual_inputs, std::uint16_t column) {
+  if (!virtual_inputs) return nullptr;
+  const auto it = virtual_inputs->find(column);
+  return it == virtual_inputs->end() ? nullptr : &it->second;
+}
+
+void collect_tables(const OptimizerNode& n, const VirtualColumnInputs* virtual_inputs, TableSet& set) {
   switch (n.kind) {
     case ValueKind::column:
-      if (n.table_slot == kComputedTable) set.computed = true;
-      else set.add(n.table_slot);
+      if (n.table_slot != kComputedTable) set.add(n.table_slot);
+      else if (const TableSlot* input = input_of_virtual(virtual_inputs, n.column)) set.add(*input);
+      else set.computed = true;
       return;
     case ValueKind::subquery:
       set.subquery = true;
@@ -46,12 +54,12 @@ void collect_tables(const OptimizerNode& n, TableSet& set) {
       break;
   }
   for (const auto& operand : n.operands)
-    if (operand) collect_tables(*operand, set);
+    if (operand) collect_tables(*operand, virtual_inputs, set);
 }
 
-TableSet tables_of(const OptimizerNode* n) {
+TableSet tables_of(const OptimizerNode* n, const VirtualColumnInputs* virtual_inputs) {
   TableSet set;
-  if (n) collect_tables(*n, set);
+  if (n) collect_tables(*n, virtual_inputs, set);
   return set;
 }
 
@@ -89,7 +97,7 @@ ClassifiedPredicate pair(ValueNode node, const TableSet& left, const TableSet& r
   return p;
 }
 
-ClassifiedPredicate classify_comparison(ValueNode node) {
+ClassifiedPredicate classify_comparison(ValueNode node, const VirtualColumnInputs* virtual_inputs) {
   const OptimizerNode& n = *node;
   const std::size_t count = n.operands.size();
   if (count == 0 || !n.operands[0]) return pending(std::move(node));
@@ -98,9 +106,9 @@ ClassifiedPredicate classify_comparison(ValueNode node) {
     p.kind = PredicateClass::subquery;
     return p;
   }
-  const TableSet left = tables_of(n.operands[0].get());
+  const TableSet left = tables_of(n.operands[0].get(), virtual_inputs);
   TableSet right;
-  for (std::size_t i = 1; i < count; ++i) right.merge(tables_of(n.operands[i].get()));
+  for (std::size_t i = 1; i < count; ++i) right.merge(tables_of(n.operands[i].get(), virtual_inputs));
   if (!left.placeable() || !right.placeable()) return pending(std::move(node));
   if (left.slots.size() == 1 && right.slots.size() == 1 && left.slots[0] != right.slots[0] && count == 2)
     return pair(std::move(node), left, right);
@@ -117,12 +125,12 @@ ClassifiedPredicate classify_comparison(ValueNode node) {
   return one_table(std::move(node), PredicateClass::single_table, slot);
 }
 
-ClassifiedPredicate classify(ValueNode node) {
+ClassifiedPredicate classify(ValueNode node, const VirtualColumnInputs* virtual_inputs) {
   if (node->kind != ValueKind::op) return pending(std::move(node));
   const unsigned group = op_group(node->op);
-  if (group == kComparison || group == kSearchComparison) return classify_comparison(std::move(node));
+  if (group == kComparison || group == kSearchComparison) return classify_comparison(std::move(node), virtual_inputs);
   if (group == kLogical && op_code(node->op) == kOrCode) {
-    const TableSet tables = tables_of(node.get());
+    const TableSet tables = tables_of(node.get(), virtual_inputs);
     if (tables.placeable() && tables.slots.size() == 1)
       return one_table(std::move(node), PredicateClass::single_table, tables.slots[0]);
   }
@@ -150,7 +158,7 @@ bool is_pair_class(PredicateClass k) { return k == PredicateClass::join || k == 
 }  // namespace
 
 void add_predicate(ValueNode predicate, BlockPredicates& predicates) {
-  ClassifiedPredicate p = classify(std::move(predicate));
+  ClassifiedPredicate p = classify(std::move(predicate), predicates.virtual_inputs);
   if (is_pair_class(p.kind)) {
     for (const ClassifiedPredicate& held : predicates.predicates)
       if (held.kind == p.kind && held.first == p.first && held.second == p.second &&

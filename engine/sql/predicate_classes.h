@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -38,8 +39,14 @@ struct ClassifiedPredicate {
   bool computed_second = false;
 };
 
+// The input of the block that computes each virtual column a derived table
+// gives: a predicate on such a column reads that input.
+using VirtualColumnInputs = std::map<std::uint16_t, TableSlot>;
+
 struct BlockPredicates {
   std::vector<ClassifiedPredicate> predicates;  // in the order the condition held them
+  // Without it, a predicate on a virtual column waits for the whole join.
+  const VirtualColumnInputs* virtual_inputs = nullptr;
   // The condition reduced to a constant that is not TRUE: no index is chosen.
   bool no_index = false;
 };

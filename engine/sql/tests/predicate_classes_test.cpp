@@ -90,6 +90,37 @@ TEST(PredicateClassesTest, EachConjunctLandsInItsClass) {
   }
 }
 
+// A derived table filed under input 1 gives v2; v7 is given by none.
+const Case kVirtualCases[] = {
+    {"against a base column, mirrored", [] { return op(op_word::kLess, col(kComputedTable, 2), col(0, 3)); },
+     PredicateClass::pair_other, 0, 1, "(t0.c3 > v2)"},
+    {"equal to a base column", [] { return op(op_word::kEqual, col(kComputedTable, 2), col(3, 1)); },
+     PredicateClass::join, 1, 3, "(v2 = t3.c1)"},
+    {"against a literal", [] { return op(op_word::kEqual, col(kComputedTable, 2), lit(1)); },
+     PredicateClass::restriction, 1, 1, "(v2 = 1)"},
+    {"given by no input", [] { return op(op_word::kLess, col(0, 3), col(kComputedTable, 7)); },
+     PredicateClass::pending, 0, 0, "(t0.c3 < v7)"},
+};
+
+TEST(PredicateClassesTest, ADerivedInputsComputedColumnReadsThatInput) {
+  const VirtualColumnInputs inputs{{2, 1}};
+  for (const Case& c : kVirtualCases) {
+    SCOPED_TRACE(c.name);
+    BlockPredicates predicates;
+    predicates.virtual_inputs = &inputs;
+    ValueNode condition = c.predicate();
+    classify_condition(condition, predicates);
+    ASSERT_EQ(predicates.predicates.size(), 1u);
+    const ClassifiedPredicate& p = predicates.predicates[0];
+    EXPECT_EQ(p.kind, c.kind);
+    if (c.kind != PredicateClass::pending) {
+      EXPECT_EQ(p.first, c.first);
+      EXPECT_EQ(p.second, c.second);
+    }
+    EXPECT_EQ(value_text(*p.node), c.text);
+  }
+}
+
 TEST(PredicateClassesTest, AnAndChainSplitsAndRejoinsInOrder) {
   BlockPredicates predicates;
   ValueNode condition = op(op_word::kAnd, op(op_word::kEqual, col(0, 1), lit(3)),
