@@ -109,6 +109,21 @@ SysError windows_dir(std::string* dir) {
   return error;
 }
 
+// The setup folder under the current folder (local) or the system folder,
+// made when missing, with the id's own subfolder; false after setting
+// *error.
+bool setup_folder(int id, bool local, std::string* dir, SysError* error) {
+  std::string base("./");
+  if (!local && (*error = windows_dir(&base)) != 0) return false;
+  const std::string setup = join(std::move(base), kSetupFolder);
+  if ((*error = ensure_folder(setup)) != 0) return false;
+  const char* extra = (id == kFileScript || id == kFileStartup || id == kFileScriptsDir) ? "SCRIPTS"
+                      : id == kFileTempObject                                          ? "BINARY"
+                                                                                       : nullptr;
+  *dir = join(setup, extra);
+  return true;
+}
+
 // The names one lookup tries.
 struct Names {
   std::string primary;
@@ -378,18 +393,8 @@ int wellknown_file_path(OsFile* handle, int id, std::uint32_t number, int creati
   }
   if (id == kFileByPath) {
     split_path(given, &dir, &given);
-  } else if (!from_item) {
-    if (mode == kCreateLocal) {
-      dir = "./";
-    } else if ((*error = windows_dir(&dir)) != 0) {
-      return -2;
-    }
-    dir = join(dir, kSetupFolder);
-    if ((*error = ensure_folder(dir)) != 0) return -2;
-    const char* extra = (id == kFileScript || id == kFileStartup || id == kFileScriptsDir) ? "SCRIPTS"
-                        : id == kFileTempObject                                          ? "BINARY"
-                                                                                         : nullptr;
-    dir = join(dir, extra);
+  } else if (!from_item && !setup_folder(id, mode == kCreateLocal, &dir, error)) {
+    return -2;
   }
   if ((*error = ensure_folder(dir)) != 0) return -2;
 
