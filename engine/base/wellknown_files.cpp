@@ -61,12 +61,18 @@ struct MissingPlaces {
 MissingPlaces g_missing;
 
 // Whether path names a file or folder: asked once per memo scope when it is
-// missing; folder is its folder, remembered as missing when it is.
-bool place_exists(const std::string& path, const std::string& folder) {
+// missing; folder is its folder, remembered as missing when it is. The one
+// status call also tells whether it may only be read, so that opening a
+// found file asks nothing more.
+bool place_exists(const std::string& path, const std::string& folder, bool* read_only) {
   if (g_missing.scopes && g_missing.known(path)) return false;
   os::PathInfo info;
   const SysError error = os::path_info(path.c_str(), &info);
-  if (!os_missing_error(error)) return true;
+  if (!os_missing_error(error)) {
+    *read_only = error != os::kOk ? error == os::kAccessDenied || error == os::kWriteProtect
+                                  : info.read_only || info.on_read_only_mount;
+    return true;
+  }
   if (error == os::kPathNotFound) g_missing.add(os::native_path(folder.c_str()));
   g_missing.add(path);
   return false;
@@ -307,7 +313,8 @@ int try_candidate_path(SearchContext* ctx, const char* directory, const char* su
   if (!has_name && !ctx->folder_only) return 0;
   std::string folder = join(join(directory != nullptr ? directory : "", sub1), sub2);
   std::string path = os::native_path(join(folder, has_name ? name : nullptr).c_str());
-  if (path.empty() || !place_exists(path, folder)) {
+  bool read_only = false;
+  if (path.empty() || !place_exists(path, folder, &read_only)) {
     ctx->result = 1;
     return 0;
   }
@@ -323,7 +330,7 @@ int try_candidate_path(SearchContext* ctx, const char* directory, const char* su
     error = os_file_open_read(&file, path.c_str());
   } else if (ctx->open_mode == kOpenReadWrite) {
     error = os_file_open(&file, path.c_str());
-  } else if (os_path_read_only(path.c_str())) {
+  } else if (read_only) {
     ctx->open_mode = kOpenRead;
     error = os_file_open_read(&file, path.c_str());
   } else {
