@@ -6,6 +6,7 @@
 
 #include "dataserver/catalog/dictionary_export.h"
 #include "dataserver/server/database_access.h"
+#include "dataserver/server/long_value_store.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
@@ -94,6 +95,7 @@ Reply handle_close_database(ServerConnection& c, std::span<const std::uint8_t> m
   append_statement_log(c.server().data_dir(),
                        "connection " + std::to_string(c.id()) + " user " + c.user() + ": close database " + *name);
   c.databases().closed(number);
+  c.long_values().forget_database(number);
   return done_reply(false);
 }
 

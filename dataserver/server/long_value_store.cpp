@@ -11,14 +11,18 @@ namespace {
 
 constexpr const char* kSchema =
     "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-    "CREATE TABLE long_values (entry INTEGER PRIMARY KEY, database INTEGER NOT NULL, bytes BLOB NOT NULL)";
+    "CREATE TABLE long_values (entry INTEGER PRIMARY KEY AUTOINCREMENT, database INTEGER NOT NULL,"
+    " bytes BLOB NOT NULL)";
 constexpr const char* kInsert = "INSERT INTO long_values (database, bytes) VALUES (?1, ?2)";
 constexpr const char* kReserve = "INSERT INTO long_values (database, bytes) VALUES (?1, zeroblob(?2))";
 constexpr const char* kOwner = "SELECT database FROM long_values WHERE entry = ?1";
+constexpr const char* kForget = "DELETE FROM long_values WHERE database = ?1";
 
 const store::ValueCell kCell{"long_values", "bytes", 0};
 
 // Entries are numbered from 1 and must fit the descriptor's 32-bit field.
+// A number is never given twice (AUTOINCREMENT), so the descriptor of a
+// forgotten entry finds nothing rather than a later value.
 std::uint32_t entry_of(const store::Connection& db) {
   const std::int64_t id = db.last_insert_id();
   return id > 0 && id <= std::numeric_limits<std::uint32_t>::max() ? static_cast<std::uint32_t>(id) : 0;
@@ -53,6 +57,12 @@ std::uint32_t LongValueStore::reserve(std::uint32_t database, std::uint32_t leng
   if (!s->ok()) return 0;
   s->bind(1, std::int64_t{database}).bind(2, std::int64_t{length});
   return s->step() == store::Step::done ? entry_of(*db) : 0;
+}
+
+void LongValueStore::forget_database(std::uint32_t database) {
+  if (!db_) return;
+  auto s = db_->prepare(kForget);
+  if (s->ok()) s->bind(1, std::int64_t{database}).step();
 }
 
 std::optional<store::ValueCell> LongValueStore::cell(std::uint32_t entry, std::uint32_t database) {

@@ -6,7 +6,9 @@
 // client's transactions, so a rollback cannot take a value the client
 // still holds; it goes with the connection. Only the connection's own
 // handlers reach it, so an entry is readable only by the client that was
-// already allowed to read or write its bytes.
+// already allowed to read or write its bytes. The client may keep a
+// descriptor for as long as the value's database stays open, so the
+// entries of a database go when the client closes it.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +43,9 @@ class LongValueStore {
   // the entry is another's or offset is past its end.
   std::optional<std::vector<std::uint8_t>> read(std::uint32_t entry, std::uint32_t database, std::uint32_t offset,
                                                 std::uint32_t length);
+  // Drops every entry of the database: the client closed it, so no
+  // descriptor of it can be asked for again.
+  void forget_database(std::uint32_t database);
 
  private:
   store::Connection* open();

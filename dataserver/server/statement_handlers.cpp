@@ -28,7 +28,6 @@ using namespace brenvox::wire;
 using Tokens = std::vector<TextToken>;
 
 constexpr std::size_t kBodyOffset = 48 - kMessageTransportBytes;
-constexpr std::uint8_t kFormTokenText = 1;
 constexpr std::uint8_t kCreateWord = 0;  // secondary keyword CREATE
 
 // Errors of the statements handled here.
@@ -161,7 +160,7 @@ Reply handle_transaction(ServerConnection& c, std::span<const std::uint8_t> mess
 }
 
 Reply handle_token_text(ServerConnection& c, std::span<const std::uint8_t> message) {
-  if (message.size() < kBodyOffset || message[kRequestFormOffset - kMessageTransportBytes] != kFormTokenText)
+  if (message.size() < kBodyOffset || message[kRequestFormOffset - kMessageTransportBytes] != kTokenTextForm)
     return error_reply(code::kNotImplemented);
   const auto tokens = read_token_text(message.subspan(kBodyOffset));
   if (!tokens || tokens->empty()) return error_reply(kIncorrectSyntax);

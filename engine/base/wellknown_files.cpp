@@ -61,12 +61,18 @@ struct MissingPlaces {
 MissingPlaces g_missing;
 
 // Whether path names a file or folder: asked once per memo scope when it is
-// missing; folder is its folder, remembered as missing when it is.
-bool place_exists(const std::string& path, const std::string& folder) {
+// missing; folder is its folder, remembered as missing when it is. The one
+// status call also tells whether it may only be read, so that opening a
+// found file asks nothing more.
+bool place_exists(const std::string& path, const std::string& folder, bool* read_only) {
   if (g_missing.scopes && g_missing.known(path)) return false;
   os::PathInfo info;
   const SysError error = os::path_info(path.c_str(), &info);
-  if (!os_missing_error(error)) return true;
+  if (!os_missing_error(error)) {
+    *read_only = error != os::kOk ? error == os::kAccessDenied || error == os::kWriteProtect
+                                  : info.read_only || info.on_read_only_mount;
+    return true;
+  }
   if (error == os::kPathNotFound) g_missing.add(os::native_path(folder.c_str()));
   g_missing.add(path);
   return false;
@@ -107,6 +113,21 @@ SysError windows_dir(std::string* dir) {
   SysError error = os_windows_dir(buffer, sizeof buffer);
   if (error == 0) *dir = buffer;
   return error;
+}
+
+// The setup folder under the current folder (local) or the system folder,
+// made when missing, with the id's own subfolder; false after setting
+// *error.
+bool setup_folder(int id, bool local, std::string* dir, SysError* error) {
+  std::string base("./");
+  if (!local && (*error = windows_dir(&base)) != 0) return false;
+  const std::string setup = join(std::move(base), kSetupFolder);
+  if ((*error = ensure_folder(setup)) != 0) return false;
+  const char* extra = (id == kFileScript || id == kFileStartup || id == kFileScriptsDir) ? "SCRIPTS"
+                      : id == kFileTempObject                                          ? "BINARY"
+                                                                                       : nullptr;
+  *dir = join(setup, extra);
+  return true;
 }
 
 // The names one lookup tries.
@@ -292,7 +313,8 @@ int try_candidate_path(SearchContext* ctx, const char* directory, const char* su
   if (!has_name && !ctx->folder_only) return 0;
   std::string folder = join(join(directory != nullptr ? directory : "", sub1), sub2);
   std::string path = os::native_path(join(folder, has_name ? name : nullptr).c_str());
-  if (path.empty() || !place_exists(path, folder)) {
+  bool read_only = false;
+  if (path.empty() || !place_exists(path, folder, &read_only)) {
     ctx->result = 1;
     return 0;
   }
@@ -308,7 +330,7 @@ int try_candidate_path(SearchContext* ctx, const char* directory, const char* su
     error = os_file_open_read(&file, path.c_str());
   } else if (ctx->open_mode == kOpenReadWrite) {
     error = os_file_open(&file, path.c_str());
-  } else if (os_path_read_only(path.c_str())) {
+  } else if (read_only) {
     ctx->open_mode = kOpenRead;
     error = os_file_open_read(&file, path.c_str());
   } else {
@@ -378,18 +400,8 @@ int wellknown_file_path(OsFile* handle, int id, std::uint32_t number, int creati
   }
   if (id == kFileByPath) {
     split_path(given, &dir, &given);
-  } else if (!from_item) {
-    if (mode == kCreateLocal) {
-      dir = "./";
-    } else if ((*error = windows_dir(&dir)) != 0) {
-      return -2;
-    }
-    dir = join(dir, kSetupFolder);
-    if ((*error = ensure_folder(dir)) != 0) return -2;
-    const char* extra = (id == kFileScript || id == kFileStartup || id == kFileScriptsDir) ? "SCRIPTS"
-                        : id == kFileTempObject                                          ? "BINARY"
-                                                                                         : nullptr;
-    dir = join(dir, extra);
+  } else if (!from_item && !setup_folder(id, mode == kCreateLocal, &dir, error)) {
+    return -2;
   }
   if ((*error = ensure_folder(dir)) != 0) return -2;
 

@@ -22,6 +22,7 @@
 #include "engine/values/value_lifetime.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/message_header.h"
+#include "engine/wire/token_text.h"
 #include "engine/wire/transaction_request.h"
 
 namespace brenvox {
@@ -141,7 +142,7 @@ int statement_to_server(DbmsConnection* connection) {
     return 0;
   }
   wire::store_u32(message + wire::kRequestLengthOffset, length, wire::host_order());
-  message[wire::kRequestFormOffset] = request_form::kTokenText;
+  message[wire::kRequestFormOffset] = wire::kTokenTextForm;
   const std::uint32_t reply_size = request_size_for_kind(n->opcode, 0);
   return request_queue_statement(connection, message, reply_size, nullptr);
 }

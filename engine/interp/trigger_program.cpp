@@ -26,6 +26,7 @@
 #include "engine/cursors/cursor_handles.h"
 #include "engine/cursors/cursor_movement.h"
 #include "engine/cursors/cursor_state.h"
+#include "engine/cursors/remote_long_values.h"
 #include "engine/dictionary/session_databases.h"
 #include "engine/interp/declarations.h"
 #include "engine/interp/execute.h"
@@ -278,28 +279,43 @@ bool queue_change(TriggerProgram& p) {
                                  request_size_for_kind(change_kind(p.statement), row_length), returning);
 }
 
+// A source row's value converted to its target column's type; a long
+// value is placed on the database first, as an ordinary INSERT places it,
+// since a conversion can leave it local. Null after raising.
+ValueRecord* column_value_placed(const OpenDatabaseEntry* database, const ColumnDescriptor& column,
+                                 ValueRecord* value) {
+  ValueRecord* converted = value ? value_convert(column.type, value) : nullptr;
+  const unsigned storage = converted ? converted->storage() : 0;
+  if (!converted || converted->null || (storage != SC_LONGBIN && storage != SC_LONGCHAR)) return converted;
+  wire::ErrorOrigin origin;
+  if (const ErrorCode failed = blob_upload(database, converted->data(), &origin)) {
+    value_release(converted);
+    raise_error(failed);
+    return nullptr;
+  }
+  return converted;
+}
+
 // The INSERT of the source cursor's current row into the target columns.
 bool build_insert(TriggerProgram& p) {
   CursorState* source = frame_cursor(kSource);
-  ErrorCode error = 0;
-  const std::uint8_t* row = source ? cursor_current_row(source, &error) : nullptr;
-  if (!row) {
-    if (error) raise_error(error);
-    return false;
-  }
+  const OpenDatabaseEntry* database = source ? program_database(p) : nullptr;
   InsertRowStatement insert;
   std::vector<ColumnDescriptor> columns;
-  if (!sql::insert_row_node(p.table, columns, insert)) return false;
+  if (!database || !sql::insert_row_node(p.table, columns, insert)) return false;
   for (std::size_t j = 0; j < p.targets.size(); ++j) {
-    ValueRecord* value = row_column_value(source->columns[j], row);
+    const ColumnDescriptor& column = columns[p.targets[j] - 1u];
+    // Read as a cursor column, a long value names the open database it
+    // came from, so one already kept there is not sent again.
+    ValueRecord* value =
+        column_value_placed(database, column, cursor_column_value(source, static_cast<std::uint32_t>(j)));
     if (!value) return false;
-    const bool stored = sql::insert_fill_column(insert.row, columns[p.targets[j] - 1u], value);
+    const bool stored = sql::insert_fill_column(insert.row, column, value);
     value_release(value);
     if (!stored) return false;
   }
   p.inserted_row = insert.row;
-  const OpenDatabaseEntry* database = program_database(p);
-  if (!database || !sql::insert_finish_row(insert, columns, database->connection->swap_bytes)) return false;
+  if (!sql::insert_finish_row(insert, columns, database->connection->swap_bytes)) return false;
   p.statement = std::move(insert);
   return true;
 }

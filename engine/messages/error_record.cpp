@@ -42,7 +42,9 @@ void set_location(ErrorRecord& rec, const char* program, int origin) {
   const char* word = origin == kOriginNetwork ? "network" : origin == kOriginServer ? "server" : "client";
   std::string location;
   if (program && *program) {
-    location = "\"" + std::string(program, str_length_bounded(program, kLocationName)) + "\"@";
+    location += '"';
+    location.append(program, str_length_bounded(program, kLocationName));
+    location += "\"@";
   }
   location += word;
   str_copy_bounded(sizeof rec.location, rec.location, location.c_str());

@@ -24,9 +24,10 @@ namespace request_kind {
 constexpr std::uint8_t kPageFetch = 58, kRelease = 60;
 }  // namespace request_kind
 
-// Request body forms.
+// Request body forms (token text has its form beside its reader,
+// wire::kTokenTextForm).
 namespace request_form {
-constexpr std::uint8_t kPackedTree = 0, kTokenText = 1, kPageFetch = 2, kRelease = 3;
+constexpr std::uint8_t kPackedTree = 0, kPageFetch = 2, kRelease = 3;
 }  // namespace request_form
 
 // Request header fields past the common ones (message_header.h).

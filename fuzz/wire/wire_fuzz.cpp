@@ -1,15 +1,20 @@
 // Fuzz target: the first byte picks a reader of bytes that come from another
 // process, the rest is its input. Each reader must refuse bad input with a
 // code and never read or write outside its buffers; what it accepts must
-// survive being written again.
+// survive being written again. Token-text requests also cross between the
+// engine's conversion to a big-endian peer and that server's reader of it.
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "dataserver/server/big_endian_codec.h"
+#include "engine/wire/byte_order_conversion.h"
+#include "engine/wire/message_header.h"
 #include "engine/wire/packed_statement.h"
 #include "engine/wire/record_codec.h"
 #include "engine/wire/result_description.h"
 #include "engine/wire/row_block.h"
+#include "engine/wire/token_text.h"
 
 namespace {
 
@@ -79,16 +84,45 @@ void fuzz_row_block(const std::uint8_t* data, std::size_t size) {
   }
 }
 
+constexpr std::size_t kRequestBodyOffset = 48;
+constexpr std::uint8_t kTextRequestKind = 0;
+
+// A statement request whose body is the given token text.
+std::vector<std::uint8_t> token_text_request(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::uint8_t> m(kRequestBodyOffset, 0);
+  m[kRequestKindOffset] = kTextRequestKind;
+  m[kRequestFormOffset] = kTokenTextForm;
+  m.insert(m.end(), data, data + size);
+  return m;
+}
+
+const PeerOrderCodec kEngineToPeer(PeerOrderCodec::Direction::to_peer);
+const dataserver::BigEndianCodec kServerDecode(dataserver::BigEndianCodec::Mode::decode);
+
+// What the engine converts for a big-endian peer, that server reads back
+// to the very bytes the engine had; what the server accepts from such a
+// peer, the engine would have sent as those bytes. Either side may refuse.
+void fuzz_token_text_across_orders(const std::uint8_t* data, std::size_t size, bool from_engine) {
+  const std::vector<std::uint8_t> sent = token_text_request(data, size);
+  std::vector<std::uint8_t> m = sent;
+  const FieldCodec& first = from_engine ? static_cast<const FieldCodec&>(kEngineToPeer) : kServerDecode;
+  const FieldCodec& back = from_engine ? static_cast<const FieldCodec&>(kServerDecode) : kEngineToPeer;
+  if (!convert_request(m, first)) return;
+  if (!convert_request(m, back) || m != sent) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  switch (data[0] % 5) {
+  switch (data[0] % 7) {
     case 0: fuzz_record_decode(data + 1, size - 1); break;
     case 1: fuzz_packed_statement(data + 1, size - 1, ByteOrder::little); break;
     case 2: fuzz_packed_statement(data + 1, size - 1, ByteOrder::big); break;
     case 3: fuzz_result_description(data + 1, size - 1); break;
     case 4: fuzz_row_block(data + 1, size - 1); break;
+    case 5: fuzz_token_text_across_orders(data + 1, size - 1, true); break;
+    case 6: fuzz_token_text_across_orders(data + 1, size - 1, false); break;
   }
   return 0;
 }

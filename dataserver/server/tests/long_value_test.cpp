@@ -1,7 +1,7 @@
 // Long-value requests on a logged-in connection: a value uploaded in
-// segments reads back byte for byte in segments, and every descriptor a
-// client sends is checked (open database, the connection's own entry, the
-// range, the operation).
+// segments reads back byte for byte in segments, every descriptor a client
+// sends is checked (open database, the connection's own entry, the range,
+// the operation), and closing a database frees its values for good.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -16,6 +16,7 @@
 #include "dataserver/server/tests/temp_data_folder.h"
 #include "engine/wire/format_errors.h"
 #include "engine/wire/long_value_request.h"
+#include "engine/wire/reply_message.h"
 
 namespace dataserver::testing {
 namespace {
@@ -194,6 +195,32 @@ TEST_F(LongValueTest, DescriptorsFromTheClientAreCheckedNotTrusted) {
             format_code::kRecordInconsistent);
   // The refused segments left the value as it was.
   EXPECT_EQ(std::get<std::vector<std::uint8_t>>(read(*c, link, d.data(), 0, 1000)), pattern(1000));
+}
+
+// Closing the database frees its values; after it is opened again, an old
+// descriptor is refused and never reads a value uploaded since, which gets
+// an entry number of its own.
+TEST_F(LongValueTest, ClosingTheDatabaseFreesItsValuesForGood) {
+  RecordingLink link;
+  auto c = open_on(link);
+  const auto first = upload(*c, link, pattern(1000));
+  const auto second = upload(*c, link, pattern(50000));
+  EXPECT_EQ(reply_kind(ask(*c, link, close_request(database))), reply::kDone);
+  auto closed = read(*c, link, first.data(), 0, 10);
+  ASSERT_TRUE(std::holds_alternative<WireCode>(closed));
+  EXPECT_EQ(std::get<WireCode>(closed), kUnknownDatabase);
+
+  EXPECT_TRUE(c->receive(Stream::in_band, open_request(kOpenRequest, "demo", kFirstOpenRoom)));
+  ASSERT_EQ(reply_kind(link.last), reply::kDatabaseNumber);
+  const std::vector<std::uint8_t> later(2000, 0x5A);
+  const auto fresh = upload(*c, link, later);
+  for (const auto* old : {&first, &second}) {
+    EXPECT_NE(long_field32(old->data(), kLongStoreEntryAt), long_field32(fresh.data(), kLongStoreEntryAt));
+    auto got = read(*c, link, old->data(), 0, 10);
+    ASSERT_TRUE(std::holds_alternative<WireCode>(got));
+    EXPECT_EQ(std::get<WireCode>(got), format_code::kRecordInconsistent);
+  }
+  EXPECT_EQ(std::get<std::vector<std::uint8_t>>(read(*c, link, fresh.data(), 0, 2000)), later);
 }
 
 }  // namespace
