@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dataserver/store/dialect/sql_dialect.h"
+#include "dataserver/store/postgresql/identifiers.h"
 #include "dataserver/store/sqlite/column_storage.h"
 
 namespace dataserver {
@@ -16,7 +17,7 @@ namespace {
 using namespace brenvox;
 
 // The row identifier: no DAL name can hold "$", so it never meets a column.
-constexpr const char* kRowIdentifier = "\"dal$rowid\"";
+const std::string kRowIdentifier = "\"" + std::string(postgresql::kRowIdentifierColumn) + "\"";
 constexpr const char* kTextType = "text COLLATE \"C\"";
 
 std::string power(unsigned n) { return std::to_string(power_of_ten(n)); }
@@ -109,6 +110,8 @@ class PostgresqlDialect final : public SqlDialect {
   std::string row_identifier_definition() const override {
     return std::string(kRowIdentifier) + " bigint GENERATED ALWAYS AS IDENTITY UNIQUE";
   }
+  // The connection keeps the last value returned as the last insert id.
+  std::string inserted_row_identifier() const override { return std::string(" RETURNING ") + kRowIdentifier; }
 
   bool scaled_decimals() const override { return false; }
   // A NUMERIC keeps its true value at any scale: only a smaller scale

@@ -45,6 +45,9 @@ class SqlDialect {
   // backend needs one of its own (empty when every table has one).
   virtual std::string row_identifier() const = 0;
   virtual std::string row_identifier_definition() const = 0;
+  // What ends an INSERT so that the backend reports the new rows' row
+  // identifiers (empty where the backend keeps the last one itself).
+  virtual std::string inserted_row_identifier() const = 0;
 
   // Whether DECIMAL and MONEY are kept as integer counts of their last
   // digit (else as the backend's exact NUMERIC, by their true value).

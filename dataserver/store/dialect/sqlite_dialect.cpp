@@ -49,6 +49,7 @@ class SqliteDialect final : public SqlDialect {
   }
   std::string row_identifier() const override { return "rowid"; }
   std::string row_identifier_definition() const override { return {}; }
+  std::string inserted_row_identifier() const override { return {}; }
 
   bool scaled_decimals() const override { return true; }
   std::string decimal_at_scale(const std::string& sql, unsigned from, unsigned to) const override {
