@@ -6,8 +6,10 @@
 #include "dataserver/catalog/catalog_objects.h"
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/catalog/domain_rule_triggers.h"
+#include "dataserver/catalog/rule_catalog.h"
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/store/backend.h"
+#include "dataserver/store/dialect/sql_dialect.h"
 #include "dataserver/store/sqlite/database_files.h"
 #include "engine/wire/dictionary_layout.h"
 
@@ -68,11 +70,26 @@ const TableColumn* column_numbered(const CatalogTable& t, std::uint16_t number) 
 
 bool exec(store::Connection* db, const std::string& sql, std::string* error) { return db->execute(sql.c_str(), error); }
 
+// A backend whose guards outlive their table (as functions) has them
+// dropped first; on the others this only does early what DROP TABLE does.
+bool drop_table_guards(store::Connection* db, std::uint32_t id, std::string* error) {
+  std::vector<std::uint32_t> rules;
+  {
+    auto s = db->prepare("SELECT id FROM catalog_rules WHERE owner_kind = ?1 AND owner_id = ?2");
+    s->bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{id});
+    while (s->step() == store::Step::row) rules.push_back(static_cast<std::uint32_t>(s->number(0)));
+  }
+  for (std::uint32_t rule : rules)
+    if (!drop_table_rule_guards(db, rule, error)) return false;
+  return remove_domain_rule_triggers(db, id, error);
+}
+
 }  // namespace
 
 bool drop_table(store::Connection* db, std::uint32_t id, std::string* error) {
   const auto table = existing(db, id, error);
-  if (!table || !exec(db, "DROP TABLE " + quoted(table->name), error)) return false;
+  if (!table || !drop_table_guards(db, id, error) || !exec(db, "DROP TABLE " + quoted(table->name), error))
+    return false;
   return remove_listed(db, "SELECT id FROM catalog_keys WHERE table_id = ?1", OK_KEY, id, 0, error) &&
          remove_listed(db, "SELECT id FROM catalog_indexes WHERE table_id = ?1", OK_INDEX, id, 0, error) &&
          remove_listed(db, "SELECT id FROM catalog_defaults WHERE owner_kind = ?3 AND owner_id = ?1", OK_DEFAULT, id,
@@ -106,7 +123,7 @@ bool rename_table(store::Connection* db, std::uint32_t id, const std::string& na
 bool add_column(store::Connection* db, std::uint32_t id, TableColumn& column, std::string* error) {
   const auto table = existing(db, id, error);
   if (!table) return false;
-  const auto type = sqlite_dialect().column_type(column.type);
+  const auto type = dialect_of(*db).column_type(column.type);
   if (!valid_database_name(column.name) || !type) return fail(error, "column " + column.name + ": bad name or type");
   if (!column.nulls_ok) return fail(error, "a new column must allow NULLs");
   std::uint16_t last = 0;

@@ -14,12 +14,18 @@
 #include <string>
 #include <string_view>
 
+#include "dataserver/store/backend.h"
 #include "engine/wire/type_word.h"
 
 namespace dataserver {
 
 // The value classes of a plain cast, on either side.
 enum class CastClass { integer, real, text, blob, other };
+
+// The columns of the catalog's own tables: integers as wide as a type word
+// or an id, texts compared byte by byte, bytes, and an integer key the
+// backend numbers when an insert gives none.
+enum class CatalogType { integer, text, bytes, generated_key };
 
 class SqlDialect {
  public:
@@ -41,6 +47,20 @@ class SqlDialect {
   virtual std::optional<std::string> column_type(brenvox::TypeWord type) const = 0;
   // What follows a key column's type in CREATE TABLE.
   virtual std::string key_constraint(const std::string& column_type) const = 0;
+  // A column type of the catalog's own tables.
+  virtual std::string catalog_type(CatalogType type) const = 0;
+  // The statements (";"-separated) that make a guard named name refusing,
+  // before each INSERT or UPDATE (event) of the table, every row for which
+  // the condition refused (over NEW) is true, with the message; unknown
+  // passes. Names are validated backend names, written quoted here.
+  virtual std::string row_guard(const std::string& name, const char* event, const std::string& table,
+                                const std::string& refused, const std::string& message) const = 0;
+  // Drops the guard of that name if there is one, whether or not its
+  // table still exists.
+  virtual std::string drop_row_guard(const std::string& name) const = 0;
+  // Rebuilds the indexes of a (quoted) table.
+  virtual std::string reindex(const std::string& table) const = 0;
+
   // The column that identifies a row, and its definition when the
   // backend needs one of its own (empty when every table has one).
   virtual std::string row_identifier() const = 0;
@@ -98,5 +118,12 @@ class SqlDialect {
 
 const SqlDialect& sqlite_dialect();
 const SqlDialect& postgresql_dialect();
+// A text as an SQL string literal, and a name as a quoted identifier,
+// their quotes doubled.
+std::string sql_string(std::string_view text);
+std::string sql_identifier(std::string_view name);
+
+// The dialect the connection's backend speaks.
+const SqlDialect& dialect_of(const store::Connection& db);
 
 }  // namespace dataserver

@@ -47,6 +47,25 @@ class SqliteDialect final : public SqlDialect {
   std::string key_constraint(const std::string& column_type) const override {
     return column_type == "INTEGER" ? " UNIQUE" : " PRIMARY KEY";
   }
+  std::string catalog_type(CatalogType type) const override {
+    switch (type) {
+      case CatalogType::integer: return "INTEGER";
+      case CatalogType::text: return "TEXT";
+      case CatalogType::bytes: return "BLOB";
+      case CatalogType::generated_key: return "INTEGER PRIMARY KEY";
+    }
+    return {};
+  }
+  std::string row_guard(const std::string& name, const char* event, const std::string& table,
+                        const std::string& refused, const std::string& message) const override {
+    return "CREATE TRIGGER " + sql_identifier(name) + " BEFORE " + event + " ON " + sql_identifier(table) +
+           " FOR EACH ROW WHEN " + refused + " BEGIN SELECT RAISE(ABORT, " + sql_string(message) + "); END";
+  }
+  std::string drop_row_guard(const std::string& name) const override {
+    return "DROP TRIGGER IF EXISTS " + sql_identifier(name);
+  }
+  std::string reindex(const std::string& table) const override { return "REINDEX " + table; }
+
   std::string row_identifier() const override { return "rowid"; }
   std::string row_identifier_definition() const override { return {}; }
   std::string inserted_row_identifier() const override { return {}; }
