@@ -22,9 +22,11 @@ fresh_postgresql_database() {
   postgresql_conninfo=$(sed "s/dbname=[^ ]*/dbname=$name/" <<<"$cluster")
 }
 
-# FORCE ends the sessions a killed server's backends may still hold.
+# FORCE ends the sessions a killed server's backends may still hold. From
+# the root folder, as the test's own folder may be gone by then.
 drop_postgresql_databases() {
   local entry
+  cd / || return
   for entry in "${postgresql_databases[@]}"; do
     postgresql_sql "${entry%%|*}" "DROP DATABASE IF EXISTS ${entry#*|} WITH (FORCE)"
   done

@@ -27,7 +27,7 @@ postgresql_cluster=
 if [[ ${4:-} == --postgresql ]]; then postgresql_cluster=${5:?conninfo file}; fi
 expected=${script%.dal}.out
 fixture=$(dirname "$script")/fixture.txt
-tests_dir=$(dirname "$0")/../../dataserver/tests
+tests_dir=$(cd "$(dirname "$0")/../../dataserver/tests" && pwd)
 source "$tests_dir/scratch_folders.sh"
 source "$tests_dir/postgresql_databases.sh"
 trap 'cleanup; drop_postgresql_databases' EXIT
