@@ -195,8 +195,9 @@ std::string insert_row_sql(Translation& t, store::Connection* db, const InsertRo
     values.push_back(*v);
   }
   const std::string target = "INSERT INTO " + quoted_name(table.backend_name);
-  if (names.empty()) return target + " DEFAULT VALUES";
-  return target + " (" + joined(names) + ") VALUES (" + joined(values) + ")";
+  const std::string returning = t.dialect().inserted_row_identifier();
+  if (names.empty()) return target + " DEFAULT VALUES" + returning;
+  return target + " (" + joined(names) + ") VALUES (" + joined(values) + ")" + returning;
 }
 
 // INSERT ... SELECT: the query's columns go to the named target columns,
@@ -234,8 +235,10 @@ std::string insert_query_sql(Translation& t, store::Connection* db, catalog::Tab
     defaults.push_back(*value);
   }
   const std::string target = "INSERT INTO " + quoted_name(table.backend_name) + " (" + joined(names) + ") ";
-  if (defaults.empty()) return target + query.sql;
-  return target + "SELECT inserted_rows.*, " + joined(defaults) + " FROM (" + query.sql + ") AS inserted_rows";
+  const std::string returning = t.dialect().inserted_row_identifier();
+  if (defaults.empty()) return target + query.sql + returning;
+  return target + "SELECT inserted_rows.*, " + joined(defaults) + " FROM (" + query.sql + ") AS inserted_rows" +
+         returning;
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "dataserver/store/dialect/sql_dialect.h"
+#include "dataserver/store/postgresql/backend_connection.h"
 #include "dataserver/store/postgresql/error_kinds.h"
+#include "dataserver/store/postgresql/identifiers.h"
 #include "dataserver/store/sqlite/column_storage.h"
 
 namespace dataserver {
@@ -17,7 +19,7 @@ namespace {
 using namespace brenvox;
 
 // The row identifier: no DAL name can hold "$", so it never meets a column.
-constexpr const char* kRowIdentifier = "\"dal$rowid\"";
+const std::string kRowIdentifier = "\"" + std::string(postgresql::kRowIdentifierColumn) + "\"";
 constexpr const char* kTextType = "text COLLATE \"C\"";
 
 std::string power(unsigned n) { return std::to_string(power_of_ten(n)); }
@@ -139,11 +141,20 @@ class PostgresqlDialect final : public SqlDialect {
   std::string drop_row_guard(const std::string& name) const override {
     return "DROP FUNCTION IF EXISTS " + sql_identifier(name) + "() CASCADE";
   }
+  // Each change notifies the schema's channel, which every connection to
+  // the database listens on.
+  std::string announced_changes(const std::vector<std::string>& tables) const override {
+    std::string sql = postgresql::catalog_notice_function_sql();
+    for (const std::string& table : tables) sql += "; " + postgresql::catalog_notice_trigger_sql(sql_identifier(table));
+    return sql;
+  }
   std::string reindex(const std::string& table) const override { return "REINDEX TABLE " + table; }
   std::string row_identifier() const override { return kRowIdentifier; }
   std::string row_identifier_definition() const override {
     return std::string(kRowIdentifier) + " bigint GENERATED ALWAYS AS IDENTITY UNIQUE";
   }
+  // The connection keeps the last value returned as the last insert id.
+  std::string inserted_row_identifier() const override { return std::string(" RETURNING ") + kRowIdentifier; }
 
   bool scaled_decimals() const override { return false; }
   // A NUMERIC keeps its true value at any scale: only a smaller scale

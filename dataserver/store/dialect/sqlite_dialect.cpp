@@ -64,10 +64,13 @@ class SqliteDialect final : public SqlDialect {
   std::string drop_row_guard(const std::string& name) const override {
     return "DROP TRIGGER IF EXISTS " + sql_identifier(name);
   }
+  // Every connection reads the data version of the file itself.
+  std::string announced_changes(const std::vector<std::string>&) const override { return {}; }
   std::string reindex(const std::string& table) const override { return "REINDEX " + table; }
 
   std::string row_identifier() const override { return "rowid"; }
   std::string row_identifier_definition() const override { return {}; }
+  std::string inserted_row_identifier() const override { return {}; }
 
   bool scaled_decimals() const override { return true; }
   std::string decimal_at_scale(const std::string& sql, unsigned from, unsigned to) const override {
