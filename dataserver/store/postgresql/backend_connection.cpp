@@ -150,6 +150,8 @@ class BackendConnection final : public store::Connection {
  public:
   explicit BackendConnection(std::unique_ptr<postgresql::Connection> pg) : pg_(std::move(pg)) {}
 
+  store::Backend backend() const override { return store::Backend::postgresql; }
+
   std::unique_ptr<store::Statement> prepare(std::string_view sql) override {
     return std::make_unique<BackendStatement>(*this, *pg_, sql);
   }
