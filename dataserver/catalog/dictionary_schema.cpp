@@ -147,12 +147,12 @@ bool create_dictionary_catalog(store::Connection* db, std::uint32_t database_num
   return db->commit(error);
 }
 
-CreateDatabase create_catalogued_database(const std::string& data_dir, const std::string& database_name,
+CreateDatabase create_catalogued_database(const store::Site& site, const std::string& database_name,
                                           const std::string& creator, std::string* error) {
   const auto make_catalog = [&](store::Connection* db, std::uint32_t number, std::string* why) {
     return create_dictionary_catalog(db, number, database_name, creator, why);
   };
-  return create_database_file(data_dir, database_name, make_catalog, error);
+  return site.create_database(database_name, make_catalog, error);
 }
 
 }  // namespace dataserver::catalog

@@ -18,7 +18,7 @@
 #include "dataserver/server/table_maintenance.h"
 #include "dataserver/server/user_handlers.h"
 #include "dataserver/store/backend.h"
-#include "dataserver/store/sqlite/catalog_store.h"
+#include "dataserver/store/site/catalog_store.h"
 #include "dataserver/store/sqlite/database_files.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/format_errors.h"

@@ -23,6 +23,7 @@ constexpr const char* kChannelPrefix = "dal$";
 // The SQLSTATEs of a value out of DAL's range, answered with DAL's codes.
 constexpr std::string_view kDivisionByZeroState = "22012";
 constexpr std::string_view kNumericOutOfRangeState = "22003";
+constexpr std::string_view kDuplicateSchemaState = "42P06";
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -132,8 +133,8 @@ class BackendStatement final : public store::Statement {
   std::span<const std::uint8_t> blob_view(int column) const override;
 
  private:
-  // Runs a statement that changes rows, keeping the ids its RETURNING
-  // gives, so that it steps to done as on any backend.
+  // Runs a statement that changes rows at its first step. The ids that
+  // the writers' RETURNING gives are kept, not stepped through.
   Step run_change();
   const std::vector<std::uint8_t>& unescaped(int column) const;
 
@@ -247,14 +248,16 @@ store::Step BackendStatement::step() {
 
 Step BackendStatement::run_change() {
   // PostgreSQL fails the whole transaction with a statement; a savepoint
-  // keeps the rest of it, as every backend must.
+  // keeps the rest of it, as every backend must. The statement has run
+  // whole at its first step, its RETURNING rows held, so the savepoint
+  // ends there.
   const bool guarded = connection_.in_transaction();
   if (guarded && !connection_.open_statement_savepoint()) return Step::error;
   Step step = statement_.step();
-  for (; step == Step::row; step = statement_.step())
-    if (returns_row_id_) connection_.note_insert_id(statement_.integer(0));
+  if (returns_row_id_)
+    for (; step == Step::row; step = statement_.step()) connection_.note_insert_id(statement_.integer(0));
   if (!guarded) return step;
-  if (step == Step::done) return connection_.release_statement_savepoint() ? Step::done : Step::error;
+  if (step != Step::error) return connection_.release_statement_savepoint() ? step : Step::error;
   connection_.undo_to_statement_savepoint();
   return Step::error;
 }
@@ -420,9 +423,27 @@ std::unique_ptr<store::Connection> open_database(const std::string& conninfo, co
   return std::make_unique<BackendConnection>(std::move(pg));
 }
 
-std::unique_ptr<store::Connection> open_server(const std::string& conninfo, std::string* error) {
+std::unique_ptr<store::Connection> create_server_catalog(const std::string& conninfo, std::string* error) {
   auto pg = connect(conninfo, error);
   if (!pg) return nullptr;
+  const std::string schema = std::string("\"") + kServerCatalogSchema + "\"";
+  if (!pg->begin() || !pg->exec("CREATE SCHEMA " + schema) || !pg->exec("SET search_path TO " + schema)) {
+    if (error)
+      *error = pg->error().sqlstate == kDuplicateSchemaState
+                   ? "the PostgreSQL database holds a server catalog already"
+                   : pg->error().message;
+    return nullptr;
+  }
+  return std::make_unique<BackendConnection>(std::move(pg));
+}
+
+std::unique_ptr<store::Connection> open_server_catalog(const std::string& conninfo, std::string* error) {
+  auto pg = connect(conninfo, error);
+  if (!pg) return nullptr;
+  if (!pg->exec(std::string("SET search_path TO \"") + kServerCatalogSchema + "\"")) {
+    if (error) *error = pg->error().message;
+    return nullptr;
+  }
   return std::make_unique<BackendConnection>(std::move(pg));
 }
 

@@ -19,8 +19,14 @@ namespace dataserver::postgresql {
 // connection; null with a message that never repeats the conninfo.
 std::unique_ptr<store::Connection> open_database(const std::string& conninfo, const std::string& database,
                                                  std::string* error);
-// A connection to the conninfo's database with no DAL schema chosen.
-std::unique_ptr<store::Connection> open_server(const std::string& conninfo, std::string* error);
+// The server catalog's schema, whose "$" no DAL database name can hold.
+inline constexpr const char* kServerCatalogSchema = "dal$server";
+// A connection inside a new transaction that has made the server catalog's
+// schema and chosen it; null with a message when the database holds one
+// already. The caller fills it and commits.
+std::unique_ptr<store::Connection> create_server_catalog(const std::string& conninfo, std::string* error);
+// A connection on the server catalog's schema.
+std::unique_ptr<store::Connection> open_server_catalog(const std::string& conninfo, std::string* error);
 
 // The channel a DAL database's catalog changes are announced on, and the
 // SQL that makes a table of the database's schema announce every change
