@@ -3,6 +3,7 @@
 
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "dataserver/store/backend.h"
 #include "dataserver/store/dialect/sql_dialect.h"
@@ -93,6 +94,18 @@ std::string schema_in(const SqlDialect& dialect) {
   return sql;
 }
 
+// The names of the catalog's tables, as the schema creates them.
+std::vector<std::string> catalog_tables() {
+  constexpr std::string_view kCreate = "CREATE TABLE ";
+  const std::string_view schema(kSchema);
+  std::vector<std::string> tables;
+  for (std::size_t at = schema.find(kCreate); at != std::string_view::npos; at = schema.find(kCreate, at)) {
+    at += kCreate.size();
+    tables.emplace_back(schema.substr(at, schema.find('(', at) - at));
+  }
+  return tables;
+}
+
 bool add_user(store::Connection* db, std::int64_t id, const std::string& name, bool dba, std::string* error) {
   auto put = db->prepare("INSERT INTO catalog_users(id, name, name_key, dba, resource) VALUES(?1, ?2, ?3, ?4, ?4)");
   if (put->bind(1, id).bind(2, name).bind(3, name_key(name)).bind(4, std::int64_t{dba}).step() == store::Step::done)
@@ -119,7 +132,9 @@ std::string name_key(const std::string& name) {
 bool create_dictionary_catalog(store::Connection* db, std::uint32_t database_number, const std::string& database_name,
                                const std::string& creator, std::string* error) {
   if (!db->begin_write(error)) return false;
-  const bool made = db->execute(schema_in(dialect_of(*db)), error) &&
+  const SqlDialect& dialect = dialect_of(*db);
+  const std::string announced = dialect.announced_changes(catalog_tables());
+  const bool made = db->execute(schema_in(dialect), error) && (announced.empty() || db->execute(announced, error)) &&
                     put_setting(db, "database_number", std::to_string(database_number), error) &&
                     put_setting(db, "database_name", database_name, error) &&
                     add_user(db, kSystemUserId, kSystemUserName, true, error) &&

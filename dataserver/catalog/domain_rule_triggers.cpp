@@ -89,7 +89,7 @@ bool domain_rule_condition_accepted(store::Connection* db, const std::string& co
   const auto column_type = dialect_of(*db).column_type(type);
   const std::string value = column_type ? "CAST(NULL AS " + *column_type + ")" : "NULL";
   const auto probe = db->prepare("SELECT " + value_condition(condition_sql, value));
-  return probe->ok() || catalog_failure(error, db->last_error());
+  return (probe->ok() && probe->step() != store::Step::error) || catalog_failure(error, db->last_error());
 }
 
 bool refresh_domain_rule_triggers(store::Connection* db, std::uint32_t table_id, std::string* error) {

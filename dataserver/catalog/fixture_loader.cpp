@@ -275,14 +275,16 @@ class FixtureReader {
                                                             " values for " + std::to_string(table_->columns.size()) +
                                                             " columns");
     // Columns are named: a backend may keep a row identifier column of its own.
+    const SqlDialect& dialect = dialect_of(*db_);
     std::string columns, marks;
-    for (const TableColumn& c : table_->columns) {
-      columns += (columns.empty() ? "\"" : ", \"") + backend_name(c.name) + "\"";
-      marks += marks.empty() ? "?" : ", ?";
+    for (std::size_t i = 0; i < table_->columns.size(); ++i) {
+      const TableColumn& c = table_->columns[i];
+      columns += (i ? ", \"" : "\"") + backend_name(c.name) + "\"";
+      marks += (i ? ", " : "") + dialect.parameter(i + 1, c.type);
     }
     auto s = db_->prepare("INSERT INTO \"" + backend_name(table_->name) + "\"(" + columns + ") VALUES(" + marks + ")");
     for (std::size_t i = 0; i < fields.size(); ++i)
-      if (!bind_field(*s, static_cast<int>(i + 1), table_->columns[i], fields[i], dialect_of(*db_)))
+      if (!bind_field(*s, static_cast<int>(i + 1), table_->columns[i], fields[i], dialect))
         return fail("bad value \"" + fields[i] + "\" for column " + table_->columns[i].name);
     return s->step() == store::Step::done || fail(db_->last_error());
   }

@@ -1,6 +1,8 @@
 // Dropping, renaming and altering tables: the backend statement and the
 // catalog rows, inside the caller's transaction. Only validated
 // identifiers ever enter SQL text, quoted; everything else is bound.
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "dataserver/catalog/catalog_objects.h"
@@ -29,26 +31,44 @@ bool fail(std::string* error, const std::string& why) {
 
 std::string quoted(const std::string& name) { return "\"" + backend_name(name) + "\""; }
 
-// Runs each statement with ?1 the table's id, ?2 a column number, ?3 the
-// table kind and ?4 the first composite column number.
+// Prepares a statement of the table's changes with the parameters it
+// names bound: ?1 the table's id, ?2 a column number, ?3 the table kind and
+// ?4 the first composite column number. The ones it names are numbered
+// again without gaps, as a backend may refuse a value for a parameter the
+// text does not have, or a parameter it cannot type.
+std::unique_ptr<store::Statement> table_statement(store::Connection* db, const char* sql, std::uint32_t id,
+                                                  std::int64_t number) {
+  constexpr int kNamed = 4;
+  const std::int64_t values[kNamed] = {std::int64_t{id}, number, std::int64_t{OK_TABLE}, kFirstComposite};
+  std::string text(sql);
+  std::vector<std::int64_t> bound;
+  for (int named = 1; named <= kNamed; ++named) {
+    const std::string mark = "?" + std::to_string(named);
+    if (text.find(mark) == std::string::npos) continue;
+    bound.push_back(values[named - 1]);
+    const std::string renumbered = "?" + std::to_string(bound.size());
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + renumbered.size()))
+      text.replace(at, mark.size(), renumbered);
+  }
+  auto s = db->prepare(text);
+  for (std::size_t i = 0; i < bound.size(); ++i) s->bind(static_cast<int>(i + 1), bound[i]);
+  return s;
+}
+
 bool run_each(store::Connection* db, const std::vector<const char*>& statements, std::uint32_t id, std::int64_t number,
               std::string* error) {
-  for (const char* sql : statements) {
-    auto s = db->prepare(sql);
-    s->bind(1, std::int64_t{id}).bind(2, number).bind(3, std::int64_t{OK_TABLE}).bind(4, kFirstComposite);
-    if (s->step() != store::Step::done) return fail(error, db->last_error());
-  }
+  for (const char* sql : statements)
+    if (table_statement(db, sql, id, number)->step() != store::Step::done) return fail(error, db->last_error());
   return true;
 }
 
-// The objects of a kind that a query with ?1 the table's id (and ?2 a
-// column number) lists, removed from the catalog's objects.
+// The objects of a kind that a query with the parameters of
+// table_statement lists, removed from the catalog's objects.
 bool remove_listed(store::Connection* db, const char* query, std::uint32_t kind, std::uint32_t id, std::int64_t number,
                    std::string* error) {
   std::vector<std::uint32_t> ids;
   {
-    auto s = db->prepare(query);
-    s->bind(1, std::int64_t{id}).bind(2, number).bind(3, std::int64_t{OK_TABLE});
+    auto s = table_statement(db, query, id, number);
     while (s->step() == store::Step::row) ids.push_back(static_cast<std::uint32_t>(s->number(0)));
   }
   for (std::uint32_t listed : ids)

@@ -2,7 +2,7 @@
 // with the private test cluster (BRENVOX_TEST_POSTGRESQL_CONNINFO) runs
 // them on PostgreSQL, each case in a schema of its own; the other runs
 // them on a private SQLite database. Cases are TEST_P over the backend and
-// instantiated with kTestBackends, so each program's test names say which.
+// instantiated with test_backends(), so each program's test names say which.
 #pragma once
 
 #include <memory>
@@ -14,8 +14,21 @@
 
 namespace dataserver::catalog {
 
-// A fresh, empty database of the backend; null with a message.
-std::unique_ptr<store::Connection> open_test_database(store::Backend backend, std::string* error);
+// A fresh, empty database of one backend, removed when it is destroyed.
+class TestDatabase {
+ public:
+  TestDatabase() = default;
+  TestDatabase(const TestDatabase&) = delete;
+  TestDatabase& operator=(const TestDatabase&) = delete;
+  ~TestDatabase();
+
+  // Null with a message when the backend cannot be reached.
+  store::Connection* open(store::Backend backend, std::string* error);
+
+ private:
+  std::unique_ptr<store::Connection> db_;
+  std::string schema_;  // PostgreSQL's, dropped at the end
+};
 
 // The backend of this test program, as a test parameter and its name.
 ::testing::internal::ParamGenerator<store::Backend> test_backends();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dataserver/store/dialect/sql_dialect.h"
+#include "dataserver/store/postgresql/backend_connection.h"
 #include "dataserver/store/postgresql/error_kinds.h"
 #include "dataserver/store/postgresql/identifiers.h"
 #include "dataserver/store/sqlite/column_storage.h"
@@ -139,6 +140,13 @@ class PostgresqlDialect final : public SqlDialect {
   }
   std::string drop_row_guard(const std::string& name) const override {
     return "DROP FUNCTION IF EXISTS " + sql_identifier(name) + "() CASCADE";
+  }
+  // Each change notifies the schema's channel, which every connection to
+  // the database listens on.
+  std::string announced_changes(const std::vector<std::string>& tables) const override {
+    std::string sql = postgresql::catalog_notice_function_sql();
+    for (const std::string& table : tables) sql += "; " + postgresql::catalog_notice_trigger_sql(sql_identifier(table));
+    return sql;
   }
   std::string reindex(const std::string& table) const override { return "REINDEX TABLE " + table; }
   std::string row_identifier() const override { return kRowIdentifier; }

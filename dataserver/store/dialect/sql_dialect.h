@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dataserver/store/backend.h"
 #include "engine/wire/type_word.h"
@@ -58,6 +59,10 @@ class SqlDialect {
   // Drops the guard of that name if there is one, whether or not its
   // table still exists.
   virtual std::string drop_row_guard(const std::string& name) const = 0;
+  // The statements that make every change to these (catalog) tables seen
+  // by the database's other connections as a new data version; empty where
+  // the backend sees them itself.
+  virtual std::string announced_changes(const std::vector<std::string>& tables) const = 0;
   // Rebuilds the indexes of a (quoted) table.
   virtual std::string reindex(const std::string& table) const = 0;
 

@@ -64,6 +64,8 @@ class SqliteDialect final : public SqlDialect {
   std::string drop_row_guard(const std::string& name) const override {
     return "DROP TRIGGER IF EXISTS " + sql_identifier(name);
   }
+  // Every connection reads the data version of the file itself.
+  std::string announced_changes(const std::vector<std::string>&) const override { return {}; }
   std::string reindex(const std::string& table) const override { return "REINDEX " + table; }
 
   std::string row_identifier() const override { return "rowid"; }
