@@ -22,9 +22,6 @@ constexpr const char* kCatalogSchema =
     "  abort_time bigint NOT NULL);"
     "CREATE TABLE databases(name text PRIMARY KEY, number integer GENERATED ALWAYS AS IDENTITY UNIQUE);";
 
-// The tables of a DAL database's own catalog.
-constexpr const char* kCatalogTablePattern = "catalog\\_%";
-
 class PostgresqlSite final : public Site {
  public:
   explicit PostgresqlSite(std::string conninfo) : conninfo_(std::move(conninfo)) {}
@@ -59,9 +56,6 @@ class PostgresqlSite final : public Site {
   }
 
  private:
-  // Makes every catalog table of the new database announce its changes,
-  // which other connections see as a new data version.
-  static bool announce_catalog_changes(Connection& db, const std::string& name);
   // Removes a database whose filling failed.
   static void remove_database(Connection& server, const std::string& name, const std::string& schema);
 
@@ -87,28 +81,13 @@ CreateDatabase PostgresqlSite::create_database(const std::string& name, const In
     return duplicate ? CreateDatabase::exists : CreateDatabase::failed;
   }
   auto db = postgresql::open_database(conninfo_, key, error);
-  if (!db || !initialise(db.get(), static_cast<std::uint32_t>(number), error) || !announce_catalog_changes(*db, key)) {
+  if (!db || !initialise(db.get(), static_cast<std::uint32_t>(number), error) ) {
     if (db && error->empty()) *error = db->last_error();
     db.reset();
     remove_database(*server, key, *schema);
     return CreateDatabase::failed;
   }
   return CreateDatabase::created;
-}
-
-bool PostgresqlSite::announce_catalog_changes(Connection& db, const std::string& name) {
-  std::vector<std::string> tables;
-  auto list = db.prepare("SELECT tablename FROM pg_tables WHERE schemaname = ? AND tablename LIKE ?");
-  list->bind(1, name).bind(2, std::string_view(kCatalogTablePattern));
-  while (list->step() == Step::row) tables.push_back(list->text(0));
-  list.reset();
-  if (tables.empty() || !db.begin_write(nullptr)) return false;
-  bool ok = db.execute(postgresql::catalog_notice_function_sql(), nullptr);
-  for (const std::string& table : tables) {
-    const auto quoted = postgresql::quoted_identifier(table);
-    ok = ok && quoted && db.execute(postgresql::catalog_notice_trigger_sql(*quoted), nullptr);
-  }
-  return ok ? db.commit(nullptr) : (db.rollback(nullptr), false);
 }
 
 void PostgresqlSite::remove_database(Connection& server, const std::string& name, const std::string& schema) {
