@@ -86,7 +86,7 @@ std::string where_sql(Translation& t, const TargetFrame& f, std::uint16_t all_ro
   // A restricted change without a condition would change every row.
   if (conditions.empty()) throw Refused{kInconsistent, "a restricted change without its condition"};
   std::string sql;
-  for (const OptimizerNode* c : conditions) sql += (sql.empty() ? " WHERE (" : " AND (") + t.value(f.frame, *c).sql + ")";
+  for (const OptimizerNode* c : conditions) sql += (sql.empty() ? " WHERE (" : " AND (") + t.condition(f.frame, *c) + ")";
   return sql;
 }
 

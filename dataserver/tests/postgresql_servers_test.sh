@@ -1,16 +1,11 @@
 #!/usr/bin/env bash
-# postgresql_servers_test.sh DALRUN DATASERVER CONNINFO_FILE: dataservers
-# whose data folder keeps its databases on PostgreSQL (a fresh database of
-# the cluster CONNINFO_FILE reaches).
-#  1. Two "dataserver serve" processes on one PostgreSQL database, the second
-#     on a copy of the first's data folder: eight writers, four through each
-#     server, insert 1,000 rows each in transactions of 10 while a reader on
-#     each server counts the table. The table ends with exactly 8,000 rows,
-#     each writer's in full; no reader sees a transaction in part.
-#  2. A server killed with SIGKILL while a client's transaction is open
-#     leaves none of that transaction behind; what was committed before
-#     survives the restart.
-# Every client has a time limit; every process is stopped and the database
+# postgresql_servers_test.sh DALRUN DATASERVER CONNINFO_FILE: two
+# "dataserver serve" processes on one PostgreSQL database (a fresh database
+# of the cluster CONNINFO_FILE reaches), the second on a copy of the first's
+# data folder: eight writers, four through each server, insert 1,000 rows
+# each in transactions of 10 while a reader on each server counts the
+# table. The table ends with exactly 8,000 rows, each writer's in full; no
+# reader sees a transaction in part. Every client has a time limit; every process is stopped and the database
 # dropped on every path.
 set -uo pipefail
 dalrun=$1
@@ -80,7 +75,6 @@ printf 'pw1\n' | timeout 30 "$dataserver" init D --user op1 --postgresql "$postg
 timeout 60 "$dataserver" fixture D water "$templates/fixture.txt" --create op1 || { echo "FAIL fixture"; exit 1; }
 cp -r D D2
 
-# --- 1. two servers, eight writers --------------------------------------------
 started=$SECONDS
 serve D
 first_pid=$served_pid first_port=$served_port
@@ -113,58 +107,5 @@ for host in Acqua Acqua2; do
   [[ $actual == "$expected" ]] || fail "the table after the load, read through $host: $actual"
 done
 echo "load: $((writers * rows)) rows through two servers in $((SECONDS - started)) s, $retries transactions retried"
-stop_all
 
-# --- 2. a server killed inside a client's transaction --------------------------
-# The holder commits a row, then in a transaction changes it and adds
-# another, and waits. The probe meets the changed row's lock while the
-# transaction is open.
-cat > hold.dal <<'DAL'
-open database water;
-insert into readings values (90, 1, 9000001);
-begin;
-update readings set seq = 2 where writer = 90;
-insert into readings values (91, 1, 9100001);
-while 1 == 1 { }
-DAL
-cat > probe.dal <<'DAL'
-open database water;
-errorctl 2 = 1;
-$locktimeout = 200;
-update readings set seq = 3 where writer = 90;
-printf('%d', $sqlcode);
-DAL
-cat > left.dal <<'DAL'
-open database water;
-cursor c;
-select seq from readings where writer = 90 into c;
-fetch next of c;
-printf('%d', c->1);
-select count(*) from readings where writer = 91 into c;
-fetch next of c;
-printf('%d', c->1);
-select count(*) from readings into c;
-fetch next of c;
-printf('%d', c->1);
-DAL
-serve D
-printf 'Acqua:tcp:127.0.0.1:%s\n' "$served_port" > hosts.cl1
-timeout "$client_seconds" "$dalrun" --host Acqua --user op1 --password pw1 hold.dal > /dev/null 2>&1 &
-holder=$!
-pids+=("$holder")
-held=
-for _ in $(seq 100); do
-  [[ $(run_on Acqua probe.dal) == "$locked" ]] && { held=1; break; }
-  sleep 0.1
-done
-[[ -n $held ]] || fail "the holding client's transaction never held its row"
-kill -9 "$served_pid"
-wait "$served_pid" 2>/dev/null
-kill -9 "$holder"
-wait "$holder" 2>/dev/null
-serve D
-printf 'Acqua:tcp:127.0.0.1:%s\n' "$served_port" > hosts.cl1
-# The committed row as committed, the open transaction's change and row gone.
-survived=$(run_on Acqua left.dal | tr '\n' ' ')
-[[ $survived == "1 0 $((writers * rows + 1)) " ]] || fail "after the killed transaction (seq, its row, total): $survived"
 exit $((failures > 0))

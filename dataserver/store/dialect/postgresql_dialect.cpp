@@ -246,6 +246,9 @@ class PostgresqlDialect final : public SqlDialect {
            R"(, '\', '\\'), '%', '\%'), '_', '\_'), '*', '%'), '?', '_'))";
   }
 
+  // A condition must be of type boolean; BOOLEAN columns are numbers here.
+  std::string truth(const std::string& sql) const override { return "(" + sql + " <> 0)"; }
+
   // PostgreSQL sorts NULL after every value unless told.
   std::string order_direction(bool descending) const override {
     return descending ? " DESC NULLS LAST" : " NULLS FIRST";

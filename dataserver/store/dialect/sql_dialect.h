@@ -110,6 +110,10 @@ class SqlDialect {
   virtual std::string like_pattern(std::string_view dal_pattern) const = 0;
   virtual std::string like_pattern_sql(const std::string& dal_pattern_sql) const = 0;
 
+  // A value (a BOOLEAN, a number) where a condition is due: true when not
+  // zero, unknown when NULL.
+  virtual std::string truth(const std::string& sql) const = 0;
+
   // An ORDER BY entry's direction, NULL first as DAL orders it.
   virtual std::string order_direction(bool descending) const = 0;
   // Whether a collating sequence can order texts on this backend.

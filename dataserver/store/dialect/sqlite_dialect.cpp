@@ -133,6 +133,8 @@ class SqliteDialect final : public SqlDialect {
   std::string like_pattern_sql(const std::string& sql) const override { return "replace(" + sql + ", '[', '[[]')"; }
 
   // SQLite sorts NULL before every value, as DAL does.
+  // Any value is a condition: true when not zero.
+  std::string truth(const std::string& sql) const override { return sql; }
   std::string order_direction(bool descending) const override { return descending ? " DESC" : ""; }
   bool collating_sequences() const override { return true; }
   const char* cross_join() const override { return "JOIN"; }
