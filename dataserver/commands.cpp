@@ -26,12 +26,17 @@ constexpr int kDone = 0, kFailed = 1, kUsage = 2;
 
 int usage() {
   std::fprintf(stderr,
-               "usage: dataserver init DIR --user NAME\n"
+               "usage: dataserver init DIR --user NAME [--postgresql CONNINFO]\n"
                "       dataserver user add DIR NAME [--dba]\n"
                "       dataserver serve DIR [--tcp HOST:PORT [--port-file FILE]] [--ipc NAME] [--test-replies]\n"
                "                                   [--peer-order big]\n"
                "       dataserver fixture DIR DATABASE FILE [--create USER]\n"
                "passwords are read from standard input\n"
+               "\n"
+               "init --postgresql keeps the catalog and the databases in the PostgreSQL\n"
+               "database CONNINFO names (libpq's connection string; its password is better\n"
+               "kept in a libpq password file). That database must not hold a server\n"
+               "catalog yet: a second server for it uses a copy of the first data folder.\n"
                "\n"
                "fixture loads tables and rows into a database (made first with --create,\n"
                "USER a server user who becomes its administrator). FILE is UTF-8 text:\n"
@@ -91,10 +96,12 @@ int cmd_fixture(const std::vector<std::string>& a) {
 }
 
 int cmd_init(const std::vector<std::string>& a) {
-  if (a.size() != 3 || a[1] != "--user") return usage();
+  const bool postgresql = a.size() == 5 && a[3] == "--postgresql";
+  if ((a.size() != 3 && !postgresql) || a[1] != "--user") return usage();
   std::string password, error;
   if (!read_password(&password)) return kFailed;
-  const bool ok = init_data_folder(a[0], a[2], password, &error);
+  const bool ok = postgresql ? init_postgresql_data_folder(a[0], a[2], password, a[4], &error)
+                             : init_data_folder(a[0], a[2], password, &error);
   explicit_bzero(password.data(), password.size());
   return report(ok, error);
 }

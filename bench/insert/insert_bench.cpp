@@ -4,19 +4,25 @@
 // loopback TCP to the benchmark's serving thread; each program loops over
 // 100 single-row INSERT statements. SQLite's rounds step a prepared INSERT
 // on the same file with the same journal, durability and values, as the
-// dataserver stores them. At the end the run prints each rate against
-// SQLite's.
+// dataserver stores them. The engine's rounds run again on a data folder
+// kept on PostgreSQL (a private cluster the run starts), beside libpq
+// executing a prepared INSERT with the same values on the same table. At
+// the end the run prints each rate against its backend's own.
 #include <benchmark/benchmark.h>
 #include <brenvox/cl.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "bench/served/dal_session.h"
 #include "bench/served/iteration_times.h"
+#include "bench/served/postgresql_cluster.h"
 #include "bench/served/served_data_folder.h"
 #include "dataserver/server/fixture_admin.h"
 #include "dataserver/store/sqlite/database_files.h"
@@ -131,25 +137,141 @@ void BM_EngineInsertGroupedInProcess(benchmark::State& state) {
 }
 void BM_EngineInsertGroupedTcp(benchmark::State& state) { engine_insert_loop(state, fixture().engine_tcp, true); }
 
+// The same table in a data folder kept on PostgreSQL, with engine sessions
+// in-process and over TCP, and a libpq connection of its own for the
+// reference.
+struct PostgresqlFixture {
+  explicit PostgresqlFixture(const std::string& conninfo) : folder(conninfo) {
+    std::string error;
+    if (!dataserver::load_fixture_into(folder.data_dir(), "bench", kFixture, "op1", &error)) std::abort();
+    engine_in_process = engine_session("AcquaMem");
+    engine_tcp = engine_session("AcquaTcp");
+    raw = PQconnectdb(conninfo.c_str());
+    if (PQstatus(raw) != CONNECTION_OK) std::abort();
+    exec("SET search_path TO bench");
+    PGresult* r = PQprepare(raw, "insert", "INSERT INTO items(id, name, amount) VALUES($1, $2, $3)", 0, nullptr);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) std::abort();
+    PQclear(r);
+  }
+  ~PostgresqlFixture() {
+    CLEnd(engine_in_process);
+    CLEnd(engine_tcp);
+    PQfinish(raw);
+  }
+  void exec(const char* sql) {
+    PGresult* r = PQexec(raw, sql);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) std::abort();
+    PQclear(r);
+  }
+
+  bench::ServedDataFolder folder;
+  CLHandle engine_in_process = 0, engine_tcp = 0;
+  PGconn* raw = nullptr;
+  int next_id = 0;
+};
+
+// Null when no cluster could be started; its benchmarks then skip.
+PostgresqlFixture* postgresql_fixture() {
+  static const std::unique_ptr<PostgresqlFixture> f = []() -> std::unique_ptr<PostgresqlFixture> {
+    const auto conninfo = bench::postgresql_cluster().fresh_database("bench_insert");
+    if (!conninfo) return nullptr;
+    return std::make_unique<PostgresqlFixture>(*conninfo);
+  }();
+  return f.get();
+}
+
+void postgresql_insert_loop(benchmark::State& state, bool grouped) {
+  PostgresqlFixture* f = postgresql_fixture();
+  if (!f) {
+    state.SkipWithError("no PostgreSQL cluster");
+    return;
+  }
+  for (auto _ : state) {
+    if (grouped) f->exec("BEGIN");
+    for (int i = 0; i < kRowsPerRound; ++i) {
+      const std::string id = std::to_string(f->next_id++);
+      const char* values[] = {id.c_str(), "customer", "12.25"};
+      PGresult* r = PQexecPrepared(f->raw, "insert", 3, values, nullptr, nullptr, 0);
+      if (PQresultStatus(r) != PGRES_COMMAND_OK) std::abort();
+      PQclear(r);
+    }
+    if (grouped) f->exec("COMMIT");
+  }
+  state.SetItemsProcessed(state.iterations() * kRowsPerRound);
+}
+
+// The engine's rounds on PostgreSQL; kept apart from the SQLite rounds' keys.
+void engine_postgresql_insert_loop(benchmark::State& state, CLHandle PostgresqlFixture::*session, bool grouped) {
+  PostgresqlFixture* f = postgresql_fixture();
+  if (!f) {
+    state.SkipWithError("no PostgreSQL cluster");
+    return;
+  }
+  const std::string expected = std::to_string(kRowsPerRound);
+  for (auto _ : state) {
+    const auto printed = run_dal(f->*session, insert_program(f->next_id, grouped));
+    f->next_id += kRowsPerRound;
+    if (!printed || printed->size() != 1 || printed->front() != expected) {
+      state.SkipWithError("the inserts did not all run");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kRowsPerRound);
+}
+
+void BM_InsertPostgresql(benchmark::State& state) { postgresql_insert_loop(state, false); }
+void BM_InsertPostgresqlGrouped(benchmark::State& state) { postgresql_insert_loop(state, true); }
+void BM_EngineInsertInProcessPostgresql(benchmark::State& state) {
+  engine_postgresql_insert_loop(state, &PostgresqlFixture::engine_in_process, false);
+}
+void BM_EngineInsertTcpPostgresql(benchmark::State& state) {
+  engine_postgresql_insert_loop(state, &PostgresqlFixture::engine_tcp, false);
+}
+void BM_EngineInsertGroupedInProcessPostgresql(benchmark::State& state) {
+  engine_postgresql_insert_loop(state, &PostgresqlFixture::engine_in_process, true);
+}
+void BM_EngineInsertGroupedTcpPostgresql(benchmark::State& state) {
+  engine_postgresql_insert_loop(state, &PostgresqlFixture::engine_tcp, true);
+}
+
 BENCHMARK(BM_InsertSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineInsertInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineInsertTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InsertSqliteGrouped)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineInsertGroupedInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineInsertGroupedTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_InsertPostgresql)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineInsertInProcessPostgresql)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineInsertTcpPostgresql)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_InsertPostgresqlGrouped)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineInsertGroupedInProcessPostgresql)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineInsertGroupedTcpPostgresql)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// How each engine rate compares with SQLite doing the same inserts.
+// How each engine rate compares with its backend doing the same inserts.
 void print_ratios(const bench::IterationTimes& times) {
   const auto against = [&](const char* name, const char* base) {
     const auto a = times.seconds(name), b = times.seconds(base);
     if (!a || !b || *a <= 0) return;
-    std::printf("%s: %.0f rows per second, %.3f of SQLite's %.0f\n", name, kRowsPerRound / *a, *b / *a,
+    const char* backend = std::string_view(base).find("Postgresql") != std::string_view::npos ? "PostgreSQL" : "SQLite";
+    std::printf("%s: %.0f rows per second, %.3f of %s's %.0f\n", name, kRowsPerRound / *a, *b / *a, backend,
                 kRowsPerRound / *b);
   };
   against("BM_EngineInsertInProcess", "BM_InsertSqlite");
   against("BM_EngineInsertTcp", "BM_InsertSqlite");
   against("BM_EngineInsertGroupedInProcess", "BM_InsertSqliteGrouped");
   against("BM_EngineInsertGroupedTcp", "BM_InsertSqliteGrouped");
+  against("BM_EngineInsertInProcessPostgresql", "BM_InsertPostgresql");
+  against("BM_EngineInsertTcpPostgresql", "BM_InsertPostgresql");
+  against("BM_EngineInsertGroupedInProcessPostgresql", "BM_InsertPostgresqlGrouped");
+  against("BM_EngineInsertGroupedTcpPostgresql", "BM_InsertPostgresqlGrouped");
+  // The two backends side by side under the same engine.
+  const auto backends = [&](const char* what, const char* postgresql, const char* sqlite) {
+    const auto p = times.seconds(postgresql), q = times.seconds(sqlite);
+    if (p && q && *p > 0) std::printf("%s on PostgreSQL: %.3f of its rate on SQLite\n", what, *q / *p);
+  };
+  backends("engine autocommit inserts in-process", "BM_EngineInsertInProcessPostgresql", "BM_EngineInsertInProcess");
+  backends("engine inserts in transactions of 100 in-process", "BM_EngineInsertGroupedInProcessPostgresql",
+           "BM_EngineInsertGroupedInProcess");
 }
 
 }  // namespace

@@ -6,10 +6,14 @@
 // goes to the benchmark's own serving thread, and for the engine also to a
 // separate "dataserver serve" process on the same folder. Beside them the
 // same lookup with an SQLite prepared statement and SQLite's own step loop
-// on the same file, and the in-process lookups with the optimizer off. At
-// the end the run prints each rate against SQLite's.
+// on the same file, and the in-process lookups with the optimizer off.
+// The engine's lookups and full read run again on a data folder kept on
+// PostgreSQL (a private cluster the run starts), beside the same work done
+// with libpq's prepared statements on the same tables. At the end the run
+// prints each rate against its backend's own.
 #include <benchmark/benchmark.h>
 #include <brenvox/cl.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -18,9 +22,11 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "bench/served/dal_session.h"
 #include "bench/served/iteration_times.h"
+#include "bench/served/postgresql_cluster.h"
 #include "bench/served/served_data_folder.h"
 #include "dataserver/server/fixture_admin.h"
 #include "dataserver/server/server_connection.h"
@@ -318,6 +324,121 @@ void BM_FullReadSqlite(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kTableRows);
 }
 
+// The same table in a data folder kept on PostgreSQL: engine sessions
+// in-process and through a "dataserver serve" process, and a libpq
+// connection of its own for the reference.
+struct PostgresqlFixture {
+  explicit PostgresqlFixture(const std::string& conninfo) : folder(conninfo) {
+    std::string error;
+    if (!dataserver::load_fixture_into(folder.data_dir(), "bench", accounts_fixture(), "op1", &error)) std::abort();
+    engine_in_process = engine_session("AcquaMem");
+    serve = std::make_unique<ServerProcess>(folder.data_dir());
+    if (serve->port() == 0) std::abort();
+    std::ofstream("hosts.cl1", std::ios::app) << "AcquaServe:tcp:127.0.0.1:" << serve->port() << "\n";
+    engine_serve = engine_session("AcquaServe");
+    raw = PQconnectdb(conninfo.c_str());
+    if (PQstatus(raw) != CONNECTION_OK) std::abort();
+    prepare("set_schema", "SET search_path TO bench");
+    run_prepared("set_schema", nullptr);
+    prepare("by_key", "SELECT id, name, balance FROM accounts WHERE id = $1");
+    prepare("by_meter", "SELECT name FROM accounts WHERE meter = $1");
+    prepare("full_read", "SELECT id, name, balance FROM accounts");
+  }
+  ~PostgresqlFixture() {
+    CLEnd(engine_in_process);
+    CLEnd(engine_serve);
+    serve.reset();
+    PQfinish(raw);
+  }
+  void prepare(const char* name, const char* sql) {
+    PGresult* r = PQprepare(raw, name, sql, 0, nullptr);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) std::abort();
+    PQclear(r);
+  }
+  // The rows the prepared statement gives for one text parameter (or none).
+  int run_prepared(const char* name, const char* parameter) {
+    PGresult* r = PQexecPrepared(raw, name, parameter ? 1 : 0, &parameter, nullptr, nullptr, 0);
+    const ExecStatusType status = PQresultStatus(r);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) std::abort();
+    std::uint64_t touched = 0;
+    const int rows = PQntuples(r);
+    for (int i = 0; i < rows; ++i) touched += PQgetlength(r, i, 0);
+    benchmark::DoNotOptimize(touched);
+    PQclear(r);
+    return rows;
+  }
+
+  bench::ServedDataFolder folder;
+  std::unique_ptr<ServerProcess> serve;
+  CLHandle engine_in_process = 0, engine_serve = 0;
+  PGconn* raw = nullptr;
+};
+
+// Null when no cluster could be started; its benchmarks then skip.
+PostgresqlFixture* postgresql_fixture() {
+  static const std::unique_ptr<PostgresqlFixture> f = []() -> std::unique_ptr<PostgresqlFixture> {
+    const auto conninfo = bench::postgresql_cluster().fresh_database("bench_select");
+    if (!conninfo) return nullptr;
+    return std::make_unique<PostgresqlFixture>(*conninfo);
+  }();
+  return f.get();
+}
+
+// Runs the loop on the PostgreSQL fixture, or skips without a cluster.
+template <typename Loop>
+void on_postgresql(benchmark::State& state, Loop loop) {
+  if (PostgresqlFixture* f = postgresql_fixture()) loop(*f);
+  else state.SkipWithError("no PostgreSQL cluster");
+}
+
+void BM_LookupPostgresql(benchmark::State& state) {
+  on_postgresql(state, [&](PostgresqlFixture& f) {
+    std::mt19937 random(7);
+    for (auto _ : state) {
+      const std::string key = std::to_string(static_cast<int>(random() % kTableRows) + 1);
+      if (f.run_prepared("by_key", key.c_str()) != 1) std::abort();
+    }
+    state.SetItemsProcessed(state.iterations());
+  });
+}
+void BM_MeterLookupPostgresql(benchmark::State& state) {
+  on_postgresql(state, [&](PostgresqlFixture& f) {
+    std::mt19937 random(7);
+    for (auto _ : state) {
+      const std::string meter = std::to_string(meter_code(static_cast<int>(random() % kTableRows) + 1));
+      if (f.run_prepared("by_meter", meter.c_str()) != 1) std::abort();
+    }
+    state.SetItemsProcessed(state.iterations());
+  });
+}
+void BM_FullReadPostgresql(benchmark::State& state) {
+  on_postgresql(state, [&](PostgresqlFixture& f) {
+    for (auto _ : state)
+      if (f.run_prepared("full_read", nullptr) != kTableRows) std::abort();
+    state.SetItemsProcessed(state.iterations() * kTableRows);
+  });
+}
+void BM_EngineLookupInProcessPostgresql(benchmark::State& state) {
+  on_postgresql(state, [&](PostgresqlFixture& f) { engine_lookup_loop(state, f.engine_in_process); });
+}
+void BM_EngineLookupInProcessOptimizerOffPostgresql(benchmark::State& state) {
+  setenv("BRENVOX_OPTIMIZER", "off", 1);
+  on_postgresql(state, [&](PostgresqlFixture& f) { engine_lookup_loop(state, f.engine_in_process); });
+  unsetenv("BRENVOX_OPTIMIZER");
+}
+void BM_EngineMeterLookupInProcessPostgresql(benchmark::State& state) {
+  on_postgresql(state, [&](PostgresqlFixture& f) { engine_meter_lookup_loop(state, f.engine_in_process); });
+}
+void BM_EngineLookupServePostgresql(benchmark::State& state) {
+  on_postgresql(state, [&](PostgresqlFixture& f) { engine_lookup_loop(state, f.engine_serve); });
+}
+void BM_EngineFullReadInProcessPostgresql(benchmark::State& state) {
+  on_postgresql(state, [&](PostgresqlFixture& f) { engine_full_read_loop(state, f.engine_in_process); });
+}
+void BM_EngineFullReadServePostgresql(benchmark::State& state) {
+  on_postgresql(state, [&](PostgresqlFixture& f) { engine_full_read_loop(state, f.engine_serve); });
+}
+
 BENCHMARK(BM_LookupSqlite)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_EngineLookupInProcess)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_EngineLookupInProcessOptimizerOff)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -334,13 +455,23 @@ BENCHMARK(BM_EngineFullReadTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineFullReadServe)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullReadInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullReadTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LookupPostgresql)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_EngineLookupInProcessPostgresql)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_EngineLookupInProcessOptimizerOffPostgresql)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_MeterLookupPostgresql)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_EngineMeterLookupInProcessPostgresql)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_EngineLookupServePostgresql)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FullReadPostgresql)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineFullReadInProcessPostgresql)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineFullReadServePostgresql)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// How each read compares with the same work done directly on SQLite.
+// How each read compares with the same work done directly on its backend.
 void print_ratios(const bench::IterationTimes& times) {
   const auto against = [&](const char* name, const char* base, double items) {
     const auto a = times.seconds(name), b = times.seconds(base);
     if (!a || !b || *a <= 0) return;
-    std::printf("%s: %.0f per second, %.3f of SQLite's %.0f\n", name, items / *a, *b / *a, items / *b);
+    const char* backend = std::string_view(base).find("Postgresql") != std::string_view::npos ? "PostgreSQL" : "SQLite";
+    std::printf("%s: %.0f per second, %.3f of %s's %.0f\n", name, items / *a, *b / *a, backend, items / *b);
   };
   against("BM_EngineLookupInProcess", "BM_LookupSqlite", 1);
   against("BM_EngineLookupInProcessOptimizerOff", "BM_LookupSqlite", 1);
@@ -362,6 +493,20 @@ void print_ratios(const bench::IterationTimes& times) {
   against("BM_LookupTcp", "BM_LookupSqlite", 1);
   against("BM_FullReadInProcess", "BM_FullReadSqlite", kTableRows);
   against("BM_FullReadTcp", "BM_FullReadSqlite", kTableRows);
+  against("BM_EngineLookupInProcessPostgresql", "BM_LookupPostgresql", 1);
+  against("BM_EngineLookupInProcessOptimizerOffPostgresql", "BM_LookupPostgresql", 1);
+  against("BM_EngineMeterLookupInProcessPostgresql", "BM_MeterLookupPostgresql", 1);
+  against("BM_EngineLookupServePostgresql", "BM_LookupPostgresql", 1);
+  against("BM_EngineFullReadInProcessPostgresql", "BM_FullReadPostgresql", kTableRows);
+  against("BM_EngineFullReadServePostgresql", "BM_FullReadPostgresql", kTableRows);
+  // The two backends side by side under the same engine.
+  const auto backends = [&](const char* what, const char* postgresql, const char* sqlite) {
+    const auto p = times.seconds(postgresql), q = times.seconds(sqlite);
+    if (p && q && *p > 0) std::printf("%s on PostgreSQL: %.3f of its rate on SQLite\n", what, *q / *p);
+  };
+  backends("engine lookup in-process", "BM_EngineLookupInProcessPostgresql", "BM_EngineLookupInProcess");
+  backends("engine lookup through dataserver serve", "BM_EngineLookupServePostgresql", "BM_EngineLookupServe");
+  backends("engine full read in-process", "BM_EngineFullReadInProcessPostgresql", "BM_EngineFullReadInProcess");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 namespace bench {
 
-ServedDataFolder::ServedDataFolder() {
+ServedDataFolder::ServedDataFolder(const std::string& postgresql_conninfo) {
   char tmpl[] = "/tmp/brenvox-bench-XXXXXX";
   root_ = mkdtemp(tmpl);
   std::filesystem::create_directories(root_ / "system");
@@ -21,7 +21,10 @@ ServedDataFolder::ServedDataFolder() {
   const std::string data = (root_ / "data").string();
   setenv("BRENVOX_DATA_DIR", data.c_str(), 1);
   std::string error;
-  if (!dataserver::init_data_folder(data, "op1", "pw1", &error)) std::abort();
+  const bool made = postgresql_conninfo.empty()
+                        ? dataserver::init_data_folder(data, "op1", "pw1", &error)
+                        : dataserver::init_postgresql_data_folder(data, "op1", "pw1", postgresql_conninfo, &error);
+  if (!made) std::abort();
   dataserver::ServerSettings settings;
   settings.log_connections = false;
   server_ = dataserver::ServerContext::open(data, settings, &error);

@@ -1,8 +1,10 @@
 // A scratch data folder with one user (op1, password pw1) served over
 // loopback TCP by a dataserver running in a thread of the benchmark, named
 // "AcquaTcp" in a host file in the working folder; any other host name
-// reaches the in-process dataserver over the same folder. Removed on
-// destruction.
+// reaches the in-process dataserver over the same folder. With a
+// PostgreSQL conninfo the folder keeps its catalog and databases in that
+// database. Removed on destruction (the PostgreSQL database stays, with its
+// cluster).
 #pragma once
 
 #include <filesystem>
@@ -17,7 +19,7 @@ namespace bench {
 
 class ServedDataFolder {
  public:
-  ServedDataFolder();
+  explicit ServedDataFolder(const std::string& postgresql_conninfo = {});
   ~ServedDataFolder();
   ServedDataFolder(const ServedDataFolder&) = delete;
   ServedDataFolder& operator=(const ServedDataFolder&) = delete;

@@ -58,7 +58,9 @@ bool grant_rights(store::Connection* db, Grantee grantee, ObjectKey object, std:
                   std::string* error) {
   auto s = db->prepare(
       "INSERT INTO catalog_grants(grantee_id, grantee_is_group, object_kind, object_id, column_number, "
-      "word) VALUES(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT DO UPDATE SET word = word | excluded.word");
+      "word) VALUES(?1, ?2, ?3, ?4, ?5, ?6) "
+      "ON CONFLICT(grantee_is_group, grantee_id, object_kind, object_id, column_number) "
+      "DO UPDATE SET word = catalog_grants.word | excluded.word");
   s->bind(1, grantee.id).bind(2, std::int64_t{grantee.group}).bind(3, std::int64_t{key_kind(object)});
   s->bind(4, std::int64_t{key_id(object)}).bind(5, std::int64_t{column}).bind(6, std::int64_t{word});
   return done(*s, db, error);

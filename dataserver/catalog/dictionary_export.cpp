@@ -137,7 +137,7 @@ class CatalogReader {
   }
 
   bool read_views() {
-    auto s = db_->prepare("SELECT id, query, check_option, result_field FROM catalog_views");
+    auto s = db_->prepare("SELECT id, query, check_option, result_field FROM catalog_views ORDER BY id");
     if (!done(*s)) return false;
     for (store::Step rc; (rc = s->step()) == store::Step::row;) {
       DictObject* v = object(key(OK_VIEW, s->number(0)));
@@ -150,7 +150,7 @@ class CatalogReader {
   }
 
   bool read_domains() {
-    auto s = db_->prepare("SELECT id, is_primary, orderable, calculable, collation_id FROM catalog_domains");
+    auto s = db_->prepare("SELECT id, is_primary, orderable, calculable, collation_id FROM catalog_domains ORDER BY id");
     if (!done(*s)) return false;
     for (store::Step rc; (rc = s->step()) == store::Step::row;) {
       DictObject* d = object(key(OK_DOMAIN, s->number(0)));
@@ -176,7 +176,7 @@ class CatalogReader {
   bool read_defaults() {
     auto s = db_->prepare(
         "SELECT id, owner_kind, owner_id, column_number, kind, counter_id, value, value_null "
-        "FROM catalog_defaults");
+        "FROM catalog_defaults ORDER BY id");
     if (!done(*s)) return false;
     for (store::Step rc; (rc = s->step()) == store::Step::row;) {
       DictObject* d = object(key(OK_DEFAULT, s->number(0)));
@@ -202,7 +202,7 @@ class CatalogReader {
   }
 
   bool read_rules() {
-    auto s = db_->prepare("SELECT id, owner_kind, owner_id FROM catalog_rules");
+    auto s = db_->prepare("SELECT id, owner_kind, owner_id FROM catalog_rules ORDER BY id");
     if (!done(*s)) return false;
     for (store::Step rc; (rc = s->step()) == store::Step::row;) {
       DictObject* r = object(key(OK_RULE, s->number(0)));
@@ -218,7 +218,7 @@ class CatalogReader {
   }
 
   bool read_keys() {
-    auto s = db_->prepare("SELECT id, table_id, kind, column_number, delete_action, update_action FROM catalog_keys");
+    auto s = db_->prepare("SELECT id, table_id, kind, column_number, delete_action, update_action FROM catalog_keys ORDER BY id");
     if (!done(*s)) return false;
     for (store::Step rc; (rc = s->step()) == store::Step::row;) {
       DictObject* k = object(key(OK_KEY, s->number(0)));
@@ -240,7 +240,7 @@ class CatalogReader {
   }
 
   bool read_indexes() {
-    auto s = db_->prepare("SELECT id, table_id, domain_id, suppress_zero, suppress_null FROM catalog_indexes");
+    auto s = db_->prepare("SELECT id, table_id, domain_id, suppress_zero, suppress_null FROM catalog_indexes ORDER BY id");
     if (!done(*s)) return false;
     for (store::Step rc; (rc = s->step()) == store::Step::row;) {
       DictObject* x = object(key(OK_INDEX, s->number(0)));
@@ -261,7 +261,7 @@ class CatalogReader {
   }
 
   bool read_variables() {
-    auto s = db_->prepare("SELECT id, class, type_word FROM catalog_variables");
+    auto s = db_->prepare("SELECT id, class, type_word FROM catalog_variables ORDER BY id");
     if (!done(*s)) return false;
     for (store::Step rc; (rc = s->step()) == store::Step::row;) {
       DictObject* v = object(key(OK_VARIABLE, s->number(0)));

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "dataserver/store/backend.h"
-#include "dataserver/store/sqlite/database_files.h"
+#include "dataserver/store/site/site.h"
 
 namespace dataserver::catalog {
 
@@ -25,9 +25,9 @@ constexpr const char* kSystemUserName = "System";
 bool create_dictionary_catalog(store::Connection* db, std::uint32_t database_number, const std::string& database_name,
                                const std::string& creator, std::string* error);
 
-// Creates the file of a new DAL database in the data folder with its
-// catalog, the creator being its first administrator.
-CreateDatabase create_catalogued_database(const std::string& data_dir, const std::string& database_name,
+// Creates a new DAL database on the site with its catalog, the creator
+// being its first administrator.
+CreateDatabase create_catalogued_database(const store::Site& site, const std::string& database_name,
                                           const std::string& creator, std::string* error);
 
 // The upper-cased key a name is stored and compared under.

@@ -66,8 +66,8 @@ bool drop_domain(store::Connection* db, std::uint32_t id, std::string* error) {
   std::vector<ObjectKey> linked;
   {
     auto s = db->prepare(
-        "SELECT ?2, id FROM catalog_defaults WHERE owner_kind = ?3 AND owner_id = ?1 UNION ALL "
-        "SELECT ?4, id FROM catalog_rules WHERE owner_kind = ?3 AND owner_id = ?1");
+        "SELECT CAST(?2 AS INTEGER), id FROM catalog_defaults WHERE owner_kind = ?3 AND owner_id = ?1 UNION ALL "
+        "SELECT CAST(?4 AS INTEGER), id FROM catalog_rules WHERE owner_kind = ?3 AND owner_id = ?1");
     s->bind(1, std::int64_t{id}).bind(2, std::int64_t{OK_DEFAULT}).bind(3, std::int64_t{OK_DOMAIN});
     s->bind(4, std::int64_t{OK_RULE});
     while (s->step() == store::Step::row)

@@ -8,6 +8,7 @@
 #include "dataserver/catalog/catalog_steps.h"
 #include "dataserver/catalog/rule_catalog.h"
 #include "dataserver/catalog/table_catalog.h"
+#include "dataserver/store/dialect/sql_dialect.h"
 #include "engine/wire/dictionary_layout.h"
 
 namespace dataserver::catalog {
@@ -16,8 +17,6 @@ namespace {
 using brenvox::wire::OK_DOMAIN;
 using brenvox::wire::OK_TABLE;
 
-constexpr const char* kEvents[] = {"INSERT", "UPDATE"};
-
 struct DomainRule {
   std::uint32_t id = 0;
   std::uint32_t domain = 0;
@@ -25,8 +24,8 @@ struct DomainRule {
 };
 
 std::vector<DomainRule> domain_rules(store::Connection* db, std::optional<std::uint32_t> only) {
-  auto s = db->prepare("SELECT id, owner_id, condition_sql FROM catalog_rules "
-                      "WHERE owner_kind = ?1 AND (?2 IS NULL OR id = ?2) ORDER BY id");
+  auto s = db->prepare(std::string("SELECT id, owner_id, condition_sql FROM catalog_rules WHERE owner_kind = ?1") +
+                       (only ? " AND id = ?2" : "") + " ORDER BY id");
   s->bind(1, std::int64_t{OK_DOMAIN});
   if (only) s->bind(2, std::int64_t{*only});
   std::vector<DomainRule> rules;
@@ -49,15 +48,14 @@ std::string value_condition(const std::string& condition_sql, const std::string&
   return "(SELECT " + condition_sql + " FROM (SELECT " + value_sql + " AS \"value\") AS \"dal_domain\")";
 }
 
-// Trigger names come from the rule's and the table's ids alone.
-std::string trigger_name(std::uint32_t rule, std::uint32_t table, const char* event) {
-  return "\"dal_rule_" + std::to_string(rule) + "_t" + std::to_string(table) + "_" + event + "\"";
+// Guard names come from the rule's and the table's ids alone.
+std::string guard_name(std::uint32_t rule, std::uint32_t table, const char* event) {
+  return "dal_rule_" + std::to_string(rule) + "_t" + std::to_string(table) + "_" + event;
 }
 
 bool drop_triggers(store::Connection* db, std::uint32_t rule, std::uint32_t table, std::string* error) {
-  for (const char* event : kEvents)
-    if (!db->execute(("DROP TRIGGER IF EXISTS " + trigger_name(rule, table, event)).c_str(), error))
-      return false;
+  for (const char* event : kGuardedEvents)
+    if (!db->execute(dialect_of(*db).drop_row_guard(guard_name(rule, table, event)), error)) return false;
   return true;
 }
 
@@ -74,20 +72,24 @@ bool set_triggers(store::Connection* db, const DomainRule& rule, std::uint32_t t
                 value_condition(rule.condition_sql, "NEW.\"" + backend_name(c.name) + "\"");
   }
   if (violated.empty()) return true;
-  for (const char* event : kEvents) {
-    const std::string sql = "CREATE TRIGGER " + trigger_name(rule.id, table_id, event) + " BEFORE " + event +
-                            " ON \"" + table->backend_name + "\" FOR EACH ROW WHEN " + violated +
-                            " BEGIN SELECT RAISE(ABORT, '" + kRuleViolationMessage + "'); END";
-    if (!db->execute(sql, error)) return false;
+  for (const char* event : kGuardedEvents) {
+    const std::string guard = dialect_of(*db).row_guard(guard_name(rule.id, table_id, event), event,
+                                                        table->backend_name, violated, kRuleViolationMessage);
+    if (!db->execute(guard, error)) return false;
   }
   return true;
 }
 
 }  // namespace
 
-bool domain_rule_condition_accepted(store::Connection* db, const std::string& condition_sql, std::string* error) {
-  const auto probe = db->prepare("SELECT " + value_condition(condition_sql, "NULL"));
-  return probe->ok() || catalog_failure(error, db->last_error());
+bool domain_rule_condition_accepted(store::Connection* db, const std::string& condition_sql, brenvox::TypeWord type,
+                                    std::string* error) {
+  // A typed NULL, so that a backend that types the condition sees the
+  // value the triggers will give it.
+  const auto column_type = dialect_of(*db).column_type(type);
+  const std::string value = column_type ? "CAST(NULL AS " + *column_type + ")" : "NULL";
+  const auto probe = db->prepare("SELECT " + value_condition(condition_sql, value));
+  return (probe->ok() && probe->step() != store::Step::error) || catalog_failure(error, db->last_error());
 }
 
 bool refresh_domain_rule_triggers(store::Connection* db, std::uint32_t table_id, std::string* error) {

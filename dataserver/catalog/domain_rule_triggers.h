@@ -11,15 +11,18 @@
 #include <string>
 
 #include "dataserver/store/backend.h"
+#include "engine/wire/type_word.h"
 
 namespace dataserver::catalog {
 
 // How a domain rule's condition names the value it tests.
 constexpr const char* kDomainRuleValue = "\"dal_domain\".\"value\"";
 
-// Whether the backend accepts the condition, which is checked when the
-// rule is made even if no table uses its domain yet.
-bool domain_rule_condition_accepted(store::Connection* db, const std::string& condition_sql, std::string* error);
+// Whether the backend accepts the condition over a value of the domain's
+// type, which is checked when the rule is made even if no table uses its
+// domain yet.
+bool domain_rule_condition_accepted(store::Connection* db, const std::string& condition_sql, brenvox::TypeWord type,
+                                    std::string* error);
 // Makes the table's domain-rule triggers match its columns and the
 // domains' rules: after the table is created or gains a column.
 bool refresh_domain_rule_triggers(store::Connection* db, std::uint32_t table_id, std::string* error);

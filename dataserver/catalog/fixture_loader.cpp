@@ -107,10 +107,23 @@ std::optional<std::int64_t> parse_scaled(std::string_view text, TypeWord type) {
   return negative ? -*v : *v;
 }
 
+// A count of 10^-scale units as the decimal text of its true value.
+std::string decimal_text(std::int64_t units, unsigned scale) {
+  const std::uint64_t magnitude = units < 0 ? -static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+  std::string digits = std::to_string(magnitude);
+  if (digits.size() <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
+  if (scale > 0) digits.insert(digits.size() - scale, ".");
+  return (units < 0 ? "-" : "") + digits;
+}
+
 // Binds one fixture field as the column's backend value; false when the
 // text is not a value of the column's type.
-bool bind_field(store::Statement& s, int index, const TableColumn& c, const std::string& field) {
-  if (field == kNullField) return c.nulls_ok;  // left unbound: NULL
+bool bind_field(store::Statement& s, int index, const TableColumn& c, const std::string& field,
+                const SqlDialect& dialect) {
+  if (field == kNullField) {
+    s.bind_null(index);
+    return c.nulls_ok;
+  }
   switch (type_storage(c.type)) {
     case SC_BOOLEAN:
       if (field != "true" && field != "false") return false;
@@ -132,8 +145,10 @@ bool bind_field(store::Statement& s, int index, const TableColumn& c, const std:
     case SC_DECIMAL:
     case SC_MONEY: {
       const auto v = parse_scaled(field, c.type);
-      if (v) s.bind(index, *v);
-      return v.has_value();
+      if (!v) return false;
+      if (dialect.scaled_decimals()) s.bind(index, *v);
+      else s.bind(index, decimal_text(*v, type_scale(c.type)));
+      return true;
     }
     case SC_DATE:
       s.bind(index, field);
@@ -259,11 +274,17 @@ class FixtureReader {
     if (fields.size() != table_->columns.size()) return fail("row with " + std::to_string(fields.size()) +
                                                             " values for " + std::to_string(table_->columns.size()) +
                                                             " columns");
-    std::string sql = "INSERT INTO \"" + backend_name(table_->name) + "\" VALUES(";
-    for (std::size_t i = 0; i < fields.size(); ++i) sql += i ? ", ?" : "?";
-    auto s = db_->prepare((sql + ")").c_str());
+    // Columns are named: a backend may keep a row identifier column of its own.
+    const SqlDialect& dialect = dialect_of(*db_);
+    std::string columns, marks;
+    for (std::size_t i = 0; i < table_->columns.size(); ++i) {
+      const TableColumn& c = table_->columns[i];
+      columns += (i ? ", \"" : "\"") + backend_name(c.name) + "\"";
+      marks += (i ? ", " : "") + dialect.parameter(i + 1, c.type);
+    }
+    auto s = db_->prepare("INSERT INTO \"" + backend_name(table_->name) + "\"(" + columns + ") VALUES(" + marks + ")");
     for (std::size_t i = 0; i < fields.size(); ++i)
-      if (!bind_field(*s, static_cast<int>(i + 1), table_->columns[i], fields[i]))
+      if (!bind_field(*s, static_cast<int>(i + 1), table_->columns[i], fields[i], dialect))
         return fail("bad value \"" + fields[i] + "\" for column " + table_->columns[i].name);
     return s->step() == store::Step::done || fail(db_->last_error());
   }
@@ -277,7 +298,7 @@ class FixtureReader {
 }  // namespace
 
 bool load_fixture(store::Connection* db, const std::string& text, std::string* error) {
-  if (!db->execute("BEGIN", error)) return false;
+  if (!db->begin_write(error)) return false;
   FixtureReader reader(db, error);
   std::istringstream in(text);
   std::string line;
@@ -290,10 +311,10 @@ bool load_fixture(store::Connection* db, const std::string& text, std::string* e
   ok = ok && reader.finish();
   std::string ignored;
   if (!ok) {
-    db->execute("ROLLBACK", &ignored);
+    db->rollback(&ignored);
     return false;
   }
-  return db->execute("COMMIT", error);
+  return db->commit(error);
 }
 
 }  // namespace dataserver::catalog

@@ -3,9 +3,11 @@
 
 #include "dataserver/catalog/catalog_objects.h"
 #include "dataserver/catalog/catalog_steps.h"
+#include "dataserver/catalog/domain_catalog.h"
 #include "dataserver/catalog/domain_rule_triggers.h"
 #include "engine/wire/dictionary_layout.h"
 #include "dataserver/catalog/table_catalog.h"
+#include "dataserver/store/dialect/sql_dialect.h"
 
 namespace dataserver::catalog {
 
@@ -20,14 +22,11 @@ bool has_rule(store::Connection* db, std::uint32_t owner_kind, std::uint32_t own
   return s->bind(1, std::int64_t{owner_kind}).bind(2, std::int64_t{owner_id}).step() == store::Step::row;
 }
 
-bool domain_exists(store::Connection* db, std::uint32_t domain_id) {
-  auto s = db->prepare("SELECT 1 FROM catalog_domains WHERE id = ?1");
-  return s->bind(1, std::int64_t{domain_id}).step() == store::Step::row;
-}
 
 std::optional<std::uint32_t> create_domain_rule(store::Connection* db, const RuleDefinition& r, std::int64_t owner,
                                                 std::string* error) {
-  if (!domain_exists(db, r.domain_id)) {
+  const std::vector<DomainComponent> components = domain_components(db, r.domain_id);
+  if (components.empty()) {
     catalog_failure(error, "rule " + r.name + ": unknown domain");
     return std::nullopt;
   }
@@ -35,7 +34,7 @@ std::optional<std::uint32_t> create_domain_rule(store::Connection* db, const Rul
     catalog_failure(error, "rule " + r.name + ": the domain has a rule already");
     return std::nullopt;
   }
-  if (!domain_rule_condition_accepted(db, r.condition_sql, error)) return std::nullopt;
+  if (!domain_rule_condition_accepted(db, r.condition_sql, components.front().type, error)) return std::nullopt;
   const auto id = next_object_id(db, OK_RULE);
   if (!id) {
     catalog_failure(error, "no free rule id");
@@ -49,12 +48,10 @@ std::optional<std::uint32_t> create_domain_rule(store::Connection* db, const Rul
   return id;
 }
 
-// One trigger per changing statement; its name comes from the rule's id.
-std::string trigger_sql(std::uint32_t rule_id, const char* event, const std::string& table,
-                        const std::string& condition) {
-  return "CREATE TRIGGER \"dal_rule_" + std::to_string(rule_id) + "_" + event + "\" BEFORE " + event + " ON \"" +
-         table + "\" FOR EACH ROW WHEN NOT (" + condition + ") BEGIN SELECT RAISE(ABORT, '" +
-         kRuleViolationMessage + "'); END";
+// A table rule's guard per changing statement; its name comes from the
+// rule's id.
+std::string guard_name(std::uint32_t rule_id, const char* event) {
+  return "dal_rule_" + std::to_string(rule_id) + "_" + event;
 }
 
 }  // namespace
@@ -81,20 +78,27 @@ std::optional<std::uint32_t> create_rule(store::Connection* db, const RuleDefini
     return std::nullopt;
   }
   if (!add_object(db, OK_RULE, *id, *owner, r.name, error)) return std::nullopt;
-  for (const char* event : {"INSERT", "UPDATE"})
-    if (!db->execute(trigger_sql(*id, event, table->backend_name, r.condition_sql).c_str(), error)) return std::nullopt;
+  const SqlDialect& dialect = dialect_of(*db);
+  for (const char* event : kGuardedEvents) {
+    const std::string guard = dialect.row_guard(guard_name(*id, event), event, table->backend_name,
+                                                "NOT (" + r.condition_sql + ")", kRuleViolationMessage);
+    if (!db->execute(guard, error)) return std::nullopt;
+  }
   auto s = db->prepare("INSERT INTO catalog_rules(id, owner_kind, owner_id, check_text) VALUES(?1, ?2, ?3, ?4)");
   s->bind(1, std::int64_t{*id}).bind(2, std::int64_t{OK_TABLE}).bind(3, std::int64_t{r.table_id}).bind(4, r.text);
   if (!step_done(db, *s, error)) return std::nullopt;
   return id;
 }
 
+bool drop_table_rule_guards(store::Connection* db, std::uint32_t id, std::string* error) {
+  for (const char* event : kGuardedEvents)
+    if (!db->execute(dialect_of(*db).drop_row_guard(guard_name(id, event)), error)) return false;
+  return true;
+}
+
 bool drop_rule(store::Connection* db, std::uint32_t id, std::string* error) {
   if (!remove_domain_rule(db, id, error)) return false;
-  for (const char* event : {"INSERT", "UPDATE"}) {
-    const std::string sql = "DROP TRIGGER IF EXISTS \"dal_rule_" + std::to_string(id) + "_" + event + "\"";
-    if (!db->execute(sql.c_str(), error)) return false;
-  }
+  if (!drop_table_rule_guards(db, id, error)) return false;
   auto s = db->prepare("DELETE FROM catalog_rules WHERE id = ?1");
   if (!step_done(db, s->bind(1, std::int64_t{id}), error)) return false;
   return remove_object(db, brenvox::wire::make_object_key(OK_RULE, id), error);

@@ -17,6 +17,8 @@
 namespace dataserver::catalog {
 
 constexpr const char* kRuleViolationMessage = "rule violation";
+// The statements a rule's guards run before.
+constexpr const char* kGuardedEvents[] = {"INSERT", "UPDATE"};
 
 struct RuleDefinition {
   std::string name;
@@ -36,5 +38,7 @@ std::optional<std::uint32_t> create_rule(store::Connection* db, const RuleDefini
 
 // Drops the rule: its triggers and its catalog rows.
 bool drop_rule(store::Connection* db, std::uint32_t id, std::string* error);
+// Drops only the triggers of a table's rule, before its table is dropped.
+bool drop_table_rule_guards(store::Connection* db, std::uint32_t id, std::string* error);
 
 }  // namespace dataserver::catalog

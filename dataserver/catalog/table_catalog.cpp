@@ -62,7 +62,7 @@ std::optional<std::uint32_t> create_table(store::Connection* db, const TableDefi
   }
   const auto owner = owner_id(db, t.owner);
   const auto id = next_object_id(db, OK_TABLE);
-  const auto create_text = backend_create_text(t, sqlite_dialect(), error);
+  const auto create_text = backend_create_text(t, dialect_of(*db), error);
   if (!owner || !id || !create_text) {
     if (!owner) fail(error, "table " + t.name + ": unknown owner " + t.owner);
     else if (!id) fail(error, "no free table id");
@@ -133,8 +133,7 @@ std::optional<CatalogTable> read_relation(store::Connection* db, brenvox::wire::
 }
 
 void TableCache::revalidate(store::Connection* db) {
-  auto s = db->prepare("PRAGMA data_version");
-  const std::int64_t version = s->step() == store::Step::row ? s->number(0) : -1;
+  const std::int64_t version = db->data_version();
   changed_ = version != data_version_ || version < 0;
   if (changed_) tables_.clear();
   data_version_ = version;

@@ -1,13 +1,17 @@
 // Dropping, renaming and altering tables: the backend statement and the
 // catalog rows, inside the caller's transaction. Only validated
 // identifiers ever enter SQL text, quoted; everything else is bound.
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "dataserver/catalog/catalog_objects.h"
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/catalog/domain_rule_triggers.h"
+#include "dataserver/catalog/rule_catalog.h"
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/store/backend.h"
+#include "dataserver/store/dialect/sql_dialect.h"
 #include "dataserver/store/sqlite/database_files.h"
 #include "engine/wire/dictionary_layout.h"
 
@@ -27,26 +31,44 @@ bool fail(std::string* error, const std::string& why) {
 
 std::string quoted(const std::string& name) { return "\"" + backend_name(name) + "\""; }
 
-// Runs each statement with ?1 the table's id, ?2 a column number, ?3 the
-// table kind and ?4 the first composite column number.
+// Prepares a statement of the table's changes with the parameters it
+// names bound: ?1 the table's id, ?2 a column number, ?3 the table kind and
+// ?4 the first composite column number. The ones it names are numbered
+// again without gaps, as a backend may refuse a value for a parameter the
+// text does not have, or a parameter it cannot type.
+std::unique_ptr<store::Statement> table_statement(store::Connection* db, const char* sql, std::uint32_t id,
+                                                  std::int64_t number) {
+  constexpr int kNamed = 4;
+  const std::int64_t values[kNamed] = {std::int64_t{id}, number, std::int64_t{OK_TABLE}, kFirstComposite};
+  std::string text(sql);
+  std::vector<std::int64_t> bound;
+  for (int named = 1; named <= kNamed; ++named) {
+    const std::string mark = "?" + std::to_string(named);
+    if (text.find(mark) == std::string::npos) continue;
+    bound.push_back(values[named - 1]);
+    const std::string renumbered = "?" + std::to_string(bound.size());
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + renumbered.size()))
+      text.replace(at, mark.size(), renumbered);
+  }
+  auto s = db->prepare(text);
+  for (std::size_t i = 0; i < bound.size(); ++i) s->bind(static_cast<int>(i + 1), bound[i]);
+  return s;
+}
+
 bool run_each(store::Connection* db, const std::vector<const char*>& statements, std::uint32_t id, std::int64_t number,
               std::string* error) {
-  for (const char* sql : statements) {
-    auto s = db->prepare(sql);
-    s->bind(1, std::int64_t{id}).bind(2, number).bind(3, std::int64_t{OK_TABLE}).bind(4, kFirstComposite);
-    if (s->step() != store::Step::done) return fail(error, db->last_error());
-  }
+  for (const char* sql : statements)
+    if (table_statement(db, sql, id, number)->step() != store::Step::done) return fail(error, db->last_error());
   return true;
 }
 
-// The objects of a kind that a query with ?1 the table's id (and ?2 a
-// column number) lists, removed from the catalog's objects.
+// The objects of a kind that a query with the parameters of
+// table_statement lists, removed from the catalog's objects.
 bool remove_listed(store::Connection* db, const char* query, std::uint32_t kind, std::uint32_t id, std::int64_t number,
                    std::string* error) {
   std::vector<std::uint32_t> ids;
   {
-    auto s = db->prepare(query);
-    s->bind(1, std::int64_t{id}).bind(2, number).bind(3, std::int64_t{OK_TABLE});
+    auto s = table_statement(db, query, id, number);
     while (s->step() == store::Step::row) ids.push_back(static_cast<std::uint32_t>(s->number(0)));
   }
   for (std::uint32_t listed : ids)
@@ -68,11 +90,26 @@ const TableColumn* column_numbered(const CatalogTable& t, std::uint16_t number) 
 
 bool exec(store::Connection* db, const std::string& sql, std::string* error) { return db->execute(sql.c_str(), error); }
 
+// A backend whose guards outlive their table (as functions) has them
+// dropped first; on the others this only does early what DROP TABLE does.
+bool drop_table_guards(store::Connection* db, std::uint32_t id, std::string* error) {
+  std::vector<std::uint32_t> rules;
+  {
+    auto s = db->prepare("SELECT id FROM catalog_rules WHERE owner_kind = ?1 AND owner_id = ?2");
+    s->bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{id});
+    while (s->step() == store::Step::row) rules.push_back(static_cast<std::uint32_t>(s->number(0)));
+  }
+  for (std::uint32_t rule : rules)
+    if (!drop_table_rule_guards(db, rule, error)) return false;
+  return remove_domain_rule_triggers(db, id, error);
+}
+
 }  // namespace
 
 bool drop_table(store::Connection* db, std::uint32_t id, std::string* error) {
   const auto table = existing(db, id, error);
-  if (!table || !exec(db, "DROP TABLE " + quoted(table->name), error)) return false;
+  if (!table || !drop_table_guards(db, id, error) || !exec(db, "DROP TABLE " + quoted(table->name), error))
+    return false;
   return remove_listed(db, "SELECT id FROM catalog_keys WHERE table_id = ?1", OK_KEY, id, 0, error) &&
          remove_listed(db, "SELECT id FROM catalog_indexes WHERE table_id = ?1", OK_INDEX, id, 0, error) &&
          remove_listed(db, "SELECT id FROM catalog_defaults WHERE owner_kind = ?3 AND owner_id = ?1", OK_DEFAULT, id,
@@ -106,7 +143,7 @@ bool rename_table(store::Connection* db, std::uint32_t id, const std::string& na
 bool add_column(store::Connection* db, std::uint32_t id, TableColumn& column, std::string* error) {
   const auto table = existing(db, id, error);
   if (!table) return false;
-  const auto type = sqlite_dialect().column_type(column.type);
+  const auto type = dialect_of(*db).column_type(column.type);
   if (!valid_database_name(column.name) || !type) return fail(error, "column " + column.name + ": bad name or type");
   if (!column.nulls_ok) return fail(error, "a new column must allow NULLs");
   std::uint16_t last = 0;

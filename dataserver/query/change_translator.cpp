@@ -86,7 +86,7 @@ std::string where_sql(Translation& t, const TargetFrame& f, std::uint16_t all_ro
   // A restricted change without a condition would change every row.
   if (conditions.empty()) throw Refused{kInconsistent, "a restricted change without its condition"};
   std::string sql;
-  for (const OptimizerNode* c : conditions) sql += (sql.empty() ? " WHERE (" : " AND (") + t.value(f.frame, *c).sql + ")";
+  for (const OptimizerNode* c : conditions) sql += (sql.empty() ? " WHERE (" : " AND (") + t.condition(f.frame, *c) + ")";
   return sql;
 }
 
@@ -195,8 +195,9 @@ std::string insert_row_sql(Translation& t, store::Connection* db, const InsertRo
     values.push_back(*v);
   }
   const std::string target = "INSERT INTO " + quoted_name(table.backend_name);
-  if (names.empty()) return target + " DEFAULT VALUES";
-  return target + " (" + joined(names) + ") VALUES (" + joined(values) + ")";
+  const std::string returning = t.dialect().inserted_row_identifier();
+  if (names.empty()) return target + " DEFAULT VALUES" + returning;
+  return target + " (" + joined(names) + ") VALUES (" + joined(values) + ")" + returning;
 }
 
 // INSERT ... SELECT: the query's columns go to the named target columns,
@@ -234,8 +235,10 @@ std::string insert_query_sql(Translation& t, store::Connection* db, catalog::Tab
     defaults.push_back(*value);
   }
   const std::string target = "INSERT INTO " + quoted_name(table.backend_name) + " (" + joined(names) + ") ";
-  if (defaults.empty()) return target + query.sql;
-  return target + "SELECT inserted_rows.*, " + joined(defaults) + " FROM (" + query.sql + ") AS inserted_rows";
+  const std::string returning = t.dialect().inserted_row_identifier();
+  if (defaults.empty()) return target + query.sql + returning;
+  return target + "SELECT inserted_rows.*, " + joined(defaults) + " FROM (" + query.sql + ") AS inserted_rows" +
+         returning;
 }
 
 }  // namespace

@@ -251,6 +251,23 @@ ListAgainstQuery Translation::list_against_columns(const BlockFrame& f, const Op
   return out;
 }
 
+// Comparisons, logic and quantified tests already give the backend's truth.
+bool is_predicate(const OptimizerNode& n) {
+  if (n.kind != ValueKind::op) return false;
+  switch (op_group(n.op)) {
+    case kSign: return !n.operands.empty() && n.operands[0] && is_predicate(*n.operands[0]);
+    case kComparison:
+    case kLogic:
+    case kQuantified: return true;
+    default: return false;
+  }
+}
+
+std::string Translation::condition(const BlockFrame& f, const OptimizerNode& n) {
+  const std::string sql = value(f, n).sql;
+  return is_predicate(n) ? sql : dialect_.truth(sql);
+}
+
 SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
   const auto operand_node = [&](std::size_t i) -> const OptimizerNode& {
     if (i >= n.operands.size() || !n.operands[i]) throw Refused{kInconsistent, "an operator lacks an operand"};
@@ -386,9 +403,11 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
       break;
     }
     case kLogic:
-      if (op_code(w) == kNot) return {"(NOT " + operand(0).sql + ")", kBooleanType};
+      if (op_code(w) == kNot) return {"(NOT " + condition(f, operand_node(0)) + ")", kBooleanType};
       if (op_code(w) == kAnd || op_code(w) == kOr)
-        return {"(" + operand(0).sql + (op_code(w) == kAnd ? " AND " : " OR ") + operand(1).sql + ")", kBooleanType};
+        return {"(" + condition(f, operand_node(0)) + (op_code(w) == kAnd ? " AND " : " OR ") +
+                    condition(f, operand_node(1)) + ")",
+                kBooleanType};
       break;
     case kBits: {
       if (op_code(w) == kBitNot) return {"(~" + operand(0).sql + ")", n.type};

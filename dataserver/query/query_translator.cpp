@@ -125,7 +125,7 @@ class PlanWalk {
       case PlanOperation::restriction:
         if (n.child) input(n, *n.child);
         // A restriction without its condition would answer every row.
-        if (f_.aggregated) f_.having.push_back(t_.value(f_, *require(n.condition.get())).sql);
+        if (f_.aggregated) f_.having.push_back(t_.condition(f_, *require(n.condition.get())));
         else add_condition(require(n.condition.get()));
         return;
       case PlanOperation::grouping:
@@ -269,7 +269,7 @@ class PlanWalk {
 std::string from_list(Translation& t, BlockFrame& f, std::vector<std::string>* where) {
   std::vector<const OptimizerNode*> outer, rest;
   for (const OptimizerNode* c : f.where) (is_outer_join(*c) ? outer : rest).push_back(c);
-  for (const OptimizerNode* c : rest) where->push_back(t.value(f, *c).sql);
+  for (const OptimizerNode* c : rest) where->push_back(t.condition(f, *c));
   std::string sql;
   std::vector<std::uint16_t> placed;
   std::vector<bool> used(outer.size(), false);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "dataserver/query/translation_parts.h"
+#include "dataserver/store/dialect/sql_dialect.h"
 #include "dataserver/store/sqlite/column_storage.h"
 #include "engine/datetime/storage.h"
 #include "engine/values/bcd.h"
@@ -64,6 +66,28 @@ std::string_view system_text(std::string_view utf8, std::string* converted) {
   return utf8;
 }
 
+// An exact number's text ("-12.50") as a count of the scale's last digit,
+// the digits past it dropped (DAL truncates toward zero); false for any
+// other text or a count of more digits than a wide decimal holds.
+bool exact_count(std::string_view t, unsigned scale, WideDecimal* out) {
+  const bool negative = !t.empty() && t.front() == '-';
+  if (negative) t.remove_prefix(1);
+  const std::size_t point = t.find('.');
+  const std::string_view whole = t.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : t.substr(point + 1);
+  if (whole.empty() || whole.size() + scale > kWideDigits) return false;
+  WideDecimal v = 0;
+  for (std::size_t i = 0; i < whole.size() + scale; ++i) {
+    const char c = i < whole.size() ? whole[i] : i - whole.size() < fraction.size() ? fraction[i - whole.size()] : '0';
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  for (std::size_t i = scale; i < fraction.size(); ++i)
+    if (fraction[i] < '0' || fraction[i] > '9') return false;
+  *out = negative ? -v : v;
+  return true;
+}
+
 bool encode_integer(std::int64_t v, TypeWord type, std::uint8_t* p) {
   const bool is_signed = type_storage(type) == SC_SIGNED;
   switch (type_length(type)) {
@@ -108,6 +132,11 @@ bool encode_value(const store::Statement& s, int i, TypeWord type, std::uint8_t*
       return length == 4 || length == 8;
     case SC_DECIMAL:
     case SC_MONEY: {
+      // A backend with exact numbers of its own gives the true value.
+      if (!dialect_of(s.connection()).scaled_decimals()) {
+        WideDecimal count;
+        return exact_count(s.text_view(i), stored_scale(type), &count) && wide_to_bcd(length, count, p);
+      }
       std::int64_t v;
       if (s.kind(i) == store::ValueKind::real) {
         // Exact arithmetic that outgrew the backend's integers arrives as

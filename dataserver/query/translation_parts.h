@@ -95,6 +95,9 @@ class Translation {
 
   // Value trees (expression_writer.cpp).
   SqlValue value(const BlockFrame& frame, const brenvox::OptimizerNode& node);
+  // The node as a condition: a plain value (a BOOLEAN column, a literal, a
+  // number) is true when it is not zero.
+  std::string condition(const BlockFrame& frame, const brenvox::OptimizerNode& node);
   SqlValue column(const BlockFrame& frame, std::uint16_t table, std::uint16_t column, brenvox::TypeWord type);
   // Two lists compared as row values: "(l1, l2) op (r1, r2)".
   std::string row_values(const BlockFrame& frame, const brenvox::OptimizerNode& left,

@@ -7,8 +7,8 @@
 #include "dataserver/server/database_access.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
-#include "dataserver/store/sqlite/catalog_store.h"
-#include "dataserver/store/sqlite/database_files.h"
+#include "dataserver/store/site/catalog_store.h"
+#include "dataserver/store/site/site.h"
 #include "engine/wire/protocol_errors.h"
 #include "engine/wire/user_errors.h"
 
@@ -37,7 +37,7 @@ std::string printable(std::string_view text) {
 }
 
 Reply checkpoint(ServerConnection& c) {
-  for (const std::string& name : list_database_names(c.server().data_dir())) {
+  for (const std::string& name : c.server().site().database_names()) {
     DatabaseHandle* handle = c.databases().file(name);
     if (!handle || !handle->db()->checkpoint(nullptr)) {
       c.server().log("connection %u: checkpoint of %s failed", c.id(), name.c_str());

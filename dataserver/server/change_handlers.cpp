@@ -19,7 +19,7 @@
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
 #include "dataserver/server/statement_requests.h"
-#include "dataserver/store/sqlite/catalog_store.h"
+#include "dataserver/store/site/catalog_store.h"
 #include "engine/wire/dictionary_privileges.h"
 #include "engine/wire/format_errors.h"
 
@@ -119,7 +119,7 @@ Reply returned_row_reply(ServerConnection& c, DatabaseHandle& handle, std::uint3
   store::Connection* db = handle.db();
   query::ReturningRead read;
   query::TranslationError why;
-  if (!query::translate_returning(db, handle.tables(), database, insert, &read, &why)) {
+  if (!query::translate_returning(db, handle.tables(), database, insert, &read, &why, dialect_of(*db))) {
     c.server().log("connection %u: returning: %s", c.id(), why.reason.c_str());
     return error_reply(why.code);
   }
@@ -172,7 +172,8 @@ Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
   if (auto refused = target_refusal(c.user(), *handle, target)) return *refused;
   query::TranslatedChange change;
   query::TranslationError why;
-  if (!query::translate_change(db, handle->tables(), target.database, statement, c.user(), &change, &why)) {
+  if (!query::translate_change(db, handle->tables(), target.database, statement, c.user(), &change, &why,
+                                dialect_of(*db))) {
     c.server().log("connection %u: change: %s", c.id(), why.reason.c_str());
     return error_reply(why.code);
   }

@@ -4,8 +4,6 @@
 
 #include "dataserver/catalog/catalog_grants.h"
 #include "dataserver/server/reply_writer.h"
-#include "dataserver/store/sqlite/database_files.h"
-#include "dataserver/store/sqlite/sqlite_backend.h"
 
 namespace dataserver {
 
@@ -46,7 +44,7 @@ DatabaseHandle* ConnectionDatabases::handle(std::uint32_t number) {
 DatabaseHandle* ConnectionDatabases::file(const std::string& database) {
   auto it = files_.find(database);
   if (it == files_.end()) {
-    auto db = sqlite::open_database(database_file_path(data_dir_, database), sqlite::OpenMode::read_write, nullptr);
+    auto db = site_.open_database(database, store::Access::read_write, nullptr);
     if (!db) return nullptr;
     db->set_lock_wait(lock_wait_ms_);
     it = files_.emplace(database, std::make_unique<DatabaseHandle>(std::move(db))).first;

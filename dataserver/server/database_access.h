@@ -1,5 +1,6 @@
 // A client connection's access to its DAL databases: the databases it has
-// open, by number, and one backend handle per database file, opened on the
+// open, by number, and one backend handle per database, opened through the
+// server's site on the
 // first request that needs it and kept until the connection ends, with
 // what its statements read from the catalog. The server's own rights gate
 // runs here before any request touches an object, so a client that skips
@@ -17,14 +18,15 @@
 
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/store/backend.h"
+#include "dataserver/store/site/site.h"
 #include "engine/wire/dictionary_layout.h"
 #include "engine/wire/dictionary_privileges.h"
 
 namespace dataserver {
 
-// One open database file of the connection. The cached tables and rights
-// stay while the catalog is unchanged: changes by other connections are
-// seen through the file's data version, and a handler that changes the
+// One open database of the connection. The cached tables and rights stay
+// while the catalog is unchanged: changes by other connections are seen
+// through the database's data version, and a handler that changes the
 // catalog through this handle calls forget_catalog.
 class DatabaseHandle {
  public:
@@ -47,7 +49,7 @@ class DatabaseHandle {
 
  private:
   std::unique_ptr<store::Connection> db_;
-  // The file's data version, asked before every request, so that the
+  // The database's data version, asked before every request, so that the
   // catalog is read again only when another connection wrote.
   std::int64_t seen_version_ = -1;
   catalog::TableCache tables_;
@@ -56,7 +58,7 @@ class DatabaseHandle {
 
 class ConnectionDatabases {
  public:
-  explicit ConnectionDatabases(std::string data_dir) : data_dir_(std::move(data_dir)) {}
+  explicit ConnectionDatabases(const store::Site& site) : site_(site) {}
 
   // The client opened the database of that number and name.
   void opened(std::uint32_t number, const std::string& name) { names_[number] = name; }
@@ -66,11 +68,11 @@ class ConnectionDatabases {
   const std::string* name(std::uint32_t number) const;
 
   // The handle of the open database of that number, its catalog
-  // revalidated; null when the client has not opened it or its file does
-  // not open.
+  // revalidated; null when the client has not opened it or it does not
+  // open.
   DatabaseHandle* handle(std::uint32_t number);
-  // The handle of the database file of that (valid) name, for the open
-  // request itself; null when the file does not open.
+  // The handle of the database of that (valid) name, for the open request
+  // itself; null when it does not open.
   DatabaseHandle* file(const std::string& name);
 
   // How long each handle's backend calls wait for a lock another
@@ -83,7 +85,7 @@ class ConnectionDatabases {
   bool end_transactions(bool commit, std::string* error);
 
  private:
-  std::string data_dir_;
+  const store::Site& site_;
   std::uint32_t lock_wait_ms_ = 0;
   std::map<std::uint32_t, std::string> names_;                    // open databases by number
   std::map<std::string, std::unique_ptr<DatabaseHandle>> files_;  // handles by database name

@@ -10,8 +10,7 @@
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
 #include "dataserver/store/backend.h"
-#include "dataserver/store/sqlite/database_files.h"
-#include "dataserver/store/sqlite/sqlite_backend.h"
+#include "dataserver/store/site/site.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/database_list_request.h"
 #include "engine/wire/format_errors.h"
@@ -39,8 +38,9 @@ struct ListedDatabase {
 
 // The database's number, name and the user's standing; false when the
 // user is not a user of it or its catalog cannot be read.
-bool describe_for_user(const std::string& path, const std::string& user, ListedDatabase* out) {
-  const auto db = sqlite::open_database(path, sqlite::OpenMode::read_only, nullptr);
+bool describe_for_user(const store::Site& site, const std::string& database, const std::string& user,
+                       ListedDatabase* out) {
+  const auto db = site.open_database(database, store::Access::read_only, nullptr);
   if (!db) return false;
   auto member = db->prepare("SELECT dba, resource FROM catalog_users WHERE name_key = ?1");
   if (!member->ok() || member->bind(1, catalog::name_key(user)).step() != store::Step::row) return false;
@@ -83,9 +83,10 @@ Reply handle_database_list(ServerConnection& c, std::span<const std::uint8_t> me
     return error_reply(kInconsistent);
   }
   std::vector<ListedDatabase> listed;
-  for (const std::string& name : list_database_names(c.server().data_dir())) {
+  const store::Site& site = c.server().site();
+  for (const std::string& name : site.database_names()) {
     ListedDatabase database;
-    if (describe_for_user(database_file_path(c.server().data_dir(), name), c.user(), &database))
+    if (describe_for_user(site, name, c.user(), &database))
       listed.push_back(std::move(database));
   }
   std::sort(listed.begin(), listed.end(),

@@ -11,7 +11,7 @@
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
 #include "dataserver/server/statement_log.h"
-#include "dataserver/store/sqlite/catalog_store.h"
+#include "dataserver/store/site/catalog_store.h"
 #include "dataserver/store/sqlite/database_files.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/dictionary_layout.h"

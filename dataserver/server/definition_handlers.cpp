@@ -18,7 +18,7 @@
 #include "dataserver/server/table_maintenance.h"
 #include "dataserver/server/user_handlers.h"
 #include "dataserver/store/backend.h"
-#include "dataserver/store/sqlite/catalog_store.h"
+#include "dataserver/store/site/catalog_store.h"
 #include "dataserver/store/sqlite/database_files.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/format_errors.h"
@@ -115,19 +115,24 @@ bool find_user(store::Connection* db, const std::string& name, DefiningUser* out
   return true;
 }
 
-// Runs the change inside a savepoint: released when the change succeeds,
-// rolled back whole when it fails. Inside a transaction the client has
-// open, the change joins it.
+// Runs the change as one unit: kept when it succeeds, undone whole when it
+// fails. Inside a transaction the client has open, the change joins it
+// through a savepoint; otherwise it is a transaction of its own.
 DefinitionOutcome run_in_transaction(store::Connection* db, DefinitionChange change, DefinitionRequest& request) {
-  std::string error;
-  if (!db->execute("SAVEPOINT definition", &error)) return definition_refused(kBackendFailed, error);
+  std::string error, ignored;
+  const bool joined = db->in_transaction();
+  if (!(joined ? db->execute("SAVEPOINT definition", &error) : db->begin_write(&error)))
+    return definition_refused(kBackendFailed, error);
   DefinitionOutcome outcome = change(request);
-  if (outcome.code == 0 && !db->execute("RELEASE definition", &error))
+  if (outcome.code == 0 && !(joined ? db->execute("RELEASE definition", &error) : db->commit(&error)))
     outcome = definition_refused(kBackendFailed, error);
   if (outcome.code != 0) {
-    std::string ignored;
-    db->execute("ROLLBACK TO definition", &ignored);
-    db->execute("RELEASE definition", &ignored);
+    if (joined) {
+      db->execute("ROLLBACK TO definition", &ignored);
+      db->execute("RELEASE definition", &ignored);
+    } else {
+      db->rollback(&ignored);
+    }
   }
   return outcome;
 }

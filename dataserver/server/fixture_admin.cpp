@@ -3,15 +3,12 @@
 
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/catalog/fixture_loader.h"
-#include "dataserver/server/server_context.h"
-#include "dataserver/store/sqlite/catalog_store.h"
-#include "dataserver/store/sqlite/database_files.h"
-#include "dataserver/store/sqlite/sqlite_backend.h"
+#include "dataserver/store/site/site.h"
 
 namespace dataserver {
 namespace {
 
-constexpr std::uint32_t kLockWaitMs = 5000;  // a serving dataserver may hold the file briefly
+constexpr std::uint32_t kLockWaitMs = 5000;  // a serving dataserver may hold a lock briefly
 
 }  // namespace
 
@@ -21,20 +18,22 @@ bool load_fixture_into(const std::string& dir, const std::string& database, cons
     *error = "bad database name " + database;
     return false;
   }
+  const auto site = store::open_site(dir, error);
+  if (!site) return false;
   if (!creator.empty()) {
-    auto server_catalog = CatalogStore::open(catalog_path_of(dir), error);
+    auto server_catalog = site->open_catalog(error);
     if (!server_catalog) return false;
     if (!server_catalog->find_user(creator)) {
       *error = "no server user " + creator;
       return false;
     }
-    const CreateDatabase made = catalog::create_catalogued_database(dir, database, creator, error);
+    const CreateDatabase made = catalog::create_catalogued_database(*site, database, creator, error);
     if (made != CreateDatabase::created) {
       if (made == CreateDatabase::exists) *error = "database " + database + " exists";
       return false;
     }
   }
-  const auto db = sqlite::open_database(database_file_path(dir, database), sqlite::OpenMode::read_write, nullptr);
+  const auto db = site->open_database(database, store::Access::read_write, nullptr);
   if (!db) {
     *error = "no database " + database;
     return false;

@@ -6,7 +6,7 @@
 #include "dataserver/server/password_hash.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/server_context.h"
-#include "dataserver/store/sqlite/catalog_store.h"
+#include "dataserver/store/site/catalog_store.h"
 #include "engine/datetime/storage.h"
 #include "engine/wire/login_message.h"
 #include "engine/wire/message_header.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "dataserver/store/sqlite/sqlite_backend.h"
+#include "dataserver/store/site/site.h"
 
 namespace dataserver {
 namespace {
@@ -35,7 +35,7 @@ LongValueStore::~LongValueStore() = default;
 
 store::Connection* LongValueStore::open() {
   if (db_) return db_.get();
-  auto db = sqlite::open_private(nullptr);
+  auto db = store::open_scratch(nullptr);
   if (!db || !db->execute(kSchema, nullptr)) return nullptr;
   db_ = std::move(db);
   return db_.get();

@@ -148,7 +148,7 @@ Reply handle_select(ServerConnection& c, std::span<const std::uint8_t> m) {
 
   query::TranslatedQuery q;
   query::TranslationError why;
-  if (!query::translate_select(db, handle->tables(), number, *select->query, &q, &why)) {
+  if (!query::translate_select(db, handle->tables(), number, *select->query, &q, &why, dialect_of(*db))) {
     c.server().log("connection %u: select: %s", c.id(), why.reason.c_str());
     return error_reply(why.code);
   }

@@ -10,7 +10,7 @@
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/request_dispatch.h"
 #include "dataserver/server/server_context.h"
-#include "dataserver/store/sqlite/catalog_store.h"
+#include "dataserver/store/site/catalog_store.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/oob_message.h"
 #include "engine/wire/opcodes.h"
@@ -55,7 +55,7 @@ ServerConnection::ServerConnection(ServerContext& server, PeerLink& link, WireCo
       link_(link),
       category_(category),
       id_(server.next_connection_id()),
-      databases_(std::make_unique<ConnectionDatabases>(server.data_dir())),
+      databases_(std::make_unique<ConnectionDatabases>(server.site())),
       open_selects_(std::make_unique<OpenSelects>()),
       long_values_(std::make_unique<LongValueStore>()) {}
 
@@ -80,7 +80,7 @@ bool ServerConnection::receive_in_band(std::span<const std::uint8_t> message) {
   if (finished_) return false;
   if (!backend_) {
     std::string error;
-    auto backend = CatalogStore::open(server_.catalog_path(), &error);
+    auto backend = server_.site().open_catalog(&error);
     if (!backend) {
       server_.log("connection %u: %s", id_, error.c_str());
       link_.send(Stream::in_band, error_reply(code::kResourcesUnavailable));

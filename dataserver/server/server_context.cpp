@@ -4,23 +4,21 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "dataserver/store/sqlite/catalog_store.h"
 
 namespace dataserver {
 
-std::string catalog_path_of(const std::string& data_dir) { return data_dir + "/catalog.db"; }
-
 std::unique_ptr<ServerContext> ServerContext::open(const std::string& data_dir, const ServerSettings& settings,
                                                    std::string* error) {
-  std::string path = catalog_path_of(data_dir);
-  auto catalog = CatalogStore::open(path, error);
+  auto site = store::open_site(data_dir, error);
+  if (!site) return nullptr;
+  auto catalog = site->open_catalog(error);
   if (!catalog) return nullptr;
   std::string zone = catalog->zone();
   if (zone.empty()) {
     if (error) *error = data_dir + " holds no server catalog";
     return nullptr;
   }
-  return std::unique_ptr<ServerContext>(new ServerContext(settings, data_dir, std::move(path), std::move(zone)));
+  return std::unique_ptr<ServerContext>(new ServerContext(settings, data_dir, std::move(site), std::move(zone)));
 }
 
 void ServerContext::log(const char* format, ...) const {

@@ -1,5 +1,5 @@
-// One dataserver: its data folder, catalog path, zone and settings, and the
-// connection ids it hands out. Every transport (the TCP poll loop, the
+// One dataserver: its data folder and the site behind it, its zone and
+// settings, and the connection ids it hands out. Every transport (the TCP poll loop, the
 // in-process channel) serves connections of one context; two contexts can
 // live in one process.
 #pragma once
@@ -9,11 +9,9 @@
 #include <string>
 
 #include "dataserver/server/server_settings.h"
+#include "dataserver/store/site/site.h"
 
 namespace dataserver {
-
-// The catalog file inside a data folder.
-std::string catalog_path_of(const std::string& data_dir);
 
 // Brand and revision that the server reports at login.
 inline constexpr const char* kServerBrand = "Quorvant";
@@ -21,13 +19,13 @@ inline constexpr std::uint32_t kServerRevision = 0x0100;
 
 class ServerContext {
  public:
-  // Opens the data folder's catalog to read the zone; nullptr and a message
-  // when the folder is no data folder.
+  // Opens the data folder's site and its catalog to read the zone; nullptr
+  // and a message when the folder is no data folder.
   static std::unique_ptr<ServerContext> open(const std::string& data_dir, const ServerSettings& settings,
                                              std::string* error);
 
   const ServerSettings& settings() const { return settings_; }
-  const std::string& catalog_path() const { return catalog_path_; }
+  const store::Site& site() const { return *site_; }
   const std::string& data_dir() const { return data_dir_; }
   const std::string& zone() const { return zone_; }
   std::uint32_t next_connection_id() { return ++last_connection_id_; }
@@ -40,14 +38,11 @@ class ServerContext {
   [[gnu::format(printf, 2, 3)]] void log(const char* format, ...) const;
 
  private:
-  ServerContext(ServerSettings settings, std::string data_dir, std::string catalog_path, std::string zone)
-      : settings_(settings),
-        data_dir_(std::move(data_dir)),
-        catalog_path_(std::move(catalog_path)),
-        zone_(std::move(zone)) {}
+  ServerContext(ServerSettings settings, std::string data_dir, std::unique_ptr<store::Site> site, std::string zone)
+      : settings_(settings), data_dir_(std::move(data_dir)), site_(std::move(site)), zone_(std::move(zone)) {}
   ServerSettings settings_;
   std::string data_dir_;
-  std::string catalog_path_;
+  std::unique_ptr<store::Site> site_;
   std::string zone_;
   std::uint32_t last_connection_id_ = 0;
   std::uint64_t lock_releases_ = 0;

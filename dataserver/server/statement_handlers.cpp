@@ -13,8 +13,8 @@
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
 #include "dataserver/server/test_row_blocks.h"
-#include "dataserver/store/sqlite/catalog_store.h"
-#include "dataserver/store/sqlite/database_files.h"
+#include "dataserver/store/site/catalog_store.h"
+#include "dataserver/store/site/site.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/long_value_request.h"
 #include "engine/wire/message_header.h"
@@ -51,7 +51,7 @@ Reply create_database(ServerConnection& c, const Tokens& t) {
   if (!user || !user->dba) return error_reply(kCommandPrivilege, kDbaRequired);
   const std::string name(t[2].text);
   std::string error;
-  switch (catalog::create_catalogued_database(c.server().data_dir(), name, c.user(), &error)) {
+  switch (catalog::create_catalogued_database(c.server().site(), name, c.user(), &error)) {
     case CreateDatabase::created:
       c.server().log("connection %u: database %s created", c.id(), lower(t[2].text).c_str());
       return done_reply(false);

@@ -213,7 +213,8 @@ DefinitionOutcome create_rule_change(DefinitionRequest& r) {
     if (auto refused = change_refusal(r, owner)) return *refused;
     rule.table_id = key_id(owner);
     if (!query::translate_row_condition(r.database.db(), r.database.tables(), f.u32(kDatabaseAt), owner,
-                                        *r.statement.rule, &rule.condition_sql, &error))
+                                        *r.statement.rule, &rule.condition_sql, &error,
+                                        dialect_of(*r.database.db())))
       return definition_refused(error.code, error.reason);
   } else {
     // A domain's rule needs the right to use the domain, which must be simple.
@@ -223,7 +224,7 @@ DefinitionOutcome create_rule_change(DefinitionRequest& r) {
     rule.domain_id = key_id(owner);
     if (!query::translate_value_condition(r.database.db(), r.database.tables(), f.u32(kDatabaseAt),
                                           components.front().type, catalog::kDomainRuleValue, *r.statement.rule,
-                                          &rule.condition_sql, &error))
+                                          &rule.condition_sql, &error, dialect_of(*r.database.db())))
       return definition_refused(error.code, error.reason);
   }
   std::string why;
@@ -241,7 +242,7 @@ DefinitionOutcome create_view_change(DefinitionRequest& r) {
   query::TranslatedQuery query;
   query::TranslationError error;
   if (!query::translate_stored_query(r.database.db(), r.database.tables(), f.u32(kDatabaseAt), *s.view, &query,
-                                     &error))
+                                     &error, dialect_of(*r.database.db())))
     return definition_refused(error.code, error.reason);
   if (query.columns.size() != s.columns.size()) return definition_refused(kInconsistent, "column count");
   // The view's creator must be able to read what it shows.

@@ -16,6 +16,7 @@
 #include "dataserver/server/database_access.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
+#include "dataserver/store/dialect/sql_dialect.h"
 #include "dataserver/store/sqlite/database_files.h"
 #include "dataserver/store/sqlite/table_backup.h"
 #include "engine/wire/dictionary_privileges.h"
@@ -33,6 +34,7 @@ constexpr WireCode kDbaOrCreator = -12073;
 constexpr WireCode kIncorrectSyntax = -10101;
 constexpr WireCode kBackendFailed = code::kResourcesUnavailable;
 constexpr WireCode kTableInconsistent = format_code::kRecordInconsistent;
+constexpr WireCode kNotSupported = code::kNotImplemented;
 
 // REORG record.
 constexpr std::size_t kReorgDatabaseAt = 48, kReorgCreatorAt = 80, kReorgTableAt = 112, kReorgSize = 152;
@@ -121,7 +123,7 @@ DefinitionOutcome reorg_table_change(DefinitionRequest& r) {
   const auto table = catalog::read_table(db, key_id(*key));
   if (!table) return definition_refused(kUnknownTable, "no table " + name);
   std::string error;
-  const std::string reindex = "REINDEX " + quoted(table->name), analyze = "ANALYZE " + quoted(table->name);
+  const std::string reindex = dialect_of(*db).reindex(quoted(table->name)), analyze = "ANALYZE " + quoted(table->name);
   if (!db->execute(reindex.c_str(), &error) || !db->execute(analyze.c_str(), &error))
     return definition_refused(kBackendFailed, error);
   return done();
@@ -133,6 +135,11 @@ DefinitionOutcome backup_table_change(DefinitionRequest& r) {
   if (auto refused = find_table(r, key, &table)) return *refused;
   if (auto refused = rights_refusal(r, key, PRIV_SELECT)) return *refused;
   if (auto refused = maintainer_refusal(r, key)) return *refused;
+  // The backup file is an SQLite database, written from SQLite's own
+  // description of the table.
+  if (r.database.db()->backend() != store::Backend::sqlite)
+    return definition_refused(kNotSupported, std::string("BACKUP TABLE is not supported on ") +
+                                                 dialect_of(*r.database.db()).backend_name());
   const std::string* database = r.connection.databases().name(r.u32(definition_field::kDatabase));
   if (!database) return definition_refused(kUnknownTable, "database not open");
   const auto path = new_backup_file(r.connection.server().data_dir(), *database, table->name);

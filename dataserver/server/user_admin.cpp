@@ -6,14 +6,15 @@
 #include <strings.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "dataserver/server/password_hash.h"
-#include "dataserver/server/server_context.h"
-#include "dataserver/store/sqlite/catalog_store.h"
+#include "dataserver/store/site/site.h"
+#include "dataserver/store/site/site_settings.h"
 #include "engine/wire/login_scramble.h"
 
 namespace dataserver {
@@ -83,8 +84,11 @@ std::string check_password(const std::string& password) {
   return {};
 }
 
-bool init_data_folder(const std::string& dir, const std::string& user, const std::string& password,
-                      std::string* error) {
+namespace {
+
+// An empty conninfo keeps the folder's data in SQLite.
+bool make_data_folder(const std::string& dir, const std::string& user, const std::string& password,
+                      const std::string& postgresql_conninfo, std::string* error) {
   // Checked before the folder is touched, so a bad name leaves nothing behind.
   if (std::string why = check_user_name(user); !why.empty()) return *error = why, false;
   if (std::string why = check_password(password); !why.empty()) return *error = why, false;
@@ -94,13 +98,32 @@ bool init_data_folder(const std::string& dir, const std::string& user, const std
   if (::chmod(dir.c_str(), 0700) != 0) return *error = "cannot make " + dir + " private", false;
   std::string zone;
   if (!random_zone(&zone)) return *error = "no random source for the zone name", false;
-  auto catalog = CatalogStore::create(catalog_path_of(dir), zone, error);
-  return catalog && store_user(*catalog, user, password, true, error);
+  if (!postgresql_conninfo.empty() && !store::write_site_settings(dir, {postgresql_conninfo}, error)) return false;
+  auto site = store::open_site(dir, error);
+  auto catalog = site ? site->create_catalog(zone, error) : nullptr;
+  if (catalog && store_user(*catalog, user, password, true, error)) return true;
+  // A folder whose catalog was not made can be made again.
+  if (!catalog && !postgresql_conninfo.empty()) ::unlink((dir + "/" + store::kSettingsFile).c_str());
+  return false;
+}
+
+}  // namespace
+
+bool init_data_folder(const std::string& dir, const std::string& user, const std::string& password,
+                      std::string* error) {
+  return make_data_folder(dir, user, password, {}, error);
+}
+
+bool init_postgresql_data_folder(const std::string& dir, const std::string& user, const std::string& password,
+                                 const std::string& conninfo, std::string* error) {
+  if (conninfo.empty()) return *error = "the PostgreSQL connection info is empty", false;
+  return make_data_folder(dir, user, password, conninfo, error);
 }
 
 bool add_user(const std::string& dir, const std::string& user, const std::string& password, bool dba,
               std::string* error) {
-  auto catalog = CatalogStore::open(catalog_path_of(dir), error);
+  auto site = store::open_site(dir, error);
+  auto catalog = site ? site->open_catalog(error) : nullptr;
   return catalog && store_user(*catalog, user, password, dba, error);
 }
 

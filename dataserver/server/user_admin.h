@@ -17,6 +17,11 @@ inline constexpr long kDefaultAbortTime = brenvox::wire::user_request::kDefaultA
 // catalog and a random zone name, and adds the first user as a DBA.
 bool init_data_folder(const std::string& dir, const std::string& user, const std::string& password,
                       std::string* error);
+// The same for a folder whose settings name a PostgreSQL database, which
+// must not hold a server catalog yet: the catalog and the DAL databases
+// live there.
+bool init_postgresql_data_folder(const std::string& dir, const std::string& user, const std::string& password,
+                                 const std::string& conninfo, std::string* error);
 bool add_user(const std::string& dir, const std::string& user, const std::string& password, bool dba,
               std::string* error);
 

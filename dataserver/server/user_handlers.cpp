@@ -15,7 +15,7 @@
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/user_admin.h"
 #include "dataserver/store/backend.h"
-#include "dataserver/store/sqlite/catalog_store.h"
+#include "dataserver/store/site/catalog_store.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/opcodes.h"
 #include "engine/wire/user_errors.h"

@@ -24,6 +24,9 @@ enum class Step { row, done, error };
 // The storage class of a column of the current row.
 enum class ValueKind { null, integer, real, text, blob };
 
+// Which backend a connection reaches: the SQL it speaks follows from it.
+enum class Backend { sqlite, postgresql };
+
 // Why the last call failed, in the terms the server answers with.
 enum class ErrorKind {
   none,
@@ -90,6 +93,8 @@ using TextOrder = std::function<int(std::string_view, std::string_view)>;
 class Connection {
  public:
   virtual ~Connection() = default;
+
+  virtual Backend backend() const = 0;
 
   // Never null; see Statement::ok.
   virtual std::unique_ptr<Statement> prepare(std::string_view sql) = 0;

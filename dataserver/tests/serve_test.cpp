@@ -95,7 +95,7 @@ TEST_F(ServeTest, OpenDatabaseOverTcpAsksForRoomThenSendsTheDictionary) {
   constexpr std::uint8_t kOpen = 4, kOpenAgain = 83, kDictionaryReply = 6, kNeedsRoom = 23;
   constexpr std::size_t t = kMessageTransportBytes;
   std::string error;
-  ASSERT_EQ(catalog::create_catalogued_database(folder.dir(), "demo", "op1", &error), CreateDatabase::created) << error;
+  ASSERT_EQ(catalog::create_catalogued_database(*store::open_site(folder.dir(), nullptr), "demo", "op1", &error), CreateDatabase::created) << error;
   const auto open = [](std::uint8_t kind, std::uint32_t room) {
     std::vector<std::uint8_t> m(48 - t + kOpenBodySize, 0);
     m[kRequestKindOffset - t] = kind;

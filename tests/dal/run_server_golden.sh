@@ -14,21 +14,35 @@
 # optimizer on, the TCP run is repeated against a server that takes the
 # other byte order. Every command has a time limit; the server is stopped
 # on every path.
+#
+# With "--postgresql CONNINFO_FILE" the data folder keeps its databases in a
+# fresh PostgreSQL database of the cluster that file reaches (dropped at the
+# end), and the script runs once, over TCP: the backend is what is under
+# test there, not the transports.
 set -uo pipefail
 dalrun=$1
 dataserver=$2
 script=$3
+postgresql_cluster=
+if [[ ${4:-} == --postgresql ]]; then postgresql_cluster=${5:?conninfo file}; fi
 expected=${script%.dal}.out
 fixture=$(dirname "$script")/fixture.txt
-source "$(dirname "$0")/../../dataserver/tests/scratch_folders.sh"
+tests_dir=$(cd "$(dirname "$0")/../../dataserver/tests" && pwd)
+source "$tests_dir/scratch_folders.sh"
+source "$tests_dir/postgresql_databases.sh"
+trap 'cleanup; drop_postgresql_databases' EXIT
 export TZ=UTC
 
 # Each run starts from a freshly loaded fixture, so that scripts which
 # change rows give the same output both times.
 prepare() {
   rm -rf D
-  printf 'pw1
-' | timeout 30 "$dataserver" init D --user op1 > /dev/null || { echo "FAIL init"; exit 1; }
+  local backend=()
+  if [[ -n $postgresql_cluster ]]; then
+    fresh_postgresql_database "$postgresql_cluster" || { echo "FAIL no PostgreSQL database"; exit 1; }
+    backend=(--postgresql "$postgresql_conninfo")
+  fi
+  printf 'pw1\n' | timeout 30 "$dataserver" init D --user op1 "${backend[@]}" > /dev/null || { echo "FAIL init"; exit 1; }
   timeout 30 "$dataserver" fixture D water "$fixture" --create op1 || { echo "FAIL fixture"; exit 1; }
 }
 name=$(basename "$script" .dal)
@@ -40,6 +54,7 @@ start_server "$dataserver" || { echo "FAIL server did not start"; exit 1; }
 check_over_tcp "$name" "$script" "$expected" Acqua Acqua2
 kill "$server_pid" && wait "$server_pid" 2>/dev/null
 server_pid=
+[[ -n $postgresql_cluster ]] && exit $((failures > 0))
 
 # Once more against a server that speaks big-endian order, so that every
 # request, reply, row and dictionary crosses the byte-order conversions.

@@ -368,7 +368,8 @@ TEST_F(PostgresqlTranslation, ChangesAreWrittenInPostgresqlSpelling) {
        },
        "DELETE FROM \"meters\" AS b0t0", ""},
       {"a one-row INSERT with an exact value", [this] { return StatementRecord(meter_row(500, -1234)); },
-       "INSERT INTO \"meters\" (\"serial\", \"fee\") VALUES ($1::bigint, $2::numeric)", "integer:500, text:-12.34"},
+       "INSERT INTO \"meters\" (\"serial\", \"fee\") VALUES ($1::bigint, $2::numeric) RETURNING \"dal$rowid\"",
+       "integer:500, text:-12.34"},
       {"a one-row INSERT whose other columns take their defaults",
        [this] {
          InsertRowStatement r;
@@ -383,7 +384,7 @@ TEST_F(PostgresqlTranslation, ChangesAreWrittenInPostgresqlSpelling) {
          return StatementRecord(std::move(r));
        },
        "INSERT INTO \"customers\" (\"id\", \"opened\", \"town\") VALUES ($1::bigint, CURRENT_DATE, "
-       "$2::text)",
+       "$2::text) RETURNING \"dal$rowid\"",
        "integer:7, text:op1"},
       {"INSERT ... SELECT with the defaults after the query's columns",
        [] {
@@ -395,7 +396,7 @@ TEST_F(PostgresqlTranslation, ChangesAreWrittenInPostgresqlSpelling) {
        },
        "INSERT INTO \"customers\" (\"id\", \"opened\", \"town\") SELECT inserted_rows.*, "
        "CURRENT_DATE, $2::text FROM (SELECT b0t0.\"serial\" AS c1 FROM \"meters\" AS b0t0 WHERE "
-       "(b0t0.\"reading\" > $1::bigint)) AS inserted_rows",
+       "(b0t0.\"reading\" > $1::bigint)) AS inserted_rows RETURNING \"dal$rowid\"",
        "integer:100, text:op1"},
   };
   for (const Case& c : cases) {

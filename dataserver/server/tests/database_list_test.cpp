@@ -63,7 +63,7 @@ class DatabaseListTest : public ::testing::Test {
     server = ServerContext::open(folder.dir(), ServerSettings{}, &error);
     ASSERT_TRUE(server) << error;
     for (const auto& [name, creator] : {std::pair{"demo", "op1"}, {"plant", "op1"}, {"private", "op2"}}) {
-      ASSERT_EQ(catalog::create_catalogued_database(folder.dir(), name, creator, &error), CreateDatabase::created)
+      ASSERT_EQ(catalog::create_catalogued_database(*store::open_site(folder.dir(), nullptr), name, creator, &error), CreateDatabase::created)
           << error;
     }
   }

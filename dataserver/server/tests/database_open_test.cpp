@@ -52,7 +52,7 @@ class DatabaseOpenTest : public ::testing::Test {
     ASSERT_TRUE(add_user(folder.dir(), "op2", "pw2", false, &error)) << error;
     server = ServerContext::open(folder.dir(), ServerSettings{}, &error);
     ASSERT_TRUE(server) << error;
-    ASSERT_EQ(catalog::create_catalogued_database(folder.dir(), "demo", "op1", &error), CreateDatabase::created)
+    ASSERT_EQ(catalog::create_catalogued_database(*store::open_site(folder.dir(), nullptr), "demo", "op1", &error), CreateDatabase::created)
         << error;
   }
   std::vector<std::uint8_t> ask(ServerConnection& c, const std::vector<std::uint8_t>& request) {

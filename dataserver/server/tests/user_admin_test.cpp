@@ -8,12 +8,16 @@
 #include <fstream>
 
 #include "dataserver/server/password_hash.h"
-#include "dataserver/server/server_context.h"
 #include "dataserver/server/tests/temp_data_folder.h"
-#include "dataserver/store/sqlite/catalog_store.h"
+#include "dataserver/store/site/sqlite_site.h"
 
 namespace dataserver {
 namespace {
+
+std::unique_ptr<CatalogStore> open_catalog(const std::string& dir, std::string* error) {
+  const auto site = store::open_site(dir, error);
+  return site ? site->open_catalog(error) : nullptr;
+}
 
 TEST(UserAdmin, NameRules) {
   struct Case {
@@ -37,11 +41,11 @@ TEST(UserAdmin, InitMakesAPrivateFolderWithTheFirstDba) {
   struct stat st{};
   ASSERT_EQ(stat(folder.dir().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  ASSERT_EQ(stat(catalog_path_of(folder.dir()).c_str(), &st), 0);
+  ASSERT_EQ(stat(store::catalog_file_of(folder.dir()).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
   std::string error;
-  auto catalog = CatalogStore::open(catalog_path_of(folder.dir()), &error);
+  auto catalog = open_catalog(folder.dir(), &error);
   ASSERT_TRUE(catalog) << error;
   auto user = catalog->find_user("op1");
   ASSERT_TRUE(user);
@@ -62,7 +66,7 @@ TEST(UserAdmin, AddUserRefusesDuplicatesIgnoringCase) {
   EXPECT_FALSE(add_user(folder.dir(), "CLERK", "c2", false, &error));
   EXPECT_NE(error.find("already exists"), std::string::npos);
   EXPECT_FALSE(add_user(folder.dir(), "long", "123456789", false, &error));
-  auto catalog = CatalogStore::open(catalog_path_of(folder.dir()), &error);
+  auto catalog = open_catalog(folder.dir(), &error);
   ASSERT_TRUE(catalog);
   auto clerk = catalog->find_user("Clerk");
   ASSERT_TRUE(clerk);

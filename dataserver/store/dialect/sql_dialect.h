@@ -13,13 +13,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "dataserver/store/backend.h"
 #include "engine/wire/type_word.h"
 
 namespace dataserver {
 
 // The value classes of a plain cast, on either side.
 enum class CastClass { integer, real, text, blob, other };
+
+// The columns of the catalog's own tables: integers as wide as a type word
+// or an id, texts compared byte by byte, bytes, and an integer key the
+// backend numbers when an insert gives none.
+enum class CatalogType { integer, text, bytes, generated_key };
 
 class SqlDialect {
  public:
@@ -41,10 +48,31 @@ class SqlDialect {
   virtual std::optional<std::string> column_type(brenvox::TypeWord type) const = 0;
   // What follows a key column's type in CREATE TABLE.
   virtual std::string key_constraint(const std::string& column_type) const = 0;
+  // A column type of the catalog's own tables.
+  virtual std::string catalog_type(CatalogType type) const = 0;
+  // The statements (";"-separated) that make a guard named name refusing,
+  // before each INSERT or UPDATE (event) of the table, every row for which
+  // the condition refused (over NEW) is true, with the message; unknown
+  // passes. Names are validated backend names, written quoted here.
+  virtual std::string row_guard(const std::string& name, const char* event, const std::string& table,
+                                const std::string& refused, const std::string& message) const = 0;
+  // Drops the guard of that name if there is one, whether or not its
+  // table still exists.
+  virtual std::string drop_row_guard(const std::string& name) const = 0;
+  // The statements that make every change to these (catalog) tables seen
+  // by the database's other connections as a new data version; empty where
+  // the backend sees them itself.
+  virtual std::string announced_changes(const std::vector<std::string>& tables) const = 0;
+  // Rebuilds the indexes of a (quoted) table.
+  virtual std::string reindex(const std::string& table) const = 0;
+
   // The column that identifies a row, and its definition when the
   // backend needs one of its own (empty when every table has one).
   virtual std::string row_identifier() const = 0;
   virtual std::string row_identifier_definition() const = 0;
+  // What ends an INSERT so that the backend reports the new rows' row
+  // identifiers (empty where the backend keeps the last one itself).
+  virtual std::string inserted_row_identifier() const = 0;
 
   // Whether DECIMAL and MONEY are kept as integer counts of their last
   // digit (else as the backend's exact NUMERIC, by their true value).
@@ -82,6 +110,10 @@ class SqlDialect {
   virtual std::string like_pattern(std::string_view dal_pattern) const = 0;
   virtual std::string like_pattern_sql(const std::string& dal_pattern_sql) const = 0;
 
+  // A value (a BOOLEAN, a number) where a condition is due: true when not
+  // zero, unknown when NULL.
+  virtual std::string truth(const std::string& sql) const = 0;
+
   // An ORDER BY entry's direction, NULL first as DAL orders it.
   virtual std::string order_direction(bool descending) const = 0;
   // Whether a collating sequence can order texts on this backend.
@@ -95,5 +127,12 @@ class SqlDialect {
 
 const SqlDialect& sqlite_dialect();
 const SqlDialect& postgresql_dialect();
+// A text as an SQL string literal, and a name as a quoted identifier,
+// their quotes doubled.
+std::string sql_string(std::string_view text);
+std::string sql_identifier(std::string_view name);
+
+// The dialect the connection's backend speaks.
+const SqlDialect& dialect_of(const store::Connection& db);
 
 }  // namespace dataserver

@@ -47,8 +47,30 @@ class SqliteDialect final : public SqlDialect {
   std::string key_constraint(const std::string& column_type) const override {
     return column_type == "INTEGER" ? " UNIQUE" : " PRIMARY KEY";
   }
+  std::string catalog_type(CatalogType type) const override {
+    switch (type) {
+      case CatalogType::integer: return "INTEGER";
+      case CatalogType::text: return "TEXT";
+      case CatalogType::bytes: return "BLOB";
+      case CatalogType::generated_key: return "INTEGER PRIMARY KEY";
+    }
+    return {};
+  }
+  std::string row_guard(const std::string& name, const char* event, const std::string& table,
+                        const std::string& refused, const std::string& message) const override {
+    return "CREATE TRIGGER " + sql_identifier(name) + " BEFORE " + event + " ON " + sql_identifier(table) +
+           " FOR EACH ROW WHEN " + refused + " BEGIN SELECT RAISE(ABORT, " + sql_string(message) + "); END";
+  }
+  std::string drop_row_guard(const std::string& name) const override {
+    return "DROP TRIGGER IF EXISTS " + sql_identifier(name);
+  }
+  // Every connection reads the data version of the file itself.
+  std::string announced_changes(const std::vector<std::string>&) const override { return {}; }
+  std::string reindex(const std::string& table) const override { return "REINDEX " + table; }
+
   std::string row_identifier() const override { return "rowid"; }
   std::string row_identifier_definition() const override { return {}; }
+  std::string inserted_row_identifier() const override { return {}; }
 
   bool scaled_decimals() const override { return true; }
   std::string decimal_at_scale(const std::string& sql, unsigned from, unsigned to) const override {
@@ -111,6 +133,8 @@ class SqliteDialect final : public SqlDialect {
   std::string like_pattern_sql(const std::string& sql) const override { return "replace(" + sql + ", '[', '[[]')"; }
 
   // SQLite sorts NULL before every value, as DAL does.
+  // Any value is a condition: true when not zero.
+  std::string truth(const std::string& sql) const override { return sql; }
   std::string order_direction(bool descending) const override { return descending ? " DESC" : ""; }
   bool collating_sequences() const override { return true; }
   const char* cross_join() const override { return "JOIN"; }

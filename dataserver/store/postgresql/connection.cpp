@@ -151,7 +151,7 @@ void Connection::end_transaction(Ending ending) {
   implicit_cursors_ = 0;
   ++transaction_number_;
   // A rollback also undoes the SETs made inside the transaction.
-  if (ending == Ending::rolled_back) lock_timeout_ = statement_timeout_ = -1;
+  if (ending == Ending::rolled_back) forget_limits();
 }
 
 bool Connection::set_limit(const char* setting, std::uint32_t milliseconds, std::int64_t* current) {
@@ -184,6 +184,27 @@ bool Connection::use_schema(std::string_view database) { return schema_command("
 
 bool Connection::drop_schema(std::string_view database) {
   return schema_command("DROP SCHEMA", database, " CASCADE");
+}
+
+bool Connection::listen(std::string_view channel) {
+  char* quoted = PQescapeIdentifier(conn_, channel.data(), channel.size());
+  if (!quoted) {
+    refuse("not a channel name");
+    return false;
+  }
+  const std::string command_text = std::string("LISTEN ") + quoted;
+  PQfreemem(quoted);
+  return command(command_text);
+}
+
+int Connection::take_notifications() {
+  PQconsumeInput(conn_);
+  int arrived = 0;
+  while (PGnotify* notice = PQnotifies(conn_)) {
+    ++arrived;
+    PQfreemem(notice);
+  }
+  return arrived;
 }
 
 std::string Connection::next_cursor_name() { return "brenvox_cursor_" + std::to_string(++cursors_made_); }

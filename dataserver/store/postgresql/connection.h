@@ -51,11 +51,22 @@ class Connection {
   bool use_schema(std::string_view database);
   bool drop_schema(std::string_view database);
 
+  // The limits are sent again at their next setting: a rollback to a
+  // savepoint undoes the SETs made after it.
+  void forget_limits() { lock_timeout_ = statement_timeout_ = -1; }
+
+  // Notifications: listens on a channel, and counts what arrived since
+  // the last call without waiting (their order and payloads are not kept).
+  bool listen(std::string_view channel);
+  int take_notifications();
+
   // Rows changed by the last statement that changes rows.
   std::int64_t changes() const { return changes_; }
   const Error& error() const { return error_; }
   // Records a refusal of our own (a bad name, a misuse) as the error.
   void refuse(std::string message);
+  // Puts back an error that later clean-up commands replaced.
+  void restore_error(Error error) { error_ = std::move(error); }
 
  private:
   friend class Statement;

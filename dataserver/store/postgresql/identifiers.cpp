@@ -8,6 +8,7 @@
 namespace dataserver::postgresql {
 
 std::optional<std::string> quoted_identifier(std::string_view name) {
+  if (name == kRowIdentifierColumn) return '"' + std::string(name) + '"';
   std::string lower(name);
   if (!valid_database_name(lower)) return std::nullopt;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -11,8 +11,8 @@ namespace dataserver::postgresql {
 
 namespace {
 
-// The server keeps at most 1 GB in one bytea; positions are 32-bit there.
-constexpr std::int64_t kMaxBytes = std::int64_t{1} << 30;
+// Positions in a bytea are 32-bit.
+constexpr std::int64_t kMaxBytes = kLongestValueBytes;
 
 // The quoted names of a cell, or nullopt (and the refusal recorded) when
 // one is not a valid name.

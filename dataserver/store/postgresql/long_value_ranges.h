@@ -14,6 +14,9 @@
 
 namespace dataserver::postgresql {
 
+// The longest value one bytea keeps.
+inline constexpr std::int64_t kLongestValueBytes = std::int64_t{1} << 30;
+
 struct LongValueCell {
   std::string table;
   std::string column;

@@ -2,11 +2,15 @@
 // whole and numbers the "?" found between them.
 #include "dataserver/store/postgresql/placeholders.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 namespace dataserver::postgresql {
 
 namespace {
+
+constexpr std::size_t kNumberDigitsMax = 5;
 
 bool is_tag_char(char c, bool first) {
   const auto u = static_cast<unsigned char>(c);
@@ -74,16 +78,30 @@ std::size_t skip_span(std::string_view sql, std::size_t i) {
 NumberedSql number_placeholders(std::string_view sql) {
   NumberedSql out;
   out.text.reserve(sql.size() + 16);
+  // The end of a parameter number after "?" or "$" at `at` (at + 1 when
+  // there is none); longer numbers than any statement holds are not one.
+  const auto number_end_after = [&](std::size_t at) {
+    std::size_t end = at + 1;
+    while (end < sql.size() && std::isdigit(static_cast<unsigned char>(sql[end]))) ++end;
+    return end - at - 1 <= kNumberDigitsMax ? end : at + 1;
+  };
   std::size_t i = 0;
   while (i < sql.size()) {
     const std::size_t end = skip_span(sql, i);
     if (end > i) {
       out.text.append(sql.substr(i, end - i));
       i = end;
-    } else if (sql[i] == '?') {
+    } else if (sql[i] == '?' ||
+               (sql[i] == '$' && (i == 0 || !is_tag_char(sql[i - 1], false)) && number_end_after(i) > i + 1)) {
+      const std::size_t number_end = number_end_after(i);
+      int number = ++out.parameters;
+      if (number_end > i + 1) {
+        number = std::atoi(std::string(sql.substr(i + 1, number_end - i - 1)).c_str());
+        out.parameters = std::max(out.parameters - 1, number);
+      }
       out.text += '$';
-      out.text += std::to_string(++out.parameters);
-      ++i;
+      out.text += std::to_string(number);
+      i = number_end;
     } else {
       out.text += sql[i++];
     }

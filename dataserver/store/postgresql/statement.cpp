@@ -38,7 +38,8 @@ constexpr Oid kNumeric = 1700;
 
 Oid text_form_type(TextForm form) {
   switch (form) {
-    case TextForm::character: return type_oid::kText;
+    case TextForm::character:
+    case TextForm::utf8: return type_oid::kText;
     case TextForm::numeric: return type_oid::kNumeric;
     case TextForm::date: return type_oid::kDate;
     case TextForm::time: return type_oid::kTime;
@@ -54,7 +55,7 @@ bool is_character_type(Oid type) {
 
 // True when the statement's first keyword (after blanks, comments and
 // opening parentheses) begins a query that a cursor can read.
-bool is_query(std::string_view sql) {
+bool begins_query(std::string_view sql) {
   std::size_t i = 0;
   while (i < sql.size()) {
     const char c = sql[i];
@@ -85,7 +86,7 @@ Statement::Statement(Connection& connection, std::string_view sql, Reading readi
   NumberedSql numbered = number_placeholders(sql);
   sql_ = std::move(numbered.text);
   parameters_.resize(static_cast<std::size_t>(numbered.parameters));
-  query_ = is_query(sql_);
+  query_ = begins_query(sql_);
 }
 
 Statement::~Statement() { reset(); }
@@ -192,6 +193,10 @@ Step Statement::start() {
   PGresult* result =
       PQexecParams(conn, sql_.c_str(), count, types.data(), values.data(), lengths.data(), formats.data(), 0);
   if (result && PQresultStatus(result) == PGRES_TUPLES_OK) {  // a query read whole, or RETURNING
+    if (!query_) {
+      const char* changed = PQcmdTuples(result);
+      connection_.changes_ = *changed ? std::strtoll(changed, nullptr, 10) : 0;
+    }
     result_ = result;
     state_ = State::rows;
     row_ = 0;
@@ -269,6 +274,15 @@ const char* Statement::value(int column) const {
 }
 
 bool Statement::is_null(int column) const { return value(column) == nullptr; }
+
+std::string_view Statement::raw_value(int column) const {
+  const char* v = value(column);
+  return v ? std::string_view(v, static_cast<std::size_t>(PQgetlength(result_, row_, column))) : std::string_view();
+}
+
+bool Statement::is_bytea(int column) const { return column_type(column) == type_oid::kBytea; }
+
+bool Statement::is_numeric(int column) const { return column_type(column) == type_oid::kNumeric; }
 
 StorageClass Statement::storage_class(int column) const {
   if (!value(column)) return StorageClass::null;

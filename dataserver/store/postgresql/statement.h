@@ -29,9 +29,10 @@ enum class Step { row, done, error };
 // How a column's value of the current row is kept.
 enum class StorageClass { null, integer, real, text, blob };
 
-// What a bound text stands for: the system's characters, or the exact
-// decimal, ISO date, time or timestamp text of a native column type.
-enum class TextForm { character, numeric, date, time, timestamp };
+// What a bound text stands for: the system's characters, text already in
+// the database's UTF-8, or the exact decimal, ISO date, time or timestamp
+// text of a native column type.
+enum class TextForm { character, utf8, numeric, date, time, timestamp };
 
 // Whether a query's rows come through a cursor in pages, or at once for a
 // statement known to answer a few rows (a lookup by key).
@@ -62,8 +63,16 @@ class Statement {
   void reset();
   void set_page_rows(int rows) { page_rows_ = rows > 0 ? rows : kDefaultPageRows; }
 
+  // Whether the statement is a query (read through a cursor when paged).
+  bool is_query() const { return query_; }
+
   int column_count() const;
   StorageClass storage_class(int column) const;
+  // The column's value as the server sent it (UTF-8 text, bytea escaped),
+  // valid until the next step; empty for NULL.
+  std::string_view raw_value(int column) const;
+  bool is_bytea(int column) const;
+  bool is_numeric(int column) const;
   bool is_null(int column) const;
   std::int64_t integer(int column) const;
   double real(int column) const;

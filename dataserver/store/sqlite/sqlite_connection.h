@@ -57,6 +57,7 @@ class SqliteConnection final : public store::Connection {
   SqliteConnection(const SqliteConnection&) = delete;
   SqliteConnection& operator=(const SqliteConnection&) = delete;
 
+  store::Backend backend() const override { return store::Backend::sqlite; }
   std::unique_ptr<store::Statement> prepare(std::string_view sql) override;
   std::unique_ptr<store::Statement> prepare_kept(std::string_view sql) override;
   bool execute(const std::string& sql, std::string* error) override;

@@ -1,7 +1,8 @@
-// The server catalog: one SQLite file in the data folder that holds the
-// server's identity (its zone) and its users with their password hashes.
-// One CatalogStore is one backend connection; each client connection of
-// the server opens its own, the administration commands theirs.
+// The server catalog: the server's identity (its zone) and its users with
+// their password hashes, in two tables of the site's backend (store/site
+// says where). User names compare without regard to case. One
+// CatalogStore is one backend connection; each client connection of the
+// server opens its own, the administration commands theirs.
 #pragma once
 
 #include <cstdint>
@@ -23,11 +24,12 @@ struct UserRecord {
 
 class CatalogStore {
  public:
-  // A new catalog file (mode 0600) with its tables and the zone name; an
-  // existing file is refused.
-  static std::unique_ptr<CatalogStore> create(const std::string& path, const std::string& zone, std::string* error);
-  // An existing catalog.
-  static std::unique_ptr<CatalogStore> open(const std::string& path, std::string* error);
+  // Makes the catalog's tables (the backend's own definitions) on a
+  // connection to an empty place, and records the zone name.
+  static std::unique_ptr<CatalogStore> create(std::unique_ptr<store::Connection> db, const std::string& schema,
+                                              const std::string& zone, std::string* error);
+  // An existing catalog on the connection.
+  static std::unique_ptr<CatalogStore> open(std::unique_ptr<store::Connection> db);
   ~CatalogStore();
   CatalogStore(const CatalogStore&) = delete;
   CatalogStore& operator=(const CatalogStore&) = delete;

@@ -1,48 +1,13 @@
-// The server catalog over SQLite.
-#include "dataserver/store/sqlite/catalog_store.h"
-
-#include <fcntl.h>
-#include <unistd.h>
-
-#include "dataserver/store/sqlite/sqlite_backend.h"
+// The server catalog's reads and writes, the same SQL on every backend.
+#include "dataserver/store/site/catalog_store.h"
 
 namespace dataserver {
-namespace {
 
-constexpr int kBusyWaitMs = 5000;  // another process (an admin command) may hold the file briefly
-
-constexpr const char* kSchema =
-    "PRAGMA journal_mode=WAL;"
-    "CREATE TABLE server_settings(name TEXT PRIMARY KEY, value TEXT NOT NULL);"
-    "CREATE TABLE users("
-    "  name TEXT PRIMARY KEY COLLATE NOCASE,"
-    "  password_hash TEXT NOT NULL,"
-    "  dba INTEGER NOT NULL,"
-    "  creator TEXT NOT NULL,"
-    "  abort_time INTEGER NOT NULL);";
-
-std::unique_ptr<store::Connection> open_db(const std::string& path, std::string* error) {
-  auto db = sqlite::open_database(path, sqlite::OpenMode::read_write, error);
-  if (db) db->set_lock_wait(kBusyWaitMs);
-  return db;
-}
-
-}  // namespace
-
-std::unique_ptr<CatalogStore> CatalogStore::create(const std::string& path, const std::string& zone,
-                                                   std::string* error) {
-  // The file is made here first so that it is private from its first byte.
-  const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    if (error) *error = "cannot create " + path;
-    return nullptr;
-  }
-  ::close(fd);
-  auto db = open_db(path, error);
-  if (!db) return nullptr;
+std::unique_ptr<CatalogStore> CatalogStore::create(std::unique_ptr<store::Connection> db, const std::string& schema,
+                                                   const std::string& zone, std::string* error) {
   store::Connection* connection = db.get();
   std::unique_ptr<CatalogStore> store(new CatalogStore(std::move(db)));
-  if (!connection->execute(kSchema, error)) return nullptr;
+  if (!connection->execute(schema, error)) return nullptr;
   auto put = connection->prepare("INSERT INTO server_settings(name, value) VALUES('zone', ?1)");
   if (put->bind(1, zone).step() != store::Step::done) {
     if (error) *error = connection->last_error();
@@ -51,9 +16,7 @@ std::unique_ptr<CatalogStore> CatalogStore::create(const std::string& path, cons
   return store;
 }
 
-std::unique_ptr<CatalogStore> CatalogStore::open(const std::string& path, std::string* error) {
-  auto db = open_db(path, error);
-  if (!db) return nullptr;
+std::unique_ptr<CatalogStore> CatalogStore::open(std::unique_ptr<store::Connection> db) {
   return std::unique_ptr<CatalogStore>(new CatalogStore(std::move(db)));
 }
 

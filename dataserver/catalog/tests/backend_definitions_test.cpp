@@ -1,0 +1,229 @@
+// Definitions carried out on the backend, the same on each: a new catalog,
+// tables that gain, lose and rename columns with their rows kept, unique
+// keys and indexes, views, table and domain rules whose triggers refuse a
+// row with the rule's message (an unknown result passes), and fixtures.
+// After every change the catalog still reads back through the engine's
+// dictionary check.
+#include <gtest/gtest.h>
+
+#include "dataserver/catalog/catalog_steps.h"
+#include "dataserver/catalog/catalog_users.h"
+#include "dataserver/catalog/dictionary_export.h"
+#include "dataserver/catalog/dictionary_schema.h"
+#include "dataserver/catalog/domain_catalog.h"
+#include "dataserver/catalog/domain_rule_triggers.h"
+#include "dataserver/catalog/fixture_loader.h"
+#include "dataserver/catalog/key_index_catalog.h"
+#include "dataserver/catalog/rule_catalog.h"
+#include "dataserver/catalog/table_catalog.h"
+#include "dataserver/catalog/tests/test_backend.h"
+#include "dataserver/catalog/view_catalog.h"
+#include "dataserver/store/dialect/sql_dialect.h"
+#include "engine/wire/type_word.h"
+
+namespace dataserver::catalog {
+namespace {
+
+using namespace brenvox;
+
+const TypeWord kInteger = make_type_word(DAL_INTEGER, 0, 0);
+const TypeWord kName = make_type_word(DAL_CHAR, 10, 0);
+constexpr const char* kDone = "done";
+
+class BackendDefinitions : public ::testing::TestWithParam<store::Backend> {
+ protected:
+  void SetUp() override {
+    db = database.open(GetParam(), &error);
+    ASSERT_TRUE(db) << error;
+    ASSERT_TRUE(create_dictionary_catalog(db, 1, "demo", "Admin", &error)) << error;
+    TableDefinition t{"Items", "", {{1, "id", kInteger, false, 0, {}}, {2, "qty", kInteger, true, 0, {}},
+                                    {3, "name", kName, true, 0, {}}}, "id"};
+    const auto id = create_table(db, t, &error);
+    ASSERT_TRUE(id) << error;
+    items = *id;
+  }
+
+  // The backend's answer to a change: kDone, or its message.
+  std::string run(const std::string& sql) {
+    std::string message;
+    return db->execute(sql, &message) ? kDone : message;
+  }
+  // The rows of a query, each value as text, NULL as "NULL", ";" after each row.
+  std::string query(const std::string& sql) {
+    auto s = db->prepare(sql);
+    std::string out;
+    while (s->step() == store::Step::row) {
+      for (int i = 0; i < s->column_count(); ++i)
+        out += (i ? "," : "") + (s->is_null(i) ? std::string("NULL") : s->text(i));
+      out += ";";
+    }
+    return out;
+  }
+  bool relation_exists(const std::string& name) { return run("SELECT 1 FROM \"" + name + "\" WHERE 1 = 0") == kDone; }
+  bool reads_back() {
+    std::vector<std::uint8_t> buffer;
+    return write_database_dictionary(db, {"Admin", 0}, &buffer, &error) == wire::dict_code::kOk;
+  }
+
+  TestDatabase database;
+  store::Connection* db = nullptr;
+  std::string error;
+  std::uint32_t items = 0;
+};
+
+TEST_P(BackendDefinitions, ACatalogNumbersItsGroupsAndReadsBack) {
+  EXPECT_TRUE(reads_back()) << error;
+  ASSERT_TRUE(create_group(db, "Readers", &error)) << error;
+  ASSERT_TRUE(create_group(db, "Writers", &error)) << error;
+  const auto readers = find_group(db, "readers"), writers = find_group(db, "WRITERS");
+  ASSERT_TRUE(readers && writers);
+  EXPECT_NE(*readers, *writers);
+  EXPECT_FALSE(create_dictionary_catalog(db, 1, "demo", "Admin", &error)) << "a catalog is made once";
+}
+
+TEST_P(BackendDefinitions, ColumnsComeAndGoWithTheRowsKept) {
+  ASSERT_EQ(run("INSERT INTO items(id, qty, name) VALUES (1, 5, 'bolt'), (2, NULL, 'nut')"), kDone);
+  EXPECT_NE(run("INSERT INTO items(id, qty) VALUES (NULL, 1)"), kDone) << "the key is NOT NULL";
+  EXPECT_EQ(db->last_error_kind(), store::ErrorKind::null_in_not_null);
+  EXPECT_NE(run("INSERT INTO items(id) VALUES (1)"), kDone) << "the key is unique";
+  EXPECT_EQ(db->last_error_kind(), store::ErrorKind::duplicate_key);
+
+  TableColumn added{0, "Price", kInteger, true, 0, {}};
+  ASSERT_TRUE(add_column(db, items, added, &error)) << error;
+  EXPECT_EQ(added.number, 4);
+  TableColumn not_null{0, "weight", kInteger, false, 0, {}};
+  EXPECT_FALSE(add_column(db, items, not_null, &error)) << "a new column allows NULLs";
+  EXPECT_EQ(query("SELECT id, qty, name, price FROM items ORDER BY id"), "1,5,bolt,NULL;2,NULL,nut,NULL;");
+  ASSERT_EQ(run("INSERT INTO items(id, price) VALUES (3, 70)"), kDone);
+
+  ASSERT_TRUE(drop_column(db, items, 2, &error)) << error;
+  EXPECT_EQ(query("SELECT id, name, price FROM items ORDER BY id"), "1,bolt,NULL;2,nut,NULL;3,NULL,70;");
+  auto table = read_table(db, items);
+  ASSERT_TRUE(table);
+  ASSERT_EQ(table->columns.size(), 3u);
+  EXPECT_EQ(table->columns[2].name, "Price");
+  EXPECT_EQ(table->columns[2].number, 3);
+  EXPECT_FALSE(drop_column(db, items, 1, &error)) << "the key uses the column";
+
+  ASSERT_TRUE(rename_column(db, items, 2, "label", &error)) << error;
+  ASSERT_TRUE(rename_table(db, items, "Parts", &error)) << error;
+  EXPECT_EQ(query("SELECT label FROM parts WHERE id = 1"), "bolt;");
+  EXPECT_TRUE(reads_back()) << error;
+
+  ASSERT_TRUE(drop_table(db, items, &error)) << error;
+  EXPECT_FALSE(relation_exists("parts"));
+  EXPECT_EQ(query("SELECT count(*) FROM catalog_columns"), "0;");
+  EXPECT_TRUE(reads_back()) << error;
+}
+
+TEST_P(BackendDefinitions, KeysAndIndexesAreBackendIndexes) {
+  const auto owner = owner_id(db, "");
+  ASSERT_TRUE(owner);
+  const auto key = create_key(db, {"unique_name", *owner, items, 3, 1, 0, 0, {}}, &error);
+  ASSERT_TRUE(key) << error;
+  ASSERT_EQ(run("INSERT INTO items(id, name) VALUES (1, 'bolt')"), kDone);
+  EXPECT_NE(run("INSERT INTO items(id, name) VALUES (2, 'bolt')"), kDone);
+  EXPECT_EQ(db->last_error_kind(), store::ErrorKind::duplicate_key);
+  const auto index = create_index(db, {"by_qty_name", *owner, items, 0, false, false, {2, 3}}, &error);
+  ASSERT_TRUE(index) << error;
+  EXPECT_TRUE(reads_back()) << error;
+  EXPECT_FALSE(drop_column(db, items, 2, &error)) << "an index uses the column";
+  ASSERT_TRUE(drop_index(db, *index, &error)) << error;
+  ASSERT_TRUE(drop_key(db, *key, &error)) << error;
+  EXPECT_EQ(run("INSERT INTO items(id, name) VALUES (2, 'bolt')"), kDone);
+  EXPECT_TRUE(drop_column(db, items, 2, &error)) << error;
+}
+
+TEST_P(BackendDefinitions, AViewShowsItsTablesRowsUntilItIsDropped) {
+  ASSERT_EQ(run("INSERT INTO items(id, qty) VALUES (1, 1), (2, 5)"), kDone);
+  ViewDefinition v;
+  v.name = "Stock";
+  v.columns = {{1, "Code", kInteger, true, 0, {}}};
+  v.sources = {0};
+  v.select_sql = "SELECT id FROM items WHERE qty > 1";
+  v.query = {1, 2, 3};
+  const auto view = create_view(db, v, &error);
+  ASSERT_TRUE(view) << error;
+  EXPECT_EQ(query("SELECT code FROM stock"), "2;");
+  EXPECT_TRUE(reads_back()) << error;
+  ASSERT_TRUE(drop_view(db, *view, &error)) << error;
+  EXPECT_FALSE(relation_exists("stock"));
+}
+
+TEST_P(BackendDefinitions, ATableRuleRefusesRowsWithItsMessage) {
+  const auto rule = create_rule(db, {"positive", "", items, 0, "NEW.\"qty\" > 0", "create rule ..."}, &error);
+  ASSERT_TRUE(rule) << error;
+  EXPECT_EQ(run("INSERT INTO items(id, qty) VALUES (1, 0)"), kRuleViolationMessage);
+  EXPECT_EQ(db->last_error_kind(), store::ErrorKind::trigger_raised);
+  EXPECT_EQ(run("INSERT INTO items(id, qty) VALUES (1, NULL)"), kDone) << "unknown passes";
+  EXPECT_EQ(run("UPDATE items SET qty = -1"), kRuleViolationMessage);
+  EXPECT_TRUE(reads_back()) << error;
+  ASSERT_TRUE(drop_rule(db, *rule, &error)) << error;
+  EXPECT_EQ(run("UPDATE items SET qty = -1"), kDone);
+
+  // A table dropped with its rule takes the triggers with it.
+  ASSERT_TRUE(create_rule(db, {"positive", "", items, 0, "NEW.\"qty\" > 0", "create rule ..."}, &error))
+      << error;
+  ASSERT_TRUE(drop_table(db, items, &error)) << error;
+  EXPECT_TRUE(reads_back()) << error;
+}
+
+TEST_P(BackendDefinitions, ADomainRuleGuardsEveryColumnOfItsDomain) {
+  const auto owner = owner_id(db, "");
+  ASSERT_TRUE(owner);
+  DomainDefinition d;
+  d.name = "Small";
+  d.owner = *owner;
+  d.components = {{kInteger, 0, true}};
+  const auto domain = create_domain(db, d, &error);
+  ASSERT_TRUE(domain) << error;
+  TableDefinition t{"Boxes", "", {{1, "id", kInteger, false, 0, {}}, {2, "width", kInteger, true, *domain, {}}}, "id"};
+  const auto boxes = create_table(db, t, &error);
+  ASSERT_TRUE(boxes) << error;
+
+  const std::string condition = std::string("(") + kDomainRuleValue + " < 100)";
+  const auto rule = create_rule(db, {"small_only", "", 0, *domain, condition, "create rule ..."}, &error);
+  ASSERT_TRUE(rule) << error;
+  EXPECT_EQ(run("INSERT INTO boxes(id, width) VALUES (1, 700)"), kRuleViolationMessage);
+  EXPECT_EQ(db->last_error_kind(), store::ErrorKind::trigger_raised);
+  EXPECT_EQ(run("INSERT INTO boxes(id, width) VALUES (1, NULL)"), kDone) << "unknown passes";
+
+  // A column added of the domain is guarded too; dropping the other keeps it so.
+  TableColumn height{0, "height", kInteger, true, *domain, {}};
+  ASSERT_TRUE(add_column(db, *boxes, height, &error)) << error;
+  EXPECT_EQ(run("UPDATE boxes SET height = 500"), kRuleViolationMessage);
+  ASSERT_TRUE(drop_column(db, *boxes, 2, &error)) << error;
+  EXPECT_EQ(run("UPDATE boxes SET height = 500"), kRuleViolationMessage);
+  EXPECT_EQ(run("UPDATE boxes SET height = 50"), kDone);
+  EXPECT_TRUE(reads_back()) << error;
+
+  ASSERT_TRUE(drop_rule(db, *rule, &error)) << error;
+  EXPECT_EQ(run("UPDATE boxes SET height = 500"), kDone);
+  EXPECT_FALSE(create_rule(db, {"bad", "", 0, *domain, "no_such_column > 1", ""}, &error))
+      << "the backend checks a condition when the rule is made";
+}
+
+TEST_P(BackendDefinitions, AFixtureMakesItsTablesAndRows) {
+  const std::string fixture =
+      "table customers\n"
+      "column id integer not null\n"
+      "column name char(12)\n"
+      "column balance decimal(8,2)\n"
+      "column opened date\n"
+      "key id\n"
+      "index by_name name\n"
+      "row 1|Rossi   |12.5|2020-01-31\n"
+      "row 2|\\N|-0.07|\\N\n";
+  ASSERT_TRUE(load_fixture(db, fixture, &error)) << error;
+  const std::string balances = dialect_of(*db).scaled_decimals() ? "1250;-7;" : "12.50;-0.07;";
+  EXPECT_EQ(query("SELECT balance FROM customers ORDER BY id"), balances);
+  EXPECT_EQ(query("SELECT id, name, opened FROM customers ORDER BY id"), "1,Rossi,2020-01-31;2,NULL,NULL;");
+  EXPECT_TRUE(reads_back()) << error;
+  EXPECT_FALSE(load_fixture(db, "table t\ncolumn a integer\nrow x\n", &error));
+  EXPECT_FALSE(relation_exists("t")) << "a bad fixture leaves nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(On, BackendDefinitions, test_backends(), backend_test_name);
+
+}  // namespace
+}  // namespace dataserver::catalog

@@ -1,0 +1,71 @@
+// Opening and removing the database a catalog test case runs on.
+#include "dataserver/catalog/tests/test_backend.h"
+
+#include <unistd.h>
+
+#include "dataserver/store/sqlite/sqlite_backend.h"
+
+#ifdef BRENVOX_TEST_POSTGRESQL_CONNINFO
+#include "dataserver/store/postgresql/backend_connection.h"
+#include "dataserver/store/postgresql/connection.h"
+#include "dataserver/store/postgresql/tests/test_cluster.h"
+#endif
+
+namespace dataserver::catalog {
+
+#ifdef BRENVOX_TEST_POSTGRESQL_CONNINFO
+namespace {
+
+// Runs one schema command on a connection of its own.
+bool on_cluster(const std::string& schema, bool create, std::string* error) {
+  postgresql::Error failure;
+  auto admin = postgresql::Connection::open(postgresql::test_cluster_conninfo(), &failure);
+  if (!admin) return *error = failure.message, false;
+  admin->drop_schema(schema);  // left by a killed run of the same process id
+  if (create && !admin->create_schema(schema)) return *error = admin->error().message, false;
+  return true;
+}
+
+}  // namespace
+#endif
+
+TestDatabase::~TestDatabase() {
+  db_.reset();
+#ifdef BRENVOX_TEST_POSTGRESQL_CONNINFO
+  std::string ignored;
+  if (!schema_.empty()) on_cluster(schema_, false, &ignored);
+#endif
+}
+
+store::Connection* TestDatabase::open(store::Backend backend, std::string* error) {
+  switch (backend) {
+    case store::Backend::sqlite: db_ = sqlite::open_private(error); break;
+    case store::Backend::postgresql: {
+#ifdef BRENVOX_TEST_POSTGRESQL_CONNINFO
+      // Cases run as parallel processes against one cluster.
+      const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+      schema_ = "catalog" + std::to_string(::getpid()) + "_" + std::to_string(test->line());
+      if (on_cluster(schema_, true, error))
+        db_ = postgresql::open_database(postgresql::test_cluster_conninfo(), schema_, error);
+#else
+      *error = "this test program has no PostgreSQL cluster";
+#endif
+      break;
+    }
+  }
+  return db_.get();
+}
+
+::testing::internal::ParamGenerator<store::Backend> test_backends() {
+#ifdef BRENVOX_TEST_POSTGRESQL_CONNINFO
+  return ::testing::Values(store::Backend::postgresql);
+#else
+  return ::testing::Values(store::Backend::sqlite);
+#endif
+}
+
+std::string backend_test_name(const ::testing::TestParamInfo<store::Backend>& info) {
+  return info.param == store::Backend::postgresql ? "PostgreSQL" : "SQLite";
+}
+
+}  // namespace dataserver::catalog

@@ -1,0 +1,463 @@
+// PostgreSQL connections and statements behind the backend interface.
+#include "dataserver/store/postgresql/backend_connection.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "dataserver/store/postgresql/connection.h"
+#include "dataserver/store/postgresql/identifiers.h"
+#include "dataserver/store/postgresql/long_value_ranges.h"
+#include "dataserver/store/postgresql/statement.h"
+#include "dataserver/store/value_functions.h"
+
+namespace dataserver::postgresql {
+namespace {
+
+// The savepoint each changing statement of a transaction runs under.
+constexpr const char* kStatementSavepoint = "\"dal_statement\"";
+constexpr const char* kChannelPrefix = "dal$";
+// The SQLSTATEs of a value out of DAL's range, answered with DAL's codes.
+constexpr std::string_view kDivisionByZeroState = "22012";
+constexpr std::string_view kNumericOutOfRangeState = "22003";
+constexpr std::string_view kDuplicateSchemaState = "42P06";
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// A transaction command as the dataserver writes it for any backend:
+// BEGIN, COMMIT, ROLLBACK, and savepoints (which begin a transaction when
+// none is open, and commit it when released last).
+struct TransactionCommand {
+  enum class Verb { none, begin, commit, rollback, savepoint, release, rollback_to } verb = Verb::none;
+  std::string quoted_name;  // of a savepoint
+};
+
+TransactionCommand transaction_command(std::string_view sql) {
+  while (!sql.empty() && (std::isspace(static_cast<unsigned char>(sql.back())) || sql.back() == ';'))
+    sql.remove_suffix(1);
+  if (sql.find(';') != std::string_view::npos) return {};
+  std::vector<std::string> words;
+  for (std::size_t i = 0; i < sql.size();) {
+    while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+    std::size_t end = i;
+    while (end < sql.size() && !std::isspace(static_cast<unsigned char>(sql[end]))) ++end;
+    if (end > i) words.push_back(lower(sql.substr(i, end - i)));
+    i = end;
+  }
+  using Verb = TransactionCommand::Verb;
+  const auto named = [&](Verb verb, std::size_t at) -> TransactionCommand {
+    if (words.size() == at + 2 && words[at] == "savepoint") ++at;
+    const auto name = words.size() == at + 1 ? quoted_identifier(words[at]) : std::nullopt;
+    return name ? TransactionCommand{verb, *name} : TransactionCommand{};
+  };
+  if (words.empty()) return {};
+  if (words[0] == "begin" && words.size() <= 2) return {Verb::begin, {}};
+  if ((words[0] == "commit" || words[0] == "end") && words.size() == 1) return {Verb::commit, {}};
+  if (words[0] == "rollback" && words.size() == 1) return {Verb::rollback, {}};
+  if (words[0] == "rollback" && words.size() > 2 && words[1] == "to") return named(Verb::rollback_to, 2);
+  if (words[0] == "savepoint" && words.size() == 2) return named(Verb::savepoint, 1);
+  if (words[0] == "release" && words.size() >= 2) return named(Verb::release, 1);
+  return {};
+}
+
+store::ErrorKind neutral_kind(ErrorKind kind) {
+  switch (kind) {
+    case ErrorKind::none: return store::ErrorKind::none;
+    case ErrorKind::locked: return store::ErrorKind::locked;
+    case ErrorKind::interrupted: return store::ErrorKind::interrupted;
+    case ErrorKind::duplicate_key: return store::ErrorKind::duplicate_key;
+    case ErrorKind::null_in_not_null: return store::ErrorKind::null_in_not_null;
+    case ErrorKind::rule_violation: return store::ErrorKind::trigger_raised;
+    default: return store::ErrorKind::other;
+  }
+}
+
+store::Step neutral_step(Step step) {
+  switch (step) {
+    case Step::row: return store::Step::row;
+    case Step::done: return store::Step::done;
+    default: return store::Step::error;
+  }
+}
+
+LongValueCell long_value_cell(const store::ValueCell& cell) {
+  return {cell.table, cell.column, std::string(kRowIdentifierColumn), cell.row};
+}
+
+class BackendConnection;
+
+class BackendStatement final : public store::Statement {
+ public:
+  BackendStatement(BackendConnection& connection, postgresql::Connection& pg, std::string_view sql);
+
+  bool ok() const override { return true; }  // the server prepares at the first step
+  store::Connection& connection() const override;
+  const std::string& sql() const override { return sql_; }
+
+  BackendStatement& bind_null(int index) override {
+    statement_.bind_null(index);
+    return *this;
+  }
+  BackendStatement& bind(int index, std::int64_t number) override {
+    statement_.bind_int(index, number);
+    return *this;
+  }
+  BackendStatement& bind_double(int index, double number) override {
+    statement_.bind_double(index, number);
+    return *this;
+  }
+  BackendStatement& bind(int index, std::string_view text) override {
+    statement_.bind_text(index, text, TextForm::utf8);
+    return *this;
+  }
+  BackendStatement& bind_blob(int index, std::span<const std::uint8_t> bytes) override {
+    statement_.bind_blob(index, bytes);
+    return *this;
+  }
+
+  store::Step step() override;
+  void reset() override;
+
+  int column_count() const override { return statement_.column_count(); }
+  store::ValueKind kind(int column) const override;
+  std::int64_t number(int column) const override { return statement_.integer(column); }
+  double real(int column) const override { return statement_.real(column); }
+  std::string_view text_view(int column) const override;
+  std::span<const std::uint8_t> blob_view(int column) const override;
+
+ private:
+  // Runs a statement that changes rows at its first step. The ids that
+  // the writers' RETURNING gives are kept, not stepped through.
+  Step run_change();
+  const std::vector<std::uint8_t>& unescaped(int column) const;
+
+  BackendConnection& connection_;
+  std::string sql_;
+  postgresql::Statement statement_;
+  bool returns_row_id_ = false;
+  bool started_ = false;
+  // bytea values of the current row, unescaped when first read.
+  mutable std::vector<std::optional<std::vector<std::uint8_t>>> bytes_;
+};
+
+class BackendConnection final : public store::Connection {
+ public:
+  explicit BackendConnection(std::unique_ptr<postgresql::Connection> pg) : pg_(std::move(pg)) {}
+
+  store::Backend backend() const override { return store::Backend::postgresql; }
+
+  std::unique_ptr<store::Statement> prepare(std::string_view sql) override {
+    return std::make_unique<BackendStatement>(*this, *pg_, sql);
+  }
+  std::unique_ptr<store::Statement> prepare_kept(std::string_view sql) override { return prepare(sql); }
+  bool execute(const std::string& sql, std::string* error) override;
+
+  // PostgreSQL locks rows, not the database: a writer never waits for a
+  // lock the transaction could have taken at its start.
+  bool begin_write(std::string* error) override { return report(pg_->begin(), error); }
+  bool commit(std::string* error) override;
+  bool rollback(std::string* error) override;
+  bool in_transaction() const override { return pg_->in_transaction(); }
+
+  std::int64_t rows_changed() const override { return pg_->changes(); }
+  std::int64_t last_insert_id() const override { return last_insert_id_; }
+
+  // Sent with the next statement that runs, so that a limit set and
+  // cleared around a request that runs none costs nothing.
+  void set_lock_wait(std::uint32_t ms) override { lock_wait_ms_ = ms; }
+  void set_time_limit(std::uint32_t ms) override { time_limit_ms_ = ms; }
+
+  std::string last_error() const override;
+  store::ErrorKind last_error_kind() const override { return neutral_kind(pg_->error().kind); }
+
+  // Notices of catalog changes by any connection, counted as they arrive.
+  std::int64_t data_version() override {
+    catalog_notices_ += pg_->take_notifications();
+    return catalog_notices_;
+  }
+  // Texts order by their bytes here; a collating sequence cannot order them.
+  store::CollationDefined define_collation(const std::string&, store::TextOrder) override {
+    return store::CollationDefined::refused;
+  }
+
+  std::optional<std::uint64_t> value_size(const store::ValueCell& cell) override;
+  bool read_value(const store::ValueCell& cell, std::uint64_t offset, std::span<std::uint8_t> out) override;
+  bool write_value(const store::ValueCell& cell, std::uint64_t offset, std::span<const std::uint8_t> bytes) override;
+  std::uint64_t longest_value() const override { return static_cast<std::uint64_t>(kLongestValueBytes); }
+
+  // The server writes its log and checks its pages itself.
+  bool checkpoint(std::string*) override { return true; }
+  std::string table_faults(const std::string&) override { return {}; }
+
+  // For statements: the limits before a statement runs, and the savepoint
+  // around a change inside a transaction.
+  bool apply_limits() { return pg_->set_lock_timeout(lock_wait_ms_) && pg_->set_statement_timeout(time_limit_ms_); }
+  bool open_statement_savepoint() { return pg_->exec(std::string("SAVEPOINT ") + kStatementSavepoint); }
+  bool release_statement_savepoint() { return pg_->exec(std::string("RELEASE SAVEPOINT ") + kStatementSavepoint); }
+  // Undoes the failed change alone; the change's error stays the one
+  // reported.
+  void undo_to_statement_savepoint() { undo_to_savepoint(kStatementSavepoint, true); }
+  void note_insert_id(std::int64_t id) { last_insert_id_ = id; }
+
+ private:
+  bool report(bool ok, std::string* error) const {
+    if (!ok && error) *error = last_error();
+    return ok;
+  }
+  // Runs a command under the statement savepoint inside a transaction.
+  bool guarded(const std::string& sql);
+  bool undo_to_savepoint(const std::string& quoted_name, bool release);
+  void transaction_ended() { outer_savepoint_.clear(); }
+
+  std::unique_ptr<postgresql::Connection> pg_;
+  std::int64_t last_insert_id_ = 0;
+  std::uint32_t lock_wait_ms_ = 0;
+  std::uint32_t time_limit_ms_ = 0;
+  std::int64_t catalog_notices_ = 0;
+  // The savepoint that began the transaction; releasing it commits.
+  std::string outer_savepoint_;
+};
+
+BackendStatement::BackendStatement(BackendConnection& connection, postgresql::Connection& pg, std::string_view sql)
+    : connection_(connection), sql_(sql), statement_(pg, sql) {
+  // The writers end an INSERT with the row identifier's RETURNING.
+  const std::string returning = "RETURNING \"" + std::string(kRowIdentifierColumn) + "\"";
+  std::string_view text(sql_);
+  while (!text.empty() && (std::isspace(static_cast<unsigned char>(text.back())) || text.back() == ';'))
+    text.remove_suffix(1);
+  returns_row_id_ = text.ends_with(returning);
+}
+
+store::Connection& BackendStatement::connection() const { return connection_; }
+
+store::Step BackendStatement::step() {
+  bytes_.clear();
+  if (started_) return neutral_step(statement_.step());
+  started_ = true;
+  if (!connection_.apply_limits()) return store::Step::error;
+  if (statement_.is_query()) return neutral_step(statement_.step());
+  return neutral_step(run_change());
+}
+
+Step BackendStatement::run_change() {
+  // PostgreSQL fails the whole transaction with a statement; a savepoint
+  // keeps the rest of it, as every backend must. The statement has run
+  // whole at its first step, its RETURNING rows held, so the savepoint
+  // ends there.
+  const bool guarded = connection_.in_transaction();
+  if (guarded && !connection_.open_statement_savepoint()) return Step::error;
+  Step step = statement_.step();
+  if (returns_row_id_)
+    for (; step == Step::row; step = statement_.step()) connection_.note_insert_id(statement_.integer(0));
+  if (!guarded) return step;
+  if (step != Step::error) return connection_.release_statement_savepoint() ? step : Step::error;
+  connection_.undo_to_statement_savepoint();
+  return Step::error;
+}
+
+void BackendStatement::reset() {
+  statement_.reset();
+  statement_.clear_bindings();
+  started_ = false;
+  bytes_.clear();
+}
+
+store::ValueKind BackendStatement::kind(int column) const {
+  switch (statement_.storage_class(column)) {
+    case StorageClass::null: return store::ValueKind::null;
+    case StorageClass::integer: return store::ValueKind::integer;
+    case StorageClass::real: return store::ValueKind::real;
+    case StorageClass::blob: return store::ValueKind::blob;
+    case StorageClass::text: break;
+  }
+  if (!statement_.is_numeric(column)) return store::ValueKind::text;
+  // An exact number (a SUM, an AVG, a DECIMAL) reads as an integer when it
+  // is one that fits, else as a real, as a store of integers and reals
+  // answers the same query.
+  const std::string value(statement_.raw_value(column));
+  if (value.find_first_not_of("-0123456789") != std::string::npos) return store::ValueKind::real;
+  errno = 0;
+  std::strtoll(value.c_str(), nullptr, 10);
+  return errno == ERANGE ? store::ValueKind::real : store::ValueKind::integer;
+}
+
+const std::vector<std::uint8_t>& BackendStatement::unescaped(int column) const {
+  const auto at = static_cast<std::size_t>(column);
+  if (bytes_.size() <= at) bytes_.resize(at + 1);
+  if (!bytes_[at]) bytes_[at] = statement_.blob(column);
+  return *bytes_[at];
+}
+
+std::string_view BackendStatement::text_view(int column) const {
+  if (!statement_.is_bytea(column)) return statement_.raw_value(column);
+  const std::vector<std::uint8_t>& bytes = unescaped(column);
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+std::span<const std::uint8_t> BackendStatement::blob_view(int column) const {
+  if (statement_.is_bytea(column)) return unescaped(column);
+  const std::string_view raw = statement_.raw_value(column);
+  return {reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()};
+}
+
+bool BackendConnection::execute(const std::string& sql, std::string* error) {
+  using Verb = TransactionCommand::Verb;
+  const TransactionCommand command = transaction_command(sql);
+  switch (command.verb) {
+    case Verb::begin: return report(pg_->begin(), error);
+    case Verb::commit: return commit(error);
+    case Verb::rollback: return rollback(error);
+    case Verb::savepoint:
+      if (!in_transaction()) {
+        if (!pg_->begin()) return report(false, error);
+        outer_savepoint_ = command.quoted_name;
+      }
+      return report(pg_->exec("SAVEPOINT " + command.quoted_name), error);
+    case Verb::release:
+      if (!pg_->exec("RELEASE SAVEPOINT " + command.quoted_name)) return report(false, error);
+      return command.quoted_name == outer_savepoint_ ? commit(error) : true;
+    case Verb::rollback_to: return report(undo_to_savepoint(command.quoted_name, false), error);
+    case Verb::none: break;
+  }
+  return report(apply_limits() && guarded(sql), error);
+}
+
+bool BackendConnection::guarded(const std::string& sql) {
+  if (!in_transaction()) return pg_->exec(sql);
+  if (!open_statement_savepoint()) return false;
+  if (pg_->exec(sql)) return release_statement_savepoint();
+  undo_to_statement_savepoint();
+  return false;
+}
+
+bool BackendConnection::undo_to_savepoint(const std::string& quoted_name, bool release) {
+  const Error failure = pg_->error();
+  std::string undo = "ROLLBACK TO SAVEPOINT " + quoted_name;
+  if (release) undo += "; RELEASE SAVEPOINT " + quoted_name;
+  const bool ok = pg_->exec(undo);
+  // The SETs made after the savepoint are undone with it.
+  pg_->forget_limits();
+  if (release && failure.kind != ErrorKind::none) pg_->restore_error(failure);
+  return ok;
+}
+
+bool BackendConnection::commit(std::string* error) {
+  if (!in_transaction()) return true;
+  transaction_ended();
+  return report(pg_->commit(), error);
+}
+
+bool BackendConnection::rollback(std::string* error) {
+  if (!in_transaction()) return true;
+  transaction_ended();
+  return report(pg_->rollback(), error);
+}
+
+std::string BackendConnection::last_error() const {
+  const Error& error = pg_->error();
+  // The messages by which every backend reports DAL's value errors.
+  if (error.sqlstate == kDivisionByZeroState) return std::string(store::kDivideByZeroMessage);
+  if (error.sqlstate == kNumericOutOfRangeState) return std::string(store::kOverflowMessage);
+  return error.message;
+}
+
+std::optional<std::uint64_t> BackendConnection::value_size(const store::ValueCell& cell) {
+  const auto size = long_value_size(*pg_, long_value_cell(cell));
+  if (!size) return std::nullopt;
+  return static_cast<std::uint64_t>(*size);
+}
+
+bool BackendConnection::read_value(const store::ValueCell& cell, std::uint64_t offset, std::span<std::uint8_t> out) {
+  if (offset > static_cast<std::uint64_t>(kLongestValueBytes)) return false;
+  const auto bytes = read_long_value(*pg_, long_value_cell(cell), static_cast<std::int64_t>(offset),
+                                     static_cast<std::int64_t>(out.size()));
+  if (!bytes || bytes->size() != out.size()) return false;
+  if (!out.empty()) std::memcpy(out.data(), bytes->data(), out.size());
+  return true;
+}
+
+bool BackendConnection::write_value(const store::ValueCell& cell, std::uint64_t offset,
+                                    std::span<const std::uint8_t> bytes) {
+  if (offset > static_cast<std::uint64_t>(kLongestValueBytes)) return false;
+  return write_long_value(*pg_, long_value_cell(cell), static_cast<std::int64_t>(offset), bytes);
+}
+
+std::unique_ptr<Connection> connect(const std::string& conninfo, std::string* error) {
+  Error failure;
+  auto pg = Connection::open(conninfo, &failure);
+  if (!pg && error) *error = failure.message;
+  return pg;
+}
+
+}  // namespace
+
+std::unique_ptr<store::Connection> open_database(const std::string& conninfo, const std::string& database,
+                                                 std::string* error) {
+  const auto schema = quoted_identifier(database);
+  if (!schema) {
+    if (error) *error = "not a valid database name: " + database;
+    return nullptr;
+  }
+  auto pg = connect(conninfo, error);
+  if (!pg) return nullptr;
+  {
+    Statement exists(*pg, "SELECT 1 FROM pg_namespace WHERE nspname = ?", Reading::whole);
+    exists.bind_text(1, lower(database), TextForm::utf8);
+    const Step found = exists.step();
+    if (found != Step::row) {
+      if (error) *error = found == Step::error ? pg->error().message : "no database " + database;
+      return nullptr;
+    }
+  }
+  if (!pg->use_schema(database) || !pg->listen(catalog_channel(database))) {
+    if (error) *error = pg->error().message;
+    return nullptr;
+  }
+  return std::make_unique<BackendConnection>(std::move(pg));
+}
+
+std::unique_ptr<store::Connection> create_server_catalog(const std::string& conninfo, std::string* error) {
+  auto pg = connect(conninfo, error);
+  if (!pg) return nullptr;
+  const std::string schema = std::string("\"") + kServerCatalogSchema + "\"";
+  if (!pg->begin() || !pg->exec("CREATE SCHEMA " + schema) || !pg->exec("SET search_path TO " + schema)) {
+    if (error)
+      *error = pg->error().sqlstate == kDuplicateSchemaState
+                   ? "the PostgreSQL database holds a server catalog already"
+                   : pg->error().message;
+    return nullptr;
+  }
+  return std::make_unique<BackendConnection>(std::move(pg));
+}
+
+std::unique_ptr<store::Connection> open_server_catalog(const std::string& conninfo, std::string* error) {
+  auto pg = connect(conninfo, error);
+  if (!pg) return nullptr;
+  if (!pg->exec(std::string("SET search_path TO \"") + kServerCatalogSchema + "\"")) {
+    if (error) *error = pg->error().message;
+    return nullptr;
+  }
+  return std::make_unique<BackendConnection>(std::move(pg));
+}
+
+std::string catalog_channel(std::string_view database) { return kChannelPrefix + lower(database); }
+
+std::string catalog_notice_function_sql() {
+  return std::string("CREATE FUNCTION \"dal$catalog_changed\"() RETURNS trigger LANGUAGE plpgsql AS "
+                     "$$BEGIN PERFORM pg_notify('") +
+         kChannelPrefix + "' || TG_TABLE_SCHEMA, ''); RETURN NULL; END$$";
+}
+
+std::string catalog_notice_trigger_sql(std::string_view quoted_table) {
+  return "CREATE TRIGGER \"dal$catalog_changed\" AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON " +
+         std::string(quoted_table) + " FOR EACH STATEMENT EXECUTE FUNCTION \"dal$catalog_changed\"()";
+}
+
+}  // namespace dataserver::postgresql

@@ -1,0 +1,34 @@
+# Sourced by the end-to-end tests that run a dataserver on PostgreSQL: fresh
+# databases in the test cluster, each dropped when the test exits.
+#   fresh_postgresql_database CONNINFO_FILE   makes a new empty database and
+#       puts the conninfo that reaches it in postgresql_conninfo
+#   drop_postgresql_databases                 drops every database made here
+# CONNINFO_FILE is the cluster's own conninfo (its maintenance database),
+# written by the "postgresql" test fixture. Names carry the test's process
+# id, so tests running at once never meet.
+postgresql_databases=()
+postgresql_conninfo=
+
+postgresql_sql() {
+  timeout 30 psql -X -q -v ON_ERROR_STOP=1 "$1" -c "$2" > /dev/null
+}
+
+fresh_postgresql_database() {
+  local cluster name
+  cluster=$(cat "$1") || return 1
+  name=golden_$$_${#postgresql_databases[@]}
+  postgresql_sql "$cluster" "CREATE DATABASE $name" || return 1
+  postgresql_databases+=("$cluster|$name")
+  postgresql_conninfo=$(sed "s/dbname=[^ ]*/dbname=$name/" <<<"$cluster")
+}
+
+# FORCE ends the sessions a killed server's backends may still hold. From
+# the root folder, as the test's own folder may be gone by then.
+drop_postgresql_databases() {
+  local entry
+  cd / || return
+  for entry in "${postgresql_databases[@]}"; do
+    postgresql_sql "${entry%%|*}" "DROP DATABASE IF EXISTS ${entry#*|} WITH (FORCE)"
+  done
+  postgresql_databases=()
+}
