@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "dataserver/server/password_hash.h"
+#include "dataserver/server/server_context.h"
 #include "dataserver/server/tests/temp_data_folder.h"
 #include "dataserver/store/site/sqlite_site.h"
 
