@@ -70,6 +70,7 @@ constexpr const char* kSchema =
     "CREATE TABLE catalog_variables("
     "  id {int} PRIMARY KEY, class {text} NOT NULL CHECK(class IN ('Usr', 'Cnt', 'Seq')),"
     "  type_word {int} NOT NULL, value {bytes}, value_null {int} NOT NULL DEFAULT 1,"
+    "  next_value {int},"  // a counter's next value
     "  text {text} NOT NULL DEFAULT '');"
     "CREATE TABLE catalog_grants("
     "  grantee_id {int} NOT NULL, grantee_is_group {int} NOT NULL DEFAULT 0,"
