@@ -135,7 +135,8 @@ bool create_dictionary_catalog(store::Connection* db, std::uint32_t database_num
   if (!db->begin_write(error)) return false;
   const SqlDialect& dialect = dialect_of(*db);
   const std::string announced = dialect.announced_changes(catalog_tables());
-  const bool made = db->execute(schema_in(dialect), error) && (announced.empty() || db->execute(announced, error)) &&
+  const bool made = db->execute(schema_in(dialect), error) &&
+                    (announced.empty() || db->execute(announced, error)) &&
                     put_setting(db, "database_number", std::to_string(database_number), error) &&
                     put_setting(db, "database_name", database_name, error) &&
                     add_user(db, kSystemUserId, kSystemUserName, true, error) &&
