@@ -150,7 +150,9 @@ class CatalogReader {
   }
 
   bool read_domains() {
-    auto s = db_->prepare("SELECT id, is_primary, orderable, calculable, collation_id FROM catalog_domains ORDER BY id");
+    auto s = db_->prepare(
+        "SELECT id, is_primary, orderable, calculable, collation_id"
+        " FROM catalog_domains ORDER BY id");
     if (!done(*s)) return false;
     for (store::Step rc; (rc = s->step()) == store::Step::row;) {
       DictObject* d = object(key(OK_DOMAIN, s->number(0)));
@@ -218,7 +220,9 @@ class CatalogReader {
   }
 
   bool read_keys() {
-    auto s = db_->prepare("SELECT id, table_id, kind, column_number, delete_action, update_action FROM catalog_keys ORDER BY id");
+    auto s = db_->prepare(
+        "SELECT id, table_id, kind, column_number, delete_action, update_action"
+        " FROM catalog_keys ORDER BY id");
     if (!done(*s)) return false;
     for (store::Step rc; (rc = s->step()) == store::Step::row;) {
       DictObject* k = object(key(OK_KEY, s->number(0)));
@@ -240,7 +244,9 @@ class CatalogReader {
   }
 
   bool read_indexes() {
-    auto s = db_->prepare("SELECT id, table_id, domain_id, suppress_zero, suppress_null FROM catalog_indexes ORDER BY id");
+    auto s = db_->prepare(
+        "SELECT id, table_id, domain_id, suppress_zero, suppress_null"
+        " FROM catalog_indexes ORDER BY id");
     if (!done(*s)) return false;
     for (store::Step rc; (rc = s->step()) == store::Step::row;) {
       DictObject* x = object(key(OK_INDEX, s->number(0)));

@@ -70,6 +70,7 @@ constexpr const char* kSchema =
     "CREATE TABLE catalog_variables("
     "  id {int} PRIMARY KEY, class {text} NOT NULL CHECK(class IN ('Usr', 'Cnt', 'Seq')),"
     "  type_word {int} NOT NULL, value {bytes}, value_null {int} NOT NULL DEFAULT 1,"
+    "  next_value {int},"  // a counter's next value
     "  text {text} NOT NULL DEFAULT '');"
     "CREATE TABLE catalog_grants("
     "  grantee_id {int} NOT NULL, grantee_is_group {int} NOT NULL DEFAULT 0,"
@@ -134,7 +135,8 @@ bool create_dictionary_catalog(store::Connection* db, std::uint32_t database_num
   if (!db->begin_write(error)) return false;
   const SqlDialect& dialect = dialect_of(*db);
   const std::string announced = dialect.announced_changes(catalog_tables());
-  const bool made = db->execute(schema_in(dialect), error) && (announced.empty() || db->execute(announced, error)) &&
+  const bool made = db->execute(schema_in(dialect), error) &&
+                    (announced.empty() || db->execute(announced, error)) &&
                     put_setting(db, "database_number", std::to_string(database_number), error) &&
                     put_setting(db, "database_name", database_name, error) &&
                     add_user(db, kSystemUserId, kSystemUserName, true, error) &&

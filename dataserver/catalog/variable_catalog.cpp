@@ -1,7 +1,6 @@
 // Creating, setting and counting system variables.
 #include "dataserver/catalog/variable_catalog.h"
 
-
 #include "dataserver/catalog/catalog_objects.h"
 #include "dataserver/catalog/catalog_steps.h"
 #include "engine/wire/dictionary_layout.h"
@@ -32,13 +31,13 @@ std::optional<std::uint32_t> create_variable(store::Connection* db, const Variab
   }
   if (!add_object(db, OK_VARIABLE, *id, *owner, v.name, error)) return std::nullopt;
   auto s = db->prepare(
-      "INSERT INTO catalog_variables(id, class, type_word, value, value_null, text)"
-      " VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
-  s->bind(1, std::int64_t{*id}).bind(2, v.tag).bind(3, std::int64_t{v.type}).bind(6, v.text);
+      "INSERT INTO catalog_variables(id, class, type_word, value, value_null, next_value, text)"
+      " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  s->bind(1, std::int64_t{*id}).bind(2, v.tag).bind(3, std::int64_t{v.type}).bind(7, v.text);
   if (counter)
-    s->bind(4, v.counter_start.value_or(1)).bind(5, std::int64_t{0});
+    s->bind_null(4).bind(5, std::int64_t{0}).bind(6, v.counter_start.value_or(1));
   else
-    s->bind_blob(4, v.value).bind(5, std::int64_t{v.value_null});
+    s->bind_blob(4, v.value).bind(5, std::int64_t{v.value_null}).bind_null(6);
   if (!step_done(db, *s, error)) return std::nullopt;
   return id;
 }
@@ -57,18 +56,29 @@ std::optional<std::int64_t> take_counter_value(store::Connection* db, std::uint3
 
 std::optional<std::int64_t> take_counter_values(store::Connection* db, std::uint32_t id, std::int64_t count,
                                                 std::string* error) {
-  auto s = db->prepare(
-      "UPDATE catalog_variables SET value = value + ?3 WHERE id = ?1 AND class = ?2"
-      " RETURNING value - ?3");
-  if (s->bind(1, std::int64_t{id}).bind(2, kCounterTag).bind(3, count).step() != store::Step::row) {
-    catalog_failure(error, "no counter " + std::to_string(id) + ": " + db->last_error());
+  // The move and the read are one transaction, so no other connection's
+  // move comes between them; not every backend reads rows an UPDATE returns.
+  std::string why;
+  const bool own_transaction = !db->in_transaction();
+  if (own_transaction && !db->begin_write(&why)) {
+    catalog_failure(error, "no counter " + std::to_string(id) + ": " + why);
     return std::nullopt;
   }
-  return s->number(0);
+  auto move = db->prepare("UPDATE catalog_variables SET next_value = next_value + ?3 WHERE id = ?1 AND class = ?2");
+  auto read = db->prepare("SELECT next_value - ?3 FROM catalog_variables WHERE id = ?1 AND class = ?2");
+  std::optional<std::int64_t> first;
+  if (move->bind(1, std::int64_t{id}).bind(2, kCounterTag).bind(3, count).step() == store::Step::done &&
+      read->bind(1, std::int64_t{id}).bind(2, kCounterTag).bind(3, count).step() == store::Step::row)
+    first = read->number(0);
+  if (!first) why = db->last_error();
+  read.reset();
+  if (own_transaction && !(first ? db->commit(&why) : db->rollback(&why))) first.reset();
+  if (!first) catalog_failure(error, "no counter " + std::to_string(id) + ": " + why);
+  return first;
 }
 
 std::string counter_row_value_sql(std::uint32_t id) {
-  return "((SELECT value FROM catalog_variables WHERE id = " + std::to_string(id) + " AND class = '" +
+  return "((SELECT next_value FROM catalog_variables WHERE id = " + std::to_string(id) + " AND class = '" +
          kCounterTag + "') + row_number() OVER () - 1)";
 }
 

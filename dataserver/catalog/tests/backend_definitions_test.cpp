@@ -161,6 +161,14 @@ TEST_P(BackendDefinitions, ATableRuleRefusesRowsWithItsMessage) {
   ASSERT_TRUE(drop_rule(db, *rule, &error)) << error;
   EXPECT_EQ(run("UPDATE items SET qty = -1"), kDone);
 
+  // A text in the condition that looks like the quoting around a trigger's
+  // body stays a text.
+  const auto quoted = create_rule(db, {"named", "", items, 0, "NEW.\"name\" <> '$dal$ end'", "create rule ..."}, &error);
+  ASSERT_TRUE(quoted) << error;
+  EXPECT_EQ(run("INSERT INTO items(id, name) VALUES (2, '$dal$ end')"), kRuleViolationMessage);
+  EXPECT_EQ(run("INSERT INTO items(id, name) VALUES (2, 'end')"), kDone);
+  ASSERT_TRUE(drop_rule(db, *quoted, &error)) << error;
+
   // A table dropped with its rule takes the triggers with it.
   ASSERT_TRUE(create_rule(db, {"positive", "", items, 0, "NEW.\"qty\" > 0", "create rule ..."}, &error))
       << error;

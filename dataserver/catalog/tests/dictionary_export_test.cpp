@@ -60,7 +60,7 @@ constexpr const char* kDemoCatalog =
     "INSERT INTO catalog_key_references VALUES (25, 1, 10);"
     "INSERT INTO catalog_indexes VALUES (26, 11, NULL, 0, 0);"
     "INSERT INTO catalog_index_columns VALUES (26, 1, 2), (26, 2, 1);"
-    "INSERT INTO catalog_variables VALUES (27, 'Cnt', 16397, 1, 0, '');"
+    "INSERT INTO catalog_variables VALUES (27, 'Cnt', 16397, NULL, 0, 1, '');"
     "INSERT INTO catalog_grants(grantee_id, grantee_is_group, object_kind, object_id, column_number, word)"
     " VALUES (5, 0, 1, 11, 0, 1048576), (1, 1, 1, 10, 2, 1048576);";
 
