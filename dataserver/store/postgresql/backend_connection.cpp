@@ -1,6 +1,7 @@
 // PostgreSQL connections and statements behind the backend interface.
 #include "dataserver/store/postgresql/backend_connection.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -20,6 +21,8 @@ namespace {
 // The savepoint each changing statement of a transaction runs under.
 constexpr const char* kStatementSavepoint = "\"dal_statement\"";
 constexpr const char* kChannelPrefix = "dal$";
+// The shortest lock_timeout PostgreSQL keeps, for a lock wait of none.
+constexpr std::uint32_t kShortestLockWaitMs = 1;
 // The SQLSTATEs of a value out of DAL's range, answered with DAL's codes.
 constexpr std::string_view kDivisionByZeroState = "22012";
 constexpr std::string_view kNumericOutOfRangeState = "22003";
@@ -198,7 +201,13 @@ class BackendConnection final : public store::Connection {
 
   // For statements: the limits before a statement runs, and the savepoint
   // around a change inside a transaction.
-  bool apply_limits() { return pg_->set_lock_timeout(lock_wait_ms_) && pg_->set_statement_timeout(time_limit_ms_); }
+  // PostgreSQL reads a lock_timeout of 0 as no limit at all, while a lock
+  // wait of 0 must fail at once: a server that retries locked requests in
+  // its loop would otherwise hang on the first held row.
+  bool apply_limits() {
+    return pg_->set_lock_timeout(std::max(lock_wait_ms_, kShortestLockWaitMs)) &&
+           pg_->set_statement_timeout(time_limit_ms_);
+  }
   bool open_statement_savepoint() { return pg_->exec(std::string("SAVEPOINT ") + kStatementSavepoint); }
   bool release_statement_savepoint() { return pg_->exec(std::string("RELEASE SAVEPOINT ") + kStatementSavepoint); }
   // Undoes the failed change alone; the change's error stays the one

@@ -228,6 +228,23 @@ TEST_P(BackendConformanceTest, AWriteThatWaitsTooLongEndsAsLocked) {
   ASSERT_TRUE(db_->commit(nullptr));
 }
 
+TEST_P(BackendConformanceTest, AWriteWithNoLockWaitFailsAtOnce) {
+  ASSERT_EQ(insert(*db_, 1), Step::done);
+  ASSERT_TRUE(db_->begin_write(nullptr));
+  auto hold = db_->prepare("UPDATE items SET name = 'held' WHERE code = 1");
+  ASSERT_EQ(hold->step(), Step::done) << db_->last_error();
+
+  auto other = connect();
+  other->set_lock_wait(0);
+  auto wait = other->prepare("UPDATE items SET name = 'waited' WHERE code = 1");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(wait->step(), Step::error);
+  EXPECT_EQ(other->last_error_kind(), store::ErrorKind::locked) << other->last_error();
+  // Far below any wait a held row would cause, and loose enough for a loaded machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  ASSERT_TRUE(db_->commit(nullptr));
+}
+
 TEST_P(BackendConformanceTest, AStatementPastItsTimeLimitIsInterrupted) {
   db_->set_time_limit(kShortWaitMs);
   auto slow = db_->prepare(kLongQuery);
