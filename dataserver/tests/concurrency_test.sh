@@ -15,26 +15,12 @@ dalrun=$1
 dataserver=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/scratch_folders.sh"
-templates=$here/concurrency
+source "$here/load_clients.sh"
+trap 'stop_all; cleanup' EXIT
 
-client_pids=()
-stop_clients() {
-  local pid
-  for pid in "${client_pids[@]}"; do kill -9 "$pid" 2>/dev/null; done
-  for pid in "${client_pids[@]}"; do wait "$pid" 2>/dev/null; done
-  client_pids=()
-}
-trap 'stop_clients; cleanup' EXIT
-
-locked=-10105    # "Database object is currently locked", which writers retry
 client_seconds=240  # the load alone takes over a minute in a sanitizer build on two cores
 writers=8
 rows=1000
-
-fail() {
-  echo "FAIL $*"
-  failures=$((failures + 1))
-}
 
 prepare() {
   rm -rf D
@@ -48,20 +34,12 @@ serve() {
   list_server Acqua
 }
 
-# script TEMPLATE NAME KEY=VALUE...: the template with each @KEY@ replaced.
-script() {
-  local template=$1 name=$2 pair
-  shift 2
-  cp "$templates/$template" "$name"
-  for pair in "$@"; do sed -i "s/@${pair%%=*}@/${pair#*=}/g" "$name"; done
-}
-
 # client SCRIPT: runs the script as op1 in the background, its output in
 # SCRIPT.out, its errors in SCRIPT.err and its exit status in SCRIPT.rc.
 client() {
   ( timeout "$client_seconds" "$dalrun" --host Acqua --user op1 --password pw1 "$1" > "$1.out" 2> "$1.err"
     echo $? > "$1.rc" ) &
-  client_pids+=($!)
+  pids+=($!)
 }
 
 run_now() {
@@ -70,8 +48,8 @@ run_now() {
 
 wait_clients() {
   local pid
-  for pid in "${client_pids[@]}"; do wait "$pid" 2>/dev/null; done
-  client_pids=()
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+  pids=()
 }
 
 started=$SECONDS
@@ -87,17 +65,7 @@ for r in 1 2; do
   client "r$r.dal"
 done
 wait_clients
-retries=0
-for w in $(seq 0 $((writers - 1))); do
-  [[ $(cat "w$w.dal.rc") == 0 ]] || fail "writer $w ended with $(cat "w$w.dal.rc"): $(head -c 300 "w$w.dal.err")"
-  others=$(grep -v -e '^committed ' -e "^retry $locked\$" "w$w.dal.out" | head -3)
-  [[ -z $others ]] || fail "writer $w saw: $others"
-  retries=$((retries + $(grep -c '^retry' "w$w.dal.out")))
-done
-for r in 1 2; do
-  [[ $(cat "r$r.dal.rc") == 0 && $(cat "r$r.dal.out") == "reads done" ]] ||
-    fail "reader $r: $(head -c 300 "r$r.dal.out") $(head -c 300 "r$r.dal.err")"
-done
+check_load $writers r1.dal r2.dal
 script tally.dal tally.dal WRITERS=$writers
 expected=$(for w in $(seq 0 $((writers - 1))); do echo "$w $rows 1 $rows"; done; echo "total $((writers * rows))")
 actual=$(run_now tally.dal)
@@ -135,7 +103,7 @@ killed_holder() {
   # The holder is dalrun itself, so that the kill reaches it and no other.
   "$dalrun" --host "$host" --user op1 --password pw1 hold.dal > /dev/null 2>&1 &
   local holder=$!
-  client_pids+=($holder)
+  pids+=($holder)
   for _ in $(seq 100); do
     [[ $(run_on "$host" probe.dal) == "$locked" ]] && { held=1; break; }
     sleep 0.1
@@ -149,7 +117,7 @@ killed_holder() {
   wait "$holder" 2>/dev/null
   wait "$waiter"
   [[ $(cat waiter.out) == 0 ]] || fail "$host: the waiter after the holder was killed: $(cat waiter.out)"
-  client_pids=()
+  pids=()
 }
 
 run_on() {

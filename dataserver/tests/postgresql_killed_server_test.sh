@@ -12,32 +12,16 @@ cluster=$3
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/scratch_folders.sh"
 source "$here/postgresql_databases.sh"
-templates=$here/concurrency
+source "$here/load_clients.sh"
 
 client_seconds=120
 
-pids=()
-stop_all() {
-  local pid
-  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-  pids=()
-}
 trap 'stop_all; cleanup; drop_postgresql_databases' EXIT
 
-fail() {
-  echo "FAIL $*"
-  failures=$((failures + 1))
-}
-
+# serve: the server on D, named as host Acqua.
 serve() {
-  rm -f D/port
-  "$dataserver" serve D --tcp 127.0.0.1:0 --port-file D/port 2>>D.log &
-  served_pid=$!
-  pids+=("$served_pid")
-  for _ in $(seq 100); do [[ -s D/port ]] && break; sleep 0.1; done
-  [[ -s D/port ]] || { echo "FAIL server did not start: $(head -c 300 D.log)"; exit 1; }
-  printf 'Acqua:tcp:127.0.0.1:%s\n' "$(cat D/port)" > hosts.cl1
+  serve_folder D
+  printf 'Acqua:tcp:127.0.0.1:%s\n' "$served_port" > hosts.cl1
 }
 
 run() {

@@ -14,48 +14,13 @@ cluster=$3
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/scratch_folders.sh"
 source "$here/postgresql_databases.sh"
-templates=$here/concurrency
+source "$here/load_clients.sh"
 
-locked=-10105       # "Database object is currently locked", which writers retry
 client_seconds=240  # a sanitizer build on two cores is slow under this load
 writers=8
 rows=1000
 
-# Every process started here, stopped on exit before the database is dropped.
-pids=()
-stop_all() {
-  local pid
-  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-  pids=()
-}
 trap 'stop_all; cleanup; drop_postgresql_databases' EXIT
-
-fail() {
-  echo "FAIL $*"
-  failures=$((failures + 1))
-}
-
-# serve FOLDER: "dataserver serve" on FOLDER over a free loopback port; its
-# process in served_pid and its port in served_port.
-serve() {
-  local folder=$1
-  rm -f "$folder/port"
-  "$dataserver" serve "$folder" --tcp 127.0.0.1:0 --port-file "$folder/port" 2>"$folder.log" &
-  served_pid=$!
-  pids+=("$served_pid")
-  for _ in $(seq 100); do [[ -s $folder/port ]] && break; sleep 0.1; done
-  served_port=$(cat "$folder/port" 2>/dev/null)
-  [[ -n $served_port ]] || { echo "FAIL server on $folder did not start: $(head -c 300 "$folder.log")"; exit 1; }
-}
-
-# script TEMPLATE NAME KEY=VALUE...: the template with each @KEY@ replaced.
-script() {
-  local template=$1 name=$2 pair
-  shift 2
-  cp "$templates/$template" "$name"
-  for pair in "$@"; do sed -i "s/@${pair%%=*}@/${pair#*=}/g" "$name"; done
-}
 
 # client HOST SCRIPT: runs the script as op1 through HOST in the background,
 # its output in SCRIPT.out, its errors in SCRIPT.err, its status in SCRIPT.rc.
@@ -76,9 +41,9 @@ timeout 60 "$dataserver" fixture D water "$templates/fixture.txt" --create op1 |
 cp -r D D2
 
 started=$SECONDS
-serve D
+serve_folder D
 first_pid=$served_pid first_port=$served_port
-serve D2
+serve_folder D2
 printf 'Acqua:tcp:127.0.0.1:%s\nAcqua2:tcp:127.0.0.1:%s\n' "$first_port" "$served_port" > hosts.cl1
 for w in $(seq 0 $((writers - 1))); do
   script writer.dal "w$w.dal" WRITER="$w" ROWS=$rows LOCKMS=1000
@@ -89,17 +54,7 @@ client Acqua r1.dal
 script reader.dal r2.dal READS=200
 client Acqua2 r2.dal
 for pid in "${pids[@]}"; do [[ $pid == "$first_pid" || $pid == "$served_pid" ]] || wait "$pid" 2>/dev/null; done
-retries=0
-for w in $(seq 0 $((writers - 1))); do
-  [[ $(cat "w$w.dal.rc") == 0 ]] || fail "writer $w ended with $(cat "w$w.dal.rc"): $(head -c 300 "w$w.dal.err")"
-  others=$(grep -v -e '^committed ' -e "^retry $locked\$" "w$w.dal.out" | head -3)
-  [[ -z $others ]] || fail "writer $w saw: $others"
-  retries=$((retries + $(grep -c '^retry' "w$w.dal.out")))
-done
-for r in 1 2; do
-  [[ $(cat "r$r.dal.rc") == 0 && $(cat "r$r.dal.out") == "reads done" ]] ||
-    fail "reader $r: $(head -c 300 "r$r.dal.out") $(head -c 300 "r$r.dal.err")"
-done
+check_load $writers r1.dal r2.dal
 script tally.dal tally.dal WRITERS=$writers
 expected=$(for w in $(seq 0 $((writers - 1))); do echo "$w $rows 1 $rows"; done; echo "total $((writers * rows))")
 for host in Acqua Acqua2; do
