@@ -59,11 +59,6 @@ class BackendDefinitions : public ::testing::TestWithParam<store::Backend> {
     }
     return out;
   }
-  bool relation_exists(const std::string& name) { return run("SELECT 1 FROM \"" + name + "\" WHERE 1 = 0") == kDone; }
-  bool reads_back() {
-    std::vector<std::uint8_t> buffer;
-    return write_database_dictionary(db, {"Admin", 0}, &buffer, &error) == wire::dict_code::kOk;
-  }
 
   TestDatabase database;
   store::Connection* db = nullptr;
@@ -72,7 +67,7 @@ class BackendDefinitions : public ::testing::TestWithParam<store::Backend> {
 };
 
 TEST_P(BackendDefinitions, ACatalogNumbersItsGroupsAndReadsBack) {
-  EXPECT_TRUE(reads_back()) << error;
+  EXPECT_TRUE(dictionary_reads_back(db, &error)) << error;
   ASSERT_TRUE(create_group(db, "Readers", &error)) << error;
   ASSERT_TRUE(create_group(db, "Writers", &error)) << error;
   const auto readers = find_group(db, "readers"), writers = find_group(db, "WRITERS");
@@ -108,12 +103,12 @@ TEST_P(BackendDefinitions, ColumnsComeAndGoWithTheRowsKept) {
   ASSERT_TRUE(rename_column(db, items, 2, "label", &error)) << error;
   ASSERT_TRUE(rename_table(db, items, "Parts", &error)) << error;
   EXPECT_EQ(query("SELECT label FROM parts WHERE id = 1"), "bolt;");
-  EXPECT_TRUE(reads_back()) << error;
+  EXPECT_TRUE(dictionary_reads_back(db, &error)) << error;
 
   ASSERT_TRUE(drop_table(db, items, &error)) << error;
-  EXPECT_FALSE(relation_exists("parts"));
+  EXPECT_FALSE(relation_exists(db, "parts"));
   EXPECT_EQ(query("SELECT count(*) FROM catalog_columns"), "0;");
-  EXPECT_TRUE(reads_back()) << error;
+  EXPECT_TRUE(dictionary_reads_back(db, &error)) << error;
 }
 
 TEST_P(BackendDefinitions, KeysAndIndexesAreBackendIndexes) {
@@ -126,7 +121,7 @@ TEST_P(BackendDefinitions, KeysAndIndexesAreBackendIndexes) {
   EXPECT_EQ(db->last_error_kind(), store::ErrorKind::duplicate_key);
   const auto index = create_index(db, {"by_qty_name", *owner, items, 0, false, false, {2, 3}}, &error);
   ASSERT_TRUE(index) << error;
-  EXPECT_TRUE(reads_back()) << error;
+  EXPECT_TRUE(dictionary_reads_back(db, &error)) << error;
   EXPECT_FALSE(drop_column(db, items, 2, &error)) << "an index uses the column";
   ASSERT_TRUE(drop_index(db, *index, &error)) << error;
   ASSERT_TRUE(drop_key(db, *key, &error)) << error;
@@ -145,9 +140,9 @@ TEST_P(BackendDefinitions, AViewShowsItsTablesRowsUntilItIsDropped) {
   const auto view = create_view(db, v, &error);
   ASSERT_TRUE(view) << error;
   EXPECT_EQ(query("SELECT code FROM stock"), "2;");
-  EXPECT_TRUE(reads_back()) << error;
+  EXPECT_TRUE(dictionary_reads_back(db, &error)) << error;
   ASSERT_TRUE(drop_view(db, *view, &error)) << error;
-  EXPECT_FALSE(relation_exists("stock"));
+  EXPECT_FALSE(relation_exists(db, "stock"));
 }
 
 TEST_P(BackendDefinitions, ATableRuleRefusesRowsWithItsMessage) {
@@ -157,7 +152,7 @@ TEST_P(BackendDefinitions, ATableRuleRefusesRowsWithItsMessage) {
   EXPECT_EQ(db->last_error_kind(), store::ErrorKind::trigger_raised);
   EXPECT_EQ(run("INSERT INTO items(id, qty) VALUES (1, NULL)"), kDone) << "unknown passes";
   EXPECT_EQ(run("UPDATE items SET qty = -1"), kRuleViolationMessage);
-  EXPECT_TRUE(reads_back()) << error;
+  EXPECT_TRUE(dictionary_reads_back(db, &error)) << error;
   ASSERT_TRUE(drop_rule(db, *rule, &error)) << error;
   EXPECT_EQ(run("UPDATE items SET qty = -1"), kDone);
 
@@ -173,7 +168,7 @@ TEST_P(BackendDefinitions, ATableRuleRefusesRowsWithItsMessage) {
   ASSERT_TRUE(create_rule(db, {"positive", "", items, 0, "NEW.\"qty\" > 0", "create rule ..."}, &error))
       << error;
   ASSERT_TRUE(drop_table(db, items, &error)) << error;
-  EXPECT_TRUE(reads_back()) << error;
+  EXPECT_TRUE(dictionary_reads_back(db, &error)) << error;
 }
 
 TEST_P(BackendDefinitions, ADomainRuleGuardsEveryColumnOfItsDomain) {
@@ -203,7 +198,7 @@ TEST_P(BackendDefinitions, ADomainRuleGuardsEveryColumnOfItsDomain) {
   ASSERT_TRUE(drop_column(db, *boxes, 2, &error)) << error;
   EXPECT_EQ(run("UPDATE boxes SET height = 500"), kRuleViolationMessage);
   EXPECT_EQ(run("UPDATE boxes SET height = 50"), kDone);
-  EXPECT_TRUE(reads_back()) << error;
+  EXPECT_TRUE(dictionary_reads_back(db, &error)) << error;
 
   ASSERT_TRUE(drop_rule(db, *rule, &error)) << error;
   EXPECT_EQ(run("UPDATE boxes SET height = 500"), kDone);
@@ -226,9 +221,9 @@ TEST_P(BackendDefinitions, AFixtureMakesItsTablesAndRows) {
   const std::string balances = dialect_of(*db).scaled_decimals() ? "1250;-7;" : "12.50;-0.07;";
   EXPECT_EQ(query("SELECT balance FROM customers ORDER BY id"), balances);
   EXPECT_EQ(query("SELECT id, name, opened FROM customers ORDER BY id"), "1,Rossi,2020-01-31;2,NULL,NULL;");
-  EXPECT_TRUE(reads_back()) << error;
+  EXPECT_TRUE(dictionary_reads_back(db, &error)) << error;
   EXPECT_FALSE(load_fixture(db, "table t\ncolumn a integer\nrow x\n", &error));
-  EXPECT_FALSE(relation_exists("t")) << "a bad fixture leaves nothing";
+  EXPECT_FALSE(relation_exists(db, "t")) << "a bad fixture leaves nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(On, BackendDefinitions, test_backends(), backend_test_name);

@@ -37,14 +37,6 @@ class ObjectCatalog : public ::testing::TestWithParam<store::Backend> {
     std::string message;
     return db->execute(sql, &message) ? "done" : message;
   }
-  bool relation_exists(const std::string& name) {
-    std::string ignored;
-    return db->execute("SELECT 1 FROM \"" + name + "\" WHERE 1 = 0", &ignored);
-  }
-  bool reads_back() {
-    std::vector<std::uint8_t> buffer;
-    return write_database_dictionary(db, {"Admin", 0}, &buffer, &error) == wire::dict_code::kOk;
-  }
 
   TestDatabase database;
   store::Connection* db = nullptr;
@@ -59,10 +51,10 @@ TEST_P(ObjectCatalog, ARuleRefusesRowsUntilItIsDropped) {
   EXPECT_EQ(run("INSERT INTO items VALUES (1, NULL)"), "done");  // unknown passes
   EXPECT_EQ(run("UPDATE items SET qty = -1"), kRuleViolationMessage);
   EXPECT_FALSE(create_rule(db, {"second", "", table_id, 0, "1", ""}, &error)) << "a table has one rule";
-  EXPECT_TRUE(reads_back()) << error;
+  EXPECT_TRUE(dictionary_reads_back(db, &error)) << error;
   ASSERT_TRUE(drop_rule(db, *rule, &error)) << error;
   EXPECT_EQ(run("UPDATE items SET qty = -1"), "done");
-  EXPECT_TRUE(reads_back()) << error;
+  EXPECT_TRUE(dictionary_reads_back(db, &error)) << error;
 }
 
 TEST_P(ObjectCatalog, AViewIsABackendViewUntilItIsDropped) {
@@ -74,15 +66,15 @@ TEST_P(ObjectCatalog, AViewIsABackendViewUntilItIsDropped) {
   v.query = {1, 2, 3};
   const auto view = create_view(db, v, &error);
   ASSERT_TRUE(view) << error;
-  EXPECT_TRUE(relation_exists("stock"));
-  EXPECT_TRUE(reads_back()) << error;
+  EXPECT_TRUE(relation_exists(db, "stock"));
+  EXPECT_TRUE(dictionary_reads_back(db, &error)) << error;
   const auto read = read_relation(db, wire::make_object_key(wire::OK_VIEW, *view));
   ASSERT_TRUE(read);
   EXPECT_EQ(read->backend_name, "stock");
   ASSERT_EQ(read->columns.size(), 1u);
   EXPECT_EQ(read->columns[0].name, "Code");
   ASSERT_TRUE(drop_view(db, *view, &error)) << error;
-  EXPECT_FALSE(relation_exists("stock"));
+  EXPECT_FALSE(relation_exists(db, "stock"));
   EXPECT_FALSE(read_relation(db, wire::make_object_key(wire::OK_VIEW, *view)));
 }
 
@@ -97,7 +89,7 @@ TEST_P(ObjectCatalog, ACounterHandsOutItsValuesAndOutlivesNoDefault) {
   ASSERT_TRUE(def) << error;
   EXPECT_FALSE(create_default(db, d, &error)) << "a column has one default";
   EXPECT_EQ(column_defaults(db, table_id).at(1).counter_id, *counter);
-  EXPECT_TRUE(reads_back()) << error;
+  EXPECT_TRUE(dictionary_reads_back(db, &error)) << error;
   EXPECT_FALSE(drop_variable(db, *counter, &error));
   ASSERT_TRUE(drop_default(db, *def, &error)) << error;
   EXPECT_TRUE(column_defaults(db, table_id).empty());

@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include "dataserver/catalog/dictionary_export.h"
 #include "dataserver/store/sqlite/sqlite_backend.h"
+#include "engine/wire/dictionary_errors.h"
 
 #ifdef BRENVOX_TEST_POSTGRESQL_CONNINFO
 #include "dataserver/store/postgresql/backend_connection.h"
@@ -66,6 +68,16 @@ store::Connection* TestDatabase::open(store::Backend backend, std::string* error
 
 std::string backend_test_name(const ::testing::TestParamInfo<store::Backend>& info) {
   return info.param == store::Backend::postgresql ? "PostgreSQL" : "SQLite";
+}
+
+bool relation_exists(store::Connection* db, const std::string& name) {
+  std::string ignored;
+  return db->execute("SELECT 1 FROM \"" + name + "\" WHERE 1 = 0", &ignored);
+}
+
+bool dictionary_reads_back(store::Connection* db, std::string* error) {
+  std::vector<std::uint8_t> buffer;
+  return write_database_dictionary(db, {"Admin", 0}, &buffer, error) == brenvox::wire::dict_code::kOk;
 }
 
 }  // namespace dataserver::catalog

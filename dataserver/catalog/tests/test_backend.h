@@ -30,6 +30,12 @@ class TestDatabase {
   std::string schema_;  // PostgreSQL's, dropped at the end
 };
 
+// Whether a table or view of that name exists in the database.
+bool relation_exists(store::Connection* db, const std::string& name);
+// Whether the database's catalog exports as a dictionary; false with the
+// message in *error.
+bool dictionary_reads_back(store::Connection* db, std::string* error);
+
 // The backend of this test program, as a test parameter and its name.
 ::testing::internal::ParamGenerator<store::Backend> test_backends();
 std::string backend_test_name(const ::testing::TestParamInfo<store::Backend>& info);
