@@ -22,12 +22,17 @@ constexpr const char* kCatalogSchema =
     "  abort_time bigint NOT NULL);"
     "CREATE TABLE databases(name text PRIMARY KEY, number integer GENERATED ALWAYS AS IDENTITY UNIQUE);";
 
+std::unique_ptr<Connection> waiting_for_locks(std::unique_ptr<Connection> db) {
+  if (db) db->set_lock_wait(kSiteLockWaitMs);
+  return db;
+}
+
 class PostgresqlSite final : public Site {
  public:
   explicit PostgresqlSite(std::string conninfo) : conninfo_(std::move(conninfo)) {}
 
   std::unique_ptr<CatalogStore> create_catalog(const std::string& zone, std::string* error) const override {
-    auto db = postgresql::create_server_catalog(conninfo_, error);
+    auto db = waiting_for_locks(postgresql::create_server_catalog(conninfo_, error));
     if (!db) return nullptr;
     auto catalog = CatalogStore::create(std::move(db), kCatalogSchema, zone, error);
     if (!catalog || !catalog->commit_transaction(error)) return nullptr;
@@ -35,13 +40,13 @@ class PostgresqlSite final : public Site {
   }
 
   std::unique_ptr<CatalogStore> open_catalog(std::string* error) const override {
-    auto db = postgresql::open_server_catalog(conninfo_, error);
+    auto db = waiting_for_locks(postgresql::open_server_catalog(conninfo_, error));
     return db ? CatalogStore::open(std::move(db)) : nullptr;
   }
 
   std::vector<std::string> database_names() const override {
     std::vector<std::string> names;
-    auto db = postgresql::open_server_catalog(conninfo_, nullptr);
+    auto db = waiting_for_locks(postgresql::open_server_catalog(conninfo_, nullptr));
     if (!db) return names;
     auto list = db->prepare("SELECT name FROM databases ORDER BY number");
     while (list->step() == Step::row) names.push_back(list->text(0));
@@ -67,7 +72,7 @@ CreateDatabase PostgresqlSite::create_database(const std::string& name, const In
   const auto schema = postgresql::quoted_identifier(name);
   if (!schema) return CreateDatabase::bad_name;
   const std::string key = schema->substr(1, schema->size() - 2);  // the name in lower case
-  auto server = postgresql::open_server_catalog(conninfo_, error);
+  auto server = waiting_for_locks(postgresql::open_server_catalog(conninfo_, error));
   if (!server || !server->begin_write(error)) return CreateDatabase::failed;
   // The list's key makes two creators of one name meet there.
   auto add = server->prepare("INSERT INTO databases(name) VALUES (?) RETURNING number");
@@ -80,7 +85,7 @@ CreateDatabase PostgresqlSite::create_database(const std::string& name, const In
     server->rollback(nullptr);
     return duplicate ? CreateDatabase::exists : CreateDatabase::failed;
   }
-  auto db = postgresql::open_database(conninfo_, key, error);
+  auto db = waiting_for_locks(postgresql::open_database(conninfo_, key, error));
   if (!db || !initialise(db.get(), static_cast<std::uint32_t>(number), error) ) {
     if (db && error->empty()) *error = db->last_error();
     db.reset();

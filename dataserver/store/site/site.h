@@ -18,6 +18,11 @@ namespace dataserver::store {
 
 enum class Access { read_write, read_only };
 
+// How long the site's own work (the server catalog, making a database)
+// waits for a lock another server or an administration command holds
+// briefly.
+inline constexpr std::uint32_t kSiteLockWaitMs = 5000;
+
 class Site {
  public:
   virtual ~Site() = default;

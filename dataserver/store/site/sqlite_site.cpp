@@ -9,8 +9,6 @@
 namespace dataserver::store {
 namespace {
 
-constexpr int kBusyWaitMs = 5000;  // another process (an admin command) may hold the file briefly
-
 constexpr const char* kCatalogSchema =
     "PRAGMA journal_mode=WAL;"
     "CREATE TABLE server_settings(name TEXT PRIMARY KEY, value TEXT NOT NULL);"
@@ -23,7 +21,7 @@ constexpr const char* kCatalogSchema =
 
 std::unique_ptr<Connection> open_catalog_file(const std::string& path, std::string* error) {
   auto db = sqlite::open_database(path, sqlite::OpenMode::read_write, error);
-  if (db) db->set_lock_wait(kBusyWaitMs);
+  if (db) db->set_lock_wait(kSiteLockWaitMs);
   return db;
 }
 
