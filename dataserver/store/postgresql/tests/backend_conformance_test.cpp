@@ -26,6 +26,7 @@ using store::ValueKind;
 enum class BackendKind { sqlite, postgresql };
 
 constexpr std::uint32_t kShortWaitMs = 100;
+constexpr std::uint32_t kSetUpLockWaitMs = 10000;
 constexpr auto kNoticeWait = std::chrono::seconds(5);
 constexpr const char* kLongQuery =
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000000) SELECT count(*) FROM n";
@@ -81,6 +82,8 @@ class BackendConformanceTest : public ::testing::TestWithParam<BackendKind> {
                   ? sqlite::open_database(folder_ + "/test.db", sqlite::OpenMode::read_write, &error)
                   : postgresql::open_database(postgresql::test_cluster_conninfo(), schema_, &error);
     EXPECT_TRUE(db) << error;
+    // Cases running at once meet on PostgreSQL's own catalog as they set up.
+    if (db) db->set_lock_wait(kSetUpLockWaitMs);
     return db;
   }
 
