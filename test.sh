@@ -19,13 +19,24 @@ build_tree build-asan -DBRENVOX_SANITIZE=ON
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRENVOX_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$jobs" --target fuzzers
 
-status=0
+failed_trees=()
 echo "== tests (normal build)"
-ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300 || status=1
+ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300 || failed_trees+=(build)
 echo "== tests (AddressSanitizer + UBSan build)"
 # Set here for every test: a list-valued ENVIRONMENT does not survive
 # GoogleTest's test discovery whole.
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 || status=1
+ubsan_options=print_stacktrace=1:halt_on_error=1
+UBSAN_OPTIONS=$ubsan_options ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 || failed_trees+=(build-asan)
 echo "== fuzzers"
-ctest --test-dir build-fuzz -L fuzz -j "$jobs" --output-on-failure || status=1
-exit $status
+ctest --test-dir build-fuzz -L fuzz -j "$jobs" --output-on-failure || failed_trees+=(build-fuzz)
+
+# The end of the log is what a reader sees first: name the failures there,
+# with the end of each failed test's output from a second, lone run.
+if ((${#failed_trees[@]})); then
+  for dir in "${failed_trees[@]}"; do
+    echo "== failed in $dir:"
+    cat "$dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true
+    UBSAN_OPTIONS=$ubsan_options ctest --test-dir "$dir" --rerun-failed --output-on-failure --timeout 600 2>&1 | tail -n 40 || true
+  done
+  exit 1
+fi
