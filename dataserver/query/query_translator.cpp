@@ -345,6 +345,22 @@ std::string Translation::block_sql(const ExprHolder& holder, unsigned level, con
 
 namespace {
 
+// A query that asks no order and reads its rows straight from one table
+// gets them in the order they were stored, on every backend alike.
+std::string stored_order(Translation& t, const ExprHolder& query, const BlockFrame& top) {
+  if (!top.order_by.empty() || top.aggregated || !top.group_by.empty() || query.all == kSelectListDistinct ||
+      top.from_tables.size() != 1 || top.from_tables[0].size() != 1)
+    return {};
+  const std::uint16_t base = top.from_tables[0][0];
+  const std::string alias = t.alias(0, base);
+  // A view's or a derived table's rows have no stored order of their own.
+  if (base >= query.tables.size() || wire::key_kind(query.tables[base].table) != wire::OK_TABLE ||
+      top.from_items[0] != quoted_name(t.table(top, base).backend_name) + " AS " + alias)
+    return {};
+  const std::string order = t.dialect().stored_order(alias);
+  return order.empty() ? order : " ORDER BY " + order;
+}
+
 bool translate_query(store::Connection* db, catalog::TableCache& tables, std::uint32_t database, const ExprHolder& query,
                      const SqlDialect& dialect, Translation::Literals literals, TranslatedQuery* out,
                      TranslationError* error) {
@@ -353,6 +369,7 @@ bool translate_query(store::Connection* db, catalog::TableCache& tables, std::ui
     Translation t(db, tables, database, dialect, literals);
     BlockFrame frame;
     out->sql = t.block_sql(query, 0, *query.plan, &frame);
+    if (literals == Translation::Literals::bound) out->sql += stored_order(t, query, frame);
     out->parameters = std::move(t.parameters());
     out->tables = std::move(t.tables());
     out->columns_read = std::move(t.columns_read());

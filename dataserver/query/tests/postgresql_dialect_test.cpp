@@ -194,7 +194,8 @@ TEST_F(PostgresqlTranslation, QueriesAreWrittenInPostgresqlSpelling) {
        },
        "SELECT (b0t0.\"balance\" + $1::numeric) AS c1, trunc((b0t0.\"balance\" * b0t0.\"balance\"), "
        "3) AS c2, (div(b0t0.\"balance\" * 100, $2::bigint) * 0.01) AS c3, mod(b0t0.\"balance\", "
-       "$3::bigint) AS c4, div(b0t0.\"balance\", $4::bigint) AS c5 FROM \"customers\" AS b0t0",
+       "$3::bigint) AS c4, div(b0t0.\"balance\", $4::bigint) AS c5 FROM \"customers\" AS b0t0 ORDER BY "
+       "b0t0.\"dal$rowid\"",
        "text:0.5, integer:3, integer:3, integer:3"},
       {"integer and float quotient and remainder",
        [] {
@@ -224,7 +225,9 @@ TEST_F(PostgresqlTranslation, QueriesAreWrittenInPostgresqlSpelling) {
        ""},
       {"a CHAR joined to a text keeps its blanks",
        [] { return customers_value(arith(kAdd, cust(kName), text("!", char_type(1)), char_type(13))); },
-       "SELECT (rpad(b0t0.\"name\", 12) || rpad($1::text, 1)) AS c1 FROM \"customers\" AS b0t0", "text:!"},
+       "SELECT (rpad(b0t0.\"name\", 12) || rpad($1::text, 1)) AS c1 FROM \"customers\" AS b0t0 ORDER BY "
+       "b0t0.\"dal$rowid\"",
+       "text:!"},
       {"LIKE with DAL's wildcards and PostgreSQL's escaped",
        [] { return customers_where(cmp(kLike, cust(kName), text("R*_%?\\", char_type(12)))); },
        "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"name\" LIKE $1::text) "
@@ -396,7 +399,8 @@ TEST_F(PostgresqlTranslation, ChangesAreWrittenInPostgresqlSpelling) {
        },
        "INSERT INTO \"customers\" (\"id\", \"opened\", \"town\") SELECT inserted_rows.*, "
        "CURRENT_DATE, $2::text FROM (SELECT b0t0.\"serial\" AS c1 FROM \"meters\" AS b0t0 WHERE "
-       "(b0t0.\"reading\" > $1::bigint)) AS inserted_rows RETURNING \"dal$rowid\"",
+       "(b0t0.\"reading\" > $1::bigint) ORDER BY b0t0.\"dal$rowid\") AS inserted_rows RETURNING "
+       "\"dal$rowid\"",
        "integer:100, text:op1"},
   };
   for (const Case& c : cases) {

@@ -254,6 +254,9 @@ class PostgresqlDialect final : public SqlDialect {
     return descending ? " DESC NULLS LAST" : " NULLS FIRST";
   }
   bool collating_sequences() const override { return false; }
+  // An update writes the row anew at the heap's end, so a scan alone
+  // would read updated rows last.
+  std::string stored_order(const std::string& alias) const override { return alias + "." + kRowIdentifier; }
   const char* cross_join() const override { return "CROSS JOIN"; }
   // Whole seconds, as SQLite's date and time functions give them.
   std::string current_moment(unsigned storage) const override {

@@ -118,6 +118,10 @@ class SqlDialect {
   virtual std::string order_direction(bool descending) const = 0;
   // Whether a collating sequence can order texts on this backend.
   virtual bool collating_sequences() const = 0;
+  // What orders a lone table's rows (alias) in the order they were stored,
+  // which an update keeps, for a query that asks no order; empty where the
+  // backend's own scan already reads them so.
+  virtual std::string stored_order(const std::string& alias) const = 0;
   // The join of a FROM item with no join condition of its own.
   virtual const char* cross_join() const = 0;
   // The current local date, time or timestamp (a storage code) as the

@@ -137,6 +137,8 @@ class SqliteDialect final : public SqlDialect {
   std::string truth(const std::string& sql) const override { return sql; }
   std::string order_direction(bool descending) const override { return descending ? " DESC" : ""; }
   bool collating_sequences() const override { return true; }
+  // A scan reads by rowid, which an update keeps.
+  std::string stored_order(const std::string&) const override { return {}; }
   const char* cross_join() const override { return "JOIN"; }
   std::string current_moment(unsigned storage) const override {
     switch (storage) {

@@ -215,6 +215,22 @@ TEST_P(BackendConformanceTest, ReportsTheLastInsertedRowAndTheRowsChanged) {
   EXPECT_EQ(db_->rows_changed(), 0);
 }
 
+// A query that asks no order reads a table's rows as they were stored; an
+// updated row keeps its place (PostgreSQL writes it anew at the heap's end).
+TEST_P(BackendConformanceTest, AnUpdatedRowKeepsItsPlaceInTheStoredOrder) {
+  for (const std::int64_t code : {30, 10, 20}) ASSERT_EQ(insert(*db_, code), Step::done) << db_->last_error();
+  auto update = db_->prepare("UPDATE items SET name = ? WHERE code = ?");
+  ASSERT_EQ(update->bind(1, "renamed").bind(2, std::int64_t{30}).step(), Step::done) << db_->last_error();
+  const std::string order = dialect().stored_order("t0");
+  auto s = db_->prepare("SELECT t0.code, t0.name FROM items AS t0" + (order.empty() ? "" : " ORDER BY " + order));
+  std::vector<std::int64_t> codes;
+  for (Step step; (step = s->step()) != Step::done;) {
+    ASSERT_EQ(step, Step::row) << db_->last_error();
+    codes.push_back(s->number(0));
+  }
+  EXPECT_EQ(codes, (std::vector<std::int64_t>{30, 10, 20}));
+}
+
 TEST_P(BackendConformanceTest, AWriteThatWaitsTooLongEndsAsLocked) {
   ASSERT_EQ(insert(*db_, 1), Step::done);
   ASSERT_TRUE(db_->begin_write(nullptr));
