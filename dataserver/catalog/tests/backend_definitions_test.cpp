@@ -1,7 +1,8 @@
 // Definitions carried out on the backend, the same on each: a new catalog,
 // tables that gain, lose and rename columns with their rows kept, unique
 // keys and indexes, views, table and domain rules whose triggers refuse a
-// row with the rule's message (an unknown result passes), and fixtures.
+// row with the rule's message (an unknown result passes), domains dropped
+// with their rules, and fixtures.
 // After every change the catalog still reads back through the engine's
 // dictionary check.
 #include <gtest/gtest.h>
@@ -204,6 +205,30 @@ TEST_P(BackendDefinitions, ADomainRuleGuardsEveryColumnOfItsDomain) {
   EXPECT_EQ(run("UPDATE boxes SET height = 500"), kDone);
   EXPECT_FALSE(create_rule(db, {"bad", "", 0, *domain, "no_such_column > 1", ""}, &error))
       << "the backend checks a condition when the rule is made";
+}
+
+TEST_P(BackendDefinitions, ADomainWithARuleIsDroppedOnceNoTableUsesIt) {
+  const auto owner = owner_id(db, "");
+  ASSERT_TRUE(owner);
+  DomainDefinition d;
+  d.name = "Meter";
+  d.owner = *owner;
+  d.components = {{kInteger, 0, false}};
+  const auto domain = create_domain(db, d, &error);
+  ASSERT_TRUE(domain) << error;
+  TableDefinition t{"Meters", "", {{1, "id", kInteger, false, *domain, {}}}, "id"};
+  const auto meters = create_table(db, t, &error);
+  ASSERT_TRUE(meters) << error;
+  const std::string condition = std::string("(") + kDomainRuleValue + " > 0)";
+  ASSERT_TRUE(create_rule(db, {"meter_positive", "", 0, *domain, condition, "create rule ..."}, &error)) << error;
+
+  EXPECT_TRUE(domain_in_use(db, *domain));
+  ASSERT_TRUE(drop_table(db, *meters, &error)) << error;
+  EXPECT_FALSE(domain_in_use(db, *domain));
+  ASSERT_TRUE(drop_domain(db, *domain, &error)) << error;
+  EXPECT_EQ(query("SELECT count(*) FROM catalog_domains"), "0;");
+  EXPECT_EQ(query("SELECT count(*) FROM catalog_rules"), "0;") << "the domain's rule goes with it";
+  EXPECT_TRUE(dictionary_reads_back(db, &error)) << error;
 }
 
 TEST_P(BackendDefinitions, AFixtureMakesItsTablesAndRows) {
