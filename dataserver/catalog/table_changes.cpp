@@ -260,7 +260,11 @@ bool rename_column(store::Connection* db, std::uint32_t id, std::uint16_t number
       "WHERE object_kind = ?1 AND object_id = ?2 AND number = ?3");
   s->bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{id}).bind(3, std::int64_t{number}).bind(4, name);
   s->bind(5, name_key(name));
-  return s->step() == store::Step::done || fail(error, db->last_error());
+  if (s->step() != store::Step::done) return fail(error, db->last_error());
+  // A backend that keeps a guard's body as text (a function) does not
+  // follow the rename into it: the domain rules' guards are made anew
+  // over the new name.
+  return refresh_domain_rule_triggers(db, id, error);
 }
 
 }  // namespace dataserver::catalog

@@ -201,8 +201,14 @@ TEST_P(BackendDefinitions, ADomainRuleGuardsEveryColumnOfItsDomain) {
   EXPECT_EQ(run("UPDATE boxes SET height = 50"), kDone);
   EXPECT_TRUE(dictionary_reads_back(db, &error)) << error;
 
+  // A renamed column keeps its guard, under its new name.
+  ASSERT_TRUE(rename_column(db, *boxes, 2, "tall", &error)) << error;
+  EXPECT_EQ(run("UPDATE boxes SET tall = 500"), kRuleViolationMessage);
+  EXPECT_EQ(db->last_error_kind(), store::ErrorKind::trigger_raised);
+  EXPECT_EQ(run("UPDATE boxes SET tall = 60"), kDone);
+
   ASSERT_TRUE(drop_rule(db, *rule, &error)) << error;
-  EXPECT_EQ(run("UPDATE boxes SET height = 500"), kDone);
+  EXPECT_EQ(run("UPDATE boxes SET tall = 500"), kDone);
   EXPECT_FALSE(create_rule(db, {"bad", "", 0, *domain, "no_such_column > 1", ""}, &error))
       << "the backend checks a condition when the rule is made";
 }
