@@ -1,7 +1,8 @@
 // Definitions carried out on the backend, the same on each: a new catalog,
 // tables that gain, lose and rename columns with their rows kept, unique
 // keys and indexes, views, table and domain rules whose triggers refuse a
-// row with the rule's message (an unknown result passes), domains dropped
+// row with the rule's message (an unknown result passes) and follow a
+// renamed column, domains dropped
 // with their rules, and fixtures.
 // After every change the catalog still reads back through the engine's
 // dictionary check.
@@ -169,6 +170,27 @@ TEST_P(BackendDefinitions, ATableRuleRefusesRowsWithItsMessage) {
   ASSERT_TRUE(create_rule(db, {"positive", "", items, 0, "NEW.\"qty\" > 0", "create rule ..."}, &error))
       << error;
   ASSERT_TRUE(drop_table(db, items, &error)) << error;
+  EXPECT_TRUE(dictionary_reads_back(db, &error)) << error;
+}
+
+// A table rule's condition as the rule translator writes it: over the
+// columns it reads, taken from the changed row under their aliases. The
+// literal names the column the same way and stays as it is.
+TEST_P(BackendDefinitions, ATableRuleFollowsARenamedColumnAndKeepsItFromBeingDropped) {
+  const std::string condition =
+      "(SELECT (\"t0\".\"qty\" > 0 AND \"t0\".\"name\" <> 'NEW.\"qty\" AS ') "
+      "FROM (SELECT NEW.\"qty\" AS \"qty\", NEW.\"name\" AS \"name\") AS \"t0\")";
+  ASSERT_TRUE(create_rule(db, {"positive", "", items, 0, condition, "create rule ..."}, &error)) << error;
+  ASSERT_TRUE(rename_column(db, items, 2, "amount", &error)) << error;
+  EXPECT_EQ(run("INSERT INTO items(id, amount, name) VALUES (1, 0, 'a')"), kRuleViolationMessage);
+  EXPECT_EQ(db->last_error_kind(), store::ErrorKind::trigger_raised);
+  EXPECT_EQ(run("INSERT INTO items(id, amount, name) VALUES (1, 5, 'NEW.\"qty\" AS ')"), kRuleViolationMessage);
+  EXPECT_EQ(run("INSERT INTO items(id, amount, name) VALUES (1, 5, 'a')"), kDone);
+  ASSERT_TRUE(rename_column(db, items, 2, "total", &error)) << error;
+  EXPECT_EQ(run("UPDATE items SET total = -1"), kRuleViolationMessage);
+
+  EXPECT_FALSE(drop_column(db, items, 2, &error)) << "the rule reads the column";
+  EXPECT_EQ(run("UPDATE items SET total = -1"), kRuleViolationMessage);
   EXPECT_TRUE(dictionary_reads_back(db, &error)) << error;
 }
 
