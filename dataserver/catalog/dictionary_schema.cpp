@@ -54,7 +54,7 @@ constexpr const char* kSchema =
     "  counter_id {int}, value {bytes}, value_null {int} NOT NULL DEFAULT 0, text {text} NOT NULL DEFAULT '');"
     "CREATE TABLE catalog_rules("
     "  id {int} PRIMARY KEY, owner_kind {int} NOT NULL, owner_id {int} NOT NULL, check_text {text} NOT NULL,"
-    "  condition_sql {text});"  // a domain rule's condition over its value
+    "  condition_sql {text});"  // the condition: a domain rule's over its value, a table rule's over its row
     "CREATE TABLE catalog_keys("
     "  id {int} PRIMARY KEY, table_id {int} NOT NULL, kind {int} NOT NULL, column_number {int} NOT NULL,"
     "  delete_action {int} NOT NULL DEFAULT 0, update_action {int} NOT NULL DEFAULT 0);"

@@ -76,15 +76,23 @@ bool drop_domain(store::Connection* db, std::uint32_t id, std::string* error) {
   }
   for (ObjectKey key : linked)
     if (!remove_object(db, key, error)) return false;
-  static const char* const kRemovals[] = {
-      "DELETE FROM catalog_defaults WHERE owner_kind = ?2 AND owner_id = ?1",
-      "DELETE FROM catalog_rules WHERE owner_kind = ?2 AND owner_id = ?1",
-      "DELETE FROM catalog_domain_components WHERE domain_id = ?1",
-      "DELETE FROM catalog_domains WHERE id = ?1",
+  // Each removal binds only the parameters its text has (?1 the domain's
+  // id, ?2 the domain kind): a backend refuses a value for a parameter the
+  // text lacks.
+  struct Removal {
+    const char* sql;
+    bool by_owner_kind;
   };
-  for (const char* sql : kRemovals) {
-    auto s = db->prepare(sql);
-    s->bind(1, std::int64_t{id}).bind(2, std::int64_t{OK_DOMAIN});
+  static constexpr Removal kRemovals[] = {
+      {"DELETE FROM catalog_defaults WHERE owner_kind = ?2 AND owner_id = ?1", true},
+      {"DELETE FROM catalog_rules WHERE owner_kind = ?2 AND owner_id = ?1", true},
+      {"DELETE FROM catalog_domain_components WHERE domain_id = ?1", false},
+      {"DELETE FROM catalog_domains WHERE id = ?1", false},
+  };
+  for (const Removal& removal : kRemovals) {
+    auto s = db->prepare(removal.sql);
+    s->bind(1, std::int64_t{id});
+    if (removal.by_owner_kind) s->bind(2, std::int64_t{OK_DOMAIN});
     if (!step_done(db, *s, error)) return false;
   }
   return remove_object(db, make_object_key(OK_DOMAIN, id), error);

@@ -24,7 +24,7 @@ constexpr const char* kDomainRuleValue = "\"dal_domain\".\"value\"";
 bool domain_rule_condition_accepted(store::Connection* db, const std::string& condition_sql, brenvox::TypeWord type,
                                     std::string* error);
 // Makes the table's domain-rule triggers match its columns and the
-// domains' rules: after the table is created or gains a column.
+// domains' rules: after the table is created, gains a column or renames one.
 bool refresh_domain_rule_triggers(store::Connection* db, std::uint32_t table_id, std::string* error);
 // Removes all of the table's domain-rule triggers: before one of its
 // columns is dropped (a trigger may read it), refreshed again after.

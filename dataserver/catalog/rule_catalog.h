@@ -41,4 +41,13 @@ bool drop_rule(store::Connection* db, std::uint32_t id, std::string* error);
 // Drops only the triggers of a table's rule, before its table is dropped.
 bool drop_table_rule_guards(store::Connection* db, std::uint32_t id, std::string* error);
 
+// Whether a rule of the table reads the column (named as in DAL): such a
+// column cannot be dropped.
+bool table_rule_reads_column(store::Connection* db, std::uint32_t table_id, const std::string& column);
+// After the column is renamed in the backend: the table's rules that read
+// it are made anew over its new name, as a backend that keeps a guard's
+// body as text (a function) does not follow the rename into it.
+bool rename_table_rule_column(store::Connection* db, std::uint32_t table_id, const std::string& from,
+                              const std::string& to, std::string* error);
+
 }  // namespace dataserver::catalog

@@ -207,6 +207,10 @@ bool drop_column(store::Connection* db, std::uint32_t id, std::uint16_t number, 
   const TableColumn* column = column_numbered(*table, number);
   if (!column || number >= kFirstComposite) return fail(error, "no simple column " + std::to_string(number));
   if (column_in_use(db, id, number)) return fail(error, "column " + column->name + " is used by a key or an index");
+  // A backend that keeps a guard's body as text would let the drop break
+  // the rule's guard; the others refuse it themselves.
+  if (table_rule_reads_column(db, id, column->name))
+    return fail(error, "column " + column->name + " is read by the table's rule");
   // The domain rules' triggers may read the column: they go first and
   // come back over the remaining columns.
   if (!remove_domain_rule_triggers(db, id, error) ||
@@ -260,7 +264,11 @@ bool rename_column(store::Connection* db, std::uint32_t id, std::uint16_t number
       "WHERE object_kind = ?1 AND object_id = ?2 AND number = ?3");
   s->bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{id}).bind(3, std::int64_t{number}).bind(4, name);
   s->bind(5, name_key(name));
-  return s->step() == store::Step::done || fail(error, db->last_error());
+  if (s->step() != store::Step::done) return fail(error, db->last_error());
+  // A backend that keeps a guard's body as text (a function) does not
+  // follow the rename into it: the rules' guards are made anew over the
+  // new name.
+  return rename_table_rule_column(db, id, column->name, name, error) && refresh_domain_rule_triggers(db, id, error);
 }
 
 }  // namespace dataserver::catalog

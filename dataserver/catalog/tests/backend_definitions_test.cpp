@@ -1,7 +1,9 @@
 // Definitions carried out on the backend, the same on each: a new catalog,
 // tables that gain, lose and rename columns with their rows kept, unique
 // keys and indexes, views, table and domain rules whose triggers refuse a
-// row with the rule's message (an unknown result passes), and fixtures.
+// row with the rule's message (an unknown result passes) and follow a
+// renamed column, domains dropped
+// with their rules, and fixtures.
 // After every change the catalog still reads back through the engine's
 // dictionary check.
 #include <gtest/gtest.h>
@@ -171,6 +173,27 @@ TEST_P(BackendDefinitions, ATableRuleRefusesRowsWithItsMessage) {
   EXPECT_TRUE(dictionary_reads_back(db, &error)) << error;
 }
 
+// A table rule's condition as the rule translator writes it: over the
+// columns it reads, taken from the changed row under their aliases. The
+// literal names the column the same way and stays as it is.
+TEST_P(BackendDefinitions, ATableRuleFollowsARenamedColumnAndKeepsItFromBeingDropped) {
+  const std::string condition =
+      "(SELECT (\"t0\".\"qty\" > 0 AND \"t0\".\"name\" <> 'NEW.\"qty\" AS ') "
+      "FROM (SELECT NEW.\"qty\" AS \"qty\", NEW.\"name\" AS \"name\") AS \"t0\")";
+  ASSERT_TRUE(create_rule(db, {"positive", "", items, 0, condition, "create rule ..."}, &error)) << error;
+  ASSERT_TRUE(rename_column(db, items, 2, "amount", &error)) << error;
+  EXPECT_EQ(run("INSERT INTO items(id, amount, name) VALUES (1, 0, 'a')"), kRuleViolationMessage);
+  EXPECT_EQ(db->last_error_kind(), store::ErrorKind::trigger_raised);
+  EXPECT_EQ(run("INSERT INTO items(id, amount, name) VALUES (1, 5, 'NEW.\"qty\" AS ')"), kRuleViolationMessage);
+  EXPECT_EQ(run("INSERT INTO items(id, amount, name) VALUES (1, 5, 'a')"), kDone);
+  ASSERT_TRUE(rename_column(db, items, 2, "total", &error)) << error;
+  EXPECT_EQ(run("UPDATE items SET total = -1"), kRuleViolationMessage);
+
+  EXPECT_FALSE(drop_column(db, items, 2, &error)) << "the rule reads the column";
+  EXPECT_EQ(run("UPDATE items SET total = -1"), kRuleViolationMessage);
+  EXPECT_TRUE(dictionary_reads_back(db, &error)) << error;
+}
+
 TEST_P(BackendDefinitions, ADomainRuleGuardsEveryColumnOfItsDomain) {
   const auto owner = owner_id(db, "");
   ASSERT_TRUE(owner);
@@ -200,10 +223,40 @@ TEST_P(BackendDefinitions, ADomainRuleGuardsEveryColumnOfItsDomain) {
   EXPECT_EQ(run("UPDATE boxes SET height = 50"), kDone);
   EXPECT_TRUE(dictionary_reads_back(db, &error)) << error;
 
+  // A renamed column keeps its guard, under its new name.
+  ASSERT_TRUE(rename_column(db, *boxes, 2, "tall", &error)) << error;
+  EXPECT_EQ(run("UPDATE boxes SET tall = 500"), kRuleViolationMessage);
+  EXPECT_EQ(db->last_error_kind(), store::ErrorKind::trigger_raised);
+  EXPECT_EQ(run("UPDATE boxes SET tall = 60"), kDone);
+
   ASSERT_TRUE(drop_rule(db, *rule, &error)) << error;
-  EXPECT_EQ(run("UPDATE boxes SET height = 500"), kDone);
+  EXPECT_EQ(run("UPDATE boxes SET tall = 500"), kDone);
   EXPECT_FALSE(create_rule(db, {"bad", "", 0, *domain, "no_such_column > 1", ""}, &error))
       << "the backend checks a condition when the rule is made";
+}
+
+TEST_P(BackendDefinitions, ADomainWithARuleIsDroppedOnceNoTableUsesIt) {
+  const auto owner = owner_id(db, "");
+  ASSERT_TRUE(owner);
+  DomainDefinition d;
+  d.name = "Meter";
+  d.owner = *owner;
+  d.components = {{kInteger, 0, false}};
+  const auto domain = create_domain(db, d, &error);
+  ASSERT_TRUE(domain) << error;
+  TableDefinition t{"Meters", "", {{1, "id", kInteger, false, *domain, {}}}, "id"};
+  const auto meters = create_table(db, t, &error);
+  ASSERT_TRUE(meters) << error;
+  const std::string condition = std::string("(") + kDomainRuleValue + " > 0)";
+  ASSERT_TRUE(create_rule(db, {"meter_positive", "", 0, *domain, condition, "create rule ..."}, &error)) << error;
+
+  EXPECT_TRUE(domain_in_use(db, *domain));
+  ASSERT_TRUE(drop_table(db, *meters, &error)) << error;
+  EXPECT_FALSE(domain_in_use(db, *domain));
+  ASSERT_TRUE(drop_domain(db, *domain, &error)) << error;
+  EXPECT_EQ(query("SELECT count(*) FROM catalog_domains"), "0;");
+  EXPECT_EQ(query("SELECT count(*) FROM catalog_rules"), "0;") << "the domain's rule goes with it";
+  EXPECT_TRUE(dictionary_reads_back(db, &error)) << error;
 }
 
 TEST_P(BackendDefinitions, AFixtureMakesItsTablesAndRows) {
