@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "dataserver/store/postgresql/catalog_versions.h"
 #include "dataserver/store/postgresql/connection.h"
 #include "dataserver/store/postgresql/identifiers.h"
 #include "dataserver/store/postgresql/long_value_ranges.h"
@@ -152,7 +153,8 @@ class BackendStatement final : public store::Statement {
 
 class BackendConnection final : public store::Connection {
  public:
-  explicit BackendConnection(std::unique_ptr<postgresql::Connection> pg) : pg_(std::move(pg)) {}
+  BackendConnection(std::unique_ptr<postgresql::Connection> pg, std::shared_ptr<CatalogVersion> catalog_version)
+      : pg_(std::move(pg)), catalog_version_(std::move(catalog_version)) {}
 
   store::Backend backend() const override { return store::Backend::postgresql; }
 
@@ -180,11 +182,16 @@ class BackendConnection final : public store::Connection {
   std::string last_error() const override;
   store::ErrorKind last_error_kind() const override { return neutral_kind(pg_->error().kind); }
 
-  // Notices of catalog changes by any connection, counted as they arrive.
+  // The process's shared version, with the notices of catalog changes
+  // that reached this connection from elsewhere added as they arrive.
   std::int64_t data_version() override {
-    catalog_notices_ += pg_->take_notifications();
-    return catalog_notices_;
+    note_notices(pg_->take_notifications());
+    return catalog_version_->load();
   }
+  // After a command that may have committed: a commit's own notices come
+  // with its answer, and the shared version moves before the client hears
+  // of the change.
+  void note_commit_notices() { note_notices(pg_->take_delivered_notifications()); }
   // Texts order by their bytes here; a collating sequence cannot order them.
   store::CollationDefined define_collation(const std::string&, store::TextOrder) override {
     return store::CollationDefined::refused;
@@ -224,12 +231,17 @@ class BackendConnection final : public store::Connection {
   bool guarded(const std::string& sql);
   bool undo_to_savepoint(const std::string& quoted_name, bool release);
   void transaction_ended() { outer_savepoint_.clear(); }
+  // Every connection that receives a notice counts it: the version only
+  // has to change, not to count changes.
+  void note_notices(int arrived) {
+    if (arrived > 0) catalog_version_->fetch_add(arrived);
+  }
 
   std::unique_ptr<postgresql::Connection> pg_;
   std::int64_t last_insert_id_ = 0;
   std::uint32_t lock_wait_ms_ = 0;
   std::uint32_t time_limit_ms_ = 0;
-  std::int64_t catalog_notices_ = 0;
+  std::shared_ptr<CatalogVersion> catalog_version_;
   // The savepoint that began the transaction; releasing it commits.
   std::string outer_savepoint_;
 };
@@ -252,7 +264,9 @@ store::Step BackendStatement::step() {
   started_ = true;
   if (!connection_.apply_limits()) return store::Step::error;
   if (statement_.is_query()) return neutral_step(statement_.step());
-  return neutral_step(run_change());
+  const Step step = run_change();
+  if (!connection_.in_transaction()) connection_.note_commit_notices();
+  return neutral_step(step);
 }
 
 Step BackendStatement::run_change() {
@@ -335,7 +349,9 @@ bool BackendConnection::execute(const std::string& sql, std::string* error) {
     case Verb::rollback_to: return report(undo_to_savepoint(command.quoted_name, false), error);
     case Verb::none: break;
   }
-  return report(apply_limits() && guarded(sql), error);
+  const bool ok = apply_limits() && guarded(sql);
+  if (!in_transaction()) note_commit_notices();
+  return report(ok, error);
 }
 
 bool BackendConnection::guarded(const std::string& sql) {
@@ -360,7 +376,9 @@ bool BackendConnection::undo_to_savepoint(const std::string& quoted_name, bool r
 bool BackendConnection::commit(std::string* error) {
   if (!in_transaction()) return true;
   transaction_ended();
-  return report(pg_->commit(), error);
+  const bool ok = pg_->commit();
+  note_commit_notices();
+  return report(ok, error);
 }
 
 bool BackendConnection::rollback(std::string* error) {
@@ -429,7 +447,7 @@ std::unique_ptr<store::Connection> open_database(const std::string& conninfo, co
     if (error) *error = pg->error().message;
     return nullptr;
   }
-  return std::make_unique<BackendConnection>(std::move(pg));
+  return std::make_unique<BackendConnection>(std::move(pg), shared_catalog_version(conninfo, lower(database)));
 }
 
 std::unique_ptr<store::Connection> create_server_catalog(const std::string& conninfo, std::string* error) {
@@ -443,7 +461,7 @@ std::unique_ptr<store::Connection> create_server_catalog(const std::string& conn
                    : pg->error().message;
     return nullptr;
   }
-  return std::make_unique<BackendConnection>(std::move(pg));
+  return std::make_unique<BackendConnection>(std::move(pg), shared_catalog_version(conninfo, kServerCatalogSchema));
 }
 
 std::unique_ptr<store::Connection> open_server_catalog(const std::string& conninfo, std::string* error) {
@@ -453,7 +471,7 @@ std::unique_ptr<store::Connection> open_server_catalog(const std::string& connin
     if (error) *error = pg->error().message;
     return nullptr;
   }
-  return std::make_unique<BackendConnection>(std::move(pg));
+  return std::make_unique<BackendConnection>(std::move(pg), shared_catalog_version(conninfo, kServerCatalogSchema));
 }
 
 std::string catalog_channel(std::string_view database) { return kChannelPrefix + lower(database); }

@@ -199,6 +199,10 @@ bool Connection::listen(std::string_view channel) {
 
 int Connection::take_notifications() {
   PQconsumeInput(conn_);
+  return take_delivered_notifications();
+}
+
+int Connection::take_delivered_notifications() {
   int arrived = 0;
   while (PGnotify* notice = PQnotifies(conn_)) {
     ++arrived;

@@ -57,8 +57,12 @@ class Connection {
 
   // Notifications: listens on a channel, and counts what arrived since
   // the last call without waiting (their order and payloads are not kept).
+  // The delivered ones are those libpq has read already, with the answers
+  // to commands (a commit's own notices among them); taking them reads
+  // nothing from the server.
   bool listen(std::string_view channel);
   int take_notifications();
+  int take_delivered_notifications();
 
   // Rows changed by the last statement that changes rows.
   std::int64_t changes() const { return changes_; }
