@@ -19,8 +19,6 @@
 namespace dataserver::postgresql {
 namespace {
 
-// The savepoint each changing statement of a transaction runs under.
-constexpr const char* kStatementSavepoint = "\"dal_statement\"";
 constexpr const char* kChannelPrefix = "dal$";
 // The shortest lock_timeout PostgreSQL keeps, for a lock wait of none.
 constexpr std::uint32_t kShortestLockWaitMs = 1;
@@ -137,8 +135,9 @@ class BackendStatement final : public store::Statement {
   std::span<const std::uint8_t> blob_view(int column) const override;
 
  private:
-  // Runs a statement that changes rows at its first step. The ids that
-  // the writers' RETURNING gives are kept, not stepped through.
+  // Runs a statement that changes rows at its first step (whole, failing
+  // alone inside a transaction). The ids that the writers' RETURNING gives
+  // are kept, not stepped through.
   Step run_change();
   const std::vector<std::uint8_t>& unescaped(int column) const;
 
@@ -206,8 +205,7 @@ class BackendConnection final : public store::Connection {
   bool checkpoint(std::string*) override { return true; }
   std::string table_faults(const std::string&) override { return {}; }
 
-  // For statements: the limits before a statement runs, and the savepoint
-  // around a change inside a transaction.
+  // For statements: the limits before a statement runs.
   // PostgreSQL reads a lock_timeout of 0 as no limit at all, while a lock
   // wait of 0 must fail at once: a server that retries locked requests in
   // its loop would otherwise hang on the first held row.
@@ -215,11 +213,6 @@ class BackendConnection final : public store::Connection {
     return pg_->set_lock_timeout(std::max(lock_wait_ms_, kShortestLockWaitMs)) &&
            pg_->set_statement_timeout(time_limit_ms_);
   }
-  bool open_statement_savepoint() { return pg_->exec(std::string("SAVEPOINT ") + kStatementSavepoint); }
-  bool release_statement_savepoint() { return pg_->exec(std::string("RELEASE SAVEPOINT ") + kStatementSavepoint); }
-  // Undoes the failed change alone; the change's error stays the one
-  // reported.
-  void undo_to_statement_savepoint() { undo_to_savepoint(kStatementSavepoint, true); }
   void note_insert_id(std::int64_t id) { last_insert_id_ = id; }
 
  private:
@@ -227,9 +220,7 @@ class BackendConnection final : public store::Connection {
     if (!ok && error) *error = last_error();
     return ok;
   }
-  // Runs a command under the statement savepoint inside a transaction.
-  bool guarded(const std::string& sql);
-  bool undo_to_savepoint(const std::string& quoted_name, bool release);
+  bool undo_to_savepoint(const std::string& quoted_name);
   void transaction_ended() { outer_savepoint_.clear(); }
   // Every connection that receives a notice counts it: the version only
   // has to change, not to count changes.
@@ -270,19 +261,10 @@ store::Step BackendStatement::step() {
 }
 
 Step BackendStatement::run_change() {
-  // PostgreSQL fails the whole transaction with a statement; a savepoint
-  // keeps the rest of it, as every backend must. The statement has run
-  // whole at its first step, its RETURNING rows held, so the savepoint
-  // ends there.
-  const bool guarded = connection_.in_transaction();
-  if (guarded && !connection_.open_statement_savepoint()) return Step::error;
   Step step = statement_.step();
   if (returns_row_id_)
     for (; step == Step::row; step = statement_.step()) connection_.note_insert_id(statement_.integer(0));
-  if (!guarded) return step;
-  if (step != Step::error) return connection_.release_statement_savepoint() ? step : Step::error;
-  connection_.undo_to_statement_savepoint();
-  return Step::error;
+  return step;
 }
 
 void BackendStatement::reset() {
@@ -346,30 +328,18 @@ bool BackendConnection::execute(const std::string& sql, std::string* error) {
     case Verb::release:
       if (!pg_->exec("RELEASE SAVEPOINT " + command.quoted_name)) return report(false, error);
       return command.quoted_name == outer_savepoint_ ? commit(error) : true;
-    case Verb::rollback_to: return report(undo_to_savepoint(command.quoted_name, false), error);
+    case Verb::rollback_to: return report(undo_to_savepoint(command.quoted_name), error);
     case Verb::none: break;
   }
-  const bool ok = apply_limits() && guarded(sql);
+  const bool ok = apply_limits() && pg_->exec_alone(sql);
   if (!in_transaction()) note_commit_notices();
   return report(ok, error);
 }
 
-bool BackendConnection::guarded(const std::string& sql) {
-  if (!in_transaction()) return pg_->exec(sql);
-  if (!open_statement_savepoint()) return false;
-  if (pg_->exec(sql)) return release_statement_savepoint();
-  undo_to_statement_savepoint();
-  return false;
-}
-
-bool BackendConnection::undo_to_savepoint(const std::string& quoted_name, bool release) {
-  const Error failure = pg_->error();
-  std::string undo = "ROLLBACK TO SAVEPOINT " + quoted_name;
-  if (release) undo += "; RELEASE SAVEPOINT " + quoted_name;
-  const bool ok = pg_->exec(undo);
+bool BackendConnection::undo_to_savepoint(const std::string& quoted_name) {
+  const bool ok = pg_->exec("ROLLBACK TO SAVEPOINT " + quoted_name);
   // The SETs made after the savepoint are undone with it.
   pg_->forget_limits();
-  if (release && failure.kind != ErrorKind::none) pg_->restore_error(failure);
   return ok;
 }
 
