@@ -31,6 +31,11 @@ std::string clean_message(std::string message, const std::string& password) {
   return message;
 }
 
+// The server's notices (a DROP ... IF EXISTS that found nothing, a name
+// cut to its longest length) are remarks, not failures: libpq would print
+// them on stderr, which stays quiet. What fails comes back as an error.
+void drop_notice(void*, const PGresult*) {}
+
 }  // namespace
 
 std::unique_ptr<Connection> Connection::open(const std::string& conninfo, Error* error) {
@@ -60,6 +65,7 @@ std::unique_ptr<Connection> Connection::open(const std::string& conninfo, Error*
     if (conn) PQfinish(conn);
     return nullptr;
   }
+  PQsetNoticeReceiver(conn, drop_notice, nullptr);
   std::unique_ptr<Connection> connection(new Connection(conn));
   if (!connection->command(kSessionSettings)) {
     *error = connection->error();
