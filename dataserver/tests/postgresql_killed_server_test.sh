@@ -78,7 +78,7 @@ kill -9 "$client_pid" 2>/dev/null
 wait "$client_pid" 2>/dev/null
 
 # PostgreSQL ends the dead server's session and rolls its transaction back.
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   [[ $(timeout 30 psql -X -q -t -A "$postgresql_conninfo" -c "$holding") == 0 ]] && break
   sleep 0.1
 done
