@@ -25,7 +25,7 @@
 #include "bench/served/postgresql_cluster.h"
 #include "bench/served/served_data_folder.h"
 #include "dataserver/server/fixture_admin.h"
-#include "dataserver/store/sqlite/database_files.h"
+#include "dataserver/store/site/sqlite_site.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ struct Fixture {
     if (!dataserver::load_fixture_into(folder.data_dir(), "bench", kFixture, "op1", &error)) std::abort();
     engine_in_process = engine_session("AcquaMem");
     engine_tcp = engine_session("AcquaTcp");
-    if (sqlite3_open_v2(dataserver::database_file_path(folder.data_dir(), "bench").c_str(), &sqlite,
+    if (sqlite3_open_v2(dataserver::store::database_file_of(folder.data_dir(), "bench").c_str(), &sqlite,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(sqlite, "INSERT INTO items(id, name, amount) VALUES(?1, ?2, ?3)", -1, &insert,
                            nullptr) != SQLITE_OK)

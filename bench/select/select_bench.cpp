@@ -33,7 +33,7 @@
 #include "dataserver/server/tests/request_messages.h"
 #include "dataserver/server/tests/select_fixture.h"
 #include "dataserver/server/tests/temp_data_folder.h"
-#include "dataserver/store/sqlite/database_files.h"
+#include "dataserver/store/site/sqlite_site.h"
 #include "dataserver/tests/server_process.h"
 #include "dataserver/tests/wire_client.h"
 #include "engine/wire/reply_message.h"
@@ -116,7 +116,7 @@ struct Fixture {
     std::ofstream("hosts.cl1", std::ios::app) << "AcquaServe:tcp:127.0.0.1:" << serve->port() << "\n";
     engine_serve = engine_session("AcquaServe");
     // SQLite at its fastest: no per-call locking, as the server's handles.
-    if (sqlite3_open_v2(dataserver::database_file_path(folder.data_dir(), "bench").c_str(), &sqlite,
+    if (sqlite3_open_v2(dataserver::store::database_file_of(folder.data_dir(), "bench").c_str(), &sqlite,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
       std::abort();
   }
@@ -227,6 +227,17 @@ void engine_lookup_loop(benchmark::State& state, CLHandle h) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The same lookups inside one open transaction of the session, where a
+// statement that fails must fail alone.
+void engine_lookup_in_transaction_loop(benchmark::State& state, CLHandle h) {
+  if (!run_dal(h, "begin;")) {
+    state.SkipWithError("the transaction did not begin");
+    return;
+  }
+  engine_lookup_loop(state, h);
+  run_dal(h, "rollback;");
+}
+
 // The same lookup by the indexed meter code, not the key.
 void engine_meter_lookup_loop(benchmark::State& state, CLHandle h) {
   std::mt19937 random(7);
@@ -257,6 +268,9 @@ void engine_full_read_loop(benchmark::State& state, CLHandle h) {
 }
 
 void BM_EngineLookupInProcess(benchmark::State& state) { engine_lookup_loop(state, fixture().engine_in_process); }
+void BM_EngineLookupInTransactionInProcess(benchmark::State& state) {
+  engine_lookup_in_transaction_loop(state, fixture().engine_in_process);
+}
 // The same lookup with the optimizer's passes switched off: the optimizer
 // must cost nothing that shows on a lookup by an indexed column.
 void BM_EngineLookupInProcessOptimizerOff(benchmark::State& state) {
@@ -421,6 +435,9 @@ void BM_FullReadPostgresql(benchmark::State& state) {
 void BM_EngineLookupInProcessPostgresql(benchmark::State& state) {
   on_postgresql(state, [&](PostgresqlFixture& f) { engine_lookup_loop(state, f.engine_in_process); });
 }
+void BM_EngineLookupInTransactionInProcessPostgresql(benchmark::State& state) {
+  on_postgresql(state, [&](PostgresqlFixture& f) { engine_lookup_in_transaction_loop(state, f.engine_in_process); });
+}
 void BM_EngineLookupInProcessOptimizerOffPostgresql(benchmark::State& state) {
   setenv("BRENVOX_OPTIMIZER", "off", 1);
   on_postgresql(state, [&](PostgresqlFixture& f) { engine_lookup_loop(state, f.engine_in_process); });
@@ -442,6 +459,7 @@ void BM_EngineFullReadServePostgresql(benchmark::State& state) {
 BENCHMARK(BM_LookupSqlite)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_EngineLookupInProcess)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_EngineLookupInProcessOptimizerOff)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_EngineLookupInTransactionInProcess)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_MeterLookupSqlite)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_EngineMeterLookupInProcess)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_EngineMeterLookupInProcessOptimizerOff)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -458,6 +476,7 @@ BENCHMARK(BM_FullReadTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LookupPostgresql)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_EngineLookupInProcessPostgresql)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_EngineLookupInProcessOptimizerOffPostgresql)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_EngineLookupInTransactionInProcessPostgresql)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_MeterLookupPostgresql)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_EngineMeterLookupInProcessPostgresql)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_EngineLookupServePostgresql)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -495,6 +514,7 @@ void print_ratios(const bench::IterationTimes& times) {
   against("BM_FullReadTcp", "BM_FullReadSqlite", kTableRows);
   against("BM_EngineLookupInProcessPostgresql", "BM_LookupPostgresql", 1);
   against("BM_EngineLookupInProcessOptimizerOffPostgresql", "BM_LookupPostgresql", 1);
+  against("BM_EngineLookupInTransactionInProcessPostgresql", "BM_LookupPostgresql", 1);
   against("BM_EngineMeterLookupInProcessPostgresql", "BM_MeterLookupPostgresql", 1);
   against("BM_EngineLookupServePostgresql", "BM_LookupPostgresql", 1);
   against("BM_EngineFullReadInProcessPostgresql", "BM_FullReadPostgresql", kTableRows);
@@ -505,6 +525,8 @@ void print_ratios(const bench::IterationTimes& times) {
     if (p && q && *p > 0) std::printf("%s on PostgreSQL: %.3f of its rate on SQLite\n", what, *q / *p);
   };
   backends("engine lookup in-process", "BM_EngineLookupInProcessPostgresql", "BM_EngineLookupInProcess");
+  backends("engine lookup inside a transaction", "BM_EngineLookupInTransactionInProcessPostgresql",
+           "BM_EngineLookupInTransactionInProcess");
   backends("engine lookup through dataserver serve", "BM_EngineLookupServePostgresql", "BM_EngineLookupServe");
   backends("engine full read in-process", "BM_EngineFullReadInProcessPostgresql", "BM_EngineFullReadInProcess");
 }

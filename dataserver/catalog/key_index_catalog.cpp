@@ -6,7 +6,7 @@
 #include "dataserver/catalog/catalog_objects.h"
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/store/backend.h"
-#include "dataserver/store/sqlite/database_files.h"
+#include "dataserver/store/database_names.h"
 #include "engine/base/table_descriptor.h"
 
 namespace dataserver::catalog {

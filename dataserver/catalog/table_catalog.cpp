@@ -8,7 +8,7 @@
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/store/backend.h"
 #include "dataserver/catalog/domain_rule_triggers.h"
-#include "dataserver/store/sqlite/database_files.h"
+#include "dataserver/store/database_names.h"
 #include "engine/base/table_descriptor.h"
 #include "engine/wire/dictionary_layout.h"
 

@@ -11,8 +11,8 @@
 #include "dataserver/catalog/rule_catalog.h"
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/store/backend.h"
+#include "dataserver/store/database_names.h"
 #include "dataserver/store/dialect/sql_dialect.h"
-#include "dataserver/store/sqlite/database_files.h"
 #include "engine/wire/dictionary_layout.h"
 
 namespace dataserver::catalog {

@@ -3,9 +3,9 @@
 
 #include "dataserver/catalog/catalog_objects.h"
 #include "dataserver/catalog/catalog_steps.h"
+#include "dataserver/store/database_names.h"
 #include "engine/wire/dictionary_layout.h"
 #include "dataserver/catalog/dictionary_schema.h"
-#include "dataserver/store/sqlite/database_files.h"
 
 namespace dataserver::catalog {
 

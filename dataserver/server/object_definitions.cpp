@@ -14,7 +14,7 @@
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/server/database_access.h"
 #include "dataserver/server/table_definitions.h"
-#include "dataserver/store/sqlite/database_files.h"
+#include "dataserver/store/database_names.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/opcodes.h"
 

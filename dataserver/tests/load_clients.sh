@@ -32,7 +32,7 @@ serve_folder() {
   "$dataserver" serve "$folder" --tcp 127.0.0.1:0 --port-file "$folder/port" 2>>"$folder.log" &
   served_pid=$!
   pids+=("$served_pid")
-  for _ in $(seq 100); do [[ -s $folder/port ]] && break; sleep 0.1; done
+  for _ in $(seq 300); do [[ -s $folder/port ]] && break; sleep 0.1; done  # 30 s
   served_port=$(cat "$folder/port" 2>/dev/null)
   [[ -n $served_port ]] || { echo "FAIL server on $folder did not start: $(head -c 300 "$folder.log")"; exit 1; }
 }

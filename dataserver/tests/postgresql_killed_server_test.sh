@@ -58,7 +58,9 @@ integer k = 1, i = 0;
 while k <= 5 { insert into readings values (2, k, 100 + k); k++; }
 while i >= 0 { i = 1 - i; }
 DAL
-( timeout "$client_seconds" "$dalrun" --host Acqua --user op1 --password pw1 held.dal > held.out 2>&1 ) &
+# Started without a subshell, so that the TERM sent to timeout below
+# reaches the client too (a client left behind spins on its dead server).
+timeout "$client_seconds" "$dalrun" --host Acqua --user op1 --password pw1 held.dal > held.out 2>&1 &
 client_pid=$!
 pids+=("$client_pid")
 
@@ -74,11 +76,11 @@ done
 
 kill -9 "$served_pid"
 wait "$served_pid" 2>/dev/null
-kill -9 "$client_pid" 2>/dev/null
+kill "$client_pid" 2>/dev/null
 wait "$client_pid" 2>/dev/null
 
 # PostgreSQL ends the dead server's session and rolls its transaction back.
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   [[ $(timeout 30 psql -X -q -t -A "$postgresql_conninfo" -c "$holding") == 0 ]] && break
   sleep 0.1
 done

@@ -19,14 +19,15 @@ failures=0
 
 # start_server DATASERVER [OPTION...]: "dataserver serve" on the data folder D
 # over a free loopback port, its process in server_pid and its port in port;
-# fails when the port file does not appear in ten seconds.
+# fails when the port file does not appear in 30 seconds (a sanitizer build
+# on a busy two-core machine starts slowly).
 start_server() {
   local program=$1
   shift
   rm -f D/port
   "$program" serve D --tcp 127.0.0.1:0 --port-file D/port "$@" 2>/dev/null &
   server_pid=$!
-  for _ in $(seq 100); do [[ -s D/port ]] && break; sleep 0.1; done
+  for _ in $(seq 300); do [[ -s D/port ]] && break; sleep 0.1; done
   port=$(cat D/port 2>/dev/null)
   [[ -n $port ]]
 }

@@ -42,8 +42,9 @@ prepare() {
     fresh_postgresql_database "$postgresql_cluster" || { echo "FAIL no PostgreSQL database"; exit 1; }
     backend=(--postgresql "$postgresql_conninfo")
   fi
-  printf 'pw1\n' | timeout 30 "$dataserver" init D --user op1 "${backend[@]}" > /dev/null || { echo "FAIL init"; exit 1; }
-  timeout 30 "$dataserver" fixture D water "$fixture" --create op1 || { echo "FAIL fixture"; exit 1; }
+  # Generous: a sanitizer build making its catalog on a busy two-core machine.
+  printf 'pw1\n' | timeout 60 "$dataserver" init D --user op1 "${backend[@]}" > /dev/null || { echo "FAIL init"; exit 1; }
+  timeout 60 "$dataserver" fixture D water "$fixture" --create op1 || { echo "FAIL fixture"; exit 1; }
 }
 name=$(basename "$script" .dal)
 check_seconds=60

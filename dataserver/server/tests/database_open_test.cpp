@@ -15,7 +15,7 @@
 #include "dataserver/server/tests/request_messages.h"
 #include "dataserver/server/tests/temp_data_folder.h"
 #include "dataserver/server/user_admin.h"
-#include "dataserver/store/sqlite/database_files.h"
+#include "dataserver/store/database_names.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/dictionary_layout.h"
 #include "engine/wire/dictionary_open.h"

@@ -15,7 +15,7 @@
 #include "dataserver/server/tests/select_fixture.h"
 #include "dataserver/server/tests/temp_data_folder.h"
 #include "dataserver/server/user_admin.h"
-#include "dataserver/store/sqlite/database_files.h"
+#include "dataserver/store/site/site.h"
 #include "dataserver/store/sqlite/sqlite_backend.h"
 #include "engine/wire/dictionary_layout.h"
 #include "engine/wire/format_errors.h"
@@ -96,7 +96,7 @@ class DefinitionTest : public ::testing::Test {
     ASSERT_TRUE(load_fixture_into(folder.dir(), "demo", kSelectFixture, "op1", &error)) << error;
     // op2 is a user of the database with no standing: no RESOURCE, not an administrator.
     ASSERT_TRUE(add_user(folder.dir(), "op2", "pw2", false, &error)) << error;
-    file = sqlite::open_database(database_file_path(folder.dir(), "demo"), sqlite::OpenMode::read_write, nullptr);
+    file = store::open_site(folder.dir(), nullptr)->open_database("demo", store::Access::read_write, nullptr);
     ASSERT_TRUE(file);
     ASSERT_TRUE(file->execute("INSERT INTO catalog_users(id, name, name_key) VALUES(5, 'op2', 'OP2')", &error));
     server = ServerContext::open(folder.dir(), ServerSettings{}, &error);
@@ -360,7 +360,7 @@ TEST_F(DefinitionTest, CheckTableReportsAnIndexThatDisagreesWithItsRows) {
                     &error))
       << error;
   file.reset();
-  file = sqlite::open_database(database_file_path(folder.dir(), "demo"), sqlite::OpenMode::read_write, nullptr);
+  file = store::open_site(folder.dir(), nullptr)->open_database("demo", store::Access::read_write, nullptr);
   ASSERT_TRUE(file);
   auto owner = open_as("op1", "pw1");
   Record check(op::kCheckTable, kMaintenanceSize, database);

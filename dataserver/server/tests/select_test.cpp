@@ -17,8 +17,7 @@
 #include "dataserver/server/tests/temp_data_folder.h"
 #include "dataserver/server/user_admin.h"
 #include "dataserver/store/backend.h"
-#include "dataserver/store/sqlite/database_files.h"
-#include "dataserver/store/sqlite/sqlite_backend.h"
+#include "dataserver/store/site/site.h"
 #include "engine/values/value_errors.h"
 #include "engine/wire/dictionary_privileges.h"
 #include "engine/wire/format_errors.h"
@@ -405,7 +404,7 @@ TEST_F(SelectTest, AUserWithoutTheRightToReadATableIsRefused) {
   std::string error;
   ASSERT_TRUE(add_user(folder.dir(), "op2", "pw2", false, &error)) << error;
   std::unique_ptr<store::Connection> db;
-  db = sqlite::open_database(database_file_path(folder.dir(), "demo"), sqlite::OpenMode::read_write, nullptr);
+  db = store::open_site(folder.dir(), nullptr)->open_database("demo", store::Access::read_write, nullptr);
   ASSERT_TRUE(db);
   ASSERT_TRUE(db->execute("INSERT INTO catalog_users(id, name, name_key) VALUES(5, 'op2', 'OP2')", &error));
   db.reset();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "dataserver/store/postgresql/catalog_versions.h"
 #include "dataserver/store/postgresql/connection.h"
 #include "dataserver/store/postgresql/identifiers.h"
 #include "dataserver/store/postgresql/long_value_ranges.h"
@@ -18,8 +19,6 @@
 namespace dataserver::postgresql {
 namespace {
 
-// The savepoint each changing statement of a transaction runs under.
-constexpr const char* kStatementSavepoint = "\"dal_statement\"";
 constexpr const char* kChannelPrefix = "dal$";
 // The shortest lock_timeout PostgreSQL keeps, for a lock wait of none.
 constexpr std::uint32_t kShortestLockWaitMs = 1;
@@ -136,8 +135,9 @@ class BackendStatement final : public store::Statement {
   std::span<const std::uint8_t> blob_view(int column) const override;
 
  private:
-  // Runs a statement that changes rows at its first step. The ids that
-  // the writers' RETURNING gives are kept, not stepped through.
+  // Runs a statement that changes rows at its first step (whole, failing
+  // alone inside a transaction). The ids that the writers' RETURNING gives
+  // are kept, not stepped through.
   Step run_change();
   const std::vector<std::uint8_t>& unescaped(int column) const;
 
@@ -152,7 +152,8 @@ class BackendStatement final : public store::Statement {
 
 class BackendConnection final : public store::Connection {
  public:
-  explicit BackendConnection(std::unique_ptr<postgresql::Connection> pg) : pg_(std::move(pg)) {}
+  BackendConnection(std::unique_ptr<postgresql::Connection> pg, std::shared_ptr<CatalogVersion> catalog_version)
+      : pg_(std::move(pg)), catalog_version_(std::move(catalog_version)) {}
 
   store::Backend backend() const override { return store::Backend::postgresql; }
 
@@ -180,11 +181,16 @@ class BackendConnection final : public store::Connection {
   std::string last_error() const override;
   store::ErrorKind last_error_kind() const override { return neutral_kind(pg_->error().kind); }
 
-  // Notices of catalog changes by any connection, counted as they arrive.
+  // The process's shared version, with the notices of catalog changes
+  // that reached this connection from elsewhere added as they arrive.
   std::int64_t data_version() override {
-    catalog_notices_ += pg_->take_notifications();
-    return catalog_notices_;
+    note_notices(pg_->take_notifications());
+    return catalog_version_->load();
   }
+  // After a command that may have committed: a commit's own notices come
+  // with its answer, and the shared version moves before the client hears
+  // of the change.
+  void note_commit_notices() { note_notices(pg_->take_delivered_notifications()); }
   // Texts order by their bytes here; a collating sequence cannot order them.
   store::CollationDefined define_collation(const std::string&, store::TextOrder) override {
     return store::CollationDefined::refused;
@@ -199,8 +205,7 @@ class BackendConnection final : public store::Connection {
   bool checkpoint(std::string*) override { return true; }
   std::string table_faults(const std::string&) override { return {}; }
 
-  // For statements: the limits before a statement runs, and the savepoint
-  // around a change inside a transaction.
+  // For statements: the limits before a statement runs.
   // PostgreSQL reads a lock_timeout of 0 as no limit at all, while a lock
   // wait of 0 must fail at once: a server that retries locked requests in
   // its loop would otherwise hang on the first held row.
@@ -208,11 +213,6 @@ class BackendConnection final : public store::Connection {
     return pg_->set_lock_timeout(std::max(lock_wait_ms_, kShortestLockWaitMs)) &&
            pg_->set_statement_timeout(time_limit_ms_);
   }
-  bool open_statement_savepoint() { return pg_->exec(std::string("SAVEPOINT ") + kStatementSavepoint); }
-  bool release_statement_savepoint() { return pg_->exec(std::string("RELEASE SAVEPOINT ") + kStatementSavepoint); }
-  // Undoes the failed change alone; the change's error stays the one
-  // reported.
-  void undo_to_statement_savepoint() { undo_to_savepoint(kStatementSavepoint, true); }
   void note_insert_id(std::int64_t id) { last_insert_id_ = id; }
 
  private:
@@ -220,16 +220,19 @@ class BackendConnection final : public store::Connection {
     if (!ok && error) *error = last_error();
     return ok;
   }
-  // Runs a command under the statement savepoint inside a transaction.
-  bool guarded(const std::string& sql);
-  bool undo_to_savepoint(const std::string& quoted_name, bool release);
+  bool undo_to_savepoint(const std::string& quoted_name);
   void transaction_ended() { outer_savepoint_.clear(); }
+  // Every connection that receives a notice counts it: the version only
+  // has to change, not to count changes.
+  void note_notices(int arrived) {
+    if (arrived > 0) catalog_version_->fetch_add(arrived);
+  }
 
   std::unique_ptr<postgresql::Connection> pg_;
   std::int64_t last_insert_id_ = 0;
   std::uint32_t lock_wait_ms_ = 0;
   std::uint32_t time_limit_ms_ = 0;
-  std::int64_t catalog_notices_ = 0;
+  std::shared_ptr<CatalogVersion> catalog_version_;
   // The savepoint that began the transaction; releasing it commits.
   std::string outer_savepoint_;
 };
@@ -252,23 +255,16 @@ store::Step BackendStatement::step() {
   started_ = true;
   if (!connection_.apply_limits()) return store::Step::error;
   if (statement_.is_query()) return neutral_step(statement_.step());
-  return neutral_step(run_change());
+  const Step step = run_change();
+  if (!connection_.in_transaction()) connection_.note_commit_notices();
+  return neutral_step(step);
 }
 
 Step BackendStatement::run_change() {
-  // PostgreSQL fails the whole transaction with a statement; a savepoint
-  // keeps the rest of it, as every backend must. The statement has run
-  // whole at its first step, its RETURNING rows held, so the savepoint
-  // ends there.
-  const bool guarded = connection_.in_transaction();
-  if (guarded && !connection_.open_statement_savepoint()) return Step::error;
   Step step = statement_.step();
   if (returns_row_id_)
     for (; step == Step::row; step = statement_.step()) connection_.note_insert_id(statement_.integer(0));
-  if (!guarded) return step;
-  if (step != Step::error) return connection_.release_statement_savepoint() ? step : Step::error;
-  connection_.undo_to_statement_savepoint();
-  return Step::error;
+  return step;
 }
 
 void BackendStatement::reset() {
@@ -332,35 +328,27 @@ bool BackendConnection::execute(const std::string& sql, std::string* error) {
     case Verb::release:
       if (!pg_->exec("RELEASE SAVEPOINT " + command.quoted_name)) return report(false, error);
       return command.quoted_name == outer_savepoint_ ? commit(error) : true;
-    case Verb::rollback_to: return report(undo_to_savepoint(command.quoted_name, false), error);
+    case Verb::rollback_to: return report(undo_to_savepoint(command.quoted_name), error);
     case Verb::none: break;
   }
-  return report(apply_limits() && guarded(sql), error);
+  const bool ok = apply_limits() && pg_->exec_alone(sql);
+  if (!in_transaction()) note_commit_notices();
+  return report(ok, error);
 }
 
-bool BackendConnection::guarded(const std::string& sql) {
-  if (!in_transaction()) return pg_->exec(sql);
-  if (!open_statement_savepoint()) return false;
-  if (pg_->exec(sql)) return release_statement_savepoint();
-  undo_to_statement_savepoint();
-  return false;
-}
-
-bool BackendConnection::undo_to_savepoint(const std::string& quoted_name, bool release) {
-  const Error failure = pg_->error();
-  std::string undo = "ROLLBACK TO SAVEPOINT " + quoted_name;
-  if (release) undo += "; RELEASE SAVEPOINT " + quoted_name;
-  const bool ok = pg_->exec(undo);
+bool BackendConnection::undo_to_savepoint(const std::string& quoted_name) {
+  const bool ok = pg_->exec("ROLLBACK TO SAVEPOINT " + quoted_name);
   // The SETs made after the savepoint are undone with it.
   pg_->forget_limits();
-  if (release && failure.kind != ErrorKind::none) pg_->restore_error(failure);
   return ok;
 }
 
 bool BackendConnection::commit(std::string* error) {
   if (!in_transaction()) return true;
   transaction_ended();
-  return report(pg_->commit(), error);
+  const bool ok = pg_->commit();
+  note_commit_notices();
+  return report(ok, error);
 }
 
 bool BackendConnection::rollback(std::string* error) {
@@ -429,7 +417,7 @@ std::unique_ptr<store::Connection> open_database(const std::string& conninfo, co
     if (error) *error = pg->error().message;
     return nullptr;
   }
-  return std::make_unique<BackendConnection>(std::move(pg));
+  return std::make_unique<BackendConnection>(std::move(pg), shared_catalog_version(conninfo, lower(database)));
 }
 
 std::unique_ptr<store::Connection> create_server_catalog(const std::string& conninfo, std::string* error) {
@@ -443,7 +431,7 @@ std::unique_ptr<store::Connection> create_server_catalog(const std::string& conn
                    : pg->error().message;
     return nullptr;
   }
-  return std::make_unique<BackendConnection>(std::move(pg));
+  return std::make_unique<BackendConnection>(std::move(pg), shared_catalog_version(conninfo, kServerCatalogSchema));
 }
 
 std::unique_ptr<store::Connection> open_server_catalog(const std::string& conninfo, std::string* error) {
@@ -453,7 +441,7 @@ std::unique_ptr<store::Connection> open_server_catalog(const std::string& connin
     if (error) *error = pg->error().message;
     return nullptr;
   }
-  return std::make_unique<BackendConnection>(std::move(pg));
+  return std::make_unique<BackendConnection>(std::move(pg), shared_catalog_version(conninfo, kServerCatalogSchema));
 }
 
 std::string catalog_channel(std::string_view database) { return kChannelPrefix + lower(database); }

@@ -1,9 +1,10 @@
 // The backend interface over the PostgreSQL layer: a connection to the
 // schema of one DAL database that behaves as the dataserver expects of any
-// backend. A failed statement inside a transaction fails alone (each
-// changing statement runs under a savepoint there), the id of an inserted
-// row comes from the INSERT's RETURNING of the row identifier, and the
-// catalog's data version counts the notices that catalog changes send.
+// backend. A failed statement inside a transaction fails alone (the layer
+// runs each under a savepoint there), the id of an inserted row comes from
+// the INSERT's RETURNING of the row identifier, and the catalog's data
+// version is shared by the process's connections and moved by the notices
+// that catalog changes send (catalog_versions.h).
 #pragma once
 
 #include <cstdint>

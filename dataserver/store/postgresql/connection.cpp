@@ -1,6 +1,8 @@
 // Opening, transactions, limits and schemas of a PostgreSQL connection.
 #include "dataserver/store/postgresql/connection.h"
 
+#include <vector>
+
 #include "dataserver/store/postgresql/identifiers.h"
 
 namespace dataserver::postgresql {
@@ -13,6 +15,11 @@ namespace {
 constexpr const char* kSessionSettings =
     "SET datestyle = 'ISO, YMD'; SET intervalstyle = 'iso_8601'; SET extra_float_digits = 3";
 constexpr const char* kDefaultConnectSeconds = "10";
+// The savepoint a statement of the caller's transaction runs under.
+const std::string kSavepointStatement = "SAVEPOINT dal_statement";
+const std::string kReleaseStatement = "RELEASE SAVEPOINT dal_statement";
+constexpr const char* kUndoStatement = "ROLLBACK TO SAVEPOINT dal_statement; RELEASE SAVEPOINT dal_statement";
+const std::string kBeginImplicit = "BEGIN";
 
 // libpq's message without the trailing newline and with the password, if
 // the conninfo names one, blotted out wherever it shows.
@@ -23,6 +30,11 @@ std::string clean_message(std::string message, const std::string& password) {
     message.replace(at, password.size(), "***");
   return message;
 }
+
+// The server's notices (a DROP ... IF EXISTS that found nothing, a name
+// cut to its longest length) are remarks, not failures: libpq would print
+// them on stderr, which stays quiet. What fails comes back as an error.
+void drop_notice(void*, const PGresult*) {}
 
 }  // namespace
 
@@ -53,6 +65,7 @@ std::unique_ptr<Connection> Connection::open(const std::string& conninfo, Error*
     if (conn) PQfinish(conn);
     return nullptr;
   }
+  PQsetNoticeReceiver(conn, drop_notice, nullptr);
   std::unique_ptr<Connection> connection(new Connection(conn));
   if (!connection->command(kSessionSettings)) {
     *error = connection->error();
@@ -102,6 +115,89 @@ bool Connection::exec(std::string_view sql) {
   if (!accept(result, status == PGRES_TUPLES_OK ? PGRES_TUPLES_OK : PGRES_COMMAND_OK)) return false;
   PQclear(result);
   return true;
+}
+
+bool Connection::exec_alone(std::string_view sql) {
+  if (transaction_ != Transaction::explicit_) return exec(sql);
+  if (!command(kSavepointStatement)) return false;
+  if (exec(sql)) return command(kReleaseStatement);
+  undo_statement();
+  return false;
+}
+
+void Connection::undo_statement() {
+  const Error failure = error_;
+  PQclear(PQexec(conn_, kUndoStatement));
+  // The SETs made after the savepoint are undone with it.
+  forget_limits();
+  error_ = failure;
+}
+
+PGresult* Connection::run_alone(std::span<const Command> commands, Opening opening) {
+  const bool guarded = transaction_ == Transaction::explicit_;
+  const bool begins = opening == Opening::cursor && transaction_ == Transaction::none;
+  std::vector<Command> round;
+  round.reserve(commands.size() + 2);
+  if (guarded) round.push_back({&kSavepointStatement});
+  if (begins) round.push_back({&kBeginImplicit});
+  round.insert(round.end(), commands.begin(), commands.end());
+  if (guarded) round.push_back({&kReleaseStatement});
+  const std::size_t keep = (guarded || begins ? 1 : 0) + commands.size() - 1;
+  // Counted before the round, so that a failure's rollback of the
+  // implicit transaction (in accept) finds it.
+  if (begins) transaction_ = Transaction::implicit;
+  if (opening == Opening::cursor && transaction_ == Transaction::implicit) ++implicit_cursors_;
+  PGresult* failure = nullptr;
+  PGresult* kept = pipeline(round, keep, &failure);
+  if (kept) {
+    error_ = {};
+    return kept;
+  }
+  accept(failure, PGRES_COMMAND_OK);
+  if (guarded && error_.kind != ErrorKind::connection_lost) undo_statement();
+  return nullptr;
+}
+
+PGresult* Connection::pipeline(std::span<const Command> commands, std::size_t keep, PGresult** failure) {
+  *failure = nullptr;
+  if (!PQenterPipelineMode(conn_)) return nullptr;
+  bool sent = true;
+  for (const Command& c : commands)
+    sent = sent && PQsendQueryParams(conn_, c.sql->c_str(), c.count, c.types, c.values, c.lengths, c.formats, 0);
+  sent = sent && PQpipelineSync(conn_);
+  PGresult* kept = nullptr;
+  bool answered = sent;
+  for (std::size_t i = 0; answered && i < commands.size(); ++i) {
+    PGresult* result = PQgetResult(conn_);
+    if (!result) {
+      answered = false;
+      break;
+    }
+    while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);  // up to the command's end
+    const ExecStatusType status = PQresultStatus(result);
+    const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    if (ok && i == keep && !*failure) {
+      kept = result;
+    } else if (!ok && !*failure && status != PGRES_PIPELINE_ABORTED) {
+      *failure = result;
+    } else {
+      PQclear(result);
+    }
+  }
+  // The sync's own answer ends the round.
+  while (answered) {
+    PGresult* result = PQgetResult(conn_);
+    if (!result) break;
+    const bool synced = PQresultStatus(result) == PGRES_PIPELINE_SYNC;
+    PQclear(result);
+    if (synced) break;
+  }
+  PQexitPipelineMode(conn_);
+  if (*failure || !answered) {
+    if (kept) PQclear(kept);
+    return nullptr;
+  }
+  return kept;
 }
 
 bool Connection::begin() {
@@ -199,6 +295,10 @@ bool Connection::listen(std::string_view channel) {
 
 int Connection::take_notifications() {
   PQconsumeInput(conn_);
+  return take_delivered_notifications();
+}
+
+int Connection::take_delivered_notifications() {
   int arrived = 0;
   while (PGnotify* notice = PQnotifies(conn_)) {
     ++arrived;
@@ -209,18 +309,22 @@ int Connection::take_notifications() {
 
 std::string Connection::next_cursor_name() { return "brenvox_cursor_" + std::to_string(++cursors_made_); }
 
-bool Connection::open_cursor_transaction() {
-  if (transaction_ == Transaction::none) {
-    if (!command("BEGIN")) return false;
-    transaction_ = Transaction::implicit;
+bool Connection::close_cursor(const std::string& cursor) {
+  const std::string close = "CLOSE " + cursor;
+  if (transaction_ == Transaction::explicit_) {
+    // The caller's rollback to its own savepoint may have closed the
+    // cursor already; that failure must not end the transaction.
+    const Error before = error_;
+    const Command command{&close};
+    if (PGresult* closed = run_alone({&command, 1}, Opening::none)) PQclear(closed);
+    error_ = before;
+    return true;
   }
-  if (transaction_ == Transaction::implicit) ++implicit_cursors_;
-  return true;
-}
-
-bool Connection::close_cursor_transaction() {
-  if (transaction_ != Transaction::implicit || --implicit_cursors_ > 0) return true;
-  if (!command("COMMIT")) return false;  // rolled back and ended by accept()
+  if (--implicit_cursors_ > 0) {
+    PQclear(PQexec(conn_, close.c_str()));
+    return true;
+  }
+  if (!command(close + "; COMMIT")) return false;  // rolled back and ended by accept()
   end_transaction(Ending::committed);
   return true;
 }

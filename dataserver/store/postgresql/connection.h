@@ -7,12 +7,18 @@
 // committed when the last open cursor closes, as an autocommit database
 // commits once no statement is pending. begin() turns an implicit
 // transaction into the caller's own. One thread uses a connection at a time.
+//
+// Inside the caller's transaction every statement runs under a savepoint
+// sent in the same round trip, so a statement that fails (a query too)
+// undoes itself alone and the transaction goes on, where PostgreSQL would
+// otherwise refuse everything up to the rollback.
 #pragma once
 
 #include <libpq-fe.h>
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,6 +38,8 @@ class Connection {
 
   // Runs SQL text that takes no parameters (definitions, SET).
   bool exec(std::string_view sql);
+  // The same, failing alone inside the caller's transaction.
+  bool exec_alone(std::string_view sql);
 
   bool begin();
   // False when the transaction could not be committed, also when a
@@ -57,22 +65,50 @@ class Connection {
 
   // Notifications: listens on a channel, and counts what arrived since
   // the last call without waiting (their order and payloads are not kept).
+  // The delivered ones are those libpq has read already, with the answers
+  // to commands (a commit's own notices among them); taking them reads
+  // nothing from the server.
   bool listen(std::string_view channel);
   int take_notifications();
+  int take_delivered_notifications();
 
   // Rows changed by the last statement that changes rows.
   std::int64_t changes() const { return changes_; }
   const Error& error() const { return error_; }
   // Records a refusal of our own (a bad name, a misuse) as the error.
   void refuse(std::string message);
-  // Puts back an error that later clean-up commands replaced.
-  void restore_error(Error error) { error_ = std::move(error); }
 
  private:
   friend class Statement;
   enum class Transaction { none, implicit, explicit_ };
 
+  // One command of a round trip, with its parameters in libpq's arrays
+  // (none when count is 0).
+  struct Command {
+    const std::string* sql = nullptr;
+    int count = 0;
+    const Oid* types = nullptr;
+    const char* const* values = nullptr;
+    const int* lengths = nullptr;
+    const int* formats = nullptr;
+  };
+  // What a round trip's commands do to the transaction.
+  enum class Opening { none, cursor };
+
   explicit Connection(PGconn* conn) : conn_(conn) {}
+  // Runs a statement's commands in one round trip, failing alone: under
+  // the statement savepoint inside the caller's transaction, and after the
+  // BEGIN of an implicit transaction when they open the first cursor
+  // outside one. The result of the last command (the caller clears it), or
+  // null with the error recorded and the commands' work undone.
+  PGresult* run_alone(std::span<const Command> commands, Opening opening);
+  // Sends the commands as one pipeline: the result of the one at keep when
+  // all succeeded, else null with the first failure (or null for a lost
+  // connection) in *failure.
+  PGresult* pipeline(std::span<const Command> commands, std::size_t keep, PGresult** failure);
+  // Undoes what ran since the statement savepoint; the failure's error
+  // stays the one reported.
+  void undo_statement();
   // Runs a parameterless command; false records the error.
   bool command(const std::string& sql);
   // Takes a result: true when its status is ok, else records the error
@@ -84,9 +120,10 @@ class Connection {
 
   // Cursor bookkeeping for statements.
   std::string next_cursor_name();
-  bool open_cursor_transaction();
-  // False when the implicit transaction this closes did not commit.
-  bool close_cursor_transaction();
+  // Closes a cursor of the current transaction, committing the implicit
+  // transaction with the same round trip when it is its last cursor; false
+  // when that commit failed.
+  bool close_cursor(const std::string& cursor);
   // Every cursor lives until the end of its transaction: statements keep
   // the number they opened in and see a change as their cursor gone.
   std::uint64_t transaction_number() const { return transaction_number_; }

@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-#include "dataserver/store/sqlite/database_files.h"
+#include "dataserver/store/database_names.h"
 
 namespace dataserver::postgresql {
 

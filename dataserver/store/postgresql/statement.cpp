@@ -176,39 +176,45 @@ Step Statement::start() {
     formats.push_back(p.binary ? 1 : 0);
     types.push_back(p.type);
   }
-  const int count = parameter_count();
-  PGconn* conn = connection_.conn_;
+  const Connection::Command bound{&sql_, parameter_count(), types.data(), values.data(), lengths.data(),
+                                  formats.data()};
   if (query_ && reading_ == Reading::paged) {
-    if (!connection_.open_cursor_transaction()) return Step::error;
+    // The cursor is declared and its first page fetched in one round trip.
     const std::string cursor = connection_.next_cursor_name();
     const std::string declare = "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + sql_;
-    PGresult* declared = PQexecParams(conn, declare.c_str(), count, types.data(), values.data(), lengths.data(),
-                                      formats.data(), 0);
-    if (!connection_.accept(declared, PGRES_COMMAND_OK)) return Step::error;
-    PQclear(declared);
+    const std::string fetch = fetch_sql(cursor);
+    Connection::Command declared = bound;
+    declared.sql = &declare;
+    const Connection::Command round[] = {declared, {&fetch}};
+    PGresult* page = connection_.run_alone(round, Connection::Opening::cursor);
+    if (!page) return Step::error;
     cursor_ = cursor;
     cursor_transaction_ = connection_.transaction_number();
-    return fetch_page();
+    return take_page(page);
   }
-  PGresult* result =
-      PQexecParams(conn, sql_.c_str(), count, types.data(), values.data(), lengths.data(), formats.data(), 0);
-  if (result && PQresultStatus(result) == PGRES_TUPLES_OK) {  // a query read whole, or RETURNING
-    if (!query_) {
-      const char* changed = PQcmdTuples(result);
-      connection_.changes_ = *changed ? std::strtoll(changed, nullptr, 10) : 0;
-    }
-    result_ = result;
-    state_ = State::rows;
-    row_ = 0;
-    if (PQntuples(result_) > 0) return Step::row;
-    return finish();
+  PGresult* result = connection_.run_alone({&bound, 1}, Connection::Opening::none);
+  if (!result) return Step::error;
+  if (!query_) {
+    const char* changed = PQcmdTuples(result);
+    connection_.changes_ = *changed ? std::strtoll(changed, nullptr, 10) : 0;
   }
-  if (!connection_.accept(result, PGRES_COMMAND_OK)) return Step::error;
-  const char* changed = PQcmdTuples(result);
-  connection_.changes_ = *changed ? std::strtoll(changed, nullptr, 10) : 0;
+  if (PQresultStatus(result) == PGRES_TUPLES_OK) return take_page(result);  // a query read whole, or RETURNING
   PQclear(result);
   state_ = State::finished;
   return Step::done;
+}
+
+std::string Statement::fetch_sql(const std::string& cursor) const {
+  return "FETCH FORWARD " + std::to_string(page_rows_) + " FROM " + cursor;
+}
+
+Step Statement::take_page(PGresult* page) {
+  if (result_) PQclear(result_);
+  result_ = page;
+  state_ = State::rows;
+  row_ = 0;
+  if (PQntuples(result_) > 0) return Step::row;
+  return finish();
 }
 
 Step Statement::fetch_page() {
@@ -219,28 +225,21 @@ Step Statement::fetch_page() {
   }
   if (result_) PQclear(result_);
   result_ = nullptr;
-  const std::string fetch = "FETCH FORWARD " + std::to_string(page_rows_) + " FROM " + cursor_;
-  PGresult* page = PQexec(connection_.conn_, fetch.c_str());
-  if (!connection_.accept(page, PGRES_TUPLES_OK)) {
-    cursor_.clear();
+  const std::string fetch = fetch_sql(cursor_);
+  const Connection::Command command{&fetch};
+  PGresult* page = connection_.run_alone({&command, 1}, Connection::Opening::none);
+  if (!page) {
+    cursor_.clear();  // failed with its fetch, and never to be closed
     reset();
     return Step::error;
   }
-  result_ = page;
-  state_ = State::rows;
-  row_ = 0;
-  if (PQntuples(result_) > 0) return Step::row;
-  return finish();
+  return take_page(page);
 }
 
 bool Statement::close_cursor() {
   if (cursor_.empty()) return true;
   bool committed = true;
-  if (cursor_transaction_ == connection_.transaction_number()) {
-    // A cursor of a failed transaction is gone already; CLOSE may fail then.
-    PQclear(PQexec(connection_.conn_, ("CLOSE " + cursor_).c_str()));
-    committed = connection_.close_cursor_transaction();
-  }
+  if (cursor_transaction_ == connection_.transaction_number()) committed = connection_.close_cursor(cursor_);
   cursor_.clear();
   return committed;
 }

@@ -91,6 +91,9 @@ class Statement {
   Parameter* parameter(int index);
   Step start();
   Step fetch_page();
+  std::string fetch_sql(const std::string& cursor) const;
+  // Makes a page of rows (or a command's rows) the current ones.
+  Step take_page(PGresult* page);
   Step fail(std::string message);
   // False when closing the cursor ended its implicit transaction and the
   // commit failed.

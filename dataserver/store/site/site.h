@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "dataserver/store/backend.h"
+#include "dataserver/store/database_names.h"
 #include "dataserver/store/site/catalog_store.h"
-#include "dataserver/store/sqlite/database_files.h"
 
 namespace dataserver::store {
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "dataserver/store/sqlite/database_files.h"
 #include "dataserver/store/sqlite/sqlite_backend.h"
 
 namespace dataserver::store {
@@ -67,6 +68,10 @@ class SqliteSite final : public Site {
 }  // namespace
 
 std::string catalog_file_of(const std::string& data_dir) { return data_dir + "/catalog.db"; }
+
+std::string database_file_of(const std::string& data_dir, const std::string& name) {
+  return database_file_path(data_dir, name);
+}
 
 std::unique_ptr<Site> sqlite_site(const std::string& data_dir) { return std::make_unique<SqliteSite>(data_dir); }
 

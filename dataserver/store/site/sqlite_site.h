@@ -10,8 +10,10 @@
 
 namespace dataserver::store {
 
-// The server catalog's file in a data folder.
+// The server catalog's file in a data folder, and a DAL database's file
+// (a valid name), for what reads SQLite's files directly (benchmarks).
 std::string catalog_file_of(const std::string& data_dir);
+std::string database_file_of(const std::string& data_dir, const std::string& name);
 
 std::unique_ptr<Site> sqlite_site(const std::string& data_dir);
 

@@ -14,7 +14,6 @@
 namespace dataserver {
 namespace {
 
-constexpr std::size_t kNameMax = 31;
 constexpr const char* kDatabasesFolder = "/databases";
 
 std::string lower(std::string s) {
@@ -36,13 +35,6 @@ std::uint32_t count_databases(const std::string& folder) {
 }
 
 }  // namespace
-
-bool valid_database_name(const std::string& name) {
-  if (name.empty() || name.size() > kNameMax || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
-  for (unsigned char c : name)
-    if (!std::isalnum(c) && c != '_') return false;
-  return true;
-}
 
 std::string database_file_path(const std::string& data_dir, const std::string& name) {
   return data_dir + kDatabasesFolder + "/" + lower(name) + ".db";

@@ -11,8 +11,7 @@
 
 #include "dataserver/server/fixture_admin.h"
 #include "dataserver/server/user_admin.h"
-#include "dataserver/store/sqlite/database_files.h"
-#include "dataserver/store/sqlite/sqlite_backend.h"
+#include "dataserver/store/site/site.h"
 #include "dataserver/tests/client_folders.h"
 #include "engine/dictionary/dictionary_accessors.h"
 #include "engine/wire/dictionary_privileges.h"
@@ -45,8 +44,8 @@ class InsertRights : public ::testing::Test {
     ASSERT_TRUE(dataserver::add_user(folders_.dir(), "op2", "pw2", false, &error)) << error;
     ASSERT_TRUE(dataserver::add_user(folders_.dir(), "op3", "pw3", false, &error)) << error;
     ASSERT_TRUE(dataserver::load_fixture_into(folders_.dir(), "demo", kFixture, "op1", &error)) << error;
-    const auto db = dataserver::sqlite::open_database(dataserver::database_file_path(folders_.dir(), "demo"),
-                                                      dataserver::sqlite::OpenMode::read_write, nullptr);
+    const auto db = dataserver::store::open_site(folders_.dir(), nullptr)
+                        ->open_database("demo", dataserver::store::Access::read_write, nullptr);
     ASSERT_TRUE(db);
     std::string sql =
         "INSERT INTO catalog_users(id, name, name_key) VALUES(5, 'op2', 'OP2'), (6, 'op3', 'OP3');";

@@ -16,8 +16,7 @@
 #include "dataserver/catalog/comments.h"
 #include "dataserver/server/fixture_admin.h"
 #include "dataserver/server/user_admin.h"
-#include "dataserver/store/sqlite/database_files.h"
-#include "dataserver/store/sqlite/sqlite_backend.h"
+#include "dataserver/store/site/site.h"
 #include "dataserver/tests/client_folders.h"
 #include "engine/dictionary/describe_objects.h"
 #include "engine/dictionary/dictionary_accessors.h"
@@ -60,8 +59,8 @@ class OpenDatabases : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(dataserver::load_fixture_into(folders_.dir(), "demo", fixture, "op1", &error)) << error;
     // op2 becomes a user of the database with one column grant.
-    const auto db = dataserver::sqlite::open_database(dataserver::database_file_path(folders_.dir(), "demo"),
-                                                      dataserver::sqlite::OpenMode::read_write, nullptr);
+    const auto db = dataserver::store::open_site(folders_.dir(), nullptr)
+                        ->open_database("demo", dataserver::store::Access::read_write, nullptr);
     ASSERT_TRUE(db);
     const std::string grant =
         "INSERT INTO catalog_users(id, name, name_key) VALUES(5, 'op2', 'OP2');"
@@ -142,8 +141,8 @@ class OpenDatabases : public ::testing::Test {
     ASSERT_EQ(run(a, "comment on column customers.name is 'Surname'; close database;"), 0);
     EXPECT_EQ(database_registry().user_entries_in_use(), 0u);
     EXPECT_EQ(log_count(": close database demo"), 2u);
-    const auto db = dataserver::sqlite::open_database(dataserver::database_file_path(folders_.dir(), "demo"),
-                                                      dataserver::sqlite::OpenMode::read_write, nullptr);
+    const auto db = dataserver::store::open_site(folders_.dir(), nullptr)
+                        ->open_database("demo", dataserver::store::Access::read_write, nullptr);
     ASSERT_TRUE(db);
     EXPECT_EQ(dataserver::catalog::comment_of(db.get(), wire::OK_TABLE, kCustomersId, 2).value_or(""), "Surname");
   }

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "dataserver/store/dialect/sql_dialect.h"
@@ -27,7 +26,6 @@ enum class BackendKind { sqlite, postgresql };
 
 constexpr std::uint32_t kShortWaitMs = 100;
 constexpr std::uint32_t kSetUpLockWaitMs = 10000;
-constexpr auto kNoticeWait = std::chrono::seconds(5);
 constexpr const char* kLongQuery =
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000000) SELECT count(*) FROM n";
 
@@ -177,6 +175,39 @@ TEST_P(BackendConformanceTest, AFailedStatementLeavesTheRestOfItsTransaction) {
   EXPECT_EQ(count(*other), 3);
 }
 
+TEST_P(BackendConformanceTest, AFailedQueryLeavesTheRestOfItsTransaction) {
+  auto other = connect();
+  ASSERT_TRUE(db_->begin_write(nullptr));
+  // More rows than one page of a cursor, so that a query also fails on a
+  // later page and an open cursor reads on past a failed change.
+  constexpr std::int64_t kRows = 600;
+  constexpr std::int64_t kFailingCode = 500;
+  for (std::int64_t code = 1; code <= kRows; ++code) ASSERT_EQ(insert(*db_, code), Step::done) << db_->last_error();
+
+  EXPECT_EQ(db_->prepare("SELECT missing FROM items")->step(), Step::error);  // fails as it starts
+  const std::string divisor = "(code - " + std::to_string(kFailingCode) + ")";
+  auto failing = db_->prepare("SELECT " + *dialect().quotient("1000", divisor, false) + " FROM items ORDER BY code");
+  Step step = Step::row;
+  while (step == Step::row) step = failing->step();
+  EXPECT_EQ(step, Step::error);
+  EXPECT_EQ(db_->last_error(), store::kDivideByZeroMessage);
+  failing.reset();
+
+  auto reading = db_->prepare("SELECT code FROM items ORDER BY code");
+  ASSERT_EQ(reading->step(), Step::row) << db_->last_error();
+  EXPECT_EQ(insert(*db_, 1), Step::error);  // a duplicate, while the cursor is open
+  std::int64_t read = 1;
+  while ((step = reading->step()) == Step::row) ++read;
+  EXPECT_EQ(step, Step::done) << db_->last_error();
+  EXPECT_EQ(read, kRows);
+  reading.reset();
+
+  ASSERT_EQ(insert(*db_, kRows + 1), Step::done) << db_->last_error();
+  std::string error;
+  ASSERT_TRUE(db_->commit(&error)) << error;
+  EXPECT_EQ(count(*other), kRows + 1);
+}
+
 TEST_P(BackendConformanceTest, ASavepointBeginsATransactionThatItsReleaseCommits) {
   auto other = connect();
   std::string error;
@@ -290,17 +321,21 @@ TEST_P(BackendConformanceTest, ValueErrorsCarryTheMessagesOfDalCodes) {
   }
 }
 
-TEST_P(BackendConformanceTest, AnotherConnectionSeesTheCatalogChange) {
+// Connections of one process see a catalog change as soon as its commit
+// has returned, whether it committed a transaction or a single statement.
+TEST_P(BackendConformanceTest, AnotherConnectionSeesACommittedCatalogChangeAtOnce) {
   auto other = connect();
-  const std::int64_t before = other->data_version();
+  std::int64_t before = other->data_version();
   EXPECT_EQ(other->data_version(), before);
   ASSERT_TRUE(db_->begin_write(nullptr));
   run("INSERT INTO catalog_objects (name) VALUES ('new table')");
+  EXPECT_EQ(other->data_version(), before);  // not committed yet
   ASSERT_TRUE(db_->commit(nullptr));
-  // A notice may arrive a moment after the commit.
-  const auto give_up = std::chrono::steady_clock::now() + kNoticeWait;
-  while (other->data_version() == before && std::chrono::steady_clock::now() < give_up)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_NE(other->data_version(), before);
+
+  before = other->data_version();
+  auto add = db_->prepare("INSERT INTO catalog_objects (name) VALUES ('new view')");
+  ASSERT_EQ(add->step(), Step::done) << db_->last_error();
   EXPECT_NE(other->data_version(), before);
 }
 

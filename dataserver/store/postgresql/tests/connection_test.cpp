@@ -44,6 +44,13 @@ TEST_F(PostgresqlSchemaTest, EachDatabaseIsASchemaOfItsOwn) {
   EXPECT_EQ(count.integer(0), 1);
 }
 
+TEST_F(PostgresqlSchemaTest, TheServersNoticesStayOffStderr) {
+  ::testing::internal::CaptureStderr();
+  run("drop table if exists no_such_table");
+  run("create table " + std::string(80, 'n') + " (n integer)");  // a name cut to its longest length
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
 TEST_F(PostgresqlSchemaTest, NamesThatAreNotDatabaseNamesAreRefused) {
   for (const char* name : {"", "1abc", "a-b", "a\"b", "x; drop schema public", "abcdefghijklmnopqrstuvwxyz0123456"}) {
     EXPECT_FALSE(db_->create_schema(name)) << name;

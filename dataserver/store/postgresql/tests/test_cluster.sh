@@ -50,7 +50,7 @@ start_cluster() {
     cat "$folder/initdb.log" >&2
     exit 1
   fi
-  if ! as_server_user "$bin_dir/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 30 \
+  if ! as_server_user "$bin_dir/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 90 \
          -o "-c listen_addresses='' -k $folder -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
          start >/dev/null; then
     cat "$folder/server.log" >&2

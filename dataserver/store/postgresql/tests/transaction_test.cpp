@@ -54,10 +54,23 @@ TEST_F(PostgresqlTransactionTest, RollbackLeavesNothingAndCommitIsSeenByOthers) 
   EXPECT_FALSE(db_->commit());  // nothing open any more
 }
 
-TEST_F(PostgresqlTransactionTest, CommitAfterAFailedStatementFailsAndKeepsNothing) {
+TEST_F(PostgresqlTransactionTest, AFailedStatementFailsAloneInATransaction) {
   ASSERT_TRUE(db_->begin());
   ASSERT_EQ(insert_account(*db_, 2), Step::done) << db_->error().message;
   EXPECT_EQ(insert_account(*db_, 1), Step::error);  // duplicate key
+  EXPECT_EQ(db_->error().kind, ErrorKind::duplicate_key) << db_->error().message;
+  Statement missing(*db_, "select missing from accounts");
+  EXPECT_EQ(missing.step(), Step::error);
+  EXPECT_FALSE(db_->exec_alone("select missing from accounts"));
+  ASSERT_EQ(insert_account(*db_, 3), Step::done) << db_->error().message;
+  ASSERT_TRUE(db_->commit()) << db_->error().message;
+  EXPECT_EQ(count_rows(*db_), 3);
+}
+
+TEST_F(PostgresqlTransactionTest, CommitAfterAFailedCommandFailsAndKeepsNothing) {
+  ASSERT_TRUE(db_->begin());
+  ASSERT_EQ(insert_account(*db_, 2), Step::done) << db_->error().message;
+  EXPECT_FALSE(db_->exec("insert into accounts values (1, 0)"));  // duplicate key, not run alone
   EXPECT_FALSE(db_->commit());
   EXPECT_NE(db_->error().message.find("rolled back"), std::string::npos) << db_->error().message;
   EXPECT_FALSE(db_->in_transaction());
