@@ -9,6 +9,8 @@
 #include "engine/interp/arguments.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/interp.h"
+#include "engine/interp/node_operands.h"
+#include "engine/interp/operands.h"
 #include "engine/interp/procedures.h"
 #include "engine/interp/register_steps.h"
 #include "engine/interp/typed_steps.h"
@@ -488,12 +490,24 @@ bool plans_enabled() {
   return !(s == "off" || s == "0" || s == "no" || s == "OFF");
 }
 
+// An assignment's name and token, read here once instead of at its first
+// run, so that a statement that runs only once (most of a program's top
+// level) runs in place as well.
+void read_assignment_head(StatementNode* n) {
+  const char* name;
+  std::uint8_t token;
+  if (n->assign_token || !assignment_head(stream_b(n), &name, &token)) return;
+  n->assign_name = name;
+  n->assign_token = token;
+}
+
 }  // namespace
 
 void plan_expressions(StatementNode* first) {
   if (!plans_enabled()) return;
   for (StatementNode* n = first; n;) {
     if (assign_node(n)) {
+      read_assignment_head(n);
       n->plan = new_plan(Taker::kStep, 0);
       n = n->next;
       continue;
