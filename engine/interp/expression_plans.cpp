@@ -9,6 +9,8 @@
 #include "engine/interp/arguments.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/interp.h"
+#include "engine/interp/node_operands.h"
+#include "engine/interp/operands.h"
 #include "engine/interp/procedures.h"
 #include "engine/interp/register_steps.h"
 #include "engine/interp/typed_steps.h"
@@ -207,6 +209,24 @@ inline bool arguments_at_base() {
   return !st || st->count == st->base;
 }
 
+// An assignment's token ("=", "++", "--"): the general path keeps it in
+// the node the first time it runs; a plan reads it itself the first time
+// it asks, so that a statement that runs only once (most of a program's top
+// level) runs in place as well. 0 when the general path must read it.
+[[gnu::noinline]] void read_assignment_head(StatementNode* n) {
+  const char* name;
+  std::uint8_t token;
+  if (!assignment_head(stream_b(n), &name, &token)) return;
+  n->assign_name = name;
+  n->assign_token = token;
+}
+
+[[gnu::always_inline]] inline std::uint8_t assignment_token(StatementNode* n) {
+  if (!n->assign_token) [[unlikely]]
+    read_assignment_head(n);
+  return n->assign_token;
+}
+
 // A variable whose record an assignment may overwrite in place: writable,
 // not a cursor, without an assignment hook, holding an owned inline record
 // of the type.
@@ -223,7 +243,7 @@ inline bool arguments_at_base() {
 // assignment must run the general way (its form not known yet, other values
 // before it, a conversion).
 [[gnu::always_inline]] inline ValueRecord* assign_target(StatementNode* assign, const Scalar& result) {
-  if (assign->assign_token != tok::kAssign || !arguments_at_base()) return nullptr;
+  if (assignment_token(assign) != tok::kAssign || !arguments_at_base()) return nullptr;
   return in_place_target(assign, result.type);
 }
 
@@ -240,7 +260,7 @@ inline bool arguments_at_base() {
 // the general path.
 [[gnu::always_inline]] inline ValueRecord* append_target(ExpressionPlan* p) {
   StatementNode* assign = p->after;
-  if (!p->may_append || assign->assign_token != tok::kAssign || !arguments_at_base()) return nullptr;
+  if (!p->may_append || assignment_token(assign) != tok::kAssign || !arguments_at_base()) return nullptr;
   SymbolRecord* sym = symbol_find_cached(assign->assign_name, assign->symbol);
   if (!sym || sym != readable_symbol(p->steps()[0].node) || (sym->kind & (kSymWritable | kSymCursor)) != kSymWritable ||
       ((sym->kind & kSymSystem) && sym->assign_hook) || type_storage(sym->type) != SC_VARCHAR ||
@@ -263,7 +283,7 @@ bool append_in_place(ExpressionPlan* p, ValueRecord** target, const ValueRecord*
 // The plain number record that "name++" or "name--" changes in place; null
 // when the general path must run (anything that may raise an error).
 [[gnu::always_inline]] inline ValueRecord* step_target(StatementNode* n) {
-  const std::uint8_t token = n->assign_token;
+  const std::uint8_t token = assignment_token(n);
   if ((token != tok::kIncrement && token != tok::kDecrement) || !arguments_at_base()) return nullptr;
   SymbolRecord* sym = symbol_find_cached(n->assign_name, n->symbol);
   if (!sym || (sym->kind & (kSymWritable | kSymCursor)) != kSymWritable ||
@@ -289,7 +309,7 @@ bool append_in_place(ExpressionPlan* p, ValueRecord** target, const ValueRecord*
 // fixed-size value of the variable's type, any value for a GENERIC one)
 // replaces the variable's record as it would; false for the general path.
 [[gnu::always_inline]] inline bool assign_stacked(StatementNode* n) {
-  if (n->assign_token != tok::kAssign) return false;
+  if (assignment_token(n) != tok::kAssign) return false;
   ArgumentStack* st = current_session()->arguments;
   if (!st || st->count != st->base + 1) return false;
   ValueRecord* v = st->slots[st->base];

@@ -57,6 +57,27 @@ bool token_is(std::uint8_t kind, std::uint8_t sub_kind) {
   return t[0] == kind && (kind != tok::kSecondary || t[1] == sub_kind);
 }
 
+bool assignment_head(const std::uint8_t* t, const char** name, std::uint8_t* token) {
+  if (!t) return false;
+  while (t[0] == tok::kLine) t += 3;
+  if (t[0] != tok::kName) return false;
+  const char* payload = reinterpret_cast<const char*>(t + 1);
+  t += codestream_token_size(t);
+  const std::uint8_t kind = t[0];
+  if (kind != tok::kAssign && kind != tok::kIncrement && kind != tok::kDecrement) return false;
+  // The value's placeholder follows "="; a line marker before or after it
+  // changes the line that an error of the assignment reports.
+  if (kind == tok::kAssign) {
+    t += codestream_token_size(t);
+    if (t[0] == tok::kLine || t[0] == tok::kEnd) return false;
+    t += codestream_token_size(t);
+    if (t[0] == tok::kLine) return false;
+  }
+  *name = payload;
+  *token = kind;
+  return true;
+}
+
 std::uint8_t current_token_kind() {
   pass_lines();
   return g_interp.token[0];

@@ -19,6 +19,12 @@ const char* skip_token_payload();
 // Whether the token after the current one has that kind (and sub-kind for
 // secondary keywords); the pointer does not move.
 bool token_is(std::uint8_t kind, std::uint8_t sub_kind = 0);
+// What an assignment's code stream starts with, read without moving the
+// token pointer: the name and the token after it ("name =", "name++",
+// "name--"); false when a line marker lies within the statement's head
+// (up to the value's placeholder and right after it) or the stream starts
+// otherwise, which the assignment then reads as it runs.
+bool assignment_head(const std::uint8_t* stream, const char** name, std::uint8_t* token);
 // Kind of the current token (line markers passed over first).
 std::uint8_t current_token_kind();
 // The sub-kind of the current token when it is a secondary keyword, else 0.

@@ -29,8 +29,9 @@ bool appendable(const ValueRecord* v) {
   return v->storage() == SC_VARCHAR && !v->null && v->length() >= kCountBytes;
 }
 
-// Gives target's data at least length bytes, keeping its first keep bytes.
-bool reserve(ValueRecord* target, std::uint32_t length, std::size_t keep) {
+// Gives target's data at least length bytes, keeping its whole data (text
+// and zeroed room).
+bool reserve(ValueRecord* target, std::uint32_t length) {
   if (length <= kValueInlineBytes && !target->external) return true;
   if (target->external && engine_block_size(target->store.block) >= length) return true;
   // Room for the appends to come: twice the length, within the largest
@@ -38,7 +39,7 @@ bool reserve(ValueRecord* target, std::uint32_t length, std::size_t keep) {
   const std::size_t room = std::max<std::size_t>(length, std::min<std::size_t>(2 * std::size_t{length}, kMaxVarcharLength));
   auto* block = static_cast<std::uint8_t*>(engine_alloc(room));
   if (!block) return false;
-  std::memcpy(block, target->data(), keep);
+  std::memcpy(block, target->data(), target->length());
   if (target->external) engine_free(target->store.block);
   target->store.block = block;
   target->external = 1;
@@ -54,7 +55,8 @@ bool text_append_in_place(ValueRecord* target, const ValueRecord* right) {
   // The general result's type length: both lengths, one count less.
   const std::uint32_t length = std::min(target->length() + right->length() - kCountBytes, kMaxVarcharLength);
   if (la + lb > kMaxText || la + lb > length - kCountBytes) return false;
-  if (!reserve(target, length, kCountBytes + la)) return false;
+  const std::uint32_t old_length = target->length();
+  if (!reserve(target, length)) return false;
   std::uint8_t* data = target->data();
   std::uint8_t* text = data + kCountBytes;
   const std::uint8_t* tail = right->data() + kCountBytes;
@@ -63,7 +65,12 @@ bool text_append_in_place(ValueRecord* target, const ValueRecord* right) {
   if (lb > 0 && tail[0] != 0 && la > 0)
     for (std::size_t i = la; i > 0 && text[i - 1] == 0; --i) text[i - 1] = ' ';
   std::memcpy(text + la, tail, lb);
-  std::memset(text + la + lb, 0, length - kCountBytes - la - lb);
+  // Every VARCHAR record holds zeros from the end of its text to the end of
+  // its type length: the wire form, row images and copies carry those bytes
+  // whole. The old room is zero already, so only what the type length gains
+  // past the new text needs zeroing: at most the right operand's length.
+  const std::size_t zero_from = std::max<std::size_t>(kCountBytes + la + lb, old_length);
+  if (zero_from < length) std::memset(data + zero_from, 0, length - zero_from);
   set_counted_length(data, static_cast<std::uint16_t>(la + lb));
   target->type = type_with_length(target->type, length);
   return true;

@@ -13,6 +13,9 @@ namespace brenvox {
 // text only now and then. False, with target unchanged, when the general
 // path must run: either value NULL, not VARCHAR or shared, right being
 // target, a result the general path would truncate or refuse, or no memory.
+// Relies on what every VARCHAR record keeps: zeros from the end of its text
+// to the end of its type length; keeps it at a cost proportional to the
+// bytes appended, not to the text's length.
 bool text_append_in_place(ValueRecord* target, const ValueRecord* right);
 
 }  // namespace brenvox

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
+#include "engine/memory/memory.h"
 #include "engine/values/litcalc.h"
 #include "engine/values/text_append.h"
 #include "engine/values/value_lifetime.h"
@@ -50,6 +52,35 @@ TEST(TextAppend, GivesTheOperatorsRecordByteForByte) {
     EXPECT_EQ(image(target), image(again ? again : expected)) << c.left.size() << "+" << c.right.size();
     for (ValueRecord* v : {expected, target, right, again}) value_release(v);
   }
+}
+
+// Blocks that the allocator hands out again hold old bytes; a long run of
+// appends of texts with room of their own must still leave exactly the
+// operator's zeros after the text at every step.
+TEST(TextAppend, KeepsTheRoomZeroAcrossGrowthAndReusedBlocks) {
+  constexpr unsigned char kOldByte = 0xA5;
+  for (std::size_t size = 32; size <= 8192; size *= 2) {
+    void* block = engine_alloc(size);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, kOldByte, size);
+    engine_free(block);
+  }
+  // A declared VARCHAR[20] holding three letters: its room travels along.
+  ValueRecord* roomy = value_convert(type_word_of(SC_VARCHAR, 22), text("xyz"));
+  ASSERT_NE(roomy, nullptr);
+  ValueRecord* pieces[] = {text("abcde"), roomy, text("q   "), text("  "), text(std::string(300, 'w'))};
+  ValueRecord* target = text("");
+  ValueRecord* expected = text("");
+  for (int round = 0; round < 60; ++round) {
+    ValueRecord* piece = pieces[round % std::size(pieces)];
+    expected = value_concat(expected, value_copy(piece));
+    ASSERT_NE(expected, nullptr) << round;
+    ASSERT_TRUE(text_append_in_place(target, piece)) << round;
+    ASSERT_EQ(image(target), image(expected)) << round;
+  }
+  for (ValueRecord* v : pieces) value_release(v);
+  value_release(target);
+  value_release(expected);
 }
 
 TEST(TextAppend, LeavesToTheOperatorWhatItCannotDoAlike) {
