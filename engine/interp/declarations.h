@@ -14,6 +14,12 @@ std::uintptr_t exec_returning();          // 71
 std::uintptr_t exec_error();              // 90
 std::uintptr_t exec_transaction();        // 86, 87, 88
 
+struct StatementNode;
+// A declaration of locals in a procedure, run from what its first run read
+// of its code stream (the plan's bytes): the same names, type and initial
+// values, each local declared by frame_declare_local. Answers n's next node.
+StatementNode* run_planned_declaration(StatementNode* n, void* plan);
+
 struct DbmsConnection;
 // Queues BEGIN, COMMIT or ROLLBACK (by opcode) on the connection, which
 // tracks whether a transaction is open; a BEGIN inside one does nothing.

@@ -7,6 +7,7 @@
 
 #include "engine/base/names.h"
 #include "engine/interp/arguments.h"
+#include "engine/interp/declarations.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/interp.h"
 #include "engine/interp/procedures.h"
@@ -53,7 +54,8 @@ struct PlanStep {
 // kCall: a call of a DAL procedure that takes every result as an argument,
 // entered with them as they are; kReturn: a RETURN of the one result, run
 // at once, and the caller's assignment of it when one follows the call.
-enum class Taker : std::uint8_t { kPush, kBranch, kAssign, kStep, kCall, kReturn };
+// kDeclare: the plan of a declaration statement itself, no steps.
+enum class Taker : std::uint8_t { kPush, kBranch, kAssign, kStep, kCall, kReturn, kDeclare };
 
 }  // namespace
 
@@ -476,22 +478,26 @@ void plan_loop(StatementNode* x) {
 
 }  // namespace
 
-namespace {
-
 // BRENVOX_EXPRESSION_PLANS=off (or 0, no) leaves every node to its own
 // handler, so that what the plans give can be checked against the nodes
 // run one by one. Read at every compilation, so a test may change it.
-bool plans_enabled() {
+bool expression_plans_enabled() {
   const char* setting = std::getenv("BRENVOX_EXPRESSION_PLANS");
   if (!setting) return true;
   const std::string_view s(setting);
   return !(s == "off" || s == "0" || s == "no" || s == "OFF");
 }
 
-}  // namespace
+ExpressionPlan* new_declaration_plan(std::size_t bytes) {
+  auto* p = static_cast<ExpressionPlan*>(engine_calloc(1, sizeof(ExpressionPlan) + bytes));
+  if (p) p->taker = Taker::kDeclare;
+  return p;
+}
+
+void* declaration_plan_bytes(ExpressionPlan* plan) { return plan->steps(); }
 
 void plan_expressions(StatementNode* first) {
-  if (!plans_enabled()) return;
+  if (!expression_plans_enabled()) return;
   for (StatementNode* n = first; n;) {
     if (assign_node(n)) {
       n->plan = new_plan(Taker::kStep, 0);
@@ -520,6 +526,7 @@ StatementNode* run_once(StatementNode* n) {
     if (StatementNode* next = step_in_place(n)) return next;
     return assign_stacked(n) ? n->next : run_general(n);
   }
+  if (p->taker == Taker::kDeclare) return run_planned_declaration(n, declaration_plan_bytes(p));
   Scalar stack[kMaxDepth];
   const int depth = evaluate(p, stack, nullptr);
   if (depth < 0) {

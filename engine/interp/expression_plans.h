@@ -49,6 +49,16 @@ struct PlanOutcome {
   bool time_up;  // a loop stopped because the tick reached last_tick
 };
 
+// True unless BRENVOX_EXPRESSION_PLANS turns plans off.
+bool expression_plans_enabled();
+
+// A plan for a statement that its handler makes at the statement's first
+// run: bytes of the handler's own, zeroed, which run_plan hands to the
+// handler's planned form (a declaration of locals, see declarations.h).
+// Null when memory runs out.
+ExpressionPlan* new_declaration_plan(std::size_t bytes);
+void* declaration_plan_bytes(ExpressionPlan* plan);
+
 // Runs the plan of n; answers the node to run next. A conditional jump that
 // heads a loop of in-place statements ("while (i < n) { s = s + i; i++; }")
 // runs rounds of it while its condition holds, reading the coarse tick
