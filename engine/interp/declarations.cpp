@@ -69,6 +69,7 @@ struct PlannedLocal {
 struct DeclarationPlan {
   TypeWord type;
   std::uint32_t count;
+  std::uint32_t initial_count;  // the locals with an initial value
   PlannedLocal locals[kMaxPlannedLocals];
 };
 
@@ -91,7 +92,10 @@ void plan_declaration(TypeWord type, const PlannedLocal* locals, std::uint32_t c
   auto* plan = static_cast<DeclarationPlan*>(declaration_plan_bytes(n->plan));
   plan->type = type;
   plan->count = count;
-  for (std::uint32_t i = 0; i < count; ++i) plan->locals[i] = locals[i];
+  for (std::uint32_t i = 0; i < count; ++i) {
+    plan->locals[i] = locals[i];
+    if (locals[i].initial) ++plan->initial_count;
+  }
 }
 
 }  // namespace
@@ -114,7 +118,7 @@ std::uintptr_t exec_declare_variables() {
     copy_name31(local.name, name);
     local.hash = name_hash(local.name);
     local.initial = computed;
-    frame_declare_local(local.name, local.hash, kVariableKinds, type, value, local.step);
+    frame_declare_local(local.name, local.hash, kVariableKinds, type, LocalInitial{value, nullptr}, local.step);
     if (count < kMaxPlannedLocals) locals[count] = local;
     ++count;
   });
@@ -122,8 +126,10 @@ std::uintptr_t exec_declare_variables() {
   return 0;
 }
 
-StatementNode* run_planned_declaration(StatementNode* n, void* bytes) {
-  auto* plan = static_cast<DeclarationPlan*>(bytes);
+namespace {
+
+// Declares the plan's locals; scalar, when given, is the one initial value.
+StatementNode* declare_planned(StatementNode* n, DeclarationPlan* plan, const ScalarArgument* scalar) {
   g_interp.node = n;
   g_interp.line = n->line;
   // A replaced local must not leave an operand pointing at its value.
@@ -131,12 +137,26 @@ StatementNode* run_planned_declaration(StatementNode* n, void* bytes) {
   std::uint32_t operand = 0;
   for (std::uint32_t i = 0; i < plan->count && !g_interp.stop; ++i) {
     PlannedLocal& local = plan->locals[i];
+    LocalInitial initial{nullptr, nullptr};
     // Taken rather than borrowed: the local keeps the value itself.
-    ValueRecord* initial = local.initial ? get_argument(operand++, 0) : nullptr;
+    if (local.initial && scalar) initial.scalar = scalar;
+    else if (local.initial) initial.record = get_argument(operand++, 0);
     frame_declare_local(local.name, local.hash, kVariableKinds, plan->type, initial, local.step);
   }
   argument_drop_to_base();
   return n->next;
+}
+
+}  // namespace
+
+StatementNode* run_planned_declaration(StatementNode* n, void* plan) {
+  return declare_planned(n, static_cast<DeclarationPlan*>(plan), nullptr);
+}
+
+bool declaration_takes_one_value(void* plan) { return static_cast<DeclarationPlan*>(plan)->initial_count == 1; }
+
+StatementNode* run_planned_declaration_of(StatementNode* n, void* plan, const ScalarArgument& value) {
+  return declare_planned(n, static_cast<DeclarationPlan*>(plan), &value);
 }
 
 std::uintptr_t exec_declare_cursors() {

@@ -338,6 +338,17 @@ StatementNode* call_in_place(StatementNode* call, const Scalar* stack, int depth
   return enter_dal_procedure(sym, call, CallArguments{nullptr, args, static_cast<std::uint32_t>(depth)});
 }
 
+// "type name = result" of a planned declaration whose one value the result
+// is: the local takes it as a plain scalar. Null when the declaration must
+// find it on the argument stack.
+StatementNode* declare_in_place(StatementNode* declaration, const Scalar& result) {
+  ExpressionPlan* plan = declaration->plan;
+  if (!plan || plan->taker != Taker::kDeclare || !arguments_at_base()) return nullptr;
+  void* bytes = declaration_plan_bytes(plan);
+  if (!declaration_takes_one_value(bytes)) return nullptr;
+  return run_planned_declaration_of(declaration, bytes, ScalarArgument{result.type, result.bits});
+}
+
 inline StatementNode* branch_target(StatementNode* jump, bool truth) { return truth ? jump->next : node_a(jump); }
 
 // The node a planned statement of a loop body continues at.
@@ -529,7 +540,8 @@ StatementNode* run_once(StatementNode* n) {
   if (p->taker == Taker::kDeclare) return run_planned_declaration(n, declaration_plan_bytes(p));
   Scalar stack[kMaxDepth];
   const int depth = evaluate(p, stack, nullptr);
-  if (depth < 0) {
+  // These plans leave at least one result; anything else runs the general way.
+  if (depth <= 0) {
     ValueRecord* target;
     const ValueRecord* right;
     return append_in_place(p, &target, &right) ? p->after->next : run_general(n);
@@ -539,6 +551,8 @@ StatementNode* run_once(StatementNode* n) {
   if (p->taker == Taker::kBranch && stack[0].type == kPlainBoolean) return branch_target(p->after, stack[0].bits == kTrue);
   if (p->taker == Taker::kAssign)
     if (StatementNode* next = assign_in_place(p->after, stack[0])) return next;
+  if (depth == 1)
+    if (StatementNode* next = declare_in_place(p->after, stack[0])) return next;
   push_results(stack, depth);
   return p->after;
 }

@@ -729,20 +729,34 @@ void shed_locals(SymbolFrame* f) {
   }
 }
 
+// The initial value as a record of its own (a scalar gets a new one).
+ValueRecord* initial_record(LocalInitial initial) {
+  if (!initial.scalar) return initial.record;
+  ValueRecord* v = value_new(initial.scalar->type);
+  if (v) set_number_result(v, initial.scalar->type, 0, initial.scalar->bits);
+  return v;
+}
+
 // A new local's value: a plain scalar of the local's type goes into the
 // slot record kept from an earlier call, as converting it would leave it;
 // anything else replaces the slot.
-void set_local_value(SymbolRecord* s, TypeWord type, ValueRecord* initial) {
+void set_local_value(SymbolRecord* s, TypeWord type, LocalInitial initial) {
   ValueRecord* slot = s->value;
-  if (initial && slot && !initial->null && initial->type == type && slot->type == type &&
-      (plain_number_type(type) || type == kPlainBoolean)) {
-    std::memcpy(slot->data(), initial->data(), type_length(type));
-    value_release(initial);
+  const bool plain_slot = slot && slot->type == type && (plain_number_type(type) || type == kPlainBoolean);
+  if (plain_slot && initial.scalar && initial.scalar->type == type) {
+    set_number_result(slot, type, 0, initial.scalar->bits);
+    clear_last_conversion_code();
+    return;
+  }
+  ValueRecord* record = initial.record;
+  if (plain_slot && record && !record->null && record->type == type) {
+    std::memcpy(slot->data(), record->data(), type_length(type));
+    value_release(record);
     clear_last_conversion_code();
     return;
   }
   value_release(slot);
-  s->value = initial_value(type, initial);
+  s->value = initial_value(type, initial_record(initial));
 }
 
 // A new variable symbol for a parameter holding argument i, linked into f;
@@ -876,15 +890,16 @@ void frame_pop(std::uintptr_t* word1, std::uintptr_t* word2) {
 }
 
 SymbolRecord* frame_declare_local(const char* name, std::uint32_t hash, std::uint32_t kind, TypeWord type,
-                                  ValueRecord* initial, LocalShapeStep& step) {
+                                  LocalInitial initial, LocalShapeStep& step) {
   SymbolFrame* f = g_space && g_space->globals ? g_space->top : nullptr;
   if (!f || !f->parameter_frame || f->serial != f->layout_serial)
-    return symbol_declare(false, name, kind, type, initial, nullptr);
+    return symbol_declare(false, name, kind, type, initial_record(initial), nullptr);
   if (step.from_serial != f->serial) {
     // A frame shape this local has not been declared in yet: a name the
     // frame holds already is replaced the general way, which ends the
     // frame's known layout.
-    if (find_in(*chain_in_frame(f, hash), name)) return symbol_declare(false, name, kind, type, initial, nullptr);
+    if (find_in(*chain_in_frame(f, hash), name))
+      return symbol_declare(false, name, kind, type, initial_record(initial), nullptr);
     step.from_serial = f->serial;
     step.to_serial = ++g_serial_clock;
   }
@@ -895,7 +910,7 @@ SymbolRecord* frame_declare_local(const char* name, std::uint32_t hash, std::uin
     s = symbol_alloc();
     if (!s) {
       value_raise(err::kOutOfMemory);
-      value_release(initial);
+      value_release(initial.record);
       return nullptr;
     }
   }

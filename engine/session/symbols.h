@@ -239,6 +239,12 @@ struct LocalShapeStep {
   std::uint64_t to_serial;
 };
 
+// A local's initial value: a record (consumed), a plain scalar, or neither.
+struct LocalInitial {
+  ValueRecord* record;
+  const ScalarArgument* scalar;
+};
+
 // symbol_declare(false, name, kind, type, initial, nullptr) for a local of
 // a procedure's declaration statement; name holds its 31-character symbol
 // name and hash that name's hash. In a frame of a call holding just its
@@ -249,7 +255,7 @@ struct LocalShapeStep {
 // of the procedure's names hold in every call and the frame is kept. A
 // name the frame holds already is declared the general way.
 SymbolRecord* frame_declare_local(const char* name, std::uint32_t hash, std::uint32_t kind, TypeWord type,
-                                  ValueRecord* initial, LocalShapeStep& step);
+                                  LocalInitial initial, LocalShapeStep& step);
 
 // A new zeroed symbol record named name (31 characters at most).
 SymbolRecord* symbol_new(const char* name, std::uint32_t kind);
