@@ -12,7 +12,12 @@
 // The run of a call's arguments enters a DAL procedure with its results,
 // and "return value" returns at once, with the caller's assignment of the
 // value when one follows the call; a value of the procedure's own return
-// type needs no record when that assignment stores in place.
+// type needs no record when that assignment stores in place. An operator
+// right before RETURN whose operands two calls left on the argument stack
+// ("return f(a) + g(b)") computes and returns them the same way. A
+// declaration of locals gets a plan at its first run in a call (see
+// declarations.h), and a computed initial value goes into its local's slot
+// without a record.
 //
 // A conditional jump whose true side comes back to it through in-place
 // statements, planned branches and jumps only (a loop, with if/else and
