@@ -6,6 +6,7 @@
 #include "engine/compiler/keywords.h"
 #include "engine/interp/arguments.h"
 #include "engine/interp/dbms_statements.h"
+#include "engine/interp/expression_plans.h"
 #include "engine/interp/interp.h"
 #include "engine/interp/interp_errors.h"
 #include "engine/interp/layer_stand_ins.h"
@@ -29,42 +30,140 @@ bool at(std::uint8_t kind) { return current_token_kind() == kind; }
 
 bool at_global() { return at(tok::kSecondary) && g_interp.token[1] == sec::kGlobal; }
 
-// The value after "=" (borrowed), or null when no "=" follows.
-ValueRecord* initial_value() {
+// The value after "=" (borrowed), or null when no "=" follows. *computed
+// tells whether the value is one the statement's operands computed.
+ValueRecord* initial_value(bool* computed) {
+  *computed = false;
   if (!at(tok::kAssign)) return nullptr;
   skip_token();
+  *computed = at(tok::kValuePlaceholder);
   return fetch_operand_value(1);
 }
 
-// Walks "name [= value] {, name [= value]}" and declares each name.
+// Walks "name [= value] {, name [= value]}" and declares each name. False
+// when a value is not an operand or an error stopped the walk.
 template <typename Declare>
-void declare_names(Declare declare) {
+bool declare_names(Declare declare) {
+  bool operands_only = true;
   while (at(tok::kName) && !g_interp.stop) {
     const char* name = skip_token_payload();
-    declare(name, initial_value());
-    if (!at(tok::kComma)) return;
+    const bool assigned = at(tok::kAssign);
+    bool computed = false;
+    ValueRecord* value = initial_value(&computed);
+    operands_only = operands_only && (computed || !assigned);
+    declare(name, value, computed);
+    if (!at(tok::kComma)) return operands_only && !g_interp.stop;
     skip_token();
+  }
+  return false;
+}
+
+// A declaration statement of locals as its first run read it.
+constexpr std::uint32_t kMaxPlannedLocals = 16;
+struct PlannedLocal {
+  char name[kNameBuffer];  // the symbol's name, hash its hash
+  std::uint32_t hash;
+  bool initial;  // "= value": the statement's next operand
+  LocalShapeStep step;
+};
+struct DeclarationPlan {
+  TypeWord type;
+  std::uint32_t count;
+  std::uint32_t initial_count;  // the locals with an initial value
+  PlannedLocal locals[kMaxPlannedLocals];
+};
+
+// Locals declared in a call's frame are worth a plan: its later calls
+// declare them again.
+bool in_call_frame() {
+  const SymbolSpace* space = current_symbols();
+  return space && space->top && space->top->parameter_frame;
+}
+
+// Gives the statement being run the plan of what its first run read, when
+// every later run reads the same: a statement of the program, with no line
+// marker past its start and a type that takes no operand.
+void plan_declaration(TypeWord type, const PlannedLocal* locals, std::uint32_t count, std::uint16_t line) {
+  StatementNode* n = g_interp.node;
+  if (!n || n->plan || n->kind != node::kStatement || g_interp.line != line || !expression_plans_enabled())
+    return;
+  n->plan = new_declaration_plan(sizeof(DeclarationPlan));
+  if (!n->plan) return;
+  auto* plan = static_cast<DeclarationPlan*>(declaration_plan_bytes(n->plan));
+  plan->type = type;
+  plan->count = count;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    plan->locals[i] = locals[i];
+    if (locals[i].initial) ++plan->initial_count;
   }
 }
 
 }  // namespace
 
 std::uintptr_t exec_declare_variables() {
+  const std::uint16_t line = g_interp.line;
   const bool global = at_global();
   if (global) skip_token();
   const TypeWord type = parse_type_keyword(true);
   if (!type) return 0;
-  declare_names([&](const char* name, ValueRecord* value) {
-    symbol_declare(global, name, kVariableKinds, type, value, nullptr);
+  const bool fixed_type = current_session()->operand_counter == 0;
+  PlannedLocal locals[kMaxPlannedLocals];
+  std::uint32_t count = 0;
+  const bool plain = declare_names([&](const char* name, ValueRecord* value, bool computed) {
+    if (global || !in_call_frame()) {
+      symbol_declare(global, name, kVariableKinds, type, value, nullptr);
+      return;
+    }
+    PlannedLocal local{};
+    copy_name31(local.name, name);
+    local.hash = name_hash(local.name);
+    local.initial = computed;
+    frame_declare_local(local.name, local.hash, kVariableKinds, type, LocalInitial{value, nullptr}, local.step);
+    if (count < kMaxPlannedLocals) locals[count] = local;
+    ++count;
   });
+  if (plain && fixed_type && count > 0 && count <= kMaxPlannedLocals) plan_declaration(type, locals, count, line);
   return 0;
+}
+
+namespace {
+
+// Declares the plan's locals; scalar, when given, is the one initial value.
+StatementNode* declare_planned(StatementNode* n, DeclarationPlan* plan, const ScalarArgument* scalar) {
+  g_interp.node = n;
+  g_interp.line = n->line;
+  // A replaced local must not leave an operand pointing at its value.
+  argument_copy_borrowed(current_session()->arguments);
+  std::uint32_t operand = 0;
+  for (std::uint32_t i = 0; i < plan->count && !g_interp.stop; ++i) {
+    PlannedLocal& local = plan->locals[i];
+    LocalInitial initial{nullptr, nullptr};
+    // Taken rather than borrowed: the local keeps the value itself.
+    if (local.initial && scalar) initial.scalar = scalar;
+    else if (local.initial) initial.record = get_argument(operand++, 0);
+    frame_declare_local(local.name, local.hash, kVariableKinds, plan->type, initial, local.step);
+  }
+  argument_drop_to_base();
+  return n->next;
+}
+
+}  // namespace
+
+StatementNode* run_planned_declaration(StatementNode* n, void* plan) {
+  return declare_planned(n, static_cast<DeclarationPlan*>(plan), nullptr);
+}
+
+bool declaration_takes_one_value(void* plan) { return static_cast<DeclarationPlan*>(plan)->initial_count == 1; }
+
+StatementNode* run_planned_declaration_of(StatementNode* n, void* plan, const ScalarArgument& value) {
+  return declare_planned(n, static_cast<DeclarationPlan*>(plan), &value);
 }
 
 std::uintptr_t exec_declare_cursors() {
   const bool global = at_global();
   if (global) skip_token();
   skip_token();  // CURSOR
-  declare_names([&](const char* name, ValueRecord* value) {
+  declare_names([&](const char* name, ValueRecord* value, bool) {
     if (symbol_declare_object(global, name, 0) && value) symbol_assign(global, name, value);
   });
   return 0;

@@ -7,6 +7,7 @@
 
 #include "engine/base/names.h"
 #include "engine/interp/arguments.h"
+#include "engine/interp/declarations.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/interp.h"
 #include "engine/interp/node_operands.h"
@@ -55,7 +56,8 @@ struct PlanStep {
 // kCall: a call of a DAL procedure that takes every result as an argument,
 // entered with them as they are; kReturn: a RETURN of the one result, run
 // at once, and the caller's assignment of it when one follows the call.
-enum class Taker : std::uint8_t { kPush, kBranch, kAssign, kStep, kCall, kReturn };
+// kDeclare: the plan of a declaration statement itself, no steps.
+enum class Taker : std::uint8_t { kPush, kBranch, kAssign, kStep, kCall, kReturn, kDeclare };
 
 }  // namespace
 
@@ -66,6 +68,9 @@ struct ExpressionPlan {
   // the operand may be appended to the variable's own record.
   bool may_append;
   bool has_operators;       // the steps compute, not only read
+  // kReturn: the one step is an operator whose operands are the two values
+  // on top of the argument stack (what calls left there).
+  bool stack_operands;
   std::uint8_t loop_count;  // a loop head: the statements and branches of its body
   StatementNode* after;     // the node after the steps
   // A loop head's body, loop[0] first; where each one goes on (by index,
@@ -356,6 +361,17 @@ StatementNode* call_in_place(StatementNode* call, const Scalar* stack, int depth
   return enter_dal_procedure(sym, call, CallArguments{nullptr, args, static_cast<std::uint32_t>(depth)});
 }
 
+// "type name = result" of a planned declaration whose one value the result
+// is: the local takes it as a plain scalar. Null when the declaration must
+// find it on the argument stack.
+StatementNode* declare_in_place(StatementNode* declaration, const Scalar& result) {
+  ExpressionPlan* plan = declaration->plan;
+  if (!plan || plan->taker != Taker::kDeclare || !arguments_at_base()) return nullptr;
+  void* bytes = declaration_plan_bytes(plan);
+  if (!declaration_takes_one_value(bytes)) return nullptr;
+  return run_planned_declaration_of(declaration, bytes, ScalarArgument{result.type, result.bits});
+}
+
 inline StatementNode* branch_target(StatementNode* jump, bool truth) { return truth ? jump->next : node_a(jump); }
 
 // The node a planned statement of a loop body continues at.
@@ -498,20 +514,44 @@ void plan_loop(StatementNode* x) {
 
 namespace {
 
+// An operator node right before a RETURN, which no run of expression nodes
+// starts with (its operands were pushed before it): the plan that runs it
+// over the two values on top of the argument stack.
+void plan_stack_return(StatementNode* n) {
+  PlanStep step{};
+  if (n->kind != node::kBinary || !n->next || n->next->kind != node::kReturn ||
+      !operator_step(static_cast<OperatorWord>(n->a), &step) || step.kind != StepKind::kNumber)
+    return;
+  n->plan = new_plan(Taker::kReturn, 1);
+  if (!n->plan) return;
+  n->plan->after = n->next;
+  n->plan->has_operators = true;
+  n->plan->stack_operands = true;
+  n->plan->steps()[0] = step;
+}
+
+}  // namespace
+
 // BRENVOX_EXPRESSION_PLANS=off (or 0, no) leaves every node to its own
 // handler, so that what the plans give can be checked against the nodes
 // run one by one. Read at every compilation, so a test may change it.
-bool plans_enabled() {
+bool expression_plans_enabled() {
   const char* setting = std::getenv("BRENVOX_EXPRESSION_PLANS");
   if (!setting) return true;
   const std::string_view s(setting);
   return !(s == "off" || s == "0" || s == "no" || s == "OFF");
 }
 
-}  // namespace
+ExpressionPlan* new_declaration_plan(std::size_t bytes) {
+  auto* p = static_cast<ExpressionPlan*>(engine_calloc(1, sizeof(ExpressionPlan) + bytes));
+  if (p) p->taker = Taker::kDeclare;
+  return p;
+}
+
+void* declaration_plan_bytes(ExpressionPlan* plan) { return plan->steps(); }
 
 void plan_expressions(StatementNode* first) {
-  if (!plans_enabled()) return;
+  if (!expression_plans_enabled()) return;
   for (StatementNode* n = first; n;) {
     if (assign_node(n)) {
       n->plan = new_plan(Taker::kStep, 0);
@@ -530,6 +570,7 @@ void plan_expressions(StatementNode* first) {
   }
   for (StatementNode* n = first; n; n = n->next)
     if (n->plan && n->plan->taker == Taker::kBranch) plan_loop(n);
+    else if (!n->plan) plan_stack_return(n);
 }
 
 namespace {
@@ -540,9 +581,11 @@ StatementNode* run_once(StatementNode* n) {
     if (StatementNode* next = step_in_place(n)) return next;
     return assign_stacked(n) ? n->next : run_general(n);
   }
+  if (p->taker == Taker::kDeclare) return run_planned_declaration(n, declaration_plan_bytes(p));
   Scalar stack[kMaxDepth];
   const int depth = evaluate(p, stack, nullptr);
-  if (depth < 0) {
+  // These plans leave at least one result; anything else runs the general way.
+  if (depth <= 0) {
     ValueRecord* target;
     const ValueRecord* right;
     return append_in_place(p, &target, &right) ? p->after->next : run_general(n);
@@ -552,6 +595,8 @@ StatementNode* run_once(StatementNode* n) {
   if (p->taker == Taker::kBranch && stack[0].type == kPlainBoolean) return branch_target(p->after, stack[0].bits == kTrue);
   if (p->taker == Taker::kAssign)
     if (StatementNode* next = assign_in_place(p->after, stack[0])) return next;
+  if (depth == 1)
+    if (StatementNode* next = declare_in_place(p->after, stack[0])) return next;
   push_results(stack, depth);
   return p->after;
 }
@@ -577,7 +622,7 @@ StatementNode* run_call(StatementNode* n, PlanOutcome* outcome) {
 // frame is left at once and the caller's assignment, when the call's next
 // node is one that stores in place, takes the value without a record;
 // otherwise the value waits in a new record, as RETURN leaves it.
-StatementNode* return_plainly(const Scalar& result) {
+[[gnu::always_inline]] inline StatementNode* return_plainly(const Scalar& result) {
   // The assignment (or the value's conversion) leaves no conversion code.
   clear_last_conversion_code();
   StatementNode* back = leave_procedure_frame();
@@ -590,15 +635,11 @@ StatementNode* return_plainly(const Scalar& result) {
   return back;
 }
 
-// "return value" and, when the call's next node assigns the value, the
-// assignment: the caller's variable takes the value, in place when it can.
-StatementNode* run_return(StatementNode* n, PlanOutcome* outcome) {
-  ExpressionPlan* p = n->plan;
-  Scalar stack[kMaxDepth];
-  const int depth = evaluate(p, stack, nullptr);
-  if (depth < 0 || !arguments_at_base()) return run_general(n);
-  if (p->has_operators) clear_last_conversion_code();
-  StatementNode* ret = p->after;
+// RETURN (ret) of the results and, when the call's next node assigns the
+// value, the assignment: the caller's variable takes the value, in place
+// when it can.
+[[gnu::always_inline]] inline StatementNode* return_results(StatementNode* ret, const Scalar* stack, int depth,
+                                                            PlanOutcome* outcome) {
   g_interp.node = ret;
   g_interp.line = ret->line;
   outcome->operand = false;
@@ -608,6 +649,56 @@ StatementNode* run_return(StatementNode* n, PlanOutcome* outcome) {
   StatementNode* back = node_return();
   if (!back || g_interp.stop || !back->plan || back->plan->taker != Taker::kStep) return back;
   return assign_stacked(back) ? back->next : back;
+}
+
+StatementNode* run_stack_return(StatementNode* n, PlanOutcome* outcome);
+
+// "return value" (see return_results).
+StatementNode* run_return(StatementNode* n, PlanOutcome* outcome) {
+  ExpressionPlan* p = n->plan;
+  if (p->stack_operands) return run_stack_return(n, outcome);
+  Scalar stack[kMaxDepth];
+  const int depth = evaluate(p, stack, nullptr);
+  if (depth < 0 || !arguments_at_base()) return run_general(n);
+  if (p->has_operators) clear_last_conversion_code();
+  return return_results(p->after, stack, depth, outcome);
+}
+
+// A value on the argument stack that the operator may read and then free:
+// an owned record of a plain number, not NULL (a borrowed slot is tagged,
+// a lent or constant record shared).
+bool stack_number(const ValueRecord* v) {
+  return v && !(reinterpret_cast<std::uintptr_t>(v) & kArgumentBorrowedBit) && !v->shared() && !v->external &&
+         !v->null && plain_number_type(v->type);
+}
+
+// "return f(a) + g(b)": the operator over the two results the calls left on
+// the stack, and the RETURN of its result, as the general nodes would run
+// them; anything else (another operand, an error to raise) runs them the
+// general way.
+StatementNode* run_stack_return(StatementNode* n, PlanOutcome* outcome) {
+  ArgumentStack* st = current_session()->arguments;
+  if (!st || st->count != st->base + 2) return run_general(n);
+  ValueRecord* l = st->slots[st->count - 2];
+  ValueRecord* r = st->slots[st->count - 1];
+  const NumberOp op = n->plan->steps()[0].op;
+  if (!stack_number(l) || !stack_number(r)) return run_general(n);
+  const std::uint64_t rb = number_bits(r);
+  if (!number_op_defined(op, l->type, r->type, rb)) return run_general(n);
+  Scalar result;
+  result.bits = number_image_of(op, l->type, number_bits(l), r->type, rb);
+  result.type = number_result_type(compares(op), l->type, r->type);
+  result.source = nullptr;
+  st->slots[st->count - 2] = st->slots[st->count - 1] = nullptr;
+  st->count -= 2;
+  if (st->count == 0) {
+    st->base = 0;
+    st->borrowed_from = kArgumentNoneBorrowed;
+  }
+  value_free(l);
+  value_free(r);
+  clear_last_conversion_code();
+  return return_results(n->plan->after, &result, 1, outcome);
 }
 
 }  // namespace

@@ -12,7 +12,12 @@
 // The run of a call's arguments enters a DAL procedure with its results,
 // and "return value" returns at once, with the caller's assignment of the
 // value when one follows the call; a value of the procedure's own return
-// type needs no record when that assignment stores in place.
+// type needs no record when that assignment stores in place. An operator
+// right before RETURN whose operands two calls left on the argument stack
+// ("return f(a) + g(b)") computes and returns them the same way. A
+// declaration of locals gets a plan at its first run in a call (see
+// declarations.h), and a computed initial value goes into its local's slot
+// without a record.
 //
 // A conditional jump whose true side comes back to it through in-place
 // statements, planned branches and jumps only (a loop, with if/else and
@@ -48,6 +53,16 @@ struct PlanOutcome {
   bool operand;  // the results stay on the argument stack for the next node
   bool time_up;  // a loop stopped because the tick reached last_tick
 };
+
+// True unless BRENVOX_EXPRESSION_PLANS turns plans off.
+bool expression_plans_enabled();
+
+// A plan for a statement that its handler makes at the statement's first
+// run: bytes of the handler's own, zeroed, which run_plan hands to the
+// handler's planned form (a declaration of locals, see declarations.h).
+// Null when memory runs out.
+ExpressionPlan* new_declaration_plan(std::size_t bytes);
+void* declaration_plan_bytes(ExpressionPlan* plan);
 
 // Runs the plan of n; answers the node to run next. A conditional jump that
 // heads a loop of in-place statements ("while (i < n) { s = s + i; i++; }")

@@ -493,6 +493,11 @@ inline void free_unchecked(SymbolRecord* s) {
 // Frees the symbols of a frame that is off the stack; its chains are then
 // empty and unused.
 void free_frame_symbols(SymbolFrame* f) {
+  while (SymbolRecord* s = f->spare_locals) {
+    f->spare_locals = s->next_parameter;
+    free_unchecked(s);
+  }
+  f->locals = nullptr;
   for (std::uint64_t used = f->used_chains; used; used &= used - 1) {
     SymbolRecord*& chain = f->chains[__builtin_ctzll(used)];
     while (chain) {
@@ -661,6 +666,9 @@ int frame_push(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2
   f->word2 = word2;
   f->routine = routine;
   f->parameter_frame = false;
+  f->layout_serial = 0;
+  f->locals = nullptr;
+  f->spare_locals = nullptr;
   g_space->top = f;
   top_changed();
   return 1;
@@ -694,6 +702,63 @@ void set_parameter(SymbolRecord* s, const CallArguments& arguments, std::uint32_
   s->value = initial_value(s->type, call_argument_record(arguments, i));
 }
 
+// Links s at the head of its chain in f.
+void link_into_frame(SymbolFrame* f, SymbolRecord* s) {
+  const unsigned chain = s->hash % kFrameChains;
+  s->next = f->chains[chain];
+  f->chains[chain] = s;
+  f->used_chains |= std::uint64_t{1} << chain;
+}
+
+// Takes the locals of the call off f's chains into its spare locals, each
+// keeping a plain scalar record as its slot. The latest local is at the
+// head of its chain, so taking them latest first leaves the chains as the
+// parameters alone left them.
+void shed_locals(SymbolFrame* f) {
+  while (SymbolRecord* s = f->locals) {
+    f->locals = s->next_parameter;
+    SymbolRecord** link = &f->chains[s->hash % kFrameChains];
+    while (*link != s) link = &(*link)->next;
+    *link = s->next;
+    if (!slot_record(s->value)) {
+      value_release(s->value);
+      s->value = nullptr;
+    }
+    s->next_parameter = f->spare_locals;
+    f->spare_locals = s;
+  }
+}
+
+// The initial value as a record of its own (a scalar gets a new one).
+ValueRecord* initial_record(LocalInitial initial) {
+  if (!initial.scalar) return initial.record;
+  ValueRecord* v = value_new(initial.scalar->type);
+  if (v) set_number_result(v, initial.scalar->type, 0, initial.scalar->bits);
+  return v;
+}
+
+// A new local's value: a plain scalar of the local's type goes into the
+// slot record kept from an earlier call, as converting it would leave it;
+// anything else replaces the slot.
+void set_local_value(SymbolRecord* s, TypeWord type, LocalInitial initial) {
+  ValueRecord* slot = s->value;
+  const bool plain_slot = slot && slot->type == type && (plain_number_type(type) || type == kPlainBoolean);
+  if (plain_slot && initial.scalar && initial.scalar->type == type) {
+    set_number_result(slot, type, 0, initial.scalar->bits);
+    clear_last_conversion_code();
+    return;
+  }
+  ValueRecord* record = initial.record;
+  if (plain_slot && record && !record->null && record->type == type) {
+    std::memcpy(slot->data(), record->data(), type_length(type));
+    value_release(record);
+    clear_last_conversion_code();
+    return;
+  }
+  value_release(slot);
+  s->value = initial_value(type, initial_record(initial));
+}
+
 // A new variable symbol for a parameter holding argument i, linked into f;
 // null after raising.
 SymbolRecord* new_parameter(SymbolFrame* f, const NameNode* p, std::uint32_t kind, const CallArguments& arguments,
@@ -724,10 +789,7 @@ SymbolRecord* new_parameter(SymbolFrame* f, const NameNode* p, std::uint32_t kin
   s->kept_frame_count = 0;
   s->next_parameter = nullptr;
   set_parameter(s, arguments, i);
-  const unsigned chain = s->hash % kFrameChains;
-  s->next = f->chains[chain];
-  f->chains[chain] = s;
-  f->used_chains |= std::uint64_t{1} << chain;
+  link_into_frame(f, s);
   return s;
 }
 
@@ -751,6 +813,9 @@ SymbolFrame* parameter_frame(SymbolRecord* routine, const CallArguments& argumen
     return nullptr;
   }
   f->parameter_frame = true;
+  f->parameters_stamp = f->stamp;
+  f->locals = nullptr;
+  f->spare_locals = nullptr;
   SymbolRecord** link = &f->first_parameter;
   for (const NameNode* p = routine->parameters; p; p = p->next, ++i) {
     if (SymbolRecord* s = new_parameter(f, p, kind, arguments, i)) {
@@ -783,6 +848,7 @@ int frame_push_call(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t 
   f->routine = routine;
   if (!routine->parameters_serial) routine->parameters_serial = ++g_serial_clock;
   f->serial = routine->parameters_serial;
+  f->layout_serial = f->serial;
   g_space->top = f;
   top_changed();
   return 1;
@@ -799,10 +865,15 @@ void frame_pop(std::uintptr_t* word1, std::uintptr_t* word2) {
   g_space->top = f->previous;
   top_changed();
   SymbolRecord* routine = f->routine;
-  if (f->parameter_frame && f->serial == routine->parameters_serial &&
-      routine->kept_frame_count < kKeptFrameLimit) {
-    // Still just the parameters the call declared: kept for the next call,
-    // each with its plain scalar record as the slot that call fills.
+  if (f->parameter_frame && f->serial == f->layout_serial && routine->kept_frame_count < kKeptFrameLimit) {
+    // Still just the parameters and locals the call declared: kept for the
+    // next call, each with its plain scalar record as the slot that call
+    // fills; the locals wait off the chains until their declarations run.
+    if (f->locals) {
+      shed_locals(f);
+      f->serial = f->layout_serial = routine->parameters_serial;
+      f->stamp = f->parameters_stamp;
+    }
     for (SymbolRecord* s = f->first_parameter; s; s = s->next_parameter) {
       if (slot_record(s->value)) continue;
       value_release(s->value);
@@ -816,6 +887,46 @@ void frame_pop(std::uintptr_t* word1, std::uintptr_t* word2) {
     frame_release(f);
   }
   if (word1) *word1 = g_space->top ? g_space->top->word1 : 0;
+}
+
+SymbolRecord* frame_declare_local(const char* name, std::uint32_t hash, std::uint32_t kind, TypeWord type,
+                                  LocalInitial initial, LocalShapeStep& step) {
+  SymbolFrame* f = g_space && g_space->globals ? g_space->top : nullptr;
+  if (!f || !f->parameter_frame || f->serial != f->layout_serial)
+    return symbol_declare(false, name, kind, type, initial_record(initial), nullptr);
+  if (step.from_serial != f->serial) {
+    // A frame shape this local has not been declared in yet: a name the
+    // frame holds already is replaced the general way, which ends the
+    // frame's known layout.
+    if (find_in(*chain_in_frame(f, hash), name))
+      return symbol_declare(false, name, kind, type, initial_record(initial), nullptr);
+    step.from_serial = f->serial;
+    step.to_serial = ++g_serial_clock;
+  }
+  SymbolRecord* s = f->spare_locals;
+  if (s) {
+    f->spare_locals = s->next_parameter;
+  } else {
+    s = symbol_alloc();
+    if (!s) {
+      value_raise(err::kOutOfMemory);
+      value_release(initial.record);
+      return nullptr;
+    }
+  }
+  std::memcpy(s->name, name, kNameBuffer);
+  s->kind = kind;
+  s->hash = hash;
+  s->assign_hook = nullptr;
+  set_local_value(s, type, initial);
+  s->type = type;
+  link_into_frame(f, s);
+  s->next_parameter = f->locals;
+  f->locals = s;
+  f->serial = f->layout_serial = step.to_serial;
+  f->stamp = ++g_stamp_clock;
+  top_changed();
+  return s;
 }
 
 void frame_mark_parameters(SymbolRecord* routine) {

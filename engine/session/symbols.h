@@ -49,10 +49,11 @@ struct SymbolRecord {
   // declare them into its new frame without searching it.
   bool parameter_names_distinct;
   // Procedures: frames of finished calls kept with their parameter symbols
-  // (linked through previous) for later calls to fill (see frame_push_call).
+  // and spare locals (linked through previous) for later calls to fill (see
+  // frame_push_call).
   SymbolFrame* kept_frames;
   std::uint32_t kept_frame_count;
-  SymbolRecord* next_parameter;  // parameter symbols: the next one of the call
+  SymbolRecord* next_parameter;  // parameter and local symbols: the next one of the call
 };
 
 constexpr unsigned kFrameChains = 37;
@@ -74,6 +75,18 @@ struct SymbolFrame {
   // Made by frame_push_call: its parameter symbols, in order.
   bool parameter_frame;
   SymbolRecord* first_parameter;
+  // The serial the call's own steps brought the frame to: its parameters,
+  // then each local declared by frame_declare_local. While serial is still
+  // this, the frame holds those symbols and nothing else.
+  std::uint64_t layout_serial;
+  // The stamp of the frame holding its parameters only, which a kept frame
+  // takes back when it sheds its locals.
+  std::uint64_t parameters_stamp;
+  // The locals frame_declare_local declared in this call, the latest first,
+  // and the records of earlier calls' locals kept for the next ones (both
+  // linked through next_parameter).
+  SymbolRecord* locals;
+  SymbolRecord* spare_locals;
   SymbolRecord* chains[kFrameChains];
 };
 
@@ -217,6 +230,32 @@ ValueRecord* call_argument_record(const CallArguments& arguments, std::uint32_t 
 // the symbols again and writes a scalar argument into its slot in place.
 int frame_push_call(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2,
                     const CallArguments& arguments, std::uint32_t kind);
+
+// What one local of a declaration statement leads from and to: the serial
+// of the frame it was last declared in and the serial that frame then had.
+// Zeroed means none yet.
+struct LocalShapeStep {
+  std::uint64_t from_serial;
+  std::uint64_t to_serial;
+};
+
+// A local's initial value: a record (consumed), a plain scalar, or neither.
+struct LocalInitial {
+  ValueRecord* record;
+  const ScalarArgument* scalar;
+};
+
+// symbol_declare(false, name, kind, type, initial, nullptr) for a local of
+// a procedure's declaration statement; name holds its 31-character symbol
+// name and hash that name's hash. In a frame of a call holding just its
+// parameters and the locals of earlier declarations, the local's record
+// comes from the frame's spare locals, a plain scalar initial value of the
+// type is written into the record's slot in place, and the same step from
+// the same frame shape gives the same shape (step), so that cached lookups
+// of the procedure's names hold in every call and the frame is kept. A
+// name the frame holds already is declared the general way.
+SymbolRecord* frame_declare_local(const char* name, std::uint32_t hash, std::uint32_t kind, TypeWord type,
+                                  LocalInitial initial, LocalShapeStep& step);
 
 // A new zeroed symbol record named name (31 characters at most).
 SymbolRecord* symbol_new(const char* name, std::uint32_t kind);
