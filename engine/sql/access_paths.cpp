@@ -185,11 +185,11 @@ ErrorCode opt_index_choice(PlanningState& state, const IndexCandidate& c, std::u
   return 0;
 }
 
-PlanPtr table_leaf(std::uint16_t slot, std::uint16_t result_column, std::uint16_t access_mode) {
+PlanPtr scan_leaf(std::uint16_t slot) {
   auto leaf = std::make_unique<ExprNode>();
   leaf->operation = PlanOperation::table_scan;
   leaf->properties = std::uint32_t{slot} << access_bit::kSlotShift;
-  leaf->leaf = {slot, result_column, access_mode};
+  leaf->leaf = {slot, 0, kScanAccess};
   return leaf;
 }
 
@@ -199,7 +199,7 @@ PlanPtr table_leaf(std::uint16_t slot, std::uint16_t result_column, std::uint16_
 // its table; the leaf takes the two virtual column numbers the fetch
 // stands on (see fetched_row_column).
 PlanPtr index_or_table_leaf(PlanningState& state, std::uint16_t slot, PlanPtr index_leaf) {
-  if (!index_leaf) return table_leaf(slot, 0, kScanAccess);
+  if (!index_leaf) return scan_leaf(slot);
   index_leaf->index.rowid_column = (*state.next_virtual)--;
   --*state.next_virtual;
   index_leaf->properties |= access_bit::kRowIdentifier | access_bit::kFetchByRowId;
