@@ -185,36 +185,25 @@ ErrorCode opt_index_choice(PlanningState& state, const IndexCandidate& c, std::u
   return 0;
 }
 
-ValueNode virtual_column(std::uint16_t number) {
-  auto n = std::make_unique<OptimizerNode>();
-  n->kind = ValueKind::column;
-  n->type = kTemporaryColumnType;
-  n->table_slot = kComputedTable;
-  n->column = number;
-  return n;
-}
-
-PlanPtr table_leaf(std::uint16_t slot, std::uint16_t result_column, std::uint16_t access_mode) {
+PlanPtr scan_leaf(std::uint16_t slot) {
   auto leaf = std::make_unique<ExprNode>();
   leaf->operation = PlanOperation::table_scan;
   leaf->properties = std::uint32_t{slot} << access_bit::kSlotShift;
-  leaf->leaf = {slot, result_column, access_mode};
+  leaf->leaf = {slot, 0, kScanAccess};
   return leaf;
 }
 
-// The table leaf of the slot; after an index leaf, a join of the two by
-// row identifier through a pair of virtual columns.
-PlanPtr attach_row_id_join(PlanningState& state, std::uint16_t slot, PlanPtr index_leaf) {
-  if (!index_leaf) return table_leaf(slot, 0, kScanAccess);
-  const std::uint16_t from_index = (*state.next_virtual)--;
-  const std::uint16_t into_table = (*state.next_virtual)--;
-  index_leaf->index.rowid_column = from_index;
-  index_leaf->properties |= access_bit::kRowIdentifier;
-  PlanPtr table = table_leaf(slot, into_table, kFetchByRowIdAccess);
-  table->properties |= access_bit::kRowIdentifier | access_bit::kFetchByRowId;
-  ValueNode same_row =
-      operator_of(kBooleanType, op_word::kEqual, virtual_column(from_index), virtual_column(into_table));
-  return join_plan(std::move(index_leaf), std::move(table), std::move(same_row), nullptr);
+// The table leaf of the slot, or the index leaf that reads it: the index
+// gives its rows' identifiers and the table's rows are fetched by them. The
+// fetch is no node of its own, since the dataserver reads an index leaf as
+// its table; the leaf takes the two virtual column numbers the fetch
+// stands on (see fetched_row_column).
+PlanPtr index_or_table_leaf(PlanningState& state, std::uint16_t slot, PlanPtr index_leaf) {
+  if (!index_leaf) return scan_leaf(slot);
+  index_leaf->index.rowid_column = (*state.next_virtual)--;
+  --*state.next_virtual;
+  index_leaf->properties |= access_bit::kRowIdentifier | access_bit::kFetchByRowId;
+  return index_leaf;
 }
 
 ErrorCode opt_add_restriction_filter(PlanningState& state, std::uint16_t slot, PlanPtr& plan) {
@@ -265,7 +254,7 @@ ErrorCode finish_base_table(PlanningState& state, TableAccessInfo& info, const I
                             PlanPtr index_leaf, PlanPtr& out) {
   if (state.no_index) info.properties |= access_bit::kNoIndex;
   const bool indexed = index_leaf != nullptr;
-  PlanPtr plan = attach_row_id_join(state, info.slot, std::move(index_leaf));
+  PlanPtr plan = index_or_table_leaf(state, info.slot, std::move(index_leaf));
   if (ErrorCode e = opt_add_restriction_filter(state, info.slot, plan)) return e;
   add_computed_columns(state, info, plan);
   const bool index_orders =

@@ -44,10 +44,9 @@ void use_index_for_min_max(const AccessFacts& facts, const ExprHolder& holder, E
   const OptimizerNode& argument = *e->argument;
   if (argument.kind != ValueKind::column || argument.table_slot == kComputedTable) return;
   ExprNode* child = aggregation.child.get();
-  if (e->function == kMin && child && child->operation == PlanOperation::join && child->child &&
-      child->child->operation == PlanOperation::index_access && child->child->index.table_slot == argument.table_slot &&
-      starts_above(child->child->condition.get(), argument.column)) {
-    child->child->index.single_row = 1;
+  if (e->function == kMin && child && child->operation == PlanOperation::index_access && fetches_rows(child->index) &&
+      child->index.table_slot == argument.table_slot && starts_above(child->condition.get(), argument.column)) {
+    child->index.single_row = 1;
     return;
   }
   if (!is_bare_table(child) || child->leaf.table_slot != argument.table_slot) return;

@@ -54,9 +54,7 @@ void take_conditions(ExprNode& n, PlanningState& state) {
   if (n.second_child) take_conditions(*n.second_child, state);
 }
 
-ErrorCode plan_from(StatementPlanning& sp, const ExprHolder& holder, PlanPtr& node) {
-  FromPart part;
-  if (!find_from_part(node, part)) return 0;
+ErrorCode plan_from(StatementPlanning& sp, const ExprHolder& holder, PlanPtr& node, FromPart& part) {
   const std::vector<std::uint16_t> inputs = part.inputs();
   if (part.input_of.rbegin()->first >= holder.tables.size()) return 0;
   if (!conditions_plannable(*node, part)) return 0;
@@ -69,7 +67,7 @@ ErrorCode plan_from(StatementPlanning& sp, const ExprHolder& holder, PlanPtr& no
   if (inputs.size() == 1 && (state.facts.empty() || state.facts.begin()->second->indexes.empty())) return 0;
   for (DerivedInput& d : part.derived) state.derived[d.key] = std::move(*d.place);
   state.virtual_inputs = virtual_column_inputs(part);
-  state.input_of = part.input_of;
+  state.input_of = std::move(part.input_of);
   take_conditions(*node, state);
   PlanPtr plan;
   if (ErrorCode e = plan_from_part(state, inputs, plan)) return e;
@@ -94,9 +92,11 @@ ErrorCode plan_block(StatementPlanning& sp, const ExprHolder& holder, PlanPtr& n
   FromPart part;
   if (find_from_part(node, part)) {
     if (ErrorCode e = plan_from_subqueries(sp, *node)) return e;
+    if (part.derived.empty()) return plan_from(sp, holder, node, part);
+    // A derived table's own planning may change what the part sees of it.
     for (DerivedInput& d : part.derived)
       if (ErrorCode e = plan_block(sp, holder, *d.place, PlanOperation::join)) return e;
-    return plan_from(sp, holder, node);
+    return find_from_part(node, part) ? plan_from(sp, holder, node, part) : 0;
   }
   if (ErrorCode e = plan_node_subqueries(sp, *node)) return e;
   if (ErrorCode e = plan_block(sp, holder, node->child, node->operation)) return e;

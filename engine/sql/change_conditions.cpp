@@ -7,8 +7,7 @@
 namespace brenvox::sql {
 namespace {
 
-// The conditions that choose rows: filters and index leaves. A join's
-// condition pairs an index leaf with its table's rows and chooses none.
+// The conditions that choose rows: filters and index leaves.
 ErrorCode gather(NodeAllocator& nodes, ValueNode& out, const ExprNode* n) {
   if (!n) return 0;
   if ((n->operation == PlanOperation::restriction || n->operation == PlanOperation::index_access) && n->condition) {

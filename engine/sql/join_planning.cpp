@@ -217,7 +217,32 @@ void propagate_restrictions(PlanningState& state, const std::vector<std::uint16_
   }
 }
 
+namespace {
+
+// The predicates left over the whole plan; with the no-index flag a FALSE
+// filter already stands over a table, and a constant that raised it adds
+// nothing above.
+void filter_pending(PlanningState& state, PlanPtr& plan) {
+  if (state.no_index) std::erase_if(state.predicates.pending, [](const ValueNode& p) { return is_const_not_true(*p); });
+  filter_over(plan, and_all(state.predicates.pending));
+}
+
+// A FROM part of one base table, the commonest block: its access path
+// alone, as the join passes would give it.
+ErrorCode plan_lone_table(PlanningState& state, std::uint16_t slot, PlanPtr& out) {
+  TableAccessInfo info = table_access_info(state, slot);
+  PlanPtr plan;
+  if (ErrorCode e = plan_base_table(state, info, plan)) return e;
+  filter_pending(state, plan);
+  out = std::move(plan);
+  return 0;
+}
+
+}  // namespace
+
 ErrorCode plan_from_part(PlanningState& state, const std::vector<std::uint16_t>& slots, PlanPtr& out) {
+  if (slots.size() == 1 && !is_derived(state, slots[0]) && state.outer.empty())
+    return plan_lone_table(state, slots[0], out);
   hold_back_predicates(state);
   propagate_restrictions(state, slots);
   std::vector<Component> components;
@@ -305,10 +330,7 @@ ErrorCode plan_from_part(PlanningState& state, const std::vector<std::uint16_t>&
   }
   if (ErrorCode e = join_filled_inputs(state, result, result_slots)) return e;
   filter_over(result, take_pair_predicates(state, result_slots));
-  // With the no-index flag a FALSE filter already stands over a table; a
-  // constant that raised it adds nothing above.
-  if (state.no_index) std::erase_if(state.predicates.pending, [](const ValueNode& p) { return is_const_not_true(*p); });
-  filter_over(result, and_all(state.predicates.pending));
+  filter_pending(state, result);
   out = std::move(result);
   return 0;
 }

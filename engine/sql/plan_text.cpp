@@ -172,15 +172,39 @@ std::string node_text(const ExprNode& node) {
   return out;
 }
 
+// An index leaf that fetches its table's rows is shown as the join by row
+// identifier it stands for: the index, then the table read by row id.
+std::string row_fetch_text(const ExprNode& index) {
+  return "join on (" + column_text(kComputedTable, index.index.rowid_column) + " = " +
+         column_text(kComputedTable, fetched_row_column(index.index)) + ")";
+}
+std::string fetched_table_text(const ExprNode& index) {
+  return "table t" + std::to_string(index.index.table_slot) + " by row id " +
+         column_text(kComputedTable, fetched_row_column(index.index));
+}
+bool is_row_fetch(const ExprNode& node) {
+  return node.operation == PlanOperation::index_access && fetches_rows(node.index);
+}
+
 void plan_lines(const ExprNode* node, int indent, std::string& out) {
   if (!node) return;
-  out += std::string(static_cast<std::size_t>(indent) * 2, ' ') + node_text(*node) + "\n";
+  const auto line = [&](int depth, const std::string& text) {
+    out += std::string(static_cast<std::size_t>(depth) * 2, ' ') + text + "\n";
+  };
+  if (is_row_fetch(*node)) {
+    line(indent, row_fetch_text(*node));
+    line(indent + 1, node_text(*node));
+    line(indent + 1, fetched_table_text(*node));
+    return;
+  }
+  line(indent, node_text(*node));
   plan_lines(node->child.get(), indent + 1, out);
   plan_lines(node->second_child.get(), indent + 1, out);
 }
 
 std::string plan_line(const ExprNode* node) {
   if (!node) return "";
+  if (is_row_fetch(*node)) return row_fetch_text(*node) + " / " + node_text(*node) + " & " + fetched_table_text(*node);
   std::string out = node_text(*node);
   if (node->child) out += " / " + plan_line(node->child.get());
   if (node->second_child) out += " & " + plan_line(node->second_child.get());

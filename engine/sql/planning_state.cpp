@@ -76,7 +76,7 @@ void file_by_inputs(ClassifiedPredicate& p, const PlanningState& state) {
 void file_condition(ValueNode condition, PlanningState& state) {
   BlockPredicates classified;
   classified.virtual_inputs = &state.virtual_inputs;
-  classify_condition(condition, classified);
+  classify_conjuncts(std::move(condition), classified);
   if (classified.no_index) state.no_index = true;
   PlannerPredicates& out = state.predicates;
   for (ClassifiedPredicate& p : classified.predicates) {

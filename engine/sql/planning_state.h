@@ -25,7 +25,7 @@ namespace access_bit {
 constexpr unsigned kSlotShift = 8;
 constexpr std::uint32_t kJoinColumnsUnique = 1u << 16;  // the join columns cover a unique key
 constexpr std::uint32_t kRowIdentifier = 1u << 16;      // in a leaf: reads or gives row identifiers
-constexpr std::uint32_t kFetchByRowId = 1u << 18;       // in a table leaf: fetched by row identifier
+constexpr std::uint32_t kFetchByRowId = 1u << 18;       // in a table or index leaf: rows fetched by row identifier
 constexpr std::uint32_t kIndexGivesOrder = 1u << 19;
 constexpr std::uint32_t kBaseTable = 1u << 20;
 constexpr std::uint32_t kComputedColumns = 1u << 21;  // in a projection: computes a table's join values
@@ -33,6 +33,14 @@ constexpr std::uint32_t kNoIndex = 1u << 27;
 constexpr std::uint32_t kUniqueByLiterals = 1u << 28;  // literal equalities cover a unique key
 constexpr std::uint32_t kRestricted = 1u << 29;
 }  // namespace access_bit
+
+// An index leaf that fetches its table's rows gives their identifiers in
+// its virtual column rowid_column (0: it reads the index alone); the rows
+// fetched by them read the identifiers in the next number down.
+constexpr bool fetches_rows(const IndexLeaf& index) { return index.rowid_column != 0; }
+constexpr std::uint16_t fetched_row_column(const IndexLeaf& index) {
+  return static_cast<std::uint16_t>(index.rowid_column - 1);
+}
 
 // The table slots of a statement and the columns of a table (bit = column - 1).
 constexpr std::size_t kSlotCount = 256;

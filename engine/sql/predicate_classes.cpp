@@ -16,20 +16,30 @@ namespace {
 // Bit 25 marks a column compared with literals.
 constexpr OperatorWord kColumnWithLiteralsBit = 1u << 25;
 
-// The tables a value tree reads in its own block.
+// The tables a value tree reads in its own block: the first one, and
+// whether there are more. Classes ask no more than that, and a tree is
+// walked for every conjunct of every WHERE, so nothing is allocated.
 struct TableSet {
-  std::vector<TableSlot> slots;
+  TableSlot first = 0;
+  std::uint8_t count = 0;  // 0, 1, or 2 for two or more
   bool subquery = false;
   bool computed = false;  // a computed column: its table is not known here
 
   void add(TableSlot slot) {
-    if (std::find(slots.begin(), slots.end(), slot) == slots.end()) slots.push_back(slot);
+    if (count == 0) {
+      first = slot;
+      count = 1;
+    } else if (slot != first) {
+      count = 2;
+    }
   }
   void merge(const TableSet& other) {
-    for (TableSlot s : other.slots) add(s);
+    if (other.count != 0) add(other.first);
+    if (other.count > 1) count = 2;
     subquery = subquery || other.subquery;
     computed = computed || other.computed;
   }
+  bool one_table() const { return count == 1; }
   bool placeable() const { return !subquery && !computed; }
 };
 
@@ -78,7 +88,7 @@ ClassifiedPredicate pending(ValueNode node) { return ClassifiedPredicate{std::mo
 // A comparison (groups 2 and 5) between two tables, the lower slot first.
 ClassifiedPredicate pair(ValueNode node, const TableSet& left, const TableSet& right) {
   OptimizerNode& n = *node;
-  const TableSlot u = left.slots[0], v = right.slots[0];
+  const TableSlot u = left.first, v = right.first;
   const unsigned code = op_code(n.op);
   const bool swappable = op_group(n.op) == kComparison && n.operands.size() == 2 && code >= kGreaterCode &&
                          code <= kFullOuterCode;
@@ -110,12 +120,12 @@ ClassifiedPredicate classify_comparison(ValueNode node, const VirtualColumnInput
   TableSet right;
   for (std::size_t i = 1; i < count; ++i) right.merge(tables_of(n.operands[i].get(), virtual_inputs));
   if (!left.placeable() || !right.placeable()) return pending(std::move(node));
-  if (left.slots.size() == 1 && right.slots.size() == 1 && left.slots[0] != right.slots[0] && count == 2)
+  if (left.one_table() && right.one_table() && left.first != right.first && count == 2)
     return pair(std::move(node), left, right);
   TableSet all = left;
   all.merge(right);
-  if (all.slots.size() != 1) return pending(std::move(node));
-  const TableSlot slot = all.slots[0];
+  if (!all.one_table()) return pending(std::move(node));
+  const TableSlot slot = all.first;
   bool literals = true;
   for (std::size_t i = 1; i < count; ++i) literals = literals && is_constant(n.operands[i].get());
   if (is_column(n.operands[0].get()) && literals) {
@@ -131,8 +141,8 @@ ClassifiedPredicate classify(ValueNode node, const VirtualColumnInputs* virtual_
   if (group == kComparison || group == kSearchComparison) return classify_comparison(std::move(node), virtual_inputs);
   if (group == kLogical && op_code(node->op) == kOrCode) {
     const TableSet tables = tables_of(node.get(), virtual_inputs);
-    if (tables.placeable() && tables.slots.size() == 1)
-      return one_table(std::move(node), PredicateClass::single_table, tables.slots[0]);
+    if (tables.placeable() && tables.one_table())
+      return one_table(std::move(node), PredicateClass::single_table, tables.first);
   }
   return pending(std::move(node));
 }
@@ -166,6 +176,10 @@ void add_predicate(ValueNode predicate, BlockPredicates& predicates) {
         return;
   }
   predicates.predicates.push_back(std::move(p));
+}
+
+void classify_conjuncts(ValueNode condition, BlockPredicates& predicates) {
+  if (condition) split_conjuncts(std::move(condition), predicates);
 }
 
 void classify_condition(ValueNode& condition, BlockPredicates& predicates) {

@@ -54,6 +54,8 @@ struct BlockPredicates {
 // Moves every conjunct of condition into predicates and leaves the TRUE
 // literal in its place.
 void classify_condition(std::unique_ptr<OptimizerNode>& condition, BlockPredicates& predicates);
+// The same for a condition that nothing reads afterwards.
+void classify_conjuncts(std::unique_ptr<OptimizerNode> condition, BlockPredicates& predicates);
 
 // Classifies one predicate and appends it (a predicate equal to a join
 // predicate already held for the same pair is dropped).

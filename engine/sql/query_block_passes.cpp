@@ -96,7 +96,7 @@ class BlockWalk {
   // table) commute with inner joins: their conditions join the WHERE's.
   static void lift_from_conditions(PlanSlot& slot, BlockPredicates& predicates) {
     while (slot && is_where(*slot)) {
-      classify_condition(slot->condition, predicates);
+      classify_conjuncts(std::move(slot->condition), predicates);
       slot = std::move(slot->child);
     }
     if (slot && slot->operation == PlanOperation::join) {

@@ -221,6 +221,28 @@ TEST(JoinPlanning, PlansTheEdgeCasesOfJoinOrder) {
   }
 }
 
+// A lookup through an index sends the index leaf alone: it names the row
+// identifiers the table's rows are fetched by, and the plan text shows the
+// fetch as the join by row identifier. What no index takes stays a filter.
+TEST(JoinPlanning, AnIndexLeafFetchesItsRowsWithoutAJoinNode) {
+  const FixedFacts facts({{0x1003, table_with({{index_key(2), {2}}})}});
+  auto query = testing::select_over_chained_joins(
+      1, both(equals(column(0, 2), integer_literal(kInt, 5)), equals(column(0, 3), column(0, 4))), kDatabase);
+  ASSERT_EQ(plan_access_paths(*query, facts), 0);
+  EXPECT_EQ(plan_text(*query),
+            "projection t0.c1\n"
+            "  restriction (t0.c3 = t0.c4)\n"
+            "    join on (v65534 = v65533)\n"
+            "      index t0 index 2 (t0.c2 = 5) row id v65534\n"
+            "      table t0 by row id v65533\n");
+  const ExprNode* leaf = query->plan->child->child.get();
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_EQ(leaf->operation, PlanOperation::index_access);
+  EXPECT_EQ(leaf->index.rowid_column, 65534);
+  EXPECT_EQ(leaf->child, nullptr);
+  EXPECT_EQ(leaf->second_child, nullptr);
+}
+
 // A pair joined on two columns: the side whose index gives more of the
 // join order leads, the other side's sort follows its entries pair by
 // pair, and keeps its own index only while that gives some of the order.
