@@ -61,6 +61,16 @@ class BackendDefinitions : public ::testing::TestWithParam<store::Backend> {
     }
     return out;
   }
+  // A domain of one INTEGER component, owned by the database's owner.
+  std::optional<std::uint32_t> integer_domain(const char* name, bool nullable) {
+    const auto owner = owner_id(db, "");
+    if (!owner) return std::nullopt;
+    DomainDefinition d;
+    d.name = name;
+    d.owner = *owner;
+    d.components = {{kInteger, 0, nullable}};
+    return create_domain(db, d, &error);
+  }
 
   TestDatabase database;
   store::Connection* db = nullptr;
@@ -195,13 +205,7 @@ TEST_P(BackendDefinitions, ATableRuleFollowsARenamedColumnAndKeepsItFromBeingDro
 }
 
 TEST_P(BackendDefinitions, ADomainRuleGuardsEveryColumnOfItsDomain) {
-  const auto owner = owner_id(db, "");
-  ASSERT_TRUE(owner);
-  DomainDefinition d;
-  d.name = "Small";
-  d.owner = *owner;
-  d.components = {{kInteger, 0, true}};
-  const auto domain = create_domain(db, d, &error);
+  const auto domain = integer_domain("Small", true);
   ASSERT_TRUE(domain) << error;
   TableDefinition t{"Boxes", "", {{1, "id", kInteger, false, 0, {}}, {2, "width", kInteger, true, *domain, {}}}, "id"};
   const auto boxes = create_table(db, t, &error);
@@ -236,13 +240,7 @@ TEST_P(BackendDefinitions, ADomainRuleGuardsEveryColumnOfItsDomain) {
 }
 
 TEST_P(BackendDefinitions, ADomainWithARuleIsDroppedOnceNoTableUsesIt) {
-  const auto owner = owner_id(db, "");
-  ASSERT_TRUE(owner);
-  DomainDefinition d;
-  d.name = "Meter";
-  d.owner = *owner;
-  d.components = {{kInteger, 0, false}};
-  const auto domain = create_domain(db, d, &error);
+  const auto domain = integer_domain("Meter", false);
   ASSERT_TRUE(domain) << error;
   TableDefinition t{"Meters", "", {{1, "id", kInteger, false, *domain, {}}}, "id"};
   const auto meters = create_table(db, t, &error);
