@@ -18,6 +18,11 @@ constexpr const char* kDefaultConnectSeconds = "10";
 // The savepoint a statement of the caller's transaction runs under.
 const std::string kSavepointStatement = "SAVEPOINT dal_statement";
 const std::string kReleaseStatement = "RELEASE SAVEPOINT dal_statement";
+// A commit that sends notifications waits for the cluster's one
+// notification-queue lock, which other commits hold only for a moment; the
+// client's short lock wait (1 ms for none) is meant for rows, and must not
+// roll back a finished transaction under load.
+constexpr const char* kCommitLockWait = "SET LOCAL lock_timeout = 5000; COMMIT";
 constexpr const char* kUndoStatement = "ROLLBACK TO SAVEPOINT dal_statement; RELEASE SAVEPOINT dal_statement";
 const std::string kBeginImplicit = "BEGIN";
 
@@ -223,7 +228,8 @@ bool Connection::commit() {
   // and no error: that is reported as the failure it is. A failed COMMIT
   // has ended the transaction all the same.
   const bool failed_before = PQtransactionStatus(conn_) == PQTRANS_INERROR;
-  bool ok = command("COMMIT");
+  // A failed transaction refuses the SET, and the COMMIT after it would not run.
+  bool ok = command(failed_before ? "COMMIT" : kCommitLockWait);
   if (ok && failed_before) {
     refuse("the transaction was rolled back: a statement in it failed");
     ok = false;
