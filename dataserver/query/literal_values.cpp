@@ -84,7 +84,15 @@ std::optional<BoundValue> backend_value(TypeWord type, std::span<const std::uint
       if (length < 2) return std::nullopt;
       const std::uint16_t n = load<std::uint16_t>(p);
       if (n > length - 2) return std::nullopt;
-      return text(cp1252_to_utf8(std::string_view(reinterpret_cast<const char*>(p + 2), n)));
+      // DAL keeps a VARCHAR's trailing blanks as zero bytes; the backend
+      // gets the blanks they stand for, so that both stores hold the same
+      // text and one that refuses zero bytes can hold it at all.
+      const std::string_view bytes(reinterpret_cast<const char*>(p + 2), n);
+      std::size_t kept = n;
+      while (kept > 0 && bytes[kept - 1] == '\0') --kept;
+      std::string t = cp1252_to_utf8(bytes.substr(0, kept));
+      t.append(n - kept, ' ');
+      return text(std::move(t));
     }
     case SC_CSTRING:
     case SC_OBJNAME:

@@ -12,6 +12,7 @@
 #include "dataserver/store/sqlite/column_storage.h"
 #include "engine/datetime/storage.h"
 #include "engine/values/bcd.h"
+#include "engine/values/text_util.h"
 #include "engine/wire/long_value_request.h"
 #include "platform/msgbox/terminal_text.h"
 
@@ -164,6 +165,9 @@ bool encode_value(const store::Statement& s, int i, TypeWord type, std::uint8_t*
       if (length < 2 || text.size() > length - 2) return false;
       store(p, static_cast<std::uint16_t>(text.size()));
       std::memcpy(p + 2, text.data(), text.size());
+      // The backend keeps the trailing blanks as blanks; DAL's values hold
+      // them as zero bytes within the count.
+      text_trim_blanks(text.size(), p + 2);
       return true;
     }
     case SC_CSTRING:
