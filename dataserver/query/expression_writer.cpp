@@ -56,6 +56,9 @@ std::string padded_text(const SqlDialect& d, const SqlValue& v) {
   return d.padded(v.sql, type_length(v.type));
 }
 
+// A text without its trailing blanks ("rtrim" in every dialect).
+std::string without_trailing_blanks(const std::string& sql) { return "rtrim(" + sql + ")"; }
+
 // The value as a float, decimals at their true size.
 std::string as_real(const SqlDialect& d, const SqlValue& v) {
   if (is_scaled_decimal(v.type)) return d.decimal_as_real(v.sql, stored_scale(v.type));
@@ -385,18 +388,27 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
                 kBooleanType};
       }
       if (code == kLike) {
+        // DAL matches a text and its pattern without their trailing
+        // blanks, which the store keeps in a VARCHAR.
         const SqlValue a = operand(0);
+        const bool value_blanks = type_storage(a.type) == SC_VARCHAR;
         const OptimizerNode& p = operand_node(1);
-        std::string pattern;
         if (p.kind == ValueKind::literal && !p.is_null) {
           auto v = backend_value(p.type, p.value);
           if (!v || v->kind != BoundValue::Kind::text) throw Refused{kCannotTranslate, "a LIKE pattern"};
+          v->bytes.erase(v->bytes.find_last_not_of(' ') + 1);
+          // A pattern that ends in "*" takes the blanks itself, and leaves
+          // the column as it is for an index.
+          const bool trim_value = value_blanks && (v->bytes.empty() || v->bytes.back() != '*');
           v->bytes = dialect_.like_pattern(v->bytes);
-          pattern = bind(std::move(*v), p.type);
-        } else {
-          pattern = dialect_.like_pattern_sql(operand(1).sql);
+          const std::string pattern = bind(std::move(*v), p.type);
+          return {dialect_.like(trim_value ? without_trailing_blanks(a.sql) : a.sql, pattern, negated), kBooleanType};
         }
-        return {dialect_.like(a.sql, pattern, negated), kBooleanType};
+        const SqlValue b = operand(1);
+        const std::string pattern = type_storage(b.type) == SC_VARCHAR ? without_trailing_blanks(b.sql) : b.sql;
+        return {dialect_.like(value_blanks ? without_trailing_blanks(a.sql) : a.sql, dialect_.like_pattern_sql(pattern),
+                              negated),
+                kBooleanType};
       }
       if (code == kIsNull) return {"(" + operand(0).sql + (negated ? " IS NOT NULL)" : " IS NULL)"), kBooleanType};
       if (code == kExists) return {"(" + std::string(negated ? "NOT " : "") + "EXISTS " + operand(0).sql + ")", kBooleanType};

@@ -233,9 +233,24 @@ TEST_F(PostgresqlTranslation, QueriesAreWrittenInPostgresqlSpelling) {
        "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"name\" LIKE $1::text) "
        "ORDER BY b0t0.\"id\" NULLS FIRST",
        "text:R%\\_\\%_\\\\"},
+      {"a VARCHAR literal's trailing zero bytes bound as the blanks they stand for",
+       [] { return customers_where(cmp(kEq, cust(kTown), text(std::string("Roma\0\0", 6), varchar_type(20)))); },
+       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"town\" = $1::text) ORDER "
+       "BY b0t0.\"id\" NULLS FIRST",
+       "text:Roma  "},
+      {"LIKE on a VARCHAR column, both without their trailing blanks",
+       [] { return customers_where(cmp(kLike, cust(kTown), text(std::string("?oma\0", 5), varchar_type(20)))); },
+       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (rtrim(b0t0.\"town\") LIKE $1::text) "
+       "ORDER BY b0t0.\"id\" NULLS FIRST",
+       "text:_oma"},
+      {"LIKE on a VARCHAR column with a pattern that ends in \"*\", the column left bare",
+       [] { return customers_where(cmp(kLike, cust(kTown), text(std::string("Ro*\0", 4), varchar_type(20)))); },
+       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"town\" LIKE $1::text) "
+       "ORDER BY b0t0.\"id\" NULLS FIRST",
+       "text:Ro%"},
       {"NOT LIKE a pattern of another column", [] { return customers_where(cmp(kNotLike, cust(kName), cust(kTown))); },
        "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"name\" NOT LIKE "
-       "replace(replace(replace(replace(replace(b0t0.\"town\", '\\', '\\\\'), '%', '\\%'), '_', "
+       "replace(replace(replace(replace(replace(rtrim(b0t0.\"town\"), '\\', '\\\\'), '%', '\\%'), '_', "
        "'\\_'), '*', '%'), '?', '_')) ORDER BY b0t0.\"id\" NULLS FIRST",
        ""},
       {"ORDER BY with NULL first, ascending and descending",

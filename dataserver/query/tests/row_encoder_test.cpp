@@ -1,13 +1,17 @@
 // Backend values into stored DAL values: exact decimals from whole numbers
 // of their last digit, and a real that exact arithmetic overflowed into is
-// refused instead of written with its last digits lost.
+// refused instead of written with its last digits lost; a VARCHAR's
+// trailing blanks, zero bytes in DAL, go to the backend as blanks and come
+// back as zero bytes within the same count.
 #include "dataserver/query/row_encoder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "dataserver/query/literal_values.h"
 #include "dataserver/store/sqlite/sqlite_backend.h"
 #include "engine/values/bcd.h"
 #include "engine/wire/type_word.h"
@@ -46,6 +50,50 @@ TEST(RowEncoder, DecimalsAreExactOrRefused) {
       const auto written = static_cast<std::int64_t>(bcd_to_wide(type_length(decimal), row.data() + columns[0].data_offset));
       EXPECT_EQ(written, c.expected) << c.value;
     }
+  }
+}
+
+TEST(RowEncoder, VarcharTrailingBlanksTravelAsBlanks) {
+  const auto db = sqlite::open_private(nullptr);
+  ASSERT_TRUE(db);
+  const TypeWord varchar = type_word_of(SC_VARCHAR, 12);
+  std::vector<ColumnDescriptor> columns(1);
+  columns[0].type = varchar;
+  const std::uint32_t row_length = compute_row_layout(1, columns.data());
+  struct Case {
+    std::string stored;   // the DAL value's counted bytes
+    std::string backend;  // the text the backend gets (UTF-8)
+    std::string read;     // the counted bytes read back
+  };
+  const Case cases[] = {
+      {std::string("ab\0\0", 4), "ab  ", std::string("ab\0\0", 4)},
+      {std::string("\0\0\0", 3), "   ", std::string("\0\0\0", 3)},
+      {"", "", ""},
+      {"a b", "a b", "a b"},
+      {std::string("a\0b", 3), std::string("a\0b", 3), std::string("a\0b", 3)},  // only trailing ones
+      {std::string("\xE9\0", 2), "\xC3\xA9 ", std::string("\xE9\0", 2)},
+      {"ab  ", "ab  ", std::string("ab\0\0", 4)},  // blanks that were never made zero bytes
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> value(type_length(varchar));
+    const auto n = static_cast<std::uint16_t>(c.stored.size());
+    std::memcpy(value.data(), &n, 2);
+    std::memcpy(value.data() + 2, c.stored.data(), n);
+    const auto bound = backend_value(varchar, value);
+    ASSERT_TRUE(bound) << c.backend;
+    EXPECT_EQ(bound->kind, BoundValue::Kind::text);
+    EXPECT_EQ(bound->bytes, c.backend);
+
+    const auto s = db->prepare("SELECT ?");
+    ASSERT_TRUE(s->ok());
+    bind_parameters(*s, {*bound});
+    ASSERT_EQ(s->step(), store::Step::row);
+    std::vector<std::uint8_t> row(row_length);
+    ASSERT_TRUE(encode_row(*s, columns, row.data(), row_length)) << c.backend;
+    std::uint16_t count;
+    std::memcpy(&count, row.data() + columns[0].data_offset, 2);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(row.data() + columns[0].data_offset + 2), count), c.read)
+        << c.backend;
   }
 }
 
