@@ -82,7 +82,7 @@ constexpr const char* kSchema =
     "  remark {text} NOT NULL, PRIMARY KEY(object_kind, object_id, column_number));";
 
 // The schema with each column type word ({int}, {text}, {bytes}, {key})
-// in the backend's spelling.
+// and each table's options in the backend's spelling.
 std::string schema_in(const SqlDialect& dialect) {
   constexpr std::pair<std::string_view, CatalogType> kWords[] = {{"{int}", CatalogType::integer},
                                                                  {"{text}", CatalogType::text},
@@ -92,6 +92,11 @@ std::string schema_in(const SqlDialect& dialect) {
   for (const auto& [word, type] : kWords)
     for (std::size_t at; (at = sql.find(word)) != std::string::npos;)
       sql.replace(at, word.size(), dialect.catalog_type(type));
+  // Every statement of the schema is a CREATE TABLE ending at its ";".
+  const std::string options = dialect.catalog_table_options();
+  for (std::size_t at = 0; !options.empty() && (at = sql.find(';', at)) != std::string::npos;
+       at += options.size() + 1)
+    sql.insert(at, options);
   return sql;
 }
 

@@ -8,6 +8,7 @@
 
 #include "dataserver/catalog/catalog_objects.h"
 #include "dataserver/catalog/dictionary_schema.h"
+#include "dataserver/server/backend_codes.h"
 #include "dataserver/server/database_access.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/server_connection.h"
@@ -115,18 +116,30 @@ bool find_user(store::Connection* db, const std::string& name, DefiningUser* out
   return true;
 }
 
+// A backend failure that was a lock another connection (or the backend's
+// own maintenance) held is answered as locked: the change has been undone
+// whole, so the server may run it again within the client's lock wait.
+void note_lock_failure(store::Connection* db, DefinitionOutcome* outcome) {
+  if (outcome->code == kBackendFailed && db->last_error_kind() == store::ErrorKind::locked)
+    outcome->code = backend_code::kLocked;
+}
+
 // Runs the change as one unit: kept when it succeeds, undone whole when it
 // fails. Inside a transaction the client has open, the change joins it
 // through a savepoint; otherwise it is a transaction of its own.
 DefinitionOutcome run_in_transaction(store::Connection* db, DefinitionChange change, DefinitionRequest& request) {
   std::string error, ignored;
   const bool joined = db->in_transaction();
-  if (!(joined ? db->execute("SAVEPOINT definition", &error) : db->begin_write(&error)))
-    return definition_refused(kBackendFailed, error);
+  if (!(joined ? db->execute("SAVEPOINT definition", &error) : db->begin_write(&error))) {
+    DefinitionOutcome outcome = definition_refused(kBackendFailed, error);
+    note_lock_failure(db, &outcome);
+    return outcome;
+  }
   DefinitionOutcome outcome = change(request);
   if (outcome.code == 0 && !(joined ? db->execute("RELEASE definition", &error) : db->commit(&error)))
     outcome = definition_refused(kBackendFailed, error);
   if (outcome.code != 0) {
+    note_lock_failure(db, &outcome);
     if (joined) {
       db->execute("ROLLBACK TO definition", &ignored);
       db->execute("RELEASE definition", &ignored);
@@ -209,7 +222,9 @@ std::vector<std::uint8_t> handle_data_definition(ServerConnection& c, std::span<
   const DefinitionOutcome outcome = run_in_transaction(handle->db(), kind->change, request);
   handle->forget_catalog();
   if (outcome.code != 0) {
-    c.server().log("connection %u: definition %u: %s", c.id(), unsigned{kind->kind}, outcome.reason.c_str());
+    // A locked change runs again; the log keeps the failures that stay.
+    if (outcome.code != backend_code::kLocked)
+      c.server().log("connection %u: definition %u: %s", c.id(), unsigned{kind->kind}, outcome.reason.c_str());
     return error_reply(outcome.code, outcome.code2);
   }
   return result_word_reply(outcome.result);

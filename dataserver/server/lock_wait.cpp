@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "dataserver/server/definition_handlers.h"
 #include "dataserver/server/statement_requests.h"
+#include "engine/wire/message_header.h"
 #include "platform/clock/clock.h"
 
 namespace dataserver {
@@ -12,6 +14,11 @@ namespace {
 constexpr std::size_t kLockTimeoutOffset = 32;
 constexpr std::int32_t kNoLockLimit = -1;           // $locktimeout is NULL
 constexpr std::uint32_t kLongestWaitMs = 86400000;  // ticks compare right across ~24 days
+// A definition's header carries no lock wait of the client's, yet its
+// catalog writes meet locks the backend's own maintenance holds for a
+// moment (a vacuum truncating a catalog table that grants and revokes
+// emptied): it waits for them a few seconds, like a commit.
+constexpr std::uint32_t kDefinitionWaitMs = 5000;
 
 }  // namespace
 
@@ -19,6 +26,9 @@ LockWait::LockWait(const ServerConnection& c, std::span<const std::uint8_t> requ
   std::uint32_t wait = kLongestWaitMs;
   const auto lock_ms = static_cast<std::int32_t>(request_header_word(c, request, kLockTimeoutOffset));
   if (lock_ms != kNoLockLimit) wait = std::min(wait, static_cast<std::uint32_t>(std::max(lock_ms, 0)));
+  constexpr std::size_t kKindAt = brenvox::wire::kRequestKindOffset - brenvox::wire::kMessageTransportBytes;
+  if (request.size() > kKindAt && is_definition_kind(request[kKindAt]))
+    wait = std::max(wait, kDefinitionWaitMs);
   if (const std::uint32_t abort_seconds = request_abort_seconds(c, request); abort_seconds != 0)
     wait = static_cast<std::uint32_t>(std::min<std::uint64_t>(wait, std::uint64_t{abort_seconds} * 1000));
   deadline_ = now + wait;

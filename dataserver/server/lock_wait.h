@@ -1,7 +1,7 @@
 // How long one request may wait for a lock that another connection holds:
 // the lock timeout of its header in milliseconds ($locktimeout; -1, a NULL
-// value, for no limit of its own), never past its abort time and never past
-// a day, so that every wait ends.
+// value, for no limit of its own), a few seconds at least for a definition,
+// never past its abort time and never past a day, so that every wait ends.
 #pragma once
 
 #include <cstdint>

@@ -125,6 +125,13 @@ class PostgresqlDialect final : public SqlDialect {
     }
     return {};
   }
+  // Grants and revokes empty a catalog table often; a vacuum that then cuts
+  // its empty pages off holds the table's strongest lock meanwhile, which
+  // the catalog's own readers and writers, waiting a millisecond, would
+  // meet. The pages left cost nothing.
+  std::string catalog_table_options() const override {
+    return " WITH (vacuum_truncate = false, toast.vacuum_truncate = false)";
+  }
   // A trigger runs a function: each guard is a function of its own, of the
   // guard's name, which the trigger of the same name calls. Dropping the
   // function takes its trigger with it.

@@ -50,6 +50,8 @@ class SqlDialect {
   virtual std::string key_constraint(const std::string& column_type) const = 0;
   // A column type of the catalog's own tables.
   virtual std::string catalog_type(CatalogType type) const = 0;
+  // What follows the column list of a catalog table in CREATE TABLE.
+  virtual std::string catalog_table_options() const = 0;
   // The statements (";"-separated) that make a guard named name refusing,
   // before each INSERT or UPDATE (event) of the table, every row for which
   // the condition refused (over NEW) is true, with the message; unknown

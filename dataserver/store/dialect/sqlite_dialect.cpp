@@ -56,6 +56,7 @@ class SqliteDialect final : public SqlDialect {
     }
     return {};
   }
+  std::string catalog_table_options() const override { return {}; }
   std::string row_guard(const std::string& name, const char* event, const std::string& table,
                         const std::string& refused, const std::string& message) const override {
     return "CREATE TRIGGER " + sql_identifier(name) + " BEFORE " + event + " ON " + sql_identifier(table) +
