@@ -42,9 +42,9 @@ bool has_fixed_prefix(const OptimizerNode& pattern) {
 
 RestrictedColumns restricted_columns(const PlanningState& state, std::uint16_t slot) {
   RestrictedColumns out;
-  const auto it = state.predicates.slots.find(slot);
-  if (it == state.predicates.slots.end()) return out;
-  for (const ValueNode& p : it->second.restrictions) {
+  const SlotPredicates* lists = state.predicates.slots.find(slot);
+  if (!lists) return out;
+  for (const ValueNode& p : lists->restrictions) {
     const std::uint16_t column = p->operands[0]->column;
     if (column == 0 || column > kSlotCount) continue;
     out.any.set(column - 1);
@@ -150,6 +150,15 @@ std::uint16_t entries_in_key_order(const TableAccessInfo& info, const IndexCandi
   return matched;
 }
 
+// A condition the planner puts together from a block's predicates. A lone
+// predicate is one of the block's simplified conditions and stays as it
+// is; an AND of several is a new tree, where predicates that stood apart
+// may now meet (a contradiction, a duplicate), and is simplified.
+ErrorCode simplify_combined(ValueNode& condition) {
+  if (!condition || !is_operator(condition.get(), kLogical, kAndCode)) return 0;
+  return opt_walk_tree(condition, WalkContext{true, 0});
+}
+
 bool uses_key_column(const OptimizerNode& p, const IndexCandidate& c) {
   const std::uint16_t column = p.operands[0]->column;
   if (c.key_count() == 1) return column == c.index->columns[0];
@@ -165,8 +174,7 @@ ErrorCode opt_index_choice(PlanningState& state, const IndexCandidate& c, std::u
   for (ValueNode& p : restrictions) (uses_key_column(*p, c) ? used : kept).push_back(std::move(p));
   restrictions = std::move(kept);
   ValueNode condition = and_all(used);
-  if (condition)
-    if (ErrorCode e = opt_walk_tree(condition, WalkContext{true, 0})) return e;
+  if (ErrorCode e = simplify_combined(condition)) return e;
   if (condition && condition->kind == ValueKind::literal && !is_const_true(*condition)) state.no_index = true;
   if (state.no_index) return 0;
   const TableReference& table = state.holder->tables[slot];
@@ -219,7 +227,7 @@ ErrorCode opt_add_restriction_filter(PlanningState& state, std::uint16_t slot, P
     lists.others.clear();
   } else {
     filter->condition = and_of(and_all(lists.restrictions), and_all(lists.others));
-    if (ErrorCode e = opt_walk_tree(filter->condition, WalkContext{true, 0})) return e;
+    if (ErrorCode e = simplify_combined(filter->condition)) return e;
   }
   filter->child = std::move(plan);
   plan = std::move(filter);
@@ -228,16 +236,16 @@ ErrorCode opt_add_restriction_filter(PlanningState& state, std::uint16_t slot, P
 
 // The table's computed join values, over its rows once they are filtered.
 void add_computed_columns(PlanningState& state, TableAccessInfo& info, PlanPtr& plan) {
-  const auto it = state.computed.find(info.slot);
-  if (it == state.computed.end() || it->second.empty()) return;
+  std::vector<ProjectionEntry>* computed = state.computed.find(info.slot);
+  if (!computed || computed->empty()) return;
   info.properties |= access_bit::kComputedColumns;
   auto projection = std::make_unique<ExprNode>();
   projection->operation = PlanOperation::projection;
   projection->properties = access_bit::kComputedColumns;
-  projection->projections = std::move(it->second);
+  projection->projections = std::move(*computed);
   projection->child = std::move(plan);
   plan = std::move(projection);
-  state.computed.erase(it);
+  state.computed.erase(info.slot);
 }
 
 PlanPtr sort_over(PlanPtr plan, const TableAccessInfo& info) {
@@ -308,10 +316,10 @@ TableAccessInfo table_access_info(const PlanningState& state, std::uint16_t slot
   if (state.no_index) info.properties |= access_bit::kNoIndex;
   if (state.has_predicates(slot)) info.properties |= access_bit::kRestricted;
   const TableAccessFacts* facts = state.facts_of(slot);
-  const auto it = state.predicates.slots.find(slot);
-  if (facts && it != state.predicates.slots.end()) {
+  const SlotPredicates* lists = state.predicates.slots.find(slot);
+  if (facts && lists) {
     ColumnSet equal;
-    for (const ValueNode& p : it->second.restrictions)
+    for (const ValueNode& p : lists->restrictions)
       if (is_plain_equal(p->op) && p->operands[1]->kind == ValueKind::literal && p->operands[0]->column >= 1)
         equal.set(p->operands[0]->column - 1);
     if (columns_cover_table_key(equal, *facts)) info.properties |= access_bit::kUniqueByLiterals;

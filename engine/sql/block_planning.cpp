@@ -42,7 +42,7 @@ VirtualColumnInputs virtual_column_inputs(const FromPart& part) {
   std::set<std::uint16_t> shared;
   for (const DerivedInput& d : part.derived)
     for (std::uint16_t column : d.virtual_columns)
-      if (!out.emplace(column, d.key).second) shared.insert(column);
+      if (!out.emplace(column, d.key)) shared.insert(column);
   for (std::uint16_t column : shared) out.erase(column);
   return out;
 }
@@ -56,7 +56,7 @@ void take_conditions(ExprNode& n, PlanningState& state) {
 
 ErrorCode plan_from(StatementPlanning& sp, const ExprHolder& holder, PlanPtr& node, FromPart& part) {
   const std::vector<std::uint16_t> inputs = part.inputs();
-  if (part.input_of.rbegin()->first >= holder.tables.size()) return 0;
+  if (part.input_of.back().first >= holder.tables.size()) return 0;
   if (!conditions_plannable(*node, part)) return 0;
   PlanningState state;
   state.holder = &holder;

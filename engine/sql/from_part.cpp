@@ -109,7 +109,7 @@ class ConditionCheck {
   bool reads_own_inputs(const OptimizerNode& n) const {
     if (n.kind == ValueKind::subquery) return true;
     if (n.kind == ValueKind::column) {
-      if (n.table_slot != kComputedTable) return part_.input_of.count(n.table_slot) != 0;
+      if (n.table_slot != kComputedTable) return part_.input_of.contains(n.table_slot);
       return std::any_of(part_.derived.begin(), part_.derived.end(),
                          [&](const DerivedInput& d) { return d.virtual_columns.count(n.column) != 0; });
     }
@@ -121,17 +121,16 @@ class ConditionCheck {
     if (!is_outer_join_comparison(c)) return !holds_outer_join(c);
     if (op_code(c.op) == kFullOuterCode || op_negated(c.op)) return false;
     if (!is_base_column(c.operands[0].get()) || !is_base_column(c.operands[1].get())) return false;
-    const std::uint16_t first = part_.input_of.at(c.operands[0]->table_slot);
-    const std::uint16_t second = part_.input_of.at(c.operands[1]->table_slot);
-    if (first == second) return false;
+    const std::uint16_t* first = part_.input_of.find(c.operands[0]->table_slot);
+    const std::uint16_t* second = part_.input_of.find(c.operands[1]->table_slot);
+    if (!first || !second || *first == *second) return false;
     const bool keeps_first = op_code(c.op) == kLeftOuterCode;
-    const std::uint16_t kept = keeps_first ? first : second, filled = keeps_first ? second : first;
-    const auto [at, fresh] = kept_by_.emplace(filled, kept);
-    return fresh || at->second == kept;
+    const std::uint16_t kept = keeps_first ? *first : *second, filled = keeps_first ? *second : *first;
+    return kept_by_.emplace(filled, kept) || *kept_by_.find(filled) == kept;
   }
 
   const FromPart& part_;
-  std::map<std::uint16_t, std::uint16_t> kept_by_;  // input filled with NULLs -> the input it is kept against
+  SlotMap<std::uint16_t, std::uint16_t> kept_by_;  // input filled with NULLs -> the input it is kept against
 };
 
 }  // namespace
@@ -146,10 +145,10 @@ bool find_from_part(std::unique_ptr<ExprNode>& node, FromPart& part) {
   part = FromPart{};
   if (!node || !collect(node, PlanOperation::restriction, part)) return false;
   for (std::uint16_t slot : part.leaves)
-    if (!part.input_of.emplace(slot, slot).second) return false;
+    if (!part.input_of.emplace(slot, slot)) return false;
   for (const DerivedInput& d : part.derived)
     for (std::uint16_t slot : d.slots)
-      if (!part.input_of.emplace(slot, d.key).second) return false;
+      if (!part.input_of.emplace(slot, d.key)) return false;
   return true;
 }
 

@@ -5,11 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <set>
 #include <vector>
 
+#include "engine/sql/slot_map.h"
 #include "engine/wire/query_tree.h"
 
 namespace brenvox::sql {
@@ -26,7 +26,7 @@ struct FromPart {
   std::vector<std::uint16_t> leaves;  // base tables read by scan
   std::vector<DerivedInput> derived;
   std::vector<std::uint16_t> written;  // the inputs in the statement's order
-  std::map<std::uint16_t, std::uint16_t> input_of;  // table slot -> the input it belongs to
+  SlotMap<std::uint16_t, std::uint16_t> input_of;  // table slot -> the input it belongs to
 
   // The inputs (base tables and derived tables' keys) in slot order.
   std::vector<std::uint16_t> inputs() const;

@@ -3,6 +3,7 @@
 #include "engine/sql/join_planning.h"
 
 #include <algorithm>
+#include <set>
 
 #include "engine/sql/access_paths.h"
 #include "engine/sql/constant_tests.h"
@@ -82,18 +83,18 @@ std::uint32_t derived_properties(const PlanningState& state, const ExprNode& pla
   return properties;
 }
 
-bool is_derived(const PlanningState& state, std::uint16_t input) { return state.derived.count(input) != 0; }
+bool is_derived(const PlanningState& state, std::uint16_t input) { return state.derived.contains(input); }
 
 // The access information of an input: a base table's, or a derived
 // table's from what its plan yields.
 TableAccessInfo input_access_info(const PlanningState& state, std::uint16_t input) {
-  const auto d = state.derived.find(input);
-  if (d == state.derived.end()) return table_access_info(state, input);
+  const PlanPtr* derived = state.derived.find(input);
+  if (!derived) return table_access_info(state, input);
   TableAccessInfo info;
   info.slot = input;
   info.properties = std::uint32_t{input} << access_bit::kSlotShift;
   if (state.no_index) info.properties |= access_bit::kNoIndex;
-  if (predicate_covers_key(state, *d->second))
+  if (predicate_covers_key(state, **derived))
     info.properties |= access_bit::kUniqueByLiterals | access_bit::kRestricted;
   return info;
 }
@@ -101,12 +102,12 @@ TableAccessInfo input_access_info(const PlanningState& state, std::uint16_t inpu
 // The plan of an input, its slot placed: a base table's access path, or
 // the derived table's own plan.
 ErrorCode plan_input(PlanningState& state, TableAccessInfo& info, PlanPtr& out) {
-  const auto d = state.derived.find(info.slot);
-  if (d == state.derived.end()) return plan_base_table(state, info, out);
+  PlanPtr* derived = state.derived.find(info.slot);
+  if (!derived) return plan_base_table(state, info, out);
   state.placed.insert(info.slot);
-  out = std::move(d->second);
+  out = std::move(*derived);
   out->properties = info.properties;
-  state.derived.erase(d);
+  state.derived.erase(info.slot);
   return 0;
 }
 
@@ -121,7 +122,7 @@ void move_to_pending(PredicateList& list, PlanningState& state) {
 // table would read as that table's HAVING. Such predicates wait above the
 // whole plan.
 void hold_back_predicates(PlanningState& state) {
-  const auto filled = [&](std::uint16_t input) { return state.outer.count(input) != 0; };
+  const auto filled = [&](std::uint16_t input) { return state.outer.contains(input); };
   for (auto& [input, lists] : state.predicates.slots)
     if (filled(input) || is_derived(state, input)) {
       move_to_pending(lists.restrictions, state);
@@ -140,7 +141,7 @@ ErrorCode join_filled_inputs(PlanningState& state, PlanPtr& result, std::set<std
   for (bool joined = true; joined;) {
     joined = false;
     for (auto& [filled, join] : state.outer) {
-      if (state.placed.count(filled) || !state.placed.count(join.kept)) continue;
+      if (state.placed.contains(filled) || !state.placed.contains(join.kept)) continue;
       TableAccessInfo info = input_access_info(state, filled), kept;
       if (filled < join.kept) pair_access_info(state, join.comparisons, info, kept);
       else pair_access_info(state, join.comparisons, kept, info);
@@ -162,8 +163,11 @@ Component* component_of(std::vector<Component>& components, std::uint16_t slot) 
 
 // A column's restrictions copied to the column it equals.
 bool copy_restrictions(PlanningState& state, const OptimizerNode& from, const OptimizerNode& to) {
-  PredicateList& source = state.predicates.slots[from.table_slot].restrictions;
-  PredicateList& target = state.predicates.slots[to.table_slot].restrictions;
+  // Both entries exist before either is held: adding one moves the other.
+  state.predicates.slots[from.table_slot];
+  state.predicates.slots[to.table_slot];
+  PredicateList& source = state.predicates.slots.find(from.table_slot)->restrictions;
+  PredicateList& target = state.predicates.slots.find(to.table_slot)->restrictions;
   PredicateList copies;
   for (const ValueNode& p : source) {
     const OptimizerNode& column = *p->operands[0];
@@ -209,7 +213,7 @@ void propagate_restrictions(PlanningState& state, const std::vector<std::uint16_
         const OptimizerNode& right = *p->operands[1];
         // A computed join value has no restrictions to share.
         if (!is_base_column(&left) || !is_base_column(&right)) continue;
-        if (state.placed.count(left.table_slot) || state.placed.count(right.table_slot)) continue;
+        if (state.placed.contains(left.table_slot) || state.placed.contains(right.table_slot)) continue;
         changed = copy_restrictions(state, right, left) || changed;
         changed = copy_restrictions(state, left, right) || changed;
       }
@@ -249,10 +253,10 @@ ErrorCode plan_from_part(PlanningState& state, const std::vector<std::uint16_t>&
   for (std::size_t x = 0; x < slots.size(); ++x) {
     for (std::size_t y = x + 1; y < slots.size(); ++y) {
       const std::uint16_t i = std::min(slots[x], slots[y]), j = std::max(slots[x], slots[y]);
-      const auto found = state.predicates.pairs.find({i, j});
-      if (found == state.predicates.pairs.end() || found->second.joins.empty()) continue;
-      PredicateList joins = std::move(found->second.joins);
-      found->second.joins.clear();
+      PairPredicates* found = state.predicates.pairs.find({i, j});
+      if (!found || found->joins.empty()) continue;
+      PredicateList joins = std::move(found->joins);
+      found->joins.clear();
       Component* ci = component_of(components, i);
       Component* cj = component_of(components, j);
       if (!ci && !cj) {
@@ -322,7 +326,7 @@ ErrorCode plan_from_part(PlanningState& state, const std::vector<std::uint16_t>&
     add(std::move(c.plan), properties, c.slots);
   }
   for (std::uint16_t slot : slots) {
-    if (state.placed.count(slot) || state.outer.count(slot)) continue;
+    if (state.placed.contains(slot) || state.outer.contains(slot)) continue;
     TableAccessInfo info = input_access_info(state, slot);
     PlanPtr plan;
     if (ErrorCode e = plan_input(state, info, plan)) return e;

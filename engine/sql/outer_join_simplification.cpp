@@ -98,6 +98,9 @@ bool block_has_outer_join(const ExprNode& n) {
 }
 
 void simplify_outer_joins(BlockPredicates& predicates) {
+  // Most blocks have no outer join to narrow.
+  const auto outer = [](const ClassifiedPredicate& p) { return is_outer_join(*p.node); };
+  if (std::none_of(predicates.predicates.begin(), predicates.predicates.end(), outer)) return;
   bool changed = true;
   while (changed) {
     changed = false;

@@ -32,7 +32,7 @@ void compute_operand(ValueNode& operand, std::uint16_t slot, PlanningState& stat
 void compute_join_operands(ClassifiedPredicate& p, PlanningState& state) {
   if (p.kind != PredicateClass::join || !is_plain_equal(p.node->op) || (!p.computed_first && !p.computed_second))
     return;
-  if (state.derived.count(p.first) || state.derived.count(p.second)) return;
+  if (state.derived.contains(p.first) || state.derived.contains(p.second)) return;
   compute_operand(p.node->operands[0], p.first, state);
   compute_operand(p.node->operands[1], p.second, state);
 }
@@ -44,8 +44,8 @@ void add_unique(PredicateList& list, ValueNode p) {
 }
 
 std::uint16_t input_of(const PlanningState& state, std::uint16_t slot) {
-  const auto it = state.input_of.find(slot);
-  return it == state.input_of.end() ? slot : it->second;
+  const std::uint16_t* input = state.input_of.find(slot);
+  return input ? *input : slot;
 }
 
 // Files the predicate under the inputs its slots belong to: a pair inside
@@ -74,6 +74,7 @@ void file_by_inputs(ClassifiedPredicate& p, const PlanningState& state) {
 }  // namespace
 
 void file_condition(ValueNode condition, PlanningState& state) {
+  if (!condition) return;
   BlockPredicates classified;
   classified.virtual_inputs = &state.virtual_inputs;
   classify_conjuncts(std::move(condition), classified);

@@ -7,8 +7,6 @@
 
 #include <bitset>
 #include <cstdint>
-#include <map>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -16,6 +14,7 @@
 #include "engine/sql/node_constructors.h"
 #include "engine/sql/predicate_classes.h"
 #include "engine/sql/search_condition.h"
+#include "engine/sql/slot_map.h"
 
 namespace brenvox::sql {
 
@@ -62,8 +61,8 @@ struct PairPredicates {
 // The predicates of the FROM part being planned; pending ones (no table,
 // three or more, sub-queries) stay over the whole plan.
 struct PlannerPredicates {
-  std::map<std::uint16_t, SlotPredicates> slots;
-  std::map<SlotPair, PairPredicates> pairs;
+  SlotMap<std::uint16_t, SlotPredicates> slots;
+  SlotMap<SlotPair, PairPredicates> pairs;
   PredicateList pending;
 };
 
@@ -83,29 +82,29 @@ struct OuterJoin {
 
 struct PlanningState {
   const ExprHolder* holder = nullptr;
-  std::map<std::uint16_t, SharedTableFacts> facts;  // slots whose table is known
+  SlotMap<std::uint16_t, SharedTableFacts> facts;  // slots whose table is known
   // Derived tables, parked under the lowest slot inside them until joined;
   // a predicate on a slot inside one is filed under that key.
-  std::map<std::uint16_t, PlanPtr> derived;
-  std::map<std::uint16_t, std::uint16_t> input_of;
+  SlotMap<std::uint16_t, PlanPtr> derived;
+  SlotMap<std::uint16_t, std::uint16_t> input_of;
   VirtualColumnInputs virtual_inputs;  // the derived tables' computed columns, by the input giving them
-  std::map<std::uint16_t, OuterJoin> outer;  // by the input filled with NULLs
+  SlotMap<std::uint16_t, OuterJoin> outer;  // by the input filled with NULLs
   // Expressions over one table that a join compares, each computed once
   // per row as a virtual column of that table: {kComputedTable, number, expression}.
-  std::map<std::uint16_t, std::vector<ProjectionEntry>> computed;
+  SlotMap<std::uint16_t, std::vector<ProjectionEntry>> computed;
   PlannerPredicates predicates;
-  std::set<std::uint16_t> placed;
+  SlotSet placed;
   bool no_index = false;
   std::uint16_t* next_virtual = nullptr;  // counts down, shared by the statement's blocks
   NodeAllocator allocator;
 
   const TableAccessFacts* facts_of(std::uint16_t slot) const {
-    const auto it = facts.find(slot);
-    return it == facts.end() ? nullptr : it->second.get();
+    const SharedTableFacts* found = facts.find(slot);
+    return found ? found->get() : nullptr;
   }
   bool has_predicates(std::uint16_t slot) const {
-    const auto it = predicates.slots.find(slot);
-    return it != predicates.slots.end() && (!it->second.restrictions.empty() || !it->second.others.empty());
+    const SlotPredicates* found = predicates.slots.find(slot);
+    return found && (!found->restrictions.empty() || !found->others.empty());
   }
 };
 

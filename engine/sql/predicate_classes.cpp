@@ -45,9 +45,7 @@ struct TableSet {
 
 // The input that computes a virtual column, when a derived table gives it.
 const TableSlot* input_of_virtual(const VirtualColumnInputs* virtual_inputs, std::uint16_t column) {
-  if (!virtual_inputs) return nullptr;
-  const auto it = virtual_inputs->find(column);
-  return it == virtual_inputs->end() ? nullptr : &it->second;
+  return virtual_inputs ? virtual_inputs->find(column) : nullptr;
 }
 
 void collect_tables(const OptimizerNode& n, const VirtualColumnInputs* virtual_inputs, TableSet& set) {

@@ -6,10 +6,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
 
+#include "engine/sql/slot_map.h"
 #include "engine/wire/query_tree.h"
 
 namespace brenvox::sql {
@@ -41,7 +41,7 @@ struct ClassifiedPredicate {
 
 // The input of the block that computes each virtual column a derived table
 // gives: a predicate on such a column reads that input.
-using VirtualColumnInputs = std::map<std::uint16_t, TableSlot>;
+using VirtualColumnInputs = SlotMap<std::uint16_t, TableSlot>;
 
 struct BlockPredicates {
   std::vector<ClassifiedPredicate> predicates;  // in the order the condition held them

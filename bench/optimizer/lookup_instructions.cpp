@@ -1,0 +1,92 @@
+// A fixed number of one-row lookups through the engine's client API,
+// in-process, on a 100,000-row SQLite table, by its key ("id") or by an
+// indexed column ("meter"), with the optimizer on or off:
+//   bench_optimizer_lookups COUNT id|meter on|off
+// Meant to run under
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*measured_phase*'
+// whose total divided by COUNT is the cost of one lookup.
+#include <brenvox/cl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "bench/served/dal_session.h"
+#include "bench/served/served_data_folder.h"
+#include "dataserver/server/fixture_admin.h"
+
+namespace {
+
+constexpr int kTableRows = 100000;
+
+int meter_code(int id) { return kTableRows + 1 - id; }
+
+// accounts(id integer key, name char(20), balance decimal(10,2), meter
+// integer with an index of its own), as bench_select builds it.
+std::string accounts_fixture() {
+  std::string text =
+      "table accounts\ncolumn id integer not null\ncolumn name char(20)\ncolumn balance decimal(10,2)\n"
+      "column meter integer\nkey id\nindex accounts_meter meter\n";
+  for (int i = 1; i <= kTableRows; ++i)
+    text += "row " + std::to_string(i) + "|customer " + std::to_string(i) + "|" + std::to_string(i % 9973) + ".25|" +
+            std::to_string(meter_code(i)) + "\n";
+  return text;
+}
+
+struct Lookup {
+  const char* column;
+  int (*value_of)(int id);
+};
+
+int key_of(int id) { return id; }
+
+// A char(n) column prints padded with spaces to its width.
+std::string without_padding(const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
+
+// Count lookups of random rows, each checked.
+void lookups(CLHandle h, const Lookup& lookup, int count) {
+  std::mt19937 random(7);
+  for (int i = 0; i < count; ++i) {
+    const int id = static_cast<int>(random() % kTableRows) + 1;
+    const std::string program = "declare integer k = " + std::to_string(lookup.value_of(id)) +
+                                "; select name from accounts where " + lookup.column +
+                                " = k into c; fetch next of c; print c->name;";
+    const auto printed = bench::run_dal(h, program);
+    if (!printed || printed->size() != 1 || without_padding(printed->front()) != "customer " + std::to_string(id)) {
+      std::fprintf(stderr, "the lookup by %s did not print its row\n", lookup.column);
+      std::exit(1);
+    }
+  }
+}
+
+// What callgrind measures: the lookups alone, warmed up.
+__attribute__((noinline)) void measured_phase(CLHandle h, const Lookup& lookup, int count) {
+  lookups(h, lookup, count);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s COUNT id|meter on|off\n", argv[0]);
+    return 2;
+  }
+  const int count = std::atoi(argv[1]);
+  const Lookup lookup = std::string(argv[2]) == "meter" ? Lookup{"meter", meter_code} : Lookup{"id", key_of};
+  setenv("BRENVOX_OPTIMIZER", argv[3], 1);
+  bench::ServedDataFolder folder;
+  std::string error;
+  if (!dataserver::load_fixture_into(folder.data_dir(), "bench", accounts_fixture(), "op1", &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  const CLHandle h = bench::engine_session("AcquaMem");
+  // The first lookups read the dictionary and prepare the backend's
+  // statements; the measured ones see the steady state.
+  lookups(h, lookup, 20);
+  measured_phase(h, lookup, count);
+  std::printf("%d lookups by %s, optimizer %s\n", count, lookup.column, argv[3]);
+  CLEnd(h);
+  return 0;
+}
