@@ -189,13 +189,27 @@ std::string Translation::alias(unsigned level, std::uint16_t base) const {
   return "b" + std::to_string(level) + "t" + std::to_string(base);
 }
 
-std::string Translation::collation(ObjectKey sequence) {
-  if (!dialect_.collating_sequences()) throw unsupported(dialect_, "a sort by a collating sequence");
-  const auto name = wire::key_kind(sequence) == wire::OK_VARIABLE
-                        ? collating_sequence_collation(db_, wire::key_id(sequence))
-                        : std::nullopt;
-  if (!name) throw Refused{kInconsistent, "an unknown collating sequence " + std::to_string(sequence)};
-  return *name;
+std::vector<std::string> Translation::collated_order(const std::string& sql, ObjectKey sequence) {
+  const Refused unknown{kInconsistent, "an unknown collating sequence " + std::to_string(sequence)};
+  if (wire::key_kind(sequence) != wire::OK_VARIABLE) throw unknown;
+  if (dialect_.registered_collations()) {
+    const auto name = collating_sequence_collation(db_, wire::key_id(sequence));
+    if (!name) throw unknown;
+    return {sql + " COLLATE " + quoted_name(*name)};
+  }
+  const auto keys = collating_sequence_keys(db_, wire::key_id(sequence));
+  if (!keys) throw unknown;
+  const auto text = [](const std::string& s) { return BoundValue{BoundValue::Kind::text, 0, 0, s}; };
+  const TypeWord type = make_type_word(DAL_VARCHAR, keys->from.size(), 0);
+  const std::string from = bind(text(keys->from), type);
+  std::vector<std::string> order;
+  for (const std::string* to : {&keys->weights, &keys->ranks}) {
+    if (to->empty()) continue;
+    const auto key = dialect_.mapped_characters(sql, from, bind(text(*to), type));
+    if (!key) throw unsupported(dialect_, "a sort by a collating sequence");
+    order.push_back(*key);
+  }
+  return order;
 }
 
 std::string Translation::derived_alias() { return "d" + std::to_string(++derived_count_); }

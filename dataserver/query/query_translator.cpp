@@ -249,14 +249,28 @@ class PlanWalk {
   }
 
   void sort(const ExprNode& n) {
+    // A DISTINCT block may be sorted only by what it selects: one sorted by
+    // a collating sequence's keys is sorted outside it, by its columns.
+    const bool outside =
+        f_.holder->all == kSelectListDistinct && !t_.dialect().registered_collations() &&
+        std::any_of(n.order.begin(), n.order.end(), [](const OrderEntry& o) { return o.collated != 0; });
+    if (outside) f_.sorted_outside = t_.derived_alias();
     for (const OrderEntry& o : n.order) {
       const std::uint32_t key = column_key(o.table, o.column);
       std::string sql;
-      for (std::size_t i = 0; i < f_.select.size() && sql.empty(); ++i)
-        if (f_.select_sources[i] == key) sql = f_.select[i].sql;
+      for (std::size_t i = 0; i < f_.select.size() && sql.empty(); ++i) {
+        if (f_.select_sources[i] != key) continue;
+        sql = outside ? f_.sorted_outside + ".c" + std::to_string(i + 1) : f_.select[i].sql;
+      }
+      if (sql.empty() && outside)
+        throw Refused{kCannotTranslate, "a DISTINCT result sorted by a column it does not select"};
       if (sql.empty()) sql = t_.column(f_, o.table, o.column, 0).sql;
-      if (o.collated) sql += " COLLATE " + quoted_name(t_.collation(o.collation));
-      f_.order_by.push_back(sql + t_.dialect().order_direction(o.descending));
+      const std::string direction = t_.dialect().order_direction(o.descending);
+      if (!o.collated) {
+        f_.order_by.push_back(sql + direction);
+        continue;
+      }
+      for (const std::string& entry : t_.collated_order(sql, o.collation)) f_.order_by.push_back(entry + direction);
     }
   }
 
@@ -338,7 +352,10 @@ std::string Translation::block_sql(const ExprHolder& holder, unsigned level, con
   if (!where.empty()) sql += " WHERE " + joined(where, " AND ");
   if (!f->group_by.empty()) sql += " GROUP BY " + joined(f->group_by, ", ");
   if (!f->having.empty()) sql += " HAVING " + joined(f->having, " AND ");
-  if (!f->order_by.empty()) sql += " ORDER BY " + joined(f->order_by, ", ");
+  if (!f->order_by.empty()) {
+    const std::string order = " ORDER BY " + joined(f->order_by, ", ");
+    sql = f->sorted_outside.empty() ? sql + order : "SELECT * FROM (" + sql + ") AS " + f->sorted_outside + order;
+  }
   scopes_[level] = outer_scope;
   return sql;
 }

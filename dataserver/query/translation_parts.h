@@ -50,6 +50,7 @@ struct BlockFrame {
   std::vector<std::uint32_t> select_sources;             // column_key of each select entry
   bool aggregated = false;
   bool projected = false;
+  std::string sorted_outside;  // the alias of the derived table it is sorted as, if sorted outside itself
   std::map<std::uint32_t, SqlValue> computed;  // slots: aggregates and derived columns
   std::map<std::uint32_t, SqlValue> exposed;   // columns a derived table passes on
 };
@@ -85,8 +86,9 @@ class Translation {
   const catalog::CatalogTable& table(const BlockFrame& frame, std::uint16_t base);
   std::string alias(unsigned level, std::uint16_t base) const;
   std::string derived_alias();
-  // The backend collation of a collating sequence (a variable's key).
-  std::string collation(brenvox::ObjectKey sequence);
+  // The ORDER BY entries (each to be followed by its direction) that sort
+  // the text sql by a collating sequence (a variable's key).
+  std::vector<std::string> collated_order(const std::string& sql, brenvox::ObjectKey sequence);
 
   // The whole SELECT of a block or a derived table: the plan walked, the
   // FROM list, conditions, grouping and sort written.

@@ -465,25 +465,15 @@ TEST_F(PostgresqlTranslation, SqlTheBackendKeepsCarriesTypedLiterals) {
 }
 
 TEST_F(PostgresqlTranslation, WhatPostgresqlCannotComputeByDalsRulesIsRefused) {
+  // SQLite computes each by DAL's rule.
   struct Case {
     const char* name;
     std::function<Plan()> plan;
-    bool sqlite_translates;  // SQLite computes it by DAL's rule
   };
   const Case cases[] = {
-      {"a sort by a collating sequence",
-       [] {
-         OrderEntry o = by(kCustomersBase, kName);
-         o.collated = 1;
-         o.collation = wire::make_object_key(wire::OK_VARIABLE, 9);
-         std::vector<Item> items;
-         items.push_back(cust_item(kName));
-         return sort(project(scan(kCustomersBase), std::move(items)), {o});
-       },
-       false},
-      {"the remainder of floats", [] { return customers_value(arith(kRemainder, real(7.5), real(2), kFloat)); }, true},
-      {"a text converted to an integer", [] { return customers_value(converted(cust(kTown), kInteger)); }, true},
-      {"a date converted to a float", [] { return customers_value(converted(cust(kOpened), kFloat)); }, true},
+      {"the remainder of floats", [] { return customers_value(arith(kRemainder, real(7.5), real(2), kFloat)); }},
+      {"a text converted to an integer", [] { return customers_value(converted(cust(kTown), kInteger)); }},
+      {"a date converted to a float", [] { return customers_value(converted(cust(kOpened), kFloat)); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -492,9 +482,7 @@ TEST_F(PostgresqlTranslation, WhatPostgresqlCannotComputeByDalsRulesIsRefused) {
     EXPECT_FALSE(select(c.plan(), &q, &e));
     EXPECT_EQ(e.code, kCannotTranslate);
     EXPECT_NE(e.reason.find("is not supported on PostgreSQL"), std::string::npos) << e.reason;
-    if (c.sqlite_translates) {
-      EXPECT_TRUE(select(c.plan(), &q, &e, sqlite_dialect())) << e.reason;
-    }
+    EXPECT_TRUE(select(c.plan(), &q, &e, sqlite_dialect())) << e.reason;
   }
 }
 

@@ -4,7 +4,9 @@
 // with the operators whose sign rules are DAL's, LIKE with DAL's wildcards
 // turned into PostgreSQL's, NULL ordered first as DAL orders it, and a row
 // identifier column of our own. Texts are kept in the "C" collation, so
-// they compare and sort by code point as SQLite's do.
+// they compare and sort by code point as SQLite's do; a collating sequence
+// sorts by texts translated into characters whose code points are the
+// weights' order.
 #include <string>
 
 #include "dataserver/store/dialect/sql_dialect.h"
@@ -260,7 +262,11 @@ class PostgresqlDialect final : public SqlDialect {
   std::string order_direction(bool descending) const override {
     return descending ? " DESC NULLS LAST" : " NULLS FIRST";
   }
-  bool collating_sequences() const override { return false; }
+  bool registered_collations() const override { return false; }
+  std::optional<std::string> mapped_characters(const std::string& text, const std::string& from,
+                                               const std::string& to) const override {
+    return "translate(" + text + ", " + from + ", " + to + ") COLLATE \"C\"";
+  }
   // An update writes the row anew at the heap's end, so a scan alone
   // would read updated rows last.
   std::string stored_order(const std::string& alias) const override { return alias + "." + kRowIdentifier; }

@@ -118,8 +118,14 @@ class SqlDialect {
 
   // An ORDER BY entry's direction, NULL first as DAL orders it.
   virtual std::string order_direction(bool descending) const = 0;
-  // Whether a collating sequence can order texts on this backend.
-  virtual bool collating_sequences() const = 0;
+  // Whether a collating sequence orders texts through a collation the
+  // connection registers; else by sort keys of mapped characters.
+  virtual bool registered_collations() const = 0;
+  // The text with each character of from replaced by the one at the same
+  // place in to, compared by code point; nullopt where the backend has no
+  // such function.
+  virtual std::optional<std::string> mapped_characters(const std::string& text, const std::string& from,
+                                                       const std::string& to) const = 0;
   // What orders a lone table's rows (alias) in the order they were stored,
   // which an update keeps, for a query that asks no order; empty where the
   // backend's own scan already reads them so.

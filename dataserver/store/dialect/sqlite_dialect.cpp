@@ -137,7 +137,11 @@ class SqliteDialect final : public SqlDialect {
   // Any value is a condition: true when not zero.
   std::string truth(const std::string& sql) const override { return sql; }
   std::string order_direction(bool descending) const override { return descending ? " DESC" : ""; }
-  bool collating_sequences() const override { return true; }
+  bool registered_collations() const override { return true; }
+  std::optional<std::string> mapped_characters(const std::string&, const std::string&,
+                                               const std::string&) const override {
+    return std::nullopt;
+  }
   // A scan reads by rowid, which an update keeps.
   std::string stored_order(const std::string&) const override { return {}; }
   const char* cross_join() const override { return "JOIN"; }
