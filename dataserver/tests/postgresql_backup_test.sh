@@ -8,6 +8,7 @@
 # more rows than one page of a cursor and an empty one. The backend's own
 # shell then reads every backup file: the declared types, each value with
 # its storage class, and the order of the rows must be the same on both.
+# The session reads a time's hundredths back from either backend too.
 # Every command has a time limit; the servers are stopped and the database
 # dropped on every path.
 set -uo pipefail
@@ -45,9 +46,11 @@ backup table samples;
 backup table meters;
 backup table nothing;
 print 'backed up';
+select at, stamp from samples where id = 1;
+printall;
 go
 DAL
-printf 'backed up\n' > backup.expected
+printf 'backed up\n08:30:00.50\n03/31/2024 13:05:07.25\n' > backup.expected
 
 # run FOLDER [INIT OPTION...]: the session against a new data folder.
 run() {

@@ -1,6 +1,7 @@
 // Backend values into stored DAL values: exact decimals from whole numbers
 // of their last digit, and a real that exact arithmetic overflowed into is
-// refused instead of written with its last digits lost.
+// refused instead of written with its last digits lost; times with the
+// fraction of a second written as either backend writes it.
 #include "dataserver/query/row_encoder.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "dataserver/store/sqlite/sqlite_backend.h"
+#include "engine/datetime/storage.h"
 #include "engine/values/bcd.h"
 #include "engine/wire/type_word.h"
 
@@ -45,6 +47,36 @@ TEST(RowEncoder, DecimalsAreExactOrRefused) {
     if (c.written) {
       const auto written = static_cast<std::int64_t>(bcd_to_wide(type_length(decimal), row.data() + columns[0].data_offset));
       EXPECT_EQ(written, c.expected) << c.value;
+    }
+  }
+}
+
+TEST(RowEncoder, TimesKeepTheirHundredths) {
+  const auto db = sqlite::open_private(nullptr);
+  ASSERT_TRUE(db);
+  std::vector<ColumnDescriptor> columns(1);
+  columns[0].type = type_word_of(SC_TIME, kTimeBytes, 0);
+  const std::uint32_t row_length = compute_row_layout(1, columns.data());
+  struct Case {
+    const char* value;
+    bool written;
+    int hundredths;
+  };
+  const Case cases[] = {
+      {"13:05:07", true, 0},      {"13:05:07.50", true, 50}, {"13:05:07.5", true, 50},
+      {"13:05:07.07", true, 7},   {"13:05:07.129", true, 12},  // past the hundredths: dropped
+      {"13:05:07.", false, 0},    {"13:05:07.5x", false, 0},   {"13:05:07,50", false, 0},
+  };
+  for (const Case& c : cases) {
+    const auto s = db->prepare("SELECT ?");
+    s->bind(1, std::string_view(c.value));
+    ASSERT_EQ(s->step(), store::Step::row);
+    std::vector<std::uint8_t> row(row_length);
+    EXPECT_EQ(encode_row(*s, columns, row.data(), row_length), c.written) << c.value;
+    if (c.written) {
+      const DateTimeRecord r = time_from_bytes(row.data() + columns[0].data_offset);
+      EXPECT_EQ(r.second, 7) << c.value;
+      EXPECT_EQ(r.hundredths, c.hundredths) << c.value;
     }
   }
 }
