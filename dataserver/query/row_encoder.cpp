@@ -51,7 +51,15 @@ bool parse_time(std::string_view t, DateTimeRecord* r) {
   if (t.size() < 8 || t[2] != ':' || t[5] != ':' || !number_at(t, 0, 2, &h) || !number_at(t, 3, 2, &m) ||
       !number_at(t, 6, 2, &s) || h > 23 || m > 59 || s > 59)
     return false;
-  if (t.size() > 8 && (t[8] != '.' || !number_at(t, 9, 2, &c))) return false;
+  if (t.size() > 8) {
+    // PostgreSQL drops a fraction's trailing zeros ("13:05:00.5") and may
+    // give digits past the hundredths, which are not kept.
+    std::string hundredths(t.substr(9, 2));
+    hundredths.resize(2, '0');
+    if (t[8] != '.' || t.size() == 9 || !number_at(hundredths, 0, 2, &c) ||
+        t.find_first_not_of("0123456789", 9) != std::string_view::npos)
+      return false;
+  }
   r->hour = static_cast<std::uint8_t>(h);
   r->minute = static_cast<std::uint8_t>(m);
   r->second = static_cast<std::uint8_t>(s);

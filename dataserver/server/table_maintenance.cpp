@@ -18,7 +18,7 @@
 #include "dataserver/server/server_context.h"
 #include "dataserver/store/database_names.h"
 #include "dataserver/store/dialect/sql_dialect.h"
-#include "dataserver/store/sqlite/table_backup.h"
+#include "dataserver/store/site/table_backups.h"
 #include "engine/wire/dictionary_privileges.h"
 #include "engine/wire/format_errors.h"
 #include "engine/wire/protocol_errors.h"
@@ -34,7 +34,6 @@ constexpr WireCode kDbaOrCreator = -12073;
 constexpr WireCode kIncorrectSyntax = -10101;
 constexpr WireCode kBackendFailed = code::kResourcesUnavailable;
 constexpr WireCode kTableInconsistent = format_code::kRecordInconsistent;
-constexpr WireCode kNotSupported = code::kNotImplemented;
 
 // REORG record.
 constexpr std::size_t kReorgDatabaseAt = 48, kReorgCreatorAt = 80, kReorgTableAt = 112, kReorgSize = 152;
@@ -135,17 +134,14 @@ DefinitionOutcome backup_table_change(DefinitionRequest& r) {
   if (auto refused = find_table(r, key, &table)) return *refused;
   if (auto refused = rights_refusal(r, key, PRIV_SELECT)) return *refused;
   if (auto refused = maintainer_refusal(r, key)) return *refused;
-  // The backup file is an SQLite database, written from SQLite's own
-  // description of the table.
-  if (r.database.db()->backend() != store::Backend::sqlite)
-    return definition_refused(kNotSupported, std::string("BACKUP TABLE is not supported on ") +
-                                                 dialect_of(*r.database.db()).backend_name());
   const std::string* database = r.connection.databases().name(r.u32(definition_field::kDatabase));
   if (!database) return definition_refused(kUnknownTable, "database not open");
   const auto path = new_backup_file(r.connection.server().data_dir(), *database, table->name);
   if (!path) return definition_refused(kBackendFailed, std::string("no backup file: ") + std::strerror(errno));
+  std::vector<sqlite::BackupColumn> columns;
+  for (const catalog::TableColumn& c : table->columns) columns.push_back({catalog::backend_name(c.name), c.type});
   std::string error;
-  if (!sqlite::backup_table(*r.database.db(), quoted(table->name), *path, &error)) {
+  if (!store::backup_table(*r.database.db(), catalog::backend_name(table->name), columns, *path, &error)) {
     ::unlink(path->c_str());
     return definition_refused(kBackendFailed, error);
   }

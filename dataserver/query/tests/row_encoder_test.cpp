@@ -2,7 +2,8 @@
 // of their last digit, and a real that exact arithmetic overflowed into is
 // refused instead of written with its last digits lost; a VARCHAR's
 // trailing blanks, zero bytes in DAL, go to the backend as blanks and come
-// back as zero bytes within the same count.
+// back as zero bytes within the same count; times with the fraction of a
+// second written as either backend writes it.
 #include "dataserver/query/row_encoder.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include "dataserver/query/literal_values.h"
 #include "dataserver/store/sqlite/sqlite_backend.h"
+#include "engine/datetime/storage.h"
 #include "engine/values/bcd.h"
 #include "engine/wire/type_word.h"
 
@@ -94,6 +96,36 @@ TEST(RowEncoder, VarcharTrailingBlanksTravelAsBlanks) {
     std::memcpy(&count, row.data() + columns[0].data_offset, 2);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(row.data() + columns[0].data_offset + 2), count), c.read)
         << c.backend;
+  }
+}
+
+TEST(RowEncoder, TimesKeepTheirHundredths) {
+  const auto db = sqlite::open_private(nullptr);
+  ASSERT_TRUE(db);
+  std::vector<ColumnDescriptor> columns(1);
+  columns[0].type = type_word_of(SC_TIME, kTimeBytes, 0);
+  const std::uint32_t row_length = compute_row_layout(1, columns.data());
+  struct Case {
+    const char* value;
+    bool written;
+    int hundredths;
+  };
+  const Case cases[] = {
+      {"13:05:07", true, 0},      {"13:05:07.50", true, 50}, {"13:05:07.5", true, 50},
+      {"13:05:07.07", true, 7},   {"13:05:07.129", true, 12},  // past the hundredths: dropped
+      {"13:05:07.", false, 0},    {"13:05:07.5x", false, 0},   {"13:05:07,50", false, 0},
+  };
+  for (const Case& c : cases) {
+    const auto s = db->prepare("SELECT ?");
+    s->bind(1, std::string_view(c.value));
+    ASSERT_EQ(s->step(), store::Step::row);
+    std::vector<std::uint8_t> row(row_length);
+    EXPECT_EQ(encode_row(*s, columns, row.data(), row_length), c.written) << c.value;
+    if (c.written) {
+      const DateTimeRecord r = time_from_bytes(row.data() + columns[0].data_offset);
+      EXPECT_EQ(r.second, 7) << c.value;
+      EXPECT_EQ(r.hundredths, c.hundredths) << c.value;
+    }
   }
 }
 

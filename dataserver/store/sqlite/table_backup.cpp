@@ -1,26 +1,18 @@
-// Copying a table into a backup file, value by value through the backend
-// interface; only the reading of the source's columns is SQLite's.
+// Writing a backup file, and reading a table's rows for one on SQLite,
+// where they are already in the file's forms.
 #include "dataserver/store/sqlite/table_backup.h"
 
-#include <cctype>
-
+#include "dataserver/store/sqlite/column_storage.h"
 #include "dataserver/store/sqlite/sqlite_backend.h"
 
 namespace dataserver::sqlite {
 namespace {
 
-// A column name as the backend reports it, quoted with any quote doubled.
-std::string quoted_column(const std::string& name) {
+// A backend name quoted, with any quote doubled.
+std::string quoted(const std::string& name) {
   std::string out = "\"";
   for (const char c : name) out += c == '"' ? std::string(2, c) : std::string(1, c);
   return out + "\"";
-}
-
-// A declared backend type that may be written again as it is.
-bool plain_type(const std::string& type) {
-  for (const char c : type)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != ' ' && c != '(' && c != ')' && c != ',') return false;
-  return true;
 }
 
 // Binds the current value of a source column to the target's parameter.
@@ -35,40 +27,61 @@ void copy_value(const store::Statement& from, int column, store::Statement& to) 
   }
 }
 
-bool copy_rows(store::Connection& source, store::Connection& target, const std::string& table, std::string* error) {
-  std::string columns, create, marks;
-  {
-    auto info = source.prepare("PRAGMA table_info(" + table + ")");
-    while (info->step() == store::Step::row) {
-      const std::string name = info->text(1), type = info->text(2);
-      const std::string separator = columns.empty() ? "" : ", ";
-      columns += separator + quoted_column(name);
-      create += separator + quoted_column(name) + (plain_type(type) && !type.empty() ? " " + type : "");
-      marks += separator + "?";
-    }
+class StoredRows final : public BackupRows {
+ public:
+  StoredRows(store::Connection& source, const std::string& table, const std::vector<BackupColumn>& columns) {
+    std::string list;
+    for (const BackupColumn& c : columns) list += (list.empty() ? "" : ", ") + quoted(c.name);
+    read_ = source.prepare("SELECT " + list + " FROM " + quoted(table));
   }
-  if (columns.empty()) return *error = "no columns", false;
-  if (!target.execute("BEGIN", error) || !target.execute("CREATE TABLE " + table + " (" + create + ")", error))
+
+  store::Step next(store::Statement& insert) override {
+    const store::Step step = read_->step();
+    if (step == store::Step::row)
+      for (int i = 0; i < read_->column_count(); ++i) copy_value(*read_, i, insert);
+    return step;
+  }
+  std::string error() const override { return read_->connection().last_error(); }
+
+ private:
+  std::unique_ptr<store::Statement> read_;
+};
+
+bool copy_rows(store::Connection& target, const std::string& table, const std::vector<BackupColumn>& columns,
+               BackupRows& rows, std::string* error) {
+  std::string create, marks;
+  for (const BackupColumn& c : columns) {
+    const auto type = backend_column_type(c.type);
+    if (!type) return *error = "column " + c.name + ": a type the backup file cannot keep", false;
+    const std::string separator = create.empty() ? "" : ", ";
+    create += separator + quoted(c.name) + " " + *type;
+    marks += separator + "?";
+  }
+  if (create.empty()) return *error = "no columns", false;
+  if (!target.execute("BEGIN", error) || !target.execute("CREATE TABLE " + quoted(table) + " (" + create + ")", error))
     return false;
-  auto read = source.prepare("SELECT " + columns + " FROM " + table);
-  auto write = target.prepare("INSERT INTO " + table + " VALUES (" + marks + ")");
-  bool ok = read->ok() && write->ok();
-  store::Step step = store::Step::done;
-  while (ok && (step = read->step()) == store::Step::row) {
-    for (int i = 0; i < read->column_count(); ++i) copy_value(*read, i, *write);
-    ok = write->step() == store::Step::done;
+  auto write = target.prepare("INSERT INTO " + quoted(table) + " VALUES (" + marks + ")");
+  if (!write->ok()) return *error = target.last_error(), false;
+  store::Step step;
+  while ((step = rows.next(*write)) == store::Step::row) {
+    if (write->step() != store::Step::done) return *error = target.last_error(), false;
     write->reset();
   }
-  ok = ok && step == store::Step::done;
-  if (!ok) *error = source.last_error() + "; " + target.last_error();
-  return ok && target.execute("COMMIT", error);
+  if (step != store::Step::done) return *error = rows.error(), false;
+  return target.execute("COMMIT", error);
 }
 
 }  // namespace
 
-bool backup_table(store::Connection& source, const std::string& table, const std::string& path, std::string* error) {
+std::unique_ptr<BackupRows> stored_rows(store::Connection& source, const std::string& table,
+                                        const std::vector<BackupColumn>& columns) {
+  return std::make_unique<StoredRows>(source, table, columns);
+}
+
+bool write_backup(const std::string& path, const std::string& table, const std::vector<BackupColumn>& columns,
+                  BackupRows& rows, std::string* error) {
   auto target = open_database(path, OpenMode::read_write, error);
-  return target && copy_rows(source, *target, table, error);
+  return target && copy_rows(*target, table, columns, rows, error);
 }
 
 }  // namespace dataserver::sqlite
