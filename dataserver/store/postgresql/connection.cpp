@@ -1,6 +1,7 @@
 // Opening, transactions, limits and schemas of a PostgreSQL connection.
 #include "dataserver/store/postgresql/connection.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "dataserver/store/postgresql/identifiers.h"
@@ -25,6 +26,12 @@ const std::string kReleaseStatement = "RELEASE SAVEPOINT dal_statement";
 constexpr const char* kCommitLockWait = "SET LOCAL lock_timeout = 5000; COMMIT";
 constexpr const char* kUndoStatement = "ROLLBACK TO SAVEPOINT dal_statement; RELEASE SAVEPOINT dal_statement";
 const std::string kBeginImplicit = "BEGIN";
+// The statements a connection keeps prepared, each a few kilobytes of the
+// server's memory: enough for the queries of the screens in use.
+constexpr std::size_t kMaxPrepared = 64;
+// The server refuses to run a prepared statement whose result columns a
+// table's new definition changed; it is prepared again.
+constexpr std::string_view kFeatureNotSupported = "0A000";
 
 // libpq's message without the trailing newline and with the password, if
 // the conninfo names one, blotted out wherever it shows.
@@ -123,6 +130,10 @@ bool Connection::exec(std::string_view sql) {
 }
 
 bool Connection::exec_alone(std::string_view sql) {
+  if (transaction_ == Transaction::none && implicit_readers_ > 0) {  // runs beside a pending read
+    if (!command(kBeginImplicit)) return false;
+    transaction_ = Transaction::implicit;
+  }
   if (transaction_ != Transaction::explicit_) return exec(sql);
   if (!command(kSavepointStatement)) return false;
   if (exec(sql)) return command(kReleaseStatement);
@@ -140,7 +151,8 @@ void Connection::undo_statement() {
 
 PGresult* Connection::run_alone(std::span<const Command> commands, Opening opening) {
   const bool guarded = transaction_ == Transaction::explicit_;
-  const bool begins = opening == Opening::cursor && transaction_ == Transaction::none;
+  const bool begins = transaction_ == Transaction::none &&
+                      (opening == Opening::cursor || (opening == Opening::none && implicit_readers_ > 0));
   std::vector<Command> round;
   round.reserve(commands.size() + 2);
   if (guarded) round.push_back({&kSavepointStatement});
@@ -151,7 +163,7 @@ PGresult* Connection::run_alone(std::span<const Command> commands, Opening openi
   // Counted before the round, so that a failure's rollback of the
   // implicit transaction (in accept) finds it.
   if (begins) transaction_ = Transaction::implicit;
-  if (opening == Opening::cursor && transaction_ == Transaction::implicit) ++implicit_cursors_;
+  if (opening == Opening::cursor && transaction_ == Transaction::implicit) ++implicit_readers_;
   PGresult* failure = nullptr;
   PGresult* kept = pipeline(round, keep, &failure);
   if (kept) {
@@ -167,8 +179,18 @@ PGresult* Connection::pipeline(std::span<const Command> commands, std::size_t ke
   *failure = nullptr;
   if (!PQenterPipelineMode(conn_)) return nullptr;
   bool sent = true;
-  for (const Command& c : commands)
-    sent = sent && PQsendQueryParams(conn_, c.sql->c_str(), c.count, c.types, c.values, c.lengths, c.formats, 0);
+  for (const Command& c : commands) {
+    if (!sent) break;
+    switch (c.kind) {
+      case Command::Kind::text:
+        sent = PQsendQueryParams(conn_, c.sql->c_str(), c.count, c.types, c.values, c.lengths, c.formats, 0);
+        break;
+      case Command::Kind::prepare: sent = PQsendPrepare(conn_, c.name->c_str(), c.sql->c_str(), c.count, c.types); break;
+      case Command::Kind::prepared:
+        sent = PQsendQueryPrepared(conn_, c.name->c_str(), c.count, c.values, c.lengths, c.formats, 0);
+        break;
+    }
+  }
   sent = sent && PQpipelineSync(conn_);
   PGresult* kept = nullptr;
   bool answered = sent;
@@ -181,6 +203,7 @@ PGresult* Connection::pipeline(std::span<const Command> commands, std::size_t ke
     while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);  // up to the command's end
     const ExecStatusType status = PQresultStatus(result);
     const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    if (ok && commands[i].succeeded) *commands[i].succeeded = true;
     if (ok && i == keep && !*failure) {
       kept = result;
     } else if (!ok && !*failure && status != PGRES_PIPELINE_ABORTED) {
@@ -203,6 +226,64 @@ PGresult* Connection::pipeline(std::span<const Command> commands, std::size_t ke
     return nullptr;
   }
   return kept;
+}
+
+PGresult* Connection::run_prepared(const Command& query) {
+  // The types are part of what was prepared: the same text bound with
+  // another type of value is another statement.
+  std::string key = *query.sql;
+  key.push_back('\0');
+  if (query.count > 0)
+    key.append(reinterpret_cast<const char*>(query.types), sizeof(Oid) * static_cast<std::size_t>(query.count));
+  for (bool retried = false;; retried = true) {
+    const PreparedName prepared = prepared_name(key);
+    bool parsed = false;
+    Command parse = query;
+    parse.kind = Command::Kind::prepare;
+    parse.name = prepared.name;
+    parse.succeeded = &parsed;
+    Command run = query;
+    run.kind = Command::Kind::prepared;
+    run.name = prepared.name;
+    const Command both[] = {parse, run};
+    PGresult* result = run_alone(prepared.fresh ? std::span<const Command>(both) : std::span<const Command>(&run, 1),
+                                 Opening::read);
+    // A statement the server parsed stays prepared whatever became of the
+    // round: prepared statements outlive a rollback.
+    if (prepared.fresh && !parsed) prepared_.erase(key);
+    if (result || retried || prepared.fresh || error_.sqlstate != kFeatureNotSupported) return result;
+    forget_prepared(key);
+  }
+}
+
+Connection::PreparedName Connection::prepared_name(const std::string& key) {
+  if (const auto it = prepared_.find(key); it != prepared_.end()) {
+    it->second.last_use = ++prepared_uses_;
+    return {&it->second.name, false};
+  }
+  if (prepared_.size() >= kMaxPrepared) {
+    const auto oldest = std::min_element(prepared_.begin(), prepared_.end(), [](const auto& a, const auto& b) {
+      return a.second.last_use < b.second.last_use;
+    });
+    forget_prepared(oldest->first);
+  }
+  Prepared& made = prepared_[key];
+  made.name = "brenvox_statement_" + std::to_string(++prepared_made_);
+  made.last_use = ++prepared_uses_;
+  return {&made.name, true};
+}
+
+void Connection::forget_prepared(const std::string& key) {
+  const auto it = prepared_.find(key);
+  if (it == prepared_.end()) return;
+  // Under the statement savepoint inside the caller's transaction, and the
+  // statement's own error stays the one reported.
+  const std::string deallocate = "DEALLOCATE " + it->second.name;
+  const Command command{&deallocate};
+  const Error before = error_;
+  if (PGresult* done = run_alone({&command, 1}, Opening::read)) PQclear(done);
+  error_ = before;
+  prepared_.erase(it);
 }
 
 bool Connection::begin() {
@@ -250,7 +331,7 @@ bool Connection::rollback() {
 
 void Connection::end_transaction(Ending ending) {
   transaction_ = Transaction::none;
-  implicit_cursors_ = 0;
+  implicit_readers_ = 0;
   ++transaction_number_;
   // A rollback also undoes the SETs made inside the transaction.
   if (ending == Ending::rolled_back) forget_limits();
@@ -326,11 +407,24 @@ bool Connection::close_cursor(const std::string& cursor) {
     error_ = before;
     return true;
   }
-  if (--implicit_cursors_ > 0) {
+  if (--implicit_readers_ > 0) {
     PQclear(PQexec(conn_, close.c_str()));
     return true;
   }
   if (!command(close + "; COMMIT")) return false;  // rolled back and ended by accept()
+  end_transaction(Ending::committed);
+  return true;
+}
+
+std::uint64_t Connection::open_reader() {
+  if (transaction_ != Transaction::explicit_) ++implicit_readers_;
+  return transaction_number_;
+}
+
+bool Connection::close_reader(std::uint64_t transaction) {
+  if (transaction != transaction_number_ || transaction_ == Transaction::explicit_) return true;
+  if (--implicit_readers_ > 0 || transaction_ == Transaction::none) return true;
+  if (!command("COMMIT")) return false;  // rolled back and ended by accept()
   end_transaction(Ending::committed);
   return true;
 }

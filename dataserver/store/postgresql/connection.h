@@ -5,8 +5,14 @@
 // Reads go through server-side cursors, which live in a transaction: a
 // statement that opens one outside a transaction begins an implicit one,
 // committed when the last open cursor closes, as an autocommit database
-// commits once no statement is pending. begin() turns an implicit
-// transaction into the caller's own. One thread uses a connection at a time.
+// commits once no statement is pending. A query whose rows all came in
+// one answer is pending too until they are read: what runs beside it
+// begins the implicit transaction. begin() turns an implicit transaction
+// into the caller's own. One thread uses a connection at a time.
+//
+// Queries read whole run through a statement prepared once per SQL text
+// on the connection, so the server parses and plans them once; the
+// connection keeps a bounded number of them.
 //
 // Inside the caller's transaction every statement runs under a savepoint
 // sent in the same round trip, so a statement that fails (a query too)
@@ -21,6 +27,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "dataserver/store/postgresql/error_kinds.h"
 
@@ -83,7 +90,8 @@ class Connection {
   enum class Transaction { none, implicit, explicit_ };
 
   // One command of a round trip, with its parameters in libpq's arrays
-  // (none when count is 0).
+  // (none when count is 0): SQL text, the preparing of sql under name, or
+  // the run of the statement prepared under name.
   struct Command {
     const std::string* sql = nullptr;
     int count = 0;
@@ -91,9 +99,14 @@ class Connection {
     const char* const* values = nullptr;
     const int* lengths = nullptr;
     const int* formats = nullptr;
+    enum class Kind { text, prepare, prepared } kind = Kind::text;
+    const std::string* name = nullptr;
+    bool* succeeded = nullptr;  // set when the command itself succeeded
   };
-  // What a round trip's commands do to the transaction.
-  enum class Opening { none, cursor };
+  // What a round trip's commands do to the transaction: a statement that
+  // changes nothing of it, a cursor's opening, or a query read whole,
+  // which never needs a transaction of its own.
+  enum class Opening { none, cursor, read };
 
   explicit Connection(PGconn* conn) : conn_(conn) {}
   // Runs a statement's commands in one round trip, failing alone: under
@@ -102,6 +115,10 @@ class Connection {
   // outside one. The result of the last command (the caller clears it), or
   // null with the error recorded and the commands' work undone.
   PGresult* run_alone(std::span<const Command> commands, Opening opening);
+  // Runs a query with its parameters (sql names its text) through the
+  // statement prepared for that text, preparing it in the same round trip
+  // the first time; as run_alone for a read.
+  PGresult* run_prepared(const Command& query);
   // Sends the commands as one pipeline: the result of the one at keep when
   // all succeeded, else null with the first failure (or null for a lost
   // connection) in *failure.
@@ -118,6 +135,16 @@ class Connection {
   // A schema command on a DAL database's schema (a valid name).
   bool schema_command(std::string_view verb, std::string_view database, std::string_view tail);
 
+  // The prepared statement for a query text and its parameter types (the
+  // key): its name, and whether it must be prepared first.
+  struct PreparedName {
+    const std::string* name;
+    bool fresh;
+  };
+  PreparedName prepared_name(const std::string& key);
+  // Drops the server's statement prepared for the key.
+  void forget_prepared(const std::string& key);
+
   // Cursor bookkeeping for statements.
   std::string next_cursor_name();
   // Closes a cursor of the current transaction, committing the implicit
@@ -127,6 +154,11 @@ class Connection {
   // Every cursor lives until the end of its transaction: statements keep
   // the number they opened in and see a change as their cursor gone.
   std::uint64_t transaction_number() const { return transaction_number_; }
+  // A query read whole with rows still to read counts as an open reader
+  // outside the caller's transaction; closing the last one commits the
+  // implicit transaction begun beside it (false when that commit failed).
+  std::uint64_t open_reader();
+  bool close_reader(std::uint64_t transaction);
   enum class Ending { committed, rolled_back };
   void end_transaction(Ending ending);
 
@@ -134,11 +166,19 @@ class Connection {
   Error error_;
   std::int64_t changes_ = 0;
   Transaction transaction_ = Transaction::none;
-  int implicit_cursors_ = 0;
+  // Open cursors and pending whole reads outside the caller's transaction.
+  int implicit_readers_ = 0;
   std::uint64_t transaction_number_ = 0;
   std::uint64_t cursors_made_ = 0;
   std::int64_t lock_timeout_ = -1;  // -1: not sent yet
   std::int64_t statement_timeout_ = -1;
+  struct Prepared {
+    std::string name;
+    std::uint64_t last_use = 0;
+  };
+  std::unordered_map<std::string, Prepared> prepared_;  // by SQL text and parameter types
+  std::uint64_t prepared_made_ = 0;
+  std::uint64_t prepared_uses_ = 0;
 };
 
 }  // namespace dataserver::postgresql

@@ -178,30 +178,62 @@ Step Statement::start() {
   }
   const Connection::Command bound{&sql_, parameter_count(), types.data(), values.data(), lengths.data(),
                                   formats.data()};
-  if (query_ && reading_ == Reading::paged) {
-    // The cursor is declared and its first page fetched in one round trip.
-    const std::string cursor = connection_.next_cursor_name();
-    const std::string declare = "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + sql_;
-    const std::string fetch = fetch_sql(cursor);
-    Connection::Command declared = bound;
-    declared.sql = &declare;
-    const Connection::Command round[] = {declared, {&fetch}};
-    PGresult* page = connection_.run_alone(round, Connection::Opening::cursor);
-    if (!page) return Step::error;
-    cursor_ = cursor;
-    cursor_transaction_ = connection_.transaction_number();
-    return take_page(page);
+  if (query_) {
+    if (reading_ == Reading::paged && paged_before_) return open_cursor(bound);
+    bool full_page = false;
+    PGresult* rows = read_whole(bound, &full_page);
+    if (full_page) return open_cursor(bound);
+    if (!rows) return Step::error;
+    if (PQntuples(rows) > 0) {
+      reader_transaction_ = connection_.open_reader();
+      whole_pending_ = true;
+    }
+    return take_page(rows);
   }
   PGresult* result = connection_.run_alone({&bound, 1}, Connection::Opening::none);
   if (!result) return Step::error;
-  if (!query_) {
-    const char* changed = PQcmdTuples(result);
-    connection_.changes_ = *changed ? std::strtoll(changed, nullptr, 10) : 0;
-  }
-  if (PQresultStatus(result) == PGRES_TUPLES_OK) return take_page(result);  // a query read whole, or RETURNING
+  const char* changed = PQcmdTuples(result);
+  connection_.changes_ = *changed ? std::strtoll(changed, nullptr, 10) : 0;
+  if (PQresultStatus(result) == PGRES_TUPLES_OK) return take_page(result);  // RETURNING
   PQclear(result);
   state_ = State::finished;
   return Step::done;
+}
+
+PGresult* Statement::read_whole(const Connection::Command& bound, bool* full_page) {
+  if (reading_ == Reading::whole) return connection_.run_prepared(bound);
+  if (probe_sql_.empty() || probe_rows_ != page_rows_) {
+    std::string_view query(sql_);
+    while (!query.empty() && (std::isspace(static_cast<unsigned char>(query.back())) || query.back() == ';'))
+      query.remove_suffix(1);
+    // A subquery keeps the order its ORDER BY gives.
+    probe_sql_ = "SELECT * FROM (" + std::string(query) + ") AS first_page LIMIT " + std::to_string(page_rows_);
+    probe_rows_ = page_rows_;
+  }
+  Connection::Command probe = bound;
+  probe.sql = &probe_sql_;
+  PGresult* rows = connection_.run_prepared(probe);
+  if (rows && PQntuples(rows) >= page_rows_) {
+    PQclear(rows);
+    paged_before_ = *full_page = true;
+    return nullptr;
+  }
+  return rows;
+}
+
+Step Statement::open_cursor(const Connection::Command& bound) {
+  // The cursor is declared and its first page fetched in one round trip.
+  const std::string cursor = connection_.next_cursor_name();
+  const std::string declare = "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + sql_;
+  const std::string fetch = fetch_sql(cursor);
+  Connection::Command declared = bound;
+  declared.sql = &declare;
+  const Connection::Command round[] = {declared, {&fetch}};
+  PGresult* page = connection_.run_alone(round, Connection::Opening::cursor);
+  if (!page) return Step::error;
+  cursor_ = cursor;
+  cursor_transaction_ = connection_.transaction_number();
+  return take_page(page);
 }
 
 std::string Statement::fetch_sql(const std::string& cursor) const {
@@ -236,6 +268,12 @@ Step Statement::fetch_page() {
   return take_page(page);
 }
 
+bool Statement::close_reader() {
+  if (!whole_pending_) return true;
+  whole_pending_ = false;
+  return connection_.close_reader(reader_transaction_);
+}
+
 bool Statement::close_cursor() {
   if (cursor_.empty()) return true;
   bool committed = true;
@@ -247,7 +285,8 @@ bool Statement::close_cursor() {
 Step Statement::finish() {
   // The last cursor of an implicit transaction commits it, and what ran
   // beside the cursor is lost when that fails.
-  const bool committed = close_cursor();
+  const bool closed = close_cursor();
+  const bool committed = close_reader() && closed;
   reset();
   if (!committed) return Step::error;
   state_ = State::finished;
@@ -256,6 +295,7 @@ Step Statement::finish() {
 
 void Statement::reset() {
   close_cursor();
+  close_reader();
   if (result_) PQclear(result_);
   result_ = nullptr;
   row_ = -1;

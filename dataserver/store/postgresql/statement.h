@@ -35,7 +35,10 @@ enum class StorageClass { null, integer, real, text, blob };
 enum class TextForm { character, utf8, numeric, date, time, timestamp };
 
 // Whether a query's rows come through a cursor in pages, or at once for a
-// statement known to answer a few rows (a lookup by key).
+// statement known to answer a few rows (a lookup by key). A paged query
+// first asks for no more than a page through a prepared statement: when
+// that is every row, no cursor is needed; when it is a full page, the
+// query runs again through a cursor, as it does from then on.
 enum class Reading { paged, whole };
 
 inline constexpr int kDefaultPageRows = 256;
@@ -90,6 +93,11 @@ class Statement {
   };
   Parameter* parameter(int index);
   Step start();
+  // Runs the query read whole, or the probe of a paged one: null when it
+  // failed, or with *full_page when the probe came back a full page (the
+  // cursor's turn).
+  PGresult* read_whole(const Connection::Command& bound, bool* full_page);
+  Step open_cursor(const Connection::Command& bound);
   Step fetch_page();
   std::string fetch_sql(const std::string& cursor) const;
   // Makes a page of rows (or a command's rows) the current ones.
@@ -98,6 +106,8 @@ class Statement {
   // False when closing the cursor ended its implicit transaction and the
   // commit failed.
   bool close_cursor();
+  // The same for the end of a query read whole.
+  bool close_reader();
   // The end of a run's rows: done, or error when its commit failed.
   Step finish();
   const char* value(int column) const;
@@ -117,6 +127,11 @@ class Statement {
   int row_ = -1;
   std::string cursor_;            // empty when no cursor is open
   std::uint64_t cursor_transaction_ = 0;
+  bool paged_before_ = false;     // an earlier run needed more than a page
+  std::string probe_sql_;         // a paged query limited to its first page
+  int probe_rows_ = 0;            // the page size probe_sql_ asks for
+  bool whole_pending_ = false;    // rows read whole are left to read
+  std::uint64_t reader_transaction_ = 0;
 };
 
 }  // namespace dataserver::postgresql
