@@ -30,10 +30,8 @@ std::uintptr_t frame_word(std::uint32_t base, std::uint32_t depth) {
   return static_cast<std::uintptr_t>(base) | static_cast<std::uintptr_t>(depth) << 32;
 }
 
-std::uint32_t current_depth() {
-  SymbolFrame* top = current_symbols() ? current_symbols()->top : nullptr;
-  return top ? static_cast<std::uint32_t>(top->word1 >> 32) : 0;
-}
+// Lookups' top frame is an empty one of depth 0 when no call is running.
+std::uint32_t current_depth() { return static_cast<std::uint32_t>(symbol_lookup_state::top->word1 >> 32); }
 
 char* copy_text(const char* text) {
   const std::size_t n = std::strlen(text) + 1;
@@ -265,10 +263,9 @@ StatementNode* node_return() {
 }
 
 const SymbolRecord* returning_procedure(TypeWord type) {
-  const SymbolSpace* space = current_symbols();
-  const SymbolFrame* top = space ? space->top : nullptr;
-  // A frame without a node to go back to leaves its values for its caller.
-  const SymbolRecord* routine = top && top->word2 ? top->routine : nullptr;
+  // A frame without a node to go back to leaves its values for its caller
+  // (so does the empty frame lookups see when no call runs).
+  const SymbolRecord* routine = symbol_lookup_state::top->word2 ? symbol_lookup_state::top->routine : nullptr;
   if (!routine || !routine->returns || routine->returns->next || routine->returns->word != type) return nullptr;
   return routine;
 }
