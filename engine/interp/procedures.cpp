@@ -179,6 +179,23 @@ StatementNode* enter_dal_procedure(SymbolRecord* procedure, StatementNode* call,
   const std::uint32_t count = arguments.count;
   const std::uint32_t depth = current_depth() + 1;
   ArgumentStack* st = current_session()->arguments;
+  const SymbolSpace* space = current_symbols();
+  if (arguments.scalars && procedure->kept_frames && procedure->parameter_names_distinct && depth <= kMaxCallDepth &&
+      space && space->globals) {
+    // The common call: plain numbers into a kept frame.
+    const std::uint32_t old_base = st ? st->base : 0;
+    const std::uint32_t base = st ? st->count : 0;
+    frame_push_call(procedure, frame_word(base, depth), reinterpret_cast<std::uintptr_t>(call->next), arguments,
+                    kVariableKinds);
+    argument_set_base(st, base);
+    if (g_interp.stop) [[unlikely]] {
+      // A parameter's record could not be made: the call does not happen.
+      frame_pop(nullptr, nullptr);
+      argument_set_base(st, old_base);
+      return call->next;
+    }
+    return static_cast<ProcedureCodeEntry*>(procedure->body)->body;
+  }
   const std::uint32_t old_base = st ? st->base : 0;
   auto release_args = [&](std::uint32_t from) {
     if (arguments.records)
@@ -192,7 +209,6 @@ StatementNode* enter_dal_procedure(SymbolRecord* procedure, StatementNode* call,
   const std::uint32_t base = st ? st->count : 0;
   const std::uintptr_t word1 = frame_word(base, depth);
   const auto back = reinterpret_cast<std::uintptr_t>(call->next);
-  const SymbolSpace* space = current_symbols();
   const bool plain = procedure->parameter_names_distinct && space && space->globals &&
                      !(arguments.records && any_cursor(arguments.records, count));
   if (plain) {

@@ -858,21 +858,16 @@ int frame_push_call(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t 
   return 1;
 }
 
-void frame_pop(std::uintptr_t* word1, std::uintptr_t* word2) {
-  SymbolFrame* f = g_space ? g_space->top : nullptr;
-  if (!f) {
-    if (word1) *word1 = 0;
-    if (word2) *word2 = 0;
-    return;
-  }
-  if (word2) *word2 = f->word2;
-  g_space->top = f->previous;
-  top_changed();
+namespace {
+
+// Keeps f, just popped, for its routine's next call when it still holds
+// just the parameters and locals the call declared, each with its plain
+// scalar record as the slot that call fills (the locals wait off the
+// chains until their declarations run); frees it otherwise. Out of line:
+// a return that keeps a frame of parameters only needs none of it.
+[[gnu::noinline]] void retire_frame(SymbolFrame* f) {
   SymbolRecord* routine = f->routine;
   if (f->parameter_frame && f->serial == f->layout_serial && routine->kept_frame_count < kKeptFrameLimit) {
-    // Still just the parameters and locals the call declared: kept for the
-    // next call, each with its plain scalar record as the slot that call
-    // fills; the locals wait off the chains until their declarations run.
     if (f->locals) {
       shed_locals(f);
       f->serial = f->layout_serial = routine->parameters_serial;
@@ -889,7 +884,38 @@ void frame_pop(std::uintptr_t* word1, std::uintptr_t* word2) {
     free_frame_symbols(f);
     frame_release(f);
   }
-  if (word1) *word1 = g_space->top ? g_space->top->word1 : 0;
+}
+
+bool parameters_hold_slots(const SymbolFrame* f) {
+  for (const SymbolRecord* s = f->first_parameter; s; s = s->next_parameter)
+    if (!slot_record(s->value)) return false;
+  return true;
+}
+
+}  // namespace
+
+void frame_pop(std::uintptr_t* word1, std::uintptr_t* word2) {
+  SymbolFrame* f = g_space ? g_space->top : nullptr;
+  if (!f) {
+    if (word1) *word1 = 0;
+    if (word2) *word2 = 0;
+    return;
+  }
+  if (word2) *word2 = f->word2;
+  g_space->top = f->previous;
+  symbol_lookup_state::top = f->previous ? f->previous : &g_no_frame;
+  SymbolRecord* routine = f->routine;
+  // The common return: a frame of parameters only, each holding its slot,
+  // is kept as it is.
+  if (f->parameter_frame && !f->locals && f->serial == f->layout_serial &&
+      routine->kept_frame_count < kKeptFrameLimit && parameters_hold_slots(f)) {
+    f->previous = routine->kept_frames;
+    routine->kept_frames = f;
+    ++routine->kept_frame_count;
+  } else {
+    retire_frame(f);
+  }
+  if (word1) *word1 = symbol_lookup_state::top->word1;
 }
 
 SymbolRecord* frame_declare_local(const char* name, std::uint32_t hash, std::uint32_t kind, TypeWord type,
