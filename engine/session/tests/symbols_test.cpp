@@ -142,6 +142,8 @@ TEST_F(Symbols, CachedLookupServesEveryActivation) {
   SymbolRecord* global_m = symbol_declare(true, "m", kSymWritable, kInt, value_new_signed(-1), nullptr);
   SymbolCache n_cache{}, m_cache{};
   LocalShapeStep step{};
+  // A local's name as declarations hold it: a whole symbol-name buffer.
+  char m_name[kNameBuffer] = "m";
   auto call = [&](std::uint64_t n) {
     const ScalarArgument argument{kInt, n};
     ASSERT_EQ(frame_push_call(routine, 0, 1, CallArguments{nullptr, &argument, 1}, kSymWritable), 1);
@@ -154,11 +156,11 @@ TEST_F(Symbols, CachedLookupServesEveryActivation) {
   for (int round = 0; round < 2; ++round) {
     call(1);
     EXPECT_EQ(read(m_cache, "m"), -1);
-    frame_declare_local("m", name_hash("m"), kSymWritable, kInt, LocalInitial{value_new_signed(10), nullptr}, step);
+    frame_declare_local(m_name, name_hash(m_name), kSymWritable, kInt, LocalInitial{value_new_signed(10), nullptr}, step);
     call(2);
     EXPECT_EQ(read(n_cache, "n"), 2);
     EXPECT_EQ(read(m_cache, "m"), -1);
-    frame_declare_local("m", name_hash("m"), kSymWritable, kInt, LocalInitial{value_new_signed(20), nullptr}, step);
+    frame_declare_local(m_name, name_hash(m_name), kSymWritable, kInt, LocalInitial{value_new_signed(20), nullptr}, step);
     call(3);
     symbol_declare(false, "m", kSymWritable, kInt, value_new_signed(30), nullptr);
     EXPECT_EQ(read(n_cache, "n"), 3);
