@@ -30,10 +30,8 @@ std::uintptr_t frame_word(std::uint32_t base, std::uint32_t depth) {
   return static_cast<std::uintptr_t>(base) | static_cast<std::uintptr_t>(depth) << 32;
 }
 
-std::uint32_t current_depth() {
-  SymbolFrame* top = current_symbols() ? current_symbols()->top : nullptr;
-  return top ? static_cast<std::uint32_t>(top->word1 >> 32) : 0;
-}
+// Lookups' top frame is an empty one of depth 0 when no call is running.
+std::uint32_t current_depth() { return static_cast<std::uint32_t>(symbol_lookup_state::top->word1 >> 32); }
 
 char* copy_text(const char* text) {
   const std::size_t n = std::strlen(text) + 1;
@@ -181,6 +179,23 @@ StatementNode* enter_dal_procedure(SymbolRecord* procedure, StatementNode* call,
   const std::uint32_t count = arguments.count;
   const std::uint32_t depth = current_depth() + 1;
   ArgumentStack* st = current_session()->arguments;
+  const SymbolSpace* space = current_symbols();
+  if (arguments.scalars && procedure->kept_frames && procedure->parameter_names_distinct && depth <= kMaxCallDepth &&
+      space && space->globals) {
+    // The common call: plain numbers into a kept frame.
+    const std::uint32_t old_base = st ? st->base : 0;
+    const std::uint32_t base = st ? st->count : 0;
+    frame_push_call(procedure, frame_word(base, depth), reinterpret_cast<std::uintptr_t>(call->next), arguments,
+                    kVariableKinds);
+    argument_set_base(st, base);
+    if (g_interp.stop) [[unlikely]] {
+      // A parameter's record could not be made: the call does not happen.
+      frame_pop(nullptr, nullptr);
+      argument_set_base(st, old_base);
+      return call->next;
+    }
+    return static_cast<ProcedureCodeEntry*>(procedure->body)->body;
+  }
   const std::uint32_t old_base = st ? st->base : 0;
   auto release_args = [&](std::uint32_t from) {
     if (arguments.records)
@@ -194,7 +209,6 @@ StatementNode* enter_dal_procedure(SymbolRecord* procedure, StatementNode* call,
   const std::uint32_t base = st ? st->count : 0;
   const std::uintptr_t word1 = frame_word(base, depth);
   const auto back = reinterpret_cast<std::uintptr_t>(call->next);
-  const SymbolSpace* space = current_symbols();
   const bool plain = procedure->parameter_names_distinct && space && space->globals &&
                      !(arguments.records && any_cursor(arguments.records, count));
   if (plain) {
@@ -265,10 +279,9 @@ StatementNode* node_return() {
 }
 
 const SymbolRecord* returning_procedure(TypeWord type) {
-  const SymbolSpace* space = current_symbols();
-  const SymbolFrame* top = space ? space->top : nullptr;
-  // A frame without a node to go back to leaves its values for its caller.
-  const SymbolRecord* routine = top && top->word2 ? top->routine : nullptr;
+  // A frame without a node to go back to leaves its values for its caller
+  // (so does the empty frame lookups see when no call runs).
+  const SymbolRecord* routine = symbol_lookup_state::top->word2 ? symbol_lookup_state::top->routine : nullptr;
   if (!routine || !routine->returns || routine->returns->next || routine->returns->word != type) return nullptr;
   return routine;
 }

@@ -13,10 +13,15 @@ namespace brenvox {
 // True when symbol_free with checks would free the symbol; raises otherwise.
 bool symbol_free_checked_refusal(SymbolRecord* s);
 
+namespace {
+// What lookups see on top when no frame is.
+const SymbolFrame g_no_frame{};
+}  // namespace
+
 namespace symbol_lookup_state {
 SymbolSpace* space = nullptr;
 std::uint64_t globals_epoch = 1;
-std::uint64_t top_stamp = kTopLevelStamp;
+const SymbolFrame* top = &g_no_frame;
 }  // namespace symbol_lookup_state
 
 namespace {
@@ -24,20 +29,14 @@ namespace {
 SymbolHooks g_hooks;
 SymbolSpace*& g_space = symbol_lookup_state::space;
 std::uint64_t& g_globals_epoch = symbol_lookup_state::globals_epoch;
-std::uint64_t& g_top_stamp = symbol_lookup_state::top_stamp;
 std::uint64_t g_serial_clock = 0;
-std::uint64_t g_stamp_clock = symbol_lookup_state::kTopLevelStamp;
 
-// The stamp of whichever frame is now on top.
-void top_changed() {
-  g_top_stamp = g_space && g_space->top ? g_space->top->stamp : symbol_lookup_state::kTopLevelStamp;
-}
+// Lookups read whichever frame is now on top.
+void top_changed() { symbol_lookup_state::top = g_space && g_space->top ? g_space->top : &g_no_frame; }
 
 void symbols_changed(SymbolFrame* frame) {
   if (frame) {
     frame->serial = ++g_serial_clock;
-    frame->stamp = ++g_stamp_clock;
-    top_changed();
   } else {
     ++g_globals_epoch;
   }
@@ -66,13 +65,6 @@ SymbolFrame* frame_alloc() {
   return static_cast<SymbolFrame*>(engine_calloc(1, sizeof(SymbolFrame)));
 }
 
-// A frame whose chains are empty and unused, with a stamp no cached lookup
-// holds yet; null when memory runs out.
-SymbolFrame* frame_new() {
-  SymbolFrame* f = frame_alloc();
-  if (f) f->stamp = ++g_stamp_clock;
-  return f;
-}
 
 // f's chains are empty and unused.
 void frame_release(SymbolFrame* f) {
@@ -410,10 +402,7 @@ SymbolRecord* symbol_find_cached_slow(const char* name, SymbolCache& cache) {
 }  // namespace
 
 SymbolRecord* symbol_find_cached_refresh(const char* name, SymbolCache& cache) {
-  SymbolRecord* answer = symbol_find_cached_slow(name, cache);
-  cache.stamp = g_top_stamp;
-  cache.answer = answer;
-  return answer;
+  return symbol_find_cached_slow(name, cache);
 }
 
 
@@ -655,7 +644,7 @@ int frame_push(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2
     value_raise(err::kCallStackOverflow);
     return 0;
   }
-  SymbolFrame* f = frame_new();
+  SymbolFrame* f = frame_alloc();
   if (!f) {
     value_raise(err::kCallStackOverflow);
     return 0;
@@ -807,13 +796,12 @@ SymbolFrame* parameter_frame(SymbolRecord* routine, const CallArguments& argumen
     f->parameter_frame = true;
     return f;
   }
-  SymbolFrame* f = frame_new();
+  SymbolFrame* f = frame_alloc();
   if (!f) {
     value_raise(err::kCallStackOverflow);
     return nullptr;
   }
   f->parameter_frame = true;
-  f->parameters_stamp = f->stamp;
   f->locals = nullptr;
   f->spare_locals = nullptr;
   SymbolRecord** link = &f->first_parameter;
@@ -837,42 +825,52 @@ int frame_push_call(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t 
     value_raise(err::kCallStackOverflow);
     return 0;
   }
-  std::uint32_t parameters = 0;
-  SymbolFrame* f = parameter_frame(routine, arguments, kind, &parameters);
-  if (!f) return 0;
-  if (arguments.records)
-    for (std::uint32_t i = parameters; i < arguments.count; ++i) value_release(arguments.records[i]);
+  SymbolFrame* f = routine->kept_frames;
+  if (f && arguments.scalars) {
+    // The common call: a kept frame holds the routine, its parameters'
+    // serial and symbols already; the scalars go into their slots.
+    routine->kept_frames = f->previous;
+    --routine->kept_frame_count;
+    std::uint32_t i = 0;
+    for (SymbolRecord* s = f->first_parameter; s; s = s->next_parameter, ++i) {
+      if (i < arguments.count && s->value && type_storage(s->type) == SC_GENERIC)
+        set_number_result(s->value, arguments.scalars[i].type, 0, arguments.scalars[i].bits);
+      else
+        set_parameter(s, arguments, i);
+    }
+    clear_last_conversion_code();
+  } else {
+    std::uint32_t parameters = 0;
+    f = parameter_frame(routine, arguments, kind, &parameters);
+    if (!f) return 0;
+    if (arguments.records)
+      for (std::uint32_t i = parameters; i < arguments.count; ++i) value_release(arguments.records[i]);
+    f->routine = routine;
+    if (!routine->parameters_serial) routine->parameters_serial = ++g_serial_clock;
+    f->serial = routine->parameters_serial;
+    f->layout_serial = f->serial;
+  }
   f->previous = g_space->top;
   f->word1 = word1;
   f->word2 = word2;
-  f->routine = routine;
-  if (!routine->parameters_serial) routine->parameters_serial = ++g_serial_clock;
-  f->serial = routine->parameters_serial;
-  f->layout_serial = f->serial;
   g_space->top = f;
   top_changed();
   return 1;
 }
 
-void frame_pop(std::uintptr_t* word1, std::uintptr_t* word2) {
-  SymbolFrame* f = g_space ? g_space->top : nullptr;
-  if (!f) {
-    if (word1) *word1 = 0;
-    if (word2) *word2 = 0;
-    return;
-  }
-  if (word2) *word2 = f->word2;
-  g_space->top = f->previous;
-  top_changed();
+namespace {
+
+// Keeps f, just popped, for its routine's next call when it still holds
+// just the parameters and locals the call declared, each with its plain
+// scalar record as the slot that call fills (the locals wait off the
+// chains until their declarations run); frees it otherwise. Out of line:
+// a return that keeps a frame of parameters only needs none of it.
+[[gnu::noinline]] void retire_frame(SymbolFrame* f) {
   SymbolRecord* routine = f->routine;
   if (f->parameter_frame && f->serial == f->layout_serial && routine->kept_frame_count < kKeptFrameLimit) {
-    // Still just the parameters and locals the call declared: kept for the
-    // next call, each with its plain scalar record as the slot that call
-    // fills; the locals wait off the chains until their declarations run.
     if (f->locals) {
       shed_locals(f);
       f->serial = f->layout_serial = routine->parameters_serial;
-      f->stamp = f->parameters_stamp;
     }
     for (SymbolRecord* s = f->first_parameter; s; s = s->next_parameter) {
       if (slot_record(s->value)) continue;
@@ -886,7 +884,38 @@ void frame_pop(std::uintptr_t* word1, std::uintptr_t* word2) {
     free_frame_symbols(f);
     frame_release(f);
   }
-  if (word1) *word1 = g_space->top ? g_space->top->word1 : 0;
+}
+
+bool parameters_hold_slots(const SymbolFrame* f) {
+  for (const SymbolRecord* s = f->first_parameter; s; s = s->next_parameter)
+    if (!slot_record(s->value)) return false;
+  return true;
+}
+
+}  // namespace
+
+void frame_pop(std::uintptr_t* word1, std::uintptr_t* word2) {
+  SymbolFrame* f = g_space ? g_space->top : nullptr;
+  if (!f) {
+    if (word1) *word1 = 0;
+    if (word2) *word2 = 0;
+    return;
+  }
+  if (word2) *word2 = f->word2;
+  g_space->top = f->previous;
+  symbol_lookup_state::top = f->previous ? f->previous : &g_no_frame;
+  SymbolRecord* routine = f->routine;
+  // The common return: a frame of parameters only, each holding its slot,
+  // is kept as it is.
+  if (f->parameter_frame && !f->locals && f->serial == f->layout_serial &&
+      routine->kept_frame_count < kKeptFrameLimit && parameters_hold_slots(f)) {
+    f->previous = routine->kept_frames;
+    routine->kept_frames = f;
+    ++routine->kept_frame_count;
+  } else {
+    retire_frame(f);
+  }
+  if (word1) *word1 = symbol_lookup_state::top->word1;
 }
 
 SymbolRecord* frame_declare_local(const char* name, std::uint32_t hash, std::uint32_t kind, TypeWord type,
@@ -924,8 +953,6 @@ SymbolRecord* frame_declare_local(const char* name, std::uint32_t hash, std::uin
   s->next_parameter = f->locals;
   f->locals = s;
   f->serial = f->layout_serial = step.to_serial;
-  f->stamp = ++g_stamp_clock;
-  top_changed();
   return s;
 }
 

@@ -61,13 +61,13 @@ constexpr unsigned kPageChains = 17;
 
 struct SymbolFrame {
   SymbolFrame* previous;
-  // The lookups answered while this frame is on top (see SymbolCache): a
-  // new value whenever the frame is made or its symbols change. A kept
-  // frame (see frame_push_call) keeps it, as it keeps its symbol records.
-  std::uint64_t stamp;
   // Two frames have the same serial only when they hold the same names in
   // the same places: 0 when empty, a procedure's after a call declared its
-  // parameters, one never used before after any other change.
+  // parameters, the same step's after a call declared a local in the same
+  // layout (see frame_declare_local), one never used before after any other
+  // change. Cached lookups (see SymbolCache) hold for every frame of one
+  // serial, so every activation of a procedure, recursive ones too, shares
+  // them.
   std::uint64_t serial;
   std::uint64_t used_chains;  // bit i: chains[i] has had a symbol
   std::uintptr_t word1, word2;  // the caller's: a base and a return node
@@ -79,9 +79,6 @@ struct SymbolFrame {
   // then each local declared by frame_declare_local. While serial is still
   // this, the frame holds those symbols and nothing else.
   std::uint64_t layout_serial;
-  // The stamp of the frame holding its parameters only, which a kept frame
-  // takes back when it sheds its locals.
-  std::uint64_t parameters_stamp;
   // The locals frame_declare_local declared in this call, the latest first,
   // and the records of earlier calls' locals kept for the next ones (both
   // linked through next_parameter).
@@ -128,15 +125,14 @@ int global_symtab_walk(GlobalSymbolTable* table, int (*routine)(SymbolRecord*, v
 SymbolRecord* symbol_find(bool global_only, const char* name);
 // What cached lookups depend on (see SymbolCache): the epoch moves whenever
 // a global table changes or another space becomes current; a frame's serial
-// and stamp (see SymbolFrame) change whenever its symbols do. top_stamp is
-// the top frame's stamp (kTopLevelStamp when there is none), so that a call
-// and its return leave the caller's cached answers standing. Epoch zero is
-// never current, so a zeroed cache is empty.
+// (see SymbolFrame) changes whenever its symbols do. top is the top frame,
+// or an empty frame of serial 0 when there is none, so that a lookup reads
+// its serial without a test. Epoch zero is never current, so a zeroed cache
+// is empty.
 namespace symbol_lookup_state {
 extern SymbolSpace* space;
 extern std::uint64_t globals_epoch;
-extern std::uint64_t top_stamp;
-constexpr std::uint64_t kTopLevelStamp = 1;
+extern const SymbolFrame* top;
 }  // namespace symbol_lookup_state
 
 inline SymbolSpace* current_symbols() { return symbol_lookup_state::space; }
@@ -145,29 +141,22 @@ inline SymbolSpace* current_symbols() { return symbol_lookup_state::space; }
 SymbolRecord* symbol_find_cached_refresh(const char* name, SymbolCache& cache);
 
 // symbol_find(false, name) through cache: a lookup's answer depends only on
-// the name, the top frame's symbols and the globals. While no global table
-// changed and the same frame, unchanged, is on top (its stamp), the last
-// answer stands: calls made in between do not disturb it. Otherwise, for the
-// same name (the same text) the globals' answer stands while no global table
-// changed, and the whole answer while, besides, the top frame has the same
-// serial. A local answer is kept as its place in the frame, so that it
-// holds in every call of a procedure, each with its own frame.
+// the name, the top frame's symbols and the globals. For the same name (the
+// same text) the globals' answer stands while no global table changed, and
+// the whole answer while, besides, the top frame has the same serial. A
+// local answer is kept as its place in the frame, so that it holds in every
+// call of a procedure, each with its own frame, and a call and its return
+// leave the caller's answers standing.
 // Inline: a name use that hits its cache costs a few loads and compares.
 inline SymbolRecord* symbol_find_cached(const char* name, SymbolCache& cache) {
   using namespace symbol_lookup_state;
-  if (cache.name == name && cache.globals_epoch == globals_epoch) {
-    if (cache.stamp == top_stamp) return cache.answer;
-    const SymbolFrame* top = space ? space->top : nullptr;
-    if (space && cache.frame_serial == (top ? top->serial : 0)) {
-      SymbolRecord* s = cache.symbol;
-      if (cache.local_chain >= 0) {
-        s = top->chains[cache.local_chain];  // serial 0 frames are empty
-        for (std::uint32_t d = cache.local_depth; d; --d) s = s->next;
-      }
-      cache.stamp = top_stamp;
-      cache.answer = s;
-      return s;
-    }
+  const SymbolFrame* const frame = top;
+  if (cache.name == name && cache.globals_epoch == globals_epoch && cache.frame_serial == frame->serial)
+      [[likely]] {
+    if (cache.local_chain < 0) return cache.symbol;
+    SymbolRecord* s = frame->chains[cache.local_chain];
+    for (std::uint32_t d = cache.local_depth; d; --d) s = s->next;
+    return s;
   }
   return symbol_find_cached_refresh(name, cache);
 }

@@ -11,10 +11,6 @@ struct SymbolRecord;
 // What symbol_find_cached (symbols.h) keeps per name use. Zeroed means
 // empty.
 struct SymbolCache {
-  // The last answer, good while the globals (globals_epoch) and the top
-  // frame (its stamp) are the ones it came from.
-  std::uint64_t stamp;
-  SymbolRecord* answer;
   const char* name;  // the text looked up (by address)
   std::uint32_t hash;
   std::uint64_t globals_epoch;  // the global tables the globals answer is from

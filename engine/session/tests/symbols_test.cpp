@@ -131,6 +131,54 @@ TEST_F(Symbols, CachedLookupAcrossCalls) {
   EXPECT_EQ(symbol_find_cached("y", caller), nullptr);
 }
 
+// Every activation of one routine shares a lookup's cache: each frame on
+// top answers with its own parameter and local, and a frame that took
+// another layout (a name declared the general way) its own symbol.
+TEST_F(Symbols, CachedLookupServesEveryActivation) {
+  SymbolRecord* routine = symbol_new("f", kSymOwnsRoutine | kSymProcedure);
+  ASSERT_NE(routine, nullptr);
+  ASSERT_NE(name_node_new(&routine->parameters, kInt, "n"), nullptr);
+  routine->parameter_names_distinct = true;
+  SymbolRecord* global_m = symbol_declare(true, "m", kSymWritable, kInt, value_new_signed(-1), nullptr);
+  SymbolCache n_cache{}, m_cache{};
+  LocalShapeStep step{};
+  // A local's name as declarations hold it: a whole symbol-name buffer.
+  char m_name[kNameBuffer] = "m";
+  auto call = [&](std::uint64_t n) {
+    const ScalarArgument argument{kInt, n};
+    ASSERT_EQ(frame_push_call(routine, 0, 1, CallArguments{nullptr, &argument, 1}, kSymWritable), 1);
+  };
+  auto read = [&](SymbolCache& cache, const char* name) {
+    SymbolRecord* s = symbol_find_cached(name, cache);
+    EXPECT_EQ(s, symbol_find(false, name)) << name;
+    return s && s->value ? value_get_integer(s->value) : -100;
+  };
+  for (int round = 0; round < 2; ++round) {
+    call(1);
+    EXPECT_EQ(read(m_cache, "m"), -1);
+    frame_declare_local(m_name, name_hash(m_name), kSymWritable, kInt, LocalInitial{value_new_signed(10), nullptr}, step);
+    call(2);
+    EXPECT_EQ(read(n_cache, "n"), 2);
+    EXPECT_EQ(read(m_cache, "m"), -1);
+    frame_declare_local(m_name, name_hash(m_name), kSymWritable, kInt, LocalInitial{value_new_signed(20), nullptr}, step);
+    call(3);
+    symbol_declare(false, "m", kSymWritable, kInt, value_new_signed(30), nullptr);
+    EXPECT_EQ(read(n_cache, "n"), 3);
+    EXPECT_EQ(read(m_cache, "m"), 30);
+    frame_pop(nullptr, nullptr);
+    EXPECT_EQ(read(n_cache, "n"), 2);
+    EXPECT_EQ(read(m_cache, "m"), 20);
+    frame_pop(nullptr, nullptr);
+    EXPECT_EQ(read(n_cache, "n"), 1);
+    EXPECT_EQ(read(m_cache, "m"), 10);
+    frame_pop(nullptr, nullptr);
+    EXPECT_EQ(read(m_cache, "m"), -1);
+    EXPECT_EQ(read(n_cache, "n"), -100);
+  }
+  EXPECT_EQ(symbol_find(false, "m"), global_m);
+  symbol_free(routine, false);
+}
+
 TEST_F(Symbols, OuterFramesAreNeverSearched) {
   symbol_declare(true, "g", kSymWritable, kInt, value_new_signed(1), nullptr);
   ASSERT_EQ(frame_push(nullptr, 0, 0), 1);
