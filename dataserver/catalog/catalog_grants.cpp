@@ -25,7 +25,8 @@ bool read_user_grants(store::Connection* db, std::int64_t user_id, std::vector<D
   }
   s->bind(1, user_id).bind(2, kPublicGrantee.id);
   std::map<ObjectKey, DictGrant> grants;
-  for (store::Step rc; (rc = s->step()) == store::Step::row;) {
+  store::Step rc;
+  while ((rc = s->step()) == store::Step::row) {
     const ObjectKey object =
         make_object_key(static_cast<std::uint32_t>(s->number(0)), static_cast<std::uint32_t>(s->number(1)));
     DictGrant& g = grants[object];
@@ -38,6 +39,10 @@ bool read_user_grants(store::Connection* db, std::int64_t user_id, std::vector<D
       g.columns.back().word |= word;
     else
       g.columns.push_back({column, word});
+  }
+  if (rc == store::Step::error) {
+    if (error) *error = db->last_error();
+    return false;
   }
   out->clear();
   for (auto& [key, g] : grants) out->push_back(std::move(g));
@@ -84,17 +89,21 @@ bool revoke_rights(store::Connection* db, Grantee grantee, ObjectKey object, std
   return true;
 }
 
-ErrorWord check_user_privilege(store::Connection* db, const std::string& user_name, ObjectKey object,
-                               std::uint16_t column, std::uint32_t required) {
+std::optional<ErrorWord> check_user_privilege(store::Connection* db, const std::string& user_name, ObjectKey object,
+                                              std::uint16_t column, std::uint32_t required) {
   auto user = db->prepare("SELECT id, dba FROM catalog_users WHERE name_key = ?1");
-  if (user->bind(1, name_key(user_name)).step() != store::Step::row) return object_violation(required);
+  const store::Step found_user = user->bind(1, name_key(user_name)).step();
+  if (found_user == store::Step::error) return std::nullopt;
+  if (found_user != store::Step::row) return object_violation(required);
   const std::int64_t user_id = user->number(0);
   auto owner = db->prepare("SELECT owner_id FROM catalog_objects WHERE kind = ?1 AND id = ?2");
-  if (owner->bind(1, std::int64_t{key_kind(object)}).bind(2, std::int64_t{key_id(object)}).step() != store::Step::row)
-    return object_violation(required);
+  const store::Step found_object =
+      owner->bind(1, std::int64_t{key_kind(object)}).bind(2, std::int64_t{key_id(object)}).step();
+  if (found_object == store::Step::error) return std::nullopt;
+  if (found_object != store::Step::row) return object_violation(required);
   if (user->number(1) != 0 || owner->number(0) == user_id) return 0;
   std::vector<DictGrant> grants;
-  if (!read_user_grants(db, user_id, &grants, nullptr)) return object_violation(required);
+  if (!read_user_grants(db, user_id, &grants, nullptr)) return std::nullopt;
   const std::vector<std::uint8_t> block = write_privilege_block(grants);
   return check_granted(PrivilegeView(&block), object, column, &required);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,10 @@ bool revoke_rights(store::Connection* db, Grantee grantee, brenvox::wire::Object
 // user may do everything the required privilege bits name (on the column
 // when column is not 0), otherwise the same violation word the client's
 // check gives. An unknown user or object is refused at object level.
-brenvox::wire::ErrorWord check_user_privilege(store::Connection* db, const std::string& user_name,
+// Nothing when the backend could not read the catalog (a lock held for a
+// moment): that is no answer about the right, and the caller reports the
+// backend's failure instead.
+std::optional<brenvox::wire::ErrorWord> check_user_privilege(store::Connection* db, const std::string& user_name,
                                               brenvox::wire::ObjectKey object, std::uint16_t column,
                                               std::uint32_t required);
 

@@ -3,6 +3,7 @@
 #include "dataserver/server/database_access.h"
 
 #include "dataserver/catalog/catalog_grants.h"
+#include "dataserver/server/backend_codes.h"
 #include "dataserver/server/reply_writer.h"
 
 namespace dataserver {
@@ -26,8 +27,15 @@ brenvox::wire::ErrorWord DatabaseHandle::missing_right(const std::string& user, 
                                                        std::uint16_t column, std::uint32_t required) {
   const auto key = std::make_tuple(object, column, required);
   auto it = rights_.find(key);
-  if (it == rights_.end())
-    it = rights_.emplace(key, catalog::check_user_privilege(db_.get(), user, object, column, required)).first;
+  if (it == rights_.end()) {
+    const auto word = catalog::check_user_privilege(db_.get(), user, object, column, required);
+    // A catalog the backend could not read is asked again next time.
+    if (!word) {
+      const brenvox::wire::WireCode failed = backend_code::of(db_->last_error_kind());
+      return brenvox::wire::make_status_word(0, failed ? failed : brenvox::wire::code::kResourcesUnavailable);
+    }
+    it = rights_.emplace(key, *word).first;
+  }
   return it->second;
 }
 

@@ -224,6 +224,20 @@ TEST_F(CatalogExport, GrantsAddUpAndRevokesTakeObjectAndColumnRightsAway) {
   EXPECT_NE(rights("Reader", kOrders, 0, select), 0u);
 }
 
+TEST_F(CatalogExport, ACatalogTheBackendCannotReadGivesNoAnswerAboutARight) {
+  // The server keeps each answer for the connection: a failed read taken for
+  // a refusal would refuse the user until the catalog changes again.
+  std::string error;
+  for (const char* table : {"catalog_users", "catalog_objects", "catalog_grants"}) {
+    SCOPED_TRACE(table);
+    ASSERT_TRUE(db->execute("SAVEPOINT unreadable", &error));
+    ASSERT_TRUE(db->execute(std::string("ALTER TABLE ") + table + " RENAME TO away", &error)) << error;
+    EXPECT_EQ(check_user_privilege(db.get(), "Reader", kOrders, 0, wire::PRIV_SELECT), std::nullopt);
+    ASSERT_TRUE(db->execute("ROLLBACK TO unreadable; RELEASE unreadable", &error));
+  }
+  EXPECT_EQ(check_user_privilege(db.get(), "Reader", kOrders, 0, wire::PRIV_SELECT), 0u);
+}
+
 TEST_F(CatalogExport, UnknownUsersAndInconsistentCatalogsAreRefused) {
   std::vector<std::uint8_t> buffer;
   std::string error;

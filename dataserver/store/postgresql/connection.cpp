@@ -77,6 +77,15 @@ std::unique_ptr<Connection> Connection::open(const std::string& conninfo, Error*
     if (conn) PQfinish(conn);
     return nullptr;
   }
+  // Texts are ordered and matched character by character (collating
+  // sequences, LIKE's one-character wildcard), which holds only where the
+  // database keeps them as UTF-8; in SQL_ASCII the answers would be wrong.
+  const char* encoding = PQparameterStatus(conn, "server_encoding");
+  if (!encoding || std::string_view(encoding) != "UTF8") {
+    *error = {ErrorKind::other, {}, "the PostgreSQL database must use the UTF8 encoding"};
+    PQfinish(conn);
+    return nullptr;
+  }
   PQsetNoticeReceiver(conn, drop_notice, nullptr);
   std::unique_ptr<Connection> connection(new Connection(conn));
   if (!connection->command(kSessionSettings)) {

@@ -1,5 +1,6 @@
 // Opening connections and the schema of a DAL database: failures say why
-// without repeating the conninfo's secrets, and schema names are checked.
+// without repeating the conninfo's secrets, a database not in UTF-8 is
+// refused, and schema names are checked.
 #include <gtest/gtest.h>
 
 #include "dataserver/store/postgresql/statement.h"
@@ -26,6 +27,15 @@ TEST(PostgresqlConnectionOpenTest, FailuresNeverShowThePassword) {
 }
 
 class PostgresqlSchemaTest : public ClusterTest {};
+
+TEST_F(PostgresqlSchemaTest, ADatabaseNotInUtf8IsRefused) {
+  const std::string ascii_database = schema_ + "_ascii";
+  run("create database " + ascii_database + " encoding 'SQL_ASCII' template template0 lc_collate 'C' lc_ctype 'C'");
+  Error error;
+  EXPECT_EQ(Connection::open(test_cluster_conninfo() + " dbname=" + ascii_database, &error), nullptr);
+  EXPECT_NE(error.message.find("UTF8"), std::string::npos) << error.message;
+  run("drop database " + ascii_database);
+}
 
 TEST_F(PostgresqlSchemaTest, EachDatabaseIsASchemaOfItsOwn) {
   const std::string other_database = schema_ + "_Other";  // kept in lower case
