@@ -12,27 +12,14 @@
 #include <random>
 #include <string>
 
+#include "bench/served/accounts_fixture.h"
 #include "bench/served/dal_session.h"
 #include "bench/served/served_data_folder.h"
 #include "dataserver/server/fixture_admin.h"
 
+using namespace dataserver::testing;
+
 namespace {
-
-constexpr int kTableRows = 100000;
-
-int meter_code(int id) { return kTableRows + 1 - id; }
-
-// accounts(id integer key, name char(20), balance decimal(10,2), meter
-// integer with an index of its own), as bench_select builds it.
-std::string accounts_fixture() {
-  std::string text =
-      "table accounts\ncolumn id integer not null\ncolumn name char(20)\ncolumn balance decimal(10,2)\n"
-      "column meter integer\nkey id\nindex accounts_meter meter\n";
-  for (int i = 1; i <= kTableRows; ++i)
-    text += "row " + std::to_string(i) + "|customer " + std::to_string(i) + "|" + std::to_string(i % 9973) + ".25|" +
-            std::to_string(meter_code(i)) + "\n";
-  return text;
-}
 
 struct Lookup {
   const char* column;
@@ -48,7 +35,7 @@ std::string without_padding(const std::string& text) { return text.substr(0, tex
 void lookups(CLHandle h, const Lookup& lookup, int count) {
   std::mt19937 random(7);
   for (int i = 0; i < count; ++i) {
-    const int id = static_cast<int>(random() % kTableRows) + 1;
+    const int id = static_cast<int>(random() % kAccountRows) + 1;
     const std::string program = "declare integer k = " + std::to_string(lookup.value_of(id)) +
                                 "; select name from accounts where " + lookup.column +
                                 " = k into c; fetch next of c; print c->name;";

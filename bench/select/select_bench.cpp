@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/served/accounts_fixture.h"
 #include "bench/served/dal_session.h"
 #include "bench/served/iteration_times.h"
 #include "bench/served/postgresql_cluster.h"
@@ -45,26 +46,10 @@ using bench::run_dal;
 using namespace dataserver::testing;
 using namespace brenvox;
 
-constexpr int kTableRows = 100000;
 constexpr int kLookupKeys = 1000;
 constexpr std::uint32_t kPageReply = 98168 - 8;  // the largest reply a client asks for
 constexpr std::uint32_t kRowReply = 22300 - 8;
 constexpr std::uint8_t kOpenedReply = 6;
-
-// The meter code of an account: another number for each row, indexed.
-int meter_code(int id) { return kTableRows + 1 - id; }
-
-// accounts(id integer key, name char(20), balance decimal(10,2), meter
-// integer with an index of its own).
-std::string accounts_fixture() {
-  std::string text =
-      "table accounts\ncolumn id integer not null\ncolumn name char(20)\ncolumn balance decimal(10,2)\n"
-      "column meter integer\nkey id\nindex accounts_meter meter\n";
-  for (int i = 1; i <= kTableRows; ++i)
-    text += "row " + std::to_string(i) + "|customer " + std::to_string(i) + "|" + std::to_string(i % 9973) + ".25|" +
-            std::to_string(meter_code(i)) + "\n";
-  return text;
-}
 
 Plan accounts_columns(Plan from) {
   std::vector<Item> items;
@@ -106,7 +91,7 @@ struct Fixture {
       std::abort();
     if (reply_kind(ask_tcp(open_request(kOpenRequest, "bench", kFirstOpenRoom))) != kOpenedReply) std::abort();
     std::mt19937 random(7);
-    for (int i = 0; i < kLookupKeys; ++i) lookups.push_back(by_key(static_cast<int>(random() % kTableRows) + 1, database));
+    for (int i = 0; i < kLookupKeys; ++i) lookups.push_back(by_key(static_cast<int>(random() % kAccountRows) + 1, database));
     full_read = select_request(holder(accounts_columns(scan(0)), {1}, database), kPageReply);
     engine_in_process = engine_session("AcquaMem");
     engine_tcp = engine_session("AcquaTcp");
@@ -190,12 +175,12 @@ void full_read_loop(benchmark::State& state, Ask ask) {
     std::uint32_t statement = 0;
     int total = rows_of(ask(f.full_read), &statement);
     while (statement != 0 && total > 0) total += rows_of(ask(page_fetch_request(statement, kPageReply)), &statement);
-    if (total != kTableRows) {
+    if (total != kAccountRows) {
       state.SkipWithError("the full read missed rows");
       break;
     }
   }
-  state.SetItemsProcessed(state.iterations() * kTableRows);
+  state.SetItemsProcessed(state.iterations() * kAccountRows);
 }
 
 void BM_LookupInProcess(benchmark::State& state) {
@@ -216,7 +201,7 @@ void BM_FullReadTcp(benchmark::State& state) {
 void engine_lookup_loop(benchmark::State& state, CLHandle h) {
   std::mt19937 random(7);
   for (auto _ : state) {
-    const std::string key = std::to_string(static_cast<int>(random() % kTableRows) + 1);
+    const std::string key = std::to_string(static_cast<int>(random() % kAccountRows) + 1);
     const auto printed = run_dal(h, "declare integer k = " + key +
                                         "; select name from accounts where id = k into c; fetch next of c; print c->name;");
     if (!printed || printed->size() != 1 || without_padding(printed->front()) != "customer " + key) {
@@ -242,7 +227,7 @@ void engine_lookup_in_transaction_loop(benchmark::State& state, CLHandle h) {
 void engine_meter_lookup_loop(benchmark::State& state, CLHandle h) {
   std::mt19937 random(7);
   for (auto _ : state) {
-    const int id = static_cast<int>(random() % kTableRows) + 1;
+    const int id = static_cast<int>(random() % kAccountRows) + 1;
     const auto printed = run_dal(h, "declare integer k = " + std::to_string(meter_code(id)) +
                                         "; select name from accounts where meter = k into c; fetch next of c; print c->name;");
     if (!printed || printed->size() != 1 || without_padding(printed->front()) != "customer " + std::to_string(id)) {
@@ -259,12 +244,12 @@ void engine_full_read_loop(benchmark::State& state, CLHandle h) {
       "declare integer n = 0; select id, name, balance from accounts into c; for each c { n = n + 1; } print n;";
   for (auto _ : state) {
     const auto printed = run_dal(h, program);
-    if (!printed || printed->size() != 1 || printed->front() != std::to_string(kTableRows)) {
+    if (!printed || printed->size() != 1 || printed->front() != std::to_string(kAccountRows)) {
       state.SkipWithError("the full read missed rows");
       break;
     }
   }
-  state.SetItemsProcessed(state.iterations() * kTableRows);
+  state.SetItemsProcessed(state.iterations() * kAccountRows);
 }
 
 void BM_EngineLookupInProcess(benchmark::State& state) { engine_lookup_loop(state, fixture().engine_in_process); }
@@ -299,7 +284,7 @@ void BM_LookupSqlite(benchmark::State& state) {
   sqlite3_prepare_v2(f.sqlite, "SELECT id, name, balance FROM accounts WHERE id = ?1", -1, &s, nullptr);
   std::mt19937 random(7);
   for (auto _ : state) {
-    sqlite3_bind_int64(s, 1, static_cast<int>(random() % kTableRows) + 1);
+    sqlite3_bind_int64(s, 1, static_cast<int>(random() % kAccountRows) + 1);
     if (sqlite3_step(s) != SQLITE_ROW) std::abort();
     benchmark::DoNotOptimize(sqlite3_column_int64(s, 0) + sqlite3_column_bytes(s, 1) + sqlite3_column_int64(s, 2));
     sqlite3_reset(s);
@@ -314,7 +299,7 @@ void BM_MeterLookupSqlite(benchmark::State& state) {
   sqlite3_prepare_v2(f.sqlite, "SELECT name FROM accounts WHERE meter = ?1", -1, &s, nullptr);
   std::mt19937 random(7);
   for (auto _ : state) {
-    sqlite3_bind_int64(s, 1, meter_code(static_cast<int>(random() % kTableRows) + 1));
+    sqlite3_bind_int64(s, 1, meter_code(static_cast<int>(random() % kAccountRows) + 1));
     if (sqlite3_step(s) != SQLITE_ROW) std::abort();
     benchmark::DoNotOptimize(sqlite3_column_bytes(s, 0));
     sqlite3_reset(s);
@@ -335,7 +320,7 @@ void BM_FullReadSqlite(benchmark::State& state) {
     sqlite3_reset(s);
   }
   sqlite3_finalize(s);
-  state.SetItemsProcessed(state.iterations() * kTableRows);
+  state.SetItemsProcessed(state.iterations() * kAccountRows);
 }
 
 // The same table in a data folder kept on PostgreSQL: engine sessions
@@ -409,7 +394,7 @@ void BM_LookupPostgresql(benchmark::State& state) {
   on_postgresql(state, [&](PostgresqlFixture& f) {
     std::mt19937 random(7);
     for (auto _ : state) {
-      const std::string key = std::to_string(static_cast<int>(random() % kTableRows) + 1);
+      const std::string key = std::to_string(static_cast<int>(random() % kAccountRows) + 1);
       if (f.run_prepared("by_key", key.c_str()) != 1) std::abort();
     }
     state.SetItemsProcessed(state.iterations());
@@ -419,7 +404,7 @@ void BM_MeterLookupPostgresql(benchmark::State& state) {
   on_postgresql(state, [&](PostgresqlFixture& f) {
     std::mt19937 random(7);
     for (auto _ : state) {
-      const std::string meter = std::to_string(meter_code(static_cast<int>(random() % kTableRows) + 1));
+      const std::string meter = std::to_string(meter_code(static_cast<int>(random() % kAccountRows) + 1));
       if (f.run_prepared("by_meter", meter.c_str()) != 1) std::abort();
     }
     state.SetItemsProcessed(state.iterations());
@@ -428,8 +413,8 @@ void BM_MeterLookupPostgresql(benchmark::State& state) {
 void BM_FullReadPostgresql(benchmark::State& state) {
   on_postgresql(state, [&](PostgresqlFixture& f) {
     for (auto _ : state)
-      if (f.run_prepared("full_read", nullptr) != kTableRows) std::abort();
-    state.SetItemsProcessed(state.iterations() * kTableRows);
+      if (f.run_prepared("full_read", nullptr) != kAccountRows) std::abort();
+    state.SetItemsProcessed(state.iterations() * kAccountRows);
   });
 }
 void BM_EngineLookupInProcessPostgresql(benchmark::State& state) {
@@ -505,20 +490,20 @@ void print_ratios(const bench::IterationTimes& times) {
     std::printf("lookup by the indexed meter with the optimizer on: %.3f of its rate with it off\n", *off / *on);
   against("BM_EngineLookupTcp", "BM_LookupSqlite", 1);
   against("BM_EngineLookupServe", "BM_LookupSqlite", 1);
-  against("BM_EngineFullReadInProcess", "BM_FullReadSqlite", kTableRows);
-  against("BM_EngineFullReadTcp", "BM_FullReadSqlite", kTableRows);
-  against("BM_EngineFullReadServe", "BM_FullReadSqlite", kTableRows);
+  against("BM_EngineFullReadInProcess", "BM_FullReadSqlite", kAccountRows);
+  against("BM_EngineFullReadTcp", "BM_FullReadSqlite", kAccountRows);
+  against("BM_EngineFullReadServe", "BM_FullReadSqlite", kAccountRows);
   against("BM_LookupInProcess", "BM_LookupSqlite", 1);
   against("BM_LookupTcp", "BM_LookupSqlite", 1);
-  against("BM_FullReadInProcess", "BM_FullReadSqlite", kTableRows);
-  against("BM_FullReadTcp", "BM_FullReadSqlite", kTableRows);
+  against("BM_FullReadInProcess", "BM_FullReadSqlite", kAccountRows);
+  against("BM_FullReadTcp", "BM_FullReadSqlite", kAccountRows);
   against("BM_EngineLookupInProcessPostgresql", "BM_LookupPostgresql", 1);
   against("BM_EngineLookupInProcessOptimizerOffPostgresql", "BM_LookupPostgresql", 1);
   against("BM_EngineLookupInTransactionInProcessPostgresql", "BM_LookupPostgresql", 1);
   against("BM_EngineMeterLookupInProcessPostgresql", "BM_MeterLookupPostgresql", 1);
   against("BM_EngineLookupServePostgresql", "BM_LookupPostgresql", 1);
-  against("BM_EngineFullReadInProcessPostgresql", "BM_FullReadPostgresql", kTableRows);
-  against("BM_EngineFullReadServePostgresql", "BM_FullReadPostgresql", kTableRows);
+  against("BM_EngineFullReadInProcessPostgresql", "BM_FullReadPostgresql", kAccountRows);
+  against("BM_EngineFullReadServePostgresql", "BM_FullReadPostgresql", kAccountRows);
   // The two backends side by side under the same engine.
   const auto backends = [&](const char* what, const char* postgresql, const char* sqlite) {
     const auto p = times.seconds(postgresql), q = times.seconds(sqlite);

@@ -27,20 +27,7 @@ stop_maintenance() {
 }
 trap 'stop_maintenance; cleanup; drop_postgresql_databases' EXIT
 
-cat > fixture.txt <<'FIXTURE'
-table meters
-column serial integer not null
-key serial
-row 100
-row 101
-row 102
-FIXTURE
-
-fresh_postgresql_database "$cluster" || { echo "FAIL no PostgreSQL database"; exit 1; }
-printf 'pw1\n' | timeout 30 "$dataserver" init D --user op1 --postgresql "$postgresql_conninfo" > /dev/null ||
-  { echo "FAIL init"; exit 1; }
-timeout 60 "$dataserver" fixture D water fixture.txt --create op1 || { echo "FAIL fixture"; exit 1; }
-start_server "$dataserver" || { echo "FAIL server did not start"; exit 1; }
+serve_meters_on_postgresql "$cluster" "$dataserver" || exit 1
 list_server Acqua Acqua2
 
 {

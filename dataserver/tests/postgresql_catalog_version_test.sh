@@ -16,15 +16,6 @@ source "$here/scratch_folders.sh"
 source "$here/postgresql_databases.sh"
 trap 'cleanup; drop_postgresql_databases' EXIT
 
-cat > fixture.txt <<'FIXTURE'
-table meters
-column serial integer not null
-key serial
-row 100
-row 101
-row 102
-FIXTURE
-
 {
   printf "open database water;\nadd user 'op2' password 'pw2';\ngo\n"
   printf "open Acqua2 dbms user 'op2' password 'pw2';\nopen database water alias w2;\ngo\n"
@@ -38,11 +29,7 @@ FIXTURE
 refused='error -551: "API"@server, line 3: Select privilege required on '
 for _ in $(seq "$rounds"); do printf '3\n%s\n' "$refused"; done > expected
 
-fresh_postgresql_database "$cluster" || { echo "FAIL no PostgreSQL database"; exit 1; }
-printf 'pw1\n' | timeout 30 "$dataserver" init D --user op1 --postgresql "$postgresql_conninfo" > /dev/null ||
-  { echo "FAIL init"; exit 1; }
-timeout 60 "$dataserver" fixture D water fixture.txt --create op1 || { echo "FAIL fixture"; exit 1; }
-start_server "$dataserver" || { echo "FAIL server did not start"; exit 1; }
+serve_meters_on_postgresql "$cluster" "$dataserver" || exit 1
 check_seconds=240  # a sanitizer build on two busy cores
 check_over_tcp "rights seen at once" rounds.dal expected Acqua Acqua2
 exit $((failures > 0))

@@ -3,6 +3,10 @@
 #   fresh_postgresql_database CONNINFO_FILE   makes a new empty database and
 #       puts the conninfo that reaches it in postgresql_conninfo
 #   drop_postgresql_databases                 drops every database made here
+#   serve_meters_on_postgresql CONNINFO_FILE DATASERVER
+#       a data folder D on a fresh database, user op1 (password pw1), a
+#       database "water" holding a table meters (serial 100-102), served
+#       (start_server, from scratch_folders.sh)
 # CONNINFO_FILE is the cluster's own conninfo (its maintenance database),
 # written by the "postgresql" test fixture. Names carry the test's process
 # id, so tests running at once never meet.
@@ -31,4 +35,20 @@ drop_postgresql_databases() {
     postgresql_sql "${entry%%|*}" "DROP DATABASE IF EXISTS ${entry#*|} WITH (FORCE)"
   done
   postgresql_databases=()
+}
+
+serve_meters_on_postgresql() {
+  cat > fixture.txt <<'FIXTURE'
+table meters
+column serial integer not null
+key serial
+row 100
+row 101
+row 102
+FIXTURE
+  fresh_postgresql_database "$1" || { echo "FAIL no PostgreSQL database"; return 1; }
+  printf 'pw1\n' | timeout 30 "$2" init D --user op1 --postgresql "$postgresql_conninfo" > /dev/null ||
+    { echo "FAIL init"; return 1; }
+  timeout 60 "$2" fixture D water fixture.txt --create op1 || { echo "FAIL fixture"; return 1; }
+  start_server "$2" || { echo "FAIL server did not start"; return 1; }
 }

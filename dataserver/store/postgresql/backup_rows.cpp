@@ -90,13 +90,13 @@ class PostgresqlRows final : public sqlite::BackupRows {
     const store::Step step = read_->step();
     if (step != store::Step::row) return step;
     for (int i = 0; i < read_->column_count(); ++i)
-      if (!copy_value(i, insert)) return store::Step::error;
+      if (!convert_value(i, insert)) return store::Step::error;
     return step;
   }
   std::string error() const override { return fault_.empty() ? read_->connection().last_error() : fault_; }
 
  private:
-  bool copy_value(int column, store::Statement& to) {
+  bool convert_value(int column, store::Statement& to) {
     const int at = column + 1;
     const store::Statement& from = *read_;
     if (from.is_null(column)) {
@@ -127,13 +127,7 @@ class PostgresqlRows final : public sqlite::BackupRows {
       }
       case Form::as_read: break;
     }
-    switch (from.kind(column)) {
-      case store::ValueKind::null: to.bind_null(at); break;
-      case store::ValueKind::integer: to.bind(at, from.number(column)); break;
-      case store::ValueKind::real: to.bind_double(at, from.real(column)); break;
-      case store::ValueKind::text: to.bind(at, from.text_view(column)); break;
-      case store::ValueKind::blob: to.bind_blob(at, from.blob_view(column)); break;
-    }
+    sqlite::copy_value(from, column, to);
     return true;
   }
 

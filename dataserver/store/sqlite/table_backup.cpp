@@ -15,18 +15,6 @@ std::string quoted(const std::string& name) {
   return out + "\"";
 }
 
-// Binds the current value of a source column to the target's parameter.
-void copy_value(const store::Statement& from, int column, store::Statement& to) {
-  const int at = column + 1;
-  switch (from.kind(column)) {
-    case store::ValueKind::null: to.bind_null(at); break;
-    case store::ValueKind::integer: to.bind(at, from.number(column)); break;
-    case store::ValueKind::real: to.bind_double(at, from.real(column)); break;
-    case store::ValueKind::text: to.bind(at, from.text_view(column)); break;
-    case store::ValueKind::blob: to.bind_blob(at, from.blob_view(column)); break;
-  }
-}
-
 class StoredRows final : public BackupRows {
  public:
   StoredRows(store::Connection& source, const std::string& table, const std::vector<BackupColumn>& columns) {
@@ -72,6 +60,17 @@ bool copy_rows(store::Connection& target, const std::string& table, const std::v
 }
 
 }  // namespace
+
+void copy_value(const store::Statement& from, int column, store::Statement& to) {
+  const int at = column + 1;
+  switch (from.kind(column)) {
+    case store::ValueKind::null: to.bind_null(at); break;
+    case store::ValueKind::integer: to.bind(at, from.number(column)); break;
+    case store::ValueKind::real: to.bind_double(at, from.real(column)); break;
+    case store::ValueKind::text: to.bind(at, from.text_view(column)); break;
+    case store::ValueKind::blob: to.bind_blob(at, from.blob_view(column)); break;
+  }
+}
 
 std::unique_ptr<BackupRows> stored_rows(store::Connection& source, const std::string& table,
                                         const std::vector<BackupColumn>& columns) {

@@ -33,6 +33,10 @@ class BackupRows {
   virtual std::string error() const = 0;
 };
 
+// Binds the current value of source column `column` as it was read to
+// parameter column + 1 of the target.
+void copy_value(const store::Statement& from, int column, store::Statement& to);
+
 // The rows of a table (its backend name) on an SQLite connection, as
 // they are stored.
 std::unique_ptr<BackupRows> stored_rows(store::Connection& source, const std::string& table,
