@@ -28,7 +28,7 @@ void copy_in_place(ValueRecord*& slot) {
 void release_slot(ArgumentStack* st, std::uint32_t i) {
   ValueRecord* v = st->slots[i];
   st->slots[i] = nullptr;
-  if (is_borrowed(v)) return;
+  if (is_borrowed(v) || is_number_slot(v)) return;
   if (v && v->owner == kValueLent) v->owner = kValueOwned;
   value_release(v);
 }
@@ -52,11 +52,14 @@ ArgumentStack* grow_for_push(SessionRecord* s) {
     s->arguments = st;
   }
   if (st->count == st->capacity) {
-    auto* grown = static_cast<ValueRecord**>(
-        std::realloc(st->slots, (st->capacity + kGrowStep) * sizeof(ValueRecord*)));
+    const std::uint32_t capacity = st->capacity + kGrowStep;
+    auto* grown = static_cast<ValueRecord**>(std::realloc(st->slots, capacity * sizeof(ValueRecord*)));
     if (!grown) return nullptr;
     st->slots = grown;
-    st->capacity += kGrowStep;
+    auto* numbers = static_cast<ScalarArgument*>(std::realloc(st->numbers, capacity * sizeof(ScalarArgument)));
+    if (!numbers) return nullptr;
+    st->numbers = numbers;
+    st->capacity = capacity;
   }
   return st;
 }
@@ -87,10 +90,20 @@ int argument_push_borrowed_slow(ValueRecord* value) {
   return argument_push_borrowed(st, value);
 }
 
+int argument_push_number_slow(ScalarArgument number) {
+  ArgumentStack* st = stack_for_push(current_session());
+  if (!st) {
+    raise_error(err::kOutOfMemory);
+    return 0;
+  }
+  return argument_push_number(st, number);
+}
+
 ValueRecord* argument_pop() {
   ArgumentStack* st = current_session()->arguments;
   if (!st || st->count == 0) return nullptr;
-  ValueRecord* v = argument_take(st->slots[--st->count]);
+  --st->count;
+  ValueRecord* v = argument_take(st, st->count);
   reset_if_empty(st);
   return v;
 }
@@ -112,6 +125,7 @@ ValueRecord* get_argument(std::uint32_t n, int keep) {
   if (!st || st->base + n >= st->count) return nullptr;
   ValueRecord*& slot = st->slots[st->base + n];
   copy_in_place(slot);
+  if (is_number_slot(slot)) slot = number_slot_record(st->numbers[st->base + n]);
   ValueRecord* v = slot;
   if (!v) return nullptr;
   if (keep) {
@@ -126,6 +140,7 @@ ValueRecord* get_argument(std::uint32_t n, int keep) {
 std::uint32_t argument_top_type() {
   ArgumentStack* st = current_session()->arguments;
   if (!st || st->count == 0 || !st->slots[st->count - 1]) return 0;
+  if (is_number_slot(st->slots[st->count - 1])) return st->numbers[st->count - 1].type;
   return untagged(st->slots[st->count - 1])->type;
 }
 
@@ -134,6 +149,7 @@ void argument_stack_free(SessionRecord* s) {
   if (!st) return;
   while (st->count > 0) release_slot(st, --st->count);
   std::free(st->slots);
+  std::free(st->numbers);
   std::free(st);
   s->arguments = nullptr;
 }

@@ -7,10 +7,17 @@
 // run loop copies every borrowed record before a node that is not a plain
 // operand node (call, statement, ...) runs, so a borrowed record never sees
 // the variable change or go away.
+//
+// A plain number that a DAL procedure returns waits in a number slot, its
+// type and bits beside the stack, without a record: the expression plans
+// that take a call's result read it as it is, and every other reader gets
+// a record of its own made from it in its place.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/session/symbols.h"
+#include "engine/values/number_ops.h"
 #include "engine/values/value.h"
 #include "engine/values/value_lifetime.h"
 
@@ -24,10 +31,23 @@ struct ArgumentStack {
   std::uint32_t base;
   std::uint32_t borrowed_from;  // no slot below this one is borrowed
   ValueRecord** slots;          // a borrowed record has its lowest bit set
+  ScalarArgument* numbers;      // number slots: numbers[i] is slot i's value
 };
 
 constexpr std::uintptr_t kArgumentBorrowedBit = 1;
 constexpr std::uint32_t kArgumentNoneBorrowed = ~std::uint32_t{0};
+// What a number slot holds in slots[i] (never a record's address).
+constexpr std::uintptr_t kArgumentNumberTag = 2;
+
+inline bool is_number_slot(const ValueRecord* slot) {
+  return reinterpret_cast<std::uintptr_t>(slot) == kArgumentNumberTag;
+}
+// A number slot's value as a record of its own; null when memory ran out.
+inline ValueRecord* number_slot_record(const ScalarArgument& number) {
+  ValueRecord* v = value_new(number.type);
+  if (v) set_number_result(v, number.type, 0, number.bits);
+  return v;
+}
 
 // Pushes a value (null pushes an empty slot). 1, or 0 after raising
 // "Out of memory" (the value is released).
@@ -46,6 +66,15 @@ inline int argument_push_borrowed(ArgumentStack* st, ValueRecord* value) {
   if (!st || st->count == st->capacity) return argument_push_borrowed_slow(value);
   if (st->count < st->borrowed_from) st->borrowed_from = st->count;
   st->slots[st->count++] = reinterpret_cast<ValueRecord*>(reinterpret_cast<std::uintptr_t>(value) | kArgumentBorrowedBit);
+  return 1;
+}
+// Pushes a plain number (INTEGER, FLOAT or BOOLEAN, not NULL) as a number
+// slot. 1, or 0 after raising "Out of memory".
+int argument_push_number_slow(ScalarArgument number);
+inline int argument_push_number(ArgumentStack* st, ScalarArgument number) {
+  if (!st || st->count == st->capacity) return argument_push_number_slow(number);
+  st->numbers[st->count] = number;
+  st->slots[st->count++] = reinterpret_cast<ValueRecord*>(kArgumentNumberTag);
   return 1;
 }
 // Pops the top value (a lent value becomes owned again, a borrowed one is
@@ -69,16 +98,19 @@ inline ValueRecord* argument_pop_operand(ArgumentStack* st, bool* borrowed) {
     *borrowed = true;
     return reinterpret_cast<ValueRecord*>(bits & ~kArgumentBorrowedBit);
   }
+  if (bits == kArgumentNumberTag) return number_slot_record(st->numbers[st->count]);
   if (v && v->owner == kValueLent) v->owner = kValueOwned;
   return v;
 }
-// Takes the value of a slot, leaving it empty, as get_argument(.., 0) does:
-// a borrowed value is copied, a lent one is owned again.
-inline ValueRecord* argument_take(ValueRecord*& slot) {
-  ValueRecord* v = slot;
-  slot = nullptr;
+// Takes the value of slot i, leaving it empty, as get_argument(.., 0) does:
+// a borrowed value is copied, a lent one is owned again, a number gets a
+// record.
+inline ValueRecord* argument_take(ArgumentStack* st, std::uint32_t i) {
+  ValueRecord* v = st->slots[i];
+  st->slots[i] = nullptr;
   const auto bits = reinterpret_cast<std::uintptr_t>(v);
   if (bits & kArgumentBorrowedBit) return value_copy(reinterpret_cast<ValueRecord*>(bits & ~kArgumentBorrowedBit));
+  if (bits == kArgumentNumberTag) return number_slot_record(st->numbers[i]);
   if (v && v->owner == kValueLent) v->owner = kValueOwned;
   return v;
 }
@@ -97,8 +129,7 @@ inline void argument_pop_many(ArgumentStack* st, std::uint32_t count, ValueRecor
     st->base = 0;
     st->borrowed_from = kArgumentNoneBorrowed;
   }
-  ValueRecord** slots = st->slots + from;
-  for (std::uint32_t i = 0; i < have; ++i) out[missing + i] = argument_take(slots[i]);
+  for (std::uint32_t i = 0; i < have; ++i) out[missing + i] = argument_take(st, from + i);
 }
 // Replaces every borrowed value of the stack by a copy.
 void argument_copy_borrowed_slots(ArgumentStack* st);

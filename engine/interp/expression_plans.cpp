@@ -59,6 +59,11 @@ struct PlanStep {
 // kDeclare: the plan of a declaration statement itself, no steps.
 enum class Taker : std::uint8_t { kPush, kBranch, kAssign, kStep, kCall, kReturn, kDeclare };
 
+// The steps' shape when it is one that evaluate runs without a dispatch per
+// step: one variable ("return n", "f(k)"), or a variable and a plain number
+// literal under a number operator ("n < 2", "n - 1").
+enum class Shape : std::uint8_t { kSteps, kVariable, kVariableLiteral };
+
 }  // namespace
 
 struct ExpressionPlan {
@@ -71,7 +76,14 @@ struct ExpressionPlan {
   // kReturn: the one step is an operator whose operands are the two values
   // on top of the argument stack (what calls left there).
   bool stack_operands;
+  // The run loop leaves the results on the argument stack for the next
+  // node unless the plan's taker takes them itself.
+  bool leaves_operands;
+  Shape shape;
   std::uint8_t loop_count;  // a loop head: the statements and branches of its body
+  // kVariableLiteral: the literal's value, read once when the plan is made
+  // (a literal's record never changes).
+  ScalarArgument literal;
   StatementNode* after;     // the node after the steps
   // A loop head's body, loop[0] first; where each one goes on (by index,
   // kLoopHeadIndex for the head): a branch to loop_next[k][0] when true and
@@ -132,8 +144,20 @@ bool scalar_type(TypeWord t) { return t == kPlainInteger || t == kPlainFloat || 
 // when records is given (see run_loop).
 [[gnu::always_inline]] inline int evaluate(ExpressionPlan* p, Scalar* stack, ValueRecord** records) {
   PlanStep* const first = p->steps();
-  // The commonest shape, "left right operator" on numbers, without a
-  // dispatch per step.
+  if (p->shape == Shape::kVariable) return read_record(step_record(first, first, records), first->node, stack) ? 1 : -1;
+  if (p->shape == Shape::kVariableLiteral) {
+    const ValueRecord* l = step_record(first, first, records);
+    if (records) records[1] = value_a(first[1].node);
+    if (!l || l->null || !plain_number_type(l->type)) return -1;
+    const NumberOp op = first[2].op;
+    const ScalarArgument r = p->literal;
+    if (!number_op_defined(op, l->type, r.type, r.bits)) return -1;
+    stack[0].bits = number_image_of(op, l->type, number_bits(l), r.type, r.bits);
+    stack[0].type = number_result_type(compares(op), l->type, r.type);
+    stack[0].source = nullptr;
+    return 1;
+  }
+  // "left right operator" on numbers, without a dispatch per step.
   if (p->step_count == 3 && first[2].kind == StepKind::kNumber) {
     const ValueRecord* l = step_record(first, first, records);
     const ValueRecord* r = step_record(first + 1, first, records);
@@ -317,7 +341,24 @@ bool append_in_place(ExpressionPlan* p, ValueRecord** target, const ValueRecord*
   if (assignment_token(n) != tok::kAssign) return false;
   ArgumentStack* st = current_session()->arguments;
   if (!st || st->count != st->base + 1) return false;
-  ValueRecord* v = st->slots[st->base];
+  ValueRecord*& slot = st->slots[st->base];
+  if (is_number_slot(slot)) {
+    // A call's number: into the variable's record in place when it can,
+    // else as a record of its own.
+    const ScalarArgument number = st->numbers[st->base];
+    if (ValueRecord* target = in_place_target(n, number.type)) {
+      slot = nullptr;
+      if (--st->count == 0) {
+        st->base = 0;
+        st->borrowed_from = kArgumentNoneBorrowed;
+      }
+      set_number_result(target, number.type, 0, number.bits);
+      clear_last_conversion_code();
+      return true;
+    }
+    slot = number_slot_record(number);
+  }
+  ValueRecord* v = slot;
   // A borrowed slot is tagged, a lent record shared: both go the general way.
   if (!v || (reinterpret_cast<std::uintptr_t>(v) & kArgumentBorrowedBit) || v->shared()) return false;
   SymbolRecord* sym = symbol_find_cached(n->assign_name, n->symbol);
@@ -325,7 +366,7 @@ bool append_in_place(ExpressionPlan* p, ValueRecord** target, const ValueRecord*
       ((sym->kind & kSymSystem) && sym->assign_hook) || v->storage() == SC_CURSOR ||
       !value_convert_keeps(sym->type, v))
     return false;
-  st->slots[st->base] = nullptr;
+  slot = nullptr;
   if (--st->count == 0) {
     st->base = 0;
     st->borrowed_from = kArgumentNoneBorrowed;
@@ -455,6 +496,16 @@ ExpressionPlan* plan_run(StatementNode* first, StatementNode** after) {
   if (!p) return nullptr;
   p->after = n;
   p->has_operators = operators != 0;
+  p->leaves_operands = taker == Taker::kPush || taker == Taker::kCall || taker == Taker::kReturn;
+  if (count == 1 && steps[0].kind == StepKind::kVariable) p->shape = Shape::kVariable;
+  if (count == 3 && steps[0].kind == StepKind::kVariable && steps[1].kind == StepKind::kLiteral &&
+      steps[2].kind == StepKind::kNumber) {
+    const ValueRecord* literal = value_a(steps[1].node);
+    if (literal && !literal->null && plain_number_type(literal->type)) {
+      p->shape = Shape::kVariableLiteral;
+      p->literal = ScalarArgument{literal->type, number_bits(literal)};
+    }
+  }
   p->may_append = taker == Taker::kAssign && count == 3 && steps[0].kind == StepKind::kVariable &&
                   steps[1].kind != StepKind::kNumber && steps[2].kind == StepKind::kNumber &&
                   steps[2].op == NumberOp::kAdd;
@@ -524,6 +575,7 @@ void plan_stack_return(StatementNode* n) {
     return;
   n->plan = new_plan(Taker::kReturn, 1);
   if (!n->plan) return;
+  n->plan->leaves_operands = true;
   n->plan->after = n->next;
   n->plan->has_operators = true;
   n->plan->stack_operands = true;
@@ -629,9 +681,7 @@ StatementNode* run_call(StatementNode* n, PlanOutcome* outcome) {
   if (!back || g_interp.stop) return back;
   if (back->plan && back->plan->taker == Taker::kStep)
     if (StatementNode* next = assign_in_place(back, result)) return next;
-  ValueRecord* v = value_new(result.type);
-  if (v) set_number_result(v, result.type, 0, result.bits);
-  argument_push_on(current_session()->arguments, v);
+  argument_push_number(current_session()->arguments, ScalarArgument{result.type, result.bits});
   return back;
 }
 
@@ -665,11 +715,26 @@ StatementNode* run_return(StatementNode* n, PlanOutcome* outcome) {
 }
 
 // A value on the argument stack that the operator may read and then free:
-// an owned record of a plain number, not NULL (a borrowed slot is tagged,
-// a lent or constant record shared).
-bool stack_number(const ValueRecord* v) {
-  return v && !(reinterpret_cast<std::uintptr_t>(v) & kArgumentBorrowedBit) && !v->shared() && !v->external &&
-         !v->null && plain_number_type(v->type);
+// a number slot of a plain number, or an owned record of one, not NULL (a
+// borrowed slot is tagged, a lent or constant record shared). Its type and
+// bits go to out.
+bool stack_number(const ArgumentStack* st, std::uint32_t i, ScalarArgument* out) {
+  const ValueRecord* v = st->slots[i];
+  if (is_number_slot(v)) {
+    *out = st->numbers[i];
+    return plain_number_type(out->type);
+  }
+  if (!v || (reinterpret_cast<std::uintptr_t>(v) & kArgumentBorrowedBit) || v->shared() || v->external || v->null ||
+      !plain_number_type(v->type))
+    return false;
+  *out = ScalarArgument{v->type, number_bits(v)};
+  return true;
+}
+
+// Empties a slot that stack_number accepted.
+void drop_stack_number(ValueRecord*& slot) {
+  if (!is_number_slot(slot)) value_free(slot);
+  slot = nullptr;
 }
 
 // "return f(a) + g(b)": the operator over the two results the calls left on
@@ -679,24 +744,22 @@ bool stack_number(const ValueRecord* v) {
 StatementNode* run_stack_return(StatementNode* n, PlanOutcome* outcome) {
   ArgumentStack* st = current_session()->arguments;
   if (!st || st->count != st->base + 2) return run_general(n);
-  ValueRecord* l = st->slots[st->count - 2];
-  ValueRecord* r = st->slots[st->count - 1];
+  ScalarArgument l, r;
   const NumberOp op = n->plan->steps()[0].op;
-  if (!stack_number(l) || !stack_number(r)) return run_general(n);
-  const std::uint64_t rb = number_bits(r);
-  if (!number_op_defined(op, l->type, r->type, rb)) return run_general(n);
+  if (!stack_number(st, st->count - 2, &l) || !stack_number(st, st->count - 1, &r) ||
+      !number_op_defined(op, l.type, r.type, r.bits))
+    return run_general(n);
   Scalar result;
-  result.bits = number_image_of(op, l->type, number_bits(l), r->type, rb);
-  result.type = number_result_type(compares(op), l->type, r->type);
+  result.bits = number_image_of(op, l.type, l.bits, r.type, r.bits);
+  result.type = number_result_type(compares(op), l.type, r.type);
   result.source = nullptr;
-  st->slots[st->count - 2] = st->slots[st->count - 1] = nullptr;
+  drop_stack_number(st->slots[st->count - 2]);
+  drop_stack_number(st->slots[st->count - 1]);
   st->count -= 2;
   if (st->count == 0) {
     st->base = 0;
     st->borrowed_from = kArgumentNoneBorrowed;
   }
-  value_free(l);
-  value_free(r);
   clear_last_conversion_code();
   return return_results(n->plan->after, &result, 1, outcome);
 }
@@ -971,7 +1034,7 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
 StatementNode* run_plan(StatementNode* n, std::uint32_t last_tick, PlanOutcome* outcome) {
   ExpressionPlan* p = n->plan;
   if (p->loop_count) return run_loop(n, last_tick, &outcome->time_up);
-  outcome->operand = p->taker == Taker::kPush || p->taker == Taker::kCall || p->taker == Taker::kReturn;
+  outcome->operand = p->leaves_operands;
   switch (p->taker) {
     case Taker::kCall: return run_call(n, outcome);
     case Taker::kReturn: return run_return(n, outcome);

@@ -179,11 +179,10 @@ StatementNode* enter_dal_procedure(SymbolRecord* procedure, StatementNode* call,
   const std::uint32_t count = arguments.count;
   const std::uint32_t depth = current_depth() + 1;
   ArgumentStack* st = current_session()->arguments;
-  const SymbolSpace* space = current_symbols();
-  if (arguments.scalars && procedure->kept_frames && procedure->parameter_names_distinct && depth <= kMaxCallDepth &&
-      space && space->globals) {
-    // The common call: plain numbers into a kept frame.
-    const std::uint32_t old_base = st ? st->base : 0;
+  const std::uint32_t old_base = st ? st->base : 0;
+  // The common call: plain numbers into a kept frame (only a call made the
+  // plain way below, with distinct parameter names, leaves one).
+  if (arguments.scalars && procedure->kept_frames && depth <= kMaxCallDepth) {
     const std::uint32_t base = st ? st->count : 0;
     frame_push_call(procedure, frame_word(base, depth), reinterpret_cast<std::uintptr_t>(call->next), arguments,
                     kVariableKinds);
@@ -196,7 +195,7 @@ StatementNode* enter_dal_procedure(SymbolRecord* procedure, StatementNode* call,
     }
     return static_cast<ProcedureCodeEntry*>(procedure->body)->body;
   }
-  const std::uint32_t old_base = st ? st->base : 0;
+  const SymbolSpace* space = current_symbols();
   auto release_args = [&](std::uint32_t from) {
     if (arguments.records)
       for (std::uint32_t i = from; i < count; ++i) value_release(arguments.records[i]);
@@ -271,19 +270,11 @@ StatementNode* node_return() {
     std::uint32_t slot = st->base;
     for (const WordNode* w = top->routine ? top->routine->returns : nullptr; w && slot < st->count;
          w = w->next, ++slot) {
-      ValueRecord* v = argument_take(st->slots[slot]);
+      ValueRecord* v = argument_take(st, slot);
       st->slots[slot] = v ? value_convert(w->word, v) : nullptr;
     }
   }
   return leave_procedure_frame();
-}
-
-const SymbolRecord* returning_procedure(TypeWord type) {
-  // A frame without a node to go back to leaves its values for its caller
-  // (so does the empty frame lookups see when no call runs).
-  const SymbolRecord* routine = symbol_lookup_state::top->word2 ? symbol_lookup_state::top->routine : nullptr;
-  if (!routine || !routine->returns || routine->returns->next || routine->returns->word != type) return nullptr;
-  return routine;
 }
 
 StatementNode* leave_procedure_frame() {

@@ -32,7 +32,14 @@ StatementNode* enter_dal_procedure(SymbolRecord* procedure, StatementNode* call,
 // that type is type and the call has a node to go back to: its RETURN of a
 // value of that type converts nothing and goes on at once. Null otherwise,
 // and at the top level.
-const SymbolRecord* returning_procedure(TypeWord type);
+inline const SymbolRecord* returning_procedure(TypeWord type) {
+  // A frame without a node to go back to leaves its values for its caller
+  // (so does the empty frame lookups see when no call runs).
+  const SymbolFrame* top = symbol_lookup_state::top;
+  const SymbolRecord* routine = top->word2 ? top->routine : nullptr;
+  if (!routine || !routine->returns || routine->returns->next || routine->returns->word != type) return nullptr;
+  return routine;
+}
 // The second half of RETURN, once its values are converted in their slots:
 // pops the frame and answers the caller's node; null when the frame has no
 // node to go back to, which stops the run.

@@ -854,7 +854,7 @@ int frame_push_call(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t 
   f->word1 = word1;
   f->word2 = word2;
   g_space->top = f;
-  top_changed();
+  symbol_lookup_state::top = f;
   return 1;
 }
 
