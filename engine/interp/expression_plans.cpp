@@ -110,8 +110,10 @@ bool scalar_type(TypeWord t) { return t == kPlainInteger || t == kPlainFloat || 
 // cursor.
 [[gnu::always_inline]] inline SymbolRecord* readable_symbol(StatementNode* n) {
   SymbolRecord* sym = symbol_find_cached(name_a(n), n->symbol);
-  if (!sym || (sym->kind & kSymCursor) || !(sym->kind & (kSymWritable | kSymReadOnly))) return nullptr;
-  return sym;
+  if (!sym) return nullptr;
+  // Writable or read-only, not a cursor, in one compare.
+  const std::uint32_t kind = sym->kind & (kSymCursor | kSymWritable | kSymReadOnly);
+  return kind - 1 < (kSymWritable | kSymReadOnly) ? sym : nullptr;
 }
 
 [[gnu::always_inline]] inline bool read_record(const ValueRecord* v, const StatementNode* source, Scalar* out) {
@@ -718,7 +720,7 @@ StatementNode* run_return(StatementNode* n, PlanOutcome* outcome) {
 // a number slot of a plain number, or an owned record of one, not NULL (a
 // borrowed slot is tagged, a lent or constant record shared). Its type and
 // bits go to out.
-bool stack_number(const ArgumentStack* st, std::uint32_t i, ScalarArgument* out) {
+[[gnu::always_inline]] inline bool stack_number(const ArgumentStack* st, std::uint32_t i, ScalarArgument* out) {
   const ValueRecord* v = st->slots[i];
   if (is_number_slot(v)) {
     *out = st->numbers[i];
@@ -732,7 +734,7 @@ bool stack_number(const ArgumentStack* st, std::uint32_t i, ScalarArgument* out)
 }
 
 // Empties a slot that stack_number accepted.
-void drop_stack_number(ValueRecord*& slot) {
+[[gnu::always_inline]] inline void drop_stack_number(ValueRecord*& slot) {
   if (!is_number_slot(slot)) value_free(slot);
   slot = nullptr;
 }

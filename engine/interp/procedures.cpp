@@ -24,15 +24,6 @@ namespace {
 
 constexpr std::uint32_t kVariableKinds = kSymOwnsRoutine | kSymWritable;
 
-// A frame's first word holds the base of its arguments in the low half and
-// the call depth in the high half.
-std::uintptr_t frame_word(std::uint32_t base, std::uint32_t depth) {
-  return static_cast<std::uintptr_t>(base) | static_cast<std::uintptr_t>(depth) << 32;
-}
-
-// Lookups' top frame is an empty one of depth 0 when no call is running.
-std::uint32_t current_depth() { return static_cast<std::uint32_t>(symbol_lookup_state::top->word1 >> 32); }
-
 char* copy_text(const char* text) {
   const std::size_t n = std::strlen(text) + 1;
   auto* copy = static_cast<char*>(std::malloc(n));
@@ -175,26 +166,11 @@ StatementNode* call_dal_procedure(SymbolRecord* procedure, StatementNode* call, 
   return next;
 }
 
-StatementNode* enter_dal_procedure(SymbolRecord* procedure, StatementNode* call, const CallArguments& arguments) {
+StatementNode* enter_new_frame(SymbolRecord* procedure, StatementNode* call, const CallArguments& arguments,
+                               std::uint32_t depth) {
   const std::uint32_t count = arguments.count;
-  const std::uint32_t depth = current_depth() + 1;
   ArgumentStack* st = current_session()->arguments;
   const std::uint32_t old_base = st ? st->base : 0;
-  // The common call: plain numbers into a kept frame (only a call made the
-  // plain way below, with distinct parameter names, leaves one).
-  if (arguments.scalars && procedure->kept_frames && depth <= kMaxCallDepth) {
-    const std::uint32_t base = st ? st->count : 0;
-    frame_push_call(procedure, frame_word(base, depth), reinterpret_cast<std::uintptr_t>(call->next), arguments,
-                    kVariableKinds);
-    argument_set_base(st, base);
-    if (g_interp.stop) [[unlikely]] {
-      // A parameter's record could not be made: the call does not happen.
-      frame_pop(nullptr, nullptr);
-      argument_set_base(st, old_base);
-      return call->next;
-    }
-    return static_cast<ProcedureCodeEntry*>(procedure->body)->body;
-  }
   const SymbolSpace* space = current_symbols();
   auto release_args = [&](std::uint32_t from) {
     if (arguments.records)
@@ -206,7 +182,7 @@ StatementNode* enter_dal_procedure(SymbolRecord* procedure, StatementNode* call,
     return call->next;
   }
   const std::uint32_t base = st ? st->count : 0;
-  const std::uintptr_t word1 = frame_word(base, depth);
+  const std::uintptr_t word1 = call_frame_word(base, depth);
   const auto back = reinterpret_cast<std::uintptr_t>(call->next);
   const bool plain = procedure->parameter_names_distinct && space && space->globals &&
                      !(arguments.records && any_cursor(arguments.records, count));
@@ -238,14 +214,14 @@ StatementNode* enter_dal_procedure(SymbolRecord* procedure, StatementNode* call,
 }
 
 StatementNode* enter_procedure_alone(SymbolRecord* procedure, ValueRecord* value) {
-  const std::uint32_t depth = current_depth() + 1;
+  const std::uint32_t depth = current_call_depth() + 1;
   if (depth > kMaxCallDepth) {
     value_release(value);
     raise_error(err::kCallStackOverflow);
     return nullptr;
   }
   const ArgumentStack* st = current_session()->arguments;
-  if (!frame_push(procedure, frame_word(st ? st->count : 0, depth), 0)) {
+  if (!frame_push(procedure, call_frame_word(st ? st->count : 0, depth), 0)) {
     value_release(value);
     return nullptr;
   }
@@ -275,17 +251,6 @@ StatementNode* node_return() {
     }
   }
   return leave_procedure_frame();
-}
-
-StatementNode* leave_procedure_frame() {
-  std::uintptr_t caller = 0, back = 0;
-  frame_pop(&caller, &back);
-  argument_set_base(current_session()->arguments, static_cast<std::uint32_t>(caller));
-  if (!back) {
-    g_interp.stop = 1;
-    return nullptr;
-  }
-  return reinterpret_cast<StatementNode*>(back);
 }
 
 }  // namespace brenvox

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+#include "engine/interp/arguments.h"
+#include "engine/interp/interp.h"
+#include "engine/session/procedure_code.h"
+#include "engine/session/session.h"
 #include "engine/session/symbols.h"
 
 namespace brenvox {
@@ -20,13 +24,41 @@ inline bool is_dal_procedure(const SymbolRecord* sym) {
   return sym && sym->kind >= kSymProcedure && !(sym->kind & kSymSystem) && sym->body;
 }
 
+// A frame's first word holds the base of its arguments in the low half and
+// the call depth in the high half.
+inline std::uintptr_t call_frame_word(std::uint32_t base, std::uint32_t depth) {
+  return static_cast<std::uintptr_t>(base) | static_cast<std::uintptr_t>(depth) << 32;
+}
+// Lookups' top frame is an empty one of depth 0 when no call is running.
+inline std::uint32_t current_call_depth() {
+  return static_cast<std::uint32_t>(symbol_lookup_state::top->word1 >> 32);
+}
+
 // Calls a DAL procedure symbol with the top count arguments of the stack;
 // returns the node at which the run continues.
 StatementNode* call_dal_procedure(SymbolRecord* procedure, StatementNode* call, std::uint32_t count);
 // As call_dal_procedure with the arguments given in pushed order, records
 // each consumed (the array stays the caller's); scalars go into the
 // parameters' frame slots without records of their own.
-StatementNode* enter_dal_procedure(SymbolRecord* procedure, StatementNode* call, const CallArguments& arguments);
+// enter_dal_procedure when no kept frame takes the call as it is (depth:
+// the new frame's).
+StatementNode* enter_new_frame(SymbolRecord* procedure, StatementNode* call, const CallArguments& arguments,
+                               std::uint32_t depth);
+inline StatementNode* enter_dal_procedure(SymbolRecord* procedure, StatementNode* call,
+                                          const CallArguments& arguments) {
+  const std::uint32_t depth = current_call_depth() + 1;
+  ArgumentStack* st = current_session()->arguments;
+  const std::uint32_t base = st ? st->count : 0;
+  // The common call: plain numbers into a kept frame (only a call made the
+  // plain way, with distinct parameter names, leaves one).
+  if (arguments.scalars && depth <= kMaxCallDepth &&
+      frame_push_kept(procedure, call_frame_word(base, depth), reinterpret_cast<std::uintptr_t>(call->next),
+                      arguments.scalars, arguments.count)) {
+    argument_set_base(st, base);
+    return static_cast<ProcedureCodeEntry*>(procedure->body)->body;
+  }
+  return enter_new_frame(procedure, call, arguments, depth);
+}
 
 // The procedure whose frame is on top when it declares one return type,
 // that type is type and the call has a node to go back to: its RETURN of a
@@ -43,7 +75,16 @@ inline const SymbolRecord* returning_procedure(TypeWord type) {
 // The second half of RETURN, once its values are converted in their slots:
 // pops the frame and answers the caller's node; null when the frame has no
 // node to go back to, which stops the run.
-StatementNode* leave_procedure_frame();
+inline StatementNode* leave_procedure_frame() {
+  std::uintptr_t caller = 0, back = 0;
+  frame_pop(&caller, &back);
+  argument_set_base(current_session()->arguments, static_cast<std::uint32_t>(caller));
+  if (!back) [[unlikely]] {
+    g_interp.stop = 1;
+    return nullptr;
+  }
+  return reinterpret_cast<StatementNode*>(back);
+}
 
 // Enters a DAL procedure for a run of its own (an output conversion): its
 // frame has no node to go back to, so its RETURN ends the run; its first

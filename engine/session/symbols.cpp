@@ -825,31 +825,16 @@ int frame_push_call(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t 
     value_raise(err::kCallStackOverflow);
     return 0;
   }
-  SymbolFrame* f = routine->kept_frames;
-  if (f && arguments.scalars) {
-    // The common call: a kept frame holds the routine, its parameters'
-    // serial and symbols already; the scalars go into their slots.
-    routine->kept_frames = f->previous;
-    --routine->kept_frame_count;
-    std::uint32_t i = 0;
-    for (SymbolRecord* s = f->first_parameter; s; s = s->next_parameter, ++i) {
-      if (i < arguments.count && s->value && type_storage(s->type) == SC_GENERIC)
-        set_number_result(s->value, arguments.scalars[i].type, 0, arguments.scalars[i].bits);
-      else
-        set_parameter(s, arguments, i);
-    }
-    clear_last_conversion_code();
-  } else {
-    std::uint32_t parameters = 0;
-    f = parameter_frame(routine, arguments, kind, &parameters);
-    if (!f) return 0;
-    if (arguments.records)
-      for (std::uint32_t i = parameters; i < arguments.count; ++i) value_release(arguments.records[i]);
-    f->routine = routine;
-    if (!routine->parameters_serial) routine->parameters_serial = ++g_serial_clock;
-    f->serial = routine->parameters_serial;
-    f->layout_serial = f->serial;
-  }
+  if (arguments.scalars && frame_push_kept(routine, word1, word2, arguments.scalars, arguments.count)) return 1;
+  std::uint32_t parameters = 0;
+  SymbolFrame* f = parameter_frame(routine, arguments, kind, &parameters);
+  if (!f) return 0;
+  if (arguments.records)
+    for (std::uint32_t i = parameters; i < arguments.count; ++i) value_release(arguments.records[i]);
+  f->routine = routine;
+  if (!routine->parameters_serial) routine->parameters_serial = ++g_serial_clock;
+  f->serial = routine->parameters_serial;
+  f->layout_serial = f->serial;
   f->previous = g_space->top;
   f->word1 = word1;
   f->word2 = word2;

@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "engine/base/names.h"
+#include "engine/values/calc_state.h"
+#include "engine/values/number_ops.h"
 #include "engine/values/symbol_cache.h"
 #include "engine/values/value.h"
 #include "engine/values/value_lifetime.h"
@@ -219,6 +221,34 @@ ValueRecord* call_argument_record(const CallArguments& arguments, std::uint32_t 
 // the symbols again and writes a scalar argument into its slot in place.
 int frame_push_call(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2,
                     const CallArguments& arguments, std::uint32_t kind);
+
+// frame_push_call's common case, inline for the hot path of every call:
+// routine's kept frame takes one scalar argument per parameter into the
+// parameter's slot record. False, with no frame pushed, when the call
+// needs frame_push_call.
+inline bool frame_push_kept(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2,
+                            const ScalarArgument* scalars, std::uint32_t count) {
+  SymbolFrame* f = routine->kept_frames;
+  SymbolSpace* space = symbol_lookup_state::space;
+  if (!f || !space) return false;
+  // The frame is not taken until every parameter has its number: one it
+  // was written into for a call that then goes the general way is written
+  // again before it is used.
+  std::uint32_t i = 0;
+  for (SymbolRecord* s = f->first_parameter; s; s = s->next_parameter, ++i) {
+    if (i >= count || !s->value || type_storage(s->type) != SC_GENERIC) return false;
+    set_number_result(s->value, scalars[i].type, 0, scalars[i].bits);
+  }
+  clear_last_conversion_code();
+  routine->kept_frames = f->previous;
+  --routine->kept_frame_count;
+  f->previous = space->top;
+  f->word1 = word1;
+  f->word2 = word2;
+  space->top = f;
+  symbol_lookup_state::top = f;
+  return true;
+}
 
 // What one local of a declaration statement leads from and to: the serial
 // of the frame it was last declared in and the serial that frame then had.
