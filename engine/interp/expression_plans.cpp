@@ -629,7 +629,8 @@ void plan_expressions(StatementNode* first) {
 
 namespace {
 
-StatementNode* run_once(StatementNode* n) {
+// Inline in run_plan: a statement of a call's body costs no call of its own.
+[[gnu::always_inline]] inline StatementNode* run_once(StatementNode* n) {
   ExpressionPlan* p = n->plan;
   if (p->taker == Taker::kStep) {
     if (StatementNode* next = step_in_place(n)) return next;
@@ -657,7 +658,7 @@ StatementNode* run_once(StatementNode* n) {
 
 // The arguments of a call and the call: a DAL procedure is entered with
 // them, anything else finds them on the stack.
-StatementNode* run_call(StatementNode* n, PlanOutcome* outcome) {
+[[gnu::always_inline]] inline StatementNode* run_call(StatementNode* n, PlanOutcome* outcome) {
   ExpressionPlan* p = n->plan;
   Scalar stack[kMaxDepth];
   const int depth = evaluate(p, stack, nullptr);
@@ -703,10 +704,10 @@ StatementNode* run_call(StatementNode* n, PlanOutcome* outcome) {
   return assign_stacked(back) ? back->next : back;
 }
 
-StatementNode* run_stack_return(StatementNode* n, PlanOutcome* outcome);
+[[gnu::always_inline]] inline StatementNode* run_stack_return(StatementNode* n, PlanOutcome* outcome);
 
 // "return value" (see return_results).
-StatementNode* run_return(StatementNode* n, PlanOutcome* outcome) {
+[[gnu::always_inline]] inline StatementNode* run_return(StatementNode* n, PlanOutcome* outcome) {
   ExpressionPlan* p = n->plan;
   if (p->stack_operands) return run_stack_return(n, outcome);
   Scalar stack[kMaxDepth];
@@ -743,7 +744,7 @@ StatementNode* run_return(StatementNode* n, PlanOutcome* outcome) {
 // the stack, and the RETURN of its result, as the general nodes would run
 // them; anything else (another operand, an error to raise) runs them the
 // general way.
-StatementNode* run_stack_return(StatementNode* n, PlanOutcome* outcome) {
+[[gnu::always_inline]] inline StatementNode* run_stack_return(StatementNode* n, PlanOutcome* outcome) {
   ArgumentStack* st = current_session()->arguments;
   if (!st || st->count != st->base + 2) return run_general(n);
   ScalarArgument l, r;
@@ -933,12 +934,16 @@ void compile_region(RegisterLoop& loop, unsigned r, const LoopStatement& l) {
 // region holds kCompile until then); the head runs as a branch like the
 // others. A step that cannot run in place sends its statement the general
 // way.
+// A loop's head that must run the general way: out of line, so that the
+// loop's switch keeps its registers.
+[[gnu::noinline]] StatementNode* run_head_once(StatementNode* x) { return run_once(x); }
+
 StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up) {
   ExpressionPlan* p = x->plan;
   // The first round looks everything up.
   LoopStatement first;
   const int truth = first_round(x, &first);
-  if (truth == kGeneral) return run_once(x);
+  if (truth == kGeneral) return run_head_once(x);
   clear_last_conversion_code();
   if (!truth) return branch_target(p->after, false);
   RegisterLoop loop;
@@ -960,7 +965,7 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
   // another as the run loop's next node.
   auto general = [&](const RegisterStep* s) {
     const unsigned r = region_of(loop, s);
-    return r == kLoopHeadIndex ? run_once(x) : loop.nodes[r];
+    return r == kLoopHeadIndex ? run_head_once(x) : loop.nodes[r];
   };
   unsigned left = kStatementsPerTick;
   // Goes on to the statement at step to, reading the tick every
