@@ -23,6 +23,18 @@ const char* const kLongLoop =
     "for (i = 1; i <= 10000000; i++) { s = s + i * 2 - 1; k = k + i % 3; }\n"
     "print s, k;\n";
 
+// A call's number waits on the argument stack while the next call runs a
+// loop of several slices; n = 0 makes the loop endless.
+std::string waiting_result_program(const char* n) {
+  return std::string(
+             "procedure int_of(n) returns integer; { return n; } end procedure int_of;\n"
+             "procedure spin(n) returns integer;\n"
+             "{ integer i = 0, k = 0; while (n = 0 or i < n) { i++; k = k + i % 3; } return k; }\n"
+             "end procedure spin;\n"
+             "print int_of(5) + spin(") +
+         n + ");\n";
+}
+
 constexpr auto kWaitLimit = std::chrono::seconds(60);
 
 class LoopSlices : public ::testing::Test {
@@ -43,24 +55,40 @@ TEST_F(LoopSlices, LongLoopHandsControlBackAndCanBeReset) {
   EXPECT_NE(CLState(h_), CL_RUNNING);
 }
 
-TEST_F(LoopSlices, LoopAcrossSlicesGivesItsValue) {
-  ASSERT_EQ(CLSend(h_, kLongLoop, -1), 0);
-  ASSERT_EQ(CLExec(h_), 0);
+// Runs program to its end through the client API; what it printed, each
+// item followed by a blank.
+std::string run_to_end(CLHandle h, const char* program) {
+  if (CLSend(h, program, -1) != 0 || CLExec(h) != 0) return "not started";
   const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
   std::int16_t state = CL_RUNNING;
-  while ((state = CLState(h_)) == CL_RUNNING && std::chrono::steady_clock::now() < deadline) {
+  while ((state = CLState(h)) == CL_RUNNING && std::chrono::steady_clock::now() < deadline) {
   }
-  ASSERT_NE(state, CL_RUNNING);
+  if (state == CL_RUNNING) return "still running";
   std::string printed;
   char buffer[256];
   for (;;) {
     std::uint16_t type = 64, length = 255, scale = 0, flags = 0;
-    if (CLGetItem(h_, -1, &type, &length, &scale, &flags, buffer) != 0) break;
+    if (CLGetItem(h, -1, &type, &length, &scale, &flags, buffer) != 0) break;
     printed += std::string(buffer, length) + " ";
   }
+  return printed;
+}
+
+TEST_F(LoopSlices, LoopAcrossSlicesGivesItsValue) {
   // s = 10^7 squared; k = the sum of i % 3 over 1..10^7: 3,333,333 rounds
   // of 0 + 1 + 2, then 1.
-  EXPECT_EQ(printed, "1.E+14 10000000 ");
+  EXPECT_EQ(run_to_end(h_, kLongLoop), "1.E+14 10000000 ");
+}
+
+TEST_F(LoopSlices, CallResultWaitsAcrossSlicesAndReset) {
+  EXPECT_EQ(run_to_end(h_, waiting_result_program("10000000").c_str()), "10000005 ");
+  // Reset while the number waits: the program's stack goes with it.
+  ASSERT_EQ(CLSend(h_, waiting_result_program("0").c_str(), -1), 0);
+  ASSERT_EQ(CLExec(h_), 0);
+  for (int slice = 0; slice < 3; ++slice) EXPECT_EQ(CLState(h_), CL_RUNNING);
+  EXPECT_EQ(CLBreak(h_, 0), 0);
+  EXPECT_NE(CLState(h_), CL_RUNNING);
+  EXPECT_EQ(run_to_end(h_, waiting_result_program("4").c_str()), "9 ");
 }
 
 }  // namespace
