@@ -12,7 +12,8 @@
 // The run of a call's arguments enters a DAL procedure with its results,
 // and "return value" returns at once, with the caller's assignment of the
 // value when one follows the call; a value of the procedure's own return
-// type needs no record when that assignment stores in place. An operator
+// type needs no record: that assignment stores it in place, or it waits on
+// the argument stack in a number slot (arguments.h). An operator
 // right before RETURN whose operands two calls left on the argument stack
 // ("return f(a) + g(b)") computes and returns them the same way. A
 // declaration of locals gets a plan at its first run in a call (see
