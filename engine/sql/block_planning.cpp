@@ -55,7 +55,7 @@ void take_conditions(ExprNode& n, PlanningState& state) {
 }
 
 ErrorCode plan_from(StatementPlanning& sp, const ExprHolder& holder, PlanPtr& node, FromPart& part) {
-  const std::vector<std::uint16_t> inputs = part.inputs();
+  const InputSlots inputs = part.inputs();
   if (part.input_of.back().first >= holder.tables.size()) return 0;
   if (!conditions_plannable(*node, part)) return 0;
   PlanningState state;

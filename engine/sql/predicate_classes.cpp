@@ -180,10 +180,6 @@ void classify_conjuncts(ValueNode condition, BlockPredicates& predicates) {
   if (condition) split_conjuncts(std::move(condition), predicates);
 }
 
-void classify_condition(ValueNode& condition, BlockPredicates& predicates) {
-  if (condition) split_conjuncts(std::exchange(condition, boolean_literal(true)), predicates);
-}
-
 ValueNode rejoin_predicates(BlockPredicates& predicates) {
   ValueNode condition;
   for (auto it = predicates.predicates.rbegin(); it != predicates.predicates.rend(); ++it)

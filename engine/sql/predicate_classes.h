@@ -1,15 +1,15 @@
 // The WHERE predicates of one query block, sorted by the tables they read:
 // the state that join planning builds its plan from. Each conjunct of a
-// WHERE condition lands in one class; the condition itself is left TRUE.
+// WHERE condition lands in one class.
 // Whatever the planner does not place goes back into the block's WHERE
 // (rejoin_predicates), so a block always keeps every one of its predicates.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "engine/sql/slot_map.h"
+#include "engine/sql/small_vector.h"
 #include "engine/wire/query_tree.h"
 
 namespace brenvox::sql {
@@ -43,18 +43,18 @@ struct ClassifiedPredicate {
 // gives: a predicate on such a column reads that input.
 using VirtualColumnInputs = SlotMap<std::uint16_t, TableSlot>;
 
+// A WHERE has a few conjuncts: they are held without an allocation.
+using ClassifiedPredicates = SmallVector<ClassifiedPredicate, 8>;
+
 struct BlockPredicates {
-  std::vector<ClassifiedPredicate> predicates;  // in the order the condition held them
+  ClassifiedPredicates predicates;  // in the order the condition held them
   // Without it, a predicate on a virtual column waits for the whole join.
   const VirtualColumnInputs* virtual_inputs = nullptr;
   // The condition reduced to a constant that is not TRUE: no index is chosen.
   bool no_index = false;
 };
 
-// Moves every conjunct of condition into predicates and leaves the TRUE
-// literal in its place.
-void classify_condition(std::unique_ptr<OptimizerNode>& condition, BlockPredicates& predicates);
-// The same for a condition that nothing reads afterwards.
+// Moves every conjunct of condition into predicates.
 void classify_conjuncts(std::unique_ptr<OptimizerNode> condition, BlockPredicates& predicates);
 
 // Classifies one predicate and appends it (a predicate equal to a join

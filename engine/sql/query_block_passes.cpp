@@ -79,8 +79,11 @@ class BlockWalk {
   ErrorCode where(PlanSlot& slot) {
     ExprNode& filter = *slot;
     BlockPredicates predicates;
-    classify_condition(filter.condition, predicates);
-    if (&filter == main_ && !block_has_outer_join(*holder_.plan)) lift_from_conditions(filter.child, predicates);
+    // The condition stays empty until the predicates go back: nothing the
+    // passes call reads it.
+    classify_conjuncts(std::move(filter.condition), predicates);
+    if (&filter == main_ && has_from_conditions(*filter.child) && !block_has_outer_join(*holder_.plan))
+      lift_from_conditions(filter.child, predicates);
     if (&filter == main_) {
       UnnestingScope scope{holder_, level_, filter.child};
       unnest_subqueries(scope, predicates);
@@ -90,6 +93,11 @@ class BlockWalk {
     // A WHERE that keeps every row goes; its FROM part takes its place.
     if (is_const_true(*filter.condition)) slot = std::move(filter.child);
     return 0;
+  }
+
+  // A FROM part that is one table has no conditions of its own.
+  static bool has_from_conditions(const ExprNode& from) {
+    return from.operation == PlanOperation::join || is_where(from);
   }
 
   // Restrictions inside the FROM part (the WHERE of a merged derived

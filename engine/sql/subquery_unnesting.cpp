@@ -532,7 +532,7 @@ void unnest_subqueries(UnnestingScope& scope, BlockPredicates& predicates) {
   // Most blocks have no sub-query: their predicates stay as classified.
   const auto with_subquery = [](const ClassifiedPredicate& p) { return p.node && holds_subquery(*p.node); };
   if (std::none_of(predicates.predicates.begin(), predicates.predicates.end(), with_subquery)) return;
-  std::vector<ClassifiedPredicate> taken = std::move(predicates.predicates);
+  ClassifiedPredicates taken = std::move(predicates.predicates);
   predicates.predicates.clear();
   Unnesting unnesting(scope, predicates);
   for (ClassifiedPredicate& p : taken) unnesting.predicate(std::move(p.node));

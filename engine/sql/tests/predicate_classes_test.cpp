@@ -76,8 +76,7 @@ TEST(PredicateClassesTest, EachConjunctLandsInItsClass) {
     SCOPED_TRACE(c.name);
     BlockPredicates predicates;
     ValueNode condition = c.predicate();
-    classify_condition(condition, predicates);
-    EXPECT_EQ(value_text(*condition), "TRUE");
+    classify_conjuncts(std::move(condition), predicates);
     ASSERT_EQ(predicates.predicates.size(), 1u);
     const ClassifiedPredicate& p = predicates.predicates[0];
     EXPECT_EQ(p.kind, c.kind);
@@ -109,7 +108,7 @@ TEST(PredicateClassesTest, ADerivedInputsComputedColumnReadsThatInput) {
     BlockPredicates predicates;
     predicates.virtual_inputs = &inputs;
     ValueNode condition = c.predicate();
-    classify_condition(condition, predicates);
+    classify_conjuncts(std::move(condition), predicates);
     ASSERT_EQ(predicates.predicates.size(), 1u);
     const ClassifiedPredicate& p = predicates.predicates[0];
     EXPECT_EQ(p.kind, c.kind);
@@ -126,7 +125,7 @@ TEST(PredicateClassesTest, AnAndChainSplitsAndRejoinsInOrder) {
   ValueNode condition = op(op_word::kAnd, op(op_word::kEqual, col(0, 1), lit(3)),
                            op(op_word::kAnd, op(op_word::kEqual, col(0, 2), col(1, 1)),
                               op(op_word::kEqual, col(1, 1), col(0, 2))));
-  classify_condition(condition, predicates);
+  classify_conjuncts(std::move(condition), predicates);
   // The second join predicate is the first one mirrored: it is held once.
   ASSERT_EQ(predicates.predicates.size(), 2u);
   EXPECT_EQ(predicates.predicates[0].kind, PredicateClass::restriction);
@@ -139,7 +138,7 @@ TEST(PredicateClassesTest, AnAndChainSplitsAndRejoinsInOrder) {
 TEST(PredicateClassesTest, AConstantConditionThatIsNotTrueForbidsIndexes) {
   BlockPredicates predicates;
   ValueNode condition = boolean_literal(false);
-  classify_condition(condition, predicates);
+  classify_conjuncts(std::move(condition), predicates);
   EXPECT_TRUE(predicates.no_index);
   EXPECT_EQ(value_text(*rejoin_predicates(predicates)), "FALSE");
 }
