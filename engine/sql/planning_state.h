@@ -115,6 +115,8 @@ struct PlanningState {
 // of an expression over one base table with a column or an expression of
 // another becomes a join of virtual columns that the tables compute.
 void file_condition(ValueNode condition, PlanningState& state);
+// The same for predicates already classified.
+void file_classified(BlockPredicates& classified, PlanningState& state);
 
 // Whether a tree holds an outer-join comparison.
 bool holds_outer_join(const OptimizerNode& n);

@@ -54,12 +54,34 @@ struct BlockPredicates {
   bool no_index = false;
 };
 
+// A block's WHERE as the query-block passes left it, for a block whose
+// FROM part is one table and whose predicates all read that table alone:
+// each conjunct of its condition, in order, with its class. Planning files
+// them without classifying them again.
+struct ClassifiedWhere {
+  struct Conjunct {
+    const OptimizerNode* node = nullptr;
+    PredicateClass kind = PredicateClass::single_table;
+    TableSlot slot = 0;
+  };
+  const ExprNode* where = nullptr;  // the restriction whose condition they are
+  SmallVector<Conjunct, 8> conjuncts;
+};
+
 // Moves every conjunct of condition into predicates.
 void classify_conjuncts(std::unique_ptr<OptimizerNode> condition, BlockPredicates& predicates);
 
 // Classifies one predicate and appends it (a predicate equal to a join
 // predicate already held for the same pair is dropped).
 void add_predicate(std::unique_ptr<OptimizerNode> predicate, BlockPredicates& predicates);
+
+// Whether kept describes the restriction as it stands: the same node,
+// its condition made of the same conjuncts in the same order.
+bool describes(const ClassifiedWhere& kept, const ExprNode& where);
+// Moves the conjuncts of the described restriction's condition into
+// predicates in the classes kept for them.
+void take_classified(std::unique_ptr<OptimizerNode> condition, const ClassifiedWhere& kept,
+                     BlockPredicates& predicates);
 
 // The predicates still held, ANDed in order into one condition (the TRUE
 // literal when none is left); the list is emptied.
