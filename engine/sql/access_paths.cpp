@@ -170,10 +170,16 @@ bool uses_key_column(const OptimizerNode& p, const IndexCandidate& c) {
 // raised: no row can qualify).
 ErrorCode opt_index_choice(PlanningState& state, const IndexCandidate& c, std::uint16_t slot, PlanPtr& leaf) {
   PredicateList& restrictions = state.predicates.slots[slot].restrictions;
-  PredicateList used, kept;
-  for (ValueNode& p : restrictions) (uses_key_column(*p, c) ? used : kept).push_back(std::move(p));
-  restrictions = std::move(kept);
-  ValueNode condition = and_all(used);
+  const auto used_by_key = [&](const ValueNode& p) { return uses_key_column(*p, c); };
+  ValueNode condition;
+  if (std::all_of(restrictions.begin(), restrictions.end(), used_by_key)) {
+    condition = and_all(restrictions);
+  } else {
+    PredicateList used, kept;
+    for (ValueNode& p : restrictions) (used_by_key(p) ? used : kept).push_back(std::move(p));
+    restrictions = std::move(kept);
+    condition = and_all(used);
+  }
   if (ErrorCode e = simplify_combined(condition)) return e;
   if (condition && condition->kind == ValueKind::literal && !is_const_true(*condition)) state.no_index = true;
   if (state.no_index) return 0;

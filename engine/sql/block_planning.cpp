@@ -11,7 +11,12 @@ namespace {
 
 struct StatementPlanning {
   const AccessFacts& facts;
+  const ClassifiedWhere* described = nullptr;
   std::uint16_t next_virtual = kFirstVirtualColumn;
+
+  // A FROM part whose conditions are the described WHERE alone: they read
+  // its one table, without sub-queries or outer joins.
+  bool is_described(const ExprNode& node) const { return described && describes(*described, node); }
 };
 
 ErrorCode plan_holder(StatementPlanning& sp, ExprHolder& holder);
@@ -54,10 +59,11 @@ void take_conditions(ExprNode& n, PlanningState& state) {
   if (n.second_child) take_conditions(*n.second_child, state);
 }
 
-ErrorCode plan_from(StatementPlanning& sp, const ExprHolder& holder, PlanPtr& node, FromPart& part) {
-  const std::vector<std::uint16_t> inputs = part.inputs();
+// With described, the part's conditions are the described WHERE.
+ErrorCode plan_from(StatementPlanning& sp, const ExprHolder& holder, PlanPtr& node, FromPart& part, bool described) {
+  const InputSlots inputs = part.inputs();
   if (part.input_of.back().first >= holder.tables.size()) return 0;
-  if (!conditions_plannable(*node, part)) return 0;
+  if (!described && !conditions_plannable(*node, part)) return 0;
   PlanningState state;
   state.holder = &holder;
   state.next_virtual = &sp.next_virtual;
@@ -68,7 +74,14 @@ ErrorCode plan_from(StatementPlanning& sp, const ExprHolder& holder, PlanPtr& no
   for (DerivedInput& d : part.derived) state.derived[d.key] = std::move(*d.place);
   state.virtual_inputs = virtual_column_inputs(part);
   state.input_of = std::move(part.input_of);
-  take_conditions(*node, state);
+  if (described) {
+    BlockPredicates classified;
+    take_classified(std::move(node->condition), *sp.described, classified);
+    file_classified(classified, state);
+    sp.described = nullptr;  // the restriction it names is replaced below
+  } else {
+    take_conditions(*node, state);
+  }
   PlanPtr plan;
   if (ErrorCode e = plan_from_part(state, inputs, plan)) return e;
   node = std::move(plan);
@@ -91,12 +104,14 @@ ErrorCode plan_block(StatementPlanning& sp, const ExprHolder& holder, PlanPtr& n
   if (!node) return 0;
   FromPart part;
   if (find_from_part(node, part)) {
-    if (ErrorCode e = plan_from_subqueries(sp, *node)) return e;
-    if (part.derived.empty()) return plan_from(sp, holder, node, part);
+    const bool described = sp.is_described(*node);
+    if (!described)
+      if (ErrorCode e = plan_from_subqueries(sp, *node)) return e;
+    if (part.derived.empty()) return plan_from(sp, holder, node, part, described);
     // A derived table's own planning may change what the part sees of it.
     for (DerivedInput& d : part.derived)
       if (ErrorCode e = plan_block(sp, holder, *d.place, PlanOperation::join)) return e;
-    return find_from_part(node, part) ? plan_from(sp, holder, node, part) : 0;
+    return find_from_part(node, part) ? plan_from(sp, holder, node, part, false) : 0;
   }
   if (ErrorCode e = plan_node_subqueries(sp, *node)) return e;
   if (ErrorCode e = plan_block(sp, holder, node->child, node->operation)) return e;
@@ -120,8 +135,8 @@ ErrorCode plan_holder(StatementPlanning& sp, ExprHolder& holder) {
 
 }  // namespace
 
-ErrorCode plan_access_paths(ExprHolder& query, const AccessFacts& facts) {
-  StatementPlanning sp{facts};
+ErrorCode plan_access_paths(ExprHolder& query, const AccessFacts& facts, const ClassifiedWhere* described) {
+  StatementPlanning sp{facts, described};
   if (ErrorCode e = plan_holder(sp, query)) return e;
   use_covering_index(facts, query);
   return 0;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/sql/access_facts.h"
+#include "engine/sql/predicate_classes.h"
 #include "engine/values/value_errors.h"
 
 namespace brenvox::sql {
@@ -15,6 +16,8 @@ namespace brenvox::sql {
 // computed columns the compilers number up from 0.
 constexpr std::uint16_t kFirstVirtualColumn = 0xFFFE;
 
-ErrorCode plan_access_paths(ExprHolder& query, const AccessFacts& facts);
+// With described, the statement's own WHERE is filed as the query-block
+// passes classified it, while it still stands as they left it.
+ErrorCode plan_access_paths(ExprHolder& query, const AccessFacts& facts, const ClassifiedWhere* described = nullptr);
 
 }  // namespace brenvox::sql

@@ -73,7 +73,9 @@ bool collect(std::unique_ptr<ExprNode>& slot, PlanOperation parent, FromPart& pa
   }
 }
 
-void conjuncts(const OptimizerNode* c, std::vector<const OptimizerNode*>& out) {
+using Conjuncts = SmallVector<const OptimizerNode*, 8>;
+
+void conjuncts(const OptimizerNode* c, Conjuncts& out) {
   if (!c) return;
   if (c->kind == ValueKind::op && c->op == op_word::kAnd) {
     for (const ValueNode& o : c->operands) conjuncts(o.get(), out);
@@ -88,7 +90,7 @@ class ConditionCheck {
 
   bool node(const ExprNode& n) {
     if (n.operation != PlanOperation::join && n.operation != PlanOperation::restriction) return true;
-    std::vector<const OptimizerNode*> parts;
+    Conjuncts parts;
     conjuncts(n.condition.get(), parts);
     conjuncts(n.post_condition.get(), parts);
     for (const OptimizerNode* c : parts)
@@ -135,8 +137,8 @@ class ConditionCheck {
 
 }  // namespace
 
-std::vector<std::uint16_t> FromPart::inputs() const {
-  std::vector<std::uint16_t> out = written;
+InputSlots FromPart::inputs() const {
+  InputSlots out = written;
   std::sort(out.begin(), out.end());
   return out;
 }

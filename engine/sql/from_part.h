@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/sql/slot_map.h"
+#include "engine/sql/small_vector.h"
 #include "engine/wire/query_tree.h"
 
 namespace brenvox::sql {
@@ -22,14 +23,17 @@ struct DerivedInput {
   std::set<std::uint16_t> virtual_columns;     // the computed columns it gives
 };
 
+// Table slots of a FROM part, most often few.
+using InputSlots = SmallVector<std::uint16_t, 8>;
+
 struct FromPart {
-  std::vector<std::uint16_t> leaves;  // base tables read by scan
+  InputSlots leaves;  // base tables read by scan
   std::vector<DerivedInput> derived;
-  std::vector<std::uint16_t> written;  // the inputs in the statement's order
+  InputSlots written;  // the inputs in the statement's order
   SlotMap<std::uint16_t, std::uint16_t> input_of;  // table slot -> the input it belongs to
 
   // The inputs (base tables and derived tables' keys) in slot order.
-  std::vector<std::uint16_t> inputs() const;
+  InputSlots inputs() const;
 };
 
 // Whether the node is a FROM part: table leaves read by scan and derived

@@ -199,7 +199,7 @@ int compare_access_info(std::uint32_t a, std::uint32_t b) {
   return 0;
 }
 
-void propagate_restrictions(PlanningState& state, const std::vector<std::uint16_t>& slots) {
+void propagate_restrictions(PlanningState& state, std::span<const std::uint16_t> slots) {
   for (bool changed = true; changed;) {
     changed = false;
     for (auto& [pair, lists] : state.predicates.pairs) {
@@ -227,7 +227,7 @@ namespace {
 // filter already stands over a table, and a constant that raised it adds
 // nothing above.
 void filter_pending(PlanningState& state, PlanPtr& plan) {
-  if (state.no_index) std::erase_if(state.predicates.pending, [](const ValueNode& p) { return is_const_not_true(*p); });
+  if (state.no_index) erase_if(state.predicates.pending, [](const ValueNode& p) { return is_const_not_true(*p); });
   filter_over(plan, and_all(state.predicates.pending));
 }
 
@@ -244,7 +244,7 @@ ErrorCode plan_lone_table(PlanningState& state, std::uint16_t slot, PlanPtr& out
 
 }  // namespace
 
-ErrorCode plan_from_part(PlanningState& state, const std::vector<std::uint16_t>& slots, PlanPtr& out) {
+ErrorCode plan_from_part(PlanningState& state, std::span<const std::uint16_t> slots, PlanPtr& out) {
   if (slots.size() == 1 && !is_derived(state, slots[0]) && state.outer.empty())
     return plan_lone_table(state, slots[0], out);
   hold_back_predicates(state);

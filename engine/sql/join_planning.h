@@ -9,6 +9,8 @@
 // on one side of a join also bounds the other side.
 #pragma once
 
+#include <span>
+
 #include "engine/sql/planning_state.h"
 #include "engine/values/value_errors.h"
 
@@ -20,9 +22,9 @@ int compare_access_info(std::uint32_t a, std::uint32_t b);
 
 // Copies restrictions across the equalities of join pairs until nothing
 // changes.
-void propagate_restrictions(PlanningState& state, const std::vector<std::uint16_t>& slots);
+void propagate_restrictions(PlanningState& state, std::span<const std::uint16_t> slots);
 
 // Plans the slots (every predicate filed in the state) into one plan.
-ErrorCode plan_from_part(PlanningState& state, const std::vector<std::uint16_t>& slots, PlanPtr& out);
+ErrorCode plan_from_part(PlanningState& state, std::span<const std::uint16_t> slots, PlanPtr& out);
 
 }  // namespace brenvox::sql

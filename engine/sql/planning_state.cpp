@@ -78,6 +78,10 @@ void file_condition(ValueNode condition, PlanningState& state) {
   BlockPredicates classified;
   classified.virtual_inputs = &state.virtual_inputs;
   classify_conjuncts(std::move(condition), classified);
+  file_classified(classified, state);
+}
+
+void file_classified(BlockPredicates& classified, PlanningState& state) {
   if (classified.no_index) state.no_index = true;
   PlannerPredicates& out = state.predicates;
   for (ClassifiedPredicate& p : classified.predicates) {

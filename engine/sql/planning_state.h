@@ -15,6 +15,7 @@
 #include "engine/sql/predicate_classes.h"
 #include "engine/sql/search_condition.h"
 #include "engine/sql/slot_map.h"
+#include "engine/sql/small_vector.h"
 
 namespace brenvox::sql {
 
@@ -45,7 +46,8 @@ constexpr std::uint16_t fetched_row_column(const IndexLeaf& index) {
 constexpr std::size_t kSlotCount = 256;
 using ColumnSet = std::bitset<kSlotCount>;
 
-using PredicateList = std::vector<ValueNode>;
+// A table or a pair of tables has few predicates of a kind.
+using PredicateList = SmallVector<ValueNode, 2>;
 using SlotPair = std::pair<std::uint16_t, std::uint16_t>;  // lower slot first
 
 struct SlotPredicates {
@@ -113,6 +115,8 @@ struct PlanningState {
 // of an expression over one base table with a column or an expression of
 // another becomes a join of virtual columns that the tables compute.
 void file_condition(ValueNode condition, PlanningState& state);
+// The same for predicates already classified.
+void file_classified(BlockPredicates& classified, PlanningState& state);
 
 // Whether a tree holds an outer-join comparison.
 bool holds_outer_join(const OptimizerNode& n);

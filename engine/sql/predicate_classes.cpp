@@ -180,8 +180,36 @@ void classify_conjuncts(ValueNode condition, BlockPredicates& predicates) {
   if (condition) split_conjuncts(std::move(condition), predicates);
 }
 
-void classify_condition(ValueNode& condition, BlockPredicates& predicates) {
-  if (condition) split_conjuncts(std::exchange(condition, boolean_literal(true)), predicates);
+namespace {
+
+// Whether n's conjuncts are the kept ones from next on, next moved past them.
+bool same_conjuncts(const OptimizerNode& n, const ClassifiedWhere::Conjunct*& next,
+                    const ClassifiedWhere::Conjunct* end) {
+  if (is_and(n)) return same_conjuncts(*n.operands[0], next, end) && same_conjuncts(*n.operands[1], next, end);
+  return next != end && (next++)->node == &n;
+}
+
+void take_conjuncts(ValueNode node, const ClassifiedWhere::Conjunct*& kept, BlockPredicates& predicates) {
+  if (is_and(*node)) {
+    take_conjuncts(std::move(node->operands[0]), kept, predicates);
+    take_conjuncts(std::move(node->operands[1]), kept, predicates);
+    return;
+  }
+  predicates.predicates.push_back(one_table(std::move(node), kept->kind, kept->slot));
+  ++kept;
+}
+
+}  // namespace
+
+bool describes(const ClassifiedWhere& kept, const ExprNode& where) {
+  if (kept.where != &where || !where.condition || where.post_condition) return false;
+  const ClassifiedWhere::Conjunct* next = kept.conjuncts.begin();
+  return same_conjuncts(*where.condition, next, kept.conjuncts.end()) && next == kept.conjuncts.end();
+}
+
+void take_classified(ValueNode condition, const ClassifiedWhere& kept, BlockPredicates& predicates) {
+  const ClassifiedWhere::Conjunct* next = kept.conjuncts.begin();
+  take_conjuncts(std::move(condition), next, predicates);
 }
 
 ValueNode rejoin_predicates(BlockPredicates& predicates) {

@@ -1,15 +1,15 @@
 // The WHERE predicates of one query block, sorted by the tables they read:
 // the state that join planning builds its plan from. Each conjunct of a
-// WHERE condition lands in one class; the condition itself is left TRUE.
+// WHERE condition lands in one class.
 // Whatever the planner does not place goes back into the block's WHERE
 // (rejoin_predicates), so a block always keeps every one of its predicates.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "engine/sql/slot_map.h"
+#include "engine/sql/small_vector.h"
 #include "engine/wire/query_tree.h"
 
 namespace brenvox::sql {
@@ -43,23 +43,45 @@ struct ClassifiedPredicate {
 // gives: a predicate on such a column reads that input.
 using VirtualColumnInputs = SlotMap<std::uint16_t, TableSlot>;
 
+// A WHERE has a few conjuncts: they are held without an allocation.
+using ClassifiedPredicates = SmallVector<ClassifiedPredicate, 8>;
+
 struct BlockPredicates {
-  std::vector<ClassifiedPredicate> predicates;  // in the order the condition held them
+  ClassifiedPredicates predicates;  // in the order the condition held them
   // Without it, a predicate on a virtual column waits for the whole join.
   const VirtualColumnInputs* virtual_inputs = nullptr;
   // The condition reduced to a constant that is not TRUE: no index is chosen.
   bool no_index = false;
 };
 
-// Moves every conjunct of condition into predicates and leaves the TRUE
-// literal in its place.
-void classify_condition(std::unique_ptr<OptimizerNode>& condition, BlockPredicates& predicates);
-// The same for a condition that nothing reads afterwards.
+// A block's WHERE as the query-block passes left it, for a block whose
+// FROM part is one table and whose predicates all read that table alone:
+// each conjunct of its condition, in order, with its class. Planning files
+// them without classifying them again.
+struct ClassifiedWhere {
+  struct Conjunct {
+    const OptimizerNode* node = nullptr;
+    PredicateClass kind = PredicateClass::single_table;
+    TableSlot slot = 0;
+  };
+  const ExprNode* where = nullptr;  // the restriction whose condition they are
+  SmallVector<Conjunct, 8> conjuncts;
+};
+
+// Moves every conjunct of condition into predicates.
 void classify_conjuncts(std::unique_ptr<OptimizerNode> condition, BlockPredicates& predicates);
 
 // Classifies one predicate and appends it (a predicate equal to a join
 // predicate already held for the same pair is dropped).
 void add_predicate(std::unique_ptr<OptimizerNode> predicate, BlockPredicates& predicates);
+
+// Whether kept describes the restriction as it stands: the same node,
+// its condition made of the same conjuncts in the same order.
+bool describes(const ClassifiedWhere& kept, const ExprNode& where);
+// Moves the conjuncts of the described restriction's condition into
+// predicates in the classes kept for them.
+void take_classified(std::unique_ptr<OptimizerNode> condition, const ClassifiedWhere& kept,
+                     BlockPredicates& predicates);
 
 // The predicates still held, ANDed in order into one condition (the TRUE
 // literal when none is left); the list is emptied.

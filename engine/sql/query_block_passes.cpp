@@ -2,9 +2,12 @@
 // at a time.
 #include "engine/sql/query_block_passes.h"
 
+#include <algorithm>
+
 #include "engine/sql/constant_tests.h"
 #include "engine/sql/derived_projections.h"
 #include "engine/sql/outer_join_simplification.h"
+#include "engine/sql/planning_state.h"
 #include "engine/sql/predicate_classes.h"
 #include "engine/sql/subquery_unnesting.h"
 
@@ -50,7 +53,8 @@ ExprNode* block_where(ExprNode* n) {
 
 class BlockWalk {
  public:
-  BlockWalk(ExprHolder& holder, unsigned level) : holder_(holder), level_(level) {}
+  BlockWalk(ExprHolder& holder, unsigned level, ClassifiedWhere* kept = nullptr)
+      : holder_(holder), level_(level), kept_(kept) {}
 
   ErrorCode run() {
     merge_all(holder_.plan);
@@ -79,17 +83,45 @@ class BlockWalk {
   ErrorCode where(PlanSlot& slot) {
     ExprNode& filter = *slot;
     BlockPredicates predicates;
-    classify_condition(filter.condition, predicates);
-    if (&filter == main_ && !block_has_outer_join(*holder_.plan)) lift_from_conditions(filter.child, predicates);
+    // The condition stays empty until the predicates go back: nothing the
+    // passes call reads it.
+    classify_conjuncts(std::move(filter.condition), predicates);
+    if (&filter == main_ && has_from_conditions(*filter.child) && !block_has_outer_join(*holder_.plan))
+      lift_from_conditions(filter.child, predicates);
     if (&filter == main_) {
       UnnestingScope scope{holder_, level_, filter.child};
       unnest_subqueries(scope, predicates);
     }
     simplify_outer_joins(predicates);
+    const bool keep = &filter == main_ && keeps_classes(*filter.child, predicates);
+    if (keep) describe(filter, predicates);
     filter.condition = rejoin_predicates(predicates);
     // A WHERE that keeps every row goes; its FROM part takes its place.
     if (is_const_true(*filter.condition)) slot = std::move(filter.child);
     return 0;
+  }
+
+  // Whether planning may file the predicates as they are classified: one
+  // table, each predicate on it alone, no outer-join comparison.
+  bool keeps_classes(const ExprNode& from, const BlockPredicates& predicates) const {
+    if (!kept_ || from.operation != PlanOperation::table_scan || from.condition || from.post_condition ||
+        predicates.predicates.empty())
+      return false;
+    return std::all_of(predicates.predicates.begin(), predicates.predicates.end(), [&](const ClassifiedPredicate& p) {
+      const bool one_table = p.kind == PredicateClass::restriction || p.kind == PredicateClass::single_table;
+      return one_table && p.first == from.leaf.table_slot && !holds_outer_join(*p.node);
+    });
+  }
+
+  void describe(const ExprNode& filter, const BlockPredicates& predicates) {
+    kept_->where = &filter;
+    kept_->conjuncts.clear();
+    for (const ClassifiedPredicate& p : predicates.predicates) kept_->conjuncts.push_back({p.node.get(), p.kind, p.first});
+  }
+
+  // A FROM part that is one table has no conditions of its own.
+  static bool has_from_conditions(const ExprNode& from) {
+    return from.operation == PlanOperation::join || is_where(from);
   }
 
   // Restrictions inside the FROM part (the WHERE of a merged derived
@@ -148,11 +180,12 @@ class BlockWalk {
 
   ExprHolder& holder_;
   unsigned level_;
+  ClassifiedWhere* kept_;  // only the statement's own block describes its WHERE
   const ExprNode* main_ = nullptr;
 };
 
 }  // namespace
 
-ErrorCode optimize_query_blocks(ExprHolder& query) { return BlockWalk(query, 0).run(); }
+ErrorCode optimize_query_blocks(ExprHolder& query, ClassifiedWhere* kept) { return BlockWalk(query, 0, kept).run(); }
 
 }  // namespace brenvox::sql

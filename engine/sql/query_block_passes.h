@@ -6,12 +6,15 @@
 // a derived table that only passes columns on merges into its block.
 #pragma once
 
+#include "engine/sql/predicate_classes.h"
 #include "engine/values/value_errors.h"
 #include "engine/wire/query_tree.h"
 
 namespace brenvox::sql {
 
-// 0 or a code; the query stays valid after an error.
-ErrorCode optimize_query_blocks(ExprHolder& query);
+// 0 or a code; the query stays valid after an error. With kept, the
+// statement's own WHERE is described there when planning may file its
+// predicates as the passes classified them.
+ErrorCode optimize_query_blocks(ExprHolder& query, ClassifiedWhere* kept = nullptr);
 
 }  // namespace brenvox::sql

@@ -84,8 +84,10 @@ ErrorCode optimize_query(ExprHolder& query) {
 
 ErrorCode optimize_select_query(ExprHolder& query, const AccessFacts* facts) {
   if (ErrorCode e = optimize_query(query)) return e;
-  if (ErrorCode e = optimize_query_blocks(query)) return e;
-  return facts ? plan_access_paths(query, *facts) : 0;
+  // The statement's WHERE, classified once for the passes and planning.
+  ClassifiedWhere described;
+  if (ErrorCode e = optimize_query_blocks(query, facts ? &described : nullptr)) return e;
+  return facts ? plan_access_paths(query, *facts, &described) : 0;
 }
 
 namespace {

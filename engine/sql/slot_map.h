@@ -1,7 +1,8 @@
 // The planner's small tables keyed by table slot (or by a pair of slots):
 // a vector kept in key order. A query block has a few tables, so a short
 // search costs less than the node a tree map allocates for every entry,
-// and walks still visit the entries in key order.
+// walks still visit the entries in key order, and the first entries need
+// no allocation at all.
 #pragma once
 
 #include <algorithm>
@@ -9,7 +10,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
-#include <vector>
+
+#include "engine/sql/small_vector.h"
 
 namespace brenvox::sql {
 
@@ -60,12 +62,12 @@ class SlotMap {
   const Entry& back() const { return entries_.back(); }
 
  private:
-  typename std::vector<Entry>::iterator lower_bound(const Key& key) {
+  Entry* lower_bound(const Key& key) {
     return std::lower_bound(entries_.begin(), entries_.end(), key,
                             [](const Entry& e, const Key& k) { return e.first < k; });
   }
 
-  std::vector<Entry> entries_;
+  SmallVector<Entry, 4> entries_;
 };
 
 // A set of a statement's table slots (at most 256).

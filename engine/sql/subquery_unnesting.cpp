@@ -530,9 +530,13 @@ bool holds_subquery(const OptimizerNode& n) {
 
 void unnest_subqueries(UnnestingScope& scope, BlockPredicates& predicates) {
   // Most blocks have no sub-query: their predicates stay as classified.
-  const auto with_subquery = [](const ClassifiedPredicate& p) { return p.node && holds_subquery(*p.node); };
+  // A predicate with one is never placed on its tables.
+  const auto with_subquery = [](const ClassifiedPredicate& p) {
+    const bool unplaced = p.kind == PredicateClass::pending || p.kind == PredicateClass::subquery;
+    return unplaced && p.node && holds_subquery(*p.node);
+  };
   if (std::none_of(predicates.predicates.begin(), predicates.predicates.end(), with_subquery)) return;
-  std::vector<ClassifiedPredicate> taken = std::move(predicates.predicates);
+  ClassifiedPredicates taken = std::move(predicates.predicates);
   predicates.predicates.clear();
   Unnesting unnesting(scope, predicates);
   for (ClassifiedPredicate& p : taken) unnesting.predicate(std::move(p.node));

@@ -163,7 +163,7 @@ TEST(JoinPlanning, RestrictionsFollowEqualitiesOnly) {
   PlanningState state;
   file_condition(both(equals(column(0, 2), column(1, 2)), equals(column(1, 2), integer_literal(kInt, 5))),
                  state);
-  propagate_restrictions(state, {0, 1});
+  propagate_restrictions(state, std::vector<std::uint16_t>{0, 1});
   ASSERT_EQ(state.predicates.slots[0].restrictions.size(), 1u);
   EXPECT_EQ(value_text(*state.predicates.slots[0].restrictions[0]), "(t0.c2 = 5)");
   // An outer-join comparison copies nothing: it is not a join predicate.
@@ -171,7 +171,7 @@ TEST(JoinPlanning, RestrictionsFollowEqualitiesOnly) {
   file_condition(both(compare(op_word::kLeftOuterEqual, column(0, 2), column(1, 2)),
                       equals(column(1, 2), integer_literal(kInt, 5))),
                  outer);
-  propagate_restrictions(outer, {0, 1});
+  propagate_restrictions(outer, std::vector<std::uint16_t>{0, 1});
   EXPECT_TRUE(outer.predicates.slots[0].restrictions.empty());
 }
 

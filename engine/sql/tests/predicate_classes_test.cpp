@@ -76,8 +76,7 @@ TEST(PredicateClassesTest, EachConjunctLandsInItsClass) {
     SCOPED_TRACE(c.name);
     BlockPredicates predicates;
     ValueNode condition = c.predicate();
-    classify_condition(condition, predicates);
-    EXPECT_EQ(value_text(*condition), "TRUE");
+    classify_conjuncts(std::move(condition), predicates);
     ASSERT_EQ(predicates.predicates.size(), 1u);
     const ClassifiedPredicate& p = predicates.predicates[0];
     EXPECT_EQ(p.kind, c.kind);
@@ -109,7 +108,7 @@ TEST(PredicateClassesTest, ADerivedInputsComputedColumnReadsThatInput) {
     BlockPredicates predicates;
     predicates.virtual_inputs = &inputs;
     ValueNode condition = c.predicate();
-    classify_condition(condition, predicates);
+    classify_conjuncts(std::move(condition), predicates);
     ASSERT_EQ(predicates.predicates.size(), 1u);
     const ClassifiedPredicate& p = predicates.predicates[0];
     EXPECT_EQ(p.kind, c.kind);
@@ -126,7 +125,7 @@ TEST(PredicateClassesTest, AnAndChainSplitsAndRejoinsInOrder) {
   ValueNode condition = op(op_word::kAnd, op(op_word::kEqual, col(0, 1), lit(3)),
                            op(op_word::kAnd, op(op_word::kEqual, col(0, 2), col(1, 1)),
                               op(op_word::kEqual, col(1, 1), col(0, 2))));
-  classify_condition(condition, predicates);
+  classify_conjuncts(std::move(condition), predicates);
   // The second join predicate is the first one mirrored: it is held once.
   ASSERT_EQ(predicates.predicates.size(), 2u);
   EXPECT_EQ(predicates.predicates[0].kind, PredicateClass::restriction);
@@ -139,9 +138,41 @@ TEST(PredicateClassesTest, AnAndChainSplitsAndRejoinsInOrder) {
 TEST(PredicateClassesTest, AConstantConditionThatIsNotTrueForbidsIndexes) {
   BlockPredicates predicates;
   ValueNode condition = boolean_literal(false);
-  classify_condition(condition, predicates);
+  classify_conjuncts(std::move(condition), predicates);
   EXPECT_TRUE(predicates.no_index);
   EXPECT_EQ(value_text(*rejoin_predicates(predicates)), "FALSE");
+}
+
+// Planning files a described WHERE as classified only while its condition
+// still holds the very conjuncts the description names, in order.
+TEST(PredicateClassesTest, ADescriptionHoldsOnlyForTheConjunctsItNames) {
+  ExprNode where;
+  where.operation = PlanOperation::restriction;
+  BlockPredicates predicates;
+  classify_conjuncts(op(op_word::kAnd, op(op_word::kEqual, col(0, 1), lit(3)), op(op_word::kLess, col(0, 2), col(0, 3))),
+                     predicates);
+  ClassifiedWhere kept;
+  kept.where = &where;
+  for (const ClassifiedPredicate& p : predicates.predicates) kept.conjuncts.push_back({p.node.get(), p.kind, p.first});
+  where.condition = rejoin_predicates(predicates);
+  EXPECT_TRUE(describes(kept, where));
+
+  ExprNode other;
+  other.condition = op(op_word::kEqual, col(0, 1), lit(3));
+  EXPECT_FALSE(describes(kept, other)) << "another restriction";
+  ClassifiedWhere reversed = kept;
+  std::swap(reversed.conjuncts[0], reversed.conjuncts[1]);
+  EXPECT_FALSE(describes(reversed, where)) << "another order";
+  ClassifiedWhere shorter = kept;
+  shorter.conjuncts.erase(shorter.conjuncts.begin() + 1);
+  EXPECT_FALSE(describes(shorter, where)) << "fewer conjuncts";
+
+  BlockPredicates taken;
+  take_classified(std::move(where.condition), kept, taken);
+  ASSERT_EQ(taken.predicates.size(), 2u);
+  EXPECT_EQ(taken.predicates[0].kind, PredicateClass::restriction);
+  EXPECT_EQ(taken.predicates[1].kind, PredicateClass::single_table);
+  EXPECT_EQ(value_text(*rejoin_predicates(taken)), "((t0.c1 = 3) AND (t0.c2 < t0.c3))");
 }
 
 }  // namespace
