@@ -235,7 +235,7 @@ void push_results(const Scalar* stack, int depth) {
   return g_node_kinds[n->kind]();
 }
 
-inline bool arguments_at_base() {
+[[gnu::always_inline]] inline bool arguments_at_base() {
   const ArgumentStack* st = current_session()->arguments;
   return !st || st->count == st->base;
 }
@@ -1039,13 +1039,24 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
 }  // namespace
 
 StatementNode* run_plan(StatementNode* n, std::uint32_t last_tick, PlanOutcome* outcome) {
-  ExpressionPlan* p = n->plan;
-  if (p->loop_count) return run_loop(n, last_tick, &outcome->time_up);
-  outcome->operand = p->leaves_operands;
-  switch (p->taker) {
-    case Taker::kCall: return run_call(n, outcome);
-    case Taker::kReturn: return run_return(n, outcome);
-    default: return run_once(n);
+  for (;;) {
+    ExpressionPlan* p = n->plan;
+    if (p->loop_count) return run_loop(n, last_tick, &outcome->time_up);
+    outcome->operand = p->leaves_operands;
+    StatementNode* next;
+    switch (p->taker) {
+      case Taker::kCall: next = run_call(n, outcome); break;
+      case Taker::kReturn: next = run_return(n, outcome); break;
+      default: next = run_once(n); break;
+    }
+    // The next statement runs here as the run loop would run it (one jump
+    // taken, one cheap statement counted), while another is left before
+    // the loop must read the tick; the last one is the loop's to count.
+    if (outcome->operand || g_interp.stop || !next || outcome->cheap_left <= 1) return next;
+    StatementNode* const to = next->kind == node::kJump ? node_a(next) : next;
+    if (!to || !to->plan) return next;
+    --outcome->cheap_left;
+    n = to;
   }
 }
 

@@ -53,6 +53,10 @@ void plan_expressions(StatementNode* first);
 struct PlanOutcome {
   bool operand;  // the results stay on the argument stack for the next node
   bool time_up;  // a loop stopped because the tick reached last_tick
+  // In and out: the cheap statements the run loop lets run before it reads
+  // the tick; a plan runs the planned statements after it while more than
+  // one is left, each counted.
+  std::uint32_t cheap_left;
 };
 
 // True unless BRENVOX_EXPRESSION_PLANS turns plans off.
@@ -65,7 +69,8 @@ bool expression_plans_enabled();
 ExpressionPlan* new_declaration_plan(std::size_t bytes);
 void* declaration_plan_bytes(ExpressionPlan* plan);
 
-// Runs the plan of n; answers the node to run next. A conditional jump that
+// Runs the plan of n, and the plans of the statements that follow it while
+// outcome->cheap_left allows; answers the node to run next. A conditional jump that
 // heads a loop of in-place statements ("while (i < n) { s = s + i; i++; }")
 // runs rounds of it while its condition holds, reading the coarse tick
 // every few thousand statements until it reaches last_tick; a statement

@@ -77,7 +77,7 @@ inline const SymbolRecord* returning_procedure(TypeWord type) {
 // node to go back to, which stops the run.
 inline StatementNode* leave_procedure_frame() {
   std::uintptr_t caller = 0, back = 0;
-  frame_pop(&caller, &back);
+  if (!frame_pop_kept(caller, back)) frame_pop(&caller, &back);
   argument_set_base(current_session()->arguments, static_cast<std::uint32_t>(caller));
   if (!back) [[unlikely]] {
     g_interp.stop = 1;

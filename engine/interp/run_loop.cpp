@@ -50,8 +50,9 @@ void run_statements(SessionRecord* s, std::uint32_t deadline) {
   while (n) {
     bool cheap = true;
     if (n->plan) {
-      PlanOutcome outcome{false, false};
+      PlanOutcome outcome{false, false, cheap_left};
       n = run_plan(n, last_tick, &outcome);
+      cheap_left = outcome.cheap_left;
       if (outcome.time_up || g_interp.stop) goto stopped;
       if (outcome.operand) continue;
     } else {

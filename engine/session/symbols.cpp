@@ -13,15 +13,11 @@ namespace brenvox {
 // True when symbol_free with checks would free the symbol; raises otherwise.
 bool symbol_free_checked_refusal(SymbolRecord* s);
 
-namespace {
-// What lookups see on top when no frame is.
-const SymbolFrame g_no_frame{};
-}  // namespace
-
 namespace symbol_lookup_state {
 SymbolSpace* space = nullptr;
 std::uint64_t globals_epoch = 1;
-const SymbolFrame* top = &g_no_frame;
+const SymbolFrame no_frame{};
+const SymbolFrame* top = &no_frame;
 }  // namespace symbol_lookup_state
 
 namespace {
@@ -32,7 +28,9 @@ std::uint64_t& g_globals_epoch = symbol_lookup_state::globals_epoch;
 std::uint64_t g_serial_clock = 0;
 
 // Lookups read whichever frame is now on top.
-void top_changed() { symbol_lookup_state::top = g_space && g_space->top ? g_space->top : &g_no_frame; }
+void top_changed() {
+  symbol_lookup_state::top = g_space && g_space->top ? g_space->top : &symbol_lookup_state::no_frame;
+}
 
 void symbols_changed(SymbolFrame* frame) {
   if (frame) {
@@ -665,15 +663,6 @@ int frame_push(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2
 
 namespace {
 
-constexpr std::uint32_t kKeptFrameLimit = 64;
-
-// A parameter's record that its kept frame holds on to as the slot of the
-// next call: a plain scalar that nothing else refers to.
-bool slot_record(const ValueRecord* v) {
-  return v && v->owner == kValueOwned && !v->external &&
-         (plain_number_type(v->type) || v->type == kPlainBoolean);
-}
-
 // Gives parameter s argument i (none from count on). A scalar for a
 // parameter that takes any type goes into the slot record s kept from its
 // last call, as converting it would leave it; anything else replaces the
@@ -871,15 +860,15 @@ namespace {
   }
 }
 
-bool parameters_hold_slots(const SymbolFrame* f) {
-  for (const SymbolRecord* s = f->first_parameter; s; s = s->next_parameter)
-    if (!slot_record(s->value)) return false;
-  return true;
-}
-
 }  // namespace
 
 void frame_pop(std::uintptr_t* word1, std::uintptr_t* word2) {
+  std::uintptr_t caller, back;
+  if (frame_pop_kept(caller, back)) {
+    if (word1) *word1 = caller;
+    if (word2) *word2 = back;
+    return;
+  }
   SymbolFrame* f = g_space ? g_space->top : nullptr;
   if (!f) {
     if (word1) *word1 = 0;
@@ -888,18 +877,8 @@ void frame_pop(std::uintptr_t* word1, std::uintptr_t* word2) {
   }
   if (word2) *word2 = f->word2;
   g_space->top = f->previous;
-  symbol_lookup_state::top = f->previous ? f->previous : &g_no_frame;
-  SymbolRecord* routine = f->routine;
-  // The common return: a frame of parameters only, each holding its slot,
-  // is kept as it is.
-  if (f->parameter_frame && !f->locals && f->serial == f->layout_serial &&
-      routine->kept_frame_count < kKeptFrameLimit && parameters_hold_slots(f)) {
-    f->previous = routine->kept_frames;
-    routine->kept_frames = f;
-    ++routine->kept_frame_count;
-  } else {
-    retire_frame(f);
-  }
+  top_changed();
+  retire_frame(f);
   if (word1) *word1 = symbol_lookup_state::top->word1;
 }
 

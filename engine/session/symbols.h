@@ -135,6 +135,7 @@ namespace symbol_lookup_state {
 extern SymbolSpace* space;
 extern std::uint64_t globals_epoch;
 extern const SymbolFrame* top;
+extern const SymbolFrame no_frame;  // top when there is no frame
 }  // namespace symbol_lookup_state
 
 inline SymbolSpace* current_symbols() { return symbol_lookup_state::space; }
@@ -247,6 +248,40 @@ inline bool frame_push_kept(SymbolRecord* routine, std::uintptr_t word1, std::ui
   f->word2 = word2;
   space->top = f;
   symbol_lookup_state::top = f;
+  return true;
+}
+
+// The frames of finished calls a routine keeps at most.
+constexpr std::uint32_t kKeptFrameLimit = 64;
+
+// A parameter's record that its kept frame holds on to as the slot of the
+// next call: a plain scalar that nothing else refers to.
+inline bool slot_record(const ValueRecord* v) {
+  return v && v->owner == kValueOwned && !v->external && (plain_number_type(v->type) || v->type == kPlainBoolean);
+}
+
+// frame_pop's common case, inline for the hot path of every return: a
+// frame of parameters only, each still holding its slot record, goes back
+// to its routine's kept frames as it is; word1 and word2 take the caller's
+// words as frame_pop gives them. False, with nothing popped, when the top
+// frame needs frame_pop.
+inline bool frame_pop_kept(std::uintptr_t& word1, std::uintptr_t& word2) {
+  SymbolSpace* space = symbol_lookup_state::space;
+  SymbolFrame* f = space ? space->top : nullptr;
+  if (!f || !f->parameter_frame || f->locals || f->serial != f->layout_serial) return false;
+  SymbolRecord* routine = f->routine;
+  if (routine->kept_frame_count >= kKeptFrameLimit) return false;
+  for (const SymbolRecord* s = f->first_parameter; s; s = s->next_parameter)
+    if (!slot_record(s->value)) return false;
+  word2 = f->word2;
+  SymbolFrame* previous = f->previous;
+  space->top = previous;
+  const SymbolFrame* top = previous ? previous : &symbol_lookup_state::no_frame;
+  symbol_lookup_state::top = top;
+  f->previous = routine->kept_frames;
+  routine->kept_frames = f;
+  ++routine->kept_frame_count;
+  word1 = top->word1;
   return true;
 }
 

@@ -1,7 +1,7 @@
-// Loops that run as register steps still end their time slice: through the
-// client API a long loop hands control back while it runs, can be reset
-// in the middle, and a loop that spans many slices ends with the value it
-// would give in one.
+// Loops that run as register steps or as planned statements one after
+// another still end their time slice: through the client API a long loop
+// hands control back while it runs, can be reset in the middle, and a loop
+// that spans many slices ends with the value it would give in one.
 #include <brenvox/cl.h>
 #include <gtest/gtest.h>
 
@@ -10,11 +10,18 @@
 
 namespace {
 
-// Far longer than any test waits: the program only ends when reset.
-const char* const kEndlessLoop =
+// Far longer than any test waits: the programs only end when reset. The
+// first runs as register steps, the second as planned statements that
+// follow each other without the run loop (a branch, calls, returns).
+const char* const kEndlessLoops[] = {
     "integer i = 0, n = 0;\n"
     "while (i < 2000000000) { i++; if (i % 7 = 0) n = n + 1; else n = n - 1; }\n"
-    "print n;\n";
+    "print n;\n",
+    "procedure next_of(n) returns integer; { return n + 1; } end procedure next_of;\n"
+    "integer i = 0, k = 0;\n"
+    "while (i < 2000000000) { k = next_of(k); i++; }\n"
+    "print k;\n",
+};
 
 // About 10^7 rounds of compound arithmetic: several slices.
 const char* const kLongLoop =
@@ -45,14 +52,17 @@ class LoopSlices : public ::testing::Test {
 };
 
 TEST_F(LoopSlices, LongLoopHandsControlBackAndCanBeReset) {
-  ASSERT_EQ(CLSend(h_, kEndlessLoop, -1), 0);
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(CLExec(h_), 0);
-  // Each call gives the program one slice and comes back while it runs.
-  for (int slice = 0; slice < 3; ++slice) EXPECT_EQ(CLState(h_), CL_RUNNING);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, kWaitLimit);
-  EXPECT_EQ(CLBreak(h_, 0), 0);
-  EXPECT_NE(CLState(h_), CL_RUNNING);
+  for (const char* program : kEndlessLoops) {
+    SCOPED_TRACE(program);
+    ASSERT_EQ(CLSend(h_, program, -1), 0);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(CLExec(h_), 0);
+    // Each call gives the program one slice and comes back while it runs.
+    for (int slice = 0; slice < 3; ++slice) EXPECT_EQ(CLState(h_), CL_RUNNING);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kWaitLimit);
+    EXPECT_EQ(CLBreak(h_, 0), 0);
+    EXPECT_NE(CLState(h_), CL_RUNNING);
+  }
 }
 
 // Runs program to its end through the client API; what it printed, each
@@ -78,6 +88,15 @@ TEST_F(LoopSlices, LoopAcrossSlicesGivesItsValue) {
   // s = 10^7 squared; k = the sum of i % 3 over 1..10^7: 3,333,333 rounds
   // of 0 + 1 + 2, then 1.
   EXPECT_EQ(run_to_end(h_, kLongLoop), "1.E+14 10000000 ");
+}
+
+TEST_F(LoopSlices, CallLoopAcrossSlicesGivesItsValue) {
+  EXPECT_EQ(run_to_end(h_,
+                       "procedure next_of(n) returns integer; { return n + 1; } end procedure next_of;\n"
+                       "integer i, k = 0;\n"
+                       "for (i = 1; i <= 5000000; i++) k = next_of(k);\n"
+                       "print k;\n"),
+            "5000000 ");
 }
 
 TEST_F(LoopSlices, CallResultWaitsAcrossSlicesAndReset) {
