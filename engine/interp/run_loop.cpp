@@ -36,9 +36,9 @@ constexpr std::uint32_t kCheapRun = 32;
 // Runs statements from the session's node until the stop flag is set, the
 // deadline passes (after at least one statement) or the program ends. The
 // engine's hot path: a node with an expression plan runs it here, with its
-// expression nodes and often the statement that takes their result, and any
-// other node is one table call; a tick read per statement that may take
-// time. A jump that a statement leads to is taken in the same step (one
+// expression nodes, often the statement that takes their result and the
+// planned statements after it (see run_plan), and any other node is one
+// table call; a tick read per statement that may take time. A jump that a statement leads to is taken in the same step (one
 // only, so that a loop of jumps still counts). The tick read is the coarse
 // one; ending the slice its lag early keeps the slice within its budget.
 void run_statements(SessionRecord* s, std::uint32_t deadline) {
