@@ -73,6 +73,11 @@ bool collect(std::unique_ptr<ExprNode>& slot, PlanOperation parent, FromPart& pa
   }
 }
 
+// The nodes collect takes at the top of a part.
+bool can_head_from_part(PlanOperation op) {
+  return op == PlanOperation::table_scan || op == PlanOperation::join || op == PlanOperation::restriction;
+}
+
 using Conjuncts = SmallVector<const OptimizerNode*, 8>;
 
 void conjuncts(const OptimizerNode* c, Conjuncts& out) {
@@ -144,8 +149,10 @@ InputSlots FromPart::inputs() const {
 }
 
 bool find_from_part(std::unique_ptr<ExprNode>& node, FromPart& part) {
+  // A block's projection or sort is no FROM part: known before part is reset.
+  if (!node || !can_head_from_part(node->operation)) return false;
   part = FromPart{};
-  if (!node || !collect(node, PlanOperation::restriction, part)) return false;
+  if (!collect(node, PlanOperation::restriction, part)) return false;
   for (std::uint16_t slot : part.leaves)
     if (!part.input_of.emplace(slot, slot)) return false;
   for (const DerivedInput& d : part.derived)

@@ -9,6 +9,7 @@
 #include <bitset>
 #include <cstdint>
 #include <initializer_list>
+#include <tuple>
 #include <utility>
 
 #include "engine/sql/small_vector.h"
@@ -37,6 +38,9 @@ class SlotMap {
   Value& operator[](const Key& key) {
     const auto it = lower_bound(key);
     if (it != entries_.end() && it->first == key) return it->second;
+    // A new last key, the common case, is built in its place.
+    if (it == entries_.end())
+      return entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple()).second;
     return entries_.insert(it, Entry{key, Value{}})->second;
   }
 
@@ -44,7 +48,10 @@ class SlotMap {
   bool emplace(const Key& key, Value value) {
     const auto it = lower_bound(key);
     if (it != entries_.end() && it->first == key) return false;
-    entries_.insert(it, Entry{key, std::move(value)});
+    if (it == entries_.end())
+      entries_.emplace_back(key, std::move(value));
+    else
+      entries_.insert(it, Entry{key, std::move(value)});
     return true;
   }
 

@@ -1,7 +1,10 @@
 // The planner's inline vector: elements past its inline room move to the
 // heap and back out with a move, inserts keep key order, and owning
-// elements are neither lost nor freed twice.
+// elements are neither lost nor freed twice. The slot map built on it keeps
+// its keys in order however they arrive.
 #include "engine/sql/small_vector.h"
+
+#include "engine/sql/slot_map.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +63,20 @@ TEST(SmallVectorTest, CopiesAreIndependent) {
   b.push_back(4);
   EXPECT_EQ(std::vector<int>(a.begin(), a.end()), (std::vector<int>{9, 2, 3}));
   EXPECT_EQ(std::vector<int>(b.begin(), b.end()), (std::vector<int>{9, 2, 3, 4}));
+}
+
+TEST(SlotMapTest, KeepsKeysInOrderWhereverTheyAreAdded) {
+  SlotMap<std::uint16_t, SmallVector<Owned, 1>> map;
+  for (std::uint16_t key : {5, 9, 1, 7, 12, 3}) map[key].push_back(std::make_unique<int>(key));
+  EXPECT_FALSE(map.emplace(7, {}));
+  EXPECT_TRUE(map.emplace(20, {}));
+  map[9].push_back(std::make_unique<int>(90));
+  std::vector<int> seen;
+  for (const auto& [key, list] : map) {
+    seen.push_back(key);
+    for (const Owned& p : list) seen.push_back(*p);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{1, 1, 3, 3, 5, 5, 7, 7, 9, 9, 90, 12, 12, 20}));
 }
 
 }  // namespace
