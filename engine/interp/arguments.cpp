@@ -1,6 +1,7 @@
 #include "engine/interp/arguments.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/interp/raise.h"
 #include "engine/session/session.h"
@@ -52,12 +53,16 @@ ArgumentStack* grow_for_push(SessionRecord* s) {
     s->arguments = st;
   }
   if (st->count == st->capacity) {
+    // The slots and their number slots share one block (slots first), so a
+    // program's first push costs one allocation and its end one free.
     const std::uint32_t capacity = st->capacity + kGrowStep;
-    auto* grown = static_cast<ValueRecord**>(std::realloc(st->slots, capacity * sizeof(ValueRecord*)));
+    static_assert(sizeof(ValueRecord*) % alignof(ScalarArgument) == 0);
+    auto* grown = static_cast<ValueRecord**>(
+        std::realloc(st->slots, capacity * (sizeof(ValueRecord*) + sizeof(ScalarArgument))));
     if (!grown) return nullptr;
+    auto* numbers = reinterpret_cast<ScalarArgument*>(grown + capacity);
+    std::memmove(numbers, grown + st->capacity, st->count * sizeof(ScalarArgument));
     st->slots = grown;
-    auto* numbers = static_cast<ScalarArgument*>(std::realloc(st->numbers, capacity * sizeof(ScalarArgument)));
-    if (!numbers) return nullptr;
     st->numbers = numbers;
     st->capacity = capacity;
   }
@@ -149,7 +154,6 @@ void argument_stack_free(SessionRecord* s) {
   if (!st) return;
   while (st->count > 0) release_slot(st, --st->count);
   std::free(st->slots);
-  std::free(st->numbers);
   std::free(st);
   s->arguments = nullptr;
 }

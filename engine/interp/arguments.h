@@ -31,7 +31,7 @@ struct ArgumentStack {
   std::uint32_t base;
   std::uint32_t borrowed_from;  // no slot below this one is borrowed
   ValueRecord** slots;          // a borrowed record has its lowest bit set
-  ScalarArgument* numbers;      // number slots: numbers[i] is slot i's value
+  ScalarArgument* numbers;      // number slots: numbers[i] is slot i's value (in slots' block)
 };
 
 constexpr std::uintptr_t kArgumentBorrowedBit = 1;
