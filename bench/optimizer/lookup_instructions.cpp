@@ -95,7 +95,9 @@ int main(int argc, char** argv) {
   }
   const int count = std::atoi(argv[1]);
   const Lookup lookup = std::string(argv[2]) == "meter" ? Lookup{"meter", meter_code} : Lookup{"id", key_of};
-  setenv("BRENVOX_OPTIMIZER", argv[3], 1);
+  const bool both_ways = std::string(argv[3]) == "both";
+  // The warm-up runs with the optimizer on when both ways are timed.
+  setenv("BRENVOX_OPTIMIZER", both_ways ? "on" : argv[3], 1);
   bench::ServedDataFolder folder;
   std::string error;
   if (!dataserver::load_fixture_into(folder.data_dir(), "bench", accounts_fixture(), "op1", &error)) {
@@ -106,7 +108,7 @@ int main(int argc, char** argv) {
   // The first lookups read the dictionary and prepare the backend's
   // statements; the measured ones see the steady state.
   lookups(h, lookup, 20);
-  if (std::string(argv[3]) == "both") {
+  if (both_ways) {
     time_both_ways(h, lookup, count);
   } else {
     measured_phase(h, lookup, count);
