@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing need; only
 # the missing ones, so a prepared machine is left alone.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
+packages=(cmake ccache g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
           libhpdf-dev qpdf poppler-utils lua5.4 liblua5.4-dev clang libclang-rt-14-dev libjpeg-dev groff-base tzdata
           libcurl4-openssl-dev libsodium-dev qt6-base-dev libsqlite3-dev sqlite3 libcrypt-dev
           postgresql libpq-dev)

@@ -8,6 +8,9 @@ cd "$(dirname "$0")"
 ./install-packages.sh
 
 jobs=$(nproc)
+# Compiler cache keyed by paths relative to this clone, so that another clone
+# on the same machine reuses what this one compiled.
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 build_tree() {  # name, extra cmake args...
   local dir=$1; shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
