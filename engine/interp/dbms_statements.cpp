@@ -11,7 +11,6 @@
 #include "engine/interp/cursor_statements.h"
 #include "engine/interp/describe_statements.h"
 #include "engine/interp/interp_errors.h"
-#include "engine/interp/layer_stand_ins.h"
 #include "engine/interp/object_names.h"
 #include "engine/interp/operands.h"
 #include "engine/interp/raise.h"
@@ -24,6 +23,7 @@
 #include "engine/values/text_util.h"
 #include "engine/values/value.h"
 #include "engine/values/value_lifetime.h"
+#include "engine/wire/row_layout.h"
 
 namespace brenvox {
 namespace {

@@ -20,7 +20,7 @@
 #include "engine/interp/dbms_statements.h"
 #include "engine/interp/interp_errors.h"
 #include "engine/interp/object_names.h"
-#include "engine/interp/object_references.h"
+#include "engine/sql/object_references.h"
 #include "engine/interp/operands.h"
 #include "engine/interp/raise.h"
 #include "engine/net/dbms_connections.h"

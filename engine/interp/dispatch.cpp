@@ -6,17 +6,17 @@
 #include "engine/interp/describe_statements.h"
 #include "engine/interp/declarations.h"
 #include "engine/interp/exchange_hooks.h"
-#include "engine/interp/layer_stand_ins.h"
 #include "engine/interp/output_statements.h"
 #include "engine/interp/procedures.h"
 #include "engine/interp/raise.h"
-#include "engine/interp/select_handler.h"
-#include "engine/interp/table_maintenance.h"
-#include "engine/interp/trigger_program.h"
-#include "engine/interp/definition_statements.h"
-#include "engine/interp/object_definitions.h"
-#include "engine/interp/user_statements.h"
-#include "engine/interp/change_handlers.h"
+#include "engine/interp/sql_hooks.h"
+#include "engine/sql/select_handler.h"
+#include "engine/sql/table_maintenance.h"
+#include "engine/sql/trigger_program.h"
+#include "engine/sql/definition_statements.h"
+#include "engine/sql/object_definitions.h"
+#include "engine/sql/user_statements.h"
+#include "engine/sql/change_handlers.h"
 #include "engine/wire/opcodes.h"
 
 namespace brenvox {
@@ -25,9 +25,8 @@ NodeHandler g_node_kinds[32];
 OpcodeHandler g_opcodes[op::kCount];
 
 namespace {
-// Statements whose run time belongs to libraries that are not part of this
-// build yet (declarations and assignment, ERROR, SQL, dictionary and
-// connection statements).
+// Opcodes with no run time: SUPPRESS INDEX, and the unused numbers among
+// the SQL, dictionary and connection statements.
 std::uintptr_t statement_unavailable() {
   raise_error(err::kNotImplemented);
   return 0;
@@ -54,7 +53,7 @@ void init_dispatch_tables() {
   // The SQL, dictionary and connection statements (the numbers between the
   // connection and DESCRIBE opcodes are unused).
   for (int code = op::kOpenDbms; code <= op::kEachStep; ++code)
-    if (code <= op::kUseDatabase || code >= op::kDescribeDbms) g_opcodes[code] = sql_statement_unavailable;
+    if (code <= op::kUseDatabase || code >= op::kDescribeDbms) g_opcodes[code] = statement_unavailable;
   g_opcodes[op::kOpenDbms] = exec_open_dbms;
   g_opcodes[op::kCloseDbms] = exec_close_dbms;
   g_opcodes[op::kUseDbms] = exec_use_dbms;
@@ -136,6 +135,7 @@ void init_dispatch_tables() {
   install_procedure_hooks();
   install_trigger_hooks();
   install_exchange_hooks();
+  install_sql_hooks();
   install_cursor_hooks();
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/compiler/nodes.h"
 #include "engine/interp/interp.h"
+#include "engine/sql/statement_hooks.h"  // kStatementInFrame
 #include "engine/wire/opcodes.h"
 
 namespace brenvox {
@@ -12,9 +13,6 @@ namespace brenvox {
 // An opcode handler's answer depends on the node kind that called it: a
 // step code, or a DBMS connection to pass the statement to.
 using OpcodeHandler = std::uintptr_t (*)();
-// An SQL statement handler's answer when it pushed a program frame that
-// runs the statement; the interpreter goes on in that frame.
-constexpr std::uintptr_t kStatementInFrame = 1;
 extern OpcodeHandler g_opcodes[op::kCount];
 
 // Node kinds that compute an operand of the statement node after them:

@@ -6,11 +6,12 @@
 #include "engine/interp/dbms_statements.h"
 #include "engine/interp/frames.h"
 #include "engine/interp/interp_errors.h"
-#include "engine/interp/layer_stand_ins.h"
 #include "engine/interp/operands.h"
 #include "engine/interp/raise.h"
+#include "engine/interp/statement_text.h"
 #include "engine/localfiles/file_errors.h"
 #include "engine/localfiles/script_file.h"
+#include "engine/net/dbms_connections.h"
 #include "engine/session/session.h"
 #include "engine/values/value_lifetime.h"
 

@@ -7,9 +7,10 @@
 #include "engine/interp/dispatch.h"
 #include "engine/interp/interp.h"
 #include "engine/interp/interp_errors.h"
-#include "engine/interp/layer_stand_ins.h"
 #include "engine/interp/procedures.h"
 #include "engine/interp/raise.h"
+#include "engine/net/reply_dispatch.h"
+#include "engine/net/request_exchange.h"
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
 

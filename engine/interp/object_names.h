@@ -9,16 +9,10 @@
 #include <cstdint>
 
 #include "engine/base/names.h"
+#include "engine/sql/object_name_errors.h"
 #include "engine/values/value_errors.h"
 
 namespace brenvox {
-
-namespace err {
-constexpr ErrorCode kDatabaseAliasUnknown = -923;     // "Database with alias '%s' does not exist"
-constexpr ErrorCode kIllegalObjectNameValue = -12389;  // "Symbol '%s' is not a legal object name value"
-constexpr ErrorCode kObjectNameTooLong = -12390;       // "Object name '%s' too long"
-constexpr ErrorCode kObjectNameEmpty = -12391;         // "Invalid zero length object name '%s'"
-}  // namespace err
 
 // A failed name rule: its code and, when has_text, the text of its message.
 struct NameFault {

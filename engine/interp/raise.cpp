@@ -6,7 +6,7 @@
 
 #include "engine/interp/cursor_statements.h"
 #include "engine/interp/interp.h"
-#include "engine/interp/layer_stand_ins.h"
+#include "engine/net/request_exchange.h"
 #include "engine/session/session.h"
 #include "engine/session/session_errors.h"
 

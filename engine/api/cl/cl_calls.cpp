@@ -9,9 +9,9 @@
 #include "engine/api/cl/sessions.h"
 #include "engine/interp/frames.h"
 #include "engine/interp/interp.h"
-#include "engine/interp/layer_stand_ins.h"
 #include "engine/interp/output_stream.h"
 #include "engine/messages/message_text.h"
+#include "engine/net/connection_manager.h"
 #include "engine/session/session.h"
 #include "engine/wire/type_word.h"
 #include "platform/clock/clock.h"
@@ -392,7 +392,8 @@ std::int16_t cl_idle() {
     run_sessions_slice(nullptr, clock_tick() + 100);
     set_current_session(saved);
   }
-  return cl_idle_poll(0);
+  net::cl_idle_poll(false);
+  return 0;
 }
 
 }  // namespace brenvox

@@ -1,7 +1,7 @@
 #include "engine/api/cl/engine_attach.h"
 
 #include "engine/api/cl/sessions.h"
-#include "engine/api/inprocess/inprocess_dataserver.h"
+#include "engine/net/mem/inprocess_dataserver.h"
 #include "engine/builtins/builtin_host.h"
 #include "engine/datetime/install.h"
 #include "engine/interp/interp.h"
@@ -50,7 +50,7 @@ bool running_error_text(int code, std::string* text) {
 
 namespace {
 // The dataserver the engine carries; the mem driver reaches it.
-InprocessDataserver inprocess_dataserver;
+net::InprocessDataserver inprocess_dataserver;
 }  // namespace
 
 std::int16_t engine_attach_lazily() {

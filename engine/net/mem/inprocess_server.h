@@ -1,6 +1,8 @@
 // The hook through which the mem driver reaches a dataserver linked into
-// this process. The net layer declares it; the top of the engine installs
-// the server at start, so this layer never includes the server's headers.
+// this process. The net layer declares it; the in-process server beside it
+// (inprocess_dataserver.h, a library of its own) implements it, and the top
+// of the engine installs that at start, so brenvox_net itself never links
+// the server.
 #pragma once
 
 #include <cstdint>

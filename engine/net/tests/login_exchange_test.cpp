@@ -11,7 +11,7 @@
 
 #include "dataserver/server/tests/temp_data_folder.h"
 #include "dataserver/tests/server_process.h"
-#include "engine/api/inprocess/inprocess_dataserver.h"
+#include "engine/net/mem/inprocess_dataserver.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/protocol_errors.h"
 

@@ -8,16 +8,17 @@
 #include "engine/dictionary/dictionary_lookups.h"
 #include "engine/dictionary/privileges.h"
 #include "engine/dictionary/session_databases.h"
-#include "engine/interp/definition_requests.h"
-#include "engine/interp/definition_statements.h"
-#include "engine/interp/object_names.h"
-#include "engine/interp/object_references.h"
-#include "engine/interp/operands.h"
-#include "engine/interp/raise.h"
 #include "engine/messages/error_record.h"
+#include "engine/sql/definition_requests.h"
+#include "engine/sql/definition_statements.h"
+#include "engine/sql/object_references.h"
+#include "engine/sql/statement_hooks.h"
 #include "engine/wire/opcodes.h"
 
 namespace brenvox {
+
+using namespace running;
+
 namespace {
 
 using wire::RecordView;

@@ -1,6 +1,6 @@
 // Collating tables from their elements: weights by element, ranks by the
 // order of naming, the characters not named after them, and repeats.
-#include "engine/interp/collating_tables.h"
+#include "engine/sql/collating_tables.h"
 
 #include <gtest/gtest.h>
 

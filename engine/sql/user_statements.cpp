@@ -2,7 +2,7 @@
 // GRANT and REVOKE at run time: each reads its tokens, checks what the
 // client can check from the dictionary cache, and sends one request to the
 // current database's dataserver, which checks and applies it itself.
-#include "engine/interp/user_statements.h"
+#include "engine/sql/user_statements.h"
 
 #include <string.h>
 
@@ -17,13 +17,11 @@
 #include "engine/dictionary/dictionary_lookups.h"
 #include "engine/dictionary/privileges.h"
 #include "engine/dictionary/session_databases.h"
-#include "engine/interp/definition_requests.h"
-#include "engine/interp/object_names.h"
-#include "engine/interp/object_references.h"
-#include "engine/interp/operands.h"
-#include "engine/interp/raise.h"
 #include "engine/net/dbms_connections.h"
 #include "engine/session/session.h"
+#include "engine/sql/definition_requests.h"
+#include "engine/sql/object_references.h"
+#include "engine/sql/statement_hooks.h"
 #include "engine/values/value.h"
 #include "engine/values/value_lifetime.h"
 #include "engine/wire/opcodes.h"
@@ -31,6 +29,9 @@
 #include "engine/wire/user_requests.h"
 
 namespace brenvox {
+
+using namespace running;
+
 namespace {
 
 namespace ur = wire::user_request;

@@ -1,16 +1,18 @@
 // Building collating tables and reading their definitions.
-#include "engine/interp/collating_tables.h"
+#include "engine/sql/collating_tables.h"
 
 #include <cstdio>
 
 #include "engine/compiler/keywords.h"
-#include "engine/interp/operands.h"
-#include "engine/interp/raise.h"
+#include "engine/sql/statement_hooks.h"
 #include "engine/values/litcalc.h"
 #include "engine/values/value_lifetime.h"
 #include "engine/wire/byte_fields.h"
 
 namespace brenvox {
+
+using namespace running;
+
 namespace {
 
 constexpr std::size_t kCodes = 256, kRanksAt = 256;

@@ -1,5 +1,5 @@
 // CREATE TABLE, DROP, RENAME and ALTER TABLE at run time.
-#include "engine/interp/definition_statements.h"
+#include "engine/sql/definition_statements.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,15 +11,16 @@
 #include "engine/dictionary/dictionary_accessors.h"
 #include "engine/dictionary/dictionary_lookups.h"
 #include "engine/dictionary/session_databases.h"
-#include "engine/interp/composite_columns.h"
-#include "engine/interp/definition_requests.h"
-#include "engine/interp/object_names.h"
-#include "engine/interp/object_references.h"
-#include "engine/interp/operands.h"
-#include "engine/interp/raise.h"
+#include "engine/sql/composite_columns.h"
+#include "engine/sql/definition_requests.h"
+#include "engine/sql/object_references.h"
+#include "engine/sql/statement_hooks.h"
 #include "engine/wire/opcodes.h"
 
 namespace brenvox {
+
+using namespace running;
+
 namespace {
 
 constexpr ErrorCode kDuplicateColumn = -12351;     // "Duplicate column declaration: '%s'"

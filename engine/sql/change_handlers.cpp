@@ -3,7 +3,7 @@
 // reply's count of rows lands in $rowsaffected, the row of an INSERT ...
 // RETURNING in its cursor. A table with a trigger procedure hands the
 // statement to its trigger program instead.
-#include "engine/interp/change_handlers.h"
+#include "engine/sql/change_handlers.h"
 
 #include <cstdio>
 #include <functional>
@@ -12,12 +12,6 @@
 #include "engine/cursors/cursor_exchange.h"
 #include "engine/cursors/cursor_handles.h"
 #include "engine/cursors/cursor_state.h"
-#include "engine/interp/arguments.h"
-#include "engine/interp/cursor_statements.h"
-#include "engine/interp/dispatch.h"
-#include "engine/interp/interp.h"
-#include "engine/interp/select_handler.h"
-#include "engine/interp/trigger_program.h"
 #include "engine/net/reply_dispatch.h"
 #include "engine/net/request_exchange.h"
 #include "engine/session/session.h"
@@ -28,11 +22,17 @@
 #include "engine/sql/optimizer_switch.h"
 #include "engine/sql/plan_dump.h"
 #include "engine/sql/query_optimizer.h"
+#include "engine/sql/select_handler.h"
 #include "engine/sql/sql_errors.h"
+#include "engine/sql/statement_hooks.h"
+#include "engine/sql/trigger_program.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/wire/statement_records.h"
 
 namespace brenvox {
+
+using namespace running;
+
 namespace {
 
 // The active cursor of WHERE CURRENT OF.
@@ -92,7 +92,7 @@ using Compile = std::function<bool(sql::SqlCompiler&, StatementRecord&)>;
 std::uintptr_t run_change(std::uint8_t kind, const Compile& compile) {
   set_rows_affected(0);
   sql::StatementTokens tokens(
-      g_interp.token, [](std::uint32_t index) -> const ValueRecord* { return get_argument(index, 1); },
+      statement_token(), [](std::uint32_t index) -> const ValueRecord* { return get_argument(index, 1); },
       sql_variable_value);
   sql::DictionaryCatalog catalog;
   sql::SqlCompiler compiler{tokens, &catalog};

@@ -1,24 +1,26 @@
 // Creation targets, ownership checks and the sending of data-definition
 // requests.
-#include "engine/interp/definition_requests.h"
+#include "engine/sql/definition_requests.h"
 
 #include <cstring>
 
+#include "engine/compiler/keywords.h"
 #include "engine/dictionary/dictionary_accessors.h"
 #include "engine/dictionary/dictionary_changes.h"
 #include "engine/dictionary/dictionary_lookups.h"
 #include "engine/dictionary/dictionary_requests.h"
 #include "engine/dictionary/session_databases.h"
-#include "engine/compiler/keywords.h"
-#include "engine/interp/object_references.h"
-#include "engine/interp/operands.h"
-#include "engine/interp/raise.h"
 #include "engine/messages/error_record.h"
 #include "engine/net/dbms_connections.h"
 #include "engine/session/session.h"
+#include "engine/sql/object_references.h"
+#include "engine/sql/statement_hooks.h"
 #include "engine/wire/byte_fields.h"
 
 namespace brenvox {
+
+using namespace running;
+
 namespace {
 
 bool holds_resource(const dictionary::DatabaseUserEntry& user) {

@@ -11,7 +11,7 @@
 // Only a table without a primary key, an UPDATE that changes the key or
 // more rows than are read back by key, or an inserted row whose key was not
 // given fall back to the client's own computation of the new rows.
-#include "engine/interp/trigger_program.h"
+#include "engine/sql/trigger_program.h"
 
 #include <cstdio>
 #include <cstring>
@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/builtins/cursor_functions.h"
 #include "engine/compiler/nodes.h"
 #include "engine/cursors/cursor_columns.h"
 #include "engine/cursors/cursor_exchange.h"
@@ -28,15 +27,6 @@
 #include "engine/cursors/cursor_state.h"
 #include "engine/cursors/remote_long_values.h"
 #include "engine/dictionary/session_databases.h"
-#include "engine/interp/declarations.h"
-#include "engine/interp/execute.h"
-#include "engine/interp/frames.h"
-#include "engine/interp/interp.h"
-#include "engine/interp/interp_errors.h"
-#include "engine/interp/arguments.h"
-#include "engine/interp/procedures.h"
-#include "engine/interp/raise.h"
-#include "engine/interp/select_handler.h"
 #include "engine/net/dbms_connections.h"
 #include "engine/net/request_exchange.h"
 #include "engine/session/session.h"
@@ -44,6 +34,8 @@
 #include "engine/sql/change_conditions.h"
 #include "engine/sql/change_statements.h"
 #include "engine/sql/node_allocator.h"
+#include "engine/sql/select_handler.h"
+#include "engine/sql/statement_hooks.h"
 #include "engine/sql/trigger_queries.h"
 #include "engine/values/litcalc.h"
 #include "engine/values/value_lifetime.h"
@@ -52,6 +44,9 @@
 #include "engine/wire/record_codec.h"
 
 namespace brenvox {
+
+using namespace running;
+
 namespace {
 
 constexpr ErrorCode kUnsupportedValue = -401;  // "Operation cannot be performed on given datatype"
@@ -482,7 +477,8 @@ bool emit_trigger_calls(SymbolRecord* procedure, const OpenDatabaseEntry* databa
   p->table = table;
   std::vector<ColumnDescriptor> columns;
   InsertRowStatement layout;
-  StepList steps(p, g_interp.line ? static_cast<std::uint16_t>(g_interp.line) : 1);
+  const std::uint16_t line = statement_line();
+  StepList steps(p, line ? line : 1);
   if (!sql::insert_row_node(table, columns, layout)) return false;
   // The local images show the table's column names.
   for (std::size_t i = 0; i < columns.size(); ++i)
@@ -504,7 +500,7 @@ bool emit_trigger_calls(SymbolRecord* procedure, const OpenDatabaseEntry* databa
     return false;
   }
   // A trigger whose procedure changes its own table would nest without end.
-  if (program_frame_count(current_session()) > kMaxNestedPrograms) {
+  if (!may_nest_program()) {
     node_list_free(first);
     raise_error(err::kCallStackOverflow);
     return false;
@@ -521,7 +517,7 @@ bool emit_trigger_calls(SymbolRecord* procedure, const OpenDatabaseEntry* databa
 }
 
 StatementNode* node_trigger_step() {
-  StatementNode* n = g_interp.node;
+  StatementNode* n = statement_node();
   TriggerProgram& p = program_of(n);
   argument_drop_to_base();
   switch (n->opcode) {

@@ -1,5 +1,5 @@
 // Parsing a composite column of CREATE TABLE and ALTER TABLE ADD.
-#include "engine/interp/composite_columns.h"
+#include "engine/sql/composite_columns.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,13 +7,14 @@
 #include "engine/base/names.h"
 #include "engine/compiler/keywords.h"
 #include "engine/dictionary/dictionary_area.h"
-#include "engine/interp/definition_requests.h"
-#include "engine/interp/object_names.h"
-#include "engine/interp/object_references.h"
-#include "engine/interp/operands.h"
-#include "engine/interp/raise.h"
+#include "engine/sql/definition_requests.h"
+#include "engine/sql/object_references.h"
+#include "engine/sql/statement_hooks.h"
 
 namespace brenvox {
+
+using namespace running;
+
 namespace {
 
 constexpr ErrorCode kIncorrectSyntax = -10101;

@@ -1,18 +1,20 @@
 // Reading object names and finding their objects.
-#include "engine/interp/object_references.h"
+#include "engine/sql/object_references.h"
 
 #include <cstring>
 
 #include "engine/compiler/keywords.h"
 #include "engine/dictionary/dictionary_lookups.h"
 #include "engine/dictionary/session_databases.h"
-#include "engine/interp/object_names.h"
-#include "engine/interp/operands.h"
-#include "engine/interp/raise.h"
 #include "engine/net/dbms_connections.h"
 #include "engine/session/session.h"
+#include "engine/sql/object_name_errors.h"
+#include "engine/sql/statement_hooks.h"
 
 namespace brenvox {
+
+using namespace running;
+
 namespace {
 
 // Object-kind words and the kind bits they stand for.

@@ -1,5 +1,5 @@
 // In-process channels to the linked dataserver.
-#include "engine/api/inprocess/inprocess_dataserver.h"
+#include "engine/net/mem/inprocess_dataserver.h"
 
 #include <cstdlib>
 #include <deque>
@@ -9,12 +9,12 @@
 #include "dataserver/server/server_connection.h"
 #include "platform/os/dirs.h"
 
-namespace brenvox {
+namespace brenvox::net {
 namespace {
 
 // One channel: the server connection and the messages it queued for the
 // client, by stream.
-class ChannelPeer : public net::InprocessPeer, public dataserver::PeerLink {
+class ChannelPeer : public InprocessPeer, public dataserver::PeerLink {
  public:
   explicit ChannelPeer(dataserver::ServerContext& server)
       : connection_(server, *this, wire::code::kCategoryInternal) {}
@@ -59,7 +59,7 @@ std::string inprocess_data_dir() {
   return system + "data";
 }
 
-std::unique_ptr<net::InprocessPeer> InprocessDataserver::connect() {
+std::unique_ptr<InprocessPeer> InprocessDataserver::connect() {
   const std::string dir = inprocess_data_dir();
   auto& server = servers_[dir];
   if (!server) {
@@ -76,4 +76,4 @@ std::unique_ptr<net::InprocessPeer> InprocessDataserver::connect() {
   return peer;
 }
 
-}  // namespace brenvox
+}  // namespace brenvox::net

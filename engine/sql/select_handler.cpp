@@ -4,7 +4,7 @@
 // select itself (no tables, or a constant-false condition) or packs it
 // into a request to the statement's database, whose row blocks arrive
 // into that cursor.
-#include "engine/interp/select_handler.h"
+#include "engine/sql/select_handler.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -13,9 +13,6 @@
 
 #include "engine/cursors/cursor_exchange.h"
 #include "engine/cursors/cursor_state.h"
-#include "engine/interp/arguments.h"
-#include "engine/interp/interp.h"
-#include "engine/interp/operands.h"
 #include "engine/net/request_exchange.h"
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
@@ -26,11 +23,14 @@
 #include "engine/sql/query_optimizer.h"
 #include "engine/sql/select_statement.h"
 #include "engine/sql/sql_errors.h"
+#include "engine/sql/statement_hooks.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/packed_statement.h"
 
 namespace brenvox {
+
+using namespace running;
 
 const ValueRecord* sql_variable_value(const char* name) {
   SymbolRecord* symbol = symbol_find(false, name);
@@ -107,10 +107,10 @@ bool complete_locally(CursorState* cursor, const std::vector<std::uint8_t>& bloc
 // The interpreter's own type reader, run at the SQL reader's position.
 TypeWord read_type_at(sql::StatementTokens::Position& at) {
   SessionRecord* s = current_session();
-  g_interp.token = at.token;
+  set_statement_token(at.token);
   s->operand_counter = at.operand;
   const TypeWord type = parse_type_keyword(false);
-  at = {g_interp.token, s->operand_counter};
+  at = {statement_token(), s->operand_counter};
   return type;
 }
 
@@ -121,7 +121,7 @@ std::uintptr_t exec_select() {
   SessionRecord* session = current_session();
   session->statement_database = nullptr;
   sql::StatementTokens tokens(
-      g_interp.token, [](std::uint32_t index) -> const ValueRecord* { return get_argument(index, 1); },
+      statement_token(), [](std::uint32_t index) -> const ValueRecord* { return get_argument(index, 1); },
       sql_variable_value, read_type_at);
   sql::DictionaryCatalog catalog;
   sql::SqlCompiler compiler{tokens, &catalog};

@@ -12,11 +12,11 @@
 #include "dataserver/server/server_context.h"
 #include "engine/net/mem/inprocess_server.h"
 
-namespace brenvox {
+namespace brenvox::net {
 
-class InprocessDataserver : public net::InprocessServer {
+class InprocessDataserver : public InprocessServer {
  public:
-  std::unique_ptr<net::InprocessPeer> connect() override;
+  std::unique_ptr<InprocessPeer> connect() override;
 
  private:
   // One server per folder, kept while the process runs: channels refer to it.
@@ -26,4 +26,4 @@ class InprocessDataserver : public net::InprocessServer {
 // The data folder of the in-process server.
 std::string inprocess_data_dir();
 
-}  // namespace brenvox
+}  // namespace brenvox::net

@@ -1,7 +1,7 @@
 // REORG, BACKUP, CHECK, OPEN and CLOSE TABLE at run time: the table is
 // resolved with the rights its statement needs, and one request asks the
 // dataserver for the work; the statement ends when the server answers.
-#include "engine/interp/table_maintenance.h"
+#include "engine/sql/table_maintenance.h"
 
 #include <vector>
 
@@ -10,16 +10,18 @@
 #include "engine/dictionary/dictionary_requests.h"
 #include "engine/dictionary/privileges.h"
 #include "engine/dictionary/session_databases.h"
-#include "engine/interp/definition_requests.h"
-#include "engine/interp/object_references.h"
-#include "engine/interp/operands.h"
-#include "engine/interp/raise.h"
 #include "engine/net/connection_errors.h"
 #include "engine/net/dbms_connections.h"
 #include "engine/session/session.h"
+#include "engine/sql/definition_requests.h"
+#include "engine/sql/object_references.h"
+#include "engine/sql/statement_hooks.h"
 #include "engine/wire/opcodes.h"
 
 namespace brenvox {
+
+using namespace running;
+
 namespace {
 
 // REORG record: the names as written (the database's own name when it is

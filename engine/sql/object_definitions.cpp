@@ -2,7 +2,7 @@
 // COLLATING SEQUENCE at run time: each reads its tokens, checks what the
 // client can check with the cached dictionary, and sends one
 // data-definition request that carries the statement's source text.
-#include "engine/interp/object_definitions.h"
+#include "engine/sql/object_definitions.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,19 +14,14 @@
 #include "engine/dictionary/dictionary_accessors.h"
 #include "engine/dictionary/privileges.h"
 #include "engine/dictionary/session_databases.h"
-#include "engine/interp/arguments.h"
-#include "engine/interp/collating_tables.h"
-#include "engine/interp/definition_requests.h"
-#include "engine/interp/interp.h"
-#include "engine/interp/node_operands.h"
-#include "engine/interp/object_names.h"
-#include "engine/interp/object_references.h"
-#include "engine/interp/operands.h"
-#include "engine/interp/raise.h"
-#include "engine/interp/select_handler.h"
 #include "engine/net/request_exchange.h"
 #include "engine/session/session.h"
+#include "engine/sql/collating_tables.h"
+#include "engine/sql/definition_requests.h"
 #include "engine/sql/dictionary_catalog.h"
+#include "engine/sql/object_references.h"
+#include "engine/sql/select_handler.h"
+#include "engine/sql/statement_hooks.h"
 #include "engine/sql/stored_definitions.h"
 #include "engine/values/litcalc.h"
 #include "engine/values/value_lifetime.h"
@@ -37,6 +32,9 @@
 #include "engine/wire/packed_layout.h"
 
 namespace brenvox {
+
+using namespace running;
+
 namespace {
 
 constexpr ErrorCode kIncorrectSyntax = -10101;
@@ -80,7 +78,7 @@ bool at_secondary(std::uint8_t sub) { return at(tok::kSecondary) && current_toke
 
 // The statement's source text, which the dataserver keeps.
 std::string statement_text() {
-  const char* text = reinterpret_cast<const char*>(g_interp.node->b);
+  const char* text = reinterpret_cast<const char*>(statement_node()->b);
   return text ? text : "";
 }
 
@@ -109,14 +107,14 @@ std::size_t empty_record_bytes(TypeWord type) {
 // The SQL reader over the statement's remaining tokens, and its end.
 struct SqlReader {
   SqlReader()
-      : tokens(g_interp.token, [](std::uint32_t index) -> const ValueRecord* { return get_argument(index, 1); },
+      : tokens(statement_token(), [](std::uint32_t index) -> const ValueRecord* { return get_argument(index, 1); },
                sql_variable_value),
         compiler{tokens, &catalog} {
     tokens.set_operand_index(current_session()->operand_counter);
   }
   // Hands the token position back to the interpreter.
   void done() {
-    g_interp.token = tokens.position().token;
+    set_statement_token(tokens.position().token);
     current_session()->operand_counter = tokens.operand_index();
   }
   sql::StatementTokens tokens;
