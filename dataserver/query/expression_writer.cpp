@@ -59,6 +59,17 @@ std::string padded_text(const SqlDialect& d, const SqlValue& v) {
 // A text without its trailing blanks ("rtrim" in every dialect).
 std::string without_trailing_blanks(const std::string& sql) { return "rtrim(" + sql + ")"; }
 
+// A search condition's LIKE takes SQL's wildcards "%" and "_" as DAL's "*"
+// and "?" (the optimizer turns them so when it runs; this holds without it).
+std::string with_dal_wildcards(std::string pattern) {
+  std::replace(pattern.begin(), pattern.end(), '%', '*');
+  std::replace(pattern.begin(), pattern.end(), '_', '?');
+  return pattern;
+}
+std::string dal_wildcards_sql(const std::string& sql) {
+  return "replace(replace(" + sql + ", '%', '*'), '_', '?')";
+}
+
 // The value as a float, decimals at their true size.
 std::string as_real(const SqlDialect& d, const SqlValue& v) {
   if (is_scaled_decimal(v.type)) return d.decimal_as_real(v.sql, stored_scale(v.type));
@@ -411,6 +422,7 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
           auto v = backend_value(p.type, p.value);
           if (!v || v->kind != BoundValue::Kind::text) throw Refused{kCannotTranslate, "a LIKE pattern"};
           v->bytes.erase(v->bytes.find_last_not_of(' ') + 1);
+          v->bytes = with_dal_wildcards(v->bytes);
           // A pattern that ends in "*" takes the blanks itself, and leaves
           // the column as it is for an index.
           const bool trim_value = value_blanks && (v->bytes.empty() || v->bytes.back() != '*');
@@ -419,7 +431,8 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
           return {dialect_.like(trim_value ? without_trailing_blanks(a.sql) : a.sql, pattern, negated), kBooleanType};
         }
         const SqlValue b = operand(1);
-        const std::string pattern = type_storage(b.type) == SC_VARCHAR ? without_trailing_blanks(b.sql) : b.sql;
+        const std::string pattern =
+            dal_wildcards_sql(type_storage(b.type) == SC_VARCHAR ? without_trailing_blanks(b.sql) : b.sql);
         return {dialect_.like(value_blanks ? without_trailing_blanks(a.sql) : a.sql, dialect_.like_pattern_sql(pattern),
                               negated),
                 kBooleanType};

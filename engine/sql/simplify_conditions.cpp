@@ -15,7 +15,7 @@ namespace {
 bool is_wildcard(std::uint8_t c) { return c == '*' || c == '?'; }
 
 // The pattern bytes of a text literal, without a CHAR's trailing blanks.
-bool pattern_text(const OptimizerNode& p, const std::uint8_t*& text, std::size_t& length) {
+bool pattern_text(OptimizerNode& p, std::uint8_t*& text, std::size_t& length) {
   if (!is_literal(&p) || p.is_null) return false;
   const unsigned s = type_storage(p.type);
   if (s == SC_VARCHAR && p.value.size() >= 2) {
@@ -32,12 +32,19 @@ bool pattern_text(const OptimizerNode& p, const std::uint8_t*& text, std::size_t
   return false;
 }
 
-ErrorCode like_without_wildcards(OptimizerNode& n, bool& changed) {
-  const std::uint8_t* text = nullptr;
+// SQL's wildcards "%" and "_" become DAL's "*" and "?", which the matcher
+// and the dataserver know; a pattern left without wildcards compares equal.
+ErrorCode simplify_like(OptimizerNode& n, bool& changed) {
+  std::uint8_t* text = nullptr;
   std::size_t length = 0;
   if (!pattern_text(*n.operands[1], text, length)) return 0;
-  for (std::size_t i = 0; i < length; ++i)
-    if (is_wildcard(text[i])) return 0;
+  bool wildcards = false;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (text[i] == '%') text[i] = '*', changed = true;
+    else if (text[i] == '_') text[i] = '?', changed = true;
+    wildcards = wildcards || is_wildcard(text[i]);
+  }
+  if (wildcards) return 0;
   n.op = op_word::kEqual | (n.op & op_word::kNegationBit);
   changed = true;
   return 0;
@@ -229,7 +236,7 @@ ErrorCode simplify_comparison(ValueNode& node, bool& changed) {
     changed = true;
     return 0;
   }
-  if (code == kLikeCode) return like_without_wildcards(n, changed);
+  if (code == kLikeCode) return simplify_like(n, changed);
   return 0;
 }
 

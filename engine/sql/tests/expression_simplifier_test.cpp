@@ -144,6 +144,8 @@ const Case kCases[] = {
     // LIKE.
     {"LIKE without wildcards", [] { return op(op_word::kLike, name(), text("abc")); }, kWhere, "(t0.c4 = 'abc')"},
     {"LIKE with a wildcard", [] { return op(op_word::kLike, name(), text("a*")); }, kWhere, "(t0.c4 LIKE 'a*')"},
+    {"LIKE with SQL's wildcards", [] { return op(op_word::kLike, name(), text("a%b_")); }, kWhere,
+     "(t0.c4 LIKE 'a*b?')"},
     {"NOT LIKE without wildcards", [] { return negation(op(op_word::kLike, name(), text("abc"))); }, kWhere,
      "(t0.c4 <> 'abc')"},
     // Floats: no constants combined, x * 0 still held back.
