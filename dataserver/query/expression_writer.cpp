@@ -10,6 +10,7 @@
 #include "dataserver/store/dialect/sql_dialect.h"
 #include "dataserver/store/sqlite/column_storage.h"
 #include "dataserver/store/value_functions.h"
+#include "engine/values/calculation.h"
 #include "engine/values/conversion.h"
 #include "engine/wire/dictionary_layout.h"
 #include "engine/wire/format_errors.h"
@@ -58,6 +59,11 @@ std::string padded_text(const SqlDialect& d, const SqlValue& v) {
 
 // A text without its trailing blanks ("rtrim" in every dialect).
 std::string without_trailing_blanks(const std::string& sql) { return "rtrim(" + sql + ")"; }
+
+bool literal_bounds_descending(const OptimizerNode& low, const OptimizerNode& high) {
+  return low.kind == ValueKind::literal && !low.is_null && high.kind == ValueKind::literal && !high.is_null &&
+         value_compare(low.type, low.value.data(), high.type, high.value.data(), nullptr) > 0;
+}
 
 // A search condition's LIKE takes SQL's wildcards "%" and "_" as DAL's "*"
 // and "?" (the optimizer turns them so when it runs; this holds without it).
@@ -404,7 +410,10 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
         return {"(" + a.sql + " " + cmp + " " + b.sql + ")", kBooleanType};
       }
       if (code == kBetween) {
-        SqlValue a = operand(0), low = operand(1), high = operand(2);
+        // Literal bounds written high to low are taken low to high, as the
+        // optimizer takes them.
+        const bool swapped = literal_bounds_descending(operand_node(1), operand_node(2));
+        SqlValue a = operand(0), low = operand(swapped ? 2 : 1), high = operand(swapped ? 1 : 2);
         SqlValue a2 = a;
         align(dialect_, a, low);
         align(dialect_, a2, high);

@@ -1,13 +1,15 @@
-// Identities of conditions: comparisons with NULL, LIKE without wildcards,
-// value lists of zero or one value, AND and OR with constants, OR-chains
+// Identities of conditions: comparisons with NULL, LIKE's wildcards,
+// BETWEEN's bounds, value lists of zero or one value, AND and OR with constants, OR-chains
 // of equalities merged into IN lists, absorption, common factors, and NOT
 // pushed down to the comparisons.
 #include <cstring>
+#include <utility>
 
 #include "engine/sql/constant_tests.h"
 #include "engine/sql/expression_simplifier.h"
 #include "engine/sql/node_compare.h"
 #include "engine/sql/optimizer_errors.h"
+#include "engine/values/calculation.h"
 
 namespace brenvox::sql {
 namespace {
@@ -48,6 +50,10 @@ ErrorCode simplify_like(OptimizerNode& n, bool& changed) {
   n.op = op_word::kEqual | (n.op & op_word::kNegationBit);
   changed = true;
   return 0;
+}
+
+bool bounds_descending(const OptimizerNode& low, const OptimizerNode& high) {
+  return value_compare(low.type, low.value.data(), high.type, high.value.data(), nullptr) > 0;
 }
 
 bool is_value_comparison(const OptimizerNode& n) {
@@ -222,11 +228,17 @@ ErrorCode simplify_comparison(ValueNode& node, bool& changed) {
     return 0;
   }
   if (n.operands.size() != 2) {
-    // BETWEEN with literal bounds marks a column compared with literals.
+    // BETWEEN with literal bounds marks a column compared with literals,
+    // and takes bounds written high to low as low to high.
     if (code == kBetweenCode && n.operands.size() == 3) {
-      const bool marked = n.operands[0]->kind == ValueKind::column && is_literal(n.operands[1].get()) &&
-                          !n.operands[1]->is_null && is_literal(n.operands[2].get()) && !n.operands[2]->is_null;
+      const bool literal_bounds = is_literal(n.operands[1].get()) && !n.operands[1]->is_null &&
+                                  is_literal(n.operands[2].get()) && !n.operands[2]->is_null;
+      const bool marked = literal_bounds && n.operands[0]->kind == ValueKind::column;
       n.op = marked ? n.op | (1u << 25) : n.op & ~(1u << 25);
+      if (literal_bounds && bounds_descending(*n.operands[1], *n.operands[2])) {
+        std::swap(n.operands[1], n.operands[2]);
+        changed = true;
+      }
     }
     return 0;
   }
