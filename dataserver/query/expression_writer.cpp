@@ -10,6 +10,7 @@
 #include "dataserver/store/dialect/sql_dialect.h"
 #include "dataserver/store/sqlite/column_storage.h"
 #include "dataserver/store/value_functions.h"
+#include "engine/values/calculation.h"
 #include "engine/values/conversion.h"
 #include "engine/wire/dictionary_layout.h"
 #include "engine/wire/format_errors.h"
@@ -58,6 +59,22 @@ std::string padded_text(const SqlDialect& d, const SqlValue& v) {
 
 // A text without its trailing blanks ("rtrim" in every dialect).
 std::string without_trailing_blanks(const std::string& sql) { return "rtrim(" + sql + ")"; }
+
+bool literal_bounds_descending(const OptimizerNode& low, const OptimizerNode& high) {
+  return low.kind == ValueKind::literal && !low.is_null && high.kind == ValueKind::literal && !high.is_null &&
+         value_compare(low.type, low.value.data(), high.type, high.value.data(), nullptr) > 0;
+}
+
+// A search condition's LIKE takes SQL's wildcards "%" and "_" as DAL's "*"
+// and "?" (the optimizer turns them so when it runs; this holds without it).
+std::string with_dal_wildcards(std::string pattern) {
+  std::replace(pattern.begin(), pattern.end(), '%', '*');
+  std::replace(pattern.begin(), pattern.end(), '_', '?');
+  return pattern;
+}
+std::string dal_wildcards_sql(const std::string& sql) {
+  return "replace(replace(" + sql + ", '%', '*'), '_', '?')";
+}
 
 // The value as a float, decimals at their true size.
 std::string as_real(const SqlDialect& d, const SqlValue& v) {
@@ -393,7 +410,10 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
         return {"(" + a.sql + " " + cmp + " " + b.sql + ")", kBooleanType};
       }
       if (code == kBetween) {
-        SqlValue a = operand(0), low = operand(1), high = operand(2);
+        // Literal bounds written high to low are taken low to high, as the
+        // optimizer takes them.
+        const bool swapped = literal_bounds_descending(operand_node(1), operand_node(2));
+        SqlValue a = operand(0), low = operand(swapped ? 2 : 1), high = operand(swapped ? 1 : 2);
         SqlValue a2 = a;
         align(dialect_, a, low);
         align(dialect_, a2, high);
@@ -411,6 +431,7 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
           auto v = backend_value(p.type, p.value);
           if (!v || v->kind != BoundValue::Kind::text) throw Refused{kCannotTranslate, "a LIKE pattern"};
           v->bytes.erase(v->bytes.find_last_not_of(' ') + 1);
+          v->bytes = with_dal_wildcards(v->bytes);
           // A pattern that ends in "*" takes the blanks itself, and leaves
           // the column as it is for an index.
           const bool trim_value = value_blanks && (v->bytes.empty() || v->bytes.back() != '*');
@@ -419,7 +440,8 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
           return {dialect_.like(trim_value ? without_trailing_blanks(a.sql) : a.sql, pattern, negated), kBooleanType};
         }
         const SqlValue b = operand(1);
-        const std::string pattern = type_storage(b.type) == SC_VARCHAR ? without_trailing_blanks(b.sql) : b.sql;
+        const std::string pattern =
+            dal_wildcards_sql(type_storage(b.type) == SC_VARCHAR ? without_trailing_blanks(b.sql) : b.sql);
         return {dialect_.like(value_blanks ? without_trailing_blanks(a.sql) : a.sql, dialect_.like_pattern_sql(pattern),
                               negated),
                 kBooleanType};

@@ -1,13 +1,15 @@
-// Identities of conditions: comparisons with NULL, LIKE without wildcards,
-// value lists of zero or one value, AND and OR with constants, OR-chains
+// Identities of conditions: comparisons with NULL, LIKE's wildcards,
+// BETWEEN's bounds, value lists of zero or one value, AND and OR with constants, OR-chains
 // of equalities merged into IN lists, absorption, common factors, and NOT
 // pushed down to the comparisons.
 #include <cstring>
+#include <utility>
 
 #include "engine/sql/constant_tests.h"
 #include "engine/sql/expression_simplifier.h"
 #include "engine/sql/node_compare.h"
 #include "engine/sql/optimizer_errors.h"
+#include "engine/values/calculation.h"
 
 namespace brenvox::sql {
 namespace {
@@ -15,7 +17,7 @@ namespace {
 bool is_wildcard(std::uint8_t c) { return c == '*' || c == '?'; }
 
 // The pattern bytes of a text literal, without a CHAR's trailing blanks.
-bool pattern_text(const OptimizerNode& p, const std::uint8_t*& text, std::size_t& length) {
+bool pattern_text(OptimizerNode& p, std::uint8_t*& text, std::size_t& length) {
   if (!is_literal(&p) || p.is_null) return false;
   const unsigned s = type_storage(p.type);
   if (s == SC_VARCHAR && p.value.size() >= 2) {
@@ -32,15 +34,26 @@ bool pattern_text(const OptimizerNode& p, const std::uint8_t*& text, std::size_t
   return false;
 }
 
-ErrorCode like_without_wildcards(OptimizerNode& n, bool& changed) {
-  const std::uint8_t* text = nullptr;
+// SQL's wildcards "%" and "_" become DAL's "*" and "?", which the matcher
+// and the dataserver know; a pattern left without wildcards compares equal.
+ErrorCode simplify_like(OptimizerNode& n, bool& changed) {
+  std::uint8_t* text = nullptr;
   std::size_t length = 0;
   if (!pattern_text(*n.operands[1], text, length)) return 0;
-  for (std::size_t i = 0; i < length; ++i)
-    if (is_wildcard(text[i])) return 0;
+  bool wildcards = false;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (text[i] == '%') text[i] = '*', changed = true;
+    else if (text[i] == '_') text[i] = '?', changed = true;
+    wildcards = wildcards || is_wildcard(text[i]);
+  }
+  if (wildcards) return 0;
   n.op = op_word::kEqual | (n.op & op_word::kNegationBit);
   changed = true;
   return 0;
+}
+
+bool bounds_descending(const OptimizerNode& low, const OptimizerNode& high) {
+  return value_compare(low.type, low.value.data(), high.type, high.value.data(), nullptr) > 0;
 }
 
 bool is_value_comparison(const OptimizerNode& n) {
@@ -215,11 +228,17 @@ ErrorCode simplify_comparison(ValueNode& node, bool& changed) {
     return 0;
   }
   if (n.operands.size() != 2) {
-    // BETWEEN with literal bounds marks a column compared with literals.
+    // BETWEEN with literal bounds marks a column compared with literals,
+    // and takes bounds written high to low as low to high.
     if (code == kBetweenCode && n.operands.size() == 3) {
-      const bool marked = n.operands[0]->kind == ValueKind::column && is_literal(n.operands[1].get()) &&
-                          !n.operands[1]->is_null && is_literal(n.operands[2].get()) && !n.operands[2]->is_null;
+      const bool literal_bounds = is_literal(n.operands[1].get()) && !n.operands[1]->is_null &&
+                                  is_literal(n.operands[2].get()) && !n.operands[2]->is_null;
+      const bool marked = literal_bounds && n.operands[0]->kind == ValueKind::column;
       n.op = marked ? n.op | (1u << 25) : n.op & ~(1u << 25);
+      if (literal_bounds && bounds_descending(*n.operands[1], *n.operands[2])) {
+        std::swap(n.operands[1], n.operands[2]);
+        changed = true;
+      }
     }
     return 0;
   }
@@ -229,7 +248,7 @@ ErrorCode simplify_comparison(ValueNode& node, bool& changed) {
     changed = true;
     return 0;
   }
-  if (code == kLikeCode) return like_without_wildcards(n, changed);
+  if (code == kLikeCode) return simplify_like(n, changed);
   return 0;
 }
 

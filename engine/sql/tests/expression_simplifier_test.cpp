@@ -54,6 +54,11 @@ ValueNode ne(ValueNode a, ValueNode b) { return op(op_word::kNotEqual, std::move
 ValueNode both(ValueNode a, ValueNode b) { return op(op_word::kAnd, std::move(a), std::move(b)); }
 ValueNode either(ValueNode a, ValueNode b) { return op(op_word::kOr, std::move(a), std::move(b)); }
 ValueNode negation(ValueNode a) { return op(op_word::kNot, std::move(a)); }
+ValueNode between(ValueNode a, ValueNode low, ValueNode high) {
+  ValueNode n = op(op_word::kBetween, std::move(a), std::move(low));
+  n->operands.push_back(std::move(high));
+  return n;
+}
 ValueNode plus(ValueNode a, ValueNode b) { return op(make_operator(2, kArithmetic, kAddCode), std::move(a), std::move(b)); }
 ValueNode minus(ValueNode a, ValueNode b) {
   return op(make_operator(2, kArithmetic, kSubtractCode), std::move(a), std::move(b));
@@ -144,8 +149,14 @@ const Case kCases[] = {
     // LIKE.
     {"LIKE without wildcards", [] { return op(op_word::kLike, name(), text("abc")); }, kWhere, "(t0.c4 = 'abc')"},
     {"LIKE with a wildcard", [] { return op(op_word::kLike, name(), text("a*")); }, kWhere, "(t0.c4 LIKE 'a*')"},
+    {"LIKE with SQL's wildcards", [] { return op(op_word::kLike, name(), text("a%b_")); }, kWhere,
+     "(t0.c4 LIKE 'a*b?')"},
     {"NOT LIKE without wildcards", [] { return negation(op(op_word::kLike, name(), text("abc"))); }, kWhere,
      "(t0.c4 <> 'abc')"},
+    // BETWEEN's literal bounds are taken low to high.
+    {"BETWEEN high AND low", [] { return between(x(), lit(40), lit(10)); }, kWhere, "(t0.c1 BETWEEN 10 AND 40)"},
+    {"BETWEEN low AND high", [] { return between(x(), lit(10), lit(40)); }, kWhere, "(t0.c1 BETWEEN 10 AND 40)"},
+    {"BETWEEN a value and a literal", [] { return between(x(), y(), lit(10)); }, kWhere, "(t0.c1 BETWEEN t1.c2 AND 10)"},
     // Floats: no constants combined, x * 0 still held back.
     {"(f + 1.5) + 2.5 stays", [] { return plus(plus(f(), real(1.5)), real(2.5)); }, kValue, "((t0.c3 + 1.5E+00) + 2.5E+00)"},
     {"f * 0.0 keeps a NULL f", [] { return times(f(), real(0.0)); }, kValue, "(t0.c3 * 0.E+00)"},
