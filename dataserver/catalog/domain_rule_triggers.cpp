@@ -69,7 +69,7 @@ bool set_triggers(store::Connection* db, const DomainRule& rule, std::uint32_t t
   for (const TableColumn& c : table->columns) {
     if (c.domain != rule.domain) continue;
     violated += std::string(violated.empty() ? "" : " OR ") + "NOT " +
-                value_condition(rule.condition_sql, "NEW.\"" + backend_name(c.name) + "\"");
+                value_condition(rule.condition_sql, "NEW." + quoted_backend_name(c.name));
   }
   if (violated.empty()) return true;
   for (const char* event : kGuardedEvents) {

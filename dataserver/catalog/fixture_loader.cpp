@@ -11,7 +11,6 @@
 #include "dataserver/catalog/key_index_catalog.h"
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/store/backend.h"
-#include "dataserver/store/sqlite/column_storage.h"
 #include "platform/msgbox/terminal_text.h"
 
 namespace dataserver::catalog {
@@ -279,10 +278,11 @@ class FixtureReader {
     std::string columns, marks;
     for (std::size_t i = 0; i < table_->columns.size(); ++i) {
       const TableColumn& c = table_->columns[i];
-      columns += (i ? ", \"" : "\"") + backend_name(c.name) + "\"";
+      columns += (i ? ", " : "") + quoted_backend_name(c.name);
       marks += (i ? ", " : "") + dialect.parameter(i + 1, c.type);
     }
-    auto s = db_->prepare("INSERT INTO \"" + backend_name(table_->name) + "\"(" + columns + ") VALUES(" + marks + ")");
+    auto s =
+        db_->prepare("INSERT INTO " + quoted_backend_name(table_->name) + "(" + columns + ") VALUES(" + marks + ")");
     for (std::size_t i = 0; i < fields.size(); ++i)
       if (!bind_field(*s, static_cast<int>(i + 1), table_->columns[i], fields[i], dialect))
         return fail("bad value \"" + fields[i] + "\" for column " + table_->columns[i].name);

@@ -25,28 +25,26 @@ bool step_done(store::Connection* db, store::Statement& s, std::string* error) {
   return s.step() == store::Step::done || fail(error, db->last_error());
 }
 
-std::string quoted(const std::string& name) { return "\"" + backend_name(name) + "\""; }
-
 // CREATE [UNIQUE] INDEX over the table's columns of those numbers.
 bool create_backend_index(store::Connection* db, const std::string& name, std::uint32_t table_id,
                           const std::vector<std::uint16_t>& columns, bool unique, std::string* error) {
   const auto table = read_table(db, table_id);
   if (!table) return fail(error, "no table " + std::to_string(table_id));
   if (!valid_database_name(name)) return fail(error, "bad index name " + name);
-  std::string sql = std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + quoted(name) + " ON " +
-                    quoted(table->name) + " (";
+  std::string sql = std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + quoted_backend_name(name) +
+                    " ON " + quoted_backend_name(table->name) + " (";
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const TableColumn* column = nullptr;
     for (const TableColumn& c : table->columns)
       if (c.number == columns[i]) column = &c;
     if (!column) return fail(error, "no column " + std::to_string(columns[i]));
-    sql += (i ? ", " : "") + quoted(column->name);
+    sql += (i ? ", " : "") + quoted_backend_name(column->name);
   }
   return db->execute((sql + ")").c_str(), error);
 }
 
 bool drop_backend_index(store::Connection* db, const std::string& name, std::string* error) {
-  return db->execute(("DROP INDEX IF EXISTS " + quoted(name)).c_str(), error);
+  return db->execute(("DROP INDEX IF EXISTS " + quoted_backend_name(name)).c_str(), error);
 }
 
 struct StoredKey {

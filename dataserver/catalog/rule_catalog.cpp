@@ -10,6 +10,7 @@
 #include "engine/wire/dictionary_layout.h"
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/store/dialect/sql_dialect.h"
+#include "dataserver/store/sql_quoting.h"
 
 namespace dataserver::catalog {
 
@@ -73,7 +74,7 @@ bool make_table_rule_guards(store::Connection* db, std::uint32_t rule_id, const 
 // named by its backend name of the moment. npos for a condition of
 // another form.
 std::size_t row_columns_at(const std::string& condition_sql) { return condition_sql.rfind(" FROM (SELECT NEW."); }
-std::string row_column(const std::string& backend_column) { return "NEW.\"" + backend_column + "\" AS "; }
+std::string row_column(const std::string& backend_column) { return "NEW." + sql_identifier(backend_column) + " AS "; }
 
 bool reads_row_column(const std::string& condition_sql, const std::string& backend_column) {
   const std::size_t at = row_columns_at(condition_sql);

@@ -9,6 +9,7 @@
 #include "dataserver/store/backend.h"
 #include "dataserver/catalog/domain_rule_triggers.h"
 #include "dataserver/store/database_names.h"
+#include "dataserver/store/sql_quoting.h"
 #include "engine/base/table_descriptor.h"
 #include "engine/wire/dictionary_layout.h"
 
@@ -27,21 +28,28 @@ bool fail(std::string* error, const std::string& why) {
 
 }  // namespace
 
+std::optional<std::string> backend_column_definition(const TableColumn& c, bool primary_key,
+                                                     const SqlDialect& dialect, std::string* error) {
+  const auto type = dialect.column_type(c.type);
+  if (!valid_database_name(c.name) || !type) {
+    fail(error, "column " + c.name + ": bad name or type");
+    return std::nullopt;
+  }
+  std::string definition = quoted_backend_name(c.name) + " " + *type;
+  if (!c.nulls_ok || primary_key) definition += " NOT NULL";
+  if (primary_key) definition += dialect.key_constraint(*type);
+  return definition;
+}
+
 std::optional<std::string> backend_create_text(const TableDefinition& t, const SqlDialect& dialect,
                                                std::string* error) {
-  std::string sql = "CREATE TABLE \"" + backend_name(t.name) + "\" (";
-  for (std::size_t i = 0; i < t.columns.size(); ++i) {
-    const TableColumn& c = t.columns[i];
+  std::string sql = "CREATE TABLE " + quoted_backend_name(t.name) + " (";
+  for (const TableColumn& c : t.columns) {
     if (!c.components.empty()) continue;
-    const auto type = dialect.column_type(c.type);
-    if (!valid_database_name(c.name) || !type) {
-      fail(error, "column " + c.name + ": bad name or type");
-      return std::nullopt;
-    }
-    sql += (sql.back() == '(' ? "\"" : ", \"") + backend_name(c.name) + "\" " + *type;
-    const bool key = name_key(c.name) == name_key(t.primary_key);
-    if (!c.nulls_ok || key) sql += " NOT NULL";
-    if (key) sql += dialect.key_constraint(*type);
+    const auto definition =
+        backend_column_definition(c, name_key(c.name) == name_key(t.primary_key), dialect, error);
+    if (!definition) return std::nullopt;
+    sql += (sql.back() == '(' ? "" : ", ") + *definition;
   }
   const std::string row_identifier = dialect.row_identifier_definition();
   if (!row_identifier.empty()) sql += ", " + row_identifier;
@@ -53,6 +61,8 @@ std::string backend_name(const std::string& name) {
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
+
+std::string quoted_backend_name(const std::string& name) { return sql_identifier(backend_name(name)); }
 
 std::optional<std::uint32_t> create_table(store::Connection* db, const TableDefinition& t, std::string* error) {
   // Table and column names follow the identifier rule of database files.

@@ -46,6 +46,12 @@ std::optional<std::uint32_t> create_table(store::Connection* db, const TableDefi
 // nullopt with a message for a bad column name or type.
 std::optional<std::string> backend_create_text(const TableDefinition& table, const SqlDialect& dialect,
                                                std::string* error);
+// A simple column as CREATE TABLE and ADD COLUMN define it: its quoted
+// backend name and the dialect's type, NOT NULL unless it allows NULLs
+// and is no primary key, and a primary key's constraint; nullopt with a
+// message for a bad name or a type the backend does not keep.
+std::optional<std::string> backend_column_definition(const TableColumn& column, bool primary_key,
+                                                     const SqlDialect& dialect, std::string* error);
 
 struct CatalogTable {
   std::uint32_t id = 0;
@@ -104,7 +110,9 @@ class TableCache {
   std::map<brenvox::wire::ObjectKey, CatalogTable> tables_;
 };
 
-// The lower-case backend form of an identifier.
+// The lower-case backend form of an identifier, and the same quoted for
+// SQL text.
 std::string backend_name(const std::string& name);
+std::string quoted_backend_name(const std::string& name);
 
 }  // namespace dataserver::catalog

@@ -29,8 +29,6 @@ bool fail(std::string* error, const std::string& why) {
   return false;
 }
 
-std::string quoted(const std::string& name) { return "\"" + backend_name(name) + "\""; }
-
 // Prepares a statement of the table's changes with the parameters it
 // names bound: ?1 the table's id, ?2 a column number, ?3 the table kind and
 // ?4 the first composite column number. The ones it names are numbered
@@ -108,7 +106,7 @@ bool drop_table_guards(store::Connection* db, std::uint32_t id, std::string* err
 
 bool drop_table(store::Connection* db, std::uint32_t id, std::string* error) {
   const auto table = existing(db, id, error);
-  if (!table || !drop_table_guards(db, id, error) || !exec(db, "DROP TABLE " + quoted(table->name), error))
+  if (!table || !drop_table_guards(db, id, error) || !exec(db, "DROP TABLE " + quoted_backend_name(table->name), error))
     return false;
   return remove_listed(db, "SELECT id FROM catalog_keys WHERE table_id = ?1", OK_KEY, id, 0, error) &&
          remove_listed(db, "SELECT id FROM catalog_indexes WHERE table_id = ?1", OK_INDEX, id, 0, error) &&
@@ -136,21 +134,21 @@ bool rename_table(store::Connection* db, std::uint32_t id, const std::string& na
   const auto table = existing(db, id, error);
   if (!table) return false;
   if (!valid_database_name(name)) return fail(error, "bad table name " + name);
-  return exec(db, "ALTER TABLE " + quoted(table->name) + " RENAME TO " + quoted(name), error) &&
-         rename_object(db, make_object_key(OK_TABLE, id), name, error);
+  const std::string sql = "ALTER TABLE " + quoted_backend_name(table->name) + " RENAME TO " + quoted_backend_name(name);
+  return exec(db, sql, error) && rename_object(db, make_object_key(OK_TABLE, id), name, error);
 }
 
 bool add_column(store::Connection* db, std::uint32_t id, TableColumn& column, std::string* error) {
   const auto table = existing(db, id, error);
   if (!table) return false;
-  const auto type = dialect_of(*db).column_type(column.type);
-  if (!valid_database_name(column.name) || !type) return fail(error, "column " + column.name + ": bad name or type");
+  const auto definition = backend_column_definition(column, false, dialect_of(*db), error);
+  if (!definition) return false;
   if (!column.nulls_ok) return fail(error, "a new column must allow NULLs");
   std::uint16_t last = 0;
   for (const TableColumn& c : table->columns)
     if (c.number < kFirstComposite && c.number > last) last = c.number;
   column.number = static_cast<std::uint16_t>(last + 1);
-  if (!exec(db, "ALTER TABLE " + quoted(table->name) + " ADD COLUMN " + quoted(column.name) + " " + *type, error))
+  if (!exec(db, "ALTER TABLE " + quoted_backend_name(table->name) + " ADD COLUMN " + *definition, error))
     return false;
   auto s = db->prepare("INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word, nulls_ok,"
                       " domain_id) VALUES(?1, ?2, ?3, ?4, ?5, ?6, 1, NULLIF(?7, 0))");
@@ -214,7 +212,8 @@ bool drop_column(store::Connection* db, std::uint32_t id, std::uint16_t number, 
   // The domain rules' triggers may read the column: they go first and
   // come back over the remaining columns.
   if (!remove_domain_rule_triggers(db, id, error) ||
-      !exec(db, "ALTER TABLE " + quoted(table->name) + " DROP COLUMN " + quoted(column->name), error))
+      !exec(db, "ALTER TABLE " + quoted_backend_name(table->name) + " DROP COLUMN " + quoted_backend_name(column->name),
+            error))
     return false;
   // Numbers that are part of a primary key move through negative values,
   // so no two rows ever share one.
@@ -256,7 +255,9 @@ bool rename_column(store::Connection* db, std::uint32_t id, std::uint16_t number
   const TableColumn* column = column_numbered(*table, number);
   if (!column || number >= kFirstComposite) return fail(error, "no simple column " + std::to_string(number));
   if (!valid_database_name(name)) return fail(error, "bad column name " + name);
-  if (!exec(db, "ALTER TABLE " + quoted(table->name) + " RENAME COLUMN " + quoted(column->name) + " TO " + quoted(name),
+  if (!exec(db,
+            "ALTER TABLE " + quoted_backend_name(table->name) + " RENAME COLUMN " +
+                quoted_backend_name(column->name) + " TO " + quoted_backend_name(name),
             error))
     return false;
   auto s = db->prepare(

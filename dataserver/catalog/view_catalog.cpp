@@ -6,6 +6,7 @@
 #include "dataserver/store/database_names.h"
 #include "engine/wire/dictionary_layout.h"
 #include "dataserver/catalog/dictionary_schema.h"
+#include "dataserver/store/sql_quoting.h"
 
 namespace dataserver::catalog {
 
@@ -18,13 +19,13 @@ std::optional<std::uint32_t> create_view(store::Connection* db, const ViewDefini
   }
   // Only validated identifiers and the translator's parameter-free query
   // enter the backend text.
-  std::string sql = "CREATE VIEW \"" + backend_name(v.name) + "\" (";
+  std::string sql = "CREATE VIEW " + quoted_backend_name(v.name) + " (";
   for (std::size_t i = 0; i < v.columns.size(); ++i) {
     if (!valid_database_name(v.columns[i].name)) {
       catalog_failure(error, "view column " + v.columns[i].name + ": bad name");
       return std::nullopt;
     }
-    sql += (i ? ", \"" : "\"") + backend_name(v.columns[i].name) + "\"";
+    sql += (i ? ", " : "") + quoted_backend_name(v.columns[i].name);
   }
   sql += ") AS " + v.select_sql;
   const auto owner = owner_id(db, v.owner);
@@ -53,7 +54,7 @@ std::optional<std::uint32_t> create_view(store::Connection* db, const ViewDefini
 bool drop_view(store::Connection* db, std::uint32_t id, std::string* error) {
   const auto view = read_relation(db, brenvox::wire::make_object_key(OK_VIEW, id));
   if (!view) return catalog_failure(error, "no view " + std::to_string(id));
-  const std::string sql = "DROP VIEW \"" + view->backend_name + "\"";
+  const std::string sql = "DROP VIEW " + sql_identifier(view->backend_name);
   if (!db->execute(sql.c_str(), error)) return false;
   auto c = db->prepare("DELETE FROM catalog_columns WHERE object_kind = ?1 AND object_id = ?2");
   if (!step_done(db, c->bind(1, std::int64_t{OK_VIEW}).bind(2, std::int64_t{id}), error)) return false;

@@ -11,6 +11,7 @@
 #include "dataserver/catalog/variable_catalog.h"
 #include "dataserver/query/literal_values.h"
 #include "dataserver/query/translation_parts.h"
+#include "dataserver/store/sql_quoting.h"
 #include "engine/wire/format_errors.h"
 #include "engine/wire/record_codec.h"
 #include "engine/wire/row_layout.h"
@@ -75,7 +76,7 @@ void where_conditions(const ExprNode* n, std::vector<const OptimizerNode*>& out)
 
 std::string target_sql(Translation& t, const TargetFrame& f, const catalog::CatalogTable*& table) {
   table = &t.table(f.frame, 0);
-  return quoted_name(table->backend_name) + " AS " + t.alias(0, 0);
+  return sql_identifier(table->backend_name) + " AS " + t.alias(0, 0);
 }
 
 std::string where_sql(Translation& t, const TargetFrame& f, std::uint16_t all_rows, const ExprHolder* where) {
@@ -99,7 +100,7 @@ std::string update_sql(Translation& t, const UpdateStatement& s) {
   for (const SetEntry& e : s.sets) {
     if (e.column < 1 || e.column > table->columns.size() || !e.value)
       throw Refused{kInconsistent, "a SET entry of column " + std::to_string(e.column)};
-    sets.push_back(quoted_name(catalog::backend_name(table->columns[e.column - 1].name)) + " = " +
+    sets.push_back(catalog::quoted_backend_name(table->columns[e.column - 1].name) + " = " +
                    t.value(f.frame, *e.value).sql);
   }
   return sql + joined(sets) + where_sql(t, f, s.all_rows, s.where.get());
@@ -179,12 +180,12 @@ std::string insert_row_sql(Translation& t, store::Connection* db, const InsertRo
       if (d == defaults.end()) continue;
       const auto value = default_sql(t, db, d->second, columns[i].type, user_name);
       if (!value) continue;
-      names.push_back(quoted_name(catalog::backend_name(table.columns[i].name)));
+      names.push_back(catalog::quoted_backend_name(table.columns[i].name));
       values.push_back(*value);
       continue;
     }
     given.push_back(table.columns[i].number);
-    names.push_back(quoted_name(catalog::backend_name(table.columns[i].name)));
+    names.push_back(catalog::quoted_backend_name(table.columns[i].name));
     if (indicator != 0) {
       values.push_back(t.bind(BoundValue{}, columns[i].type));
       continue;
@@ -194,7 +195,7 @@ std::string insert_row_sql(Translation& t, store::Connection* db, const InsertRo
     if (!v) throw Refused{kCannotTranslate, "a value of column " + table.columns[i].name};
     values.push_back(*v);
   }
-  const std::string target = "INSERT INTO " + quoted_name(table.backend_name);
+  const std::string target = "INSERT INTO " + sql_identifier(table.backend_name);
   const std::string returning = t.dialect().inserted_row_identifier();
   if (names.empty()) return target + " DEFAULT VALUES" + returning;
   return target + " (" + joined(names) + ") VALUES (" + joined(values) + ")" + returning;
@@ -211,7 +212,7 @@ std::string insert_query_sql(Translation& t, store::Connection* db, catalog::Tab
   for (std::uint16_t column : s.target_columns) {
     if (column < 1 || column > table.columns.size())
       throw Refused{kInconsistent, "an inserted column " + std::to_string(column)};
-    names.push_back(quoted_name(catalog::backend_name(table.columns[column - 1].name)));
+    names.push_back(catalog::quoted_backend_name(table.columns[column - 1].name));
   }
   TranslatedQuery query;
   TranslationError error;
@@ -231,10 +232,10 @@ std::string insert_query_sql(Translation& t, store::Connection* db, catalog::Tab
       continue;
     const auto value = default_sql(t, db, d->second, column.type, user_name, &out->counters_to_advance);
     if (!value) continue;
-    names.push_back(quoted_name(catalog::backend_name(column.name)));
+    names.push_back(catalog::quoted_backend_name(column.name));
     defaults.push_back(*value);
   }
-  const std::string target = "INSERT INTO " + quoted_name(table.backend_name) + " (" + joined(names) + ") ";
+  const std::string target = "INSERT INTO " + sql_identifier(table.backend_name) + " (" + joined(names) + ") ";
   const std::string returning = t.dialect().inserted_row_identifier();
   if (defaults.empty()) return target + query.sql + returning;
   return target + "SELECT inserted_rows.*, " + joined(defaults) + " FROM (" + query.sql + ") AS inserted_rows" +
@@ -289,13 +290,13 @@ bool translate_returning(store::Connection* db, catalog::TableCache& tables, std
     for (std::uint16_t column : insert.returning) {
       if (column < 1 || column > table.columns.size())
         throw Refused{kInconsistent, "a returned column " + std::to_string(column)};
-      names.push_back(quoted_name(catalog::backend_name(table.columns[column - 1].name)));
+      names.push_back(catalog::quoted_backend_name(table.columns[column - 1].name));
       ColumnDescriptor descriptor;
       descriptor.type = table.columns[column - 1].type;
       out->columns.push_back(descriptor);
     }
     out->row_length = compute_row_layout(static_cast<std::uint16_t>(out->columns.size()), out->columns.data());
-    out->sql = "SELECT " + joined(names) + " FROM " + quoted_name(table.backend_name) + " WHERE " +
+    out->sql = "SELECT " + joined(names) + " FROM " + sql_identifier(table.backend_name) + " WHERE " +
                dialect.row_identifier() + " = " + dialect.parameter(1, kRowIdentifierType);
     return true;
   } catch (const Refused& r) {

@@ -7,8 +7,9 @@
 #include "dataserver/query/collating_sequences.h"
 #include "dataserver/query/literal_values.h"
 #include "dataserver/query/translation_parts.h"
+#include "dataserver/store/column_storage.h"
 #include "dataserver/store/dialect/sql_dialect.h"
-#include "dataserver/store/sqlite/column_storage.h"
+#include "dataserver/store/sql_quoting.h"
 #include "dataserver/store/value_functions.h"
 #include "engine/values/calculation.h"
 #include "engine/values/conversion.h"
@@ -78,7 +79,7 @@ std::string dal_wildcards_sql(const std::string& sql) {
 
 // The value as a float, decimals at their true size.
 std::string as_real(const SqlDialect& d, const SqlValue& v) {
-  if (is_scaled_decimal(v.type)) return d.decimal_as_real(v.sql, stored_scale(v.type));
+  if (is_exact_decimal(v.type)) return d.decimal_as_real(v.sql, stored_scale(v.type));
   return v.sql;
 }
 
@@ -91,7 +92,7 @@ std::string as_scaled(const SqlDialect& d, const SqlValue& v, unsigned scale) {
 // Both sides of a comparison on one footing: decimals at the larger scale,
 // against a float as reals.
 void align(const SqlDialect& d, SqlValue& a, SqlValue& b) {
-  const bool da = is_scaled_decimal(a.type), db = is_scaled_decimal(b.type);
+  const bool da = is_exact_decimal(a.type), db = is_exact_decimal(b.type);
   if (!da && !db) return;
   if (is_float(a.type) || is_float(b.type)) {
     a.sql = as_real(d, a);
@@ -140,14 +141,14 @@ const char* comparison_sql(unsigned code, bool negated) {
 SqlValue converted(const SqlDialect& d, SqlValue v, TypeWord to) {
   // An unsized DECIMAL or MONEY target takes the size and scale the
   // value library gives a value of the operand's type.
-  if (is_scaled_decimal(to) && (type_length(to) == 0 || type_scale(to) == kScaleUndeclared))
+  if (is_exact_decimal(to) && (type_length(to) == 0 || type_scale(to) == kScaleUndeclared))
     to = conversion_target_type(to, v.type, true, nullptr);
-  if (is_scaled_decimal(to)) return {as_scaled(d, v, stored_scale(to)), to};
+  if (is_exact_decimal(to)) return {as_scaled(d, v, stored_scale(to)), to};
   if (is_integer(to)) {
-    if (is_scaled_decimal(v.type)) return {d.decimal_as_integer(v.sql, stored_scale(v.type)), to};
+    if (is_exact_decimal(v.type)) return {d.decimal_as_integer(v.sql, stored_scale(v.type)), to};
     return {cast(d, v, CastClass::integer, to), to};
   }
-  if (is_float(to)) return {is_scaled_decimal(v.type) ? as_real(d, v) : cast(d, v, CastClass::real, to), to};
+  if (is_float(to)) return {is_exact_decimal(v.type) ? as_real(d, v) : cast(d, v, CastClass::real, to), to};
   if (type_storage(to) == type_storage(v.type)) return {v.sql, to};
   const unsigned code = type_storage(to);
   if ((code == SC_CHAR || code == SC_VARCHAR) &&
@@ -163,15 +164,9 @@ SqlValue converted(const SqlDialect& d, SqlValue v, TypeWord to) {
 }  // namespace
 
 unsigned stored_scale(TypeWord type) {
-  if (!is_scaled_decimal(type)) return 0;
+  if (!is_exact_decimal(type)) return 0;
   const unsigned s = type_scale(type);
   return s == kScaleUndeclared ? 0 : s;
-}
-
-std::string quoted_name(const std::string& name) {
-  std::string out = "\"";
-  for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
 }
 
 std::string Translation::bind(BoundValue value, TypeWord type) {
@@ -212,7 +207,7 @@ std::vector<std::string> Translation::collated_order(const std::string& sql, Obj
   if (dialect_.registered_collations()) {
     const auto name = collating_sequence_collation(db_, wire::key_id(sequence));
     if (!name) throw unknown;
-    return {sql + " COLLATE " + quoted_name(*name)};
+    return {sql + " COLLATE " + sql_identifier(*name)};
   }
   const auto keys = collating_sequence_keys(db_, wire::key_id(sequence));
   if (!keys) throw unknown;
@@ -242,7 +237,7 @@ SqlValue Translation::column(const BlockFrame& f, std::uint16_t table, std::uint
   const catalog::TableColumn& c = t.columns[number - 1];
   const ColumnRead read{f.holder->tables[table].table, number};
   if (std::find(columns_read_.begin(), columns_read_.end(), read) == columns_read_.end()) columns_read_.push_back(read);
-  return {alias(f.level, table) + "." + quoted_name(catalog::backend_name(c.name)), type ? type : c.type};
+  return {alias(f.level, table) + "." + catalog::quoted_backend_name(c.name), type ? type : c.type};
 }
 
 std::string Translation::row_values(const BlockFrame& f, const OptimizerNode& left, const OptimizerNode& right,
@@ -370,7 +365,7 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
       }
       const char* sign = op_code(w) == kAdd ? " + " : op_code(w) == kSubtract ? " - " : " * ";
       if (op_code(w) < kAdd || op_code(w) > kRemainder) break;
-      if (is_scaled_decimal(rt)) {
+      if (is_exact_decimal(rt)) {
         const unsigned rs = stored_scale(rt), sa = stored_scale(a.type), sb = stored_scale(b.type);
         const SqlDialect& d = dialect_;
         if (op_code(w) == kMultiply)

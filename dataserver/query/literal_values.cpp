@@ -7,7 +7,8 @@
 #include <string>
 
 #include "dataserver/query/translation_parts.h"
-#include "dataserver/store/sqlite/column_storage.h"
+#include "dataserver/store/column_storage.h"
+#include "dataserver/store/sql_quoting.h"
 #include "engine/datetime/storage.h"
 #include "engine/values/bcd.h"
 #include "engine/wire/long_value_request.h"
@@ -71,7 +72,7 @@ std::optional<BoundValue> backend_value(TypeWord type, std::span<const std::uint
       return std::nullopt;
     case SC_DECIMAL:
     case SC_MONEY: {
-      if (!backend_column_type(type) || !decimal_check_binary(length, p)) return std::nullopt;
+      if (!is_stored_type(type) || !decimal_check_binary(length, p)) return std::nullopt;
       return integer(static_cast<std::int64_t>(bcd_to_wide(length, p)));
     }
     case SC_CHAR: {
@@ -127,7 +128,7 @@ std::optional<BoundValue> backend_value(TypeWord type, std::span<const std::uint
 }
 
 BoundValue dialect_value(BoundValue value, TypeWord type, const SqlDialect& dialect) {
-  if (dialect.scaled_decimals() || !is_scaled_decimal(type) || value.kind != BoundValue::Kind::integer) return value;
+  if (dialect.scaled_decimals() || !is_exact_decimal(type) || value.kind != BoundValue::Kind::integer) return value;
   const unsigned scale = stored_scale(type);
   const bool negative = value.integer < 0;
   // The magnitude in unsigned arithmetic, which holds the most negative count too.
@@ -153,9 +154,7 @@ std::optional<std::string> sql_literal(const BoundValue& v, const SqlDialect& di
     }
     case BoundValue::Kind::text: {
       if (v.bytes.find('\0') != std::string::npos) return std::nullopt;
-      std::string out = "'";
-      for (char c : v.bytes) out += c == '\'' ? std::string("''") : std::string(1, c);
-      return out + "'";
+      return sql_string(v.bytes);
     }
     case BoundValue::Kind::blob: return dialect.blob_literal(v.bytes);
     case BoundValue::Kind::stored_long_blob:

@@ -7,7 +7,8 @@
 #include <cstring>
 
 #include "dataserver/query/translation_parts.h"
-#include "dataserver/store/sqlite/column_storage.h"
+#include "dataserver/store/column_storage.h"
+#include "dataserver/store/sql_quoting.h"
 #include "engine/values/bcd.h"
 #include "engine/wire/dictionary_layout.h"
 #include "engine/wire/format_errors.h"
@@ -43,8 +44,8 @@ bool is_true_literal(const OptimizerNode* n) {
 // a whole number of its last digit.
 bool is_result_type(TypeWord type) {
   if (type_length(type) == 0) return false;
-  if (is_scaled_decimal(type)) return type_length(type) <= kWideBytes && type_scale(type) != kScaleUndeclared;
-  return backend_column_type(type).has_value();
+  if (is_exact_decimal(type)) return type_length(type) <= kWideBytes && type_scale(type) != kScaleUndeclared;
+  return is_stored_type(type);
 }
 
 // A projection that computes a table's join values (virtual columns) for
@@ -164,7 +165,7 @@ class PlanWalk {
     for (const std::vector<std::uint16_t>& item : f_.from_tables)
       if (item.size() == 1 && item[0] == base) return;
     const catalog::CatalogTable& table = t_.table(f_, base);
-    f_.from_items.push_back(quoted_name(table.backend_name) + " AS " + t_.alias(f_.level, base));
+    f_.from_items.push_back(sql_identifier(table.backend_name) + " AS " + t_.alias(f_.level, base));
     f_.from_tables.push_back({base});
   }
 
@@ -212,7 +213,7 @@ class PlanWalk {
         case kSum: result = {"SUM(" + distinct + v.sql + ")", v.type}; break;
         case kAvg:
           // An exact average truncates at the argument's scale.
-          result = is_scaled_decimal(v.type)
+          result = is_exact_decimal(v.type)
                        ? SqlValue{t_.dialect().decimal_average(distinct + v.sql, stored_scale(v.type)), v.type}
                        : SqlValue{"AVG(" + distinct + v.sql + ")", v.type};
           break;
@@ -372,7 +373,7 @@ std::string stored_order(Translation& t, const ExprHolder& query, const BlockFra
   const std::string alias = t.alias(0, base);
   // A view's or a derived table's rows have no stored order of their own.
   if (base >= query.tables.size() || wire::key_kind(query.tables[base].table) != wire::OK_TABLE ||
-      top.from_items[0] != quoted_name(t.table(top, base).backend_name) + " AS " + alias)
+      top.from_items[0] != sql_identifier(t.table(top, base).backend_name) + " AS " + alias)
     return {};
   const std::string order = t.dialect().stored_order(alias);
   return order.empty() ? order : " ORDER BY " + order;

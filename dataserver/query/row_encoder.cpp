@@ -9,7 +9,6 @@
 
 #include "dataserver/query/translation_parts.h"
 #include "dataserver/store/dialect/sql_dialect.h"
-#include "dataserver/store/sqlite/column_storage.h"
 #include "engine/datetime/storage.h"
 #include "engine/values/bcd.h"
 #include "engine/values/text_util.h"

@@ -31,7 +31,7 @@ bool translate_row_condition(store::Connection* db, catalog::TableCache& tables,
       if (std::find(t.columns_read().begin(), t.columns_read().end(), ColumnRead{table, c.number}) ==
           t.columns_read().end())
         continue;
-      const std::string name = quoted_name(catalog::backend_name(c.name));
+      const std::string name = catalog::quoted_backend_name(c.name);
       columns += (columns.empty() ? "NEW." : ", NEW.") + name + " AS " + name;
     }
     if (columns.empty()) columns = "NULL AS \"dal_no_column\"";

@@ -128,8 +128,7 @@ class Translation {
 // the table under the index condition (the backend chooses its own index).
 bool is_row_id_join(const brenvox::ExprNode& n);
 
-// SQL helpers of the value rules.
+// The scale a value of the type is held at: a decimal's, else 0.
 unsigned stored_scale(brenvox::TypeWord type);
-std::string quoted_name(const std::string& name);
 
 }  // namespace dataserver::query

@@ -18,7 +18,7 @@
 #include "dataserver/server/server_context.h"
 #include "dataserver/store/database_names.h"
 #include "dataserver/store/dialect/sql_dialect.h"
-#include "dataserver/store/site/table_backups.h"
+#include "dataserver/store/sqlite/table_backup.h"
 #include "engine/wire/dictionary_privileges.h"
 #include "engine/wire/format_errors.h"
 #include "engine/wire/protocol_errors.h"
@@ -47,8 +47,6 @@ constexpr mode_t kFolderMode = 0700, kFileMode = 0600;
 constexpr int kSameSecondBackups = 100;
 
 DefinitionOutcome done() { return {}; }
-
-std::string quoted(const std::string& name) { return "\"" + catalog::backend_name(name) + "\""; }
 
 // The table of the request's key, with its owner; refused when there is none.
 std::optional<DefinitionOutcome> find_table(DefinitionRequest& r, ObjectKey key,
@@ -122,7 +120,8 @@ DefinitionOutcome reorg_table_change(DefinitionRequest& r) {
   const auto table = catalog::read_table(db, key_id(*key));
   if (!table) return definition_refused(kUnknownTable, "no table " + name);
   std::string error;
-  const std::string reindex = dialect_of(*db).reindex(quoted(table->name)), analyze = "ANALYZE " + quoted(table->name);
+  const std::string quoted = catalog::quoted_backend_name(table->name);
+  const std::string reindex = dialect_of(*db).reindex(quoted), analyze = "ANALYZE " + quoted;
   if (!db->execute(reindex.c_str(), &error) || !db->execute(analyze.c_str(), &error))
     return definition_refused(kBackendFailed, error);
   return done();
@@ -140,8 +139,11 @@ DefinitionOutcome backup_table_change(DefinitionRequest& r) {
   if (!path) return definition_refused(kBackendFailed, std::string("no backup file: ") + std::strerror(errno));
   std::vector<sqlite::BackupColumn> columns;
   for (const catalog::TableColumn& c : table->columns) columns.push_back({catalog::backend_name(c.name), c.type});
+  store::Connection& db = *r.database.db();
+  const std::string backend_table = catalog::backend_name(table->name);
+  const auto rows = dialect_of(db).backup_rows(db, backend_table, columns);
   std::string error;
-  if (!store::backup_table(*r.database.db(), catalog::backend_name(table->name), columns, *path, &error)) {
+  if (!sqlite::write_backup(*path, backend_table, columns, *rows, &error)) {
     ::unlink(path->c_str());
     return definition_refused(kBackendFailed, error);
   }

@@ -6,14 +6,17 @@
 // identifier column of our own. Texts are kept in the "C" collation, so
 // they compare and sort by code point as SQLite's do; a collating sequence
 // sorts by texts translated into characters whose code points are the
-// weights' order.
+// weights' order. A table's rows for its backup file are converted into
+// the SQLite store's forms as they are read.
 #include <string>
 
+#include "dataserver/store/column_storage.h"
 #include "dataserver/store/dialect/sql_dialect.h"
 #include "dataserver/store/postgresql/backend_connection.h"
+#include "dataserver/store/postgresql/backup_rows.h"
 #include "dataserver/store/postgresql/error_kinds.h"
 #include "dataserver/store/postgresql/identifiers.h"
-#include "dataserver/store/sqlite/column_storage.h"
+#include "dataserver/store/sql_quoting.h"
 
 namespace dataserver {
 namespace {
@@ -21,7 +24,7 @@ namespace {
 using namespace brenvox;
 
 // The row identifier: no DAL name can hold "$", so it never meets a column.
-const std::string kRowIdentifier = "\"" + std::string(postgresql::kRowIdentifierColumn) + "\"";
+const std::string kRowIdentifier = sql_identifier(postgresql::kRowIdentifierColumn);
 constexpr const char* kTextType = "text COLLATE \"C\"";
 
 std::string power(unsigned n) { return std::to_string(power_of_ten(n)); }
@@ -107,9 +110,9 @@ class PostgresqlDialect final : public SqlDialect {
       case SC_DECIMAL:
       case SC_MONEY: {
         // As many digits as the stored form holds (two per byte, less the
-        // sign's), within the same limit as SQLite's scaled integers.
+        // sign's), within the stores' common limit.
+        if (!is_stored_type(type)) return std::nullopt;
         const unsigned digits = length * 2 - 1;
-        if (length == 0 || digits > kMaxStoredDecimalDigits) return std::nullopt;
         const unsigned scale = type_scale(type) == kScaleUndeclared ? 0 : type_scale(type);
         if (scale > digits) return std::nullopt;
         return "numeric(" + std::to_string(digits) + ", " + std::to_string(scale) + ")";
@@ -278,6 +281,11 @@ class PostgresqlDialect final : public SqlDialect {
       case SC_TIME: return "LOCALTIME(0)";
       default: return "LOCALTIMESTAMP(0)";
     }
+  }
+
+  std::unique_ptr<sqlite::BackupRows> backup_rows(store::Connection& source, const std::string& table,
+                                                  const std::vector<sqlite::BackupColumn>& columns) const override {
+    return postgresql::backup_rows(source, table, columns);
   }
 };
 

@@ -1,7 +1,8 @@
 // The SQL dialect of a backend: every spelling of the SQL text the
 // dataserver writes that differs between SQLite and PostgreSQL, asked for
-// by the table creator and the query and change translators. A dialect
-// holds no state; the two dialects are process-wide constants, and the
+// by the table creator and the query and change translators, and the
+// backend's reader of a table's rows for its backup file. A dialect holds
+// no state; the two dialects are process-wide constants, and the
 // translators take the one of the database they write for.
 //
 // A spelling the backend cannot give with DAL's result comes back as
@@ -10,12 +11,14 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dataserver/store/backend.h"
+#include "dataserver/store/sqlite/table_backup.h"
 #include "engine/wire/type_word.h"
 
 namespace dataserver {
@@ -135,14 +138,15 @@ class SqlDialect {
   // The current local date, time or timestamp (a storage code) as the
   // backend keeps it.
   virtual std::string current_moment(unsigned storage) const = 0;
+
+  // The rows of a table (its backend name) on a connection of this
+  // backend, read for its backup file in the forms the SQLite store keeps.
+  virtual std::unique_ptr<sqlite::BackupRows> backup_rows(store::Connection& source, const std::string& table,
+                                                          const std::vector<sqlite::BackupColumn>& columns) const = 0;
 };
 
 const SqlDialect& sqlite_dialect();
 const SqlDialect& postgresql_dialect();
-// A text as an SQL string literal, and a name as a quoted identifier,
-// their quotes doubled.
-std::string sql_string(std::string_view text);
-std::string sql_identifier(std::string_view name);
 
 // The dialect the connection's backend speaks.
 const SqlDialect& dialect_of(const store::Connection& db);

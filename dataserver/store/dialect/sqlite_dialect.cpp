@@ -1,12 +1,15 @@
 // SQLite's spellings: "?N" parameters, DECIMAL and MONEY as scaled
 // integers with power-of-ten arithmetic, DAL's division and padding as the
 // functions the dataserver registers, LIKE as GLOB (whose wildcards are
-// DAL's), collating sequences as registered collations, and the rowid.
+// DAL's), collating sequences as registered collations, and the rowid;
+// and a table's rows for its backup file as they are stored.
 #include <string>
 
+#include "dataserver/store/column_storage.h"
 #include "dataserver/store/dialect/sql_dialect.h"
+#include "dataserver/store/sql_quoting.h"
+#include "dataserver/store/sqlite/column_types.h"
 #include "dataserver/store/value_functions.h"
-#include "dataserver/store/sqlite/column_storage.h"
 
 namespace dataserver {
 namespace {
@@ -41,7 +44,7 @@ class SqliteDialect final : public SqlDialect {
     return out + "'";
   }
 
-  std::optional<std::string> column_type(TypeWord type) const override { return backend_column_type(type); }
+  std::optional<std::string> column_type(TypeWord type) const override { return sqlite::declared_type(type); }
   // An INTEGER primary key would be the store's row number, which turns
   // an inserted NULL into a generated value: such a key is kept UNIQUE.
   std::string key_constraint(const std::string& column_type) const override {
@@ -151,6 +154,12 @@ class SqliteDialect final : public SqlDialect {
       case brenvox::SC_TIME: return "time('now', 'localtime')";
       default: return "datetime('now', 'localtime')";
     }
+  }
+
+  // The rows are already in the file's forms.
+  std::unique_ptr<sqlite::BackupRows> backup_rows(store::Connection& source, const std::string& table,
+                                                  const std::vector<sqlite::BackupColumn>& columns) const override {
+    return sqlite::stored_rows(source, table, columns);
   }
 };
 

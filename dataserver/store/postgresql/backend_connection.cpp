@@ -14,6 +14,7 @@
 #include "dataserver/store/postgresql/identifiers.h"
 #include "dataserver/store/postgresql/long_value_ranges.h"
 #include "dataserver/store/postgresql/statement.h"
+#include "dataserver/store/sql_quoting.h"
 #include "dataserver/store/value_functions.h"
 
 namespace dataserver::postgresql {
@@ -42,8 +43,7 @@ struct TransactionCommand {
 };
 
 TransactionCommand transaction_command(std::string_view sql) {
-  while (!sql.empty() && (std::isspace(static_cast<unsigned char>(sql.back())) || sql.back() == ';'))
-    sql.remove_suffix(1);
+  sql = without_final_semicolons(sql);
   if (sql.find(';') != std::string_view::npos) return {};
   std::vector<std::string> words;
   for (std::size_t i = 0; i < sql.size();) {
@@ -240,11 +240,8 @@ class BackendConnection final : public store::Connection {
 BackendStatement::BackendStatement(BackendConnection& connection, postgresql::Connection& pg, std::string_view sql)
     : connection_(connection), sql_(sql), statement_(pg, sql) {
   // The writers end an INSERT with the row identifier's RETURNING.
-  const std::string returning = "RETURNING \"" + std::string(kRowIdentifierColumn) + "\"";
-  std::string_view text(sql_);
-  while (!text.empty() && (std::isspace(static_cast<unsigned char>(text.back())) || text.back() == ';'))
-    text.remove_suffix(1);
-  returns_row_id_ = text.ends_with(returning);
+  const std::string returning = "RETURNING " + sql_identifier(kRowIdentifierColumn);
+  returns_row_id_ = without_final_semicolons(sql_).ends_with(returning);
 }
 
 store::Connection& BackendStatement::connection() const { return connection_; }
@@ -423,7 +420,7 @@ std::unique_ptr<store::Connection> open_database(const std::string& conninfo, co
 std::unique_ptr<store::Connection> create_server_catalog(const std::string& conninfo, std::string* error) {
   auto pg = connect(conninfo, error);
   if (!pg) return nullptr;
-  const std::string schema = std::string("\"") + kServerCatalogSchema + "\"";
+  const std::string schema = sql_identifier(kServerCatalogSchema);
   if (!pg->begin() || !pg->exec("CREATE SCHEMA " + schema) || !pg->exec("SET search_path TO " + schema)) {
     if (error)
       *error = pg->error().sqlstate == kDuplicateSchemaState
@@ -437,7 +434,7 @@ std::unique_ptr<store::Connection> create_server_catalog(const std::string& conn
 std::unique_ptr<store::Connection> open_server_catalog(const std::string& conninfo, std::string* error) {
   auto pg = connect(conninfo, error);
   if (!pg) return nullptr;
-  if (!pg->exec(std::string("SET search_path TO \"") + kServerCatalogSchema + "\"")) {
+  if (!pg->exec("SET search_path TO " + sql_identifier(kServerCatalogSchema))) {
     if (error) *error = pg->error().message;
     return nullptr;
   }

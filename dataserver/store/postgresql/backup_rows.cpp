@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "dataserver/store/postgresql/identifiers.h"
-#include "dataserver/store/sqlite/column_storage.h"
+#include "dataserver/store/sql_quoting.h"
 
 namespace dataserver::postgresql {
 namespace {
@@ -81,8 +81,7 @@ class PostgresqlRows final : public sqlite::BackupRows {
       return;
     }
     // In the order the rows were stored, as SQLite's own scan reads them.
-    read_ = source.prepare("SELECT " + list + " FROM " + *from + " ORDER BY \"" + std::string(kRowIdentifierColumn) +
-                           "\"");
+    read_ = source.prepare("SELECT " + list + " FROM " + *from + " ORDER BY " + sql_identifier(kRowIdentifierColumn));
   }
 
   store::Step next(store::Statement& insert) override {

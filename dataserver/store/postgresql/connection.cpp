@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dataserver/store/postgresql/identifiers.h"
+#include "dataserver/store/sql_quoting.h"
 
 namespace dataserver::postgresql {
 
@@ -378,16 +379,7 @@ bool Connection::drop_schema(std::string_view database) {
   return schema_command("DROP SCHEMA", database, " CASCADE");
 }
 
-bool Connection::listen(std::string_view channel) {
-  char* quoted = PQescapeIdentifier(conn_, channel.data(), channel.size());
-  if (!quoted) {
-    refuse("not a channel name");
-    return false;
-  }
-  const std::string command_text = std::string("LISTEN ") + quoted;
-  PQfreemem(quoted);
-  return command(command_text);
-}
+bool Connection::listen(std::string_view channel) { return command("LISTEN " + sql_identifier(channel)); }
 
 int Connection::take_notifications() {
   PQconsumeInput(conn_);

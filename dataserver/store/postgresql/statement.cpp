@@ -81,6 +81,12 @@ bool begins_query(std::string_view sql) {
 
 }  // namespace
 
+std::string_view without_final_semicolons(std::string_view sql) {
+  while (!sql.empty() && (std::isspace(static_cast<unsigned char>(sql.back())) || sql.back() == ';'))
+    sql.remove_suffix(1);
+  return sql;
+}
+
 Statement::Statement(Connection& connection, std::string_view sql, Reading reading)
     : connection_(connection), reading_(reading) {
   NumberedSql numbered = number_placeholders(sql);
@@ -203,11 +209,9 @@ Step Statement::start() {
 PGresult* Statement::read_whole(const Connection::Command& bound, bool* full_page) {
   if (reading_ == Reading::whole) return connection_.run_prepared(bound);
   if (probe_sql_.empty() || probe_rows_ != page_rows_) {
-    std::string_view query(sql_);
-    while (!query.empty() && (std::isspace(static_cast<unsigned char>(query.back())) || query.back() == ';'))
-      query.remove_suffix(1);
     // A subquery keeps the order its ORDER BY gives.
-    probe_sql_ = "SELECT * FROM (" + std::string(query) + ") AS first_page LIMIT " + std::to_string(page_rows_);
+    probe_sql_ = "SELECT * FROM (" + std::string(without_final_semicolons(sql_)) + ") AS first_page LIMIT " +
+                 std::to_string(page_rows_);
     probe_rows_ = page_rows_;
   }
   Connection::Command probe = bound;

@@ -43,6 +43,10 @@ enum class Reading { paged, whole };
 
 inline constexpr int kDefaultPageRows = 256;
 
+// The SQL text without the blanks and semicolons that end it, so that it
+// can be wrapped in a larger statement or read word by word.
+std::string_view without_final_semicolons(std::string_view sql);
+
 class Statement {
  public:
   Statement(Connection& connection, std::string_view sql, Reading reading = Reading::paged);

@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "dataserver/store/sql_quoting.h"
 #include "dataserver/store/sqlite/sqlite_backend.h"
 #include "dataserver/store/sqlite/value_functions.h"
 
@@ -10,13 +11,6 @@ namespace dataserver::sqlite {
 namespace {
 
 constexpr int kCheckEverySteps = 10000;  // virtual machine steps between deadline checks
-
-// An identifier in double quotes, any quote in it doubled.
-std::string quoted(const std::string& name) {
-  std::string out = "\"";
-  for (const char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
-}
 
 std::unique_ptr<store::Connection> open_with(const char* path, int flags, std::string* error) {
   sqlite3* db = nullptr;
@@ -258,7 +252,7 @@ bool SqliteConnection::checkpoint(std::string* error) {
 }
 
 std::string SqliteConnection::table_faults(const std::string& table) {
-  SqliteStatement check(*this, "PRAGMA integrity_check(" + quoted(table) + ")", false);
+  SqliteStatement check(*this, "PRAGMA integrity_check(" + sql_identifier(table) + ")", false);
   std::string faults;
   while (check.step() == store::Step::row) {
     const std::string line = check.text(0);

@@ -2,25 +2,19 @@
 // where they are already in the file's forms.
 #include "dataserver/store/sqlite/table_backup.h"
 
-#include "dataserver/store/sqlite/column_storage.h"
+#include "dataserver/store/sql_quoting.h"
+#include "dataserver/store/sqlite/column_types.h"
 #include "dataserver/store/sqlite/sqlite_backend.h"
 
 namespace dataserver::sqlite {
 namespace {
 
-// A backend name quoted, with any quote doubled.
-std::string quoted(const std::string& name) {
-  std::string out = "\"";
-  for (const char c : name) out += c == '"' ? std::string(2, c) : std::string(1, c);
-  return out + "\"";
-}
-
 class StoredRows final : public BackupRows {
  public:
   StoredRows(store::Connection& source, const std::string& table, const std::vector<BackupColumn>& columns) {
     std::string list;
-    for (const BackupColumn& c : columns) list += (list.empty() ? "" : ", ") + quoted(c.name);
-    read_ = source.prepare("SELECT " + list + " FROM " + quoted(table));
+    for (const BackupColumn& c : columns) list += (list.empty() ? "" : ", ") + sql_identifier(c.name);
+    read_ = source.prepare("SELECT " + list + " FROM " + sql_identifier(table));
   }
 
   store::Step next(store::Statement& insert) override {
@@ -39,16 +33,17 @@ bool copy_rows(store::Connection& target, const std::string& table, const std::v
                BackupRows& rows, std::string* error) {
   std::string create, marks;
   for (const BackupColumn& c : columns) {
-    const auto type = backend_column_type(c.type);
+    const auto type = declared_type(c.type);
     if (!type) return *error = "column " + c.name + ": a type the backup file cannot keep", false;
     const std::string separator = create.empty() ? "" : ", ";
-    create += separator + quoted(c.name) + " " + *type;
+    create += separator + sql_identifier(c.name) + " " + *type;
     marks += separator + "?";
   }
   if (create.empty()) return *error = "no columns", false;
-  if (!target.execute("BEGIN", error) || !target.execute("CREATE TABLE " + quoted(table) + " (" + create + ")", error))
+  if (!target.execute("BEGIN", error) ||
+      !target.execute("CREATE TABLE " + sql_identifier(table) + " (" + create + ")", error))
     return false;
-  auto write = target.prepare("INSERT INTO " + quoted(table) + " VALUES (" + marks + ")");
+  auto write = target.prepare("INSERT INTO " + sql_identifier(table) + " VALUES (" + marks + ")");
   if (!write->ok()) return *error = target.last_error(), false;
   store::Step step;
   while ((step = rows.next(*write)) == store::Step::row) {

@@ -1,6 +1,5 @@
-// Quoting of texts and names written into SQL text: the same on every
-// backend the dataserver speaks.
-#include "dataserver/store/dialect/sql_dialect.h"
+// Quoting of texts and names written into SQL text.
+#include "dataserver/store/sql_quoting.h"
 
 namespace dataserver {
 namespace {

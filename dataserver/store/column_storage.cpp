@@ -1,0 +1,46 @@
+// Which DAL types the backends keep.
+#include "dataserver/store/column_storage.h"
+
+namespace dataserver {
+
+using namespace brenvox;
+
+bool is_stored_type(TypeWord type) {
+  switch (type_storage(type)) {
+    case SC_BOOLEAN:
+    case SC_SIGNED:
+    case SC_UNSIGNED:
+    case SC_FLOAT:
+    case SC_CHAR:
+    case SC_VARCHAR:
+    case SC_CSTRING:
+    case SC_OBJNAME:
+    case SC_DATE:
+    case SC_TIME:
+    case SC_TIMESTAMP:
+    case SC_BINARY:
+    case SC_VARBINARY:
+    case SC_LONGBIN:
+    case SC_LONGCHAR:
+      return true;
+    case SC_DECIMAL:
+    case SC_MONEY:
+      // Two digits per byte, less the sign digit.
+      return type_length(type) * 2 - 1 <= kMaxStoredDecimalDigits;
+    default:
+      return false;
+  }
+}
+
+bool is_exact_decimal(TypeWord type) {
+  const unsigned code = type_storage(type);
+  return code == SC_DECIMAL || code == SC_MONEY;
+}
+
+std::int64_t power_of_ten(unsigned scale) {
+  std::int64_t p = 1;
+  for (unsigned i = 0; i < scale && i < kMaxStoredDecimalDigits; ++i) p *= 10;
+  return p;
+}
+
+}  // namespace dataserver

@@ -1,0 +1,30 @@
+// The forms DAL columns are kept in, whichever backend keeps them: which
+// types a backend table can hold at all, and the digit limit of exact
+// numbers. DECIMAL and MONEY hold at most 18 digits, so that SQLite can
+// keep them as INTEGER counts of their last digit (12.50 in a DECIMAL(6,2)
+// is 1250) and PostgreSQL as NUMERIC of the same precision; both are exact
+// and sort as numbers do. The backends' own type names are theirs
+// (store/sqlite/column_types.h, the PostgreSQL dialect); the table
+// creator, the fixture loader and the query translator ask here.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/wire/type_word.h"
+
+namespace dataserver {
+
+// Largest DECIMAL or MONEY precision a stored column holds exactly.
+constexpr unsigned kMaxStoredDecimalDigits = 18;
+
+// Whether a backend column can keep values of the type: false for
+// cursors, generic types and decimals wider than kMaxStoredDecimalDigits.
+bool is_stored_type(brenvox::TypeWord type);
+
+// True for DECIMAL and MONEY, the exact decimals.
+bool is_exact_decimal(brenvox::TypeWord type);
+
+// 10^scale for the scales a stored decimal can have (0..18).
+std::int64_t power_of_ten(unsigned scale);
+
+}  // namespace dataserver
