@@ -15,8 +15,16 @@
 # Over a server the hosts Acqua and Acqua2 both name it (in-process, any
 # host does), so a script can log in a second time as another user. With a
 # SCRIPT.plan beside it and the optimizer on, the in-process run also dumps
-# the plans it sends and compares them with that file. Which script runs
-# which ways is chosen in tests/CMakeLists.txt.
+# the plans it sends and compares them with that file.
+#
+# tests/CMakeLists.txt runs every script in-process with the optimizer on
+# and over TCP with it off, so each script's output is checked on both of
+# those transports and both optimizer settings; and over TCP on PostgreSQL
+# with the optimizer on and off. tcp-big and ipc carry the same requests
+# through other framing only, so they run a smaller set (transport_scripts
+# there) chosen so that each still carries every kind of request and reply:
+# row blocks, changes, definitions and the dictionary, long values and the
+# server's errors.
 #
 # With "--postgresql RUNS" the data folder keeps its databases on the
 # PostgreSQL cluster of the ctest run (RUNS as postgresql_databases.sh has
