@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# postgresql_backup_test.sh DALRUN DATASERVER CONNINFO_FILE: BACKUP TABLE
+# postgresql_backup_test.sh DALRUN DATASERVER RUNS: BACKUP TABLE
 # writes the same file whichever backend keeps the table. One session runs
 # over TCP against a data folder on SQLite and against one on a fresh
 # database of the test cluster: it fills a table of every stored type

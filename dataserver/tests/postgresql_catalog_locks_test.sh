@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# postgresql_catalog_locks_test.sh DALRUN DATASERVER CONNINFO_FILE [ROUNDS]:
-# one "dataserver serve" on a fresh PostgreSQL database of the cluster
-# CONNINFO_FILE reaches, and three clients at once, each granting and
+# postgresql_catalog_locks_test.sh DALRUN DATASERVER RUNS [ROUNDS]:
+# one "dataserver serve" on a fresh PostgreSQL database of the ctest run's
+# cluster in RUNS, and three clients at once, each granting and
 # revoking a right of its own user round after round and using it at once
 # through a second session. Meanwhile the catalog's tables are vacuumed and
 # briefly locked from outside, as the backend's maintenance does: a grant

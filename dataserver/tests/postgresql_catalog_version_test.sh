@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# postgresql_catalog_version_test.sh DALRUN DATASERVER CONNINFO_FILE [ROUNDS]:
-# one "dataserver serve" on a fresh PostgreSQL database of the cluster
-# CONNINFO_FILE reaches, and one client with two sessions on it. Round after
+# postgresql_catalog_version_test.sh DALRUN DATASERVER RUNS [ROUNDS]:
+# one "dataserver serve" on a fresh PostgreSQL database of the ctest run's
+# cluster in RUNS, and one client with two sessions on it. Round after
 # round the first session grants or revokes a right and, at once, the
 # second uses it: every use must see the change its server has just
 # answered for, never the rights from before. The client has a time limit;

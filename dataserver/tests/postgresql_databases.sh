@@ -1,15 +1,19 @@
 # Sourced by the end-to-end tests that run a dataserver on PostgreSQL: fresh
 # databases in the test cluster, each dropped when the test exits.
-#   fresh_postgresql_database CONNINFO_FILE   makes a new empty database and
-#       puts the conninfo that reaches it in postgresql_conninfo
+#   test_cluster_conninfo RUNS   prints the conninfo of this ctest run's
+#       cluster (its maintenance database)
+#   fresh_postgresql_database RUNS [TEMPLATE]   makes a new database, empty
+#       or a copy of the database TEMPLATE, and puts the conninfo that
+#       reaches it in postgresql_conninfo
 #   drop_postgresql_databases                 drops every database made here
-#   serve_meters_on_postgresql CONNINFO_FILE DATASERVER
+#   serve_meters_on_postgresql RUNS DATASERVER
 #       a data folder D on a fresh database, user op1 (password pw1), a
 #       database "water" holding a table meters (serial 100-102), served
 #       (start_server, from scratch_folders.sh)
-# CONNINFO_FILE is the cluster's own conninfo (its maintenance database),
-# written by the "postgresql" test fixture. Names carry the test's process
-# id, so tests running at once never meet.
+# RUNS is the folder of the test clusters, one per ctest run, that the
+# "postgresql" test fixture starts; the test script is started by ctest, so
+# its parent's process id names the run. Names carry the test's process id,
+# so tests running at once never meet.
 postgresql_databases=()
 postgresql_conninfo=
 
@@ -17,11 +21,15 @@ postgresql_sql() {
   timeout 30 psql -X -q -v ON_ERROR_STOP=1 "$1" -c "$2" > /dev/null
 }
 
+test_cluster_conninfo() {
+  head -n 1 "$1/$PPID/conninfo"
+}
+
 fresh_postgresql_database() {
   local cluster name
-  cluster=$(cat "$1") || return 1
+  cluster=$(test_cluster_conninfo "$1") || return 1
   name=golden_$$_${#postgresql_databases[@]}
-  postgresql_sql "$cluster" "CREATE DATABASE $name" || return 1
+  postgresql_sql "$cluster" "CREATE DATABASE $name${2:+ TEMPLATE $2}" || return 1
   postgresql_databases+=("$cluster|$name")
   postgresql_conninfo=$(sed "s/dbname=[^ ]*/dbname=$name/" <<<"$cluster")
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# postgresql_killed_server_test.sh DALRUN DATASERVER CONNINFO_FILE: a
+# postgresql_killed_server_test.sh DALRUN DATASERVER RUNS: a
 # "dataserver serve" on PostgreSQL killed (SIGKILL) while a client's
 # transaction holds inserted rows leaves none of them behind, and the rows
 # committed before survive; both read through a restarted server and

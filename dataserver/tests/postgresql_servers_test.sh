@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# postgresql_servers_test.sh DALRUN DATASERVER CONNINFO_FILE: two
+# postgresql_servers_test.sh DALRUN DATASERVER RUNS: two
 # "dataserver serve" processes on one PostgreSQL database (a fresh database
-# of the cluster CONNINFO_FILE reaches), the second on a copy of the first's
+# of the ctest run's cluster in RUNS), the second on a copy of the first's
 # data folder: eight writers, four through each server, insert 1,000 rows
 # each in transactions of 10 while a reader on each server counts the
 # table. The table ends with exactly 8,000 rows, each writer's in full; no

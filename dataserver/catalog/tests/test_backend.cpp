@@ -7,7 +7,7 @@
 #include "dataserver/store/sqlite/sqlite_backend.h"
 #include "engine/wire/dictionary_errors.h"
 
-#ifdef BRENVOX_TEST_POSTGRESQL_CONNINFO
+#ifdef BRENVOX_TEST_POSTGRESQL_RUNS
 #include "dataserver/store/postgresql/backend_connection.h"
 #include "dataserver/store/postgresql/connection.h"
 #include "dataserver/store/postgresql/tests/test_cluster.h"
@@ -15,7 +15,7 @@
 
 namespace dataserver::catalog {
 
-#ifdef BRENVOX_TEST_POSTGRESQL_CONNINFO
+#ifdef BRENVOX_TEST_POSTGRESQL_RUNS
 namespace {
 
 constexpr std::uint32_t kCaseLockWaitMs = 10000;
@@ -35,7 +35,7 @@ bool on_cluster(const std::string& schema, bool create, std::string* error) {
 
 TestDatabase::~TestDatabase() {
   db_.reset();
-#ifdef BRENVOX_TEST_POSTGRESQL_CONNINFO
+#ifdef BRENVOX_TEST_POSTGRESQL_RUNS
   std::string ignored;
   if (!schema_.empty()) on_cluster(schema_, false, &ignored);
 #endif
@@ -45,7 +45,7 @@ store::Connection* TestDatabase::open(store::Backend backend, std::string* error
   switch (backend) {
     case store::Backend::sqlite: db_ = sqlite::open_private(error); break;
     case store::Backend::postgresql: {
-#ifdef BRENVOX_TEST_POSTGRESQL_CONNINFO
+#ifdef BRENVOX_TEST_POSTGRESQL_RUNS
       // Cases run as parallel processes against one cluster.
       const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
       schema_ = "catalog" + std::to_string(::getpid()) + "_" + std::to_string(test->line());
@@ -63,7 +63,7 @@ store::Connection* TestDatabase::open(store::Backend backend, std::string* error
 }
 
 ::testing::internal::ParamGenerator<store::Backend> test_backends() {
-#ifdef BRENVOX_TEST_POSTGRESQL_CONNINFO
+#ifdef BRENVOX_TEST_POSTGRESQL_RUNS
   return ::testing::Values(store::Backend::postgresql);
 #else
   return ::testing::Values(store::Backend::sqlite);

@@ -1,5 +1,5 @@
 // The backend a catalog test program runs its cases on. The program built
-// with the private test cluster (BRENVOX_TEST_POSTGRESQL_CONNINFO) runs
+// with the private test cluster (BRENVOX_TEST_POSTGRESQL_RUNS) runs
 // them on PostgreSQL, each case in a schema of its own; the other runs
 // them on a private SQLite database. Cases are TEST_P over the backend and
 // instantiated with test_backends(), so each program's test names say which.

@@ -2,11 +2,13 @@
 // write-back, reads past the end, bounded open files, bound files and the
 // private temporary folder, including two processes working at once.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -307,19 +309,29 @@ TEST_F(LargeObjectTest, RefusedOpenLowersTheFileLimit) {
   EXPECT_EQ(status, 0);
 }
 
+// One byte from fd within the time limit.
+bool take_cue(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  char cue = 0;
+  return ::poll(&ready, 1, 30000) == 1 && ::read(fd, &cue, 1) == 1;
+}
+
 TEST_F(LargeObjectTest, TwoProcessesAtOnceDoNotCollide) {
   lob_close_all();
+  // Each child says when it has written; both read back only once both have.
+  int written[2], go[2];
+  ASSERT_EQ(::pipe(written), 0);
+  ASSERT_EQ(::pipe(go), 0);
   std::vector<pid_t> children;
   for (unsigned seed : {11u, 12u}) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-      // Both write their handle 1 at the same time and read it back after
-      // the other has written too.
+      // Both write their handle 1, so the two objects share a handle.
       ErrorCode error = 0;
       const std::uint32_t h = lob_create(error);
       const auto bytes = pattern(50000, seed);
       if (lob_write(h, 0, 50000, bytes.data()) != 0) ::_exit(2);
-      ::usleep(200000);
+      if (::write(written[1], "w", 1) != 1 || !take_cue(go[0])) ::_exit(3);
       std::vector<std::uint8_t> out(50000);
       if (lob_read(h, 0, 50000, out.data()) != 0 || out != bytes) ::_exit(4);
       lob_close_all();
@@ -327,7 +339,12 @@ TEST_F(LargeObjectTest, TwoProcessesAtOnceDoNotCollide) {
     }
     children.push_back(pid);
   }
+  const bool both_written = take_cue(written[0]) && take_cue(written[0]);
+  EXPECT_TRUE(both_written);
+  EXPECT_EQ(::write(go[1], "gg", 2), 2);
+  for (int fd : {written[0], written[1], go[0], go[1]}) ::close(fd);
   for (pid_t pid : children) {
+    if (!both_written) ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

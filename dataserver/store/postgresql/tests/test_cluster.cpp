@@ -8,8 +8,9 @@
 namespace dataserver::postgresql {
 
 std::string test_cluster_conninfo() {
+  // ctest, which started this program, names the run whose cluster it is.
   std::string conninfo;
-  std::ifstream in(BRENVOX_TEST_POSTGRESQL_CONNINFO);
+  std::ifstream in(std::string(BRENVOX_TEST_POSTGRESQL_RUNS) + "/" + std::to_string(::getppid()) + "/conninfo");
   std::getline(in, conninfo);
   EXPECT_FALSE(conninfo.empty()) << "no cluster: run through ctest, which starts the \"postgresql\" fixture";
   return conninfo;

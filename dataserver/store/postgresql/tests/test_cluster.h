@@ -12,8 +12,9 @@
 
 namespace dataserver::postgresql {
 
-// The conninfo the cluster fixture wrote (add_gtest's POSTGRESQL option
-// names its file); empty, and a test failure, without the fixture.
+// The conninfo the cluster fixture of this ctest run wrote (add_gtest's
+// POSTGRESQL option names the runs folder); empty, and a test failure,
+// without the fixture.
 std::string test_cluster_conninfo();
 
 class ClusterTest : public ::testing::Test {

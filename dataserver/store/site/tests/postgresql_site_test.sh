@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# postgresql_site_test.sh DALRUN DATASERVER CONNINFO_FILE: a data folder
+# postgresql_site_test.sh DALRUN DATASERVER RUNS: a data folder
 # made with "init --postgresql" on a fresh database of the test cluster is
 # served end to end. Its folder and settings file are private; a second
 # folder for the same database and a bad conninfo are refused, the latter
@@ -11,8 +11,10 @@
 set -uo pipefail
 dalrun=$1
 dataserver=$2
-conninfo=$(head -n 1 "$3")
-source "$(dirname "$0")/../../../tests/scratch_folders.sh"
+tests_dir=$(cd "$(dirname "$0")/../../../tests" && pwd)
+source "$tests_dir/postgresql_databases.sh"
+conninfo=$(test_cluster_conninfo "$3")
+source "$tests_dir/scratch_folders.sh"
 export TZ=UTC
 
 database=site_test_$$

@@ -11,6 +11,7 @@
 
 #include "engine/api/cl/busy_flag.h"
 #include "engine/api/cl/tests/api_fixture.h"
+#include "engine/api/cl/tests/thread_cpu_time.h"
 
 namespace {
 
@@ -60,8 +61,15 @@ TEST_F(Reentry, AnotherThreadWaitsUntilTheFlagIsFree) {
   exec(h, "print 'y';");
   ASSERT_EQ(api_busy_enter(), BusyEntry::kTaken);
   std::atomic<int> answer{99};
-  std::thread caller([&] { answer = CLState(h); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::atomic<bool> calling{false};
+  std::thread caller([&] {
+    calling = true;
+    answer = CLState(h);
+  });
+  while (!calling) std::this_thread::yield();
+  // A free flag answers in microseconds: a caller that has spun for 50 ms
+  // of its own CPU time without an answer is waiting for the flag.
+  EXPECT_TRUE(ran_for(caller, std::chrono::milliseconds(50)));
   EXPECT_EQ(answer.load(), 99);  // still waiting
   api_busy_leave();
   caller.join();

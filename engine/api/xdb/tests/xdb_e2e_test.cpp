@@ -8,6 +8,7 @@
 #include <brenvox/xdb.h>
 
 #include "engine/api/cl/tests/api_fixture.h"
+#include "engine/api/cl/tests/thread_cpu_time.h"
 
 namespace {
 
@@ -162,7 +163,8 @@ TEST_F(XdbE2e, IdleWhileAnotherCallIsInsideReturnsAtOnce) {
     done = true;
   });
   while (!started) std::this_thread::yield();
-  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Once the worker has used 5 ms of processor time it is inside xDBExec.
+  EXPECT_TRUE(ran_for(worker, std::chrono::milliseconds(5)));
   const auto before = std::chrono::steady_clock::now();
   xDBIdle();
   const auto took = std::chrono::steady_clock::now() - before;
