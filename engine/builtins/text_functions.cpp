@@ -175,15 +175,23 @@ ValueRecord* builtin_right(ValueListNode* list) {
   return new_varchar(r.s + from, static_cast<std::size_t>(r.L - from));
 }
 
+namespace {
+
+// The n bytes of s from the first that is not a blank, as a new VARCHAR.
+ValueRecord* without_leading_blanks(const std::uint8_t* s, std::size_t n) {
+  std::size_t first = 0;
+  while (first < n && s[first] == ' ') ++first;
+  return new_varchar(s + first, n - first);
+}
+
+}  // namespace
+
 ValueRecord* builtin_trim(ValueListNode* list) {
   ArgList args(list);
   std::size_t n = 0;
   const std::uint8_t* s = single_text(args, &n);
   if (s == nullptr) return nullptr;
-  n = without_trailing_zeros(s, n);
-  std::size_t first = 0;
-  while (first < n && s[first] == ' ') ++first;
-  return new_varchar(s + first, n - first);
+  return without_leading_blanks(s, without_trailing_zeros(s, n));
 }
 
 ValueRecord* builtin_ltrim(ValueListNode* list) {
@@ -192,9 +200,7 @@ ValueRecord* builtin_ltrim(ValueListNode* list) {
   const std::uint8_t* s = single_text(args, &n);
   if (s == nullptr) return nullptr;
   if (n > 0 && s[0] == 0) return new_varchar(s, 0);
-  std::size_t first = 0;
-  while (first < n && s[first] == ' ') ++first;
-  return new_varchar(s + first, n - first);
+  return without_leading_blanks(s, n);
 }
 
 ValueRecord* builtin_rtrim(ValueListNode* list) {

@@ -17,6 +17,27 @@ constexpr unsigned kOptCreator = 1, kOptPassword = 2, kOptAbort = 4;
 constexpr unsigned kOptIndex = 1, kOptReplace = 2, kOptFrom = 4, kOptPartial = 8;
 constexpr unsigned kOptUntil = 16;
 
+// An option keyword and its bit: a secondary keyword (sub given) or a
+// token of its own.
+struct OptionKeyword {
+  std::uint8_t kind;
+  std::uint8_t sub;
+  unsigned bit;
+};
+
+constexpr OptionKeyword kUserOptions[] = {
+    {tok::kSecondary, sec::kCreator, kOptCreator}, {tok::kPassword, 0, kOptPassword}, {tok::kSecondary, sec::kAbort, kOptAbort}};
+constexpr OptionKeyword kRestoreOptions[] = {
+    {tok::kFrom, 0, kOptFrom}, {tok::kSecondary, sec::kPartial, kOptPartial}, {tok::kSecondary, sec::kUntil, kOptUntil}};
+
+// The bit of the option that the current token names, 0 for none.
+template <std::size_t N>
+unsigned current_option(const OptionKeyword (&options)[N]) {
+  for (const OptionKeyword& o : options)
+    if (o.kind == tok::kSecondary ? current_secondary(o.sub) : current_is(o.kind)) return o.bit;
+  return 0;
+}
+
 void object_name() { compile_object_name(err::kIdentifierExpected); }
 
 void condition_list() {
@@ -101,15 +122,8 @@ void compile_comment() {
 int compile_user_options(unsigned& flags) {
   unsigned given = 0;
   for (;;) {
-    unsigned bit;
-    if (current_secondary(sec::kCreator))
-      bit = kOptCreator;
-    else if (current_is(tok::kPassword))
-      bit = kOptPassword;
-    else if (current_secondary(sec::kAbort))
-      bit = kOptAbort;
-    else
-      break;
+    const unsigned bit = current_option(kUserOptions);
+    if (bit == 0) break;
     if (given & bit) return repeated_after_keyword();
     given |= bit;
     compile_accept();
@@ -316,15 +330,8 @@ int compile_backup_option(unsigned locations, unsigned& options) {
 }
 
 int compile_restore_option(unsigned& options) {
-  unsigned bit;
-  if (current_is(tok::kFrom))
-    bit = kOptFrom;
-  else if (current_secondary(sec::kPartial))
-    bit = kOptPartial;
-  else if (current_secondary(sec::kUntil))
-    bit = kOptUntil;
-  else
-    return 0;
+  const unsigned bit = current_option(kRestoreOptions);
+  if (bit == 0) return 0;
   // UNTIL stands alone: neither twice nor with FROM or PARTIAL.
   unsigned conflicts = bit == kOptUntil ? (kOptUntil | kOptFrom | kOptPartial) : (bit | kOptUntil);
   if (options & conflicts) {

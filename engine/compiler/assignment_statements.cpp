@@ -23,17 +23,22 @@ void compile_assignment() {
     } else {
       compile_name(tok::kName);
     }
-    if (current_is(tok::kAssign)) {
-      compile_accept();
-      compile_condition();
-    } else if (current_is(tok::kIncrement) || current_is(tok::kDecrement)) {
-      compile_accept();
-    } else {
-      compile_syntax_error(err::kIncorrectSyntax);
-    }
+    compile_assignment_operator();
   }
   compile_expect(tok::kSemicolon);
   emit_node_expr(node::kStatement, 0, op::kAssign);
+}
+
+/* = value | ++ | -- */
+void compile_assignment_operator() {
+  if (current_is(tok::kAssign)) {
+    compile_accept();
+    compile_condition();
+  } else if (current_is(tok::kIncrement) || current_is(tok::kDecrement)) {
+    compile_accept();
+  } else {
+    compile_syntax_error(err::kIncorrectSyntax);
+  }
 }
 
 void compile_set() {

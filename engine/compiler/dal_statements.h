@@ -6,6 +6,9 @@ namespace brenvox {
 
 // Assignment (name = value; name++; name--), also after SET and LOCAL.
 void compile_assignment();
+// What follows an assignment's name: "= value", "++" or "--"; anything
+// else is a syntax error. Also FOR's init and step parts.
+void compile_assignment_operator();
 // SET: a database variable (SET VARIABLE) or an assignment.
 void compile_set();
 void compile_undeclare();

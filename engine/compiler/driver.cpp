@@ -566,24 +566,30 @@ void finish() {
   lexer_reset(s.frame->lexer);
 }
 
-int conclude() {
-  CompileState& s = st();
+// Frees the labels and jump stacks of the compilation that s holds, and its
+// nodes when it failed, and detaches s from its session and frame; answers
+// the first error.
+int release_compilation(CompileState& s) {
+  const int error = s.first_error;
+  if (error != 0) {
+    node_list_free(s.frame->first);
+    s.frame->first = nullptr;
+  }
   free_labels(s.program_labels);
   free_labels(s.procedure_labels);
   free_jump_stack(s.break_stack);
   free_jump_stack(s.continue_stack);
-  int error = s.first_error;
-  if (error == 0) {
-    s.tail->kind = node::kEnd;
-  } else {
-    node_list_free(s.frame->first);
-    s.frame->first = nullptr;
-  }
   s.session = nullptr;
   s.frame = nullptr;
   s.current = s.lookahead1 = s.lookahead2 = nullptr;
   s.tail = nullptr;
   return error;
+}
+
+int conclude() {
+  CompileState& s = st();
+  if (s.first_error == 0) s.tail->kind = node::kEnd;
+  return release_compilation(s);
 }
 
 }  // namespace
@@ -641,21 +647,8 @@ void compile_end() {
 
 int compile_check() {
   CompileState& s = st();
-  int error = s.first_error;
-  if (s.frame == nullptr) return error;
-  if (error != 0) {
-    node_list_free(s.frame->first);
-    s.frame->first = nullptr;
-  }
-  free_labels(s.program_labels);
-  free_labels(s.procedure_labels);
-  free_jump_stack(s.break_stack);
-  free_jump_stack(s.continue_stack);
-  s.session = nullptr;
-  s.frame = nullptr;
-  s.current = s.lookahead1 = s.lookahead2 = nullptr;
-  s.tail = nullptr;
-  return error;
+  if (s.frame == nullptr) return s.first_error;
+  return release_compilation(s);
 }
 
 void program_free(CompileFrame& frame) {

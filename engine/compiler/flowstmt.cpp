@@ -25,14 +25,7 @@ void set_target(StatementNode* jump, StatementNode* target) { jump->a = as_opera
 void compile_for_assignment() {
   compile_stream_restart();
   compile_name(tok::kName);
-  if (current_is(tok::kAssign)) {
-    compile_accept();
-    compile_condition();
-  } else if (current_is(tok::kIncrement) || current_is(tok::kDecrement)) {
-    compile_accept();
-  } else {
-    compile_syntax_error(err::kIncorrectSyntax);
-  }
+  compile_assignment_operator();
   emit_node_expr(node::kStatement, 0, op::kAssign);
 }
 

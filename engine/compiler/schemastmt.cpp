@@ -32,16 +32,22 @@ void domain_or_type() {
     compile_qualified_name();
 }
 
-// A column: a composite part with an optional domain, or a domain or type,
-// then [NOT] NULL.
-void column_definition() {
+// A column's name and shape: a composite of the named columns with an
+// optional domain, or a domain or type. True for a composite.
+bool column_shape() {
   object_name();
-  if (current_is(tok::kLParen)) {
-    compile_name_list();
-    if (starts_qualified_name()) compile_qualified_name();
-  } else {
+  if (!current_is(tok::kLParen)) {
     domain_or_type();
+    return false;
   }
+  compile_name_list();
+  if (starts_qualified_name()) compile_qualified_name();
+  return true;
+}
+
+// A column of CREATE TABLE: its shape, then [NOT] NULL.
+void column_definition() {
+  column_shape();
   optional_null();
 }
 
@@ -401,14 +407,8 @@ void ddl_alter_statement() {
   compile_qualified_name();
   if (accept_secondary(sec::kAdd) || accept_secondary(sec::kAppend)) {
     accept_secondary(sec::kColumn);
-    object_name();
-    if (current_is(tok::kLParen)) {
-      compile_name_list();
-      if (starts_qualified_name()) compile_qualified_name();
-    } else {
-      domain_or_type();
-      optional_null();
-    }
+    // An added composite takes no [NOT] NULL.
+    if (!column_shape()) optional_null();
   } else if (accept_secondary(sec::kDrop)) {
     accept_secondary(sec::kColumn);
     object_name();

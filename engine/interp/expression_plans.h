@@ -35,7 +35,8 @@
 // a run entered in the middle takes the general path with the same outcome.
 //
 // Plans belong to their nodes (StatementNode::plan) and are made once per
-// compiled list; the run loop (run_loop.cpp) is their only reader. With
+// compiled list (plan_making.cpp); the run loop (run_loop.cpp) is their
+// only reader, through run_plan (plan_running.cpp). With
 // BRENVOX_EXPRESSION_PLANS=off no plans are made: every node runs through
 // its own handler, which the tests compare the plans against.
 #pragma once

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "engine/net/dbms_connections.h"
+#include "engine/wire/message_header.h"
 #include "engine/wire/protocol_errors.h"
 
 namespace brenvox {
@@ -30,10 +31,13 @@ namespace request_form {
 constexpr std::uint8_t kPackedTree = 0, kPageFetch = 2, kRelease = 3;
 }  // namespace request_form
 
-// Request header fields past the common ones (message_header.h).
-constexpr std::size_t kRequestReleaseOffset = 28, kRequestLockTimeoutOffset = 32;
-constexpr std::size_t kRequestAbortTimeOffset = 36, kRequestDatabaseOffset = 40;
-constexpr std::size_t kRequestRowLockingOffset = 45, kRequestBodyOffset = 48;
+// The request header's fields this layer fills (message_header.h).
+using wire::kRequestAbortTimeOffset;
+using wire::kRequestBodyOffset;
+using wire::kRequestDatabaseOffset;
+using wire::kRequestLockTimeoutOffset;
+using wire::kRequestReleaseOffset;
+using wire::kRequestRowLockingOffset;
 constexpr std::uint32_t kReleaseMessageSize = 52;
 
 struct RequestRecord {

@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/sql/condition_nodes.h"
+#include "engine/sql/operand_typing.h"
 #include "engine/sql/operator_words.h"
 #include "engine/sql/query_block.h"
 #include "engine/sql/sql_errors.h"
@@ -33,55 +35,6 @@ namespace word = op_word;
 constexpr unsigned kComparisonGroup = 2, kQuantifiedGroup = 5;
 // Bit 24 of a quantified comparison: ANY or SOME; clear for ALL.
 constexpr OperatorWord kAnyBit = 1u << 24;
-
-bool allowed_value_storage(unsigned s) {
-  return (s >= 1 && s <= 16 && s != SC_OBJNAME && s != SC_CSTRING) || s == SC_LONGBIN || s == SC_LONGCHAR;
-}
-
-bool is_column_ref(const OptimizerNode& n) {
-  return n.kind == ValueKind::column || n.kind == ValueKind::outer_column;
-}
-
-ValueRecord* node_value(const OptimizerNode& n) {
-  ValueRecord* v = n.is_null ? value_new_null(n.type) : value_new(n.type);
-  if (!v) return nullptr;
-  if (!n.is_null) std::memcpy(v->data(), n.value.data(), std::min<std::size_t>(n.value.size(), v->length()));
-  return v;
-}
-
-ValueNode literal_from_owned(ValueRecord* v) {
-  if (!v) return nullptr;
-  ValueNode n = literal_node(*v);
-  value_release(v);
-  return n;
-}
-
-ValueNode operator_node(TypeWord type, OperatorWord op, ValueNode a, ValueNode b = nullptr, ValueNode c = nullptr) {
-  auto n = std::make_unique<OptimizerNode>();
-  n->kind = ValueKind::op;
-  n->type = type;
-  n->op = op;
-  for (ValueNode* operand : {&a, &b, &c})
-    if (*operand) n->operands.push_back(std::move(*operand));
-  return n;
-}
-
-bool is_integer_or_float(unsigned s) { return s >= SC_UNSIGNED && s <= SC_FLOAT; }
-bool is_exact_number(unsigned s) { return s == SC_MONEY || s == SC_DECIMAL; }
-
-// The money or decimal type (of storage target) that holds every value of
-// type t: its own size when it is one already, else room for its digits.
-TypeWord exact_type_for(TypeWord t, unsigned target) {
-  const unsigned s = type_storage(t);
-  if (is_exact_number(s)) {
-    const unsigned scale = type_scale(t) == kScaleUndeclared ? 0 : type_scale(t);
-    return type_word_of(target, type_length(t) ? type_length(t) : 16, scale);
-  }
-  constexpr std::uint32_t kIntegerBytes[] = {0, 2, 3, 0, 6};  // by integer width 1, 2, 4
-  const std::uint32_t width = type_length(t);
-  if ((s == SC_SIGNED || s == SC_UNSIGNED) && width <= 4 && kIntegerBytes[width]) return type_word_of(target, kIntegerBytes[width]);
-  return type_word_of(target, 16, 6);
-}
 
 class Parser {
  public:
@@ -424,17 +377,6 @@ class Parser {
     return column_node(type, kComputedTable, slot, 0);
   }
 
-  // An operation on two literals, computed now.
-  static ValueNode fold(OperatorWord w, const OptimizerNode& left, const OptimizerNode& right) {
-    ValueRecord* a = node_value(left);
-    ValueRecord* b = a ? node_value(right) : nullptr;
-    if (!b) {
-      value_release(a);
-      return nullptr;
-    }
-    return literal_from_owned(literal_binary_op(w, a, b));
-  }
-
   ValueNode unary(OperatorWord w, ValueNode operand) {
     if (!operand) return nullptr;
     if (operand->kind == ValueKind::literal) {
@@ -445,19 +387,6 @@ class Parser {
     if (!result) return nullptr;
     if (result != operand->type && !(operand = expr_convert(result, std::move(operand)))) return nullptr;
     return operator_node(result, w, std::move(operand));
-  }
-
-  // Balances two types as a comparison does, widening integers and floats of
-  // one storage to the longer length.
-  static bool balance(OperatorWord w, TypeWord& lt, TypeWord& rt) {
-    if (!balance_operand_types(w, &lt, &rt)) return false;
-    const unsigned ls = type_storage(lt), rs = type_storage(rt);
-    if (ls == rs && is_integer_or_float(ls)) {
-      std::uint32_t n = std::max(type_length(lt), type_length(rt));
-      if (ls == SC_FLOAT && n > 8) n = 8;
-      lt = rt = type_word_of(ls, n);
-    }
-    return true;
   }
 
   ValueNode combine(OperatorWord w, ValueNode left, ValueNode right) {
@@ -472,7 +401,7 @@ class Parser {
       value_raise(sql_code::kDomainMismatch);
       return nullptr;
     }
-    if (left->kind == ValueKind::literal && right->kind == ValueKind::literal) return fold(w, *left, *right);
+    if (left->kind == ValueKind::literal && right->kind == ValueKind::literal) return fold_binary(w, *left, *right);
     TypeWord result = 0;
     if (!binary_operands(w, left, right, result)) return nullptr;
     return operator_node(result, w, std::move(left), std::move(right));
@@ -548,60 +477,6 @@ class Parser {
     return operator_node(kBooleanResult, w | word::kCompositeBit, std::move(left), std::move(right));
   }
 
-  // The type a list element takes for its sub-query column. A money,
-  // decimal or float element keeps its type against any other number
-  // column, whose type could cut its fraction or would only relabel its
-  // digits; the dataserver compares the pair on one footing.
-  static bool element_target(TypeWord element, TypeWord column, TypeWord& target) {
-    const unsigned es = type_storage(element), cs = type_storage(column);
-    target = element;
-    if (es != cs) {
-      if (cs == SC_OBJNAME || cs == SC_CSTRING) {
-        value_raise(sql_code::kOperationType);
-        return false;
-      }
-      const bool keeps_fraction =
-          (es == SC_FLOAT || is_exact_number(es)) && (is_integer_or_float(cs) || is_exact_number(cs));
-      const bool text_or_binary = cs == SC_BINARY || cs == SC_VARBINARY || cs == SC_CHAR || cs == SC_VARCHAR;
-      if (!text_or_binary && !keeps_fraction) target = column;
-    } else if (is_integer_or_float(cs) && cs != SC_FLOAT) {
-      target = type_with_length(element, type_length(column));
-    }
-    return true;
-  }
-
-  // The binary step on two simple operands: balances their types, converts
-  // both (they are replaced) and gives the result type.
-  static bool binary_operands(OperatorWord w, ValueNode& left, ValueNode& right, TypeWord& result) {
-    TypeWord lt = left->type, rt = right->type;
-    if (date_add_operand_types(w, &result, lt, &rt))
-      return rt == right->type || (right = expr_convert(rt, std::move(right)));
-    const bool lcol = is_column_ref(*left), rcol = is_column_ref(*right);
-    if (lcol != rcol) {
-      const TypeWord column_type = lcol ? lt : rt;
-      TypeWord& other = lcol ? rt : lt;
-      const unsigned cs = type_storage(column_type);
-      const bool plus = op_group(w) == 1 && op_code(w) == 1;
-      other = (plus && (cs == SC_CHAR || cs == SC_VARCHAR) && type_storage(other) != SC_CHAR &&
-               type_storage(other) != SC_VARCHAR)
-                  ? type_word_of(SC_VARCHAR, 0)
-                  : column_type;
-    }
-    if (!balance(w, lt, rt)) {
-      value_raise(sql_code::kBinaryTypes);
-      return false;
-    }
-    if (is_exact_number(type_storage(lt)) || is_exact_number(type_storage(rt))) {
-      lt = exact_type_for(left->type, type_storage(lt));
-      rt = exact_type_for(right->type, type_storage(rt));
-      if (!decimal_result_type(w, &result, &lt, &rt)) return false;
-    } else if (!binary_result_type(w, &result, lt, rt)) {
-      return false;
-    }
-    if (lt != left->type && !(left = expr_convert(lt, std::move(left)))) return false;
-    return rt == right->type || (right = expr_convert(rt, std::move(right)));
-  }
-
   ValueNode between(ValueNode e, bool negated) {
     ValueNode low = expression();
     if (!low) return nullptr;
@@ -609,12 +484,12 @@ class Parser {
     ValueNode high = expression();
     if (!e || !high) return nullptr;
     TypeWord a = e->type, b = low->type;
-    if (!balance(word::kGreaterEqual, a, b)) {
+    if (!balance_types(word::kGreaterEqual, a, b)) {
       value_raise(sql_code::kBinaryTypes);
       return nullptr;
     }
     TypeWord c2 = e->type, d = high->type;
-    if (!balance(word::kGreaterEqual, c2, d)) {
+    if (!balance_types(word::kGreaterEqual, c2, d)) {
       value_raise(sql_code::kBinaryTypes);
       return nullptr;
     }
@@ -637,9 +512,9 @@ class Parser {
       if ((*x)->type != common && !(*x = expr_convert(common, std::move(*x)))) return nullptr;
     if (e->kind == ValueKind::literal && low->kind == ValueKind::literal && high->kind == ValueKind::literal) {
       // Three literals: (e >= low AND e <= high), negated for NOT BETWEEN.
-      ValueNode above = fold(word::kGreaterEqual, *e, *low);
-      ValueNode below = above ? fold(word::kLessEqual, *e, *high) : nullptr;
-      ValueNode both = below ? fold(word::kAnd, *above, *below) : nullptr;
+      ValueNode above = fold_binary(word::kGreaterEqual, *e, *low);
+      ValueNode below = above ? fold_binary(word::kLessEqual, *e, *high) : nullptr;
+      ValueNode both = below ? fold_binary(word::kAnd, *above, *below) : nullptr;
       return both && negated ? unary(word::kNot, std::move(both)) : std::move(both);
     }
     return operator_node(kBooleanResult, word::kBetween | (negated ? word::kNegationBit : 0), std::move(e),
@@ -696,8 +571,8 @@ class Parser {
       // A literal left operand: equal to any value of the list.
       ValueNode any = literal_from_owned(value_new_boolean(0));
       for (ValueRecord* v : values) {
-        ValueNode equal = any ? fold(word::kEqual, *e, *literal_node(*v)) : nullptr;
-        any = equal ? fold(word::kOr, *any, *equal) : nullptr;
+        ValueNode equal = any ? fold_binary(word::kEqual, *e, *literal_node(*v)) : nullptr;
+        any = equal ? fold_binary(word::kOr, *any, *equal) : nullptr;
       }
       release_all();
       return any && negated ? unary(word::kNot, std::move(any)) : std::move(any);
@@ -742,7 +617,7 @@ class Parser {
       return nullptr;
     }
     const OperatorWord w = word::kLike | (negated ? word::kNegationBit : 0);
-    if (e->kind == ValueKind::literal) return fold(w, *e, *literal);
+    if (e->kind == ValueKind::literal) return fold_binary(w, *e, *literal);
     return operator_node(kBooleanResult, w, std::move(e), std::move(literal));
   }
 
@@ -759,57 +634,6 @@ class Parser {
 };
 
 }  // namespace
-
-ValueNode literal_node(const ValueRecord& value) {
-  auto n = std::make_unique<OptimizerNode>();
-  n->kind = ValueKind::literal;
-  n->type = value.type;
-  n->is_null = value.is_null() ? kNullIndicator : 0;
-  if (value.is_null())
-    n->value.assign(value.length(), kNullIndicator);
-  else
-    n->value.assign(value.data(), value.data() + value.length());
-  return n;
-}
-
-ValueNode column_node(TypeWord type, std::uint16_t table, std::uint16_t column, std::uint32_t domain) {
-  auto n = std::make_unique<OptimizerNode>();
-  n->kind = ValueKind::column;
-  n->type = type;
-  n->table_slot = table;
-  n->column = column;
-  n->domain = domain;
-  return n;
-}
-
-ValueNode expr_convert(TypeWord target, ValueNode node) {
-  if (!node) return nullptr;
-  if (type_storage(node->type) == SC_NONE) {
-    value_raise(sql_code::kConvertComposite);
-    return nullptr;
-  }
-  if (!allowed_value_storage(type_storage(target))) {
-    value_raise(sql_code::kIllegalSearchType);
-    return nullptr;
-  }
-  if (is_column_ref(*node)) node->domain = 0;
-  // A literal made long here would be a local value the dataserver cannot
-  // reach: the conversion travels with the literal instead.
-  const unsigned to = type_storage(target);
-  if (node->kind == ValueKind::literal && to != SC_LONGBIN && to != SC_LONGCHAR) {
-    ValueRecord* v = node_value(*node);
-    return v ? literal_from_owned(value_convert(target, v)) : nullptr;
-  }
-  if (type_storage(node->type) == type_storage(target) && type_length(target) != 0) {
-    node->type = target;
-    return node;
-  }
-  auto conversion = std::make_unique<OptimizerNode>();
-  conversion->kind = ValueKind::conversion;
-  conversion->type = target;
-  conversion->operands.push_back(std::move(node));
-  return conversion;
-}
 
 ValueNode parse_condition(SqlCompiler& c, SearchContext& context) {
   Parser parser(c, context);

@@ -1,8 +1,9 @@
 // The search-condition parser: turns the tokens of a condition or value
 // expression into a value tree (OptimizerNode), resolving columns in the
 // scopes of the blocks being compiled, folding operations on literals,
-// balancing and converting operand types, and compiling sub-queries. It
-// serves WHERE and HAVING conditions and select-list items.
+// balancing and converting operand types (condition_nodes.h,
+// operand_typing.h), and compiling sub-queries. It serves WHERE and HAVING
+// conditions and select-list items.
 #pragma once
 
 #include <cstdint>
@@ -10,13 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/sql/condition_nodes.h"
 #include "engine/sql/query_scope.h"
 #include "engine/sql/statement_tokens.h"
 #include "engine/wire/query_tree.h"
 
 namespace brenvox::sql {
-
-using ValueNode = std::unique_ptr<OptimizerNode>;
 
 // The domain whose rule is compiled: the rule names the domain's value by
 // the domain's name, qualified at most by the domain owner's name.
@@ -59,15 +59,6 @@ struct SearchContext {
 // leaves the reader on the token after it. Null after an error was raised.
 ValueNode parse_condition(SqlCompiler& c, SearchContext& context);
 
-// The node converted to target (literals at once); null after raising.
-ValueNode expr_convert(TypeWord target, ValueNode node);
-// A literal node holding a copy of the value.
-ValueNode literal_node(const ValueRecord& value);
-// A kind-0 column reference.
-ValueNode column_node(TypeWord type, std::uint16_t table, std::uint16_t column, std::uint32_t domain);
-
-// The null-indicator value that marks a NULL.
-constexpr std::uint8_t kNullIndicator = 1;
 constexpr TypeWord kBooleanResult = 0x100B;
 
 }  // namespace brenvox::sql

@@ -22,6 +22,14 @@ constexpr std::uint32_t kListFieldBytes[kListColumnCount] = {4, 2 + 31, 3};
 constexpr std::size_t kListNameMax = 31;
 constexpr std::size_t kListAccessBytes = 3;
 
+// Request fields: the reply size, the row length, one signed 16-bit
+// position per column (-1 when absent), then per column in row order its
+// data and null-indicator offsets (16 bits each).
+constexpr std::size_t kListReplySizeAt = 48, kListRowLengthAt = 52;
+constexpr std::size_t kListPositionsAt = 56;
+constexpr std::size_t kListOffsetPairsAt = 62;
+constexpr std::size_t kListPairBytes = 4;
+
 struct DatabaseListField {
   bool present = false;
   std::uint16_t data_offset = 0;

@@ -16,8 +16,8 @@ constexpr Code kCannotLoad = -12622;
 // Growth of the record pool or of the object arrays failed.
 constexpr Code kPoolAllocFailed = -12591;
 constexpr Code kArrayAllocFailed = -12592;
-// A buffer from a dataserver of the other byte order: converted by the
-// byte-order layer, which this build does not yet carry.
+// A buffer still in the other byte order: the byte-order layer converts a
+// reply before it is opened, so only a caller that skips it meets this.
 constexpr Code kOtherByteOrder = -10114;
 
 // Privilege violations (low half) and the missing privilege (high half).

@@ -368,8 +368,8 @@ class DictionaryOpener {
 
 dict_code::Code open_dictionary_buffer(std::span<const std::uint8_t> reply, ByteOrder sender,
                                        OpenedDictionary* out) {
-  // The other byte order is converted by the byte-order layer before this
-  // check; until it exists such a buffer is refused.
+  // The byte-order layer converts a reply of the other order before it gets
+  // here; one that did not pass through it is refused.
   if (sender != host_order()) return dict_code::kOtherByteOrder;
   return DictionaryOpener(reply).open(out);
 }

@@ -14,7 +14,6 @@ constexpr std::size_t kSingleFlagOffset = 57;
 constexpr std::size_t kSessionOffset = 58;
 constexpr std::size_t kUserOffset = 60;
 constexpr std::size_t kPasswordOffset = 92;
-constexpr std::size_t kVersionOffset = 104;
 constexpr std::size_t kClientNameOffset = 108;
 constexpr std::size_t kAppTextOffset = 140;
 constexpr std::size_t kIdentTextOffset = 204;
@@ -53,7 +52,7 @@ std::vector<std::uint8_t> build_login_request(const LoginRequest& r, ByteOrder o
   store_u16(p + kSessionOffset, r.session_number, order);
   store_text_field(p + kUserOffset, kLoginNameField, r.user.c_str());
   std::memcpy(p + kPasswordOffset, r.password.data(), r.password.size());
-  store_u32(p + kVersionOffset, kClientVersionWord, order);
+  store_u32(p + kLoginVersionOffset, kClientVersionWord, order);
   store_text_field(p + kClientNameOffset, kLoginNameField, r.client_name.c_str());
   store_text_field(p + kAppTextOffset, kLoginNameField, r.app_text.c_str());
   store_text_field(p + kIdentTextOffset, kLoginNameField, r.ident_text.c_str());

@@ -33,6 +33,10 @@ constexpr std::size_t kLoginRequestFixedBytes = 237;  // total without the optio
 constexpr std::size_t kLoginReplyBytes = 128;
 constexpr std::size_t kLoginNameField = 32;
 constexpr std::uint32_t kClientVersionWord = 0x3523;
+// The login request is kind 0 (RequestKind::login) of this form; its one
+// 32-bit number past the header is the client's version word.
+constexpr std::uint8_t kLoginRequestForm = 0;
+constexpr std::size_t kLoginVersionOffset = 104;
 
 struct LoginRequest {
   bool single_flag = false;  // option \s is "a"

@@ -13,10 +13,17 @@ constexpr std::size_t kMessageTransportBytes = 8;
 
 // Requests.
 constexpr std::size_t kRequestBaseOffset = 12;      // relocation base of packed pointers
+constexpr std::size_t kRequestReservedOffset = 16;  // a 32-bit 0
 constexpr std::size_t kRequestLengthOffset = 20;    // bytes sent (total less 8)
 constexpr std::size_t kRequestCapacityOffset = 24;  // reply buffer size less 8
+// A server statement whose release rides on the request; opaque, in the
+// dataserver's own byte order.
+constexpr std::size_t kRequestReleaseOffset = 28;
+constexpr std::size_t kRequestLockTimeoutOffset = 32, kRequestAbortTimeOffset = 36;
+constexpr std::size_t kRequestDatabaseOffset = 40, kRequestRowLockingOffset = 45;
 constexpr std::size_t kRequestKindOffset = 46;
 constexpr std::size_t kRequestFormOffset = 47;
+constexpr std::size_t kRequestBodyOffset = 48;
 
 // Replies.
 constexpr std::size_t kReplyOriginOffset = 12;

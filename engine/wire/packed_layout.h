@@ -44,6 +44,8 @@ constexpr std::size_t kSelectForUpdate = 48, kSelectReplySize = 52, kSelectRowLi
 constexpr std::size_t kTableDatabase = 48, kTableKey = 52;
 constexpr std::size_t kUpdateHolder = 56, kUpdateAllRows = 60, kUpdateSetCount = 62,
                       kUpdateSets = 64, kSetEntryBytes = 8;
+// A SET entry: the column's position, then a pointer to its value tree.
+constexpr std::size_t kSetColumn = 0, kSetValue = 4;
 constexpr std::size_t kDeleteAllRows = 56, kDeleteHolder = 60, kDeleteBytes = 64;
 constexpr std::size_t kInsertSource = 56, kInsertHolder = 60, kInsertTargetCount = 64,
                       kInsertTargets = 66;

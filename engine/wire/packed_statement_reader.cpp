@@ -341,8 +341,8 @@ class Reader {
     if (s.all_rows == 0) s.where = required_holder(at + kUpdateHolder);
     s.sets.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
-      s.sets[i].column = u16(at + kUpdateSets + kSetEntryBytes * i);
-      s.sets[i].value = required_value(at + kUpdateSets + kSetEntryBytes * i + 4);
+      s.sets[i].column = u16(at + kUpdateSets + kSetEntryBytes * i + kSetColumn);
+      s.sets[i].value = required_value(at + kUpdateSets + kSetEntryBytes * i + kSetValue);
     }
     return s;
   }

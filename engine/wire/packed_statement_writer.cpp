@@ -356,10 +356,10 @@ class Packer {
     table_words(p, s.table);
     p.u16(kUpdateAllRows, s.all_rows);
     p.u16(kUpdateSetCount, static_cast<std::uint16_t>(s.sets.size()));
-    for (std::size_t i = 0; i < s.sets.size(); ++i) p.u16(kUpdateSets + kSetEntryBytes * i, s.sets[i].column);
+    for (std::size_t i = 0; i < s.sets.size(); ++i) p.u16(kUpdateSets + kSetEntryBytes * i + kSetColumn, s.sets[i].column);
     holder_pointer(p, kUpdateHolder, s.all_rows == 0 ? s.where.get() : nullptr);
     for (std::size_t i = 0; i < s.sets.size(); ++i) {
-      value_pointer(p, kUpdateSets + kSetEntryBytes * i + 4, s.sets[i].value.get());
+      value_pointer(p, kUpdateSets + kSetEntryBytes * i + kSetValue, s.sets[i].value.get());
     }
   }
   void body(const DeleteStatement& s) {

@@ -32,6 +32,9 @@ constexpr std::size_t kGroupAt = 52, kMemberCountAt = 84, kMembersAt = 88;
 
 // GRANT and REVOKE (always packed: the column list is a separate part).
 constexpr std::size_t kGrantOptionAt = 56, kObjectFormAt = 58, kPrivilegesAt = 60, kObjectAt = 64;
+// What the form at kObjectFormAt grants: command privileges, or privileges
+// on the object at kObjectAt (with a column list).
+constexpr std::uint16_t kCommandForm = 0, kObjectForm = 1;
 constexpr std::size_t kGranteeCountAt = 76, kGranteesAt = 80;
 // Command privileges: one byte each at kPrivilegesAt + offset.
 constexpr std::size_t kCommandSa = 1, kCommandDba = 2, kCommandResource = 3;

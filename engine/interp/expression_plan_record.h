@@ -1,0 +1,90 @@
+// The record of an expression plan (expression_plans.h): its steps, who
+// takes their results and, for a loop's head, the statements of the loop's
+// body. Made by plan_making.cpp, read by plan_running.cpp and
+// loop_regions.cpp; nothing else looks inside a plan.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/compiler/nodes.h"
+#include "engine/interp/node_operands.h"
+#include "engine/session/symbols.h"
+#include "engine/values/number_ops.h"
+
+namespace brenvox {
+
+namespace plan {
+
+// A longer run keeps its first kMaxSteps nodes in the plan; deeper
+// expressions than kMaxDepth end the run.
+constexpr unsigned kMaxSteps = 32;
+constexpr unsigned kMaxDepth = 16;
+// A loop's body: at most this many planned statements and branches.
+constexpr unsigned kMaxLoopSteps = 16;
+// The index of a loop's head among the successors of its body.
+constexpr std::uint8_t kLoopHeadIndex = kMaxLoopSteps;
+
+enum class StepKind : std::uint8_t { kLiteral, kVariable, kNumber, kAnd, kOr };
+
+struct PlanStep {
+  StepKind kind;
+  NumberOp op;            // kNumber
+  StatementNode* node;    // kLiteral, kVariable
+};
+
+// Who takes the results: the node after the steps as it is, or, with one
+// result, a conditional jump or an assignment run in place; kStep: the plan
+// of an assignment node itself, "name++" and "name--" run in place.
+// kCall: a call of a DAL procedure that takes every result as an argument,
+// entered with them as they are; kReturn: a RETURN of the one result, run
+// at once, and the caller's assignment of it when one follows the call.
+// kDeclare: the plan of a declaration statement itself, no steps.
+enum class Taker : std::uint8_t { kPush, kBranch, kAssign, kStep, kCall, kReturn, kDeclare };
+
+// The steps' shape when it is one that evaluate runs without a dispatch per
+// step: one variable ("return n", "f(k)"), or a variable and a plain number
+// literal under a number operator ("n < 2", "n - 1").
+enum class Shape : std::uint8_t { kSteps, kVariable, kVariableLiteral };
+
+}  // namespace plan
+
+struct ExpressionPlan {
+  plan::Taker taker;
+  std::uint8_t step_count;
+  // "variable = variable + operand": when the operands are VARCHAR texts,
+  // the operand may be appended to the variable's own record.
+  bool may_append;
+  bool has_operators;       // the steps compute, not only read
+  // kReturn: the one step is an operator whose operands are the two values
+  // on top of the argument stack (what calls left there).
+  bool stack_operands;
+  // The run loop leaves the results on the argument stack for the next
+  // node unless the plan's taker takes them itself.
+  bool leaves_operands;
+  plan::Shape shape;
+  std::uint8_t loop_count;  // a loop head: the statements and branches of its body
+  // kVariableLiteral: the literal's value, read once when the plan is made
+  // (a literal's record never changes).
+  ScalarArgument literal;
+  StatementNode* after;     // the node after the steps
+  // A loop head's body, loop[0] first; where each one goes on (by index,
+  // kLoopHeadIndex for the head): a branch to loop_next[k][0] when true and
+  // loop_next[k][1] when false, a statement to either.
+  StatementNode* loop[plan::kMaxLoopSteps];
+  std::uint8_t loop_next[plan::kMaxLoopSteps][2];
+  plan::PlanStep* steps() { return reinterpret_cast<plan::PlanStep*>(this + 1); }
+};
+static_assert(sizeof(ExpressionPlan) % alignof(plan::PlanStep) == 0);
+
+namespace plan {
+
+inline StatementNode* branch_target(StatementNode* jump, bool truth) { return truth ? jump->next : node_a(jump); }
+
+// The node a planned statement of a loop body continues at.
+inline StatementNode* after_statement(StatementNode* n) {
+  return n->plan->taker == Taker::kStep ? n->next : n->plan->after->next;
+}
+
+}  // namespace plan
+
+}  // namespace brenvox

@@ -1,0 +1,359 @@
+// Running expression plans (see expression_plans.h): one planned statement
+// after another while the run loop's count of cheap statements allows,
+// calls entered and returns left with their values as plain scalars, and
+// loops of in-place statements as register steps (loop_regions.h).
+#include "engine/interp/expression_plans.h"
+
+#include "engine/interp/arguments.h"
+#include "engine/interp/declarations.h"
+#include "engine/interp/dispatch.h"
+#include "engine/interp/expression_plan_record.h"
+#include "engine/interp/in_place_statements.h"
+#include "engine/interp/interp.h"
+#include "engine/interp/loop_regions.h"
+#include "engine/interp/node_operands.h"
+#include "engine/interp/plan_evaluation.h"
+#include "engine/interp/procedures.h"
+#include "engine/interp/register_steps.h"
+#include "engine/session/session.h"
+#include "engine/session/symbols.h"
+#include "engine/values/calc_state.h"
+#include "engine/values/number_ops.h"
+#include "engine/values/text_append.h"
+#include "platform/clock/clock.h"
+
+namespace brenvox {
+
+using namespace plan;
+
+namespace {
+
+// Statements between two tick reads in a loop of in-place steps: a round
+// takes nanoseconds, so this many take microseconds, far less than the
+// coarse tick's own lag.
+constexpr unsigned kStatementsPerTick = 4096;
+
+// Pushes the results as the general path leaves them: an operand's own
+// record (a variable's borrowed), a computed value in a new record.
+void push_results(const Scalar* stack, int depth) {
+  SessionRecord* s = current_session();
+  for (int i = 0; i < depth; ++i) {
+    const Scalar& r = stack[i];
+    if (r.source && r.source->kind == node::kLiteral) {
+      argument_push_on(s->arguments, value_a(r.source));
+    } else if (r.source) {
+      argument_push_borrowed(s->arguments, readable_symbol(const_cast<StatementNode*>(r.source))->value);
+    } else {
+      ValueRecord* v = value_new(r.type);
+      if (v) set_number_result(v, r.type, 0, r.bits);
+      argument_push_on(s->arguments, v);
+    }
+  }
+}
+
+// Runs n through its own kind's handler, as the run loop does.
+[[gnu::noinline]] StatementNode* run_general(StatementNode* n) {
+  g_interp.node = n;
+  g_interp.line = n->line;
+  // Statement nodes never see borrowed values (see arguments.h).
+  if (n->kind == node::kStatement) argument_copy_borrowed(current_session()->arguments);
+  return g_node_kinds[n->kind]();
+}
+
+// Enters the DAL procedure that call names with the results as its
+// arguments, as the call node would after they were pushed; null when the
+// call must run the general way (a built-in, no such procedure).
+StatementNode* call_in_place(StatementNode* call, const Scalar* stack, int depth) {
+  SymbolRecord* sym = symbol_find_cached(name_a(call), call->symbol);
+  if (!is_dal_procedure(sym)) return nullptr;
+  // The operands go into the parameters' slots as copies.
+  ScalarArgument args[kMaxDepth];
+  for (int i = 0; i < depth; ++i) args[i] = {stack[i].type, stack[i].bits};
+  g_interp.node = call;
+  g_interp.line = call->line;
+  // The procedure may change any variable that a pending operand borrows.
+  argument_copy_borrowed(current_session()->arguments);
+  return enter_dal_procedure(sym, call, CallArguments{nullptr, args, static_cast<std::uint32_t>(depth)});
+}
+
+// "type name = result" of a planned declaration whose one value the result
+// is: the local takes it as a plain scalar. Null when the declaration must
+// find it on the argument stack.
+StatementNode* declare_in_place(StatementNode* declaration, const Scalar& result) {
+  ExpressionPlan* plan = declaration->plan;
+  if (!plan || plan->taker != Taker::kDeclare || !arguments_at_base()) return nullptr;
+  void* bytes = declaration_plan_bytes(plan);
+  if (!declaration_takes_one_value(bytes)) return nullptr;
+  return run_planned_declaration_of(declaration, bytes, ScalarArgument{result.type, result.bits});
+}
+
+// Inline in run_plan: a statement of a call's body costs no call of its own.
+[[gnu::always_inline]] inline StatementNode* run_once(StatementNode* n) {
+  ExpressionPlan* p = n->plan;
+  if (p->taker == Taker::kStep) {
+    if (StatementNode* next = step_in_place(n)) return next;
+    return assign_stacked(n) ? n->next : run_general(n);
+  }
+  if (p->taker == Taker::kDeclare) return run_planned_declaration(n, declaration_plan_bytes(p));
+  Scalar stack[kMaxDepth];
+  const int depth = evaluate(p, stack, nullptr);
+  // These plans leave at least one result; anything else runs the general way.
+  if (depth <= 0) {
+    ValueRecord* target;
+    const ValueRecord* right;
+    return append_in_place(p, &target, &right) ? p->after->next : run_general(n);
+  }
+  // The general operators leave no conversion code behind.
+  clear_last_conversion_code();
+  if (p->taker == Taker::kBranch && stack[0].type == kPlainBoolean) return branch_target(p->after, stack[0].bits == kTrue);
+  if (p->taker == Taker::kAssign)
+    if (StatementNode* next = assign_in_place(p->after, stack[0])) return next;
+  if (depth == 1)
+    if (StatementNode* next = declare_in_place(p->after, stack[0])) return next;
+  push_results(stack, depth);
+  return p->after;
+}
+
+// The arguments of a call and the call: a DAL procedure is entered with
+// them, anything else finds them on the stack.
+[[gnu::always_inline]] inline StatementNode* run_call(StatementNode* n, PlanOutcome* outcome) {
+  ExpressionPlan* p = n->plan;
+  Scalar stack[kMaxDepth];
+  const int depth = evaluate(p, stack, nullptr);
+  if (depth < 0) return run_general(n);
+  // The general operators leave no conversion code behind.
+  if (p->has_operators) clear_last_conversion_code();
+  if (StatementNode* body = call_in_place(p->after, stack, depth)) {
+    outcome->operand = false;
+    return body;
+  }
+  push_results(stack, depth);
+  return p->after;
+}
+
+// "return value" of the procedure's own return type: no conversion, so the
+// frame is left at once and the caller's assignment, when the call's next
+// node is one that stores in place, takes the value without a record;
+// otherwise the value waits in a new record, as RETURN leaves it.
+[[gnu::always_inline]] inline StatementNode* return_plainly(const Scalar& result) {
+  // The assignment (or the value's conversion) leaves no conversion code.
+  clear_last_conversion_code();
+  StatementNode* back = leave_procedure_frame();
+  if (!back || g_interp.stop) return back;
+  if (back->plan && back->plan->taker == Taker::kStep)
+    if (StatementNode* next = assign_in_place(back, result)) return next;
+  argument_push_number(current_session()->arguments, ScalarArgument{result.type, result.bits});
+  return back;
+}
+
+// RETURN (ret) of the results and, when the call's next node assigns the
+// value, the assignment: the caller's variable takes the value, in place
+// when it can.
+[[gnu::always_inline]] inline StatementNode* return_results(StatementNode* ret, const Scalar* stack, int depth,
+                                                            PlanOutcome* outcome) {
+  g_interp.node = ret;
+  g_interp.line = ret->line;
+  outcome->operand = false;
+  if (depth == 1 && returning_procedure(stack[0].type)) return return_plainly(stack[0]);
+  push_results(stack, depth);
+  argument_copy_borrowed(current_session()->arguments);
+  StatementNode* back = node_return();
+  if (!back || g_interp.stop || !back->plan || back->plan->taker != Taker::kStep) return back;
+  return assign_stacked(back) ? back->next : back;
+}
+
+[[gnu::always_inline]] inline StatementNode* run_stack_return(StatementNode* n, PlanOutcome* outcome);
+
+// "return value" (see return_results).
+[[gnu::always_inline]] inline StatementNode* run_return(StatementNode* n, PlanOutcome* outcome) {
+  ExpressionPlan* p = n->plan;
+  if (p->stack_operands) return run_stack_return(n, outcome);
+  Scalar stack[kMaxDepth];
+  const int depth = evaluate(p, stack, nullptr);
+  if (depth < 0 || !arguments_at_base()) return run_general(n);
+  if (p->has_operators) clear_last_conversion_code();
+  return return_results(p->after, stack, depth, outcome);
+}
+
+// A value on the argument stack that the operator may read and then free:
+// a number slot of a plain number, or an owned record of one, not NULL (a
+// borrowed slot is tagged, a lent or constant record shared). Its type and
+// bits go to out.
+[[gnu::always_inline]] inline bool stack_number(const ArgumentStack* st, std::uint32_t i, ScalarArgument* out) {
+  const ValueRecord* v = st->slots[i];
+  if (is_number_slot(v)) {
+    *out = st->numbers[i];
+    return plain_number_type(out->type);
+  }
+  if (!v || (reinterpret_cast<std::uintptr_t>(v) & kArgumentBorrowedBit) || v->shared() || v->external || v->null ||
+      !plain_number_type(v->type))
+    return false;
+  *out = ScalarArgument{v->type, number_bits(v)};
+  return true;
+}
+
+// Empties a slot that stack_number accepted.
+[[gnu::always_inline]] inline void drop_stack_number(ValueRecord*& slot) {
+  if (!is_number_slot(slot)) value_free(slot);
+  slot = nullptr;
+}
+
+// "return f(a) + g(b)": the operator over the two results the calls left on
+// the stack, and the RETURN of its result, as the general nodes would run
+// them; anything else (another operand, an error to raise) runs them the
+// general way.
+[[gnu::always_inline]] inline StatementNode* run_stack_return(StatementNode* n, PlanOutcome* outcome) {
+  ArgumentStack* st = current_session()->arguments;
+  if (!st || st->count != st->base + 2) return run_general(n);
+  ScalarArgument l, r;
+  const NumberOp op = n->plan->steps()[0].op;
+  if (!stack_number(st, st->count - 2, &l) || !stack_number(st, st->count - 1, &r) ||
+      !number_op_defined(op, l.type, r.type, r.bits))
+    return run_general(n);
+  Scalar result;
+  result.bits = number_image_of(op, l.type, l.bits, r.type, r.bits);
+  result.type = number_result_type(compares(op), l.type, r.type);
+  result.source = nullptr;
+  drop_stack_number(st->slots[st->count - 2]);
+  drop_stack_number(st->slots[st->count - 1]);
+  st->count -= 2;
+  if (st->count == 0) {
+    st->base = 0;
+    st->borrowed_from = kArgumentNoneBorrowed;
+  }
+  clear_last_conversion_code();
+  return return_results(n->plan->after, &result, 1, outcome);
+}
+
+// A loop's head that must run the general way: out of line, so that the
+// loop's switch keeps its registers.
+[[gnu::noinline]] StatementNode* run_head_once(StatementNode* x) { return run_once(x); }
+
+// Runs the loop that x heads as register steps (loop_regions.h): its
+// body's statements and branches each look their records up the first time
+// they run (their region holds kCompile until then); the head runs as a
+// branch like the others. A step that cannot run in place sends its
+// statement the general way.
+StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up) {
+  ExpressionPlan* p = x->plan;
+  // The first round looks everything up.
+  LoopStatement first;
+  const int truth = first_round(x, &first);
+  if (truth == kGeneral) return run_head_once(x);
+  clear_last_conversion_code();
+  if (!truth) return branch_target(p->after, false);
+  RegisterLoop loop;
+  for (unsigned k = 0; k < p->loop_count; ++k) {
+    loop.steps[k][0].code = RegisterCode::kCompile;
+    loop.nodes[k] = p->loop[k];
+    loop.next[k][0] = p->loop_next[k][0];
+    loop.next[k][1] = p->loop_next[k][1];
+  }
+  loop.nodes[kLoopHeadIndex] = x;
+  loop.next[kLoopHeadIndex][0] = 0;
+  loop.next[kLoopHeadIndex][1] = kExitRegion;
+  // The head's steps are made at its next round, so that a loop whose body
+  // cannot run in place costs no more than its head's first round.
+  loop.steps[kLoopHeadIndex][0].code = RegisterCode::kCompile;
+  loop.steps[kExitRegion][0].code = RegisterCode::kExit;
+  loop.nodes[kExitRegion] = branch_target(p->after, false);
+  // A statement that must run the general way: the head runs at once,
+  // another as the run loop's next node.
+  auto general = [&](const RegisterStep* s) {
+    const unsigned r = region_of(loop, s);
+    return r == kLoopHeadIndex ? run_head_once(x) : loop.nodes[r];
+  };
+  unsigned left = kStatementsPerTick;
+  // Goes on to the statement at step to, reading the tick every
+  // kStatementsPerTick statements.
+#define BRENVOX_NEXT_STATEMENT(to_step)                           \
+  {                                                               \
+    RegisterStep* const to = (to_step);                           \
+    if (--left == 0) {                                            \
+      if (tick_reached(clock_tick_coarse(), last_tick)) {         \
+        *time_up = true;                                          \
+        return loop.nodes[region_of(loop, to)];                   \
+      }                                                           \
+      left = kStatementsPerTick;                                  \
+    }                                                             \
+    s = to;                                                       \
+    continue;                                                     \
+  }
+#define BRENVOX_GENERAL_PATH return general(s)
+  for (RegisterStep* s = loop.steps[0];;) {
+    switch (static_cast<unsigned>(s->code)) {
+      case static_cast<unsigned>(RegisterCode::kCompile): {
+        const unsigned r = region_of(loop, s);
+        LoopStatement l;
+        const int outcome = first_round(loop.nodes[r], &l);
+        if (outcome == kGeneral) return loop.nodes[r];
+        compile_region(loop, r, l);
+        BRENVOX_NEXT_STATEMENT(loop.steps[loop.next[r][outcome ? 0 : 1]]);
+      }
+      case static_cast<unsigned>(RegisterCode::kExit): return loop.nodes[kExitRegion];
+      case static_cast<unsigned>(RegisterCode::kNext): BRENVOX_NEXT_STATEMENT(s->next);
+      case static_cast<unsigned>(RegisterCode::kBranch):
+        BRENVOX_NEXT_STATEMENT(slot_load(s->left) == kTrue ? s->on_true : s->next);
+      case static_cast<unsigned>(RegisterCode::kCopy): slot_store(s->out, slot_load(s->left)); ++s; continue;
+      case static_cast<unsigned>(RegisterCode::kCopyBoolean):
+        slot_store(s->out, *static_cast<const std::uint8_t*>(s->left));
+        ++s;
+        continue;
+      case static_cast<unsigned>(RegisterCode::kStepInteger): {
+        std::uint32_t x32;
+        __builtin_memcpy(&x32, s->out, 4);
+        x32 += static_cast<std::uint32_t>(s->delta);
+        __builtin_memcpy(s->out, &x32, 4);
+        BRENVOX_NEXT_STATEMENT(s->next);
+      }
+      case static_cast<unsigned>(RegisterCode::kStepFloat): {
+        double d;
+        __builtin_memcpy(&d, s->out, 8);
+        d += s->delta;
+        __builtin_memcpy(s->out, &d, 8);
+        BRENVOX_NEXT_STATEMENT(s->next);
+      }
+      case static_cast<unsigned>(RegisterCode::kAppend):
+        if (!text_append_in_place(s->target, s->appended)) BRENVOX_GENERAL_PATH;
+        BRENVOX_NEXT_STATEMENT(s->next);
+      case static_cast<unsigned>(RegisterCode::kAnd):
+        slot_store(s->out, kTruthAnd[slot_load(s->left) & 3][slot_load(s->right) & 3]);
+        ++s;
+        continue;
+      case static_cast<unsigned>(RegisterCode::kOr):
+        slot_store(s->out, kTruthOr[slot_load(s->left) & 3][slot_load(s->right) & 3]);
+        ++s;
+        continue;
+      BRENVOX_REGISTER_OPERATOR_CASES
+      default: __builtin_unreachable();
+    }
+  }
+#undef BRENVOX_NEXT_STATEMENT
+#undef BRENVOX_GENERAL_PATH
+}
+
+}  // namespace
+
+StatementNode* run_plan(StatementNode* n, std::uint32_t last_tick, PlanOutcome* outcome) {
+  for (;;) {
+    ExpressionPlan* p = n->plan;
+    if (p->loop_count) return run_loop(n, last_tick, &outcome->time_up);
+    outcome->operand = p->leaves_operands;
+    StatementNode* next;
+    switch (p->taker) {
+      case Taker::kCall: next = run_call(n, outcome); break;
+      case Taker::kReturn: next = run_return(n, outcome); break;
+      default: next = run_once(n); break;
+    }
+    // The next statement runs here as the run loop would run it (one jump
+    // taken, one cheap statement counted), while another is left before
+    // the loop must read the tick; the last one is the loop's to count.
+    if (outcome->operand || g_interp.stop || !next || outcome->cheap_left <= 1) return next;
+    StatementNode* const to = next->kind == node::kJump ? node_a(next) : next;
+    if (!to || !to->plan) return next;
+    --outcome->cheap_left;
+    n = to;
+  }
+}
+
+}  // namespace brenvox

@@ -1,0 +1,101 @@
+// Making and converting the value-tree nodes of search conditions (see
+// condition_nodes.h).
+#include "engine/sql/condition_nodes.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/sql/sql_errors.h"
+#include "engine/values/conversion.h"
+#include "engine/values/litcalc.h"
+#include "engine/values/runtime_hooks.h"
+#include "engine/values/value_lifetime.h"
+
+namespace brenvox::sql {
+
+ValueRecord* node_value(const OptimizerNode& n) {
+  ValueRecord* v = n.is_null ? value_new_null(n.type) : value_new(n.type);
+  if (!v) return nullptr;
+  if (!n.is_null) std::memcpy(v->data(), n.value.data(), std::min<std::size_t>(n.value.size(), v->length()));
+  return v;
+}
+
+ValueNode literal_from_owned(ValueRecord* v) {
+  if (!v) return nullptr;
+  ValueNode n = literal_node(*v);
+  value_release(v);
+  return n;
+}
+
+ValueNode operator_node(TypeWord type, OperatorWord op, ValueNode a, ValueNode b, ValueNode c) {
+  auto n = std::make_unique<OptimizerNode>();
+  n->kind = ValueKind::op;
+  n->type = type;
+  n->op = op;
+  for (ValueNode* operand : {&a, &b, &c})
+    if (*operand) n->operands.push_back(std::move(*operand));
+  return n;
+}
+
+ValueNode fold_binary(OperatorWord w, const OptimizerNode& left, const OptimizerNode& right) {
+  ValueRecord* a = node_value(left);
+  ValueRecord* b = a ? node_value(right) : nullptr;
+  if (!b) {
+    value_release(a);
+    return nullptr;
+  }
+  return literal_from_owned(literal_binary_op(w, a, b));
+}
+
+ValueNode literal_node(const ValueRecord& value) {
+  auto n = std::make_unique<OptimizerNode>();
+  n->kind = ValueKind::literal;
+  n->type = value.type;
+  n->is_null = value.is_null() ? kNullIndicator : 0;
+  if (value.is_null())
+    n->value.assign(value.length(), kNullIndicator);
+  else
+    n->value.assign(value.data(), value.data() + value.length());
+  return n;
+}
+
+ValueNode column_node(TypeWord type, std::uint16_t table, std::uint16_t column, std::uint32_t domain) {
+  auto n = std::make_unique<OptimizerNode>();
+  n->kind = ValueKind::column;
+  n->type = type;
+  n->table_slot = table;
+  n->column = column;
+  n->domain = domain;
+  return n;
+}
+
+ValueNode expr_convert(TypeWord target, ValueNode node) {
+  if (!node) return nullptr;
+  if (type_storage(node->type) == SC_NONE) {
+    value_raise(sql_code::kConvertComposite);
+    return nullptr;
+  }
+  if (!allowed_value_storage(type_storage(target))) {
+    value_raise(sql_code::kIllegalSearchType);
+    return nullptr;
+  }
+  if (is_column_ref(*node)) node->domain = 0;
+  // A literal made long here would be a local value the dataserver cannot
+  // reach: the conversion travels with the literal instead.
+  const unsigned to = type_storage(target);
+  if (node->kind == ValueKind::literal && to != SC_LONGBIN && to != SC_LONGCHAR) {
+    ValueRecord* v = node_value(*node);
+    return v ? literal_from_owned(value_convert(target, v)) : nullptr;
+  }
+  if (type_storage(node->type) == type_storage(target) && type_length(target) != 0) {
+    node->type = target;
+    return node;
+  }
+  auto conversion = std::make_unique<OptimizerNode>();
+  conversion->kind = ValueKind::conversion;
+  conversion->type = target;
+  conversion->operands.push_back(std::move(node));
+  return conversion;
+}
+
+}  // namespace brenvox::sql
