@@ -105,6 +105,17 @@ bool ends_select_list(std::uint8_t k) {
   }
 }
 
+// A token that may follow a WHERE or HAVING condition.
+bool ends_condition_clause(std::uint8_t k) {
+  switch (k) {
+    case tok::kEnd: case tok::kSemicolon: case tok::kRParen: case tok::kGroup: case tok::kHaving:
+    case tok::kOrder: case tok::kInto: case tok::kFor: case tok::kWith:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Collects the column references of a tree outside its sub-queries.
 void collect_columns(const OptimizerNode& n, std::vector<const OptimizerNode*>& out) {
   if (n.kind == ValueKind::column) out.push_back(&n);
@@ -189,7 +200,7 @@ class BlockCompiler {
       TableBitset refs;
       SearchContext ctx{scope_.slot_counter, 0, &refs, &aggregates_};
       having = parse_condition(c_, ctx);
-      if (!having) return nullptr;
+      if (!having || !clause_ended()) return nullptr;
       if (refs.count() == 0) {
         value_raise(sql_code::kNoColumnInRow);
         return nullptr;
@@ -430,7 +441,7 @@ class BlockCompiler {
     TableBitset refs;
     SearchContext ctx{0, 0, &refs, nullptr};
     ValueNode condition = parse_condition(c_, ctx);
-    if (!condition) return false;
+    if (!condition || !clause_ended()) return false;
     if (refs.count() == 0) {
       if (scope_.tables.empty()) {
         const bool boolean_literal = condition->kind == ValueKind::literal &&
@@ -457,6 +468,14 @@ class BlockCompiler {
     plan = plan_node(PlanOperation::restriction, std::move(plan));
     plan->condition = std::move(condition);
     return true;
+  }
+
+  // A condition ends its clause; false after raising a syntax error at the
+  // token that goes on instead.
+  bool clause_ended() {
+    if (ends_condition_clause(t_.kind())) return true;
+    t_.raise_syntax_error();
+    return false;
   }
 
   bool column_of_block(ResolvedColumn& r) {

@@ -2,11 +2,17 @@
 //   condition := term { OR term }        term := factor { AND factor }
 //   factor    := [NOT] predicate
 //   predicate := EXISTS (query) | FOR ALL (query) | expr [comparison | IS [NOT] NULL
-//                | [NOT] BETWEEN | [NOT] IN | [NOT] LIKE]
+//                | [NOT] BETWEEN plain AND plain | [NOT] IN (operand {, operand})
+//                | [NOT] IN (query) | [NOT] LIKE operand]
 //   expr      := product { + - & | ^ product }   product := signed { * / % signed }
 //   signed    := [+ | - | ~] primary
-//   primary   := ( condition ) | (query) | aggregate | { condition {, condition} }
-//                | name | operand
+//   primary   := ( condition ) | (query) | aggregate | { plain , plain {, plain} }
+//                | name | . name | operand
+//   aggregate := COUNT(*) | COUNT(DISTINCT column) | MAX|MIN|SUM|AVG([ALL] plain | DISTINCT column)
+// A plain value is an expr without sub-queries or aggregates. This is the
+// DAL compiler's grammar (engine/compiler/srchexpr.cpp), which has checked
+// the tokens before they come here; the two are held to one corpus of
+// cases by engine/sql/tests/search_grammar_test.cpp.
 // A brace list and a sub-query of several columns are composite values:
 // they may only be compared, element by element, with one another.
 #include "engine/sql/search_condition.h"
@@ -17,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/compiler/compile_errors.h"
 #include "engine/sql/condition_nodes.h"
 #include "engine/sql/operand_typing.h"
 #include "engine/sql/operator_words.h"
@@ -80,11 +87,14 @@ class Parser {
     }
     if (t_.accept(tok::kIs)) {
       const bool negated = t_.accept(tok::kNot);
-      t_.accept(tok::kNull);
+      if (!t_.expect(tok::kNull)) return nullptr;
       if (e->kind == ValueKind::literal) return literal_from_owned(value_new_boolean((e->is_null != 0) != negated));
       return operator_node(kBooleanResult, word::kIsNull | (negated ? word::kNegationBit : 0), std::move(e));
     }
-    const bool negated = t_.accept(tok::kNot);
+    // NOT within a predicate only negates BETWEEN, IN and LIKE.
+    const std::uint8_t after = t_.peek_kind();
+    const bool negated = t_.at(tok::kNot) && (after == tok::kBetween || after == tok::kIn || after == tok::kLike);
+    if (negated) t_.skip();
     if (t_.accept(tok::kBetween)) return between(std::move(e), negated);
     if (t_.accept(tok::kIn)) {
       if (t_.at(tok::kLParen) && t_.peek_kind() == tok::kSelect)
@@ -119,10 +129,17 @@ class Parser {
 
   // "(" query ")" as a value: a kind-4 node holding the compiled block.
   ValueNode subquery() {
-    t_.accept(tok::kLParen);
+    if (plain_) {
+      value_raise(err::kIllegalSubquery);
+      return nullptr;
+    }
+    if (!t_.at(tok::kLParen) || t_.peek_kind() != tok::kSelect) {
+      t_.raise_syntax_error();
+      return nullptr;
+    }
+    t_.skip();
     std::unique_ptr<ExprHolder> holder = compile_query_block(c_, ctx_.referenced);
-    if (!holder) return nullptr;
-    t_.accept(tok::kRParen);
+    if (!holder || !t_.expect(tok::kRParen)) return nullptr;
     auto n = std::make_unique<OptimizerNode>();
     n->kind = ValueKind::subquery;
     if (holder->result && holder->result->columns.size() - holder->result->hidden == 1) {
@@ -180,34 +197,54 @@ class Parser {
       if (t_.peek_kind() == tok::kSelect) return subquery();
       t_.skip();
       ValueNode inner = condition();
-      t_.accept(tok::kRParen);
+      if (!inner || !t_.expect(tok::kRParen)) return nullptr;
       return inner;
     }
     if (k == tok::kCount || k == tok::kMax || k == tok::kMin || k == tok::kAvg || k == tok::kSum)
       return aggregate();
     if (k == tok::kLBrace) return brace_list();
-    if (is_name_token(k) || token_can_be_name(k)) return name();
+    if (is_name_token(k)) return name();
+    if (k == tok::kDot) {
+      // "." column names a column even where a DAL variable has its name.
+      t_.skip();
+      std::string column;
+      return column_after_dot(column) ? column_ref("", column) : nullptr;
+    }
     if (t_.at_operand()) return operand_value();
-    value_raise(sql_code::kIllegalSearchType);
+    t_.raise_syntax_error();
     return nullptr;
   }
 
-  // "{" element {"," element} "}": a list of conditions; an element that
-  // is a list itself gives its elements.
+  // An expr read with sub-queries and aggregates refused, as BETWEEN's
+  // bounds, a brace list's elements and an aggregate's argument take it.
+  ValueNode plain_value() {
+    const bool outer = plain_;
+    plain_ = true;
+    ValueNode value = expression();
+    plain_ = outer;
+    return value;
+  }
+
+  // "{" element "," element {"," element} "}": a list of plain values; an
+  // element that is a list itself gives its elements.
   ValueNode brace_list() {
     t_.skip();
     auto list = std::make_unique<OptimizerNode>();
     list->kind = ValueKind::list;
     do {
-      ValueNode element = condition();
+      ValueNode element = plain_value();
       if (!element) return nullptr;
       if (element->kind == ValueKind::list) {
         for (ValueNode& inner : element->operands) list->operands.push_back(std::move(inner));
       } else {
         list->operands.push_back(std::move(element));
       }
+      if (list->operands.size() == 1 && !t_.at(tok::kComma)) {
+        t_.raise_syntax_error();
+        return nullptr;
+      }
     } while (t_.accept(tok::kComma));
-    t_.accept(tok::kRBrace);
+    if (!t_.expect(tok::kRBrace)) return nullptr;
     return list;
   }
 
@@ -218,18 +255,28 @@ class Parser {
     t_.skip();
     if (t_.accept(tok::kDot)) {
       std::string column;
-      if (t_.at_operand()) {
-        const ValueRecord* v = t_.take_operand();
-        if (!v) return nullptr;
-        column = value_text(*v);
-      } else {
-        column = t_.text();
-        t_.skip();
-      }
-      return column_ref(first, column);
+      return column_after_dot(column) ? column_ref(first, column) : nullptr;
     }
     if (const ValueRecord* v = t_.variable(first.c_str())) return value_operand(*v);
     return column_ref("", first);
+  }
+
+  // The column's name after ".": a name, or a variable's value that the
+  // compiler put in its place. False after raising.
+  bool column_after_dot(std::string& column) {
+    if (t_.at(tok::kObjectPlaceholder)) {
+      const ValueRecord* v = t_.take_operand();
+      if (!v) return false;
+      column = value_text(*v);
+      return true;
+    }
+    if (!is_name_token(t_.kind())) {
+      t_.raise_syntax_error();
+      return false;
+    }
+    column = t_.text();
+    t_.skip();
+    return true;
   }
 
   static std::string value_text(const ValueRecord& v) {
@@ -332,18 +379,26 @@ class Parser {
   }
 
   ValueNode aggregate() {
+    if (!ctx_.aggregates || plain_) {
+      value_raise(err::kAggregateNotAllowed);
+      return nullptr;
+    }
     const std::uint8_t k = t_.kind();
     t_.skip();
-    t_.accept(tok::kLParen);
+    if (!t_.expect(tok::kLParen)) return nullptr;
     AggregateEntry entry;
     TypeWord result_type = 0;
     entry.function = k == tok::kCount ? kCount : k == tok::kMax ? kMax : k == tok::kMin ? kMin : k == tok::kAvg ? kAvg : kSum;
-    if (t_.accept(tok::kStar)) {
+    if (entry.function == kCount && t_.accept(tok::kStar)) {
       if (ctx_.referenced && c_.scope) ctx_.referenced->fill(static_cast<std::uint16_t>(c_.scope->tables.size()));
     } else {
+      // COUNT counts the distinct values of a column; the others take a
+      // column after DISTINCT and a plain value otherwise.
       if (t_.accept(tok::kDistinct)) entry.distinct = 1;
+      else if (entry.function == kCount) return t_.raise_syntax_error(), nullptr;
       else t_.accept(tok::kAll);
-      ValueNode argument = expression();
+      if (entry.distinct && !is_name_token(t_.kind())) return t_.raise_syntax_error(), nullptr;
+      ValueNode argument = entry.distinct ? name() : plain_value();
       if (!argument) return nullptr;
       const TypeWord given = argument->type;
       const unsigned s = type_storage(argument->type);
@@ -364,11 +419,7 @@ class Parser {
       if (type_length(result_type) == 0) result_type = conversion_target_type(result_type, given, true, nullptr);
       entry.argument = std::move(argument);
     }
-    t_.accept(tok::kRParen);
-    if (!ctx_.aggregates) {
-      value_raise(sql_code::kNotImplemented);
-      return nullptr;
-    }
+    if (!t_.expect(tok::kRParen)) return nullptr;
     const TypeWord type = entry.function == kCount ? type_word_of(SC_SIGNED, 4) : result_type;
     entry.result_table = kComputedTable;
     entry.result_column = static_cast<std::uint16_t>(ctx_.slot_base + ctx_.aggregates_added++);
@@ -478,10 +529,9 @@ class Parser {
   }
 
   ValueNode between(ValueNode e, bool negated) {
-    ValueNode low = expression();
-    if (!low) return nullptr;
-    t_.accept(tok::kAnd);
-    ValueNode high = expression();
+    ValueNode low = plain_value();
+    if (!low || !t_.expect(tok::kAnd)) return nullptr;
+    ValueNode high = plain_value();
     if (!e || !high) return nullptr;
     TypeWord a = e->type, b = low->type;
     if (!balance_types(word::kGreaterEqual, a, b)) {
@@ -529,12 +579,17 @@ class Parser {
     // Every slot of the array gets an even width.
     if (type_storage(e->type) == SC_VARCHAR && type_length(e->type) % 2)
       e->type = type_with_length(e->type, type_length(e->type) + 1);
-    t_.accept(tok::kLParen);
+    if (!t_.expect(tok::kLParen)) return nullptr;
     std::vector<ValueRecord*> values;
     auto release_all = [&] {
       for (ValueRecord* v : values) value_release(v);
     };
-    while (!t_.at(tok::kRParen) && !t_.at_end()) {
+    do {
+      if (!t_.at_operand()) {
+        release_all();
+        t_.raise_syntax_error();
+        return nullptr;
+      }
       const ValueRecord* v = t_.take_operand();
       if (!v) {
         release_all();
@@ -556,9 +611,11 @@ class Parser {
         value_raise(sql_code::kValueListType);
         return nullptr;
       }
-      t_.accept(tok::kComma);
+    } while (t_.accept(tok::kComma));
+    if (!t_.expect(tok::kRParen)) {
+      release_all();
+      return nullptr;
     }
-    t_.accept(tok::kRParen);
     auto array = std::make_unique<OptimizerNode>();
     array->kind = ValueKind::array_literal;
     array->type = e->type;
@@ -582,6 +639,10 @@ class Parser {
   }
 
   ValueNode like(ValueNode e, bool negated) {
+    if (!t_.at_operand()) {
+      t_.raise_syntax_error();
+      return nullptr;
+    }
     const ValueRecord* raw = t_.take_operand();
     if (!raw) return nullptr;
     ValueRecord* pattern = value_copy(raw);
@@ -624,6 +685,7 @@ class Parser {
   SqlCompiler& c_;
   StatementTokens& t_;
   SearchContext& ctx_;
+  bool plain_ = false;  // reading a plain value: no sub-queries, no aggregates
   // The column types and domains of each sub-query of several columns, for
   // the list it is compared with.
   struct SubqueryColumn {

@@ -2,9 +2,11 @@
 // token order.
 #include "engine/sql/statement_tokens.h"
 
+#include <string>
 #include <utility>
 
 #include "engine/compiler/codestream.h"
+#include "engine/compiler/compile_errors.h"
 #include "engine/sql/sql_errors.h"
 #include "engine/values/runtime_hooks.h"
 
@@ -47,6 +49,29 @@ bool StatementTokens::accept(std::uint8_t k) {
   if (p_[0] != k) return false;
   skip();
   return true;
+}
+
+bool StatementTokens::expect(std::uint8_t k) {
+  if (accept(k)) return true;
+  raise_syntax_error();
+  return false;
+}
+
+// The current token as the compiler's syntax errors show one.
+void StatementTokens::raise_syntax_error() const {
+  std::string near;
+  if (at_end()) {
+    near = "end of statement";
+  } else if (is_name_token(kind())) {
+    near = std::string("'") + text() + "'";
+  } else if (at_operand()) {
+    near = "value";
+  } else {
+    char word[16];
+    keyword_text(kind(), kind() == tok::kSecondary ? p_[1] : 0, word);
+    near = word;
+  }
+  value_raise(err::kIncorrectSyntax, near.c_str());
 }
 
 bool StatementTokens::at_operand() const { return is_operand_token(p_[0]); }

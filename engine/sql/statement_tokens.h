@@ -45,6 +45,11 @@ class StatementTokens {
   void skip();
   // Skips the current token when it has that kind.
   bool accept(std::uint8_t k);
+  // As accept, but a token of another kind is a syntax error: false after
+  // raising it.
+  bool expect(std::uint8_t k);
+  // Raises the syntax error "Incorrect syntax near" the current token.
+  void raise_syntax_error() const;
   // Whether the current token stands for an operand value.
   bool at_operand() const;
   // Skips the operand token and borrows its value; null after raising.
