@@ -104,16 +104,26 @@ class CorpusCatalog : public QueryCatalog {
 };
 
 // The DAL variables the corpus reads: :n, :s, :z (a NULL text) and :col,
-// which names column b.
-const ValueRecord* corpus_variable(const char* name) {
-  static const std::map<std::string, ValueRecord*> variables = {
+// which names column b. Made for each test and released after it.
+std::map<std::string, ValueRecord*> g_corpus_variables;
+
+void make_corpus_variables() {
+  g_corpus_variables = {
       {"n", value_new_signed(7)},
       {"s", value_new_string(SC_VARCHAR, "xy", -1)},
       {"z", value_new_null(type_word_of(SC_VARCHAR, 0))},
       {"col", literal_name("b")},
   };
-  const auto found = variables.find(name);
-  return found == variables.end() ? nullptr : found->second;
+}
+
+void release_corpus_variables() {
+  for (auto& [name, value] : g_corpus_variables) value_release(value);
+  g_corpus_variables.clear();
+}
+
+const ValueRecord* corpus_variable(const char* name) {
+  const auto found = g_corpus_variables.find(name);
+  return found == g_corpus_variables.end() ? nullptr : found->second;
 }
 
 // A copy of the variable's value, to be released.
@@ -324,8 +334,12 @@ class SearchGrammarTest : public ::testing::Test {
     RuntimeHooks hooks;
     hooks.raise = record_raise;
     set_runtime_hooks(hooks);
+    make_corpus_variables();
   }
-  void TearDown() override { set_runtime_hooks(RuntimeHooks{}); }
+  void TearDown() override {
+    release_corpus_variables();
+    set_runtime_hooks(RuntimeHooks{});
+  }
 };
 
 TEST_F(SearchGrammarTest, BothGrammarsReadEveryCaseAlike) {
