@@ -228,11 +228,11 @@ TEST_F(PostgresqlTranslation, QueriesAreWrittenInPostgresqlSpelling) {
        "SELECT (rpad(b0t0.\"name\", 12) || rpad($1::text, 1)) AS c1 FROM \"customers\" AS b0t0 ORDER BY "
        "b0t0.\"dal$rowid\"",
        "text:!"},
-      {"LIKE with DAL's wildcards and PostgreSQL's escaped",
+      {"LIKE with DAL's and SQL's wildcards, the escape character escaped",
        [] { return customers_where(cmp(kLike, cust(kName), text("R*_%?\\", char_type(12)))); },
        "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"name\" LIKE $1::text) "
        "ORDER BY b0t0.\"id\" NULLS FIRST",
-       "text:R%\\_\\%_\\\\"},
+       "text:R%_%_\\\\"},
       {"a VARCHAR literal's trailing zero bytes bound as the blanks they stand for",
        [] { return customers_where(cmp(kEq, cust(kTown), text(std::string("Roma\0\0", 6), varchar_type(20)))); },
        "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"town\" = $1::text) ORDER "
@@ -250,8 +250,8 @@ TEST_F(PostgresqlTranslation, QueriesAreWrittenInPostgresqlSpelling) {
        "text:Ro%"},
       {"NOT LIKE a pattern of another column", [] { return customers_where(cmp(kNotLike, cust(kName), cust(kTown))); },
        "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"name\" NOT LIKE "
-       "replace(replace(replace(replace(replace(rtrim(b0t0.\"town\"), '\\', '\\\\'), '%', '\\%'), '_', "
-       "'\\_'), '*', '%'), '?', '_')) ORDER BY b0t0.\"id\" NULLS FIRST",
+       "replace(replace(replace(replace(replace(rtrim(b0t0.\"town\"), '%', '*'), '_', '?'), '\\', '\\\\'), "
+       "'*', '%'), '?', '_')) ORDER BY b0t0.\"id\" NULLS FIRST",
        ""},
       {"ORDER BY with NULL first, ascending and descending",
        [] {

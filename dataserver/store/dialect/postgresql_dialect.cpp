@@ -241,12 +241,12 @@ class PostgresqlDialect final : public SqlDialect {
   std::string like(const std::string& value, const std::string& pattern, bool negated) const override {
     return "(" + value + (negated ? " NOT LIKE " : " LIKE ") + pattern + ")";
   }
-  // "*" and "?" become "%" and "_"; LIKE's own wildcards and its escape
-  // character (backslash) are escaped to stand for themselves.
+  // "*" and "?" become "%" and "_" (the pattern holds no "%" or "_" of its
+  // own by now); LIKE's escape character (backslash) stands for itself.
   std::string like_pattern(std::string_view dal_pattern) const override {
     std::string out;
     for (char c : dal_pattern) {
-      if (c == '\\' || c == '%' || c == '_') out += {'\\', c};
+      if (c == '\\') out += {'\\', c};
       else if (c == '*') out += '%';
       else if (c == '?') out += '_';
       else out += c;
@@ -254,8 +254,7 @@ class PostgresqlDialect final : public SqlDialect {
     return out;
   }
   std::string like_pattern_sql(const std::string& sql) const override {
-    return "replace(replace(replace(replace(replace(" + sql +
-           R"(, '\', '\\'), '%', '\%'), '_', '\_'), '*', '%'), '?', '_'))";
+    return "replace(replace(replace(" + sql + R"(, '\', '\\'), '*', '%'), '?', '_'))";
   }
 
   // A condition must be of type boolean; BOOLEAN columns are numbers here.
