@@ -8,6 +8,7 @@
 
 #include "dataserver/query/translation_parts.h"
 #include "dataserver/store/sqlite/column_storage.h"
+#include "dataserver/store/sqlite/iso_datetime.h"
 #include "engine/datetime/storage.h"
 #include "engine/values/bcd.h"
 #include "engine/wire/long_value_request.h"
@@ -23,19 +24,6 @@ T load(const std::uint8_t* p) {
   T v;
   std::memcpy(&v, p, sizeof v);
   return v;
-}
-
-std::string date_text(const DateTimeRecord& r) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02u", r.year, r.month, r.day);
-  return text;
-}
-
-std::string time_text(const DateTimeRecord& r) {
-  char text[16];
-  if (r.hundredths) std::snprintf(text, sizeof text, "%02u:%02u:%02u.%02u", r.hour, r.minute, r.second, r.hundredths);
-  else std::snprintf(text, sizeof text, "%02u:%02u:%02u", r.hour, r.minute, r.second);
-  return text;
 }
 
 BoundValue integer(std::int64_t v) { return {BoundValue::Kind::integer, v, 0, {}}; }
@@ -98,14 +86,11 @@ std::optional<BoundValue> backend_value(TypeWord type, std::span<const std::uint
     case SC_OBJNAME:
       return text(cp1252_to_utf8(std::string_view(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), length))));
     case SC_DATE:
-      return length == kDateBytes ? std::optional(text(date_text(date_from_bytes(p)))) : std::nullopt;
+      return length == kDateBytes ? std::optional(text(iso_date(date_from_bytes(p)))) : std::nullopt;
     case SC_TIME:
-      return length == kTimeBytes ? std::optional(text(time_text(time_from_bytes(p)))) : std::nullopt;
-    case SC_TIMESTAMP: {
-      if (length != kTimestampBytes) return std::nullopt;
-      const DateTimeRecord r = timestamp_from_bytes(p);
-      return text(date_text(r) + " " + time_text(r));
-    }
+      return length == kTimeBytes ? std::optional(text(iso_time(time_from_bytes(p)))) : std::nullopt;
+    case SC_TIMESTAMP:
+      return length == kTimestampBytes ? std::optional(text(iso_timestamp(timestamp_from_bytes(p)))) : std::nullopt;
     case SC_BINARY:
       return BoundValue{BoundValue::Kind::blob, 0, 0, std::string(reinterpret_cast<const char*>(p), length)};
     case SC_LONGBIN:
