@@ -360,7 +360,8 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
       // The client makes a DATE and a TIME both TIMESTAMPs, the TIME one
       // with no date, whose difference it finds always out of range.
       const unsigned from_a = timestamp_source(operand_node(0)), from_b = timestamp_source(operand_node(1));
-      if (op_code(w) == kSubtract && ((from_a == SC_DATE && from_b == SC_TIME) || (from_a == SC_TIME && from_b == SC_DATE)))
+      const bool date_and_time = (from_a == SC_DATE && from_b == SC_TIME) || (from_a == SC_TIME && from_b == SC_DATE);
+      if (op_code(w) == kSubtract && date_and_time)
         throw Refused{kCannotTranslate, "the difference of a DATE and a TIME"};
       SqlValue a = operand(0), b = operand(1);
       const TypeWord rt = n.type ? n.type : a.type;

@@ -120,7 +120,7 @@ BoundValue dialect_value(BoundValue value, TypeWord type, const SqlDialect& dial
       negative ? 0 - static_cast<std::uint64_t>(value.integer) : static_cast<std::uint64_t>(value.integer);
   std::string digits = std::to_string(magnitude);
   if (digits.size() <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
-  if (scale > 0) digits.insert(digits.size() - scale, ".");
+  if (scale > 0) digits = digits.substr(0, digits.size() - scale) + "." + digits.substr(digits.size() - scale);
   return text((negative ? "-" : "") + digits);
 }
 

@@ -95,7 +95,7 @@ void fail_datetime(sqlite3_context* ctx, brenvox::ErrorCode code) {
 
 // The value library's own date arithmetic, so that a sum or difference the
 // server computes is the one the client computes for the same values.
-const brenvox::DateTimeArithmetic& datetime_arithmetic() {
+const brenvox::DateTimeArithmetic& installed_datetime_arithmetic() {
   static const bool installed = (brenvox::datetime_install(), true);
   (void)installed;
   return brenvox::datetime_arithmetic();
@@ -109,8 +109,8 @@ void datetime_sum(sqlite3_context* ctx, int, sqlite3_value** v) {
   if (!value) return fail_datetime(ctx, brenvox::err::kDateTimeOutOfRange);
   std::array<std::uint8_t, brenvox::kTimestampBytes> result{};
   const brenvox::ErrorCode code =
-      datetime_arithmetic().add(static_cast<unsigned>(storage), result.data(), value->data(),
-                                static_cast<std::int32_t>(sqlite3_value_int64(v[2])));
+      installed_datetime_arithmetic().add(static_cast<unsigned>(storage), result.data(), value->data(),
+                                          static_cast<std::int32_t>(sqlite3_value_int64(v[2])));
   if (code < 0) return fail_datetime(ctx, code);
   const std::string text = storage == brenvox::SC_DATE   ? iso_date(brenvox::date_from_bytes(result.data()))
                            : storage == brenvox::SC_TIME ? iso_time(brenvox::time_from_bytes(result.data()))
@@ -126,7 +126,7 @@ void datetime_difference(sqlite3_context* ctx, int, sqlite3_value** v) {
   if (!a || !b) return fail_datetime(ctx, brenvox::err::kDateTimeOutOfRange);
   std::int32_t difference = 0;
   const brenvox::ErrorCode code =
-      datetime_arithmetic().difference(static_cast<unsigned>(storage), &difference, a->data(), b->data());
+      installed_datetime_arithmetic().difference(static_cast<unsigned>(storage), &difference, a->data(), b->data());
   if (code < 0) return fail_datetime(ctx, code);
   sqlite3_result_int64(ctx, difference);
 }
