@@ -1,6 +1,7 @@
 // Value trees into SQL expressions: columns, bound literals, operators,
 // conversions, lists and sub-queries, with DAL's rules for exact decimals
-// (brought to a common scale) and LIKE's wildcards, spelled by the dialect.
+// (brought to a common scale), date and time arithmetic and LIKE's
+// wildcards, spelled by the dialect.
 #include <algorithm>
 #include <string>
 
@@ -45,10 +46,22 @@ unsigned op_code(OperatorWord w) { return w >> 27; }
 bool is_integer(TypeWord t) { return type_storage(t) == SC_SIGNED || type_storage(t) == SC_UNSIGNED || type_storage(t) == SC_BOOLEAN; }
 bool is_float(TypeWord t) { return type_storage(t) == SC_FLOAT; }
 bool is_text(TypeWord t) { return type_storage(t) == SC_CHAR || type_storage(t) == SC_VARCHAR; }
+bool is_datetime(TypeWord t) {
+  return type_storage(t) == SC_DATE || type_storage(t) == SC_TIME || type_storage(t) == SC_TIMESTAMP;
+}
 
 // What this backend cannot do with DAL's result.
 Refused unsupported(const SqlDialect& d, const std::string& what) {
   return Refused{kCannotTranslate, what + " is not supported on " + d.backend_name()};
+}
+
+// The storage code of the value that a conversion to TIMESTAMP takes, or
+// 0 when the node is no such conversion.
+unsigned timestamp_source(const OptimizerNode& n) {
+  if (n.kind != ValueKind::conversion || type_storage(n.type) != SC_TIMESTAMP || n.operands.size() != 1 ||
+      !n.operands[0])
+    return 0;
+  return type_storage(n.operands[0]->type);
 }
 
 // A text operand as DAL holds it: the store keeps CHAR without its
@@ -356,12 +369,29 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
         const SqlValue a = operand(0);
         return {"(-" + a.sql + ")", a.type};
       }
+      // The client makes a DATE and a TIME both TIMESTAMPs, the TIME one
+      // with no date, whose difference it finds always out of range.
+      const unsigned from_a = timestamp_source(operand_node(0)), from_b = timestamp_source(operand_node(1));
+      const bool date_and_time = (from_a == SC_DATE && from_b == SC_TIME) || (from_a == SC_TIME && from_b == SC_DATE);
+      if (op_code(w) == kSubtract && date_and_time)
+        throw Refused{kCannotTranslate, "the difference of a DATE and a TIME"};
       SqlValue a = operand(0), b = operand(1);
       const TypeWord rt = n.type ? n.type : a.type;
       if (is_text(rt)) {
         if (op_code(w) != kAdd) break;
         // Text "+" joins a CHAR operand with its blanks, as DAL keeps it.
         return {"(" + padded_text(dialect_, a) + " || " + padded_text(dialect_, b) + ")", rt};
+      }
+      if (is_datetime(a.type)) {
+        // A date or time plus a number of days or seconds (the client
+        // makes it a 4-byte integer), or two of one type subtracted.
+        const unsigned storage = type_storage(a.type);
+        if (op_code(w) == kAdd && type_storage(rt) == storage && is_integer(b.type))
+          return {dialect_.datetime_sum(a.sql, b.sql, storage), rt};
+        if (op_code(w) == kSubtract && type_storage(b.type) == storage && is_integer(rt))
+          return {dialect_.datetime_difference(a.sql, b.sql, storage), rt};
+        throw Refused{kCannotTranslate,
+                      "arithmetic on type " + std::to_string(a.type) + " with type " + std::to_string(b.type)};
       }
       const char* sign = op_code(w) == kAdd ? " + " : op_code(w) == kSubtract ? " - " : " * ";
       if (op_code(w) < kAdd || op_code(w) > kRemainder) break;
@@ -374,8 +404,8 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
         if (op_code(w) == kRemainder) return {d.decimal_remainder(as_scaled(d, a, rs), as_scaled(d, b, rs)), rt};
         return {"(" + as_scaled(d, a, rs) + sign + as_scaled(d, b, rs) + ")", rt};
       }
-      // Date, time and binary arithmetic has rules of its own that no
-      // plain SQL operator follows.
+      // Binary arithmetic has rules of its own that no plain SQL operator
+      // follows.
       if (!is_integer(rt) && !is_float(rt)) throw Refused{kCannotTranslate, "arithmetic on type " + std::to_string(rt)};
       const bool real = is_float(rt);
       const std::string x = real ? as_real(dialect_, a) : a.sql, y = real ? as_real(dialect_, b) : b.sql;

@@ -9,6 +9,7 @@
 #include "dataserver/query/translation_parts.h"
 #include "dataserver/store/column_storage.h"
 #include "dataserver/store/sql_quoting.h"
+#include "dataserver/store/iso_datetime.h"
 #include "engine/datetime/storage.h"
 #include "engine/values/bcd.h"
 #include "engine/wire/long_value_request.h"
@@ -24,19 +25,6 @@ T load(const std::uint8_t* p) {
   T v;
   std::memcpy(&v, p, sizeof v);
   return v;
-}
-
-std::string date_text(const DateTimeRecord& r) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02u", r.year, r.month, r.day);
-  return text;
-}
-
-std::string time_text(const DateTimeRecord& r) {
-  char text[16];
-  if (r.hundredths) std::snprintf(text, sizeof text, "%02u:%02u:%02u.%02u", r.hour, r.minute, r.second, r.hundredths);
-  else std::snprintf(text, sizeof text, "%02u:%02u:%02u", r.hour, r.minute, r.second);
-  return text;
 }
 
 BoundValue integer(std::int64_t v) { return {BoundValue::Kind::integer, v, 0, {}}; }
@@ -99,14 +87,11 @@ std::optional<BoundValue> backend_value(TypeWord type, std::span<const std::uint
     case SC_OBJNAME:
       return text(cp1252_to_utf8(std::string_view(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), length))));
     case SC_DATE:
-      return length == kDateBytes ? std::optional(text(date_text(date_from_bytes(p)))) : std::nullopt;
+      return length == kDateBytes ? std::optional(text(iso_date(date_from_bytes(p)))) : std::nullopt;
     case SC_TIME:
-      return length == kTimeBytes ? std::optional(text(time_text(time_from_bytes(p)))) : std::nullopt;
-    case SC_TIMESTAMP: {
-      if (length != kTimestampBytes) return std::nullopt;
-      const DateTimeRecord r = timestamp_from_bytes(p);
-      return text(date_text(r) + " " + time_text(r));
-    }
+      return length == kTimeBytes ? std::optional(text(iso_time(time_from_bytes(p)))) : std::nullopt;
+    case SC_TIMESTAMP:
+      return length == kTimestampBytes ? std::optional(text(iso_timestamp(timestamp_from_bytes(p)))) : std::nullopt;
     case SC_BINARY:
       return BoundValue{BoundValue::Kind::blob, 0, 0, std::string(reinterpret_cast<const char*>(p), length)};
     case SC_LONGBIN:
@@ -136,7 +121,7 @@ BoundValue dialect_value(BoundValue value, TypeWord type, const SqlDialect& dial
       negative ? 0 - static_cast<std::uint64_t>(value.integer) : static_cast<std::uint64_t>(value.integer);
   std::string digits = std::to_string(magnitude);
   if (digits.size() <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
-  if (scale > 0) digits.insert(digits.size() - scale, ".");
+  if (scale > 0) digits = digits.substr(0, digits.size() - scale) + "." + digits.substr(digits.size() - scale);
   return text((negative ? "-" : "") + digits);
 }
 

@@ -1,7 +1,6 @@
 // Backend values into stored DAL values.
 #include "dataserver/query/row_encoder.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "dataserver/query/translation_parts.h"
 #include "dataserver/store/dialect/sql_dialect.h"
+#include "dataserver/store/iso_datetime.h"
 #include "engine/datetime/storage.h"
 #include "engine/values/bcd.h"
 #include "engine/values/text_util.h"
@@ -26,44 +26,6 @@ constexpr double kLargestExactReal = 9007199254740992.0;  // 2^53
 template <typename T>
 void store(std::uint8_t* p, T v) {
   std::memcpy(p, &v, sizeof v);
-}
-
-bool number_at(std::string_view t, std::size_t at, std::size_t n, int* out) {
-  if (at + n > t.size()) return false;
-  auto [end, ec] = std::from_chars(t.data() + at, t.data() + at + n, *out);
-  return ec == std::errc() && end == t.data() + at + n;
-}
-
-bool parse_date(std::string_view t, DateTimeRecord* r) {
-  int y, m, d;
-  if (t.size() < 10 || t[4] != '-' || t[7] != '-' || !number_at(t, 0, 4, &y) || !number_at(t, 5, 2, &m) ||
-      !number_at(t, 8, 2, &d) || m < 1 || m > 12 || d < 1 || d > 31)
-    return false;
-  r->year = static_cast<std::uint16_t>(y);
-  r->month = static_cast<std::uint8_t>(m);
-  r->day = static_cast<std::uint8_t>(d);
-  return true;
-}
-
-bool parse_time(std::string_view t, DateTimeRecord* r) {
-  int h, m, s, c = 0;
-  if (t.size() < 8 || t[2] != ':' || t[5] != ':' || !number_at(t, 0, 2, &h) || !number_at(t, 3, 2, &m) ||
-      !number_at(t, 6, 2, &s) || h > 23 || m > 59 || s > 59)
-    return false;
-  if (t.size() > 8) {
-    // PostgreSQL drops a fraction's trailing zeros ("13:05:00.5") and may
-    // give digits past the hundredths, which are not kept.
-    std::string hundredths(t.substr(9, 2));
-    hundredths.resize(2, '0');
-    if (t[8] != '.' || t.size() == 9 || !number_at(hundredths, 0, 2, &c) ||
-        t.find_first_not_of("0123456789", 9) != std::string_view::npos)
-      return false;
-  }
-  r->hour = static_cast<std::uint8_t>(h);
-  r->minute = static_cast<std::uint8_t>(m);
-  r->second = static_cast<std::uint8_t>(s);
-  r->hundredths = static_cast<std::uint8_t>(c);
-  return true;
 }
 
 // A backend text in the system's character set; plain ASCII, the common
@@ -188,22 +150,19 @@ bool encode_value(const store::Statement& s, int i, TypeWord type, std::uint8_t*
     }
     case SC_DATE: {
       DateTimeRecord r;
-      if (length != kDateBytes || !parse_date(s.text_view(i), &r)) return false;
+      if (length != kDateBytes || !parse_iso_date(s.text_view(i), &r)) return false;
       date_to_bytes(r, p);
       return true;
     }
     case SC_TIME: {
       DateTimeRecord r;
-      if (length != kTimeBytes || !parse_time(s.text_view(i), &r)) return false;
+      if (length != kTimeBytes || !parse_iso_time(s.text_view(i), &r)) return false;
       time_to_bytes(r, p);
       return true;
     }
     case SC_TIMESTAMP: {
-      const std::string_view t = s.text_view(i);
       DateTimeRecord r;
-      if (length != kTimestampBytes || t.size() < 19 || t[10] != ' ' || !parse_date(t.substr(0, 10), &r) ||
-          !parse_time(t.substr(11), &r))
-        return false;
+      if (length != kTimestampBytes || !parse_iso_timestamp(s.text_view(i), &r)) return false;
       timestamp_to_bytes(r, p);
       return true;
     }

@@ -1,7 +1,8 @@
 // The SQL functions the translated statements call where SQL's rules
 // differ from DAL's: a quotient or remainder by zero is an error in DAL,
 // where SQL answers NULL; a CHAR value keeps its trailing blanks in DAL,
-// where the store drops them. Every backend connection that runs
+// where the store drops them; date and time arithmetic follows DAL's
+// calendar and its valid times. Every backend connection that runs
 // translated statements defines them under these names, and fails with
 // these messages, so the server answers DAL's codes.
 #pragma once
@@ -17,16 +18,25 @@ namespace dataserver::store {
 constexpr const char* kQuotientFunction = "dal_quotient";
 constexpr const char* kRemainderFunction = "dal_remainder";
 constexpr const char* kPadFunction = "dal_pad";  // (text, characters): blanks up to that length
+// (storage code, value, n): the DATE n days or the TIME or TIMESTAMP n
+// seconds later.
+constexpr const char* kDateTimeSumFunction = "dal_datetime_sum";
+// (storage code, a, b): a - b in days (DATE) or seconds (TIME, TIMESTAMP).
+constexpr const char* kDateTimeDifferenceFunction = "dal_datetime_difference";
 
 // The messages a statement fails with in one of them.
 constexpr std::string_view kDivideByZeroMessage = "DAL: division by zero";
 constexpr std::string_view kOverflowMessage = "DAL: size overflow in calculation";
+constexpr std::string_view kDateTimeOutOfRangeMessage = "DAL: date/time value out of range";
+constexpr std::string_view kDateCalculationMessage = "DAL: date calculation error";
 
 // The DAL error of a statement that failed with that message in one of
 // these functions, or 0 when the failure is the backend's own.
 inline brenvox::wire::WireCode value_error_of(std::string_view message) {
   if (message == kDivideByZeroMessage) return brenvox::err::kDivideByZero;
   if (message == kOverflowMessage) return brenvox::err::kSizeOverflowInCalculation;
+  if (message == kDateTimeOutOfRangeMessage) return brenvox::err::kDateTimeOutOfRange;
+  if (message == kDateCalculationMessage) return brenvox::err::kDateCalculation;
   return 0;
 }
 

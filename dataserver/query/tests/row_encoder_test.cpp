@@ -3,7 +3,7 @@
 // refused instead of written with its last digits lost; a VARCHAR's
 // trailing blanks, zero bytes in DAL, go to the backend as blanks and come
 // back as zero bytes within the same count; times with the fraction of a
-// second written as either backend writes it.
+// second written as either backend writes it, up to the end of a day.
 #include "dataserver/query/row_encoder.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +99,7 @@ TEST(RowEncoder, VarcharTrailingBlanksTravelAsBlanks) {
   }
 }
 
-TEST(RowEncoder, TimesKeepTheirHundredths) {
+TEST(RowEncoder, TimesKeepTheirHundredthsAndEndAt24) {
   const auto db = sqlite::open_private(nullptr);
   ASSERT_TRUE(db);
   std::vector<ColumnDescriptor> columns(1);
@@ -108,12 +108,15 @@ TEST(RowEncoder, TimesKeepTheirHundredths) {
   struct Case {
     const char* value;
     bool written;
-    int hundredths;
+    int hour, second, hundredths;
   };
   const Case cases[] = {
-      {"13:05:07", true, 0},      {"13:05:07.50", true, 50}, {"13:05:07.5", true, 50},
-      {"13:05:07.07", true, 7},   {"13:05:07.129", true, 12},  // past the hundredths: dropped
-      {"13:05:07.", false, 0},    {"13:05:07.5x", false, 0},   {"13:05:07,50", false, 0},
+      {"13:05:07", true, 13, 7, 0},   {"13:05:07.50", true, 13, 7, 50}, {"13:05:07.5", true, 13, 7, 50},
+      {"13:05:07.07", true, 13, 7, 7}, {"13:05:07.129", true, 13, 7, 12},  // past the hundredths: dropped
+      {"13:05:07.", false, 0, 0, 0},  {"13:05:07.5x", false, 0, 0, 0},  {"13:05:07,50", false, 0, 0, 0},
+      // The end of a day is a time; nothing after it is.
+      {"24:00:00", true, 24, 0, 0},   {"24:00:00.00", true, 24, 0, 0},  {"24:00:00.01", false, 0, 0, 0},
+      {"24:00:01", false, 0, 0, 0},   {"24:01:00", false, 0, 0, 0},     {"25:00:00", false, 0, 0, 0},
   };
   for (const Case& c : cases) {
     const auto s = db->prepare("SELECT ?");
@@ -123,7 +126,8 @@ TEST(RowEncoder, TimesKeepTheirHundredths) {
     EXPECT_EQ(encode_row(*s, columns, row.data(), row_length), c.written) << c.value;
     if (c.written) {
       const DateTimeRecord r = time_from_bytes(row.data() + columns[0].data_offset);
-      EXPECT_EQ(r.second, 7) << c.value;
+      EXPECT_EQ(r.hour, c.hour) << c.value;
+      EXPECT_EQ(r.second, c.second) << c.value;
       EXPECT_EQ(r.hundredths, c.hundredths) << c.value;
     }
   }

@@ -40,6 +40,11 @@ std::string dollar_tag(const std::string& body) {
   return tag;
 }
 
+// The whole seconds of a time since midnight, its hundredths dropped.
+std::string time_seconds(const std::string& time) {
+  return "CAST(floor(extract(epoch FROM " + time + ")) AS bigint)";
+}
+
 // The type a value of the DAL type is cast to where it is bound or written
 // inline; empty when the type says nothing the backend needs.
 std::string value_type(TypeWord type) {
@@ -236,6 +241,29 @@ class PostgresqlDialect final : public SqlDialect {
   }
   std::string padded(const std::string& sql, unsigned characters) const override {
     return "rpad(" + sql + ", " + std::to_string(characters) + ")";
+  }
+  // date + integer counts days as DAL's calendar does; make_time refuses a
+  // time past 24:00:00 or before 00:00:00 with datetime_field_overflow,
+  // which the connection reports as DAL's out-of-range error.
+  std::string datetime_sum(const std::string& value, const std::string& n, unsigned storage) const override {
+    switch (storage) {
+      case SC_DATE: return "(" + value + " + CAST(" + n + " AS integer))";
+      case SC_TIME: {
+        const std::string s = "(" + time_seconds(value) + " + " + n + ")";
+        return "make_time(CAST(" + s + " / 3600 AS integer), CAST(" + s + " / 60 % 60 AS integer), CAST(" + s +
+               " % 60 AS double precision))";
+      }
+      default: return "(date_trunc('second', " + value + ") + " + n + " * interval '1 second')";
+    }
+  }
+  std::string datetime_difference(const std::string& a, const std::string& b, unsigned storage) const override {
+    switch (storage) {
+      case SC_DATE: return "(" + a + " - " + b + ")";
+      case SC_TIME: return "(" + time_seconds(a) + " - " + time_seconds(b) + ")";
+      default:
+        return "CAST(extract(epoch FROM date_trunc('second', " + a + ") - date_trunc('second', " + b +
+               ")) AS integer)";
+    }
   }
 
   std::string like(const std::string& value, const std::string& pattern, bool negated) const override {

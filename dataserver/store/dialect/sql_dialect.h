@@ -109,6 +109,14 @@ class SqlDialect {
   // A text with blanks up to the characters of its CHAR type.
   virtual std::string padded(const std::string& sql, unsigned characters) const = 0;
 
+  // The DATE n days, or the TIME or TIMESTAMP n seconds, after the value
+  // (of that storage code), its hundredths dropped; a TIME past the day's
+  // end or before its start fails with DAL's out-of-range error.
+  virtual std::string datetime_sum(const std::string& value, const std::string& n, unsigned storage) const = 0;
+  // a - b (both of that storage code) in days for DATE, in whole seconds
+  // for TIME and TIMESTAMP.
+  virtual std::string datetime_difference(const std::string& a, const std::string& b, unsigned storage) const = 0;
+
   // LIKE with DAL's wildcards ("*" any run, "?" one character).
   virtual std::string like(const std::string& value, const std::string& pattern, bool negated) const = 0;
   // A DAL pattern as the backend's, as a bound text and as SQL over one.

@@ -1,8 +1,8 @@
 // SQLite's spellings: "?N" parameters, DECIMAL and MONEY as scaled
-// integers with power-of-ten arithmetic, DAL's division and padding as the
-// functions the dataserver registers, LIKE as GLOB (whose wildcards are
-// DAL's), collating sequences as registered collations, and the rowid;
-// and a table's rows for its backup file as they are stored.
+// integers with power-of-ten arithmetic, DAL's division, padding and date
+// arithmetic as the functions the dataserver registers, LIKE as GLOB (whose
+// wildcards are DAL's), collating sequences as registered collations, and
+// the rowid; and a table's rows for its backup file as they are stored.
 #include <string>
 
 #include "dataserver/store/column_storage.h"
@@ -123,6 +123,14 @@ class SqliteDialect final : public SqlDialect {
   }
   std::string padded(const std::string& sql, unsigned characters) const override {
     return std::string(store::kPadFunction) + "(" + sql + ", " + std::to_string(characters) + ")";
+  }
+  // Dates and times are texts here: the value library's own arithmetic.
+  std::string datetime_sum(const std::string& value, const std::string& n, unsigned storage) const override {
+    return std::string(store::kDateTimeSumFunction) + "(" + std::to_string(storage) + ", " + value + ", " + n + ")";
+  }
+  std::string datetime_difference(const std::string& a, const std::string& b, unsigned storage) const override {
+    return std::string(store::kDateTimeDifferenceFunction) + "(" + std::to_string(storage) + ", " + a + ", " + b +
+           ")";
   }
 
   std::string like(const std::string& value, const std::string& pattern, bool negated) const override {

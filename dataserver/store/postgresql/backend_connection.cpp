@@ -26,6 +26,7 @@ constexpr std::uint32_t kShortestLockWaitMs = 1;
 // The SQLSTATEs of a value out of DAL's range, answered with DAL's codes.
 constexpr std::string_view kDivisionByZeroState = "22012";
 constexpr std::string_view kNumericOutOfRangeState = "22003";
+constexpr std::string_view kDateTimeFieldOverflowState = "22008";
 constexpr std::string_view kDuplicateSchemaState = "42P06";
 
 std::string lower(std::string_view text) {
@@ -359,6 +360,7 @@ std::string BackendConnection::last_error() const {
   // The messages by which every backend reports DAL's value errors.
   if (error.sqlstate == kDivisionByZeroState) return std::string(store::kDivideByZeroMessage);
   if (error.sqlstate == kNumericOutOfRangeState) return std::string(store::kOverflowMessage);
+  if (error.sqlstate == kDateTimeFieldOverflowState) return std::string(store::kDateTimeOutOfRangeMessage);
   return error.message;
 }
 

@@ -1,11 +1,18 @@
 // DAL's arithmetic rules as SQLite functions.
 #include "dataserver/store/sqlite/value_functions.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "dataserver/store/iso_datetime.h"
 #include "dataserver/store/value_functions.h"
+#include "engine/datetime/install.h"
+#include "engine/datetime/storage.h"
+#include "engine/values/datetime_bridge.h"
+#include "engine/wire/type_word.h"
 
 namespace dataserver::sqlite {
 namespace {
@@ -56,6 +63,74 @@ void pad(sqlite3_context* ctx, int, sqlite3_value** v) {
   sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
 
+// A stored date, time or timestamp (its storage code) in the value
+// library's bytes; nullopt for a text that is none.
+std::optional<std::array<std::uint8_t, brenvox::kTimestampBytes>> stored_datetime(int storage, sqlite3_value* v) {
+  const std::string_view text(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                              static_cast<std::size_t>(sqlite3_value_bytes(v)));
+  brenvox::DateTimeRecord r;
+  std::array<std::uint8_t, brenvox::kTimestampBytes> bytes{};
+  switch (storage) {
+    case brenvox::SC_DATE:
+      if (!parse_iso_date(text, &r)) return std::nullopt;
+      brenvox::date_to_bytes(r, bytes.data());
+      return bytes;
+    case brenvox::SC_TIME:
+      if (!parse_iso_time(text, &r)) return std::nullopt;
+      brenvox::time_to_bytes(r, bytes.data());
+      return bytes;
+    case brenvox::SC_TIMESTAMP:
+      if (!parse_iso_timestamp(text, &r)) return std::nullopt;
+      brenvox::timestamp_to_bytes(r, bytes.data());
+      return bytes;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The message the server maps back to the engine's error code.
+void fail_datetime(sqlite3_context* ctx, brenvox::ErrorCode code) {
+  fail(ctx, code == brenvox::err::kDateCalculation ? store::kDateCalculationMessage : store::kDateTimeOutOfRangeMessage);
+}
+
+// The value library's own date arithmetic, so that a sum or difference the
+// server computes is the one the client computes for the same values.
+const brenvox::DateTimeArithmetic& installed_datetime_arithmetic() {
+  static const bool installed = (brenvox::datetime_install(), true);
+  (void)installed;
+  return brenvox::datetime_arithmetic();
+}
+
+void datetime_sum(sqlite3_context* ctx, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[1]) == SQLITE_NULL || sqlite3_value_type(v[2]) == SQLITE_NULL)
+    return sqlite3_result_null(ctx);
+  const int storage = sqlite3_value_int(v[0]);
+  const auto value = stored_datetime(storage, v[1]);
+  if (!value) return fail_datetime(ctx, brenvox::err::kDateTimeOutOfRange);
+  std::array<std::uint8_t, brenvox::kTimestampBytes> result{};
+  const brenvox::ErrorCode code =
+      installed_datetime_arithmetic().add(static_cast<unsigned>(storage), result.data(), value->data(),
+                                          static_cast<std::int32_t>(sqlite3_value_int64(v[2])));
+  if (code < 0) return fail_datetime(ctx, code);
+  const std::string text = storage == brenvox::SC_DATE   ? iso_date(brenvox::date_from_bytes(result.data()))
+                           : storage == brenvox::SC_TIME ? iso_time(brenvox::time_from_bytes(result.data()))
+                                                         : iso_timestamp(brenvox::timestamp_from_bytes(result.data()));
+  sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+void datetime_difference(sqlite3_context* ctx, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[1]) == SQLITE_NULL || sqlite3_value_type(v[2]) == SQLITE_NULL)
+    return sqlite3_result_null(ctx);
+  const int storage = sqlite3_value_int(v[0]);
+  const auto a = stored_datetime(storage, v[1]), b = stored_datetime(storage, v[2]);
+  if (!a || !b) return fail_datetime(ctx, brenvox::err::kDateTimeOutOfRange);
+  std::int32_t difference = 0;
+  const brenvox::ErrorCode code =
+      installed_datetime_arithmetic().difference(static_cast<unsigned>(storage), &difference, a->data(), b->data());
+  if (code < 0) return fail_datetime(ctx, code);
+  sqlite3_result_int64(ctx, difference);
+}
+
 }  // namespace
 
 bool register_value_functions(sqlite3* db) {
@@ -65,7 +140,11 @@ bool register_value_functions(sqlite3* db) {
          sqlite3_create_function_v2(db, store::kRemainderFunction, 2, kFlags, nullptr, remainder_of, nullptr, nullptr,
                                     nullptr) == SQLITE_OK &&
          sqlite3_create_function_v2(db, store::kPadFunction, 2, kFlags, nullptr, pad, nullptr, nullptr, nullptr) ==
-             SQLITE_OK;
+             SQLITE_OK &&
+         sqlite3_create_function_v2(db, store::kDateTimeSumFunction, 3, kFlags, nullptr, datetime_sum, nullptr,
+                                    nullptr, nullptr) == SQLITE_OK &&
+         sqlite3_create_function_v2(db, store::kDateTimeDifferenceFunction, 3, kFlags, nullptr, datetime_difference,
+                                    nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 }  // namespace dataserver::sqlite
