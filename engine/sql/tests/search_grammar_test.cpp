@@ -21,6 +21,7 @@
 #include "engine/compiler/literal.h"
 #include "engine/sql/plan_text.h"
 #include "engine/sql/query_block.h"
+#include "engine/sql/tests/permissive_catalog.h"
 #include "engine/values/litcalc.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/values/value_lifetime.h"
@@ -78,7 +79,7 @@ class CompileErrors : public CompileSession {
 // t(a INTEGER, b VARCHAR(12), d DECIMAL(9,2), f FLOAT, dt DATE, key
 // INTEGER) and u(a INTEGER, c INTEGER, first INTEGER): two columns named
 // by keywords.
-class CorpusCatalog : public QueryCatalog {
+class CorpusCatalog : public PermissiveCatalog {
  public:
   bool find_table(const std::string&, const std::string&, const std::string& name, CatalogTable& out) override {
     const TypeWord integer = type_word_of(SC_SIGNED, 4);
@@ -98,9 +99,6 @@ class CorpusCatalog : public QueryCatalog {
     value_raise(-12200, name.c_str());
     return false;
   }
-  bool may_read_column(const CatalogTable&, std::uint16_t) override { return true; }
-  bool may_update_column(const CatalogTable&, std::uint16_t) override { return true; }
-  bool may_insert_column(const CatalogTable&, std::uint16_t, bool) override { return true; }
 };
 
 // The DAL variables the corpus reads: :n, :s, :z (a NULL text) and :col,

@@ -11,6 +11,7 @@
 
 #include "engine/compiler/codestream.h"
 #include "engine/sql/query_block.h"
+#include "engine/sql/tests/permissive_catalog.h"
 #include "engine/sql/sql_errors.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/values/value_lifetime.h"
@@ -39,7 +40,7 @@ inline Token i(std::int32_t v) { return {tok::kValuePlaceholder, {}, value_new_s
 inline Token s(const char* text) { return {tok::kValuePlaceholder, {}, value_new_string(SC_VARCHAR, text, -1)}; }
 inline Token null_int() { return {tok::kValuePlaceholder, {}, value_new_null(type_word_of(SC_SIGNED, 4))}; }
 
-class TestCatalog : public QueryCatalog {
+class TestCatalog : public PermissiveCatalog {
  public:
   bool find_table(const std::string&, const std::string&, const std::string& name, CatalogTable& out) override {
     const TypeWord integer = type_word_of(SC_SIGNED, 4), text = type_word_of(SC_VARCHAR, 12);
@@ -54,9 +55,6 @@ class TestCatalog : public QueryCatalog {
     value_raise(-12200, name.c_str());
     return false;
   }
-  bool may_read_column(const CatalogTable&, std::uint16_t) override { return true; }
-  bool may_update_column(const CatalogTable&, std::uint16_t) override { return true; }
-  bool may_insert_column(const CatalogTable&, std::uint16_t, bool) override { return true; }
 };
 
 class SqlCompileTest : public ::testing::Test {
