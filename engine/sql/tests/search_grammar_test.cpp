@@ -115,7 +115,7 @@ void make_corpus_variables() {
 }
 
 void release_corpus_variables() {
-  for (auto& [name, value] : g_corpus_variables) value_release(value);
+  for (auto& [name, value] : g_corpus_variables) value_free(value);  // :col is a shared constant
   g_corpus_variables.clear();
 }
 
