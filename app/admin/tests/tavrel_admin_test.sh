@@ -7,28 +7,8 @@
 # working update-check account; that the backend's own tool shows the
 # tables in natural types; and that bad command lines and requests are
 # refused with nothing half made.
-set -uo pipefail
-dalrun=$1
-dataserver=$2
-admin=$3
-postgresql_runs=
-[[ ${4:-} == --postgresql ]] && postgresql_runs=${5:?runs folder}
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../../../dataserver/tests/scratch_folders.sh"
-source "$here/../../../dataserver/tests/postgresql_databases.sh"
-trap 'cleanup; drop_postgresql_databases' EXIT
-export TZ=UTC
-
-fail() {
-  echo "FAIL $*"
-  failures=$((failures + 1))
-}
-
-backend=()
-if [[ -n $postgresql_runs ]]; then
-  fresh_postgresql_database "$postgresql_runs" || { echo "FAIL no PostgreSQL database"; exit 1; }
-  backend=(--postgresql "$postgresql_conninfo")
-fi
+source "$(dirname "$0")/site_tests.sh"
+fresh_backend || { echo "FAIL no PostgreSQL database"; exit 1; }
 
 # The site: two work areas, the first operator mario, then luigi in AREA2
 # with code 5 and anna with the next free code.

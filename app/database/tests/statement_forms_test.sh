@@ -8,17 +8,8 @@
 # each on a fresh site; every output must equal statement_forms.out, the
 # company logo must come back byte for byte, and the operator's new
 # password must open the users' database and the work area afterwards.
-set -uo pipefail
-dalrun=$1
-dataserver=$2
-admin=$3
-postgresql_runs=
-[[ ${4:-} == --postgresql ]] && postgresql_runs=${5:?runs folder}
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../../../dataserver/tests/scratch_folders.sh"
-source "$here/../../../dataserver/tests/postgresql_databases.sh"
-trap 'cleanup; drop_postgresql_databases' EXIT
-export TZ=UTC
+source "$here/../../admin/tests/site_tests.sh"
 
 cp "$here/../startup.dal" startup.dal
 cp "$here/stored_procedures.init" initialize.dal
@@ -27,13 +18,9 @@ printf 'open database Utenti;\nopen database AREA1;\nprint \x27opened\x27;\n' > 
 
 # fresh_site: the site D, made anew, with the operator mario (password mario1).
 fresh_site() {
-  local options=()
   rm -rf D
-  if [[ -n $postgresql_runs ]]; then
-    fresh_postgresql_database "$postgresql_runs" || return 1
-    options=(--postgresql "$postgresql_conninfo")
-  fi
-  printf 'mario1\n' | timeout 60 "$admin" init D --operator mario "${options[@]}"
+  fresh_backend || return 1
+  printf 'mario1\n' | timeout 60 "$admin" init D --operator mario "${backend[@]}"
 }
 
 # run_way WAY DALRUN_PREFIX...: the script and the checks after it.
@@ -43,7 +30,7 @@ run_way() {
   rm -f logo.jpg
   check_seconds=60 check "statement forms $way" "$here/statement_forms.dal" "$here/statement_forms.out" \
     "$@" --user mario --password mario1
-  cmp -s logo.bin logo.jpg || { echo "FAIL $way: the logo did not come back whole"; failures=$((failures + 1)); }
+  cmp -s logo.bin logo.jpg || fail "$way: the logo did not come back whole"
   expect "$way: the new password opens every database" 0 '^opened$' "$@" --user mario --password nuova1 new_password.dal
 }
 
