@@ -108,6 +108,7 @@ process_fields() {
   read -ra fields <<< "${stat##*) }"
 }
 
+# asleep PID: the process sleeps, waiting on something (state S).
 asleep() { process_fields "$1" && [[ ${fields[0]} == S ]]; }
 
 # processor_ticks PID: the processor time the process has used (user and
