@@ -157,6 +157,33 @@ TEST_F(EnvStore, HoldsNest) {
   EXPECT_EQ(env_get_number(8, 0), 24);
 }
 
+// A login inside a session's set-up waits on a server: the store is let go
+// for it, so another program may write, and held again as deep as before.
+TEST_F(EnvStore, APausedHoldLetsOthersInAndComesBackAtItsDepth) {
+  ASSERT_EQ(open_local(), env_error::kCreated);
+  ASSERT_EQ(env_hold(), 0);
+  ASSERT_EQ(env_hold(), 0);
+  {
+    EnvHoldPause during_login;
+    // Another process's store record, as a second program would have it.
+    EnvStores mine = env_stores();
+    env_stores() = {};
+    ASSERT_EQ(open_local(), 0);
+    ASSERT_EQ(env_put_text(5, "written during the pause"), 0);
+    env_close();
+    env_stores() = mine;
+  }
+  const std::string header = read_file(system_store()).substr(24, 2);
+  ASSERT_EQ(env_put_number(7, 21), 0);
+  ASSERT_EQ(env_release(), 0);
+  // Still held by the outer hold: the header waits for its release.
+  EXPECT_EQ(read_file(system_store()).substr(24, 2), header);
+  ASSERT_EQ(env_release(), 0);
+  EXPECT_NE(read_file(system_store()).substr(24, 2), header);
+  EXPECT_EQ(text_of(5), "written during the pause");
+  EXPECT_EQ(env_get_number(7, 0), 21);
+}
+
 TEST_F(EnvStore, NamedAndGlobalStores) {
   ErrorWord result = 0;
   EXPECT_EQ(env_open_store("other.env", std::malloc, std::free, &result), nullptr);
