@@ -53,7 +53,7 @@ $TRUE
 ab  
 3
 error -601: "API"@client, line 1: Database object 'water!op1.readings' already exists
-error -12034: "API"@client, line 1: Unknown database object 'readings'
+error -12034: "API"@client, line 1: Unknown database object 'water!op1.readings'
 OUT
 
 start_server "$dataserver" || { echo "FAIL server did not start"; exit 1; }

@@ -38,7 +38,7 @@ ValueRecord* builtin_create(ValueListNode* list) {
   if (!one_path(args, &path)) return nullptr;
   SysError error = os_file_create(path.c_str());
   // An existing file is fine; an existing folder is no file at all.
-  if (error == os::kAlreadyExists && os_path_is_folder(path.c_str())) error = os::kAccessDenied;
+  if (error == os::kAlreadyExists && os_path_is_folder(path.c_str())) error = os::kIsDirectory;
   if (error != 0 && error != os::kAlreadyExists) raise_io(error, path.c_str());
   return nullptr;
 }

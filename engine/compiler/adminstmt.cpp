@@ -58,10 +58,15 @@ void object_privileges() {
   compile_comma_list([&] { compile_privilege(); });
 }
 
-// Grantees: PUBLIC or an expression each.
+// A user or grantee: PUBLIC, which stands for the user "Public", or an
+// expression.
+void user_or_public() {
+  if (!accept_secondary(sec::kPublic)) compile_condition();
+}
+
 void grantees() {
   for (;;) {
-    if (!accept_secondary(sec::kPublic)) compile_condition();
+    user_or_public();
     if (!current_is(tok::kComma) || compile_failed()) return;
     compile_accept();
   }
@@ -145,7 +150,7 @@ void compile_add_user() {
   compile_expect(tok::kUser);
   unsigned flags = 0;
   for (;;) {
-    compile_condition();
+    user_or_public();
     if (!compile_user_options(flags)) return;
     if (!current_is(tok::kComma) || compile_failed()) break;
     compile_accept();
@@ -164,7 +169,7 @@ void compile_remove_user() {
   compile_accept();
   if (sql_try_server_call()) return;
   compile_expect(tok::kUser);
-  condition_list();
+  compile_comma_list([&] { user_or_public(); });
   std::uint8_t opcode = op::kRemoveUser;
   if (accept_if(tok::kFrom)) {
     compile_condition();

@@ -45,6 +45,8 @@ void sql_emit_punct(std::uint8_t kind);
 // ---- data change, fetch, transactions, server calls ----
 void sql_update_statement();
 void sql_delete_statement();
+// INSERT [INTO] table [(column, ...)] [VALUES (...) [RETURNING ...] | query];
+// without VALUES or a query the row takes every column's default.
 void sql_insert_statement();
 void sql_fetch_position();
 void sql_transaction_tail();

@@ -99,7 +99,9 @@ void sql_insert_statement() {
   std::uint8_t mode = 0;
   if (current_is(tok::kValues)) {
     insert_values(cursor_offset, mode);
-  } else {
+  } else if (!current_is(tok::kSemicolon) && !current_is(tok::kEnd)) {
+    // A statement that ends here inserts one row of defaults; anything
+    // else must be the query.
     compile_expect(tok::kSelect);
     if (!accept_if(tok::kAll)) accept_if(tok::kDistinct);
     sql_select_list();

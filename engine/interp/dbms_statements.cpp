@@ -2,7 +2,6 @@
 #include "engine/interp/dbms_statements.h"
 
 #include <string.h>
-#include <strings.h>
 
 #include <string>
 #include <utility>
@@ -167,13 +166,9 @@ std::uintptr_t exec_describe_dbms() {
   skip_to_into();
   const std::string protocol = system_text("$dbmsprotocol", kFilterMax);
   if (s->option_cp11 == kDbmsNamingLookup || !protocol.empty()) {
-    // Only the shared-memory transport publishes servers to look up.
-    if (!protocol.empty() && strcasecmp(protocol.c_str(), "ipc") != 0) {
-      raise_error(err::kNotImplemented);
-      return 0;
-    }
     DbmsList list;
-    if (!dbms_list_published_servers(&list, s->option_cp8)) return out_of_memory();
+    if (!dbms_list_published_servers(&list, protocol, system_text("$dbmsbrand", kFilterMax), s->option_cp8))
+      return out_of_memory();
     return list_to_cursor(std::move(list));
   }
   DbmsList list;

@@ -190,16 +190,19 @@ bool element_value(ElementValue* out, bool procedures_allowed) {
 void exec_parameter_list(Setter setter, Defaults defaults, bool procedures_allowed) {
   SessionRecord* s = current_session();
   skip_token();  // the keyword
+  // An empty element sets nothing; a number given sets that parameter,
+  // and one out of range (a NULL counts as 0) is refused by the setter.
   struct Element {
     int number;
     ElementValue value;
+    bool empty = false;
   };
   std::vector<Element> elements;
   int k = 1;
   for (;;) {
     std::uint8_t t = current_token_kind();
     if (t == tok::kComma || t == tok::kSemicolon || t == tok::kEnd) {
-      elements.push_back({0, {}});  // empty
+      elements.push_back({0, {}, true});
     } else {
       ElementValue first;
       if (!element_value(&first, procedures_allowed)) return;
@@ -222,7 +225,7 @@ void exec_parameter_list(Setter setter, Defaults defaults, bool procedures_allow
     return;
   }
   for (const Element& e : elements) {
-    if (e.number <= 0) continue;
+    if (e.empty) continue;
     const int r = setter(s, e.number, e.value.number, e.value.procedure);
     if (r == -2) {
       raise_error(err::kIllegalCompatibility);

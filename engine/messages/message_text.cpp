@@ -49,6 +49,8 @@ std::string fill(const std::string& message, const char* a, const char* b) {
 
 bool is_privilege_violation(int code) { return code == -551 || code == -552 || code == -12099; }
 bool is_transaction_ended(int code) { return code == -12687 || code == -12686; }
+// An unexpected reply's second code is the reply's kind, not a message.
+bool second_code_is_no_message(int code) { return code == -12579; }
 }  // namespace
 
 std::size_t error_message_text(int code, int code2, char* buf, std::size_t size) {
@@ -64,7 +66,8 @@ std::size_t error_message_text(int code, int code2, char* buf, std::size_t size)
     return copy_out(text, buf, size);
   if (!lookup_text(code, &text)) text = kEnvFallbackText;
   std::string cause;
-  if (code2 != 0 && text.size() + 1 + 5 <= size && lookup_text(code2, &cause) && !cause.empty()) {
+  if (code2 != 0 && !second_code_is_no_message(code) && text.size() + 1 + 5 <= size && lookup_text(code2, &cause) &&
+      !cause.empty()) {
     if (!(cause.size() > 1 && is_upper(cause[1]))) cause[0] = to_lower(cause[0]);
     text += " (" + cause + ")";
   }

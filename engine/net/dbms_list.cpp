@@ -1,6 +1,8 @@
 // Building the server list's columns and row block.
 #include "engine/net/dbms_list.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -210,9 +212,11 @@ bool dbms_list_known_servers(DbmsList* list, std::uint8_t naming_mode, std::uint
   return true;
 }
 
-bool dbms_list_published_servers(DbmsList* list, std::uint16_t option_cp8) {
+bool dbms_list_published_servers(DbmsList* list, const std::string& protocol, const std::string& brand,
+                                 std::uint16_t option_cp8) {
   if (!dbms_list_new(list, false, true, option_cp8)) return false;
-  for (const net::BrowsedServer& server : net::ipc_browse_servers(0)) {
+  if (!protocol.empty() && strcasecmp(protocol.c_str(), "ipc") != 0) return true;
+  for (const net::BrowsedServer& server : net::ipc_browse_servers(0, brand)) {
     DbmsListRow row;
     row.name = server.name.c_str();
     row.brand = server.brand.c_str();

@@ -69,9 +69,12 @@ bool dbms_list_last_block(const DbmsList& list);
 // others in list order. False when memory fails.
 bool dbms_list_add_connections(DbmsList* list, const DbmsConnection* current, const DbmsConnection* all);
 
-// Lookup mode: the servers published on the shared-memory transport of
-// this machine, found by reading its directory to the end.
-bool dbms_list_published_servers(DbmsList* list, std::uint16_t option_cp8);
+// Lookup mode: the servers published on this machine, found by reading the
+// shared-memory transport's directory to the end, that the protocol and
+// brand filters (each empty for any) let through. Only that transport
+// publishes servers: a lookup on another protocol finds none.
+bool dbms_list_published_servers(DbmsList* list, const std::string& protocol, const std::string& brand,
+                                 std::uint16_t option_cp8);
 // The list of DESCRIBE DBMS without browsing: the default brand alone in
 // naming mode 2, else the lines of "connect.def" beside the host file.
 bool dbms_list_known_servers(DbmsList* list, std::uint8_t naming_mode, std::uint16_t option_cp8);

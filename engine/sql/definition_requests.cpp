@@ -27,10 +27,6 @@ bool holds_resource(const dictionary::DatabaseUserEntry& user) {
   return user.is_dba() || ((user.database_privileges >> 24) & 0xFF) != 0;
 }
 
-const char* database_name(const OpenDatabaseEntry& db) {
-  return db.dictionary && db.dictionary->slot ? db.dictionary->slot->database_name.c_str() : db.alias;
-}
-
 }  // namespace
 
 bool resolve_create_target(CreateTarget* out) {
@@ -54,7 +50,7 @@ bool resolve_create_target(CreateTarget* out) {
            false;
   dictionary::ObjectKey existing = 0;
   if (dictionary::lookup_object(user, out->creator.c_str(), out->name.c_str(), &existing) == 0) {
-    const std::string shown = std::string(database_name(*db)) + "!" + out->creator + "." + out->name;
+    const std::string shown = shown_object_name(*db, out->creator.c_str(), out->name.c_str());
     return raise_error_text(ddl_err::kObjectExists, shown.c_str()), false;
   }
   return true;

@@ -10,6 +10,7 @@
 #include "engine/dictionary/privileges.h"
 #include "engine/net/dbms_connections.h"
 #include "engine/session/session.h"
+#include "engine/sql/object_references.h"
 #include "engine/values/runtime_hooks.h"
 
 namespace brenvox::sql {
@@ -78,7 +79,7 @@ bool DictionaryCatalog::find(const std::string& database, const std::string& own
   // backend view); changes go to tables only.
   if (!find_object(user, entry->creator_name, owner, name, &key) ||
       !(wire::key_kind(key) == wire::OK_TABLE || (use == Use::read && wire::key_kind(key) == wire::OK_VIEW))) {
-    value_raise(dictionary::code::kUnknownObject, name.c_str());
+    raise_unknown_object(*entry, owner.c_str(), name.c_str());
     return false;
   }
   std::uint32_t required = right;

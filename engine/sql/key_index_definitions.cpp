@@ -66,10 +66,6 @@ RecordView dictionary_record(const OpenDatabaseEntry& db, wire::ObjectKey key) {
   return db.dictionary->dictionary->find_object(wire::key_kind(key), wire::key_id(key));
 }
 
-const char* database_name(const OpenDatabaseEntry& db) {
-  return db.dictionary->slot ? db.dictionary->slot->database_name.c_str() : db.alias;
-}
-
 // ORDER ... AS collation: the collating sequence variable's key, 0 after raising.
 wire::ObjectKey parse_collation(const OpenDatabaseEntry& db) {
   if (at_secondary(sec::kCollating)) {
@@ -104,9 +100,7 @@ wire::ObjectKey parse_collation(const OpenDatabaseEntry& db) {
   }
   wire::ObjectKey key = 0;
   if (dictionary::lookup_object(*db.dictionary, dictionary::kSystemUserName, kSystemSequences[index], &key) != 0) {
-    const std::string shown =
-        std::string(database_name(db)) + "!" + dictionary::kSystemUserName + "." + kSystemSequences[index];
-    return raise_error_text(dictionary::code::kUnknownObject, shown.c_str()), 0;
+    return raise_unknown_object(db, dictionary::kSystemUserName, kSystemSequences[index]), 0;
   }
   return key;
 }

@@ -6,6 +6,7 @@
 #include "engine/compiler/keywords.h"
 #include "engine/dictionary/dictionary_lookups.h"
 #include "engine/dictionary/session_databases.h"
+#include "engine/messages/message_text.h"
 #include "engine/net/dbms_connections.h"
 #include "engine/session/session.h"
 #include "engine/sql/object_name_errors.h"
@@ -114,10 +115,26 @@ ObjectReference resolve_object(std::uint32_t kind_bits, bool with_column) {
   }
   const wire::ObjectKey key = find_named_object(*db, name);
   if (key == 0 || (kind_bits != 0 && !(wire::key_kind(key) & kind_bits)))
-    return raise_error_text(dictionary::code::kUnknownObject, ref.name), ref;
+    return raise_unknown_object(*db, name.owner, name.name), ref;
   ref.database = db;
   ref.key = key;
   return ref;
+}
+
+const char* open_database_name(const OpenDatabaseEntry& database) {
+  return database.dictionary && database.dictionary->slot ? database.dictionary->slot->database_name.c_str()
+                                                          : database.alias;
+}
+
+std::string shown_object_name(const OpenDatabaseEntry& database, const char* owner, const char* name) {
+  char shown[3 * kNameBuffer + 2];
+  format_object_name(open_database_name(database), owner, name, shown, sizeof shown);
+  return shown;
+}
+
+void raise_unknown_object(const OpenDatabaseEntry& database, const char* owner, const char* name) {
+  const std::string shown = shown_object_name(database, *owner ? owner : database.creator_name, name);
+  raise_error_text(dictionary::code::kUnknownObject, shown.c_str());
 }
 
 void raise_word(dictionary::code::ErrorWord word, const std::string& name) {

@@ -52,6 +52,16 @@ struct ObjectReference {
 // without a client-side dictionary.
 ObjectReference resolve_object(std::uint32_t kind_bits, bool with_column);
 
+// The name of an open database as messages show it: the dictionary's
+// database name, else the alias.
+const char* open_database_name(const OpenDatabaseEntry& database);
+// An object as messages name it: database!owner.name.
+std::string shown_object_name(const OpenDatabaseEntry& database, const char* owner, const char* name);
+// Raises "Unknown database object" for a name that no owner looked in has:
+// the message names the owner written, else the user's own, where the
+// search began.
+void raise_unknown_object(const OpenDatabaseEntry& database, const char* owner, const char* name);
+
 // Raises an error word (code in the low half) naming the object.
 void raise_word(dictionary::code::ErrorWord word, const std::string& name);
 

@@ -89,10 +89,8 @@ std::uintptr_t exec_rename() {
   const wire::RecordView object = user.dictionary->find_object(wire::key_kind(ref.key), wire::key_id(ref.key));
   const std::string owner = object.owner();
   wire::ObjectKey taken = 0;
-  if (dictionary::lookup_object(user, owner.c_str(), name, &taken) == 0) {
-    const std::string shown = std::string(user.slot ? user.slot->database_name : db.alias) + "!" + owner + "." + name;
-    return raise_error_text(ddl_err::kObjectExists, shown.c_str()), 0;
-  }
+  if (dictionary::lookup_object(user, owner.c_str(), name, &taken) == 0)
+    return raise_error_text(ddl_err::kObjectExists, shown_object_name(db, owner.c_str(), name).c_str()), 0;
   std::vector<std::uint8_t> record = definition_record(op::kRename, kRenameRecordSize, db);
   put_record_u32(record, kRenameKeyAt, ref.key);
   put_record_name(record, kRenameNameAt, name);

@@ -101,7 +101,7 @@ std::uintptr_t exec_reorg() {
     s->statement_database = db;
     const wire::ObjectKey key = find_named_object(*db, name);
     if (key == 0 || wire::key_kind(key) != wire::OK_TABLE)
-      return raise_error_text(dictionary::code::kUnknownObject, name.name), 0;
+      return raise_unknown_object(*db, name.owner, name.name), 0;
     if (!ddl_check_creator(*db, key, name.name)) return 0;
     put_record_name(record, kReorgDatabaseAt, dictionary::dd_database_name(*db->dictionary).c_str());
     put_record_name(record, kReorgCreatorAt, name.owner);

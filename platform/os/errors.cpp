@@ -57,6 +57,7 @@ constexpr TextRow kTextTable[] = {
     {kAlreadyExists, "The file already exists"},
     {kFilenameTooLong, "File name too long"},
     {kFileTooLarge, "File too large"},
+    {kIsDirectory, "Is a directory"},
     {kIoDevice, "Input/output error"},
 };
 

@@ -32,6 +32,7 @@ constexpr SysError kDirNotEmpty = 145;
 constexpr SysError kAlreadyExists = 183;
 constexpr SysError kFilenameTooLong = 206;
 constexpr SysError kFileTooLarge = 223;
+constexpr SysError kIsDirectory = 336;  // an operation meant for a file met a directory
 constexpr SysError kIoDevice = 1117;
 
 // The system error for an errno value; unknown values give kGenFailure.

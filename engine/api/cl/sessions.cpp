@@ -36,6 +36,7 @@
 #include "engine/session/session.h"
 #include "engine/session/session_errors.h"
 #include "engine/session/symbols.h"
+#include "engine/wire/protocol_errors.h"
 #include "platform/clock/clock.h"
 
 namespace brenvox {
@@ -157,6 +158,12 @@ ErrorCode session_record_init(SessionRecord** out, std::int16_t slot, const char
   control_params_defaults(s);
   output_conversion_defaults(s);
   if (user) copy_name31(s->user, user);
+  // A user name that does not fit is refused, not cut to another user's.
+  if (user && std::strlen(user) > kNameMax) {
+    session_close(s);
+    *out = nullptr;
+    return wire::code::kNameOrPasswordTooLong;
+  }
   if (!register_builtins()) {
     session_close(s);
     *out = nullptr;
@@ -169,7 +176,8 @@ ErrorCode session_record_init(SessionRecord** out, std::int16_t slot, const char
     connect_text = env_get_text(219, item, sizeof item) == 0 ? item : "";
   }
   if (user && *user && password) copy_text(s->password, sizeof s->password, password);
-  if (user && *user && host && *host) {
+  // A host asks for a login, which refuses an empty user.
+  if (host && *host) {
     bool no_server = false;
     if (s->option_cp8 & 2) {
       char local_host[43];

@@ -80,7 +80,7 @@ error -12040: "API"@server, line 1: Unknown database
 error -12040: "API"@server, line 1: Unknown database
 error -12440: "API"@client, line 1: Database name is required
 error -12389: "API"@client, line 2: Symbol 'bad' is not a legal object name value
-error -12034: "API"@client, line 4: Unknown database object 'nothing'
+error -12034: "API"@client, line 4: Unknown database object 'demo!op1.nothing'
 error -12359: "API"@client, line 1: Comment too long, the limit is 120 characters
 comment inside a transaction
 OUT

@@ -110,7 +110,7 @@ error -10211: "API"@client, line 1: There is no database open
 1
 error -206: "API"@client, line 1: Unknown column nothing
 error -10209: "API"@client, line 1: Unknown table alias 'c'
-error -12034: "API"@client, line 1: Unknown database object 'invoices'
+error -12034: "API"@client, line 1: Unknown database object 'demo!op1.invoices'
 error -10205: "API"@client, line 1: Table alias 'c' already exists
 error -12242: "API"@client, line 1: No columns selected
 error -125: "API"@client, line 1: Column specified as an integer is out of range in ORDER BY clause

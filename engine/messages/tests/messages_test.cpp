@@ -111,6 +111,7 @@ TEST_F(Messages, MessageTexts) {
       {-911, -12687, "Transaction terminated due to abort timeout"},
       {-551, -12079, "Select privilege required on %s"},
       {-551, 0, "Object level privilege violation on %s"},
+      {-12579, 3, "Communication error: wierd reply recieved from dataserver"},  // 3: a reply kind
   };
   for (const Case& c : cases) EXPECT_EQ(message(c.code, c.code2), c.text) << c.code << " " << c.code2;
   EXPECT_EQ(message(-10112, -12593, 19), "Out of memory (fai");

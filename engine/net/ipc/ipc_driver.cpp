@@ -126,11 +126,12 @@ void fill_ipc_descriptor(ProtocolDescriptor* d) {
   read_settings();
 }
 
-std::vector<BrowsedServer> ipc_browse_servers(std::uint32_t timeout_10ms) {
+std::vector<BrowsedServer> ipc_browse_servers(std::uint32_t timeout_10ms, const std::string& brand) {
   BrowseState state;
   ipc::IpcProtocol& protocol = process_ipc_protocol();
   if (!protocol.in_use()) read_settings();
-  protocol.lookup_services(kProtocolIpc, reinterpret_cast<std::uintptr_t>(&state), "", "", timeout_10ms,
+  const std::string type_filter = brand.empty() ? "" : brand_service_type(brand.c_str());
+  protocol.lookup_services(kProtocolIpc, reinterpret_cast<std::uintptr_t>(&state), "", type_filter, timeout_10ms,
                            browse_found);
   // Each poll reads one directory entry; the lookup ends after the last.
   // A poll already running further up reads none, so the rounds are bounded.

@@ -21,7 +21,8 @@ struct BrowsedServer {
   std::string brand;
 };
 // Runs one lookup of the services published on the ipc protocol to its
-// end (every directory entry, or the time-out in units of 10 ms).
-std::vector<BrowsedServer> ipc_browse_servers(std::uint32_t timeout_10ms);
+// end (every directory entry, or the time-out in units of 10 ms); with a
+// brand, only the services published for that brand.
+std::vector<BrowsedServer> ipc_browse_servers(std::uint32_t timeout_10ms, const std::string& brand);
 
 }  // namespace brenvox::net

@@ -33,6 +33,9 @@ constexpr int kNeedDescription = -12578;
 constexpr int kUnknownDatabase = -12040;
 constexpr int kUnknownDatabaseDetail = -4000;
 constexpr int kNoConnection = -12152;
+constexpr int kUserNameRequired = -12219;
+constexpr int kNameOrPasswordTooLong = -12222;
+constexpr int kInvalidLogin = -10640;
 
 using dataserver::testing::Transport;
 
@@ -227,6 +230,26 @@ TEST_P(ExchangeTest, RepliesTheClientCannotUseAreErrors) {
     EXPECT_EQ(e.code, c.code) << c.call;
     EXPECT_EQ(e.code2, c.code2) << c.call;
     EXPECT_EQ(run(h, "print 'usable';"), "usable") << c.call;
+  }
+}
+
+TEST_P(ExchangeTest, LoginNamesThatCannotBeSentAreRefusedByTheClient) {
+  const std::string longest(31, 'u');
+  struct Case {
+    const char* what;
+    std::string user;
+    const char* password;
+    int code;
+  } cases[] = {
+      {"a user name of 32 characters", longest + "u", "pw1", kNameOrPasswordTooLong},
+      {"an empty user name", "", "pw1", kUserNameRequired},
+      {"a password of 9 characters", "op1", "123456789", kNameOrPasswordTooLong},
+      {"a user name of 31 characters reaches the server", longest, "pw1", kInvalidLogin},
+  };
+  for (const Case& c : cases) {
+    CLHandle h = 0;
+    EXPECT_NE(CLInit(&h, "Acqua", c.user.c_str(), c.password, ""), 0) << c.what;
+    EXPECT_EQ(error(h).code, c.code) << c.what;
   }
 }
 

@@ -1,6 +1,6 @@
 // The shared-memory transport end to end through the exported client API
-// against "dataserver serve --ipc": the lookup that DESCRIBE DBMS makes,
-// a server killed under an open session, a publisher killed and replaced,
+// against "dataserver serve --ipc": the lookup that DESCRIBE DBMS makes
+// and its brand and protocol filters, a server killed under an open session, a publisher killed and replaced,
 // and names that cannot be published.
 #include <brenvox/cl.h>
 #include <gtest/gtest.h>
@@ -72,6 +72,30 @@ TEST_F(IpcServiceTest, DescribeDbmsInLookupModeListsThePublishedServer) {
   const std::string listed =
       run(h, "vardunectl 11 = 1; describe dbms; for each $cursor { print $cursor->1; }");
   EXPECT_NE(listed.find(service()), std::string::npos) << listed;
+}
+
+TEST_F(IpcServiceTest, TheLookupKeepsToTheBrandAndProtocolAsked) {
+  ASSERT_TRUE(folders_.serve(Transport::ipc));
+  CLHandle h = login();
+  ASSERT_NE(h, 0);
+  // The server publishes itself for the brand Quorvant; only the shared-
+  // memory transport publishes, so a lookup on tcp finds nothing.
+  struct Case {
+    const char* filters;
+    bool listed;
+  } cases[] = {
+      {"$dbmsbrand = 'Quorvant';", true},
+      {"$dbmsbrand = 'Vardune';", false},
+      {"$dbmsprotocol = 'ipc';", true},
+      {"$dbmsprotocol = 'tcp';", false},
+      {"$dbmsprotocol = 'tcp'; vardunectl 11 = 0;", false},
+  };
+  for (const Case& c : cases) {
+    const std::string listed = run(h, std::string("vardunectl 11 = 1; $dbmsbrand = ''; $dbmsprotocol = ''; ") +
+                                          c.filters + " describe dbms; for each $cursor { print $cursor->1; }");
+    EXPECT_EQ(listed.rfind("error", 0), std::string::npos) << c.filters << ": " << listed;
+    EXPECT_EQ(listed.find(service()) != std::string::npos, c.listed) << c.filters << ": " << listed;
+  }
 }
 
 TEST_F(IpcServiceTest, AKilledServerGivesANetworkErrorAtTheNextRequest) {
