@@ -87,10 +87,12 @@ bool ConnectionDatabases::end_transactions(bool commit, std::string* error) {
   return ok;
 }
 
-std::string privilege_subject(DatabaseHandle& handle, brenvox::wire::ObjectKey object, std::uint16_t column) {
+std::string privilege_subject(DatabaseHandle& handle, brenvox::wire::ErrorWord violation,
+                              brenvox::wire::ObjectKey object, std::uint16_t column) {
   if (const catalog::CatalogTable* table = handle.tables().find_relation(handle.db(), object)) {
-    for (const catalog::TableColumn& c : table->columns)
-      if (column != 0 && c.number == column) return c.name;
+    if (brenvox::wire::status_code(violation) == dict_code::kColumnPrivilegeViolation)
+      for (const catalog::TableColumn& c : table->columns)
+        if (c.number == column) return c.name;
     return table->name;
   }
   const auto named = catalog::object_owner(handle.db(), object);
@@ -110,7 +112,7 @@ std::optional<std::vector<std::uint8_t>> privilege_refusal(const std::string& us
   const brenvox::wire::WireCode code = brenvox::wire::status_code(word);
   if (code != dict_code::kObjectPrivilegeViolation && code != dict_code::kColumnPrivilegeViolation)
     return error_reply(code, brenvox::wire::status_high(word));
-  return privilege_error_reply(word, privilege_subject(handle, object, column));
+  return privilege_error_reply(word, privilege_subject(handle, word, object, column));
 }
 
 }  // namespace dataserver

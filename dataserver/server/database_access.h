@@ -91,9 +91,10 @@ class ConnectionDatabases {
   std::map<std::string, std::unique_ptr<DatabaseHandle>> files_;  // handles by database name
 };
 
-// What a privilege refusal names, as the client's own check does: the
-// column when one was asked about, else the object.
-std::string privilege_subject(DatabaseHandle& handle, brenvox::wire::ObjectKey object, std::uint16_t column);
+// What the refusal of a violation names: the column for a column-level
+// one, else the object.
+std::string privilege_subject(DatabaseHandle& handle, brenvox::wire::ErrorWord violation,
+                              brenvox::wire::ObjectKey object, std::uint16_t column);
 // The violation word (the missing right's code in the high half) as an
 // error reply that names its subject.
 std::vector<std::uint8_t> privilege_error_reply(brenvox::wire::ErrorWord word, const std::string& subject);

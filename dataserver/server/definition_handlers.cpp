@@ -181,7 +181,7 @@ DefinitionOutcome definition_refused(WireCode code, std::string reason, WireCode
 DefinitionOutcome definition_rights_refused(DefinitionRequest& r, ObjectKey key, brenvox::wire::ErrorWord violation) {
   DefinitionOutcome o = definition_refused(brenvox::wire::status_code(violation), "no right on " + std::to_string(key),
                                            brenvox::wire::status_high(violation));
-  o.subject = privilege_subject(r.database, key, 0);
+  o.subject = privilege_subject(r.database, violation, key, 0);
   return o;
 }
 

@@ -195,7 +195,7 @@ Outcome object_privileges(DefinitionRequest& r, bool grant, const std::vector<st
     const ErrorWord missing = r.database.missing_right(r.connection.user(), key, column, ur::grant_options_of(bits));
     if (missing != 0) {
       Outcome o = refused(status_code(missing), "grant option missing", status_high(missing));
-      o.subject = privilege_subject(r.database, key, column);
+      o.subject = privilege_subject(r.database, missing, key, column);
       return o;
     }
   }
