@@ -139,11 +139,12 @@ void datetime_text(sqlite3_context* ctx, int, sqlite3_value** v) {
   const int storage = sqlite3_value_int(v[0]);
   const auto value = stored_datetime(storage, v[1]);
   if (!value) return fail_datetime(ctx, brenvox::err::kDateTimeOutOfRange);
-  static const brenvox::FormatParameterBlock defaults = brenvox::datetime_format_defaults();
-  const std::string text = storage == brenvox::SC_DATE ? brenvox::date_text(defaults.dates, brenvox::date_from_bytes(value->data()))
-                           : storage == brenvox::SC_TIME
-                               ? brenvox::time_text(defaults.dates, brenvox::time_from_bytes(value->data()))
-                               : brenvox::timestamp_text(defaults.dates, brenvox::timestamp_from_bytes(value->data()));
+  static const brenvox::DateTimeSettings defaults = brenvox::datetime_format_defaults().dates;
+  const std::uint8_t* bytes = value->data();
+  using brenvox::SC_DATE, brenvox::SC_TIME;
+  const std::string text = storage == SC_DATE   ? brenvox::date_text(defaults, brenvox::date_from_bytes(bytes))
+                           : storage == SC_TIME ? brenvox::time_text(defaults, brenvox::time_from_bytes(bytes))
+                                                : brenvox::timestamp_text(defaults, brenvox::timestamp_from_bytes(bytes));
   sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
