@@ -167,8 +167,11 @@ SqlValue converted(const SqlDialect& d, SqlValue v, TypeWord to) {
   if ((code == SC_CHAR || code == SC_VARCHAR) &&
       (is_integer(v.type) || type_storage(v.type) == SC_CHAR || type_storage(v.type) == SC_VARCHAR))
     return {cast(d, v, CastClass::text, to), to};
-  // Short texts and binaries become long ones of the same bytes.
   const unsigned from = type_storage(v.type);
+  // A date or time as text (a LIKE on it compares that text).
+  if (code == SC_VARCHAR && (from == SC_DATE || from == SC_TIME || from == SC_TIMESTAMP))
+    return {d.datetime_text(v.sql, from), to};
+  // Short texts and binaries become long ones of the same bytes.
   if (code == SC_LONGCHAR && (from == SC_CHAR || from == SC_VARCHAR)) return {cast(d, v, CastClass::text, to), to};
   if (code == SC_LONGBIN && (from == SC_BINARY || from == SC_VARBINARY)) return {cast(d, v, CastClass::blob, to), to};
   throw Refused{kCannotTranslate, "a conversion to type " + std::to_string(to)};

@@ -20,7 +20,11 @@ using namespace brenvox;
 
 constexpr wire::WireCode kCannotTranslate = wire::code::kNotImplemented;
 constexpr wire::WireCode kInconsistent = wire::format_code::kRecordInconsistent;
+constexpr wire::WireCode kTooManyTables = -129;  // "Too many tables in FROM list"
 constexpr TypeWord kCountType = 0x400D;  // COUNT gives a signed 4-byte integer
+// The stores' common limit on the tables one FROM list joins (the backend
+// joins a derived table's tables into the list that holds it).
+constexpr std::size_t kMaxJoinedTables = 64;
 
 // Outer-join comparisons: the side written with "*" keeps its unmatched rows.
 constexpr unsigned kComparisonGroup = 2;
@@ -345,6 +349,10 @@ std::string Translation::block_sql(const ExprHolder& holder, unsigned level, con
   scopes_[level] = f;
   PlanWalk(*this, *f).node(root);
   if (f->select.empty()) throw Refused{kInconsistent, "a query block selects nothing"};
+  std::size_t joined_tables = 0;
+  for (const std::vector<std::uint16_t>& item : f->from_tables) joined_tables += item.size();
+  if (joined_tables > kMaxJoinedTables)
+    throw Refused{kTooManyTables, std::to_string(joined_tables) + " tables in one FROM list"};
   std::vector<std::string> select, where;
   for (std::size_t i = 0; i < f->select.size(); ++i) select.push_back(f->select[i].sql + " AS c" + std::to_string(i + 1));
   std::string sql = (holder.all == kSelectListDistinct ? "SELECT DISTINCT " : "SELECT ") + joined(select, ", ");

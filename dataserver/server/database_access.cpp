@@ -3,10 +3,14 @@
 #include "dataserver/server/database_access.h"
 
 #include "dataserver/catalog/catalog_grants.h"
+#include "dataserver/catalog/catalog_objects.h"
 #include "dataserver/server/backend_codes.h"
 #include "dataserver/server/reply_writer.h"
+#include "engine/wire/dictionary_errors.h"
 
 namespace dataserver {
+
+namespace dict_code = brenvox::wire::dict_code;
 
 DatabaseHandle::DatabaseHandle(std::unique_ptr<store::Connection> db) : db_(std::move(db)) {}
 
@@ -83,12 +87,32 @@ bool ConnectionDatabases::end_transactions(bool commit, std::string* error) {
   return ok;
 }
 
+std::string privilege_subject(DatabaseHandle& handle, brenvox::wire::ErrorWord violation,
+                              brenvox::wire::ObjectKey object, std::uint16_t column) {
+  if (const catalog::CatalogTable* table = handle.tables().find_relation(handle.db(), object)) {
+    if (brenvox::wire::status_code(violation) == dict_code::kColumnPrivilegeViolation)
+      for (const catalog::TableColumn& c : table->columns)
+        if (c.number == column) return c.name;
+    return table->name;
+  }
+  const auto named = catalog::object_owner(handle.db(), object);
+  return named ? named->name : std::string();
+}
+
+std::vector<std::uint8_t> privilege_error_reply(brenvox::wire::ErrorWord word, const std::string& subject) {
+  return error_detail_reply(0, brenvox::wire::status_code(word), brenvox::wire::status_high(word), subject, "");
+}
+
 std::optional<std::vector<std::uint8_t>> privilege_refusal(const std::string& user, DatabaseHandle& handle,
                                                            brenvox::wire::ObjectKey object, std::uint16_t column,
                                                            std::uint32_t required) {
   const brenvox::wire::ErrorWord word = handle.missing_right(user, object, column, required);
   if (word == 0) return std::nullopt;
-  return error_reply(brenvox::wire::status_code(word), brenvox::wire::status_high(word));
+  // A catalog the backend could not read names nothing.
+  const brenvox::wire::WireCode code = brenvox::wire::status_code(word);
+  if (code != dict_code::kObjectPrivilegeViolation && code != dict_code::kColumnPrivilegeViolation)
+    return error_reply(code, brenvox::wire::status_high(word));
+  return privilege_error_reply(word, privilege_subject(handle, word, object, column));
 }
 
 }  // namespace dataserver

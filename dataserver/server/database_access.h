@@ -91,9 +91,16 @@ class ConnectionDatabases {
   std::map<std::string, std::unique_ptr<DatabaseHandle>> files_;  // handles by database name
 };
 
+// What the refusal of a violation names: the column for a column-level
+// one, else the object.
+std::string privilege_subject(DatabaseHandle& handle, brenvox::wire::ErrorWord violation,
+                              brenvox::wire::ObjectKey object, std::uint16_t column);
+// The violation word (the missing right's code in the high half) as an
+// error reply that names its subject.
+std::vector<std::uint8_t> privilege_error_reply(brenvox::wire::ErrorWord word, const std::string& subject);
+
 // The refusal when the user lacks a required right on the object (on the
-// column when column is not 0): the violation's codes as an error reply,
-// the missing right's code in the high half.
+// column when column is not 0), as privilege_error_reply gives it.
 std::optional<std::vector<std::uint8_t>> privilege_refusal(const std::string& user, DatabaseHandle& handle,
                                                            brenvox::wire::ObjectKey object, std::uint16_t column,
                                                            std::uint32_t required);

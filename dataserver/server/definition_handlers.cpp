@@ -178,6 +178,13 @@ DefinitionOutcome definition_refused(WireCode code, std::string reason, WireCode
   return o;
 }
 
+DefinitionOutcome definition_rights_refused(DefinitionRequest& r, ObjectKey key, brenvox::wire::ErrorWord violation) {
+  DefinitionOutcome o = definition_refused(brenvox::wire::status_code(violation), "no right on " + std::to_string(key),
+                                           brenvox::wire::status_high(violation));
+  o.subject = privilege_subject(r.database, violation, key, 0);
+  return o;
+}
+
 std::optional<DefinitionOutcome> creation_refusal(const DefinitionRequest& r, std::int64_t* owner_id) {
   namespace f = definition_field;
   const std::string name = r.name(f::kName), creator = r.name(f::kCreator);
@@ -225,6 +232,7 @@ std::vector<std::uint8_t> handle_data_definition(ServerConnection& c, std::span<
     // A locked change runs again; the log keeps the failures that stay.
     if (outcome.code != backend_code::kLocked)
       c.server().log("connection %u: definition %u: %s", c.id(), unsigned{kind->kind}, outcome.reason.c_str());
+    if (!outcome.subject.empty()) return error_detail_reply(0, outcome.code, outcome.code2, outcome.subject, "");
     return error_reply(outcome.code, outcome.code2);
   }
   return result_word_reply(outcome.result);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/wire/dictionary_layout.h"
+#include "engine/wire/dictionary_privileges.h"
 #include "engine/wire/protocol_errors.h"
 #include "engine/wire/statement_records.h"
 
@@ -61,10 +62,15 @@ struct DefinitionOutcome {
   brenvox::wire::WireCode code2 = 0;
   std::uint32_t result = 0;
   std::string reason;
+  std::string subject;  // what the client's message names, when anything
 };
 
 DefinitionOutcome definition_refused(brenvox::wire::WireCode code, std::string reason,
                                      brenvox::wire::WireCode code2 = 0);
+
+// The refusal for a missing right on the object (its violation word).
+DefinitionOutcome definition_rights_refused(DefinitionRequest& r, brenvox::wire::ObjectKey key,
+                                            brenvox::wire::ErrorWord violation);
 
 using DefinitionChange = DefinitionOutcome (*)(DefinitionRequest& request);
 

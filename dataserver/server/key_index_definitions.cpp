@@ -158,7 +158,7 @@ DefinitionOutcome create_index_change(DefinitionRequest& r) {
     if (key_kind(domain) != OK_DOMAIN || catalog::domain_components(db, key_id(domain)).empty())
       return definition_refused(kUnknownObject, "no such domain");
     if (const ErrorWord missing = r.database.missing_right(r.connection.user(), domain, 0, PRIV_REFERENCE))
-      return definition_refused(status_code(missing), "no REFERENCE right", status_high(missing));
+      return definition_rights_refused(r, domain, missing);
     x.domain = key_id(domain);
   } else {
     const ObjectKey table_key = r.u32(kIndexTableAt);

@@ -92,8 +92,7 @@ std::optional<DefinitionOutcome> creation_owner(DefinitionRequest& r, std::strin
 std::optional<DefinitionOutcome> missing_right(DefinitionRequest& r, ObjectKey key, std::uint32_t right) {
   const ErrorWord word = r.database.missing_right(r.connection.user(), key, 0, right);
   if (word == 0) return std::nullopt;
-  return definition_refused(static_cast<std::int16_t>(word & 0xFFFF), "no right on " + std::to_string(key),
-                            static_cast<std::int16_t>(word >> 16));
+  return definition_rights_refused(r, key, word);
 }
 
 DefinitionOutcome created(std::uint32_t id) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "dataserver/catalog/domain_catalog.h"
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/server/database_access.h"
+#include "dataserver/store/column_storage.h"
 #include "engine/wire/dictionary_layout.h"
 #include "engine/wire/protocol_errors.h"
 
@@ -27,6 +29,7 @@ constexpr WireCode kNewColumnNulls = -12323;  // "New columns must allow NULLs"
 constexpr WireCode kColumnExists = -12350;    // "Column %s already exists"
 constexpr WireCode kObjectInUse = -12033;     // "Database object is currently in use"
 constexpr WireCode kBackendFailed = code::kResourcesUnavailable;
+constexpr WireCode kDalOnlyType = -12362;  // "Database data type required (%s is a DAL only type)"
 
 // CREATE TABLE: the column count after the creation head.
 constexpr std::size_t kTableColumnCountAt = 120;
@@ -62,6 +65,15 @@ bool column_type(store::Connection* db, std::uint16_t kind, std::uint32_t type_o
   column->domain = key_id(type_or_domain);
   if (!components[0].nulls_ok) column->nulls_ok = false;
   return true;
+}
+
+// A simple column of a type the stores do not keep, refused naming the
+// type.
+std::optional<DefinitionOutcome> stored_type_refusal(const catalog::TableColumn& column) {
+  if (is_stored_type(column.type)) return std::nullopt;
+  DefinitionOutcome o = definition_refused(kDalOnlyType, "column " + column.name + ": a type no store keeps");
+  o.subject = declared_type_text(column.type);
+  return o;
 }
 
 // A composite column's members (simple columns of the same request) and
@@ -169,6 +181,8 @@ DefinitionOutcome create_table_change(DefinitionRequest& r) {
         return definition_refused(kUnknownObject, "column " + column.name + ": bad members or domain");
     } else if (!column_type(db, e.kind, e.type_or_domain, &column)) {
       return definition_refused(kUnknownObject, "column " + column.name + ": no such type or domain");
+    } else if (auto refused = stored_type_refusal(column)) {
+      return *refused;
     }
     table.columns.push_back(column);
   }
@@ -202,6 +216,7 @@ DefinitionOutcome alter_table_change(DefinitionRequest& r) {
       column.nulls_ok = r.u16(kAddNullsAt) != 0;
       if (!column_type(db, r.u16(kAddKindAt), r.u32(kAddTypeAt), &column))
         return definition_refused(kUnknownObject, "no such type or domain");
+      if (auto refused = stored_type_refusal(column)) return *refused;
       if (!column.nulls_ok) return definition_refused(kNewColumnNulls, "a new column must allow NULLs");
       if (!catalog::add_column(db, key_id(key), column, &error)) return definition_refused(kBackendFailed, error);
       return created(column.number);

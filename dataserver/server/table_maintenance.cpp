@@ -60,7 +60,7 @@ std::optional<DefinitionOutcome> find_table(DefinitionRequest& r, ObjectKey key,
 std::optional<DefinitionOutcome> rights_refusal(DefinitionRequest& r, ObjectKey key, std::uint32_t required) {
   const ErrorWord word = r.database.missing_right(r.connection.user(), key, 0, required);
   if (word == 0) return std::nullopt;
-  return definition_refused(status_code(word), "missing right", status_high(word));
+  return definition_rights_refused(r, key, word);
 }
 
 // Only the table's owner or an administrator maintains it.

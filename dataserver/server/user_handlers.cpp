@@ -193,7 +193,11 @@ Outcome object_privileges(DefinitionRequest& r, bool grant, const std::vector<st
   for (std::uint16_t column : targets) {
     if (column != 0 && !column_exists(db_of(r), key, column)) return refused(kUnknownObject, "no such column");
     const ErrorWord missing = r.database.missing_right(r.connection.user(), key, column, ur::grant_options_of(bits));
-    if (missing != 0) return refused(status_code(missing), "grant option missing", status_high(missing));
+    if (missing != 0) {
+      Outcome o = refused(status_code(missing), "grant option missing", status_high(missing));
+      o.subject = privilege_subject(r.database, missing, key, column);
+      return o;
+    }
   }
   const bool with_option = grant && r.u16(ur::kGrantOptionAt) != 0;
   const std::uint32_t word = grant ? bits | (with_option ? ur::grant_options_of(bits) : 0)

@@ -32,6 +32,18 @@ bool is_stored_type(TypeWord type) {
   }
 }
 
+std::string declared_type_text(TypeWord type) {
+  const std::string size = std::to_string(type_logical_length(type));
+  switch (type_storage(type)) {
+    case SC_UNICODE: return "UNICODE(" + size + ")";
+    case SC_DECIMAL: return "DECIMAL(" + size + "," + std::to_string(type_scale(type)) + ")";
+    case SC_MONEY: return "MONEY(" + size + "," + std::to_string(type_scale(type)) + ")";
+    case SC_CURSOR: return "CURSOR";
+    case SC_GENERIC: return "GENERIC";
+    default: return "type " + std::to_string(type);
+  }
+}
+
 bool is_exact_decimal(TypeWord type) {
   const unsigned code = type_storage(type);
   return code == SC_DECIMAL || code == SC_MONEY;

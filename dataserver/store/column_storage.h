@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/wire/type_word.h"
 
@@ -20,6 +21,10 @@ constexpr unsigned kMaxStoredDecimalDigits = 18;
 // Whether a backend column can keep values of the type: false for
 // cursors, generic types and decimals wider than kMaxStoredDecimalDigits.
 bool is_stored_type(brenvox::TypeWord type);
+
+// The type as a column declaration writes it ("UNICODE(10)",
+// "DECIMAL(20,2)"), for a refusal that names it.
+std::string declared_type_text(brenvox::TypeWord type);
 
 // True for DECIMAL and MONEY, the exact decimals.
 bool is_exact_decimal(brenvox::TypeWord type);

@@ -24,6 +24,10 @@ constexpr const char* kDateTimeSumFunction = "dal_datetime_sum";
 // (storage code, a, b): a - b in days (DATE) or seconds (TIME, TIMESTAMP).
 constexpr const char* kDateTimeDifferenceFunction = "dal_datetime_difference";
 
+// (storage code, value): the DATE, TIME or TIMESTAMP as the value library
+// writes it with its default pictures.
+constexpr const char* kDateTimeTextFunction = "dal_datetime_text";
+
 // The messages a statement fails with in one of them.
 constexpr std::string_view kDivideByZeroMessage = "DAL: division by zero";
 constexpr std::string_view kOverflowMessage = "DAL: size overflow in calculation";

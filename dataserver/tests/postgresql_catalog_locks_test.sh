@@ -38,7 +38,7 @@ list_server Acqua Acqua2
 timeout 60 "$dalrun" --host Acqua --user op1 --password pw1 users.dal > users.out 2>&1 ||
   { echo "FAIL users: $(cat users.out)"; exit 1; }
 
-refused='error -551: "API"@server, line 3: Select privilege required on '
+refused='error -551: "API"@server, line 3: Select privilege required on meters'
 for c in $(seq "$clients"); do
   {
     printf "open database water;\nopen Acqua2 dbms user 'user%s' password 'pw%s';\n" "$c" "$c"

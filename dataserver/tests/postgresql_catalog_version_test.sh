@@ -26,7 +26,7 @@ trap 'cleanup; drop_postgresql_databases' EXIT
     done
   done
 } > rounds.dal
-refused='error -551: "API"@server, line 3: Select privilege required on '
+refused='error -551: "API"@server, line 3: Select privilege required on meters'
 for _ in $(seq "$rounds"); do printf '3\n%s\n' "$refused"; done > expected
 
 serve_meters_on_postgresql "$cluster" "$dataserver" || exit 1

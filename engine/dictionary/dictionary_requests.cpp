@@ -101,7 +101,7 @@ ErrorCode request_close_database(DbmsConnection* c, std::uint32_t database_numbe
 }
 
 ErrorCode request_definition(DbmsConnection* c, const StatementRecord& statement, std::uint32_t* result_word,
-                             std::int16_t* origin) {
+                             std::int16_t* origin, RefusalDetail* detail) {
   *origin = kOriginOfClient;
   *result_word = 0;
   const auto* request = std::get_if<DataDefinitionStatement>(&statement);
@@ -122,6 +122,10 @@ ErrorCode request_definition(DbmsConnection* c, const StatementRecord& statement
       request_exchange_sync(c, m.data(), static_cast<std::uint32_t>(m.size()), reply, sizeof reply, &received);
   const ErrorCode error = reply_outcome(transfer, {reply, received}, wire::host_order(), origin);
   if (error == 0) *result_word = wire::load_u32(reply + wire::kReplyWordsOffset, wire::host_order());
+  wire::ReplyView v;
+  if (error != 0 && transfer == 0 && wire::read_reply({reply, received}, wire::host_order(), &v) == 0 &&
+      v.kind == wire::reply::kErrorDetail)
+    *detail = {v.detail.code2, std::string(v.detail.text1)};
   return error;
 }
 

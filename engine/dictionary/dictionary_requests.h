@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/dictionary/database_registry.h"
@@ -47,12 +48,19 @@ class ExchangeFetcher final : public DictionaryFetcher {
 // Asks the dataserver to close a database: 0, or the error with its origin.
 ErrorCode request_close_database(DbmsConnection* connection, std::uint32_t database_number, std::int16_t* origin);
 
+// What a refusal that the dataserver sent with its detail adds to its
+// code: the second code and the text the message names.
+struct RefusalDetail {
+  std::int16_t code2 = 0;
+  std::string text;
+};
+
 // Sends a data-definition request (a DataDefinitionStatement, packed when
 // it has separate parts) and waits for the server's answer: 0 with the
 // server's result word (the id of an object it created), or the error
-// with its origin.
+// with its origin and, when the server sent them, its detail.
 ErrorCode request_definition(DbmsConnection* connection, const StatementRecord& request,
-                             std::uint32_t* result_word, std::int16_t* origin);
+                             std::uint32_t* result_word, std::int16_t* origin, RefusalDetail* detail);
 
 }  // namespace dictionary
 }  // namespace brenvox

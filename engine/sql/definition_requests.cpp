@@ -125,9 +125,9 @@ bool parse_component_type(const OpenDatabaseEntry& db, TableColumnEntry* column)
 bool send_definition_request(OpenDatabaseEntry& db, const StatementRecord& request) {
   std::uint32_t result_word = 0;
   std::int16_t origin = kOriginClient;
-  if (const ErrorCode error = dictionary::request_definition(db.connection, request, &result_word, &origin)) {
-    current_session()->error.origin = origin;
-    raise_error(error);
+  dictionary::RefusalDetail detail;
+  if (const ErrorCode error = dictionary::request_definition(db.connection, request, &result_word, &origin, &detail)) {
+    raise_refusal(error, origin, detail);
     return false;
   }
   const wire::ErrorWord applied =

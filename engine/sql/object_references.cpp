@@ -143,4 +143,13 @@ void raise_word(dictionary::code::ErrorWord word, const std::string& name) {
   raise_error_full(low, high, error_location(), kOriginClient, name.c_str(), nullptr, nullptr);
 }
 
+void raise_refusal(ErrorCode code, std::int16_t origin, const dictionary::RefusalDetail& detail) {
+  current_session()->error.origin = origin;
+  if (detail.code2 == 0 && detail.text.empty()) {
+    raise_error(code);
+    return;
+  }
+  raise_error_full(code, detail.code2, error_location(), origin, detail.text.c_str(), nullptr, nullptr);
+}
+
 }  // namespace brenvox

@@ -9,6 +9,7 @@
 
 #include "engine/base/names.h"
 #include "engine/dictionary/dictionary_errors.h"
+#include "engine/dictionary/dictionary_requests.h"
 #include "engine/wire/dictionary_layout.h"
 
 namespace brenvox {
@@ -64,5 +65,9 @@ void raise_unknown_object(const OpenDatabaseEntry& database, const char* owner, 
 
 // Raises an error word (code in the low half) naming the object.
 void raise_word(dictionary::code::ErrorWord word, const std::string& name);
+
+// Raises the dataserver's refusal of a request with its origin, and the
+// second code and the name it came with.
+void raise_refusal(ErrorCode code, std::int16_t origin, const dictionary::RefusalDetail& detail);
 
 }  // namespace brenvox

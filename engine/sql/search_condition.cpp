@@ -40,6 +40,9 @@ namespace {
 namespace word = op_word;
 
 constexpr unsigned kComparisonGroup = 2, kQuantifiedGroup = 5;
+// The fraction digits of the average of integers: a DECIMAL of undeclared
+// scale would keep none and cut 23.33 to 23.
+constexpr unsigned kAverageScale = 4;
 // Bit 24 of a quantified comparison: ANY or SOME; clear for ALL.
 constexpr OperatorWord kAnyBit = 1u << 24;
 
@@ -408,13 +411,13 @@ class Parser {
           return nullptr;
         }
         TypeWord target = argument->type;
-        if (entry.function == kAvg && (s == SC_UNSIGNED || s == SC_SIGNED)) target = type_word_of(SC_DECIMAL, 0, kScaleUndeclared);
+        if (entry.function == kAvg && (s == SC_UNSIGNED || s == SC_SIGNED)) target = type_word_of(SC_DECIMAL, 0, kAverageScale);
         if (entry.function == kSum && (s == SC_UNSIGNED || s == SC_SIGNED)) target = type_word_of(s, 4);
         if (target != argument->type && !(argument = expr_convert(target, std::move(argument)))) return nullptr;
       }
-      // AVG of an integer is an unsized DECIMAL in the tree; the result
-      // column takes the size the value library gives the integer's type,
-      // as the dataserver does, so that both lay the row out alike.
+      // AVG of an integer is a DECIMAL of the size the value library gives
+      // the integer's type with kAverageScale fraction digits, as the
+      // dataserver sizes it, so that both lay the row out alike.
       result_type = argument->type;
       if (type_length(result_type) == 0) result_type = conversion_target_type(result_type, given, true, nullptr);
       entry.argument = std::move(argument);

@@ -48,11 +48,10 @@ void send_maintenance(DbmsConnection* connection, std::vector<std::uint8_t> reco
   statement.record = std::move(record);
   std::uint32_t ignored = 0;
   std::int16_t origin = kOriginClient;
+  dictionary::RefusalDetail detail;
   if (const ErrorCode error = dictionary::request_definition(connection, StatementRecord(std::move(statement)),
-                                                             &ignored, &origin)) {
-    current_session()->error.origin = origin;
-    raise_error(error);
-  }
+                                                             &ignored, &origin, &detail))
+    raise_refusal(error, origin, detail);
 }
 
 // The user holds every right of required on the table; else raises the

@@ -91,8 +91,9 @@ WideDecimal bcd_to_wide(std::size_t n, const std::uint8_t* b) {
 }
 
 bool wide_to_bcd(std::size_t n, WideDecimal v, std::uint8_t* b) {
+  // 2n - 1 digits after the sign digit: all nines is the largest value.
   const WideDecimal limit = wide_power_of_ten(static_cast<unsigned>(2 * n - 1)) - 1;
-  if (v >= limit || v <= -limit) return false;
+  if (v > limit || v < -limit) return false;
   const auto magnitude = static_cast<unsigned __int128>(v < 0 ? -v : v);
   std::memset(b, 0, n);
   // 18 digits per 64-bit part: pair steps without 128-bit division, and

@@ -130,13 +130,13 @@ TEST_F(ChangeTest, AUserWithoutTheRightToChangeATableIsRefused) {
   DeleteStatement d;
   d.table = meters();
   d.all_rows = 1;
-  EXPECT_EQ(reply_word24(ask(*stranger, std::move(d))), wire::object_violation(wire::PRIV_DELETE));
+  EXPECT_EQ(reply_status(ask(*stranger, std::move(d))), wire::object_violation(wire::PRIV_DELETE));
   UpdateStatement u;
   u.table = meters();
   u.all_rows = 1;
   u.sets.push_back({kCustomer, integer(9)});
-  EXPECT_EQ(reply_word24(ask(*stranger, std::move(u))), wire::object_violation(wire::PRIV_UPDATE));
-  EXPECT_EQ(reply_word24(ask(*stranger, new_meter_row())), wire::object_violation(wire::PRIV_INSERT));
+  EXPECT_EQ(reply_status(ask(*stranger, std::move(u))), wire::object_violation(wire::PRIV_UPDATE));
+  EXPECT_EQ(reply_status(ask(*stranger, new_meter_row())), wire::object_violation(wire::PRIV_INSERT));
 
   // The owner's same delete goes through.
   auto owner = open_as("op1", "pw1");

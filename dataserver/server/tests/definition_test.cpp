@@ -237,7 +237,7 @@ TEST_F(DefinitionTest, RefusedAndMalformedRequestsChangeNothing) {
   const std::string before = snapshot();
   for (const Case& c : cases) {
     const auto reply = ask(c.by, c.message);
-    EXPECT_EQ(reply_word24(reply), wire::make_status_word(c.code2, c.code)) << c.what;
+    EXPECT_EQ(reply_status(reply), wire::make_status_word(c.code2, c.code)) << c.what;
     EXPECT_EQ(snapshot(), before) << c.what;
   }
   // A packed record that does not read back is refused as inconsistent.
@@ -312,7 +312,7 @@ TEST_F(DefinitionTest, TableMaintenanceIsCheckedAndDoneByTheServer) {
   };
   const std::string before = snapshot();
   for (const Case& c : refused) {
-    EXPECT_EQ(reply_word24(ask(c.by, c.message)), wire::make_status_word(c.code2, c.code)) << c.what;
+    EXPECT_EQ(reply_status(ask(c.by, c.message)), wire::make_status_word(c.code2, c.code)) << c.what;
     EXPECT_EQ(snapshot(), before) << c.what;
   }
   EXPECT_FALSE(std::filesystem::exists(folder.dir() + "/backups/demo"));
@@ -399,7 +399,7 @@ TEST_F(DefinitionTest, ADomainRuleNeedsTheReferenceRightAndGuardsTheDomainsColum
   auto owner = open_as("op1", "pw1");
   auto stranger = open_as("op2", "pw2");
   const std::string before = snapshot();
-  EXPECT_EQ(reply_error(ask(*stranger, rule())), codes::kObjectPrivilege);
+  EXPECT_EQ(brenvox::wire::status_code(reply_status(ask(*stranger, rule()))), codes::kObjectPrivilege);
   EXPECT_EQ(snapshot(), before);
   ASSERT_EQ(reply_kind(ask(*owner, rule())), kDoneReply);
   ASSERT_EQ(reply_kind(ask(*owner, packed(create_table("t1"), {column("a", 2, amount)}))), kDoneReply);

@@ -1,7 +1,8 @@
 // The server's own rights check before a request touches an object: the
 // owner, an administrator, a table grant and a column grant, and the error
-// reply of each refusal with the missing right in the high half; a grant
-// another connection commits reaches a handle that has cached a refusal.
+// reply of each refusal with the missing right as its second code and the
+// table or column it names; a grant another connection commits reaches a
+// handle that has cached a refusal.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "engine/wire/dictionary_privileges.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/protocol_errors.h"
+#include "engine/wire/reply_message.h"
 
 namespace dataserver {
 namespace {
@@ -62,8 +64,15 @@ class CatalogFile : public ::testing::Test {
   std::unique_ptr<DatabaseHandle> handle_;
 };
 
-StatusWord refusal_word(const std::optional<std::vector<std::uint8_t>>& refused) {
-  return load_u32(refused->data() + kReplyWordsOffset - t, host_order());
+// The refusal as the client reads it: an error with its detail.
+ErrorDetailView refusal_detail(const std::optional<std::vector<std::uint8_t>>& refused,
+                               std::vector<std::uint8_t>* framed) {
+  framed->assign(t, 0);
+  framed->insert(framed->end(), refused->begin(), refused->end());
+  ReplyView v;
+  EXPECT_EQ(read_reply(*framed, host_order(), &v), 0);
+  EXPECT_EQ(v.kind, reply::kErrorDetail);
+  return v.detail;
 }
 
 TEST_F(CatalogFile, RightsOfOwnerAdministratorAndGrantee) {
@@ -72,15 +81,16 @@ TEST_F(CatalogFile, RightsOfOwnerAdministratorAndGrantee) {
     std::uint16_t column;
     std::uint32_t required;
     WireCode code, code2;  // 0: allowed
+    const char* named;     // what the message names
   };
   const Case cases[] = {
-      {"Owner", 0, kAllRights, 0, 0},
-      {"Boss", 3, PRIV_DELETE, 0, 0},
-      {"Clerk", 2, PRIV_SELECT, 0, 0},
-      {"Clerk", 3, PRIV_SELECT, dcode::kColumnPrivilegeViolation, dcode::kSelectRequired},
-      {"Clerk", 0, PRIV_SELECT, dcode::kObjectPrivilegeViolation, dcode::kSelectRequired},
-      {"Clerk", 2, PRIV_SELECT | PRIV_UPDATE, dcode::kObjectPrivilegeViolation, dcode::kUpdateRequired},
-      {"Nobody", 0, PRIV_SELECT, dcode::kObjectPrivilegeViolation, dcode::kSelectRequired},
+      {"Owner", 0, kAllRights, 0, 0, ""},
+      {"Boss", 3, PRIV_DELETE, 0, 0, ""},
+      {"Clerk", 2, PRIV_SELECT, 0, 0, ""},
+      {"Clerk", 3, PRIV_SELECT, dcode::kColumnPrivilegeViolation, dcode::kSelectRequired, "city"},
+      {"Clerk", 0, PRIV_SELECT, dcode::kObjectPrivilegeViolation, dcode::kSelectRequired, "customers"},
+      {"Clerk", 2, PRIV_SELECT | PRIV_UPDATE, dcode::kObjectPrivilegeViolation, dcode::kUpdateRequired, "customers"},
+      {"Nobody", 0, PRIV_SELECT, dcode::kObjectPrivilegeViolation, dcode::kSelectRequired, "customers"},
   };
   for (const Case& c : cases) {
     // Each case on a fresh handle: a handle serves one user.
@@ -90,9 +100,11 @@ TEST_F(CatalogFile, RightsOfOwnerAdministratorAndGrantee) {
     const auto refused = privilege_refusal(c.user, handle, kCustomers, c.column, c.required);
     ASSERT_EQ(refused.has_value(), c.code != 0) << c.user << " column " << c.column;
     if (!refused) continue;
-    const StatusWord word = refusal_word(refused);
-    EXPECT_EQ(status_code(word), c.code) << c.user << " column " << c.column;
-    EXPECT_EQ(status_high(word), c.code2) << c.user << " column " << c.column;
+    std::vector<std::uint8_t> framed;
+    const ErrorDetailView detail = refusal_detail(refused, &framed);
+    EXPECT_EQ(detail.code, c.code) << c.user << " column " << c.column;
+    EXPECT_EQ(detail.code2, c.code2) << c.user << " column " << c.column;
+    EXPECT_EQ(detail.text1, c.named) << c.user << " column " << c.column;
   }
 }
 
@@ -116,7 +128,8 @@ TEST_F(CatalogFile, GrantCommittedElsewhereEndsACachedRefusal) {
   EXPECT_FALSE(privilege_refusal("Clerk", *handle_, kCustomers, 3, PRIV_SELECT).has_value());
   const auto update = privilege_refusal("Clerk", *handle_, kCustomers, 3, PRIV_UPDATE);
   ASSERT_TRUE(update.has_value());
-  EXPECT_EQ(status_high(refusal_word(update)), dcode::kUpdateRequired);
+  std::vector<std::uint8_t> framed;
+  EXPECT_EQ(refusal_detail(update, &framed).code2, dcode::kUpdateRequired);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Requests as a client builds them, for the server's tests: opening and
-// closing a database, and reading the words of a reply.
+// closing a database, and reading the words and errors of a reply.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/protocol_errors.h"
+#include "engine/wire/reply_message.h"
 
 namespace dataserver::testing {
 
@@ -42,6 +43,16 @@ inline std::uint8_t reply_kind(const std::vector<std::uint8_t>& reply) {
 inline std::uint32_t reply_word24(const std::vector<std::uint8_t>& reply) {
   using namespace brenvox::wire;
   return load_u32(reply.data() + kReplyWordsOffset - kMessageTransportBytes, host_order());
+}
+// The error word of an error reply, whether or not it names its subject.
+inline std::uint32_t reply_status(const std::vector<std::uint8_t>& reply) {
+  using namespace brenvox::wire;
+  std::vector<std::uint8_t> framed(kMessageTransportBytes, 0);
+  framed.insert(framed.end(), reply.begin(), reply.end());
+  ReplyView v;
+  if (read_reply(framed, host_order(), &v) == 0 && v.kind == brenvox::wire::reply::kErrorDetail)
+    return make_status_word(v.detail.code2, v.detail.code);
+  return reply_word24(reply);
 }
 inline brenvox::wire::WireCode reply_error(const std::vector<std::uint8_t>& reply) {
   return brenvox::wire::status_code(reply_word24(reply));

@@ -411,7 +411,7 @@ TEST_F(SelectTest, AUserWithoutTheRightToReadATableIsRefused) {
   auto stranger = login("op2", "pw2");
   ASSERT_EQ(reply_kind(ask(open_request(kOpenRequest, "demo", kFirstOpenRoom), stranger.get())), 6);
   const auto reply = ask(select_request(holder(all_ids(), {kCustomersId}, database), kRoomyReply), stranger.get());
-  EXPECT_EQ(reply_word24(reply), wire::object_violation(wire::PRIV_SELECT));
+  EXPECT_EQ(reply_status(reply), wire::object_violation(wire::PRIV_SELECT));
 }
 
 }  // namespace

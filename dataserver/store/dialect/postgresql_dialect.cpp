@@ -302,6 +302,15 @@ class PostgresqlDialect final : public SqlDialect {
   std::string stored_order(const std::string& alias) const override { return alias + "." + kRowIdentifier; }
   const char* cross_join() const override { return "CROSS JOIN"; }
   // Whole seconds, as SQLite's date and time functions give them.
+  // FF2 writes the hundredths as the pictures' "hu" does.
+  std::string datetime_text(const std::string& value, unsigned storage) const override {
+    switch (storage) {
+      case SC_DATE: return "to_char(" + value + ", 'MM/DD/YYYY')";
+      case SC_TIME: return "to_char(" + value + ", 'HH24:MI:SS.FF2')";
+      default: return "to_char(" + value + ", 'MM/DD/YYYY HH24:MI:SS.FF2')";
+    }
+  }
+
   std::string current_moment(unsigned storage) const override {
     switch (storage) {
       case SC_DATE: return "CURRENT_DATE";

@@ -117,6 +117,10 @@ class SqlDialect {
   // for TIME and TIMESTAMP.
   virtual std::string datetime_difference(const std::string& a, const std::string& b, unsigned storage) const = 0;
 
+  // A DATE, TIME or TIMESTAMP (of that storage code) as the text the value
+  // library writes with its default pictures ("MM/DD/YYYY", "HH:MM:SS.hu").
+  virtual std::string datetime_text(const std::string& value, unsigned storage) const = 0;
+
   // LIKE with DAL's wildcards ("*" any run, "?" one character).
   virtual std::string like(const std::string& value, const std::string& pattern, bool negated) const = 0;
   // A DAL pattern as the backend's, as a bound text and as SQL over one.

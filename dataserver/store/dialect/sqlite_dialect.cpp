@@ -133,6 +133,10 @@ class SqliteDialect final : public SqlDialect {
            ")";
   }
 
+  std::string datetime_text(const std::string& value, unsigned storage) const override {
+    return std::string(store::kDateTimeTextFunction) + "(" + std::to_string(storage) + ", " + value + ")";
+  }
+
   std::string like(const std::string& value, const std::string& pattern, bool negated) const override {
     return "(" + value + (negated ? " NOT GLOB " : " GLOB ") + pattern + ")";
   }

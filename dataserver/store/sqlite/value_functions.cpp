@@ -11,6 +11,7 @@
 #include "dataserver/store/value_functions.h"
 #include "engine/datetime/install.h"
 #include "engine/datetime/storage.h"
+#include "engine/datetime/text.h"
 #include "engine/values/datetime_bridge.h"
 #include "engine/wire/type_word.h"
 
@@ -131,6 +132,22 @@ void datetime_difference(sqlite3_context* ctx, int, sqlite3_value** v) {
   sqlite3_result_int64(ctx, difference);
 }
 
+// The pictures' text of a stored date, time or timestamp, whatever
+// pictures the process's sessions have set.
+void datetime_text(sqlite3_context* ctx, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[1]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const int storage = sqlite3_value_int(v[0]);
+  const auto value = stored_datetime(storage, v[1]);
+  if (!value) return fail_datetime(ctx, brenvox::err::kDateTimeOutOfRange);
+  static const brenvox::DateTimeSettings defaults = brenvox::datetime_format_defaults().dates;
+  const std::uint8_t* bytes = value->data();
+  using brenvox::SC_DATE, brenvox::SC_TIME;
+  const std::string text = storage == SC_DATE   ? brenvox::date_text(defaults, brenvox::date_from_bytes(bytes))
+                           : storage == SC_TIME ? brenvox::time_text(defaults, brenvox::time_from_bytes(bytes))
+                                                : brenvox::timestamp_text(defaults, brenvox::timestamp_from_bytes(bytes));
+  sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
 }  // namespace
 
 bool register_value_functions(sqlite3* db) {
@@ -144,7 +161,9 @@ bool register_value_functions(sqlite3* db) {
          sqlite3_create_function_v2(db, store::kDateTimeSumFunction, 3, kFlags, nullptr, datetime_sum, nullptr,
                                     nullptr, nullptr) == SQLITE_OK &&
          sqlite3_create_function_v2(db, store::kDateTimeDifferenceFunction, 3, kFlags, nullptr, datetime_difference,
-                                    nullptr, nullptr, nullptr) == SQLITE_OK;
+                                    nullptr, nullptr, nullptr) == SQLITE_OK &&
+         sqlite3_create_function_v2(db, store::kDateTimeTextFunction, 2, kFlags, nullptr, datetime_text, nullptr,
+                                    nullptr, nullptr) == SQLITE_OK;
 }
 
 }  // namespace dataserver::sqlite

@@ -308,22 +308,22 @@ TEST(DecimalArithmetic, WideConversionsAgreeWithDigits) {
                                          static_cast<unsigned __int128>(pow10(static_cast<int>(digits))));
       if (rng() & 1) v = -v;
       std::uint8_t out[kWideBytes], reference[kWideBytes];
-      // The range's edges stay with the digit routines.
-      const __int128 edge = pow10(static_cast<int>(2 * n - 1)) - 1;
-      if (v >= edge || v <= -edge) {
-        ASSERT_FALSE(wide_to_bcd(n, v, out));
-        continue;
-      }
       ASSERT_TRUE(wide_to_bcd(n, v, out));
       to_bcd(v, n, reference);
       ASSERT_EQ(std::memcmp(out, reference, n), 0) << "width " << n;
       ASSERT_TRUE(bcd_to_wide(n, out) == v);
     }
-    std::uint8_t out[kWideBytes];
-    const __int128 largest = pow10(static_cast<int>(2 * n - 1)) - 2;
-    ASSERT_TRUE(wide_to_bcd(n, -largest, out));
-    EXPECT_TRUE(bcd_to_wide(n, out) == -largest);
+    std::uint8_t out[kWideBytes], reference[kWideBytes];
+    // All nines after the sign digit, either sign; one more does not fit.
+    const __int128 largest = pow10(static_cast<int>(2 * n - 1)) - 1;
+    for (const __int128 edge : {largest, -largest}) {
+      ASSERT_TRUE(wide_to_bcd(n, edge, out));
+      to_bcd(edge, n, reference);
+      EXPECT_EQ(std::memcmp(out, reference, n), 0) << "width " << n;
+      EXPECT_TRUE(bcd_to_wide(n, out) == edge);
+    }
     EXPECT_FALSE(wide_to_bcd(n, largest + 1, out));
+    EXPECT_FALSE(wide_to_bcd(n, -largest - 1, out));
   }
 }
 
@@ -339,20 +339,21 @@ TEST(DecimalArithmetic, OverflowCases) {
   EXPECT_TRUE(from_bcd(3, r) == 60000 - 99999);
 }
 
-// The wide form takes every value well inside n bytes and leaves the two
-// largest magnitudes to the digit routines, which give the same sums there.
+// The wide form takes every value of 2n - 1 digits, all nines included,
+// and leaves -10^(2n-1), whose complement fills the sign digit alone, to
+// the digit routines, which give the same sums there.
 TEST(DecimalArithmetic, WideFormAndItsEdges) {
   for (const std::size_t n : {1u, 2u, 9u, 10u, 18u, 19u}) {
     const __int128 limit = pow10(static_cast<int>(2 * n - 1));
     std::uint8_t bytes[20], back[20];
-    for (const __int128 v : {__int128{0}, __int128{1}, __int128{-1}, limit - 2, -(limit - 2),
-                             limit / 7, -(limit / 3)}) {
+    for (const __int128 v : {__int128{0}, __int128{1}, __int128{-1}, limit - 1, -(limit - 1), limit - 2,
+                             -(limit - 2), limit / 7, -(limit / 3)}) {
       to_bcd(v, n, bytes);
       ASSERT_TRUE(bcd_to_wide(n, bytes) == v) << n;
       ASSERT_TRUE(wide_to_bcd(n, v, back)) << n;
       EXPECT_EQ(std::memcmp(bytes, back, n), 0) << n;
     }
-    EXPECT_FALSE(wide_to_bcd(n, limit - 1, back));
+    EXPECT_FALSE(wide_to_bcd(n, limit, back));
     EXPECT_FALSE(wide_to_bcd(n, -limit, back));
     std::uint8_t a[20], one[20], r[20];
     to_bcd(limit - 2, n, a);
