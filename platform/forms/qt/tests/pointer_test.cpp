@@ -1,8 +1,18 @@
 // A person's mouse on a grid: clicks, double clicks and right clicks reach
 // the model with the cell under the pointer, keys move the current cell,
-// and a row editor put over a cell takes the clicks and the typing.
+// and a row editor put over a cell takes the clicks and the typing. Check
+// boxes, option buttons, tabbed pages and tool bar pictures.
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "platform/forms/bars.h"
+#include "platform/forms/choice_buttons.h"
+#include "platform/forms/tab_strip.h"
 
 #include "platform/forms/grid.h"
 #include "platform/forms/qt/tests/qt_fixture.h"
@@ -99,6 +109,72 @@ TEST_F(PointerTest, ARowEditorOverACellTakesTheClickAndTheTyping) {
   key(Qt::Key_A, Qt::ControlModifier);
   type("25,50");
   EXPECT_EQ(form->editor.text(), "25,50");
+}
+
+// A sheet of two pages: options and a check box on the first, a field on
+// the second; a tool bar whose button shows a picture of its image list.
+class Sheet : public Form {
+ public:
+  explicit Sheet(Application& app) : Form(app, "Sheet") {
+    move({0, 0, 6000, 4000});
+    tools.move({0, 0, 6000, 450});
+    auto red = std::make_shared<Picture>(16, 16);
+    red->drawing().fill_rect({0, 0, 16, 16}, Rgb{255, 0, 0});
+    images.add(red);
+    tools.set_image_list(&images);
+    tools.add_button({"Salva", 1, "Salva la scheda"});
+    pages.move({120, 600, 5000, 3000});
+    pages.add_tab("&Connessione");
+    pages.add_tab("&Messaggi");
+    keep.set_caption("&Ricorda");
+    keep.move({240, 600, 2000, 300});
+    local.set_caption("Locale");
+    local.move({240, 1000, 2000, 300});
+    remote.set_caption("Remoto");
+    remote.move({240, 1400, 2000, 300});
+    text.move({240, 600, 2000, 300});
+    for (Control* c : std::initializer_list<Control*>{&keep, &local, &remote}) pages.place(*c, 0);
+    pages.place(text, 1);
+  }
+  ImageList images;
+  Toolbar& tools = add<Toolbar>("Toolbar1");
+  TabStrip& pages = add<TabStrip>("SSTab1");
+  CheckBox& keep = add<CheckBox>("Check1");
+  OptionButton& local = add<OptionButton>("Option1", 0);
+  OptionButton& remote = add<OptionButton>("Option1", 1);
+  TextBox& text = add<TextBox>("Text1");
+};
+
+TEST_F(PointerTest, ChoicesPagesAndToolPicturesFollowThePerson) {
+  auto form = app.create<Sheet>();
+  show(*form);
+  // On the mark: a button answers clicks on its mark and its caption only.
+  const QPoint mark(6, widget(form->local)->height() / 2);
+  QTest::mouseClick(widget(form->local), Qt::LeftButton, {}, mark);
+  QTest::mouseClick(widget(form->remote), Qt::LeftButton, {}, mark);
+  backend.flush();
+  EXPECT_FALSE(form->local.value());
+  EXPECT_TRUE(form->remote.value());
+  EXPECT_FALSE(static_cast<QRadioButton*>(widget(form->local))->isChecked());
+  // Space ticks the focused check box.
+  form->keep.set_focus();
+  backend.flush();
+  key(Qt::Key_Space);
+  EXPECT_TRUE(form->keep.value());
+  EXPECT_TRUE(static_cast<QCheckBox*>(widget(form->keep))->isChecked());
+
+  auto* tabs = widget(form->pages)->findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  backend.flush();
+  EXPECT_EQ(form->pages.current(), 1);
+  EXPECT_FALSE(widget(form->keep)->isVisible());
+  EXPECT_TRUE(widget(form->text)->isVisible());
+
+  auto* tools = static_cast<QToolBar*>(widget(form->tools));
+  ASSERT_EQ(tools->actions().size(), 1);
+  const QImage icon = tools->actions()[0]->icon().pixmap(16, 16).toImage();
+  EXPECT_EQ(icon.pixelColor(8, 8), QColor(255, 0, 0));
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
-// The tool bar of buttons and the scroll bar: each widget reports what a
-// person did with it (a button chosen, a new position) to the model.
+// The tool bar of buttons, with the pictures of its image list, and the
+// scroll bar: each widget reports what a person did with it (a button
+// chosen, a new position) to the model.
+#include <QPainter>
+#include <QPixmap>
+#include <algorithm>
 #include <QScrollBar>
 #include <QToolBar>
 
 #include "platform/forms/application.h"
 #include "platform/forms/bars.h"
+#include "platform/forms/qt/canvas_painter.h"
 #include "platform/forms/qt/qt_backend.h"
 #include "platform/forms/qt/qt_text.h"
 #include "platform/forms/qt/views/standard_views.h"
@@ -12,6 +17,14 @@
 namespace brenvox::forms {
 
 namespace {
+
+QIcon icon_of(const Picture& picture) {
+  QPixmap pixmap(std::max(1, picture.width()), std::max(1, picture.height()));
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  paint_canvas(painter, picture.drawing());
+  return QIcon(pixmap);
+}
 
 class ToolbarView : public ControlView {
  public:
@@ -28,6 +41,9 @@ class ToolbarView : public ControlView {
         continue;
       }
       QAction* action = tools_->addAction(to_qstring(b.key));
+      if (const ImageList* images = bar_.image_list()) {
+        if (auto picture = images->image(b.image)) action->setIcon(icon_of(*picture));
+      }
       action->setToolTip(to_qstring(b.tooltip));
       action->setEnabled(b.enabled);
       action->setVisible(b.visible);

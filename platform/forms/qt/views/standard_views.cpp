@@ -6,6 +6,9 @@ namespace brenvox::forms {
 void add_standard_views(ControlViews& views) {
   views.add(ControlKind::text_box, make_text_box_view);
   views.add(ControlKind::command_button, make_button_view);
+  views.add(ControlKind::check_box, make_check_box_view);
+  views.add(ControlKind::option_button, make_option_button_view);
+  views.add(ControlKind::tab_strip, make_tab_strip_view);
   views.add(ControlKind::list_box, make_list_view);
   views.add(ControlKind::grid, make_grid_view);
   views.add(ControlKind::label, make_label_view);

@@ -10,6 +10,9 @@ namespace brenvox::forms {
 
 std::unique_ptr<ControlView> make_text_box_view(Control& control, QWidget* parent, QtBackend& backend);
 std::unique_ptr<ControlView> make_button_view(Control& control, QWidget* parent, QtBackend& backend);
+std::unique_ptr<ControlView> make_check_box_view(Control& control, QWidget* parent, QtBackend& backend);
+std::unique_ptr<ControlView> make_option_button_view(Control& control, QWidget* parent, QtBackend& backend);
+std::unique_ptr<ControlView> make_tab_strip_view(Control& control, QWidget* parent, QtBackend& backend);
 std::unique_ptr<ControlView> make_list_view(Control& control, QWidget* parent, QtBackend& backend);
 std::unique_ptr<ControlView> make_grid_view(Control& control, QWidget* parent, QtBackend& backend);
 std::unique_ptr<ControlView> make_label_view(Control& control, QWidget* parent, QtBackend& backend);
