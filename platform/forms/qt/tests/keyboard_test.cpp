@@ -3,7 +3,10 @@
 // fields with the clipboard and undo, the program's key filters running
 // first and the model seeing every edit.
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -163,6 +166,62 @@ TEST_F(KeyboardTest, FieldsCopyPasteAndUndoWithTheModelSeeingEveryEdit) {
   form->field.set_text("Roma");
   backend.flush();
   EXPECT_EQ(static_cast<QLineEdit*>(widget(form->field))->text(), "Roma");
+}
+
+// What the open pop-up menu offers, as plain captions; chooses the action
+// that reads `choose`, or closes the menu.
+QStringList choose_in_popup(const QString& choose) {
+  QStringList names;
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  if (!menu) return names;
+  QAction* chosen = nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->isSeparator()) continue;
+    const QString caption = action->text().section('\t', 0, 0).remove('&');
+    names << caption;
+    if (caption == choose) chosen = action;
+  }
+  if (chosen) {
+    chosen->trigger();
+  }
+  menu->close();
+  return names;
+}
+
+// A right press and the context-menu request the desktop makes of it.
+void right_click(QWidget* target) {
+  const QPoint at = target->rect().center();
+  QTest::mousePress(target, Qt::RightButton, {}, at);
+  QContextMenuEvent request(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+  QApplication::sendEvent(target, &request);
+  QTest::mouseRelease(target, Qt::RightButton, {}, at);
+}
+
+TEST_F(KeyboardTest, TheStandardContextMenuPastesIntoTheModelUnlessTheProgramHasItsOwn) {
+  auto form = app.create<Letters>();
+  show(*form);
+  QApplication::clipboard()->setText("Verdi");
+  right_click(widget(form->field));
+  QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() != nullptr, 2000);
+  // The desktop's standard menu, in Italian.
+  const QStringList offered = choose_in_popup("Incolla");
+  backend.flush();
+  EXPECT_TRUE(offered.contains("Annulla")) << offered.join(",").toStdString();
+  EXPECT_EQ(form->field.text(), "Verdi") << "the paste did not reach the model";
+
+  // A program that opens a menu of its own on the right button; that menu
+  // waits for a choice, so the person's answer comes from a timer.
+  MenuItem own("mnuCopia", "");
+  own.add("mnuCopiaCodice", "&Copia");
+  form->field.on_mouse_down = [&](MouseButton button, int, int, int) {
+    if (button == MouseButton::right) app.popup_menu(own);
+  };
+  QStringList own_offered;
+  QTimer::singleShot(50, [&] { own_offered = choose_in_popup(""); });
+  right_click(widget(form->field));
+  QTest::qWait(100);
+  EXPECT_EQ(own_offered.size(), 1) << "the program's own menu was not shown";
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the standard menu followed the program's own";
 }
 
 }  // namespace
