@@ -4,13 +4,16 @@
 
 namespace brenvox::forms {
 
-CheckBox::CheckBox(Form& form, std::string name, int index)
-    : Control(form, ControlKind::check_box, std::move(name), index) {}
+ChoiceButton::ChoiceButton(Form& form, ControlKind kind, std::string name, int index)
+    : Control(form, kind, std::move(name), index) {}
 
-void CheckBox::set_caption(std::string caption) {
+void ChoiceButton::set_caption(std::string caption) {
   caption_ = std::move(caption);
   changed();
 }
+
+CheckBox::CheckBox(Form& form, std::string name, int index)
+    : ChoiceButton(form, ControlKind::check_box, std::move(name), index) {}
 
 void CheckBox::set_value(bool on) {
   if (value_ == on) return;
@@ -22,12 +25,7 @@ void CheckBox::set_value(bool on) {
 void CheckBox::person_click(int, int) { set_value(!value_); }
 
 OptionButton::OptionButton(Form& form, std::string name, int index)
-    : Control(form, ControlKind::option_button, std::move(name), index) {}
-
-void OptionButton::set_caption(std::string caption) {
-  caption_ = std::move(caption);
-  changed();
-}
+    : ChoiceButton(form, ControlKind::option_button, std::move(name), index) {}
 
 void OptionButton::set_value(bool on) {
   if (value_ == on) return;

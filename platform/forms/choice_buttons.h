@@ -10,35 +10,37 @@
 
 namespace brenvox::forms {
 
-class CheckBox : public Control {
+// What both share.
+class ChoiceButton : public Control {
  public:
-  CheckBox(Form& form, std::string name, int index = kNoIndex);
   const std::string& caption() const { return caption_; }
   void set_caption(std::string caption);
   bool value() const { return value_; }
-  // Raises Click when the value changes.
-  void set_value(bool on);
-  // A person's click flips the tick.
-  void person_click(int x, int y) override;
+  virtual void set_value(bool on) = 0;
+
+ protected:
+  ChoiceButton(Form& form, ControlKind kind, std::string name, int index);
+  bool value_ = false;
 
  private:
   std::string caption_;
-  bool value_ = false;
 };
 
-class OptionButton : public Control {
+class CheckBox : public ChoiceButton {
+ public:
+  CheckBox(Form& form, std::string name, int index = kNoIndex);
+  // Raises Click when the value changes.
+  void set_value(bool on) override;
+  // A person's click flips the tick.
+  void person_click(int x, int y) override;
+};
+
+class OptionButton : public ChoiceButton {
  public:
   OptionButton(Form& form, std::string name, int index = kNoIndex);
-  const std::string& caption() const { return caption_; }
-  void set_caption(std::string caption);
-  bool value() const { return value_; }
   // Choosing an option clears the others of its container and raises Click.
-  void set_value(bool on);
+  void set_value(bool on) override;
   void person_click(int x, int y) override;
-
- private:
-  std::string caption_;
-  bool value_ = false;
 };
 
 }  // namespace brenvox::forms

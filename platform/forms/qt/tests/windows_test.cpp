@@ -6,7 +6,9 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
 #include <atomic>
@@ -145,6 +147,38 @@ TEST_F(WindowsTest, AMaximizedChildWithoutControlBoxShowsItsCaptionInTheMainTitl
   auto* sub = qobject_cast<QMdiSubWindow*>(backend.window_of(*child));
   ASSERT_NE(sub, nullptr);
   EXPECT_EQ(sub->widget()->geometry().top(), 0) << "an empty title band above the child";
+}
+
+class Menus : public Form {
+ public:
+  explicit Menus(Application& app) : Form(app, "frmAbout") {
+    menu().add("mnuFile", "&File").add("mnuEsci", "&Esci");
+  }
+};
+
+QStringList menu_bar_captions(QWidget* window) {
+  QStringList captions;
+  auto* frame = qobject_cast<QMainWindow*>(window);
+  if (!frame) return captions;
+  for (QAction* action : frame->menuBar()->actions()) {
+    if (action->isVisible()) captions << action->text();
+  }
+  return captions;
+}
+
+TEST_F(WindowsTest, MenuBarsShowOnAnyWindowAndFollowChangesMadeLater) {
+  auto main = app.create<Main>();
+  auto top = app.create<Menus>();
+  show(*main);
+  EXPECT_EQ(menu_bar_captions(backend.window_of(*main)), QStringList{});
+  main->menu().add("mnuArchivi", "&Archivi").add("mnuStrade", "&Strade");
+  backend.flush();
+  EXPECT_EQ(menu_bar_captions(backend.window_of(*main)), QStringList{"&Archivi"});
+  show(*top);
+  EXPECT_EQ(menu_bar_captions(backend.window_of(*top)), QStringList{"&File"});
+  top->menu().find("mnuFile")->set_visible(false);
+  backend.flush();
+  EXPECT_EQ(menu_bar_captions(backend.window_of(*top)), QStringList{});
 }
 
 class Captions : public Form {

@@ -73,10 +73,10 @@ class CommandButtonView : public PressableView {
 };
 
 // Check boxes and option buttons: the tick follows the model's value.
-template <class Model>
 class ChoiceView : public PressableView {
  public:
-  ChoiceView(Model& model, QAbstractButton* button, QtBackend& backend) : PressableView(model, button, backend), model_(model) {
+  ChoiceView(ChoiceButton& model, QAbstractButton* button, QtBackend& backend)
+      : PressableView(model, button, backend), model_(model) {
     button->setCheckable(true);
     // The model clears the other options of a container itself.
     button->setAutoExclusive(false);
@@ -92,7 +92,7 @@ class ChoiceView : public PressableView {
   }
 
  private:
-  Model& model_;
+  ChoiceButton& model_;
 };
 
 }  // namespace
@@ -102,12 +102,11 @@ std::unique_ptr<ControlView> make_button_view(Control& control, QWidget* parent,
 }
 
 std::unique_ptr<ControlView> make_check_box_view(Control& control, QWidget* parent, QtBackend& backend) {
-  return std::make_unique<ChoiceView<CheckBox>>(static_cast<CheckBox&>(control), new QCheckBox(parent), backend);
+  return std::make_unique<ChoiceView>(static_cast<CheckBox&>(control), new QCheckBox(parent), backend);
 }
 
 std::unique_ptr<ControlView> make_option_button_view(Control& control, QWidget* parent, QtBackend& backend) {
-  return std::make_unique<ChoiceView<OptionButton>>(static_cast<OptionButton&>(control), new QRadioButton(parent),
-                                                    backend);
+  return std::make_unique<ChoiceView>(static_cast<OptionButton&>(control), new QRadioButton(parent), backend);
 }
 
 }  // namespace brenvox::forms
