@@ -21,15 +21,6 @@ namespace brenvox::forms {
 
 namespace {
 
-Qt::Alignment alignment_of(Alignment a) {
-  switch (a) {
-    case Alignment::right: return Qt::AlignRight | Qt::AlignTop;
-    case Alignment::center: return Qt::AlignHCenter | Qt::AlignTop;
-    case Alignment::left: break;
-  }
-  return Qt::AlignLeft | Qt::AlignTop;
-}
-
 // "&&" stands for one "&"; a single "&" marks the mnemonic.
 bool has_mnemonic(const std::string& caption) {
   for (std::size_t i = 0; i < caption.size(); ++i) {
@@ -59,7 +50,7 @@ class LabelView : public ControlView {
     const std::string caption = buddy ? label_.caption() : without_mnemonic(label_.caption());
     text_->setText(to_qstring(caption));
     text_->setTextFormat(Qt::PlainText);
-    text_->setAlignment(alignment_of(label_.alignment()));
+    text_->setAlignment(to_qt_alignment(label_.alignment(), Qt::AlignTop));
     text_->setFrameShape(label_.border() ? QFrame::Box : QFrame::NoFrame);
     text_->setAutoFillBackground(!label_.transparent());
     QPalette palette = text_->palette();

@@ -20,15 +20,6 @@ namespace brenvox::forms {
 
 namespace {
 
-Qt::Alignment alignment_of(Alignment a) {
-  switch (a) {
-    case Alignment::right: return Qt::AlignRight | Qt::AlignVCenter;
-    case Alignment::center: return Qt::AlignHCenter | Qt::AlignVCenter;
-    case Alignment::left: break;
-  }
-  return Qt::AlignLeft | Qt::AlignVCenter;
-}
-
 bool moves_current_cell(int key) {
   switch (key) {
     case Qt::Key_Left:
@@ -108,7 +99,7 @@ class GridView : public ControlView {
         if (!item) table_->setItem(r, c, item = new QTableWidgetItem);
         const QString text = to_qstring(grid_.cell(r, c));
         if (item->text() != text) item->setText(text);
-        item->setTextAlignment(alignment_of(grid_.col_alignment(c)));
+        item->setTextAlignment(to_qt_alignment(grid_.col_alignment(c), Qt::AlignVCenter));
         if (r < grid_.fixed_rows() || c < grid_.fixed_cols()) {
           item->setBackground(heading);
           item->setFlags(Qt::ItemIsEnabled);
