@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/forms/control.h"
+#include "platform/forms/image_list.h"
 
 namespace brenvox::forms {
 
@@ -30,6 +31,12 @@ class Toolbar : public Control {
   int find(std::string_view key) const;
   // Tells the backend about changes made through button().
   void refresh() { changed(); }
+  // The pictures the buttons' image numbers refer to; nullptr for none.
+  const ImageList* image_list() const { return image_list_; }
+  void set_image_list(const ImageList* images) {
+    image_list_ = images;
+    changed();
+  }
   // A person's click: raises ButtonClick for an enabled, visible button.
   void click_button(int number);
 
@@ -37,6 +44,7 @@ class Toolbar : public Control {
 
  private:
   std::vector<ToolButton> buttons_;
+  const ImageList* image_list_ = nullptr;
 };
 
 class StatusBar : public Control {

@@ -1,5 +1,6 @@
 #include "platform/forms/headless/driver.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "platform/msgbox/terminal_text.h"
@@ -90,6 +91,13 @@ void HeadlessDriver::type_into(Control& control, std::string_view text) {
 void HeadlessDriver::click(Control& control, int x, int y) {
   popup_ = nullptr;
   app_->click(control, MouseButton::left, x, y);
+  settle();
+}
+
+void HeadlessDriver::click_tab(TabStrip& tabs, const std::string& caption) {
+  popup_ = nullptr;
+  if (!tabs.usable()) return;
+  if (!tabs.choose(caption)) throw std::invalid_argument("no tab \"" + caption + "\" on " + tabs.name());
   settle();
 }
 

@@ -16,6 +16,7 @@
 #include "platform/forms/application.h"
 #include "platform/forms/desktop_services.h"
 #include "platform/forms/recording_services.h"
+#include "platform/forms/tab_strip.h"
 
 namespace brenvox::forms {
 
@@ -77,6 +78,8 @@ class HeadlessDriver : public Backend {
   void click(Control& control, int x = 0, int y = 0);
   void right_click(Control& control, int x = 0, int y = 0);
   void double_click(Control& control, int x = 0, int y = 0);
+  // Chooses a page of tabbed pages by its caption without "&".
+  void click_tab(TabStrip& tabs, const std::string& caption);
   // Moves the pointer over a control, with a button held or none.
   void move_mouse(Control& control, int x, int y, MouseButton held = MouseButton::none);
   // Menu items by their captions without "&"; the last caption may name an

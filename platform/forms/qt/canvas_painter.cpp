@@ -15,6 +15,15 @@ QFont to_qfont(const Font& font) {
 
 QColor to_qcolor(Rgb color) { return QColor(color.r, color.g, color.b); }
 
+Qt::Alignment to_qt_alignment(Alignment across, Qt::Alignment vertical) {
+  switch (across) {
+    case Alignment::right: return Qt::AlignRight | vertical;
+    case Alignment::center: return Qt::AlignHCenter | vertical;
+    case Alignment::left: break;
+  }
+  return Qt::AlignLeft | vertical;
+}
+
 namespace {
 Rgb swapped(Rgb color, const std::vector<ColorSwap>& swaps) {
   for (const ColorSwap& s : swaps) {

@@ -150,7 +150,10 @@ TEST_F(ApplicationTest, EnterAndEscClickTheDefaultAndCancelButtons) {
   entry->cancel.on_click = [&] { clicks.push_back("cancel"); };
   driver.press(vk::kReturn);
   driver.press(vk::kEscape);
-  EXPECT_EQ(clicks, (Log{"ok", "cancel"}));
+  // A focused button stands in for the default one.
+  entry->cancel.set_focus();
+  driver.press(vk::kReturn);
+  EXPECT_EQ(clicks, (Log{"ok", "cancel", "cancel"}));
   EXPECT_EQ(entry->first.text(), "");
 }
 

@@ -1,0 +1,181 @@
+// A person's mouse on a grid: clicks, double clicks and right clicks reach
+// the model with the cell under the pointer, keys move the current cell,
+// and a row editor put over a cell takes the clicks and the typing. Check
+// boxes, option buttons, tabbed pages and tool bar pictures.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "platform/forms/bars.h"
+#include "platform/forms/choice_buttons.h"
+#include "platform/forms/tab_strip.h"
+
+#include "platform/forms/grid.h"
+#include "platform/forms/qt/tests/qt_fixture.h"
+#include "platform/forms/text_box.h"
+
+namespace brenvox::forms {
+namespace {
+
+// A heading row, three rows of data and a totals row; a row editor hidden behind the grid.
+class Invoices : public Form {
+ public:
+  explicit Invoices(Application& app) : Form(app, "Invoices") {
+    move({0, 0, 6000, 3000});
+    editor.move({-2000, 0, 960, 240});
+    editor.set_visible(false);
+    grid.move({120, 120, 4000, 2000});
+    grid.set_cols(3);
+    grid.set_rows(0);
+    grid.set_fixed_cols(0);
+    for (const char* row : {"Numero\tData\tImporto", "1\t01/12/2026\t10,00", "2\t02/12/2026\t20,00", "3\t03/12/2026\t30,00",
+                            "\tTotale\t60,00"}) {
+      grid.add_item(row);
+    }
+    grid.set_col_alignment(2, Alignment::right);
+    grid.on_click = [this] { log.push_back("click " + current()); };
+    grid.on_dbl_click = [this] { log.push_back("dblclick " + current()); };
+    grid.on_mouse_down = [this](MouseButton button, int, int, int) {
+      log.push_back("down " + std::to_string(int(button)) + " " + std::to_string(grid.mouse_row()) + "," +
+                    std::to_string(grid.mouse_col()));
+    };
+    grid.on_key_down = [this](int& key, int) { log.push_back("key " + std::to_string(key)); };
+  }
+  std::string current() const { return std::to_string(grid.row()) + "," + std::to_string(grid.col()); }
+  TextBox& editor = add<TextBox>("Editor");
+  Grid& grid = add<Grid>("Grid1");
+  std::vector<std::string> log;
+};
+
+using PointerTest = QtFormsTest;
+
+QPoint cell_centre(QTableWidget* table, int row, int col) {
+  return QPoint(table->columnViewportPosition(col) + table->columnWidth(col) / 2,
+                table->rowViewportPosition(row) + table->rowHeight(row) / 2);
+}
+
+TEST_F(PointerTest, GridClicksRightClicksAndKeysReachTheModelWithTheCell) {
+  auto form = app.create<Invoices>();
+  show(*form);
+  auto* table = static_cast<QTableWidget*>(widget(form->grid));
+  ASSERT_EQ(table->rowCount(), 5);
+  EXPECT_EQ(table->item(0, 2)->text(), "Importo");
+  EXPECT_EQ(table->item(4, 2)->text(), "60,00");
+
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell_centre(table, 2, 1));
+  backend.flush();
+  EXPECT_EQ(form->current(), "2,1");
+  QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell_centre(table, 2, 1));
+  backend.flush();
+  // The current cell moves with the left button only.
+  QTest::mouseClick(table->viewport(), Qt::RightButton, {}, cell_centre(table, 3, 2));
+  backend.flush();
+  EXPECT_EQ(form->current(), "2,1");
+  key(Qt::Key_Down);
+  EXPECT_EQ(form->current(), "3,1");
+  EXPECT_EQ(table->currentRow(), 3);
+
+  const std::vector<std::string> expected = {
+      "down 1 2,1", "click 2,1",     // the click, the double click's first press
+      "down 1 2,1", "dblclick 2,1",  // the double click's second press
+      "down 2 3,2",                  // the right click
+      "key 40"};
+  EXPECT_EQ(form->log, expected);
+}
+
+TEST_F(PointerTest, ARowEditorOverACellTakesTheClickAndTheTyping) {
+  auto form = app.create<Invoices>();
+  show(*form);
+  auto* table = static_cast<QTableWidget*>(widget(form->grid));
+  // The program puts its editor over the cell and brings it to the front.
+  const auto [left, top] = form->grid.cell_origin(2, 2);
+  form->editor.move({form->grid.bounds().left + left, form->grid.bounds().top + top, form->grid.col_width(2),
+                     form->grid.row_height(2)});
+  form->editor.set_text(form->grid.cell(2, 2));
+  form->editor.set_visible(true);
+  form->editor.bring_to_front();
+  backend.flush();
+
+  QWidget* surface = table->parentWidget();
+  const QPoint over_cell = table->viewport()->mapTo(surface, cell_centre(table, 2, 2));
+  ASSERT_EQ(surface->childAt(over_cell), widget(form->editor)) << "the editor is not above the grid";
+  QTest::mouseClick(surface->childAt(over_cell), Qt::LeftButton);
+  backend.flush();
+  EXPECT_EQ(form->focused(), &form->editor);
+  key(Qt::Key_A, Qt::ControlModifier);
+  type("25,50");
+  EXPECT_EQ(form->editor.text(), "25,50");
+}
+
+// A sheet of two pages: options and a check box on the first, a field on
+// the second; a tool bar whose button shows a picture of its image list.
+class Sheet : public Form {
+ public:
+  explicit Sheet(Application& app) : Form(app, "Sheet") {
+    move({0, 0, 6000, 4000});
+    tools.move({0, 0, 6000, 450});
+    auto red = std::make_shared<Picture>(16, 16);
+    red->drawing().fill_rect({0, 0, 16, 16}, Rgb{255, 0, 0});
+    images.add(red);
+    tools.set_image_list(&images);
+    tools.add_button({"Salva", 1, "Salva la scheda"});
+    pages.move({120, 600, 5000, 3000});
+    pages.add_tab("&Connessione");
+    pages.add_tab("&Messaggi");
+    keep.set_caption("&Ricorda");
+    keep.move({240, 600, 2000, 300});
+    local.set_caption("Locale");
+    local.move({240, 1000, 2000, 300});
+    remote.set_caption("Remoto");
+    remote.move({240, 1400, 2000, 300});
+    text.move({240, 600, 2000, 300});
+    for (Control* c : std::initializer_list<Control*>{&keep, &local, &remote}) pages.place(*c, 0);
+    pages.place(text, 1);
+  }
+  ImageList images;
+  Toolbar& tools = add<Toolbar>("Toolbar1");
+  TabStrip& pages = add<TabStrip>("SSTab1");
+  CheckBox& keep = add<CheckBox>("Check1");
+  OptionButton& local = add<OptionButton>("Option1", 0);
+  OptionButton& remote = add<OptionButton>("Option1", 1);
+  TextBox& text = add<TextBox>("Text1");
+};
+
+TEST_F(PointerTest, ChoicesPagesAndToolPicturesFollowThePerson) {
+  auto form = app.create<Sheet>();
+  show(*form);
+  // On the mark: a button answers clicks on its mark and its caption only.
+  const QPoint mark(6, widget(form->local)->height() / 2);
+  QTest::mouseClick(widget(form->local), Qt::LeftButton, {}, mark);
+  QTest::mouseClick(widget(form->remote), Qt::LeftButton, {}, mark);
+  backend.flush();
+  EXPECT_FALSE(form->local.value());
+  EXPECT_TRUE(form->remote.value());
+  EXPECT_FALSE(static_cast<QRadioButton*>(widget(form->local))->isChecked());
+  // Space ticks the focused check box.
+  form->keep.set_focus();
+  backend.flush();
+  key(Qt::Key_Space);
+  EXPECT_TRUE(form->keep.value());
+  EXPECT_TRUE(static_cast<QCheckBox*>(widget(form->keep))->isChecked());
+
+  auto* tabs = widget(form->pages)->findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  backend.flush();
+  EXPECT_EQ(form->pages.current(), 1);
+  EXPECT_FALSE(widget(form->keep)->isVisible());
+  EXPECT_TRUE(widget(form->text)->isVisible());
+
+  auto* tools = static_cast<QToolBar*>(widget(form->tools));
+  ASSERT_EQ(tools->actions().size(), 1);
+  const QImage icon = tools->actions()[0]->icon().pixmap(16, 16).toImage();
+  EXPECT_EQ(icon.pixelColor(8, 8), QColor(255, 0, 0));
+}
+
+}  // namespace
+}  // namespace brenvox::forms
