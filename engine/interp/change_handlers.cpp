@@ -92,7 +92,7 @@ using Compile = std::function<bool(sql::SqlCompiler&, StatementRecord&)>;
 std::uintptr_t run_change(std::uint8_t kind, const Compile& compile) {
   set_rows_affected(0);
   sql::StatementTokens tokens(
-      g_interp.token, [](std::uint32_t index) -> const ValueRecord* { return get_argument(index, 1); },
+      engine().interp.token, [](std::uint32_t index) -> const ValueRecord* { return get_argument(index, 1); },
       sql_variable_value);
   sql::DictionaryCatalog catalog;
   sql::SqlCompiler compiler{tokens, &catalog};

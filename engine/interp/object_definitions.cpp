@@ -80,7 +80,7 @@ bool at_secondary(std::uint8_t sub) { return at(tok::kSecondary) && current_toke
 
 // The statement's source text, which the dataserver keeps.
 std::string statement_text() {
-  const char* text = reinterpret_cast<const char*>(g_interp.node->b);
+  const char* text = reinterpret_cast<const char*>(engine().interp.node->b);
   return text ? text : "";
 }
 
@@ -109,14 +109,14 @@ std::size_t empty_record_bytes(TypeWord type) {
 // The SQL reader over the statement's remaining tokens, and its end.
 struct SqlReader {
   SqlReader()
-      : tokens(g_interp.token, [](std::uint32_t index) -> const ValueRecord* { return get_argument(index, 1); },
+      : tokens(engine().interp.token, [](std::uint32_t index) -> const ValueRecord* { return get_argument(index, 1); },
                sql_variable_value),
         compiler{tokens, &catalog} {
     tokens.set_operand_index(current_session()->operand_counter);
   }
   // Hands the token position back to the interpreter.
   void done() {
-    g_interp.token = tokens.position().token;
+    engine().interp.token = tokens.position().token;
     current_session()->operand_counter = tokens.operand_index();
   }
   sql::StatementTokens tokens;

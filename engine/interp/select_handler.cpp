@@ -107,10 +107,10 @@ bool complete_locally(CursorState* cursor, const std::vector<std::uint8_t>& bloc
 // The interpreter's own type reader, run at the SQL reader's position.
 TypeWord read_type_at(sql::StatementTokens::Position& at) {
   SessionRecord* s = current_session();
-  g_interp.token = at.token;
+  engine().interp.token = at.token;
   s->operand_counter = at.operand;
   const TypeWord type = parse_type_keyword(false);
-  at = {g_interp.token, s->operand_counter};
+  at = {engine().interp.token, s->operand_counter};
   return type;
 }
 
@@ -121,7 +121,7 @@ std::uintptr_t exec_select() {
   SessionRecord* session = current_session();
   session->statement_database = nullptr;
   sql::StatementTokens tokens(
-      g_interp.token, [](std::uint32_t index) -> const ValueRecord* { return get_argument(index, 1); },
+      engine().interp.token, [](std::uint32_t index) -> const ValueRecord* { return get_argument(index, 1); },
       sql_variable_value, read_type_at);
   sql::DictionaryCatalog catalog;
   sql::SqlCompiler compiler{tokens, &catalog};

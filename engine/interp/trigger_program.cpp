@@ -482,7 +482,7 @@ bool emit_trigger_calls(SymbolRecord* procedure, const OpenDatabaseEntry* databa
   p->table = table;
   std::vector<ColumnDescriptor> columns;
   InsertRowStatement layout;
-  StepList steps(p, g_interp.line ? static_cast<std::uint16_t>(g_interp.line) : 1);
+  StepList steps(p, engine().interp.line ? static_cast<std::uint16_t>(engine().interp.line) : 1);
   if (!sql::insert_row_node(table, columns, layout)) return false;
   // The local images show the table's column names.
   for (std::size_t i = 0; i < columns.size(); ++i)
@@ -521,7 +521,7 @@ bool emit_trigger_calls(SymbolRecord* procedure, const OpenDatabaseEntry* databa
 }
 
 StatementNode* node_trigger_step() {
-  StatementNode* n = g_interp.node;
+  StatementNode* n = engine().interp.node;
   TriggerProgram& p = program_of(n);
   argument_drop_to_base();
   switch (n->opcode) {
