@@ -13,30 +13,23 @@ namespace brenvox {
 // True when symbol_free with checks would free the symbol; raises otherwise.
 bool symbol_free_checked_refusal(SymbolRecord* s);
 
-namespace symbol_lookup_state {
-SymbolSpace* space = nullptr;
-std::uint64_t globals_epoch = 1;
-const SymbolFrame no_frame{};
-const SymbolFrame* top = &no_frame;
-}  // namespace symbol_lookup_state
+const SymbolFrame symbol_no_frame{};
 
 namespace {
 
 SymbolHooks g_hooks;
-SymbolSpace*& g_space = symbol_lookup_state::space;
-std::uint64_t& g_globals_epoch = symbol_lookup_state::globals_epoch;
-std::uint64_t g_serial_clock = 0;
 
 // Lookups read whichever frame is now on top.
 void top_changed() {
-  symbol_lookup_state::top = g_space && g_space->top ? g_space->top : &symbol_lookup_state::no_frame;
+  SymbolState& state = engine().symbols;
+  state.top = state.space && state.space->top ? state.space->top : &symbol_no_frame;
 }
 
 void symbols_changed(SymbolFrame* frame) {
   if (frame) {
-    frame->serial = ++g_serial_clock;
+    frame->serial = ++engine().symbols.serial_clock;
   } else {
-    ++g_globals_epoch;
+    ++engine().symbols.globals_epoch;
   }
 }
 
@@ -45,18 +38,14 @@ void symbols_changed(SymbolFrame* frame) {
 // to malloc (not in sanitizer builds, which must see every block).
 #ifndef BRENVOX_SYSTEM_MALLOC
 constexpr unsigned kSpareLimit = 64;
-SymbolFrame* g_spare_frames = nullptr;
-unsigned g_spare_frame_count = 0;
-SymbolRecord* g_spare_symbols = nullptr;
-unsigned g_spare_symbol_count = 0;
 #endif
 
 // A frame whose chains are empty and unused; frame_push sets the rest.
 SymbolFrame* frame_alloc() {
 #ifndef BRENVOX_SYSTEM_MALLOC
-  if (SymbolFrame* f = g_spare_frames) {
-    g_spare_frames = f->previous;
-    --g_spare_frame_count;
+  if (SymbolFrame* f = engine().symbols.spare_frames) {
+    engine().symbols.spare_frames = f->previous;
+    --engine().symbols.spare_frame_count;
     return f;
   }
 #endif
@@ -67,10 +56,10 @@ SymbolFrame* frame_alloc() {
 // f's chains are empty and unused.
 void frame_release(SymbolFrame* f) {
 #ifndef BRENVOX_SYSTEM_MALLOC
-  if (g_spare_frame_count < kSpareLimit) {
-    f->previous = g_spare_frames;
-    g_spare_frames = f;
-    ++g_spare_frame_count;
+  if (engine().symbols.spare_frame_count < kSpareLimit) {
+    f->previous = engine().symbols.spare_frames;
+    engine().symbols.spare_frames = f;
+    ++engine().symbols.spare_frame_count;
     return;
   }
 #endif
@@ -80,9 +69,9 @@ void frame_release(SymbolFrame* f) {
 // A symbol record, its fields to be set.
 SymbolRecord* symbol_alloc_raw() {
 #ifndef BRENVOX_SYSTEM_MALLOC
-  if (SymbolRecord* s = g_spare_symbols) {
-    g_spare_symbols = s->next;
-    --g_spare_symbol_count;
+  if (SymbolRecord* s = engine().symbols.spare_symbols) {
+    engine().symbols.spare_symbols = s->next;
+    --engine().symbols.spare_symbol_count;
     return s;
   }
 #endif
@@ -98,10 +87,10 @@ SymbolRecord* symbol_alloc() {
 
 void symbol_release(SymbolRecord* s) {
 #ifndef BRENVOX_SYSTEM_MALLOC
-  if (g_spare_symbol_count < kSpareLimit) {
-    s->next = g_spare_symbols;
-    g_spare_symbols = s;
-    ++g_spare_symbol_count;
+  if (engine().symbols.spare_symbol_count < kSpareLimit) {
+    s->next = engine().symbols.spare_symbols;
+    engine().symbols.spare_symbols = s;
+    ++engine().symbols.spare_symbol_count;
     return;
   }
 #endif
@@ -133,7 +122,7 @@ SymbolRecord* find_in(SymbolRecord* chain, const char* name) {
 }
 
 bool under_execution(const SymbolRecord* s) {
-  for (SymbolFrame* f = g_space ? g_space->top : nullptr; f; f = f->previous)
+  for (SymbolFrame* f = engine().symbols.space ? engine().symbols.space->top : nullptr; f; f = f->previous)
     if (f->routine == s) return true;
   return false;
 }
@@ -199,21 +188,21 @@ SymbolRecord** link_of(GlobalSymbolTable* t, SymbolFrame* f, const char* name, s
 // Puts s into the global table or the current frame, replacing a symbol of
 // the same name there when its checks allow.
 int place(bool global, SymbolRecord* s) {
-  if (!g_space || !g_space->globals) {
+  if (!engine().symbols.space || !engine().symbols.space->globals) {
     symbol_free(s, false);
     return 0;
   }
-  SymbolFrame* frame = (global || !g_space->top) ? nullptr : g_space->top;
+  SymbolFrame* frame = (global || !engine().symbols.space->top) ? nullptr : engine().symbols.space->top;
   symbols_changed(frame);
-  SymbolRecord** link = link_of(g_space->globals, frame, s->name, s->hash);
+  SymbolRecord** link = link_of(engine().symbols.space->globals, frame, s->name, s->hash);
   if (SymbolRecord* old = *link) {
     if (!symbol_free_checked_refusal(old)) {
       symbol_free(s, false);
       return 0;
     }
-    link = link_of(g_space->globals, frame, s->name, s->hash);
+    link = link_of(engine().symbols.space->globals, frame, s->name, s->hash);
     *link = old->next;
-    if (!frame) --page_of(g_space->globals, s->hash)->count;
+    if (!frame) --page_of(engine().symbols.space->globals, s->hash)->count;
     symbol_free(old, false);
   }
   if (frame) {
@@ -222,7 +211,7 @@ int place(bool global, SymbolRecord* s) {
     s->next = *chain;
     *chain = s;
   } else {
-    global_insert(g_space->globals, s);
+    global_insert(engine().symbols.space->globals, s);
   }
   return 1;
 }
@@ -243,7 +232,7 @@ bool symbol_free_checked_refusal(SymbolRecord* s) {
 
 void set_symbol_hooks(const SymbolHooks& hooks) { g_hooks = hooks; }
 void set_current_symbols(SymbolSpace* space) {
-  g_space = space;
+  engine().symbols.space = space;
   symbols_changed(nullptr);
   top_changed();
 }
@@ -351,18 +340,18 @@ int global_symtab_walk(GlobalSymbolTable* t, int (*routine)(SymbolRecord*, void*
 }
 
 SymbolRecord* symbol_find(bool global_only, const char* name) {
-  if (!g_space || !g_space->globals || !name) return nullptr;
+  if (!engine().symbols.space || !engine().symbols.space->globals || !name) return nullptr;
   const std::uint32_t h = name_hash(name);
-  if (!global_only && g_space->top)
-    if (SymbolRecord* s = find_in(*chain_in_frame(g_space->top, h), name)) return s;
-  return find_in(*chain_in_page(page_of(g_space->globals, h), h), name);
+  if (!global_only && engine().symbols.space->top)
+    if (SymbolRecord* s = find_in(*chain_in_frame(engine().symbols.space->top, h), name)) return s;
+  return find_in(*chain_in_page(page_of(engine().symbols.space->globals, h), h), name);
 }
 
 namespace {
 
 // The whole lookup, refreshing every part of the cache that is out of date.
 SymbolRecord* symbol_find_cached_slow(const char* name, SymbolCache& cache) {
-  if (!g_space || !g_space->globals || !name) return nullptr;
+  if (!engine().symbols.space || !engine().symbols.space->globals || !name) return nullptr;
   constexpr std::uint64_t kNoFrameYet = ~std::uint64_t{0};  // no serial is ever this
   if (cache.name != name) {
     cache.name = name;
@@ -370,14 +359,14 @@ SymbolRecord* symbol_find_cached_slow(const char* name, SymbolCache& cache) {
     cache.globals_epoch = 0;
   }
   const std::uint32_t h = cache.hash;
-  if (cache.globals_epoch != g_globals_epoch) {
-    cache.global = find_in(*chain_in_page(page_of(g_space->globals, h), h), name);
-    cache.globals_epoch = g_globals_epoch;
+  if (cache.globals_epoch != engine().symbols.globals_epoch) {
+    cache.global = find_in(*chain_in_page(page_of(engine().symbols.space->globals, h), h), name);
+    cache.globals_epoch = engine().symbols.globals_epoch;
     cache.frame_serial = kNoFrameYet;
   }
   // A call puts a new frame on top: the globals' answer stands, only the
   // frame needs a look.
-  SymbolFrame* top = g_space->top;
+  SymbolFrame* top = engine().symbols.space->top;
   const std::uint64_t serial = top ? top->serial : 0;
   if (cache.frame_serial != serial || cache.local_chain >= 0) {
     cache.symbol = cache.global;
@@ -505,19 +494,19 @@ int symbol_free(SymbolRecord* s, bool check) {
 }
 
 void symbol_remove_by_name(const char* name) {
-  if (!g_space || !g_space->globals) return;
+  if (!engine().symbols.space || !engine().symbols.space->globals) return;
   const std::uint32_t h = name_hash(name);
-  SymbolFrame* frame = g_space->top;
-  SymbolRecord** link = frame ? link_of(g_space->globals, frame, name, h) : nullptr;
+  SymbolFrame* frame = engine().symbols.space->top;
+  SymbolRecord** link = frame ? link_of(engine().symbols.space->globals, frame, name, h) : nullptr;
   if (!link || !*link) {
     frame = nullptr;
-    link = link_of(g_space->globals, nullptr, name, h);
+    link = link_of(engine().symbols.space->globals, nullptr, name, h);
   }
   SymbolRecord* s = *link;
   if (!s || !symbol_free_checked_refusal(s)) return;
   symbols_changed(frame);
   *link = s->next;
-  if (!frame) --page_of(g_space->globals, h)->count;
+  if (!frame) --page_of(engine().symbols.space->globals, h)->count;
   symbol_free(s, false);
 }
 
@@ -638,7 +627,7 @@ ValueRecord* call_argument_record(const CallArguments& arguments, std::uint32_t 
 }
 
 int frame_push(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2) {
-  if (!g_space) {
+  if (!engine().symbols.space) {
     value_raise(err::kCallStackOverflow);
     return 0;
   }
@@ -647,7 +636,7 @@ int frame_push(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2
     value_raise(err::kCallStackOverflow);
     return 0;
   }
-  f->previous = g_space->top;
+  f->previous = engine().symbols.space->top;
   f->serial = 0;  // empty
   f->word1 = word1;
   f->word2 = word2;
@@ -656,7 +645,7 @@ int frame_push(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2
   f->layout_serial = 0;
   f->locals = nullptr;
   f->spare_locals = nullptr;
-  g_space->top = f;
+  engine().symbols.space->top = f;
   top_changed();
   return 1;
 }
@@ -810,7 +799,7 @@ SymbolFrame* parameter_frame(SymbolRecord* routine, const CallArguments& argumen
 
 int frame_push_call(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2,
                     const CallArguments& arguments, std::uint32_t kind) {
-  if (!g_space) {
+  if (!engine().symbols.space) {
     value_raise(err::kCallStackOverflow);
     return 0;
   }
@@ -821,14 +810,14 @@ int frame_push_call(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t 
   if (arguments.records)
     for (std::uint32_t i = parameters; i < arguments.count; ++i) value_release(arguments.records[i]);
   f->routine = routine;
-  if (!routine->parameters_serial) routine->parameters_serial = ++g_serial_clock;
+  if (!routine->parameters_serial) routine->parameters_serial = ++engine().symbols.serial_clock;
   f->serial = routine->parameters_serial;
   f->layout_serial = f->serial;
-  f->previous = g_space->top;
+  f->previous = engine().symbols.space->top;
   f->word1 = word1;
   f->word2 = word2;
-  g_space->top = f;
-  symbol_lookup_state::top = f;
+  engine().symbols.space->top = f;
+  engine().symbols.top = f;
   return 1;
 }
 
@@ -869,22 +858,22 @@ void frame_pop(std::uintptr_t* word1, std::uintptr_t* word2) {
     if (word2) *word2 = back;
     return;
   }
-  SymbolFrame* f = g_space ? g_space->top : nullptr;
+  SymbolFrame* f = engine().symbols.space ? engine().symbols.space->top : nullptr;
   if (!f) {
     if (word1) *word1 = 0;
     if (word2) *word2 = 0;
     return;
   }
   if (word2) *word2 = f->word2;
-  g_space->top = f->previous;
+  engine().symbols.space->top = f->previous;
   top_changed();
   retire_frame(f);
-  if (word1) *word1 = symbol_lookup_state::top->word1;
+  if (word1) *word1 = engine().symbols.top->word1;
 }
 
 SymbolRecord* frame_declare_local(const char* name, std::uint32_t hash, std::uint32_t kind, TypeWord type,
                                   LocalInitial initial, LocalShapeStep& step) {
-  SymbolFrame* f = g_space && g_space->globals ? g_space->top : nullptr;
+  SymbolFrame* f = engine().symbols.space && engine().symbols.space->globals ? engine().symbols.space->top : nullptr;
   if (!f || !f->parameter_frame || f->serial != f->layout_serial)
     return symbol_declare(false, name, kind, type, initial_record(initial), nullptr);
   if (step.from_serial != f->serial) {
@@ -894,7 +883,7 @@ SymbolRecord* frame_declare_local(const char* name, std::uint32_t hash, std::uin
     if (find_in(*chain_in_frame(f, hash), name))
       return symbol_declare(false, name, kind, type, initial_record(initial), nullptr);
     step.from_serial = f->serial;
-    step.to_serial = ++g_serial_clock;
+    step.to_serial = ++engine().symbols.serial_clock;
   }
   SymbolRecord* s = f->spare_locals;
   if (s) {
@@ -921,9 +910,9 @@ SymbolRecord* frame_declare_local(const char* name, std::uint32_t hash, std::uin
 }
 
 void frame_mark_parameters(SymbolRecord* routine) {
-  if (!g_space || !g_space->top) return;
-  if (!routine->parameters_serial) routine->parameters_serial = ++g_serial_clock;
-  g_space->top->serial = routine->parameters_serial;
+  if (!engine().symbols.space || !engine().symbols.space->top) return;
+  if (!routine->parameters_serial) routine->parameters_serial = ++engine().symbols.serial_clock;
+  engine().symbols.space->top->serial = routine->parameters_serial;
 }
 
 }  // namespace brenvox

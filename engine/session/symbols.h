@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/base/names.h"
+#include "engine/session/engine_state.h"
 #include "engine/values/calc_state.h"
 #include "engine/values/number_ops.h"
 #include "engine/values/symbol_cache.h"
@@ -125,20 +126,8 @@ void global_symtab_free(GlobalSymbolTable* table);
 int global_symtab_walk(GlobalSymbolTable* table, int (*routine)(SymbolRecord*, void*), void* context);
 
 SymbolRecord* symbol_find(bool global_only, const char* name);
-// What cached lookups depend on (see SymbolCache): the epoch moves whenever
-// a global table changes or another space becomes current; a frame's serial
-// (see SymbolFrame) changes whenever its symbols do. top is the top frame,
-// or an empty frame of serial 0 when there is none, so that a lookup reads
-// its serial without a test. Epoch zero is never current, so a zeroed cache
-// is empty.
-namespace symbol_lookup_state {
-extern SymbolSpace* space;
-extern std::uint64_t globals_epoch;
-extern const SymbolFrame* top;
-extern const SymbolFrame no_frame;  // top when there is no frame
-}  // namespace symbol_lookup_state
-
-inline SymbolSpace* current_symbols() { return symbol_lookup_state::space; }
+// What cached lookups depend on is in the engine state (SymbolState).
+inline SymbolSpace* current_symbols() { return engine().symbols.space; }
 
 // symbol_find_cached (below) when the cache holds no part of the answer.
 SymbolRecord* symbol_find_cached_refresh(const char* name, SymbolCache& cache);
@@ -152,9 +141,9 @@ SymbolRecord* symbol_find_cached_refresh(const char* name, SymbolCache& cache);
 // leave the caller's answers standing.
 // Inline: a name use that hits its cache costs a few loads and compares.
 inline SymbolRecord* symbol_find_cached(const char* name, SymbolCache& cache) {
-  using namespace symbol_lookup_state;
-  const SymbolFrame* const frame = top;
-  if (cache.name == name && cache.globals_epoch == globals_epoch && cache.frame_serial == frame->serial)
+  const SymbolState& state = engine().symbols;
+  const SymbolFrame* const frame = state.top;
+  if (cache.name == name && cache.globals_epoch == state.globals_epoch && cache.frame_serial == frame->serial)
       [[likely]] {
     if (cache.local_chain < 0) return cache.symbol;
     SymbolRecord* s = frame->chains[cache.local_chain];
@@ -230,7 +219,7 @@ int frame_push_call(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t 
 inline bool frame_push_kept(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2,
                             const ScalarArgument* scalars, std::uint32_t count) {
   SymbolFrame* f = routine->kept_frames;
-  SymbolSpace* space = symbol_lookup_state::space;
+  SymbolSpace* space = engine().symbols.space;
   if (!f || !space) return false;
   // The frame is not taken until every parameter has its number: one it
   // was written into for a call that then goes the general way is written
@@ -247,7 +236,7 @@ inline bool frame_push_kept(SymbolRecord* routine, std::uintptr_t word1, std::ui
   f->word1 = word1;
   f->word2 = word2;
   space->top = f;
-  symbol_lookup_state::top = f;
+  engine().symbols.top = f;
   return true;
 }
 
@@ -266,7 +255,7 @@ inline bool slot_record(const ValueRecord* v) {
 // words as frame_pop gives them. False, with nothing popped, when the top
 // frame needs frame_pop.
 inline bool frame_pop_kept(std::uintptr_t& word1, std::uintptr_t& word2) {
-  SymbolSpace* space = symbol_lookup_state::space;
+  SymbolSpace* space = engine().symbols.space;
   SymbolFrame* f = space ? space->top : nullptr;
   if (!f || !f->parameter_frame || f->locals || f->serial != f->layout_serial) return false;
   SymbolRecord* routine = f->routine;
@@ -276,8 +265,8 @@ inline bool frame_pop_kept(std::uintptr_t& word1, std::uintptr_t& word2) {
   word2 = f->word2;
   SymbolFrame* previous = f->previous;
   space->top = previous;
-  const SymbolFrame* top = previous ? previous : &symbol_lookup_state::no_frame;
-  symbol_lookup_state::top = top;
+  const SymbolFrame* top = previous ? previous : &symbol_no_frame;
+  engine().symbols.top = top;
   f->previous = routine->kept_frames;
   routine->kept_frames = f;
   ++routine->kept_frame_count;
