@@ -14,6 +14,7 @@
 #include "engine/net/dbms_connections.h"
 #include "engine/net/request_exchange.h"
 #include "engine/session/session.h"
+#include "engine/session/call_frames.h"
 #include "engine/session/symbols.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/values/value_lifetime.h"

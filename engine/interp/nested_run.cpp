@@ -12,6 +12,7 @@
 #include "engine/net/reply_dispatch.h"
 #include "engine/net/request_exchange.h"
 #include "engine/session/session.h"
+#include "engine/session/call_frames.h"
 #include "engine/session/symbols.h"
 
 namespace brenvox {

@@ -16,6 +16,7 @@
 #include "engine/interp/procedures.h"
 #include "engine/interp/register_steps.h"
 #include "engine/session/session.h"
+#include "engine/session/call_frames.h"
 #include "engine/session/symbols.h"
 #include "engine/values/calc_state.h"
 #include "engine/values/number_ops.h"

@@ -14,6 +14,7 @@
 #include "engine/session/procedure_code.h"
 #include "engine/session/session.h"
 #include "engine/session/session_errors.h"
+#include "engine/session/call_frames.h"
 #include "engine/session/symbols.h"
 #include "engine/values/litcalc.h"
 #include "engine/values/value_lifetime.h"

@@ -10,6 +10,7 @@
 #include "engine/interp/interp.h"
 #include "engine/session/procedure_code.h"
 #include "engine/session/session.h"
+#include "engine/session/call_frames.h"
 #include "engine/session/symbols.h"
 
 namespace brenvox {

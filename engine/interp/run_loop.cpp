@@ -9,6 +9,7 @@
 #include "engine/net/reply_dispatch.h"
 #include "engine/net/request_exchange.h"
 #include "engine/session/session.h"
+#include "engine/session/call_frames.h"
 #include "engine/session/symbols.h"
 #include "platform/clock/clock.h"
 
