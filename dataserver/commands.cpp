@@ -2,11 +2,8 @@
 #include "dataserver/commands.h"
 
 #include <signal.h>
-#include <stdio.h>
 #include <string.h>
 #include <sys/signalfd.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
@@ -15,6 +12,7 @@
 
 #include "dataserver/server/fixture_admin.h"
 #include "dataserver/server/ipc_server.h"
+#include "dataserver/server/password_input.h"
 #include "dataserver/server/server_context.h"
 #include "dataserver/server/tcp_server.h"
 #include "dataserver/server/user_admin.h"
@@ -48,33 +46,10 @@ int usage() {
   return kUsage;
 }
 
-// A password as one line of standard input, without echo on a terminal.
 bool read_password(std::string* password) {
-  const bool tty = isatty(STDIN_FILENO);
-  termios saved{};
-  if (tty && tcgetattr(STDIN_FILENO, &saved) == 0) {
-    termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    std::fprintf(stderr, "password: ");
-  }
-  char* line = nullptr;
-  std::size_t room = 0;
-  const ssize_t n = getline(&line, &room, stdin);
-  if (tty) {
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-    std::fprintf(stderr, "\n");
-  }
-  bool ok = n > 0;
-  if (ok) {
-    std::size_t len = static_cast<std::size_t>(n);
-    while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) --len;
-    password->assign(line, len);
-  }
-  if (line) explicit_bzero(line, room);
-  free(line);
-  if (!ok) std::fprintf(stderr, "dataserver: no password on standard input\n");
-  return ok;
+  if (read_password_line(password)) return true;
+  std::fprintf(stderr, "dataserver: no password on standard input\n");
+  return false;
 }
 
 int report(bool ok, const std::string& error) {

@@ -86,20 +86,57 @@ $locktimeout = 0;
 delete from readings where writer = 91;
 printf('%d', $sqlcode);
 DAL
+# The waiter first meets the held lock itself, then waits for it in a
+# program of its own, whose only request is the insert.
 cat > waiter.template <<'DAL'
 open database water;
 errorctl 2 = 1;
+$locktimeout = 0;
+insert into readings values (92, @N@, 9200000 + @N@);
+printf('%d', $sqlcode);
+go
 $locktimeout = 30000;
 insert into readings values (92, @N@, 9200000 + @N@);
 printf('%d', $sqlcode);
 DAL
 
-# killed_holder HOST N: a client on HOST holds the write lock and is killed
-# while another waits for it; the waiter gets the lock at once and the
-# holder's row is gone. A host that hosts.cl1 does not name is the
+# process_fields PID: the fields of /proc/PID/stat after the program's
+# name, the state first, in fields; false once the process is gone.
+process_fields() {
+  local stat
+  { read -r stat < "/proc/$1/stat"; } 2>/dev/null || return 1
+  read -ra fields <<< "${stat##*) }"
+}
+
+# asleep PID: the process sleeps, waiting on something (state S).
+asleep() { process_fields "$1" && [[ ${fields[0]} == S ]]; }
+
+# processor_ticks PID: the processor time the process has used (user and
+# system, in clock ticks).
+processor_ticks() { process_fields "$1" && echo $((fields[11] + fields[12])); }
+
+# waiting WAITER [SERVER]: the waiter has met the held lock in its first
+# program and waits for it in the insert of its second. Over TCP it sleeps
+# until the server answers, and the server asleep after it has read the
+# request and keeps it waiting. In-process the waiter tries the lock again
+# and again itself: once it has spent a tenth of a second of processor time
+# since it met the lock, far more than the rest of its second program takes,
+# it is in that wait (started_ticks holds its time when it met the lock).
+waiting() {
+  [[ $(head -1 waiter.out) == "$locked" ]] || return 1
+  (($# > 1)) && { asleep "$1" && asleep "$2"; return; }
+  local ticks
+  ticks=$(processor_ticks "$1") || return 1
+  started_ticks=${started_ticks:-$ticks}
+  ((ticks - started_ticks >= $(getconf CLK_TCK) / 10))
+}
+
+# killed_holder HOST N [SERVER]: a client on HOST holds the write lock and is
+# killed while another waits for it; the waiter gets the lock at once and
+# the holder's row is gone. A host that hosts.cl1 does not name is the
 # in-process dataserver of each client, over D.
 killed_holder() {
-  local host=$1 n=$2 held=
+  local host=$1 n=$2 server=${3:-} held= waited= started_ticks=
   # The holder is dalrun itself, so that the kill reaches it and no other.
   "$dalrun" --host "$host" --user op1 --password pw1 hold.dal > /dev/null 2>&1 &
   local holder=$!
@@ -110,13 +147,22 @@ killed_holder() {
   done
   [[ -n $held ]] || fail "$host: the holding client never held the lock"
   sed "s/@N@/$n/g" waiter.template > waiter.dal
-  ( timeout 20 "$dalrun" --host "$host" --user op1 --password pw1 waiter.dal > waiter.out 2>&1 ) &
+  : > waiter.out
+  # dalrun itself, so that its state shows; its lock timeout ends its wait.
+  "$dalrun" --host "$host" --user op1 --password pw1 waiter.dal > waiter.out 2>&1 &
   local waiter=$!
-  sleep 0.5
+  pids+=($waiter)
+  for _ in $(seq 300); do
+    waiting "$waiter" $server && { waited=1; break; }
+    sleep 0.1
+  done
+  [[ -n $waited ]] || fail "$host: the waiter never waited for the lock: $(cat waiter.out)"
   kill -9 "$holder"
   wait "$holder" 2>/dev/null
-  wait "$waiter"
-  [[ $(cat waiter.out) == 0 ]] || fail "$host: the waiter after the holder was killed: $(cat waiter.out)"
+  for _ in $(seq 400); do kill -0 "$waiter" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$waiter" 2>/dev/null
+  wait "$waiter" 2>/dev/null
+  [[ $(cat waiter.out) == "$locked"$'\n'0 ]] || fail "$host: the waiter after the holder was killed: $(cat waiter.out)"
   pids=()
 }
 
@@ -125,7 +171,7 @@ run_on() {
 }
 
 export BRENVOX_DATA_DIR=$PWD/D
-killed_holder Acqua 1
+killed_holder Acqua 1 "$server_pid"
 killed_holder Vicino 2
 unset BRENVOX_DATA_DIR
 printf 'open database water;\ncursor c;\nselect count(*) from readings where writer >= 90 into c;\nfetch next of c;\nprint c->1;\n' > left.dal

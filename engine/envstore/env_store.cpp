@@ -253,6 +253,19 @@ ErrorWord env_release() {
   return release_hold(rec);
 }
 
+int env_pause_hold() {
+  EnvironmentRecord* rec = env_stores().local;
+  if (!rec || !rec->held) return 0;
+  const int depth = rec->hold_depth;
+  release_hold(rec);
+  return depth;
+}
+
+void env_resume_hold(int depth) {
+  if (depth == 0 || env_hold() != 0) return;
+  env_stores().local->hold_depth = depth;
+}
+
 ErrorWord genv_open(bool create, EnvAllocFn alloc, EnvReleaseFn release) {
   return open_into(env_stores().global, kGlobalStoreName, create ? kEnvCreateSystem : kEnvOpenOnly, alloc,
                    release);

@@ -63,6 +63,22 @@ class EnvHoldScope {
   bool held_;
 };
 
+// Lets a held store go for a stretch that waits on a peer, such as a login,
+// so that other processes are not kept waiting behind it; the hold, at the
+// depth it had, comes back at the end of the scope.
+int env_pause_hold();
+void env_resume_hold(int depth);
+class EnvHoldPause {
+ public:
+  EnvHoldPause() : depth_(env_pause_hold()) {}
+  ~EnvHoldPause() { env_resume_hold(depth_); }
+  EnvHoldPause(const EnvHoldPause&) = delete;
+  EnvHoldPause& operator=(const EnvHoldPause&) = delete;
+
+ private:
+  int depth_;
+};
+
 // --- The global store "global.env".
 ErrorWord genv_open(bool create, EnvAllocFn alloc, EnvReleaseFn release);
 void genv_close();

@@ -13,8 +13,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A second writer of a store file is refused with a sharing violation; the
-// holder is waited for, but not for ever.
+// A second writer of a store file is refused with a sharing or lock
+// violation; the holder is waited for, but not for ever.
 bool wait_for_holder(Clock::time_point deadline) {
   if (Clock::now() >= deadline) return false;
   std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -33,7 +33,12 @@ int file_id_of(const char* name) { return name ? kFileNamedStore : kFileLocalSto
 }  // namespace
 
 ErrorWord StoreFile::lock() {
-  if (SysError err = os_file_lock(handle_, 0)) {
+  const auto deadline = busy_deadline();
+  SysError err;
+  do {
+    err = os_file_lock(handle_, 0);
+  } while (err == os::kLockViolation && wait_for_holder(deadline));
+  if (err) {
     os_file_close(handle_);
     handle_ = kNoFile;
     return make_error_word(env_error::kCannotLock, err);

@@ -50,6 +50,8 @@ class StoreFile : public StoreIo {
   int write(const void* buf, std::size_t n) override;
 
  private:
+  // Locks the first two bytes, waiting as open does while another handle
+  // holds them; a failure closes the handle.
   ErrorWord lock();
   // Waits, as open does, while another handle's share mode refuses ours.
   ErrorWord claim_share();

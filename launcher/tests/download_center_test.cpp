@@ -70,7 +70,14 @@ TEST_F(DownloadCenterTest, NewProgramFileReplacesTheProgramAndStartsItWithoutArg
 }
 
 TEST_F(DownloadCenterTest, InstallerRunsToItsEndBeforeTheProgramStarts) {
-  publish("5.3.0", {{"TavrelInstaller.exe", stub_script("installer", "sleep 0.3\n")}});
+  // The installer leaves its process id; the program notes when that
+  // process is still there, running or ended but not yet waited for.
+  const std::string pid_file = (root_ / "installer.pid").string();
+  const std::string leave_pid = "echo $$ > '" + pid_file + "'\n";
+  const std::string note_installer = "kill -0 \"$(cat '" + pid_file + "')\" 2>/dev/null && " +
+                                     "echo 'installer still there' >> '" + marker_.string() + "'\n";
+  publish("5.3.0", {{"TavrelInstaller.exe", stub_script("installer", leave_pid)}});
+  write_program(install_ / "tavrel", stub_script("old-tavrel", note_installer));
 
   DownloadCenter& center = run("1tavrel");
 

@@ -180,8 +180,12 @@ ErrorCode session_record_init(SessionRecord** out, std::int16_t slot, const char
     }
     if (!no_server) {
       ErrorCode error = 0;
-      const bool connected = dbms_connect(s, s->password, host, s->option_cp12 == 2 ? nullptr : connect_text.c_str(),
-                                          true, &error, origin);
+      bool connected;
+      {
+        EnvHoldPause during_login;  // the login waits on the server
+        connected = dbms_connect(s, s->password, host, s->option_cp12 == 2 ? nullptr : connect_text.c_str(), true,
+                                 &error, origin);
+      }
       // The login has the password; the session keeps no copy of it.
       explicit_bzero(s->password, sizeof s->password);
       if (!connected) {

@@ -8,10 +8,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 
 #include "engine/base/files.h"
 #include "engine/base/wellknown_items.h"
+#include "engine/envstore/store_file.h"
 #include "engine/envstore/tests/store_fixture.h"
 
 namespace brenvox {
@@ -151,6 +155,33 @@ TEST_F(EnvStore, HoldsNest) {
   // Released: the next access opens the file again and sees both items.
   EXPECT_EQ(env_get_number(7, 0), 21);
   EXPECT_EQ(env_get_number(8, 0), 24);
+}
+
+// A login inside a session's set-up waits on a server: the store is let go
+// for it, so another program may write, and held again as deep as before.
+TEST_F(EnvStore, APausedHoldLetsOthersInAndComesBackAtItsDepth) {
+  ASSERT_EQ(open_local(), env_error::kCreated);
+  ASSERT_EQ(env_hold(), 0);
+  ASSERT_EQ(env_hold(), 0);
+  {
+    EnvHoldPause during_login;
+    // Another process's store record, as a second program would have it.
+    EnvStores mine = env_stores();
+    env_stores() = {};
+    ASSERT_EQ(open_local(), 0);
+    ASSERT_EQ(env_put_text(5, "written during the pause"), 0);
+    env_close();
+    env_stores() = mine;
+  }
+  const std::string header = read_file(system_store()).substr(24, 2);
+  ASSERT_EQ(env_put_number(7, 21), 0);
+  ASSERT_EQ(env_release(), 0);
+  // Still held by the outer hold: the header waits for its release.
+  EXPECT_EQ(read_file(system_store()).substr(24, 2), header);
+  ASSERT_EQ(env_release(), 0);
+  EXPECT_NE(read_file(system_store()).substr(24, 2), header);
+  EXPECT_EQ(text_of(5), "written during the pause");
+  EXPECT_EQ(env_get_number(7, 0), 21);
 }
 
 TEST_F(EnvStore, NamedAndGlobalStores) {
@@ -306,6 +337,60 @@ TEST_F(EnvStore, BusyStoreFailsAfterBoundedWait) {
   EXPECT_GE(waited, std::chrono::seconds(9));
   EXPECT_LT(waited, std::chrono::seconds(30));
   EXPECT_EQ(env_put_text(180, "free again"), 0);
+}
+
+// Holds the store's first bytes through a handle of its own, without its
+// share mode, so that a writer's open succeeds and its lock meets the holder.
+OsFile hold_lock_only(const std::string& path) {
+  OsFile holder = kNoFile;
+  EXPECT_EQ(os_file_open(&holder, path.c_str()), 0);
+  EXPECT_EQ(os::release_share(holder), 0);
+  EXPECT_EQ(os_file_lock(holder, 0), 0);
+  return holder;
+}
+
+// The process's state letter from /proc: 'S' while it sleeps.
+char process_state(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto name_end = stat.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < stat.size() ? stat[name_end + 2] : '?';
+}
+
+TEST_F(EnvStore, AWriterWaitsForTheLockAndFailsOnlyAfterTheLimit) {
+  ASSERT_EQ(open_local(), env_error::kCreated);
+  OsFile holder = hold_lock_only(system_store());
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    // The holder's lock stays with the parent's handle; the child's copy of
+    // it would keep the lock alive after the parent closes its own.
+    os_file_close(holder);
+    ::_exit(env_put_text(181, "after the wait") == 0 ? 0 : 1);
+  }
+  // The writer sleeps only in its wait for the holder: released then, it
+  // must get the lock and write.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(9);
+  while (process_state(writer) != 'S' && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const bool waited = process_state(writer) == 'S';
+  os_file_close(holder);
+  int status = 0;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  EXPECT_TRUE(waited);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(text_of(181), "after the wait");
+
+  holder = hold_lock_only(system_store());
+  const auto start = std::chrono::steady_clock::now();
+  const ErrorWord refused = env_put_text(182, "never written");
+  const auto took = std::chrono::steady_clock::now() - start;
+  os_file_close(holder);
+  EXPECT_EQ(refused, make_error_word(env_error::kCannotLock, os::kLockViolation));
+  EXPECT_GE(took, std::chrono::milliseconds(envstore::kBusyWaitMs - 1000));
+  ErrorWord missing = 0;
+  text_of(182, &missing);
+  EXPECT_EQ(missing, make_error_word(env_error::kItemNotFound, 0));
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+// The command line of tavrel-admin:
+//   tavrel-admin init DIR --operator NAME [--area NAME]... [--postgresql CONNINFO]
+//   tavrel-admin operator add DIR NAME --areas A,B [--code N]
+// The operator's password comes from standard input, one line.
+#pragma once
+
+namespace tavrel::admin {
+
+// The exit status: 0 done, 1 failed, 2 a bad command line.
+int run_command(int argc, char** argv);
+
+}  // namespace tavrel::admin

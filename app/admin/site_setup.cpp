@@ -1,0 +1,177 @@
+// Sites of the main program: data folder, databases, accounts, operators.
+#include "app/admin/site_setup.h"
+
+#include <stdlib.h>
+#include <strings.h>
+
+#include <cctype>
+#include <filesystem>
+
+#include "app/admin/dal_session.h"
+#include "app/admin/site_settings.h"
+#include "app/database/schema_scripts.h"
+#include "dataserver/server/user_admin.h"
+
+namespace tavrel::admin {
+namespace {
+
+constexpr const char* kUsersDatabase = "Utenti";
+// The program whose rows in "utenti" the main program's login looks for.
+constexpr const char* kProgramName = "Tavrel";
+// The site's own accounts: the administrator that owns the databases, and
+// the account with which the login reads the published version.
+constexpr const char* kAdminUser = "tavadmin";
+constexpr const char* kUpdateCheckUser = "tavcheck";
+// The group of every database through which the operators get their rights.
+constexpr const char* kOperatorsGroup = "personale";
+constexpr std::size_t kAreaNameMax = 18;
+
+// Work areas are separated by "-" in an operator's row of "utenti".
+std::string area_list(const std::vector<std::string>& areas) {
+  std::string list;
+  for (const std::string& a : areas) list += (list.empty() ? "" : "-") + a;
+  return list;
+}
+
+bool check_areas(const std::vector<std::string>& areas, std::string* error) {
+  if (areas.empty()) return *error = "no work area given", false;
+  for (std::size_t i = 0; i < areas.size(); ++i) {
+    if (std::string why = check_area_name(areas[i]); !why.empty()) return *error = why, false;
+    for (std::size_t j = 0; j < i; ++j)
+      if (strcasecmp(areas[i].c_str(), areas[j].c_str()) == 0) return *error = areas[i] + " is given twice", false;
+  }
+  return true;
+}
+
+// The engine's in-process dataserver serves the folder named by this
+// variable; it is read when the first session logs in.
+void serve_folder_in_process(const std::string& dir) { setenv("BRENVOX_DATA_DIR", dir.c_str(), 1); }
+
+bool open_as_admin(const std::string& dir, DalSession* session, std::string* error) {
+  auto settings = read_site_settings(dir, error);
+  if (!settings) return false;
+  serve_folder_in_process(dir);
+  return session->open(settings->admin_user, settings->admin_password, error);
+}
+
+bool make_database(DalSession& s, const std::string& name, std::string_view script, std::string* error) {
+  std::string why;
+  if (!s.run("create database " + name + ";", &why) ||
+      !s.run("open database " + name + ";\n" + std::string(script) + "\nclose database " + name + ";", &why))
+    return *error = "cannot make the database " + name + ": " + why, false;
+  return true;
+}
+
+// The next operator code: one above the highest in "utenti", 1 for the first.
+bool next_operator_code(DalSession& s, int* code, std::string* error) {
+  std::vector<std::string> printed;
+  if (!s.run("select max(CodOp) from utenti;\nprintall;", &printed, error)) return false;
+  *code = printed.empty() || printed[0].empty() ? 1 : std::atoi(printed[0].c_str()) + 1;
+  return true;
+}
+
+bool add_operator_with(DalSession& s, const NewOperator& op, std::string* error) {
+  if (std::string why = dataserver::check_user_name(op.name); !why.empty()) return *error = why, false;
+  if (std::string why = dataserver::check_password(op.password); !why.empty()) return *error = why, false;
+  if (!check_areas(op.areas, error)) return false;
+  for (const std::string& area : op.areas) {
+    if (strcasecmp(area.c_str(), kUsersDatabase) == 0) return *error = area + " is no work area", false;
+    std::string why;
+    if (!s.run("open database " + area + ";\nclose database " + area + ";", &why))
+      return *error = "no work area " + area + ": " + why, false;
+  }
+  // Each database keeps its own users: the operator is added to every one
+  // it may open, with the same password, as the login's password change
+  // expects.
+  const std::string user = dal_text(op.name);
+  const std::string add_user = "add user " + user + " password " + dal_text(op.password) + ";\nadd user " + user +
+                               " to " + dal_text(kOperatorsGroup) + ";\n";
+  if (!s.run(std::string("open database ") + kUsersDatabase + ";", error)) return false;
+  int code = 0;
+  if (op.code) code = *op.code;
+  else if (!next_operator_code(s, &code, error)) return false;
+  if (!s.run(add_user + "insert into utenti (user, Progamma, Area, Email, CodOp) values (" + user + ", " +
+                 dal_text(kProgramName) + ", " + dal_text(area_list(op.areas)) + ", '', " + std::to_string(code) +
+                 ");\nclose database " + kUsersDatabase + ";",
+             error))
+    return false;
+  for (const std::string& area : op.areas)
+    if (!s.run("open database " + area + ";\n" + add_user + "close database " + area + ";", error)) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string check_area_name(const std::string& name) {
+  if (name.empty() || name.size() > kAreaNameMax) return "a work area's name has 1 to 18 characters";
+  if (!std::isalpha(static_cast<unsigned char>(name[0]))) return "a work area's name begins with a letter";
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+      return "a work area's name has letters, digits and '_'";
+  if (strcasecmp(name.c_str(), kUsersDatabase) == 0) return name + " is the users' database, no work area";
+  return {};
+}
+
+namespace {
+
+// *folder_made tells whether the data folder was made here.
+bool make_site(const NewSite& site, const NewOperator& first, bool* folder_made, std::string* error) {
+  if (!check_areas(site.areas, error)) return false;
+  if (std::string why = dataserver::check_user_name(first.name); !why.empty()) return *error = why, false;
+  if (std::string why = dataserver::check_password(first.password); !why.empty()) return *error = why, false;
+  if (strcasecmp(first.name.c_str(), kAdminUser) == 0 || strcasecmp(first.name.c_str(), kUpdateCheckUser) == 0)
+    return *error = first.name + " is an account of the site itself", false;
+  auto admin_password = generate_password(), check_password = generate_password();
+  if (!admin_password || !check_password) return *error = "no random source for the passwords", false;
+  const bool made = site.postgresql_conninfo.empty()
+                        ? dataserver::init_data_folder(site.dir, kAdminUser, *admin_password, error)
+                        : dataserver::init_postgresql_data_folder(site.dir, kAdminUser, *admin_password,
+                                                                  site.postgresql_conninfo, error);
+  if (!made) return false;
+  *folder_made = true;
+  if (!write_site_settings(site.dir, {kAdminUser, *admin_password, kUpdateCheckUser, *check_password}, error))
+    return false;
+
+  DalSession s;
+  if (!open_as_admin(site.dir, &s, error) || !make_database(s, kUsersDatabase, schema::users_database_script(), error))
+    return false;
+  std::string why;
+  if (!s.run(std::string("open database ") + kUsersDatabase + ";\nadd user " + dal_text(kUpdateCheckUser) +
+                 " password " + dal_text(*check_password) + ";\ngrant select on funzioni to " +
+                 dal_text(kUpdateCheckUser) + ";\nclose database " + kUsersDatabase + ";",
+             &why))
+    return *error = "cannot add the update-check account: " + why, false;
+  for (const std::string& area : site.areas)
+    if (!make_database(s, area, schema::work_area_script(), error)) return false;
+  NewOperator op = first;
+  op.areas = site.areas;
+  return add_operator_with(s, op, error);
+}
+
+}  // namespace
+
+bool init_site(const NewSite& site, const NewOperator& first, std::string* error) {
+  std::error_code ignored;
+  const bool existed = std::filesystem::exists(site.dir, ignored);
+  bool folder_made = false;
+  if (make_site(site, first, &folder_made, error)) return true;
+  // A site that could not be made whole is taken away again, so that init
+  // can be run again; a folder that was there before (empty, or the folder
+  // would not have been made) stays, empty.
+  if (folder_made) {
+    if (!existed) {
+      std::filesystem::remove_all(site.dir, ignored);
+    } else {
+      for (const auto& entry : std::filesystem::directory_iterator(site.dir, ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
+  }
+  return false;
+}
+
+bool add_operator(const std::string& dir, const NewOperator& op, std::string* error) {
+  DalSession s;
+  return open_as_admin(dir, &s, error) && add_operator_with(s, op, error);
+}
+
+}  // namespace tavrel::admin

@@ -1,0 +1,35 @@
+// Making and extending a site of the main program: a data folder with the
+// database "Utenti", the work areas, the site's own administrator and
+// update-check accounts, and the operators. Everything past the folder
+// itself is done with DAL through the engine's client API, logged in to
+// the folder's in-process dataserver as the site's administrator.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavrel::admin {
+
+struct NewSite {
+  std::string dir;
+  std::vector<std::string> areas;     // work areas (database names)
+  std::string postgresql_conninfo;    // empty: the databases live in SQLite
+};
+
+struct NewOperator {
+  std::string name, password;
+  std::vector<std::string> areas;     // the work areas the operator may use
+  std::optional<int> code;            // the operator code; by default the next free one
+};
+
+// Makes the folder (which must be absent or empty), its databases and the
+// first operator, who may use every work area of the site.
+bool init_site(const NewSite& site, const NewOperator& first, std::string* error);
+// Adds an operator to the site made in dir.
+bool add_operator(const std::string& dir, const NewOperator& op, std::string* error);
+
+// Why a work-area name cannot be used, or empty when it can.
+std::string check_area_name(const std::string& name);
+
+}  // namespace tavrel::admin

@@ -1,0 +1,15 @@
+// The schema scripts of app/database as texts, built into the programs that
+// run them (embed_scripts.cmake writes the definitions). Each is one DAL
+// program for a session that has the target database open.
+#pragma once
+
+#include <string_view>
+
+namespace tavrel::schema {
+
+// The tables of the database "Utenti".
+std::string_view users_database_script();
+// The tables of one work area.
+std::string_view work_area_script();
+
+}  // namespace tavrel::schema
