@@ -542,22 +542,19 @@ void compile_statement_list() {
 
 namespace {
 
-CompileContext base_context;
-
 void begin(CompileSession& session, CompileFrame& frame) {
   reset_state();
   st().session = &session;
   st().frame = &frame;
   for (LexerToken& t : frame.tokens) token_record_clear(t);
   lexer_reset(frame.lexer);
-  base_context = CompileContext{};
-  compile_context_push(base_context);
+  compile_context_push(st().base_context);
 }
 
 void finish() {
   CompileState& s = st();
   if (s.top != nullptr) {
-    while (s.top != &base_context && s.top != nullptr) s.top = s.top->prev;
+    while (s.top != &s.base_context && s.top != nullptr) s.top = s.top->prev;
     compile_context_pop();
   }
   for (LexerToken& t : s.frame->tokens) token_release_value(t);

@@ -105,6 +105,7 @@ struct CompileState {
   std::uint16_t last_line = 0;
   StatementNode* tail = nullptr;
   CompileContext* top = nullptr;
+  CompileContext base_context;  // the program's own, at the bottom of top's chain
   bool in_procedure = false;
   unsigned suppression = 0;  // above 0: record mode
   Label* program_labels = nullptr;

@@ -17,9 +17,6 @@ namespace {
 constexpr std::size_t kTableGrowth = 10;
 constexpr std::size_t kMaxSlots = 0xFFFF;
 
-std::uint16_t g_check_counter = 0;
-XclClock g_clock = clock_tick;
-
 // The first free slot, growing the table by ten when every slot is used;
 // -1 when it cannot grow.
 std::int32_t free_slot(XclCursorTable& table) {
@@ -33,8 +30,11 @@ std::int32_t free_slot(XclCursorTable& table) {
 
 }  // namespace
 
-void xcl_set_clock(XclClock clock) { g_clock = clock ? clock : clock_tick; }
-std::uint32_t xcl_clock_now() { return g_clock(); }
+void xcl_set_clock(XclClock clock) { engine().xcl_clock = clock; }
+std::uint32_t xcl_clock_now() {
+  const XclClock clock = engine().xcl_clock;
+  return clock ? clock() : clock_tick();
+}
 
 XclCursor* xcl_cursor_new(CursorState* cursor, const char* name) {
   SessionRecord* s = current_session();
@@ -54,7 +54,7 @@ XclCursor* xcl_cursor_new(CursorState* cursor, const char* name) {
     auto* x = new XclCursor;
     x->bindings.resize(cursor->column_count());
     x->slot = static_cast<std::uint16_t>(slot);
-    x->check = ++g_check_counter;
+    x->check = ++engine().xcl_check_counter;
     std::strncpy(x->name, name ? name : "", kXclNameBuffer - 1);
     x->cursor = cursor;
     ++cursor->reference_count;

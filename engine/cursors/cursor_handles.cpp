@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+#include "engine/session/engine_state.h"
+
 namespace brenvox {
 namespace {
 
@@ -18,15 +20,20 @@ struct Slot {
   std::uint32_t generation = 0;
 };
 
-struct HandleTable {
+}  // namespace
+
+// The slots, held by the engine state. Never destroyed: sessions still close
+// their cursors while the process exits, after static objects may have gone.
+struct CursorHandleTable {
   std::vector<Slot> slots;
   std::vector<std::uint32_t> free_slots;
 };
 
-// Never destroyed: sessions still close their cursors while the process
-// exits, after static objects may have gone.
-HandleTable& table() {
-  static auto* t = new HandleTable;
+namespace {
+
+CursorHandleTable& table() {
+  CursorHandleTable*& t = engine().cursor_handles;
+  if (!t) t = new CursorHandleTable;
   return *t;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/base/wellknown_files.h"
 #include "engine/cursors/page_cache.h"
 #include "engine/localfiles/file_errors.h"
+#include "engine/session/engine_state.h"
 #include "engine/values/runtime_hooks.h"
 #include "platform/os/dirs.h"
 #include "platform/os/errors.h"
@@ -39,7 +40,12 @@ struct LargeObject {
   LargeObject* previous = nullptr;
 };
 
+}  // namespace
+
+// The objects and their files, held by the engine state from first use.
 struct LargeObjectStore {
+  LargeObjectStore() { std::fill(std::begin(slots), std::end(slots), os::kNoHandle); }
+
   std::vector<LargeObject*> handles;  // entry h - 1 holds handle h; its size is the capacity
   std::uint32_t count = 0;
   std::size_t search_start = 0;
@@ -50,13 +56,12 @@ struct LargeObjectStore {
   std::string folder;  // the private folder, empty until made
 };
 
+namespace {
+
 LargeObjectStore& store() {
-  static LargeObjectStore s = [] {
-    LargeObjectStore fresh;
-    std::fill(std::begin(fresh.slots), std::end(fresh.slots), os::kNoHandle);
-    return fresh;
-  }();
-  return s;
+  LargeObjectStore*& s = engine().large_objects;
+  if (!s) s = new LargeObjectStore;
+  return *s;
 }
 
 const ErrorWord kPastLargestSize = make_error_word(err::kWritePastEnd, 0);

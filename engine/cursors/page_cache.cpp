@@ -8,6 +8,7 @@
 
 #include "engine/cursors/large_objects.h"
 #include "engine/envstore/env_store.h"
+#include "engine/session/engine_state.h"
 #include "engine/values/value_errors.h"
 
 namespace brenvox {
@@ -28,6 +29,9 @@ struct CachePage {
   std::uint8_t data[kCachePageBytes];
 };
 
+}  // namespace
+
+// The cache, held by the engine state from its first use.
 struct PageCache {
   std::vector<CachePage*> table;  // sorted by (object, page)
   std::size_t capacity = 0;       // entries allocated, as the limit counts them
@@ -36,9 +40,12 @@ struct PageCache {
   std::size_t limit = kDefaultCacheLimit;
 };
 
+namespace {
+
 PageCache& cache() {
-  static PageCache c;
-  return c;
+  PageCache*& c = engine().page_cache;
+  if (!c) c = new PageCache;
+  return *c;
 }
 
 const ErrorWord kNoMemory = make_error_word(err::kOutOfMemory, 0);

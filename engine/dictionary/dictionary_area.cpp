@@ -4,25 +4,19 @@
 #include "engine/dictionary/dictionary_area.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <new>
 #include <utility>
 
 #include "engine/base/names.h"
+#include "engine/session/engine_state.h"
 
 namespace brenvox::dictionary {
 
 using namespace wire::dict;
 
-namespace {
-
 // Versions are never reused, across areas too.
-std::atomic<std::uint64_t> g_last_version{0};
-
-}  // namespace
-
-void DictionaryArea::touch() { version_ = ++g_last_version; }
+void DictionaryArea::touch() { version_ = ++engine().last_dictionary_version; }
 
 DictionaryArea::DictionaryArea(wire::OpenedDictionary opened)
     : bytes_(std::move(opened.bytes)),

@@ -21,7 +21,12 @@ using dictionary::DatabaseRegistry;
 constexpr std::uint32_t kDefaultAbortSeconds = 1800;
 constexpr ErrorCode kOutOfMemory = -10112;
 
-struct RegistryState {
+}  // namespace
+
+// The open-database registry and each DBMS connection's descriptor, held by
+// the engine state. Made on first use and gone at library shutdown, which
+// may come after the static objects of the library have been destroyed.
+struct DatabaseRegistryState {
   dictionary::ExchangeFetcher fetcher;
   std::unique_ptr<DatabaseRegistry> registry;
   // The descriptor of each DBMS connection that has opened a database.
@@ -29,13 +34,12 @@ struct RegistryState {
   std::uint32_t last_id = 0;
 };
 
-// Made on first use and gone at library shutdown, which may come after
-// the static objects of this file have been destroyed.
-RegistryState* g_state = nullptr;
+namespace {
 
-RegistryState& state() {
-  if (!g_state) g_state = new RegistryState;
-  return *g_state;
+DatabaseRegistryState& state() {
+  DatabaseRegistryState*& st = engine().database_registry;
+  if (!st) st = new DatabaseRegistryState;
+  return *st;
 }
 
 std::uint32_t next_database_id() {
@@ -83,19 +87,19 @@ void drop_entry(SessionRecord* s, OpenDatabaseEntry* entry) {
 }  // namespace
 
 void database_registry_start(std::uint16_t max_open_databases) {
-  RegistryState& st = state();
+  DatabaseRegistryState& st = state();
   if (!st.registry) st.registry = std::make_unique<DatabaseRegistry>(st.fetcher, max_open_databases);
   dbms_close_hooks().drop_database_refs = drop_database_refs;
 }
 
 void database_registry_stop() {
   dbms_close_hooks().drop_database_refs = nullptr;
-  delete g_state;
-  g_state = nullptr;
+  delete engine().database_registry;
+  engine().database_registry = nullptr;
 }
 
 DatabaseRegistry& database_registry() {
-  RegistryState& st = state();
+  DatabaseRegistryState& st = state();
   if (!st.registry) st.registry = std::make_unique<DatabaseRegistry>(st.fetcher, 0);
   return *st.registry;
 }
@@ -208,10 +212,11 @@ void drop_database_refs(SessionRecord* s, DbmsConnection* c) {
       e = next;
     }
   }
-  if (!g_state) return;
-  if (const auto it = g_state->descriptors.find(c); it != g_state->descriptors.end()) {
-    if (g_state->registry) g_state->registry->close_descriptor(it->second);
-    g_state->descriptors.erase(it);
+  DatabaseRegistryState* st = engine().database_registry;
+  if (!st) return;
+  if (const auto it = st->descriptors.find(c); it != st->descriptors.end()) {
+    if (st->registry) st->registry->close_descriptor(it->second);
+    st->descriptors.erase(it);
   }
 }
 

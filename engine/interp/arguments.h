@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "engine/session/call_frames.h"
 #include "engine/session/symbols.h"
 #include "engine/values/number_ops.h"
 #include "engine/values/value.h"

@@ -14,6 +14,7 @@
 #include "engine/net/dbms_connections.h"
 #include "engine/net/request_exchange.h"
 #include "engine/session/session.h"
+#include "engine/session/call_frames.h"
 #include "engine/session/symbols.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/values/value_lifetime.h"
@@ -29,7 +30,7 @@ constexpr std::uint32_t kVariableKinds = kSymOwnsRoutine | kSymWritable;
 
 bool at(std::uint8_t kind) { return current_token_kind() == kind; }
 
-bool at_global() { return at(tok::kSecondary) && g_interp.token[1] == sec::kGlobal; }
+bool at_global() { return at(tok::kSecondary) && engine().interp.token[1] == sec::kGlobal; }
 
 // The value after "=" (borrowed), or null when no "=" follows. *computed
 // tells whether the value is one the statement's operands computed.
@@ -46,14 +47,14 @@ ValueRecord* initial_value(bool* computed) {
 template <typename Declare>
 bool declare_names(Declare declare) {
   bool operands_only = true;
-  while (at(tok::kName) && !g_interp.stop) {
+  while (at(tok::kName) && !engine().interp.stop) {
     const char* name = skip_token_payload();
     const bool assigned = at(tok::kAssign);
     bool computed = false;
     ValueRecord* value = initial_value(&computed);
     operands_only = operands_only && (computed || !assigned);
     declare(name, value, computed);
-    if (!at(tok::kComma)) return operands_only && !g_interp.stop;
+    if (!at(tok::kComma)) return operands_only && !engine().interp.stop;
     skip_token();
   }
   return false;
@@ -85,8 +86,8 @@ bool in_call_frame() {
 // every later run reads the same: a statement of the program, with no line
 // marker past its start and a type that takes no operand.
 void plan_declaration(TypeWord type, const PlannedLocal* locals, std::uint32_t count, std::uint16_t line) {
-  StatementNode* n = g_interp.node;
-  if (!n || n->plan || n->kind != node::kStatement || g_interp.line != line || !expression_plans_enabled())
+  StatementNode* n = engine().interp.node;
+  if (!n || n->plan || n->kind != node::kStatement || engine().interp.line != line || !expression_plans_enabled())
     return;
   n->plan = new_declaration_plan(sizeof(DeclarationPlan));
   if (!n->plan) return;
@@ -102,7 +103,7 @@ void plan_declaration(TypeWord type, const PlannedLocal* locals, std::uint32_t c
 }  // namespace
 
 std::uintptr_t exec_declare_variables() {
-  const std::uint16_t line = g_interp.line;
+  const std::uint16_t line = engine().interp.line;
   const bool global = at_global();
   if (global) skip_token();
   const TypeWord type = parse_type_keyword(true);
@@ -131,12 +132,12 @@ namespace {
 
 // Declares the plan's locals; scalar, when given, is the one initial value.
 StatementNode* declare_planned(StatementNode* n, DeclarationPlan* plan, const ScalarArgument* scalar) {
-  g_interp.node = n;
-  g_interp.line = n->line;
+  engine().interp.node = n;
+  engine().interp.line = n->line;
   // A replaced local must not leave an operand pointing at its value.
   argument_copy_borrowed(current_session()->arguments);
   std::uint32_t operand = 0;
-  for (std::uint32_t i = 0; i < plan->count && !g_interp.stop; ++i) {
+  for (std::uint32_t i = 0; i < plan->count && !engine().interp.stop; ++i) {
     PlannedLocal& local = plan->locals[i];
     LocalInitial initial{nullptr, nullptr};
     // Taken rather than borrowed: the local keeps the value itself.
@@ -172,7 +173,7 @@ std::uintptr_t exec_declare_cursors() {
 
 std::uintptr_t exec_undeclare() {
   skip_token();  // UNDECLARE
-  while (at(tok::kName) && !g_interp.stop) {
+  while (at(tok::kName) && !engine().interp.stop) {
     symbol_remove_by_name(skip_token_payload());
     if (!at(tok::kComma)) break;
     skip_token();
@@ -185,9 +186,9 @@ std::uintptr_t exec_undeclare() {
 // (and so the line of any error) is the same every time, and the node keeps
 // it instead.
 std::uintptr_t exec_assign() {
-  StatementNode* n = g_interp.node;
+  StatementNode* n = engine().interp.node;
   const bool known = n && n->assign_token;
-  const std::uint16_t line = g_interp.line;
+  const std::uint16_t line = engine().interp.line;
   const char* name = known ? n->assign_name : skip_token_payload();
   const std::uint8_t token = known ? n->assign_token : current_token_kind();
   if (token != tok::kAssign && token != tok::kIncrement && token != tok::kDecrement) return 0;
@@ -207,7 +208,7 @@ std::uintptr_t exec_assign() {
       value = fetch_operand_value(0);
     }
   }
-  if (!known && n && g_interp.line == line) {
+  if (!known && n && engine().interp.line == line) {
     n->assign_name = name;
     n->assign_token = token;
   }
@@ -222,7 +223,7 @@ std::uintptr_t exec_assign() {
 std::uintptr_t exec_returning() {
   if (!at(tok::kReturning)) return 0;
   skip_token();
-  for (std::uint32_t i = 0; at(tok::kName) && !g_interp.stop; ++i) {
+  for (std::uint32_t i = 0; at(tok::kName) && !engine().interp.stop; ++i) {
     const char* name = skip_token_payload();
     // A name for which the call returned no value is left unchanged.
     if (ValueRecord* v = get_argument(i, 0)) symbol_assign(false, name, v);
@@ -282,10 +283,10 @@ std::uintptr_t exec_error() {
 // keyword [WORK | TRANSACTION] [FOR] [connection] ;
 std::uintptr_t exec_transaction() {
   skip_token();
-  if (at(tok::kWork) || (at(tok::kSecondary) && g_interp.token[1] == sec::kTransaction)) skip_token();
+  if (at(tok::kWork) || (at(tok::kSecondary) && engine().interp.token[1] == sec::kTransaction)) skip_token();
   if (at(tok::kFor)) skip_token();
   DbmsConnection* c = resolve_statement_connection();
-  if (c) queue_transaction_request(c, g_interp.node->opcode);
+  if (c) queue_transaction_request(c, engine().interp.node->opcode);
   return 0;
 }
 

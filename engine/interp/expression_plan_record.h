@@ -8,6 +8,7 @@
 
 #include "engine/compiler/nodes.h"
 #include "engine/interp/node_operands.h"
+#include "engine/session/call_frames.h"
 #include "engine/session/symbols.h"
 #include "engine/values/number_ops.h"
 

@@ -14,6 +14,7 @@
 #include "engine/interp/operands.h"
 #include "engine/interp/plan_evaluation.h"
 #include "engine/session/session.h"
+#include "engine/session/call_frames.h"
 #include "engine/session/symbols.h"
 #include "engine/values/calc_state.h"
 #include "engine/values/litcalc.h"

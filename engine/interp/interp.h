@@ -5,22 +5,13 @@
 #include <cstdint>
 
 #include "engine/interp/node_operands.h"
+#include "engine/session/engine_state.h"
 
 namespace brenvox {
 
 struct SessionRecord;
 struct ValueRecord;
 struct SymbolRecord;
-
-// Process-wide interpreter state; valid for the current session only.
-struct InterpState {
-  std::uint16_t line = 0;
-  const std::uint8_t* token = nullptr;  // position in the current code stream
-  StatementNode* node = nullptr;
-  std::uint32_t stop = 0;
-  std::uint32_t nested = 0;
-};
-extern InterpState g_interp;
 
 using NodeHandler = StatementNode* (*)();
 extern NodeHandler g_node_kinds[32];

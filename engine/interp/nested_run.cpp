@@ -12,6 +12,7 @@
 #include "engine/net/reply_dispatch.h"
 #include "engine/net/request_exchange.h"
 #include "engine/session/session.h"
+#include "engine/session/call_frames.h"
 #include "engine/session/symbols.h"
 
 namespace brenvox {
@@ -29,9 +30,9 @@ void finish_pending_exchange(SessionRecord* s) {
 // Statement steps from n until the stop flag is set; every node takes the
 // general path (fused runs give the same outcome either way).
 void run_until_stop(SessionRecord* s, StatementNode* n) {
-  while (n && !g_interp.stop) {
-    g_interp.node = n;
-    g_interp.line = n->line;
+  while (n && !engine().interp.stop) {
+    engine().interp.node = n;
+    engine().interp.line = n->line;
     if (!is_operand_kind(n->kind)) argument_copy_borrowed(s->arguments);
     n = g_node_kinds[n->kind]();
   }
@@ -48,12 +49,12 @@ ValueRecord* run_procedure_nested(SymbolRecord* procedure, ValueRecord* value) {
     value_release(value);
     return nullptr;
   }
-  const InterpState saved_interp = g_interp;
+  const InterpState saved_interp = engine().interp;
   const std::uint32_t saved_counter = s->operand_counter;
   const SymbolFrame* outer_frame = s->symbols.top;
   use_session_format(s);
-  g_interp.nested = 1;
-  g_interp.stop = 0;
+  engine().interp.nested = 1;
+  engine().interp.stop = 0;
   s->run_flags |= kRunCallerWaits | kRunReturnOnWait | kRunOneBudget;
   s->operand_counter = 0;
   // The procedure sees an empty argument window.
@@ -76,8 +77,8 @@ ValueRecord* run_procedure_nested(SymbolRecord* procedure, ValueRecord* value) {
     // deliver: an error of the program, so that the caller learns why.
     if (!result && raise_error(err::kIncorrectResultCount)) program_cleanup(s);
   }
-  g_interp = saved_interp;
-  g_interp.nested = 0;
+  engine().interp = saved_interp;
+  engine().interp.nested = 0;
   s->operand_counter = saved_counter;
   return result;
 }

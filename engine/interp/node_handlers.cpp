@@ -27,7 +27,7 @@ namespace {
 
 constexpr std::uint32_t kOpEqual = opword::kEqual;
 
-StatementNode* current() { return g_interp.node; }
+StatementNode* current() { return engine().interp.node; }
 
 std::uintptr_t call_opcode(std::uint8_t code) {
   OpcodeHandler h = code < op::kCount ? g_opcodes[code] : nullptr;
@@ -149,13 +149,13 @@ StatementNode* node_end() {
     return back;
   }
   s->state = kStateIdle;
-  g_interp.stop = 1;
+  engine().interp.stop = 1;
   return nullptr;
 }
 
 StatementNode* node_yield() {
-  if (!g_interp.nested) {
-    g_interp.stop = 1;
+  if (!engine().interp.nested) {
+    engine().interp.stop = 1;
     SessionRecord* s = current_session();
     if (s->run_flags & kRunOneBudget) s->run_flags |= kRunStopRequested;
   }
@@ -191,7 +191,7 @@ StatementNode* node_loop_statement() {
     case 2: return n;
     default:
       current_session()->state = kStateIdle;
-      g_interp.stop = 1;
+      engine().interp.stop = 1;
       return nullptr;
   }
 }

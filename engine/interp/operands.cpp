@@ -17,23 +17,23 @@ namespace brenvox {
 
 namespace {
 void pass_lines() {
-  const std::uint8_t*& t = g_interp.token;
+  const std::uint8_t*& t = engine().interp.token;
   while (t[0] == tok::kLine) {
     std::uint16_t line;
     std::memcpy(&line, t + 1, 2);
-    g_interp.line = line;
+    engine().interp.line = line;
     t += 3;
   }
 }
 }  // namespace
 
 void token_start(const std::uint8_t* stream) {
-  g_interp.token = stream;
+  engine().interp.token = stream;
   if (stream) pass_lines();
 }
 
 void skip_token() {
-  const std::uint8_t*& t = g_interp.token;
+  const std::uint8_t*& t = engine().interp.token;
   if (t[0] == tok::kLine) {
     pass_lines();
     return;
@@ -44,13 +44,13 @@ void skip_token() {
 
 const char* skip_token_payload() {
   pass_lines();
-  const char* payload = reinterpret_cast<const char*>(g_interp.token + 1);
+  const char* payload = reinterpret_cast<const char*>(engine().interp.token + 1);
   skip_token();
   return payload;
 }
 
 bool token_is(std::uint8_t kind, std::uint8_t sub_kind) {
-  const std::uint8_t* t = g_interp.token;
+  const std::uint8_t* t = engine().interp.token;
   while (t[0] == tok::kLine) t += 3;
   if (t[0] != tok::kEnd) t += codestream_token_size(t);
   while (t[0] == tok::kLine) t += 3;
@@ -80,12 +80,12 @@ bool assignment_head(const std::uint8_t* t, const char** name, std::uint8_t* tok
 
 std::uint8_t current_token_kind() {
   pass_lines();
-  return g_interp.token[0];
+  return engine().interp.token[0];
 }
 
 std::uint8_t current_token_sub() {
   pass_lines();
-  return g_interp.token[0] == tok::kSecondary ? g_interp.token[1] : 0;
+  return engine().interp.token[0] == tok::kSecondary ? engine().interp.token[1] : 0;
 }
 
 ValueRecord* fetch_operand_value(int keep) {

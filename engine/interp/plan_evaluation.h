@@ -8,6 +8,7 @@
 
 #include "engine/interp/expression_plan_record.h"
 #include "engine/interp/node_operands.h"
+#include "engine/session/call_frames.h"
 #include "engine/session/symbols.h"
 #include "engine/values/calculation.h"
 #include "engine/values/number_ops.h"

@@ -16,6 +16,7 @@
 #include "engine/interp/procedures.h"
 #include "engine/interp/register_steps.h"
 #include "engine/session/session.h"
+#include "engine/session/call_frames.h"
 #include "engine/session/symbols.h"
 #include "engine/values/calc_state.h"
 #include "engine/values/number_ops.h"
@@ -53,8 +54,8 @@ void push_results(const Scalar* stack, int depth) {
 
 // Runs n through its own kind's handler, as the run loop does.
 [[gnu::noinline]] StatementNode* run_general(StatementNode* n) {
-  g_interp.node = n;
-  g_interp.line = n->line;
+  engine().interp.node = n;
+  engine().interp.line = n->line;
   // Statement nodes never see borrowed values (see arguments.h).
   if (n->kind == node::kStatement) argument_copy_borrowed(current_session()->arguments);
   return g_node_kinds[n->kind]();
@@ -69,8 +70,8 @@ StatementNode* call_in_place(StatementNode* call, const Scalar* stack, int depth
   // The operands go into the parameters' slots as copies.
   ScalarArgument args[kMaxDepth];
   for (int i = 0; i < depth; ++i) args[i] = {stack[i].type, stack[i].bits};
-  g_interp.node = call;
-  g_interp.line = call->line;
+  engine().interp.node = call;
+  engine().interp.line = call->line;
   // The procedure may change any variable that a pending operand borrows.
   argument_copy_borrowed(current_session()->arguments);
   return enter_dal_procedure(sym, call, CallArguments{nullptr, args, static_cast<std::uint32_t>(depth)});
@@ -139,7 +140,7 @@ StatementNode* declare_in_place(StatementNode* declaration, const Scalar& result
   // The assignment (or the value's conversion) leaves no conversion code.
   clear_last_conversion_code();
   StatementNode* back = leave_procedure_frame();
-  if (!back || g_interp.stop) return back;
+  if (!back || engine().interp.stop) return back;
   if (back->plan && back->plan->taker == Taker::kStep)
     if (StatementNode* next = assign_in_place(back, result)) return next;
   argument_push_number(current_session()->arguments, ScalarArgument{result.type, result.bits});
@@ -151,14 +152,14 @@ StatementNode* declare_in_place(StatementNode* declaration, const Scalar& result
 // when it can.
 [[gnu::always_inline]] inline StatementNode* return_results(StatementNode* ret, const Scalar* stack, int depth,
                                                             PlanOutcome* outcome) {
-  g_interp.node = ret;
-  g_interp.line = ret->line;
+  engine().interp.node = ret;
+  engine().interp.line = ret->line;
   outcome->operand = false;
   if (depth == 1 && returning_procedure(stack[0].type)) return return_plainly(stack[0]);
   push_results(stack, depth);
   argument_copy_borrowed(current_session()->arguments);
   StatementNode* back = node_return();
-  if (!back || g_interp.stop || !back->plan || back->plan->taker != Taker::kStep) return back;
+  if (!back || engine().interp.stop || !back->plan || back->plan->taker != Taker::kStep) return back;
   return assign_stacked(back) ? back->next : back;
 }
 
@@ -348,7 +349,7 @@ StatementNode* run_plan(StatementNode* n, std::uint32_t last_tick, PlanOutcome* 
     // The next statement runs here as the run loop would run it (one jump
     // taken, one cheap statement counted), while another is left before
     // the loop must read the tick; the last one is the loop's to count.
-    if (outcome->operand || g_interp.stop || !next || outcome->cheap_left <= 1) return next;
+    if (outcome->operand || engine().interp.stop || !next || outcome->cheap_left <= 1) return next;
     StatementNode* const to = next->kind == node::kJump ? node_a(next) : next;
     if (!to || !to->plan) return next;
     --outcome->cheap_left;

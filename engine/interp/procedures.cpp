@@ -14,6 +14,7 @@
 #include "engine/session/procedure_code.h"
 #include "engine/session/session.h"
 #include "engine/session/session_errors.h"
+#include "engine/session/call_frames.h"
 #include "engine/session/symbols.h"
 #include "engine/values/litcalc.h"
 #include "engine/values/value_lifetime.h"
@@ -79,7 +80,7 @@ void install_procedure_hooks() {
 }
 
 StatementNode* node_procedure() {
-  StatementNode* n = g_interp.node;
+  StatementNode* n = engine().interp.node;
   current_session()->operand_counter = 0;
   token_start(stream_a(n));
   StatementNode* last = node_b(n);
@@ -128,7 +129,7 @@ StatementNode* node_procedure() {
   sym->kind |= returns == 1 ? kSymFunction : kSymProcedure;
   sym->handler = ok ? copy_text(current_program_name()) : nullptr;
   argument_drop_to_base();
-  if (!ok || !sym->handler || g_interp.stop) {
+  if (!ok || !sym->handler || engine().interp.stop) {
     if (ok) raise_error(err::kOutOfMemory);
     symbol_free(sym, false);
     return n->next;
@@ -203,7 +204,7 @@ StatementNode* enter_new_frame(SymbolRecord* procedure, StatementNode* call, con
       declare_parameter(p, call_argument_record(arguments, i));
     release_args(i < count ? i : count);
   }
-  if (g_interp.stop) {
+  if (engine().interp.stop) {
     // A parameter could not be made: the call does not happen.
     frame_pop(nullptr, nullptr);
     argument_set_base(current_session()->arguments, old_base);
@@ -227,7 +228,7 @@ StatementNode* enter_procedure_alone(SymbolRecord* procedure, ValueRecord* value
   }
   if (procedure->parameters) declare_parameter(procedure->parameters, value);
   else value_release(value);
-  if (g_interp.stop) {
+  if (engine().interp.stop) {
     frame_pop(nullptr, nullptr);
     return nullptr;
   }
@@ -239,7 +240,7 @@ StatementNode* node_return() {
   SymbolSpace* space = current_symbols();
   SymbolFrame* top = space ? space->top : nullptr;
   if (!top) {
-    g_interp.stop = 1;
+    engine().interp.stop = 1;
     return nullptr;
   }
   if (ArgumentStack* st = current_session()->arguments) {

@@ -10,6 +10,7 @@
 #include "engine/interp/interp.h"
 #include "engine/session/procedure_code.h"
 #include "engine/session/session.h"
+#include "engine/session/call_frames.h"
 #include "engine/session/symbols.h"
 
 namespace brenvox {
@@ -31,7 +32,7 @@ inline std::uintptr_t call_frame_word(std::uint32_t base, std::uint32_t depth) {
 }
 // Lookups' top frame is an empty one of depth 0 when no call is running.
 inline std::uint32_t current_call_depth() {
-  return static_cast<std::uint32_t>(symbol_lookup_state::top->word1 >> 32);
+  return static_cast<std::uint32_t>(engine().symbols.top->word1 >> 32);
 }
 
 // Calls a DAL procedure symbol with the top count arguments of the stack;
@@ -67,7 +68,7 @@ inline StatementNode* enter_dal_procedure(SymbolRecord* procedure, StatementNode
 inline const SymbolRecord* returning_procedure(TypeWord type) {
   // A frame without a node to go back to leaves its values for its caller
   // (so does the empty frame lookups see when no call runs).
-  const SymbolFrame* top = symbol_lookup_state::top;
+  const SymbolFrame* top = engine().symbols.top;
   const SymbolRecord* routine = top->word2 ? top->routine : nullptr;
   if (!routine || !routine->returns || routine->returns->next || routine->returns->word != type) return nullptr;
   return routine;
@@ -80,7 +81,7 @@ inline StatementNode* leave_procedure_frame() {
   if (!frame_pop_kept(caller, back)) frame_pop(&caller, &back);
   argument_set_base(current_session()->arguments, static_cast<std::uint32_t>(caller));
   if (!back) [[unlikely]] {
-    g_interp.stop = 1;
+    engine().interp.stop = 1;
     return nullptr;
   }
   return reinterpret_cast<StatementNode*>(back);

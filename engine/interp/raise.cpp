@@ -14,7 +14,7 @@ namespace brenvox {
 
 std::uint16_t error_location() {
   SessionRecord* s = current_session();
-  if (s && s->frames && s->state != kStateIdle) return g_interp.line;
+  if (s && s->frames && s->state != kStateIdle) return engine().interp.line;
   return 0;
 }
 
@@ -80,7 +80,7 @@ int finish_error(bool masking_allowed) {
   rollback_open_transactions();
   deselect_pending_releases(0);
   s->state = kStateIdle;
-  g_interp.stop = 1;
+  engine().interp.stop = 1;
   return 1;
 }
 

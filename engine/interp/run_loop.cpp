@@ -9,21 +9,15 @@
 #include "engine/net/reply_dispatch.h"
 #include "engine/net/request_exchange.h"
 #include "engine/session/session.h"
+#include "engine/session/call_frames.h"
 #include "engine/session/symbols.h"
 #include "platform/clock/clock.h"
 
 namespace brenvox {
 
-InterpState g_interp;
-
 namespace {
 
 constexpr std::uint32_t kNearEndMs = 100;
-
-// Which session's block, at which change, the running copy holds.
-const SessionRecord* g_format_owner = nullptr;
-std::uint64_t g_format_generation = 0;
-std::uint64_t g_format_clock = 0;
 
 // Operand nodes (kOperandKinds) run in bounded time and a slice does not
 // end inside a statement, so no tick is read after them.
@@ -44,7 +38,7 @@ constexpr std::uint32_t kCheapRun = 32;
 // one; ending the slice its lag early keeps the slice within its budget.
 void run_statements(SessionRecord* s, std::uint32_t deadline) {
   use_session_format(s);
-  g_interp.stop = 0;
+  engine().interp.stop = 0;
   const std::uint32_t last_tick = deadline - clock_coarse_lag();
   std::uint32_t cheap_left = kCheapRun;
   StatementNode* n = s->current_node;
@@ -54,24 +48,24 @@ void run_statements(SessionRecord* s, std::uint32_t deadline) {
       PlanOutcome outcome{false, false, cheap_left};
       n = run_plan(n, last_tick, &outcome);
       cheap_left = outcome.cheap_left;
-      if (outcome.time_up || g_interp.stop) goto stopped;
+      if (outcome.time_up || engine().interp.stop) goto stopped;
       if (outcome.operand) continue;
     } else {
-      g_interp.node = n;
-      g_interp.line = n->line;
+      engine().interp.node = n;
+      engine().interp.line = n->line;
       const std::uint8_t kind = n->kind;
       // Only operand nodes see borrowed values (see arguments.h).
       const bool operand = is_operand_kind(kind);
       if (!operand) argument_copy_borrowed(s->arguments);
       StatementNode* const ran = n;
       n = g_node_kinds[kind]();
-      if (g_interp.stop) goto stopped;
+      if (engine().interp.stop) goto stopped;
       if (operand) continue;
       // A call that went on to anything but the next node entered a DAL
       // procedure; a built-in's call may take any time.
       cheap = (kCheapKinds >> kind & 1) || (kind == node::kCall && n != ran->next);
     }
-    if (g_interp.stop) break;
+    if (engine().interp.stop) break;
     if (n && n->kind == node::kJump) n = node_a(n);
     if (cheap && --cheap_left) continue;
     cheap_left = kCheapRun;
@@ -80,7 +74,7 @@ void run_statements(SessionRecord* s, std::uint32_t deadline) {
 stopped:
   argument_copy_borrowed(s->arguments);
   s->current_node = n;
-  g_interp.node = nullptr;
+  engine().interp.node = nullptr;
   if (!n && s->state == kStateRunning) {
     // A list that ends without its end node ends the program all the same.
     s->state = kStateIdle;
@@ -91,16 +85,18 @@ stopped:
 }  // namespace
 
 void use_session_format(SessionRecord* s) {
-  if (g_format_owner == s && g_format_generation == s->format_generation) return;
+  RunningFormatState& copy = engine().running_format;
+  if (copy.owner == s && copy.generation == s->format_generation) return;
   set_running_format(s->format);
-  g_format_owner = s;
-  g_format_generation = s->format_generation;
+  copy.owner = s;
+  copy.generation = s->format_generation;
 }
 
 void format_changed(SessionRecord* s) {
-  s->format_generation = ++g_format_clock;
-  if (current_session() != s || s->state == kStateIdle || g_format_owner != s) {
-    if (g_format_owner == s) g_format_owner = nullptr;
+  RunningFormatState& copy = engine().running_format;
+  s->format_generation = ++copy.clock;
+  if (current_session() != s || s->state == kStateIdle || copy.owner != s) {
+    if (copy.owner == s) copy.owner = nullptr;
     if (current_session() == s && s->state != kStateIdle) use_session_format(s);
     return;
   }
@@ -117,7 +113,7 @@ void format_changed(SessionRecord* s) {
   running.boolean_flags = booleans;
 }
 
-void format_changed_at_refresh(SessionRecord* s) { s->format_generation = ++g_format_clock; }
+void format_changed_at_refresh(SessionRecord* s) { s->format_generation = ++engine().running_format.clock; }
 
 void program_cleanup(SessionRecord* s) {
   s->current_node = nullptr;
@@ -138,20 +134,20 @@ void end_program() {
 }
 
 void request_stop() {
-  if (g_interp.nested) return;
-  g_interp.stop = 1;
+  if (engine().interp.nested) return;
+  engine().interp.stop = 1;
   SessionRecord* s = current_session();
   if (s->run_flags & kRunOneBudget) s->run_flags |= kRunStopRequested;
 }
 
 int request_stop_or_error() {
   SessionRecord* s = current_session();
-  if (!g_interp.nested) {
+  if (!engine().interp.nested) {
     s->state = kStateWaiting;
-    g_interp.stop = 1;
+    engine().interp.stop = 1;
     return 1;
   }
-  const std::uint16_t line = (s->frames && s->state != kStateIdle) ? g_interp.line : 0;
+  const std::uint16_t line = (s->frames && s->state != kStateIdle) ? engine().interp.line : 0;
   set_error_full(err::kServerInOutputConversion, 0, line, s->error.origin, nullptr, nullptr, nullptr);
   if (finish_error(true)) s->error.origin = kOriginClient;
   return 0;

@@ -21,10 +21,10 @@ namespace brenvox {
 
 void install_sql_hooks() {
   StatementHooks h;
-  h.token = [] { return g_interp.token; };
-  h.set_token = [](const std::uint8_t* token) { g_interp.token = token; };
-  h.node = [] { return g_interp.node; };
-  h.line = [] { return g_interp.line; };
+  h.token = [] { return engine().interp.token; };
+  h.set_token = [](const std::uint8_t* token) { engine().interp.token = token; };
+  h.node = [] { return engine().interp.node; };
+  h.line = [] { return engine().interp.line; };
   h.skip_token = skip_token;
   h.current_token_kind = current_token_kind;
   h.current_token_sub = current_token_sub;

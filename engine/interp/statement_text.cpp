@@ -123,7 +123,7 @@ int statement_to_server(DbmsConnection* connection) {
     raise_error(err::kNoConnection);
     return 0;
   }
-  StatementNode* n = g_interp.node;
+  StatementNode* n = engine().interp.node;
   s->operand_counter = 0;
   auto* head = static_cast<std::uint8_t*>(std::calloc(1, kStatementHeaderSize));
   if (!head) {

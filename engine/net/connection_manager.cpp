@@ -2,6 +2,7 @@
 #include "engine/net/connection_manager.h"
 
 #include "engine/net/socket_wait.h"
+#include "engine/session/engine_state.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/oob_message.h"
 #include "platform/clock/clock.h"
@@ -13,32 +14,33 @@ namespace code = wire::code;
 
 constexpr int kIdleWaitMs = 1;
 
-struct ReadyList {
-  std::uint32_t head = 0;
-  std::uint32_t tail = 0;
-};
-ReadyList g_ready;
+void ready_clear() {
+  engine().ready_head = 0;
+  engine().ready_tail = 0;
+}
 
 void ready_append(std::uint32_t number) {
+  EngineState& e = engine();
   ConnectionRecord* r = connection_record(number);
   r->next_ready = 0;
-  if (g_ready.tail) connection_record(g_ready.tail)->next_ready = number;
-  else g_ready.head = number;
-  g_ready.tail = number;
+  if (e.ready_tail) connection_record(e.ready_tail)->next_ready = number;
+  else e.ready_head = number;
+  e.ready_tail = number;
 }
 
 void ready_remove(std::uint32_t number) {
+  EngineState& e = engine();
   std::uint32_t previous = 0;
-  for (std::uint32_t n = g_ready.head; n;) {
+  for (std::uint32_t n = e.ready_head; n;) {
     ConnectionRecord* r = connection_record(n);
     if (!r) {  // a stale number: the list cannot be trusted
-      g_ready = {};
+      ready_clear();
       return;
     }
     if (n == number) {
       if (previous) connection_record(previous)->next_ready = r->next_ready;
-      else g_ready.head = r->next_ready;
-      if (g_ready.tail == number) g_ready.tail = previous;
+      else e.ready_head = r->next_ready;
+      if (e.ready_tail == number) e.ready_tail = previous;
       r->next_ready = 0;
       return;
     }
@@ -277,11 +279,10 @@ StatusWord conn_set_oob_routine(std::uint32_t connection, ConnectionCompletion r
 
 int conn_poll() {
   int n = protocol_poll_all();
-  if (g_ready.head) {
-    const std::uint32_t number = g_ready.head;
+  if (const std::uint32_t number = engine().ready_head) {
     ConnectionRecord* r = connection_record(number);
     if (!r) {
-      g_ready = {};
+      ready_clear();
       return n;
     }
     ready_remove(number);

@@ -9,6 +9,7 @@
 #include "engine/net/ipc/ipc_driver.h"
 #include "engine/net/mem/mem_driver.h"
 #include "engine/net/tcp/tcp_driver.h"
+#include "engine/session/engine_state.h"
 #include "engine/wire/byte_fields.h"
 #include "platform/clock/clock.h"
 
@@ -21,7 +22,11 @@ constexpr std::uint32_t kAcceptanceWordBytes = 4;
 constexpr std::size_t kTableGrowth = 8;
 constexpr const char* kUnknownServer = "<Unknown Server>";
 
-struct LayerState {
+}  // namespace
+
+// The protocol layer's drivers and connection table, held by the engine
+// state from first use.
+struct ProtocolLayerState {
   ProtocolDescriptor* drivers = nullptr;
   int client_holds = 0;
   int general_holds = 0;
@@ -29,7 +34,14 @@ struct LayerState {
   std::size_t live = 0;
   ProtocolSettings settings;
 };
-LayerState g;
+
+namespace {
+
+ProtocolLayerState& layer_state() {
+  ProtocolLayerState*& state = engine().protocol_layer;
+  if (!state) state = new ProtocolLayerState;
+  return *state;
+}
 
 WireCode category_of(const ProtocolDescriptor* d) {
   return d ? wire::status_high(protocol_error_word(d->protocol_number, -1)) : 0;
@@ -40,7 +52,7 @@ StatusWord in_category(const ProtocolDescriptor* d, WireCode code) {
 
 // Unregisters every descriptor but the in-process ones.
 void drop_general_drivers() {
-  ProtocolDescriptor** link = &g.drivers;
+  ProtocolDescriptor** link = &layer_state().drivers;
   while (*link) {
     ProtocolDescriptor* d = *link;
     if (d->protocol_number != kProtocolMem && d->protocol_number != kProtocolAdm) {
@@ -53,11 +65,11 @@ void drop_general_drivers() {
 }
 
 StatusWord take_client_hold() {
-  if (++g.client_holds == 1) {
+  if (++layer_state().client_holds == 1) {
     WireCode status = 0;
     ProtocolDescriptor* d = new_protocol_descriptor(&status);
     if (!d) {
-      --g.client_holds;
+      --layer_state().client_holds;
       return wire::make_status_word(code::kCategoryInternal, status);
     }
     register_mem_protocol(d);
@@ -66,7 +78,7 @@ StatusWord take_client_hold() {
 }
 
 void release_client_hold() {
-  if (--g.client_holds == 0) {
+  if (--layer_state().client_holds == 0) {
     if (ProtocolDescriptor* d = find_driver("mem")) unregister_driver(d);
   }
 }
@@ -85,9 +97,9 @@ WireCode register_general_drivers() {
 // A failed take releases the client hold taken before it.
 StatusWord take_holds() {
   if (StatusWord s = take_client_hold()) return s;
-  if (++g.general_holds == 1) {
+  if (++layer_state().general_holds == 1) {
     if (WireCode status = register_general_drivers()) {
-      if (--g.general_holds == 0) drop_general_drivers();
+      if (--layer_state().general_holds == 0) drop_general_drivers();
       release_client_hold();
       return static_cast<std::uint16_t>(status);
     }
@@ -96,7 +108,7 @@ StatusWord take_holds() {
 }
 
 void release_holds() {
-  if (--g.general_holds == 0) drop_general_drivers();
+  if (--layer_state().general_holds == 0) drop_general_drivers();
   release_client_hold();
 }
 
@@ -114,7 +126,7 @@ void acceptance_done(DriverHandle, std::uintptr_t context, std::uint32_t, WireCo
 }
 
 void poll_drivers_once() {
-  for (ProtocolDescriptor* d = g.drivers; d; d = d->next)
+  for (ProtocolDescriptor* d = layer_state().drivers; d; d = d->next)
     if (d->poll) d->poll();
 }
 
@@ -168,20 +180,22 @@ StatusWord transfer(std::uint32_t connection, unsigned flags, std::uint8_t* buff
 
 }  // namespace
 
-ProtocolSettings& protocol_settings() { return g.settings; }
+ProtocolSettings& protocol_settings() { return layer_state().settings; }
 
 ConnectionRecord* connection_record(std::uint32_t number) {
-  return number >= 1 && number <= g.table.size() ? g.table[number - 1] : nullptr;
+  const std::vector<ConnectionRecord*>& table = layer_state().table;
+  return number >= 1 && number <= table.size() ? table[number - 1] : nullptr;
 }
 
 ConnectionRecord* connection_alloc(std::uint32_t* number) {
+  std::vector<ConnectionRecord*>& table = layer_state().table;
   std::size_t slot = 0;
-  while (slot < g.table.size() && g.table[slot]) ++slot;
-  if (slot == g.table.size()) g.table.resize(g.table.size() + kTableGrowth, nullptr);
+  while (slot < table.size() && table[slot]) ++slot;
+  if (slot == table.size()) table.resize(table.size() + kTableGrowth, nullptr);
   auto* r = new (std::nothrow) ConnectionRecord{};
   if (!r) return nullptr;
-  g.table[slot] = r;
-  ++g.live;
+  table[slot] = r;
+  ++layer_state().live;
   *number = static_cast<std::uint32_t>(slot + 1);
   return r;
 }
@@ -190,10 +204,10 @@ void connection_release(std::uint32_t number) {
   ConnectionRecord* r = connection_record(number);
   if (!r) return;
   delete r;
-  g.table[number - 1] = nullptr;
-  if (--g.live == 0) {
-    g.table.clear();
-    g.table.shrink_to_fit();
+  layer_state().table[number - 1] = nullptr;
+  if (--layer_state().live == 0) {
+    layer_state().table.clear();
+    layer_state().table.shrink_to_fit();
   }
 }
 
@@ -203,13 +217,13 @@ ProtocolDescriptor* new_protocol_descriptor(WireCode* status) {
     *status = code::kCommAllocFailed;
     return nullptr;
   }
-  d->next = g.drivers;
-  g.drivers = d;
+  d->next = layer_state().drivers;
+  layer_state().drivers = d;
   return d;
 }
 
 void unregister_driver(ProtocolDescriptor* descriptor) {
-  for (ProtocolDescriptor** link = &g.drivers; *link; link = &(*link)->next) {
+  for (ProtocolDescriptor** link = &layer_state().drivers; *link; link = &(*link)->next) {
     if (*link == descriptor) {
       *link = descriptor->next;
       delete descriptor;
@@ -220,7 +234,7 @@ void unregister_driver(ProtocolDescriptor* descriptor) {
 
 ProtocolDescriptor* find_driver(const char* name) {
   std::vector<ProtocolDescriptor*> matches;
-  for (ProtocolDescriptor* d = g.drivers; d; d = d->next)
+  for (ProtocolDescriptor* d = layer_state().drivers; d; d = d->next)
     if (name && std::strcmp(d->name, name) == 0) matches.push_back(d);
   if (matches.empty()) return nullptr;
   // Equal drivers share the load.
@@ -258,7 +272,7 @@ StatusWord protocol_open(const char* protocol, std::uint32_t connection, const c
     } else {
       // The driver's own failure detection normally ends this wait; the
       // limit keeps a silent peer from holding the session for ever.
-      const std::uint32_t deadline = clock_tick() + g.settings.wait_limit_ms;
+      const std::uint32_t deadline = clock_tick() + layer_state().settings.wait_limit_ms;
       while (!wait.done && !tick_reached(clock_tick(), deadline)) poll_drivers_once();
       StatusWord word = wait.local_failure;
       if (!wait.done) word = protocol_error_word(family, code::kConnectionLost);
@@ -309,7 +323,7 @@ const char* connection_protocol_name(std::uint32_t connection) {
 
 int protocol_poll_all() {
   int n = 0;
-  for (ProtocolDescriptor* d = g.drivers; d; d = d->next)
+  for (ProtocolDescriptor* d = layer_state().drivers; d; d = d->next)
     if (d->poll) n += d->poll();
   return n;
 }

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/session/engine_state.h"
+
 namespace brenvox::net {
 namespace {
 
@@ -17,11 +19,21 @@ constexpr int kFineSliceMs = 10;
 constexpr int kCoarseSliceMs = 100;
 constexpr int kFineBudgetMs = 5000;
 
-struct WatchLists {
+}  // namespace
+
+// The sockets the wait watches, held by the engine state from first use.
+struct SocketWatchLists {
   std::vector<int> read;
   std::vector<int> write;
 };
-WatchLists g;
+
+namespace {
+
+SocketWatchLists& watch_lists() {
+  SocketWatchLists*& state = engine().socket_watch;
+  if (!state) state = new SocketWatchLists;
+  return *state;
+}
 
 void add(std::vector<int>& list, int socket) {
   if (list.size() < kMaxWatchedSockets && std::find(list.begin(), list.end(), socket) == list.end())
@@ -31,21 +43,21 @@ void remove(std::vector<int>& list, int socket) { std::erase(list, socket); }
 
 bool poll_lists(int timeout_ms) {
   std::vector<pollfd> fds;
-  for (int s : g.read) fds.push_back({s, POLLIN, 0});
-  for (int s : g.write) fds.push_back({s, POLLOUT, 0});
+  for (int s : watch_lists().read) fds.push_back({s, POLLIN, 0});
+  for (int s : watch_lists().write) fds.push_back({s, POLLOUT, 0});
   return ::poll(fds.data(), fds.size(), timeout_ms) > 0;
 }
 
 }  // namespace
 
 void socket_watch(int socket, bool read, bool write) {
-  if (read) add(g.read, socket);
-  if (write) add(g.write, socket);
+  if (read) add(watch_lists().read, socket);
+  if (write) add(watch_lists().write, socket);
 }
 
 void socket_unwatch(int socket, bool read, bool write) {
-  if (read) remove(g.read, socket);
-  if (write) remove(g.write, socket);
+  if (read) remove(watch_lists().read, socket);
+  if (write) remove(watch_lists().write, socket);
 }
 
 bool socket_wait(int ms) {
@@ -53,7 +65,7 @@ bool socket_wait(int ms) {
     sched_yield();
     return false;
   }
-  if (g.read.empty() && g.write.empty()) {
+  if (watch_lists().read.empty() && watch_lists().write.empty()) {
     usleep(static_cast<useconds_t>(ms) * 1000);
     return false;
   }

@@ -6,14 +6,12 @@
 #include "engine/base/names.h"
 #include "engine/compiler/codestream.h"
 #include "engine/compiler/nodes.h"
+#include "engine/session/engine_state.h"
 #include "engine/values/value.h"
 
 namespace brenvox {
 
 namespace {
-
-constexpr std::uint32_t kBuckets = 221;
-ProcedureCodeEntry* buckets[kBuckets];
 
 // Position of a jump target within its list; a target outside the list
 // counts as the position after the end.
@@ -100,7 +98,7 @@ bool node_lists_equal(const StatementNode* a, const StatementNode* b, const Stat
 
 ProcedureCodeEntry* procedure_code_intern(const char* name, StatementNode* body) {
   const std::uint32_t h = name_hash(name);
-  ProcedureCodeEntry*& head = buckets[h % kBuckets];
+  ProcedureCodeEntry*& head = engine().procedure_code[h % kProcedureCodeBuckets];
   for (ProcedureCodeEntry* e = head; e != nullptr; e = e->next) {
     if (e->hash != h) continue;
     const StatementNode* x = e->body;
@@ -128,7 +126,7 @@ void procedure_code_share(ProcedureCodeEntry* entry) {
 
 void procedure_code_release(ProcedureCodeEntry* entry) {
   if (entry == nullptr || --entry->references > 0) return;
-  for (ProcedureCodeEntry** link = &buckets[entry->hash % kBuckets]; *link != nullptr;
+  for (ProcedureCodeEntry** link = &engine().procedure_code[entry->hash % kProcedureCodeBuckets]; *link != nullptr;
        link = &(*link)->next) {
     if (*link == entry) {
       *link = entry->next;

@@ -1,14 +1,14 @@
-// The session record, program frames and the engine's process-wide state.
+// The session record and program frames; the engine's process-wide state
+// is in engine_state.h.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <thread>
 
 #include "engine/apilog/api_log.h"
 #include "engine/compiler/driver.h"
 #include "engine/localfiles/file_slots.h"
 #include "engine/messages/error_record.h"
+#include "engine/session/engine_state.h"
 #include "engine/session/symbols.h"
 #include "engine/values/format_params.h"
 #include "engine/values/value.h"
@@ -53,14 +53,6 @@ struct ProgramFrame {
   StatementNode* first_statement;
   StatementNode* return_node;      // where the caller continues (EXECUTE)
   ProgramFrame* next;              // the frame below
-};
-
-struct ApiErrorRecord {
-  std::uint8_t item_consumed;
-  std::uint8_t detailed;
-  std::int16_t origin;
-  ErrorCode code;
-  std::int16_t code2;
 };
 
 // Output conversion of one DAL type.
@@ -141,31 +133,6 @@ inline bool cp_swap_timestamp(const SessionRecord* s) { return (s->option_word >
 inline bool cp_packed_decimal(const SessionRecord* s) { return ((s->option_word >> 24) & 0xF) == 1; }  // CP6
 inline bool cp_cursor_output(const SessionRecord* s) { return (s->option_word >> 31) & 1; }        // CP15
 
-// The busy flag: the thread inside the library, or none.
-struct BusyFlag {
-  std::atomic<std::uint64_t> owner{0};  // hashed thread id + 1; 0 = free
-};
-
-// Process-wide engine state, one object; tests reset it.
-struct EngineState {
-  SessionRecord** table = nullptr;
-  std::int16_t table_size = 0;
-  std::int16_t open_count = 0;
-  std::int16_t high_water = 0;
-  SessionRecord* current = nullptr;
-  SessionRecord* system_session = nullptr;
-  ApiErrorRecord fallback{};
-  std::uint32_t library_options = 7;
-  bool attached = false;
-  bool engine_running = false;
-  std::int32_t turn_index = 0;
-};
-
-// The process-wide engine state: one object, constant-initialised, read on
-// every hot path through current_session().
-inline constinit EngineState g_engine_state{};
-inline EngineState& engine() { return g_engine_state; }
-inline SessionRecord* current_session() { return engine().current; }
 // Makes the session current, with its symbols.
 void set_current_session(SessionRecord* s);
 

@@ -1,9 +1,12 @@
+// The symbol table of a session: declaring, finding, assigning and freeing
+// symbols in the globals and the top call frame, and the lookup cache.
 #include "engine/session/symbols.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/memory/memory.h"
+#include "engine/session/symbol_internals.h"
 #include "engine/values/litcalc.h"
 #include "engine/values/number_ops.h"
 #include "engine/values/runtime_hooks.h"
@@ -13,95 +16,47 @@ namespace brenvox {
 // True when symbol_free with checks would free the symbol; raises otherwise.
 bool symbol_free_checked_refusal(SymbolRecord* s);
 
-namespace symbol_lookup_state {
-SymbolSpace* space = nullptr;
-std::uint64_t globals_epoch = 1;
-const SymbolFrame no_frame{};
-const SymbolFrame* top = &no_frame;
-}  // namespace symbol_lookup_state
+const SymbolFrame symbol_no_frame{};
 
 namespace {
 
 SymbolHooks g_hooks;
-SymbolSpace*& g_space = symbol_lookup_state::space;
-std::uint64_t& g_globals_epoch = symbol_lookup_state::globals_epoch;
-std::uint64_t g_serial_clock = 0;
-
-// Lookups read whichever frame is now on top.
-void top_changed() {
-  symbol_lookup_state::top = g_space && g_space->top ? g_space->top : &symbol_lookup_state::no_frame;
-}
 
 void symbols_changed(SymbolFrame* frame) {
   if (frame) {
-    frame->serial = ++g_serial_clock;
+    frame->serial = ++engine().symbols.serial_clock;
   } else {
-    ++g_globals_epoch;
+    ++engine().symbols.globals_epoch;
   }
 }
 
-// Every procedure call makes a frame and a symbol per parameter and frees
-// them on return: a few freed ones are kept for reuse instead of going back
-// to malloc (not in sanitizer builds, which must see every block).
-#ifndef BRENVOX_SYSTEM_MALLOC
-constexpr unsigned kSpareLimit = 64;
-SymbolFrame* g_spare_frames = nullptr;
-unsigned g_spare_frame_count = 0;
-SymbolRecord* g_spare_symbols = nullptr;
-unsigned g_spare_symbol_count = 0;
-#endif
+}  // namespace
 
-// A frame whose chains are empty and unused; frame_push sets the rest.
-SymbolFrame* frame_alloc() {
-#ifndef BRENVOX_SYSTEM_MALLOC
-  if (SymbolFrame* f = g_spare_frames) {
-    g_spare_frames = f->previous;
-    --g_spare_frame_count;
-    return f;
-  }
-#endif
-  return static_cast<SymbolFrame*>(engine_calloc(1, sizeof(SymbolFrame)));
-}
-
-
-// f's chains are empty and unused.
-void frame_release(SymbolFrame* f) {
-#ifndef BRENVOX_SYSTEM_MALLOC
-  if (g_spare_frame_count < kSpareLimit) {
-    f->previous = g_spare_frames;
-    g_spare_frames = f;
-    ++g_spare_frame_count;
-    return;
-  }
-#endif
-  engine_free(f);
-}
-
-// A symbol record, its fields to be set.
 SymbolRecord* symbol_alloc_raw() {
 #ifndef BRENVOX_SYSTEM_MALLOC
-  if (SymbolRecord* s = g_spare_symbols) {
-    g_spare_symbols = s->next;
-    --g_spare_symbol_count;
+  if (SymbolRecord* s = engine().symbols.spare_symbols) {
+    engine().symbols.spare_symbols = s->next;
+    --engine().symbols.spare_symbol_count;
     return s;
   }
 #endif
   return static_cast<SymbolRecord*>(engine_alloc(sizeof(SymbolRecord)));
 }
 
-// A zeroed symbol record.
 SymbolRecord* symbol_alloc() {
   SymbolRecord* s = symbol_alloc_raw();
   if (s) std::memset(static_cast<void*>(s), 0, sizeof(SymbolRecord));
   return s;
 }
 
+namespace {
+
 void symbol_release(SymbolRecord* s) {
 #ifndef BRENVOX_SYSTEM_MALLOC
-  if (g_spare_symbol_count < kSpareLimit) {
-    s->next = g_spare_symbols;
-    g_spare_symbols = s;
-    ++g_spare_symbol_count;
+  if (engine().symbols.spare_symbol_count < kSpareLimit) {
+    s->next = engine().symbols.spare_symbols;
+    engine().symbols.spare_symbols = s;
+    ++engine().symbols.spare_symbol_count;
     return;
   }
 #endif
@@ -126,14 +81,8 @@ SymbolPage* page_of(GlobalSymbolTable* t, std::uint32_t h) {
 SymbolRecord** chain_in_page(SymbolPage* p, std::uint32_t h) { return &p->chains[(h >> 16) % kPageChains]; }
 SymbolRecord** chain_in_frame(SymbolFrame* f, std::uint32_t h) { return &f->chains[h % kFrameChains]; }
 
-SymbolRecord* find_in(SymbolRecord* chain, const char* name) {
-  for (; chain; chain = chain->next)
-    if (compare_nocase(chain->name, name) == 0) return chain;
-  return nullptr;
-}
-
 bool under_execution(const SymbolRecord* s) {
-  for (SymbolFrame* f = g_space ? g_space->top : nullptr; f; f = f->previous)
+  for (SymbolFrame* f = engine().symbols.space ? engine().symbols.space->top : nullptr; f; f = f->previous)
     if (f->routine == s) return true;
   return false;
 }
@@ -199,21 +148,21 @@ SymbolRecord** link_of(GlobalSymbolTable* t, SymbolFrame* f, const char* name, s
 // Puts s into the global table or the current frame, replacing a symbol of
 // the same name there when its checks allow.
 int place(bool global, SymbolRecord* s) {
-  if (!g_space || !g_space->globals) {
+  if (!engine().symbols.space || !engine().symbols.space->globals) {
     symbol_free(s, false);
     return 0;
   }
-  SymbolFrame* frame = (global || !g_space->top) ? nullptr : g_space->top;
+  SymbolFrame* frame = (global || !engine().symbols.space->top) ? nullptr : engine().symbols.space->top;
   symbols_changed(frame);
-  SymbolRecord** link = link_of(g_space->globals, frame, s->name, s->hash);
+  SymbolRecord** link = link_of(engine().symbols.space->globals, frame, s->name, s->hash);
   if (SymbolRecord* old = *link) {
     if (!symbol_free_checked_refusal(old)) {
       symbol_free(s, false);
       return 0;
     }
-    link = link_of(g_space->globals, frame, s->name, s->hash);
+    link = link_of(engine().symbols.space->globals, frame, s->name, s->hash);
     *link = old->next;
-    if (!frame) --page_of(g_space->globals, s->hash)->count;
+    if (!frame) --page_of(engine().symbols.space->globals, s->hash)->count;
     symbol_free(old, false);
   }
   if (frame) {
@@ -222,7 +171,7 @@ int place(bool global, SymbolRecord* s) {
     s->next = *chain;
     *chain = s;
   } else {
-    global_insert(g_space->globals, s);
+    global_insert(engine().symbols.space->globals, s);
   }
   return 1;
 }
@@ -243,19 +192,24 @@ bool symbol_free_checked_refusal(SymbolRecord* s) {
 
 void set_symbol_hooks(const SymbolHooks& hooks) { g_hooks = hooks; }
 void set_current_symbols(SymbolSpace* space) {
-  g_space = space;
+  engine().symbols.space = space;
   symbols_changed(nullptr);
-  top_changed();
+  symbol_top_changed();
 }
 
-namespace {
-
-// What a new variable of that type holds, given initial (consumed).
-ValueRecord* initial_value(TypeWord type, ValueRecord* initial) {
+ValueRecord* symbol_initial_value(TypeWord type, ValueRecord* initial) {
   if (!initial) return nullptr;
   ValueRecord* v = value_convert(type, initial);
   return v && v->shared() ? value_copy(v) : v;
 }
+
+SymbolRecord* symbol_chain_find(SymbolRecord* chain, const char* name) {
+  for (; chain; chain = chain->next)
+    if (compare_nocase(chain->name, name) == 0) return chain;
+  return nullptr;
+}
+
+namespace {
 
 // Gives a new variable symbol its type and value and places it.
 SymbolRecord* declare_variable(bool global, SymbolRecord* s, TypeWord type, ValueRecord* initial,
@@ -266,7 +220,7 @@ SymbolRecord* declare_variable(bool global, SymbolRecord* s, TypeWord type, Valu
   }
   s->type = type;
   s->assign_hook = hook;
-  s->value = initial_value(type, initial);
+  s->value = symbol_initial_value(type, initial);
   return place(global, s) ? s : nullptr;
 }
 
@@ -351,18 +305,18 @@ int global_symtab_walk(GlobalSymbolTable* t, int (*routine)(SymbolRecord*, void*
 }
 
 SymbolRecord* symbol_find(bool global_only, const char* name) {
-  if (!g_space || !g_space->globals || !name) return nullptr;
+  if (!engine().symbols.space || !engine().symbols.space->globals || !name) return nullptr;
   const std::uint32_t h = name_hash(name);
-  if (!global_only && g_space->top)
-    if (SymbolRecord* s = find_in(*chain_in_frame(g_space->top, h), name)) return s;
-  return find_in(*chain_in_page(page_of(g_space->globals, h), h), name);
+  if (!global_only && engine().symbols.space->top)
+    if (SymbolRecord* s = symbol_chain_find(*chain_in_frame(engine().symbols.space->top, h), name)) return s;
+  return symbol_chain_find(*chain_in_page(page_of(engine().symbols.space->globals, h), h), name);
 }
 
 namespace {
 
 // The whole lookup, refreshing every part of the cache that is out of date.
 SymbolRecord* symbol_find_cached_slow(const char* name, SymbolCache& cache) {
-  if (!g_space || !g_space->globals || !name) return nullptr;
+  if (!engine().symbols.space || !engine().symbols.space->globals || !name) return nullptr;
   constexpr std::uint64_t kNoFrameYet = ~std::uint64_t{0};  // no serial is ever this
   if (cache.name != name) {
     cache.name = name;
@@ -370,14 +324,14 @@ SymbolRecord* symbol_find_cached_slow(const char* name, SymbolCache& cache) {
     cache.globals_epoch = 0;
   }
   const std::uint32_t h = cache.hash;
-  if (cache.globals_epoch != g_globals_epoch) {
-    cache.global = find_in(*chain_in_page(page_of(g_space->globals, h), h), name);
-    cache.globals_epoch = g_globals_epoch;
+  if (cache.globals_epoch != engine().symbols.globals_epoch) {
+    cache.global = symbol_chain_find(*chain_in_page(page_of(engine().symbols.space->globals, h), h), name);
+    cache.globals_epoch = engine().symbols.globals_epoch;
     cache.frame_serial = kNoFrameYet;
   }
   // A call puts a new frame on top: the globals' answer stands, only the
   // frame needs a look.
-  SymbolFrame* top = g_space->top;
+  SymbolFrame* top = engine().symbols.space->top;
   const std::uint64_t serial = top ? top->serial : 0;
   if (cache.frame_serial != serial || cache.local_chain >= 0) {
     cache.symbol = cache.global;
@@ -402,7 +356,6 @@ SymbolRecord* symbol_find_cached_slow(const char* name, SymbolCache& cache) {
 SymbolRecord* symbol_find_cached_refresh(const char* name, SymbolCache& cache) {
   return symbol_find_cached_slow(name, cache);
 }
-
 
 SymbolRecord* symbol_declare(bool global, const char* name, std::uint32_t kind, TypeWord type,
                              ValueRecord* initial, AssignHook hook) {
@@ -444,14 +397,12 @@ int symbol_insert(bool global, SymbolRecord* symbol) { return place(global, symb
 
 namespace {
 
-void free_frame_symbols(SymbolFrame* f);
-
 // symbol_free without checks of a symbol that is not a variable.
 void free_other_symbol(SymbolRecord* s) {
   if (is_routine(s)) {
     while (SymbolFrame* f = s->kept_frames) {
       s->kept_frames = f->previous;
-      free_frame_symbols(f);
+      frame_free_symbols(f);
       frame_release(f);
     }
     if ((s->kind & kSymConversion) && g_hooks.conversion_map_forget) g_hooks.conversion_map_forget(s);
@@ -477,9 +428,9 @@ inline void free_unchecked(SymbolRecord* s) {
   }
 }
 
-// Frees the symbols of a frame that is off the stack; its chains are then
-// empty and unused.
-void free_frame_symbols(SymbolFrame* f) {
+}  // namespace
+
+void frame_free_symbols(SymbolFrame* f) {
   while (SymbolRecord* s = f->spare_locals) {
     f->spare_locals = s->next_parameter;
     free_unchecked(s);
@@ -496,8 +447,6 @@ void free_frame_symbols(SymbolFrame* f) {
   f->used_chains = 0;
 }
 
-}  // namespace
-
 int symbol_free(SymbolRecord* s, bool check) {
   if (check && !symbol_free_checked_refusal(s)) return 0;
   free_unchecked(s);
@@ -505,19 +454,19 @@ int symbol_free(SymbolRecord* s, bool check) {
 }
 
 void symbol_remove_by_name(const char* name) {
-  if (!g_space || !g_space->globals) return;
+  if (!engine().symbols.space || !engine().symbols.space->globals) return;
   const std::uint32_t h = name_hash(name);
-  SymbolFrame* frame = g_space->top;
-  SymbolRecord** link = frame ? link_of(g_space->globals, frame, name, h) : nullptr;
+  SymbolFrame* frame = engine().symbols.space->top;
+  SymbolRecord** link = frame ? link_of(engine().symbols.space->globals, frame, name, h) : nullptr;
   if (!link || !*link) {
     frame = nullptr;
-    link = link_of(g_space->globals, nullptr, name, h);
+    link = link_of(engine().symbols.space->globals, nullptr, name, h);
   }
   SymbolRecord* s = *link;
   if (!s || !symbol_free_checked_refusal(s)) return;
   symbols_changed(frame);
   *link = s->next;
-  if (!frame) --page_of(g_space->globals, h)->count;
+  if (!frame) --page_of(engine().symbols.space->globals, h)->count;
   symbol_free(s, false);
 }
 
@@ -626,304 +575,6 @@ ValueRecord* symbol_value(SymbolRecord* s) {
     return nullptr;
   }
   return value_copy(s->value);
-}
-
-ValueRecord* call_argument_record(const CallArguments& arguments, std::uint32_t i) {
-  if (i >= arguments.count) return nullptr;
-  if (arguments.records) return arguments.records[i];
-  const ScalarArgument& a = arguments.scalars[i];
-  ValueRecord* v = value_new(a.type);
-  if (v) set_number_result(v, a.type, 0, a.bits);
-  return v;
-}
-
-int frame_push(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2) {
-  if (!g_space) {
-    value_raise(err::kCallStackOverflow);
-    return 0;
-  }
-  SymbolFrame* f = frame_alloc();
-  if (!f) {
-    value_raise(err::kCallStackOverflow);
-    return 0;
-  }
-  f->previous = g_space->top;
-  f->serial = 0;  // empty
-  f->word1 = word1;
-  f->word2 = word2;
-  f->routine = routine;
-  f->parameter_frame = false;
-  f->layout_serial = 0;
-  f->locals = nullptr;
-  f->spare_locals = nullptr;
-  g_space->top = f;
-  top_changed();
-  return 1;
-}
-
-namespace {
-
-// Gives parameter s argument i (none from count on). A scalar for a
-// parameter that takes any type goes into the slot record s kept from its
-// last call, as converting it would leave it; anything else replaces the
-// slot.
-void set_parameter(SymbolRecord* s, const CallArguments& arguments, std::uint32_t i) {
-  if (arguments.scalars && i < arguments.count && type_storage(s->type) == SC_GENERIC) {
-    const ScalarArgument& a = arguments.scalars[i];
-    ValueRecord* v = s->value ? s->value : value_new(a.type);
-    if (v) set_number_result(v, a.type, 0, a.bits);
-    s->value = v;
-    clear_last_conversion_code();
-    return;
-  }
-  value_release(s->value);
-  s->value = initial_value(s->type, call_argument_record(arguments, i));
-}
-
-// Links s at the head of its chain in f.
-void link_into_frame(SymbolFrame* f, SymbolRecord* s) {
-  const unsigned chain = s->hash % kFrameChains;
-  s->next = f->chains[chain];
-  f->chains[chain] = s;
-  f->used_chains |= std::uint64_t{1} << chain;
-}
-
-// Takes the locals of the call off f's chains into its spare locals, each
-// keeping a plain scalar record as its slot. The latest local is at the
-// head of its chain, so taking them latest first leaves the chains as the
-// parameters alone left them.
-void shed_locals(SymbolFrame* f) {
-  while (SymbolRecord* s = f->locals) {
-    f->locals = s->next_parameter;
-    SymbolRecord** link = &f->chains[s->hash % kFrameChains];
-    while (*link != s) link = &(*link)->next;
-    *link = s->next;
-    if (!slot_record(s->value)) {
-      value_release(s->value);
-      s->value = nullptr;
-    }
-    s->next_parameter = f->spare_locals;
-    f->spare_locals = s;
-  }
-}
-
-// The initial value as a record of its own (a scalar gets a new one).
-ValueRecord* initial_record(LocalInitial initial) {
-  if (!initial.scalar) return initial.record;
-  ValueRecord* v = value_new(initial.scalar->type);
-  if (v) set_number_result(v, initial.scalar->type, 0, initial.scalar->bits);
-  return v;
-}
-
-// A new local's value: a plain scalar of the local's type goes into the
-// slot record kept from an earlier call, as converting it would leave it;
-// anything else replaces the slot.
-void set_local_value(SymbolRecord* s, TypeWord type, LocalInitial initial) {
-  ValueRecord* slot = s->value;
-  const bool plain_slot = slot && slot->type == type && (plain_number_type(type) || type == kPlainBoolean);
-  if (plain_slot && initial.scalar && initial.scalar->type == type) {
-    set_number_result(slot, type, 0, initial.scalar->bits);
-    clear_last_conversion_code();
-    return;
-  }
-  ValueRecord* record = initial.record;
-  if (plain_slot && record && !record->null && record->type == type) {
-    std::memcpy(slot->data(), record->data(), type_length(type));
-    value_release(record);
-    clear_last_conversion_code();
-    return;
-  }
-  value_release(slot);
-  s->value = initial_value(type, initial_record(initial));
-}
-
-// A new variable symbol for a parameter holding argument i, linked into f;
-// null after raising.
-SymbolRecord* new_parameter(SymbolFrame* f, const NameNode* p, std::uint32_t kind, const CallArguments& arguments,
-                            std::uint32_t i) {
-  SymbolRecord* s = symbol_alloc_raw();
-  if (!s) {
-    value_raise(err::kOutOfMemory);
-    if (arguments.records && i < arguments.count) value_release(arguments.records[i]);
-    return nullptr;
-  }
-  // Every field is set here: a spare record is not zeroed first.
-  std::memcpy(s->name, p->name, kNameBuffer);
-  s->name[kNameMax] = '\0';
-  s->kind = kind;
-  s->type = p->word;
-  s->handler = nullptr;
-  s->value = nullptr;
-  s->cursor = 0;
-  s->cursor_mode = 0;
-  s->body = nullptr;
-  s->assign_hook = nullptr;
-  s->parameters = nullptr;
-  s->returns = nullptr;
-  s->hash = p->hash;
-  s->parameters_serial = 0;
-  s->parameter_names_distinct = false;
-  s->kept_frames = nullptr;
-  s->kept_frame_count = 0;
-  s->next_parameter = nullptr;
-  set_parameter(s, arguments, i);
-  link_into_frame(f, s);
-  return s;
-}
-
-// A frame for a call of routine holding its parameters, declared or kept
-// from a finished call, and in *parameters their number; null after
-// raising. A frame that misses a parameter symbol is not one to keep.
-SymbolFrame* parameter_frame(SymbolRecord* routine, const CallArguments& arguments, std::uint32_t kind,
-                             std::uint32_t* parameters) {
-  std::uint32_t& i = *parameters;
-  i = 0;
-  if (SymbolFrame* f = routine->kept_frames) {
-    routine->kept_frames = f->previous;
-    --routine->kept_frame_count;
-    for (SymbolRecord* s = f->first_parameter; s; s = s->next_parameter, ++i) set_parameter(s, arguments, i);
-    f->parameter_frame = true;
-    return f;
-  }
-  SymbolFrame* f = frame_alloc();
-  if (!f) {
-    value_raise(err::kCallStackOverflow);
-    return nullptr;
-  }
-  f->parameter_frame = true;
-  f->locals = nullptr;
-  f->spare_locals = nullptr;
-  SymbolRecord** link = &f->first_parameter;
-  for (const NameNode* p = routine->parameters; p; p = p->next, ++i) {
-    if (SymbolRecord* s = new_parameter(f, p, kind, arguments, i)) {
-      *link = s;
-      link = &s->next_parameter;
-    } else {
-      f->parameter_frame = false;
-    }
-  }
-  *link = nullptr;
-  return f;
-}
-
-}  // namespace
-
-int frame_push_call(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2,
-                    const CallArguments& arguments, std::uint32_t kind) {
-  if (!g_space) {
-    value_raise(err::kCallStackOverflow);
-    return 0;
-  }
-  if (arguments.scalars && frame_push_kept(routine, word1, word2, arguments.scalars, arguments.count)) return 1;
-  std::uint32_t parameters = 0;
-  SymbolFrame* f = parameter_frame(routine, arguments, kind, &parameters);
-  if (!f) return 0;
-  if (arguments.records)
-    for (std::uint32_t i = parameters; i < arguments.count; ++i) value_release(arguments.records[i]);
-  f->routine = routine;
-  if (!routine->parameters_serial) routine->parameters_serial = ++g_serial_clock;
-  f->serial = routine->parameters_serial;
-  f->layout_serial = f->serial;
-  f->previous = g_space->top;
-  f->word1 = word1;
-  f->word2 = word2;
-  g_space->top = f;
-  symbol_lookup_state::top = f;
-  return 1;
-}
-
-namespace {
-
-// Keeps f, just popped, for its routine's next call when it still holds
-// just the parameters and locals the call declared, each with its plain
-// scalar record as the slot that call fills (the locals wait off the
-// chains until their declarations run); frees it otherwise. Out of line:
-// a return that keeps a frame of parameters only needs none of it.
-[[gnu::noinline]] void retire_frame(SymbolFrame* f) {
-  SymbolRecord* routine = f->routine;
-  if (f->parameter_frame && f->serial == f->layout_serial && routine->kept_frame_count < kKeptFrameLimit) {
-    if (f->locals) {
-      shed_locals(f);
-      f->serial = f->layout_serial = routine->parameters_serial;
-    }
-    for (SymbolRecord* s = f->first_parameter; s; s = s->next_parameter) {
-      if (slot_record(s->value)) continue;
-      value_release(s->value);
-      s->value = nullptr;
-    }
-    f->previous = routine->kept_frames;
-    routine->kept_frames = f;
-    ++routine->kept_frame_count;
-  } else {
-    free_frame_symbols(f);
-    frame_release(f);
-  }
-}
-
-}  // namespace
-
-void frame_pop(std::uintptr_t* word1, std::uintptr_t* word2) {
-  std::uintptr_t caller, back;
-  if (frame_pop_kept(caller, back)) {
-    if (word1) *word1 = caller;
-    if (word2) *word2 = back;
-    return;
-  }
-  SymbolFrame* f = g_space ? g_space->top : nullptr;
-  if (!f) {
-    if (word1) *word1 = 0;
-    if (word2) *word2 = 0;
-    return;
-  }
-  if (word2) *word2 = f->word2;
-  g_space->top = f->previous;
-  top_changed();
-  retire_frame(f);
-  if (word1) *word1 = symbol_lookup_state::top->word1;
-}
-
-SymbolRecord* frame_declare_local(const char* name, std::uint32_t hash, std::uint32_t kind, TypeWord type,
-                                  LocalInitial initial, LocalShapeStep& step) {
-  SymbolFrame* f = g_space && g_space->globals ? g_space->top : nullptr;
-  if (!f || !f->parameter_frame || f->serial != f->layout_serial)
-    return symbol_declare(false, name, kind, type, initial_record(initial), nullptr);
-  if (step.from_serial != f->serial) {
-    // A frame shape this local has not been declared in yet: a name the
-    // frame holds already is replaced the general way, which ends the
-    // frame's known layout.
-    if (find_in(*chain_in_frame(f, hash), name))
-      return symbol_declare(false, name, kind, type, initial_record(initial), nullptr);
-    step.from_serial = f->serial;
-    step.to_serial = ++g_serial_clock;
-  }
-  SymbolRecord* s = f->spare_locals;
-  if (s) {
-    f->spare_locals = s->next_parameter;
-  } else {
-    s = symbol_alloc();
-    if (!s) {
-      value_raise(err::kOutOfMemory);
-      value_release(initial.record);
-      return nullptr;
-    }
-  }
-  std::memcpy(s->name, name, kNameBuffer);
-  s->kind = kind;
-  s->hash = hash;
-  s->assign_hook = nullptr;
-  set_local_value(s, type, initial);
-  s->type = type;
-  link_into_frame(f, s);
-  s->next_parameter = f->locals;
-  f->locals = s;
-  f->serial = f->layout_serial = step.to_serial;
-  return s;
-}
-
-void frame_mark_parameters(SymbolRecord* routine) {
-  if (!g_space || !g_space->top) return;
-  if (!routine->parameters_serial) routine->parameters_serial = ++g_serial_clock;
-  g_space->top->serial = routine->parameters_serial;
 }
 
 }  // namespace brenvox

@@ -1,13 +1,15 @@
 // Symbols of a session: the global table (extendible hashing over pages of
-// 17 chains) and the stack of call frames (37 chains each). Lookups try the
-// current frame, then the globals. The session layer makes a SymbolSpace
-// current; cursor closing, procedure bodies and the output conversion map
-// belong to later layers and are reached through SymbolHooks.
+// 17 chains) and the stack of call frames (37 chains each; pushed and popped
+// in call_frames.h). Lookups try the current frame, then the globals. The
+// session layer makes a SymbolSpace current; cursor closing, procedure
+// bodies and the output conversion map belong to later layers and are
+// reached through SymbolHooks.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/base/names.h"
+#include "engine/session/engine_state.h"
 #include "engine/values/calc_state.h"
 #include "engine/values/number_ops.h"
 #include "engine/values/symbol_cache.h"
@@ -125,20 +127,8 @@ void global_symtab_free(GlobalSymbolTable* table);
 int global_symtab_walk(GlobalSymbolTable* table, int (*routine)(SymbolRecord*, void*), void* context);
 
 SymbolRecord* symbol_find(bool global_only, const char* name);
-// What cached lookups depend on (see SymbolCache): the epoch moves whenever
-// a global table changes or another space becomes current; a frame's serial
-// (see SymbolFrame) changes whenever its symbols do. top is the top frame,
-// or an empty frame of serial 0 when there is none, so that a lookup reads
-// its serial without a test. Epoch zero is never current, so a zeroed cache
-// is empty.
-namespace symbol_lookup_state {
-extern SymbolSpace* space;
-extern std::uint64_t globals_epoch;
-extern const SymbolFrame* top;
-extern const SymbolFrame no_frame;  // top when there is no frame
-}  // namespace symbol_lookup_state
-
-inline SymbolSpace* current_symbols() { return symbol_lookup_state::space; }
+// What cached lookups depend on is in the engine state (SymbolState).
+inline SymbolSpace* current_symbols() { return engine().symbols.space; }
 
 // symbol_find_cached (below) when the cache holds no part of the answer.
 SymbolRecord* symbol_find_cached_refresh(const char* name, SymbolCache& cache);
@@ -152,9 +142,9 @@ SymbolRecord* symbol_find_cached_refresh(const char* name, SymbolCache& cache);
 // leave the caller's answers standing.
 // Inline: a name use that hits its cache costs a few loads and compares.
 inline SymbolRecord* symbol_find_cached(const char* name, SymbolCache& cache) {
-  using namespace symbol_lookup_state;
-  const SymbolFrame* const frame = top;
-  if (cache.name == name && cache.globals_epoch == globals_epoch && cache.frame_serial == frame->serial)
+  const SymbolState& state = engine().symbols;
+  const SymbolFrame* const frame = state.top;
+  if (cache.name == name && cache.globals_epoch == state.globals_epoch && cache.frame_serial == frame->serial)
       [[likely]] {
     if (cache.local_chain < 0) return cache.symbol;
     SymbolRecord* s = frame->chains[cache.local_chain];
@@ -185,131 +175,6 @@ int symbol_free(SymbolRecord* symbol, bool check);
 // A copy of a symbol's value: cursor symbols give a CURSOR value sharing
 // their cursor; raises -10016 / -12490.
 ValueRecord* symbol_value(SymbolRecord* symbol);
-
-int frame_push(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2);
-void frame_pop(std::uintptr_t* word1, std::uintptr_t* word2);
-// Gives the top frame, which a call of routine has just filled with the
-// routine's parameters in order and nothing else, the routine's serial.
-void frame_mark_parameters(SymbolRecord* routine);
-// A plain INTEGER, FLOAT or BOOLEAN argument, never NULL: its type and the
-// bits of its inline record.
-struct ScalarArgument {
-  TypeWord type;
-  std::uint64_t bits;
-};
-
-// The arguments of a call in pushed order: records, each consumed, or
-// scalars, which a call writes into its parameters' slots.
-struct CallArguments {
-  ValueRecord* const* records;
-  const ScalarArgument* scalars;
-  std::uint32_t count;
-};
-
-// Argument i as a record of its own, consumed by the taker (a scalar gets a
-// new one); null when there is none or memory ran out (raised).
-ValueRecord* call_argument_record(const CallArguments& arguments, std::uint32_t i);
-
-// frame_push, the parameters' declaration and frame_mark_parameters in one
-// step, for a routine whose parameter names are distinct, called with
-// values that are not cursors: parameter i becomes a variable of kind and
-// of the parameter's type holding argument i (none from i = count on). On
-// success the records are consumed (any beyond the parameters released).
-// 1; 0 after raising when no frame could be made. A parameter that cannot
-// be made raises and leaves the rest declared, as separate declarations
-// would. A finished call's frame is kept with the routine, each parameter
-// keeping a plain scalar record of its own as a slot: the next call fills
-// the symbols again and writes a scalar argument into its slot in place.
-int frame_push_call(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2,
-                    const CallArguments& arguments, std::uint32_t kind);
-
-// frame_push_call's common case, inline for the hot path of every call:
-// routine's kept frame takes one scalar argument per parameter into the
-// parameter's slot record. False, with no frame pushed, when the call
-// needs frame_push_call.
-inline bool frame_push_kept(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2,
-                            const ScalarArgument* scalars, std::uint32_t count) {
-  SymbolFrame* f = routine->kept_frames;
-  SymbolSpace* space = symbol_lookup_state::space;
-  if (!f || !space) return false;
-  // The frame is not taken until every parameter has its number: one it
-  // was written into for a call that then goes the general way is written
-  // again before it is used.
-  std::uint32_t i = 0;
-  for (SymbolRecord* s = f->first_parameter; s; s = s->next_parameter, ++i) {
-    if (i >= count || !s->value || type_storage(s->type) != SC_GENERIC) return false;
-    set_number_result(s->value, scalars[i].type, 0, scalars[i].bits);
-  }
-  clear_last_conversion_code();
-  routine->kept_frames = f->previous;
-  --routine->kept_frame_count;
-  f->previous = space->top;
-  f->word1 = word1;
-  f->word2 = word2;
-  space->top = f;
-  symbol_lookup_state::top = f;
-  return true;
-}
-
-// The frames of finished calls a routine keeps at most.
-constexpr std::uint32_t kKeptFrameLimit = 64;
-
-// A parameter's record that its kept frame holds on to as the slot of the
-// next call: a plain scalar that nothing else refers to.
-inline bool slot_record(const ValueRecord* v) {
-  return v && v->owner == kValueOwned && !v->external && (plain_number_type(v->type) || v->type == kPlainBoolean);
-}
-
-// frame_pop's common case, inline for the hot path of every return: a
-// frame of parameters only, each still holding its slot record, goes back
-// to its routine's kept frames as it is; word1 and word2 take the caller's
-// words as frame_pop gives them. False, with nothing popped, when the top
-// frame needs frame_pop.
-inline bool frame_pop_kept(std::uintptr_t& word1, std::uintptr_t& word2) {
-  SymbolSpace* space = symbol_lookup_state::space;
-  SymbolFrame* f = space ? space->top : nullptr;
-  if (!f || !f->parameter_frame || f->locals || f->serial != f->layout_serial) return false;
-  SymbolRecord* routine = f->routine;
-  if (routine->kept_frame_count >= kKeptFrameLimit) return false;
-  for (const SymbolRecord* s = f->first_parameter; s; s = s->next_parameter)
-    if (!slot_record(s->value)) return false;
-  word2 = f->word2;
-  SymbolFrame* previous = f->previous;
-  space->top = previous;
-  const SymbolFrame* top = previous ? previous : &symbol_lookup_state::no_frame;
-  symbol_lookup_state::top = top;
-  f->previous = routine->kept_frames;
-  routine->kept_frames = f;
-  ++routine->kept_frame_count;
-  word1 = top->word1;
-  return true;
-}
-
-// What one local of a declaration statement leads from and to: the serial
-// of the frame it was last declared in and the serial that frame then had.
-// Zeroed means none yet.
-struct LocalShapeStep {
-  std::uint64_t from_serial;
-  std::uint64_t to_serial;
-};
-
-// A local's initial value: a record (consumed), a plain scalar, or neither.
-struct LocalInitial {
-  ValueRecord* record;
-  const ScalarArgument* scalar;
-};
-
-// symbol_declare(false, name, kind, type, initial, nullptr) for a local of
-// a procedure's declaration statement; name holds its 31-character symbol
-// name and hash that name's hash. In a frame of a call holding just its
-// parameters and the locals of earlier declarations, the local's record
-// comes from the frame's spare locals, a plain scalar initial value of the
-// type is written into the record's slot in place, and the same step from
-// the same frame shape gives the same shape (step), so that cached lookups
-// of the procedure's names hold in every call and the frame is kept. A
-// name the frame holds already is declared the general way.
-SymbolRecord* frame_declare_local(const char* name, std::uint32_t hash, std::uint32_t kind, TypeWord type,
-                                  LocalInitial initial, LocalShapeStep& step);
 
 // A new zeroed symbol record named name (31 characters at most).
 SymbolRecord* symbol_new(const char* name, std::uint32_t kind);

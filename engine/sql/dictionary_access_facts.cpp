@@ -6,6 +6,7 @@
 
 #include "engine/base/table_descriptor.h"
 #include "engine/dictionary/dictionary_accessors.h"
+#include "engine/session/engine_state.h"
 
 namespace brenvox::sql {
 namespace {
@@ -50,35 +51,54 @@ TableAccessFacts read_table_facts(wire::RecordView table) {
   return out;
 }
 
-// The facts read lately, each for one table of one version of a
-// dictionary; a dictionary's version changes with every write to it and
-// is never reused, so an entry can only be found while it holds.
-struct KeptFacts {
-  std::uint64_t dictionary_version = 0;
-  ObjectKey table = 0;
-  SharedTableFacts facts;
-};
 constexpr std::size_t kKeptFactsLimit = 64;
-thread_local std::vector<KeptFacts> t_kept_facts;
 
 }  // namespace
+}  // namespace brenvox::sql
+
+namespace brenvox {
+
+// The facts read lately, each for one table of one version of a
+// dictionary; a dictionary's version changes with every write to it and
+// is never reused, so an entry can only be found while it holds. The engine
+// state holds the list from its first use to library shutdown.
+struct KeptTableFacts {
+  struct Entry {
+    std::uint64_t dictionary_version = 0;
+    ObjectKey table = 0;
+    sql::SharedTableFacts facts;
+  };
+  std::vector<Entry> entries;
+};
+
+}  // namespace brenvox
+
+namespace brenvox::sql {
 
 SharedTableFacts DictionaryAccessFacts::table_facts(const TableReference& reference) const {
   if (!database_ || !database_->dictionary || reference.database != database_->database_number) return nullptr;
   dictionary::DictionaryArea& area = *database_->dictionary->dictionary;
   const std::uint64_t version = area.version();
-  const auto kept = std::find_if(t_kept_facts.begin(), t_kept_facts.end(), [&](const KeptFacts& k) {
+  KeptTableFacts*& kept_facts = engine().kept_table_facts;
+  if (!kept_facts) kept_facts = new KeptTableFacts;
+  std::vector<KeptTableFacts::Entry>& kept_list = kept_facts->entries;
+  const auto kept = std::find_if(kept_list.begin(), kept_list.end(), [&](const KeptTableFacts::Entry& k) {
     return k.dictionary_version == version && k.table == reference.table;
   });
-  if (kept != t_kept_facts.end()) return kept->facts;
+  if (kept != kept_list.end()) return kept->facts;
   const wire::RecordView table = area.find_object(wire::key_kind(reference.table), wire::key_id(reference.table));
   if (!table || table.kind() != wire::OK_TABLE) return nullptr;
   // Entries of changed dictionaries are never found again; they go when
   // the list is full.
-  if (t_kept_facts.size() >= kKeptFactsLimit) t_kept_facts.clear();
+  if (kept_list.size() >= kKeptFactsLimit) kept_list.clear();
   auto facts = std::make_shared<const TableAccessFacts>(read_table_facts(table));
-  t_kept_facts.push_back({version, reference.table, facts});
+  kept_list.push_back({version, reference.table, facts});
   return facts;
+}
+
+void forget_kept_table_facts() {
+  delete engine().kept_table_facts;
+  engine().kept_table_facts = nullptr;
 }
 
 }  // namespace brenvox::sql

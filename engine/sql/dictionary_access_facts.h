@@ -18,4 +18,7 @@ class DictionaryAccessFacts : public AccessFacts {
   const OpenDatabaseEntry* database_;
 };
 
+// Frees the facts kept for the next statements (at library shutdown).
+void forget_kept_table_facts();
+
 }  // namespace brenvox::sql

@@ -183,31 +183,26 @@ ErrorCode simplify_by_group(ValueNode& node, bool& changed, const WalkContext& c
   }
 }
 
-int g_depth = 0;
-int g_changes = 0;
-
-struct DepthGuard {
-  DepthGuard() { ++g_depth; }
-  ~DepthGuard() { --g_depth; }
-};
-
 ErrorCode walk_operator(ValueNode& node, const WalkContext& context) {
-  DepthGuard guard;
-  const bool outermost = g_depth == 1;
+  const bool outermost = context.pass == nullptr;
+  WalkPass own_pass;
+  WalkContext walk = context;
+  if (outermost) walk.pass = &own_pass;
+  WalkPass& pass = *walk.pass;
   for (;;) {
-    if (outermost) g_changes = 0;
-    bool changed = canonicalize(node, context) == 1;
+    if (outermost) pass.changes = 0;
+    bool changed = canonicalize(node, walk) == 1;
     if (node->kind == ValueKind::op) {
-      if (ErrorCode e = walk_operands(*node, context)) return e;
-      if (ErrorCode e = simplify_by_group(node, changed, context)) return e;
+      if (ErrorCode e = walk_operands(*node, walk)) return e;
+      if (ErrorCode e = simplify_by_group(node, changed, walk)) return e;
     }
-    if (node->kind == ValueKind::op) changed |= canonicalize(node, context) == 1;
-    if (changed) ++g_changes;
-    if (!outermost || g_changes == 0 || node->kind != ValueKind::op) break;
+    if (node->kind == ValueKind::op) changed |= canonicalize(node, walk) == 1;
+    if (changed) ++pass.changes;
+    if (!outermost || pass.changes == 0 || node->kind != ValueKind::op) break;
   }
   // A rewrite may leave something other than an operator that still wants
   // its own simplification (an array to sort, a literal conversion).
-  if (outermost && node->kind != ValueKind::op) return opt_walk_tree(node, context);
+  if (outermost && node->kind != ValueKind::op) return opt_walk_tree(node, walk);
   return 0;
 }
 
@@ -260,7 +255,7 @@ ErrorCode opt_walk_tree(ValueNode& node, const WalkContext& context) {
       return 0;
     case ValueKind::subquery:
       if (!node->subquery) return optimizer_code::kBadStructure;
-      return optimize_subquery(*node->subquery, context.depth + 1);
+      return optimize_subquery(*node->subquery, context);
     case ValueKind::conversion:
       return optimize_conversion(node, context);
     case ValueKind::list: {

@@ -48,18 +48,18 @@ ErrorCode walk_value(std::unique_ptr<OptimizerNode>& value, const WalkContext& c
   return value ? opt_walk_tree(value, context) : 0;
 }
 
-ErrorCode optimize_plan(ExprNode* node, unsigned depth) {
+ErrorCode optimize_plan(ExprNode* node, unsigned depth, WalkPass* pass = nullptr) {
   if (!node) return 0;
-  const WalkContext condition{true, depth};
-  const WalkContext value{false, depth};
+  const WalkContext condition{true, depth, pass};
+  const WalkContext value{false, depth, pass};
   if (ErrorCode e = walk_value(node->condition, condition)) return e;
   if (ErrorCode e = walk_value(node->post_condition, condition)) return e;
   for (ProjectionEntry& entry : node->projections)
     if (ErrorCode e = walk_value(entry.value, value)) return e;
   for (AggregateEntry& entry : node->aggregates)
     if (ErrorCode e = walk_value(entry.argument, value)) return e;
-  if (ErrorCode e = optimize_plan(node->child.get(), depth)) return e;
-  return optimize_plan(node->second_child.get(), depth);
+  if (ErrorCode e = optimize_plan(node->child.get(), depth, pass)) return e;
+  return optimize_plan(node->second_child.get(), depth, pass);
 }
 
 ErrorCode check_limits(const ExprHolder& query) {
@@ -72,9 +72,10 @@ ErrorCode check_limits(const ExprHolder& query) {
 
 }  // namespace
 
-ErrorCode optimize_subquery(ExprHolder& query, unsigned depth) {
+ErrorCode optimize_subquery(ExprHolder& query, const WalkContext& holder) {
+  const unsigned depth = holder.depth + 1;
   if (depth > kMaxSubqueryDepth) return optimizer_code::kTooManyJoins;
-  return optimize_plan(query.plan.get(), depth);
+  return optimize_plan(query.plan.get(), depth, holder.pass);
 }
 
 ErrorCode optimize_query(ExprHolder& query) {

@@ -32,7 +32,7 @@ ErrorCode optimize_query(ExprHolder& query);
 // access facts, the FROM parts are planned as well.
 ErrorCode optimize_select_query(ExprHolder& query, const AccessFacts* facts = nullptr);
 
-// A sub-query at the given nesting depth (1 below the statement).
-ErrorCode optimize_subquery(ExprHolder& query, unsigned depth);
+// A sub-query one level below the walk of the value that holds it.
+ErrorCode optimize_subquery(ExprHolder& query, const WalkContext& holder);
 
 }  // namespace brenvox::sql

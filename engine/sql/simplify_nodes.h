@@ -15,9 +15,16 @@ namespace brenvox::sql {
 // keep a row (WHERE, HAVING, a join's predicates, through AND and OR),
 // FALSE and unknown select the same rows; anywhere else (under NOT, in a
 // select list) they differ, and a rule may not exchange them.
+// The outermost operator of a walk walks its tree again until a pass makes
+// no rewrite anywhere below it, sub-queries included.
+struct WalkPass {
+  unsigned changes = 0;
+};
+
 struct WalkContext {
   bool truth_only = false;
-  unsigned depth = 0;  // sub-query nesting below the statement
+  unsigned depth = 0;        // sub-query nesting below the statement
+  WalkPass* pass = nullptr;  // the outermost operator's; null above it
 };
 
 // Arithmetic codes of group 1 and logic codes of group 3.

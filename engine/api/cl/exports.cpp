@@ -2,7 +2,6 @@
 // on the first call, runs its worker and clears the flag.
 #include <sched.h>
 
-#include <atomic>
 #include <cstdint>
 
 #include "engine/api/cl/busy_flag.h"
@@ -16,8 +15,6 @@
 namespace brenvox {
 
 namespace {
-
-std::atomic<std::uintptr_t> g_busy{0};
 
 std::uintptr_t this_thread_tag() {
   static thread_local char tag;
@@ -33,7 +30,7 @@ BusyEntry api_busy_enter() {
   const std::uintptr_t me = this_thread_tag();
   for (;;) {
     std::uintptr_t expected = 0;
-    if (g_busy.compare_exchange_weak(expected, me, std::memory_order_acquire)) return BusyEntry::kTaken;
+    if (engine().busy.owner.compare_exchange_weak(expected, me, std::memory_order_acquire)) return BusyEntry::kTaken;
     if (expected == me) return BusyEntry::kReentered;
     sched_yield();
   }
@@ -41,10 +38,10 @@ BusyEntry api_busy_enter() {
 
 bool api_busy_try_enter() {
   std::uintptr_t expected = 0;
-  return g_busy.compare_exchange_strong(expected, this_thread_tag(), std::memory_order_acquire);
+  return engine().busy.owner.compare_exchange_strong(expected, this_thread_tag(), std::memory_order_acquire);
 }
 
-void api_busy_leave() { g_busy.store(0, std::memory_order_release); }
+void api_busy_leave() { engine().busy.owner.store(0, std::memory_order_release); }
 
 }  // namespace brenvox
 

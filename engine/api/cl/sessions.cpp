@@ -36,6 +36,7 @@
 #include "engine/session/session.h"
 #include "engine/session/session_errors.h"
 #include "engine/session/symbols.h"
+#include "engine/sql/dictionary_access_facts.h"
 #include "engine/wire/protocol_errors.h"
 #include "platform/clock/clock.h"
 
@@ -84,6 +85,7 @@ void library_shutdown() {
   lob_close_all();
   page_cache_clear();
   database_registry_stop();
+  sql::forget_kept_table_facts();
   e.engine_running = false;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/net/ipc/ipc_protocol.h"
 #include "engine/net/protocol_numbers.h"
 #include "engine/net/socket_wait.h"
+#include "engine/session/engine_state.h"
 #include "engine/wire/message_header.h"
 
 namespace brenvox::net {
@@ -25,16 +26,14 @@ constexpr std::int16_t kItemQueueExpiry = 602;
 constexpr std::size_t kMaxBrandOption = 32;
 constexpr const char* kDefaultBrand = "Quorvant";
 
-// The signal descriptor in the socket wait, or -1.
-int g_watched_fd = -1;
-
 // Keeps the socket wait watching this process's signal while it exists.
 void sync_signal_watch() {
   const int fd = process_ipc_protocol().signal_fd();
-  if (fd == g_watched_fd) return;
-  if (g_watched_fd >= 0) socket_unwatch(g_watched_fd, true, false);
+  int& watched = engine().ipc_watched_fd;
+  if (fd == watched) return;
+  if (watched >= 0) socket_unwatch(watched, true, false);
   if (fd >= 0) socket_watch(fd, true, false);
-  g_watched_fd = fd;
+  watched = fd;
 }
 
 void read_settings() {

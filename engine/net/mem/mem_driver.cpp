@@ -7,6 +7,7 @@
 
 #include "engine/net/mem/inprocess_server.h"
 #include "engine/net/protocol_numbers.h"
+#include "engine/session/engine_state.h"
 #include "engine/wire/oob_message.h"
 
 namespace brenvox::net {
@@ -29,22 +30,32 @@ struct MemSlot {
   bool closed = false;  // closed during a poll; freed when the poll ends
 };
 
-struct MemState {
+}  // namespace
+
+// The mem driver's slots, held by the engine state from first use.
+struct MemDriverState {
   std::vector<std::unique_ptr<MemSlot>> slots;  // slot number = index + 1
   InprocessServer* server = nullptr;
   bool polling = false;
 };
-MemState g;
+
+namespace {
+
+MemDriverState& mem_state() {
+  MemDriverState*& state = engine().mem_driver;
+  if (!state) state = new MemDriverState;
+  return *state;
+}
 
 MemSlot* slot_of(DriverHandle h) {
-  MemSlot* s = h >= 1 && h <= g.slots.size() ? g.slots[h - 1].get() : nullptr;
+  MemSlot* s = h >= 1 && h <= mem_state().slots.size() ? mem_state().slots[h - 1].get() : nullptr;
   return s && !s->closed ? s : nullptr;
 }
 
 void free_closed_slots() {
-  for (auto& s : g.slots)
+  for (auto& s : mem_state().slots)
     if (s && s->closed) s.reset();
-  while (!g.slots.empty() && !g.slots.back()) g.slots.pop_back();
+  while (!mem_state().slots.empty() && !mem_state().slots.back()) mem_state().slots.pop_back();
 }
 
 // Clears a pending transfer, then completes it.
@@ -62,15 +73,15 @@ void adjust_for_transport_area(std::uint8_t*& buffer, std::uint32_t& size, unsig
 }
 
 WireCode mem_connect(DriverHandle* out, const char*, const char*) {
-  if (!g.server) return code::kNotPublished;
-  std::unique_ptr<InprocessPeer> peer = g.server->connect();
+  if (!mem_state().server) return code::kNotPublished;
+  std::unique_ptr<InprocessPeer> peer = mem_state().server->connect();
   if (!peer) return code::kNotPublished;
   auto slot = std::make_unique<MemSlot>();
   slot->peer = std::move(peer);
   std::size_t i = 0;
-  while (i < g.slots.size() && g.slots[i]) ++i;
-  if (i == g.slots.size()) g.slots.emplace_back();
-  g.slots[i] = std::move(slot);
+  while (i < mem_state().slots.size() && mem_state().slots[i]) ++i;
+  if (i == mem_state().slots.size()) mem_state().slots.emplace_back();
+  mem_state().slots[i] = std::move(slot);
   *out = i + 1;
   return 0;
 }
@@ -80,7 +91,7 @@ WireCode mem_close(DriverHandle h) {
   if (!s) return code::kInvalidConnectionId;
   s->closed = true;
   // A completion may close a channel while the poll walks the table.
-  if (!g.polling) free_closed_slots();
+  if (!mem_state().polling) free_closed_slots();
   return 0;
 }
 
@@ -138,9 +149,9 @@ bool hand_to_client(DriverHandle h, MemSlot* s, bool oob) {
 }
 
 int mem_poll() {
-  g.polling = true;
+  mem_state().polling = true;
   int served = 0;
-  for (std::size_t i = 0; i < g.slots.size(); ++i) {
+  for (std::size_t i = 0; i < mem_state().slots.size(); ++i) {
     const DriverHandle h = i + 1;
     MemSlot* s = slot_of(h);
     if (!s) continue;
@@ -157,15 +168,15 @@ int mem_poll() {
       else if (s->oob_receive.completion) complete(h, s->oob_receive, 0, code::kConnectionLost);
     }
   }
-  g.polling = false;
+  mem_state().polling = false;
   free_closed_slots();
   return served;
 }
 
 }  // namespace
 
-void set_inprocess_server(InprocessServer* server) { g.server = server; }
-InprocessServer* inprocess_server() { return g.server; }
+void set_inprocess_server(InprocessServer* server) { mem_state().server = server; }
+InprocessServer* inprocess_server() { return mem_state().server; }
 
 void register_mem_protocol(ProtocolDescriptor* d) {
   std::strcpy(d->name, "mem");

@@ -20,6 +20,7 @@
 #include "engine/net/protocol_numbers.h"
 #include "engine/net/socket_wait.h"
 #include "engine/net/tcp/tcp_address.h"
+#include "engine/session/engine_state.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/frame_header.h"
 #include "engine/wire/message_header.h"
@@ -76,15 +77,25 @@ struct TcpChannel {
   std::uint8_t header_have = 0;
 };
 
-struct DriverState {
+}  // namespace
+
+// The tcp driver's channels, held by the engine state from first use.
+struct TcpDriverState {
   std::vector<std::unique_ptr<TcpChannel>> channels;  // handle = index + 1
   std::uint32_t next_keep_alive = 0;
   bool keep_alive_started = false;
 };
-DriverState g;
+
+namespace {
+
+TcpDriverState& tcp_state() {
+  TcpDriverState*& state = engine().tcp_driver;
+  if (!state) state = new TcpDriverState;
+  return *state;
+}
 
 TcpChannel* channel_of(DriverHandle h) {
-  return h >= 1 && h <= g.channels.size() ? g.channels[h - 1].get() : nullptr;
+  return h >= 1 && h <= tcp_state().channels.size() ? tcp_state().channels[h - 1].get() : nullptr;
 }
 
 void set_watch(TcpChannel* c, bool read, bool write) {
@@ -284,8 +295,8 @@ void readable(DriverHandle h, TcpChannel* c) {
 }
 
 void keep_alive_pass() {
-  for (std::size_t i = 0; i < g.channels.size(); ++i) {
-    TcpChannel* c = g.channels[i].get();
+  for (std::size_t i = 0; i < tcp_state().channels.size(); ++i) {
+    TcpChannel* c = tcp_state().channels[i].get();
     if (!c || c->error) continue;
     c->idle_ticks = static_cast<std::uint8_t>(c->idle_ticks + 2);
     if (c->idle_ticks == 2) continue;  // something arrived since the last pass
@@ -352,18 +363,18 @@ WireCode tcp_access(DriverHandle* out, const char* address, const char* options)
   const int s = socket_connect(where);
   if (s < 0) return code::kNotPublished;
   std::size_t slot = 0;
-  while (slot < g.channels.size() && g.channels[slot]) ++slot;
+  while (slot < tcp_state().channels.size() && tcp_state().channels[slot]) ++slot;
   if (slot == kMaxChannels) {
     ::close(s);
     return code::kResourcesUnavailable;
   }
-  if (slot == g.channels.size()) g.channels.emplace_back();
+  if (slot == tcp_state().channels.size()) tcp_state().channels.emplace_back();
   auto c = std::make_unique<TcpChannel>();
   c->host = where.host;
   c->service = where.service;
   c->socket = s;
   socket_watch(s, true, false);
-  g.channels[slot] = std::move(c);
+  tcp_state().channels[slot] = std::move(c);
   *out = slot + 1;
   return 0;
 }
@@ -375,8 +386,8 @@ WireCode tcp_terminate(DriverHandle h) {
   set_watch(c, false, false);
   ::shutdown(c->socket, SHUT_RDWR);
   ::close(c->socket);
-  g.channels[h - 1].reset();
-  while (!g.channels.empty() && !g.channels.back()) g.channels.pop_back();
+  tcp_state().channels[h - 1].reset();
+  while (!tcp_state().channels.empty() && !tcp_state().channels.back()) tcp_state().channels.pop_back();
   return 0;
 }
 
@@ -433,17 +444,17 @@ WireCode tcp_receive(DriverHandle h, std::uintptr_t context, std::uint8_t* buffe
 }
 
 int tcp_poll() {
-  if (g.channels.empty()) return 0;
+  if (tcp_state().channels.empty()) return 0;
   const std::uint32_t now = clock_tick();
-  if (!g.keep_alive_started || tick_reached(now, g.next_keep_alive)) {
-    if (g.keep_alive_started) keep_alive_pass();
-    g.keep_alive_started = true;
-    g.next_keep_alive = now + kKeepAlivePassMs;
+  if (!tcp_state().keep_alive_started || tick_reached(now, tcp_state().next_keep_alive)) {
+    if (tcp_state().keep_alive_started) keep_alive_pass();
+    tcp_state().keep_alive_started = true;
+    tcp_state().next_keep_alive = now + kKeepAlivePassMs;
   }
   std::vector<pollfd> fds;
   std::vector<DriverHandle> handles;
-  for (std::size_t i = 0; i < g.channels.size(); ++i) {
-    TcpChannel* c = g.channels[i].get();
+  for (std::size_t i = 0; i < tcp_state().channels.size(); ++i) {
+    TcpChannel* c = tcp_state().channels[i].get();
     if (!c || c->error) continue;
     fds.push_back({c->socket, static_cast<short>((c->watch_read ? POLLIN : 0) | (c->watch_write ? POLLOUT : 0)), 0});
     handles.push_back(i + 1);

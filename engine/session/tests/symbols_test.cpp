@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "engine/session/call_frames.h"
 #include "engine/session/symbols.h"
 #include "engine/values/litcalc.h"
 #include "engine/values/runtime_hooks.h"

@@ -1,0 +1,137 @@
+// A session's call frames: pushing and popping them for procedure calls,
+// a call's parameters and locals, and the frames a procedure keeps from
+// finished calls so the next call can fill them in place.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/session/symbols.h"
+
+namespace brenvox {
+
+int frame_push(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2);
+void frame_pop(std::uintptr_t* word1, std::uintptr_t* word2);
+// Gives the top frame, which a call of routine has just filled with the
+// routine's parameters in order and nothing else, the routine's serial.
+void frame_mark_parameters(SymbolRecord* routine);
+// A plain INTEGER, FLOAT or BOOLEAN argument, never NULL: its type and the
+// bits of its inline record.
+struct ScalarArgument {
+  TypeWord type;
+  std::uint64_t bits;
+};
+
+// The arguments of a call in pushed order: records, each consumed, or
+// scalars, which a call writes into its parameters' slots.
+struct CallArguments {
+  ValueRecord* const* records;
+  const ScalarArgument* scalars;
+  std::uint32_t count;
+};
+
+// Argument i as a record of its own, consumed by the taker (a scalar gets a
+// new one); null when there is none or memory ran out (raised).
+ValueRecord* call_argument_record(const CallArguments& arguments, std::uint32_t i);
+
+// frame_push, the parameters' declaration and frame_mark_parameters in one
+// step, for a routine whose parameter names are distinct, called with
+// values that are not cursors: parameter i becomes a variable of kind and
+// of the parameter's type holding argument i (none from i = count on). On
+// success the records are consumed (any beyond the parameters released).
+// 1; 0 after raising when no frame could be made. A parameter that cannot
+// be made raises and leaves the rest declared, as separate declarations
+// would. A finished call's frame is kept with the routine, each parameter
+// keeping a plain scalar record of its own as a slot: the next call fills
+// the symbols again and writes a scalar argument into its slot in place.
+int frame_push_call(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2,
+                    const CallArguments& arguments, std::uint32_t kind);
+
+// frame_push_call's common case, inline for the hot path of every call:
+// routine's kept frame takes one scalar argument per parameter into the
+// parameter's slot record. False, with no frame pushed, when the call
+// needs frame_push_call.
+inline bool frame_push_kept(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2,
+                            const ScalarArgument* scalars, std::uint32_t count) {
+  SymbolFrame* f = routine->kept_frames;
+  SymbolSpace* space = engine().symbols.space;
+  if (!f || !space) return false;
+  // The frame is not taken until every parameter has its number: one it
+  // was written into for a call that then goes the general way is written
+  // again before it is used.
+  std::uint32_t i = 0;
+  for (SymbolRecord* s = f->first_parameter; s; s = s->next_parameter, ++i) {
+    if (i >= count || !s->value || type_storage(s->type) != SC_GENERIC) return false;
+    set_number_result(s->value, scalars[i].type, 0, scalars[i].bits);
+  }
+  clear_last_conversion_code();
+  routine->kept_frames = f->previous;
+  --routine->kept_frame_count;
+  f->previous = space->top;
+  f->word1 = word1;
+  f->word2 = word2;
+  space->top = f;
+  engine().symbols.top = f;
+  return true;
+}
+
+// The frames of finished calls a routine keeps at most.
+constexpr std::uint32_t kKeptFrameLimit = 64;
+
+// A parameter's record that its kept frame holds on to as the slot of the
+// next call: a plain scalar that nothing else refers to.
+inline bool slot_record(const ValueRecord* v) {
+  return v && v->owner == kValueOwned && !v->external && (plain_number_type(v->type) || v->type == kPlainBoolean);
+}
+
+// frame_pop's common case, inline for the hot path of every return: a
+// frame of parameters only, each still holding its slot record, goes back
+// to its routine's kept frames as it is; word1 and word2 take the caller's
+// words as frame_pop gives them. False, with nothing popped, when the top
+// frame needs frame_pop.
+inline bool frame_pop_kept(std::uintptr_t& word1, std::uintptr_t& word2) {
+  SymbolSpace* space = engine().symbols.space;
+  SymbolFrame* f = space ? space->top : nullptr;
+  if (!f || !f->parameter_frame || f->locals || f->serial != f->layout_serial) return false;
+  SymbolRecord* routine = f->routine;
+  if (routine->kept_frame_count >= kKeptFrameLimit) return false;
+  for (const SymbolRecord* s = f->first_parameter; s; s = s->next_parameter)
+    if (!slot_record(s->value)) return false;
+  word2 = f->word2;
+  SymbolFrame* previous = f->previous;
+  space->top = previous;
+  const SymbolFrame* top = previous ? previous : &symbol_no_frame;
+  engine().symbols.top = top;
+  f->previous = routine->kept_frames;
+  routine->kept_frames = f;
+  ++routine->kept_frame_count;
+  word1 = top->word1;
+  return true;
+}
+
+// What one local of a declaration statement leads from and to: the serial
+// of the frame it was last declared in and the serial that frame then had.
+// Zeroed means none yet.
+struct LocalShapeStep {
+  std::uint64_t from_serial;
+  std::uint64_t to_serial;
+};
+
+// A local's initial value: a record (consumed), a plain scalar, or neither.
+struct LocalInitial {
+  ValueRecord* record;
+  const ScalarArgument* scalar;
+};
+
+// symbol_declare(false, name, kind, type, initial, nullptr) for a local of
+// a procedure's declaration statement; name holds its 31-character symbol
+// name and hash that name's hash. In a frame of a call holding just its
+// parameters and the locals of earlier declarations, the local's record
+// comes from the frame's spare locals, a plain scalar initial value of the
+// type is written into the record's slot in place, and the same step from
+// the same frame shape gives the same shape (step), so that cached lookups
+// of the procedure's names hold in every call and the frame is kept. A
+// name the frame holds already is declared the general way.
+SymbolRecord* frame_declare_local(const char* name, std::uint32_t hash, std::uint32_t kind, TypeWord type,
+                                  LocalInitial initial, LocalShapeStep& step);
+
+}  // namespace brenvox
