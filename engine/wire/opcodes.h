@@ -1,6 +1,6 @@
-// Statement opcodes: the compiler writes them into statement nodes, the
-// interpreter dispatches on them, and a statement request carries one as its
-// statement kind. Numbers without a name are unused.
+// Statement opcodes and request kinds. The compiler writes opcodes into
+// statement nodes and the interpreter dispatches on them. Numbers without a
+// name are unused.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +35,22 @@ constexpr std::uint8_t kCommit = 86, kRollback = 87, kBegin = 88, kSuppressIndex
 
 constexpr int kCount = 92;  // size of the opcode handler table
 }  // namespace op
+
+// The kind byte of a request (wire::kRequestKindOffset). A statement request
+// carries its statement's opcode as its kind (op::kSelect, op::kOpenDatabase
+// ...); the requests that are no statement have the kinds below. Page fetch
+// and release reuse the numbers of two opcodes that never travel as a
+// request of their own.
+namespace request_kind {
+// The login message on a fresh connection; after it, token text or, in body
+// form 4, a long-value segment.
+constexpr std::uint8_t kLoginOrText = 0;
+constexpr std::uint8_t kServerCall = 12;
+constexpr std::uint8_t kPageFetch = op::kCursorStatusInto;
+constexpr std::uint8_t kRelease = op::kDeselect;
+// An open sent again with the room the dataserver asked for.
+constexpr std::uint8_t kOpenDatabaseAgain = 83;
+}  // namespace request_kind
 
 // The opcode's name for dumps ("print", "declare-variable" ...), null when
 // the number is unused.
