@@ -42,9 +42,9 @@ constexpr int kCount = 92;  // size of the opcode handler table
 // and release reuse the numbers of two opcodes that never travel as a
 // request of their own.
 namespace request_kind {
-// The login message on a fresh connection; after it, token text or, in body
-// form 4, a long-value segment.
-constexpr std::uint8_t kLoginOrText = 0;
+// The login message on a fresh connection; after it, token text or, with
+// body form 4, a long-value segment.
+constexpr std::uint8_t kLoginTextOrLongValue = 0;
 constexpr std::uint8_t kServerCall = 12;
 constexpr std::uint8_t kPageFetch = op::kCursorStatusInto;
 constexpr std::uint8_t kRelease = op::kDeselect;
