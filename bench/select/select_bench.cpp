@@ -37,6 +37,8 @@
 #include "dataserver/store/site/sqlite_site.h"
 #include "dataserver/tests/server_process.h"
 #include "dataserver/tests/wire_client.h"
+#include "engine/base/error_codes.h"
+#include "engine/wire/opcodes.h"
 #include "engine/wire/reply_message.h"
 
 namespace {
@@ -64,8 +66,8 @@ std::vector<std::uint8_t> by_key(int id, std::uint32_t database) {
   std::vector<Value> operands;
   operands.push_back(column(0, 1, kInteger));
   operands.push_back(integer(id));
-  return select_request(holder(accounts_columns(restrict(scan(0), op(kEqual, std::move(operands)))), {1}, database),
-                        kRowReply);
+  Value equal = dataserver::testing::op(kEqual, std::move(operands));
+  return select_request(holder(accounts_columns(restrict(scan(0), std::move(equal))), {1}, database), kRowReply);
 }
 
 // A char(n) column prints padded with spaces to its width.
@@ -81,15 +83,15 @@ struct Fixture {
   Fixture() {
     std::string error;
     if (!dataserver::load_fixture_into(folder.data_dir(), "bench", accounts_fixture(), "op1", &error)) std::abort();
-    in_process = std::make_unique<dataserver::ServerConnection>(folder.server(), link, wire::code::kCategoryInternal);
+    in_process = std::make_unique<dataserver::ServerConnection>(folder.server(), link, err::kCategoryInternal);
     if (!in_process->receive(dataserver::Stream::in_band, login_message("op1", "pw1"))) std::abort();
-    const auto opened = ask_in_process(open_request(kOpenRequest, "bench", kFirstOpenRoom));
+    const auto opened = ask_in_process(open_request(op::kOpenDatabase, "bench", kFirstOpenRoom));
     if (reply_kind(opened) != kOpenedReply) std::abort();
     database = reply_word24(opened);
     tcp = std::make_unique<WireClient>(folder.port());
     if (!tcp->handshake() || !tcp->send_frame(wire::FrameKind::in_band, login_message("op1", "pw1")) || !tcp->read_frame())
       std::abort();
-    if (reply_kind(ask_tcp(open_request(kOpenRequest, "bench", kFirstOpenRoom))) != kOpenedReply) std::abort();
+    if (reply_kind(ask_tcp(open_request(op::kOpenDatabase, "bench", kFirstOpenRoom))) != kOpenedReply) std::abort();
     std::mt19937 random(7);
     for (int i = 0; i < kLookupKeys; ++i) lookups.push_back(by_key(static_cast<int>(random() % kAccountRows) + 1, database));
     full_read = select_request(holder(accounts_columns(scan(0)), {1}, database), kPageReply);

@@ -8,12 +8,12 @@
 #include "dataserver/catalog/catalog_grants.h"
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/store/backend.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/dictionary_writer.h"
 
 namespace dataserver::catalog {
 
 using namespace brenvox::wire;
-using Code = dict_code::Code;
 using brenvox::TypeWord;
 
 namespace {
@@ -290,18 +290,18 @@ class CatalogReader {
 
 }  // namespace
 
-Code read_dictionary_model(store::Connection* db, const DictionaryRequester& requester, DictionaryModel* model,
+brenvox::ErrorCode read_dictionary_model(store::Connection* db, const DictionaryRequester& requester, DictionaryModel* model,
                            std::string* error) {
-  return CatalogReader(db, error).read(requester, model) ? dict_code::kOk : dict_code::kCannotLoad;
+  return CatalogReader(db, error).read(requester, model) ? brenvox::err::kOk : brenvox::err::kCannotLoad;
 }
 
-Code write_database_dictionary(store::Connection* db, const DictionaryRequester& requester,
+brenvox::ErrorCode write_database_dictionary(store::Connection* db, const DictionaryRequester& requester,
                                std::vector<std::uint8_t>* buffer, std::string* error) {
   DictionaryModel model;
-  const Code read = read_dictionary_model(db, requester, &model, error);
-  if (read != dict_code::kOk) return read;
-  const Code written = write_dictionary(model, buffer);
-  if (written != dict_code::kOk && error) *error = "the catalog holds objects that contradict each other";
+  const brenvox::ErrorCode read = read_dictionary_model(db, requester, &model, error);
+  if (read != brenvox::err::kOk) return read;
+  const brenvox::ErrorCode written = write_dictionary(model, buffer);
+  if (written != brenvox::err::kOk && error) *error = "the catalog holds objects that contradict each other";
   return written;
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dataserver/store/backend.h"
-#include "engine/wire/dictionary_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/dictionary_model.h"
 
 namespace dataserver::catalog {
@@ -26,11 +26,11 @@ constexpr std::uint32_t kResourceByte = 0xFF000000;
 
 // kOk and the model; kCannotLoad with a message when the catalog cannot be
 // read or the user is not a user of the database.
-brenvox::wire::dict_code::Code read_dictionary_model(store::Connection* db, const DictionaryRequester& requester,
+brenvox::ErrorCode read_dictionary_model(store::Connection* db, const DictionaryRequester& requester,
                                                      brenvox::wire::DictionaryModel* model, std::string* error);
 
 // The whole open reply (reply header left for the caller to fill).
-brenvox::wire::dict_code::Code write_database_dictionary(store::Connection* db, const DictionaryRequester& requester,
+brenvox::ErrorCode write_database_dictionary(store::Connection* db, const DictionaryRequester& requester,
                                                          std::vector<std::uint8_t>* buffer, std::string* error);
 
 }  // namespace dataserver::catalog

@@ -12,7 +12,7 @@
 #include "dataserver/query/literal_values.h"
 #include "dataserver/query/translation_parts.h"
 #include "dataserver/store/sql_quoting.h"
-#include "engine/wire/format_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/record_codec.h"
 #include "engine/wire/row_layout.h"
 
@@ -21,8 +21,6 @@ namespace {
 
 using namespace brenvox;
 
-constexpr wire::WireCode kCannotTranslate = wire::code::kNotImplemented;
-constexpr wire::WireCode kInconsistent = wire::format_code::kRecordInconsistent;
 constexpr TypeWord kRowIdentifierType = type_word_of(SC_SIGNED, 8);
 
 // A one-row INSERT's column that received no value, and one given NULL
@@ -41,7 +39,7 @@ struct TargetFrame {
     own.tables.push_back(target);
     frame.holder = where ? where : &own;
     if (frame.holder->tables.empty() || frame.holder->tables.front().table != target.table)
-      throw Refused{kInconsistent, "the condition reads another table than the target"};
+      throw Refused{err::kRecordInconsistent, "the condition reads another table than the target"};
     t.scopes().assign(1, &frame);
   }
   ExprHolder own;
@@ -71,7 +69,7 @@ void where_conditions(const ExprNode* n, std::vector<const OptimizerNode*>& out)
     default:
       break;
   }
-  throw Refused{kCannotTranslate, "a WHERE that is no restriction of the target table"};
+  throw Refused{err::kNotImplemented, "a WHERE that is no restriction of the target table"};
 }
 
 std::string target_sql(Translation& t, const TargetFrame& f, const catalog::CatalogTable*& table) {
@@ -81,11 +79,11 @@ std::string target_sql(Translation& t, const TargetFrame& f, const catalog::Cata
 
 std::string where_sql(Translation& t, const TargetFrame& f, std::uint16_t all_rows, const ExprHolder* where) {
   if (all_rows) return {};
-  if (!where) throw Refused{kInconsistent, "a restricted change without its condition"};
+  if (!where) throw Refused{err::kRecordInconsistent, "a restricted change without its condition"};
   std::vector<const OptimizerNode*> conditions;
   where_conditions(where->plan.get(), conditions);
   // A restricted change without a condition would change every row.
-  if (conditions.empty()) throw Refused{kInconsistent, "a restricted change without its condition"};
+  if (conditions.empty()) throw Refused{err::kRecordInconsistent, "a restricted change without its condition"};
   std::string sql;
   for (const OptimizerNode* c : conditions) sql += (sql.empty() ? " WHERE (" : " AND (") + t.condition(f.frame, *c) + ")";
   return sql;
@@ -95,11 +93,11 @@ std::string update_sql(Translation& t, const UpdateStatement& s) {
   const TargetFrame f(t, s.table, s.all_rows ? nullptr : s.where.get());
   const catalog::CatalogTable* table = nullptr;
   std::string sql = "UPDATE " + target_sql(t, f, table) + " SET ";
-  if (s.sets.empty()) throw Refused{kInconsistent, "an UPDATE without SET entries"};
+  if (s.sets.empty()) throw Refused{err::kRecordInconsistent, "an UPDATE without SET entries"};
   std::vector<std::string> sets;
   for (const SetEntry& e : s.sets) {
     if (e.column < 1 || e.column > table->columns.size() || !e.value)
-      throw Refused{kInconsistent, "a SET entry of column " + std::to_string(e.column)};
+      throw Refused{err::kRecordInconsistent, "a SET entry of column " + std::to_string(e.column)};
     sets.push_back(catalog::quoted_backend_name(table->columns[e.column - 1].name) + " = " +
                    t.value(f.frame, *e.value).sql);
   }
@@ -116,18 +114,18 @@ std::string delete_sql(Translation& t, const DeleteStatement& s) {
 std::vector<std::uint8_t> stored_row(const InsertRowStatement& s, std::uint32_t row_size) {
   if (!s.encoded) {
     if (s.stored_length != row_size || s.row.size() < row_size)
-      throw Refused{kInconsistent, "an inserted row of another length"};
+      throw Refused{err::kRecordInconsistent, "an inserted row of another length"};
     return {s.row.begin(), s.row.begin() + row_size};
   }
   // Encoded, the row field holds the encoded length.
   if (s.stored_length > s.row.size() || row_size > UINT16_MAX)
-    throw Refused{kInconsistent, "an encoded row longer than its record"};
+    throw Refused{err::kRecordInconsistent, "an encoded row longer than its record"};
   std::vector<std::uint8_t> row(row_size);
   std::uint16_t produced = static_cast<std::uint16_t>(row_size);
   const std::uint16_t encoded = s.stored_length;
-  if (wire::record_decode(s.row.data(), encoded, row.data(), &produced) != wire::format_code::kOk ||
+  if (wire::record_decode(s.row.data(), encoded, row.data(), &produced) != err::kOk ||
       produced != row_size)
-    throw Refused{kInconsistent, "an encoded row that does not decode to its length"};
+    throw Refused{err::kRecordInconsistent, "an encoded row that does not decode to its length"};
   return row;
 }
 
@@ -150,13 +148,13 @@ std::optional<std::string> default_sql(Translation& t, store::Connection* db, co
       }
       std::string why;
       const auto next = catalog::take_counter_value(db, d.counter_id, &why);
-      if (!next) throw Refused{kInconsistent, "a default's counter: " + why};
+      if (!next) throw Refused{err::kRecordInconsistent, "a default's counter: " + why};
       return t.bind(BoundValue{BoundValue::Kind::integer, *next, 0, {}}, type);
     }
     case catalog::kDefaultValue: {
       if (d.value_null) return t.bind(BoundValue{}, type);
       auto v = t.bind_stored(type, d.value);
-      if (!v) throw Refused{kInconsistent, "a default value that does not fit its column"};
+      if (!v) throw Refused{err::kRecordInconsistent, "a default value that does not fit its column"};
       return *v;
     }
     default: return std::nullopt;
@@ -192,7 +190,7 @@ std::string insert_row_sql(Translation& t, store::Connection* db, const InsertRo
     }
     auto v = t.bind_stored(columns[i].type,
                            std::span(row).subspan(columns[i].data_offset, type_length(columns[i].type)));
-    if (!v) throw Refused{kCannotTranslate, "a value of column " + table.columns[i].name};
+    if (!v) throw Refused{err::kNotImplemented, "a value of column " + table.columns[i].name};
     values.push_back(*v);
   }
   const std::string target = "INSERT INTO " + sql_identifier(table.backend_name);
@@ -205,20 +203,20 @@ std::string insert_row_sql(Translation& t, store::Connection* db, const InsertRo
 // and every other column with a default takes it, as in a one-row INSERT.
 std::string insert_query_sql(Translation& t, store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
                              const InsertQueryStatement& s, const std::string& user_name, TranslatedChange* out) {
-  if (!s.query) throw Refused{kInconsistent, "an INSERT without its query"};
+  if (!s.query) throw Refused{err::kRecordInconsistent, "an INSERT without its query"};
   const TargetFrame f(t, s.table, nullptr);
   const catalog::CatalogTable& table = t.table(f.frame, 0);
   std::vector<std::string> names;
   for (std::uint16_t column : s.target_columns) {
     if (column < 1 || column > table.columns.size())
-      throw Refused{kInconsistent, "an inserted column " + std::to_string(column)};
+      throw Refused{err::kRecordInconsistent, "an inserted column " + std::to_string(column)};
     names.push_back(catalog::quoted_backend_name(table.columns[column - 1].name));
   }
   TranslatedQuery query;
   TranslationError error;
   if (!translate_select(db, tables, database, *s.query, &query, &error, t.dialect()))
     throw Refused{error.code, error.reason};
-  if (query.columns.size() != names.size()) throw Refused{kInconsistent, "a query of another column count"};
+  if (query.columns.size() != names.size()) throw Refused{err::kRecordInconsistent, "a query of another column count"};
   out->tables_read = std::move(query.tables);
   // The query's parameters come first, so that defaults bind after them.
   t.parameters() = std::move(query.parameters);
@@ -266,7 +264,7 @@ bool translate_change(store::Connection* db, catalog::TableCache& tables, std::u
       out->parameters = std::move(t.parameters());
       return true;
     } else {
-      throw Refused{kInconsistent, "not a change statement"};
+      throw Refused{err::kRecordInconsistent, "not a change statement"};
     }
     out->parameters = std::move(t.parameters());
     for (ObjectKey read : t.tables())
@@ -289,7 +287,7 @@ bool translate_returning(store::Connection* db, catalog::TableCache& tables, std
     std::vector<std::string> names;
     for (std::uint16_t column : insert.returning) {
       if (column < 1 || column > table.columns.size())
-        throw Refused{kInconsistent, "a returned column " + std::to_string(column)};
+        throw Refused{err::kRecordInconsistent, "a returned column " + std::to_string(column)};
       names.push_back(catalog::quoted_backend_name(table.columns[column - 1].name));
       ColumnDescriptor descriptor;
       descriptor.type = table.columns[column - 1].type;

@@ -12,10 +12,10 @@
 #include "dataserver/store/dialect/sql_dialect.h"
 #include "dataserver/store/sql_quoting.h"
 #include "dataserver/store/value_functions.h"
+#include "engine/base/error_codes.h"
 #include "engine/values/calculation.h"
 #include "engine/values/conversion.h"
 #include "engine/wire/dictionary_layout.h"
-#include "engine/wire/format_errors.h"
 
 namespace dataserver::query {
 namespace {
@@ -25,8 +25,6 @@ using store::kPadFunction;
 using store::kQuotientFunction;
 using store::kRemainderFunction;
 
-constexpr wire::WireCode kCannotTranslate = wire::code::kNotImplemented;
-constexpr wire::WireCode kInconsistent = wire::format_code::kRecordInconsistent;
 constexpr TypeWord kBooleanType = 0x100B;
 
 // Operator groups and codes of operator words.
@@ -52,7 +50,7 @@ bool is_datetime(TypeWord t) {
 
 // What this backend cannot do with DAL's result.
 Refused unsupported(const SqlDialect& d, const std::string& what) {
-  return Refused{kCannotTranslate, what + " is not supported on " + d.backend_name()};
+  return Refused{err::kNotImplemented, what + " is not supported on " + d.backend_name()};
 }
 
 // The storage code of the value that a conversion to TIMESTAMP takes, or
@@ -174,7 +172,7 @@ SqlValue converted(const SqlDialect& d, SqlValue v, TypeWord to) {
   // Short texts and binaries become long ones of the same bytes.
   if (code == SC_LONGCHAR && (from == SC_CHAR || from == SC_VARCHAR)) return {cast(d, v, CastClass::text, to), to};
   if (code == SC_LONGBIN && (from == SC_BINARY || from == SC_VARBINARY)) return {cast(d, v, CastClass::blob, to), to};
-  throw Refused{kCannotTranslate, "a conversion to type " + std::to_string(to)};
+  throw Refused{err::kNotImplemented, "a conversion to type " + std::to_string(to)};
 }
 
 }  // namespace
@@ -188,7 +186,7 @@ unsigned stored_scale(TypeWord type) {
 std::string Translation::bind(BoundValue value, TypeWord type) {
   if (literals_ == Literals::inline_sql) {
     std::optional<std::string> literal = sql_literal(value, dialect_);
-    if (!literal) throw Refused{kCannotTranslate, "a literal the backend cannot keep in its own SQL"};
+    if (!literal) throw Refused{err::kNotImplemented, "a literal the backend cannot keep in its own SQL"};
     return dialect_.typed_literal(*literal, type);
   }
   parameters_.push_back(std::move(value));
@@ -202,13 +200,13 @@ std::optional<std::string> Translation::bind_stored(TypeWord type, std::span<con
 }
 
 const catalog::CatalogTable& Translation::table(const BlockFrame& frame, std::uint16_t base) {
-  if (base >= frame.holder->tables.size()) throw Refused{kInconsistent, "base table " + std::to_string(base)};
+  if (base >= frame.holder->tables.size()) throw Refused{err::kRecordInconsistent, "base table " + std::to_string(base)};
   const TableReference& ref = frame.holder->tables[base];
-  if (ref.database != database_) throw Refused{kCannotTranslate, "a table of another database"};
+  if (ref.database != database_) throw Refused{err::kNotImplemented, "a table of another database"};
   const std::uint32_t kind = wire::key_kind(ref.table);
-  if (kind != wire::OK_TABLE && kind != wire::OK_VIEW) throw Refused{kInconsistent, "a base table that is no table"};
+  if (kind != wire::OK_TABLE && kind != wire::OK_VIEW) throw Refused{err::kRecordInconsistent, "a base table that is no table"};
   const catalog::CatalogTable* table = cache_.find_relation(db_, ref.table);
-  if (!table) throw Refused{kInconsistent, "unknown table " + std::to_string(ref.table)};
+  if (!table) throw Refused{err::kRecordInconsistent, "unknown table " + std::to_string(ref.table)};
   if (std::find(tables_.begin(), tables_.end(), ref.table) == tables_.end()) tables_.push_back(ref.table);
   return *table;
 }
@@ -218,7 +216,7 @@ std::string Translation::alias(unsigned level, std::uint16_t base) const {
 }
 
 std::vector<std::string> Translation::collated_order(const std::string& sql, ObjectKey sequence) {
-  const Refused unknown{kInconsistent, "an unknown collating sequence " + std::to_string(sequence)};
+  const Refused unknown{err::kRecordInconsistent, "an unknown collating sequence " + std::to_string(sequence)};
   if (wire::key_kind(sequence) != wire::OK_VARIABLE) throw unknown;
   if (dialect_.registered_collations()) {
     const auto name = collating_sequence_collation(db_, wire::key_id(sequence));
@@ -247,9 +245,9 @@ SqlValue Translation::column(const BlockFrame& f, std::uint16_t table, std::uint
   if (const auto it = f.computed.find(key); it != f.computed.end()) return it->second;
   // A derived table passes its own computed columns (aggregates) on by their slots.
   if (const auto it = f.exposed.find(key); it != f.exposed.end()) return it->second;
-  if (table == kComputedTable) throw Refused{kInconsistent, "unknown computed column " + std::to_string(number)};
+  if (table == kComputedTable) throw Refused{err::kRecordInconsistent, "unknown computed column " + std::to_string(number)};
   const catalog::CatalogTable& t = this->table(f, table);
-  if (number < 1 || number > t.columns.size()) throw Refused{kInconsistent, "unknown column " + std::to_string(number)};
+  if (number < 1 || number > t.columns.size()) throw Refused{err::kRecordInconsistent, "unknown column " + std::to_string(number)};
   const catalog::TableColumn& c = t.columns[number - 1];
   const ColumnRead read{f.holder->tables[table].table, number};
   if (std::find(columns_read_.begin(), columns_read_.end(), read) == columns_read_.end()) columns_read_.push_back(read);
@@ -259,10 +257,10 @@ SqlValue Translation::column(const BlockFrame& f, std::uint16_t table, std::uint
 std::string Translation::row_values(const BlockFrame& f, const OptimizerNode& left, const OptimizerNode& right,
                                     const char* comparison) {
   if (left.operands.size() != right.operands.size() || left.operands.empty())
-    throw Refused{kInconsistent, "lists of different lengths compared"};
+    throw Refused{err::kRecordInconsistent, "lists of different lengths compared"};
   std::string a = "(", b = "(";
   for (std::size_t i = 0; i < left.operands.size(); ++i) {
-    if (!left.operands[i] || !right.operands[i]) throw Refused{kInconsistent, "a list lacks an element"};
+    if (!left.operands[i] || !right.operands[i]) throw Refused{err::kRecordInconsistent, "a list lacks an element"};
     SqlValue x = value(f, *left.operands[i]), y = value(f, *right.operands[i]);
     align(dialect_, x, y);
     a += (i ? ", " : "") + x.sql;
@@ -273,18 +271,18 @@ std::string Translation::row_values(const BlockFrame& f, const OptimizerNode& le
 
 ListAgainstQuery Translation::list_against_columns(const BlockFrame& f, const OptimizerNode& list,
                                                    const OptimizerNode& query) {
-  if (!query.subquery || !query.subquery->plan) throw Refused{kInconsistent, "an empty sub-query"};
+  if (!query.subquery || !query.subquery->plan) throw Refused{err::kRecordInconsistent, "an empty sub-query"};
   for (const TableReference& r : query.subquery->tables)
-    if (r.database != database_) throw Refused{kCannotTranslate, "a table of another database"};
+    if (r.database != database_) throw Refused{err::kNotImplemented, "a table of another database"};
   BlockFrame inner;
   ListAgainstQuery out;
   out.query = "(" + block_sql(*query.subquery, f.level + 1, *query.subquery->plan, &inner) + ")";
   if (inner.select.size() != list.operands.size())
-    throw Refused{kInconsistent, "a list compared with a sub-query of another column count"};
+    throw Refused{err::kRecordInconsistent, "a list compared with a sub-query of another column count"};
   // Each element meets its column on one footing (decimals are stored
   // scaled, so an exact element and an integer column are aligned here).
   for (std::size_t i = 0; i < list.operands.size(); ++i) {
-    if (!list.operands[i]) throw Refused{kInconsistent, "a list lacks an element"};
+    if (!list.operands[i]) throw Refused{err::kRecordInconsistent, "a list lacks an element"};
     SqlValue x = value(f, *list.operands[i]);
     SqlValue column{"q.c" + std::to_string(i + 1), inner.select[i].type};
     align(dialect_, x, column);
@@ -315,7 +313,7 @@ std::string Translation::condition(const BlockFrame& f, const OptimizerNode& n) 
 
 SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
   const auto operand_node = [&](std::size_t i) -> const OptimizerNode& {
-    if (i >= n.operands.size() || !n.operands[i]) throw Refused{kInconsistent, "an operator lacks an operand"};
+    if (i >= n.operands.size() || !n.operands[i]) throw Refused{err::kRecordInconsistent, "an operator lacks an operand"};
     return *n.operands[i];
   };
   const auto operand = [&](std::size_t i) { return value(f, operand_node(i)); };
@@ -324,31 +322,31 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
       return column(f, n.table_slot, n.column, n.type);
     case ValueKind::outer_column: {
       if (n.scope_level >= scopes_.size() || !scopes_[n.scope_level] || n.outer_slot < 0)
-        throw Refused{kInconsistent, "a correlated reference to no enclosing block"};
+        throw Refused{err::kRecordInconsistent, "a correlated reference to no enclosing block"};
       return column(*scopes_[n.scope_level], static_cast<std::uint16_t>(n.outer_slot),
                     static_cast<std::uint16_t>(n.outer_column), n.type);
     }
     case ValueKind::literal: {
       if (n.is_null) return {bind(BoundValue{}, n.type), n.type};
       auto sql = bind_stored(n.type, n.value);
-      if (!sql) throw Refused{kCannotTranslate, "a literal of type " + std::to_string(n.type)};
+      if (!sql) throw Refused{err::kNotImplemented, "a literal of type " + std::to_string(n.type)};
       return {*sql, n.type};
     }
     case ValueKind::array_literal: {
       const std::uint32_t width = type_length(n.type);
-      if (width == 0 || n.value.size() / width < n.count) throw Refused{kInconsistent, "a short value array"};
+      if (width == 0 || n.value.size() / width < n.count) throw Refused{err::kRecordInconsistent, "a short value array"};
       std::string sql = "(";
       for (std::uint32_t i = 0; i < n.count; ++i) {
         auto v = bind_stored(n.type, std::span(n.value).subspan(std::size_t{i} * width, width));
-        if (!v) throw Refused{kCannotTranslate, "a value list of type " + std::to_string(n.type)};
+        if (!v) throw Refused{err::kNotImplemented, "a value list of type " + std::to_string(n.type)};
         sql += (i ? ", " : "") + *v;
       }
       return {sql + ")", n.type};
     }
     case ValueKind::subquery: {
-      if (!n.subquery || !n.subquery->plan) throw Refused{kInconsistent, "an empty sub-query"};
+      if (!n.subquery || !n.subquery->plan) throw Refused{err::kRecordInconsistent, "an empty sub-query"};
       for (const TableReference& r : n.subquery->tables)
-        if (r.database != database_) throw Refused{kCannotTranslate, "a table of another database"};
+        if (r.database != database_) throw Refused{err::kNotImplemented, "a table of another database"};
       BlockFrame inner;
       return {"(" + block_sql(*n.subquery, f.level + 1, *n.subquery->plan, &inner) + ")", n.type};
     }
@@ -377,7 +375,7 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
       const unsigned from_a = timestamp_source(operand_node(0)), from_b = timestamp_source(operand_node(1));
       const bool date_and_time = (from_a == SC_DATE && from_b == SC_TIME) || (from_a == SC_TIME && from_b == SC_DATE);
       if (op_code(w) == kSubtract && date_and_time)
-        throw Refused{kCannotTranslate, "the difference of a DATE and a TIME"};
+        throw Refused{err::kNotImplemented, "the difference of a DATE and a TIME"};
       SqlValue a = operand(0), b = operand(1);
       const TypeWord rt = n.type ? n.type : a.type;
       if (is_text(rt)) {
@@ -393,7 +391,7 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
           return {dialect_.datetime_sum(a.sql, b.sql, storage), rt};
         if (op_code(w) == kSubtract && type_storage(b.type) == storage && is_integer(rt))
           return {dialect_.datetime_difference(a.sql, b.sql, storage), rt};
-        throw Refused{kCannotTranslate,
+        throw Refused{err::kNotImplemented,
                       "arithmetic on type " + std::to_string(a.type) + " with type " + std::to_string(b.type)};
       }
       const char* sign = op_code(w) == kAdd ? " + " : op_code(w) == kSubtract ? " - " : " * ";
@@ -409,7 +407,7 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
       }
       // Binary arithmetic has rules of its own that no plain SQL operator
       // follows.
-      if (!is_integer(rt) && !is_float(rt)) throw Refused{kCannotTranslate, "arithmetic on type " + std::to_string(rt)};
+      if (!is_integer(rt) && !is_float(rt)) throw Refused{err::kNotImplemented, "arithmetic on type " + std::to_string(rt)};
       const bool real = is_float(rt);
       const std::string x = real ? as_real(dialect_, a) : a.sql, y = real ? as_real(dialect_, b) : b.sql;
       if (op_code(w) == kDivide || op_code(w) == kRemainder) {
@@ -457,7 +455,7 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
         const OptimizerNode& p = operand_node(1);
         if (p.kind == ValueKind::literal && !p.is_null) {
           auto v = backend_value(p.type, p.value);
-          if (!v || v->kind != BoundValue::Kind::text) throw Refused{kCannotTranslate, "a LIKE pattern"};
+          if (!v || v->kind != BoundValue::Kind::text) throw Refused{err::kNotImplemented, "a LIKE pattern"};
           v->bytes.erase(v->bytes.find_last_not_of(' ') + 1);
           v->bytes = with_dal_wildcards(v->bytes);
           // A pattern that ends in "*" takes the blanks itself, and leaves
@@ -536,7 +534,7 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
     default:
       break;
   }
-  throw Refused{kCannotTranslate, "operator " + std::to_string(w)};
+  throw Refused{err::kNotImplemented, "operator " + std::to_string(w)};
 }
 
 }  // namespace dataserver::query

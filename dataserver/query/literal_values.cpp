@@ -13,6 +13,7 @@
 #include "engine/datetime/storage.h"
 #include "engine/values/bcd.h"
 #include "engine/wire/long_value_request.h"
+#include "engine/wire/opcodes.h"
 #include "platform/msgbox/terminal_text.h"
 
 namespace dataserver::query {

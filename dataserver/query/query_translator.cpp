@@ -9,18 +9,15 @@
 #include "dataserver/query/translation_parts.h"
 #include "dataserver/store/column_storage.h"
 #include "dataserver/store/sql_quoting.h"
+#include "engine/base/error_codes.h"
 #include "engine/values/bcd.h"
 #include "engine/wire/dictionary_layout.h"
-#include "engine/wire/format_errors.h"
 
 namespace dataserver::query {
 namespace {
 
 using namespace brenvox;
 
-constexpr wire::WireCode kCannotTranslate = wire::code::kNotImplemented;
-constexpr wire::WireCode kInconsistent = wire::format_code::kRecordInconsistent;
-constexpr wire::WireCode kTooManyTables = -129;  // "Too many tables in FROM list"
 constexpr TypeWord kCountType = 0x400D;  // COUNT gives a signed 4-byte integer
 // The stores' common limit on the tables one FROM list joins (the backend
 // joins a derived table's tables into the list that holds it).
@@ -153,14 +150,14 @@ class PlanWalk {
         sort(n);
         return;
       default:
-        throw Refused{kCannotTranslate, "plan operation " + std::to_string(static_cast<unsigned>(n.operation))};
+        throw Refused{err::kNotImplemented, "plan operation " + std::to_string(static_cast<unsigned>(n.operation))};
     }
   }
 
  private:
   template <typename T>
   static T* require(T* p) {
-    if (!p) throw Refused{kInconsistent, "a plan node lacks a part"};
+    if (!p) throw Refused{err::kRecordInconsistent, "a plan node lacks a part"};
     return p;
   }
 
@@ -222,7 +219,7 @@ class PlanWalk {
                        : SqlValue{"AVG(" + distinct + v.sql + ")", v.type};
           break;
         default:
-          throw Refused{kInconsistent, "aggregate function " + std::to_string(e.function)};
+          throw Refused{err::kRecordInconsistent, "aggregate function " + std::to_string(e.function)};
       }
       const std::uint32_t key = column_key(e.result_table, e.result_column);
       if (e.function != kCarryColumn) f_.computed[key] = result;
@@ -238,7 +235,7 @@ class PlanWalk {
     f_.select.clear();
     f_.select_sources.clear();
     for (const ProjectionEntry& e : n.projections) {
-      if (!e.value) throw Refused{kInconsistent, "a projection entry has no value"};
+      if (!e.value) throw Refused{err::kRecordInconsistent, "a projection entry has no value"};
       const SqlValue v = t_.value(f_, *e.value);
       f_.select.push_back(v);
       f_.select_sources.push_back(column_key(e.table, e.column));
@@ -248,7 +245,7 @@ class PlanWalk {
 
   void computed_columns(const ExprNode& n) {
     for (const ProjectionEntry& e : n.projections) {
-      if (!e.value || e.table != kComputedTable) throw Refused{kInconsistent, "a computed column without its value"};
+      if (!e.value || e.table != kComputedTable) throw Refused{err::kRecordInconsistent, "a computed column without its value"};
       f_.computed[column_key(e.table, e.column)] = t_.value(f_, *e.value);
     }
   }
@@ -268,7 +265,7 @@ class PlanWalk {
         sql = outside ? f_.sorted_outside + ".c" + std::to_string(i + 1) : f_.select[i].sql;
       }
       if (sql.empty() && outside)
-        throw Refused{kCannotTranslate, "a DISTINCT result sorted by a column it does not select"};
+        throw Refused{err::kNotImplemented, "a DISTINCT result sorted by a column it does not select"};
       if (sql.empty()) sql = t_.column(f_, o.table, o.column, 0).sql;
       const std::string direction = t_.dialect().order_direction(o.descending);
       if (!o.collated) {
@@ -307,7 +304,7 @@ std::string from_list(Translation& t, BlockFrame& f, std::vector<std::string>* w
       const char* join = code == kFullOuter ? "FULL JOIN"
                          : (code == kLeftOuter) == item_right ? "LEFT JOIN"
                                                               : "RIGHT JOIN";
-      if (!kind.empty() && kind != join) throw Refused{kCannotTranslate, "mixed outer joins on one table"};
+      if (!kind.empty() && kind != join) throw Refused{err::kNotImplemented, "mixed outer joins on one table"};
       kind = join;
       const SqlValue a = t.value(f, *outer[k]->operands[0]);
       const SqlValue b = t.value(f, *outer[k]->operands[1]);
@@ -320,7 +317,7 @@ std::string from_list(Translation& t, BlockFrame& f, std::vector<std::string>* w
     placed.insert(placed.end(), item.begin(), item.end());
   }
   for (std::size_t k = 0; k < outer.size(); ++k)
-    if (!used[k]) throw Refused{kCannotTranslate, "an outer join that links no two tables"};
+    if (!used[k]) throw Refused{err::kNotImplemented, "an outer join that links no two tables"};
   return sql;
 }
 
@@ -348,11 +345,11 @@ std::string Translation::block_sql(const ExprHolder& holder, unsigned level, con
   const BlockFrame* outer_scope = scopes_[level];
   scopes_[level] = f;
   PlanWalk(*this, *f).node(root);
-  if (f->select.empty()) throw Refused{kInconsistent, "a query block selects nothing"};
+  if (f->select.empty()) throw Refused{err::kRecordInconsistent, "a query block selects nothing"};
   std::size_t joined_tables = 0;
   for (const std::vector<std::uint16_t>& item : f->from_tables) joined_tables += item.size();
   if (joined_tables > kMaxJoinedTables)
-    throw Refused{kTooManyTables, std::to_string(joined_tables) + " tables in one FROM list"};
+    throw Refused{err::kTooManyTables, std::to_string(joined_tables) + " tables in one FROM list"};
   std::vector<std::string> select, where;
   for (std::size_t i = 0; i < f->select.size(); ++i) select.push_back(f->select[i].sql + " AS c" + std::to_string(i + 1));
   std::string sql = (holder.all == kSelectListDistinct ? "SELECT DISTINCT " : "SELECT ") + joined(select, ", ");
@@ -391,7 +388,7 @@ bool translate_query(store::Connection* db, catalog::TableCache& tables, std::ui
                      const SqlDialect& dialect, Translation::Literals literals, TranslatedQuery* out,
                      TranslationError* error) {
   try {
-    if (!query.plan) throw Refused{kInconsistent, "the query has no plan"};
+    if (!query.plan) throw Refused{err::kRecordInconsistent, "the query has no plan"};
     Translation t(db, tables, database, dialect, literals);
     BlockFrame frame;
     out->sql = t.block_sql(query, 0, *query.plan, &frame);
@@ -404,7 +401,7 @@ bool translate_query(store::Connection* db, catalog::TableCache& tables, std::ui
       ColumnDescriptor& c = out->columns[i];
       c.type = frame.select[i].type;
       if (!is_result_type(c.type))
-        throw Refused{kCannotTranslate, "a result column of type " + std::to_string(c.type)};
+        throw Refused{err::kNotImplemented, "a result column of type " + std::to_string(c.type)};
       const std::uint32_t key = frame.select_sources[i];
       std::string name = "expr" + std::to_string(i + 1);
       const auto table = static_cast<std::uint16_t>(key >> 16), number = static_cast<std::uint16_t>(key);
@@ -414,9 +411,9 @@ bool translate_query(store::Connection* db, catalog::TableCache& tables, std::ui
       }
       std::snprintf(c.name, sizeof c.name, "%s", name.c_str());
     }
-    if (out->columns.size() > 0xFFFF) throw Refused{kCannotTranslate, "too many result columns"};
+    if (out->columns.size() > 0xFFFF) throw Refused{err::kNotImplemented, "too many result columns"};
     out->row_length = compute_row_layout(static_cast<std::uint16_t>(out->columns.size()), out->columns.data());
-    if (out->row_length == 0) throw Refused{kCannotTranslate, "the result row does not fit its layout"};
+    if (out->row_length == 0) throw Refused{err::kNotImplemented, "the result row does not fit its layout"};
     return true;
   } catch (const Refused& r) {
     error->code = r.code;

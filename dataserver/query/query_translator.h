@@ -16,6 +16,7 @@
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/store/backend.h"
 #include "dataserver/store/dialect/sql_dialect.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/protocol_errors.h"
 #include "engine/wire/query_tree.h"
 #include "engine/wire/row_layout.h"
@@ -51,7 +52,7 @@ struct TranslatedQuery {
 };
 
 struct TranslationError {
-  brenvox::wire::WireCode code = 0;
+  brenvox::ErrorCode code = 0;
   std::string reason;  // for the server log
 };
 

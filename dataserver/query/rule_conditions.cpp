@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "dataserver/query/translation_parts.h"
-#include "engine/wire/format_errors.h"
+#include "engine/base/error_codes.h"
 
 namespace dataserver::query {
 

@@ -14,12 +14,13 @@
 #include "dataserver/query/query_translator.h"
 #include "dataserver/store/backend.h"
 #include "dataserver/store/dialect/sql_dialect.h"
+#include "engine/base/error_codes.h"
 
 namespace dataserver::query {
 
 // Thrown inside the translator and turned into a TranslationError at its edge.
 struct Refused {
-  brenvox::wire::WireCode code;
+  brenvox::ErrorCode code;
   std::string reason;
 };
 

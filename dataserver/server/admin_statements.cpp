@@ -9,21 +9,19 @@
 #include "dataserver/server/server_context.h"
 #include "dataserver/store/site/catalog_store.h"
 #include "dataserver/store/site/site.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/protocol_errors.h"
-#include "engine/wire/user_errors.h"
 
 namespace dataserver {
 namespace {
 
 using namespace brenvox::wire;
-namespace uc = user_code;
 
 // Secondary keywords (token kind 4) of these statements.
 constexpr std::uint8_t kServerWord = 9, kTransactionWord = 125;
 constexpr std::uint8_t kCheckpointWord = 79, kCommentWord = 83;
 constexpr std::uint8_t kTimeToken = 87;  // the TIME type keyword
 constexpr std::uint8_t kReturningToken = 211;
-constexpr WireCode kIncorrectSyntax = -10101;
 
 bool is_word(const TextToken& t, std::uint8_t sub) { return t.kind == token::kSecondary && t.sub == sub; }
 
@@ -41,7 +39,7 @@ Reply checkpoint(ServerConnection& c) {
     DatabaseHandle* handle = c.databases().file(name);
     if (!handle || !handle->db()->checkpoint(nullptr)) {
       c.server().log("connection %u: checkpoint of %s failed", c.id(), name.c_str());
-      return error_reply(code::kResourcesUnavailable);
+      return error_reply(brenvox::err::kResourcesUnavailable);
     }
   }
   c.server().log("connection %u: checkpoint", c.id());
@@ -65,18 +63,18 @@ bool is_admin_statement(const std::vector<TextToken>& t) {
 
 Reply handle_admin_statement(ServerConnection& c, const std::vector<TextToken>& t) {
   const auto login = c.backend().find_user(c.user());
-  if (!login || !login->dba) return error_reply(uc::kCommandPrivilege, uc::kSaRequired);
-  if (t.size() < 2) return error_reply(kIncorrectSyntax);
+  if (!login || !login->dba) return error_reply(brenvox::err::kCommandPrivilege, brenvox::err::kSaRequired);
+  if (t.size() < 2) return error_reply(brenvox::err::kIncorrectStatementSyntax);
   const bool server = is_word(t[0], kServerWord);
   const TextToken& what = t[1];
   if (is_word(what, kCheckpointWord)) return checkpoint(c);
   if (is_word(what, kCommentWord)) {
-    if (t.size() < 3 || t[2].kind != token::kText) return error_reply(kIncorrectSyntax);
+    if (t.size() < 3 || t[2].kind != token::kText) return error_reply(brenvox::err::kIncorrectStatementSyntax);
     c.server().log("connection %u: comment: %s", c.id(), printable(t[2].text).c_str());
     return done_reply(false);
   }
   if (server && what.kind == kTimeToken && (t.size() < 3 || t[2].kind != kReturningToken)) return server_time();
-  return error_reply(code::kNotImplemented);
+  return error_reply(brenvox::err::kNotImplemented);
 }
 
 }  // namespace dataserver

@@ -1,16 +1,18 @@
 // Backend failure kinds to DAL codes.
 #include "dataserver/server/backend_codes.h"
 
+#include "engine/base/error_codes.h"
+
 namespace dataserver::backend_code {
 
-WireCode of(store::ErrorKind kind) {
+brenvox::ErrorCode of(store::ErrorKind kind) {
   switch (kind) {
-    case store::ErrorKind::duplicate_key: return kDuplicateKey;
-    case store::ErrorKind::null_in_not_null: return kNullInNotNullColumn;
-    case store::ErrorKind::interrupted: return kAbortTimeout;
+    case store::ErrorKind::duplicate_key: return brenvox::err::kDuplicateKey;
+    case store::ErrorKind::null_in_not_null: return brenvox::err::kNullInNotNullColumn;
+    case store::ErrorKind::interrupted: return brenvox::err::kAbortTimeout;
     // Every kind of busy or locked means the same to the client: try
     // again later.
-    case store::ErrorKind::locked: return kLocked;
+    case store::ErrorKind::locked: return brenvox::err::kLocked;
     default: return 0;
   }
 }

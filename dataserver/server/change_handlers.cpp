@@ -20,16 +20,13 @@
 #include "dataserver/server/server_context.h"
 #include "dataserver/server/statement_requests.h"
 #include "dataserver/store/site/catalog_store.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/dictionary_privileges.h"
-#include "engine/wire/format_errors.h"
 
 namespace dataserver {
 namespace {
 
 using namespace brenvox::wire;
-
-constexpr WireCode kInconsistent = format_code::kRecordInconsistent;
-constexpr WireCode kUnknownDatabase = -12040;
 
 struct ChangeTarget {
   std::uint32_t database = 0;
@@ -57,13 +54,13 @@ bool change_target(const brenvox::StatementRecord& statement, ChangeTarget* out)
 // client's COMMIT or ROLLBACK. It takes the file's write lock at once, so a
 // transaction never fails halfway for a lock another one took after it
 // read. 0, or the code to answer.
-WireCode begin_write(store::Connection* db, std::string* error) {
+brenvox::ErrorCode begin_write(store::Connection* db, std::string* error) {
   if (db->begin_write(error)) return 0;
-  const WireCode failed = backend_code::of(db->last_error_kind());
-  return failed ? failed : code::kResourcesUnavailable;
+  const brenvox::ErrorCode failed = backend_code::of(db->last_error_kind());
+  return failed ? failed : brenvox::err::kResourcesUnavailable;
 }
 
-WireCode join_transaction(ServerConnection& c, store::Connection* db, std::string* error) {
+brenvox::ErrorCode join_transaction(ServerConnection& c, store::Connection* db, std::string* error) {
   if (!c.backend().in_transaction() || db->in_transaction()) return 0;
   return begin_write(db, error);
 }
@@ -127,11 +124,11 @@ Reply returned_row_reply(ServerConnection& c, DatabaseHandle& handle, std::uint3
   std::unique_ptr<store::Statement> s = c.open_selects().prepare(db, read.sql, &error);
   if (!s) {
     c.server().log("connection %u: returning: %s in %s", c.id(), error.c_str(), read.sql.c_str());
-    return error_reply(code::kResourcesUnavailable);
+    return error_reply(brenvox::err::kResourcesUnavailable);
   }
   s->bind(1, db->last_insert_id());
   bool on_row = false;
-  WireCode failed = 0;
+  brenvox::ErrorCode failed = 0;
   std::vector<std::uint8_t> row(read.row_length);
   const query::LongValueKeeper keep_long = long_value_keeper(c, database);
   const bool read_back = step_statement(*s, &on_row, &error, &failed) && on_row &&
@@ -139,7 +136,7 @@ Reply returned_row_reply(ServerConnection& c, DatabaseHandle& handle, std::uint3
   c.open_selects().give_back(std::move(s));
   if (!read_back) {
     c.server().log("connection %u: returning: the inserted row was not read back", c.id());
-    return error_reply(failed ? failed : code::kResourcesUnavailable);
+    return error_reply(failed ? failed : brenvox::err::kResourcesUnavailable);
   }
   c.set_reply_columns(read.columns);
   RowBlockHeader header;
@@ -157,13 +154,13 @@ Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
   brenvox::StatementRecord statement;
   ChangeTarget target;
   if (!read_statement_request(c, m, statement) || !change_target(statement, &target))
-    return error_reply(kInconsistent);
+    return error_reply(brenvox::err::kRecordInconsistent);
   DatabaseHandle* handle = c.databases().handle(target.database);
-  if (!handle) return error_reply(kUnknownDatabase);
+  if (!handle) return error_reply(brenvox::err::kUnknownDatabase);
   store::Connection* db = handle->db();
   if (auto* row = std::get_if<brenvox::InsertRowStatement>(&statement); row && c.server().settings().big_endian_peer) {
     const catalog::CatalogTable* table = handle->tables().find_relation(db, target.table);
-    if (!table || !inserted_row_from_big_endian(*row, *table)) return error_reply(kInconsistent);
+    if (!table || !inserted_row_from_big_endian(*row, *table)) return error_reply(brenvox::err::kRecordInconsistent);
   }
 
   // The server checks the user's rights itself: a user with no right on the
@@ -180,7 +177,7 @@ Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
   if (auto refused = column_refusal(c.user(), *handle, change, target.right)) return *refused;
   if (!take_long_values(c, target.database, change.parameters, &why.reason)) {
     c.server().log("connection %u: change: %s", c.id(), why.reason.c_str());
-    return error_reply(kInconsistent);
+    return error_reply(brenvox::err::kRecordInconsistent);
   }
   for (ObjectKey table : change.tables_read)
     if (auto refused = privilege_refusal(c.user(), *handle, table, 0, PRIV_SELECT)) return *refused;
@@ -189,18 +186,18 @@ Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
   // Counters that the statement numbers its rows from move on in the same
   // backend transaction as the rows, so that no other insert reads them in
   // between; outside the client's transaction the change opens its own.
-  WireCode failed = join_transaction(c, db, &error);
+  brenvox::ErrorCode failed = join_transaction(c, db, &error);
   const bool own_transaction = !failed && !change.counters_to_advance.empty() && !db->in_transaction();
   if (own_transaction) failed = begin_write(db, &error);
   if (failed) {
-    if (failed != backend_code::kLocked) c.server().log("connection %u: change: %s", c.id(), error.c_str());
+    if (failed != brenvox::err::kLocked) c.server().log("connection %u: change: %s", c.id(), error.c_str());
     return error_reply(failed);
   }
   OwnTransaction transaction(own_transaction ? db : nullptr);
   std::unique_ptr<store::Statement> s = c.open_selects().prepare(db, change.sql, &error);
   if (!s) {
     c.server().log("connection %u: change: %s in %s", c.id(), error.c_str(), change.sql.c_str());
-    return error_reply(code::kResourcesUnavailable);
+    return error_reply(brenvox::err::kResourcesUnavailable);
   }
   query::bind_parameters(*s, change.parameters);
   bool row = false;
@@ -211,7 +208,7 @@ Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
   }
   c.open_selects().give_back(std::move(s));
   if (!done) {
-    if (failed != backend_code::kLocked) c.server().log("connection %u: change: %s", c.id(), error.c_str());
+    if (failed != brenvox::err::kLocked) c.server().log("connection %u: change: %s", c.id(), error.c_str());
     return error_reply(failed);
   }
   if (const auto* row = std::get_if<brenvox::InsertRowStatement>(&statement); row && !row->returning.empty())
@@ -220,11 +217,11 @@ Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
   for (const std::uint32_t counter : change.counters_to_advance)
     if (changed > 0 && !catalog::take_counter_values(db, counter, changed, &error)) {
       c.server().log("connection %u: change: %s", c.id(), error.c_str());
-      return error_reply(code::kResourcesUnavailable);
+      return error_reply(brenvox::err::kResourcesUnavailable);
     }
   if (!transaction.commit(&error)) {
     c.server().log("connection %u: change: %s", c.id(), error.c_str());
-    return error_reply(code::kResourcesUnavailable);
+    return error_reply(brenvox::err::kResourcesUnavailable);
   }
   return rows_affected_reply(static_cast<std::uint32_t>(changed));
 }

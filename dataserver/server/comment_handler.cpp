@@ -8,6 +8,7 @@
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/dictionary_privileges.h"
 #include "engine/wire/message_header.h"
@@ -18,24 +19,21 @@ namespace {
 using namespace brenvox::wire;
 
 constexpr std::size_t kBodyOffset = 48 - kMessageTransportBytes;
-constexpr WireCode kIncorrectSyntax = -10101;
-constexpr WireCode kUnknownObject = -12034;
-constexpr WireCode kUnknownDatabase = -12040;
 
 }  // namespace
 
 std::vector<std::uint8_t> handle_comment(ServerConnection& c, std::span<const std::uint8_t> message) {
-  if (message.size() < kBodyOffset + kCommentTextAt) return error_reply(kIncorrectSyntax);
+  if (message.size() < kBodyOffset + kCommentTextAt) return error_reply(brenvox::err::kIncorrectStatementSyntax);
   const std::uint8_t* body = message.data() + kBodyOffset;
   const ByteOrder order = c.client_order();
   const std::uint32_t number = load_u32(body + kCommentDatabaseAt, order);
   const ObjectKey key = load_u32(body + kCommentKeyAt, order);
   const std::uint32_t length = load_u32(body + kCommentLengthAt, order);
   const std::uint16_t column = load_u16(body + kCommentColumnAt, order);
-  if (length > message.size() - kBodyOffset - kCommentTextAt) return error_reply(kIncorrectSyntax);
+  if (length > message.size() - kBodyOffset - kCommentTextAt) return error_reply(brenvox::err::kIncorrectStatementSyntax);
 
   DatabaseHandle* database = c.databases().handle(number);
-  if (!database) return error_reply(kUnknownDatabase);
+  if (!database) return error_reply(brenvox::err::kUnknownDatabase);
   // Changing an object's remark takes every right on it: its owner's or an
   // administrator's.
   if (auto refused = privilege_refusal(c.user(), *database, key, 0, kAllRights)) return *refused;
@@ -43,7 +41,7 @@ std::vector<std::uint8_t> handle_comment(ServerConnection& c, std::span<const st
   std::string error;
   if (!catalog::set_comment(database->db(), key_kind(key), key_id(key), column, remark, &error)) {
     c.server().log("connection %u: comment: %s", c.id(), error.c_str());
-    return error_reply(kUnknownObject);
+    return error_reply(brenvox::err::kUnknownObject);
   }
   return done_reply(false);
 }

@@ -6,11 +6,10 @@
 #include "dataserver/catalog/catalog_objects.h"
 #include "dataserver/server/backend_codes.h"
 #include "dataserver/server/reply_writer.h"
-#include "engine/wire/dictionary_errors.h"
+#include "engine/base/error_codes.h"
 
 namespace dataserver {
 
-namespace dict_code = brenvox::wire::dict_code;
 
 DatabaseHandle::DatabaseHandle(std::unique_ptr<store::Connection> db) : db_(std::move(db)) {}
 
@@ -35,8 +34,8 @@ brenvox::wire::ErrorWord DatabaseHandle::missing_right(const std::string& user, 
     const auto word = catalog::check_user_privilege(db_.get(), user, object, column, required);
     // A catalog the backend could not read is asked again next time.
     if (!word) {
-      const brenvox::wire::WireCode failed = backend_code::of(db_->last_error_kind());
-      return brenvox::wire::make_status_word(0, failed ? failed : brenvox::wire::code::kResourcesUnavailable);
+      const brenvox::ErrorCode failed = backend_code::of(db_->last_error_kind());
+      return brenvox::wire::make_status_word(0, failed ? failed : brenvox::err::kResourcesUnavailable);
     }
     it = rights_.emplace(key, *word).first;
   }
@@ -90,7 +89,7 @@ bool ConnectionDatabases::end_transactions(bool commit, std::string* error) {
 std::string privilege_subject(DatabaseHandle& handle, brenvox::wire::ErrorWord violation,
                               brenvox::wire::ObjectKey object, std::uint16_t column) {
   if (const catalog::CatalogTable* table = handle.tables().find_relation(handle.db(), object)) {
-    if (brenvox::wire::status_code(violation) == dict_code::kColumnPrivilegeViolation)
+    if (brenvox::wire::status_code(violation) == brenvox::err::kColumnPrivilegeViolation)
       for (const catalog::TableColumn& c : table->columns)
         if (c.number == column) return c.name;
     return table->name;
@@ -109,8 +108,8 @@ std::optional<std::vector<std::uint8_t>> privilege_refusal(const std::string& us
   const brenvox::wire::ErrorWord word = handle.missing_right(user, object, column, required);
   if (word == 0) return std::nullopt;
   // A catalog the backend could not read names nothing.
-  const brenvox::wire::WireCode code = brenvox::wire::status_code(word);
-  if (code != dict_code::kObjectPrivilegeViolation && code != dict_code::kColumnPrivilegeViolation)
+  const brenvox::ErrorCode code = brenvox::wire::status_code(word);
+  if (code != brenvox::err::kObjectPrivilege && code != brenvox::err::kColumnPrivilegeViolation)
     return error_reply(code, brenvox::wire::status_high(word));
   return privilege_error_reply(word, privilege_subject(handle, word, object, column));
 }

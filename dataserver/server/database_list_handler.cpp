@@ -11,9 +11,9 @@
 #include "dataserver/server/server_context.h"
 #include "dataserver/store/backend.h"
 #include "dataserver/store/site/site.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/database_list_request.h"
-#include "engine/wire/format_errors.h"
 #include "engine/wire/message_header.h"
 
 namespace dataserver {
@@ -23,7 +23,6 @@ using namespace brenvox::wire;
 
 constexpr std::size_t t = kMessageTransportBytes;
 constexpr std::size_t kBlockHeaderBytes = kRowBlockHeaderBytes - t;
-constexpr WireCode kInconsistent = format_code::kRecordInconsistent;
 
 // The user's standing in a database, as the access column shows it.
 constexpr const char* kAccessDba = "DBA";
@@ -80,7 +79,7 @@ Reply handle_database_list(ServerConnection& c, std::span<const std::uint8_t> me
   if (const auto refusal = read_database_list_request(message, c.client_order(), &request);
       refusal != DatabaseListRefusal::none) {
     c.server().log("connection %u: describe databases: malformed request (%d)", c.id(), static_cast<int>(refusal));
-    return error_reply(kInconsistent);
+    return error_reply(brenvox::err::kRecordInconsistent);
   }
   std::vector<ListedDatabase> listed;
   const store::Site& site = c.server().site();
@@ -98,7 +97,7 @@ Reply handle_database_list(ServerConnection& c, std::span<const std::uint8_t> me
                                            request.reply_size, kDatabaseListReplySize});
   const std::size_t room = capacity > kBlockHeaderBytes ? capacity - kBlockHeaderBytes : 0;
   if (listed.size() > kRowBlockMaxRows || listed.size() * request.row_length > room)
-    return error_reply(code::kReceiveBufferTooSmall);
+    return error_reply(brenvox::err::kReceiveBufferTooSmall);
 
   RowBlockHeader header;
   header.row_count = static_cast<std::uint16_t>(listed.size());

@@ -13,6 +13,7 @@
 #include "dataserver/server/statement_log.h"
 #include "dataserver/store/database_names.h"
 #include "dataserver/store/site/catalog_store.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/dictionary_layout.h"
 #include "engine/wire/message_header.h"
@@ -25,11 +26,6 @@ using namespace brenvox::wire;
 
 constexpr std::size_t t = kMessageTransportBytes;
 constexpr std::size_t kBodyOffset = 48 - t;
-
-// Errors of an open and a close.
-constexpr WireCode kUnknownDatabase = -12040;
-constexpr WireCode kUnknownUser = -922;
-constexpr WireCode kIncorrectSyntax = -10101;
 
 // The reply that names the reply size the dictionary needs.
 constexpr std::uint8_t kReplyNeedsRoom = 23;
@@ -53,28 +49,28 @@ Reply dictionary_reply(std::vector<std::uint8_t> buffer) {
 }  // namespace
 
 Reply handle_open_database(ServerConnection& c, std::span<const std::uint8_t> message) {
-  if (message.size() < kBodyOffset + kOpenBodySize) return error_reply(kIncorrectSyntax);
+  if (message.size() < kBodyOffset + kOpenBodySize) return error_reply(brenvox::err::kIncorrectStatementSyntax);
   const std::uint8_t* body = message.data() + kBodyOffset;
   const std::string name(reinterpret_cast<const char*>(body), text_field_length(body, kOpenNameSize));
   const std::uint32_t room = load_u32(body + kOpenRoomOffset, c.client_order());
   // Only a valid name becomes a file name, so no name reaches outside the folder.
-  if (!valid_database_name(name)) return error_reply(kUnknownDatabase);
+  if (!valid_database_name(name)) return error_reply(brenvox::err::kUnknownDatabase);
   std::string file_name = name;
   for (char& ch : file_name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   DatabaseHandle* database = c.databases().file(file_name);
-  if (!database) return error_reply(kUnknownDatabase);
+  if (!database) return error_reply(brenvox::err::kUnknownDatabase);
 
   const auto user = c.backend().find_user(c.user());
-  if (!user) return error_reply(kUnknownUser);
+  if (!user) return error_reply(brenvox::err::kAccessDeniedUnknownUser);
   catalog::DictionaryRequester requester;
   requester.user_name = c.user();
   requester.abort_time = static_cast<std::uint32_t>(user->abort_time);
   std::vector<std::uint8_t> buffer;
   std::string error;
-  if (catalog::write_database_dictionary(database->db(), requester, &buffer, &error) != dict_code::kOk) {
+  if (catalog::write_database_dictionary(database->db(), requester, &buffer, &error) != brenvox::err::kOk) {
     // Mostly a user the database does not know; the log keeps the reason.
     c.server().log("connection %u: open %s: %s", c.id(), name.c_str(), error.c_str());
-    return error_reply(kUnknownUser);
+    return error_reply(brenvox::err::kAccessDeniedUnknownUser);
   }
   // The room counts the reply after its transport area.
   const auto needed = static_cast<std::uint32_t>(buffer.size() - t);
@@ -88,10 +84,10 @@ Reply handle_open_database(ServerConnection& c, std::span<const std::uint8_t> me
 }
 
 Reply handle_close_database(ServerConnection& c, std::span<const std::uint8_t> message) {
-  if (message.size() < kBodyOffset + kCloseBodySize) return error_reply(kIncorrectSyntax);
+  if (message.size() < kBodyOffset + kCloseBodySize) return error_reply(brenvox::err::kIncorrectStatementSyntax);
   const std::uint32_t number = load_u32(message.data() + kBodyOffset, c.client_order());
   const std::string* name = c.databases().name(number);
-  if (!name) return error_reply(kUnknownDatabase);
+  if (!name) return error_reply(brenvox::err::kUnknownDatabase);
   append_statement_log(c.server().data_dir(),
                        "connection " + std::to_string(c.id()) + " user " + c.user() + ": close database " + *name);
   c.databases().closed(number);

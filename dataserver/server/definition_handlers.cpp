@@ -21,8 +21,8 @@
 #include "dataserver/store/backend.h"
 #include "dataserver/store/database_names.h"
 #include "dataserver/store/site/catalog_store.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/byte_fields.h"
-#include "engine/wire/format_errors.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/opcodes.h"
 
@@ -33,18 +33,6 @@ using namespace brenvox::wire;
 
 constexpr std::size_t t = kMessageTransportBytes;
 constexpr std::size_t kNameBytes = 32;
-constexpr WireCode kInconsistent = format_code::kRecordInconsistent;
-constexpr WireCode kUnknownDatabase = -12040;
-constexpr WireCode kBackendFailed = code::kResourcesUnavailable;
-constexpr WireCode kIncorrectSyntax = -10101;
-constexpr WireCode kObjectExists = -601;
-constexpr WireCode kObjectPrivilege = -551;
-constexpr WireCode kCommandPrivilege = -552;
-constexpr WireCode kResourceRequired = -12072;
-constexpr WireCode kDbaOrCreator = -12073;
-constexpr WireCode kSystemObject = -12291;
-constexpr WireCode kIllegalCreator = -12353;
-constexpr WireCode kUnknownObject = -12034;
 
 struct KindChange {
   std::uint8_t kind;
@@ -120,8 +108,8 @@ bool find_user(store::Connection* db, const std::string& name, DefiningUser* out
 // own maintenance) held is answered as locked: the change has been undone
 // whole, so the server may run it again within the client's lock wait.
 void note_lock_failure(store::Connection* db, DefinitionOutcome* outcome) {
-  if (outcome->code == kBackendFailed && db->last_error_kind() == store::ErrorKind::locked)
-    outcome->code = backend_code::kLocked;
+  if (outcome->code == brenvox::err::kResourcesUnavailable && db->last_error_kind() == store::ErrorKind::locked)
+    outcome->code = brenvox::err::kLocked;
 }
 
 // Runs the change as one unit: kept when it succeeds, undone whole when it
@@ -131,13 +119,13 @@ DefinitionOutcome run_in_transaction(store::Connection* db, DefinitionChange cha
   std::string error, ignored;
   const bool joined = db->in_transaction();
   if (!(joined ? db->execute("SAVEPOINT definition", &error) : db->begin_write(&error))) {
-    DefinitionOutcome outcome = definition_refused(kBackendFailed, error);
+    DefinitionOutcome outcome = definition_refused(brenvox::err::kResourcesUnavailable, error);
     note_lock_failure(db, &outcome);
     return outcome;
   }
   DefinitionOutcome outcome = change(request);
   if (outcome.code == 0 && !(joined ? db->execute("RELEASE definition", &error) : db->commit(&error)))
-    outcome = definition_refused(kBackendFailed, error);
+    outcome = definition_refused(brenvox::err::kResourcesUnavailable, error);
   if (outcome.code != 0) {
     note_lock_failure(db, &outcome);
     if (joined) {
@@ -170,7 +158,7 @@ std::string DefinitionRequest::name(std::size_t at) const {
   return length == kNameBytes ? std::string() : std::string(start, length);
 }
 
-DefinitionOutcome definition_refused(WireCode code, std::string reason, WireCode code2) {
+DefinitionOutcome definition_refused(brenvox::ErrorCode code, std::string reason, brenvox::ErrorCode code2) {
   DefinitionOutcome o;
   o.code = code;
   o.code2 = code2;
@@ -188,25 +176,25 @@ DefinitionOutcome definition_rights_refused(DefinitionRequest& r, ObjectKey key,
 std::optional<DefinitionOutcome> creation_refusal(const DefinitionRequest& r, std::int64_t* owner_id) {
   namespace f = definition_field;
   const std::string name = r.name(f::kName), creator = r.name(f::kCreator);
-  if (!valid_database_name(name)) return definition_refused(kIncorrectSyntax, "bad object name");
-  if (!r.user.resource) return definition_refused(kCommandPrivilege, "no RESOURCE standing", kResourceRequired);
+  if (!valid_database_name(name)) return definition_refused(brenvox::err::kIncorrectStatementSyntax, "bad object name");
+  if (!r.user.resource) return definition_refused(brenvox::err::kCommandPrivilege, "no RESOURCE standing", brenvox::err::kResourceRequired);
   const bool own = creator.empty() || catalog::name_key(creator) == catalog::name_key(r.user.name);
-  if (!own && !r.user.dba) return definition_refused(kIllegalCreator, "creator " + creator + " is not the user");
+  if (!own && !r.user.dba) return definition_refused(brenvox::err::kIllegalCreator, "creator " + creator + " is not the user");
   const auto owner = own ? std::optional<std::int64_t>(r.user.id) : catalog::user_id(r.database.db(), creator);
-  if (!owner) return definition_refused(kIllegalCreator, "unknown creator " + creator);
-  if (catalog::find_object(r.database.db(), *owner, name)) return definition_refused(kObjectExists, name + " exists");
+  if (!owner) return definition_refused(brenvox::err::kIllegalCreator, "unknown creator " + creator);
+  if (catalog::find_object(r.database.db(), *owner, name)) return definition_refused(brenvox::err::kObjectExists, name + " exists");
   *owner_id = *owner;
   return std::nullopt;
 }
 
 std::optional<DefinitionOutcome> change_refusal(const DefinitionRequest& r, ObjectKey key) {
   const auto object = catalog::object_owner(r.database.db(), key);
-  if (!object) return definition_refused(kUnknownObject, "no object " + std::to_string(key));
+  if (!object) return definition_refused(brenvox::err::kUnknownObject, "no object " + std::to_string(key));
   const bool system_user = r.user.id == catalog::kSystemUserId;
   if (object->owner == catalog::kSystemUserId && !system_user)
-    return definition_refused(kSystemObject, object->name + " belongs to the system");
+    return definition_refused(brenvox::err::kSystemObject, object->name + " belongs to the system");
   if (!r.user.dba && object->owner != r.user.id)
-    return definition_refused(kObjectPrivilege, object->name + ": not the owner", kDbaOrCreator);
+    return definition_refused(brenvox::err::kObjectPrivilege, object->name + ": not the owner", brenvox::err::kDbaOrCreator);
   return std::nullopt;
 }
 
@@ -214,23 +202,23 @@ bool is_definition_kind(std::uint8_t kind) { return change_of(kind) != nullptr; 
 
 std::vector<std::uint8_t> handle_data_definition(ServerConnection& c, std::span<const std::uint8_t> m) {
   brenvox::DataDefinitionStatement statement;
-  if (!read_request(c, m, &statement)) return error_reply(kInconsistent);
+  if (!read_request(c, m, &statement)) return error_reply(brenvox::err::kRecordInconsistent);
   const KindChange* kind = change_of(statement.record[kRequestKindOffset]);
-  if (!kind) return error_reply(code::kNotImplemented);
+  if (!kind) return error_reply(brenvox::err::kNotImplemented);
   const std::uint32_t number = load_u32(statement.record.data() + definition_field::kDatabase, c.client_order());
   // A REORG names its database, which the client may not have open.
   DatabaseHandle* handle = kind->kind == brenvox::op::kReorg ? reorg_database(c, statement.record)
                                                              : c.databases().handle(number);
-  if (!handle) return error_reply(kUnknownDatabase);
+  if (!handle) return error_reply(brenvox::err::kUnknownDatabase);
   DefiningUser user;
-  if (!find_user(handle->db(), c.user(), &user)) return error_reply(kObjectPrivilege);
+  if (!find_user(handle->db(), c.user(), &user)) return error_reply(brenvox::err::kObjectPrivilege);
 
   DefinitionRequest request(c, *handle, statement, user);
   const DefinitionOutcome outcome = run_in_transaction(handle->db(), kind->change, request);
   handle->forget_catalog();
   if (outcome.code != 0) {
     // A locked change runs again; the log keeps the failures that stay.
-    if (outcome.code != backend_code::kLocked)
+    if (outcome.code != brenvox::err::kLocked)
       c.server().log("connection %u: definition %u: %s", c.id(), unsigned{kind->kind}, outcome.reason.c_str());
     if (!outcome.subject.empty()) return error_detail_reply(0, outcome.code, outcome.code2, outcome.subject, "");
     return error_reply(outcome.code, outcome.code2);

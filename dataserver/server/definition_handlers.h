@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/wire/dictionary_layout.h"
 #include "engine/wire/dictionary_privileges.h"
 #include "engine/wire/protocol_errors.h"
@@ -58,15 +59,15 @@ class DefinitionRequest {
 // What a change answers: 0 and the result word (a created object's id),
 // or the error with a second code, and the reason for the server's log.
 struct DefinitionOutcome {
-  brenvox::wire::WireCode code = 0;
-  brenvox::wire::WireCode code2 = 0;
+  brenvox::ErrorCode code = 0;
+  brenvox::ErrorCode code2 = 0;
   std::uint32_t result = 0;
   std::string reason;
   std::string subject;  // what the client's message names, when anything
 };
 
-DefinitionOutcome definition_refused(brenvox::wire::WireCode code, std::string reason,
-                                     brenvox::wire::WireCode code2 = 0);
+DefinitionOutcome definition_refused(brenvox::ErrorCode code, std::string reason,
+                                     brenvox::ErrorCode code2 = 0);
 
 // The refusal for a missing right on the object (its violation word).
 DefinitionOutcome definition_rights_refused(DefinitionRequest& r, brenvox::wire::ObjectKey key,

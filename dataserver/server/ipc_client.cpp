@@ -2,6 +2,7 @@
 #include "dataserver/server/ipc_client.h"
 
 #include "dataserver/server/server_context.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/oob_message.h"
 #include "platform/clock/clock.h"
@@ -9,8 +10,6 @@
 namespace dataserver {
 
 using brenvox::net::DriverHandle;
-using brenvox::wire::WireCode;
-namespace code = brenvox::wire::code;
 
 IpcClient::IpcClient(ServerContext& server, brenvox::net::ipc::IpcProtocol& protocol, DriverHandle channel)
     : protocol_(protocol),
@@ -19,14 +18,14 @@ IpcClient::IpcClient(ServerContext& server, brenvox::net::ipc::IpcProtocol& prot
       receive_size_(static_cast<std::uint32_t>(server.settings().max_message_bytes)),
       oob_buffer_(brenvox::wire::kOobBufferBytes - brenvox::wire::kMessageTransportBytes),
       login_deadline_(brenvox::clock_tick() + static_cast<std::uint32_t>(server.settings().login_wait_ms)),
-      connection_(server, *this, code::kCategorySharedMemory) {}
+      connection_(server, *this, brenvox::err::kCategorySharedMemory) {}
 
 IpcClient::~IpcClient() { protocol_.terminate_channel(channel_); }
 
-void IpcClient::start(WireCode refuse) {
+void IpcClient::start(brenvox::ErrorCode refuse) {
   if (refuse) {
     refused_ = true;
-    send(Stream::in_band, acceptance_refusal(code::kCategorySharedMemory, refuse));
+    send(Stream::in_band, acceptance_refusal(brenvox::err::kCategorySharedMemory, refuse));
   } else {
     connection_.accept();
   }
@@ -49,7 +48,7 @@ void IpcClient::pump() {
     flight = std::move(next.bytes);
     out_.pop_front();
     (oob ? oob_sending_ : in_band_sending_) = true;
-    const WireCode rc = protocol_.send_data(channel_, reinterpret_cast<std::uintptr_t>(this), flight.data(),
+    const brenvox::ErrorCode rc = protocol_.send_data(channel_, reinterpret_cast<std::uintptr_t>(this), flight.data(),
                                             static_cast<std::uint32_t>(flight.size()), oob ? oob_sent : sent, oob);
     if (rc != 0) broken_ = true;
   }
@@ -66,25 +65,25 @@ bool IpcClient::finished() const {
   return (refused_ || connection_.finished()) && !sending();
 }
 
-void IpcClient::sent(DriverHandle, std::uintptr_t self, std::uint32_t, WireCode status) {
+void IpcClient::sent(DriverHandle, std::uintptr_t self, std::uint32_t, brenvox::ErrorCode status) {
   auto* c = reinterpret_cast<IpcClient*>(self);
   c->in_band_sending_ = false;
   if (status) c->broken_ = true;
 }
 
-void IpcClient::oob_sent(DriverHandle, std::uintptr_t self, std::uint32_t, WireCode status) {
+void IpcClient::oob_sent(DriverHandle, std::uintptr_t self, std::uint32_t, brenvox::ErrorCode status) {
   auto* c = reinterpret_cast<IpcClient*>(self);
   c->oob_sending_ = false;
   if (status) c->broken_ = true;
 }
 
-void IpcClient::received(DriverHandle, std::uintptr_t self, std::uint32_t length, WireCode status) {
+void IpcClient::received(DriverHandle, std::uintptr_t self, std::uint32_t length, brenvox::ErrorCode status) {
   auto* c = reinterpret_cast<IpcClient*>(self);
   c->receive_posted_ = false;
   if (status || !c->connection_.receive(Stream::in_band, {c->receive_buffer_.get(), length})) c->broken_ = true;
 }
 
-void IpcClient::oob_received(DriverHandle, std::uintptr_t self, std::uint32_t length, WireCode status) {
+void IpcClient::oob_received(DriverHandle, std::uintptr_t self, std::uint32_t length, brenvox::ErrorCode status) {
   auto* c = reinterpret_cast<IpcClient*>(self);
   if (status || !c->connection_.receive(Stream::out_of_band, {c->oob_buffer_.data(), length})) c->broken_ = true;
 }

@@ -11,6 +11,7 @@
 
 #include "dataserver/server/peer_link.h"
 #include "dataserver/server/server_connection.h"
+#include "engine/base/error_codes.h"
 #include "engine/net/ipc/ipc_protocol.h"
 
 namespace dataserver {
@@ -24,7 +25,7 @@ class IpcClient : public PeerLink {
 
   // Sends the acceptance word and the first message, or a refusal when
   // `refuse` is not 0; then starts receiving.
-  void start(brenvox::wire::WireCode refuse);
+  void start(brenvox::ErrorCode refuse);
   ServerConnection& connection() { return connection_; }
   std::uint32_t login_deadline() const { return login_deadline_; }
   // Starts what can go next: a queued send, else a receive.
@@ -42,13 +43,13 @@ class IpcClient : public PeerLink {
     Stream stream;
     std::vector<std::uint8_t> bytes;
   };
-  static void sent(brenvox::net::DriverHandle, std::uintptr_t self, std::uint32_t, brenvox::wire::WireCode status);
+  static void sent(brenvox::net::DriverHandle, std::uintptr_t self, std::uint32_t, brenvox::ErrorCode status);
   static void oob_sent(brenvox::net::DriverHandle, std::uintptr_t self, std::uint32_t,
-                       brenvox::wire::WireCode status);
+                       brenvox::ErrorCode status);
   static void received(brenvox::net::DriverHandle, std::uintptr_t self, std::uint32_t length,
-                       brenvox::wire::WireCode status);
+                       brenvox::ErrorCode status);
   static void oob_received(brenvox::net::DriverHandle, std::uintptr_t self, std::uint32_t length,
-                           brenvox::wire::WireCode status);
+                           brenvox::ErrorCode status);
 
   brenvox::net::ipc::IpcProtocol& protocol_;
   brenvox::net::DriverHandle channel_;

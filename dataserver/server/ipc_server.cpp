@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include "dataserver/server/ipc_client.h"
+#include "engine/base/error_codes.h"
 #include "engine/net/protocol_numbers.h"
 #include "engine/wire/protocol_errors.h"
 #include "engine/wire/service_type.h"
@@ -12,7 +13,6 @@
 namespace dataserver {
 
 using brenvox::net::DriverHandle;
-namespace code = brenvox::wire::code;
 
 namespace {
 constexpr int kShutdownPollMs = 10;
@@ -24,7 +24,7 @@ IpcServer::IpcServer(ServerContext& server, brenvox::net::ipc::IpcProtocol& prot
 std::unique_ptr<IpcServer> IpcServer::publish(ServerContext& server, const std::string& name, std::string* error) {
   brenvox::net::ipc::IpcProtocol& protocol = brenvox::net::ipc::process_ipc_protocol();
   std::unique_ptr<IpcServer> s(new IpcServer(server, protocol));
-  const brenvox::wire::WireCode rc =
+  const brenvox::ErrorCode rc =
       protocol.publish_service(brenvox::net::kProtocolIpc, reinterpret_cast<std::uintptr_t>(s.get()), name,
                                brenvox::wire::generic_service_type(kServerBrand), accepted);
   if (rc != 0) {
@@ -45,7 +45,7 @@ void IpcServer::accepted(DriverHandle channel, std::uintptr_t self) {
   IpcClient* c = client.get();
   const bool full = s->clients_.size() >= s->server_.settings().max_connections;
   s->clients_.push_back(std::move(client));
-  c->start(full ? code::kNoConnectionsAvailable : 0);
+  c->start(full ? brenvox::err::kNoConnectionsAvailable : 0);
 }
 
 void IpcServer::serve() {
@@ -74,7 +74,7 @@ void IpcServer::waiting_connections(std::vector<ServerConnection*>* out) {
 
 void IpcServer::shut_down() {
   for (auto& c : clients_) {
-    c->connection().terminate(code::kServerShutdown);
+    c->connection().terminate(brenvox::err::kServerShutdown);
     c->pump();
   }
   const std::uint32_t deadline =

@@ -7,6 +7,7 @@
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/server_context.h"
 #include "dataserver/store/site/catalog_store.h"
+#include "engine/base/error_codes.h"
 #include "engine/datetime/storage.h"
 #include "engine/wire/login_message.h"
 #include "engine/wire/message_header.h"
@@ -49,7 +50,7 @@ std::optional<LoginOutcome> handle_login(ServerContext& server, CatalogStore& ba
                   password && user;
   if (password) explicit_bzero(password->data(), password->size());
   if (!ok) {
-    out.reply = error_reply(code::kInvalidLogin);
+    out.reply = error_reply(brenvox::err::kInvalidLogin);
     return out;
   }
   out.accepted = true;

@@ -7,9 +7,10 @@
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
 #include "dataserver/server/statement_requests.h"
-#include "engine/wire/format_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/long_value_request.h"
 #include "engine/wire/message_header.h"
+#include "engine/wire/opcodes.h"
 #include "platform/msgbox/terminal_text.h"
 
 namespace dataserver {
@@ -18,8 +19,6 @@ namespace {
 using namespace brenvox::wire;
 
 constexpr std::size_t t = kMessageTransportBytes;
-constexpr WireCode kInconsistent = format_code::kRecordInconsistent;
-constexpr WireCode kUnknownDatabase = -12040;
 constexpr std::uint16_t kDescriptorFirstWord = kLongDescriptorBytes - 2;
 
 // A descriptor naming an entry of the store: what the client may not read
@@ -33,7 +32,7 @@ void describe_entry(std::uint8_t* d, std::uint32_t database, std::uint32_t entry
   set_long_field16(d, kLongInStoreAt, kLongInStore);
 }
 
-Reply refuse(ServerConnection& c, WireCode code, const char* why) {
+Reply refuse(ServerConnection& c, brenvox::ErrorCode code, const char* why) {
   c.server().log("connection %u: long value: %s", c.id(), why);
   return error_reply(code);
 }
@@ -41,42 +40,42 @@ Reply refuse(ServerConnection& c, WireCode code, const char* why) {
 }  // namespace
 
 Reply handle_long_value(ServerConnection& c, std::span<const std::uint8_t> m) {
-  if (m.size() < kLongRequestBytes - t) return refuse(c, kInconsistent, "a short request");
+  if (m.size() < kLongRequestBytes - t) return refuse(c, brenvox::err::kRecordInconsistent, "a short request");
   const std::uint8_t operation = m[kLongOperationOffset - t];
   const std::uint32_t offset = request_header_word(c, m, kLongSegmentOffsetOffset);
   const std::uint32_t length = request_header_word(c, m, kLongSegmentLengthOffset);
   std::uint8_t descriptor[kLongDescriptorBytes];
   std::copy_n(m.begin() + (kLongDescriptorOffset - t), kLongDescriptorBytes, descriptor);
   const std::uint32_t database = long_field32(descriptor, kLongServerDatabaseAt);
-  if (!c.databases().name(database)) return refuse(c, kUnknownDatabase, "a database the client has not open");
-  if (length > kLongSegmentMax) return refuse(c, kInconsistent, "a segment beyond the largest");
+  if (!c.databases().name(database)) return refuse(c, brenvox::err::kUnknownDatabase, "a database the client has not open");
+  if (length > kLongSegmentMax) return refuse(c, brenvox::err::kRecordInconsistent, "a segment beyond the largest");
   LongValueStore& store = c.long_values();
 
   if (operation == long_op::kRead) {
     const std::uint32_t capacity = request_header_word(c, m, kRequestCapacityOffset);
     if (std::uint64_t{length} + kLongReadReplyExtra - t > capacity)
-      return refuse(c, code::kReceiveBufferTooSmall, "a segment beyond the reply's room");
-    if (long_field16(descriptor, kLongInStoreAt) != kLongInStore) return refuse(c, kInconsistent, "a value not kept here");
+      return refuse(c, brenvox::err::kReceiveBufferTooSmall, "a segment beyond the reply's room");
+    if (long_field16(descriptor, kLongInStoreAt) != kLongInStore) return refuse(c, brenvox::err::kRecordInconsistent, "a value not kept here");
     const auto bytes = store.read(long_field32(descriptor, kLongStoreEntryAt), database, offset, length);
-    if (!bytes) return refuse(c, kInconsistent, "a segment of no kept value");
+    if (!bytes) return refuse(c, brenvox::err::kRecordInconsistent, "a segment of no kept value");
     return long_segment_reply(*bytes);
   }
 
   if (operation != long_op::kUploadFirst && operation != long_op::kUploadNext)
-    return refuse(c, kInconsistent, "an unknown operation");
-  if (m.size() < kLongSegmentDataOffset - t + std::size_t{length}) return refuse(c, kInconsistent, "a short segment");
+    return refuse(c, brenvox::err::kRecordInconsistent, "an unknown operation");
+  if (m.size() < kLongSegmentDataOffset - t + std::size_t{length}) return refuse(c, brenvox::err::kRecordInconsistent, "a short segment");
   const std::span<const std::uint8_t> segment = m.subspan(kLongSegmentDataOffset - t, length);
   const std::uint32_t total = long_field32(descriptor, kLongLengthAt);
   std::uint32_t entry;
   if (operation == long_op::kUploadFirst) {
-    if (offset != 0) return refuse(c, kInconsistent, "a first segment not at the start");
+    if (offset != 0) return refuse(c, brenvox::err::kRecordInconsistent, "a first segment not at the start");
     entry = store.reserve(database, total);
-    if (entry == 0) return refuse(c, code::kResourcesUnavailable, "no room for the value");
+    if (entry == 0) return refuse(c, brenvox::err::kResourcesUnavailable, "no room for the value");
   } else {
     entry = long_field32(descriptor, kLongStoreEntryAt);
-    if (store.length(entry, database) != total) return refuse(c, kInconsistent, "a segment of no value in upload");
+    if (store.length(entry, database) != total) return refuse(c, brenvox::err::kRecordInconsistent, "a segment of no value in upload");
   }
-  if (!store.write(entry, database, offset, segment)) return refuse(c, kInconsistent, "a segment outside its value");
+  if (!store.write(entry, database, offset, segment)) return refuse(c, brenvox::err::kRecordInconsistent, "a segment outside its value");
   describe_entry(descriptor, database, entry, total);
   return long_descriptor_reply(descriptor);
 }

@@ -15,6 +15,7 @@
 #include "dataserver/server/database_access.h"
 #include "dataserver/server/table_definitions.h"
 #include "dataserver/store/database_names.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/opcodes.h"
 
@@ -22,12 +23,6 @@ namespace dataserver {
 namespace {
 
 using namespace brenvox::wire;
-
-constexpr WireCode kIncorrectSyntax = -10101;
-constexpr WireCode kUnknownObject = -12034;
-constexpr WireCode kObjectExists = -601;
-constexpr WireCode kObjectInUse = -12033;  // "Database object is currently in use"
-constexpr WireCode kBackendFailed = code::kResourcesUnavailable;
 
 // Drop request: a count and the objects' keys.
 constexpr std::size_t kDropCountAt = 52, kDropKeysAt = 56;
@@ -58,33 +53,33 @@ constexpr KindDrop kDrops[] = {
 DefinitionOutcome drop_objects_change(DefinitionRequest& r) {
   const std::uint8_t request_kind = r.u8(brenvox::wire::kRequestKindOffset);
   const std::uint16_t count = r.u16(kDropCountAt);
-  if (count == 0 || !r.has(kDropKeysAt + 4 * std::size_t{count})) return definition_refused(kIncorrectSyntax, "short drop");
+  if (count == 0 || !r.has(kDropKeysAt + 4 * std::size_t{count})) return definition_refused(brenvox::err::kIncorrectStatementSyntax, "short drop");
   for (std::uint16_t i = 0; i < count; ++i) {
     const ObjectKey key = r.u32(kDropKeysAt + 4 * i);
     const KindDrop* drop = nullptr;
     for (const KindDrop& d : kDrops)
       if (d.request == request_kind && d.kind == key_kind(key)) drop = &d;
-    if (!drop) return definition_refused(kUnknownObject, "no drop of kind " + std::to_string(key_kind(key)));
+    if (!drop) return definition_refused(brenvox::err::kUnknownObject, "no drop of kind " + std::to_string(key_kind(key)));
     if (auto refused = change_refusal(r, key)) return *refused;
     if (key_kind(key) == OK_DOMAIN && catalog::domain_in_use(r.database.db(), key_id(key)))
-      return definition_refused(kObjectInUse, "the domain is in use");
+      return definition_refused(brenvox::err::kObjectInUse, "the domain is in use");
     if (key_kind(key) == OK_VARIABLE && catalog::variable_in_use(r.database.db(), key_id(key)))
-      return definition_refused(kObjectInUse, "a default or a domain uses the variable");
+      return definition_refused(brenvox::err::kObjectInUse, "a default or a domain uses the variable");
     std::string error;
-    if (!drop->drop(r.database.db(), key_id(key), &error)) return definition_refused(kBackendFailed, error);
+    if (!drop->drop(r.database.db(), key_id(key), &error)) return definition_refused(brenvox::err::kResourcesUnavailable, error);
   }
   return {};
 }
 
 DefinitionOutcome rename_change(DefinitionRequest& r) {
-  if (!r.has(kRenameSize)) return definition_refused(kIncorrectSyntax, "short rename");
+  if (!r.has(kRenameSize)) return definition_refused(brenvox::err::kIncorrectStatementSyntax, "short rename");
   const ObjectKey key = r.u32(kRenameKeyAt);
   const std::string name = r.name(kRenameNameAt);
-  if (!valid_database_name(name)) return definition_refused(kIncorrectSyntax, "bad name");
+  if (!valid_database_name(name)) return definition_refused(brenvox::err::kIncorrectStatementSyntax, "bad name");
   if (auto refused = change_refusal(r, key)) return *refused;
   store::Connection* db = r.database.db();
   const auto object = catalog::object_owner(db, key);
-  if (catalog::find_object(db, object->owner, name)) return definition_refused(kObjectExists, name + " exists");
+  if (catalog::find_object(db, object->owner, name)) return definition_refused(brenvox::err::kObjectExists, name + " exists");
   std::string error;
   bool renamed = false;
   switch (key_kind(key)) {
@@ -93,7 +88,7 @@ DefinitionOutcome rename_change(DefinitionRequest& r) {
     case OK_INDEX: renamed = catalog::rename_key_or_index(db, key, name, &error); break;
     default: renamed = catalog::rename_object(db, key, name, &error); break;
   }
-  if (!renamed) return definition_refused(kBackendFailed, error);
+  if (!renamed) return definition_refused(brenvox::err::kResourcesUnavailable, error);
   return {};
 }
 

@@ -9,6 +9,7 @@
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/server/big_endian_codec.h"
 #include "dataserver/server/reply_writer.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/byte_order_conversion.h"
 #include "engine/wire/message_header.h"
@@ -79,7 +80,7 @@ bool inserted_row_from_big_endian(brenvox::InsertRowStatement& insert, const cat
   if (insert.encoded) {
     auto produced = static_cast<std::uint16_t>(row_size);
     if (insert.stored_length > insert.row.size() ||
-        record_decode(insert.row.data(), insert.stored_length, row.data(), &produced) != format_code::kOk ||
+        record_decode(insert.row.data(), insert.stored_length, row.data(), &produced) != brenvox::err::kOk ||
         produced != row_size)
       return false;
   } else {
@@ -107,7 +108,7 @@ std::vector<std::uint8_t> reply_to_big_endian(std::vector<std::uint8_t> reply,
   const bool rows = framed[kReplyKindOffset] == reply::kRows;
   if ((rows && !rows_to_big_endian(framed, columns)) ||
       !convert_reply(framed, BigEndianCodec(BigEndianCodec::Mode::encode))) {
-    framed = with_transport_area(error_reply(code::kNotImplemented));
+    framed = with_transport_area(error_reply(brenvox::err::kNotImplemented));
     convert_reply(framed, BigEndianCodec(BigEndianCodec::Mode::encode));
   }
   framed[kReplyOrderOffset] = 0;  // not the client's order

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 
+#include "engine/base/error_codes.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/long_value_request.h"
 #include "engine/wire/message_header.h"
+#include "engine/wire/opcodes.h"
 #include "engine/wire/reply_message.h"
 
 namespace dataserver {
@@ -33,18 +35,18 @@ void put32(Reply& m, std::size_t offset, std::uint32_t v) { store_u32(m.data() +
 
 }  // namespace
 
-Reply error_reply(WireCode code, WireCode code2) {
+Reply error_reply(brenvox::ErrorCode code, brenvox::ErrorCode code2) {
   Reply m = header(reply::kErrorWord);
   put32(m, kReplyWordsOffset, make_status_word(code2, code));
   return m;
 }
 
-WireCode reply_error_code(const Reply& m) {
+brenvox::ErrorCode reply_error_code(const Reply& m) {
   if (m.size() < kReplyBodyOffset - t || m[kReplyKindOffset - t] != reply::kErrorWord) return 0;
   return status_code(load_u32(m.data() + (kReplyWordsOffset - t), host_order()));
 }
 
-Reply error_detail_reply(std::uint16_t line, WireCode code, WireCode code2, const std::string& text1,
+Reply error_detail_reply(std::uint16_t line, brenvox::ErrorCode code, brenvox::ErrorCode code2, const std::string& text1,
                          const std::string& text2) {
   Reply m = header(reply::kErrorDetail);
   put16(m, kDetailLineOffset, line);

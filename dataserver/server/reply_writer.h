@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/wire/protocol_errors.h"
 #include "engine/wire/row_block.h"
 
@@ -20,10 +21,10 @@ namespace dataserver {
 using Reply = std::vector<std::uint8_t>;  // the message after the transport area
 
 // An error word: code in the low half, a second code in the high half.
-Reply error_reply(brenvox::wire::WireCode code, brenvox::wire::WireCode code2 = 0);
+Reply error_reply(brenvox::ErrorCode code, brenvox::ErrorCode code2 = 0);
 // The code of an error-word reply written here; 0 for any other reply.
-brenvox::wire::WireCode reply_error_code(const Reply& reply);
-Reply error_detail_reply(std::uint16_t line, brenvox::wire::WireCode code, brenvox::wire::WireCode code2,
+brenvox::ErrorCode reply_error_code(const Reply& reply);
+Reply error_detail_reply(std::uint16_t line, brenvox::ErrorCode code, brenvox::ErrorCode code2,
                          const std::string& text1, const std::string& text2);
 Reply rows_affected_reply(std::uint32_t count);
 Reply database_number_reply(std::uint32_t number);

@@ -13,6 +13,7 @@
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/select_handlers.h"
 #include "dataserver/server/statement_handlers.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/long_value_request.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/opcodes.h"
@@ -22,7 +23,7 @@ namespace dataserver {
 namespace {
 
 std::vector<std::uint8_t> not_implemented(ServerConnection&, std::span<const std::uint8_t>) {
-  return error_reply(brenvox::wire::code::kNotImplemented);
+  return error_reply(brenvox::err::kNotImplemented);
 }
 
 struct KindHandler {
@@ -32,23 +33,18 @@ struct KindHandler {
 
 // Dictionary and long-value kinds join this table as they are built; a
 // second login on a connection is refused like any unknown kind.
-constexpr std::uint8_t kTextStatement = 0;  // token text built from a statement's code stream
-constexpr std::uint8_t kSelect = 57;
-constexpr std::uint8_t kPageFetch = 58;
-constexpr std::uint8_t kRelease = 60;
-constexpr std::uint8_t kOpenDatabaseAgain = 83;  // an open sent again with the room the server asked for
 constexpr std::array kHandlers{
     KindHandler{brenvox::op::kBegin, handle_transaction},
     KindHandler{brenvox::op::kCommit, handle_transaction},
     KindHandler{brenvox::op::kRollback, handle_transaction},
-    KindHandler{kSelect, handle_select},
-    KindHandler{kPageFetch, handle_page_fetch},
-    KindHandler{kRelease, handle_release},
+    KindHandler{brenvox::op::kSelect, handle_select},
+    KindHandler{brenvox::request_kind::kPageFetch, handle_page_fetch},
+    KindHandler{brenvox::request_kind::kRelease, handle_release},
     KindHandler{brenvox::op::kUpdate, handle_change},
     KindHandler{brenvox::op::kDelete, handle_change},
     KindHandler{brenvox::op::kInsert, handle_change},
     KindHandler{brenvox::op::kOpenDatabase, handle_open_database},
-    KindHandler{kOpenDatabaseAgain, handle_open_database},
+    KindHandler{brenvox::request_kind::kOpenDatabaseAgain, handle_open_database},
     KindHandler{brenvox::op::kCloseDatabase, handle_close_database},
     KindHandler{brenvox::op::kComment, handle_comment},
     KindHandler{brenvox::op::kDescribeDatabases, handle_database_list},
@@ -65,7 +61,7 @@ std::vector<std::uint8_t> handle_kind_zero(ServerConnection& c, std::span<const 
 }  // namespace
 
 RequestHandler request_handler(std::uint8_t kind) {
-  if (kind == kTextStatement) return handle_kind_zero;
+  if (kind == brenvox::request_kind::kLoginTextOrLongValue) return handle_kind_zero;
   if (is_definition_kind(kind)) return handle_data_definition;
   for (const KindHandler& h : kHandlers)
     if (h.kind == kind) return h.handler;

@@ -15,9 +15,9 @@
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
 #include "dataserver/server/statement_requests.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/dictionary_privileges.h"
-#include "engine/wire/format_errors.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/reply_message.h"
 
@@ -32,12 +32,6 @@ constexpr std::size_t t = kMessageTransportBytes;
 constexpr std::size_t kReleaseStatementOffset = 28;  // a release riding on any request
 constexpr std::size_t kFetchStatementOffset = 48;    // the statement a page fetch continues
 constexpr std::size_t kBlockHeaderBytes = kRowBlockHeaderBytes - t;
-
-// Errors of the statements handled here.
-constexpr WireCode kInconsistent = format_code::kRecordInconsistent;
-constexpr WireCode kUnknownDatabase = -12040;
-constexpr WireCode kValueDoesNotFit = -413;  // a backend value beyond its column's type
-constexpr WireCode kUnknownStatement = code::kPageMismatch;
 
 // The description behind the rows: the fetch size, no name, the row length,
 // no hidden columns, the columns.
@@ -62,14 +56,14 @@ Reply next_block(ServerConnection& c, std::unique_ptr<OpenSelect> owned, OpenSel
   const std::size_t description = with_description ? description_bytes(s->columns.size()) : 0;
   const std::size_t room = capacity > kBlockHeaderBytes + description ? capacity - kBlockHeaderBytes - description : 0;
   const std::size_t fit = std::min<std::size_t>({room / s->row_length, kRowBlockMaxRows, s->rows_left});
-  const auto fail = [&](WireCode code, const std::string& why) {
+  const auto fail = [&](brenvox::ErrorCode code, const std::string& why) {
     c.server().log("connection %u: select: %s", c.id(), why.c_str());
     if (id) selects.release(id);
     else if (owned)
       selects.give_back(std::move(owned->statement));
     return error_reply(code);
   };
-  if (fit == 0 && s->rows_left > 0) return fail(code::kReceiveBufferTooSmall, "the reply buffer holds no row");
+  if (fit == 0 && s->rows_left > 0) return fail(brenvox::err::kReceiveBufferTooSmall, "the reply buffer holds no row");
 
   // Grown row by row: a lookup's block carries its one row, not the room
   // the client offered.
@@ -80,11 +74,11 @@ Reply next_block(ServerConnection& c, std::unique_ptr<OpenSelect> owned, OpenSel
   while (count < fit && s->row_pending) {
     rows.resize((count + 1) * s->row_length);
     if (!query::encode_row(*s->statement, s->columns, rows.data() + count * s->row_length, s->row_length, &keep_long))
-      return fail(kValueDoesNotFit, "a value does not fit its column");
+      return fail(brenvox::err::kSizeOverflowInConversion, "a value does not fit its column");
     ++count;
     --s->rows_left;
     if (s->rows_left == 0) s->row_pending = false;
-    else if (WireCode failed = 0; !step_statement(*s->statement, &s->row_pending, &error, &failed))
+    else if (brenvox::ErrorCode failed = 0; !step_statement(*s->statement, &s->row_pending, &error, &failed))
       return fail(failed, error);
   }
   RowBlockHeader header;
@@ -99,7 +93,7 @@ Reply next_block(ServerConnection& c, std::unique_ptr<OpenSelect> owned, OpenSel
       selects.give_back(std::move(owned->statement));
   } else if (!id) {
     id = selects.keep(std::move(owned));
-    if (id == 0) return fail(code::kResourcesUnavailable, "too many open statements");
+    if (id == 0) return fail(brenvox::err::kResourcesUnavailable, "too many open statements");
   }
   header.statement_id = header.last ? 0 : id;
   Reply m = row_block_reply(header, rows.size() + description);
@@ -133,17 +127,16 @@ std::optional<Reply> read_refusal(ServerConnection& c, DatabaseHandle& handle, c
 
 }  // namespace
 
-
 Reply handle_select(ServerConnection& c, std::span<const std::uint8_t> m) {
   release_riding(c, m);
   brenvox::StatementRecord statement;
-  if (!read_statement_request(c, m, statement)) return error_reply(kInconsistent);
+  if (!read_statement_request(c, m, statement)) return error_reply(brenvox::err::kRecordInconsistent);
   auto* select = std::get_if<brenvox::SelectStatement>(&statement);
-  if (!select || !select->query || select->query->tables.empty()) return error_reply(kInconsistent);
+  if (!select || !select->query || select->query->tables.empty()) return error_reply(brenvox::err::kRecordInconsistent);
 
   const std::uint32_t number = select->query->tables.front().database;
   DatabaseHandle* handle = c.databases().handle(number);
-  if (!handle) return error_reply(kUnknownDatabase);
+  if (!handle) return error_reply(brenvox::err::kUnknownDatabase);
   store::Connection* db = handle->db();
 
   query::TranslatedQuery q;
@@ -155,7 +148,7 @@ Reply handle_select(ServerConnection& c, std::span<const std::uint8_t> m) {
   if (auto refused = read_refusal(c, *handle, q)) return *refused;
   if (!take_long_values(c, number, q.parameters, &why.reason)) {
     c.server().log("connection %u: select: %s", c.id(), why.reason.c_str());
-    return error_reply(kInconsistent);
+    return error_reply(brenvox::err::kRecordInconsistent);
   }
 
   std::string error;
@@ -163,7 +156,7 @@ Reply handle_select(ServerConnection& c, std::span<const std::uint8_t> m) {
   s->statement = c.open_selects().prepare(db, q.sql, &error);
   if (!s->statement) {
     c.server().log("connection %u: select: %s in %s", c.id(), error.c_str(), q.sql.c_str());
-    return error_reply(code::kResourcesUnavailable);
+    return error_reply(brenvox::err::kResourcesUnavailable);
   }
   query::bind_parameters(*s->statement, q.parameters);
   const StatementDeadline deadline(*db, request_abort_seconds(c, m));
@@ -171,7 +164,7 @@ Reply handle_select(ServerConnection& c, std::span<const std::uint8_t> m) {
   s->row_length = q.row_length;
   s->database = number;
   s->rows_left = select->row_limit == 0 ? 1 : select->row_limit;
-  if (WireCode failed = 0; !step_statement(*s->statement, &s->row_pending, &error, &failed)) {
+  if (brenvox::ErrorCode failed = 0; !step_statement(*s->statement, &s->row_pending, &error, &failed)) {
     c.server().log("connection %u: select: %s", c.id(), error.c_str());
     c.open_selects().give_back(std::move(s->statement));
     return error_reply(failed);
@@ -182,10 +175,10 @@ Reply handle_select(ServerConnection& c, std::span<const std::uint8_t> m) {
 
 Reply handle_page_fetch(ServerConnection& c, std::span<const std::uint8_t> m) {
   release_riding(c, m);
-  if (m.size() < kFetchStatementOffset + 4 - t) return error_reply(kInconsistent);
+  if (m.size() < kFetchStatementOffset + 4 - t) return error_reply(brenvox::err::kRecordInconsistent);
   const std::uint32_t id = request_header_word(c, m, kFetchStatementOffset);
   OpenSelect* s = c.open_selects().find(id);
-  if (!s) return error_reply(kUnknownStatement);
+  if (!s) return error_reply(brenvox::err::kPageMismatch);
   const StatementDeadline deadline(s->statement->connection(), request_abort_seconds(c, m));
   return next_block(c, nullptr, s, id, request_header_word(c, m, kRequestCapacityOffset), false);
 }

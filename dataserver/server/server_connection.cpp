@@ -11,6 +11,7 @@
 #include "dataserver/server/request_dispatch.h"
 #include "dataserver/server/server_context.h"
 #include "dataserver/store/site/catalog_store.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/oob_message.h"
 #include "engine/wire/opcodes.h"
@@ -44,13 +45,13 @@ std::vector<std::uint8_t> oob_bytes(OobKind kind, std::uint32_t code) {
 
 }  // namespace
 
-std::vector<std::uint8_t> acceptance_refusal(WireCode category, WireCode code) {
+std::vector<std::uint8_t> acceptance_refusal(brenvox::ErrorCode category, brenvox::ErrorCode code) {
   std::vector<std::uint8_t> word(kAcceptanceWordBytes);
   store_u32(word.data(), make_status_word(category, code), ByteOrder::big);
   return word;
 }
 
-ServerConnection::ServerConnection(ServerContext& server, PeerLink& link, WireCode category)
+ServerConnection::ServerConnection(ServerContext& server, PeerLink& link, brenvox::ErrorCode category)
     : server_(server),
       link_(link),
       category_(category),
@@ -83,7 +84,7 @@ bool ServerConnection::receive_in_band(std::span<const std::uint8_t> message) {
     auto backend = server_.site().open_catalog(&error);
     if (!backend) {
       server_.log("connection %u: %s", id_, error.c_str());
-      link_.send(Stream::in_band, error_reply(code::kResourcesUnavailable));
+      link_.send(Stream::in_band, error_reply(brenvox::err::kResourcesUnavailable));
       finished_ = true;
       return true;
     }
@@ -149,21 +150,21 @@ bool ServerConnection::answer(std::span<const std::uint8_t> message, const LockW
     databases_->set_lock_wait(loop_retries ? 0 : left);
     reply = request_handler(kind)(*this, message);
     // A request refused for a lock has changed nothing, so it can run again.
-    if (loop_retries && left > 0 && reply_error_code(reply) == backend_code::kLocked) return false;
+    if (loop_retries && left > 0 && reply_error_code(reply) == brenvox::err::kLocked) return false;
     if (may_release_locks(kind)) server_.note_lock_release();
   }
   // The client sized its buffer; a reply that does not fit is refused with
   // an error word, the smallest reply, rather than cut.
   const std::uint32_t capacity = load_u32(message.data() + (kRequestCapacityOffset - kMessageTransportBytes), client_order_);
   if (reply.size() > capacity && reply.size() > kReplyBodyOffset - kMessageTransportBytes)
-    reply = error_reply(code::kReceiveBufferTooSmall);
+    reply = error_reply(brenvox::err::kReceiveBufferTooSmall);
   if (server_.settings().big_endian_peer) reply = reply_to_big_endian(std::move(reply), reply_columns_);
   reply_columns_.clear();
   link_.send(Stream::in_band, std::move(reply));
   return true;
 }
 
-void ServerConnection::terminate(WireCode reason) {
+void ServerConnection::terminate(brenvox::ErrorCode reason) {
   link_.send(Stream::out_of_band, oob_bytes(OobKind::terminate, make_status_word(category_, reason)));
 }
 

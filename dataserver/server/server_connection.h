@@ -15,6 +15,7 @@
 
 #include "dataserver/server/lock_wait.h"
 #include "dataserver/server/peer_link.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/protocol_errors.h"
 #include "engine/wire/row_layout.h"
@@ -31,7 +32,7 @@ class ServerConnection {
  public:
   // category: the protocol family of the transport, the high half of the
   // status words this connection sends.
-  ServerConnection(ServerContext& server, PeerLink& link, brenvox::wire::WireCode category);
+  ServerConnection(ServerContext& server, PeerLink& link, brenvox::ErrorCode category);
   ~ServerConnection();
   ServerConnection(const ServerConnection&) = delete;
   ServerConnection& operator=(const ServerConnection&) = delete;
@@ -45,7 +46,7 @@ class ServerConnection {
   // queued (a refused login).
   bool finished() const { return finished_; }
   // Tells the client out of band that the server ends the connection.
-  void terminate(brenvox::wire::WireCode reason);
+  void terminate(brenvox::ErrorCode reason);
   // True while a request waits for a lock another connection holds (only
   // over a transport whose loop retries it); retry_waiting tries it again
   // and answers it, and the requests that came after it, once it gets the
@@ -83,7 +84,7 @@ class ServerConnection {
 
   ServerContext& server_;
   PeerLink& link_;
-  brenvox::wire::WireCode category_;
+  brenvox::ErrorCode category_;
   std::uint32_t id_;
   std::unique_ptr<CatalogStore> backend_;  // set once logged in
   std::string user_;
@@ -103,6 +104,6 @@ class ServerConnection {
 
 // The 4-byte acceptance word that refuses a connection before it starts
 // (for example when the server is full).
-std::vector<std::uint8_t> acceptance_refusal(brenvox::wire::WireCode category, brenvox::wire::WireCode code);
+std::vector<std::uint8_t> acceptance_refusal(brenvox::ErrorCode category, brenvox::ErrorCode code);
 
 }  // namespace dataserver

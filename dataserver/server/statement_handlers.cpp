@@ -15,6 +15,7 @@
 #include "dataserver/server/test_row_blocks.h"
 #include "dataserver/store/site/catalog_store.h"
 #include "dataserver/store/site/site.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/long_value_request.h"
 #include "engine/wire/message_header.h"
@@ -30,12 +31,6 @@ using Tokens = std::vector<TextToken>;
 constexpr std::size_t kBodyOffset = 48 - kMessageTransportBytes;
 constexpr std::uint8_t kCreateWord = 0;  // secondary keyword CREATE
 
-// Errors of the statements handled here.
-constexpr WireCode kIncorrectSyntax = -10101;
-constexpr WireCode kDatabaseExists = -12039;
-constexpr WireCode kCommandPrivilege = -552;
-constexpr WireCode kDbaRequired = -12074;
-
 constexpr const char* kTestVerb = "reply_test";
 
 std::string lower(std::string_view s) {
@@ -46,9 +41,9 @@ std::string lower(std::string_view s) {
 
 // CREATE DATABASE name [locations] ;
 Reply create_database(ServerConnection& c, const Tokens& t) {
-  if (t.size() < 3 || t[2].kind != token::kName) return error_reply(kIncorrectSyntax);
+  if (t.size() < 3 || t[2].kind != token::kName) return error_reply(brenvox::err::kIncorrectStatementSyntax);
   const auto user = c.backend().find_user(c.user());
-  if (!user || !user->dba) return error_reply(kCommandPrivilege, kDbaRequired);
+  if (!user || !user->dba) return error_reply(brenvox::err::kCommandPrivilege, brenvox::err::kDbaRequired);
   const std::string name(t[2].text);
   std::string error;
   switch (catalog::create_catalogued_database(c.server().site(), name, c.user(), &error)) {
@@ -56,14 +51,14 @@ Reply create_database(ServerConnection& c, const Tokens& t) {
       c.server().log("connection %u: database %s created", c.id(), lower(t[2].text).c_str());
       return done_reply(false);
     case CreateDatabase::exists:
-      return error_reply(kDatabaseExists);
+      return error_reply(brenvox::err::kDatabaseExists);
     case CreateDatabase::bad_name:
-      return error_reply(kIncorrectSyntax);
+      return error_reply(brenvox::err::kIncorrectStatementSyntax);
     case CreateDatabase::failed:
       c.server().log("connection %u: %s", c.id(), error.c_str());
-      return error_reply(code::kResourcesUnavailable);
+      return error_reply(brenvox::err::kResourcesUnavailable);
   }
-  return error_reply(kIncorrectSyntax);
+  return error_reply(brenvox::err::kIncorrectStatementSyntax);
 }
 
 // The arguments of name(arg, ...): integer and text literals.
@@ -96,10 +91,10 @@ std::string text_at(const std::vector<const TextToken*>& a, std::size_t i) {
 Reply test_reply(ServerConnection& c, const Tokens& t, const std::vector<const TextToken*>& a, std::size_t from) {
   const std::string what = lower(text_at(a, from));
   const auto n = [&](std::size_t k) { return number_at(a, from + k, t); };
-  if (what == "error") return error_reply(static_cast<WireCode>(n(1)), static_cast<WireCode>(n(2)));
+  if (what == "error") return error_reply(static_cast<brenvox::ErrorCode>(n(1)), static_cast<brenvox::ErrorCode>(n(2)));
   if (what == "detail")
-    return error_detail_reply(static_cast<std::uint16_t>(n(1)), static_cast<WireCode>(n(2)),
-                              static_cast<WireCode>(n(3)), text_at(a, from + 4), text_at(a, from + 5));
+    return error_detail_reply(static_cast<std::uint16_t>(n(1)), static_cast<brenvox::ErrorCode>(n(2)),
+                              static_cast<brenvox::ErrorCode>(n(3)), text_at(a, from + 4), text_at(a, from + 5));
   if (what == "rows") return rows_affected_reply(static_cast<std::uint32_t>(n(1)));
   if (what == "database") return database_number_reply(static_cast<std::uint32_t>(n(1)));
   if (what == "output") {
@@ -127,7 +122,7 @@ Reply test_reply(ServerConnection& c, const Tokens& t, const std::vector<const T
     c.held_test_reply() = test_reply(c, t, a, from + 1);
     return done_reply(false);
   }
-  return error_reply(kIncorrectSyntax);
+  return error_reply(brenvox::err::kIncorrectStatementSyntax);
 }
 
 }  // namespace
@@ -154,28 +149,28 @@ Reply handle_transaction(ServerConnection& c, std::span<const std::uint8_t> mess
   }
   if (!ok) {
     c.server().log("connection %u: %s", c.id(), error.c_str());
-    return error_reply(code::kResourcesUnavailable);
+    return error_reply(brenvox::err::kResourcesUnavailable);
   }
   return done_reply(ended);
 }
 
 Reply handle_token_text(ServerConnection& c, std::span<const std::uint8_t> message) {
   if (message.size() < kBodyOffset || message[kRequestFormOffset - kMessageTransportBytes] != kTokenTextForm)
-    return error_reply(code::kNotImplemented);
+    return error_reply(brenvox::err::kNotImplemented);
   const auto tokens = read_token_text(message.subspan(kBodyOffset));
-  if (!tokens || tokens->empty()) return error_reply(kIncorrectSyntax);
+  if (!tokens || tokens->empty()) return error_reply(brenvox::err::kIncorrectStatementSyntax);
   // A server call may come with the EXECUTE that introduced it.
   const Tokens t(tokens->begin() + (tokens->front().kind == token::kExecute ? 1 : 0), tokens->end());
-  if (t.empty()) return error_reply(kIncorrectSyntax);
+  if (t.empty()) return error_reply(brenvox::err::kIncorrectStatementSyntax);
   if (t[0].kind == token::kSecondary && t[0].sub == kCreateWord && t.size() > 1 && t[1].kind == token::kDatabase)
     return create_database(c, t);
   if (is_admin_statement(t)) return handle_admin_statement(c, t);
   if (c.server().settings().test_replies && t[0].kind == token::kName && lower(t[0].text) == kTestVerb) {
     std::vector<const TextToken*> args;
-    if (!call_arguments(t, &args)) return error_reply(kIncorrectSyntax);
+    if (!call_arguments(t, &args)) return error_reply(brenvox::err::kIncorrectStatementSyntax);
     return test_reply(c, t, args, 0);
   }
-  return error_reply(code::kNotImplemented);
+  return error_reply(brenvox::err::kNotImplemented);
 }
 
 }  // namespace dataserver

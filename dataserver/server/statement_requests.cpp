@@ -10,6 +10,7 @@
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
 #include "dataserver/store/value_functions.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/packed_statement.h"
@@ -22,7 +23,6 @@ using namespace brenvox::wire;
 constexpr std::size_t t = kMessageTransportBytes;
 constexpr std::size_t kAbortTimeOffset = 36;  // seconds the request may run; 0 for no limit
 constexpr std::uint32_t kLongestSeconds = 86400;  // ticks compare right across ~24 days
-constexpr WireCode kRuleViolation = -12060;  // "Rule violation"
 
 // A row a table's rule refused, aborted by the rule's trigger.
 bool rule_refused(const store::Connection& db) {
@@ -57,18 +57,18 @@ StatementDeadline::StatementDeadline(store::Connection& db, std::uint32_t second
 
 StatementDeadline::~StatementDeadline() { db_.set_time_limit(0); }
 
-bool step_statement(store::Statement& s, bool* row, std::string* error, WireCode* code) {
+bool step_statement(store::Statement& s, bool* row, std::string* error, brenvox::ErrorCode* code) {
   const store::Step step = s.step();
   *row = step == store::Step::row;
   if (step != store::Step::error) return true;
   const store::Connection& db = s.connection();
   *error = db.last_error();
-  const WireCode value_error = store::value_error_of(*error);
-  const WireCode backend_error = backend_code::of(db.last_error_kind());
+  const brenvox::ErrorCode value_error = store::value_error_of(*error);
+  const brenvox::ErrorCode backend_error = backend_code::of(db.last_error_kind());
   *code = value_error        ? value_error
-          : rule_refused(db) ? kRuleViolation
+          : rule_refused(db) ? brenvox::err::kRuleViolation
           : backend_error    ? backend_error
-                             : code::kResourcesUnavailable;
+                             : brenvox::err::kResourcesUnavailable;
   return false;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dataserver/store/backend.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/protocol_errors.h"
 #include "engine/wire/statement_records.h"
 
@@ -41,6 +42,6 @@ class StatementDeadline {
 // Steps the statement once; false with the backend's message and the code
 // to answer on an error (DAL's own where a value rule failed, a key or a
 // NOT NULL column refused the row, a lock was held or the deadline struck).
-bool step_statement(store::Statement& s, bool* row, std::string* error, brenvox::wire::WireCode* code);
+bool step_statement(store::Statement& s, bool* row, std::string* error, brenvox::ErrorCode* code);
 
 }  // namespace dataserver

@@ -18,9 +18,9 @@
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
 #include "dataserver/store/backend.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/dictionary_privileges.h"
-#include "engine/wire/format_errors.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/packed_layout.h"
 #include "engine/wire/packed_statement.h"
@@ -35,15 +35,6 @@ using brenvox::type_length;
 using brenvox::type_storage;
 using brenvox::SC_VARBINARY;
 using brenvox::SC_VARCHAR;
-
-constexpr WireCode kInconsistent = format_code::kRecordInconsistent;
-constexpr WireCode kUnknownObject = -12034;
-constexpr WireCode kUnknownDatabase = -12040;
-constexpr WireCode kIncorrectSyntax = -10101;
-constexpr WireCode kRuleExists = -12327;            // "Cannot create rule, a rule already exists on '%s'"
-constexpr WireCode kSimpleDomainRequired = -12348;  // "A simple domain is required"
-constexpr WireCode kCounterRequired = -12334;       // "A counter variable is required"
-constexpr WireCode kCannotSetSequence = -12354;     // "Cannot set collating sequence"
 
 // The common fields of a definition record, and those of each kind.
 constexpr std::size_t kDatabaseAt = 48, kNameAt = 52, kNameBytes = 32;
@@ -125,14 +116,14 @@ std::string text_at(const RecordFields& f, std::size_t at) { return f.text(at, S
 
 DefinitionOutcome create_default_change(DefinitionRequest& r) {
   const RecordFields f(r.statement.record, r.connection.client_order());
-  if (!f.has(kDefaultKindFields, 0)) return definition_refused(kInconsistent, "short request");
+  if (!f.has(kDefaultKindFields, 0)) return definition_refused(brenvox::err::kRecordInconsistent, "short request");
   catalog::DefaultDefinition d;
   if (auto refused = creation_owner(r, &d.owner)) return *refused;
   d.name = f.text(kNameAt, kNameBytes);
   const ObjectKey target = f.u32(kDefaultOwnerAt);
   const bool for_column = f.u16(kDefaultForColumnAt) != 0;
   if (key_kind(target) != (for_column ? OK_TABLE : OK_DOMAIN))
-    return definition_refused(kInconsistent, "a default of neither a column nor a domain");
+    return definition_refused(brenvox::err::kRecordInconsistent, "a default of neither a column nor a domain");
   if (for_column) {
     // A column's default is its table owner's or an administrator's to set.
     if (auto refused = change_refusal(r, target)) return *refused;
@@ -148,29 +139,29 @@ DefinitionOutcome create_default_change(DefinitionRequest& r) {
   std::size_t text_from = kDefaultKindFields;
   if (d.kind == catalog::kDefaultCounter) {
     const ObjectKey counter = f.u32(kDefaultKindFields);
-    if (key_kind(counter) != OK_VARIABLE) return definition_refused(kCounterRequired, "not a counter");
+    if (key_kind(counter) != OK_VARIABLE) return definition_refused(brenvox::err::kCounterRequired, "not a counter");
     if (auto refused = missing_right(r, counter, PRIV_SELECT | PRIV_UPDATE)) return *refused;
     d.counter_id = key_id(counter);
     text_from = kDefaultValueAt;
   } else if (d.kind == catalog::kDefaultValue) {
-    if (!same_order(r.connection)) return definition_refused(code::kNotImplemented, "a value of another byte order");
+    if (!same_order(r.connection)) return definition_refused(brenvox::err::kNotImplemented, "a value of another byte order");
     d.value_null = f.u8(kDefaultKindFields) != 0;
     const std::size_t n = d.value_null ? 0 : value_bytes(f, kDefaultValueAt, type);
-    if (!f.has(kDefaultValueAt, n)) return definition_refused(kInconsistent, "a value past the request");
+    if (!f.has(kDefaultValueAt, n)) return definition_refused(brenvox::err::kRecordInconsistent, "a value past the request");
     d.value = d.value_null ? std::vector<std::uint8_t>{} : stored_value(f.bytes(kDefaultValueAt, n), type);
     text_from = kDefaultValueAt + n;
   }
   d.text = text_at(f, text_from);
   std::string why;
   const auto id = catalog::create_default(r.database.db(), d, &why);
-  if (!id) return definition_refused(kUnknownObject, why);
+  if (!id) return definition_refused(brenvox::err::kUnknownObject, why);
   return created(*id);
 }
 
 DefinitionOutcome create_variable_change(DefinitionRequest& r) {
   const RecordFields f(r.statement.record, r.connection.client_order());
-  if (!f.has(kVariableValueAt, 0)) return definition_refused(kInconsistent, "short request");
-  if (!same_order(r.connection)) return definition_refused(code::kNotImplemented, "a value of another byte order");
+  if (!f.has(kVariableValueAt, 0)) return definition_refused(brenvox::err::kRecordInconsistent, "short request");
+  if (!same_order(r.connection)) return definition_refused(brenvox::err::kNotImplemented, "a value of another byte order");
   catalog::VariableDefinition v;
   if (auto refused = creation_owner(r, &v.owner)) return *refused;
   v.name = f.text(kNameAt, kNameBytes);
@@ -178,7 +169,7 @@ DefinitionOutcome create_variable_change(DefinitionRequest& r) {
   v.type = f.u32(kVariableTypeAt);
   v.value_null = f.u8(kVariableNullAt) != 0;
   const std::size_t n = value_bytes(f, kVariableValueAt, v.type);
-  if (!f.has(kVariableValueAt, n)) return definition_refused(kInconsistent, "a value past the request");
+  if (!f.has(kVariableValueAt, n)) return definition_refused(brenvox::err::kRecordInconsistent, "a value past the request");
   const std::vector<std::uint8_t> value = f.bytes(kVariableValueAt, n);
   if (v.tag == catalog::kCounterTag) {
     // A counter is an INTEGER; its first value is the given one, else 1.
@@ -191,19 +182,19 @@ DefinitionOutcome create_variable_change(DefinitionRequest& r) {
   v.text = text_at(f, kVariableTextAfterValue + n);
   std::string why;
   const auto id = catalog::create_variable(r.database.db(), v, &why);
-  if (!id) return definition_refused(kInconsistent, why);
+  if (!id) return definition_refused(brenvox::err::kRecordInconsistent, why);
   return created(*id);
 }
 
 DefinitionOutcome create_rule_change(DefinitionRequest& r) {
   const RecordFields f(r.statement.record, r.connection.client_order());
-  if (!f.has(kRuleOwnerAt, 4) || !r.statement.rule) return definition_refused(kInconsistent, "no condition");
+  if (!f.has(kRuleOwnerAt, 4) || !r.statement.rule) return definition_refused(brenvox::err::kRecordInconsistent, "no condition");
   catalog::RuleDefinition rule;
   if (auto refused = creation_owner(r, &rule.owner)) return *refused;
   const ObjectKey owner = f.u32(kRuleOwnerAt);
   const bool for_table = f.u16(kRuleForTableAt) != 0;
   if (key_kind(owner) != (for_table ? OK_TABLE : OK_DOMAIN))
-    return definition_refused(kInconsistent, "a rule of neither a table nor a domain");
+    return definition_refused(brenvox::err::kRecordInconsistent, "a rule of neither a table nor a domain");
   rule.name = f.text(kNameAt, kNameBytes);
   rule.text = r.statement.text.value_or("");
   query::TranslationError error;
@@ -219,7 +210,7 @@ DefinitionOutcome create_rule_change(DefinitionRequest& r) {
     // A domain's rule needs the right to use the domain, which must be simple.
     if (auto refused = missing_right(r, owner, PRIV_REFERENCE)) return *refused;
     const auto components = catalog::domain_components(r.database.db(), key_id(owner));
-    if (components.size() != 1) return definition_refused(kSimpleDomainRequired, "not a simple domain");
+    if (components.size() != 1) return definition_refused(brenvox::err::kSimpleDomainRequired, "not a simple domain");
     rule.domain_id = key_id(owner);
     if (!query::translate_value_condition(r.database.db(), r.database.tables(), f.u32(kDatabaseAt),
                                           components.front().type, catalog::kDomainRuleValue, *r.statement.rule,
@@ -228,14 +219,14 @@ DefinitionOutcome create_rule_change(DefinitionRequest& r) {
   }
   std::string why;
   const auto id = catalog::create_rule(r.database.db(), rule, &why);
-  if (!id) return definition_refused(kRuleExists, why);
+  if (!id) return definition_refused(brenvox::err::kRuleExists, why);
   return created(*id);
 }
 
 DefinitionOutcome create_view_change(DefinitionRequest& r) {
   const DataDefinitionStatement& s = r.statement;
   const RecordFields f(s.record, r.connection.client_order());
-  if (!f.has(kViewSlotsAt, 2) || !s.view) return definition_refused(kInconsistent, "no query");
+  if (!f.has(kViewSlotsAt, 2) || !s.view) return definition_refused(brenvox::err::kRecordInconsistent, "no query");
   catalog::ViewDefinition v;
   if (auto refused = creation_owner(r, &v.owner)) return *refused;
   query::TranslatedQuery query;
@@ -243,7 +234,7 @@ DefinitionOutcome create_view_change(DefinitionRequest& r) {
   if (!query::translate_stored_query(r.database.db(), r.database.tables(), f.u32(kDatabaseAt), *s.view, &query,
                                      &error, dialect_of(*r.database.db())))
     return definition_refused(error.code, error.reason);
-  if (query.columns.size() != s.columns.size()) return definition_refused(kInconsistent, "column count");
+  if (query.columns.size() != s.columns.size()) return definition_refused(brenvox::err::kRecordInconsistent, "column count");
   // The view's creator must be able to read what it shows.
   for (ObjectKey read : query.tables)
     if (auto refused = missing_right(r, read, PRIV_SELECT)) return *refused;
@@ -262,7 +253,7 @@ DefinitionOutcome create_view_change(DefinitionRequest& r) {
   v.result_field = f.u16(kViewSlotsAt);
   std::string why;
   const auto id = catalog::create_view(r.database.db(), v, &why);
-  if (!id) return definition_refused(kIncorrectSyntax, why);
+  if (!id) return definition_refused(brenvox::err::kIncorrectStatementSyntax, why);
   return created(*id);
 }
 
@@ -271,23 +262,23 @@ Reply handle_set_variable(ServerConnection& c, std::span<const std::uint8_t> mes
   std::vector<std::uint8_t> record(kMessageTransportBytes, 0);
   record.insert(record.end(), message.begin(), message.end());
   const RecordFields f(record, c.client_order());
-  if (!f.has(kSetValueAt, 0)) return error_reply(kInconsistent);
-  if (!same_order(c)) return error_reply(code::kNotImplemented);
+  if (!f.has(kSetValueAt, 0)) return error_reply(brenvox::err::kRecordInconsistent);
+  if (!same_order(c)) return error_reply(brenvox::err::kNotImplemented);
   DatabaseHandle* h = c.databases().handle(f.u32(kSetDatabaseAt));
-  if (!h) return error_reply(kUnknownDatabase);
+  if (!h) return error_reply(brenvox::err::kUnknownDatabase);
   const ObjectKey key = f.u32(kSetKeyAt);
-  if (key_kind(key) != OK_VARIABLE) return error_reply(kUnknownObject);
+  if (key_kind(key) != OK_VARIABLE) return error_reply(brenvox::err::kUnknownObject);
   if (auto refusal = privilege_refusal(c.user(), *h, key, 0, PRIV_UPDATE)) return *refusal;
-  if (catalog::collating_table(h->db(), key_id(key))) return error_reply(kCannotSetSequence);
+  if (catalog::collating_table(h->db(), key_id(key))) return error_reply(brenvox::err::kCannotSetSequence);
   const TypeWord type = f.u32(kSetTypeAt);
   const bool null = f.u8(kSetNullAt) != 0;
   const std::size_t n = null ? 0 : value_bytes(f, kSetValueAt, type);
-  if (!f.has(kSetValueAt, n)) return error_reply(kInconsistent);
+  if (!f.has(kSetValueAt, n)) return error_reply(brenvox::err::kRecordInconsistent);
   std::string why;
   const std::vector<std::uint8_t> value = null ? std::vector<std::uint8_t>{} : stored_value(f.bytes(kSetValueAt, n), type);
   if (!catalog::set_variable_value(h->db(), key_id(key), value, null, &why)) {
     c.server().log("connection %u: set variable: %s", c.id(), why.c_str());
-    return error_reply(kUnknownObject);
+    return error_reply(brenvox::err::kUnknownObject);
   }
   return done_reply(false);
 }

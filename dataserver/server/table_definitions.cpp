@@ -14,6 +14,7 @@
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/server/database_access.h"
 #include "dataserver/store/column_storage.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/dictionary_layout.h"
 #include "engine/wire/protocol_errors.h"
 
@@ -21,15 +22,6 @@ namespace dataserver {
 namespace {
 
 using namespace brenvox::wire;
-
-constexpr WireCode kIncorrectSyntax = -10101;
-constexpr WireCode kUnknownObject = -12034;
-constexpr WireCode kUnknownTable = -12237;
-constexpr WireCode kNewColumnNulls = -12323;  // "New columns must allow NULLs"
-constexpr WireCode kColumnExists = -12350;    // "Column %s already exists"
-constexpr WireCode kObjectInUse = -12033;     // "Database object is currently in use"
-constexpr WireCode kBackendFailed = code::kResourcesUnavailable;
-constexpr WireCode kDalOnlyType = -12362;  // "Database data type required (%s is a DAL only type)"
 
 // CREATE TABLE: the column count after the creation head.
 constexpr std::size_t kTableColumnCountAt = 120;
@@ -71,7 +63,7 @@ bool column_type(store::Connection* db, std::uint16_t kind, std::uint32_t type_o
 // type.
 std::optional<DefinitionOutcome> stored_type_refusal(const catalog::TableColumn& column) {
   if (is_stored_type(column.type)) return std::nullopt;
-  DefinitionOutcome o = definition_refused(kDalOnlyType, "column " + column.name + ": a type no store keeps");
+  DefinitionOutcome o = definition_refused(brenvox::err::kDalOnlyType, "column " + column.name + ": a type no store keeps");
   o.subject = declared_type_text(column.type);
   return o;
 }
@@ -162,7 +154,7 @@ DefinitionOutcome create_table_change(DefinitionRequest& r) {
   store::Connection* db = r.database.db();
   const auto& entries = r.statement.columns;
   if (entries.empty() || entries.size() != r.u16(kTableColumnCountAt))
-    return definition_refused(kIncorrectSyntax, "column count");
+    return definition_refused(brenvox::err::kIncorrectStatementSyntax, "column count");
   catalog::TableDefinition table;
   table.name = r.name(definition_field::kName);
   const auto owner_name = catalog::object_owner_name(db, owner);
@@ -175,12 +167,12 @@ DefinitionOutcome create_table_change(DefinitionRequest& r) {
     column.nulls_ok = e.nulls_allowed != 0;
     // Numbers follow the list: simple columns from 1, composite ones from 256.
     if (e.number != (e.components.empty() ? ++simple : composite++))
-      return definition_refused(kIncorrectSyntax, "column " + column.name + ": bad number");
+      return definition_refused(brenvox::err::kIncorrectStatementSyntax, "column " + column.name + ": bad number");
     if (!e.components.empty()) {
       if (!composite_members(db, e, entries, &column))
-        return definition_refused(kUnknownObject, "column " + column.name + ": bad members or domain");
+        return definition_refused(brenvox::err::kUnknownObject, "column " + column.name + ": bad members or domain");
     } else if (!column_type(db, e.kind, e.type_or_domain, &column)) {
-      return definition_refused(kUnknownObject, "column " + column.name + ": no such type or domain");
+      return definition_refused(brenvox::err::kUnknownObject, "column " + column.name + ": no such type or domain");
     } else if (auto refused = stored_type_refusal(column)) {
       return *refused;
     }
@@ -188,61 +180,61 @@ DefinitionOutcome create_table_change(DefinitionRequest& r) {
   }
   std::string error;
   const auto id = catalog::create_table(db, table, &error);
-  if (!id) return definition_refused(kBackendFailed, error);
+  if (!id) return definition_refused(brenvox::err::kResourcesUnavailable, error);
   return created(*id);
 }
 
 DefinitionOutcome alter_table_change(DefinitionRequest& r) {
   const ObjectKey key = r.u32(kAlterTableAt);
-  if (key_kind(key) != OK_TABLE) return definition_refused(kUnknownTable, "not a table");
+  if (key_kind(key) != OK_TABLE) return definition_refused(brenvox::err::kUnknownTable, "not a table");
   if (auto refused = change_refusal(r, key)) return *refused;
   store::Connection* db = r.database.db();
   const auto table = catalog::read_table(db, key_id(key));
-  if (!table) return definition_refused(kUnknownTable, "no table");
+  if (!table) return definition_refused(brenvox::err::kUnknownTable, "no table");
   std::string error;
   switch (r.u16(kAlterActionAt)) {
     case kAlterAdd: {
-      if (!r.has(kAlterAddSize)) return definition_refused(kIncorrectSyntax, "short request");
+      if (!r.has(kAlterAddSize)) return definition_refused(brenvox::err::kIncorrectStatementSyntax, "short request");
       catalog::TableColumn column;
       column.name = r.name(kAddNameAt);
-      if (column_named(*table, column.name)) return definition_refused(kColumnExists, column.name + " exists");
+      if (column_named(*table, column.name)) return definition_refused(brenvox::err::kColumnExists, column.name + " exists");
       if (r.u16(kAddMemberCountAt) != 0) {
         if (!added_composite(db, r, *table, &column))
-          return definition_refused(kUnknownObject, "column " + column.name + ": bad members or domain");
+          return definition_refused(brenvox::err::kUnknownObject, "column " + column.name + ": bad members or domain");
         if (!catalog::add_composite_column(db, key_id(key), column, &error))
-          return definition_refused(kBackendFailed, error);
+          return definition_refused(brenvox::err::kResourcesUnavailable, error);
         return created(column.number);
       }
       column.nulls_ok = r.u16(kAddNullsAt) != 0;
       if (!column_type(db, r.u16(kAddKindAt), r.u32(kAddTypeAt), &column))
-        return definition_refused(kUnknownObject, "no such type or domain");
+        return definition_refused(brenvox::err::kUnknownObject, "no such type or domain");
       if (auto refused = stored_type_refusal(column)) return *refused;
-      if (!column.nulls_ok) return definition_refused(kNewColumnNulls, "a new column must allow NULLs");
-      if (!catalog::add_column(db, key_id(key), column, &error)) return definition_refused(kBackendFailed, error);
+      if (!column.nulls_ok) return definition_refused(brenvox::err::kNewColumnNulls, "a new column must allow NULLs");
+      if (!catalog::add_column(db, key_id(key), column, &error)) return definition_refused(brenvox::err::kResourcesUnavailable, error);
       return created(column.number);
     }
     case kAlterDrop: {
-      if (!r.has(kAlterDropSize)) return definition_refused(kIncorrectSyntax, "short request");
+      if (!r.has(kAlterDropSize)) return definition_refused(brenvox::err::kIncorrectStatementSyntax, "short request");
       const std::uint16_t number = r.u16(kAlterColumnAt);
       if (!column_numbered(*table, number) || number >= kFirstComposite)
-        return definition_refused(kUnknownObject, "no such column");
+        return definition_refused(brenvox::err::kUnknownObject, "no such column");
       if (catalog::column_in_use(db, key_id(key), number))
-        return definition_refused(kObjectInUse, "a key or an index uses the column");
-      if (!catalog::drop_column(db, key_id(key), number, &error)) return definition_refused(kBackendFailed, error);
+        return definition_refused(brenvox::err::kObjectInUse, "a key or an index uses the column");
+      if (!catalog::drop_column(db, key_id(key), number, &error)) return definition_refused(brenvox::err::kResourcesUnavailable, error);
       return created(0);
     }
     case kAlterRename: {
-      if (!r.has(kAlterRenameSize)) return definition_refused(kIncorrectSyntax, "short request");
+      if (!r.has(kAlterRenameSize)) return definition_refused(brenvox::err::kIncorrectStatementSyntax, "short request");
       const std::uint16_t number = r.u16(kAlterColumnAt);
       const std::string name = r.name(kRenameToAt);
-      if (!column_numbered(*table, number)) return definition_refused(kUnknownObject, "no such column");
-      if (column_named(*table, name)) return definition_refused(kColumnExists, name + " exists");
+      if (!column_numbered(*table, number)) return definition_refused(brenvox::err::kUnknownObject, "no such column");
+      if (column_named(*table, name)) return definition_refused(brenvox::err::kColumnExists, name + " exists");
       if (!catalog::rename_column(db, key_id(key), number, name, &error))
-        return definition_refused(kBackendFailed, error);
+        return definition_refused(brenvox::err::kResourcesUnavailable, error);
       return created(0);
     }
     default:
-      return definition_refused(kIncorrectSyntax, "unknown ALTER TABLE action");
+      return definition_refused(brenvox::err::kIncorrectStatementSyntax, "unknown ALTER TABLE action");
   }
 }
 

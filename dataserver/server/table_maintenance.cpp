@@ -19,21 +19,14 @@
 #include "dataserver/store/database_names.h"
 #include "dataserver/store/dialect/sql_dialect.h"
 #include "dataserver/store/sqlite/table_backup.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/dictionary_privileges.h"
-#include "engine/wire/format_errors.h"
 #include "engine/wire/protocol_errors.h"
 
 namespace dataserver {
 namespace {
 
 using namespace brenvox::wire;
-
-constexpr WireCode kUnknownTable = -12034;
-constexpr WireCode kObjectPrivilege = -551;
-constexpr WireCode kDbaOrCreator = -12073;
-constexpr WireCode kIncorrectSyntax = -10101;
-constexpr WireCode kBackendFailed = code::kResourcesUnavailable;
-constexpr WireCode kTableInconsistent = format_code::kRecordInconsistent;
 
 // REORG record.
 constexpr std::size_t kReorgDatabaseAt = 48, kReorgCreatorAt = 80, kReorgTableAt = 112, kReorgSize = 152;
@@ -51,9 +44,9 @@ DefinitionOutcome done() { return {}; }
 // The table of the request's key, with its owner; refused when there is none.
 std::optional<DefinitionOutcome> find_table(DefinitionRequest& r, ObjectKey key,
                                             std::optional<catalog::CatalogTable>* table) {
-  if (!r.has(kTableRequestSize) || key_kind(key) != OK_TABLE) return definition_refused(kUnknownTable, "not a table");
+  if (!r.has(kTableRequestSize) || key_kind(key) != OK_TABLE) return definition_refused(brenvox::err::kUnknownObject, "not a table");
   *table = catalog::read_table(r.database.db(), key_id(key));
-  if (!*table) return definition_refused(kUnknownTable, "no table " + std::to_string(key));
+  if (!*table) return definition_refused(brenvox::err::kUnknownObject, "no table " + std::to_string(key));
   return std::nullopt;
 }
 
@@ -66,9 +59,9 @@ std::optional<DefinitionOutcome> rights_refusal(DefinitionRequest& r, ObjectKey 
 // Only the table's owner or an administrator maintains it.
 std::optional<DefinitionOutcome> maintainer_refusal(DefinitionRequest& r, ObjectKey key) {
   const auto object = catalog::object_owner(r.database.db(), key);
-  if (!object) return definition_refused(kUnknownTable, "no object " + std::to_string(key));
+  if (!object) return definition_refused(brenvox::err::kUnknownObject, "no object " + std::to_string(key));
   if (!r.user.dba && object->owner != r.user.id)
-    return definition_refused(kObjectPrivilege, object->name + ": not the owner", kDbaOrCreator);
+    return definition_refused(brenvox::err::kObjectPrivilege, object->name + ": not the owner", brenvox::err::kDbaOrCreator);
   return std::nullopt;
 }
 
@@ -110,20 +103,20 @@ DatabaseHandle* reorg_database(ServerConnection& c, const std::vector<std::uint8
 }
 
 DefinitionOutcome reorg_table_change(DefinitionRequest& r) {
-  if (!r.has(kReorgSize)) return definition_refused(kIncorrectSyntax, "short request");
+  if (!r.has(kReorgSize)) return definition_refused(brenvox::err::kIncorrectStatementSyntax, "short request");
   store::Connection* db = r.database.db();
   const std::string creator = r.name(kReorgCreatorAt), name = r.name(kReorgTableAt);
   const auto owner = creator.empty() ? std::optional<std::int64_t>(r.user.id) : catalog::user_id(db, creator);
   const auto key = owner ? catalog::find_object(db, *owner, name) : std::nullopt;
-  if (!key || key_kind(*key) != OK_TABLE) return definition_refused(kUnknownTable, "no table " + name);
+  if (!key || key_kind(*key) != OK_TABLE) return definition_refused(brenvox::err::kUnknownObject, "no table " + name);
   if (auto refused = maintainer_refusal(r, *key)) return *refused;
   const auto table = catalog::read_table(db, key_id(*key));
-  if (!table) return definition_refused(kUnknownTable, "no table " + name);
+  if (!table) return definition_refused(brenvox::err::kUnknownObject, "no table " + name);
   std::string error;
   const std::string quoted = catalog::quoted_backend_name(table->name);
   const std::string reindex = dialect_of(*db).reindex(quoted), analyze = "ANALYZE " + quoted;
   if (!db->execute(reindex.c_str(), &error) || !db->execute(analyze.c_str(), &error))
-    return definition_refused(kBackendFailed, error);
+    return definition_refused(brenvox::err::kResourcesUnavailable, error);
   return done();
 }
 
@@ -134,9 +127,9 @@ DefinitionOutcome backup_table_change(DefinitionRequest& r) {
   if (auto refused = rights_refusal(r, key, PRIV_SELECT)) return *refused;
   if (auto refused = maintainer_refusal(r, key)) return *refused;
   const std::string* database = r.connection.databases().name(r.u32(definition_field::kDatabase));
-  if (!database) return definition_refused(kUnknownTable, "database not open");
+  if (!database) return definition_refused(brenvox::err::kUnknownObject, "database not open");
   const auto path = new_backup_file(r.connection.server().data_dir(), *database, table->name);
-  if (!path) return definition_refused(kBackendFailed, std::string("no backup file: ") + std::strerror(errno));
+  if (!path) return definition_refused(brenvox::err::kResourcesUnavailable, std::string("no backup file: ") + std::strerror(errno));
   std::vector<sqlite::BackupColumn> columns;
   for (const catalog::TableColumn& c : table->columns) columns.push_back({catalog::backend_name(c.name), c.type});
   store::Connection& db = *r.database.db();
@@ -145,7 +138,7 @@ DefinitionOutcome backup_table_change(DefinitionRequest& r) {
   std::string error;
   if (!sqlite::write_backup(*path, backend_table, columns, *rows, &error)) {
     ::unlink(path->c_str());
-    return definition_refused(kBackendFailed, error);
+    return definition_refused(brenvox::err::kResourcesUnavailable, error);
   }
   r.connection.server().log("connection %u: table %s backed up to %s", r.connection.id(), table->name.c_str(),
                             path->c_str());
@@ -158,7 +151,7 @@ DefinitionOutcome check_table_change(DefinitionRequest& r) {
   if (auto refused = find_table(r, key, &table)) return *refused;
   if (auto refused = rights_refusal(r, key, PRIV_SELECT | PRIV_UPDATE | PRIV_DELETE)) return *refused;
   const std::string faults = r.database.db()->table_faults(catalog::backend_name(table->name));
-  if (!faults.empty()) return definition_refused(kTableInconsistent, table->name + ": " + faults);
+  if (!faults.empty()) return definition_refused(brenvox::err::kRecordInconsistent, table->name + ": " + faults);
   return done();
 }
 
@@ -173,7 +166,7 @@ DefinitionOutcome open_table_change(DefinitionRequest& r) {
   // Changing access needs one of the rights that change rows.
   for (const std::uint32_t right : {PRIV_INSERT, PRIV_UPDATE, PRIV_DELETE})
     if (r.database.missing_right(r.connection.user(), key, 0, right) == 0) return done();
-  return definition_refused(kObjectPrivilege, table->name + ": no right to change rows");
+  return definition_refused(brenvox::err::kObjectPrivilege, table->name + ": no right to change rows");
 }
 
 DefinitionOutcome close_table_change(DefinitionRequest& r) {

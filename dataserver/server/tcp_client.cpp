@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "dataserver/server/server_context.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/oob_message.h"
 #include "platform/clock/clock.h"
 
@@ -21,7 +22,7 @@ TcpClient::TcpClient(ServerContext& server, int fd)
     : fd_(fd),
       reader_(server.settings().max_message_bytes, brenvox::wire::kOobBufferBytes - brenvox::wire::kMessageTransportBytes),
       login_deadline_(brenvox::clock_tick() + static_cast<std::uint32_t>(server.settings().login_wait_ms)),
-      connection_(server, *this, brenvox::wire::code::kCategoryTcp) {}
+      connection_(server, *this, brenvox::err::kCategoryTcp) {}
 
 TcpClient::~TcpClient() { ::close(fd_); }
 

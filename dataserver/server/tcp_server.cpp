@@ -16,6 +16,7 @@
 
 #include "dataserver/server/ipc_server.h"
 #include "dataserver/server/tcp_client.h"
+#include "engine/base/error_codes.h"
 #include "platform/clock/clock.h"
 
 namespace dataserver {
@@ -48,8 +49,8 @@ bool resolve_ipv4(const std::string& host, in_addr* out) {
 
 // Writes a refusal straight away and closes: the client reads the word as
 // the reason, or sees the connection lost if the socket is too slow.
-void refuse(int fd, WireCode reason) {
-  const std::vector<std::uint8_t> word = acceptance_refusal(code::kCategoryTcp, reason);
+void refuse(int fd, brenvox::ErrorCode reason) {
+  const std::vector<std::uint8_t> word = acceptance_refusal(brenvox::err::kCategoryTcp, reason);
   std::uint8_t frame[kFrameHeaderBytes + 4];
   write_frame_header(frame, FrameKind::in_band, 4);
   std::memcpy(frame + kFrameHeaderBytes, word.data(), 4);
@@ -103,7 +104,7 @@ void TcpServer::accept_clients() {
     const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;  // EAGAIN, or a client that went before it was taken
     if (clients_.size() >= server_.settings().max_connections) {
-      refuse(fd, code::kNoConnectionsAvailable);
+      refuse(fd, brenvox::err::kNoConnectionsAvailable);
       continue;
     }
     const int on = 1;
@@ -186,7 +187,7 @@ void TcpServer::run(int stop_fd, IpcServer* ipc) {
 
 void TcpServer::shut_down() {
   for (auto& c : clients_) {
-    c->connection().terminate(code::kServerShutdown);
+    c->connection().terminate(brenvox::err::kServerShutdown);
     c->write_ready();
   }
   const std::uint32_t deadline = brenvox::clock_tick() + static_cast<std::uint32_t>(server_.settings().shutdown_flush_ms);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dataserver/server/server_connection.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/reply_message.h"
@@ -16,7 +17,6 @@ namespace {
 
 using namespace brenvox::wire;
 
-constexpr WireCode kIncorrectSyntax = -10101;
 constexpr std::uint32_t kOpenStatement = 77;  // the id of a statement with pages still to come
 
 enum class Fault {
@@ -120,7 +120,7 @@ const Variant* find_variant(const std::string& name) {
 
 Reply test_row_block(ServerConnection& c, const std::string& cursor, const std::string& variant) {
   const Variant* v = find_variant(variant);
-  if (!v) return error_reply(kIncorrectSyntax);
+  if (!v) return error_reply(brenvox::err::kIncorrectStatementSyntax);
   if (v->held_page) c.held_test_reply() = block_reply(cursor, *find_variant(v->held_page));
   return block_reply(cursor, *v);
 }

@@ -16,9 +16,9 @@
 #include "dataserver/server/user_admin.h"
 #include "dataserver/store/backend.h"
 #include "dataserver/store/site/catalog_store.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/opcodes.h"
-#include "engine/wire/user_errors.h"
 #include "engine/wire/user_requests.h"
 
 namespace dataserver {
@@ -26,22 +26,19 @@ namespace {
 
 using namespace brenvox::wire;
 namespace ur = user_request;
-namespace uc = user_code;
 using catalog::Grantee;
 using Outcome = DefinitionOutcome;
 using Refusal = std::optional<DefinitionOutcome>;
 
-constexpr WireCode kIncorrectSyntax = -10101;
-constexpr WireCode kUnknownObject = -12034;
 constexpr std::uint32_t kTableKind = 1;
 
-Outcome refused(WireCode code, const std::string& reason, WireCode code2 = 0) {
+Outcome refused(brenvox::ErrorCode code, const std::string& reason, brenvox::ErrorCode code2 = 0) {
   return definition_refused(code, reason, code2);
 }
-Outcome malformed() { return refused(kIncorrectSyntax, "malformed request"); }
-Outcome dba_required() { return refused(uc::kCommandPrivilege, "not an administrator", uc::kDbaRequired); }
+Outcome malformed() { return refused(brenvox::err::kIncorrectStatementSyntax, "malformed request"); }
+Outcome dba_required() { return refused(brenvox::err::kCommandPrivilege, "not an administrator", brenvox::err::kDbaRequired); }
 // A failed catalog step, with the backend's message.
-Outcome failed(const std::string& error) { return refused(code::kResourcesUnavailable, error); }
+Outcome failed(const std::string& error) { return refused(brenvox::err::kResourcesUnavailable, error); }
 
 bool same_name(const std::string& a, const std::string& b) { return catalog::name_key(a) == catalog::name_key(b); }
 store::Connection* db_of(const DefinitionRequest& r) { return r.database.db(); }
@@ -73,19 +70,19 @@ Refusal read_user_entry(const DefinitionRequest& r, std::size_t at, UserOptions*
   if (r.u8(at + ur::kEntryCreatorGiven)) {
     auto creator = text_field(r, at + ur::kEntryCreator, ur::kNameBytes);
     if (!creator) return malformed();
-    if (same_name(*creator, ur::kSystemName)) return refused(uc::kCreatorReserved, "creator System");
+    if (same_name(*creator, ur::kSystemName)) return refused(brenvox::err::kCreatorReserved, "creator System");
     out->creator = *creator;
   }
   if (r.u8(at + ur::kEntryPasswordGiven)) {
     auto password = text_field(r, at + ur::kEntryPassword, ur::kPasswordMax + 1);
-    if (!password) return refused(uc::kPasswordTooLong, "password too long");
+    if (!password) return refused(brenvox::err::kPasswordTooLong, "password too long");
     // An empty password would let anyone in under this name.
-    if (password->empty()) return refused(uc::kUserParameterExpected, "empty password");
+    if (password->empty()) return refused(brenvox::err::kUserParameterExpected, "empty password");
     out->password = std::move(*password);
   }
   if (r.u8(at + ur::kEntryAbortGiven)) {
     const std::uint32_t seconds = r.u32(at + ur::kEntryAbortTime);
-    if (seconds < ur::kMinAbortTime) return refused(uc::kAbortTimeRange, "abort time below the least");
+    if (seconds < ur::kMinAbortTime) return refused(brenvox::err::kAbortTimeRange, "abort time below the least");
     out->abort_time = seconds;
   }
   return std::nullopt;
@@ -118,9 +115,9 @@ bool add_login(CatalogStore& logins, const UserOptions& u, std::string* error) {
   return logins.add_user(record, error);
 }
 
-Refusal check_new_name(const std::string& name, WireCode exists) {
+Refusal check_new_name(const std::string& name, brenvox::ErrorCode exists) {
   if (same_name(name, ur::kSystemName) || same_name(name, ur::kPublicName)) return refused(exists, name + " is reserved");
-  if (std::string why = check_user_name(name); !why.empty()) return refused(kIncorrectSyntax, why);
+  if (std::string why = check_user_name(name); !why.empty()) return refused(brenvox::err::kIncorrectStatementSyntax, why);
   return std::nullopt;
 }
 
@@ -143,7 +140,7 @@ Refusal find_grantee(const DefinitionRequest& r, const std::string& name, Grante
   if (same_name(name, ur::kPublicName)) return *out = catalog::kPublicGrantee, std::nullopt;
   if (auto user = catalog::find_member(db_of(r), name)) return *out = {user->id, false}, std::nullopt;
   if (auto group = catalog::find_group(db_of(r), name)) return *out = {*group, true}, std::nullopt;
-  return refused(uc::kUnknownUser, "no user or group " + name);
+  return refused(brenvox::err::kUnknownUser, "no user or group " + name);
 }
 
 bool object_exists(store::Connection* db, ObjectKey key) {
@@ -159,17 +156,17 @@ bool column_exists(store::Connection* db, ObjectKey key, std::uint16_t column) {
 
 Outcome command_privileges(DefinitionRequest& r, bool grant, const std::vector<std::string>& grantees) {
   if (!r.user.dba) return dba_required();
-  if (grant && r.u16(ur::kGrantOptionAt)) return refused(uc::kCommandGrantOption, "grant option on a command right");
+  if (grant && r.u16(ur::kGrantOptionAt)) return refused(brenvox::err::kCommandGrantOption, "grant option on a command right");
   // The server-wide administrator is the server's own setting, not a
   // database's.
-  if (r.u8(ur::kPrivilegesAt + ur::kCommandSa)) return refused(code::kNotImplemented, "SA");
+  if (r.u8(ur::kPrivilegesAt + ur::kCommandSa)) return refused(brenvox::err::kNotImplemented, "SA");
   const bool dba = r.u8(ur::kPrivilegesAt + ur::kCommandDba) != 0;
   const bool resource = r.u8(ur::kPrivilegesAt + ur::kCommandResource) != 0;
   if (!dba && !resource) return malformed();
   for (const std::string& name : grantees) {
     auto user = catalog::find_member(db_of(r), name);
-    if (!user) return refused(uc::kUnknownUser, "no user " + name);
-    if (user->id == catalog::kSystemUserId) return refused(uc::kSystemUserFixed, "the system user");
+    if (!user) return refused(brenvox::err::kUnknownUser, "no user " + name);
+    if (user->id == catalog::kSystemUserId) return refused(brenvox::err::kSystemUserFixed, "the system user");
     // DBA carries RESOURCE; taking RESOURCE away leaves DBA as it is.
     const bool new_dba = grant ? user->dba || dba : user->dba && !dba;
     const bool new_resource = grant ? user->resource || resource || dba : user->resource && !resource;
@@ -184,14 +181,14 @@ Outcome object_privileges(DefinitionRequest& r, bool grant, const std::vector<st
   const std::uint32_t bits = r.u32(ur::kPrivilegesAt) & ur::kObjectPrivileges;
   const std::vector<std::uint16_t>& columns = r.statement.privilege_columns;
   if (bits == 0) return malformed();
-  if (!object_exists(db_of(r), key)) return refused(kUnknownObject, "no object " + std::to_string(key));
-  if (!columns.empty() && key_kind(key) != kTableKind) return refused(uc::kNoColumnPrivileges, "not a table");
+  if (!object_exists(db_of(r), key)) return refused(brenvox::err::kUnknownObject, "no object " + std::to_string(key));
+  if (!columns.empty() && key_kind(key) != kTableKind) return refused(brenvox::err::kNoColumnPrivileges, "not a table");
   std::vector<std::uint16_t> targets = columns;
   if (targets.empty()) targets.push_back(0);
   // Giving or taking a right takes its grant option (an owner and an
   // administrator hold every one).
   for (std::uint16_t column : targets) {
-    if (column != 0 && !column_exists(db_of(r), key, column)) return refused(kUnknownObject, "no such column");
+    if (column != 0 && !column_exists(db_of(r), key, column)) return refused(brenvox::err::kUnknownObject, "no such column");
     const ErrorWord missing = r.database.missing_right(r.connection.user(), key, column, ur::grant_options_of(bits));
     if (missing != 0) {
       Outcome o = refused(status_code(missing), "grant option missing", status_high(missing));
@@ -224,15 +221,15 @@ Outcome add_user_change(DefinitionRequest& r) {
   CatalogStore& logins = r.connection.backend();
   for (std::size_t i = 0; i < users.size(); ++i) {
     const UserOptions& u = users[i];
-    if (auto refusal = check_new_name(u.name, uc::kUserExists)) return *refusal;
-    if (!u.password) return refused(uc::kUserParameterExpected, "no password");
-    if (catalog::find_member(db_of(r), u.name)) return refused(uc::kUserExists, u.name + " is a user");
+    if (auto refusal = check_new_name(u.name, brenvox::err::kUserExists)) return *refusal;
+    if (!u.password) return refused(brenvox::err::kUserParameterExpected, "no password");
+    if (catalog::find_member(db_of(r), u.name)) return refused(brenvox::err::kUserExists, u.name + " is a user");
     for (std::size_t j = 0; j < i; ++j)
-      if (same_name(u.name, users[j].name)) return refused(uc::kUserExists, u.name + " named twice");
+      if (same_name(u.name, users[j].name)) return refused(brenvox::err::kUserExists, u.name + " named twice");
     // An existing login joins only with its own password.
     const auto login = logins.find_user(u.name);
     if (login && !password_matches(*u.password, &login->password_hash))
-      return refused(uc::kInvalidPassword, "not the password of login " + u.name);
+      return refused(brenvox::err::kInvalidPassword, "not the password of login " + u.name);
   }
   std::string error;
   for (const UserOptions& u : users)
@@ -252,15 +249,15 @@ Outcome alter_user_change(DefinitionRequest& r) {
   // Every entry is checked before any is applied.
   for (UserOptions& u : users) {
     if (u.name.empty()) u.name = self;
-    if (same_name(u.name, ur::kSystemName)) return refused(uc::kSystemUserFixed, "the system user");
+    if (same_name(u.name, ur::kSystemName)) return refused(brenvox::err::kSystemUserFixed, "the system user");
     const bool own_password_only = same_name(u.name, self) && !u.creator && !u.abort_time;
     if (!own_password_only && !r.user.dba) return dba_required();
-    if (!catalog::find_member(db_of(r), u.name)) return refused(uc::kUnknownUser, "no user " + u.name);
+    if (!catalog::find_member(db_of(r), u.name)) return refused(brenvox::err::kUnknownUser, "no user " + u.name);
     const auto login = logins.find_user(u.name);
-    if (!login) return refused(uc::kUnknownUser, "no login " + u.name);
+    if (!login) return refused(brenvox::err::kUnknownUser, "no login " + u.name);
     // A database's administrator does not reach the server's own.
     if (login->dba && !same_name(u.name, self) && !(acting_login && acting_login->dba))
-      return refused(uc::kCommandPrivilege, "a server administrator", uc::kSaRequired);
+      return refused(brenvox::err::kCommandPrivilege, "a server administrator", brenvox::err::kSaRequired);
   }
   for (const UserOptions& u : users) {
     std::string error;
@@ -278,10 +275,10 @@ Outcome remove_user_change(DefinitionRequest& r) {
   if (auto refusal = read_names(r, ur::kCountAt, ur::kEntriesAt, &names)) return *refusal;
   for (const std::string& name : names) {
     const auto user = catalog::find_member(db_of(r), name);
-    if (!user) return refused(uc::kUnknownUser, "no user " + name);
+    if (!user) return refused(brenvox::err::kUnknownUser, "no user " + name);
     if (user->id == catalog::kSystemUserId || user->id == r.user.id)
-      return refused(uc::kRemoveSystemOrSelf, "the system user or oneself");
-    if (catalog::member_owns_objects(db_of(r), user->id)) return refused(uc::kUserOwnsObjects, name + " owns objects");
+      return refused(brenvox::err::kRemoveSystemOrSelf, "the system user or oneself");
+    if (catalog::member_owns_objects(db_of(r), user->id)) return refused(brenvox::err::kUserOwnsObjects, name + " owns objects");
     std::string error;
     if (!catalog::remove_member(db_of(r), user->id, &error)) return failed(error);
   }
@@ -297,15 +294,15 @@ Outcome group_membership_change(DefinitionRequest& r) {
   if (!group_name) return malformed();
   // Every user belongs to Public and stays in it.
   if (same_name(*group_name, ur::kPublicName))
-    return add ? refused(uc::kAlreadyMember, "everyone is in Public") : refused(uc::kDropPublic, "leaving Public");
+    return add ? refused(brenvox::err::kAlreadyMember, "everyone is in Public") : refused(brenvox::err::kDropPublic, "leaving Public");
   const auto group = catalog::find_group(db_of(r), *group_name);
-  if (!group) return refused(uc::kUnknownGroup, "no group " + *group_name);
+  if (!group) return refused(brenvox::err::kUnknownGroup, "no group " + *group_name);
   for (const std::string& name : names) {
     const auto user = catalog::find_member(db_of(r), name);
-    if (!user) return refused(uc::kUnknownUser, "no user " + name);
+    if (!user) return refused(brenvox::err::kUnknownUser, "no user " + name);
     const bool member = catalog::is_group_member(db_of(r), *group, user->id);
-    if (add && member) return refused(uc::kAlreadyMember, name + " is a member");
-    if (!add && !member) return refused(uc::kUnknownUser, name + " is not a member");
+    if (add && member) return refused(brenvox::err::kAlreadyMember, name + " is a member");
+    if (!add && !member) return refused(brenvox::err::kUnknownUser, name + " is not a member");
     std::string error;
     const bool ok = add ? catalog::add_group_member(db_of(r), *group, user->id, &error)
                         : catalog::remove_group_member(db_of(r), *group, user->id, &error);
@@ -319,8 +316,8 @@ Outcome create_group_change(DefinitionRequest& r) {
   std::vector<std::string> names;
   if (auto refusal = read_names(r, ur::kCountAt, ur::kEntriesAt, &names)) return *refusal;
   for (const std::string& name : names) {
-    if (auto refusal = check_new_name(name, uc::kGroupExists)) return *refusal;
-    if (catalog::find_group(db_of(r), name)) return refused(uc::kGroupExists, "group " + name + " exists");
+    if (auto refusal = check_new_name(name, brenvox::err::kGroupExists)) return *refusal;
+    if (catalog::find_group(db_of(r), name)) return refused(brenvox::err::kGroupExists, "group " + name + " exists");
     std::string error;
     if (!catalog::create_group(db_of(r), name, &error)) return failed(error);
   }
@@ -332,9 +329,9 @@ Outcome drop_group_change(DefinitionRequest& r) {
   std::vector<std::string> names;
   if (auto refusal = read_names(r, ur::kCountAt, ur::kEntriesAt, &names)) return *refusal;
   for (const std::string& name : names) {
-    if (same_name(name, ur::kPublicName)) return refused(uc::kDropPublic, "dropping Public");
+    if (same_name(name, ur::kPublicName)) return refused(brenvox::err::kDropPublic, "dropping Public");
     const auto group = catalog::find_group(db_of(r), name);
-    if (!group) return refused(uc::kUnknownGroup, "no group " + name);
+    if (!group) return refused(brenvox::err::kUnknownGroup, "no group " + name);
     std::string error;
     if (!catalog::drop_group(db_of(r), *group, &error)) return failed(error);
   }

@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-#include "engine/values/value_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/protocol_errors.h"
 
 namespace dataserver::store {
@@ -36,7 +36,7 @@ constexpr std::string_view kDateCalculationMessage = "DAL: date calculation erro
 
 // The DAL error of a statement that failed with that message in one of
 // these functions, or 0 when the failure is the backend's own.
-inline brenvox::wire::WireCode value_error_of(std::string_view message) {
+inline brenvox::ErrorCode value_error_of(std::string_view message) {
   if (message == kDivideByZeroMessage) return brenvox::err::kDivideByZero;
   if (message == kOverflowMessage) return brenvox::err::kSizeOverflowInCalculation;
   if (message == kDateTimeOutOfRangeMessage) return brenvox::err::kDateTimeOutOfRange;

@@ -19,11 +19,13 @@
 #include "dataserver/store/database_names.h"
 #include "dataserver/tests/server_process.h"
 #include "dataserver/tests/wire_client.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/dictionary_open.h"
 #include "engine/wire/login_message.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/oob_message.h"
+#include "engine/wire/opcodes.h"
 #include "engine/wire/protocol_errors.h"
 
 namespace dataserver {
@@ -92,7 +94,7 @@ TEST_F(ServeTest, LoginOverTcp) {
 }
 
 TEST_F(ServeTest, OpenDatabaseOverTcpAsksForRoomThenSendsTheDictionary) {
-  constexpr std::uint8_t kOpen = 4, kOpenAgain = 83, kDictionaryReply = 6, kNeedsRoom = 23;
+  constexpr std::uint8_t kDictionaryReply = 6, kNeedsRoom = 23;
   constexpr std::size_t t = kMessageTransportBytes;
   std::string error;
   ASSERT_EQ(catalog::create_catalogued_database(*store::open_site(folder.dir(), nullptr), "demo", "op1", &error), CreateDatabase::created) << error;
@@ -109,12 +111,12 @@ TEST_F(ServeTest, OpenDatabaseOverTcpAsksForRoomThenSendsTheDictionary) {
   ASSERT_TRUE(c.send_frame(FrameKind::in_band, testing::login_message("op1", "pw1")));
   ASSERT_TRUE(c.read_frame());
 
-  ASSERT_TRUE(c.send_frame(FrameKind::in_band, open(kOpen, 64)));
+  ASSERT_TRUE(c.send_frame(FrameKind::in_band, open(brenvox::op::kOpenDatabase, 64)));
   auto first = c.read_frame();
   ASSERT_TRUE(first);
   ASSERT_EQ(first->body[kReplyKindOffset - t], kNeedsRoom);
   const std::uint32_t needed = load_u32(first->body.data() + kReplyWordsOffset - t, host_order());
-  ASSERT_TRUE(c.send_frame(FrameKind::in_band, open(kOpenAgain, needed)));
+  ASSERT_TRUE(c.send_frame(FrameKind::in_band, open(brenvox::request_kind::kOpenDatabaseAgain, needed)));
   auto again = c.read_frame();
   ASSERT_TRUE(again);
   ASSERT_EQ(again->body[kReplyKindOffset - t], kDictionaryReply);
@@ -122,7 +124,7 @@ TEST_F(ServeTest, OpenDatabaseOverTcpAsksForRoomThenSendsTheDictionary) {
   whole.insert(whole.end(), again->body.begin(), again->body.end());
   EXPECT_EQ(whole.size() - t, needed);
   OpenedDictionary opened;
-  EXPECT_EQ(open_dictionary_buffer(whole, host_order(), &opened), dict_code::kOk);
+  EXPECT_EQ(open_dictionary_buffer(whole, host_order(), &opened), brenvox::err::kOk);
 }
 
 TEST_F(ServeTest, AWrongPasswordIsRefusedAndTheConnectionEnds) {
@@ -131,7 +133,7 @@ TEST_F(ServeTest, AWrongPasswordIsRefusedAndTheConnectionEnds) {
   ASSERT_TRUE(c.send_frame(FrameKind::in_band, testing::login_message("op1", "nope")));
   auto reply = c.read_frame();
   ASSERT_TRUE(reply);
-  EXPECT_EQ(status_code(reply_of(*reply).error_24), code::kInvalidLogin);
+  EXPECT_EQ(status_code(reply_of(*reply).error_24), brenvox::err::kInvalidLogin);
   EXPECT_TRUE(c.closed_by_peer());
 }
 
@@ -192,7 +194,7 @@ TEST_F(ServeTest, ShutdownSendsEveryClientATerminate) {
     ASSERT_GE(f->body.size(), 8u);
     EXPECT_EQ(load_u32(f->body.data(), ByteOrder::big), static_cast<std::uint32_t>(OobKind::terminate));
     EXPECT_EQ(load_u32(f->body.data() + 4, ByteOrder::big),
-              make_status_word(code::kCategoryTcp, code::kServerShutdown));
+              make_status_word(brenvox::err::kCategoryTcp, brenvox::err::kServerShutdown));
     EXPECT_TRUE(c->closed_by_peer());
   }
 }
@@ -225,7 +227,7 @@ TEST_F(ServeTest, SelectOverTcpAnswersRowsPageByPage) {
     auto reply = c.read_frame();
     return reply ? reply->body : std::vector<std::uint8_t>();
   };
-  const auto opened = ask(testing::open_request(testing::kOpenRequest, "demo", testing::kFirstOpenRoom));
+  const auto opened = ask(testing::open_request(brenvox::op::kOpenDatabase, "demo", testing::kFirstOpenRoom));
   ASSERT_EQ(testing::reply_kind(opened), 6);
   const std::uint32_t database = testing::reply_word24(opened);
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/base/error_codes.h"
 #include "engine/localfiles/file_errors.h"
 #include "engine/values/litcalc.h"
 #include "engine/values/text_util.h"
@@ -14,7 +15,7 @@ namespace {
 // A node's value must be there.
 ValueRecord* value_of(ValueListNode* node) {
   if (node == nullptr) {
-    raise_code(err::kWrongArgumentCount);
+    raise_code(err::kIncorrectParameterCount);
     return nullptr;
   }
   if (node->value == nullptr) raise_code(err::kArgumentWithoutValue);
@@ -52,7 +53,7 @@ std::size_t ArgList::count() const {
 int ArgList::expect(std::size_t least, std::size_t most) const {
   std::size_t n = count();
   if (n >= least && n <= most) return 1;
-  raise_code(err::kWrongArgumentCount);
+  raise_code(err::kIncorrectParameterCount);
   return 0;
 }
 

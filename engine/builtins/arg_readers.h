@@ -15,12 +15,6 @@ namespace brenvox {
 
 using BuiltinFn = ValueRecord* (*)(ValueListNode* args);
 
-namespace err {
-constexpr int kWrongArgumentCount = -10018;
-constexpr int kBadArgumentType = -10150;
-constexpr int kArgumentWithoutValue = -12468;
-}  // namespace err
-
 // Frees the argument list when the function returns.
 class ArgList {
  public:

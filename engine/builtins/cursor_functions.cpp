@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/names.h"
 #include "engine/cursors/cursor_editing.h"
-#include "engine/cursors/cursor_errors.h"
 #include "engine/cursors/cursor_handles.h"
 #include "engine/cursors/cursor_movement.h"
 #include "engine/cursors/cursor_state.h"
@@ -19,12 +19,11 @@ namespace brenvox {
 namespace {
 
 constexpr const char* kCurrentCursor = "$cursor";
-constexpr ErrorCode kUnknownColumnAlias = -12156;  // "Unknown column alias '%s'"
 
 CursorState* current_cursor() {
   SymbolRecord* symbol = symbol_find(true, kCurrentCursor);
   CursorState* c = symbol ? cursor_from_handle(symbol->cursor) : nullptr;
-  if (!c) value_raise(cursor_err::kInactive, kCurrentCursor);
+  if (!c) value_raise(err::kCursorInactive, kCurrentCursor);
   return c;
 }
 
@@ -32,7 +31,7 @@ CursorState* cursor_of_value(const ValueRecord* v) {
   std::uint32_t handle = 0;
   if (!v->is_null()) std::memcpy(&handle, v->data(), sizeof handle);
   CursorState* c = cursor_from_handle(handle);
-  if (!c) value_raise(cursor_err::kInactive, kCurrentCursor);
+  if (!c) value_raise(err::kCursorInactive, kCurrentCursor);
   return c;
 }
 
@@ -76,7 +75,7 @@ bool leading_cursor(const ArgList& args, CursorArgs* out) {
 // index from 0, or -1 after raising.
 std::int32_t column_arg(const CursorState& c, ValueListNode* node) {
   if (!node) {
-    value_raise(err::kWrongArgumentCount);
+    value_raise(err::kIncorrectParameterCount);
     return -1;
   }
   if (!node->value) {
@@ -88,13 +87,13 @@ std::int32_t column_arg(const CursorState& c, ValueListNode* node) {
     if (!builtin_name_arg(node, &name)) return -1;
     for (std::uint16_t i = 0; i < c.visible_columns(); ++i)
       if (compare_nocase(c.columns[i].name, name.c_str()) == 0) return i;
-    value_raise(kUnknownColumnAlias, name.c_str());
+    value_raise(err::kUnknownColumnAlias, name.c_str());
     return -1;
   }
   std::int32_t number = 0;
   if (!builtin_int_arg(node, &number)) return -1;
   if (number < 1 || number > c.visible_columns()) {
-    value_raise(cursor_err::kOrdinalOutOfRange);
+    value_raise(err::kColumnOutOfRange);
     return -1;
   }
   return number - 1;
@@ -107,7 +106,7 @@ const ColumnDescriptor* column_of(const ArgList& args) {
   const std::int32_t index = column_arg(*a.cursor, a.rest);
   if (index < 0) return nullptr;
   if (a.rest->next) {
-    value_raise(err::kWrongArgumentCount);
+    value_raise(err::kIncorrectParameterCount);
     return nullptr;
   }
   return &a.cursor->columns[static_cast<std::size_t>(index)];
@@ -126,7 +125,7 @@ ValueRecord* column_type_number(ValueListNode* list, Measure measure) {
 // Editing needs the whole result on the client and a current row.
 bool editable(const CursorState& c) {
   if (!c.complete || c.mode != cursor_mode::kScrolling) {
-    value_raise(cursor_err::kMotionNotSupported);
+    value_raise(err::kMotionNotSupported);
     return false;
   }
   return true;
@@ -134,7 +133,7 @@ bool editable(const CursorState& c) {
 
 bool on_row(const CursorState& c) {
   if (c.position == cursor_position::kOnRow) return true;
-  value_raise(c.position == cursor_position::kBeforeFirst ? cursor_err::kNoFetchYet : cursor_err::kFetchBeyondLast);
+  value_raise(c.position == cursor_position::kBeforeFirst ? err::kNoFetchYet : err::kFetchBeyondLast);
   return false;
 }
 
@@ -222,7 +221,7 @@ ValueRecord* builtin_deleterow(ValueListNode* list) {
   ArgList args(list);
   CursorState* c = only_cursor_arg(args);
   if (!c || !editable(*c) || !on_row(*c)) return nullptr;
-  if (!cursor_delete_row(c)) value_raise(cursor_err::kOutOfMemory);
+  if (!cursor_delete_row(c)) value_raise(err::kOutOfMemory);
   return nullptr;
 }
 
@@ -233,7 +232,7 @@ ValueRecord* builtin_updaterow(ValueListNode* list) {
   const std::int32_t column = column_arg(*a.cursor, a.rest);
   if (column < 0) return nullptr;
   if (!cursor_expand_block(a.cursor)) {
-    value_raise(cursor_err::kOutOfMemory);
+    value_raise(err::kOutOfMemory);
     return nullptr;
   }
   ErrorCode error = 0;
@@ -253,7 +252,7 @@ ValueRecord* builtin_insertrow(ValueListNode* list) {
   if (!leading_cursor(args, &a) || !editable(*a.cursor)) return nullptr;
   std::uint8_t* row = cursor_insert_row(a.cursor);
   if (!row) {
-    value_raise(cursor_err::kOutOfMemory);
+    value_raise(err::kOutOfMemory);
     return nullptr;
   }
   store_row_values(*a.cursor, row, 0, a.rest);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/names.h"
 #include "engine/envstore/env_store.h"
 #include "engine/localfiles/file_errors.h"
@@ -62,7 +63,7 @@ ValueRecord* builtin_getenv(ValueListNode* list) {
       });
       break;
   }
-  if (error_code_of(result) == env_error::kItemNotFound) return new_null_varchar(kEnvTextMax);
+  if (error_code_of(result) == err::kStoreItemNotFound) return new_null_varchar(kEnvTextMax);
   if (error_code_of(result) < 0) {
     raise_packed(result, name.c_str());
     return nullptr;

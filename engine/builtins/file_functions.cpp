@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/paths.h"
 #include "engine/base/wellknown_files.h"
 #include "engine/builtins/builtin_host.h"
@@ -49,7 +50,7 @@ bool file_args(const ArgList& args, unsigned want, FileArgs* out) {
     next = next->next;
   }
   if (next != nullptr) {
-    raise_code(err::kWrongArgumentCount);
+    raise_code(err::kIncorrectParameterCount);
     return false;
   }
   out->file = host_file_slots().at(handle);

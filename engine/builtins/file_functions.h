@@ -6,11 +6,6 @@
 
 namespace brenvox {
 
-namespace err {
-constexpr int kBadFileHandle = -12153;
-constexpr int kTooManyFilesOpen = -12382;
-}  // namespace err
-
 constexpr std::int32_t kReadMax = 65535;
 
 ValueRecord* builtin_open(ValueListNode* args);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/names.h"
 #include "engine/builtins/builtin_host.h"
 #include "engine/envstore/env_store.h"
@@ -296,7 +297,7 @@ ValueRecord* builtin_errorstring(ValueListNode* list) {
     return new_varchar(text.data(), text.size());
   char buf[kErrorStringMax + 1];
   ErrorWord result = env_get_text(code, buf, sizeof buf);
-  if (error_code_of(result) == env_error::kItemNotFound) return new_null_varchar(kErrorStringMax);
+  if (error_code_of(result) == err::kStoreItemNotFound) return new_null_varchar(kErrorStringMax);
   if (error_code_of(result) < 0) {
     raise_packed(result);
     return nullptr;

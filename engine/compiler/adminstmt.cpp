@@ -1,7 +1,7 @@
 // Administrative statements: users and groups, privileges, comments, the
 // closing of DBMS connections and databases, RECOVER DATABASE, and the
 // location and option clauses of the server's database commands.
-#include "engine/compiler/compile_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/compiler/expr.h"
 #include "engine/compiler/sqlcomp.h"
 #include "engine/wire/opcodes.h"

@@ -1,5 +1,5 @@
 // Assignment, SET and UNDECLARE.
-#include "engine/compiler/compile_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/compiler/dal_statements.h"
 #include "engine/compiler/driver.h"
 #include "engine/compiler/expr.h"

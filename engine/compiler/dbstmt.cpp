@@ -1,7 +1,7 @@
 // Statements on DBMS connections, databases and tables (OPEN, CLOSE, USE),
 // the DESCRIBE lists, FETCH and DESELECT, the transaction statements, and
 // the maintenance commands for the dataserver.
-#include "engine/compiler/compile_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/compiler/expr.h"
 #include "engine/compiler/sqlcomp.h"
 #include "engine/wire/opcodes.h"

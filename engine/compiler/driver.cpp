@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/names.h"
-#include "engine/compiler/compile_errors.h"
 #include "engine/compiler/dal_statements.h"
 #include "engine/compiler/expr.h"
 #include "engine/compiler/keywords.h"

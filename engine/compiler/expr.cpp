@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/names.h"
-#include "engine/compiler/compile_errors.h"
 #include "engine/compiler/driver.h"
 #include "engine/compiler/keywords.h"
 #include "engine/compiler/literal.h"

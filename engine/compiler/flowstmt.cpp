@@ -3,8 +3,8 @@
 // conditional jumps (kind 2, taken unless the value is TRUE) around the
 // nodes of the statements it contains. A target set to the tail is the node
 // that follows everything emitted so far.
+#include "engine/base/error_codes.h"
 #include "engine/compiler/codestream.h"
-#include "engine/compiler/compile_errors.h"
 #include "engine/compiler/dal_statements.h"
 #include "engine/compiler/driver.h"
 #include "engine/compiler/expr.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/names.h"
-#include "engine/compiler/compile_errors.h"
 #include "engine/compiler/keywords.h"
 #include "engine/compiler/literal.h"
 

@@ -1,6 +1,6 @@
 // PRINT, PRINTF, PRINTALL, PRINTINFO, PRINTROW, ERROR and the control
 // parameters of PRINTCTL, ERRORCTL and VARDUNECTL.
-#include "engine/compiler/compile_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/compiler/driver.h"
 #include "engine/compiler/expr.h"
 #include "engine/compiler/keywords.h"

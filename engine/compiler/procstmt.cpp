@@ -1,7 +1,7 @@
 // PROCEDURE definitions with their ARGUMENT declarations, calls and RETURN.
+#include "engine/base/error_codes.h"
 #include "engine/base/names.h"
 #include "engine/compiler/codestream.h"
-#include "engine/compiler/compile_errors.h"
 #include "engine/compiler/dal_statements.h"
 #include "engine/compiler/driver.h"
 #include "engine/compiler/expr.h"

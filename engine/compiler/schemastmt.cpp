@@ -1,6 +1,6 @@
 // Data definition (CREATE of every object kind, DROP of object lists, ALTER
 // of users and tables), the SERVER and TRANSACTION statements and EXECUTE.
-#include "engine/compiler/compile_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/compiler/expr.h"
 #include "engine/compiler/sqlcomp.h"
 #include "engine/wire/opcodes.h"

@@ -1,7 +1,7 @@
 // UPDATE, DELETE, INSERT, the position of FETCH, the tail of the
 // transaction statements and server calls (word name(arguments)), whose
 // text goes to the dataserver with the argument values filled in.
-#include "engine/compiler/compile_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/compiler/expr.h"
 #include "engine/compiler/sqlcomp.h"
 #include "engine/wire/opcodes.h"

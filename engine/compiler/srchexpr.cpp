@@ -2,8 +2,8 @@
 // statement shares. The SQL text is recorded token by token; DAL values in
 // it (literals, :variables, calls, cursor fields, bracketed expressions)
 // become value nodes before the statement node and one placeholder each.
+#include "engine/base/error_codes.h"
 #include "engine/base/names.h"
-#include "engine/compiler/compile_errors.h"
 #include "engine/compiler/expr.h"
 #include "engine/compiler/sqlcomp.h"
 #include "engine/wire/opcodes.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "engine/cursors/cursor_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/cursors/cursor_state.h"
 #include "engine/session/session.h"
 #include "engine/values/runtime_hooks.h"
@@ -48,7 +48,7 @@ XclCursor* xcl_cursor_new(CursorState* cursor, const char* name) {
         delete s->api_cursors;
         s->api_cursors = nullptr;
       }
-      value_raise(cursor_err::kOutOfMemory);
+      value_raise(err::kOutOfMemory);
       return nullptr;
     }
     auto* x = new XclCursor;
@@ -62,7 +62,7 @@ XclCursor* xcl_cursor_new(CursorState* cursor, const char* name) {
     ++table.in_use;
     return x;
   } catch (const std::bad_alloc&) {
-    value_raise(cursor_err::kOutOfMemory);
+    value_raise(err::kOutOfMemory);
     return nullptr;
   }
 }

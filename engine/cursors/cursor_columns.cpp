@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/names.h"
-#include "engine/cursors/cursor_errors.h"
 #include "engine/cursors/cursor_handles.h"
 #include "engine/cursors/cursor_movement.h"
 #include "engine/cursors/remote_long_values.h"
@@ -13,6 +13,7 @@
 #include "engine/values/value.h"
 #include "engine/values/value_lifetime.h"
 #include "engine/wire/long_value_request.h"
+#include "engine/wire/opcodes.h"
 
 namespace brenvox {
 namespace {
@@ -38,15 +39,15 @@ ValueRecord* row_column_value(const ColumnDescriptor& d, const std::uint8_t* row
 
 ValueRecord* cursor_column_value(CursorState* c, std::uint32_t index) {
   if (c->position == cursor_position::kBeforeFirst) {
-    value_raise(cursor_err::kNoFetchYet);
+    value_raise(err::kNoFetchYet);
     return nullptr;
   }
   if (c->position == cursor_position::kAfterLast) {
-    value_raise(cursor_err::kFetchBeyondLast);
+    value_raise(err::kFetchBeyondLast);
     return nullptr;
   }
   if (index >= c->columns.size()) {
-    value_raise(cursor_err::kOrdinalOutOfRange);
+    value_raise(err::kColumnOutOfRange);
     return nullptr;
   }
   ErrorCode error = 0;
@@ -66,11 +67,11 @@ ValueRecord* cursor_column_value(CursorState* c, std::uint32_t index) {
 ValueRecord* cursor_column_by_ordinal(SymbolRecord* symbol, std::int32_t ordinal) {
   CursorState* c = cursor_from_handle(symbol->cursor);
   if (!c) {
-    value_raise(cursor_err::kInactive, symbol->name);
+    value_raise(err::kCursorInactive, symbol->name);
     return nullptr;
   }
   if (ordinal < 1 || ordinal > c->visible_columns()) {
-    value_raise(cursor_err::kOrdinalOutOfRange);
+    value_raise(err::kColumnOutOfRange);
     return nullptr;
   }
   return cursor_column_value(c, static_cast<std::uint32_t>(ordinal - 1));

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/cursors/cursor_movement.h"
 #include "engine/memory/memory.h"
 #include "engine/values/value_lifetime.h"
@@ -77,7 +78,7 @@ int cursor_expand_block(CursorState* c) {
   try {
     std::vector<std::uint8_t> row;
     for (std::uint16_t i = 0; i < count; ++i) {
-      if (wire::row_block_decode_row(b->view, i, row) != wire::format_code::kOk || !cursor_rows_to_host(c, row)) {
+      if (wire::row_block_decode_row(b->view, i, row) != err::kOk || !cursor_rows_to_host(c, row)) {
         mem_free(bytes);
         return 0;
       }

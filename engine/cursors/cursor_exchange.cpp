@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/names.h"
-#include "engine/cursors/cursor_errors.h"
 #include "engine/cursors/cursor_handles.h"
 #include "engine/cursors/cursor_state.h"
 #include "engine/net/request_exchange.h"
@@ -15,12 +15,12 @@
 #include "engine/session/symbols.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/wire/message_header.h"
+#include "engine/wire/opcodes.h"
 
 namespace brenvox {
 namespace {
 
 constexpr const char* kCurrentCursor = "$cursor";
-
 
 // The bytes of the block: the reply up to its cursor description.
 std::span<const std::uint8_t> block_bytes(const RequestRecord* r, const wire::RowsView& rows) {
@@ -45,7 +45,7 @@ ErrorCode new_state_for(SymbolRecord* holder, RequestRecord* r, const wire::Rows
   for (std::size_t i = 0; i < columns.size(); ++i)
     if (!column_descriptor_read(d.column_bytes.data() + i * kColumnDescriptorSize, kColumnDescriptorSize,
                                 layout_order, columns[i]))
-      return cursor_err::kPageMismatch;
+      return err::kPageMismatch;
   const std::uint8_t mode = holder->cursor_mode ? holder->cursor_mode : cursor_mode::kForwardOnly;
   cursor_close(holder, true);
   CursorState* c = cursor_new(r->database_id, r->connection);
@@ -93,9 +93,9 @@ ErrorCode cursor_receive_rows(RequestRecord* r, const wire::RowsView& rows) {
   CursorState* state = target ? cursor_from_handle(target->cursor) : nullptr;
   ErrorCode error = 0;
   if (!rows.has_description) {
-    if (!state) error = cursor_err::kNeedDescription;
+    if (!state) error = err::kNeedDescription;
     else if (rows.block.header.row_count > 0 && rows.block.header.row_length != state->row_length)
-      error = cursor_err::kPageMismatch;
+      error = err::kPageMismatch;
     else error = cursor_receive_block(state, block_bytes(r, rows), wire::host_order());
     if (error) release_refused(r, rows);
     return error;
@@ -107,7 +107,7 @@ ErrorCode cursor_receive_rows(RequestRecord* r, const wire::RowsView& rows) {
     // Which columns are hidden is the client's own knowledge (the query
     // tree does not carry it): the row itself must agree.
     if (d.row_length != state->row_length || d.columns != state->column_count())
-      error = cursor_err::kPageMismatch;
+      error = err::kPageMismatch;
     else {
       if (d.fetch_reply_size) state->fetch_reply_size = d.fetch_reply_size;
       error = cursor_receive_block(state, block_bytes(r, rows), wire::host_order());
@@ -142,7 +142,7 @@ FetchPage request_fetch_page(SymbolRecord* symbol) {
   if (!c || !c->connection || !c->statement_id || !s) return kFetchNothingToAsk;
   auto* m = static_cast<std::uint8_t*>(std::calloc(1, kReleaseMessageSize));
   if (!m) {
-    value_raise(cursor_err::kOutOfMemory);
+    value_raise(err::kOutOfMemory);
     return kFetchFailed;
   }
   wire::store_u32(m + wire::kRequestLengthOffset, kReleaseMessageSize, wire::host_order());

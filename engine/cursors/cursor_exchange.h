@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "engine/values/value_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/reply_message.h"
 
 namespace brenvox {

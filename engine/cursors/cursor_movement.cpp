@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <new>
 
-#include "engine/cursors/cursor_errors.h"
+#include "engine/base/error_codes.h"
 
 namespace brenvox {
 namespace {
@@ -215,20 +215,20 @@ MoveResult cursor_absolute(CursorState* c, std::int32_t n) {
 const std::uint8_t* cursor_current_row(CursorState* c, ErrorCode* error) {
   *error = 0;
   if (c->position != kOnRow || !c->has_current_row || !c->current_block) {
-    *error = c->position == kAfterLast ? cursor_err::kFetchBeyondLast : cursor_err::kNoFetchYet;
+    *error = c->position == kAfterLast ? err::kFetchBeyondLast : err::kNoFetchYet;
     return nullptr;
   }
   RowBlock* b = c->current_block;
   if (!b->compressed()) return b->view.rows[c->row_index].data();
   if (c->has_decoded_row) return c->decoded_row.data();
   try {
-    if (wire::row_block_decode_row(b->view, c->row_index, c->decoded_row) != wire::format_code::kOk ||
+    if (wire::row_block_decode_row(b->view, c->row_index, c->decoded_row) != err::kOk ||
         !cursor_rows_to_host(c, c->decoded_row)) {
-      *error = cursor_err::kRowCorrupted;
+      *error = err::kRowSizeExceeded;
       return nullptr;
     }
   } catch (const std::bad_alloc&) {
-    *error = cursor_err::kOutOfMemory;
+    *error = err::kOutOfMemory;
     return nullptr;
   }
   c->has_decoded_row = true;

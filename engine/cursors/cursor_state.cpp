@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "engine/cursors/cursor_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/cursors/cursor_handles.h"
 #include "engine/memory/memory.h"
 #include "engine/net/dbms_connections.h"
@@ -15,6 +15,7 @@
 #include "engine/values/runtime_hooks.h"
 #include "engine/values/value.h"
 #include "engine/values/value_lifetime.h"
+#include "engine/wire/opcodes.h"
 
 namespace brenvox {
 namespace {
@@ -107,7 +108,7 @@ CursorState* cursor_new(std::uint32_t database_id, DbmsConnection* connection) {
   if (c) c->handle = cursor_handle_new(c);
   if (!c || !c->handle) {
     delete c;
-    value_raise(cursor_err::kOutOfMemory);
+    value_raise(err::kOutOfMemory);
     return nullptr;
   }
   c->database_id = database_id;
@@ -118,11 +119,11 @@ CursorState* cursor_new(std::uint32_t database_id, DbmsConnection* connection) {
 
 ErrorCode cursor_set_layout(CursorState* c, std::vector<ColumnDescriptor> columns, std::uint32_t row_length,
                             std::uint16_t hidden_columns) {
-  if (hidden_columns > columns.size()) return cursor_err::kPageMismatch;
+  if (hidden_columns > columns.size()) return err::kPageMismatch;
   for (const ColumnDescriptor& d : columns) {
     const std::uint64_t data_end = std::uint64_t{d.data_offset} + type_length(d.type);
     if (type_storage(d.type) == 0 || data_end > row_length || d.null_offset >= row_length)
-      return cursor_err::kPageMismatch;
+      return err::kPageMismatch;
   }
   c->columns = std::move(columns);
   c->row_length = row_length;
@@ -135,7 +136,7 @@ CursorState* cursor_new_local(std::vector<ColumnDescriptor> columns, std::uint32
   *error = 0;
   CursorState* c = cursor_new();
   if (!c) {
-    *error = cursor_err::kOutOfMemory;
+    *error = err::kOutOfMemory;
     return nullptr;
   }
   c->mode = cursor_mode::kScrolling;
@@ -150,12 +151,12 @@ CursorState* cursor_new_local(std::vector<ColumnDescriptor> columns, std::uint32
       h.last = end == rows.size();
       h.row_length = row_length;
       std::vector<std::uint8_t> block;
-      *error = wire::row_block_write(h, part, wire::host_order(), block) == wire::format_code::kOk
+      *error = wire::row_block_write(h, part, wire::host_order(), block) == err::kOk
                    ? cursor_receive_block(c, block, wire::host_order())
-                   : cursor_err::kPageMismatch;
+                   : err::kPageMismatch;
     }
   } catch (const std::bad_alloc&) {
-    *error = cursor_err::kOutOfMemory;
+    *error = err::kOutOfMemory;
   }
   if (*error) {
     cursor_release_statement(c, true);
@@ -179,7 +180,7 @@ RowBlock* row_block_new(std::span<const std::uint8_t> bytes, wire::ByteOrder ord
   if (!b || !copy) {
     delete b;
     mem_free(copy);
-    *error = cursor_err::kOutOfMemory;
+    *error = err::kOutOfMemory;
     return nullptr;
   }
   if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
@@ -188,11 +189,11 @@ RowBlock* row_block_new(std::span<const std::uint8_t> bytes, wire::ByteOrder ord
   b->bytes = copy;
   b->size = static_cast<std::uint32_t>(bytes.size());
   try {
-    if (wire::row_block_read_reply({copy, bytes.size()}, order, b->view) != wire::format_code::kOk ||
+    if (wire::row_block_read_reply({copy, bytes.size()}, order, b->view) != err::kOk ||
         (b->view.header.row_count > 0 && b->view.header.row_length != row_length))
-      *error = cursor_err::kPageMismatch;
+      *error = err::kPageMismatch;
   } catch (const std::bad_alloc&) {
-    *error = cursor_err::kOutOfMemory;
+    *error = err::kOutOfMemory;
   }
   if (*error) {
     mem_free(copy);
@@ -246,7 +247,7 @@ bool cursor_rows_to_host(const CursorState* c, std::span<std::uint8_t> rows) {
 
 ErrorCode cursor_receive_block(CursorState* c, std::span<const std::uint8_t> bytes, wire::ByteOrder order) {
   wire::RowBlockHeader header;
-  if (!wire::row_block_read_header(bytes, order, header)) return cursor_err::kPageMismatch;
+  if (!wire::row_block_read_header(bytes, order, header)) return err::kPageMismatch;
   RowBlock* block = nullptr;
   if (header.row_count > 0) {
     ErrorCode error = 0;
@@ -257,7 +258,7 @@ ErrorCode cursor_receive_block(CursorState* c, std::span<const std::uint8_t> byt
         !cursor_rows_to_host(c, {block->bytes + wire::kRowBlockHeaderBytes,
                                  std::size_t{block->row_count()} * c->row_length})) {
       row_block_free(nullptr, block);
-      return cursor_err::kPageMismatch;
+      return err::kPageMismatch;
     }
   }
   c->statement_id = header.last ? 0 : header.statement_id;

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/values/value_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/row_block.h"
 #include "engine/wire/row_layout.h"
 

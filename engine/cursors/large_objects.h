@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/base/error_codes.h"
 #include "engine/envstore/store_errors.h"
-#include "engine/values/value_errors.h"
 
 namespace brenvox {
 

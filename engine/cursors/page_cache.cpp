@@ -6,10 +6,10 @@
 #include <new>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/cursors/large_objects.h"
 #include "engine/envstore/env_store.h"
 #include "engine/session/engine_state.h"
-#include "engine/values/value_errors.h"
 
 namespace brenvox {
 

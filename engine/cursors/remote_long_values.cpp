@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/cursors/large_objects.h"
 #include "engine/net/long_value_exchange.h"
 #include "engine/session/session.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/wire/long_value_request.h"
+#include "engine/wire/opcodes.h"
 #include "engine/wire/protocol_errors.h"
 
 namespace brenvox {
@@ -19,8 +21,6 @@ using wire::long_field16;
 using wire::long_field32;
 using wire::set_long_field16;
 using wire::set_long_field32;
-
-constexpr ErrorCode kUnknownDatabase = -12040;  // "Unknown database"
 
 std::uint16_t flags_of(const std::uint8_t* d) { return long_field16(d, wire::kLongFlagsAt); }
 void set_flags(std::uint8_t* d, std::uint16_t flags) { set_long_field16(d, wire::kLongFlagsAt, flags); }
@@ -78,7 +78,7 @@ ErrorCode blob_request(const std::uint8_t* descriptor, std::uint32_t offset, std
   const OpenDatabaseEntry* db = database_of(descriptor);
   if (!db) {
     *length = 0;
-    return kUnknownDatabase;
+    return err::kUnknownDatabase;
   }
   return long_segment_read(db->connection, db->database_number, descriptor, offset, length, buffer, origin);
 }
@@ -111,7 +111,7 @@ ErrorCode blob_fetch_local(std::uint8_t* d, ErrorOrigin* origin) {
       if (got != n) {
         abandon(d, true);
         *origin = ErrorOrigin::server;
-        return wire::code::kWeirdReply;
+        return err::kWeirdReply;
       }
       if (const ErrorWord w = lob_write_range(long_field32(d, wire::kLongHandleAt), at, n, segment.data())) {
         abandon(d, true);
@@ -142,7 +142,7 @@ ErrorCode blob_send_segment(const OpenDatabaseEntry* db, std::uint8_t* d, std::u
 
 ErrorCode blob_upload(const OpenDatabaseEntry* db, std::uint8_t* d, ErrorOrigin* origin) {
   *origin = ErrorOrigin::client;
-  if (!db || !db->connection) return kUnknownDatabase;
+  if (!db || !db->connection) return err::kUnknownDatabase;
   if (flags_of(d) & wire::kLongFlagRemote) {
     if (long_field16(d, wire::kLongInStoreAt) == wire::kLongInStore && long_field32(d, wire::kLongDatabaseIdAt) == db->id)
       return 0;

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
+#include "engine/base/error_codes.h"
 #include "engine/dictionary/session_databases.h"
-#include "engine/values/value_errors.h"
 #include "engine/wire/message_header.h"
 
 namespace brenvox {

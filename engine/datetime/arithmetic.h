@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/values/value_errors.h"
+#include "engine/base/error_codes.h"
 #include "platform/clock/clock.h"
 
 namespace brenvox {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/error_codes.h"
 #include "engine/datetime/settings.h"
-#include "engine/values/value_errors.h"
 #include "platform/clock/clock.h"
 
 namespace brenvox {

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/names.h"
 #include "engine/datetime/calendar.h"
 #include "engine/datetime/picture.h"
@@ -7,8 +8,6 @@
 
 namespace brenvox {
 namespace {
-
-constexpr ErrorCode kInvalid = err::kInvalidDateTimeLiteral;
 
 bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -62,7 +61,7 @@ std::size_t parse_element(const DateTimeSettings& s, std::string_view picture, s
         return pos;
       }
       if (is_blank(t)) return pos;
-      if (p != t) code = kInvalid;
+      if (p != t) code = err::kInvalidDateTimeLiteral;
       ++st.pos;
       return pos + 1;
     }
@@ -108,7 +107,7 @@ std::size_t parse_element(const DateTimeSettings& s, std::string_view picture, s
       } else if (rest.size() >= 3 && rest[0] == '.' && up(rest[1]) == 'M' && rest[2] == '.') {
         st.pos += 4;
       } else {
-        code = kInvalid;
+        code = err::kInvalidDateTimeLiteral;
         break;
       }
       st.am_pm = letter == 'P' ? 1 : 0;
@@ -131,7 +130,7 @@ ErrorCode parse(const DateTimeSettings& s, std::string_view raw, std::span<Pictu
   st.current_year = clock_ms().year;
   if (zero != std::string_view::npos &&
       raw.find_first_not_of('\0', zero) != std::string_view::npos)
-    return kInvalid;
+    return err::kInvalidDateTimeLiteral;
   st.skip_blanks();
   for (PictureRun& run : runs) {
     std::size_t pos = 0;
@@ -144,22 +143,22 @@ ErrorCode parse(const DateTimeSettings& s, std::string_view raw, std::span<Pictu
       st.skip_blanks();
     }
   }
-  if (st.pos < st.text.size()) return kInvalid;
+  if (st.pos < st.text.size()) return err::kInvalidDateTimeLiteral;
   if (st.day_of_year != 0) {
     const int year = st.r.year;
     DateTimeRecord d{st.r.year, 1, 1};
     date_plus_days(d, st.day_of_year - 1);
-    if (st.day_of_year < 0 || d.year != year) return kInvalid;
+    if (st.day_of_year < 0 || d.year != year) return err::kInvalidDateTimeLiteral;
     st.r.month = d.month;
     st.r.day = d.day;
   }
-  if (want_date && !date_is_valid(st.r)) return kInvalid;
+  if (want_date && !date_is_valid(st.r)) return err::kInvalidDateTimeLiteral;
   if (want_time) {
     if (st.am_pm >= 0) {
-      if (st.r.hour < 1 || st.r.hour > 12) return kInvalid;
+      if (st.r.hour < 1 || st.r.hour > 12) return err::kInvalidDateTimeLiteral;
       st.r.hour = byte_of(st.r.hour % 12 + (st.am_pm == 1 ? 12 : 0));
     }
-    if (!time_is_valid(st.r)) return kInvalid;
+    if (!time_is_valid(st.r)) return err::kInvalidDateTimeLiteral;
   }
   out = st.r;
   if (!want_date) out.year = out.month = out.day = 0;

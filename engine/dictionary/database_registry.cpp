@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/names.h"
 #include "engine/wire/dictionary_open.h"
 
@@ -31,10 +32,10 @@ int DatabaseRegistry::register_descriptor(DatabaseDescriptor** out, std::uint32_
   descriptor->server_word = server_word;
   descriptor->user_name = name31(user_name);
   const int error = registry_lookup(server_name, zone_name, &descriptor->registry_entry);
-  if (error != code::kOk) return error;
+  if (error != err::kOk) return error;
   descriptors_.push_front(std::move(descriptor));
   *out = descriptors_.front().get();
-  return code::kOk;
+  return err::kOk;
 }
 
 int DatabaseRegistry::registry_lookup(const char* server_name, const char* zone_name, RegistryEntry** out) {
@@ -42,17 +43,17 @@ int DatabaseRegistry::registry_lookup(const char* server_name, const char* zone_
     if (names_differ(entry->server_name.c_str(), server_name) == 0 &&
         names_differ(entry->zone_name.c_str(), zone_name) == 0) {
       *out = entry.get();
-      return code::kOk;
+      return err::kOk;
     }
   }
-  if (servers_.size() == kMaxServers) return code::kPoolAllocFailed;
+  if (servers_.size() == kMaxServers) return err::kPoolAllocFailed;
   auto entry = std::make_unique<RegistryEntry>();
   entry->server_name = name31(server_name);
   entry->zone_name = name31(zone_name);
   entry->slots.resize(max_open_);
   *out = entry.get();
   servers_.push_back(std::move(entry));
-  return code::kOk;
+  return err::kOk;
 }
 
 void DatabaseRegistry::close_descriptor(DatabaseDescriptor* descriptor) {
@@ -99,7 +100,7 @@ int DatabaseRegistry::apply_open(DatabaseDescriptor& descriptor, const char* dat
   // A reply from a peer of the other order was converted on receipt.
   wire::OpenedDictionary opened;
   const int checked = wire::open_dictionary_buffer(reply, wire::host_order(), &opened);
-  if (checked != code::kOk) return checked;
+  if (checked != err::kOk) return checked;
   // The grants stay with the user entry, apart from the shared area.
   std::vector<std::uint8_t> received_privileges = std::move(opened.privileges);
   auto area = std::make_unique<DictionaryArea>(std::move(opened));
@@ -113,8 +114,8 @@ int DatabaseRegistry::apply_open(DatabaseDescriptor& descriptor, const char* dat
     privileges = area->bytes().u32(wire::dict::kDatabasePrivileges);
     privilege_block = std::move(received_privileges);
   }
-  if (user_id == 0) return code::kCannotLoad;  // 0 marks a free entry
-  if (users_in_use_ == max_open_) return code::kTooManyOpenDatabases;
+  if (user_id == 0) return err::kCannotLoad;  // 0 marks a free entry
+  if (users_in_use_ == max_open_) return err::kTooManyOpenDatabases;
 
   RegistryEntry& server = *descriptor.registry_entry;
   const std::uint32_t number = area->database_number();
@@ -133,7 +134,7 @@ int DatabaseRegistry::apply_open(DatabaseDescriptor& descriptor, const char* dat
       break;
     }
   }
-  if (slot == nullptr && free_slot == nullptr) return code::kTooManyOpenDatabases;
+  if (slot == nullptr && free_slot == nullptr) return err::kTooManyOpenDatabases;
 
   DatabaseUserEntry* entry = nullptr;
   if (slot != nullptr) {
@@ -169,7 +170,7 @@ int DatabaseRegistry::apply_open(DatabaseDescriptor& descriptor, const char* dat
     if (open.entry == entry && entry->in_use()) {
       ++open.use_count;
       *out = entry;
-      return code::kOk;
+      return err::kOk;
     }
   }
   if (!entry->in_use()) {
@@ -188,7 +189,7 @@ int DatabaseRegistry::apply_open(DatabaseDescriptor& descriptor, const char* dat
   descriptor.open_databases.push_back({1, entry});
   ++entry->use_count;
   *out = entry;
-  return code::kOk;
+  return err::kOk;
 }
 
 int DatabaseRegistry::close_database(DatabaseDescriptor& descriptor, std::uint32_t database_number) {
@@ -196,18 +197,18 @@ int DatabaseRegistry::close_database(DatabaseDescriptor& descriptor, std::uint32
   const auto it = std::find_if(open.begin(), open.end(), [&](const OpenDatabase& o) {
     return o.entry->slot->database_number == database_number;
   });
-  if (it == open.end()) return code::kUnknownDatabase;
-  if (--it->use_count > 0) return code::kOk;
+  if (it == open.end()) return err::kUnknownDatabase;
+  if (--it->use_count > 0) return err::kOk;
   DatabaseUserEntry* entry = it->entry;
   open.erase(it);
-  if (--entry->use_count > 0) return code::kOk;
+  if (--entry->use_count > 0) return err::kOk;
   DictionaryArea* area = entry->dictionary;
   DictionarySlot* slot = entry->slot;
   *entry = DatabaseUserEntry{};
   --users_in_use_;
-  if (--area->user_count > 0) return code::kOk;
+  if (--area->user_count > 0) return err::kOk;
   release_dictionary(*descriptor.registry_entry, *slot);
-  return code::kOk;
+  return err::kOk;
 }
 
 void DatabaseRegistry::release_dictionary(RegistryEntry& server, DictionarySlot& slot) {
@@ -223,9 +224,9 @@ int DatabaseRegistry::find_open_database(const DatabaseDescriptor& descriptor, s
     if (open.entry->slot->database_number != database_number) continue;
     *out = open.entry;
     if (use_count != nullptr) *use_count = open.use_count;
-    return code::kOk;
+    return err::kOk;
   }
-  return code::kDatabaseNotOpen;
+  return err::kDatabaseNotOpen;
 }
 
 }  // namespace brenvox::dictionary

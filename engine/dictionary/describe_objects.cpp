@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "engine/base/error_codes.h"
 #include "engine/dictionary/dictionary_accessors.h"
 #include "engine/dictionary/privileges.h"
 #include "engine/wire/type_word.h"
@@ -67,10 +68,10 @@ void privilege_row(DescribeResult* out, RecordView r, bool owned, const wire::Pr
 
 }  // namespace
 
-code::Code dd_describe_columns(const DatabaseUserEntry& user, ObjectKey key, DescribeResult* out) {
+ErrorCode dd_describe_columns(const DatabaseUserEntry& user, ObjectKey key, DescribeResult* out) {
   out->set_columns(kColumnListing, std::size(kColumnListing));
   const RecordView r = find(user, key);
-  if (!r || !is_table_or_view(r)) return code::kUnknownObject;
+  if (!r || !is_table_or_view(r)) return err::kUnknownObject;
   for (std::uint16_t i = 1; i <= r.simple_count(); ++i) {
     const ColumnView column = dd_describe_item(user, key, i);
     const TypeWord type = dd_column_type(column);
@@ -92,7 +93,7 @@ code::Code dd_describe_columns(const DatabaseUserEntry& user, ObjectKey key, Des
     row.text(C_TITLE, "");
     row.text(C_REMARKS, "");
   }
-  return code::kOk;
+  return err::kOk;
 }
 
 code::ErrorWord describe_privileges(const DatabaseUserEntry& user, ObjectKey key, DescribeResult* out,
@@ -111,7 +112,7 @@ code::ErrorWord describe_privileges(const DatabaseUserEntry& user, ObjectKey key
       const RecordView r = find(user, grants.grant_object(g));
       if (!r) {
         *name = std::to_string(grants.grant_object(g));
-        return code::error_word(0, code::kUnknownObject);
+        return code::error_word(0, err::kUnknownObject);
       }
       privilege_row(out, r, false, grants, static_cast<int>(g));
     }
@@ -122,13 +123,13 @@ code::ErrorWord describe_privileges(const DatabaseUserEntry& user, ObjectKey key
   const RecordView table = find(user, key);
   if (!table) {
     *name = std::to_string(key);
-    return code::error_word(0, code::kUnknownObject);
+    return code::error_word(0, err::kUnknownObject);
   }
   const int grant = grants.empty() ? -1 : wire::find_grant(grants, key);
   const bool every_right = user.is_dba() || table.creator() == user.user_id;
   if (grant < 0 && !every_right) {
     *name = table.name();
-    return code::error_word(0, code::kObjectPrivilegeViolation);
+    return code::error_word(0, err::kObjectPrivilege);
   }
   const std::uint32_t word = grant >= 0 ? grants.grant_word(static_cast<std::size_t>(grant)) : 0;
   for (std::uint16_t i = 1; i <= table.simple_count(); ++i) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/base/error_codes.h"
 #include "engine/dictionary/database_descriptors.h"
 #include "engine/dictionary/describe_rows.h"
 
@@ -12,7 +13,7 @@ namespace brenvox::dictionary {
 
 // Fourteen columns, one row per column of the table or view; kUnknownObject
 // for any other key.
-code::Code dd_describe_columns(const DatabaseUserEntry& user, ObjectKey key, DescribeResult* out);
+ErrorCode dd_describe_columns(const DatabaseUserEntry& user, ObjectKey key, DescribeResult* out);
 
 // With key 0, the database: seven columns, one row per object the user owns
 // and per grant the user holds (no rows for an administrator). With a

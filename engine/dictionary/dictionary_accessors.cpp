@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/names.h"
 #include "engine/wire/byte_fields.h"
 
@@ -24,28 +25,28 @@ std::size_t column_index(std::uint16_t item, std::size_t simple) {
 
 }  // namespace
 
-code::Code dd_describe(const DatabaseUserEntry& user, ObjectKey key, std::uint16_t item, Described* out) {
+ErrorCode dd_describe(const DatabaseUserEntry& user, ObjectKey key, std::uint16_t item, Described* out) {
   *out = Described{};
   const RecordView r = find(user, key);
-  if (!r) return code::kUnknownObject;
+  if (!r) return err::kUnknownObject;
   if (item == 0) {
     out->object = r;
-    return code::kOk;
+    return err::kOk;
   }
-  if (r.kind() != wire::OK_TABLE && r.kind() != wire::OK_VIEW) return code::kUnknownObject;
+  if (r.kind() != wire::OK_TABLE && r.kind() != wire::OK_VIEW) return err::kUnknownObject;
   // A simple column's number never reaches into the composite columns.
   if (item < kFirstCompositeColumn ? item > r.simple_count() : r.kind() == wire::OK_VIEW)
-    return code::kColumnNotFound;
+    return err::kColumnNotFound;
   const std::size_t index = column_index(item, r.simple_count());
-  if (index >= r.column_total()) return code::kColumnNotFound;
+  if (index >= r.column_total()) return err::kColumnNotFound;
   out->object = r;
   out->column = r.column(index);
-  return code::kOk;
+  return err::kOk;
 }
 
 ColumnView dd_describe_item(const DatabaseUserEntry& user, ObjectKey key, std::uint16_t item) {
   Described d;
-  if (dd_describe(user, key, item, &d) != code::kOk) {
+  if (dd_describe(user, key, item, &d) != err::kOk) {
     assert_report("dd_describe(database, id, &column_desc) == SQL_OK", "ddutil", 94);
     return ColumnView();
   }
@@ -163,7 +164,7 @@ ColumnView dd_fill_column_desc(const DatabaseUserEntry& user, ObjectKey table, C
   d->effective_number = 0;
   d->domain = RecordView();
   d->composite = ColumnView();
-  if (dd_describe(user, table, d->input_number, &described) != code::kOk) return ColumnView();
+  if (dd_describe(user, table, d->input_number, &described) != err::kOk) return ColumnView();
   const ColumnView c = described.column;
   const wire::TypeComponentView type = c.component_type();
   if (!type.domain_based()) {
@@ -212,7 +213,7 @@ enum ListingColumnIndex { L_NAME, L_TYPE, L_ORDERED, L_COLCNT, L_ROWCNT, L_PAREN
 
 }  // namespace
 
-code::Code dd_describe_tables(const DatabaseUserEntry& user, bool include_system, TableDescription* out) {
+ErrorCode dd_describe_tables(const DatabaseUserEntry& user, bool include_system, TableDescription* out) {
   *out = TableDescription{};
   out->set_columns(kListingColumns, std::size(kListingColumns));
   const DictionaryArea& area = *user.dictionary;
@@ -240,7 +241,7 @@ code::Code dd_describe_tables(const DatabaseUserEntry& user, bool include_system
     row.null(L_REMARKS);
     row.text(L_OWNER, r.owner());
   }
-  return code::kOk;
+  return err::kOk;
 }
 
 }  // namespace brenvox::dictionary

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/dictionary/database_descriptors.h"
 #include "engine/dictionary/describe_rows.h"
 #include "engine/wire/row_layout.h"
@@ -23,7 +24,7 @@ struct Described {
 // items 256 and up the composite columns. kUnknownObject for a missing
 // object (or a column asked of anything but a table or view),
 // kColumnNotFound for an item past the columns.
-code::Code dd_describe(const DatabaseUserEntry& user, ObjectKey key, std::uint16_t item, Described* out);
+ErrorCode dd_describe(const DatabaseUserEntry& user, ObjectKey key, std::uint16_t item, Described* out);
 
 // dd_describe for callers that only ask for what exists: a failure is
 // reported as an internal assertion and answers no column.
@@ -117,6 +118,6 @@ std::vector<ColumnDescriptor> dd_table_columns(const DatabaseUserEntry& user, Ob
 using TableDescription = DescribeResult;
 // kOk with the rows (none at all when there is nothing to list);
 // include_system lists the objects owned by "system" as well.
-code::Code dd_describe_tables(const DatabaseUserEntry& user, bool include_system, TableDescription* out);
+ErrorCode dd_describe_tables(const DatabaseUserEntry& user, bool include_system, TableDescription* out);
 
 }  // namespace brenvox::dictionary

@@ -8,6 +8,7 @@
 #include <new>
 #include <utility>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/names.h"
 #include "engine/session/engine_state.h"
 
@@ -94,19 +95,19 @@ ColumnView DictionaryArea::find_column_by_name(RecordView table, const char* nam
   return ColumnView();
 }
 
-code::Code DictionaryArea::insert_object(std::uint32_t at) {
+ErrorCode DictionaryArea::insert_object(std::uint32_t at) {
   const RecordView r = record(at);
   const auto key_place = std::lower_bound(by_key_.begin(), by_key_.end(), 0u, [&](std::uint32_t e, unsigned) {
     return key_order(e, r.kind(), r.id()) < 0;
   });
-  if (key_place != by_key_.end() && key_order(*key_place, r.kind(), r.id()) == 0) return code::kCannotLoad;
+  if (key_place != by_key_.end() && key_order(*key_place, r.kind(), r.id()) == 0) return err::kCannotLoad;
   const bool named = bytes().u32(at + kRecordName) != 0;
   auto name_place = by_name_.end();
   if (named) {
     name_place = std::lower_bound(by_name_.begin(), by_name_.end(), 0u, [&](std::uint32_t e, unsigned) {
       return name_order(e, r.owner(), r.name()) < 0;
     });
-    if (name_place != by_name_.end() && name_order(*name_place, r.owner(), r.name()) == 0) return code::kCannotLoad;
+    if (name_place != by_name_.end() && name_order(*name_place, r.owner(), r.name()) == 0) return err::kCannotLoad;
   }
   const std::size_t key_index = key_place - by_key_.begin(), name_index = name_place - by_name_.begin();
   if (by_key_.size() + 1 > capacity_) {
@@ -114,27 +115,27 @@ code::Code DictionaryArea::insert_object(std::uint32_t at) {
       by_key_.reserve(capacity_ + kArrayGrowth);
       by_name_.reserve(capacity_ + kArrayGrowth);
     } catch (const std::bad_alloc&) {
-      return code::kArrayAllocFailed;
+      return err::kArrayAllocFailed;
     }
     capacity_ += kArrayGrowth;
   }
   by_key_.insert(by_key_.begin() + static_cast<std::ptrdiff_t>(key_index), at);
   if (named) by_name_.insert(by_name_.begin() + static_cast<std::ptrdiff_t>(name_index), at);
   sync_header();
-  return code::kOk;
+  return err::kOk;
 }
 
-code::Code DictionaryArea::remove_object(std::uint32_t kind, std::uint32_t id) {
+ErrorCode DictionaryArea::remove_object(std::uint32_t kind, std::uint32_t id) {
   const auto matches = [&](std::uint32_t at) { return key_order(at, kind, id) == 0; };
   const auto in_key = std::find_if(by_key_.begin(), by_key_.end(), matches);
   const auto in_name = std::find_if(by_name_.begin(), by_name_.end(), matches);
-  if (in_key == by_key_.end() || in_name == by_name_.end()) return code::kUnknownObject;
+  if (in_key == by_key_.end() || in_name == by_name_.end()) return err::kUnknownObject;
   by_name_.erase(in_name);
   by_key_.erase(in_key);
   store_u32(kArea + kRemovalCounter, bytes().u32(kArea + kRemovalCounter) + 1);
   name_cache_ = key_cache_ = 0;
   sync_header();
-  return code::kOk;
+  return err::kOk;
 }
 
 std::uint32_t DictionaryArea::pool_alloc(std::size_t size) {
@@ -159,12 +160,12 @@ std::uint32_t DictionaryArea::pool_alloc(std::size_t size) {
   return at;
 }
 
-code::Code DictionaryArea::pool_reserve(std::size_t size) {
+ErrorCode DictionaryArea::pool_reserve(std::size_t size) {
   const std::size_t reserved = (size + 19) & ~std::size_t{3};
   const std::uint32_t used = bytes().u32(kArea + kPoolUsed);
-  if (pool_alloc(reserved) == 0) return code::kPoolAllocFailed;
+  if (pool_alloc(reserved) == 0) return err::kPoolAllocFailed;
   store_u32(kArea + kPoolUsed, used);
-  return code::kOk;
+  return err::kOk;
 }
 
 std::uint32_t DictionaryArea::pool_text(const std::string& text) {
@@ -178,16 +179,16 @@ void DictionaryArea::store_bytes(std::size_t at, const std::vector<std::uint8_t>
   if (at <= bytes_.size() && bytes.size() <= bytes_.size() - at) std::memcpy(&bytes_[at], bytes.data(), bytes.size());
 }
 
-code::Code DictionaryArea::set_record_names(std::uint32_t record, const char* owner, const char* name) {
+ErrorCode DictionaryArea::set_record_names(std::uint32_t record, const char* owner, const char* name) {
   const std::size_t owner_size = std::strlen(owner) + 1, name_size = std::strlen(name) + 1;
   const std::uint32_t owner_at = pool_alloc(owner_size);
   const std::uint32_t name_at = owner_at == 0 ? 0 : pool_alloc(name_size);
-  if (name_at == 0) return code::kPoolAllocFailed;
+  if (name_at == 0) return err::kPoolAllocFailed;
   std::memcpy(&bytes_[owner_at], owner, owner_size);
   std::memcpy(&bytes_[name_at], name, name_size);
   store_u32(record + kRecordOwner, owner_at);
   store_u32(record + kRecordName, name_at);
-  return code::kOk;
+  return err::kOk;
 }
 
 }  // namespace brenvox::dictionary

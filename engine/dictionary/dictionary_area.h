@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/dictionary/dictionary_errors.h"
 #include "engine/wire/dictionary_open.h"
 #include "engine/wire/dictionary_views.h"
@@ -45,17 +46,17 @@ class DictionaryArea {
   // Adds a record already in the pool to both arrays. kCannotLoad when its
   // key or its (owner, name) is taken, kArrayAllocFailed when the arrays
   // cannot grow; in both cases neither array changes.
-  code::Code insert_object(std::uint32_t record);
+  ErrorCode insert_object(std::uint32_t record);
   // kUnknownObject when no record has the key; the storage stays in the pool.
-  code::Code remove_object(std::uint32_t kind, std::uint32_t id);
+  ErrorCode remove_object(std::uint32_t kind, std::uint32_t id);
 
   // Pool space of size bytes (rounded to 4, zeroed): its offset, or 0.
   std::uint32_t pool_alloc(std::size_t size);
   // Makes sure that about size bytes can later be allocated without the
   // pool growing: 0 or kPoolAllocFailed.
-  code::Code pool_reserve(std::size_t size);
+  ErrorCode pool_reserve(std::size_t size);
   // Copies both names into the pool and points the record's header at them.
-  code::Code set_record_names(std::uint32_t record, const char* owner, const char* name);
+  ErrorCode set_record_names(std::uint32_t record, const char* owner, const char* name);
   // A copy of the text in the pool: its offset, or 0.
   std::uint32_t pool_text(const std::string& text);
   // Copies bytes into the pool at that offset (inside an allocation).

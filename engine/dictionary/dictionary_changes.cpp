@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/base/error_codes.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/dictionary_layout.h"
 #include "engine/wire/opcodes.h"
@@ -98,11 +99,11 @@ wire::ErrorWord dd_apply_change(DictionaryArea& dictionary, const DataDefinition
   const std::uint8_t kind = request.record.size() > kRequestKindAt ? request.record[kRequestKindAt] : 0;
   const auto* entry = std::find_if(std::begin(kAppliers), std::end(kAppliers),
                                    [kind](const KindApplier& a) { return a.kind == kind; });
-  if (entry == std::end(kAppliers)) return wire::error_word(0, code::kDictionaryUpdateNotImplemented);
+  if (entry == std::end(kAppliers)) return wire::error_word(0, err::kDictionaryUpdateNotImplemented);
   if (!entry->applier) return 0;
   const ChangeRecord change{request, ChangeBody(request.record), result_word};
   if (change.body.u32(kDatabaseNumberAt) != dictionary.database_number())
-    return wire::error_word(0, code::kDatabaseNotOpen);
+    return wire::error_word(0, err::kDatabaseNotOpen);
   return entry->applier(dictionary, change);
 }
 

@@ -13,10 +13,6 @@
 
 namespace brenvox::dictionary {
 
-namespace code {
-constexpr Code kDictionaryUpdateNotImplemented = -12453;  // "Update of data dictionary is not implemented ..."
-}  // namespace code
-
 // The bytes of a request body, read at offsets from the body start (after
 // the 48-byte request header). Reads outside the body answer 0 or "".
 class ChangeBody {

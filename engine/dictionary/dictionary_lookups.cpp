@@ -5,21 +5,23 @@
 #include <algorithm>
 #include <string_view>
 
+#include "engine/base/error_codes.h"
+
 namespace brenvox::dictionary {
 
-code::Code lookup_object(const DatabaseUserEntry& user, const char* owner, const char* name, ObjectKey* key) {
+ErrorCode lookup_object(const DatabaseUserEntry& user, const char* owner, const char* name, ObjectKey* key) {
   const RecordView r = user.dictionary->find_by_owner_name(owner, name);
-  if (!r) return code::kUnknownObject;
+  if (!r) return err::kUnknownObject;
   *key = r.key();
-  return code::kOk;
+  return err::kOk;
 }
 
 code::ErrorWord lookup_table_column(const DatabaseUserEntry& user, ObjectKey table, const char* column_name,
                                     std::uint16_t* column_number) {
   const RecordView t = user.dictionary->find_object(wire::OK_TABLE, wire::key_id(table));
-  if (!t) return code::error_word(code::kContextTable, code::kUnknownTable);
+  if (!t) return code::error_word(code::kContextTable, err::kUnknownTable);
   const ColumnView c = DictionaryArea::find_column_by_name(t, column_name);
-  if (!c) return code::error_word(code::kContextColumn, code::kUnknownColumn);
+  if (!c) return code::error_word(code::kContextColumn, err::kUnknownColumn);
   *column_number = c.number();
   return 0;
 }

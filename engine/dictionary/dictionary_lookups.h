@@ -3,12 +3,13 @@
 
 #include <cstdint>
 
+#include "engine/base/error_codes.h"
 #include "engine/dictionary/database_descriptors.h"
 
 namespace brenvox::dictionary {
 
 // 0 and the object's key, or kUnknownObject.
-code::Code lookup_object(const DatabaseUserEntry& user, const char* owner, const char* name, ObjectKey* key);
+ErrorCode lookup_object(const DatabaseUserEntry& user, const char* owner, const char* name, ObjectKey* key);
 
 // 0 and the column's number in the table whose id the key gives; otherwise
 // the error word (kContextTable, kUnknownTable) or (kContextColumn,

@@ -1,6 +1,7 @@
 // Open and close requests over the exchange, and what their replies mean.
 #include "engine/dictionary/dictionary_requests.h"
 
+#include "engine/base/error_codes.h"
 #include "engine/dictionary/dictionary_errors.h"
 #include "engine/net/dbms_connections.h"
 #include "engine/net/reply_dispatch.h"
@@ -8,6 +9,7 @@
 #include "engine/session/session.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/message_header.h"
+#include "engine/wire/opcodes.h"
 #include "engine/wire/packed_statement.h"
 #include "engine/wire/reply_message.h"
 
@@ -16,7 +18,6 @@ namespace {
 
 namespace rq = dictionary_request;
 using wire::ByteOrder;
-
 
 DbmsConnection* connection_by_number(std::uint32_t number) {
   SessionRecord* s = current_session();
@@ -38,8 +39,8 @@ ErrorCode reply_outcome(wire::StatusWord transfer, std::span<const std::uint8_t>
   *origin = kOriginOfNetwork;
   if (transfer != 0) return reply_error_code(transfer);
   wire::ReplyView v;
-  const wire::WireCode bad = wire::read_reply(reply, order, &v);
-  if (bad == wire::code::kNoReply) return bad;
+  const ErrorCode bad = wire::read_reply(reply, order, &v);
+  if (bad == err::kNoReply) return bad;
   *origin = kOriginOfServer;
   if (v.error_word != 0) return reply_error_code(v.error_word);
   if (v.kind == wire::reply::kErrorWord && v.word24 != 0) return reply_error_code(v.word24);
@@ -55,9 +56,9 @@ int ExchangeFetcher::fetch_dictionary(const DatabaseDescriptor& descriptor, cons
                                       std::vector<std::uint8_t>* reply) {
   origin_ = kOriginOfClient;
   DbmsConnection* c = connection_by_number(descriptor.connection);
-  if (!c) return code::kUnknownDatabase;
+  if (!c) return err::kUnknownDatabase;
   std::uint32_t size = rq::kOpenReplySize;
-  std::uint8_t kind = rq::kOpen;
+  std::uint8_t kind = op::kOpenDatabase;
   // The first reply may only name the room the dictionary needs; the
   // second, with that room, must bring it.
   for (int round = 0; round < 2; ++round) {
@@ -74,24 +75,24 @@ int ExchangeFetcher::fetch_dictionary(const DatabaseDescriptor& descriptor, cons
         wire::load_u32(reply->data() + wire::kReplyErrorOffset, order) == 0) {
       const std::uint64_t needed =
           std::uint64_t{wire::load_u32(reply->data() + wire::kReplyWordsOffset, order)} + wire::kMessageTransportBytes;
-      if (needed <= size || needed > rq::kMaxDictionaryReply) return code::kPoolAllocFailed;
+      if (needed <= size || needed > rq::kMaxDictionaryReply) return err::kPoolAllocFailed;
       size = static_cast<std::uint32_t>(needed);
-      kind = rq::kOpenAgain;
+      kind = request_kind::kOpenDatabaseAgain;
       continue;
     }
     reply->resize(received);
     if (transfer == 0 && received >= wire::kReplyBodyOffset &&
         (*reply)[wire::kReplyKindOffset] == wire::reply::kDatabaseNumber &&
         wire::load_u32(reply->data() + wire::kReplyErrorOffset, order) == 0)
-      return code::kOk;
+      return err::kOk;
     const ErrorCode error = reply_outcome(transfer, *reply, order, &origin_);
-    return error != 0 ? error : code::kCannotLoad;
+    return error != 0 ? error : err::kCannotLoad;
   }
-  return code::kPoolAllocFailed;
+  return err::kPoolAllocFailed;
 }
 
 ErrorCode request_close_database(DbmsConnection* c, std::uint32_t database_number, std::int16_t* origin) {
-  std::vector<std::uint8_t> m = request_message(rq::kClose, rq::kCloseBodySize);
+  std::vector<std::uint8_t> m = request_message(op::kCloseDatabase, rq::kCloseBodySize);
   wire::store_u32(m.data() + kRequestBodyOffset, database_number, wire::host_order());
   alignas(8) std::uint8_t reply[wire::kInlineReplySize];
   std::uint32_t received = 0;
@@ -105,7 +106,7 @@ ErrorCode request_definition(DbmsConnection* c, const StatementRecord& statement
   *origin = kOriginOfClient;
   *result_word = 0;
   const auto* request = std::get_if<DataDefinitionStatement>(&statement);
-  if (!request) return code::kCannotLoad;
+  if (!request) return err::kCannotLoad;
   // A record with separate parts travels packed; any other as it is.
   const std::uint32_t packed = wire::pack_statement(statement, wire::kMessageBaseAddress, wire::host_order(), nullptr, 0);
   std::vector<std::uint8_t> m;

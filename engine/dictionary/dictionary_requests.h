@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/dictionary/database_registry.h"
-#include "engine/values/value_errors.h"
+#include "engine/wire/opcodes.h"
 #include "engine/wire/statement_records.h"
 
 namespace brenvox {
@@ -20,7 +21,6 @@ namespace dictionary {
 
 // Request kinds and body layout shared with the dataserver.
 namespace dictionary_request {
-constexpr std::uint8_t kOpen = 4, kClose = 5, kOpenAgain = 83;
 constexpr std::uint8_t kNeedsRoomReply = 23;  // the reply that names the room the dictionary needs
 constexpr std::size_t kOpenNameSize = 32, kOpenRoomOffset = 32, kOpenBodySize = 36;
 constexpr std::size_t kCloseBodySize = 4;

@@ -3,6 +3,7 @@
 // so a list another record still reads is never rewritten under it.
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/table_descriptor.h"
 #include "engine/dictionary/dictionary_changes.h"
 #include "engine/wire/dictionary_layout.h"
@@ -25,18 +26,18 @@ constexpr std::size_t kDomainComponentBytes = 8;
 constexpr std::size_t kKeyTableAt = 72, kKeyColumnAt = 76, kKeyKindAt = 80, kKeyDeleteAt = 82, kKeyUpdateAt = 83;
 constexpr std::size_t kKeyReferenceCountAt = 84, kKeyReferencesAt = 88;
 // The place in a create-key request of the table a missing reference is.
-constexpr code::Code kKeyTablePlace = 1, kFirstReferencePlace = 3;
+constexpr ErrorCode kKeyTablePlace = 1, kFirstReferencePlace = 3;
 // CREATE INDEX body.
 constexpr std::size_t kIndexFormAt = 72, kIndexSuppressZeroAt = 73, kIndexSuppressNullAt = 74;
 constexpr std::size_t kIndexWordAt = 76, kIndexTableAt = 80, kIndexCountAt = 84, kIndexColumnsAt = 86;
 
-ErrorWord fail(code::Code code, code::Code context = 0) { return wire::error_word(context, code); }
+ErrorWord fail(ErrorCode code, ErrorCode context = 0) { return wire::error_word(context, code); }
 
 // Gives the table a new list (keys or indexes) of body offsets.
 ErrorWord set_list(DictionaryArea& d, std::uint32_t table_body, std::size_t count_field, std::size_t list_field,
                    const std::vector<std::uint32_t>& bodies) {
   std::uint32_t list = 0;
-  if (!bodies.empty() && (list = d.pool_alloc(4 * bodies.size())) == 0) return fail(code::kPoolAllocFailed);
+  if (!bodies.empty() && (list = d.pool_alloc(4 * bodies.size())) == 0) return fail(err::kPoolAllocFailed);
   for (std::size_t i = 0; i < bodies.size(); ++i) d.store_u32(list + 4 * i, bodies[i]);
   d.store_u16(table_body + count_field, static_cast<std::uint16_t>(bodies.size()));
   d.store_u32(table_body + list_field, list);
@@ -71,9 +72,9 @@ RecordView owning_table(DictionaryArea& d, std::uint32_t body, bool keys) {
 ErrorWord dd_define_domain(DictionaryArea& d, const ChangeRecord& change) {
   const ChangeBody& b = change.body;
   const std::uint16_t count = b.u16(kDomainCountAt);
-  if (count == 0) return fail(code::kUnknownObject);
+  if (count == 0) return fail(err::kUnknownObject);
   const std::uint32_t record = new_created_record(d, change, OK_DOMAIN, kDomainComponents + kComponentSize * count);
-  if (record == 0) return fail(code::kPoolAllocFailed);
+  if (record == 0) return fail(err::kPoolAllocFailed);
   const std::uint32_t body = record + kRecordHeaderSize;
   d.store_u8(body + kDomainSimple, b.u8(kDomainSimpleAt));
   d.store_u8(body + kDomainPrimary, b.u8(kDomainPrimaryAt));
@@ -90,7 +91,7 @@ ErrorWord dd_define_domain(DictionaryArea& d, const ChangeRecord& change) {
     bool nulls_ok = count == 1 ? b.u8(kDomainNullsAt) != 0 : true;
     if (kind == kComponentDomainBased) {
       const RecordView base = d.find_object(OK_DOMAIN, wire::key_id(type));
-      if (!base) return fail(code::kUnknownObject);
+      if (!base) return fail(err::kUnknownObject);
       domain = base.offset();
       type = base.domain_component(0).type();
       nulls_ok = base.domain_component(0).nulls_ok();
@@ -100,7 +101,7 @@ ErrorWord dd_define_domain(DictionaryArea& d, const ChangeRecord& change) {
     d.store_u16(at + kComponentKind, kind);
     d.store_u16(at + kComponentNullsOk, nulls_ok ? 1 : 0);
   }
-  return d.insert_object(record) == 0 ? 0 : fail(code::kCannotLoad);
+  return d.insert_object(record) == 0 ? 0 : fail(err::kCannotLoad);
 }
 
 ErrorWord dd_drop_domain(DictionaryArea& d, const ChangeRecord& change) {
@@ -120,16 +121,16 @@ ErrorWord dd_drop_domain(DictionaryArea& d, const ChangeRecord& change) {
 ErrorWord dd_define_key(DictionaryArea& d, const ChangeRecord& change) {
   const ChangeBody& b = change.body;
   const ObjectKey table_key = b.u32(kKeyTableAt);
-  if (!d.find_object(OK_TABLE, wire::key_id(table_key))) return fail(code::kUnknownTable, kKeyTablePlace);
+  if (!d.find_object(OK_TABLE, wire::key_id(table_key))) return fail(err::kUnknownTable, kKeyTablePlace);
   const std::uint16_t references = b.u16(kKeyReferenceCountAt);
   std::vector<std::uint32_t> referenced;
   for (std::uint16_t i = 0; i < references; ++i) {
     const RecordView t = d.find_object(OK_TABLE, wire::key_id(b.u32(kKeyReferencesAt + 4 * i)));
-    if (!t) return fail(code::kUnknownTable, static_cast<code::Code>(kFirstReferencePlace + i));
+    if (!t) return fail(err::kUnknownTable, static_cast<ErrorCode>(kFirstReferencePlace + i));
     referenced.push_back(t.body());
   }
   const std::uint32_t record = new_created_record(d, change, OK_KEY, kKeyBodySize + 4 * references);
-  if (record == 0) return fail(code::kPoolAllocFailed);
+  if (record == 0) return fail(err::kPoolAllocFailed);
   const std::uint32_t body = record + kRecordHeaderSize;
   const std::uint8_t kind = b.u8(kKeyKindAt);
   d.store_u8(body + kKeyKind, kind);
@@ -139,7 +140,7 @@ ErrorWord dd_define_key(DictionaryArea& d, const ChangeRecord& change) {
   d.store_u16(body + kKeyColumn, b.u16(kKeyColumnAt));
   d.store_u16(body + kKeyReferencedCount, references);
   for (std::size_t i = 0; i < referenced.size(); ++i) d.store_u32(body + kKeyReferenced + 4 * i, referenced[i]);
-  if (d.insert_object(record) != 0) return fail(code::kCannotLoad);
+  if (d.insert_object(record) != 0) return fail(err::kCannotLoad);
   const RecordView table = d.find_object(OK_TABLE, wire::key_id(table_key));
   std::vector<std::uint32_t> keys = list_of(table, true);
   keys.push_back(body);
@@ -157,10 +158,10 @@ ErrorWord dd_define_key(DictionaryArea& d, const ChangeRecord& change) {
 ErrorWord dd_drop_key(DictionaryArea& d, const ChangeRecord& change) {
   for (ObjectKey key : dropped_objects(change.body)) {
     const RecordView k = d.find_object(OK_KEY, wire::key_id(key));
-    if (!k) return fail(code::kUnknownObject);
+    if (!k) return fail(err::kUnknownObject);
     const std::uint32_t body = k.body();
     const RecordView table = d.find_object(OK_TABLE, wire::key_id(k.key_table()));
-    if (!table) return fail(code::kUnknownTable);
+    if (!table) return fail(err::kUnknownTable);
     std::vector<std::uint32_t> keys = list_of(table, true);
     std::erase(keys, body);
     if (const ErrorWord e = set_list(d, table.body(), kTableKeyCount, kTableKeys, keys)) return e;
@@ -175,10 +176,10 @@ ErrorWord dd_define_index(DictionaryArea& d, const ChangeRecord& change) {
   const std::uint16_t count = on_columns ? b.u16(kIndexCountAt) : 0;
   RecordView table;
   if (on_columns && !(table = d.find_object(OK_TABLE, wire::key_id(b.u32(kIndexTableAt)))))
-    return fail(code::kUnknownTable);
+    return fail(err::kUnknownTable);
   const std::uint32_t table_at = table.offset();
   const std::uint32_t record = new_created_record(d, change, OK_INDEX, kIndexBodySize + 2 * count);
-  if (record == 0) return fail(code::kPoolAllocFailed);
+  if (record == 0) return fail(err::kPoolAllocFailed);
   const std::uint32_t body = record + kRecordHeaderSize;
   d.store_u8(body + kIndexSuppressZero, b.u8(kIndexSuppressZeroAt));
   d.store_u8(body + kIndexSuppressNull, b.u8(kIndexSuppressNullAt));
@@ -187,14 +188,14 @@ ErrorWord dd_define_index(DictionaryArea& d, const ChangeRecord& change) {
   // cache holds what the server holds.
   if (!on_columns) {
     d.store_u32(body + kIndexDescription, b.u32(kIndexWordAt));
-    return d.insert_object(record) == 0 ? 0 : fail(code::kCannotLoad);
+    return d.insert_object(record) == 0 ? 0 : fail(err::kCannotLoad);
   }
   const RecordView owner = d.record(table_at);
   d.store_u16(body + kIndexPosition, owner.table_index_count());
   d.store_u32(body + kIndexTable, b.u32(kIndexTableAt));
   d.store_u16(body + kIndexColumnCount, count);
   for (std::uint16_t i = 0; i < count; ++i) d.store_u16(body + kIndexColumns + 2 * i, b.u16(kIndexColumnsAt + 2 * i));
-  if (d.insert_object(record) != 0) return fail(code::kCannotLoad);
+  if (d.insert_object(record) != 0) return fail(err::kCannotLoad);
   std::vector<std::uint32_t> indexes = list_of(d.record(table_at), false);
   indexes.push_back(body);
   return set_list(d, d.record(table_at).body(), kTableIndexCount, kTableIndexes, indexes);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/dictionary/dictionary_accessors.h"
 #include "engine/dictionary/dictionary_changes.h"
 #include "engine/wire/byte_fields.h"
@@ -26,10 +27,10 @@ constexpr std::size_t kRuleOwnerKindAt = 72, kRuleOwnerAt = 76;
 constexpr std::size_t kViewCheckAt = 72, kViewSlotsAt = 88;
 constexpr std::size_t kVariableTypeAt = 72, kVariableTagAt = 76;
 
-ErrorWord fail(code::Code code) { return wire::error_word(0, code); }
+ErrorWord fail(ErrorCode code) { return wire::error_word(0, code); }
 
 ErrorWord inserted(DictionaryArea& d, std::uint32_t record) {
-  return d.insert_object(record) == 0 ? 0 : fail(code::kCannotLoad);
+  return d.insert_object(record) == 0 ? 0 : fail(err::kCannotLoad);
 }
 
 // A view's column: typed, or domain-based with the domain's type.
@@ -38,14 +39,14 @@ std::uint32_t view_column(DictionaryArea& d, const TableColumnEntry& e, std::uin
   TypeWord type = e.type_or_domain;
   if (e.kind == kComponentDomainBased) {
     const RecordView r = d.find_object(wire::OK_DOMAIN, wire::key_id(e.type_or_domain));
-    if (!r) return *error = fail(code::kUnknownObject), 0;
+    if (!r) return *error = fail(err::kUnknownObject), 0;
     domain = r.offset();
     type = r.domain_component(0).type();
   }
   const std::string name(e.name, strnlen(e.name, sizeof e.name));
   const std::uint32_t text = d.pool_text(name);
   const std::uint32_t at = text == 0 ? 0 : d.pool_alloc(kColumnSize);
-  if (at == 0) return *error = fail(code::kPoolAllocFailed), 0;
+  if (at == 0) return *error = fail(err::kPoolAllocFailed), 0;
   d.store_u32(at + kColumnName, text);
   d.store_u32(at + kColumnComponent + kComponentType, type);
   d.store_u32(at + kColumnComponent + kComponentDomain, domain);
@@ -59,17 +60,17 @@ std::uint32_t view_column(DictionaryArea& d, const TableColumnEntry& e, std::uin
 
 ErrorWord dd_define_view(DictionaryArea& d, const ChangeRecord& change) {
   const DataDefinitionStatement& s = change.request;
-  if (!s.view) return fail(code::kUnknownObject);
+  if (!s.view) return fail(err::kUnknownObject);
   const std::size_t n = s.columns.size();
   const std::uint32_t record = new_created_record(d, change, wire::OK_VIEW, kViewBodySize);
-  if (record == 0) return fail(code::kPoolAllocFailed);
+  if (record == 0) return fail(err::kPoolAllocFailed);
   // The query as the dictionary keeps every view's: packed at base 0.
   const std::uint32_t size = wire::pack_holder(*s.view, 0, wire::host_order(), nullptr, 0);
   std::vector<std::uint8_t> packed(size);
   wire::pack_holder(*s.view, 0, wire::host_order(), packed.data(), size);
   const std::uint32_t query = d.pool_alloc(size);
   const std::uint32_t sources = d.pool_alloc(4 * n), by_number = d.pool_alloc(4 * n);
-  if (query == 0 || (n != 0 && (sources == 0 || by_number == 0))) return fail(code::kPoolAllocFailed);
+  if (query == 0 || (n != 0 && (sources == 0 || by_number == 0))) return fail(err::kPoolAllocFailed);
   d.store_bytes(query, packed);
   ErrorWord error = 0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -96,18 +97,18 @@ ErrorWord dd_define_default(DictionaryArea& d, const ChangeRecord& change) {
   const TypeWord type = b.u32(kDefaultTypeAt);
   const std::size_t value_bytes = kind == kDefaultCounter ? 4 : kind == kDefaultValueKind ? 4 + type_length(type) : 0;
   const std::uint32_t record = new_created_record(d, change, wire::OK_DEFAULT, kDefaultBodySize + value_bytes);
-  if (record == 0) return fail(code::kPoolAllocFailed);
+  if (record == 0) return fail(err::kPoolAllocFailed);
   // The default hangs from its column, or from its domain's body.
   const bool for_column = b.u16(kDefaultLinkAt) != 0;
   std::uint32_t target = 0;
   if (for_column) {
     const RecordView table = d.find_object(wire::OK_TABLE, wire::key_id(b.u32(kDefaultOwnerAt)));
     const std::uint16_t number = b.u16(kDefaultColumnAt);
-    if (!table || number == 0 || number > table.column_total()) return fail(code::kUnknownObject);
+    if (!table || number == 0 || number > table.column_total()) return fail(err::kUnknownObject);
     target = table.column(number - 1u).offset();
   } else {
     const RecordView domain = d.find_object(wire::OK_DOMAIN, wire::key_id(b.u32(kDefaultOwnerAt)));
-    if (!domain) return fail(code::kUnknownObject);
+    if (!domain) return fail(err::kUnknownObject);
     target = domain.body();
   }
   const std::uint32_t body = record + kRecordHeaderSize;
@@ -133,10 +134,10 @@ ErrorWord dd_define_rule(DictionaryArea& d, const ChangeRecord& change) {
   const bool for_table = owner_kind == kRuleOwnedByTable;
   const RecordView owner =
       d.find_object(for_table ? wire::OK_TABLE : wire::OK_DOMAIN, wire::key_id(b.u32(kRuleOwnerAt)));
-  if (!owner) return fail(code::kUnknownObject);
+  if (!owner) return fail(err::kUnknownObject);
   const std::uint32_t owner_body = owner.body();
   const std::uint32_t record = new_created_record(d, change, wire::OK_RULE, kRuleBodySize);
-  if (record == 0) return fail(code::kPoolAllocFailed);
+  if (record == 0) return fail(err::kPoolAllocFailed);
   // A remote database keeps no expression: the dataserver enforces the rule.
   const std::uint32_t body = record + kRecordHeaderSize;
   d.store_u32(body + kRuleOwner, owner_body);
@@ -148,7 +149,7 @@ ErrorWord dd_define_rule(DictionaryArea& d, const ChangeRecord& change) {
 
 ErrorWord dd_define_variable(DictionaryArea& d, const ChangeRecord& change) {
   const std::uint32_t record = new_created_record(d, change, wire::OK_VARIABLE, kVariableBodySize);
-  if (record == 0) return fail(code::kPoolAllocFailed);
+  if (record == 0) return fail(err::kPoolAllocFailed);
   const std::uint32_t body = record + kRecordHeaderSize;
   std::vector<std::uint8_t> tag(4, 0);
   for (std::size_t i = 0; i < 3; ++i) tag[i] = change.body.u8(kVariableTagAt + i);
@@ -160,12 +161,12 @@ ErrorWord dd_define_variable(DictionaryArea& d, const ChangeRecord& change) {
 ErrorWord dd_drop_defaults(DictionaryArea& d, const ChangeRecord& change) {
   for (ObjectKey key : dropped_objects(change.body)) {
     const RecordView r = d.find_object(wire::OK_DEFAULT, wire::key_id(key));
-    if (!r) return fail(code::kUnknownObject);
+    if (!r) return fail(err::kUnknownObject);
     // Unlinked from its column or domain first: the column stays.
     const std::uint32_t target = d.bytes().u32(r.body() + kDefaultTarget);
     if (target != 0)
       d.store_u32(target + (d.bytes().u16(r.body() + kDefaultLink) != 0 ? kColumnDefault : kDomainDefault), 0);
-    if (d.remove_object(wire::OK_DEFAULT, wire::key_id(key)) != 0) return fail(code::kUnknownObject);
+    if (d.remove_object(wire::OK_DEFAULT, wire::key_id(key)) != 0) return fail(err::kUnknownObject);
   }
   return 0;
 }
@@ -173,18 +174,18 @@ ErrorWord dd_drop_defaults(DictionaryArea& d, const ChangeRecord& change) {
 ErrorWord dd_drop_rules(DictionaryArea& d, const ChangeRecord& change) {
   for (ObjectKey key : dropped_objects(change.body)) {
     const RecordView r = d.find_object(wire::OK_RULE, wire::key_id(key));
-    if (!r) return fail(code::kUnknownObject);
+    if (!r) return fail(err::kUnknownObject);
     const std::uint32_t owner = d.bytes().u32(r.body() + kRuleOwner);
     if (owner != 0)
       d.store_u32(owner + (d.bytes().u16(r.body() + kRuleOwnerKind) == kRuleOwnedByTable ? kTableRule : kDomainRule), 0);
-    if (d.remove_object(wire::OK_RULE, wire::key_id(key)) != 0) return fail(code::kUnknownObject);
+    if (d.remove_object(wire::OK_RULE, wire::key_id(key)) != 0) return fail(err::kUnknownObject);
   }
   return 0;
 }
 
 ErrorWord dd_drop_views(DictionaryArea& d, const ChangeRecord& change) {
   for (ObjectKey key : dropped_objects(change.body)) {
-    if (d.remove_object(wire::OK_VIEW, wire::key_id(key)) != 0) return fail(code::kUnknownObject);
+    if (d.remove_object(wire::OK_VIEW, wire::key_id(key)) != 0) return fail(err::kUnknownObject);
     d.store_u16(kArea + kViewCount, static_cast<std::uint16_t>(d.bytes().u16(kArea + kViewCount) - 1));
   }
   return 0;
@@ -192,7 +193,7 @@ ErrorWord dd_drop_views(DictionaryArea& d, const ChangeRecord& change) {
 
 ErrorWord dd_drop_variables(DictionaryArea& d, const ChangeRecord& change) {
   for (ObjectKey key : dropped_objects(change.body))
-    if (d.remove_object(wire::OK_VARIABLE, wire::key_id(key)) != 0) return fail(code::kUnknownObject);
+    if (d.remove_object(wire::OK_VARIABLE, wire::key_id(key)) != 0) return fail(err::kUnknownObject);
   return 0;
 }
 

@@ -30,7 +30,7 @@ ObjectPrivileges user_object_privileges(const DatabaseUserEntry& user, ObjectKey
 
 // 0 when the user holds every bit of *required on the object, or on the
 // column when column is not 0; otherwise the violation word: the missing
-// privilege's code in the high half, kObjectPrivilegeViolation or
+// privilege's code in the high half, err::kObjectPrivilege or
 // kColumnPrivilegeViolation in the low. A required word of 0 asks what is
 // granted: it is replaced by the granted word where the user passes.
 code::ErrorWord check_column_privileges(const DatabaseUserEntry& user, ObjectKey object, std::uint16_t column,

@@ -7,10 +7,12 @@
 #include <new>
 #include <unordered_map>
 
+#include "engine/base/error_codes.h"
 #include "engine/dictionary/dictionary_errors.h"
 #include "engine/dictionary/dictionary_requests.h"
 #include "engine/net/dbms_connections.h"
 #include "engine/session/session.h"
+#include "engine/wire/opcodes.h"
 
 namespace brenvox {
 namespace {
@@ -19,7 +21,6 @@ using dictionary::DatabaseDescriptor;
 using dictionary::DatabaseRegistry;
 
 constexpr std::uint32_t kDefaultAbortSeconds = 1800;
-constexpr ErrorCode kOutOfMemory = -10112;
 
 }  // namespace
 
@@ -145,7 +146,7 @@ ErrorCode open_database_entry(DbmsConnection* c, const char* name, const char* a
   SessionRecord* s = current_session();
   *origin = dictionary::kOriginOfClient;
   auto* entry = new (std::nothrow) OpenDatabaseEntry{};
-  if (!entry) return kOutOfMemory;
+  if (!entry) return err::kOutOfMemory;
   str_copy_bounded(sizeof entry->alias, entry->alias, alias);
   entry->connection = c;
   entry->id = next_database_id();

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/names.h"
 #include "engine/dictionary/database_registry.h"
-#include "engine/values/value_errors.h"
 
 namespace brenvox {
 
@@ -29,14 +29,6 @@ struct OpenDatabaseEntry {
   char creator_name[kNameBuffer] = {};  // owner of the user's new objects
   std::uint32_t abort_time = 0;         // seconds
 };
-
-namespace db_err {
-constexpr ErrorCode kAliasUnknown = -923;        // "Database with alias '%s' does not exist"
-constexpr ErrorCode kNoDatabaseOpen = -10211;    // "There is no database open"
-constexpr ErrorCode kAliasInUse = -12035;        // "Database alias '%s' already in use"
-constexpr ErrorCode kNameRequired = -12440;      // "Database name is required"
-constexpr ErrorCode kAliasNotIdentifier = -12439;  // "Database alias is not an identifier"
-}  // namespace db_err
 
 // The registry: made at engine start with environment item 322 as its
 // limit of open databases (0: the default), gone at shutdown.

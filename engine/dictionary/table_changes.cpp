@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/names.h"
 #include "engine/dictionary/dictionary_changes.h"
 #include "engine/wire/dictionary_layout.h"
@@ -26,7 +27,7 @@ constexpr std::size_t kRenameKeyAt = 4, kRenameNameAt = 8;
 constexpr std::uint16_t kAlterAdd = 0, kAlterDrop = 1, kAlterRename = 2;
 constexpr std::uint16_t kFirstComposite = 256;
 
-ErrorWord fail(code::Code code, code::Code context = 0) { return wire::error_word(context, code); }
+ErrorWord fail(ErrorCode code, ErrorCode context = 0) { return wire::error_word(context, code); }
 
 // One column as a request defines it.
 struct ColumnSpec {
@@ -45,14 +46,14 @@ std::uint32_t build_column(DictionaryArea& d, const ColumnSpec& spec, ErrorWord*
   bool nulls_ok = spec.nulls_ok;
   if (spec.kind == kComponentDomainBased) {
     const RecordView r = d.find_object(OK_DOMAIN, wire::key_id(spec.type_or_domain));
-    if (!r) return *error = fail(code::kUnknownObject), 0;
+    if (!r) return *error = fail(err::kUnknownObject), 0;
     domain = r.offset();
     type = r.domain_component(0).type();
     if (!r.domain_component(0).nulls_ok()) nulls_ok = false;
   }
   const std::uint32_t name = d.pool_text(spec.name);
   const std::uint32_t at = name == 0 ? 0 : d.pool_alloc(kColumnSize + 4 * spec.components.size());
-  if (at == 0) return *error = fail(code::kPoolAllocFailed), 0;
+  if (at == 0) return *error = fail(err::kPoolAllocFailed), 0;
   d.store_u32(at + kColumnName, name);
   d.store_u32(at + kColumnComponent + kComponentType, type);
   d.store_u32(at + kColumnComponent + kComponentDomain, domain);
@@ -68,7 +69,7 @@ std::uint32_t build_column(DictionaryArea& d, const ColumnSpec& spec, ErrorWord*
 ErrorWord set_columns(DictionaryArea& d, std::uint32_t body, const std::vector<std::uint32_t>& columns) {
   const std::size_t n = columns.size();
   const std::uint32_t by_number = d.pool_alloc(4 * n), by_name = d.pool_alloc(4 * n);
-  if (n != 0 && (by_number == 0 || by_name == 0)) return fail(code::kPoolAllocFailed);
+  if (n != 0 && (by_number == 0 || by_name == 0)) return fail(err::kPoolAllocFailed);
   std::vector<std::pair<std::string, std::uint32_t>> named;
   std::uint16_t simple = 0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -133,7 +134,7 @@ ColumnSpec spec_of(const TableColumnEntry& e) {
 ErrorWord dd_define_table(DictionaryArea& d, const ChangeRecord& change) {
   const std::vector<TableColumnEntry>& entries = change.request.columns;
   const std::uint32_t record = new_created_record(d, change, OK_TABLE, kTableBodySize);
-  if (record == 0) return fail(code::kPoolAllocFailed);
+  if (record == 0) return fail(err::kPoolAllocFailed);
   // Simple columns first, then the composite ones made of them.
   std::vector<std::uint32_t> placed(entries.size(), 0), columns;
   ErrorWord error = 0;
@@ -142,7 +143,7 @@ ErrorWord dd_define_table(DictionaryArea& d, const ChangeRecord& change) {
       if (entries[i].components.empty() == (composite != 0)) continue;
       ColumnSpec spec = spec_of(entries[i]);
       for (std::uint16_t position : entries[i].components) {
-        if (position >= entries.size() || placed[position] == 0) return fail(code::kUnknownObject);
+        if (position >= entries.size() || placed[position] == 0) return fail(err::kUnknownObject);
         spec.components.push_back(placed[position]);
       }
       placed[i] = build_column(d, spec, &error);
@@ -151,7 +152,7 @@ ErrorWord dd_define_table(DictionaryArea& d, const ChangeRecord& change) {
     }
   }
   if ((error = set_columns(d, record + kRecordHeaderSize, columns)) != 0) return error;
-  if (d.insert_object(record) != 0) return fail(code::kCannotLoad);
+  if (d.insert_object(record) != 0) return fail(err::kCannotLoad);
   add_table_count(d, 1);
   return 0;
 }
@@ -159,14 +160,14 @@ ErrorWord dd_define_table(DictionaryArea& d, const ChangeRecord& change) {
 ErrorWord dd_drop_table(DictionaryArea& d, const ChangeRecord& change) {
   for (ObjectKey key : dropped_objects(change.body)) {
     const RecordView table = d.find_object(OK_TABLE, wire::key_id(key));
-    if (!table) return fail(code::kUnknownObject);
+    if (!table) return fail(err::kUnknownObject);
     const std::uint32_t at = table.offset();
     for (std::size_t i = 0; i < table.column_total(); ++i) remove_by_body(d, table.column(i).default_body());
     const RecordView t = d.record(at);
     for (std::size_t i = t.table_index_count(); i-- > 0;) remove_by_body(d, d.record(at).table_index(i).body());
     for (std::size_t i = t.table_key_count(); i-- > 0;) remove_by_body(d, d.record(at).table_key(i).body());
     remove_by_body(d, d.record(at).table_rule_body());
-    if (d.remove_object(OK_TABLE, wire::key_id(key)) != 0) return fail(code::kUnknownObject);
+    if (d.remove_object(OK_TABLE, wire::key_id(key)) != 0) return fail(err::kUnknownObject);
     add_table_count(d, -1);
   }
   return 0;
@@ -175,7 +176,7 @@ ErrorWord dd_drop_table(DictionaryArea& d, const ChangeRecord& change) {
 ErrorWord dd_change_table(DictionaryArea& d, const ChangeRecord& change) {
   const ObjectKey key = change.body.u32(kAlterTableAt);
   const RecordView table = d.find_object(OK_TABLE, wire::key_id(key));
-  if (!table) return fail(code::kUnknownTable, static_cast<code::Code>(wire::key_id(key) & 0xFFFF));
+  if (!table) return fail(err::kUnknownTable, static_cast<ErrorCode>(wire::key_id(key) & 0xFFFF));
   const std::uint32_t body = table.body();
   std::vector<std::uint32_t> columns = column_records(table);
   const std::uint16_t simple = table.simple_count();
@@ -190,14 +191,14 @@ ErrorWord dd_change_table(DictionaryArea& d, const ChangeRecord& change) {
       const std::uint16_t members = b.u16(kAlterColumnAt + kDefinitionComponentCount);
       for (std::uint16_t i = 0; i < members; ++i) {
         const std::uint16_t number = b.u16(kAlterColumnAt + kDefinitionComponents + 2 * i);
-        if (number == 0 || number > simple) return fail(code::kUnknownObject);
+        if (number == 0 || number > simple) return fail(err::kUnknownObject);
         spec.components.push_back(columns[number - 1]);
       }
       spec.number = members == 0 ? static_cast<std::uint16_t>(simple + 1)
                                  : static_cast<std::uint16_t>(kFirstComposite + table.composite_count());
       ErrorWord error = 0;
       const std::uint32_t at = build_column(d, spec, &error);
-      if (at == 0) return error == wire::error_word(0, code::kUnknownObject) ? fail(code::kUnknownObject, 4) : error;
+      if (at == 0) return error == wire::error_word(0, err::kUnknownObject) ? fail(err::kUnknownObject, 4) : error;
       columns.insert(members == 0 ? columns.begin() + simple : columns.end(), at);
       return set_columns(d, body, columns);
     }
@@ -205,7 +206,7 @@ ErrorWord dd_change_table(DictionaryArea& d, const ChangeRecord& change) {
       // The server numbers the later simple columns down by one; the cache
       // follows, so a dropped column leaves no gap.
       const std::uint16_t number = change.body.u16(kAlterColumnAt + kDefinitionNumber);
-      if (number == 0 || number > simple) return fail(code::kUnknownObject);
+      if (number == 0 || number > simple) return fail(err::kUnknownObject);
       columns.erase(columns.begin() + (number - 1));
       for (std::size_t i = number - 1; i + 1 < simple; ++i)
         d.store_u16(columns[i] + kColumnNumber, static_cast<std::uint16_t>(i + 1));
@@ -216,9 +217,9 @@ ErrorWord dd_change_table(DictionaryArea& d, const ChangeRecord& change) {
       const std::uint16_t number = change.body.u16(kAlterColumnAt + kDefinitionNumber);
       const auto it = std::find_if(columns.begin(), columns.end(),
                                    [&](std::uint32_t c) { return ColumnView(d.bytes(), c).number() == number; });
-      if (it == columns.end()) return fail(code::kUnknownObject);
+      if (it == columns.end()) return fail(err::kUnknownObject);
       const std::uint32_t name = d.pool_text(change.body.text(kRenamedColumnNameAt));
-      if (name == 0) return fail(code::kPoolAllocFailed);
+      if (name == 0) return fail(err::kPoolAllocFailed);
       d.store_u32(*it + kColumnName, name);
       return set_columns(d, body, columns);
     }
@@ -230,16 +231,16 @@ ErrorWord dd_change_table(DictionaryArea& d, const ChangeRecord& change) {
 ErrorWord dd_rename_object(DictionaryArea& d, const ChangeRecord& change) {
   const ObjectKey key = change.body.u32(kRenameKeyAt);
   const RecordView r = d.find_object(wire::key_kind(key), wire::key_id(key));
-  if (!r) return fail(code::kUnknownObject, static_cast<code::Code>(wire::key_id(key) & 0xFFFF));
+  if (!r) return fail(err::kUnknownObject, static_cast<ErrorCode>(wire::key_id(key) & 0xFFFF));
   const std::uint32_t at = r.offset();
   const std::string owner = r.owner(), old_name = r.name(), name = change.body.text(kRenameNameAt);
   // Out of both arrays and in again, so the name order stays right.
-  if (d.remove_object(r.kind(), r.id()) != 0) return fail(code::kUnknownObject);
-  if (d.set_record_names(at, owner.c_str(), name.c_str()) != 0) return fail(code::kPoolAllocFailed);
+  if (d.remove_object(r.kind(), r.id()) != 0) return fail(err::kUnknownObject);
+  if (d.set_record_names(at, owner.c_str(), name.c_str()) != 0) return fail(err::kPoolAllocFailed);
   if (d.insert_object(at) == 0) return 0;
   d.set_record_names(at, owner.c_str(), old_name.c_str());
   d.insert_object(at);
-  return fail(code::kCannotLoad);
+  return fail(err::kCannotLoad);
 }
 
 }  // namespace brenvox::dictionary

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/wellknown_items.h"
 #include "engine/envstore/env_texts.h"
 #include "engine/envstore/store_file.h"
@@ -81,13 +82,13 @@ ErrorWord find_or_create_store_file(EnvironmentRecord* rec, const char* name, in
     rec->image.read_only = rec->where.read_only;
     return 0;
   }
-  if (create_mode == kEnvOpenOnly) return make_error_word(env_error::kCannotOpen, 2);
+  if (create_mode == kEnvOpenOnly) return make_error_word(err::kStoreCannotOpen, 2);
   if (ErrorWord err = envstore::create_store(name, create_mode, &rec->where, &rec->file))
     return err;
   ErrorWord err = rec->image.start_new();
   if (!err) err = rec->image.flush(rec->file);
   rec->file.close();
-  return err ? err : make_error_word(env_error::kCreated, 0);
+  return err ? err : make_error_word(err::kStoreCreated, 0);
 }
 
 // Opens or creates the store file so that the record knows where it lives;
@@ -97,7 +98,7 @@ ErrorWord open_store_file(EnvironmentRecord* rec, const char* name, int create_m
 }
 
 ErrorWord enter(EnvironmentRecord* rec) {
-  if (!rec) return make_error_word(env_error::kNotOpen, 0);
+  if (!rec) return make_error_word(err::kStoreNotOpen, 0);
   if (rec->held) return 0;
   if (ErrorWord err = rec->file.resume(rec->where)) return failed_at(rec, nullptr, err);
   if (ErrorWord err = rec->image.load(rec->file)) {
@@ -171,9 +172,9 @@ namespace {
 // when the open fails.
 ErrorWord open_into(EnvironmentRecord*& slot, const char* name, int create_mode, EnvAllocFn alloc,
                     EnvReleaseFn release) {
-  if (slot) return make_error_word(env_error::kAlreadyOpen, 0);
+  if (slot) return make_error_word(err::kStoreAlreadyOpen, 0);
   EnvironmentRecord* rec = new_record(alloc, release);
-  if (!rec) return make_error_word(env_error::kNoMemory, 0);
+  if (!rec) return make_error_word(err::kStoreNoMemory, 0);
   ErrorWord result = open_store_file(rec, name, create_mode);
   if (error_code_of(result) < 0) {
     free_record(rec);
@@ -289,7 +290,7 @@ EnvironmentRecord* env_open_store(const char* name, EnvAllocFn alloc, EnvRelease
                                   ErrorWord* result) {
   EnvironmentRecord* rec = new_record(alloc, release);
   if (!rec) {
-    *result = make_error_word(env_error::kNoMemory, 0);
+    *result = make_error_word(err::kStoreNoMemory, 0);
     return nullptr;
   }
   *result = open_store_file(rec, name, kEnvOpenOnly);

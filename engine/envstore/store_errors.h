@@ -1,7 +1,9 @@
-// Error words and the store's own error codes.
+// Error words: a code with the context it was raised in.
 #pragma once
 
 #include <cstdint>
+
+#include "engine/base/error_codes.h"
 
 namespace brenvox {
 
@@ -17,23 +19,5 @@ constexpr std::int16_t error_code_of(ErrorWord w) { return static_cast<std::int1
 constexpr std::uint16_t error_context_of(ErrorWord w) {
   return static_cast<std::uint16_t>(static_cast<std::uint32_t>(w) >> 16);
 }
-
-namespace env_error {
-constexpr int kCreated = 12105;            // env_open made a new store
-constexpr int kNoMemory = -12860;
-constexpr int kItemNotFound = -12900;
-constexpr int kAlreadyOpen = -12859;
-constexpr int kNotOpen = -12858;
-constexpr int kNoMoreSlots = -12857;
-constexpr int kCannotCreate = -12795;
-constexpr int kCannotOpen = -12794;
-constexpr int kCannotRead = -12793;
-constexpr int kCannotLock = -12787;
-constexpr int kCorrupted = -12673;
-constexpr int kCannotWrite = -12672;
-constexpr int kSeekFailed = -12671;
-constexpr int kUnrecognizable = -12670;
-constexpr int kNoPath = -12560;
-}  // namespace env_error
 
 }  // namespace brenvox

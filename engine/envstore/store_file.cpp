@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/wellknown_files.h"
 #include "engine/envstore/env_store.h"
 #include "platform/os/errors.h"
@@ -24,8 +25,8 @@ bool wait_for_holder(Clock::time_point deadline) {
 Clock::time_point busy_deadline() { return Clock::now() + std::chrono::milliseconds(kBusyWaitMs); }
 
 ErrorWord open_failure(SysError err) {
-  if (err == os::kSharingViolation) return make_error_word(env_error::kCannotLock, err);
-  return make_error_word(env_error::kCannotOpen, err);
+  if (err == os::kSharingViolation) return make_error_word(err::kStoreCannotLock, err);
+  return make_error_word(err::kStoreCannotOpen, err);
 }
 
 int file_id_of(const char* name) { return name ? kFileNamedStore : kFileLocalStore; }
@@ -41,7 +42,7 @@ ErrorWord StoreFile::lock() {
   if (err) {
     os_file_close(handle_);
     handle_ = kNoFile;
-    return make_error_word(env_error::kCannotLock, err);
+    return make_error_word(err::kStoreCannotLock, err);
   }
   return 0;
 }
@@ -55,7 +56,7 @@ ErrorWord StoreFile::open(const StoreLocation& where) {
     err = where.read_only ? os_file_open_read(&handle_, path.c_str()) : os_file_open(&handle_, path.c_str());
   } while (err == os::kSharingViolation && wait_for_holder(deadline));
   if (err == os::kFileNotFound || err == os::kPathNotFound)
-    return make_error_word(env_error::kCannotOpen, os::kFileNotFound);
+    return make_error_word(err::kStoreCannotOpen, os::kFileNotFound);
   if (err) return open_failure(err);
   if ((err = os::handle_use(handle_, &use_))) {
     close();
@@ -95,7 +96,7 @@ ErrorWord StoreFile::adopt(OsFile handle) {
   handle_ = handle;
   if (SysError err = os::handle_use(handle_, &use_)) {
     close();
-    return make_error_word(env_error::kCannotOpen, err);
+    return make_error_word(err::kStoreCannotOpen, err);
   }
   return lock();
 }
@@ -137,7 +138,7 @@ ErrorWord locate_store(const char* name, StoreLocation* where, bool* found, Stor
       return 0;
     }
     if (result == 1) return 0;
-    if (result == -2) return make_error_word(env_error::kNoPath, err);
+    if (result == -2) return make_error_word(err::kStoreNoPath, err);
     if (err != os::kSharingViolation || !wait_for_holder(deadline)) return open_failure(err);
   }
 }
@@ -149,7 +150,7 @@ ErrorWord create_store(const char* name, int create_mode, StoreLocation* where, 
   OsFile handle = kNoFile;
   SysError err = 0;
   if (wellknown_file_path(&handle, file_id_of(name), 0, mode, name, &where->dir, &where->name, &err) != 0)
-    return make_error_word(env_error::kCannotCreate, err);
+    return make_error_word(err::kStoreCannotCreate, err);
   where->read_only = false;
   return file->adopt(handle);
 }

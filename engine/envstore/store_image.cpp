@@ -3,12 +3,14 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/base/error_codes.h"
+
 namespace brenvox::envstore {
 
 namespace {
 constexpr int kErrWriteProtected = 19;
 
-ErrorWord corrupted() { return make_error_word(env_error::kCorrupted, 0); }
+ErrorWord corrupted() { return make_error_word(err::kStoreCorrupted, 0); }
 }  // namespace
 
 StoreImage::~StoreImage() {
@@ -42,8 +44,8 @@ long StoreImage::find(std::int16_t item) const {
 
 ErrorWord StoreImage::insert_slot(std::int16_t item, std::uint32_t* index) {
   std::uint32_t used = header_.slots_used;
-  if (used >= kMaxSlots) return make_error_word(env_error::kNoMoreSlots, 0);
-  if (!ensure_room(used + 1)) return make_error_word(env_error::kNoMemory, 0);
+  if (used >= kMaxSlots) return make_error_word(err::kStoreNoMoreSlots, 0);
+  if (!ensure_room(used + 1)) return make_error_word(err::kStoreNoMemory, 0);
   std::uint32_t at = 0;
   while (at < used && slots_[at].item < item) ++at;
   std::memmove(slots_ + at + 1, slots_ + at, (used - at) * sizeof(DirectorySlot));
@@ -56,7 +58,7 @@ ErrorWord StoreImage::insert_slot(std::int16_t item, std::uint32_t* index) {
 
 ErrorWord StoreImage::start_new() {
   header_ = new_store_header();
-  if (!ensure_room(0)) return make_error_word(env_error::kNoMemory, 0);
+  if (!ensure_room(0)) return make_error_word(err::kStoreNoMemory, 0);
   modified = true;
   return 0;
 }
@@ -74,14 +76,14 @@ ErrorWord StoreImage::check_directory() const {
 ErrorWord StoreImage::load(StoreIo& io) {
   modified = false;
   std::uint8_t prefix[kPrefixBytes];
-  if (int err = io.seek(0)) return make_error_word(env_error::kSeekFailed, err);
-  if (int err = io.read(prefix, sizeof prefix)) return make_error_word(env_error::kCannotRead, err);
+  if (int err = io.seek(0)) return make_error_word(err::kStoreSeekFailed, err);
+  if (int err = io.read(prefix, sizeof prefix)) return make_error_word(err::kStoreCannotRead, err);
   StoreHeader h = decode_header(prefix);
-  if (h.signature != kSignature) return make_error_word(env_error::kUnrecognizable, 0);
+  if (h.signature != kSignature) return make_error_word(err::kStoreUnrecognizable, 0);
 
   const std::uint32_t used = h.slots_used;
   header_.slots_used = 0;  // nothing valid in the room while it grows
-  if (!ensure_room(used)) return make_error_word(env_error::kNoMemory, 0);
+  if (!ensure_room(used)) return make_error_word(err::kStoreNoMemory, 0);
   header_ = h;
   const std::uint32_t in_header = used < kHeaderSlots ? used : kHeaderSlots;
   for (std::uint32_t i = 0; i < in_header; ++i)
@@ -112,7 +114,7 @@ ErrorWord StoreImage::load(StoreIo& io) {
 }
 
 ErrorWord StoreImage::flush(StoreIo& io) {
-  if (read_only) return make_error_word(env_error::kCannotWrite, kErrWriteProtected);
+  if (read_only) return make_error_word(err::kStoreCannotWrite, kErrWriteProtected);
   const std::uint32_t used = header_.slots_used;
   if (used > kHeaderSlots) {
     // Being the smallest number, the overflow item sits in the first slot.
@@ -128,8 +130,8 @@ ErrorWord StoreImage::flush(StoreIo& io) {
   const std::uint32_t in_header = header_.slots_used < kHeaderSlots ? header_.slots_used : kHeaderSlots;
   for (std::uint32_t i = 0; i < in_header; ++i)
     encode_slot(slots_[i], prefix + kHeaderBytes + i * kSlotBytes);
-  if (int err = io.seek(0)) return make_error_word(env_error::kSeekFailed, err);
-  if (int err = io.write(prefix, sizeof prefix)) return make_error_word(env_error::kCannotWrite, err);
+  if (int err = io.seek(0)) return make_error_word(err::kStoreSeekFailed, err);
+  if (int err = io.write(prefix, sizeof prefix)) return make_error_word(err::kStoreCannotWrite, err);
   modified = false;
   return 0;
 }
@@ -137,19 +139,19 @@ ErrorWord StoreImage::flush(StoreIo& io) {
 ErrorWord StoreImage::read_record(StoreIo& io, std::uint16_t n, StoreRecord* rec) {
   if (n == 0 || n > header_.record_count) return corrupted();
   std::uint8_t bytes[kRecordBytes];
-  if (int err = io.seek(record_offset(n))) return make_error_word(env_error::kSeekFailed, err);
-  if (int err = io.read(bytes, sizeof bytes)) return make_error_word(env_error::kCannotRead, err);
+  if (int err = io.seek(record_offset(n))) return make_error_word(err::kStoreSeekFailed, err);
+  if (int err = io.read(bytes, sizeof bytes)) return make_error_word(err::kStoreCannotRead, err);
   *rec = decode_record(bytes);
   if (rec->used > kRecordData || rec->next > header_.record_count) return corrupted();
   return 0;
 }
 
 ErrorWord StoreImage::write_record(StoreIo& io, std::uint16_t n, const StoreRecord& rec) {
-  if (read_only) return make_error_word(env_error::kCannotWrite, kErrWriteProtected);
+  if (read_only) return make_error_word(err::kStoreCannotWrite, kErrWriteProtected);
   std::uint8_t bytes[kRecordBytes];
   encode_record(rec, bytes);
-  if (int err = io.seek(record_offset(n))) return make_error_word(env_error::kSeekFailed, err);
-  if (int err = io.write(bytes, sizeof bytes)) return make_error_word(env_error::kCannotWrite, err);
+  if (int err = io.seek(record_offset(n))) return make_error_word(err::kStoreSeekFailed, err);
+  if (int err = io.write(bytes, sizeof bytes)) return make_error_word(err::kStoreCannotWrite, err);
   return 0;
 }
 
@@ -173,7 +175,7 @@ ErrorWord StoreImage::read_chain(StoreIo& io, std::uint16_t first, std::int16_t 
 
 ErrorWord StoreImage::read_item(StoreIo& io, std::int16_t item, char* buf, std::size_t size) {
   long i = find(item);
-  if (i < 0) return make_error_word(env_error::kItemNotFound, 0);
+  if (i < 0) return make_error_word(err::kStoreItemNotFound, 0);
   std::size_t got = 0;
   ErrorWord err = read_chain(io, slots_[i].first, item, reinterpret_cast<std::uint8_t*>(buf),
                              size, &got);
@@ -216,7 +218,7 @@ ErrorWord StoreImage::check_record_room(StoreIo& io, std::uint32_t slot_index, s
     if (ErrorWord err = chain_length(io, slots_[0].first, need, &count)) return err;
     avail += count;
   }
-  return avail >= need ? 0 : make_error_word(env_error::kNoMoreSlots, 0);
+  return avail >= need ? 0 : make_error_word(err::kStoreNoMoreSlots, 0);
 }
 
 ErrorWord StoreImage::free_chain(StoreIo& io, std::int16_t item, std::uint16_t first) {
@@ -247,7 +249,7 @@ ErrorWord StoreImage::take_record(StoreIo& io, std::uint16_t* n) {
     *n = header_.free_head;
     header_.free_head = rec.next;
   } else {
-    if (header_.record_count >= kMaxRecord) return make_error_word(env_error::kNoMoreSlots, 0);
+    if (header_.record_count >= kMaxRecord) return make_error_word(err::kStoreNoMoreSlots, 0);
     *n = ++header_.record_count;
   }
   modified = true;
@@ -257,7 +259,7 @@ ErrorWord StoreImage::take_record(StoreIo& io, std::uint16_t* n) {
 ErrorWord StoreImage::write_value(StoreIo& io, std::uint32_t slot_index, const std::uint8_t* data,
                                   std::size_t len) {
   DirectorySlot& slot = slots_[slot_index];
-  if (read_only) return make_error_word(env_error::kCannotWrite, kErrWriteProtected);
+  if (read_only) return make_error_word(err::kStoreCannotWrite, kErrWriteProtected);
   if (ErrorWord err = check_record_room(io, slot_index, len, header_.slots_used)) return err;
   if (ErrorWord err = free_chain(io, slot.item, slot.first)) return err;
   slot.first = 0;
@@ -287,7 +289,7 @@ ErrorWord StoreImage::put_text(StoreIo& io, std::int16_t item, const char* text)
     return write_value(io, static_cast<std::uint32_t>(found),
                        reinterpret_cast<const std::uint8_t*>(text), std::strlen(text) + 1);
   }
-  if (header_.slots_used >= kMaxSlots) return make_error_word(env_error::kNoMoreSlots, 0);
+  if (header_.slots_used >= kMaxSlots) return make_error_word(err::kStoreNoMoreSlots, 0);
   if (text) {
     std::uint32_t after = header_.slots_used + 1u;
     if (ErrorWord err = check_record_room(io, kMaxSlots, std::strlen(text) + 1, after)) return err;

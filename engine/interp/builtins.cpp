@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "engine/base/error_codes.h"
 #include "engine/builtins/builtin_table.h"
 #include "engine/datetime/settings.h"
 #include "engine/envstore/env_store.h"
 #include "engine/interp/interp.h"
-#include "engine/interp/interp_errors.h"
 #include "engine/interp/raise.h"
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"

@@ -7,14 +7,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/base/error_codes.h"
 #include "engine/compiler/keywords.h"
 #include "engine/cursors/cursor_columns.h"
-#include "engine/cursors/cursor_errors.h"
 #include "engine/cursors/cursor_exchange.h"
 #include "engine/cursors/cursor_handles.h"
 #include "engine/cursors/cursor_movement.h"
 #include "engine/cursors/cursor_state.h"
-#include "engine/interp/interp_errors.h"
 #include "engine/interp/object_names.h"
 #include "engine/interp/operands.h"
 #include "engine/interp/raise.h"
@@ -33,8 +32,6 @@ constexpr std::uintptr_t kRunAgain = 0, kFinished = 1;
 // Answers of the loop test.
 constexpr std::uintptr_t kEnterBody = 0, kLeaveLoop = 1, kTestAgain = 2;
 
-constexpr ErrorCode kUnknownColumnAlias = -12156;  // "Unknown column alias '%s'"
-
 void skip_if_at(std::uint8_t kind) {
   if (current_token_kind() == kind) skip_token();
 }
@@ -44,9 +41,9 @@ bool at_name() { return token_can_be_name(current_token_kind()); }
 // Raises what a move that ends off the rows means to FETCH.
 void raise_move_result(MoveResult r) {
   switch (r) {
-    case kMoveAfterLast: raise_error(cursor_err::kEndOfRowset); break;
-    case kMoveBeforeFirst: raise_error(cursor_err::kBeforeRowset); break;
-    case kMoveOutside: raise_error(cursor_err::kMotionOutOfRange); break;
+    case kMoveAfterLast: raise_error(err::kEndOfRowset); break;
+    case kMoveBeforeFirst: raise_error(err::kBeforeRowset); break;
+    case kMoveOutside: raise_error(err::kMotionOutOfRange); break;
     default: break;
   }
 }
@@ -98,7 +95,7 @@ SymbolRecord* statement_cursor_symbol() {
 
 CursorState* active_cursor(SymbolRecord* symbol) {
   CursorState* c = cursor_from_handle(symbol->cursor);
-  if (!c) raise_error_text(cursor_err::kInactive, symbol->name);
+  if (!c) raise_error_text(err::kCursorInactive, symbol->name);
   return c;
 }
 
@@ -128,7 +125,7 @@ std::uintptr_t cursor_statement_fetch() {
   CursorState* c = symbol ? active_cursor(symbol) : nullptr;
   if (!c) return kFinished;
   if (motion != Motion::kNext && c->mode != cursor_mode::kScrolling) {
-    raise_error(cursor_err::kMotionNotSupported);
+    raise_error(err::kMotionNotSupported);
     return kFinished;
   }
   const MoveResult r = move(c, motion, n);
@@ -171,7 +168,7 @@ std::uintptr_t cursor_statement_next() {
     r = cursor_next(c);
   }
   if (r == kMoveOnRow) return kEnterBody;
-  if (r == kMoveAfterLast) raise_error(cursor_err::kEndOfRowset);
+  if (r == kMoveAfterLast) raise_error(err::kEndOfRowset);
   return kLeaveLoop;
 }
 
@@ -255,7 +252,7 @@ ValueRecord* cursor_column_operand(ValueRecord* cursor_name, ValueRecord* select
     const auto* text = reinterpret_cast<const char*>(selector->data());
     if (copy_object_name(column, text, strnlen(text, selector->length()), symbol->name)) {
       const std::uint32_t ordinal = cursor_column_ordinal(symbol, column);
-      if (ordinal == 0) raise_error_text(kUnknownColumnAlias, column);
+      if (ordinal == 0) raise_error_text(err::kUnknownColumnAlias, column);
       else result = cursor_column_by_ordinal(symbol, static_cast<std::int32_t>(ordinal));
     }
   } else {

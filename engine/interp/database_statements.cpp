@@ -1,10 +1,10 @@
 // Opening, closing and choosing a session's databases from a program.
 #include "engine/interp/database_statements.h"
 
+#include "engine/base/error_codes.h"
 #include "engine/compiler/keywords.h"
 #include "engine/dictionary/session_databases.h"
 #include "engine/interp/dbms_statements.h"
-#include "engine/interp/interp_errors.h"
 #include "engine/interp/object_names.h"
 #include "engine/interp/operands.h"
 #include "engine/interp/raise.h"
@@ -38,10 +38,10 @@ OpenDatabaseEntry* statement_database() {
     char alias[kNameBuffer] = {};
     if (!eval_name_operand(alias)) return nullptr;
     entry = find_database_by_alias(alias);
-    if (!entry) raise_error_text(db_err::kAliasUnknown, alias);
+    if (!entry) raise_error_text(err::kDatabaseAliasUnknown, alias);
   } else {
     entry = s->current_database;
-    if (!entry) raise_error(db_err::kNoDatabaseOpen);
+    if (!entry) raise_error(err::kNoDatabaseOpen);
   }
   s->statement_database = entry;
   return entry;
@@ -59,13 +59,13 @@ std::uintptr_t exec_open_database() {
     skip_token();
     if (!eval_name_operand(alias)) return 0;
   } else {
-    if (!*name) return raise_error(db_err::kNameRequired), 0;
+    if (!*name) return raise_error(err::kNameRequired), 0;
     str_copy_bounded(sizeof alias, alias, name);
   }
-  if (!check_object_name(alias, db_err::kAliasNotIdentifier)) return 0;
+  if (!check_object_name(alias, err::kAliasNotIdentifier)) return 0;
   if (find_database_by_alias(alias)) {
     s->statement_database = nullptr;
-    raise_error_text(db_err::kAliasInUse, alias);
+    raise_error_text(err::kAliasInUse, alias);
     return 0;
   }
   // Location, user and sharing clauses say nothing to a dataserver that

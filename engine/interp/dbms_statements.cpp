@@ -6,10 +6,10 @@
 #include <string>
 #include <utility>
 
+#include "engine/base/error_codes.h"
 #include "engine/compiler/keywords.h"
 #include "engine/interp/cursor_statements.h"
 #include "engine/interp/describe_statements.h"
-#include "engine/interp/interp_errors.h"
 #include "engine/interp/object_names.h"
 #include "engine/interp/operands.h"
 #include "engine/interp/raise.h"

@@ -8,7 +8,7 @@
 #include "engine/interp/dbms_statements.h"
 #include "engine/interp/expression_plans.h"
 #include "engine/interp/interp.h"
-#include "engine/interp/interp_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/interp/operands.h"
 #include "engine/interp/raise.h"
 #include "engine/net/dbms_connections.h"

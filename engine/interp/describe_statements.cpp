@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/base/error_codes.h"
 #include "engine/compiler/keywords.h"
 #include "engine/cursors/cursor_handles.h"
 #include "engine/cursors/cursor_state.h"
@@ -18,7 +19,6 @@
 #include "engine/interp/cursor_statements.h"
 #include "engine/interp/database_statements.h"
 #include "engine/interp/dbms_statements.h"
-#include "engine/interp/interp_errors.h"
 #include "engine/interp/object_names.h"
 #include "engine/sql/object_references.h"
 #include "engine/interp/operands.h"
@@ -48,8 +48,6 @@ constexpr std::uint32_t kListDatabaseAccess = 2;    // ... and the access column
 constexpr std::uint32_t kIncludeSystemObjects = 4;  // DESCRIBE TABLES lists the system's own tables
 constexpr const char* kNotConnected = "<< Not Connected >>";
 constexpr std::uint32_t kSharedMode = 2;  // shrmode and updmode of every open database
-constexpr ErrorCode kCharExpected = -12387;   // "CHAR or VARCHAR type expected"
-constexpr ErrorCode kCommentTooLong = -12359;  // "Comment too long, the limit is %s characters"
 constexpr std::size_t kCommentMax = 120;
 constexpr const char* kCommentMaxText = "120";
 constexpr std::uint32_t kCommentReplySize = 152;
@@ -240,11 +238,11 @@ std::uintptr_t exec_comment() {
   }
   // Only the object's owner or an administrator may change it.
   if (!user.is_dba() && dictionary::dd_object_owner_id(user, ref.key) != user.user_id)
-    return raise_word(dictionary::code::error_word(0, dictionary::code::kObjectPrivilegeViolation), ref.name), 0;
+    return raise_word(dictionary::code::error_word(0, err::kObjectPrivilege), ref.name), 0;
   skip_token();  // IS
   ValueRecord* v = fetch_operand_value(1);
   if (!v) return 0;
-  if (!v->is_null() && v->storage() != SC_CHAR && v->storage() != SC_VARCHAR) return raise_error(kCharExpected), 0;
+  if (!v->is_null() && v->storage() != SC_CHAR && v->storage() != SC_VARCHAR) return raise_error(err::kCharTypeExpected), 0;
   std::string text;
   if (!v->is_null()) {
     if (v->storage() == SC_VARCHAR)
@@ -252,7 +250,7 @@ std::uintptr_t exec_comment() {
     else
       text.assign(reinterpret_cast<const char*>(v->data()), v->length());
   }
-  if (text.size() > kCommentMax) return raise_error_text(kCommentTooLong, kCommentMaxText), 0;
+  if (text.size() > kCommentMax) return raise_error_text(err::kCommentTooLong, kCommentMaxText), 0;
 
   const std::size_t size = kCommentTextAt + text.size() + 1;
   auto* m = static_cast<std::uint8_t*>(std::calloc(1, size));

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "engine/base/error_codes.h"
 #include "engine/compiler/keywords.h"
 #include "engine/interp/dbms_statements.h"
 #include "engine/interp/frames.h"
-#include "engine/interp/interp_errors.h"
 #include "engine/interp/operands.h"
 #include "engine/interp/raise.h"
 #include "engine/interp/statement_text.h"
@@ -54,7 +54,7 @@ int run_text_in_frame(const char* frame_name, const char* text, std::size_t leng
 // A missing operand (a call that gave no result) counts as NULL.
 ValueRecord* operand_text(ValueRecord* value) {
   if (value == nullptr) {
-    raise_error(err::kNullOrEmptyString);
+    raise_error(err::kIllegalNullOrEmpty);
     return nullptr;
   }
   return expect_string_value(value);
@@ -71,7 +71,7 @@ int execute_file() {
     folder = fetch_operand_value(0);
     if (folder == nullptr) {
       value_release(name);
-      raise_error(err::kNullOrEmptyString);
+      raise_error(err::kIllegalNullOrEmpty);
       return 0;
     }
   }

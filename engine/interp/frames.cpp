@@ -4,11 +4,11 @@
 #include <cstring>
 #include <new>
 
+#include "engine/base/error_codes.h"
 #include "engine/compiler/statements.h"
 #include "engine/compiler/submitted_text.h"
 #include "engine/cursors/large_objects.h"
 #include "engine/interp/expression_plans.h"
-#include "engine/interp/interp_errors.h"
 #include "engine/interp/packed_decimal.h"
 #include "engine/session/session.h"
 #include "engine/session/session_errors.h"

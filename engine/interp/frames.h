@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/values/value_errors.h"
+#include "engine/base/error_codes.h"
 
 namespace brenvox {
 

@@ -3,10 +3,10 @@
 // that only the procedure's RETURN (or an error that stops the program)
 // ends. Output it produces does not stop it, and it may not reach a
 // dataserver (request_stop_or_error refuses).
+#include "engine/base/error_codes.h"
 #include "engine/interp/arguments.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/interp.h"
-#include "engine/interp/interp_errors.h"
 #include "engine/interp/procedures.h"
 #include "engine/interp/raise.h"
 #include "engine/net/reply_dispatch.h"
@@ -14,6 +14,7 @@
 #include "engine/session/session.h"
 #include "engine/session/call_frames.h"
 #include "engine/session/symbols.h"
+#include "engine/wire/opcodes.h"
 
 namespace brenvox {
 

@@ -2,6 +2,7 @@
 // stack, statement nodes call their opcode handler and drop the values.
 #include <cstring>
 
+#include "engine/base/error_codes.h"
 #include "engine/cursors/cursor_columns.h"
 #include "engine/interp/arguments.h"
 #include "engine/interp/builtins.h"
@@ -9,7 +10,6 @@
 #include "engine/interp/dispatch.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/frames.h"
-#include "engine/interp/interp_errors.h"
 #include "engine/interp/operands.h"
 #include "engine/interp/procedures.h"
 #include "engine/interp/raise.h"

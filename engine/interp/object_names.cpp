@@ -3,10 +3,10 @@
 
 #include <cstring>
 
+#include "engine/base/error_codes.h"
 #include "engine/compiler/codestream.h"
 #include "engine/compiler/keywords.h"
 #include "engine/compiler/lexunit.h"
-#include "engine/interp/interp_errors.h"
 #include "engine/interp/operands.h"
 #include "engine/interp/raise.h"
 #include "engine/session/symbols.h"

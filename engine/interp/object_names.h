@@ -8,9 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/names.h"
-#include "engine/sql/object_name_errors.h"
-#include "engine/values/value_errors.h"
 
 namespace brenvox {
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "engine/base/error_codes.h"
 #include "engine/compiler/codestream.h"
 #include "engine/interp/arguments.h"
 #include "engine/interp/interp.h"
-#include "engine/interp/interp_errors.h"
 #include "engine/interp/node_operands.h"
 #include "engine/interp/raise.h"
 #include "engine/session/session.h"

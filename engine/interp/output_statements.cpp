@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/cursors/cursor_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/cursors/cursor_exchange.h"
 #include "engine/cursors/cursor_movement.h"
 #include "engine/cursors/cursor_state.h"
@@ -13,7 +13,6 @@
 #include "engine/interp/builtins.h"
 #include "engine/interp/cursor_statements.h"
 #include "engine/interp/interp.h"
-#include "engine/interp/interp_errors.h"
 #include "engine/interp/operands.h"
 #include "engine/interp/output_stream.h"
 #include "engine/interp/raise.h"
@@ -81,7 +80,7 @@ std::uintptr_t exec_print_row() {
   CursorState* c = symbol ? active_cursor(symbol) : nullptr;
   if (!c) return 0;
   if (c->position != cursor_position::kOnRow) {
-    raise_error(c->position == cursor_position::kBeforeFirst ? cursor_err::kNoFetchYet : cursor_err::kFetchBeyondLast);
+    raise_error(c->position == cursor_position::kBeforeFirst ? err::kNoFetchYet : err::kFetchBeyondLast);
     return 0;
   }
   ErrorCode error = 0;
@@ -113,7 +112,7 @@ std::uintptr_t exec_print_all() {
       output_cursor_page(c->handle, c->visible_columns());
       return kFinished;
     default:
-      raise_error(cursor_err::kEndOfRowset);
+      raise_error(err::kEndOfRowset);
       return kFinished;
   }
 }

@@ -4,13 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/error_codes.h"
 #include "engine/cursors/api_cursors.h"
 #include "engine/cursors/cursor_columns.h"
-#include "engine/cursors/cursor_errors.h"
 #include "engine/cursors/cursor_handles.h"
 #include "engine/cursors/cursor_movement.h"
 #include "engine/interp/interp.h"
-#include "engine/interp/interp_errors.h"
 #include "engine/interp/packed_decimal.h"
 #include "engine/interp/raise.h"
 #include "engine/net/reply_dispatch.h"
@@ -90,11 +89,11 @@ ValueRecord* row_item_value(SessionRecord* s, OutputItem* item) {
   const std::uint8_t* row = item->row;
   if (item->kind == kItemCursorPage) {
     CursorState* c = cursor_from_handle(item->cursor);
-    ErrorCode error = cursor_err::kInactive;
+    ErrorCode error = err::kCursorInactive;
     row = c ? cursor_current_row(c, &error) : nullptr;
     if (!row || item->column >= c->columns.size()) {
       s->api.origin = kOriginClient;
-      s->api.code = error ? error : cursor_err::kInactive;
+      s->api.code = error ? error : err::kCursorInactive;
       return nullptr;
     }
     column = &c->columns[item->column];
@@ -289,7 +288,7 @@ bool output_has_item() {
 std::int16_t output_wait_item(SessionRecord* s, std::int32_t wait) {
   set_current_session(s);
   if (output_has_item()) return 0;
-  if (s->state == kStateIdle) return kNoItem;
+  if (s->state == kStateIdle) return err::kNoItem;
   s->run_flags |= kRunCallerWaits;
   std::uint32_t budget;
   if (wait > 0) {
@@ -303,7 +302,7 @@ std::int16_t output_wait_item(SessionRecord* s, std::int32_t wait) {
     budget = kBudgetShortMs;
   }
   run_program(budget);
-  return output_has_item() ? 0 : kNoItem;
+  return output_has_item() ? 0 : err::kNoItem;
 }
 
 OutputItem* output_format_item(SessionRecord* s) {
@@ -415,7 +414,7 @@ OutputItem* output_format_item(SessionRecord* s) {
 
 std::int16_t output_next_item(SessionRecord* s, bool skip_whole) {
   OutputItem* item = s->output_first;
-  if (!item) return kNoItem;
+  if (!item) return err::kNoItem;
   if (item->prepared && (item->dal_type == DAL_LONGCHAR || item->dal_type == DAL_LONGBIN)) {
     if (skip_whole || item->length == 0) item->piece = item->length;
     item->length -= item->piece <= item->length ? item->piece : item->length;
@@ -445,15 +444,15 @@ std::int16_t output_next_item(SessionRecord* s, bool skip_whole) {
       CursorState* c = cursor_from_handle(item->cursor);
       const MoveResult r = c ? cursor_next(c) : kMoveAfterLast;
       if (r == kMoveOnRow) return 0;
-      if (r == kMoveNeedRows) return kNoItem;
+      if (r == kMoveNeedRows) return err::kNoItem;
     }
   }
   output_drop_first(s);
   OutputItem* head = s->output_first;
-  if (!head) return kNoItem;
+  if (!head) return err::kNoItem;
   if (head->kind == kItemValueList && !head->has_current) take_next_value(head);
   if (head->kind == kItemServerBuffer && !head->has_current) take_next_entry(head);
-  if (head->kind == kItemCursorPage && cursor_page_readiness(head) != Readiness::kReady) return kNoItem;
+  if (head->kind == kItemCursorPage && cursor_page_readiness(head) != Readiness::kReady) return err::kNoItem;
   return 0;
 }
 

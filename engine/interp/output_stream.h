@@ -13,8 +13,6 @@ struct SessionRecord;
 struct ValueRecord;
 struct ValueListNode;
 
-constexpr std::int16_t kNoItem = -12894;  // internal: the stream is empty
-
 // Item kinds.
 constexpr std::uint16_t kItemRowBuffer = 1;
 constexpr std::uint16_t kItemCursorPage = 2;

@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/error_codes.h"
 #include "engine/interp/cursor_statements.h"
 #include "engine/interp/interp.h"
 #include "engine/net/request_exchange.h"
 #include "engine/session/session.h"
 #include "engine/session/session_errors.h"
+#include "engine/wire/opcodes.h"
 
 namespace brenvox {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/values/value_errors.h"
+#include "engine/base/error_codes.h"
 
 namespace brenvox {
 

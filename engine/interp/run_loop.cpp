@@ -1,9 +1,9 @@
+#include "engine/base/error_codes.h"
 #include "engine/interp/arguments.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/expression_plans.h"
 #include "engine/interp/frames.h"
 #include "engine/interp/interp.h"
-#include "engine/interp/interp_errors.h"
 #include "engine/interp/output_stream.h"
 #include "engine/interp/raise.h"
 #include "engine/net/reply_dispatch.h"
@@ -11,6 +11,7 @@
 #include "engine/session/session.h"
 #include "engine/session/call_frames.h"
 #include "engine/session/symbols.h"
+#include "engine/wire/opcodes.h"
 #include "platform/clock/clock.h"
 
 namespace brenvox {

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "engine/base/error_codes.h"
 #include "engine/compiler/codestream.h"
 #include "engine/compiler/keywords.h"
 #include "engine/compiler/nodes.h"
 #include "engine/interp/arguments.h"
 #include "engine/interp/interp.h"
-#include "engine/interp/interp_errors.h"
 #include "engine/interp/node_operands.h"
 #include "engine/interp/raise.h"
 #include "engine/net/request_exchange.h"
@@ -22,6 +22,7 @@
 #include "engine/values/value_lifetime.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/message_header.h"
+#include "engine/wire/opcodes.h"
 #include "engine/wire/token_text.h"
 #include "engine/wire/transaction_request.h"
 

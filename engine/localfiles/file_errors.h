@@ -3,22 +3,11 @@
 // layer, the system error number in its high half.
 #pragma once
 
+#include "engine/base/error_codes.h"
 #include "engine/base/files.h"
 #include "engine/envstore/store_errors.h"
-#include "engine/values/value_errors.h"
 
 namespace brenvox {
-
-namespace err {
-constexpr int kFileNotFound = -12154;         // names the file in double quotes
-constexpr int kFileAlreadyExists = -12141;    // names the file in double quotes
-constexpr int kWritePastEnd = -12142;
-constexpr int kSystemIo = -10108;
-constexpr int kCannotExecuteFile = -12160;    // names the file in double quotes
-constexpr int kExpectCharOrVarchar = -12387;
-constexpr int kNullOrEmptyString = -12386;
-constexpr int kLocationTooLong = -12358;
-}  // namespace err
 
 // The run time installs the routine that raises a running program's error
 // (with its line and error control); without one, the code alone goes to

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/wellknown_files.h"
 #include "engine/localfiles/buffered_file.h"
 #include "engine/localfiles/file_errors.h"
@@ -14,12 +15,12 @@ ValueRecord* expect_string_value(ValueRecord* value) {
   unsigned code = value->storage();
   if (code != SC_CHAR && code != SC_VARCHAR) {
     value_release(value);
-    raise_code(err::kExpectCharOrVarchar);
+    raise_code(err::kCharTypeExpected);
     return nullptr;
   }
   if (value->is_null() || (code == SC_VARCHAR && counted_length(value->data()) == 0)) {
     value_release(value);
-    raise_code(err::kNullOrEmptyString);
+    raise_code(err::kIllegalNullOrEmpty);
     return nullptr;
   }
   const std::uint8_t* bytes = code == SC_CHAR ? value->data() : value->data() + 2;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/base/error_codes.h"
 #include "engine/memory/global_memory.h"
 #include "engine/memory/memory.h"
 #include "engine/memory/pool.h"
@@ -9,7 +10,6 @@
 namespace brenvox {
 namespace {
 
-constexpr std::int32_t kErrDriverMemorySize = -12791;  // "Invalid amount of memory allocated to the driver"
 constexpr std::uint32_t kSmallestDriverMemory = 4096;
 constexpr std::uint32_t kLargestDriverMemory = 536870912;
 
@@ -26,9 +26,9 @@ std::int32_t driver_memory_init() {
   if (driver_memory) return 0;
   const auto size =
       static_cast<std::uint32_t>(memory_env_number(kItemDriverMemorySize, kDefaultDriverMemorySize));
-  if (size < kSmallestDriverMemory || size > kLargestDriverMemory) return kErrDriverMemorySize;
+  if (size < kSmallestDriverMemory || size > kLargestDriverMemory) return err::kDriverMemorySize;
   char* block = static_cast<char*>(global_alloc(size));
-  if (!block) return error_word(-106, kErrOutOfMemory);
+  if (!block) return error_word(-106, err::kOutOfMemory);
 
   // The bin table sits at the front; the rest is handed over in pieces no
   // larger than the pool's largest chunk. A pool already in use (blocks
@@ -39,10 +39,10 @@ std::int32_t driver_memory_init() {
     const std::size_t piece = std::min<std::size_t>(size - at, pool_max_block());
     if (!pool_add_chunk(piece, block + at)) {
       // Pieces already added belong to the pool then and stay.
-      if (in_use && at > 0) return error_word(-107, kErrOutOfMemory);
+      if (in_use && at > 0) return error_word(-107, err::kOutOfMemory);
       if (!in_use) pool_release_all();
       global_free(block);
-      return error_word(-107, kErrOutOfMemory);
+      return error_word(-107, err::kOutOfMemory);
     }
     at += piece;
   }

@@ -12,9 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace brenvox {
+#include "engine/base/error_codes.h"
 
-constexpr std::int32_t kErrOutOfMemory = -10112;  // "Out of memory"
+namespace brenvox {
 
 // Size-class layer. A pointer from any of these goes back through
 // engine_free or engine_realloc.
@@ -40,7 +40,7 @@ std::size_t mem_size(const void* block);
 // moved pointer back. 1 or 0; on 0 *block and its contents are unchanged.
 int mem_grow(void** block, std::size_t size, std::size_t increment);
 
-// Called with kErrOutOfMemory and the request's size whenever a wrapper
+// Called with err::kOutOfMemory and the request's size whenever a wrapper
 // finally fails, so that the session can record the error. Null for none.
 using OutOfMemoryHook = void (*)(std::int32_t code, std::size_t size);
 void set_out_of_memory_hook(OutOfMemoryHook hook);

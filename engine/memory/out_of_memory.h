@@ -5,7 +5,7 @@
 
 namespace brenvox {
 
-// Reports kErrOutOfMemory for a request of size bytes.
+// Reports err::kOutOfMemory for a request of size bytes.
 void report_out_of_memory(std::size_t size);
 
 }  // namespace brenvox

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/base/error_codes.h"
 #include "engine/memory/global_memory.h"
 #include "engine/memory/settings.h"
 
@@ -187,7 +188,7 @@ void bin_remove(Block* b) {
 
 template <typename T>
 T refuse(T result) {
-  pool.error = kPoolRefused;
+  pool.error = err::kPoolRefused;
   return result;
 }
 
@@ -405,7 +406,7 @@ void* pool_calloc(std::size_t size) {
 void pool_free(void* block) {
   Chunk* c = block ? find_chunk(block) : nullptr;
   if (!c) {
-    pool.error = kPoolRefused;
+    pool.error = err::kPoolRefused;
     return;
   }
   Block* b = header_of(block);

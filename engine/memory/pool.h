@@ -15,7 +15,6 @@
 
 namespace brenvox {
 
-constexpr std::int32_t kPoolRefused = -620;
 constexpr std::size_t kPoolUnit = 128;
 constexpr std::size_t kPoolMaxRequest = 268435448;
 constexpr std::size_t kPoolMaxChunk = 268435456;

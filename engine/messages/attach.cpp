@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/base/error_codes.h"
 #include "engine/envstore/env_store.h"
 #include "engine/messages/message_install.h"
 #include "engine/messages/message_table.h"
@@ -25,7 +26,7 @@ ErrorWord environment_attach() {
   // file is opened once for both, and written once at the release.
   const bool held = env_hold() == 0;
   ErrorWord err = 0;
-  if (opened == make_error_word(env_error::kCreated, 0) ||
+  if (opened == make_error_word(err::kStoreCreated, 0) ||
       env_get_number(kMessageVersionItem, 0) < kMessageTableVersion)
     err = install_message_table();
   if (held) {

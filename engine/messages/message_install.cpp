@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/wellknown_files.h"
 #include "engine/envstore/env_store.h"
 #include "engine/messages/message_table.h"
@@ -23,7 +24,7 @@ ErrorWord create_scripts_folder() {
   std::string dir, name;
   SysError err = 0;
   if (wellknown_file_path(nullptr, kFileScriptsDir, 0, kCreateWindows, nullptr, &dir, &name, &err) != 0)
-    return make_error_word(kScriptsFolderError, err);
+    return make_error_word(err::kScriptsFolderError, err);
   return 0;
 }
 

@@ -5,8 +5,6 @@
 
 namespace brenvox {
 
-constexpr int kScriptsFolderError = -12789;
-
 // Holds the local store, registers the messages, makes sure the scripts
 // folder exists and releases the store (one flush). Returns the hold's error
 // or the release's result; the registration and the folder do not count.

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/net/connection_errors.h"
+#include "engine/base/error_codes.h"
 
 namespace brenvox {
 

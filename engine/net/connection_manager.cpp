@@ -1,6 +1,7 @@
 // The connection manager's states and steps.
 #include "engine/net/connection_manager.h"
 
+#include "engine/base/error_codes.h"
 #include "engine/net/socket_wait.h"
 #include "engine/session/engine_state.h"
 #include "engine/wire/byte_fields.h"
@@ -10,7 +11,6 @@
 namespace brenvox::net {
 namespace {
 
-namespace code = wire::code;
 
 constexpr int kIdleWaitMs = 1;
 
@@ -90,7 +90,7 @@ void conn_step(std::uint32_t number, StatusWord status, std::uint32_t length) {
     case kConnConnecting: {
       const wire::OobMessage first = read_oob(r);
       if (first.kind == static_cast<std::uint32_t>(wire::OobKind::terminate)) {
-        r->status = first.code ? first.code : wire::make_status_word(0, code::kConnectionLost);
+        r->status = first.code ? first.code : wire::make_status_word(0, err::kConnectionLost);
         r->state = kConnClosing;
         ready_append(number);
       } else {
@@ -136,7 +136,7 @@ void conn_oob_handler(std::uint32_t number, StatusWord status, std::uint32_t) {
   switch (static_cast<wire::OobKind>(m.kind)) {
     case wire::OobKind::terminate:
       r->state = kConnLost;
-      r->status = m.code ? m.code : wire::make_status_word(0, code::kConnectionLost);
+      r->status = m.code ? m.code : wire::make_status_word(0, err::kConnectionLost);
       return;
     case wire::OobKind::callback_data:
       if (r->oob_routine) {
@@ -169,9 +169,9 @@ void open_done(std::uint32_t, void* user_data, StatusWord status, std::uint8_t*,
 }  // namespace
 
 bool is_connection_loss(StatusWord status) {
-  const WireCode c = wire::status_code(status);
-  return c == code::kConnectionLost || c == code::kServerShutdown || c == code::kConnectionsDecreased ||
-         c == code::kConnectionTerminated;
+  const ErrorCode c = wire::status_code(status);
+  return c == err::kConnectionLost || c == err::kServerShutdown || c == err::kConnectionsDecreased ||
+         c == err::kConnectionTerminated;
 }
 
 StatusWord conn_open(std::uint32_t* connection, const char* protocol, const char* address, const char* options,
@@ -179,7 +179,7 @@ StatusWord conn_open(std::uint32_t* connection, const char* protocol, const char
   *connection = 0;
   std::uint32_t number = 0;
   ConnectionRecord* r = connection_alloc(&number);
-  if (!r) return static_cast<std::uint16_t>(code::kCommAllocFailed);
+  if (!r) return static_cast<std::uint16_t>(err::kCommAllocFailed);
   // Without a completion of the caller's, the wait below takes the outcome.
   OpenWait wait;
   r->state = kConnConnecting;
@@ -204,7 +204,7 @@ StatusWord conn_open(std::uint32_t* connection, const char* protocol, const char
   // The drivers notice a failed channel; the limit covers a silent server.
   const std::uint32_t deadline = clock_tick() + protocol_settings().wait_limit_ms;
   while (!wait.done && !tick_reached(clock_tick(), deadline)) conn_poll();
-  if (!wait.done) wait.status = protocol_error_word(protocol_number(protocol), code::kConnectionLost);
+  if (!wait.done) wait.status = protocol_error_word(protocol_number(protocol), err::kConnectionLost);
   r = connection_record(number);
   if (wait.status == 0) {
     r->completion = nullptr;
@@ -224,9 +224,9 @@ StatusWord conn_send_request(std::uint32_t connection, std::uint8_t* request, st
                              std::uint8_t* reply, std::uint32_t reply_size, ConnectionCompletion completion,
                              void* user_data, bool transport_area) {
   ConnectionRecord* r = connection_record(connection);
-  if (!r) return wire::make_status_word(0, code::kInvalidConnectionId);
+  if (!r) return wire::make_status_word(0, err::kInvalidConnectionId);
   if (r->state == kConnLost || r->state == kConnClosing) return r->status;
-  if (r->state != kConnReady) return wire::make_status_word(0, code::kIncorrectState);
+  if (r->state != kConnReady) return wire::make_status_word(0, err::kIncorrectState);
   r->state = kConnSending;
   r->completion = completion;
   r->user_data = user_data;
@@ -260,7 +260,7 @@ void conn_send_break(std::uint32_t connection, void (*wait_routine)()) {
   while ((r = connection_record(connection)) && r->break_status == 1) {
     if (tick_reached(clock_tick(), deadline)) {
       r->state = kConnLost;
-      r->status = protocol_error_word(kProtocolOther, code::kConnectionLost);
+      r->status = protocol_error_word(kProtocolOther, err::kConnectionLost);
       return;
     }
     if (wait_routine) wait_routine();
@@ -270,7 +270,7 @@ void conn_send_break(std::uint32_t connection, void (*wait_routine)()) {
 
 StatusWord conn_set_oob_routine(std::uint32_t connection, ConnectionCompletion routine, void* user_data) {
   ConnectionRecord* r = connection_record(connection);
-  if (!r) return wire::make_status_word(0, code::kInvalidConnectionId);
+  if (!r) return wire::make_status_word(0, err::kInvalidConnectionId);
   if (r->state == kConnLost || r->state == kConnClosing) return r->status;
   r->oob_routine = routine;
   r->oob_user_data = user_data;

@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/names.h"
 #include "engine/envstore/env_store.h"
 #include "engine/messages/error_record.h"
@@ -23,7 +24,6 @@
 namespace brenvox {
 namespace {
 
-namespace code = wire::code;
 
 constexpr std::size_t kProtocolOptionMax = 32;
 constexpr std::uint16_t kIdentifierServerNames = 0x0008;  // control parameter 8
@@ -71,13 +71,13 @@ DbmsConnection* dbms_connect(SessionRecord* s, const char* password, const char*
     *error = e;
     return nullptr;
   };
-  if (!host || !*host) return fail(code::kHostNameRequired);
-  if (!*s->user) return fail(code::kUserNameRequired);
+  if (!host || !*host) return fail(err::kHostNameRequired);
+  if (!*s->user) return fail(err::kUserNameRequired);
   // The login's password field holds at most 8 characters: a longer one is
   // refused before anything is built or sent.
   if (std::strlen(s->user) > kNameMax || std::strlen(host) > kNameMax ||
       (password && strnlen(password, sizeof s->password) > wire::kLoginPasswordMax))
-    return fail(code::kNameOrPasswordTooLong);
+    return fail(err::kNameOrPasswordTooLong);
 
   std::string form_a = std::string(host).substr(0, kNameMax);
   if (at_session_start && (s->option_cp8 & kIdentifierServerNames)) make_identifier_name(&form_a);
@@ -106,7 +106,7 @@ DbmsConnection* dbms_connect(SessionRecord* s, const char* password, const char*
   if (DbmsConnection* open = connection_find(s, form_a.c_str())) return open;
 
   auto* c = new (std::nothrow) DbmsConnection{};
-  if (!c) return fail(code::kOutOfMemory);
+  if (!c) return fail(err::kOutOfMemory);
   copy_field(c->name, form_a);
   wire::LoginRequest request;
   request.user = s->user;

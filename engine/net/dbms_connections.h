@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/values/value_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/login_scramble.h"
 
 namespace brenvox {

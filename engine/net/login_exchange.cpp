@@ -7,6 +7,7 @@
 
 #include <strings.h>
 
+#include "engine/base/error_codes.h"
 #include "engine/net/connect_options.h"
 #include "engine/net/protocol_numbers.h"
 #include "platform/clock/clock.h"
@@ -14,7 +15,6 @@
 namespace brenvox::net {
 namespace {
 
-namespace code = wire::code;
 
 constexpr std::size_t kOptionTextMax = 32;
 constexpr std::size_t kComputerNameMax = 15;
@@ -42,10 +42,10 @@ bool wait_for(Exchange* e) {
 }
 
 // Negative as every engine error is: 0 becomes "reported zero".
-WireCode negative(std::uint16_t low) {
-  const auto c = static_cast<WireCode>(low);
-  if (c == 0) return code::kServerReportedZero;
-  return c > 0 ? static_cast<WireCode>(-c) : c;
+ErrorCode negative(std::uint16_t low) {
+  const auto c = static_cast<ErrorCode>(low);
+  if (c == 0) return err::kServerReportedZero;
+  return c > 0 ? static_cast<ErrorCode>(-c) : c;
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ LoginResult dbms_login(const char* server, const char* protocol, wire::LoginRequ
   Exchange open;
   std::uint32_t number = 0;
   StatusWord s = conn_open(&number, protocol, server, request.options.c_str(), exchange_done, &open);
-  if (!s && !wait_for(&open)) s = protocol_error_word(protocol_number(protocol), code::kConnectionLost);
+  if (!s && !wait_for(&open)) s = protocol_error_word(protocol_number(protocol), err::kConnectionLost);
   if (!s) s = open.status;
   if (s) {
     // A refusal has been closed and released by the manager's poll step.
@@ -95,14 +95,14 @@ LoginResult dbms_login(const char* server, const char* protocol, wire::LoginRequ
   std::array<std::uint8_t, wire::kLoginReplyBytes> reply{};
   wire::LoginReply preset;
   preset.origin = static_cast<std::uint8_t>(wire::ErrorOrigin::network);
-  preset.error_word = wire::make_status_word(0, code::kNoLoginReply);
+  preset.error_word = wire::make_status_word(0, err::kNoLoginReply);
   preset.kind = static_cast<std::uint8_t>(wire::ReplyKind::done);
   wire::write_login_reply(reply, preset);
 
   Exchange exchange;
   s = conn_send_request(number, message.data(), static_cast<std::uint32_t>(message.size()), reply.data(),
                         static_cast<std::uint32_t>(reply.size()), exchange_done, &exchange, true);
-  if (!s && !wait_for(&exchange)) s = protocol_error_word(protocol_number(protocol), code::kConnectionLost);
+  if (!s && !wait_for(&exchange)) s = protocol_error_word(protocol_number(protocol), err::kConnectionLost);
   if (!s) s = exchange.status;
   explicit_bzero(message.data(), message.size());
   if (s) {
@@ -119,7 +119,7 @@ LoginResult dbms_login(const char* server, const char* protocol, wire::LoginRequ
     out.error = wire::make_status_word(0, negative(static_cast<std::uint16_t>(out.reply.error_24)));
     out.origin = wire::ErrorOrigin::server;
   } else if (!out.error && kind == static_cast<std::uint8_t>(wire::ReplyKind::error_detail)) {
-    out.error = wire::make_status_word(static_cast<WireCode>(out.reply.word_28), negative(out.reply.value_26));
+    out.error = wire::make_status_word(static_cast<ErrorCode>(out.reply.word_28), negative(out.reply.value_26));
     out.origin = wire::ErrorOrigin::server;
   }
   if (!out.error) out.error = conn_set_oob_routine(number, oob_routine, oob_user_data);

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/net/reply_dispatch.h"
 #include "engine/net/request_exchange.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/long_value_request.h"
+#include "engine/wire/opcodes.h"
 #include "engine/wire/reply_message.h"
 
 namespace brenvox {
@@ -22,7 +24,7 @@ using wire::ErrorOrigin;
 std::vector<std::uint8_t> long_request(std::uint8_t operation, std::uint32_t server_database,
                                        const std::uint8_t* descriptor, std::uint32_t offset, std::uint32_t length) {
   std::vector<std::uint8_t> m(wire::kLongRequestBytes, 0);
-  m[wire::kRequestKindOffset] = wire::kLongValueRequestKind;
+  m[wire::kRequestKindOffset] = request_kind::kLoginTextOrLongValue;
   m[wire::kRequestFormOffset] = wire::kLongValueRequestForm;
   m[wire::kLongOperationOffset] = operation;
   wire::store_u32(m.data() + wire::kLongSegmentOffsetOffset, offset, wire::host_order());
@@ -41,21 +43,21 @@ ErrorCode exchange(DbmsConnection* c, std::vector<std::uint8_t>& m, std::vector<
                                                           reply.data(), static_cast<std::uint32_t>(reply.size()), received);
   if (transfer != 0) return reply_error_code(transfer);
   // A segment's reply may be shorter than other replies' headers.
-  if (*received <= wire::kReplyAltKindOffset) return wire::code::kNoReply;
+  if (*received <= wire::kReplyAltKindOffset) return err::kNoReply;
   *origin = ErrorOrigin::server;
   const std::uint8_t* r = reply.data();
   if (r[wire::kReplyKindOffset] == wire::kLongReplyKind) {
     if ((r[wire::kLongReplyIsReadOffset] == 1) == read) return 0;
-    return wire::code::kWeirdReply;
+    return err::kWeirdReply;
   }
   wire::ReplyView v;
-  const wire::WireCode bad = wire::read_reply({r, *received}, wire::host_order(), &v);
+  const ErrorCode bad = wire::read_reply({r, *received}, wire::host_order(), &v);
   if (bad != 0) return bad;
   if (v.error_word != 0) return reply_error_code(v.error_word);
   switch (v.kind) {
     case wire::reply::kErrorWord: return reply_error_code(v.word24);
     case wire::reply::kErrorDetail: return reply_error_code(wire::make_status_word(v.detail.code2, v.detail.code));
-    default: return wire::code::kWeirdReply;
+    default: return err::kWeirdReply;
   }
 }
 
@@ -76,7 +78,7 @@ ErrorCode long_segment_read(DbmsConnection* c, std::uint32_t server_database, co
   if (const ErrorCode e = exchange(c, m, reply, true, &received, origin)) return e;
   // The count is the server's word: it never reaches past what was asked
   // for or what arrived.
-  if (received < wire::kLongReplyDataOffset) return wire::code::kWeirdReply;
+  if (received < wire::kLongReplyDataOffset) return err::kWeirdReply;
   const std::uint32_t named = wire::load_u32(reply.data() + wire::kLongReplyCountOffset, wire::host_order());
   const std::uint32_t count = std::min({named, asked, received - static_cast<std::uint32_t>(wire::kLongReplyDataOffset)});
   std::memcpy(buffer, reply.data() + wire::kLongReplyDataOffset, count);
@@ -100,7 +102,7 @@ ErrorCode long_segment_upload(DbmsConnection* c, std::uint32_t server_database, 
   std::vector<std::uint8_t> reply(wire::kLongUploadReplyBytes, 0);
   std::uint32_t received = 0;
   if (const ErrorCode e = exchange(c, m, reply, false, &received, origin)) return e;
-  if (received < wire::kLongReplyDescriptorOffset + wire::kLongDescriptorBytes) return wire::code::kWeirdReply;
+  if (received < wire::kLongReplyDescriptorOffset + wire::kLongDescriptorBytes) return err::kWeirdReply;
   // The server's descriptor, but the client's own flags, handle and progress.
   std::uint8_t kept[8];
   const std::uint16_t flags = wire::long_field16(descriptor, wire::kLongFlagsAt);

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/values/value_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/net/dbms_connections.h"
 #include "engine/wire/message_header.h"
 

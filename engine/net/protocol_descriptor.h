@@ -6,11 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/base/error_codes.h"
 #include "engine/wire/protocol_errors.h"
 
 namespace brenvox::net {
-
-using wire::WireCode;
 
 // A driver's own name for one open channel.
 using DriverHandle = std::uintptr_t;
@@ -22,7 +21,7 @@ constexpr unsigned kChannelTransportArea = 8;
 
 // Called by a driver when a send or receive ends: (channel, the context
 // given with the call, bytes transferred, status; 0 is success).
-using DriverCompletion = void (*)(DriverHandle channel, std::uintptr_t context, std::uint32_t length, WireCode status);
+using DriverCompletion = void (*)(DriverHandle channel, std::uintptr_t context, std::uint32_t length, ErrorCode status);
 
 struct ProtocolDescriptor {
   ProtocolDescriptor* next = nullptr;
@@ -30,12 +29,12 @@ struct ProtocolDescriptor {
   std::int32_t protocol_number = 0;
   // Does pending work without waiting; the number of events handled.
   int (*poll)() = nullptr;
-  WireCode (*access_service)(DriverHandle* channel, const char* address, const char* options) = nullptr;
+  ErrorCode (*access_service)(DriverHandle* channel, const char* address, const char* options) = nullptr;
   // Closes the channel; completions still pending are not called.
-  WireCode (*terminate_channel)(DriverHandle channel) = nullptr;
-  WireCode (*send_data)(DriverHandle channel, std::uintptr_t context, std::uint8_t* buffer, std::uint32_t length,
+  ErrorCode (*terminate_channel)(DriverHandle channel) = nullptr;
+  ErrorCode (*send_data)(DriverHandle channel, std::uintptr_t context, std::uint8_t* buffer, std::uint32_t length,
                         DriverCompletion completion, unsigned flags) = nullptr;
-  WireCode (*receive_data)(DriverHandle channel, std::uintptr_t context, std::uint8_t* buffer, std::uint32_t size,
+  ErrorCode (*receive_data)(DriverHandle channel, std::uintptr_t context, std::uint8_t* buffer, std::uint32_t size,
                            DriverCompletion completion, unsigned flags) = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/net/ipc/ipc_driver.h"
 #include "engine/net/mem/mem_driver.h"
 #include "engine/net/tcp/tcp_driver.h"
@@ -16,7 +17,6 @@
 namespace brenvox::net {
 namespace {
 
-namespace code = wire::code;
 
 constexpr std::uint32_t kAcceptanceWordBytes = 4;
 constexpr std::size_t kTableGrowth = 8;
@@ -43,10 +43,10 @@ ProtocolLayerState& layer_state() {
   return *state;
 }
 
-WireCode category_of(const ProtocolDescriptor* d) {
+ErrorCode category_of(const ProtocolDescriptor* d) {
   return d ? wire::status_high(protocol_error_word(d->protocol_number, -1)) : 0;
 }
-StatusWord in_category(const ProtocolDescriptor* d, WireCode code) {
+StatusWord in_category(const ProtocolDescriptor* d, ErrorCode code) {
   return wire::make_status_word(category_of(d), code);
 }
 
@@ -66,11 +66,11 @@ void drop_general_drivers() {
 
 StatusWord take_client_hold() {
   if (++layer_state().client_holds == 1) {
-    WireCode status = 0;
+    ErrorCode status = 0;
     ProtocolDescriptor* d = new_protocol_descriptor(&status);
     if (!d) {
       --layer_state().client_holds;
-      return wire::make_status_word(code::kCategoryInternal, status);
+      return wire::make_status_word(err::kCategoryInternal, status);
     }
     register_mem_protocol(d);
   }
@@ -83,8 +83,8 @@ void release_client_hold() {
   }
 }
 
-WireCode register_general_drivers() {
-  WireCode status = 0;
+ErrorCode register_general_drivers() {
+  ErrorCode status = 0;
   ProtocolDescriptor* d = new_protocol_descriptor(&status);
   if (!d) return status;
   fill_tcp_descriptor(d);
@@ -98,7 +98,7 @@ WireCode register_general_drivers() {
 StatusWord take_holds() {
   if (StatusWord s = take_client_hold()) return s;
   if (++layer_state().general_holds == 1) {
-    if (WireCode status = register_general_drivers()) {
+    if (ErrorCode status = register_general_drivers()) {
       if (--layer_state().general_holds == 0) drop_general_drivers();
       release_client_hold();
       return static_cast<std::uint16_t>(status);
@@ -119,7 +119,7 @@ struct AcceptanceWait {
   StatusWord local_failure = 0;
 };
 
-void acceptance_done(DriverHandle, std::uintptr_t context, std::uint32_t, WireCode status) {
+void acceptance_done(DriverHandle, std::uintptr_t context, std::uint32_t, ErrorCode status) {
   auto* wait = reinterpret_cast<AcceptanceWait*>(context);
   if (status) wait->local_failure = protocol_error_word(wait->protocol, status);
   wait->done = true;
@@ -138,19 +138,19 @@ void close_channel(ConnectionRecord* r) {
 }
 
 // The stored out-of-band routine stays armed: one receive serves many messages.
-void oob_send_relay(DriverHandle, std::uintptr_t context, std::uint32_t length, WireCode status) {
+void oob_send_relay(DriverHandle, std::uintptr_t context, std::uint32_t length, ErrorCode status) {
   ConnectionRecord* r = connection_record(static_cast<std::uint32_t>(context));
   if (r && r->oob_send_completion)
     r->oob_send_completion(r->connection_number, protocol_error_word(r->driver->protocol_number, status), length);
 }
-void oob_receive_relay(DriverHandle, std::uintptr_t context, std::uint32_t length, WireCode status) {
+void oob_receive_relay(DriverHandle, std::uintptr_t context, std::uint32_t length, ErrorCode status) {
   ConnectionRecord* r = connection_record(static_cast<std::uint32_t>(context));
   if (r && r->oob_receive_completion)
     r->oob_receive_completion(r->connection_number, protocol_error_word(r->driver->protocol_number, status), length);
 }
 
-void inband_relay(DriverHandle, std::uintptr_t context, std::uint32_t length, WireCode status) {
-  if (status == code::kCanceled) return;
+void inband_relay(DriverHandle, std::uintptr_t context, std::uint32_t length, ErrorCode status) {
+  if (status == err::kCanceled) return;
   ConnectionRecord* r = connection_record(static_cast<std::uint32_t>(context));
   if (!r || !r->inband_completion) return;
   LayerCompletion done = r->inband_completion;
@@ -161,14 +161,14 @@ void inband_relay(DriverHandle, std::uintptr_t context, std::uint32_t length, Wi
 StatusWord transfer(std::uint32_t connection, unsigned flags, std::uint8_t* buffer, std::uint32_t length,
                     LayerCompletion completion, bool sending) {
   ConnectionRecord* r = connection_record(connection);
-  if (!r || r->channel_state != kChannelOpen) return in_category(r ? r->driver : nullptr, code::kIncorrectState);
+  if (!r || r->channel_state != kChannelOpen) return in_category(r ? r->driver : nullptr, err::kIncorrectState);
   auto slot = sending ? r->driver->send_data : r->driver->receive_data;
-  WireCode status;
+  ErrorCode status;
   if (flags & kChannelOutOfBand) {
     (sending ? r->oob_send_completion : r->oob_receive_completion) = completion;
     status = slot(r->driver_handle, connection, buffer, length, sending ? oob_send_relay : oob_receive_relay, flags);
   } else {
-    if (r->inband_completion) return in_category(r->driver, code::kInProgress);
+    if (r->inband_completion) return in_category(r->driver, err::kInProgress);
     r->inband_completion = completion;
     status = slot(r->driver_handle, connection, buffer, length, inband_relay, flags);
     // The driver may have completed and the record may be gone by now.
@@ -211,10 +211,10 @@ void connection_release(std::uint32_t number) {
   }
 }
 
-ProtocolDescriptor* new_protocol_descriptor(WireCode* status) {
+ProtocolDescriptor* new_protocol_descriptor(ErrorCode* status) {
   auto* d = new (std::nothrow) ProtocolDescriptor{};
   if (!d) {
-    *status = code::kCommAllocFailed;
+    *status = err::kCommAllocFailed;
     return nullptr;
   }
   d->next = layer_state().drivers;
@@ -243,15 +243,15 @@ ProtocolDescriptor* find_driver(const char* name) {
 
 StatusWord protocol_open(const char* protocol, std::uint32_t connection, const char* address, const char* options) {
   ConnectionRecord* r = connection_record(connection);
-  if (!r) return wire::make_status_word(0, code::kInvalidConnectionId);
+  if (!r) return wire::make_status_word(0, err::kInvalidConnectionId);
   if (StatusWord s = take_holds()) return s;
   const std::int32_t family = protocol_number(protocol);
   ProtocolDescriptor* d = find_driver(protocol);
-  WireCode status = code::kProtocolNotAvailable;
+  ErrorCode status = err::kProtocolNotAvailable;
   if (d) {
     if (r->channel_state != kChannelClosed) {
       release_holds();
-      return in_category(r->driver, code::kIncorrectState);
+      return in_category(r->driver, err::kIncorrectState);
     }
     r->channel_state = kChannelOpen;
     r->connection_number = connection;
@@ -275,7 +275,7 @@ StatusWord protocol_open(const char* protocol, std::uint32_t connection, const c
       const std::uint32_t deadline = clock_tick() + layer_state().settings.wait_limit_ms;
       while (!wait.done && !tick_reached(clock_tick(), deadline)) poll_drivers_once();
       StatusWord word = wait.local_failure;
-      if (!wait.done) word = protocol_error_word(family, code::kConnectionLost);
+      if (!wait.done) word = protocol_error_word(family, err::kConnectionLost);
       else if (!word) word = wire::load_u32(wait.word, wire::ByteOrder::big);
       if (word == 0) return 0;
       close_channel(r);
@@ -308,7 +308,7 @@ void protocol_close_connection(std::uint32_t connection) {
 
 StatusWord protocol_server_name(std::uint32_t connection, char* buffer, std::size_t size) {
   ConnectionRecord* r = connection_record(connection);
-  if (!r || r->channel_state != kChannelOpen) return in_category(r ? r->driver : nullptr, code::kIncorrectState);
+  if (!r || r->channel_state != kChannelOpen) return in_category(r ? r->driver : nullptr, err::kIncorrectState);
   if (size == 0) return 0;
   const std::size_t n = std::min(size - 1, std::strlen(kUnknownServer));
   std::memcpy(buffer, kUnknownServer, n);

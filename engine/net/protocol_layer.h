@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/base/error_codes.h"
 #include "engine/net/protocol_descriptor.h"
 #include "engine/net/protocol_numbers.h"
 #include "engine/wire/oob_message.h"
@@ -64,7 +65,7 @@ void connection_release(std::uint32_t number);
 // Driver list.
 ProtocolDescriptor* find_driver(const char* name);
 // Allocates a zero-filled descriptor at the head of the list.
-ProtocolDescriptor* new_protocol_descriptor(WireCode* status);
+ProtocolDescriptor* new_protocol_descriptor(ErrorCode* status);
 void unregister_driver(ProtocolDescriptor* descriptor);
 
 StatusWord protocol_open(const char* protocol, std::uint32_t connection, const char* address, const char* options);

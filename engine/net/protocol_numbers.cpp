@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "engine/base/error_codes.h"
+
 namespace brenvox::net {
 namespace {
 
@@ -24,13 +26,13 @@ constexpr FamilyName kExactNames[] = {{"adsp", kProtocolAdsp}, {"tcp", kProtocol
 
 struct Category {
   std::int32_t number;
-  WireCode category;
+  ErrorCode category;
 };
 constexpr Category kCategories[] = {
-    {kProtocolMem, wire::code::kCategoryInternal},        {kProtocolAdsp, wire::code::kCategoryAdsp},
-    {kProtocolTcp, wire::code::kCategoryTcp},             {kProtocolPpc, wire::code::kCategoryProgramLinking},
-    {kProtocolIpc, wire::code::kCategorySharedMemory},    {kProtocolIpx, wire::code::kCategoryIpx},
-    {kProtocolDlp, wire::code::kCategoryDynamicLinking},  {kProtocolAdm, wire::code::kCategorySharedMemory},
+    {kProtocolMem, err::kCategoryInternal},        {kProtocolAdsp, err::kCategoryAdsp},
+    {kProtocolTcp, err::kCategoryTcp},             {kProtocolPpc, err::kCategoryProgramLinking},
+    {kProtocolIpc, err::kCategorySharedMemory},    {kProtocolIpx, err::kCategoryIpx},
+    {kProtocolDlp, err::kCategoryDynamicLinking},  {kProtocolAdm, err::kCategorySharedMemory},
 };
 
 }  // namespace
@@ -54,7 +56,7 @@ std::string canonical_protocol_name(const char* name) {
   }
 }
 
-StatusWord protocol_error_word(std::int32_t protocol, WireCode status) {
+StatusWord protocol_error_word(std::int32_t protocol, ErrorCode status) {
   if (status == 0) return 0;
   for (const Category& c : kCategories)
     if (c.number == protocol) return wire::make_status_word(c.category, status);

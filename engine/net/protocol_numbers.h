@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/base/error_codes.h"
 #include "engine/wire/protocol_errors.h"
 
 namespace brenvox::net {
 
 using wire::StatusWord;
-using wire::WireCode;
 
 enum ProtocolNumber : std::int32_t {
   kProtocolMem = 0,
@@ -32,6 +32,6 @@ std::int32_t protocol_number(const char* name);
 // other name as written.
 std::string canonical_protocol_name(const char* name);
 // The status word of a driver status in a family; 0 stays 0.
-StatusWord protocol_error_word(std::int32_t protocol, WireCode status);
+StatusWord protocol_error_word(std::int32_t protocol, ErrorCode status);
 
 }  // namespace brenvox::net

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/base/error_codes.h"
 #include "engine/net/request_exchange.h"
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
@@ -17,11 +18,8 @@
 namespace brenvox {
 namespace {
 
-namespace code = wire::code;
 using wire::ByteOrder;
 
-constexpr ErrorCode kUnknownDatabase = -12040;
-constexpr std::int16_t kUnknownDatabaseDetail = -4000;
 constexpr unsigned kCursorStorage = 30;
 
 ExchangeHooks g_hooks;
@@ -44,7 +42,7 @@ void queue_output_text(SessionRecord* s, RequestRecord* r, std::uint32_t length)
   if (buffer == s->inline_reply) {
     buffer = static_cast<std::uint8_t*>(std::malloc(length));
     if (!buffer) {
-      raise(code::kOutOfMemory, 0, kOriginClient);
+      raise(err::kOutOfMemory, 0, kOriginClient);
       return;
     }
     std::memcpy(buffer, r->reply, length);
@@ -82,7 +80,7 @@ void assign_output_values(const wire::ServerOutputView& output, ByteOrder order)
 void queue_output_fetch(SessionRecord* s, RequestRecord* r, std::uint32_t statement) {
   auto* m = static_cast<std::uint8_t*>(std::calloc(1, kReleaseMessageSize));
   if (!m) {
-    raise(code::kOutOfMemory, 0, kOriginClient);
+    raise(err::kOutOfMemory, 0, kOriginClient);
     return;
   }
   wire::store_u32(m + wire::kRequestLengthOffset, kReleaseMessageSize, wire::host_order());
@@ -102,16 +100,16 @@ ErrorCode act_on_reply(SessionRecord* s, RequestRecord* r) {
   // the preset header as "no reply".
   const std::uint32_t length = std::min(std::max<std::uint32_t>(r->reply_length, wire::kReplyBodyOffset), r->reply_size);
   if (!reply_to_host_order(r->connection, r->reply, r->reply_size, r->reply_length))
-    return raise(code::kWeirdReply, 0, kOriginServer);
+    return raise(err::kWeirdReply, 0, kOriginServer);
   // Converted above: everything but server output reads in our order.
   const ByteOrder order = wire::host_order();
   wire::ReplyView v;
-  const wire::WireCode bad = wire::read_reply({r->reply, length}, order, &v);
-  if (bad == code::kNoReply) return raise(bad, 0, kOriginNetwork);
+  const ErrorCode bad = wire::read_reply({r->reply, length}, order, &v);
+  if (bad == err::kNoReply) return raise(bad, 0, kOriginNetwork);
   if (v.transaction_ended) r->connection->in_transaction = false;
   r->status = v.error_word;
   if (v.error_word != 0) return raise_word(v.error_word, kOriginServer);
-  if (bad == code::kWeirdReply) return raise(bad, v.kind, kOriginServer);
+  if (bad == err::kWeirdReply) return raise(bad, v.kind, kOriginServer);
   if (bad != 0) return raise(bad, v.kind, kOriginClient);
   switch (v.kind) {
     case wire::reply::kErrorWord:
@@ -134,7 +132,7 @@ ErrorCode act_on_reply(SessionRecord* s, RequestRecord* r) {
       return 0;
     case wire::reply::kDatabaseNumber:
       if (!g_hooks.set_database_number || !g_hooks.set_database_number(r->database_id, v.word24))
-        return raise(kUnknownDatabase, kUnknownDatabaseDetail, kOriginClient);
+        return raise(err::kUnknownDatabase, err::kUnknownDatabaseDetail, kOriginClient);
       return 0;
     case wire::reply::kServerOutput:
       if (v.output.form == wire::kOutputText) queue_output_text(s, r, length);
@@ -178,7 +176,7 @@ ValueRecord* output_entry_value(const wire::OutputEntry& e, ErrorCode* error) {
   }
   ValueRecord* v = (e.flags & wire::kOutputEntryNull) ? value_new_null(type) : value_new_slow(type);
   if (!v) {
-    *error = code::kOutOfMemory;
+    *error = err::kOutOfMemory;
     return nullptr;
   }
   if (!v->is_null()) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/error_codes.h"
 #include "engine/net/connection_manager.h"
 #include "engine/net/protocol_numbers.h"
 #include "engine/net/reply_dispatch.h"
@@ -21,7 +22,6 @@
 namespace brenvox {
 namespace {
 
-namespace code = wire::code;
 using wire::ByteOrder;
 
 constexpr std::uint32_t kDefaultAbortSeconds = 1800;
@@ -65,7 +65,7 @@ bool system_int(const char* name, std::int32_t* out) {
 // Preset so that a transfer that completes without data reads as "no reply".
 void preset_reply(std::uint8_t* reply, const DbmsConnection* c) {
   std::memset(reply, 0, wire::kReplyBodyOffset);
-  wire::store_u32(reply + wire::kReplyErrorOffset, wire::make_status_word(0, code::kNoReply), peer_order(c));
+  wire::store_u32(reply + wire::kReplyErrorOffset, wire::make_status_word(0, err::kNoReply), peer_order(c));
   reply[wire::kReplyKindOffset] = wire::reply::kDone;
   reply[wire::kReplyOriginOffset] = static_cast<std::uint8_t>(wire::ErrorOrigin::network);
 }
@@ -83,7 +83,7 @@ wire::StatusWord frame_header(std::uint8_t* message, std::uint32_t full_length, 
   if (!c->swap_bytes ||
       wire::convert_request({message, full_length}, wire::PeerOrderCodec(wire::PeerOrderCodec::Direction::to_peer)))
     return 0;
-  return wire::make_status_word(code::kCategoryInternal, code::kNotImplemented);
+  return wire::make_status_word(err::kCategoryInternal, err::kNotImplemented);
 }
 
 void request_completion(std::uint32_t, void* user_data, wire::StatusWord status, std::uint8_t*,
@@ -139,12 +139,12 @@ wire::StatusWord exchange_and_wait(DbmsConnection* c, std::uint8_t* message, std
   while (!wait.done) {
     if (tick_reached(clock_tick(), deadline)) {
       net::conn_close(c->connection_number);
-      return wire::make_status_word(0, code::kNoReply);
+      return wire::make_status_word(0, err::kNoReply);
     }
     net::cl_idle_poll(may_wait);
   }
   *reply_length = std::min(wait.length, reply_size);
-  if (!reply_to_host_order(c, reply, reply_size, *reply_length)) return wire::make_status_word(0, code::kWeirdReply);
+  if (!reply_to_host_order(c, reply, reply_size, *reply_length)) return wire::make_status_word(0, err::kWeirdReply);
   return wait.status;
 }
 
@@ -264,7 +264,7 @@ int request_queue_statement(DbmsConnection* c, std::uint8_t* message, std::uint3
   if (!r || !prepare(s, r, reply_size)) {
     if (r) std::free(r);
     free_buffer(s, message);
-    exchange_hooks().raise(code::kOutOfMemory, 0, kOriginClient, exchange_hooks().current_line(), {}, {});
+    exchange_hooks().raise(err::kOutOfMemory, 0, kOriginClient, exchange_hooks().current_line(), {}, {});
     return 0;
   }
   append_record(s, r);

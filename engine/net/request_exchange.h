@@ -13,17 +13,12 @@
 
 #include "engine/net/dbms_connections.h"
 #include "engine/wire/message_header.h"
+#include "engine/wire/opcodes.h"
 #include "engine/wire/protocol_errors.h"
 
 namespace brenvox {
 
 struct SessionRecord;
-
-// Request kinds with a meaning of their own in this layer (a statement
-// request carries its statement's opcode as its kind).
-namespace request_kind {
-constexpr std::uint8_t kPageFetch = 58, kRelease = 60;
-}  // namespace request_kind
 
 // Request body forms (token text has its form beside its reader,
 // wire::kTokenTextForm).

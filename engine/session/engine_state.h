@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "engine/values/value_errors.h"
+#include "engine/base/error_codes.h"
 
 namespace brenvox {
 

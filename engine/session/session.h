@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/apilog/api_log.h"
+#include "engine/base/error_codes.h"
 #include "engine/compiler/driver.h"
 #include "engine/localfiles/file_slots.h"
 #include "engine/messages/error_record.h"
@@ -12,7 +13,6 @@
 #include "engine/session/symbols.h"
 #include "engine/values/format_params.h"
 #include "engine/values/value.h"
-#include "engine/values/value_errors.h"
 
 namespace brenvox {
 

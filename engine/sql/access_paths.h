@@ -6,9 +6,9 @@
 // does not give.
 #pragma once
 
+#include "engine/base/error_codes.h"
 #include "engine/sql/node_constructors.h"
 #include "engine/sql/planning_state.h"
-#include "engine/values/value_errors.h"
 
 namespace brenvox::sql {
 

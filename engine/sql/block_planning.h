@@ -6,9 +6,9 @@
 // keeps the order the statement wrote.
 #pragma once
 
+#include "engine/base/error_codes.h"
 #include "engine/sql/access_facts.h"
 #include "engine/sql/predicate_classes.h"
-#include "engine/values/value_errors.h"
 
 namespace brenvox::sql {
 

@@ -3,8 +3,8 @@
 // in an index leaf and the rest in the filters above.
 #pragma once
 
+#include "engine/base/error_codes.h"
 #include "engine/sql/node_allocator.h"
-#include "engine/values/value_errors.h"
 #include "engine/wire/query_tree.h"
 
 namespace brenvox::sql {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/cursors/cursor_exchange.h"
 #include "engine/cursors/cursor_handles.h"
 #include "engine/cursors/cursor_state.h"
@@ -23,10 +24,10 @@
 #include "engine/sql/plan_dump.h"
 #include "engine/sql/query_optimizer.h"
 #include "engine/sql/select_handler.h"
-#include "engine/sql/sql_errors.h"
 #include "engine/sql/statement_hooks.h"
 #include "engine/sql/trigger_program.h"
 #include "engine/values/runtime_hooks.h"
+#include "engine/wire/opcodes.h"
 #include "engine/wire/statement_records.h"
 
 namespace brenvox {
@@ -109,7 +110,7 @@ std::uintptr_t run_change(std::uint8_t kind, const Compile& compile) {
   }
   dump_change_plan(statement);
   if (!database || !database->connection) {
-    value_raise(sql::sql_code::kNoConnection);
+    value_raise(err::kNoConnection);
     return 0;
   }
   SymbolRecord* returning = nullptr;
@@ -129,7 +130,7 @@ std::uintptr_t run_change(std::uint8_t kind, const Compile& compile) {
 }  // namespace
 
 std::uintptr_t exec_update() {
-  return run_change(kUpdateStatement, [](sql::SqlCompiler& c, StatementRecord& out) {
+  return run_change(op::kUpdate, [](sql::SqlCompiler& c, StatementRecord& out) {
     UpdateStatement update;
     if (!sql::compile_update_statement(c, active_cursor_named, update)) return false;
     out = std::move(update);
@@ -138,7 +139,7 @@ std::uintptr_t exec_update() {
 }
 
 std::uintptr_t exec_delete() {
-  return run_change(kDeleteStatement, [](sql::SqlCompiler& c, StatementRecord& out) {
+  return run_change(op::kDelete, [](sql::SqlCompiler& c, StatementRecord& out) {
     DeleteStatement remove;
     if (!sql::compile_delete_statement(c, active_cursor_named, remove)) return false;
     out = std::move(remove);
@@ -146,6 +147,6 @@ std::uintptr_t exec_delete() {
   });
 }
 
-std::uintptr_t exec_insert() { return run_change(kInsertStatement, sql::compile_insert_statement); }
+std::uintptr_t exec_insert() { return run_change(op::kInsert, sql::compile_insert_statement); }
 
 }  // namespace brenvox

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/base/error_codes.h"
 #include "engine/cursors/cursor_columns.h"
 #include "engine/cursors/cursor_movement.h"
 #include "engine/cursors/cursor_state.h"
@@ -17,7 +18,6 @@
 #include "engine/sql/node_constructors.h"
 #include "engine/sql/operator_words.h"
 #include "engine/sql/query_block.h"
-#include "engine/sql/sql_errors.h"
 #include "engine/values/litcalc.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/values/value_lifetime.h"
@@ -29,17 +29,6 @@
 namespace brenvox::sql {
 namespace {
 
-constexpr ErrorCode kColumnRepeated = -12265;     // "Column repeated in update list"
-constexpr ErrorCode kNoColumnInWhere = -12263;    // "No column specified in where clause"
-constexpr ErrorCode kValueCount = -117;           // "Incorrect number of values in list"
-constexpr ErrorCode kInsertColumnCount = -12262;  // "The number of columns inserted does not match the number selected"
-constexpr ErrorCode kRowTooLarge = -12244;        // "Inserted row too large"
-constexpr ErrorCode kNotForUpdate = -510;         // "Cannot update current row, cursor not selected for update"
-constexpr ErrorCode kNoCurrentRow = -508;         // "Current row of cursor is invalid"
-constexpr ErrorCode kOtherTable = -12253;         // "The table updated does not match the table selected"
-constexpr ErrorCode kNotSelectedForUpdate = -151; // "Column was not selected for update"
-constexpr ErrorCode kAllValuesNull = -12252;      // "Cannot update current row, all values NULL"
-
 // One-row INSERT records of this many bytes or more send their row encoded.
 constexpr std::size_t kEncodedRecordBytes = 571;
 
@@ -49,7 +38,7 @@ bool target_table(SqlCompiler& c, std::uint32_t right, CatalogTable& out) {
   if (!take_qualified_name(c.tokens, qualified)) return false;
   const auto& [database, owner, name] = qualified;
   if (!c.catalog) {
-    value_raise(sql_code::kNoConnection);
+    value_raise(err::kNoConnection);
     return false;
   }
   return c.catalog->find_target_table(database, owner, name, right, out);
@@ -59,7 +48,7 @@ bool target_table(SqlCompiler& c, std::uint32_t right, CatalogTable& out) {
 const CatalogColumn* named_column(const CatalogTable& table, const std::string& name) {
   for (const CatalogColumn& column : table.columns)
     if (names_equal(column.name, name)) return &column;
-  value_raise(sql_code::kUnknownColumn, name.c_str());
+  value_raise(err::kUnknownColumn, name.c_str());
   return nullptr;
 }
 
@@ -118,11 +107,11 @@ bool where_clause(SqlCompiler& c, CursorLookup cursors, const CatalogTable& tabl
     condition = parse_condition(c, context);
     if (!condition) return false;
     if (referenced.count() == 0) {
-      value_raise(kNoColumnInWhere);
+      value_raise(err::kNoColumnInWhere);
       return false;
     }
     if (condition->type != kBooleanResult) {
-      value_raise(sql_code::kBooleanRequired);
+      value_raise(err::kBooleanRequired);
       return false;
     }
   }
@@ -177,7 +166,7 @@ bool insert_query(SqlCompiler& c, const CatalogTable& table, std::vector<std::ui
   if (!query) return false;
   ResultDescription& result = *query->result;
   if (result.columns.size() - result.hidden != targets.size()) {
-    value_raise(kInsertColumnCount);
+    value_raise(err::kInsertColumnCount);
     return false;
   }
   for (std::size_t i = 0; i < targets.size(); ++i) {
@@ -233,7 +222,7 @@ bool insert_row(SqlCompiler& c, const CatalogTable& table, const std::vector<std
   if (!insert_row_node(table, columns, statement)) return false;
   if (t.accept(tok::kValues)) {
     if (!t.accept(tok::kLParen)) {
-      value_raise(kValueCount);
+      value_raise(err::kValueCount);
       return false;
     }
     std::size_t given = 0;
@@ -248,7 +237,7 @@ bool insert_row(SqlCompiler& c, const CatalogTable& table, const std::vector<std
       ++given;
     }
     if (given != targets.size() || !t.accept(tok::kRParen)) {
-      value_raise(kValueCount);
+      value_raise(err::kValueCount);
       return false;
     }
   }
@@ -287,31 +276,31 @@ std::unique_ptr<OptimizerNode> current_of_condition(const TableReference& table,
                                                     CursorState* cursor) {
   const UpdateList* list = cursor->update_list.get();
   if (!list) {
-    value_raise(kNotForUpdate);
+    value_raise(err::kNotForUpdate);
     return nullptr;
   }
   if (cursor->position != cursor_position::kOnRow) {
-    value_raise(kNoCurrentRow);
+    value_raise(err::kNoCurrentRow);
     return nullptr;
   }
   ErrorCode error = 0;
   const std::uint8_t* row = cursor_current_row(cursor, &error);
   if (!row) {
-    value_raise(error ? error : kNoCurrentRow);
+    value_raise(error ? error : err::kNoCurrentRow);
     return nullptr;
   }
   if (list->database != table.database || list->table != table.table) {
-    value_raise(kOtherTable);
+    value_raise(err::kOtherTable);
     return nullptr;
   }
   if (!list->updatable.empty()) {
     if (!sets) {
-      value_raise(kNotSelectedForUpdate);
+      value_raise(err::kNotSelectedForUpdate);
       return nullptr;
     }
     for (const SetEntry& e : *sets)
       if (std::find(list->updatable.begin(), list->updatable.end(), e.column) == list->updatable.end()) {
-        value_raise(kNotSelectedForUpdate);
+        value_raise(err::kNotSelectedForUpdate);
         return nullptr;
       }
   }
@@ -338,7 +327,7 @@ std::unique_ptr<OptimizerNode> current_of_condition(const TableReference& table,
     value_raise(err::kOutOfMemory);
     return nullptr;
   }
-  if (!condition) value_raise(kAllValuesNull);
+  if (!condition) value_raise(err::kAllValuesNull);
   return condition;
 }
 
@@ -358,7 +347,7 @@ bool compile_update_statement(SqlCompiler& c, CursorLookup cursors, UpdateStatem
     if (!column || !c.catalog->may_update_column(scope.table(), column->position)) return false;
     for (const SetEntry& earlier : out.sets)
       if (earlier.column == column->position) {
-        value_raise(kColumnRepeated, column->name.c_str());
+        value_raise(err::kColumnRepeatedInUpdate, column->name.c_str());
         return false;
       }
     t.accept(tok::kAssign);
@@ -395,7 +384,7 @@ bool insert_row_node(const CatalogTable& table, std::vector<ColumnDescriptor>& c
   const std::uint32_t row_size = compute_row_layout(static_cast<std::uint16_t>(columns.size()), columns.data());
   const std::size_t row_field = std::size_t{row_size} + wire::packed::kStoredRowExtra;
   if (row_field > UINT16_MAX) {
-    value_raise(kRowTooLarge);
+    value_raise(err::kRowTooLarge);
     return false;
   }
   out.table = {table.database_number, table.key};
@@ -440,7 +429,7 @@ bool insert_finish_row(InsertRowStatement& statement, const std::vector<ColumnDe
   const std::uint16_t row_size = statement.stored_length;
   if (peer_order && !wire::convert_rows({statement.row.data(), row_size}, row_size, columns,
                                         wire::PeerOrderCodec(wire::PeerOrderCodec::Direction::to_peer))) {
-    value_raise(kRowTooLarge);
+    value_raise(err::kRowTooLarge);
     return false;
   }
   if (wire::packed::insert_row_record_bytes(std::size_t{row_size} + wire::packed::kStoredRowExtra) <
@@ -448,13 +437,13 @@ bool insert_finish_row(InsertRowStatement& statement, const std::vector<ColumnDe
     return true;
   const std::uint32_t bound = wire::record_encode_bound(row_size);
   if (bound > UINT16_MAX - wire::packed::kStoredRowExtra) {
-    value_raise(kRowTooLarge);
+    value_raise(err::kRowTooLarge);
     return false;
   }
   std::vector<std::uint8_t> encoded(bound);
   auto length = static_cast<std::uint16_t>(bound);
-  if (wire::record_encode(statement.row.data(), row_size, encoded.data(), &length) != wire::format_code::kOk) {
-    value_raise(kRowTooLarge);
+  if (wire::record_encode(statement.row.data(), row_size, encoded.data(), &length) != err::kOk) {
+    value_raise(err::kRowTooLarge);
     return false;
   }
   encoded.resize(wire::packed::insert_row_record_bytes(std::size_t{length} + wire::packed::kStoredRowExtra) -

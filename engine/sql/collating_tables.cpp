@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "engine/base/error_codes.h"
 #include "engine/compiler/keywords.h"
 #include "engine/sql/statement_hooks.h"
 #include "engine/values/litcalc.h"
@@ -23,7 +24,7 @@ constexpr TypeWord kByteType = 0x100C;  // TINYINT UNSIGNED of one byte
 bool element_value(std::string& out) {
   ValueRecord* v = fetch_operand_value(0);
   if (!v) return false;
-  if (v->is_null()) return value_release(v), raise_error(collating_err::kNullValue), false;
+  if (v->is_null()) return value_release(v), raise_error(err::kValueIsNull), false;
   const unsigned storage = v->storage();
   bool ok = true;
   if (storage == SC_CHAR || storage == SC_BINARY) {
@@ -37,10 +38,10 @@ bool element_value(std::string& out) {
     ValueRecord* byte = value_convert(kByteType, v);
     v = byte;
     if (!byte) return false;
-    if (byte->data()[0] == 0) ok = (raise_error(collating_err::kZeroCharacter), false);
+    if (byte->data()[0] == 0) ok = (raise_error(err::kZeroCharacter), false);
     else out.push_back(static_cast<char>(byte->data()[0]));
   } else {
-    ok = (raise_error(collating_err::kIllegalType), false);
+    ok = (raise_error(err::kIllegalType), false);
   }
   value_release(v);
   return ok;
@@ -56,7 +57,7 @@ ErrorCode build_collating_table(const std::vector<std::string>& elements, std::u
   named[0] = true;  // character 0 is reserved
   for (const std::string& e : elements)
     for (unsigned char c : e) {
-      if (named[c]) return *repeated = c, collating_err::kCharacterRepeated;
+      if (named[c]) return *repeated = c, err::kCharacterRepeated;
       named[c] = true;
     }
   table[0] = 0;
@@ -100,7 +101,7 @@ bool parse_collating_table(std::uint8_t* table) {
   if (build_collating_table(elements, table, &repeated) != 0) {
     char shown[16];
     std::snprintf(shown, sizeof shown, "'%c' (%d)", repeated, repeated);
-    return raise_error_text(collating_err::kCharacterRepeated, shown), false;
+    return raise_error_text(err::kCharacterRepeated, shown), false;
   }
   return true;
 }

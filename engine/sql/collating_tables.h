@@ -9,18 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/values/value_errors.h"
+#include "engine/base/error_codes.h"
 
 namespace brenvox {
 
 constexpr std::size_t kCollatingTableBytes = 512;
-
-namespace collating_err {
-constexpr ErrorCode kCharacterRepeated = -12336;  // "Character repeated in collating sequence"
-constexpr ErrorCode kIllegalType = -12337;        // "Illegal datatype used in the definition of a collating sequence"
-constexpr ErrorCode kZeroCharacter = -12370;      // "Collating character of zero is not allowed"
-constexpr ErrorCode kNullValue = -12385;          // "Value is $NULL"
-}  // namespace collating_err
 
 // Element i (from 1) gives its characters weight i, the characters not
 // named follow in code order; ranks follow the order the characters are

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/names.h"
 #include "engine/compiler/keywords.h"
 #include "engine/dictionary/dictionary_area.h"
@@ -16,15 +17,6 @@ namespace brenvox {
 using namespace running;
 
 namespace {
-
-constexpr ErrorCode kIncorrectSyntax = -10101;
-constexpr ErrorCode kUnknownSimpleColumn = -12325;   // "Unknown simple column %s"
-constexpr ErrorCode kMemberRepeated = -12343;        // "Component column name repeated"
-constexpr ErrorCode kComponentMismatch = -12344;     // "Mismatch in the underlying component data type/domain"
-constexpr ErrorCode kCompositeDomainRequired = -12345;
-constexpr ErrorCode kSimpleColumnExpected = -12346;  // "A simple column is expected"
-constexpr ErrorCode kMemberCountMismatch = -12347;
-constexpr ErrorCode kDuplicateColumn = -12351;       // "Duplicate column declaration: '%s'"
 
 constexpr std::uint16_t kTypedColumn = 1, kDomainColumn = 2;
 
@@ -49,10 +41,10 @@ bool parse_composite_domain(const OpenDatabaseEntry& db, std::size_t members, wi
   const ObjectReference ref = resolve_object(wire::OK_DOMAIN, false);
   if (!ref.database) return false;
   if (ref.database != &db)
-    return raise_error_two_texts(ddl_err::kIllegalDatabase, ref.database->alias, db.alias), false;
+    return raise_error_two_texts(err::kIllegalDatabase, ref.database->alias, db.alias), false;
   *domain = db.dictionary->dictionary->find_object(wire::OK_DOMAIN, wire::key_id(ref.key));
-  if (domain->domain_component_count() < 2) return raise_error(kCompositeDomainRequired), false;
-  if (domain->domain_component_count() != members) return raise_error(kMemberCountMismatch), false;
+  if (domain->domain_component_count() < 2) return raise_error(err::kCompositeDomainRequired), false;
+  if (domain->domain_component_count() != members) return raise_error(err::kMemberCountMismatch), false;
   return true;
 }
 
@@ -72,12 +64,12 @@ bool parse_composite_column(const OpenDatabaseEntry& db, std::vector<TableColumn
     char name[kNameBuffer] = {};
     if (!eval_name_operand(name)) return false;
     // A member named like the composite column would declare that name twice.
-    if (names_differ(name, composite->name) == 0) return raise_error_text(kDuplicateColumn, name), false;
+    if (names_differ(name, composite->name) == 0) return raise_error_text(err::kDuplicateColumn, name), false;
     for (const std::string& m : members)
-      if (names_differ(m.c_str(), name) == 0) return raise_error(kMemberRepeated), false;
+      if (names_differ(m.c_str(), name) == 0) return raise_error(err::kComponentRepeated), false;
     members.emplace_back(name);
   } while (at(tok::kComma) && (skip_token(), true));
-  if (!at(tok::kRParen)) return raise_error(kIncorrectSyntax), false;
+  if (!at(tok::kRParen)) return raise_error(err::kIncorrectStatementSyntax), false;
   skip_token();
   wire::RecordView domain;
   if (!parse_composite_domain(db, members.size(), &domain)) return false;
@@ -87,14 +79,14 @@ bool parse_composite_column(const OpenDatabaseEntry& db, std::vector<TableColumn
     const std::size_t position = position_named(columns, members[i].c_str());
     if (position < columns.size()) {
       const TableColumnEntry& member = columns[position];
-      if (!member.components.empty()) return raise_error(kSimpleColumnExpected), false;
+      if (!member.components.empty()) return raise_error(err::kSimpleColumn), false;
       if (domain) {
         const TableColumnEntry wanted = component_column(domain, i);
         if (member.kind != wanted.kind || member.type_or_domain != wanted.type_or_domain)
-          return raise_error(kComponentMismatch), false;
+          return raise_error(err::kComponentTypeMismatch), false;
       }
     } else {
-      if (!domain) return raise_error_text(kUnknownSimpleColumn, members[i].c_str()), false;
+      if (!domain) return raise_error_text(err::kUnknownSimpleColumn, members[i].c_str()), false;
       TableColumnEntry added = component_column(domain, i);
       std::memcpy(added.name, members[i].c_str(), std::min(sizeof added.name - 1, members[i].size()));
       added.number = ++simple_count;
@@ -133,7 +125,7 @@ bool parse_added_composite_column(const OpenDatabaseEntry& db, const wire::Recor
   const std::size_t existing = columns.size();
   if (!parse_composite_column(db, columns, composite)) return false;
   // A member the table does not have would be a new column.
-  if (columns.size() > existing) return raise_error_text(kUnknownSimpleColumn, columns[existing].name), false;
+  if (columns.size() > existing) return raise_error_text(err::kUnknownSimpleColumn, columns[existing].name), false;
   for (const std::uint16_t position : composite->components) members->push_back(columns[position].number);
   return true;
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/sql/sql_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/values/conversion.h"
 #include "engine/values/litcalc.h"
 #include "engine/values/runtime_hooks.h"
@@ -72,11 +72,11 @@ ValueNode column_node(TypeWord type, std::uint16_t table, std::uint16_t column, 
 ValueNode expr_convert(TypeWord target, ValueNode node) {
   if (!node) return nullptr;
   if (type_storage(node->type) == SC_NONE) {
-    value_raise(sql_code::kConvertComposite);
+    value_raise(err::kConvertComposite);
     return nullptr;
   }
   if (!allowed_value_storage(type_storage(target))) {
-    value_raise(sql_code::kIllegalSearchType);
+    value_raise(err::kIllegalSearchType);
     return nullptr;
   }
   if (is_column_ref(*node)) node->domain = 0;

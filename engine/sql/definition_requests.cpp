@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/base/error_codes.h"
 #include "engine/compiler/keywords.h"
 #include "engine/dictionary/dictionary_accessors.h"
 #include "engine/dictionary/dictionary_changes.h"
@@ -16,6 +17,7 @@
 #include "engine/sql/object_references.h"
 #include "engine/sql/statement_hooks.h"
 #include "engine/wire/byte_fields.h"
+#include "engine/wire/opcodes.h"
 
 namespace brenvox {
 
@@ -43,15 +45,15 @@ bool resolve_create_target(CreateTarget* out) {
   const dictionary::DatabaseUserEntry& user = *db->dictionary;
   out->creator = *name.owner ? name.owner : db->creator_name;
   if (names_differ(out->creator.c_str(), db->creator_name) != 0 && !user.is_dba())
-    return raise_error_two_texts(ddl_err::kIllegalCreator, out->creator.c_str(), db->creator_name), false;
+    return raise_error_two_texts(err::kIllegalCreator, out->creator.c_str(), db->creator_name), false;
   if (!holds_resource(user))
-    return raise_error_full(ddl_err::kCommandPrivilege, ddl_err::kResourceRequired, error_location(), kOriginClient,
+    return raise_error_full(err::kCommandPrivilege, err::kResourceRequired, error_location(), kOriginClient,
                             nullptr, nullptr, nullptr),
            false;
   dictionary::ObjectKey existing = 0;
   if (dictionary::lookup_object(user, out->creator.c_str(), out->name.c_str(), &existing) == 0) {
     const std::string shown = shown_object_name(*db, out->creator.c_str(), out->name.c_str());
-    return raise_error_text(ddl_err::kObjectExists, shown.c_str()), false;
+    return raise_error_text(err::kObjectExists, shown.c_str()), false;
   }
   return true;
 }
@@ -83,7 +85,7 @@ void put_creation_head(std::vector<std::uint8_t>& record, const CreateTarget& ta
 bool ddl_check_creator(const OpenDatabaseEntry& db, wire::ObjectKey key, const char* name) {
   const dictionary::DatabaseUserEntry& user = *db.dictionary;
   if (user.is_dba() || dictionary::dd_object_owner_id(user, key) == user.user_id) return true;
-  raise_error_full(ddl_err::kObjectPrivilege, ddl_err::kDbaOrCreator, error_location(), kOriginClient, name, nullptr,
+  raise_error_full(err::kObjectPrivilege, err::kDbaOrCreator, error_location(), kOriginClient, name, nullptr,
                    nullptr);
   return false;
 }
@@ -94,7 +96,7 @@ bool ddl_check_object(const OpenDatabaseEntry& db, wire::ObjectKey key, const ch
   const bool system_object = r && r.creator() == dictionary::kSystemUserId &&
                              names_differ(r.owner(), dictionary::kSystemUserName) == 0;
   if (system_object && names_differ(db.connection->user, dictionary::kSystemUserName) != 0)
-    return raise_error_text(ddl_err::kSystemObject, name), false;
+    return raise_error_text(err::kSystemObject, name), false;
   return ddl_check_creator(db, key, name);
 }
 
@@ -107,9 +109,9 @@ bool parse_component_type(const OpenDatabaseEntry& db, TableColumnEntry* column)
     const ObjectReference ref = resolve_object(wire::OK_DOMAIN, false);
     if (!ref.database) return false;
     if (ref.database != &db)
-      return raise_error_two_texts(ddl_err::kIllegalDatabase, ref.database->alias, db.alias), false;
+      return raise_error_two_texts(err::kIllegalDatabase, ref.database->alias, db.alias), false;
     const wire::RecordView domain = db.dictionary->dictionary->find_object(wire::OK_DOMAIN, wire::key_id(ref.key));
-    if (domain.domain_component_count() != 1) return raise_error(ddl_err::kSimpleDomainRequired), false;
+    if (domain.domain_component_count() != 1) return raise_error(err::kSimpleDomainRequired), false;
     column->kind = 2;
     column->type_or_domain = ref.key;
     column->nulls_allowed = domain.domain_component(0).nulls_ok() ? 1 : 0;

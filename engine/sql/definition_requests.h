@@ -12,27 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/dictionary/dictionary_errors.h"
-#include "engine/values/value_errors.h"
 #include "engine/wire/statement_records.h"
 
 namespace brenvox {
 
 struct DbmsConnection;
 struct OpenDatabaseEntry;
-
-namespace ddl_err {
-constexpr ErrorCode kObjectExists = -601;         // "Database object '%s' already exists"
-constexpr ErrorCode kObjectPrivilege = -551;      // "Object level privilege violation on %s"
-constexpr ErrorCode kCommandPrivilege = -552;     // "Command level privilege violation"
-constexpr ErrorCode kResourceRequired = -12072;   // "Resource privileges required"
-constexpr ErrorCode kDbaOrCreator = -12073;       // "DBA privileges or object creator required"
-constexpr ErrorCode kSystemObject = -12291;       // "... the object belongs to the system"
-constexpr ErrorCode kIllegalCreator = -12353;     // "Illegal creator name '%s' specified in place of '%s'"
-constexpr ErrorCode kIllegalDatabase = -12352;    // "Illegal database '%s', database '%s' required"
-constexpr ErrorCode kSimpleDomainRequired = -12348;  // "A simple domain is required"
-constexpr ErrorCode kReferenceRequired = -12076;     // "Reference privilege required on %s"
-}  // namespace ddl_err
 
 // Offsets of the request record (header included).
 namespace ddl_record {

@@ -2,6 +2,7 @@
 // databases' dictionaries.
 #include "engine/sql/dictionary_catalog.h"
 
+#include "engine/base/error_codes.h"
 #include "engine/base/names.h"
 #include "engine/cursors/remote_long_values.h"
 #include "engine/dictionary/dictionary_accessors.h"
@@ -12,11 +13,10 @@
 #include "engine/session/session.h"
 #include "engine/sql/object_references.h"
 #include "engine/values/runtime_hooks.h"
+#include "engine/wire/opcodes.h"
 
 namespace brenvox::sql {
 namespace {
-
-constexpr ErrorCode kMultipleConnections = -12151;  // "Multiple connections specified in statement"
 
 // Raises a privilege violation word: the low half is the code.
 bool passes(dictionary::code::ErrorWord violation, const char* name) {
@@ -57,12 +57,12 @@ bool DictionaryCatalog::find(const std::string& database, const std::string& own
                              Use use, std::uint32_t right, CatalogTable& out) {
   OpenDatabaseEntry* entry = database.empty() ? current_database() : find_database_by_alias(database.c_str());
   if (!entry) {
-    if (database.empty()) value_raise(db_err::kNoDatabaseOpen);
-    else value_raise(db_err::kAliasUnknown, database.c_str());
+    if (database.empty()) value_raise(err::kNoDatabaseOpen);
+    else value_raise(err::kDatabaseAliasUnknown, database.c_str());
     return false;
   }
   if (statement_database_ && statement_database_->connection != entry->connection) {
-    value_raise(kMultipleConnections, name.c_str());
+    value_raise(err::kMultipleConnections, name.c_str());
     return false;
   }
   if (entry->connection && !entry->connection->has_dictionary) {
@@ -70,7 +70,7 @@ bool DictionaryCatalog::find(const std::string& database, const std::string& own
     return false;
   }
   if (!entry->dictionary) {
-    value_raise(db_err::kNoDatabaseOpen);
+    value_raise(err::kNoDatabaseOpen);
     return false;
   }
   const dictionary::DatabaseUserEntry& user = *entry->dictionary;
@@ -165,7 +165,7 @@ bool DictionaryCatalog::column_right(const CatalogTable& table, std::uint16_t po
 
 bool DictionaryCatalog::place_long_value(std::uint8_t* descriptor) {
   if (!statement_database_) {
-    value_raise(sql_code::kNoConnection);
+    value_raise(err::kNoConnection);
     return false;
   }
   wire::ErrorOrigin origin;

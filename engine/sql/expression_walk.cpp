@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <numeric>
 
+#include "engine/base/error_codes.h"
 #include "engine/sql/expression_simplifier.h"
 #include "engine/sql/node_compare.h"
-#include "engine/sql/optimizer_errors.h"
 #include "engine/sql/query_optimizer.h"
 #include "engine/values/calculation.h"
 
@@ -160,7 +160,7 @@ ErrorCode walk_operands(OptimizerNode& n, const WalkContext& context) {
   WalkContext inner = context;
   inner.truth_only = context.truth_only && group == kLogical && (code == kOrCode || code == kAndCode);
   for (ValueNode& operand : n.operands) {
-    if (!operand) return optimizer_code::kBadStructure;
+    if (!operand) return err::kBadStructure;
     if (ErrorCode e = opt_walk_tree(operand, inner)) return e;
   }
   return 0;
@@ -207,7 +207,7 @@ ErrorCode walk_operator(ValueNode& node, const WalkContext& context) {
 }
 
 ErrorCode optimize_conversion(ValueNode& node, const WalkContext& context) {
-  if (node->operands.empty() || !node->operands[0]) return optimizer_code::kBadStructure;
+  if (node->operands.empty() || !node->operands[0]) return err::kBadStructure;
   WalkContext inner = context;
   inner.truth_only = false;
   if (ErrorCode e = opt_walk_tree(node->operands[0], inner)) return e;
@@ -244,7 +244,7 @@ void sort_array_values(OptimizerNode& array) {
 }
 
 ErrorCode opt_walk_tree(ValueNode& node, const WalkContext& context) {
-  if (!node) return optimizer_code::kBadStructure;
+  if (!node) return err::kBadStructure;
   switch (node->kind) {
     case ValueKind::column:
     case ValueKind::outer_column:
@@ -254,7 +254,7 @@ ErrorCode opt_walk_tree(ValueNode& node, const WalkContext& context) {
       sort_array_values(*node);
       return 0;
     case ValueKind::subquery:
-      if (!node->subquery) return optimizer_code::kBadStructure;
+      if (!node->subquery) return err::kBadStructure;
       return optimize_subquery(*node->subquery, context);
     case ValueKind::conversion:
       return optimize_conversion(node, context);
@@ -262,7 +262,7 @@ ErrorCode opt_walk_tree(ValueNode& node, const WalkContext& context) {
       WalkContext inner = context;
       inner.truth_only = false;
       for (ValueNode& element : node->operands) {
-        if (!element) return optimizer_code::kBadStructure;
+        if (!element) return err::kBadStructure;
         if (ErrorCode e = opt_walk_tree(element, inner)) return e;
       }
       node->scratch = 0;
@@ -271,7 +271,7 @@ ErrorCode opt_walk_tree(ValueNode& node, const WalkContext& context) {
     case ValueKind::op:
       return walk_operator(node, context);
   }
-  return optimizer_code::kNotImplemented;
+  return err::kOptimizerNotImplemented;
 }
 
 }  // namespace brenvox::sql

@@ -11,8 +11,8 @@
 
 #include <span>
 
+#include "engine/base/error_codes.h"
 #include "engine/sql/planning_state.h"
-#include "engine/values/value_errors.h"
 
 namespace brenvox::sql {
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/table_descriptor.h"
 #include "engine/compiler/keywords.h"
 #include "engine/dictionary/dictionary_lookups.h"
@@ -22,19 +23,6 @@ using namespace running;
 namespace {
 
 using wire::RecordView;
-
-constexpr ErrorCode kCollationNeedsCharacters = -12332;  // "Collating sequences can only be defined on ..."
-constexpr ErrorCode kCollationVariableRequired = -12335;  // "A collating sequence variable is required"
-constexpr ErrorCode kPrimaryKeyExists = -12330;  // "Error creating '%s', primary key '%s' already exists ..."
-constexpr ErrorCode kColumnHasKey = -12321;      // "Error creating '%s', column '%s' already has a primary/candidate key"
-constexpr ErrorCode kNotDomainBased = -12329;    // "Error creating '%s', column '%s' is not based on a domain"
-constexpr ErrorCode kHasForeignKey = -12322;     // "Error creating '%s', column '%s' already has a foreign key"
-constexpr ErrorCode kNoTargetPrimary = -12320;   // "Error creating '%s', no primary key defined on target table %s"
-constexpr ErrorCode kTargetNotDomain = -12319;   // "Error creating '%s', target column '%s' is not based on a domain"
-constexpr ErrorCode kDomainMismatch = -12318;    // "Error creating '%s', domain mismatch with primary key column '%s'"
-constexpr ErrorCode kDuplicateTarget = -12317;   // "Error creating '%s', duplicate table reference '%s'"
-constexpr ErrorCode kTableRequired = -12311;     // "Object '%s' is required to be a table"
-constexpr ErrorCode kDomainRequired = -12310;    // "Object '%s' is required to be a domain"
 
 // CREATE DOMAIN record.
 constexpr std::size_t kDomainSimpleAt = 120, kDomainPrimaryAt = 121, kDomainOrderableAt = 122;
@@ -76,7 +64,7 @@ wire::ObjectKey parse_collation(const OpenDatabaseEntry& db) {
     const RecordView v = dictionary_record(db, ref.key);
     const char* tag = reinterpret_cast<const char*>(v.bytes().bytes()->data() + v.body());
     if (ref.database != &db || std::memcmp(tag, kSequenceTag, sizeof kSequenceTag) != 0)
-      return raise_error(kCollationVariableRequired), 0;
+      return raise_error(err::kCollationVariableRequired), 0;
     return ref.key;
   }
   unsigned index = 0;
@@ -189,7 +177,7 @@ std::uintptr_t compile_create_domain() {
         if (at(tok::kAs)) {
           skip_token();
           const unsigned storage = type_storage(c.type_or_domain);
-          if (storage != SC_CHAR && storage != SC_VARCHAR) return raise_error(kCollationNeedsCharacters), 0;
+          if (storage != SC_CHAR && storage != SC_VARCHAR) return raise_error(err::kCollationNeedsCharacters), 0;
           if ((collation = parse_collation(db)) == 0) return 0;
         }
       } else {
@@ -233,7 +221,7 @@ std::uintptr_t compile_create_key() {
   if (at_secondary(sec::kColumn)) skip_token();
   const ObjectReference ref = resolve_object(wire::OK_TABLE, true);
   if (!ref.database) return 0;
-  if (ref.database != &db) return raise_error_two_texts(ddl_err::kIllegalDatabase, ref.database->alias, db.alias), 0;
+  if (ref.database != &db) return raise_error_two_texts(err::kIllegalDatabase, ref.database->alias, db.alias), 0;
   if (!ddl_check_creator(db, ref.key, ref.name)) return 0;
   std::uint16_t number = 0;
   if (const auto word = dictionary::lookup_table_column(*db.dictionary, ref.key, ref.column, &number))
@@ -244,34 +232,34 @@ std::uintptr_t compile_create_key() {
   std::uint8_t on_delete = kActionRestrict, on_update = kActionRestrict;
   if (type == kKeyPrimary) {
     if (const RecordView existing = primary_key(table))
-      return raise_error_two_texts(kPrimaryKeyExists, key_name, existing.name()), 0;
+      return raise_error_two_texts(err::kPrimaryKeyExists, key_name, existing.name()), 0;
   } else if (type == kKeyUnique) {
     for (std::size_t i = 0; i < table.table_key_count(); ++i)
       if (table.table_key(i).key_column() == number && table.table_key(i).key_kind_byte() != kKeyForeign)
-        return raise_error_two_texts(kColumnHasKey, key_name, ref.column), 0;
+        return raise_error_two_texts(err::kColumnHasKey, key_name, ref.column), 0;
   } else {
     const wire::ColumnView column = column_numbered(table, number);
-    if (!column.component_type().domain_based()) return raise_error_two_texts(kNotDomainBased, key_name, ref.column), 0;
+    if (!column.component_type().domain_based()) return raise_error_two_texts(err::kNotDomainBased, key_name, ref.column), 0;
     for (std::size_t i = 0; i < table.table_key_count(); ++i)
       if (table.table_key(i).key_column() == number && table.table_key(i).key_kind_byte() == kKeyForeign)
-        return raise_error_two_texts(kHasForeignKey, key_name, ref.column), 0;
+        return raise_error_two_texts(err::kHasForeignKey, key_name, ref.column), 0;
     if (at_secondary(sec::kReferences)) {
       skip_token();
       for (;;) {
         const ObjectReference target_table = resolve_object(wire::OK_TABLE, false);
         if (!target_table.database) return 0;
         if (target_table.database != &db)
-          return raise_error_two_texts(ddl_err::kIllegalDatabase, target_table.database->alias, db.alias), 0;
+          return raise_error_two_texts(err::kIllegalDatabase, target_table.database->alias, db.alias), 0;
         const RecordView referenced = dictionary_record(db, target_table.key);
         const RecordView pk = primary_key(referenced);
-        if (!pk) return raise_error_two_texts(kNoTargetPrimary, key_name, target_table.name), 0;
+        if (!pk) return raise_error_two_texts(err::kNoTargetPrimary, key_name, target_table.name), 0;
         const wire::ColumnView pk_column = column_numbered(referenced, pk.key_column());
         if (!pk_column.component_type().domain_based())
-          return raise_error_two_texts(kTargetNotDomain, key_name, pk_column.name()), 0;
+          return raise_error_two_texts(err::kTargetNotDomain, key_name, pk_column.name()), 0;
         if (pk_column.component_type().domain_record() != column.component_type().domain_record())
-          return raise_error_two_texts(kDomainMismatch, key_name, pk_column.name()), 0;
+          return raise_error_two_texts(err::kPrimaryKeyDomainMismatch, key_name, pk_column.name()), 0;
         for (wire::ObjectKey seen : references)
-          if (seen == target_table.key) return raise_error_two_texts(kDuplicateTarget, key_name, target_table.name), 0;
+          if (seen == target_table.key) return raise_error_two_texts(err::kDuplicateTarget, key_name, target_table.name), 0;
         references.push_back(target_table.key);
         if (!at(tok::kComma)) break;
         skip_token();
@@ -324,10 +312,10 @@ std::uintptr_t compile_create_index() {
   }
   const ObjectReference ref = resolve_object(kinds, false);
   if (!ref.database) return 0;
-  if (ref.database != &db) return raise_error_two_texts(ddl_err::kIllegalDatabase, ref.database->alias, db.alias), 0;
+  if (ref.database != &db) return raise_error_two_texts(err::kIllegalDatabase, ref.database->alias, db.alias), 0;
   std::vector<std::uint8_t> record;
   if (at(tok::kLParen)) {
-    if (wire::key_kind(ref.key) != wire::OK_TABLE) return raise_error_text(kTableRequired, ref.name), 0;
+    if (wire::key_kind(ref.key) != wire::OK_TABLE) return raise_error_text(err::kTableRequired, ref.name), 0;
     if (!ddl_check_creator(db, ref.key, ref.name)) return 0;
     skip_token();
     std::vector<std::uint16_t> columns;
@@ -347,10 +335,10 @@ std::uintptr_t compile_create_index() {
     put_record_u16(record, kIndexCountAt, static_cast<std::uint16_t>(columns.size()));
     for (std::size_t i = 0; i < columns.size(); ++i) put_record_u16(record, kIndexColumnsAt + 2 * i, columns[i]);
   } else {
-    if (wire::key_kind(ref.key) != wire::OK_DOMAIN) return raise_error_text(kDomainRequired, ref.name), 0;
+    if (wire::key_kind(ref.key) != wire::OK_DOMAIN) return raise_error_text(err::kDomainRequired, ref.name), 0;
     const dictionary::ObjectPrivileges rights = dictionary::user_object_privileges(*db.dictionary, ref.key);
     if (!rights.all_rights && !(rights.word & dictionary::PRIV_REFERENCE))
-      return raise_error_full(ddl_err::kObjectPrivilege, ddl_err::kReferenceRequired, error_location(), kOriginClient, ref.name,
+      return raise_error_full(err::kObjectPrivilege, err::kReferenceRequired, error_location(), kOriginClient, ref.name,
                               nullptr, nullptr),
              0;
     record = definition_record(op::kCreateIndex, kIndexDomainRecordSize, db);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/compiler/keywords.h"
 #include "engine/dictionary/dictionary_accessors.h"
 #include "engine/dictionary/privileges.h"
@@ -36,21 +37,6 @@ namespace brenvox {
 using namespace running;
 
 namespace {
-
-constexpr ErrorCode kIncorrectSyntax = -10101;
-constexpr ErrorCode kNotImplemented = -10114;       // "Function not implemented"
-constexpr ErrorCode kColumnListSize = -12326;       // "Column list size does not match selected column size"
-constexpr ErrorCode kRuleExists = -12327;           // "Cannot create rule, a rule already exists on '%s'"
-constexpr ErrorCode kIllegalVariableType = -12328;  // "Illegal system variable type"
-constexpr ErrorCode kCounterRequired = -12334;      // "A counter variable is required"
-constexpr ErrorCode kDefaultExists = -12339;        // "The column/domain already has a default: '%s'"
-constexpr ErrorCode kDefaultNull = -12341;          // "Default value may not be NULL for this column"
-constexpr ErrorCode kColumnRepeated = -12343;       // "Component column name repeated"
-constexpr ErrorCode kSimpleColumn = -12346;         // "A simple column is expected"
-constexpr ErrorCode kVariableTooLarge = -12356;     // "The size of a system variable may not exceed %s bytes"
-constexpr ErrorCode kDefaultTooLarge = -12357;      // "Maximum size of %s bytes for a literal default value exceeded"
-constexpr ErrorCode kUnknownColumn = -206;          // "Unknown column %s"
-constexpr ErrorCode kCannotSetSequence = -12354;    // "Cannot set collating sequence"
 
 constexpr std::size_t kDefaultValueMax = 128;
 constexpr const char* kDefaultValueMaxText = "128";
@@ -125,7 +111,7 @@ struct SqlReader {
 // A referenced object of the statement's database; null after raising.
 const OpenDatabaseEntry* same_database(const ObjectReference& ref, const OpenDatabaseEntry& db) {
   if (!ref.database) return nullptr;
-  if (ref.database != &db) return raise_error_two_texts(ddl_err::kIllegalDatabase, ref.database->alias, db.alias), nullptr;
+  if (ref.database != &db) return raise_error_two_texts(err::kIllegalDatabase, ref.database->alias, db.alias), nullptr;
   return ref.database;
 }
 
@@ -146,7 +132,7 @@ struct DefaultOwner {
 
 // An existing default of the column or domain refuses a second one.
 bool no_default_yet(wire::RecordView existing) {
-  if (existing) return raise_error_text(kDefaultExists, existing.name()), false;
+  if (existing) return raise_error_text(err::kDefaultExists, existing.name()), false;
   return true;
 }
 
@@ -158,12 +144,12 @@ wire::RecordView resolve_attached_domain(OpenDatabaseEntry& db, ObjectReference*
   if (!same_database(*ref, db)) return {};
   const dictionary::ObjectPrivileges rights = dictionary::user_object_privileges(*db.dictionary, ref->key);
   if (!rights.all_rights && !(rights.word & dictionary::PRIV_REFERENCE))
-    return raise_error_full(ddl_err::kObjectPrivilege, ddl_err::kReferenceRequired, error_location(), kOriginClient,
+    return raise_error_full(err::kObjectPrivilege, err::kReferenceRequired, error_location(), kOriginClient,
                             ref->name, nullptr, nullptr),
            wire::RecordView();
   const wire::RecordView domain = cached_object(db, ref->key);
   if (dictionary::dd_domain_component_count(domain) != 1)
-    return raise_error(ddl_err::kSimpleDomainRequired), wire::RecordView();
+    return raise_error(err::kSimpleDomainRequired), wire::RecordView();
   return domain;
 }
 
@@ -183,9 +169,9 @@ bool resolve_default_column(OpenDatabaseEntry& db, DefaultOwner* out) {
   std::size_t index = table.column_total();
   for (std::size_t i = 0; i < table.column_total(); ++i)
     if (names_differ(table.column(i).name(), ref.column) == 0) index = i;
-  if (index == table.column_total()) return raise_error_text(kUnknownColumn, ref.column), false;
+  if (index == table.column_total()) return raise_error_text(err::kUnknownColumn, ref.column), false;
   const wire::ColumnView column = table.column(index);
-  if (column.component_count() != 0) return raise_error(kSimpleColumn), false;
+  if (column.component_count() != 0) return raise_error(err::kSimpleColumn), false;
   if (!no_default_yet(dictionary::dd_column_default(column))) return false;
   *out = {ref.key, column.number(), dictionary::dd_column_type(column), dictionary::dd_column_nulls_ok(column)};
   return true;
@@ -198,7 +184,7 @@ ObjectReference resolve_rule_table(OpenDatabaseEntry& db) {
   ObjectReference ref = resolve_object(wire::OK_TABLE, false);
   if (!same_database(ref, db) || !ddl_check_creator(db, ref.key, ref.name)) return {};
   if (cached_object(db, ref.key).table_rule_body() != 0)
-    return raise_error_text(kRuleExists, ref.name), ObjectReference();
+    return raise_error_text(err::kRuleExists, ref.name), ObjectReference();
   return ref;
 }
 
@@ -208,7 +194,7 @@ ObjectReference resolve_rule_domain(OpenDatabaseEntry& db) {
   ObjectReference ref;
   const wire::RecordView domain = resolve_attached_domain(db, &ref);
   if (!domain) return {};
-  if (dictionary::dd_domain_rule(domain)) return raise_error_text(kRuleExists, ref.name), ObjectReference();
+  if (dictionary::dd_domain_rule(domain)) return raise_error_text(err::kRuleExists, ref.name), ObjectReference();
   return ref;
 }
 
@@ -239,7 +225,7 @@ std::uintptr_t exec_create_default() {
     if (!same_database(counter, db)) return 0;
     const wire::RecordView v = cached_object(db, counter.key);
     if (std::strncmp(v.bytes().text(v.body() + wire::dict::kVariableClass), kCounterTag, 3) != 0)
-      return raise_error(kCounterRequired), 0;
+      return raise_error(err::kCounterRequired), 0;
     kind = wire::dict::kDefaultCounter;
     record.resize(kDefaultValueAt, 0);
     put_record_u32(record, kDefaultKindFields, counter.key);
@@ -248,9 +234,9 @@ std::uintptr_t exec_create_default() {
     ValueRecord* value = value_convert(type, fetch_operand_value(0));
     if (!value) return 0;
     const bool null = value->is_null();
-    if (null && !owner.nulls_ok) return value_release(value), raise_error(kDefaultNull), 0;
+    if (null && !owner.nulls_ok) return value_release(value), raise_error(err::kDefaultNull), 0;
     const std::size_t bytes = null ? 0 : value_record_bytes(*value);
-    if (bytes > kDefaultValueMax) return value_release(value), raise_error_text(kDefaultTooLarge, kDefaultValueMaxText), 0;
+    if (bytes > kDefaultValueMax) return value_release(value), raise_error_text(err::kDefaultTooLarge, kDefaultValueMaxText), 0;
     record.resize(kDefaultValueAt + bytes, 0);
     record[kDefaultKindFields] = null ? 1 : 0;
     if (bytes) std::memcpy(record.data() + kDefaultValueAt, value->data(), bytes);
@@ -325,10 +311,10 @@ std::uintptr_t exec_create_view() {
       char name[kNameBuffer] = {};
       if (!eval_name_operand(name)) return 0;
       for (const std::string& seen : names)
-        if (names_differ(seen.c_str(), name) == 0) return raise_error(kColumnRepeated), 0;
+        if (names_differ(seen.c_str(), name) == 0) return raise_error(err::kComponentRepeated), 0;
       names.emplace_back(name);
     } while (at(tok::kComma));
-    if (!at(tok::kRParen)) return raise_error(kIncorrectSyntax), 0;
+    if (!at(tok::kRParen)) return raise_error(err::kIncorrectStatementSyntax), 0;
     skip_token();
   }
   skip_token();  // AS
@@ -343,7 +329,7 @@ std::uintptr_t exec_create_view() {
   reader.done();
   const ResultDescription& result = *query->result;
   const std::size_t shown = result.columns.size() - result.hidden;
-  if (!names.empty() && names.size() != shown) return raise_error(kColumnListSize), 0;
+  if (!names.empty() && names.size() != shown) return raise_error(err::kColumnListSize), 0;
   DataDefinitionStatement statement;
   for (std::size_t i = 0; i < shown; ++i) {
     TableColumnEntry column;
@@ -403,9 +389,9 @@ std::uintptr_t exec_create_variable() {
   const unsigned storage = type_storage(type);
   if (!((storage >= SC_UNICODE && storage <= SC_DECIMAL && storage != SC_OBJNAME && storage != SC_CSTRING) ||
         storage == SC_LONGBIN || storage == SC_LONGCHAR))
-    return raise_error(kIllegalVariableType), 0;
-  if (type_length(type) > kVariableValueMax) return raise_error_text(kVariableTooLarge, kVariableValueMaxText), 0;
-  if (counter && type != kCounterType) return raise_error(kNotImplemented), 0;
+    return raise_error(err::kIllegalVariableType), 0;
+  if (type_length(type) > kVariableValueMax) return raise_error_text(err::kVariableTooLarge, kVariableValueMaxText), 0;
+  if (counter && type != kCounterType) return raise_error(err::kNotImplemented), 0;
   CreateTarget target;
   if (!resolve_create_target(&target)) return 0;
   if (target.pass_through) return pass_through(target);
@@ -442,7 +428,7 @@ std::uintptr_t exec_set_variable() {
   if (!ref.key) return reinterpret_cast<std::uintptr_t>(ref.database->connection);
   const wire::RecordView variable = cached_object(*ref.database, ref.key);
   if (std::strncmp(variable.bytes().text(variable.body() + wire::dict::kVariableClass), kSequenceTag, 3) == 0)
-    return raise_error(kCannotSetSequence), 0;
+    return raise_error(err::kCannotSetSequence), 0;
   const TypeWord type = variable.variable_type();
   skip_token();  // =
   ValueRecord* value = value_convert(type, fetch_operand_value(0));

@@ -3,14 +3,15 @@
 
 #include <cstring>
 
+#include "engine/base/error_codes.h"
 #include "engine/compiler/keywords.h"
 #include "engine/dictionary/dictionary_lookups.h"
 #include "engine/dictionary/session_databases.h"
 #include "engine/messages/message_text.h"
 #include "engine/net/dbms_connections.h"
 #include "engine/session/session.h"
-#include "engine/sql/object_name_errors.h"
 #include "engine/sql/statement_hooks.h"
+#include "engine/wire/opcodes.h"
 
 namespace brenvox {
 
@@ -83,7 +84,7 @@ OpenDatabaseEntry* object_name_database(const ObjectName& name) {
     if (!db) return raise_error_text(err::kDatabaseAliasUnknown, name.alias), nullptr;
   } else {
     db = s->current_database;
-    if (!db) return raise_error(db_err::kNoDatabaseOpen), nullptr;
+    if (!db) return raise_error(err::kNoDatabaseOpen), nullptr;
   }
   s->statement_database = db;
   return db;
@@ -134,7 +135,7 @@ std::string shown_object_name(const OpenDatabaseEntry& database, const char* own
 
 void raise_unknown_object(const OpenDatabaseEntry& database, const char* owner, const char* name) {
   const std::string shown = shown_object_name(database, *owner ? owner : database.creator_name, name);
-  raise_error_text(dictionary::code::kUnknownObject, shown.c_str());
+  raise_error_text(err::kUnknownObject, shown.c_str());
 }
 
 void raise_word(dictionary::code::ErrorWord word, const std::string& name) {

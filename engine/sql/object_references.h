@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/names.h"
 #include "engine/dictionary/dictionary_errors.h"
 #include "engine/dictionary/dictionary_requests.h"
 #include "engine/wire/dictionary_layout.h"
+#include "engine/wire/opcodes.h"
 
 namespace brenvox {
 

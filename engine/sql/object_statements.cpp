@@ -2,6 +2,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "engine/base/error_codes.h"
 #include "engine/compiler/keywords.h"
 #include "engine/dictionary/dictionary_lookups.h"
 #include "engine/dictionary/session_databases.h"
@@ -90,7 +91,7 @@ std::uintptr_t exec_rename() {
   const std::string owner = object.owner();
   wire::ObjectKey taken = 0;
   if (dictionary::lookup_object(user, owner.c_str(), name, &taken) == 0)
-    return raise_error_text(ddl_err::kObjectExists, shown_object_name(db, owner.c_str(), name).c_str()), 0;
+    return raise_error_text(err::kObjectExists, shown_object_name(db, owner.c_str(), name).c_str()), 0;
   std::vector<std::uint8_t> record = definition_record(op::kRename, kRenameRecordSize, db);
   put_record_u32(record, kRenameKeyAt, ref.key);
   put_record_name(record, kRenameNameAt, name);

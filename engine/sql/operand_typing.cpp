@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/sql/sql_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/values/conversion.h"
 #include "engine/values/litcalc.h"
 #include "engine/values/runtime_hooks.h"
@@ -47,7 +47,7 @@ bool element_target(TypeWord element, TypeWord column, TypeWord& target) {
   target = element;
   if (es != cs) {
     if (cs == SC_OBJNAME || cs == SC_CSTRING) {
-      value_raise(sql_code::kOperationType);
+      value_raise(err::kOperationNotOnType);
       return false;
     }
     const bool keeps_fraction =
@@ -76,7 +76,7 @@ bool binary_operands(OperatorWord w, ValueNode& left, ValueNode& right, TypeWord
                 : column_type;
   }
   if (!balance_types(w, lt, rt)) {
-    value_raise(sql_code::kBinaryTypes);
+    value_raise(err::kIllegalBinaryCombination);
     return false;
   }
   if (is_exact_number(type_storage(lt)) || is_exact_number(type_storage(rt))) {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/sql/derived_tables.h"
-#include "engine/sql/sql_errors.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/values/value_lifetime.h"
 #include "engine/values/litcalc.h"
@@ -176,7 +176,7 @@ class BlockCompiler {
     t_.rewind(list_start);
     if (!select_list()) return nullptr;
     if (!scope_.tables.empty() && select_refs_.count() == 0) {
-      value_raise(sql_code::kNoColumnsSelected);
+      value_raise(err::kNoColumnsSelected);
       return nullptr;
     }
     t_.rewind(after_from);
@@ -202,11 +202,11 @@ class BlockCompiler {
       having = parse_condition(c_, ctx);
       if (!having || !clause_ended()) return nullptr;
       if (refs.count() == 0) {
-        value_raise(sql_code::kNoColumnInRow);
+        value_raise(err::kNoColumnInRow);
         return nullptr;
       }
       if (having->type != kBooleanResult) {
-        value_raise(sql_code::kBooleanRequired);
+        value_raise(err::kBooleanRequired);
         return nullptr;
       }
       scope_.slot_counter = static_cast<std::uint16_t>(scope_.slot_counter + ctx.aggregates_added);
@@ -220,16 +220,16 @@ class BlockCompiler {
       // DISTINCT over them would keep rows that differ only where no one
       // sees; such a sort is refused rather than answered wrongly.
       if (all == kSelectListDistinct && hidden_ > 0) {
-        value_raise(sql_code::kNotImplemented);
+        value_raise(err::kNotImplemented);
         return nullptr;
       }
     }
     if (items_.size() > kMaxSelectItems) {
-      value_raise(sql_code::kTooManyColumns);
+      value_raise(err::kTooManyColumns);
       return nullptr;
     }
     if (items_.empty()) {
-      value_raise(sql_code::kNoColumnsSelected);
+      value_raise(err::kNoColumnsSelected);
       return nullptr;
     }
     auto holder = std::make_unique<ExprHolder>();
@@ -270,7 +270,7 @@ class BlockCompiler {
   /* [database "!"] [owner "."] name [[AS] alias] | "(" query ")" [AS] alias */
   bool table_reference() {
     if (scope_.tables.size() >= kMaxFromEntries) {
-      value_raise(sql_code::kTooManyTables);
+      value_raise(err::kTooManyTables);
       return false;
     }
     if (t_.at(tok::kLParen)) return derived_table();
@@ -284,7 +284,7 @@ class BlockCompiler {
     }
     if (!alias_is_new(entry.alias)) return false;
     if (!c_.catalog) {
-      value_raise(sql_code::kNoConnection);
+      value_raise(err::kNoConnection);
       return false;
     }
     if (!c_.catalog->find_table(database, owner, name, entry.table)) return false;
@@ -303,7 +303,7 @@ class BlockCompiler {
     // The derived tree joins this block's plan without its holder, so its
     // DISTINCT would be lost and duplicate rows answered; refuse it instead.
     if (derived->all == kSelectListDistinct) {
-      value_raise(sql_code::kNotImplemented);
+      value_raise(err::kNotImplemented);
       return false;
     }
     t_.accept(tok::kRParen);
@@ -328,7 +328,7 @@ class BlockCompiler {
   bool alias_is_new(const std::string& alias) {
     for (const ScopeTable& other : scope_.tables)
       if (names_equal(other.alias, alias)) {
-        value_raise(sql_code::kAliasRepeated, alias.c_str());
+        value_raise(err::kAliasRepeated, alias.c_str());
         return false;
       }
     return true;
@@ -348,7 +348,7 @@ class BlockCompiler {
         std::size_t i = 0;
         while (i < scope_.tables.size() && !names_equal(scope_.tables[i].alias, alias)) ++i;
         if (i == scope_.tables.size()) {
-          value_raise(sql_code::kUnknownAlias, alias.c_str());
+          value_raise(err::kUnknownAlias, alias.c_str());
           return false;
         }
         if (!expand(i)) return false;
@@ -380,7 +380,7 @@ class BlockCompiler {
 
   bool select_item() {
     if (t_.at(tok::kLParen) && t_.peek_kind() == tok::kSelect) {
-      value_raise(sql_code::kNotImplemented);
+      value_raise(err::kNotImplemented);
       return false;
     }
     SearchContext ctx{scope_.slot_counter, 0, &select_refs_, &aggregates_};
@@ -391,7 +391,7 @@ class BlockCompiler {
     if (tree->kind == ValueKind::list) {
       // Each element of a list is an item of its own, with no name to share.
       if (named) {
-        value_raise(sql_code::kCompositeAlias);
+        value_raise(err::kCompositeAlias);
         return false;
       }
       for (ValueNode& element : tree->operands) add_item(std::move(element), ctx.aggregates_added > 0);
@@ -447,7 +447,7 @@ class BlockCompiler {
         const bool boolean_literal = condition->kind == ValueKind::literal &&
                                      condition->type == kBooleanResult && !condition->is_null;
         if (!boolean_literal) {
-          value_raise(sql_code::kBooleanRequired);
+          value_raise(err::kBooleanRequired);
           return false;
         }
       } else {
@@ -456,7 +456,7 @@ class BlockCompiler {
       }
     } else {
       if (condition->type != kBooleanResult) {
-        value_raise(sql_code::kBooleanRequired);
+        value_raise(err::kBooleanRequired);
         return false;
       }
       for (std::size_t i = 0; i < scope_.tables.size(); ++i) {
@@ -488,7 +488,7 @@ class BlockCompiler {
     if (!resolve_column(scope_, *c_.catalog, qualifier, name, r)) return false;
     if (r.level != scope_.level) {
       const std::string full = qualifier.empty() ? name : qualifier + "." + name;
-      value_raise(sql_code::kUnknownColumn, full.c_str());
+      value_raise(err::kUnknownColumn, full.c_str());
       return false;
     }
     return true;
@@ -528,7 +528,7 @@ class BlockCompiler {
           const std::int64_t k = n->is_null() ? 0 : value_get_integer(n);
           value_release(n);
           if (k < 1 || k > static_cast<std::int64_t>(items_.size())) {
-            value_raise(sql_code::kOrderNumberRange);
+            value_raise(err::kOrderNumberRange);
             return false;
           }
           entry.table = items_[k - 1].table;
@@ -551,7 +551,7 @@ class BlockCompiler {
         e.collated = e.collation != 0 ? 1 : 0;
         for (const OrderEntry& other : order)
           if (other.table == e.table && other.column == e.column) {
-            value_raise(sql_code::kOrderRepeated, column_name(e.table, e.column).c_str());
+            value_raise(err::kOrderRepeated, column_name(e.table, e.column).c_str());
             return false;
           }
         order.push_back(e);
@@ -580,7 +580,7 @@ class BlockCompiler {
     t_.rewind(at);
     ResolvedColumn r;
     if (!c_.catalog) {
-      value_raise(sql_code::kUnknownColumn, name.c_str());
+      value_raise(err::kUnknownColumn, name.c_str());
       return false;
     }
     if (!column_of_block(r)) return false;
@@ -652,7 +652,7 @@ class BlockCompiler {
                                                    return g.table == n->table_slot && g.column == n->column;
                                                  });
       if (!listed) {
-        value_raise(sql_code::kNotGrouped);
+        value_raise(err::kNotGrouped);
         return false;
       }
     }

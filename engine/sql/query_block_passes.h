@@ -6,8 +6,8 @@
 // a derived table that only passes columns on merges into its block.
 #pragma once
 
+#include "engine/base/error_codes.h"
 #include "engine/sql/predicate_classes.h"
-#include "engine/values/value_errors.h"
 #include "engine/wire/query_tree.h"
 
 namespace brenvox::sql {

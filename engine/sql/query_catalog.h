@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/sql/sql_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/wire/query_tree.h"
 
@@ -88,7 +88,7 @@ class QueryCatalog {
   // them when they are not there yet; false after raising.
   virtual bool place_long_value(std::uint8_t* descriptor) {
     (void)descriptor;
-    value_raise(sql_code::kNotImplemented);
+    value_raise(err::kNotImplemented);
     return false;
   }
 };

@@ -3,10 +3,10 @@
 // joins and access paths.
 #include "engine/sql/query_optimizer.h"
 
+#include "engine/base/error_codes.h"
 #include "engine/sql/block_planning.h"
 #include "engine/sql/constant_tests.h"
 #include "engine/sql/expression_simplifier.h"
-#include "engine/sql/optimizer_errors.h"
 #include "engine/sql/query_block_passes.h"
 
 namespace brenvox::sql {
@@ -66,7 +66,7 @@ ErrorCode check_limits(const ExprHolder& query) {
   Size size;
   size.slots = static_cast<unsigned>(query.tables.size());
   measure_plan(query.plan.get(), 0, size);
-  if (size.depth > kMaxSubqueryDepth || size.slots > kMaxTableSlots) return optimizer_code::kTooManyJoins;
+  if (size.depth > kMaxSubqueryDepth || size.slots > kMaxTableSlots) return err::kTooManyJoins;
   return 0;
 }
 
@@ -74,7 +74,7 @@ ErrorCode check_limits(const ExprHolder& query) {
 
 ErrorCode optimize_subquery(ExprHolder& query, const WalkContext& holder) {
   const unsigned depth = holder.depth + 1;
-  if (depth > kMaxSubqueryDepth) return optimizer_code::kTooManyJoins;
+  if (depth > kMaxSubqueryDepth) return err::kTooManyJoins;
   return optimize_plan(query.plan.get(), depth, holder.pass);
 }
 

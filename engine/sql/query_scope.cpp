@@ -3,7 +3,7 @@
 
 #include <strings.h>
 
-#include "engine/sql/sql_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/values/runtime_hooks.h"
 
 namespace brenvox::sql {
@@ -79,17 +79,17 @@ bool resolve_column(QueryScope& innermost, QueryCatalog& catalog, const std::str
     if (!qualifier.empty() && !first_error) {
       bool alias_found = false;
       for (const ScopeTable& entry : scope->tables) alias_found |= names_equal(entry.alias, qualifier);
-      if (!alias_found) first_error = sql_code::kUnknownAlias;
+      if (!alias_found) first_error = err::kUnknownAlias;
     }
     if (scope->level == 0) break;
   }
   if (first_error == -1) return false;
-  if (first_error == sql_code::kUnknownAlias) {
-    value_raise(sql_code::kUnknownAlias, qualifier.c_str());
+  if (first_error == err::kUnknownAlias) {
+    value_raise(err::kUnknownAlias, qualifier.c_str());
     return false;
   }
   const std::string full = qualifier.empty() ? name : qualifier + "." + name;
-  value_raise(sql_code::kUnknownColumn, full.c_str());
+  value_raise(err::kUnknownColumn, full.c_str());
   return false;
 }
 

@@ -23,12 +23,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/compiler/compile_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/sql/condition_nodes.h"
 #include "engine/sql/operand_typing.h"
 #include "engine/sql/operator_words.h"
 #include "engine/sql/query_block.h"
-#include "engine/sql/sql_errors.h"
 #include "engine/values/conversion.h"
 #include "engine/values/litcalc.h"
 #include "engine/values/runtime_hooks.h"
@@ -309,13 +308,13 @@ class Parser {
     }
     const unsigned s = v.storage();
     if (!allowed_value_storage(s)) {
-      value_raise(sql_code::kIllegalSearchType);
+      value_raise(err::kIllegalSearchType);
       return nullptr;
     }
     if ((s == SC_LONGBIN || s == SC_LONGCHAR) && !v.is_null()) {
       // A long literal travels as a value the dataserver keeps.
       if (!c_.catalog) {
-        value_raise(sql_code::kNotImplemented);
+        value_raise(err::kNotImplemented);
         return nullptr;
       }
       ValueRecord* placed = value_copy(&v);
@@ -331,7 +330,7 @@ class Parser {
     if (c_.rule_domain) return rule_value(*c_.rule_domain, qualifier, column);
     if (!c_.scope || !c_.catalog) {
       const std::string full = qualifier.empty() ? column : qualifier + "." + column;
-      value_raise(sql_code::kUnknownColumn, full.c_str());
+      value_raise(err::kUnknownColumn, full.c_str());
       return nullptr;
     }
     ResolvedColumn r;
@@ -361,7 +360,7 @@ class Parser {
   // column of no table.
   static ValueNode rule_value(const RuleDomain& d, const std::string& qualifier, const std::string& name) {
     if (!names_equal(name, d.name) || (!qualifier.empty() && !names_equal(qualifier, d.owner))) {
-      value_raise(sql_code::kUnrecognisableRuleVariable);
+      value_raise(err::kUnrecognisableRuleVariable);
       return nullptr;
     }
     return column_node(d.type, 0, kDomainValueColumn, d.key);
@@ -407,7 +406,7 @@ class Parser {
       const unsigned s = type_storage(argument->type);
       if (entry.function == kAvg || entry.function == kSum) {
         if (s < SC_UNSIGNED || s > SC_DECIMAL) {
-          value_raise(sql_code::kAggregateType);
+          value_raise(err::kAggregateType);
           return nullptr;
         }
         TypeWord target = argument->type;
@@ -452,7 +451,7 @@ class Parser {
     if (is_composite(*left) || is_composite(*right)) return composite_comparison(w, std::move(left), std::move(right));
     if (comparing && left->domain && right->domain && left->domain != right->domain &&
         is_column_ref(*left) && (is_column_ref(*right) || right->kind == ValueKind::subquery)) {
-      value_raise(sql_code::kDomainMismatch);
+      value_raise(err::kOperandDomainMismatch);
       return nullptr;
     }
     if (left->kind == ValueKind::literal && right->kind == ValueKind::literal) return fold_binary(w, *left, *right);
@@ -473,7 +472,7 @@ class Parser {
     if (op_code(w) != kGreaterCode && op_code(w) != kLessCode) return true;
     const DomainRules rules = rules_of(n);
     if (rules.orderable) return true;
-    value_raise(sql_code::kNotOrderable, rules.name.c_str());
+    value_raise(err::kNotOrderable, rules.name.c_str());
     return false;
   }
 
@@ -482,7 +481,7 @@ class Parser {
   bool calculable(const OptimizerNode& n) {
     const DomainRules rules = rules_of(n);
     if (!is_composite(n) && rules.calculable) return true;
-    value_raise(sql_code::kCompositeOperation, rules.name.c_str());
+    value_raise(err::kCompositeOperation, rules.name.c_str());
     return false;
   }
 
@@ -492,19 +491,19 @@ class Parser {
   // column's type.
   ValueNode composite_comparison(OperatorWord w, ValueNode left, ValueNode right) {
     if (!is_composite(*left) || !is_composite(*right) || left->kind != ValueKind::list) {
-      value_raise(sql_code::kComponentMismatch);
+      value_raise(err::kComponentCountMismatch);
       return nullptr;
     }
     std::vector<ValueNode>& elements = left->operands;
     if (right->kind == ValueKind::subquery) {
       const std::vector<SubqueryColumn>& columns = subquery_columns_[right.get()];
       if (columns.size() != elements.size()) {
-        value_raise(sql_code::kComponentMismatch);
+        value_raise(err::kComponentCountMismatch);
         return nullptr;
       }
       for (std::size_t i = 0; i < elements.size(); ++i) {
         if (elements[i]->domain && columns[i].domain && elements[i]->domain != columns[i].domain) {
-          value_raise(sql_code::kDomainMismatch);
+          value_raise(err::kOperandDomainMismatch);
           return nullptr;
         }
         TypeWord target = 0;
@@ -515,13 +514,13 @@ class Parser {
     } else {
       std::vector<ValueNode>& others = right->operands;
       if (right->kind != ValueKind::list || others.size() != elements.size()) {
-        value_raise(sql_code::kComponentMismatch);
+        value_raise(err::kComponentCountMismatch);
         return nullptr;
       }
       const OperatorWord pair_word = w & ~word::kCompositeBit;
       for (std::size_t i = 0; i < elements.size(); ++i) {
         if (elements[i]->domain && others[i]->domain && elements[i]->domain != others[i]->domain) {
-          value_raise(sql_code::kDomainMismatch);
+          value_raise(err::kOperandDomainMismatch);
           return nullptr;
         }
         TypeWord ignored = 0;
@@ -538,12 +537,12 @@ class Parser {
     if (!e || !high) return nullptr;
     TypeWord a = e->type, b = low->type;
     if (!balance_types(word::kGreaterEqual, a, b)) {
-      value_raise(sql_code::kBinaryTypes);
+      value_raise(err::kIllegalBinaryCombination);
       return nullptr;
     }
     TypeWord c2 = e->type, d = high->type;
     if (!balance_types(word::kGreaterEqual, c2, d)) {
-      value_raise(sql_code::kBinaryTypes);
+      value_raise(err::kIllegalBinaryCombination);
       return nullptr;
     }
     TypeWord common = a;
@@ -576,7 +575,7 @@ class Parser {
 
   ValueNode in_list(ValueNode e, bool negated) {
     if (!allowed_value_storage(type_storage(e->type))) {
-      value_raise(sql_code::kValueListType);
+      value_raise(err::kValueListType);
       return nullptr;
     }
     // Every slot of the array gets an even width.
@@ -600,7 +599,7 @@ class Parser {
       }
       if (v->is_null()) {
         release_all();
-        value_raise(sql_code::kNullInList);
+        value_raise(err::kNullInList);
         return nullptr;
       }
       ValueRecord* converted = value_convert(e->type, value_copy(v));
@@ -611,7 +610,7 @@ class Parser {
       values.push_back(converted);
       if (!allowed_value_storage(converted->storage())) {
         release_all();
-        value_raise(sql_code::kValueListType);
+        value_raise(err::kValueListType);
         return nullptr;
       }
     } while (t_.accept(tok::kComma));
@@ -658,12 +657,12 @@ class Parser {
     }
     if (s != SC_UNICODE && s != SC_CHAR && s != SC_VARCHAR) {
       value_release(pattern);
-      value_raise(sql_code::kLikeType);
+      value_raise(err::kLikeType);
       return nullptr;
     }
     if (pattern->is_null()) {
       value_release(pattern);
-      value_raise(sql_code::kLikeNull);
+      value_raise(err::kLikeNull);
       return nullptr;
     }
     if (type_storage(e->type) == SC_UNICODE && s != SC_UNICODE) {
@@ -677,7 +676,7 @@ class Parser {
     }
     const unsigned now = type_storage(e->type);
     if (now != SC_UNICODE && now != SC_CHAR && now != SC_VARCHAR) {
-      value_raise(sql_code::kLikeType);
+      value_raise(err::kLikeType);
       return nullptr;
     }
     const OperatorWord w = word::kLike | (negated ? word::kNegationBit : 0);

@@ -11,6 +11,7 @@
 #include <span>
 #include <utility>
 
+#include "engine/base/error_codes.h"
 #include "engine/cursors/cursor_exchange.h"
 #include "engine/cursors/cursor_state.h"
 #include "engine/net/request_exchange.h"
@@ -22,10 +23,10 @@
 #include "engine/sql/plan_dump.h"
 #include "engine/sql/query_optimizer.h"
 #include "engine/sql/select_statement.h"
-#include "engine/sql/sql_errors.h"
 #include "engine/sql/statement_hooks.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/wire/message_header.h"
+#include "engine/wire/opcodes.h"
 #include "engine/wire/packed_statement.h"
 
 namespace brenvox {
@@ -155,7 +156,7 @@ bool select_into_cursor(SymbolRecord* symbol, const OpenDatabaseEntry* database,
   if (answer == sql::LocalAnswer::send) sql::dump_plan_if_asked("select", select.record.query.get());
   DbmsConnection* connection = database ? database->connection : nullptr;
   if (answer == sql::LocalAnswer::send && !connection) {
-    value_raise(sql::sql_code::kNoConnection);
+    value_raise(err::kNoConnection);
     return false;
   }
   const std::uint32_t row_size = select.record.query->result->row_size;
@@ -163,7 +164,7 @@ bool select_into_cursor(SymbolRecord* symbol, const OpenDatabaseEntry* database,
   if (!cursor) return false;
   bool ok = true;
   if (answer == sql::LocalAnswer::send) {
-    const std::uint32_t reply_size = request_size_for_kind(kSelectStatement, row_size);
+    const std::uint32_t reply_size = request_size_for_kind(op::kSelect, row_size);
     select.record.reply_size = reply_size - wire::kMessageTransportBytes;
     StatementRecord statement{std::move(select.record)};
     ok = queue_statement_request(connection, database->database_number, statement, reply_size, symbol);

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "engine/base/error_codes.h"
 #include "engine/sql/constant_tests.h"
 #include "engine/sql/query_block.h"
-#include "engine/sql/sql_errors.h"
 #include "engine/values/litcalc.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/values/value_lifetime.h"
@@ -71,7 +71,7 @@ bool updatable_columns(SqlCompiler& c, const CatalogTable& table, std::vector<st
     for (const CatalogColumn& candidate : table.columns)
       if (names_equal(candidate.name, name)) column = &candidate;
     if (!column) {
-      value_raise(sql_code::kUnknownColumn, name.c_str());
+      value_raise(err::kUnknownColumn, name.c_str());
       return false;
     }
     if (!c.catalog->may_update_column(table, column->position)) return false;
@@ -85,22 +85,22 @@ bool updatable_columns(SqlCompiler& c, const CatalogTable& table, std::vector<st
 
 std::unique_ptr<UpdateList> build_update_list(SqlCompiler& c, ExprHolder& query) {
   if (query.tables.size() != 1 || c.statement_tables.size() != 1) {
-    value_raise(sql_code::kOneTableForUpdate);
+    value_raise(err::kOneTableForUpdate);
     return nullptr;
   }
   ExprNode* projection = update_projection(query);
   if (!projection) {
-    value_raise(sql_code::kIllegalForUpdate);
+    value_raise(err::kIllegalForUpdate);
     return nullptr;
   }
   const CatalogTable& table = c.statement_tables[0];
   if (table.primary_key.empty()) {
-    value_raise(sql_code::kPrimaryKeyForUpdate);
+    value_raise(err::kPrimaryKeyForUpdate);
     return nullptr;
   }
   for (const ProjectionEntry& entry : projection->projections)
     if (entry.table != 0 || !entry.value || entry.value->kind != ValueKind::column) {
-      value_raise(sql_code::kIllegalForUpdate);
+      value_raise(err::kIllegalForUpdate);
       return nullptr;
     }
   // Key columns that are not selected come along hidden.
@@ -119,7 +119,7 @@ std::unique_ptr<UpdateList> build_update_list(SqlCompiler& c, ExprHolder& query)
     projection->projections.push_back({0, position, column_node(column.type, 0, position, 0)});
   }
   if (result.columns.size() > kMaxSelectItems) {
-    value_raise(sql_code::kTooManyColumns);
+    value_raise(err::kTooManyColumns);
     return nullptr;
   }
   result.row_size = compute_row_layout(static_cast<std::uint16_t>(result.columns.size()), result.columns.data());
@@ -151,7 +151,7 @@ LocalAnswer answer_locally(const ExprHolder& query, std::vector<std::uint8_t>& b
       if (!is_const_true(*condition)) return LocalAnswer::no_rows;
       one_row = below->child == nullptr;
     } else if (!below->child) {
-      value_raise(sql_code::kNoColumnInRow);
+      value_raise(err::kNoColumnInRow);
       return LocalAnswer::failed;
     }
   }
@@ -171,8 +171,8 @@ LocalAnswer answer_locally(const ExprHolder& query, std::vector<std::uint8_t>& b
   wire::RowBlockHeader header;
   header.last = true;
   header.row_length = d.row_size;
-  if (wire::row_block_write(header, {row}, wire::host_order(), block) != wire::format_code::kOk) {
-    value_raise(sql_code::kTooManyColumns);
+  if (wire::row_block_write(header, {row}, wire::host_order(), block) != err::kOk) {
+    value_raise(err::kTooManyColumns);
     return LocalAnswer::failed;
   }
   return LocalAnswer::one_row;

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/base/error_codes.h"
 #include "engine/sql/constant_tests.h"
 #include "engine/sql/expression_simplifier.h"
 #include "engine/sql/node_compare.h"
-#include "engine/sql/optimizer_errors.h"
 #include "engine/values/calculation.h"
 
 namespace brenvox::sql {
@@ -206,7 +206,7 @@ ErrorCode push_not(ValueNode& node, bool& changed) {
     return 0;
   }
   if (group == kComparison) {
-    if (code >= kLeftOuterCode && code <= kFullOuterCode) return optimizer_code::kNotImplemented;
+    if (code >= kLeftOuterCode && code <= kFullOuterCode) return err::kOptimizerNotImplemented;
     if (code == kForCode) return 0;
     inner.op ^= op_word::kNegationBit;
     node = std::move(node->operands[0]);
@@ -220,7 +220,7 @@ ErrorCode push_not(ValueNode& node, bool& changed) {
 ErrorCode simplify_comparison(ValueNode& node, bool& changed) {
   OptimizerNode& n = *node;
   for (const ValueNode& operand : n.operands)
-    if (!operand) return optimizer_code::kBadStructure;
+    if (!operand) return err::kBadStructure;
   const unsigned code = op_code(n.op);
   if (code == kNullTestCode && n.operands.size() == 1 && is_null_literal(n.operands[0].get())) {
     node = boolean_literal(!op_negated(n.op));
@@ -281,8 +281,8 @@ ErrorCode simplify_expression(ValueNode& node, bool& changed, const WalkContext&
   OptimizerNode& n = *node;
   const unsigned code = op_code(n.op);
   if (code == kNotCode) return n.operands.size() == 1 && n.operands[0] ? push_not(node, changed) : 0;
-  if (code != kAndCode && code != kOrCode) return code == kXorCode ? 0 : optimizer_code::kNotImplemented;
-  if (n.operands.size() != 2 || !n.operands[0] || !n.operands[1]) return optimizer_code::kBadStructure;
+  if (code != kAndCode && code != kOrCode) return code == kXorCode ? 0 : err::kOptimizerNotImplemented;
+  if (n.operands.size() != 2 || !n.operands[0] || !n.operands[1]) return err::kBadStructure;
   if (with_constant(node) || merge_in_lists(node) || absorb(node) || factor_common_operand(node)) {
     changed = true;
     return 0;

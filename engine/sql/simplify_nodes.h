@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "engine/base/error_codes.h"
 #include "engine/sql/operator_words.h"
 #include "engine/sql/search_condition.h"
-#include "engine/values/value_errors.h"
 
 namespace brenvox::sql {
 

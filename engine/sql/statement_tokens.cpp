@@ -5,9 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/base/error_codes.h"
 #include "engine/compiler/codestream.h"
-#include "engine/compiler/compile_errors.h"
-#include "engine/sql/sql_errors.h"
 #include "engine/values/runtime_hooks.h"
 
 namespace brenvox::sql {
@@ -83,7 +82,7 @@ const ValueRecord* StatementTokens::take_operand() {
 
 TypeWord StatementTokens::read_type() {
   if (!types_) {
-    value_raise(sql_code::kNotImplemented);
+    value_raise(err::kNotImplemented);
     return 0;
   }
   Position at = position();

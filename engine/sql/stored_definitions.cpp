@@ -1,9 +1,9 @@
 // Rule conditions and view queries for the data-definition statements.
 #include "engine/sql/stored_definitions.h"
 
+#include "engine/base/error_codes.h"
 #include "engine/sql/query_block.h"
 #include "engine/sql/query_scope.h"
-#include "engine/sql/sql_errors.h"
 #include "engine/values/runtime_hooks.h"
 
 namespace brenvox::sql {
@@ -19,7 +19,7 @@ ValueNode parse_rule(SqlCompiler& c, QueryScope& scope) {
   ValueNode condition = parse_condition(c, context);
   c.scope = saved;
   if (condition && condition->type != kBooleanResult) {
-    value_raise(sql_code::kBooleanRequired);
+    value_raise(err::kBooleanRequired);
     return nullptr;
   }
   return condition;

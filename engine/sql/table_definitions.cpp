@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/table_descriptor.h"
 #include "engine/compiler/keywords.h"
 #include "engine/dictionary/dictionary_accessors.h"
@@ -22,13 +23,6 @@ namespace brenvox {
 using namespace running;
 
 namespace {
-
-constexpr ErrorCode kDuplicateColumn = -12351;     // "Duplicate column declaration: '%s'"
-constexpr ErrorCode kDomainForbidsNull = -12324;   // "The domain of column %s does not allow NULL values"
-constexpr ErrorCode kIncorrectSyntax = -10101;
-
-constexpr ErrorCode kNewColumnNulls = -12323;     // "New columns must allow NULLs"
-constexpr ErrorCode kColumnExists = -12350;       // "Column %s already exists"
 
 // CREATE TABLE record: column count and VIRTUAL after the creation head.
 constexpr std::size_t kTableColumnCountAt = 120, kTableVirtualAt = 122, kTableRecordSize = 124;
@@ -48,7 +42,7 @@ bool parse_column(const OpenDatabaseEntry& db, std::vector<TableColumnEntry>& co
   char name[kNameBuffer] = {};
   if (!eval_name_operand(name)) return false;
   for (const TableColumnEntry& c : columns)
-    if (names_differ(c.name, name) == 0) return raise_error_text(kDuplicateColumn, name), false;
+    if (names_differ(c.name, name) == 0) return raise_error_text(err::kDuplicateColumn, name), false;
   TableColumnEntry column;
   std::memcpy(column.name, name, std::min(sizeof column.name - 1, std::strlen(name)));
   if (at(tok::kLParen)) {
@@ -66,7 +60,7 @@ bool parse_column(const OpenDatabaseEntry& db, std::vector<TableColumnEntry>& co
     column.nulls_allowed = 0;
   } else if (at(tok::kNull)) {
     skip_token();
-    if (column.kind == 2 && column.nulls_allowed == 0) return raise_error_text(kDomainForbidsNull, name), false;
+    if (column.kind == 2 && column.nulls_allowed == 0) return raise_error_text(err::kDomainForbidsNull, name), false;
   }
   std::uint16_t simple = 0;
   for (const TableColumnEntry& c : columns) simple = static_cast<std::uint16_t>(simple + c.components.empty());
@@ -86,7 +80,7 @@ std::uintptr_t compile_create_table() {
   if (!resolve_create_target(&target)) return 0;
   if (target.pass_through) return reinterpret_cast<std::uintptr_t>(target.pass_through);
   OpenDatabaseEntry& db = *target.database;
-  if (!at(tok::kLParen)) return raise_error(kIncorrectSyntax), 0;
+  if (!at(tok::kLParen)) return raise_error(err::kIncorrectStatementSyntax), 0;
   skip_token();
   DataDefinitionStatement statement;
   for (;;) {
@@ -95,7 +89,7 @@ std::uintptr_t compile_create_table() {
     if (!at(tok::kComma)) break;
     skip_token();
   }
-  if (!at(tok::kRParen)) return raise_error(kIncorrectSyntax), 0;
+  if (!at(tok::kRParen)) return raise_error(err::kIncorrectStatementSyntax), 0;
   statement.record = definition_record(op::kCreateTable, kTableRecordSize, db);
   put_creation_head(statement.record, target);
   put_record_u16(statement.record, kTableColumnCountAt, static_cast<std::uint16_t>(statement.columns.size()));
@@ -124,7 +118,7 @@ std::uintptr_t compile_alter_table() {
     char name[kNameBuffer] = {};
     if (!eval_name_operand(name)) return 0;
     std::uint16_t existing = 0;
-    if (column_number(name, &existing) == 0) return raise_error_text(kColumnExists, name), 0;
+    if (column_number(name, &existing) == 0) return raise_error_text(err::kColumnExists, name), 0;
     action = kAlterAdd;
     if (at(tok::kLParen)) {
       TableColumnEntry composite;
@@ -143,7 +137,7 @@ std::uintptr_t compile_alter_table() {
       TableColumnEntry column;
       if (!parse_component_type(db, &column)) return 0;
       // A new column must allow NULLs: the rows already there have none.
-      if (at(tok::kNot) || column.nulls_allowed == 0) return raise_error(kNewColumnNulls), 0;
+      if (at(tok::kNot) || column.nulls_allowed == 0) return raise_error(err::kNewColumnNulls), 0;
       if (at(tok::kNull)) skip_token();
       record = definition_record(op::kAlterTable, kAlterAddSize, db);
       put_record_name(record, kAddNameAt, name);
@@ -167,7 +161,7 @@ std::uintptr_t compile_alter_table() {
       char new_name[kNameBuffer] = {};
       if (!eval_name_operand(new_name)) return 0;
       std::uint16_t taken = 0;
-      if (column_number(new_name, &taken) == 0) return raise_error_text(kColumnExists, new_name), 0;
+      if (column_number(new_name, &taken) == 0) return raise_error_text(err::kColumnExists, new_name), 0;
       put_record_name(record, kRenameToAt, new_name);
     }
   } else {

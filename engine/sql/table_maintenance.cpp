@@ -5,12 +5,12 @@
 
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/compiler/keywords.h"
 #include "engine/dictionary/dictionary_accessors.h"
 #include "engine/dictionary/dictionary_requests.h"
 #include "engine/dictionary/privileges.h"
 #include "engine/dictionary/session_databases.h"
-#include "engine/net/connection_errors.h"
 #include "engine/net/dbms_connections.h"
 #include "engine/session/session.h"
 #include "engine/sql/definition_requests.h"
@@ -162,7 +162,7 @@ std::uintptr_t exec_open_table() {
     // Changing access needs one of the rights that change rows.
     const dictionary::ObjectPrivileges rights = dictionary::user_object_privileges(*db.dictionary, ref.key);
     if (!rights.all_rights && !(rights.word & (wire::PRIV_INSERT | wire::PRIV_UPDATE | wire::PRIV_DELETE)))
-      return raise_error_text(ddl_err::kObjectPrivilege, ref.name), 0;
+      return raise_error_text(err::kObjectPrivilege, ref.name), 0;
   }
   send_maintenance(db.connection, std::move(record));
   return 0;

@@ -2,12 +2,10 @@
 // storage that cannot be had counts as memory running out.
 #include "engine/sql/tree_copy.h"
 
-#include "engine/sql/optimizer_errors.h"
+#include "engine/base/error_codes.h"
 
 namespace brenvox::sql {
 namespace {
-
-constexpr ErrorCode kOk = 0;
 
 ErrorCode copy_holder(NodeAllocator& a, std::unique_ptr<ExprHolder>& destination, const ExprHolder& source) {
   destination = std::make_unique<ExprHolder>();
@@ -23,20 +21,20 @@ ErrorCode copy_value_kind(NodeAllocator& a, OptimizerNode& copy, const Optimizer
       copy.table_slot = source.table_slot;
       copy.column = source.column;
       copy.aux = source.aux;
-      return kOk;
+      return err::kOk;
     case ValueKind::outer_column:
       copy.outer_slot = source.outer_slot;
       copy.outer_column = source.outer_column;
-      return kOk;
+      return err::kOk;
     case ValueKind::literal:
     case ValueKind::array_literal:
       copy.is_null = source.is_null;
       copy.sorted = source.sorted;
       copy.count = source.count;
       copy.value = source.value;
-      return kOk;
+      return err::kOk;
     case ValueKind::subquery:
-      return source.subquery ? copy_holder(a, copy.subquery, *source.subquery) : kOk;
+      return source.subquery ? copy_holder(a, copy.subquery, *source.subquery) : err::kOk;
     case ValueKind::op:
       copy.op = source.op;
       break;
@@ -44,14 +42,14 @@ ErrorCode copy_value_kind(NodeAllocator& a, OptimizerNode& copy, const Optimizer
     case ValueKind::list:
       break;
     default:
-      return optimizer_code::kNotImplemented;
+      return err::kOptimizerNotImplemented;
   }
   copy.operands.reserve(source.operands.size());
   for (const auto& operand : source.operands) {
     copy.operands.emplace_back();
     if (const ErrorCode code = copy_tree(a, copy.operands.back(), operand.get())) return code;
   }
-  return kOk;
+  return err::kOk;
 }
 
 ErrorCode copy_plan_values(NodeAllocator& a, ExprNode& copy, const ExprNode& source) {
@@ -75,7 +73,7 @@ ErrorCode copy_plan_values(NodeAllocator& a, ExprNode& copy, const ExprNode& sou
     to.result_column = from.result_column;
     if (const ErrorCode code = copy_tree(a, to.argument, from.argument.get())) return code;
   }
-  return kOk;
+  return err::kOk;
 }
 
 }  // namespace
@@ -83,28 +81,28 @@ ErrorCode copy_plan_values(NodeAllocator& a, ExprNode& copy, const ExprNode& sou
 ErrorCode copy_tree(NodeAllocator& a, std::unique_ptr<OptimizerNode>& destination,
                     const OptimizerNode* source) {
   destination.reset();
-  if (source == nullptr) return kOk;
+  if (source == nullptr) return err::kOk;
   try {
     if (static_cast<std::uint16_t>(source->kind) > kLastValueKind ||
         static_cast<std::uint16_t>(source->kind) == kUnusedValueKind) {
-      return optimizer_code::kNotImplemented;
+      return err::kOptimizerNotImplemented;
     }
     destination = a.make<OptimizerNode>();
-    if (!destination) return optimizer_code::kOutOfMemory;
+    if (!destination) return err::kOptimizerOutOfMemory;
     destination->kind = source->kind;
     destination->type = source->type;
     return copy_value_kind(a, *destination, *source);
   } catch (const std::bad_alloc&) {
-    return optimizer_code::kOutOfMemory;
+    return err::kOptimizerOutOfMemory;
   }
 }
 
 ErrorCode expr_tree_copy(NodeAllocator& a, std::unique_ptr<ExprNode>& destination, const ExprNode* source) {
   destination.reset();
-  if (source == nullptr) return kOk;
+  if (source == nullptr) return err::kOk;
   try {
     destination = a.make<ExprNode>();
-    if (!destination) return optimizer_code::kOutOfMemory;
+    if (!destination) return err::kOptimizerOutOfMemory;
     ExprNode& copy = *destination;
     copy.properties = source->properties;
     copy.operation = source->operation;
@@ -119,7 +117,7 @@ ErrorCode expr_tree_copy(NodeAllocator& a, std::unique_ptr<ExprNode>& destinatio
     if (const ErrorCode code = expr_tree_copy(a, copy.second_child, source->second_child.get())) return code;
     return copy_plan_values(a, copy, *source);
   } catch (const std::bad_alloc&) {
-    return optimizer_code::kOutOfMemory;
+    return err::kOptimizerOutOfMemory;
   }
 }
 

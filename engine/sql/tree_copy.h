@@ -2,8 +2,8 @@
 // that need a second copy of an expression or a sub-query.
 #pragma once
 
+#include "engine/base/error_codes.h"
 #include "engine/sql/node_allocator.h"
-#include "engine/values/value_errors.h"
 #include "engine/wire/query_tree.h"
 
 namespace brenvox::sql {

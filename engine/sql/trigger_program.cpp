@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/compiler/nodes.h"
 #include "engine/cursors/cursor_columns.h"
 #include "engine/cursors/cursor_exchange.h"
@@ -48,8 +49,6 @@ namespace brenvox {
 using namespace running;
 
 namespace {
-
-constexpr ErrorCode kUnsupportedValue = -401;  // "Operation cannot be performed on given datatype"
 
 // The generated frame's cursors.
 constexpr const char* kBefore = "$$$before$$$";  // the rows before the change
@@ -104,9 +103,9 @@ void release_share(std::uintptr_t operand) {
 }
 
 std::uint8_t change_kind(const StatementRecord& statement) {
-  if (std::holds_alternative<UpdateStatement>(statement)) return kUpdateStatement;
-  if (std::holds_alternative<DeleteStatement>(statement)) return kDeleteStatement;
-  return kInsertStatement;
+  if (std::holds_alternative<UpdateStatement>(statement)) return op::kUpdate;
+  if (std::holds_alternative<DeleteStatement>(statement)) return op::kDelete;
+  return op::kInsert;
 }
 
 TriggerProgram& program_of(const StatementNode* n) { return *reinterpret_cast<TriggerProgram*>(n->a); }
@@ -114,7 +113,7 @@ TriggerProgram& program_of(const StatementNode* n) { return *reinterpret_cast<Tr
 // The table's database, still open under its alias; null after raising.
 OpenDatabaseEntry* program_database(const TriggerProgram& p) {
   OpenDatabaseEntry* database = find_database_by_alias(p.alias.c_str());
-  if (!database || !database->connection) raise_error_text(db_err::kAliasUnknown, p.alias.c_str());
+  if (!database || !database->connection) raise_error_text(err::kDatabaseAliasUnknown, p.alias.c_str());
   return database && database->connection ? database : nullptr;
 }
 
@@ -193,7 +192,7 @@ ValueRecord* evaluate(const OptimizerNode& n, const CursorState& before, const s
     default:
       break;
   }
-  raise_error(kUnsupportedValue);
+  raise_error(err::kOperationNotOnType);
   return nullptr;
 }
 
@@ -441,7 +440,7 @@ bool prepare(TriggerProgram& p) {
     auto length = static_cast<std::uint16_t>(p.row_size);
     if (!row->encoded) std::memcpy(p.inserted_row.data(), row->row.data(), p.row_size);
     else if (wire::record_decode(row->row.data(), row->stored_length, p.inserted_row.data(), &length) !=
-             wire::format_code::kOk)
+             err::kOk)
       return false;
     // The statement holds the row in the dataserver's order; the keys read
     // back the inserted rows in ours.
@@ -459,8 +458,8 @@ bool prepare(TriggerProgram& p) {
 }  // namespace
 
 SymbolRecord* trigger_procedure(std::uint8_t statement_kind, const sql::CatalogTable& table) {
-  const char* prefix = statement_kind == kUpdateStatement   ? kOnUpdate
-                       : statement_kind == kDeleteStatement ? kOnDelete
+  const char* prefix = statement_kind == op::kUpdate   ? kOnUpdate
+                       : statement_kind == op::kDelete ? kOnDelete
                                                             : kOnInsert;
   std::string name = prefix + table.name;
   if (name.size() > kNameMax) name.resize(kNameMax);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/names.h"
 #include "engine/compiler/keywords.h"
 #include "engine/dictionary/dictionary_accessors.h"
@@ -25,7 +26,6 @@
 #include "engine/values/value.h"
 #include "engine/values/value_lifetime.h"
 #include "engine/wire/opcodes.h"
-#include "engine/wire/user_errors.h"
 #include "engine/wire/user_requests.h"
 
 namespace brenvox {
@@ -35,7 +35,6 @@ using namespace running;
 namespace {
 
 namespace ur = wire::user_request;
-namespace uc = wire::user_code;
 using dictionary::DatabaseUserEntry;
 
 constexpr std::uint32_t kProcedureKind = 512;
@@ -46,7 +45,7 @@ void raise_codes(ErrorCode code, ErrorCode second, const char* name = "") {
   raise_word(wire::error_word(second, code), name);
 }
 
-void raise_dba_required() { raise_codes(uc::kCommandPrivilege, uc::kDbaRequired); }
+void raise_dba_required() { raise_codes(err::kCommandPrivilege, err::kDbaRequired); }
 
 // The statement's database: always the current one. Null after raising,
 // or with *pass_through set when its dataserver keeps no client-side
@@ -54,7 +53,7 @@ void raise_dba_required() { raise_codes(uc::kCommandPrivilege, uc::kDbaRequired)
 OpenDatabaseEntry* user_statement_database(std::uintptr_t* pass_through) {
   SessionRecord* s = current_session();
   OpenDatabaseEntry* db = s->current_database;
-  if (!db) return raise_error(uc::kNoDatabaseOpen), nullptr;
+  if (!db) return raise_error(err::kNoDatabaseOpen), nullptr;
   s->statement_database = db;
   if (!has_dictionary(db)) {
     *pass_through = reinterpret_cast<std::uintptr_t>(db->connection);
@@ -116,7 +115,7 @@ bool parse_user_options(UserEntry* entry) {
     if (kind == tok::kSecondary && sub == sec::kCreator) {
       skip_token();
       if (!eval_name_operand(entry->creator)) return false;
-      if (is_system_name(entry->creator) != 0) return raise_error(uc::kCreatorReserved), false;
+      if (is_system_name(entry->creator) != 0) return raise_error(err::kCreatorReserved), false;
       entry->creator_given = true;
     } else if (kind == tok::kPassword) {
       skip_token();
@@ -128,14 +127,14 @@ bool parse_user_options(UserEntry* entry) {
       const bool fits = length <= ur::kPasswordMax;
       if (fits) std::memcpy(entry->password, chars, length);
       value_release(text);
-      if (!fits) return raise_error(uc::kPasswordTooLong), false;
+      if (!fits) return raise_error(err::kPasswordTooLong), false;
       entry->password_given = true;
     } else if (kind == tok::kSecondary && sub == sec::kAbort) {
       skip_token();  // ABORT
       skip_token();  // TIME
       std::int32_t seconds = 0;
       if (!fetch_int_operand(&seconds)) return false;
-      if (seconds < static_cast<std::int32_t>(ur::kMinAbortTime)) return raise_error(uc::kAbortTimeRange), false;
+      if (seconds < static_cast<std::int32_t>(ur::kMinAbortTime)) return raise_error(err::kAbortTimeRange), false;
       entry->abort_time = static_cast<std::uint32_t>(seconds);
       entry->abort_given = true;
     } else {
@@ -245,7 +244,7 @@ bool read_privilege_columns(const DatabaseUserEntry& user, wire::ObjectKey table
     std::uint16_t number = 0;
     if (const auto word = dictionary::lookup_table_column(user, table, name, &number)) return raise_word(word, name), false;
     for (std::uint16_t seen : *columns)
-      if (seen == number) return raise_error(uc::kColumnRepeated), false;
+      if (seen == number) return raise_error(err::kColumnRepeated), false;
     std::uint32_t required = grant_options;
     if (const auto word = dictionary::check_column_privileges(user, table, number, &required))
       return raise_word(word, name), false;
@@ -276,28 +275,28 @@ bool parse_object_privileges(OpenDatabaseEntry& db, std::vector<std::uint8_t>& r
   const ObjectReference ref = resolve_object(0, false);
   if (!ref.database) return false;
   if (ref.database != &db) {
-    raise_error_two_texts(uc::kWrongDatabase, ref.database->alias, db.alias);
+    raise_error_two_texts(err::kIllegalDatabase, ref.database->alias, db.alias);
     return false;
   }
   const DatabaseUserEntry& user = *db.dictionary;
   const std::uint32_t kind = ref.key & kObjectKindMask;
   if (kind == wire::OK_INDEX || kind == wire::OK_RULE || kind == wire::OK_DEFAULT || kind == wire::OK_KEY ||
       kind == kUnsupportedKind)
-    return raise_error_text(uc::kNoObjectPrivileges, ref.name), false;
+    return raise_error_text(err::kNoObjectPrivileges, ref.name), false;
   if (current_token_kind() == tok::kLParen) {
-    if (kind != wire::OK_TABLE) return raise_error_text(uc::kNoColumnPrivileges, ref.name), false;
+    if (kind != wire::OK_TABLE) return raise_error_text(err::kNoColumnPrivileges, ref.name), false;
     if (bits == 0) bits = kColumnRights;
-    if (bits & ~kColumnRights) return raise_error_text(uc::kNoColumnPrivileges, ref.name), false;
+    if (bits & ~kColumnRights) return raise_error_text(err::kNoColumnPrivileges, ref.name), false;
     if (!read_privilege_columns(user, ref.key, ur::grant_options_of(bits), columns)) return false;
   } else {
     std::uint32_t default_bits = 0, allowed = 0;
     kind_privileges(kind, &default_bits, &allowed);
     if (bits == 0) bits = default_bits;
-    if (allowed != 0 && (bits & ~allowed)) return raise_codes(uc::kObjectPrivilege, uc::kInvalidPrivilege, ref.name), false;
+    if (allowed != 0 && (bits & ~allowed)) return raise_codes(err::kObjectPrivilege, err::kInvalidPrivilege, ref.name), false;
     const dictionary::ObjectPrivileges held = dictionary::user_object_privileges(user, ref.key);
     const std::uint32_t options = ur::grant_options_of(bits);
     if (!held.all_rights && (held.word & options) != options)
-      return raise_codes(uc::kObjectPrivilege, uc::kGrantRequired, ref.name), false;
+      return raise_codes(err::kObjectPrivilege, err::kGrantRequired, ref.name), false;
   }
   put_record_u16(record, ur::kObjectFormAt, 1);
   put_record_u32(record, ur::kPrivilegesAt, bits);
@@ -364,7 +363,7 @@ std::uintptr_t exec_add_user() {
     UserEntry& e = entries.emplace_back();
     if (!read_user_name(e.name) || !parse_user_options(&e)) return 0;
     // A user without a password would let anyone in under that name.
-    if (!e.password_given || e.password[0] == '\0') return raise_error(uc::kUserParameterExpected), 0;
+    if (!e.password_given || e.password[0] == '\0') return raise_error(err::kUserParameterExpected), 0;
     if (!e.creator_given) std::strcpy(e.creator, ur::kDefaultCreator);
     if (!e.abort_given) e.abort_time = ur::kDefaultAbortTime;
     e.creator_given = e.abort_given = true;
@@ -389,7 +388,7 @@ std::uintptr_t exec_alter_user() {
     else if (!read_user_name(e.name))
       return 0;
     if (!parse_user_options(&e)) return 0;
-    if (is_system_name(e.name) != 0) return raise_error(uc::kSystemUserFixed), 0;
+    if (is_system_name(e.name) != 0) return raise_error(err::kSystemUserFixed), 0;
     char own[kNameBuffer] = {};
     own_user_name(*db, own);
     const bool own_password_only = names_differ(e.name, own) == 0 && !e.creator_given && !e.abort_given;

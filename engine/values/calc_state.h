@@ -3,7 +3,7 @@
 // tell a warning from an error. One word per engine thread.
 #pragma once
 
-#include "engine/values/value_errors.h"
+#include "engine/base/error_codes.h"
 
 namespace brenvox {
 

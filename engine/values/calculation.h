@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/values/value_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/type_word.h"
 
 namespace brenvox {

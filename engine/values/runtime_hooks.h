@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
+#include "engine/base/error_codes.h"
 #include "engine/envstore/store_errors.h"
-#include "engine/values/value_errors.h"
 
 namespace brenvox {
 

@@ -34,7 +34,6 @@ constexpr std::size_t kRequestHeaderWords[] = {kRequestBaseOffset,        kReque
                                                kRequestDatabaseOffset};
 
 // Request kinds without an opcode of their own in the statement table.
-constexpr std::uint8_t kTextRequest = 0, kOpenAgainRequest = 83, kServerCallRequest = 12;
 
 // A server call: three 32-bit words and a 16-bit one, then one argument
 // (its type word and a typed value).
@@ -66,11 +65,11 @@ class RequestConversion {
   void body(std::uint8_t kind, std::uint8_t form) {
     using namespace op;
     switch (kind) {
-      case kTextRequest: return text_request(form);
+      case request_kind::kLoginTextOrLongValue: return text_request(form);
       case kOpenDatabase:
-      case kOpenAgainRequest: return words({ddl::kOpenRoomAt});
+      case request_kind::kOpenDatabaseAgain: return words({ddl::kOpenRoomAt});
       case kCloseDatabase: return words({ddl::kCloseDatabaseAt});
-      case kServerCallRequest: return server_call();
+      case request_kind::kServerCall: return server_call();
       case kDescribeDatabases: return database_list();
       case kComment: return comment();
       case kCreateDomain: return create_domain();

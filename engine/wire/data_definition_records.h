@@ -11,17 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/wire/opcodes.h"
 #include "engine/wire/query_tree.h"
 
 namespace brenvox {
-
-enum DataDefinitionKind : std::uint8_t {
-  kCreateTableStatement = 25,
-  kCreateRuleStatement = 39,
-  kCreateViewStatement = 41,
-  kGrantStatement = 55,
-  kRevokeStatement = 56,
-};
 
 // One column of CREATE TABLE or CREATE VIEW.
 struct TableColumnEntry {

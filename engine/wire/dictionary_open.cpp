@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/names.h"
 #include "engine/wire/dictionary_layout.h"
 
@@ -26,16 +27,16 @@ class DictionaryOpener {
  public:
   explicit DictionaryOpener(std::span<const std::uint8_t> reply) : reply_(reply) {}
 
-  dict_code::Code open(OpenedDictionary* out) {
-    if (!read_header() || !read_key_array() || !claim_records()) return dict_code::kCannotLoad;
+  ErrorCode open(OpenedDictionary* out) {
+    if (!read_header() || !read_key_array() || !claim_records()) return err::kCannotLoad;
     for (const auto& [record, kind] : kinds_) convert_record(record, kind);
-    if (!ok_ || !read_name_array() || !targets_are_columns() || !read_privileges()) return dict_code::kCannotLoad;
+    if (!ok_ || !read_name_array() || !targets_are_columns() || !read_privileges()) return err::kCannotLoad;
     clear_received_state();
     out->bytes = std::move(b_);
     out->by_name = std::move(by_name_);
     out->by_key = std::move(by_key_);
     out->privileges = std::move(privileges_);
-    return dict_code::kOk;
+    return err::kOk;
   }
 
  private:
@@ -366,11 +367,11 @@ class DictionaryOpener {
 
 }  // namespace
 
-dict_code::Code open_dictionary_buffer(std::span<const std::uint8_t> reply, ByteOrder sender,
+ErrorCode open_dictionary_buffer(std::span<const std::uint8_t> reply, ByteOrder sender,
                                        OpenedDictionary* out) {
   // The byte-order layer converts a reply of the other order before it gets
   // here; one that did not pass through it is refused.
-  if (sender != host_order()) return dict_code::kOtherByteOrder;
+  if (sender != host_order()) return err::kNotImplemented;
   return DictionaryOpener(reply).open(out);
 }
 

@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/wire/byte_fields.h"
-#include "engine/wire/dictionary_errors.h"
 
 namespace brenvox::wire {
 
@@ -23,11 +23,11 @@ struct OpenedDictionary {
 };
 
 // kOk and the opened dictionary, or kCannotLoad for a malformed buffer and
-// kOtherByteOrder when the sender's order is not this host's. The lookup
+// err::kNotImplemented when the sender's order is not this host's. The lookup
 // caches, the arrays' pointers and every field that only a local dictionary
 // fills (row layouts, a view's local field, collating tables, rule
 // expressions) are cleared: a remote dictionary carries none of them.
-dict_code::Code open_dictionary_buffer(std::span<const std::uint8_t> reply, ByteOrder sender,
+ErrorCode open_dictionary_buffer(std::span<const std::uint8_t> reply, ByteOrder sender,
                                        OpenedDictionary* out);
 
 }  // namespace brenvox::wire

@@ -1,26 +1,28 @@
 // Grant evaluation over a privilege block.
 #include "engine/wire/dictionary_privileges.h"
 
+#include "engine/base/error_codes.h"
+
 namespace brenvox::wire {
 
 namespace {
 
 struct BitCode {
   std::uint32_t bit;
-  dict_code::Code code;
+  ErrorCode code;
 };
 
 // Bit order decides which missing privilege is reported.
 constexpr BitCode kPrivilegeCodes[] = {
-    {PRIV_SELECT, dict_code::kSelectRequired},       {PRIV_INSERT, dict_code::kInsertRequired},
-    {PRIV_UPDATE, dict_code::kUpdateRequired},       {PRIV_DELETE, dict_code::kDeleteRequired},
-    {PRIV_REFERENCE, dict_code::kReferenceRequired}, {PRIV_EXECUTE, 0},
-    {PRIV_GRANT, dict_code::kGrantRequired},
+    {PRIV_SELECT, err::kSelectRequired},       {PRIV_INSERT, err::kInsertRequired},
+    {PRIV_UPDATE, err::kUpdateRequired},       {PRIV_DELETE, err::kDeleteRequired},
+    {PRIV_REFERENCE, err::kReferenceRequired}, {PRIV_EXECUTE, 0},
+    {PRIV_GRANT, err::kGrantRequired},
 };
 
 bool has_all(std::uint32_t granted, std::uint32_t required) { return (granted & required) == required; }
 
-ErrorWord violation(dict_code::Code general, std::uint32_t required, std::uint32_t granted) {
+ErrorWord violation(ErrorCode general, std::uint32_t required, std::uint32_t granted) {
   return error_word(privilege_error_code(required, granted), general);
 }
 
@@ -32,7 +34,7 @@ int find_grant(const PrivilegeView& grants, ObjectKey object) {
   return -1;
 }
 
-dict_code::Code privilege_error_code(std::uint32_t required, std::uint32_t granted) {
+ErrorCode privilege_error_code(std::uint32_t required, std::uint32_t granted) {
   const std::uint32_t missing = required & ~granted;
   for (const BitCode& b : kPrivilegeCodes)
     if ((missing & b.bit) != 0) return b.code;
@@ -40,7 +42,7 @@ dict_code::Code privilege_error_code(std::uint32_t required, std::uint32_t grant
 }
 
 ErrorWord object_violation(std::uint32_t required) {
-  return violation(dict_code::kObjectPrivilegeViolation, required, 0);
+  return violation(err::kObjectPrivilege, required, 0);
 }
 
 ErrorWord check_granted(const PrivilegeView& grants, ObjectKey object, std::uint16_t column, std::uint32_t* required) {
@@ -67,7 +69,7 @@ ErrorWord check_granted(const PrivilegeView& grants, ObjectKey object, std::uint
     }
   }
   // A right held on some other column makes this a column-level refusal.
-  return violation(other_column_suffices ? dict_code::kColumnPrivilegeViolation : dict_code::kObjectPrivilegeViolation,
+  return violation(other_column_suffices ? err::kColumnPrivilegeViolation : err::kObjectPrivilege,
                    *required, granted);
 }
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/wire/dictionary_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/dictionary_views.h"
 
 namespace brenvox::wire {
@@ -26,18 +26,18 @@ constexpr std::uint32_t kAllRights = 0xFFFFFFFFu;
 
 // A code in the low half and a context or second code in the high half.
 using ErrorWord = std::uint32_t;
-constexpr ErrorWord error_word(dict_code::Code high, dict_code::Code low) {
+constexpr ErrorWord error_word(ErrorCode high, ErrorCode low) {
   return static_cast<ErrorWord>(static_cast<std::uint16_t>(high)) << 16 | static_cast<std::uint16_t>(low);
 }
 
 // The code of the first privilege in required that granted lacks, in bit
 // order; 0 when none is missing or the first is EXECUTE.
-dict_code::Code privilege_error_code(std::uint32_t required, std::uint32_t granted);
+ErrorCode privilege_error_code(std::uint32_t required, std::uint32_t granted);
 
 // The check for a user who is neither an administrator nor the object's
 // owner: 0 when the grants hold every bit of *required on the object, or
 // on the column when column is not 0; otherwise the violation word (the
-// missing privilege's code in the high half, kObjectPrivilegeViolation or
+// missing privilege's code in the high half, err::kObjectPrivilege or
 // kColumnPrivilegeViolation in the low). A required word of 0 asks what is
 // granted: it is replaced by the object's grant word where one exists.
 ErrorWord check_granted(const PrivilegeView& grants, ObjectKey object, std::uint16_t column, std::uint32_t* required);

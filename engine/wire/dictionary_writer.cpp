@@ -8,6 +8,7 @@
 #include <map>
 #include <utility>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/names.h"
 #include "engine/wire/byte_fields.h"
 
@@ -57,16 +58,16 @@ class DictionaryLayout {
  public:
   explicit DictionaryLayout(const DictionaryModel& model) : model_(model) {}
 
-  dict_code::Code write(std::vector<std::uint8_t>* out) {
-    if (model_.objects.size() > 0xFFFF) return dict_code::kCannotLoad;
+  ErrorCode write(std::vector<std::uint8_t>* out) {
+    if (model_.objects.size() > 0xFFFF) return err::kCannotLoad;
     b_.alloc(kArea + kAreaHeaderSize);
-    if (!place_records() || !place_columns() || !fill_records()) return dict_code::kCannotLoad;
+    if (!place_records() || !place_columns() || !fill_records()) return err::kCannotLoad;
     const std::uint32_t used = static_cast<std::uint32_t>(b_.bytes.size() - kArea);
-    if (!write_arrays()) return dict_code::kCannotLoad;
+    if (!write_arrays()) return err::kCannotLoad;
     write_header(used);
     write_privileges();
     *out = std::move(b_.bytes);
-    return dict_code::kOk;
+    return err::kOk;
   }
 
  private:
@@ -388,7 +389,7 @@ std::vector<std::uint8_t> write_privilege_block(const std::vector<DictGrant>& gr
   return std::move(b.bytes);
 }
 
-dict_code::Code write_dictionary(const DictionaryModel& model, std::vector<std::uint8_t>* out) {
+ErrorCode write_dictionary(const DictionaryModel& model, std::vector<std::uint8_t>* out) {
   return DictionaryLayout(model).write(out);
 }
 

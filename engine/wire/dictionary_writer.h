@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/wire/dictionary_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/dictionary_model.h"
 
 namespace brenvox::wire {
@@ -18,7 +18,7 @@ namespace brenvox::wire {
 // name), a reference to a missing object, a name longer than 31
 // characters, a domain without components or more objects than a 16-bit
 // count holds.
-dict_code::Code write_dictionary(const DictionaryModel& model, std::vector<std::uint8_t>* out);
+ErrorCode write_dictionary(const DictionaryModel& model, std::vector<std::uint8_t>* out);
 
 // A user's grants as the privilege block that follows the object arrays
 // (column lists as offsets from the block's start); empty for no grants.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/wire/message_header.h"
+#include "engine/wire/opcodes.h"
 
 namespace brenvox::wire {
 namespace {
@@ -46,7 +47,7 @@ std::vector<std::uint8_t> build_login_request(const LoginRequest& r, ByteOrder o
   store_u32(p + kRequestBaseOffset, kMessageBaseAddress + kMessageTransportBytes, order);
   store_u32(p + kRequestLengthOffset, static_cast<std::uint32_t>(m.size() - kMessageTransportBytes), order);
   store_u32(p + kRequestCapacityOffset, kLoginReplyBytes - kMessageTransportBytes, order);
-  p[kRequestKindOffset] = static_cast<std::uint8_t>(RequestKind::login);
+  p[kRequestKindOffset] = request_kind::kLoginTextOrLongValue;
   p[kConstantOneOffset] = 1;
   p[kSingleFlagOffset] = r.single_flag ? 1 : 0;
   store_u16(p + kSessionOffset, r.session_number, order);
@@ -70,7 +71,7 @@ std::optional<ParsedLogin> parse_login_request(std::span<const std::uint8_t> mes
     order = other(order);
     if (load_u32(at(kRequestLengthOffset), order) != message.size()) return std::nullopt;
   }
-  if (*at(kRequestKindOffset) != static_cast<std::uint8_t>(RequestKind::login)) return std::nullopt;
+  if (*at(kRequestKindOffset) != request_kind::kLoginTextOrLongValue) return std::nullopt;
 
   ParsedLogin out{{}, order};
   LoginRequest& r = out.request;

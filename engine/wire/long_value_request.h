@@ -8,9 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/wire/opcodes.h"
+
 namespace brenvox::wire {
 
-constexpr std::uint8_t kLongValueRequestKind = 0;
 constexpr std::uint8_t kLongValueRequestForm = 4;
 
 // Operations (byte 48).

@@ -38,8 +38,6 @@ constexpr std::size_t kReplyBodyOffset = 40;
 // pointer is this base plus its offset in the message.
 constexpr std::uint32_t kMessageBaseAddress = 0x00100000;
 
-enum class RequestKind : std::uint8_t { login = 0 };
-
 enum class ReplyKind : std::uint8_t { use_alternate = 0, error_word = 1, error_detail = 2, done = 21 };
 
 // Where an error of a reply comes from.

@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/base/error_codes.h"
 #include "engine/wire/byte_fields.h"
-#include "engine/wire/format_errors.h"
 #include "engine/wire/statement_records.h"
 
 namespace brenvox::wire {

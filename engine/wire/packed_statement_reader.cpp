@@ -6,18 +6,17 @@
 #include <new>
 #include <optional>
 
+#include "engine/base/error_codes.h"
+#include "engine/wire/opcodes.h"
 #include "engine/wire/packed_layout.h"
 #include "engine/wire/packed_statement.h"
 #include "engine/wire/protocol_errors.h"
-#include "engine/wire/format_errors.h"
 #include "engine/wire/wire_layout.h"
 
 namespace brenvox::wire {
 namespace {
 
 using namespace packed;
-
-constexpr std::int16_t kInconsistent = format_code::kRecordInconsistent;
 
 // Thrown inside the reader only and turned into the refusal code at its edge.
 struct Malformed {};
@@ -33,18 +32,18 @@ class Reader {
   StatementRecord statement() {
     require(have(kStatementHeaderBytes));
     switch (in_[next_ + kStatementKindAt]) {
-      case kSelectStatement: return select();
-      case kUpdateStatement: return update();
-      case kDeleteStatement: return remove();
-      case kInsertStatement:
+      case op::kSelect: return select();
+      case op::kUpdate: return update();
+      case op::kDelete: return remove();
+      case op::kInsert:
         require(have(kInsertSource + 2));
         if (u16(next_ + kInsertSource) == kInsertFromQuery) return insert_query();
         return insert_row();
-      case kCreateTableStatement: return create_table();
-      case kCreateRuleStatement: return create_rule();
-      case kCreateViewStatement: return create_view();
-      case kGrantStatement:
-      case kRevokeStatement: return privileges();
+      case op::kCreateTable: return create_table();
+      case op::kCreateRule: return create_rule();
+      case op::kCreateView: return create_view();
+      case op::kGrant:
+      case op::kRevoke: return privileges();
       default: throw Malformed{};
     }
   }
@@ -479,9 +478,9 @@ std::int16_t guarded(Read read) {
     read();
     return 0;
   } catch (const Malformed&) {
-    return kInconsistent;
+    return err::kRecordInconsistent;
   } catch (const std::bad_alloc&) {
-    return code::kOutOfMemory;
+    return err::kOutOfMemory;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "engine/base/names.h"
+#include "engine/wire/opcodes.h"
 #include "engine/wire/packed_layout.h"
 #include "engine/wire/packed_statement.h"
 #include "engine/wire/wire_layout.h"
@@ -334,7 +335,7 @@ class Packer {
     }
   }
 
-  Part statement_part(std::size_t bytes, StatementKind kind) {
+  Part statement_part(std::size_t bytes, std::uint8_t kind) {
     Part p = place(bytes);
     p.u8(kStatementKindAt, kind);
     return p;
@@ -345,14 +346,14 @@ class Packer {
   }
 
   void body(const SelectStatement& s) {
-    Part p = statement_part(kSelectBytes, kSelectStatement);
+    Part p = statement_part(kSelectBytes, op::kSelect);
     p.u16(kSelectForUpdate, s.for_update);
     p.u32(kSelectReplySize, s.reply_size);
     p.u32(kSelectRowLimit, s.row_limit);
     holder_pointer(p, kSelectHolder, s.query.get());
   }
   void body(const UpdateStatement& s) {
-    Part p = statement_part(kUpdateSets + kSetEntryBytes * s.sets.size(), kUpdateStatement);
+    Part p = statement_part(kUpdateSets + kSetEntryBytes * s.sets.size(), op::kUpdate);
     table_words(p, s.table);
     p.u16(kUpdateAllRows, s.all_rows);
     p.u16(kUpdateSetCount, static_cast<std::uint16_t>(s.sets.size()));
@@ -363,13 +364,13 @@ class Packer {
     }
   }
   void body(const DeleteStatement& s) {
-    Part p = statement_part(kDeleteBytes, kDeleteStatement);
+    Part p = statement_part(kDeleteBytes, op::kDelete);
     table_words(p, s.table);
     p.u16(kDeleteAllRows, s.all_rows);
     holder_pointer(p, kDeleteHolder, s.all_rows == 0 ? s.where.get() : nullptr);
   }
   void body(const InsertQueryStatement& s) {
-    Part p = statement_part(kInsertTargets + 2 * s.target_columns.size(), kInsertStatement);
+    Part p = statement_part(kInsertTargets + 2 * s.target_columns.size(), op::kInsert);
     table_words(p, s.table);
     p.u16(kInsertSource, kInsertFromQuery);
     p.u16(kInsertTargetCount, static_cast<std::uint16_t>(s.target_columns.size()));
@@ -379,7 +380,7 @@ class Packer {
   void body(const InsertRowStatement& s) {
     const std::size_t row_field = std::size_t{s.stored_length} + kStoredRowExtra;
     const std::size_t bytes = insert_row_record_bytes(row_field);
-    Part p = statement_part(bytes, kInsertStatement);
+    Part p = statement_part(bytes, op::kInsert);
     table_words(p, s.table);
     p.u16(kInsertEncoded, s.encoded);
     p.u16(kInsertReturningCount, static_cast<std::uint16_t>(s.returning.size()));
@@ -392,11 +393,11 @@ class Packer {
 
   void body(const DataDefinitionStatement& s) {
     switch (s.record.size() > kStatementKindAt ? s.record[kStatementKindAt] : 0) {
-      case kCreateTableStatement: create_table(s); break;
-      case kCreateRuleStatement: create_rule(s); break;
-      case kCreateViewStatement: create_view(s); break;
-      case kGrantStatement:
-      case kRevokeStatement: privileges(s); break;
+      case op::kCreateTable: create_table(s); break;
+      case op::kCreateRule: create_rule(s); break;
+      case op::kCreateView: create_view(s); break;
+      case op::kGrant:
+      case op::kRevoke: privileges(s); break;
       default: break;  // a record without separate parts is sent as it is
     }
   }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/base/error_codes.h"
+
 namespace brenvox::wire {
 namespace {
 
@@ -67,7 +69,7 @@ struct Writer {
 
 }  // namespace
 
-RecordCodecCode record_encode(const std::uint8_t* source, std::uint16_t source_length,
+ErrorCode record_encode(const std::uint8_t* source, std::uint16_t source_length,
                               std::uint8_t* destination, std::uint16_t* length) {
   Writer writer{destination, *length};
   std::uint32_t start = 0;
@@ -75,17 +77,17 @@ RecordCodecCode record_encode(const std::uint8_t* source, std::uint16_t source_l
     const std::uint32_t rest = source_length - start;
     const Run run = find_run(source + start, rest);
     const std::uint32_t literal_count = run.length == 0 ? rest : run.offset;
-    if (!writer.literals(source + start, literal_count)) return format_code::kRowSizeExceeded;
+    if (!writer.literals(source + start, literal_count)) return err::kRowSizeExceeded;
     start += literal_count;
     if (run.length == 0) continue;
-    if (!writer.run(source[start], run.length)) return format_code::kRowSizeExceeded;
+    if (!writer.run(source[start], run.length)) return err::kRowSizeExceeded;
     start += run.length;
   }
   *length = static_cast<std::uint16_t>(writer.used);
-  return format_code::kOk;
+  return err::kOk;
 }
 
-RecordCodecCode record_decode(const std::uint8_t* source, std::uint16_t source_length,
+ErrorCode record_decode(const std::uint8_t* source, std::uint16_t source_length,
                               std::uint8_t* destination, std::uint16_t* length) {
   const std::uint32_t capacity = *length;
   std::uint32_t in = 0;
@@ -95,9 +97,9 @@ RecordCodecCode record_decode(const std::uint8_t* source, std::uint16_t source_l
     if (first != kLiteralMark) {
       if (in + 1 >= source_length) {
         *length = static_cast<std::uint16_t>(produced);
-        return format_code::kRecordInconsistent;
+        return err::kRecordInconsistent;
       }
-      if (produced + first > capacity) return format_code::kRowSizeExceeded;
+      if (produced + first > capacity) return err::kRowSizeExceeded;
       std::memset(destination + produced, source[in + 1], first);
       produced += first;
       in += 2;
@@ -105,16 +107,16 @@ RecordCodecCode record_decode(const std::uint8_t* source, std::uint16_t source_l
     }
     if (in + 1 >= source_length || in + 2 + source[in + 1] > source_length) {
       *length = static_cast<std::uint16_t>(produced);
-      return format_code::kRecordInconsistent;
+      return err::kRecordInconsistent;
     }
     const std::uint32_t count = source[in + 1];
-    if (produced + count > capacity) return format_code::kRowSizeExceeded;
+    if (produced + count > capacity) return err::kRowSizeExceeded;
     std::memcpy(destination + produced, source + in + 2, count);
     produced += count;
     in += 2 + count;
   }
   *length = static_cast<std::uint16_t>(produced);
-  return format_code::kOk;
+  return err::kOk;
 }
 
 }  // namespace brenvox::wire

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "engine/wire/format_errors.h"
+#include "engine/base/error_codes.h"
 
 namespace brenvox::wire {
 
@@ -15,7 +15,6 @@ namespace brenvox::wire {
 // small or decoding would produce more than the expected record length;
 // kRecordInconsistent when decoding finds an item running past the end of
 // the encoded bytes.
-using RecordCodecCode = FormatCode;
 
 // A destination of this many bytes always holds the encoding of a record.
 constexpr std::uint32_t record_encode_bound(std::uint16_t source_length) {
@@ -25,13 +24,13 @@ constexpr std::uint32_t record_encode_bound(std::uint16_t source_length) {
 // Encodes source into destination. On entry *length is the destination's
 // capacity; on success it becomes the encoded length. On failure (-12660)
 // *length is unchanged.
-RecordCodecCode record_encode(const std::uint8_t* source, std::uint16_t source_length,
+ErrorCode record_encode(const std::uint8_t* source, std::uint16_t source_length,
                               std::uint8_t* destination, std::uint16_t* length);
 
 // Decodes source into destination. On entry *length is the capacity (the
 // record length expected); on return it holds the bytes produced. Decoding
 // stops without error once the capacity is reached.
-RecordCodecCode record_decode(const std::uint8_t* source, std::uint16_t source_length,
+ErrorCode record_decode(const std::uint8_t* source, std::uint16_t source_length,
                               std::uint8_t* destination, std::uint16_t* length);
 
 }  // namespace brenvox::wire

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/base/error_codes.h"
+
 namespace brenvox::wire {
 namespace {
 
@@ -21,17 +23,17 @@ constexpr EntryForm entry_form(std::uint8_t form) {
 // rounded up to 8.
 constexpr std::size_t entry_step(const EntryForm& f, std::size_t length) { return (f.head + length + 7) & ~std::size_t{7}; }
 
-WireCode check_output(const ServerOutputView& output, ByteOrder order) {
-  if (output.form != kOutputText && output.form != kOutputValues) return code::kWeirdReply;
+ErrorCode check_output(const ServerOutputView& output, ByteOrder order) {
+  if (output.form != kOutputText && output.form != kOutputValues) return err::kWeirdReply;
   std::size_t at = 0;
   OutputEntry e;
   for (std::uint16_t i = 0; i < output.count; ++i)
-    if (!read_output_entry(output.entries, output.form, at, order, &e, &at)) return code::kWeirdReply;
+    if (!read_output_entry(output.entries, output.form, at, order, &e, &at)) return err::kWeirdReply;
   return 0;
 }
 
-WireCode read_description(std::span<const std::uint8_t> d, ByteOrder order, DescriptionView* out) {
-  if (d.size() < kDescriptionColumnsOffset) return code::kPageMismatch;
+ErrorCode read_description(std::span<const std::uint8_t> d, ByteOrder order, DescriptionView* out) {
+  if (d.size() < kDescriptionColumnsOffset) return err::kPageMismatch;
   const std::uint32_t fetch = load_u32(d.data() + kDescriptionFetchSizeOffset, order);
   out->fetch_reply_size = std::min(fetch, kMaxReplySize);
   out->name = bounded_text(d, kDescriptionNameOffset, kDescriptionRowLengthOffset);
@@ -39,8 +41,8 @@ WireCode read_description(std::span<const std::uint8_t> d, ByteOrder order, Desc
   out->hidden = d[kDescriptionHiddenOffset];
   out->columns = load_u16(d.data() + kDescriptionCountOffset, order);
   const std::size_t columns_size = std::size_t{out->columns} * 40;
-  if (d.size() - kDescriptionColumnsOffset < columns_size) return code::kPageMismatch;
-  if (out->hidden > out->columns) return code::kPageMismatch;
+  if (d.size() - kDescriptionColumnsOffset < columns_size) return err::kPageMismatch;
+  if (out->hidden > out->columns) return err::kPageMismatch;
   out->column_bytes = d.subspan(kDescriptionColumnsOffset, columns_size);
   return 0;
 }
@@ -48,10 +50,10 @@ WireCode read_description(std::span<const std::uint8_t> d, ByteOrder order, Desc
 // The row block reader checks the header, the rows and where the
 // description lies; a description whose row length or column count is 0
 // stands for none.
-WireCode read_rows(std::span<const std::uint8_t> m, ByteOrder order, RowsView* out) {
-  if (row_block_read_reply(m, order, out->block) != format_code::kOk) return code::kPageMismatch;
+ErrorCode read_rows(std::span<const std::uint8_t> m, ByteOrder order, RowsView* out) {
+  if (row_block_read_reply(m, order, out->block) != err::kOk) return err::kPageMismatch;
   if (out->block.description.empty()) return 0;
-  if (WireCode e = read_description(out->block.description, order, &out->description)) return e;
+  if (ErrorCode e = read_description(out->block.description, order, &out->description)) return e;
   out->has_description = out->description.row_length != 0 && out->description.columns != 0;
   return 0;
 }
@@ -91,9 +93,9 @@ bool read_output_entry(std::span<const std::uint8_t> all, std::uint8_t form, std
   return true;
 }
 
-WireCode read_reply(std::span<const std::uint8_t> m, ByteOrder order, ReplyView* out) {
+ErrorCode read_reply(std::span<const std::uint8_t> m, ByteOrder order, ReplyView* out) {
   *out = {};
-  if (m.size() < kReplyBodyOffset) return code::kNoReply;
+  if (m.size() < kReplyBodyOffset) return err::kNoReply;
   out->origin = m[kReplyOriginOffset];
   out->error_word = load_u32(m.data() + kReplyErrorOffset, order);
   out->transaction_ended = m[kTransactionEndedOffset] != 0;
@@ -108,8 +110,8 @@ WireCode read_reply(std::span<const std::uint8_t> m, ByteOrder order, ReplyView*
     case reply::kErrorDetail: {
       ErrorDetailView& d = out->detail;
       d.line = load_u16(m.data() + kDetailLineOffset, order);
-      d.code = static_cast<WireCode>(load_u16(m.data() + kDetailCodeOffset, order));
-      d.code2 = static_cast<WireCode>(load_u16(m.data() + kDetailCode2Offset, order));
+      d.code = static_cast<ErrorCode>(load_u16(m.data() + kDetailCodeOffset, order));
+      d.code2 = static_cast<ErrorCode>(load_u16(m.data() + kDetailCode2Offset, order));
       const std::span<const std::uint8_t> body = m.subspan(kReplyBodyOffset);
       d.text1 = bounded_text(body, load_u16(m.data() + kDetailText1Offset, order), body.size());
       d.text2 = bounded_text(body, load_u16(m.data() + kDetailText2Offset, order), body.size());
@@ -127,7 +129,7 @@ WireCode read_reply(std::span<const std::uint8_t> m, ByteOrder order, ReplyView*
       return check_output(o, order);
     }
     default:
-      return code::kWeirdReply;
+      return err::kWeirdReply;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <span>
 #include <string_view>
 
+#include "engine/base/error_codes.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/protocol_errors.h"
@@ -49,15 +50,10 @@ constexpr std::uint32_t kDefaultFetchReplySize = 45560;
 constexpr std::uint32_t kMaxReplySize = 98168;
 constexpr std::uint32_t kInlineReplySize = 152;
 
-namespace code {
-constexpr WireCode kNeedDescription = -12578;  // "the server must send a cursor description"
-constexpr WireCode kPageMismatch = -12569;     // "cursor page returned does not match client cursor"
-}  // namespace code
-
 struct ErrorDetailView {
   std::uint16_t line = 0;
-  WireCode code = 0;
-  WireCode code2 = 0;
+  ErrorCode code = 0;
+  ErrorCode code2 = 0;
   std::string_view text1, text2;  // within the received bytes, never past them
 };
 
@@ -109,7 +105,7 @@ struct ReplyView {
 // -12580 when too little arrived for a header, -12579 for an unknown kind
 // or inconsistent output entries, -12569 when a description or the rows
 // overrun what arrived.
-WireCode read_reply(std::span<const std::uint8_t> received, ByteOrder order, ReplyView* out);
+ErrorCode read_reply(std::span<const std::uint8_t> received, ByteOrder order, ReplyView* out);
 
 // Reads the server output entry at offset of the entries and the offset of
 // the one after it; false when it does not fit in what arrived.

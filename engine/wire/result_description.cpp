@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "engine/wire/format_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/wire_layout.h"
 
 namespace brenvox::wire {
@@ -57,19 +57,18 @@ bool result_description_write(const ResultDescription& description, std::uint32_
 
 std::int16_t result_description_read(const std::uint8_t* in, std::size_t size, std::uint32_t base,
                                      ByteOrder order, ResultDescription& description) {
-  constexpr std::int16_t kBad = format_code::kRecordInconsistent;
-  if (size < kResultDescriptionFixedBytes) return kBad;
+  if (size < kResultDescriptionFixedBytes) return err::kRecordInconsistent;
   const std::size_t count = load_u16(in + kCountAt, order);
-  if (size < result_description_size(count)) return kBad;
+  if (size < result_description_size(count)) return err::kRecordInconsistent;
   if (load_u32(in + kColumnsAt, order) != base + static_cast<std::uint32_t>(columns_offset(count))) {
-    return kBad;
+    return err::kRecordInconsistent;
   }
   ResultDescription read;
   read.domain = load_u32(in + kDomainAt, order);
   read.slots = load_u16(in + kSlotsAt, order);
   read.hidden = load_u16(in + kHiddenAt, order);
   read.row_size = load_u32(in + kRowSizeAt, order);
-  if (read.hidden > count) return kBad;
+  if (read.hidden > count) return err::kRecordInconsistent;
   read.columns.resize(count);
   read.sources.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -78,7 +77,7 @@ std::int16_t result_description_read(const std::uint8_t* in, std::size_t size, s
     const std::size_t at = columns_offset(count) + kColumnDescriptorSize * i;
     if (!column_descriptor_read(in + at, size - at, descriptor_order(order), read.columns[i]) ||
         !column_fits_row(read.columns[i], read.row_size)) {
-      return kBad;
+      return err::kRecordInconsistent;
     }
   }
   description = std::move(read);

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/wire/byte_fields.h"
-#include "engine/wire/format_errors.h"
 #include "engine/wire/row_layout.h"
 
 namespace brenvox {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "engine/base/error_codes.h"
 #include "engine/wire/record_codec.h"
 
 namespace brenvox::wire {
@@ -56,17 +57,17 @@ bool row_block_read_header(std::span<const std::uint8_t> block, ByteOrder order,
   return true;
 }
 
-FormatCode row_block_write(const RowBlockHeader& header, const std::vector<std::vector<std::uint8_t>>& rows,
+ErrorCode row_block_write(const RowBlockHeader& header, const std::vector<std::vector<std::uint8_t>>& rows,
                            ByteOrder order, std::vector<std::uint8_t>& out) {
   if (rows.size() > kRowBlockMaxRows || (header.compressed && header.row_length > kMaxRecordLength)) {
-    return format_code::kRowSizeExceeded;
+    return err::kRowSizeExceeded;
   }
   RowBlockHeader counted = header;
   counted.row_count = static_cast<std::uint16_t>(rows.size());
   out.assign(kRowBlockHeaderBytes, 0);
   row_block_write_header(counted, order, out);
   for (const auto& row : rows) {
-    if (row.size() != header.row_length) return format_code::kRowSizeExceeded;
+    if (row.size() != header.row_length) return err::kRowSizeExceeded;
     if (!header.compressed) {
       out.insert(out.end(), row.begin(), row.end());
       continue;
@@ -74,65 +75,64 @@ FormatCode row_block_write(const RowBlockHeader& header, const std::vector<std::
     const auto length = static_cast<std::uint16_t>(row.size());
     std::vector<std::uint8_t> encoded(record_encode_bound(length));
     std::uint16_t encoded_length = static_cast<std::uint16_t>(std::min<std::size_t>(encoded.size(), 0xFFFF));
-    if (record_encode(row.data(), length, encoded.data(), &encoded_length) != format_code::kOk) {
-      return format_code::kRowSizeExceeded;
+    if (record_encode(row.data(), length, encoded.data(), &encoded_length) != err::kOk) {
+      return err::kRowSizeExceeded;
     }
     const std::size_t at = out.size();
     out.resize(at + kRowLengthPrefix + padded(encoded_length), 0);
     store_u16(out.data() + at, encoded_length, order);
     std::memcpy(out.data() + at + kRowLengthPrefix, encoded.data(), encoded_length);
   }
-  return format_code::kOk;
+  return err::kOk;
 }
 
-FormatCode row_block_read(std::span<const std::uint8_t> block, ByteOrder order, RowBlockView& view) {
+ErrorCode row_block_read(std::span<const std::uint8_t> block, ByteOrder order, RowBlockView& view) {
   if (block.size() < kRowBlockHeaderBytes || block[kRowBlockKindAt] != kRowBlockReplyKind) {
-    return format_code::kPageMismatch;
+    return err::kPageMismatch;
   }
   return row_block_read_reply(block, order, view);
 }
 
-FormatCode row_block_read_reply(std::span<const std::uint8_t> block, ByteOrder order, RowBlockView& view) {
-  constexpr FormatCode kBad = format_code::kPageMismatch;
+ErrorCode row_block_read_reply(std::span<const std::uint8_t> block, ByteOrder order, RowBlockView& view) {
   RowBlockView read;
   RowBlockHeader& h = read.header;
-  if (!row_block_read_header(block, order, h)) return kBad;
+  if (!row_block_read_header(block, order, h)) return err::kPageMismatch;
   const std::span<const std::uint8_t> body = block.subspan(kRowBlockHeaderBytes);
-  if (h.row_count > 0 && h.row_length == 0) return kBad;
+  if (h.row_count > 0 && h.row_length == 0) return err::kPageMismatch;
 
   if (h.compressed) {
     if (h.row_length > kMaxRecordLength || !read_compressed_rows(body, h.row_count, order, read)) {
-      return kBad;
+      return err::kPageMismatch;
     }
   } else {
     const std::uint64_t bytes = std::uint64_t{h.row_count} * h.row_length;
-    if (bytes > body.size()) return kBad;
+    if (bytes > body.size()) return err::kPageMismatch;
     for (std::uint16_t i = 0; i < h.row_count; ++i) {
       read.rows.push_back(body.subspan(std::size_t{i} * h.row_length, h.row_length));
     }
   }
 
   if (h.description_position != 0) {
-    if (h.description_position >= body.size()) return kBad;
+    if (h.description_position >= body.size()) return err::kPageMismatch;
     read.description = body.subspan(h.description_position);
   } else if (h.row_count == 0 && !body.empty()) {
     read.description = body;
   }
   view = std::move(read);
-  return format_code::kOk;
+  return err::kOk;
 }
 
-FormatCode row_block_decode_row(const RowBlockView& view, std::size_t i, std::vector<std::uint8_t>& out) {
-  if (i >= view.rows.size() || view.header.row_length > kMaxRecordLength) return format_code::kRowSizeExceeded;
+ErrorCode row_block_decode_row(const RowBlockView& view, std::size_t i, std::vector<std::uint8_t>& out) {
+  if (i >= view.rows.size() || view.header.row_length > kMaxRecordLength) return err::kRowSizeExceeded;
   const std::span<const std::uint8_t> row = view.rows[i];
   out.assign(view.header.row_length, 0);
   std::uint16_t produced = static_cast<std::uint16_t>(view.header.row_length);
   if (record_decode(row.data(), static_cast<std::uint16_t>(row.size()), out.data(), &produced) !=
-          format_code::kOk ||
+          err::kOk ||
       produced != view.header.row_length) {
-    return format_code::kRowSizeExceeded;
+    return err::kRowSizeExceeded;
   }
-  return format_code::kOk;
+  return err::kOk;
 }
 
 }  // namespace brenvox::wire

@@ -12,8 +12,8 @@
 #include <span>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/wire/byte_fields.h"
-#include "engine/wire/format_errors.h"
 #include "engine/wire/message_header.h"
 
 namespace brenvox::wire {
@@ -65,21 +65,21 @@ bool row_block_read_header(std::span<const std::uint8_t> block, ByteOrder order,
 // when the header says compressed; the header's row count is taken from
 // rows. Returns kOk, or kRowSizeExceeded for a row of another length, more
 // than kRowBlockMaxRows rows, or a row the codec cannot hold.
-FormatCode row_block_write(const RowBlockHeader& header, const std::vector<std::vector<std::uint8_t>>& rows,
+ErrorCode row_block_write(const RowBlockHeader& header, const std::vector<std::vector<std::uint8_t>>& rows,
                            ByteOrder order, std::vector<std::uint8_t>& out);
 
 // Reads a received block. Refuses with kPageMismatch a block shorter than
 // its header, of another reply kind, whose rows do not lie inside the bytes
 // received, or whose description position lies outside them; kOk otherwise.
-FormatCode row_block_read(std::span<const std::uint8_t> block, ByteOrder order, RowBlockView& view);
+ErrorCode row_block_read(std::span<const std::uint8_t> block, ByteOrder order, RowBlockView& view);
 
 // As row_block_read for a reply whose kind the reply reader has already
 // taken, from its kind byte or from the alternate one that stands in for a
 // kind byte of 0; the reply kind is therefore not checked again.
-FormatCode row_block_read_reply(std::span<const std::uint8_t> block, ByteOrder order, RowBlockView& view);
+ErrorCode row_block_read_reply(std::span<const std::uint8_t> block, ByteOrder order, RowBlockView& view);
 
 // Decodes row i of a compressed block into out (header.row_length bytes).
 // Any failure, a row that decodes short included, is kRowSizeExceeded.
-FormatCode row_block_decode_row(const RowBlockView& view, std::size_t i, std::vector<std::uint8_t>& out);
+ErrorCode row_block_decode_row(const RowBlockView& view, std::size_t i, std::vector<std::uint8_t>& out);
 
 }  // namespace brenvox::wire

@@ -2,7 +2,8 @@
 // trees: SELECT, UPDATE, DELETE, the two forms of INSERT, and the
 // data-definition records with separate parts. The statement compilers fill
 // them, the optimizer reads them and the packer (packed_statement.h) sends
-// them.
+// them. A statement request's kind byte is its statement's opcode
+// (op::kSelect ...).
 #pragma once
 
 #include <cstdint>
@@ -11,17 +12,10 @@
 #include <vector>
 
 #include "engine/wire/data_definition_records.h"
+#include "engine/wire/opcodes.h"
 #include "engine/wire/query_tree.h"
 
 namespace brenvox {
-
-// Statement kinds (byte 46 of a statement request's header).
-enum StatementKind : std::uint8_t {
-  kSelectStatement = 57,
-  kUpdateStatement = 61,
-  kDeleteStatement = 62,
-  kInsertStatement = 63,
-};
 
 struct SelectStatement {
   std::uint16_t for_update = 0;

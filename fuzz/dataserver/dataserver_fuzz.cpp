@@ -16,6 +16,7 @@
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
 #include "dataserver/server/user_admin.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/oob_message.h"
 
 namespace {
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   DiscardingLink link;
-  ServerConnection connection(*g_server, link, brenvox::wire::code::kCategoryTcp);
+  ServerConnection connection(*g_server, link, brenvox::err::kCategoryTcp);
   connection.accept();
   FrameReader reader(g_server->settings().max_message_bytes,
                      brenvox::wire::kOobBufferBytes - brenvox::wire::kMessageTransportBytes);
@@ -73,6 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Stream s = frame.kind == FrameKind::in_band ? Stream::in_band : Stream::out_of_band;
     if (!connection.receive(s, frame.body)) break;
   }
-  connection.terminate(brenvox::wire::code::kServerShutdown);
+  connection.terminate(brenvox::err::kServerShutdown);
   return 0;
 }

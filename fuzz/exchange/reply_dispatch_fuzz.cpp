@@ -16,6 +16,7 @@
 #include "engine/net/reply_dispatch.h"
 #include "engine/net/request_exchange.h"
 #include "engine/session/session.h"
+#include "engine/wire/opcodes.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dataserver/server/big_endian_codec.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/byte_order_conversion.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/packed_statement.h"
@@ -26,15 +27,15 @@ void fuzz_record_decode(const std::uint8_t* data, std::size_t size) {
   const auto length = static_cast<std::uint16_t>(std::min<std::size_t>(size - 2, 65535));
   std::vector<std::uint8_t> record(capacity);
   std::uint16_t produced = capacity;
-  if (record_decode(data + 2, length, record.data(), &produced) != format_code::kOk) return;
+  if (record_decode(data + 2, length, record.data(), &produced) != brenvox::err::kOk) return;
   if (produced > capacity) __builtin_trap();
   // A decoded record encodes and decodes back to itself.
   std::vector<std::uint8_t> encoded(record_encode_bound(produced));
   std::uint16_t encoded_length = static_cast<std::uint16_t>(std::min<std::size_t>(encoded.size(), 65535));
-  if (record_encode(record.data(), produced, encoded.data(), &encoded_length) != format_code::kOk) return;
+  if (record_encode(record.data(), produced, encoded.data(), &encoded_length) != brenvox::err::kOk) return;
   std::vector<std::uint8_t> again(produced);
   std::uint16_t again_length = produced;
-  if (record_decode(encoded.data(), encoded_length, again.data(), &again_length) != format_code::kOk ||
+  if (record_decode(encoded.data(), encoded_length, again.data(), &again_length) != brenvox::err::kOk ||
       again_length != produced || std::memcmp(again.data(), record.data(), produced) != 0) {
     __builtin_trap();
   }
@@ -52,11 +53,11 @@ std::vector<std::uint8_t> pack(const brenvox::StatementRecord& statement, ByteOr
 // packing (fields the reader ignores go out as zeros).
 void fuzz_packed_statement(const std::uint8_t* data, std::size_t size, ByteOrder order) {
   brenvox::StatementRecord statement;
-  if (read_packed_statement(data, size, kBase, order, statement) != format_code::kOk) return;
+  if (read_packed_statement(data, size, kBase, order, statement) != brenvox::err::kOk) return;
   const std::vector<std::uint8_t> packed = pack(statement, order);
   if (packed.size() < size) __builtin_trap();
   brenvox::StatementRecord again;
-  if (read_packed_statement(packed.data(), packed.size(), kBase, order, again) != format_code::kOk ||
+  if (read_packed_statement(packed.data(), packed.size(), kBase, order, again) != brenvox::err::kOk ||
       pack(again, order) != packed) {
     __builtin_trap();
   }
@@ -72,12 +73,12 @@ void fuzz_result_description(const std::uint8_t* data, std::size_t size) {
 void fuzz_row_block(const std::uint8_t* data, std::size_t size) {
   RowBlockView view;
   const std::span<const std::uint8_t> block(data, size);
-  if (row_block_read(block, ByteOrder::little, view) != format_code::kOk) return;
+  if (row_block_read(block, ByteOrder::little, view) != brenvox::err::kOk) return;
   std::vector<std::uint8_t> row;
   for (std::size_t i = 0; i < view.rows.size(); ++i) {
     const auto r = view.rows[i];
     if (r.data() < data || r.data() + r.size() > data + size) __builtin_trap();
-    if (view.header.compressed && row_block_decode_row(view, i, row) == format_code::kOk &&
+    if (view.header.compressed && row_block_decode_row(view, i, row) == brenvox::err::kOk &&
         row.size() != view.header.row_length) {
       __builtin_trap();
     }

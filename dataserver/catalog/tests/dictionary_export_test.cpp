@@ -13,6 +13,7 @@
 #include "dataserver/catalog/comments.h"
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/store/sqlite/sqlite_backend.h"
+#include "engine/base/error_codes.h"
 #include "engine/dictionary/dictionary_accessors.h"
 #include "engine/dictionary/privileges.h"
 
@@ -79,9 +80,9 @@ class CatalogExport : public ::testing::Test {
   std::unique_ptr<DictionaryArea> open_as(const DictionaryRequester& requester, DatabaseUserEntry* user) {
     std::vector<std::uint8_t> buffer;
     std::string error;
-    EXPECT_EQ(write_database_dictionary(db.get(), requester, &buffer, &error), wire::dict_code::kOk) << error;
+    EXPECT_EQ(write_database_dictionary(db.get(), requester, &buffer, &error), err::kOk) << error;
     wire::OpenedDictionary opened;
-    EXPECT_EQ(wire::open_dictionary_buffer(buffer, wire::host_order(), &opened), wire::dict_code::kOk);
+    EXPECT_EQ(wire::open_dictionary_buffer(buffer, wire::host_order(), &opened), err::kOk);
     user->privilege_block = opened.privileges;
     auto area = std::make_unique<DictionaryArea>(std::move(opened));
     user->dictionary = area.get();
@@ -133,11 +134,11 @@ TEST_F(CatalogExport, GrantsOfTheUserAndTheUsersGroupsReachTheClient) {
       {kOrders, 0, select, 0},
       {kCustomers, 2, select, 0},
       {kCustomers, 3, select,
-       dictionary::code::error_word(dictionary::code::kSelectRequired, dictionary::code::kColumnPrivilegeViolation)},
+       dictionary::code::error_word(err::kSelectRequired, err::kColumnPrivilegeViolation)},
       {kCustomers, 0, select,
-       dictionary::code::error_word(dictionary::code::kSelectRequired, dictionary::code::kObjectPrivilegeViolation)},
+       dictionary::code::error_word(err::kSelectRequired, err::kObjectPrivilege)},
       {kOrders, 0, dictionary::PRIV_DELETE,
-       dictionary::code::error_word(dictionary::code::kDeleteRequired, dictionary::code::kObjectPrivilegeViolation)},
+       dictionary::code::error_word(err::kDeleteRequired, err::kObjectPrivilege)},
   };
   for (const auto& c : cases) {
     std::uint32_t required = c.required;
@@ -167,17 +168,17 @@ TEST_F(CatalogExport, TheServerRefusesWhatTheClientRefuses) {
   } cases[] = {
       {"Reader", kOrders, 0, select, 0},
       {"Reader", kOrders, 1, select | wire::PRIV_UPDATE,
-       wire::error_word(wire::dict_code::kUpdateRequired, wire::dict_code::kObjectPrivilegeViolation)},
+       wire::error_word(err::kUpdateRequired, err::kObjectPrivilege)},
       {"Reader", kBigOrders, 0, select,
-       wire::error_word(wire::dict_code::kSelectRequired, wire::dict_code::kObjectPrivilegeViolation)},
+       wire::error_word(err::kSelectRequired, err::kObjectPrivilege)},
       {"Reader", kCustomers, 2, select, 0},
       {"Reader", kCustomers, 3, select,
-       wire::error_word(wire::dict_code::kSelectRequired, wire::dict_code::kColumnPrivilegeViolation)},
+       wire::error_word(err::kSelectRequired, err::kColumnPrivilegeViolation)},
       {"admin", kBigOrders, 1, wire::PRIV_DELETE, 0},
       {"Stranger", kOrders, 0, select,
-       wire::error_word(wire::dict_code::kSelectRequired, wire::dict_code::kObjectPrivilegeViolation)},
+       wire::error_word(err::kSelectRequired, err::kObjectPrivilege)},
       {"Reader", wire::make_object_key(wire::OK_TABLE, 99), 0, select,
-       wire::error_word(wire::dict_code::kSelectRequired, wire::dict_code::kObjectPrivilegeViolation)},
+       wire::error_word(err::kSelectRequired, err::kObjectPrivilege)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.user) + " " + std::to_string(c.object) + " column " + std::to_string(c.column));
@@ -241,7 +242,7 @@ TEST_F(CatalogExport, ACatalogTheBackendCannotReadGivesNoAnswerAboutARight) {
 TEST_F(CatalogExport, UnknownUsersAndInconsistentCatalogsAreRefused) {
   std::vector<std::uint8_t> buffer;
   std::string error;
-  EXPECT_EQ(write_database_dictionary(db.get(), {"Stranger", 0}, &buffer, &error), wire::dict_code::kCannotLoad);
+  EXPECT_EQ(write_database_dictionary(db.get(), {"Stranger", 0}, &buffer, &error), err::kCannotLoad);
   EXPECT_NE(error.find("Stranger"), std::string::npos);
 
   const char* damages[] = {
@@ -255,7 +256,7 @@ TEST_F(CatalogExport, UnknownUsersAndInconsistentCatalogsAreRefused) {
     SCOPED_TRACE(damage);
     ASSERT_TRUE(db->execute("SAVEPOINT damage", &error));
     ASSERT_TRUE(db->execute(damage, &error)) << error;
-    EXPECT_EQ(write_database_dictionary(db.get(), {"Reader", 0}, &buffer, &error), wire::dict_code::kCannotLoad);
+    EXPECT_EQ(write_database_dictionary(db.get(), {"Reader", 0}, &buffer, &error), err::kCannotLoad);
     ASSERT_TRUE(db->execute("ROLLBACK TO damage; RELEASE damage", &error));
   }
 }

@@ -9,6 +9,7 @@
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/store/sqlite/sqlite_backend.h"
+#include "engine/base/error_codes.h"
 #include "engine/dictionary/dictionary_accessors.h"
 #include "engine/wire/dictionary_open.h"
 
@@ -64,9 +65,9 @@ TEST_F(Fixture, RowsKeepTheStoresFormsAndTheCatalogOpens) {
   EXPECT_FALSE(table->columns[0].nulls_ok);
 
   std::vector<std::uint8_t> buffer;
-  ASSERT_EQ(write_database_dictionary(db.get(), {"Admin", 0}, &buffer, &error), wire::dict_code::kOk) << error;
+  ASSERT_EQ(write_database_dictionary(db.get(), {"Admin", 0}, &buffer, &error), err::kOk) << error;
   wire::OpenedDictionary opened;
-  ASSERT_EQ(wire::open_dictionary_buffer(buffer, wire::host_order(), &opened), wire::dict_code::kOk);
+  ASSERT_EQ(wire::open_dictionary_buffer(buffer, wire::host_order(), &opened), err::kOk);
   dictionary::DictionaryArea area(std::move(opened));
   EXPECT_EQ(area.find_by_owner_name("admin", "CUSTOMERS").key(), wire::make_object_key(wire::OK_TABLE, 1));
 }

@@ -5,7 +5,7 @@
 
 #include "dataserver/catalog/dictionary_export.h"
 #include "dataserver/store/sqlite/sqlite_backend.h"
-#include "engine/wire/dictionary_errors.h"
+#include "engine/base/error_codes.h"
 
 #ifdef BRENVOX_TEST_POSTGRESQL_RUNS
 #include "dataserver/store/postgresql/backend_connection.h"
@@ -81,7 +81,7 @@ bool relation_exists(store::Connection* db, const std::string& name) {
 
 bool dictionary_reads_back(store::Connection* db, std::string* error) {
   std::vector<std::uint8_t> buffer;
-  return write_database_dictionary(db, {"Admin", 0}, &buffer, error) == brenvox::wire::dict_code::kOk;
+  return write_database_dictionary(db, {"Admin", 0}, &buffer, error) == brenvox::err::kOk;
 }
 
 }  // namespace dataserver::catalog

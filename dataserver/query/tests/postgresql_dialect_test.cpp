@@ -13,9 +13,9 @@
 #include "dataserver/query/query_translator.h"
 #include "dataserver/server/tests/select_fixture.h"
 #include "dataserver/store/backend.h"
+#include "engine/base/error_codes.h"
 #include "engine/values/bcd.h"
 #include "engine/wire/dictionary_layout.h"
-#include "engine/wire/format_errors.h"
 
 namespace dataserver::query {
 namespace {
@@ -31,7 +31,6 @@ constexpr OperatorWord kLike = 0x40120000, kNotLike = 0x40920000;
 constexpr OperatorWord kLeftOuter = 0x20120000, kRightOuter = 0x28120000, kFullOuter = 0x30120000;
 constexpr OperatorWord kExists = 0x50110000, kIn = 0x192A0000, kGtAll = 0x082A0000;
 constexpr OperatorWord kAdd = 0x080A0000, kMultiply = 0x180A0000, kDivide = 0x200A0000, kRemainder = 0x280A0000;
-constexpr wire::WireCode kCannotTranslate = wire::code::kNotImplemented;
 
 Value cust(std::uint16_t c) { return column(kCustomersBase, c, customers_type(c)); }
 Value meter(std::uint16_t c) { return column(kMetersBase, c, meters_type(c)); }
@@ -480,7 +479,7 @@ TEST_F(PostgresqlTranslation, WhatPostgresqlCannotComputeByDalsRulesIsRefused) {
     TranslatedQuery q;
     TranslationError e;
     EXPECT_FALSE(select(c.plan(), &q, &e));
-    EXPECT_EQ(e.code, kCannotTranslate);
+    EXPECT_EQ(e.code, err::kNotImplemented);
     EXPECT_NE(e.reason.find("is not supported on PostgreSQL"), std::string::npos) << e.reason;
     EXPECT_TRUE(select(c.plan(), &q, &e, sqlite_dialect())) << e.reason;
   }

@@ -8,8 +8,8 @@
 
 #include "dataserver/server/tests/select_fixture.h"
 #include "dataserver/store/backend.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/dictionary_layout.h"
-#include "engine/wire/format_errors.h"
 
 namespace dataserver::query {
 namespace {
@@ -19,8 +19,6 @@ using namespace dataserver::testing;
 
 constexpr std::uint32_t kDatabase = 1;
 constexpr OperatorWord kEq = 0x18120000, kLike = 0x40120000;
-constexpr wire::WireCode kCannotTranslate = wire::code::kNotImplemented;
-constexpr wire::WireCode kInconsistent = wire::format_code::kRecordInconsistent;
 
 class Translator : public ::testing::Test {
  protected:
@@ -80,7 +78,7 @@ TEST_F(Translator, TreesItCannotExpressAreRefusedWithTheirCodes) {
     const char* name;
     std::function<Plan()> plan;
     std::uint32_t database;
-    wire::WireCode code;
+    ErrorCode code;
   };
   const Case cases[] = {
       {"a set operation",
@@ -91,19 +89,19 @@ TEST_F(Translator, TreesItCannotExpressAreRefusedWithTheirCodes) {
          p->second_child = scan(0);
          return p;
        },
-       kDatabase, kCannotTranslate},
+       kDatabase, err::kNotImplemented},
       {"a table of another database", [] { return names_where(compare(kEq, integer(1), integer(1))); }, kDatabase + 1,
-       kCannotTranslate},
+       err::kNotImplemented},
       {"a column past the table's last",
-       [] { return names_where(compare(kEq, column(0, 9, kInteger), integer(1))); }, kDatabase, kInconsistent},
+       [] { return names_where(compare(kEq, column(0, 9, kInteger), integer(1))); }, kDatabase, err::kRecordInconsistent},
       {"a base table the holder lacks",
-       [] { return names_where(compare(kEq, column(3, kId, kInteger), integer(1))); }, kDatabase, kInconsistent},
+       [] { return names_where(compare(kEq, column(3, kId, kInteger), integer(1))); }, kDatabase, err::kRecordInconsistent},
       {"an operator without its operands",
-       [] { return names_where(op(kEq, {})); }, kDatabase, kInconsistent},
+       [] { return names_where(op(kEq, {})); }, kDatabase, err::kRecordInconsistent},
       {"a computed column nothing computes",
        [] { return names_where(compare(kEq, column(kComputedTable, 4, kInteger), integer(1))); }, kDatabase,
-       kInconsistent},
-      {"a restriction without a condition", [] { return names_where(nullptr); }, kDatabase, kInconsistent},
+       err::kRecordInconsistent},
+      {"a restriction without a condition", [] { return names_where(nullptr); }, kDatabase, err::kRecordInconsistent},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -16,8 +16,8 @@
 #include "dataserver/server/user_admin.h"
 #include "dataserver/store/backend.h"
 #include "dataserver/store/site/site.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/dictionary_privileges.h"
-#include "engine/wire/format_errors.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/opcodes.h"
 #include "engine/wire/packed_layout.h"
@@ -84,9 +84,9 @@ class ChangeTest : public ::testing::Test {
   }
   std::unique_ptr<ServerConnection> open_as(const char* user, const char* password) { return open_on(link, user, password); }
   std::unique_ptr<ServerConnection> open_on(RecordingLink& via, const char* user = "op1", const char* password = "pw1") {
-    auto c = std::make_unique<ServerConnection>(*server, via, wire::code::kCategoryTcp);
+    auto c = std::make_unique<ServerConnection>(*server, via, err::kCategoryTcp);
     EXPECT_TRUE(c->receive(Stream::in_band, login_message(user, password)));
-    EXPECT_TRUE(c->receive(Stream::in_band, open_request(kOpenRequest, "demo", kFirstOpenRoom)));
+    EXPECT_TRUE(c->receive(Stream::in_band, open_request(op::kOpenDatabase, "demo", kFirstOpenRoom)));
     EXPECT_EQ(reply_kind(via.last), 6);
     database = reply_word24(via.last);
     return c;
@@ -152,14 +152,14 @@ TEST_F(ChangeTest, RowsThatDoNotReadBackAreRefused) {
   auto owner = open_as("op1", "pw1");
   InsertRowStatement wrong_length = new_meter_row();
   ++wrong_length.stored_length;
-  EXPECT_EQ(reply_error(ask(*owner, std::move(wrong_length))), wire::format_code::kRecordInconsistent);
+  EXPECT_EQ(reply_error(ask(*owner, std::move(wrong_length))), err::kRecordInconsistent);
   // An encoded row whose items run past its bytes.
   InsertRowStatement broken = new_meter_row();
   broken.encoded = 1;
   broken.stored_length = 3;
   broken.row.assign(broken.row.size(), 0);
   broken.row[1] = 200;
-  EXPECT_EQ(reply_error(ask(*owner, std::move(broken))), wire::format_code::kRecordInconsistent);
+  EXPECT_EQ(reply_error(ask(*owner, std::move(broken))), err::kRecordInconsistent);
   // The same row, sound, is inserted.
   const auto reply = ask(*owner, new_meter_row());
   EXPECT_EQ(reply_kind(reply), kRowsAffectedReply) << reply_error(reply);
@@ -182,7 +182,7 @@ TEST_F(ChangeTest, AServingLoopRetriesARequestThatMeetsALockUntilTheLockIsFree) 
   // Without a lock timeout the refusal comes at once.
   ASSERT_TRUE(impatient->receive(Stream::in_band, statement_request(meter_row(602), kReply)));
   EXPECT_FALSE(impatient->waiting());
-  EXPECT_EQ(reply_error(impatient_link.last), backend_code::kLocked);
+  EXPECT_EQ(reply_error(impatient_link.last), err::kLocked);
 
   ASSERT_TRUE(holder->receive(Stream::in_band, transaction_request(op::kCommit)));
   waiter->retry_waiting();
@@ -198,7 +198,7 @@ TEST_F(ChangeTest, ABlockingWaitForALockEndsAtTheLockTimeout) {
   hold_lock(*holder, holder_link, 600);
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(waiter->receive(Stream::in_band, waiting_at_most(statement_request(meter_row(601), kReply), kWaitMs)));
-  EXPECT_EQ(reply_error(waiter_link.last), backend_code::kLocked);
+  EXPECT_EQ(reply_error(waiter_link.last), err::kLocked);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kWaitMs - 50));
 }
 

@@ -13,10 +13,11 @@
 #include "dataserver/server/tests/temp_data_folder.h"
 #include "dataserver/server/user_admin.h"
 #include "dataserver/store/database_names.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/database_list_request.h"
-#include "engine/wire/format_errors.h"
 #include "engine/wire/message_header.h"
+#include "engine/wire/opcodes.h"
 #include "engine/wire/reply_message.h"
 #include "engine/wire/row_block.h"
 
@@ -28,7 +29,6 @@ using namespace brenvox::wire;
 constexpr std::size_t t = kMessageTransportBytes;
 constexpr std::size_t kRowsAt = kRowBlockHeaderBytes - t;
 constexpr std::uint8_t kErrorWordReply = 1;
-constexpr WireCode kInconsistent = format_code::kRecordInconsistent;
 
 class RecordingLink : public PeerLink {
  public:
@@ -68,7 +68,7 @@ class DatabaseListTest : public ::testing::Test {
     }
   }
   std::vector<std::uint8_t> ask(const char* user, const char* password, const std::vector<std::uint8_t>& request) {
-    ServerConnection c(*server, link, code::kCategoryTcp);
+    ServerConnection c(*server, link, brenvox::err::kCategoryTcp);
     EXPECT_TRUE(c.receive(Stream::in_band, testing::login_message(user, password)));
     EXPECT_TRUE(c.receive(Stream::in_band, request));
     return link.last;
@@ -132,7 +132,7 @@ TEST_F(DatabaseListTest, RefusesPlacesOutsideTheRow) {
     c.spoil(r);
     const auto reply = ask("op1", "pw1", sent(r));
     EXPECT_EQ(testing::reply_kind(reply), kErrorWordReply) << c.what;
-    EXPECT_EQ(testing::reply_error(reply), kInconsistent) << c.what;
+    EXPECT_EQ(testing::reply_error(reply), brenvox::err::kRecordInconsistent) << c.what;
   }
 
   // A position word that names no column, and a request cut short.
@@ -141,7 +141,7 @@ TEST_F(DatabaseListTest, RefusesPlacesOutsideTheRow) {
   auto short_request = sent(full_request());
   short_request.resize(short_request.size() - 4);
   for (const auto& m : {bad_position, short_request})
-    EXPECT_EQ(testing::reply_error(ask("op1", "pw1", m)), kInconsistent);
+    EXPECT_EQ(testing::reply_error(ask("op1", "pw1", m)), brenvox::err::kRecordInconsistent);
 }
 
 }  // namespace

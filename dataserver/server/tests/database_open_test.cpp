@@ -16,10 +16,12 @@
 #include "dataserver/server/tests/temp_data_folder.h"
 #include "dataserver/server/user_admin.h"
 #include "dataserver/store/database_names.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/dictionary_layout.h"
 #include "engine/wire/dictionary_open.h"
 #include "engine/wire/message_header.h"
+#include "engine/wire/opcodes.h"
 #include "engine/wire/protocol_errors.h"
 
 namespace dataserver {
@@ -27,9 +29,7 @@ namespace {
 
 using namespace brenvox::wire;
 
-constexpr std::uint8_t kOpen = testing::kOpenRequest, kOpenAgain = testing::kOpenAgainRequest;
 constexpr std::uint8_t kDictionaryReply = 6, kNeedsRoom = 23, kErrorWordReply = 1;
-constexpr WireCode kUnknownDatabase = -12040, kUnknownUser = -922;
 constexpr std::uint32_t kFirstRoom = testing::kFirstOpenRoom;
 constexpr std::size_t t = kMessageTransportBytes;
 
@@ -43,7 +43,7 @@ using testing::close_request;
 using testing::open_request;
 std::uint8_t kind_of(const std::vector<std::uint8_t>& reply) { return testing::reply_kind(reply); }
 std::uint32_t word24(const std::vector<std::uint8_t>& reply) { return testing::reply_word24(reply); }
-WireCode error_of(const std::vector<std::uint8_t>& reply) { return status_code(word24(reply)); }
+brenvox::ErrorCode error_of(const std::vector<std::uint8_t>& reply) { return status_code(word24(reply)); }
 
 class DatabaseOpenTest : public ::testing::Test {
  protected:
@@ -60,7 +60,7 @@ class DatabaseOpenTest : public ::testing::Test {
     return link.last;
   }
   std::unique_ptr<ServerConnection> logged_in(const char* user, const char* password) {
-    auto c = std::make_unique<ServerConnection>(*server, link, code::kCategoryTcp);
+    auto c = std::make_unique<ServerConnection>(*server, link, brenvox::err::kCategoryTcp);
     EXPECT_TRUE(c->receive(Stream::in_band, testing::login_message(user, password)));
     return c;
   }
@@ -71,7 +71,7 @@ class DatabaseOpenTest : public ::testing::Test {
 
 TEST_F(DatabaseOpenTest, OpenAnswersACheckedDictionaryAndCloseForgetsIt) {
   auto c = logged_in("op1", "pw1");
-  const auto reply = ask(*c, open_request(kOpen, "DEMO", kFirstRoom));
+  const auto reply = ask(*c, open_request(brenvox::op::kOpenDatabase, "DEMO", kFirstRoom));
   ASSERT_EQ(kind_of(reply), kDictionaryReply) << error_of(reply);
   const std::uint32_t number = word24(reply);
   EXPECT_NE(number, 0u);
@@ -79,12 +79,12 @@ TEST_F(DatabaseOpenTest, OpenAnswersACheckedDictionaryAndCloseForgetsIt) {
   std::vector<std::uint8_t> whole(t, 0);
   whole.insert(whole.end(), reply.begin(), reply.end());
   OpenedDictionary opened;
-  EXPECT_EQ(open_dictionary_buffer(whole, host_order(), &opened), dict_code::kOk);
+  EXPECT_EQ(open_dictionary_buffer(whole, host_order(), &opened), brenvox::err::kOk);
   // New objects are owned under the user's own name, as a reopened dictionary shows them.
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(whole.data() + dict::kUserName)), "op1");
 
   EXPECT_EQ(kind_of(ask(*c, close_request(number))), static_cast<std::uint8_t>(ReplyKind::done));
-  EXPECT_EQ(error_of(ask(*c, close_request(number))), kUnknownDatabase);
+  EXPECT_EQ(error_of(ask(*c, close_request(number))), brenvox::err::kUnknownDatabase);
 
   std::ifstream log(statement_log_path(folder.dir()));
   std::stringstream text;
@@ -95,12 +95,12 @@ TEST_F(DatabaseOpenTest, OpenAnswersACheckedDictionaryAndCloseForgetsIt) {
 
 TEST_F(DatabaseOpenTest, ASmallRoomGetsTheSizeNeededAndTheOpenSentAgainFits) {
   auto c = logged_in("op1", "pw1");
-  const auto first = ask(*c, open_request(kOpen, "demo", 64));
+  const auto first = ask(*c, open_request(brenvox::op::kOpenDatabase, "demo", 64));
   ASSERT_EQ(kind_of(first), kNeedsRoom);
   const std::uint32_t needed = word24(first);
   EXPECT_GT(needed, 64u);
-  EXPECT_EQ(kind_of(ask(*c, open_request(kOpenAgain, "demo", needed - 1))), kNeedsRoom);
-  const auto again = ask(*c, open_request(kOpenAgain, "demo", needed));
+  EXPECT_EQ(kind_of(ask(*c, open_request(brenvox::request_kind::kOpenDatabaseAgain, "demo", needed - 1))), kNeedsRoom);
+  const auto again = ask(*c, open_request(brenvox::request_kind::kOpenDatabaseAgain, "demo", needed));
   ASSERT_EQ(kind_of(again), kDictionaryReply);
   EXPECT_EQ(again.size(), needed);
 }
@@ -108,14 +108,14 @@ TEST_F(DatabaseOpenTest, ASmallRoomGetsTheSizeNeededAndTheOpenSentAgainFits) {
 TEST_F(DatabaseOpenTest, UnknownDatabasesAndStrangersAreRefused) {
   auto c = logged_in("op1", "pw1");
   for (const char* name : {"nosuch", "../data/catalog", "", "demo.db", "a/b"}) {
-    const auto reply = ask(*c, open_request(kOpen, name, kFirstRoom));
+    const auto reply = ask(*c, open_request(brenvox::op::kOpenDatabase, name, kFirstRoom));
     EXPECT_EQ(kind_of(reply), kErrorWordReply) << name;
-    EXPECT_EQ(error_of(reply), kUnknownDatabase) << name;
+    EXPECT_EQ(error_of(reply), brenvox::err::kUnknownDatabase) << name;
   }
-  EXPECT_EQ(error_of(ask(*c, close_request(1))), kUnknownDatabase);
+  EXPECT_EQ(error_of(ask(*c, close_request(1))), brenvox::err::kUnknownDatabase);
   // op2 is a user of the server but not of the database.
   auto stranger = logged_in("op2", "pw2");
-  EXPECT_EQ(error_of(ask(*stranger, open_request(kOpen, "demo", kFirstRoom))), kUnknownUser);
+  EXPECT_EQ(error_of(ask(*stranger, open_request(brenvox::op::kOpenDatabase, "demo", kFirstRoom))), brenvox::err::kAccessDeniedUnknownUser);
 }
 
 }  // namespace

@@ -17,8 +17,8 @@
 #include "dataserver/server/user_admin.h"
 #include "dataserver/store/site/site.h"
 #include "dataserver/store/sqlite/sqlite_backend.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/dictionary_layout.h"
-#include "engine/wire/format_errors.h"
 #include "engine/wire/opcodes.h"
 #include "engine/wire/packed_layout.h"
 #include "engine/wire/query_tree.h"
@@ -34,14 +34,6 @@ constexpr std::uint8_t kDoneReply = 21;
 const wire::ObjectKey kCustomers = wire::make_object_key(wire::OK_TABLE, 1);
 const wire::ObjectKey kMeters = wire::make_object_key(wire::OK_TABLE, 2);
 const wire::ObjectKey kNoTable = wire::make_object_key(wire::OK_TABLE, 77);
-
-namespace codes {
-constexpr wire::WireCode kIncorrectSyntax = -10101, kObjectExists = -601, kObjectPrivilege = -551;
-constexpr wire::WireCode kCommandPrivilege = -552, kResourceRequired = -12072, kDbaOrCreator = -12073;
-constexpr wire::WireCode kIllegalCreator = -12353, kUnknownObject = -12034, kUnknownDatabase = -12040;
-constexpr wire::WireCode kNewColumnNulls = -12323, kColumnExists = -12350, kObjectInUse = -12033;
-constexpr wire::WireCode kSelectRequired = -12079, kTableInconsistent = wire::format_code::kRecordInconsistent;
-}  // namespace codes
 
 // Record offsets of the requests.
 constexpr std::size_t kDatabaseAt = 48, kNameAt = 52, kCreatorAt = 84, kTableColumnCountAt = 120;
@@ -105,9 +97,9 @@ class DefinitionTest : public ::testing::Test {
   void TearDown() override { file.reset(); }
 
   std::unique_ptr<ServerConnection> open_as(const char* user, const char* password) {
-    auto c = std::make_unique<ServerConnection>(*server, link, wire::code::kCategoryTcp);
+    auto c = std::make_unique<ServerConnection>(*server, link, err::kCategoryTcp);
     EXPECT_TRUE(c->receive(Stream::in_band, login_message(user, password)));
-    EXPECT_TRUE(c->receive(Stream::in_band, open_request(kOpenRequest, "demo", kFirstOpenRoom)));
+    EXPECT_TRUE(c->receive(Stream::in_band, open_request(op::kOpenDatabase, "demo", kFirstOpenRoom)));
     database = reply_word24(link.last);
     return c;
   }
@@ -168,71 +160,71 @@ TEST_F(DefinitionTest, RefusedAndMalformedRequestsChangeNothing) {
     const char* what;
     ServerConnection& by;
     std::vector<std::uint8_t> message;
-    wire::WireCode code, code2;
+    ErrorCode code, code2;
   };
   const Case cases[] = {
-      {"no RESOURCE standing", *stranger, packed(create_table("t1"), {integer}), codes::kCommandPrivilege,
-       codes::kResourceRequired},
-      {"a name taken", *owner, packed(create_table("customers"), {integer}), codes::kObjectExists, 0},
-      {"a name that is no identifier", *owner, packed(create_table("t 1"), {integer}), codes::kIncorrectSyntax, 0},
-      {"an unknown creator", *owner, packed(create_table("t1", "nobody"), {integer}), codes::kIllegalCreator, 0},
+      {"no RESOURCE standing", *stranger, packed(create_table("t1"), {integer}), err::kCommandPrivilege,
+       err::kResourceRequired},
+      {"a name taken", *owner, packed(create_table("customers"), {integer}), err::kObjectExists, 0},
+      {"a name that is no identifier", *owner, packed(create_table("t 1"), {integer}), err::kIncorrectStatementSyntax, 0},
+      {"an unknown creator", *owner, packed(create_table("t1", "nobody"), {integer}), err::kIllegalCreator, 0},
       {"a column of no domain", *owner,
-       packed(create_table("t1"), {column("a", 2, wire::make_object_key(wire::OK_DOMAIN, 9))}), codes::kUnknownObject,
+       packed(create_table("t1"), {column("a", 2, wire::make_object_key(wire::OK_DOMAIN, 9))}), err::kUnknownObject,
        0},
-      {"no columns", *owner, packed(create_table("t1"), {}), codes::kIncorrectSyntax, 0},
+      {"no columns", *owner, packed(create_table("t1"), {}), err::kIncorrectStatementSyntax, 0},
       {"another database", *owner, packed(Record(op::kCreateTable, 124, demo + 9).name(kNameAt, "t1"), {integer}),
-       codes::kUnknownDatabase, 0},
+       err::kUnknownDatabase, 0},
       {"a stranger drops a table", *stranger,
        Record(op::kDropTable, 60, demo).u16(kDropCountAt, 1).u32(kDropKeysAt, kMeters).message(),
-       codes::kObjectPrivilege, codes::kDbaOrCreator},
+       err::kObjectPrivilege, err::kDbaOrCreator},
       {"a drop list longer than its record", *owner,
        Record(op::kDropTable, 60, demo).u16(kDropCountAt, 500).u32(kDropKeysAt, kMeters).message(),
-       codes::kIncorrectSyntax, 0},
+       err::kIncorrectStatementSyntax, 0},
       {"a drop of a key as a table", *owner,
        Record(op::kDropTable, 60, demo).u16(kDropCountAt, 1).u32(kDropKeysAt, wire::make_object_key(wire::OK_KEY, 1))
            .message(),
-       codes::kUnknownObject, 0},
+       err::kUnknownObject, 0},
       // The first table is dropped before the second is found missing: the
       // whole request is rolled back.
       {"a drop that fails half way", *owner,
        Record(op::kDropTable, 64, demo).u16(kDropCountAt, 2).u32(kDropKeysAt, kMeters).u32(kDropKeysAt + 4, kNoTable)
            .message(),
-       codes::kUnknownObject, 0},
+       err::kUnknownObject, 0},
       {"a rename to a taken name", *owner,
        Record(op::kRename, 88, demo).u32(kRenameKeyAt, kMeters).name(kRenameNameAt, "customers").message(),
-       codes::kObjectExists, 0},
+       err::kObjectExists, 0},
       {"a rename to no identifier", *owner,
        Record(op::kRename, 88, demo).u32(kRenameKeyAt, kMeters).name(kRenameNameAt, "x\"y").message(),
-       codes::kIncorrectSyntax, 0},
+       err::kIncorrectStatementSyntax, 0},
       {"a short rename", *owner, Record(op::kRename, 60, demo).u32(kRenameKeyAt, kMeters).message(),
-       codes::kIncorrectSyntax, 0},
+       err::kIncorrectStatementSyntax, 0},
       {"a new column that forbids NULLs", *owner,
        Record(op::kAlterTable, 108, demo).u32(kAlterTableAt, kMeters).name(kAddNameAt, "extra").u16(kAddKindAt, 1)
            .u32(kAddTypeAt, kInteger).u16(kAddNullsAt, 0).message(),
-       codes::kNewColumnNulls, 0},
+       err::kNewColumnNulls, 0},
       {"a new column named like one there", *owner,
        Record(op::kAlterTable, 108, demo).u32(kAlterTableAt, kMeters).name(kAddNameAt, "SERIAL").u16(kAddKindAt, 1)
            .u32(kAddTypeAt, kInteger).u16(kAddNullsAt, 1).message(),
-       codes::kColumnExists, 0},
+       err::kColumnExists, 0},
       {"dropping a key's column", *owner,
        Record(op::kAlterTable, 62, demo).u32(kAlterTableAt, kMeters).u16(kAlterActionAt, 1).u16(kAlterColumnAt, 1)
            .message(),
-       codes::kObjectInUse, 0},
+       err::kObjectInUse, 0},
       {"a composite column over a column the table lacks", *owner,
        Record(op::kAlterTable, 112, demo).u32(kAlterTableAt, kMeters).name(kAddNameAt, "pair").u16(kAddNullsAt, 1)
            .u16(kAddMemberCountAt, 2).u16(kAddMembersAt, 1).u16(kAddMembersAt + 2, 99).message(),
-       codes::kUnknownObject, 0},
+       err::kUnknownObject, 0},
       {"a composite column naming a member twice", *owner,
        Record(op::kAlterTable, 112, demo).u32(kAlterTableAt, kMeters).name(kAddNameAt, "pair").u16(kAddNullsAt, 1)
            .u16(kAddMemberCountAt, 2).u16(kAddMembersAt, 1).u16(kAddMembersAt + 2, 1).message(),
-       codes::kUnknownObject, 0},
+       err::kUnknownObject, 0},
       {"a composite column with more members than its record holds", *owner,
        Record(op::kAlterTable, 112, demo).u32(kAlterTableAt, kMeters).name(kAddNameAt, "pair").u16(kAddNullsAt, 1)
            .u16(kAddMemberCountAt, 40).u16(kAddMembersAt, 1).u16(kAddMembersAt + 2, 2).message(),
-       codes::kUnknownObject, 0},
+       err::kUnknownObject, 0},
       {"an unknown ALTER TABLE action", *owner,
        Record(op::kAlterTable, 108, demo).u32(kAlterTableAt, kMeters).u16(kAlterActionAt, 9).message(),
-       codes::kIncorrectSyntax, 0},
+       err::kIncorrectStatementSyntax, 0},
   };
   const std::string before = snapshot();
   for (const Case& c : cases) {
@@ -243,7 +235,7 @@ TEST_F(DefinitionTest, RefusedAndMalformedRequestsChangeNothing) {
   // A packed record that does not read back is refused as inconsistent.
   auto broken = packed(create_table("t1"), {integer});
   broken.resize(broken.size() - 4);
-  EXPECT_EQ(reply_error(ask(*owner, broken)), wire::format_code::kRecordInconsistent);
+  EXPECT_EQ(reply_error(ask(*owner, broken)), err::kRecordInconsistent);
   EXPECT_EQ(snapshot(), before);
 }
 
@@ -264,7 +256,7 @@ TEST_F(DefinitionTest, ACreationAnswersItsIdAndChangesBothSchemaAndCatalog) {
   auto stranger = open_as("op2", "pw2");
   const auto drop = Record(op::kDropTable, 60, database).u16(kDropCountAt, 1)
                         .u32(kDropKeysAt, wire::make_object_key(wire::OK_TABLE, id)).message();
-  EXPECT_EQ(reply_word24(ask(*stranger, drop)), wire::make_status_word(codes::kDbaOrCreator, codes::kObjectPrivilege));
+  EXPECT_EQ(reply_word24(ask(*stranger, drop)), wire::make_status_word(err::kDbaOrCreator, err::kObjectPrivilege));
   EXPECT_EQ(reply_kind(ask(*owner, drop)), kDoneReply);
   auto gone = file->prepare("SELECT count(*) FROM sqlite_master WHERE name = 't1'");
   ASSERT_EQ(gone->step(), store::Step::row);
@@ -290,25 +282,25 @@ TEST_F(DefinitionTest, TableMaintenanceIsCheckedAndDoneByTheServer) {
     const char* what;
     ServerConnection& by;
     std::vector<std::uint8_t> message;
-    wire::WireCode code, code2;
+    ErrorCode code, code2;
   };
   const Case refused[] = {
-      {"a stranger reorganises", *stranger, reorg("demo", "op1", "meters"), codes::kObjectPrivilege,
-       codes::kDbaOrCreator},
-      {"a stranger backs up", *stranger, on_table(op::kBackupTable, kMeters), codes::kObjectPrivilege,
-       codes::kSelectRequired},
-      {"a stranger checks", *stranger, on_table(op::kCheckTable, kMeters), codes::kObjectPrivilege,
-       codes::kSelectRequired},
-      {"a stranger opens to read", *stranger, on_table(op::kOpenTable, kMeters, kReadOnly), codes::kObjectPrivilege,
-       codes::kSelectRequired},
+      {"a stranger reorganises", *stranger, reorg("demo", "op1", "meters"), err::kObjectPrivilege,
+       err::kDbaOrCreator},
+      {"a stranger backs up", *stranger, on_table(op::kBackupTable, kMeters), err::kObjectPrivilege,
+       err::kSelectRequired},
+      {"a stranger checks", *stranger, on_table(op::kCheckTable, kMeters), err::kObjectPrivilege,
+       err::kSelectRequired},
+      {"a stranger opens to read", *stranger, on_table(op::kOpenTable, kMeters, kReadOnly), err::kObjectPrivilege,
+       err::kSelectRequired},
       {"a stranger opens to change", *stranger, on_table(op::kOpenTable, kMeters, kUpdateAccess),
-       codes::kObjectPrivilege, 0},
-      {"a database name that is a path", *owner, reorg("../demo", "op1", "meters"), codes::kUnknownDatabase, 0},
-      {"an unknown database", *owner, reorg("nodb", "op1", "meters"), codes::kUnknownDatabase, 0},
-      {"an unknown creator", *owner, reorg("demo", "nobody", "meters"), codes::kUnknownObject, 0},
-      {"a backup of no table", *owner, on_table(op::kBackupTable, kNoTable), codes::kUnknownObject, 0},
+       err::kObjectPrivilege, 0},
+      {"a database name that is a path", *owner, reorg("../demo", "op1", "meters"), err::kUnknownDatabase, 0},
+      {"an unknown database", *owner, reorg("nodb", "op1", "meters"), err::kUnknownDatabase, 0},
+      {"an unknown creator", *owner, reorg("demo", "nobody", "meters"), err::kUnknownObject, 0},
+      {"a backup of no table", *owner, on_table(op::kBackupTable, kNoTable), err::kUnknownObject, 0},
       {"a close of a key", *owner, on_table(op::kCloseTable, wire::make_object_key(wire::OK_KEY, 1)),
-       codes::kUnknownObject, 0},
+       err::kUnknownObject, 0},
   };
   const std::string before = snapshot();
   for (const Case& c : refused) {
@@ -365,7 +357,7 @@ TEST_F(DefinitionTest, CheckTableReportsAnIndexThatDisagreesWithItsRows) {
   auto owner = open_as("op1", "pw1");
   Record check(op::kCheckTable, kMaintenanceSize, database);
   check.u32(kMaintainedTableAt, kMeters);
-  EXPECT_EQ(reply_error(ask(*owner, check.message())), codes::kTableInconsistent);
+  EXPECT_EQ(reply_error(ask(*owner, check.message())), err::kRecordInconsistent);
   Record fine(op::kCheckTable, kMaintenanceSize, database);
   fine.u32(kMaintainedTableAt, kCustomers);
   EXPECT_EQ(reply_kind(ask(*owner, fine.message())), kDoneReply);
@@ -399,7 +391,7 @@ TEST_F(DefinitionTest, ADomainRuleNeedsTheReferenceRightAndGuardsTheDomainsColum
   auto owner = open_as("op1", "pw1");
   auto stranger = open_as("op2", "pw2");
   const std::string before = snapshot();
-  EXPECT_EQ(brenvox::wire::status_code(reply_status(ask(*stranger, rule()))), codes::kObjectPrivilege);
+  EXPECT_EQ(brenvox::wire::status_code(reply_status(ask(*stranger, rule()))), err::kObjectPrivilege);
   EXPECT_EQ(snapshot(), before);
   ASSERT_EQ(reply_kind(ask(*owner, rule())), kDoneReply);
   ASSERT_EQ(reply_kind(ask(*owner, packed(create_table("t1"), {column("a", 2, amount)}))), kDoneReply);

@@ -14,8 +14,9 @@
 #include "dataserver/server/server_context.h"
 #include "dataserver/server/tests/request_messages.h"
 #include "dataserver/server/tests/temp_data_folder.h"
-#include "engine/wire/format_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/long_value_request.h"
+#include "engine/wire/opcodes.h"
 #include "engine/wire/reply_message.h"
 
 namespace dataserver::testing {
@@ -25,7 +26,6 @@ using namespace brenvox;
 using namespace brenvox::wire;
 
 constexpr std::size_t t = kMessageTransportBytes;
-constexpr WireCode kUnknownDatabase = -12040;
 
 const char* const kFixture =
     "table notes\n"
@@ -44,7 +44,7 @@ class RecordingLink : public PeerLink {
 std::vector<std::uint8_t> long_request(std::uint8_t operation, const std::uint8_t* descriptor, std::uint32_t offset,
                                        std::uint32_t length, std::span<const std::uint8_t> bytes = {}) {
   std::vector<std::uint8_t> m(kLongRequestBytes - t, 0);
-  m[kRequestKindOffset - t] = kLongValueRequestKind;
+  m[kRequestKindOffset - t] = request_kind::kLoginTextOrLongValue;
   m[kRequestFormOffset - t] = kLongValueRequestForm;
   m[kLongOperationOffset - t] = operation;
   const std::uint32_t capacity = operation == long_op::kRead ? length + kLongReadReplyExtra : kLongUploadReplyBytes;
@@ -66,9 +66,9 @@ class LongValueTest : public ::testing::Test {
     ASSERT_TRUE(server) << error;
   }
   std::unique_ptr<ServerConnection> open_on(RecordingLink& via) {
-    auto c = std::make_unique<ServerConnection>(*server, via, code::kCategoryTcp);
+    auto c = std::make_unique<ServerConnection>(*server, via, err::kCategoryTcp);
     EXPECT_TRUE(c->receive(Stream::in_band, login_message("op1", "pw1")));
-    EXPECT_TRUE(c->receive(Stream::in_band, open_request(kOpenRequest, "demo", kFirstOpenRoom)));
+    EXPECT_TRUE(c->receive(Stream::in_band, open_request(op::kOpenDatabase, "demo", kFirstOpenRoom)));
     EXPECT_EQ(reply_kind(via.last), 6);
     database = reply_word24(via.last);
     return c;
@@ -105,7 +105,7 @@ class LongValueTest : public ::testing::Test {
     return d;
   }
   // Reads length bytes from offset; the bytes, or the reply's error.
-  std::variant<std::vector<std::uint8_t>, WireCode> read(ServerConnection& c, RecordingLink& via,
+  std::variant<std::vector<std::uint8_t>, ErrorCode> read(ServerConnection& c, RecordingLink& via,
                                                           const std::uint8_t* d, std::uint32_t offset,
                                                           std::uint32_t length) {
     const auto reply = ask(c, via, long_request(long_op::kRead, d, offset, length));
@@ -159,40 +159,40 @@ TEST_F(LongValueTest, DescriptorsFromTheClientAreCheckedNotTrusted) {
     const char* what;
     std::function<void(std::uint8_t*)> change;
     std::uint32_t offset, length;
-    WireCode expected;
+    ErrorCode expected;
   };
   const Case cases[] = {
-      {"an offset past the end", [](std::uint8_t*) {}, 1001, 1, format_code::kRecordInconsistent},
-      {"a segment beyond the largest", [](std::uint8_t*) {}, 0, kLongSegmentMax + 1, format_code::kRecordInconsistent},
+      {"an offset past the end", [](std::uint8_t*) {}, 1001, 1, err::kRecordInconsistent},
+      {"a segment beyond the largest", [](std::uint8_t*) {}, 0, kLongSegmentMax + 1, err::kRecordInconsistent},
       {"a database not open", [](std::uint8_t* x) { set_long_field32(x, kLongServerDatabaseAt, 999); }, 0, 10,
-       kUnknownDatabase},
+       err::kUnknownDatabase},
       {"an entry never made", [](std::uint8_t* x) { set_long_field32(x, kLongStoreEntryAt, 777); }, 0, 10,
-       format_code::kRecordInconsistent},
+       err::kRecordInconsistent},
       {"a value not kept", [](std::uint8_t* x) { set_long_field16(x, kLongInStoreAt, 0); }, 0, 10,
-       format_code::kRecordInconsistent},
+       err::kRecordInconsistent},
   };
   for (const Case& k : cases) {
     auto forged = d;
     k.change(forged.data());
     auto got = read(*c, link, forged.data(), k.offset, k.length);
-    ASSERT_TRUE(std::holds_alternative<WireCode>(got)) << k.what;
-    EXPECT_EQ(std::get<WireCode>(got), k.expected) << k.what;
+    ASSERT_TRUE(std::holds_alternative<ErrorCode>(got)) << k.what;
+    EXPECT_EQ(std::get<ErrorCode>(got), k.expected) << k.what;
   }
   // Another connection cannot reach this connection's values.
   auto stolen = read(*other, other_link, d.data(), 0, 10);
-  ASSERT_TRUE(std::holds_alternative<WireCode>(stolen));
-  EXPECT_EQ(std::get<WireCode>(stolen), format_code::kRecordInconsistent);
+  ASSERT_TRUE(std::holds_alternative<ErrorCode>(stolen));
+  EXPECT_EQ(std::get<ErrorCode>(stolen), err::kRecordInconsistent);
 
   // Upload segments: a further one outside its value, a first one not at
   // the start, an unknown operation, a segment shorter than it says.
   const std::vector<std::uint8_t> ten(10, 1);
   EXPECT_EQ(reply_error(ask(*c, link, long_request(long_op::kUploadNext, d.data(), 995, 10, ten))),
-            format_code::kRecordInconsistent);
+            err::kRecordInconsistent);
   EXPECT_EQ(reply_error(ask(*c, link, long_request(long_op::kUploadFirst, local_value(20).data(), 10, 10, ten))),
-            format_code::kRecordInconsistent);
-  EXPECT_EQ(reply_error(ask(*c, link, long_request(9, d.data(), 0, 10, ten))), format_code::kRecordInconsistent);
+            err::kRecordInconsistent);
+  EXPECT_EQ(reply_error(ask(*c, link, long_request(9, d.data(), 0, 10, ten))), err::kRecordInconsistent);
   EXPECT_EQ(reply_error(ask(*c, link, long_request(long_op::kUploadFirst, local_value(20).data(), 0, 20, ten))),
-            format_code::kRecordInconsistent);
+            err::kRecordInconsistent);
   // The refused segments left the value as it was.
   EXPECT_EQ(std::get<std::vector<std::uint8_t>>(read(*c, link, d.data(), 0, 1000)), pattern(1000));
 }
@@ -207,18 +207,18 @@ TEST_F(LongValueTest, ClosingTheDatabaseFreesItsValuesForGood) {
   const auto second = upload(*c, link, pattern(50000));
   EXPECT_EQ(reply_kind(ask(*c, link, close_request(database))), reply::kDone);
   auto closed = read(*c, link, first.data(), 0, 10);
-  ASSERT_TRUE(std::holds_alternative<WireCode>(closed));
-  EXPECT_EQ(std::get<WireCode>(closed), kUnknownDatabase);
+  ASSERT_TRUE(std::holds_alternative<ErrorCode>(closed));
+  EXPECT_EQ(std::get<ErrorCode>(closed), err::kUnknownDatabase);
 
-  EXPECT_TRUE(c->receive(Stream::in_band, open_request(kOpenRequest, "demo", kFirstOpenRoom)));
+  EXPECT_TRUE(c->receive(Stream::in_band, open_request(op::kOpenDatabase, "demo", kFirstOpenRoom)));
   ASSERT_EQ(reply_kind(link.last), reply::kDatabaseNumber);
   const std::vector<std::uint8_t> later(2000, 0x5A);
   const auto fresh = upload(*c, link, later);
   for (const auto* old : {&first, &second}) {
     EXPECT_NE(long_field32(old->data(), kLongStoreEntryAt), long_field32(fresh.data(), kLongStoreEntryAt));
     auto got = read(*c, link, old->data(), 0, 10);
-    ASSERT_TRUE(std::holds_alternative<WireCode>(got));
-    EXPECT_EQ(std::get<WireCode>(got), format_code::kRecordInconsistent);
+    ASSERT_TRUE(std::holds_alternative<ErrorCode>(got));
+    EXPECT_EQ(std::get<ErrorCode>(got), err::kRecordInconsistent);
   }
   EXPECT_EQ(std::get<std::vector<std::uint8_t>>(read(*c, link, fresh.data(), 0, 2000)), later);
 }

@@ -12,6 +12,7 @@
 
 #include "dataserver/server/big_endian_codec.h"
 #include "dataserver/server/reply_writer.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/byte_order_conversion.h"
 #include "engine/wire/dictionary_writer.h"
@@ -352,7 +353,7 @@ TEST(PeerByteOrderTest, RowsCrossInTheServersOrder) {
 // engine has converted it.
 TEST(PeerByteOrderTest, ADictionaryCrossesInTheServersOrder) {
   Bytes written;
-  ASSERT_EQ(write_dictionary(fixture::demo_dictionary(), &written), dict_code::kOk);
+  ASSERT_EQ(write_dictionary(fixture::demo_dictionary(), &written), brenvox::err::kOk);
   written[kReplyKindOffset] = reply::kDatabaseNumber;  // as the open handler answers
   Bytes sent = reply_to_big_endian(Bytes(written.begin() + kMessageTransportBytes, written.end()), {});
   Bytes received(kMessageTransportBytes, 0);

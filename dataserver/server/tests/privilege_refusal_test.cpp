@@ -13,6 +13,7 @@
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/server/database_access.h"
 #include "dataserver/store/sqlite/sqlite_backend.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/dictionary_privileges.h"
 #include "engine/wire/message_header.h"
@@ -23,7 +24,6 @@ namespace dataserver {
 namespace {
 
 using namespace brenvox::wire;
-namespace dcode = dict_code;
 
 constexpr std::size_t t = kMessageTransportBytes;
 const ObjectKey kCustomers = make_object_key(OK_TABLE, 10);
@@ -80,17 +80,17 @@ TEST_F(CatalogFile, RightsOfOwnerAdministratorAndGrantee) {
     const char* user;
     std::uint16_t column;
     std::uint32_t required;
-    WireCode code, code2;  // 0: allowed
+    brenvox::ErrorCode code, code2;  // 0: allowed
     const char* named;     // what the message names
   };
   const Case cases[] = {
       {"Owner", 0, kAllRights, 0, 0, ""},
       {"Boss", 3, PRIV_DELETE, 0, 0, ""},
       {"Clerk", 2, PRIV_SELECT, 0, 0, ""},
-      {"Clerk", 3, PRIV_SELECT, dcode::kColumnPrivilegeViolation, dcode::kSelectRequired, "city"},
-      {"Clerk", 0, PRIV_SELECT, dcode::kObjectPrivilegeViolation, dcode::kSelectRequired, "customers"},
-      {"Clerk", 2, PRIV_SELECT | PRIV_UPDATE, dcode::kObjectPrivilegeViolation, dcode::kUpdateRequired, "customers"},
-      {"Nobody", 0, PRIV_SELECT, dcode::kObjectPrivilegeViolation, dcode::kSelectRequired, "customers"},
+      {"Clerk", 3, PRIV_SELECT, brenvox::err::kColumnPrivilegeViolation, brenvox::err::kSelectRequired, "city"},
+      {"Clerk", 0, PRIV_SELECT, brenvox::err::kObjectPrivilege, brenvox::err::kSelectRequired, "customers"},
+      {"Clerk", 2, PRIV_SELECT | PRIV_UPDATE, brenvox::err::kObjectPrivilege, brenvox::err::kUpdateRequired, "customers"},
+      {"Nobody", 0, PRIV_SELECT, brenvox::err::kObjectPrivilege, brenvox::err::kSelectRequired, "customers"},
   };
   for (const Case& c : cases) {
     // Each case on a fresh handle: a handle serves one user.
@@ -129,7 +129,7 @@ TEST_F(CatalogFile, GrantCommittedElsewhereEndsACachedRefusal) {
   const auto update = privilege_refusal("Clerk", *handle_, kCustomers, 3, PRIV_UPDATE);
   ASSERT_TRUE(update.has_value());
   std::vector<std::uint8_t> framed;
-  EXPECT_EQ(refusal_detail(update, &framed).code2, dcode::kUpdateRequired);
+  EXPECT_EQ(refusal_detail(update, &framed).code2, brenvox::err::kUpdateRequired);
 }
 
 }  // namespace

@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "dataserver/server/database_open_handlers.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/message_header.h"
+#include "engine/wire/opcodes.h"
 #include "engine/wire/protocol_errors.h"
 #include "engine/wire/reply_message.h"
 
 namespace dataserver::testing {
 
-constexpr std::uint8_t kOpenRequest = 4, kOpenAgainRequest = 83, kCloseRequest = 5;
 constexpr std::uint32_t kFirstOpenRoom = 49236 - 8;
 
 inline std::vector<std::uint8_t> open_request(std::uint8_t kind, const std::string& name, std::uint32_t room) {
@@ -31,7 +32,7 @@ inline std::vector<std::uint8_t> open_request(std::uint8_t kind, const std::stri
 inline std::vector<std::uint8_t> close_request(std::uint32_t number) {
   using namespace brenvox::wire;
   std::vector<std::uint8_t> m(48 - kMessageTransportBytes + kCloseBodySize, 0);
-  m[kRequestKindOffset - kMessageTransportBytes] = kCloseRequest;
+  m[kRequestKindOffset - kMessageTransportBytes] = brenvox::op::kCloseDatabase;
   store_u32(m.data() + kRequestCapacityOffset - kMessageTransportBytes, kFirstOpenRoom, host_order());
   store_u32(m.data() + 48 - kMessageTransportBytes, number, host_order());
   return m;
@@ -54,7 +55,7 @@ inline std::uint32_t reply_status(const std::vector<std::uint8_t>& reply) {
     return make_status_word(v.detail.code2, v.detail.code);
   return reply_word24(reply);
 }
-inline brenvox::wire::WireCode reply_error(const std::vector<std::uint8_t>& reply) {
+inline brenvox::ErrorCode reply_error(const std::vector<std::uint8_t>& reply) {
   return brenvox::wire::status_code(reply_word24(reply));
 }
 

@@ -12,6 +12,7 @@
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/dictionary_layout.h"
 #include "engine/wire/message_header.h"
+#include "engine/wire/opcodes.h"
 #include "engine/wire/packed_statement.h"
 #include "engine/wire/reply_message.h"
 #include "engine/wire/row_block.h"
@@ -330,17 +331,17 @@ std::vector<std::uint8_t> statement_request(const StatementRecord& record, std::
 }
 
 std::vector<std::uint8_t> page_fetch_request(std::uint32_t statement, std::uint32_t capacity) {
-  constexpr std::uint8_t kPageFetch = 58, kFormPageFetch = 2;
-  std::vector<std::uint8_t> m = request_header(kPageFetch, 52, capacity);
+  constexpr std::uint8_t kFormPageFetch = 2;
+  std::vector<std::uint8_t> m = request_header(request_kind::kPageFetch, 52, capacity);
   m[wire::kRequestFormOffset] = kFormPageFetch;
   wire::store_u32(m.data() + 48, statement, wire::host_order());
   return {m.begin() + t, m.end()};
 }
 
 std::vector<std::uint8_t> release_request(std::uint32_t statement) {
-  constexpr std::uint8_t kRelease = 60, kFormRelease = 3;
+  constexpr std::uint8_t kFormRelease = 3;
   constexpr std::size_t kReleaseStatementOffset = 28;
-  std::vector<std::uint8_t> m = request_header(kRelease, 52, 152 - t);
+  std::vector<std::uint8_t> m = request_header(request_kind::kRelease, 52, 152 - t);
   m[wire::kRequestFormOffset] = kFormRelease;
   wire::store_u32(m.data() + kReleaseStatementOffset, statement, wire::host_order());
   return {m.begin() + t, m.end()};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/wire/protocol_errors.h"
 #include "engine/wire/query_tree.h"
 #include "engine/wire/row_layout.h"
@@ -92,7 +93,7 @@ std::vector<std::uint8_t> release_request(std::uint32_t statement);
 // A rows reply read by the client's reader: each row as "v|v|...", NULL
 // as "NULL", CHAR in quotes with its padding.
 struct ReadRows {
-  brenvox::wire::WireCode error = 0;  // the reader's refusal or the server's error
+  brenvox::ErrorCode error = 0;  // the reader's refusal or the server's error
   std::vector<std::string> rows;
   std::vector<std::string> names;
   std::uint32_t statement = 0;

@@ -18,17 +18,16 @@
 #include "dataserver/server/user_admin.h"
 #include "dataserver/store/backend.h"
 #include "dataserver/store/site/site.h"
-#include "engine/values/value_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/dictionary_privileges.h"
-#include "engine/wire/format_errors.h"
 #include "engine/wire/message_header.h"
+#include "engine/wire/opcodes.h"
 #include "engine/wire/reply_message.h"
 
 namespace dataserver::testing {
 namespace {
 
 using namespace brenvox;
-using wire::WireCode;
 
 // Operator words as the client's search-condition parser builds them.
 constexpr OperatorWord kEq = 0x18120000, kNe = 0x18920000, kGt = 0x08120000, kLt = 0x10120000;
@@ -44,12 +43,6 @@ constexpr OperatorWord kMultiply = 0x180A0000, kDivide = 0x200A0000;
 constexpr std::uint16_t kCustomersBase = 0, kMetersBase = 1;
 constexpr std::uint32_t kCustomersId = 1, kMetersId = 2;
 constexpr std::uint32_t kRoomyReply = 32632 - 8;
-
-constexpr WireCode kInconsistent = wire::format_code::kRecordInconsistent;
-constexpr WireCode kUnknownDatabase = -12040;
-constexpr WireCode kTooSmall = wire::code::kReceiveBufferTooSmall;
-constexpr WireCode kUnknownStatement = wire::code::kPageMismatch;
-constexpr WireCode kDivideByZero = err::kDivideByZero;
 
 class RecordingLink : public PeerLink {
  public:
@@ -98,12 +91,12 @@ class SelectTest : public ::testing::Test {
     server = ServerContext::open(folder.dir(), ServerSettings{}, &error);
     ASSERT_TRUE(server) << error;
     c = login("op1", "pw1");
-    const auto opened = ask(open_request(kOpenRequest, "demo", kFirstOpenRoom));
+    const auto opened = ask(open_request(op::kOpenDatabase, "demo", kFirstOpenRoom));
     ASSERT_EQ(reply_kind(opened), 6) << reply_error(opened);
     database = reply_word24(opened);
   }
   std::unique_ptr<ServerConnection> login(const char* user, const char* password) {
-    auto connection = std::make_unique<ServerConnection>(*server, link, wire::code::kCategoryTcp);
+    auto connection = std::make_unique<ServerConnection>(*server, link, err::kCategoryTcp);
     EXPECT_TRUE(connection->receive(Stream::in_band, login_message(user, password)));
     return connection;
   }
@@ -339,7 +332,7 @@ TEST_F(SelectTest, RowsComeInPagesUntilTheLastAndTheStatementIsThenGone) {
   ASSERT_EQ(second.error, 0);
   EXPECT_EQ(second.rows, (std::vector<std::string>{"3", "4"}));
   EXPECT_TRUE(second.last);  // the server looked ahead and found no more
-  EXPECT_EQ(read_rows(ask(page_fetch_request(first.statement, kRoomyReply)), &columns).error, kUnknownStatement);
+  EXPECT_EQ(read_rows(ask(page_fetch_request(first.statement, kRoomyReply)), &columns).error, err::kPageMismatch);
 }
 
 TEST_F(SelectTest, TheRowLimitEndsTheResultAndAReleaseEndsAStatement) {
@@ -350,20 +343,20 @@ TEST_F(SelectTest, TheRowLimitEndsTheResultAndAReleaseEndsAStatement) {
   const ReadRows open = run(all_ids(), {kCustomersId}, 32 + 8 + 88);
   ASSERT_NE(open.statement, 0u);
   EXPECT_EQ(reply_kind(ask(release_request(open.statement))), wire::reply::kDone);
-  EXPECT_EQ(read_rows(ask(page_fetch_request(open.statement, kRoomyReply)), &columns).error, kUnknownStatement);
+  EXPECT_EQ(read_rows(ask(page_fetch_request(open.statement, kRoomyReply)), &columns).error, err::kPageMismatch);
 }
 
 TEST_F(SelectTest, BadRequestsAreRefusedWithTheirCodes) {
   auto request = select_request(holder(all_ids(), {kCustomersId}, database), kRoomyReply);
   std::vector<std::uint8_t> truncated(request.begin(), request.end() - 8);
-  EXPECT_EQ(read_rows(ask(truncated), &columns).error, kInconsistent);
+  EXPECT_EQ(read_rows(ask(truncated), &columns).error, err::kRecordInconsistent);
   EXPECT_EQ(read_rows(ask(std::vector<std::uint8_t>(request.begin(), request.begin() + 40)), &columns).error,
-            kInconsistent);
-  EXPECT_EQ(run(all_ids(), {99}).error, kInconsistent);
+            err::kRecordInconsistent);
+  EXPECT_EQ(run(all_ids(), {99}).error, err::kRecordInconsistent);
   EXPECT_EQ(read_rows(ask(select_request(holder(all_ids(), {kCustomersId}, database + 1), kRoomyReply)), &columns).error,
-            kUnknownDatabase);
-  EXPECT_EQ(run(all_ids(), {kCustomersId}, 40).error, kTooSmall);
-  EXPECT_EQ(read_rows(ask(page_fetch_request(12345, kRoomyReply)), &columns).error, kUnknownStatement);
+            err::kUnknownDatabase);
+  EXPECT_EQ(run(all_ids(), {kCustomersId}, 40).error, err::kReceiveBufferTooSmall);
+  EXPECT_EQ(read_rows(ask(page_fetch_request(12345, kRoomyReply)), &columns).error, err::kPageMismatch);
 }
 
 // 100 / (id - k) over every customer: divides by zero when k is an id.
@@ -377,17 +370,16 @@ Plan hundred_over_id_less(std::int32_t k) {
 
 TEST_F(SelectTest, DivisionTruncatesAndByZeroIsAnErrorNotANull) {
   EXPECT_EQ(run(hundred_over_id_less(-2), {kCustomersId}).rows, (std::vector<std::string>{"33", "25", "20", "16"}));
-  EXPECT_EQ(run(hundred_over_id_less(3), {kCustomersId}).error, kDivideByZero);
+  EXPECT_EQ(run(hundred_over_id_less(3), {kCustomersId}).error, err::kDivideByZero);
 }
 
 TEST_F(SelectTest, AStatementThatOutrunsItsAbortTimeIsStopped) {
-  constexpr WireCode kAbortTimeout = -12687;
   constexpr std::uint32_t kOneSecond = 1;
   std::string fixture = "table numbers\ncolumn n integer\n";
   for (int i = 0; i < 500; ++i) fixture += "row " + std::to_string(i) + "\n";
   std::string error;
   ASSERT_TRUE(load_fixture_into(folder.dir(), "big", fixture, "op1", &error)) << error;
-  const auto opened = ask(open_request(kOpenRequest, "big", kFirstOpenRoom));
+  const auto opened = ask(open_request(op::kOpenDatabase, "big", kFirstOpenRoom));
   ASSERT_EQ(reply_kind(opened), 6);
   // COUNT(*) over 500 x 500 x 500 combinations takes the backend far longer.
   std::vector<Aggregate> count;
@@ -396,7 +388,7 @@ TEST_F(SelectTest, AStatementThatOutrunsItsAbortTimeIsStopped) {
   const auto started = std::chrono::steady_clock::now();
   const auto reply = ask(select_request(holder(std::move(plan), {1, 1, 1}, reply_word24(opened)), kRoomyReply,
                                         0xFFFFFFFF, kOneSecond));
-  EXPECT_EQ(reply_error(reply), kAbortTimeout);
+  EXPECT_EQ(reply_error(reply), err::kAbortTimeout);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
@@ -409,7 +401,7 @@ TEST_F(SelectTest, AUserWithoutTheRightToReadATableIsRefused) {
   ASSERT_TRUE(db->execute("INSERT INTO catalog_users(id, name, name_key) VALUES(5, 'op2', 'OP2')", &error));
   db.reset();
   auto stranger = login("op2", "pw2");
-  ASSERT_EQ(reply_kind(ask(open_request(kOpenRequest, "demo", kFirstOpenRoom), stranger.get())), 6);
+  ASSERT_EQ(reply_kind(ask(open_request(op::kOpenDatabase, "demo", kFirstOpenRoom), stranger.get())), 6);
   const auto reply = ask(select_request(holder(all_ids(), {kCustomersId}, database), kRoomyReply), stranger.get());
   EXPECT_EQ(reply_status(reply), wire::object_violation(wire::PRIV_SELECT));
 }

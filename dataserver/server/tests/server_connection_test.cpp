@@ -7,6 +7,7 @@
 
 #include "dataserver/server/server_context.h"
 #include "dataserver/server/tests/temp_data_folder.h"
+#include "engine/base/error_codes.h"
 #include "engine/wire/login_message.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/oob_message.h"
@@ -40,7 +41,7 @@ class ServerConnectionTest : public ::testing::Test {
     std::string error;
     server = ServerContext::open(folder.dir(), ServerSettings{}, &error);
     ASSERT_TRUE(server) << error;
-    connection = std::make_unique<ServerConnection>(*server, link, code::kCategoryTcp);
+    connection = std::make_unique<ServerConnection>(*server, link, brenvox::err::kCategoryTcp);
   }
   testing::TempDataFolder folder;
   std::unique_ptr<ServerContext> server;
@@ -62,7 +63,7 @@ TEST_F(ServerConnectionTest, AcceptSendsTheWordAndAFirstMessageThatIsNoRefusal) 
 TEST_F(ServerConnectionTest, LoginAcceptedInEitherByteOrder) {
   for (ByteOrder order : {ByteOrder::little, ByteOrder::big}) {
     RecordingLink own;
-    ServerConnection c(*server, own, code::kCategoryTcp);
+    ServerConnection c(*server, own, brenvox::err::kCategoryTcp);
     ASSERT_TRUE(c.receive(Stream::in_band, testing::login_message("OP1", "pw1", order)));
     ASSERT_EQ(own.sent.size(), 1u);
     const LoginReply r = read_login_reply(as_reply(own.sent[0].message));
@@ -80,7 +81,7 @@ TEST_F(ServerConnectionTest, LoginAcceptedInEitherByteOrder) {
 
 TEST_F(ServerConnectionTest, ConnectionIdsAreUniqueWithinTheServer) {
   RecordingLink a_link, b_link;
-  ServerConnection a(*server, a_link, code::kCategoryTcp), b(*server, b_link, code::kCategoryTcp);
+  ServerConnection a(*server, a_link, brenvox::err::kCategoryTcp), b(*server, b_link, brenvox::err::kCategoryTcp);
   ASSERT_TRUE(a.receive(Stream::in_band, testing::login_message("op1", "pw1")));
   ASSERT_TRUE(b.receive(Stream::in_band, testing::login_message("op1", "pw1")));
   EXPECT_NE(read_login_reply(as_reply(a_link.sent[0].message)).word_28,
@@ -94,13 +95,13 @@ TEST_F(ServerConnectionTest, RefusalsReadAlikeAndEndTheConnection) {
   } cases[] = {{"op1", "wrong"}, {"op1", ""}, {"nobody", "pw1"}, {"", "pw1"}};
   for (const Case& c : cases) {
     RecordingLink own;
-    ServerConnection conn(*server, own, code::kCategoryTcp);
+    ServerConnection conn(*server, own, brenvox::err::kCategoryTcp);
     ASSERT_TRUE(conn.receive(Stream::in_band, testing::login_message(c.user, c.password)));
     ASSERT_EQ(own.sent.size(), 1u) << c.user;
     const LoginReply r = read_login_reply(as_reply(own.sent[0].message));
     EXPECT_EQ(r.kind, static_cast<std::uint8_t>(ReplyKind::error_word));
     EXPECT_EQ(r.origin, static_cast<std::uint8_t>(ErrorOrigin::server));
-    EXPECT_EQ(status_code(r.error_24), code::kInvalidLogin) << c.user << "/" << c.password;
+    EXPECT_EQ(status_code(r.error_24), brenvox::err::kInvalidLogin) << c.user << "/" << c.password;
     EXPECT_FALSE(conn.logged_in());
     EXPECT_TRUE(conn.finished());
     EXPECT_FALSE(conn.receive(Stream::in_band, testing::login_message("op1", "pw1")));
@@ -126,7 +127,7 @@ TEST_F(ServerConnectionTest, EveryRequestAfterTheLoginGetsOneReply) {
     const auto& m = link.sent[static_cast<std::size_t>(i)].message;
     ASSERT_GE(m.size(), 20u);
     EXPECT_EQ(m[kReplyKindOffset - 8], static_cast<std::uint8_t>(ReplyKind::error_word));
-    EXPECT_EQ(status_code(load_u32(m.data() + 16, host_order())), code::kNotImplemented);
+    EXPECT_EQ(status_code(load_u32(m.data() + 16, host_order())), brenvox::err::kNotImplemented);
   }
   // A request shorter than its header breaks the protocol.
   EXPECT_FALSE(connection->receive(Stream::in_band, std::vector<std::uint8_t>(10, 0)));
@@ -141,7 +142,7 @@ TEST_F(ServerConnectionTest, BreaksAreTakenAndShortOutOfBandMessagesRefused) {
 }
 
 TEST_F(ServerConnectionTest, TerminateCarriesTheReasonInTheTransportsFamily) {
-  connection->terminate(code::kServerShutdown);
+  connection->terminate(brenvox::err::kServerShutdown);
   ASSERT_EQ(link.sent.size(), 1u);
   EXPECT_EQ(link.sent[0].stream, Stream::out_of_band);
   std::vector<std::uint8_t> buffer(8, 0);
@@ -149,7 +150,7 @@ TEST_F(ServerConnectionTest, TerminateCarriesTheReasonInTheTransportsFamily) {
   auto m = read_oob_message(buffer);
   ASSERT_TRUE(m);
   EXPECT_EQ(m->kind, static_cast<std::uint32_t>(OobKind::terminate));
-  EXPECT_EQ(m->code, make_status_word(code::kCategoryTcp, code::kServerShutdown));
+  EXPECT_EQ(m->code, make_status_word(brenvox::err::kCategoryTcp, brenvox::err::kServerShutdown));
 }
 
 }  // namespace

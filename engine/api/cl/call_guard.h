@@ -7,11 +7,9 @@
 #include <new>
 #include <stdexcept>
 
-#include "engine/values/value_errors.h"
+#include "engine/base/error_codes.h"
 
 namespace brenvox {
-
-constexpr ErrorCode kErrInternal = -12861;
 
 // Records code for the session the handle names (else for the process) and
 // ends a program that the failure interrupted; answers -1.
@@ -28,7 +26,7 @@ std::int16_t without_exceptions(std::int32_t handle, Work work) noexcept {
   } catch (const std::length_error&) {
     return cl_call_failed(handle, err::kOutOfMemory);
   } catch (...) {
-    return cl_call_failed(handle, kErrInternal);
+    return cl_call_failed(handle, err::kInternalError);
   }
 }
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/api/cl/api_errors.h"
 #include "engine/api/cl/call_guard.h"
 #include "engine/api/cl/sessions.h"
+#include "engine/base/error_codes.h"
 #include "engine/interp/frames.h"
 #include "engine/interp/interp.h"
 #include "engine/interp/output_stream.h"
@@ -38,7 +38,7 @@ void record(SessionRecord* s, std::uint8_t detailed, std::int16_t origin, ErrorC
 }
 
 std::int16_t bad_handle() {
-  record(nullptr, 0, kOriginClient, kErrInvalidSession);
+  record(nullptr, 0, kOriginClient, err::kInvalidSession);
   return -1;
 }
 
@@ -267,7 +267,7 @@ std::int16_t cl_get_item(std::int32_t handle, std::int16_t wait, std::uint16_t* 
   const bool is_long = item->dal_type == DAL_LONGCHAR || item->dal_type == DAL_LONGBIN;
   if (reported > kMaxReport) {
     if (!is_long) {
-      record(s, 0, kOriginClient, kErrItemTooLong);
+      record(s, 0, kOriginClient, err::kItemTooLong);
       session_reset(s);
       return -1;
     }
@@ -286,7 +286,7 @@ std::int16_t cl_unget_item(std::int32_t handle) {
     s->api.item_consumed = 0;
     return 0;
   }
-  record(s, 0, kOriginClient, kErrUngetNotAfterGet);
+  record(s, 0, kOriginClient, err::kUngetNotAfterGet);
   return -1;
 }
 
@@ -369,8 +369,8 @@ std::int16_t cl_con_info(std::int32_t handle, std::int16_t session, std::int32_t
                                          (static_cast<std::uint32_t>(handle) & 0xFFFF));
   }
   const ErrorCode check = check_session_number(slot);
-  if (check == kErrInvalidSession) return 1;
-  if (check == kErrSessionRange) return -8;
+  if (check == err::kInvalidSession) return 1;
+  if (check == err::kSessionRange) return -8;
   SessionRecord* s = session_at(slot);
   if (session > 0 && handle_word)
     *handle_word = static_cast<std::int32_t>((static_cast<std::uint32_t>(session) << 16) |

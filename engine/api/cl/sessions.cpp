@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/api/cl/store_settings.h"
+#include "engine/base/error_codes.h"
 #include "engine/base/names.h"
 #include "engine/base/wellknown_files.h"
 #include "engine/compiler/keywords.h"
@@ -37,6 +38,7 @@
 #include "engine/session/session_errors.h"
 #include "engine/session/symbols.h"
 #include "engine/sql/dictionary_access_facts.h"
+#include "engine/wire/opcodes.h"
 #include "engine/wire/protocol_errors.h"
 #include "platform/clock/clock.h"
 
@@ -100,9 +102,9 @@ ErrorCode load_script(SessionRecord* s, ProgramFrame* frame, int id, const char*
   if (locate_file(nullptr, id, 0, kSearchBoth, nullptr, name, &dir, &file, nullptr, nullptr) != 0 &&
       locate_file(nullptr, kFileScript, 0, kSearchBoth, nullptr, twin.c_str(), &dir, &file, nullptr,
                   nullptr) != 0)
-    return kErrScriptMissing;
+    return err::kCannotExecuteFile;
   std::string text;
-  if (!read_script_file(file.c_str(), dir.c_str(), &text)) return kErrScriptMissing;
+  if (!read_script_file(file.c_str(), dir.c_str(), &text)) return err::kCannotExecuteFile;
   return submit_append_text(s, frame, text.data(), static_cast<std::int64_t>(text.size()));
 }
 
@@ -164,7 +166,7 @@ ErrorCode session_record_init(SessionRecord** out, std::int16_t slot, const char
   if (user && std::strlen(user) > kNameMax) {
     session_close(s);
     *out = nullptr;
-    return wire::code::kNameOrPasswordTooLong;
+    return err::kNameOrPasswordTooLong;
   }
   if (!register_builtins()) {
     session_close(s);
@@ -322,8 +324,8 @@ SessionRecord* session_at(std::int32_t slot) {
 
 ErrorCode check_session_number(std::int32_t slot) {
   EngineState& e = engine();
-  if (slot < 0 || slot >= std::max<std::int32_t>(e.high_water, e.table_size)) return kErrSessionRange;
-  return session_at(slot) ? 0 : kErrInvalidSession;
+  if (slot < 0 || slot >= std::max<std::int32_t>(e.high_water, e.table_size)) return err::kSessionRange;
+  return session_at(slot) ? 0 : err::kInvalidSession;
 }
 
 ErrorCode session_create(std::int16_t* slot_out, const char* user, const char* password, const char* connect,
@@ -384,7 +386,7 @@ ErrorCode session_create(std::int16_t* slot_out, const char* user, const char* p
   if (startup == 0) {
     s->run_flags |= kRunCallerWaits | kRunReturnOnWait | kRunOneBudget;
     run_program(kStartupBudgetMs);
-  } else if (s->error.code == kErrScriptMissing) {
+  } else if (s->error.code == err::kCannotExecuteFile) {
     clear_program_error(s);
   }
   *slot_out = slot;
@@ -412,7 +414,7 @@ void session_reset(SessionRecord* s) {
 ErrorCode end_session(std::int16_t slot) {
   EngineState& e = engine();
   SessionRecord* s = session_at(slot);
-  if (!s) return kErrInvalidSession;
+  if (!s) return err::kInvalidSession;
   session_close(s);
   e.table[slot] = nullptr;
   --e.open_count;
@@ -429,7 +431,7 @@ ErrorCode select_session_program(SessionRecord* s) {
       free_program_frame(f);
       s->submitted = nullptr;
     }
-    return kErrNoProgram;
+    return err::kNoProgram;
   }
   f->next = s->frames;
   s->frames = f;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/api/cl/api_errors.h"
+#include "engine/base/error_codes.h"
 
 namespace brenvox {
 
@@ -19,7 +19,7 @@ ErrorCode session_create(std::int16_t* slot, const char* user, const char* passw
 void session_reset(SessionRecord* s);
 // Ends the session in the slot (the engine stops after the last one).
 ErrorCode end_session(std::int16_t slot);
-// 0, kErrInvalidSession or kErrSessionRange.
+// 0, err::kInvalidSession or err::kSessionRange.
 ErrorCode check_session_number(std::int32_t slot);
 SessionRecord* session_at(std::int32_t slot);
 

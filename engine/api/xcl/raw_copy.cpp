@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "engine/api/xcl/xcl_errors.h"
+#include "engine/base/error_codes.h"
 
 namespace brenvox {
 
@@ -11,7 +11,7 @@ ErrorCode raw_copy(std::uint32_t* length, unsigned, std::uint8_t* target, std::u
                    const std::uint8_t* source) {
   if (*length != source_length) {
     *length = 0;
-    return xcl_err::kRawSizeMismatch;
+    return err::kBinarySizeIncorrect;
   }
   std::memcpy(target, source, source_length);
   return 0;

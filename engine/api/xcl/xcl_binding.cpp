@@ -7,8 +7,8 @@
 #include "engine/api/xcl/post_fix.h"
 #include "engine/api/xcl/raw_copy.h"
 #include "engine/api/xcl/xcl_calls.h"
-#include "engine/api/xcl/xcl_errors.h"
 #include "engine/api/xcl/xcl_session.h"
+#include "engine/base/error_codes.h"
 #include "engine/cursors/api_conversions.h"
 #include "engine/cursors/cursor_state.h"
 #include "engine/session/session.h"
@@ -44,12 +44,12 @@ std::int16_t xcl_bind_column(std::int32_t handle, XclCursorId id, std::int32_t c
   if (!s) return -1;
   XclCursor* x = xcl::cursor_for(s, id);
   if (!x) return -1;
-  if (column < 1 || column > x->cursor->visible_columns()) return xcl::fail(s, xcl_err::kColumnOutOfRange);
+  if (column < 1 || column > x->cursor->visible_columns()) return xcl::fail(s, err::kColumnOutOfRange);
   const ColumnDescriptor& c = x->cursor->columns[static_cast<std::size_t>(column - 1)];
   XclColumnBinding& b = x->bindings[static_cast<std::size_t>(column - 1)];
   b = {};
   if (!buffer) return 0;
-  if (indicator && !valid_indicator_width(indicator_width)) return xcl::fail(s, xcl_err::kIndicatorWidth);
+  if (indicator && !valid_indicator_width(indicator_width)) return xcl::fail(s, err::kIndicatorWidth);
   TypeWord target = c.type;
   if (!descriptor) {
     b.target.length = type_length(c.type);
@@ -66,7 +66,7 @@ std::int16_t xcl_bind_column(std::int32_t handle, XclCursorId id, std::int32_t c
     ConversionRoutine routine = nullptr;
     if (target_code >= 1 && target_code <= kLastMatrixCode && column_code >= 1 && column_code <= kLastMatrixCode)
       routine = conversion_matrix(column_code, target_code);
-    if (!routine) return xcl::fail(s, xcl_err::kTypeNotBindable);
+    if (!routine) return xcl::fail(s, err::kItemNotInputType);
     b.target.length = type_length(target);
     b.target.type = static_cast<std::int16_t>(target_code);
     b.target.scale = static_cast<std::int16_t>(type_scale(target));

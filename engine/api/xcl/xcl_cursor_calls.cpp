@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "engine/api/xcl/xcl_calls.h"
-#include "engine/api/xcl/xcl_errors.h"
 #include "engine/api/xcl/xcl_session.h"
+#include "engine/base/error_codes.h"
 #include "engine/cursors/api_cursors.h"
 #include "engine/cursors/cursor_handles.h"
 #include "engine/cursors/cursor_movement.h"
@@ -39,7 +39,7 @@ std::int16_t session_error(SessionRecord* s, ErrorCode code, const char* name) {
 
 const ColumnDescriptor* visible_column(SessionRecord* s, const XclCursor& x, std::int32_t column) {
   if (column < 1 || column > x.cursor->visible_columns()) {
-    xcl::fail(s, xcl_err::kColumnOutOfRange);
+    xcl::fail(s, err::kColumnOutOfRange);
     return nullptr;
   }
   return &x.cursor->columns[static_cast<std::size_t>(column - 1)];
@@ -57,7 +57,7 @@ std::int16_t xcl_get_cursor_id(std::int32_t handle, const char* name, XclCursorI
   if (!symbol) return session_error(s, err::kNoSuchSymbol, symbol_name);
   if (!(symbol->kind & kSymCursor)) return session_error(s, err::kSymbolNotCursor, symbol_name);
   CursorState* state = cursor_from_handle(symbol->cursor);
-  if (!state) return session_error(s, cursor_err::kInactive, symbol->name);
+  if (!state) return session_error(s, err::kCursorInactive, symbol->name);
   XclCursor* x = xcl_cursor_new(state, symbol->name);
   if (!x) return xcl::fail(s, err::kOutOfMemory);
   if (id) *id = x->id();
@@ -80,7 +80,7 @@ std::int16_t xcl_set_cursor_id(std::int32_t handle, XclCursorId id, std::int32_t
       }
       return 0;
     default:
-      return xcl::fail(s, xcl_err::kUnknownAction);
+      return xcl::fail(s, err::kUnknownAction);
   }
 }
 
@@ -141,7 +141,7 @@ std::int16_t xcl_set_cursor_position(std::int32_t handle, XclCursorId id, std::i
   if (!s) return -1;
   XclCursor* x = xcl::cursor_for(s, id);
   if (!x) return -1;
-  if (x->cursor->mode != cursor_mode::kScrolling) return xcl::fail(s, xcl_err::kMotionNotSupported);
+  if (x->cursor->mode != cursor_mode::kScrolling) return xcl::fail(s, err::kMotionNotSupported);
   // Where the move lands is read back with XCLGetCursorPosition.
   cursor_absolute(x->cursor, row);
   return 0;

@@ -8,8 +8,8 @@
 
 #include "engine/api/cl/sessions.h"
 #include "engine/api/xcl/xcl_calls.h"
-#include "engine/api/xcl/xcl_errors.h"
 #include "engine/api/xcl/xcl_session.h"
+#include "engine/base/error_codes.h"
 #include "engine/cursors/api_cursors.h"
 #include "engine/cursors/cursor_handles.h"
 #include "engine/cursors/cursor_movement.h"
@@ -77,8 +77,8 @@ XclTypeDescriptor source_descriptor(const ColumnDescriptor& c) {
 // A routine's code as the call answers it: 0 or the truncation warning
 // (status 1) go on, anything else fails the fetch.
 bool accept_code(ErrorCode code, std::int32_t* status) {
-  if (code == xcl_err::kTruncated) *status = 1;
-  return code == 0 || code == xcl_err::kTruncated;
+  if (code == err::kValueTruncated) *status = 1;
+  return code == 0 || code == err::kValueTruncated;
 }
 
 // Converts one value of the row into its binding's place; the length
@@ -101,7 +101,7 @@ std::int16_t deliver_column(std::int32_t handle, SessionRecord* s, const ColumnD
     }
     const std::uint16_t r = b.user_routine(handle, null ? nullptr : value.data(), &from, target, &b.target, &produced);
     if (!accept_code(static_cast<ErrorCode>(r), status))
-      return xcl::fail(s, static_cast<ErrorCode>(r), xcl_err::kUserConversion);
+      return xcl::fail(s, static_cast<ErrorCode>(r), err::kUserConversion);
     *length = null ? kNullLength : static_cast<std::int32_t>(produced);
     return 0;
   }
@@ -151,7 +151,7 @@ bool variable_holds(const XclCursor& x) {
 // Starts the program that brings the cursor's next rows. 0, or -1 with the
 // failure recorded.
 std::int16_t start_fetch_program(SessionRecord* s, const XclCursor& x) {
-  if (!variable_holds(x)) return xcl::fail(s, cursor_err::kInactive);
+  if (!variable_holds(x)) return xcl::fail(s, err::kCursorInactive);
   s->api.detailed = 0;
   s->api.code = 0;
   s->api.code2 = 0;
@@ -200,7 +200,7 @@ std::int16_t xcl_fetch_row(std::int32_t handle, XclCursorId id, std::int32_t* ro
     if (rows) *rows = 0;
     return 0;
   }
-  if (position > 0 && x->cursor->mode != cursor_mode::kScrolling) return xcl::fail(s, xcl_err::kMotionNotSupported);
+  if (position > 0 && x->cursor->mode != cursor_mode::kScrolling) return xcl::fail(s, err::kMotionNotSupported);
   std::int32_t delivered = 0;
   const auto finish = [&](std::int16_t none) -> std::int16_t {
     if (rows) *rows = delivered;

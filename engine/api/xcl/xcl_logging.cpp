@@ -1,9 +1,9 @@
 // The session's API log as the cursor API switches and writes it, and the
 // session's message callback.
 #include "engine/api/xcl/xcl_calls.h"
-#include "engine/api/xcl/xcl_errors.h"
 #include "engine/api/xcl/xcl_session.h"
 #include "engine/apilog/api_log.h"
+#include "engine/base/error_codes.h"
 #include "engine/session/session.h"
 
 namespace brenvox {
@@ -12,7 +12,7 @@ std::int16_t xcl_start_logging(std::int32_t handle, const char* file) {
   SessionRecord* s = xcl::session_for(handle);
   if (!s) return -1;
   if (!apilog_open(s->api_log, static_cast<std::uint32_t>(s->slot + 1), file))
-    return xcl::fail(s, xcl_err::kCannotOpenLog);
+    return xcl::fail(s, err::kCannotExecuteFile);
   return 0;
 }
 

@@ -3,7 +3,7 @@
 
 #include "engine/api/cl/cl_calls.h"
 #include "engine/api/cl/sessions.h"
-#include "engine/api/xcl/xcl_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/cursors/api_cursors.h"
 #include "engine/session/session.h"
 
@@ -19,7 +19,7 @@ SessionRecord* session_for(std::int32_t handle) {
     ApiErrorRecord& r = engine().fallback;
     r = {};
     r.origin = kOriginClient;
-    r.code = xcl_err::kInvalidSession;
+    r.code = err::kInvalidSession;
     return nullptr;
   }
   set_current_session(s);
@@ -39,7 +39,7 @@ std::int16_t fail(SessionRecord* s, ErrorCode code, ErrorCode code2) {
 
 XclCursor* cursor_for(SessionRecord* s, XclCursorId id) {
   XclCursor* x = xcl_cursor_find(id);
-  if (!x) fail(s, xcl_err::kInvalidCursorId);
+  if (!x) fail(s, err::kInvalidCursorId);
   return x;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include "engine/base/error_codes.h"
 #include "engine/datetime/storage.h"
 
 namespace brenvox {
@@ -13,7 +14,7 @@ using Files = testing::BuiltinTest;
 
 TEST_F(Files, WriteAndReadLines) {
   call("$create", {S("sub\\f.txt")});
-  EXPECT_EQ(raised(), -10108);  // no such folder
+  EXPECT_EQ(raised(), err::kSystemIo);  // no such folder
   ASSERT_EQ(call("$mkdir", {S("sub")}), nullptr);
   ASSERT_EQ(raised(), 0);
   call("$create", {S("sub\\f.txt")});
@@ -88,7 +89,7 @@ TEST_F(Files, RenameDeleteAndFolders) {
   write_file("b.txt", "b");
   EXPECT_EQ(text_of("$rename", {S("a.txt"), S("b.txt")}), "error -12141");
   EXPECT_STREQ(last_raised_text(), "b.txt");
-  EXPECT_EQ(last_packed_raise(), make_error_word(-12141, 183));
+  EXPECT_EQ(last_packed_raise(), make_error_word(err::kFileAlreadyExists, 183));
   EXPECT_EQ(text_of("$rename", {S("none.txt"), S("c.txt")}), "error -12154");
   call("$rename", {S("a.txt"), S("c.txt")});
   EXPECT_EQ(raised(), 0);
@@ -103,7 +104,7 @@ TEST_F(Files, RenameDeleteAndFolders) {
 
   call("$mkdir", {S("d")});
   EXPECT_EQ(text_of("$mkdir", {S("d")}), "error -10108");
-  EXPECT_EQ(last_packed_raise(), make_error_word(-10108, 183));
+  EXPECT_EQ(last_packed_raise(), make_error_word(err::kSystemIo, 183));
   EXPECT_EQ(value_get_integer(call("$fileexists", {S("d")})), 1);
   call("$rmdir", {S("d")});
   EXPECT_EQ(raised(), 0);

@@ -1,3 +1,4 @@
+#include "engine/base/error_codes.h"
 #include "engine/builtins/tests/builtin_fixture.h"
 
 namespace brenvox {
@@ -31,7 +32,7 @@ TEST_F(Format, FailedConversionLeavesItsPieceOut) {
   ValueRecord* cursor = value_new_null(type_word_of(SC_CURSOR, 4));
   cursor->null = 0;
   EXPECT_EQ(text(call("$format", {S("a%sb"), cursor})), "ab");
-  EXPECT_EQ(raised(), -12460);
+  EXPECT_EQ(raised(), err::kConversionNotSupported);
   EXPECT_EQ(text_of("$format", {I(1)}), "error -10150");
 }
 

@@ -1,5 +1,6 @@
 #include "engine/builtins/tests/builtin_fixture.h"
 
+#include "engine/base/error_codes.h"
 #include "engine/base/names.h"
 #include "engine/envstore/env_store.h"
 #include "engine/values/long_descriptor.h"
@@ -135,8 +136,8 @@ TEST_F(Text, TypeLengthScaleHash) {
 
 TEST_F(Text, ErrorStringFromTheMessageTable) {
   ASSERT_GE(error_code_of(open_local()), 0);
-  ASSERT_EQ(env_put_text(-12153, "Bad file handle"), 0);
-  EXPECT_EQ(text_of("$errorstring", {I(-12153)}), "Bad file handle");
+  ASSERT_EQ(env_put_text(err::kBadFileHandle, "Bad file handle"), 0);
+  EXPECT_EQ(text_of("$errorstring", {I(err::kBadFileHandle)}), "Bad file handle");
   EXPECT_EQ(text_of("$errorstring", {I(-12999)}), "<null>");
   EXPECT_EQ(text_of("$errorstring", {I(70000)}), "error -413");
 }

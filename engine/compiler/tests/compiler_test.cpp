@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/compiler/dump.h"
 #include "engine/compiler/statements.h"
 #include "engine/values/value.h"
@@ -79,7 +80,7 @@ TEST(CompilerDriver, MisplacedTerminatorAtItsLine) {
   TestSession s;
   int rc = 0;
   compile("print 1;\n\n }", s, &rc);
-  EXPECT_EQ(rc, -12426);
+  EXPECT_EQ(rc, err::kMisplacedTerminator);
   ASSERT_EQ(s.errors.size(), 1u);
   EXPECT_EQ(s.errors[0].line, 3);
 }
@@ -102,7 +103,7 @@ TEST(CompilerDriver, UnterminatedCommentAcrossChunksReportsWhereItBegan) {
   TestSession s;
   int rc = 0;
   compile({{nullptr, "print 1;\n\n/* open"}, {nullptr, "\n\nprint 2;\n"}}, s, &rc);
-  EXPECT_EQ(rc, -10001);
+  EXPECT_EQ(rc, err::kUnterminatedComment);
   ASSERT_EQ(s.errors.size(), 1u);
   EXPECT_EQ(s.errors[0].line, 3);
 }

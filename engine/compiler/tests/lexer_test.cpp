@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/compiler/compile_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/compiler/keywords.h"
 #include "engine/compiler/literal.h"
 

@@ -12,14 +12,11 @@
 #include <vector>
 
 #include "dataserver/tests/client_folders.h"
+#include "engine/base/error_codes.h"
 
 namespace {
 
 // Codes the cases expect.
-constexpr int kPageMismatch = -12569;
-constexpr int kNeedDescription = -12578;
-constexpr int kRowCorrupted = -12660;
-constexpr int kMotionNotSupported = -10023;
 constexpr int kReplyKindRows = 4;
 
 using dataserver::testing::Transport;
@@ -92,7 +89,7 @@ TEST_P(CursorExchangeTest, ProgramsReadTheRowsThatArrive) {
 // A cursor the server made reads forward only.
 TEST_P(CursorExchangeTest, ForwardOnlyCursorsRefuseOtherMotions) {
   EXPECT_EQ(run("execute reply_test('block', 'c', 'rows'); fetch next of c; fetch previous of c;"), "error");
-  EXPECT_EQ(error_codes().first, kMotionNotSupported);
+  EXPECT_EQ(error_codes().first, brenvox::err::kMotionNotSupported);
 }
 
 TEST_P(CursorExchangeTest, MalformedBlocksAreRefused) {
@@ -101,11 +98,11 @@ TEST_P(CursorExchangeTest, MalformedBlocksAreRefused) {
     int code;
     int code2;
   } cases[] = {
-      {"overrun", kPageMismatch, kReplyKindRows},
-      {"outside", kPageMismatch, kReplyKindRows},
-      {"length", kPageMismatch, kReplyKindRows},
-      {"hidden", kPageMismatch, kReplyKindRows},
-      {"page2", kNeedDescription, kReplyKindRows},  // a page for no cursor
+      {"overrun", brenvox::err::kPageMismatch, kReplyKindRows},
+      {"outside", brenvox::err::kPageMismatch, kReplyKindRows},
+      {"length", brenvox::err::kPageMismatch, kReplyKindRows},
+      {"hidden", brenvox::err::kPageMismatch, kReplyKindRows},
+      {"page2", brenvox::err::kNeedDescription, kReplyKindRows},  // a page for no cursor
   };
   for (const Case& c : cases) {
     EXPECT_EQ(run(std::string("execute reply_test('block', 'x', '") + c.variant + "');"), "error") << c.variant;
@@ -116,7 +113,7 @@ TEST_P(CursorExchangeTest, MalformedBlocksAreRefused) {
   }
   // A row that does not decode is refused when it is read.
   EXPECT_EQ(run("execute reply_test('block', 'x', 'corrupt'); fetch next of x; print x->n;"), "error");
-  EXPECT_EQ(error_codes().first, kRowCorrupted);
+  EXPECT_EQ(error_codes().first, brenvox::err::kRowSizeExceeded);
 }
 
 // The server answers the page of the open statement with a block that
@@ -124,7 +121,7 @@ TEST_P(CursorExchangeTest, MalformedBlocksAreRefused) {
 // for the page runs again: it must fail with the page's error instead of
 // asking for the page without end, and so must every later statement.
 TEST_P(CursorExchangeTest, AMaskedPageErrorStopsTheCursor) {
-  const std::string failed = std::to_string(kPageMismatch);
+  const std::string failed = std::to_string(brenvox::err::kPageMismatch);
   struct Case {
     const char* program;
     std::string output;

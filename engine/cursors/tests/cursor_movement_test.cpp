@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/cursors/cursor_columns.h"
-#include "engine/cursors/cursor_errors.h"
 #include "engine/cursors/cursor_handles.h"
 #include "engine/cursors/tests/cursor_test_support.h"
 #include "engine/values/value.h"
@@ -201,7 +201,7 @@ TEST(CursorBlocks, MalformedBlocksAreRefusedAndLeaveTheCursorAlone) {
   for (std::size_t i = 0; i < bad.size(); ++i) {
     SCOPED_TRACE(i);
     CursorState* c = testing::integer_cursor(kScrolling);
-    EXPECT_EQ(cursor_receive_block(c, bad[i], wire::host_order()), cursor_err::kPageMismatch);
+    EXPECT_EQ(cursor_receive_block(c, bad[i], wire::host_order()), err::kPageMismatch);
     EXPECT_FALSE(c->complete);
     EXPECT_EQ(c->first_block, nullptr);
     EXPECT_EQ(c->rows_received, -1);
@@ -221,15 +221,15 @@ TEST(CursorBlocks, CorruptCompressedRowIsRefusedWhenRead) {
   ASSERT_EQ(cursor_next(c), kMoveOnRow);
   ErrorCode error = 0;
   EXPECT_EQ(cursor_current_row(c, &error), nullptr);
-  EXPECT_EQ(error, cursor_err::kRowCorrupted);
+  EXPECT_EQ(error, err::kRowSizeExceeded);
   cursor_drop_reference(c, true);
 }
 
 TEST(CursorLayout, ColumnsOutsideTheRowAreRefused) {
   CursorState* c = cursor_new();
   std::vector<ColumnDescriptor> columns = testing::integer_column();
-  EXPECT_EQ(cursor_set_layout(c, columns, columns[0].data_offset + 3, 0), cursor_err::kPageMismatch);
-  EXPECT_EQ(cursor_set_layout(c, columns, testing::integer_row_length(), 2), cursor_err::kPageMismatch);
+  EXPECT_EQ(cursor_set_layout(c, columns, columns[0].data_offset + 3, 0), err::kPageMismatch);
+  EXPECT_EQ(cursor_set_layout(c, columns, testing::integer_row_length(), 2), err::kPageMismatch);
   EXPECT_EQ(cursor_set_layout(c, columns, testing::integer_row_length(), 0), 0);
   cursor_state_free(c);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/error_codes.h"
 #include "engine/datetime/calendar.h"
 #include "engine/datetime/tests/fixture.h"
 #include "engine/values/calc_state.h"
@@ -26,17 +27,17 @@ TEST_F(Arithmetic, Times) {
   EXPECT_EQ(time_add_seconds(time_of(23, 59, 59), 1), time_of(24, 0));
   EXPECT_EQ(last_conversion_code(), 0);
   EXPECT_EQ(time_add_seconds(time_of(23, 59, 59), 2), time_of(23, 59, 59));
-  EXPECT_EQ(last_conversion_code(), -12137);
+  EXPECT_EQ(last_conversion_code(), err::kDateTimeOutOfRange);
   EXPECT_EQ(time_add_seconds(time_of(0, 0, 5, 50), -5), time_of(0, 0));
   EXPECT_EQ(last_conversion_code(), 0);
   EXPECT_EQ(time_add_seconds(time_of(0, 0, 5), -6), time_of(0, 0, 5));
-  EXPECT_EQ(last_conversion_code(), -12137);
+  EXPECT_EQ(last_conversion_code(), err::kDateTimeOutOfRange);
   time_add_seconds(time_of(25, 0), 0);
-  EXPECT_EQ(last_conversion_code(), -12137);
+  EXPECT_EQ(last_conversion_code(), err::kDateTimeOutOfRange);
   EXPECT_EQ(time_diff_seconds(time_of(10, 0), time_of(9, 59, 30)), 30);
   EXPECT_EQ(last_conversion_code(), 0);
   time_diff_seconds(time_of(10, 0), time_of(9, 60));
-  EXPECT_EQ(last_conversion_code(), -12137);
+  EXPECT_EQ(last_conversion_code(), err::kDateTimeOutOfRange);
 }
 
 TEST_F(Arithmetic, TimestampsInUtc) {
@@ -48,9 +49,9 @@ TEST_F(Arithmetic, TimestampsInUtc) {
             2 * 86400);
   const DateTimeRecord old = stamp_of(1899, 12, 31, 23, 0);
   EXPECT_EQ(timestamp_add_seconds(old, 10), old);
-  EXPECT_EQ(last_conversion_code(), -12137);
+  EXPECT_EQ(last_conversion_code(), err::kDateTimeOutOfRange);
   timestamp_diff_seconds(stamp_of(2024, 1, 1, 0, 0), old);
-  EXPECT_EQ(last_conversion_code(), -12137);
+  EXPECT_EQ(last_conversion_code(), err::kDateTimeOutOfRange);
 }
 
 // Seconds are real seconds: across a change of daylight saving time the

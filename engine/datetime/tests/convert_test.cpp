@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/datetime/storage.h"
 #include "engine/datetime/tests/fixture.h"
 
@@ -97,10 +98,10 @@ TEST_F(Conversions, TimesAsSeconds) {
   const Result midnight = run(time_from_seconds, 4, image<std::int32_t>(86400));
   EXPECT_EQ(midnight.code, 0);
   EXPECT_EQ(time_from_bytes(midnight.bytes.data()), time_of(24, 0));
-  EXPECT_EQ(run(time_from_seconds, 4, image<std::int32_t>(86401)).code, -12137);
-  EXPECT_EQ(run(time_from_seconds, 4, image<std::int32_t>(-1)).code, -12137);
-  EXPECT_EQ(run(time_to_seconds, 4, time_bytes(time_of(25, 0))).code, -12137);
-  EXPECT_EQ(run(time_to_float, 2, t).code, -12138);
+  EXPECT_EQ(run(time_from_seconds, 4, image<std::int32_t>(86401)).code, err::kDateTimeOutOfRange);
+  EXPECT_EQ(run(time_from_seconds, 4, image<std::int32_t>(-1)).code, err::kDateTimeOutOfRange);
+  EXPECT_EQ(run(time_to_seconds, 4, time_bytes(time_of(25, 0))).code, err::kDateTimeOutOfRange);
+  EXPECT_EQ(run(time_to_float, 2, t).code, err::kInvalidFloatLiteral);
   const Result u = run(time_from_unsigned, 4, image<std::uint8_t>(200));
   EXPECT_EQ(time_from_bytes(u.bytes.data()), time_of(0, 3, 20));
 }
@@ -120,10 +121,10 @@ TEST_F(Conversions, FloatsToTimesRoundToTheHundredth) {
     EXPECT_EQ(r.code, 0) << c.x;
     EXPECT_EQ(time_from_bytes(r.bytes.data()), c.time) << c.x;
   }
-  EXPECT_EQ(run(time_from_float, 4, image<double>(-0.5)).code, -12137);
-  EXPECT_EQ(run(time_from_float, 4, image<double>(86400.5)).code, -12137);
-  EXPECT_EQ(run(time_from_float, 4, image<double>(0.0 / 0.0)).code, -12137);
-  EXPECT_EQ(run(time_from_float, 4, std::vector<std::uint8_t>(2)).code, -12138);
+  EXPECT_EQ(run(time_from_float, 4, image<double>(-0.5)).code, err::kDateTimeOutOfRange);
+  EXPECT_EQ(run(time_from_float, 4, image<double>(86400.5)).code, err::kDateTimeOutOfRange);
+  EXPECT_EQ(run(time_from_float, 4, image<double>(0.0 / 0.0)).code, err::kDateTimeOutOfRange);
+  EXPECT_EQ(run(time_from_float, 4, std::vector<std::uint8_t>(2)).code, err::kInvalidFloatLiteral);
 }
 
 TEST_F(Conversions, DatesAndTimestampsAsFloats) {
@@ -135,9 +136,9 @@ TEST_F(Conversions, DatesAndTimestampsAsFloats) {
   EXPECT_EQ(timestamp_from_bytes(back.bytes.data()), stamp_of(2000, 1, 1, 10, 30, 15, 50));
   const Result d = run(date_from_float, 4, image<float>(730120.75f));
   EXPECT_EQ(date_from_bytes(d.bytes.data()), date_of(2000, 1, 1));
-  EXPECT_EQ(run(date_from_float, 4, image<double>(0.5)).code, -12137);
-  EXPECT_EQ(run(timestamp_from_float, 8, image<double>(86399.0)).code, -12137);
-  EXPECT_EQ(run(date_to_float, 16, date_bytes(date_of(2000, 1, 1))).code, -12138);
+  EXPECT_EQ(run(date_from_float, 4, image<double>(0.5)).code, err::kDateTimeOutOfRange);
+  EXPECT_EQ(run(timestamp_from_float, 8, image<double>(86399.0)).code, err::kDateTimeOutOfRange);
+  EXPECT_EQ(run(date_to_float, 16, date_bytes(date_of(2000, 1, 1))).code, err::kInvalidFloatLiteral);
 }
 
 TEST_F(Conversions, TimestampsThroughTheLocalClock) {
@@ -149,9 +150,9 @@ TEST_F(Conversions, TimestampsThroughTheLocalClock) {
   EXPECT_EQ(back.code, 0);
   EXPECT_EQ(back.length, 8);
   EXPECT_EQ(timestamp_from_bytes(back.bytes.data()), stamp_of(2024, 3, 5, 13, 7, 9));
-  EXPECT_EQ(run(timestamp_to_clock, 4, stamp_bytes(stamp_of(1899, 12, 31, 23, 0))).code, -12137);
-  EXPECT_EQ(run(timestamp_to_clock, 3, ts).code, -12130);
-  EXPECT_EQ(run(timestamp_from_clock, 8, std::vector<std::uint8_t>(8)).code, -12131);
+  EXPECT_EQ(run(timestamp_to_clock, 4, stamp_bytes(stamp_of(1899, 12, 31, 23, 0))).code, err::kDateTimeOutOfRange);
+  EXPECT_EQ(run(timestamp_to_clock, 3, ts).code, err::kIllegalTypeInConversion);
+  EXPECT_EQ(run(timestamp_from_clock, 8, std::vector<std::uint8_t>(8)).code, err::kIllegalConversion);
   use_zone("Europe/Rome");
   EXPECT_EQ(value_of<std::int32_t>(run(timestamp_to_clock, 4,
                                        stamp_bytes(stamp_of(2024, 7, 1, 12, 0)))),
@@ -169,7 +170,7 @@ TEST_F(Conversions, AmongTheThreeTypes) {
   EXPECT_EQ(date_from_bytes(run(timestamp_date_part, 4, stamp).bytes.data()),
             date_of(2024, 3, 5));
   const Result small = run(date_to_timestamp, 4, date_bytes(date_of(2024, 3, 5)));
-  EXPECT_EQ(small.code, -12130);
+  EXPECT_EQ(small.code, err::kIllegalTypeInConversion);
   EXPECT_EQ(small.length, 8);
   EXPECT_EQ(small.bytes[4], 0xEE);  // nothing written past the capacity
 }
@@ -193,8 +194,8 @@ TEST_F(Conversions, BinaryImagesCarryTheYearBigEndian) {
   const Result cut = run(date_to_image, 2, date_bytes(date_of(2024, 3, 5)));
   EXPECT_EQ(cut.code, 12106);
   EXPECT_EQ(cut.bytes[2], 0xEE);
-  EXPECT_EQ(run(date_from_image, 4, std::vector<std::uint8_t>(3)).code, -12135);
-  EXPECT_EQ(run(date_from_image, 8, std::vector<std::uint8_t>(8)).code, -12130);
+  EXPECT_EQ(run(date_from_image, 4, std::vector<std::uint8_t>(3)).code, err::kBinarySizeIncorrect);
+  EXPECT_EQ(run(date_from_image, 8, std::vector<std::uint8_t>(8)).code, err::kIllegalTypeInConversion);
 }
 
 TEST_F(Conversions, TextThroughTheRunningSettings) {
@@ -207,7 +208,7 @@ TEST_F(Conversions, TextThroughTheRunningSettings) {
   EXPECT_EQ(exact.code, 0);
   EXPECT_EQ(exact.bytes[10], 0xEE);  // no room for the zero byte: none written
   const Result small = run(date_to_text, 9, d);
-  EXPECT_EQ(small.code, -413);
+  EXPECT_EQ(small.code, err::kSizeOverflowInConversion);
   EXPECT_EQ(small.length, 0);
 
   FormatParameterBlock b = datetime_format_defaults();
@@ -218,12 +219,12 @@ TEST_F(Conversions, TextThroughTheRunningSettings) {
   EXPECT_EQ(parsed.length, 4);
   EXPECT_EQ(date_from_bytes(parsed.bytes.data()), date_of(2024, 3, 5));
   const Result bad = run(date_parse, 4, text_bytes("32132024"));
-  EXPECT_EQ(bad.code, -10002);
+  EXPECT_EQ(bad.code, err::kInvalidDateTimeLiteral);
   EXPECT_EQ(bad.length, 0);
 
   const Result time = run(time_parse, 4, text_bytes("13:07:09.45"));
   EXPECT_EQ(time_from_bytes(time.bytes.data()), time_of(13, 7, 9, 45));
-  EXPECT_EQ(run(time_parse, 4, text_bytes("13:07:61")).code, -10002);
+  EXPECT_EQ(run(time_parse, 4, text_bytes("13:07:61")).code, err::kInvalidDateTimeLiteral);
   const Result stamp = run(timestamp_parse, 8, text_bytes("03/05/2024 13:07:09.45"));
   EXPECT_EQ(timestamp_from_bytes(stamp.bytes.data()), stamp_of(2024, 3, 5, 13, 7, 9, 45));
   const Result stamp_text = run(timestamp_to_text, 30, stamp_bytes(stamp_of(2024, 3, 5, 13, 7)));

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/base/error_codes.h"
 #include "engine/datetime/picture.h"
 #include "engine/datetime/tests/fixture.h"
 #include "engine/datetime/text.h"
@@ -121,7 +122,7 @@ TEST_F(Formatting, CapacityIsCheckedBeforeEveryElement) {
   const DateTimeSettings& s = b.dates;
   char buffer[16];
   TextOut small{buffer, 9};
-  EXPECT_EQ(date_format(s, kDate, small), -413);
+  EXPECT_EQ(date_format(s, kDate, small), err::kSizeOverflowInConversion);
   EXPECT_EQ(small.length, 0u);
   TextOut exact{buffer, 10};
   EXPECT_EQ(date_format(s, kDate, exact), 0);
@@ -129,7 +130,7 @@ TEST_F(Formatting, CapacityIsCheckedBeforeEveryElement) {
   FormatParameterBlock no_ts = b;
   timestamp_picture_set(no_ts, "");
   TextOut no_blank{buffer, 10};  // the date fits, the blank does not
-  EXPECT_EQ(timestamp_format(no_ts.dates, kStamp, no_blank), -413);
+  EXPECT_EQ(timestamp_format(no_ts.dates, kStamp, no_blank), err::kSizeOverflowInConversion);
 }
 
 TEST_F(Formatting, PictureMeasureAndDisplayWidth) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/base/error_codes.h"
 #include "engine/datetime/tests/fixture.h"
 #include "engine/datetime/text.h"
 
@@ -9,8 +10,6 @@ namespace brenvox {
 namespace {
 
 class Parsing : public DateTimeTest {};
-
-constexpr int kInvalid = -10002;
 
 TEST_F(Parsing, Dates) {
   struct Case {
@@ -27,18 +26,18 @@ TEST_F(Parsing, Dates) {
       {"MM/DD/YYYY", "  03/05/2024  ", 0, date_of(2024, 3, 5)},
       {"MM/DD/YYYY", std::string("03/05/2024\0\0", 12), 0, date_of(2024, 3, 5)},
       {"MM/DD/YYYY", "02/29/2024", 0, date_of(2024, 2, 29)},
-      {"MM/DD/YYYY", "02/30/2024", kInvalid, {}},
-      {"MM/DD/YYYY", "03/05/2024x", kInvalid, {}},
-      {"MM/DD/YYYY", std::string("03/05/2024\0x", 12), kInvalid, {}},
-      {"MM/DD/YYYY", "03-05-2024", kInvalid, {}},
-      {"MM/DD/YYYY", "abc", kInvalid, {}},
+      {"MM/DD/YYYY", "02/30/2024", err::kInvalidDateTimeLiteral, {}},
+      {"MM/DD/YYYY", "03/05/2024x", err::kInvalidDateTimeLiteral, {}},
+      {"MM/DD/YYYY", std::string("03/05/2024\0x", 12), err::kInvalidDateTimeLiteral, {}},
+      {"MM/DD/YYYY", "03-05-2024", err::kInvalidDateTimeLiteral, {}},
+      {"MM/DD/YYYY", "abc", err::kInvalidDateTimeLiteral, {}},
       {"DDMMYYYY", "05032024", 0, date_of(2024, 3, 5)},
       {"DDMMYY", "311299", 0, date_of(1999, 12, 31)},
       {"D MMM YY", "5 March 24", 0, date_of(2024, 3, 5)},
       {"D MMM YYYY", "5 ju 2024", 0, date_of(2024, 6, 5)},   // names may be abbreviated
       {"D MMM YYYY", "5 Jul 2024", 0, date_of(2024, 7, 5)},
       {"D MMM YYYY", "5 M 2024", 0, date_of(2024, 3, 5)},
-      {"D MMM YYYY", "5 Mayday 2024", kInvalid, {}},
+      {"D MMM YYYY", "5 Mayday 2024", err::kInvalidDateTimeLiteral, {}},
       {"DDD MM/DD/YYYY", "Tuesday 03/05/2024", 0, date_of(2024, 3, 5)},
       {"YYYY.MM.DD", "2024.3.5", 0, date_of(2024, 3, 5)},
       {"MM DD YYYY", "03 05 2024", 0, date_of(2024, 3, 5)},
@@ -65,8 +64,8 @@ TEST_F(Parsing, DayOfTheYear) {
   EXPECT_EQ(out, date_of(2024, 12, 31));
   EXPECT_EQ(date_parse_text(s, "0060 2023", out), 0);
   EXPECT_EQ(out, date_of(2023, 3, 1));
-  EXPECT_EQ(date_parse_text(s, "366 2023", out), kInvalid);
-  EXPECT_EQ(date_parse_text(s, "000 2023", out), kInvalid);
+  EXPECT_EQ(date_parse_text(s, "366 2023", out), err::kInvalidDateTimeLiteral);
+  EXPECT_EQ(date_parse_text(s, "000 2023", out), err::kInvalidDateTimeLiteral);
 }
 
 TEST_F(Parsing, Times) {
@@ -79,17 +78,17 @@ TEST_F(Parsing, Times) {
       {"HH:MM:SS.hu", "13:07:09.45", 0, time_of(13, 7, 9, 45)},
       {"HH:MM:SS.hu", "13:07:09.4567", 0, time_of(13, 7, 9, 45)},  // extra decimals dropped
       {"HH:MM", "24:00", 0, time_of(24, 0)},
-      {"HH:MM:SS", "24:00:01", kInvalid, {}},
-      {"HH:MM", "23:60", kInvalid, {}},
+      {"HH:MM:SS", "24:00:01", err::kInvalidDateTimeLiteral, {}},
+      {"HH:MM", "23:60", err::kInvalidDateTimeLiteral, {}},
       {"HH:MM AM", "12:00 PM", 0, time_of(12, 0)},
       {"HH:MM AM", "12:30 AM", 0, time_of(0, 30)},
       {"HH:MM AM", "1:07 pm", 0, time_of(13, 7)},
       {"HH:MM AM", "11:59 a", 0, time_of(11, 59)},
-      {"HH:MM AM", "13:00 PM", kInvalid, {}},
-      {"HH:MM AM", "00:10 AM", kInvalid, {}},
+      {"HH:MM AM", "13:00 PM", err::kInvalidDateTimeLiteral, {}},
+      {"HH:MM AM", "00:10 AM", err::kInvalidDateTimeLiteral, {}},
       {"H:MM a.m.", "1:07 p.m.", 0, time_of(13, 7)},
       {"H:MM a.m.", "1:07 PM", 0, time_of(13, 7)},
-      {"H:MM a.m.", "1:07 p.x", kInvalid, {}},
+      {"H:MM a.m.", "1:07 p.x", err::kInvalidDateTimeLiteral, {}},
       {"H:MM:S.T", "9:05:03.4", 0, time_of(9, 5, 3, 40)},
   };
   FormatParameterBlock b = datetime_format_defaults();
@@ -138,8 +137,8 @@ TEST_F(Parsing, Timestamps) {
     EXPECT_EQ(out, c.stamp) << c.text;
   }
   DateTimeRecord out;
-  EXPECT_EQ(timestamp_parse_text(s, "02/30/2024 10:00", out), kInvalid);
-  EXPECT_EQ(timestamp_parse_text(s, "03/05/2024 25:00", out), kInvalid);
+  EXPECT_EQ(timestamp_parse_text(s, "02/30/2024 10:00", out), err::kInvalidDateTimeLiteral);
+  EXPECT_EQ(timestamp_parse_text(s, "03/05/2024 25:00", out), err::kInvalidDateTimeLiteral);
 }
 
 TEST_F(Parsing, NameMatching) {

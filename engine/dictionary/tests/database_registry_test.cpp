@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/base/error_codes.h"
 #include "engine/dictionary/tests/dictionary_test_support.h"
 
 namespace brenvox::dictionary {
@@ -31,12 +32,12 @@ class Registry : public ::testing::Test {
   DatabaseDescriptor* connect(const char* user, std::uint32_t connection = 1, const char* server = "main") {
     DatabaseDescriptor* d = nullptr;
     EXPECT_EQ(registry.register_descriptor(&d, connection, server, "zone", DatabaseDescriptor::kSameByteOrder, user, 0),
-              code::kOk);
+              err::kOk);
     return d;
   }
   DatabaseUserEntry* open(DatabaseDescriptor* d, const char* name = "demo") {
     DatabaseUserEntry* entry = nullptr;
-    EXPECT_EQ(registry.open_database(*d, name, &entry), code::kOk);
+    EXPECT_EQ(registry.open_database(*d, name, &entry), err::kOk);
     return entry;
   }
 
@@ -59,9 +60,9 @@ TEST_F(Registry, TwoSessionsOfOneUserShareSlotDictionaryAndEntry) {
   EXPECT_EQ(a->replacement_counter, 1u);
   EXPECT_EQ(ea->dictionary, a->registry_entry->slots[0].dictionary.get());
 
-  EXPECT_EQ(registry.close_database(*a, fx::kDatabaseNumber), code::kOk);
+  EXPECT_EQ(registry.close_database(*a, fx::kDatabaseNumber), err::kOk);
   EXPECT_EQ(a->registry_entry->slots_in_use, 1);
-  EXPECT_EQ(registry.close_database(*b, fx::kDatabaseNumber), code::kOk);
+  EXPECT_EQ(registry.close_database(*b, fx::kDatabaseNumber), err::kOk);
   EXPECT_EQ(b->registry_entry->slots_in_use, 0);
   EXPECT_FALSE(b->registry_entry->slots[0].dictionary);
   EXPECT_EQ(registry.user_entries_in_use(), 0);
@@ -97,13 +98,13 @@ TEST_F(Registry, ReopeningOnOneConnectionCountsUp) {
   EXPECT_EQ(d->open_databases[0].use_count, 2);
   std::uint16_t uses = 0;
   DatabaseUserEntry* found = nullptr;
-  EXPECT_EQ(registry.find_open_database(*d, fx::kDatabaseNumber, &found, &uses), code::kOk);
+  EXPECT_EQ(registry.find_open_database(*d, fx::kDatabaseNumber, &found, &uses), err::kOk);
   EXPECT_EQ(found, first);
   EXPECT_EQ(uses, 2);
-  EXPECT_EQ(registry.close_database(*d, fx::kDatabaseNumber), code::kOk);
-  EXPECT_EQ(registry.close_database(*d, fx::kDatabaseNumber), code::kOk);
-  EXPECT_EQ(registry.close_database(*d, fx::kDatabaseNumber), code::kUnknownDatabase);
-  EXPECT_EQ(registry.find_open_database(*d, fx::kDatabaseNumber, &found, nullptr), code::kDatabaseNotOpen);
+  EXPECT_EQ(registry.close_database(*d, fx::kDatabaseNumber), err::kOk);
+  EXPECT_EQ(registry.close_database(*d, fx::kDatabaseNumber), err::kOk);
+  EXPECT_EQ(registry.close_database(*d, fx::kDatabaseNumber), err::kUnknownDatabase);
+  EXPECT_EQ(registry.find_open_database(*d, fx::kDatabaseNumber, &found, nullptr), err::kDatabaseNotOpen);
 }
 
 TEST_F(Registry, DictionariesAreCachedPerDataserver) {
@@ -119,7 +120,7 @@ TEST_F(Registry, DictionariesAreCachedPerDataserver) {
 TEST_F(Registry, TheEleventhDataserverIsRefused) {
   for (std::size_t i = 0; i < DatabaseRegistry::kMaxServers; ++i) connect("Reader", 1, ("s" + std::to_string(i)).c_str());
   DatabaseDescriptor* d = nullptr;
-  EXPECT_EQ(registry.register_descriptor(&d, 1, "one-too-many", "zone", 1, "Reader", 0), code::kPoolAllocFailed);
+  EXPECT_EQ(registry.register_descriptor(&d, 1, "one-too-many", "zone", 1, "Reader", 0), err::kPoolAllocFailed);
   EXPECT_EQ(d, nullptr);
   EXPECT_EQ(registry.descriptor_count(), DatabaseRegistry::kMaxServers);
 }
@@ -127,15 +128,15 @@ TEST_F(Registry, TheEleventhDataserverIsRefused) {
 TEST_F(Registry, OpenDatabasesAreBoundedByTheSetting) {
   DatabaseRegistry small(fetcher, 2);
   DatabaseDescriptor* d = nullptr;
-  ASSERT_EQ(small.register_descriptor(&d, 1, "main", "zone", 1, "Reader", 0), code::kOk);
+  ASSERT_EQ(small.register_descriptor(&d, 1, "main", "zone", 1, "Reader", 0), err::kOk);
   DatabaseDescriptor* w = nullptr;
-  ASSERT_EQ(small.register_descriptor(&w, 2, "main", "zone", 1, "Writer", 0), code::kOk);
+  ASSERT_EQ(small.register_descriptor(&w, 2, "main", "zone", 1, "Writer", 0), err::kOk);
   DatabaseUserEntry* entry = nullptr;
-  ASSERT_EQ(small.open_database(*d, "demo", &entry), code::kOk);
-  ASSERT_EQ(small.open_database(*w, "demo", &entry), code::kOk);
+  ASSERT_EQ(small.open_database(*d, "demo", &entry), err::kOk);
+  ASSERT_EQ(small.open_database(*w, "demo", &entry), err::kOk);
   // Full: even an open that would only count up an entry in use is refused.
-  EXPECT_EQ(small.open_database(*d, "demo", &entry), code::kTooManyOpenDatabases);
-  EXPECT_EQ(small.open_database(*d, "other", &entry), code::kTooManyOpenDatabases);
+  EXPECT_EQ(small.open_database(*d, "demo", &entry), err::kTooManyOpenDatabases);
+  EXPECT_EQ(small.open_database(*d, "other", &entry), err::kTooManyOpenDatabases);
   EXPECT_EQ(d->open_databases[0].use_count, 1);
 }
 
@@ -145,11 +146,11 @@ TEST_F(Registry, ABadBufferChangesNothing) {
   std::vector<std::uint8_t> bad = testing::written(fx::demo_dictionary());
   bad.resize(bad.size() - 1);
   DatabaseUserEntry* refused = nullptr;
-  EXPECT_EQ(registry.apply_open(*d, "demo", bad, &refused), code::kCannotLoad);
+  EXPECT_EQ(registry.apply_open(*d, "demo", bad, &refused), err::kCannotLoad);
   EXPECT_EQ(refused, nullptr);
   EXPECT_EQ(d->open_databases[0].use_count, 1);
   EXPECT_EQ(entry->dictionary->find_by_owner_name("admin", "orders").key(), fx::kOrders);
-  EXPECT_EQ(registry.open_database(*d, "nowhere", &refused), code::kUnknownDatabase);
+  EXPECT_EQ(registry.open_database(*d, "nowhere", &refused), err::kUnknownDatabase);
 }
 
 TEST_F(Registry, ALocalDictionaryBelongsToTheSystemUser) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "engine/base/error_codes.h"
 #include "engine/dictionary/tests/dictionary_test_support.h"
 #include "engine/wire/byte_fields.h"
 
@@ -51,9 +52,9 @@ class DescribeObjects : public ::testing::Test {
   const DatabaseUserEntry& open_as(const char* user) {
     DatabaseDescriptor* d = nullptr;
     EXPECT_EQ(registry.register_descriptor(&d, ++connection, "main", "zone", DatabaseDescriptor::kSameByteOrder, user, 0),
-              code::kOk);
+              err::kOk);
     DatabaseUserEntry* entry = nullptr;
-    EXPECT_EQ(registry.open_database(*d, "demo", &entry), code::kOk);
+    EXPECT_EQ(registry.open_database(*d, "demo", &entry), err::kOk);
     return *entry;
   }
 
@@ -108,25 +109,25 @@ TEST_F(DescribeObjects, ColumnPrivileges) {
 TEST_F(DescribeObjects, ColumnPrivilegesWithoutAnyGrantOrOfAnUnknownTable) {
   const DatabaseUserEntry& reader = open_as("Reader");
   EXPECT_EQ(describe_privileges(reader, fx::kSysTables, &result, &name),
-            code::error_word(0, code::kObjectPrivilegeViolation));
+            code::error_word(0, err::kObjectPrivilege));
   EXPECT_EQ(name, "systables");
   EXPECT_EQ(describe_privileges(reader, wire::make_object_key(wire::OK_TABLE, 99), &result, &name),
-            code::error_word(0, code::kUnknownObject));
+            code::error_word(0, err::kUnknownObject));
 }
 
 TEST_F(DescribeObjects, ColumnsOfATableAndAView) {
   const DatabaseUserEntry& reader = open_as("Reader");
-  ASSERT_EQ(dd_describe_columns(reader, fx::kOrders, &result), code::kOk);
+  ASSERT_EQ(dd_describe_columns(reader, fx::kOrders, &result), err::kOk);
   ASSERT_EQ(result.row_count, 3u);
   ASSERT_EQ(result.columns.size(), 14u);
   // colnr, name, places, nullsok of the DECIMAL(10,2) column.
   EXPECT_EQ(field(result, 2, 0) + " " + field(result, 2, 2) + " " + field(result, 2, 5) + " " + field(result, 2, 6),
             "3 amount 2 1");
-  ASSERT_EQ(dd_describe_columns(reader, fx::kCustomers, &result), code::kOk);
+  ASSERT_EQ(dd_describe_columns(reader, fx::kCustomers, &result), err::kOk);
   EXPECT_EQ(field(result, 1, 2) + " " + field(result, 1, 4), "name 30");  // CHAR(30)
-  ASSERT_EQ(dd_describe_columns(reader, fx::kBigOrders, &result), code::kOk);
+  ASSERT_EQ(dd_describe_columns(reader, fx::kBigOrders, &result), err::kOk);
   EXPECT_EQ(result.row_count, 2u);
-  EXPECT_EQ(dd_describe_columns(reader, fx::kAmountDomain, &result), code::kUnknownObject);
+  EXPECT_EQ(dd_describe_columns(reader, fx::kAmountDomain, &result), err::kUnknownObject);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/base/error_codes.h"
 #include "engine/dictionary/dictionary_lookups.h"
 #include "engine/dictionary/tests/dictionary_test_support.h"
 
@@ -28,23 +29,23 @@ TEST_F(Accessors, DescribeAddressesObjectsAndColumns) {
   const struct {
     ObjectKey key;
     std::uint16_t item;
-    code::Code result;
+    ErrorCode result;
     const char* column;
   } cases[] = {
-      {fx::kCustomers, 0, code::kOk, nullptr},       {fx::kAmountDomain, 0, code::kOk, nullptr},
-      {fx::kOrderCounter, 0, code::kOk, nullptr},    {fx::kCustomers, 1, code::kOk, "id"},
-      {fx::kCustomers, 3, code::kOk, "city"},        {fx::kCustomers, 4, code::kColumnNotFound, nullptr},
-      {fx::kCustomers, 256, code::kOk, "place"},     {fx::kCustomers, 257, code::kColumnNotFound, nullptr},
-      {fx::kBigOrders, 2, code::kOk, "amount"},      {fx::kBigOrders, 3, code::kColumnNotFound, nullptr},
-      {fx::kBigOrders, 256, code::kColumnNotFound, nullptr},
-      {fx::kAmountDomain, 1, code::kUnknownObject, nullptr},
-      {wire::make_object_key(wire::OK_TABLE, 999), 0, code::kUnknownObject, nullptr},
+      {fx::kCustomers, 0, err::kOk, nullptr},       {fx::kAmountDomain, 0, err::kOk, nullptr},
+      {fx::kOrderCounter, 0, err::kOk, nullptr},    {fx::kCustomers, 1, err::kOk, "id"},
+      {fx::kCustomers, 3, err::kOk, "city"},        {fx::kCustomers, 4, err::kColumnNotFound, nullptr},
+      {fx::kCustomers, 256, err::kOk, "place"},     {fx::kCustomers, 257, err::kColumnNotFound, nullptr},
+      {fx::kBigOrders, 2, err::kOk, "amount"},      {fx::kBigOrders, 3, err::kColumnNotFound, nullptr},
+      {fx::kBigOrders, 256, err::kColumnNotFound, nullptr},
+      {fx::kAmountDomain, 1, err::kUnknownObject, nullptr},
+      {wire::make_object_key(wire::OK_TABLE, 999), 0, err::kUnknownObject, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.key) + " item " + std::to_string(c.item));
     Described d;
     ASSERT_EQ(dd_describe(user, c.key, c.item, &d), c.result);
-    if (c.result != code::kOk) continue;
+    if (c.result != err::kOk) continue;
     EXPECT_EQ(dd_object_key(d.object), c.key);
     if (c.column != nullptr) {
       EXPECT_STREQ(dd_column_name(d.column), c.column);
@@ -54,7 +55,7 @@ TEST_F(Accessors, DescribeAddressesObjectsAndColumns) {
 
 TEST_F(Accessors, ColumnsDomainsAndKeys) {
   Described amount, place, city;
-  ASSERT_EQ(dd_describe(user, fx::kOrders, 3, &amount), code::kOk);
+  ASSERT_EQ(dd_describe(user, fx::kOrders, 3, &amount), err::kOk);
   EXPECT_STREQ(dd_object_name(dd_column_domain(amount.column)), "amount_t");
   EXPECT_EQ(dd_column_type(amount.column), type_word_of(SC_DECIMAL, 10, 2));
   const RecordView domain = dd_column_domain(amount.column);
@@ -66,10 +67,10 @@ TEST_F(Accessors, ColumnsDomainsAndKeys) {
   EXPECT_FALSE(dd_entry_value(domain, 0, &type));
   EXPECT_EQ(type, type_word_of(SC_DECIMAL, 10, 2));
 
-  ASSERT_EQ(dd_describe(user, fx::kCustomers, 256, &place), code::kOk);
+  ASSERT_EQ(dd_describe(user, fx::kCustomers, 256, &place), err::kOk);
   EXPECT_FALSE(dd_column_is_simple(place.column));
   EXPECT_EQ(dd_column_component_position(place.column, 1), 3);
-  ASSERT_EQ(dd_describe(user, fx::kCustomers, 3, &city), code::kOk);
+  ASSERT_EQ(dd_describe(user, fx::kCustomers, 3, &city), err::kOk);
   EXPECT_STREQ(dd_object_name(dd_column_default(city.column)), "city_default");
   EXPECT_FALSE(dd_column_domain(city.column));
 
@@ -136,9 +137,9 @@ TEST_F(Accessors, FilledColumnDescriptions) {
 
 TEST_F(Accessors, LookupsByNameGiveKeysAndErrorWords) {
   ObjectKey key = 0;
-  EXPECT_EQ(lookup_object(user, "ADMIN", "Orders", &key), code::kOk);
+  EXPECT_EQ(lookup_object(user, "ADMIN", "Orders", &key), err::kOk);
   EXPECT_EQ(key, fx::kOrders);
-  EXPECT_EQ(lookup_object(user, "Admin", "nothing", &key), code::kUnknownObject);
+  EXPECT_EQ(lookup_object(user, "Admin", "nothing", &key), err::kUnknownObject);
   std::uint16_t number = 0;
   EXPECT_EQ(lookup_table_column(user, fx::kOrders, "AMOUNT", &number), 0u);
   EXPECT_EQ(number, 3);
@@ -171,7 +172,7 @@ std::string listing_row(const TableDescription& t, std::size_t i) {
 
 TEST_F(Accessors, DescribeTablesListsTablesAndViews) {
   TableDescription t;
-  ASSERT_EQ(dd_describe_tables(user, false, &t), code::kOk);
+  ASSERT_EQ(dd_describe_tables(user, false, &t), err::kOk);
   ASSERT_EQ(t.columns.size(), 10u);
   EXPECT_STREQ(t.columns[9].name, "owner");
   ASSERT_EQ(t.row_count, 3u);
@@ -179,7 +180,7 @@ TEST_F(Accessors, DescribeTablesListsTablesAndViews) {
   EXPECT_EQ(listing_row(t, 1), "customers T 3 3 Admin null null");
   EXPECT_EQ(listing_row(t, 2), "Orders T 3 3 Admin null null");
 
-  ASSERT_EQ(dd_describe_tables(user, true, &t), code::kOk);
+  ASSERT_EQ(dd_describe_tables(user, true, &t), err::kOk);
   ASSERT_EQ(t.row_count, 4u);
   EXPECT_EQ(listing_row(t, 3), "systables T 1 1 system null null");
 }
@@ -198,10 +199,10 @@ TEST(DescribeTables, FewerSystemObjectsThanTheOldAllowanceStillFit) {
   DatabaseUserEntry user;
   user.dictionary = area.get();
   TableDescription t;
-  ASSERT_EQ(dd_describe_tables(user, false, &t), code::kOk);
+  ASSERT_EQ(dd_describe_tables(user, false, &t), err::kOk);
   EXPECT_EQ(t.row_count, 0u);
   EXPECT_TRUE(t.rows.empty());
-  ASSERT_EQ(dd_describe_tables(user, true, &t), code::kOk);
+  ASSERT_EQ(dd_describe_tables(user, true, &t), err::kOk);
   EXPECT_EQ(t.row_count, 1u);
 }
 

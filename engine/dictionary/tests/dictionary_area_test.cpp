@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/names.h"
 #include "engine/dictionary/tests/dictionary_test_support.h"
 
@@ -19,7 +20,7 @@ std::uint32_t new_table(DictionaryArea& area, std::uint32_t id, const char* owne
   const std::uint32_t at = area.pool_alloc(kRecordHeaderSize + kTableBodySize);
   EXPECT_NE(at, 0u);
   area.store_u32(at + kRecordKey, wire::make_object_key(wire::OK_TABLE, id));
-  EXPECT_EQ(area.set_record_names(at, owner, name), code::kOk);
+  EXPECT_EQ(area.set_record_names(at, owner, name), err::kOk);
   return at;
 }
 
@@ -90,7 +91,7 @@ TEST(DictionaryArea, InsertsGrowTheArraysByAHundredAndKeepBothOrders) {
     // Ids and names in opposite orders, so both arrays insert in the middle.
     const std::string name = "t" + std::to_string(1000 - i);
     ASSERT_EQ(area->insert_object(new_table(*area, 500 + (i * 37) % 150, i % 2 ? "ADMIN" : "admin", name.c_str())),
-              code::kOk);
+              err::kOk);
     if (i == 0) {
       EXPECT_EQ(area->array_capacity(), received + DictionaryArea::kArrayGrowth);
     }
@@ -119,7 +120,7 @@ TEST(DictionaryArea, RefusedDuplicateLeavesBothArraysUnchanged) {
     SCOPED_TRACE(c.what);
     const auto by_key = area->by_key(), by_name = area->by_name();
     const std::uint32_t capacity = area->array_capacity();
-    EXPECT_EQ(area->insert_object(new_table(*area, c.id, c.owner, c.name)), code::kCannotLoad);
+    EXPECT_EQ(area->insert_object(new_table(*area, c.id, c.owner, c.name)), err::kCannotLoad);
     EXPECT_EQ(area->by_key(), by_key);
     EXPECT_EQ(area->by_name(), by_name);
     EXPECT_EQ(area->array_capacity(), capacity);
@@ -130,12 +131,12 @@ TEST(DictionaryArea, RemovalTakesTheObjectOutOfBothArraysAndTheCaches) {
   const auto area = testing::opened_area(fx::demo_dictionary());
   ASSERT_TRUE(area->find_object(wire::OK_TABLE, wire::key_id(fx::kOrders)));
   ASSERT_TRUE(area->find_by_owner_name("admin", "orders"));
-  EXPECT_EQ(area->remove_object(wire::OK_TABLE, wire::key_id(fx::kOrders)), code::kOk);
+  EXPECT_EQ(area->remove_object(wire::OK_TABLE, wire::key_id(fx::kOrders)), err::kOk);
   EXPECT_FALSE(area->find_object(wire::OK_TABLE, wire::key_id(fx::kOrders)));
   EXPECT_FALSE(area->find_by_owner_name("admin", "orders"));
   EXPECT_EQ(area->by_name().size(), area->by_key().size());
   EXPECT_EQ(area->bytes().u32(kArea + kRemovalCounter), 1u);
-  EXPECT_EQ(area->remove_object(wire::OK_TABLE, wire::key_id(fx::kOrders)), code::kUnknownObject);
+  EXPECT_EQ(area->remove_object(wire::OK_TABLE, wire::key_id(fx::kOrders)), err::kUnknownObject);
   expect_sorted(*area);
 }
 
@@ -151,7 +152,7 @@ TEST(DictionaryArea, PoolGrowthKeepsEveryRecordReadable) {
   EXPECT_EQ(area->bytes().u32(kArea + kMoveCounter), 1u);
   // A reservation grows the pool now, so that what it covers does not.
   const std::uint32_t used = area->bytes().u32(kArea + kPoolUsed);
-  ASSERT_EQ(area->pool_reserve(4 * DictionaryArea::kPoolSlack), code::kOk);
+  ASSERT_EQ(area->pool_reserve(4 * DictionaryArea::kPoolSlack), err::kOk);
   EXPECT_EQ(area->bytes().u32(kArea + kPoolUsed), used);
   EXPECT_EQ(area->bytes().u32(kArea + kMoveCounter), 2u);
   ASSERT_NE(area->pool_alloc(4 * DictionaryArea::kPoolSlack), 0u);

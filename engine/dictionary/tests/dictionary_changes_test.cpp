@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/table_descriptor.h"
 #include "engine/dictionary/dictionary_changes.h"
 #include "engine/dictionary/tests/dictionary_test_support.h"
@@ -168,18 +169,18 @@ TEST_F(DictionaryChangesTest, RenameAndDropTakeWhatBelongsToTheTable) {
   ASSERT_EQ(apply(drop(op::kDropDomain, kDomain)), 0u);
   EXPECT_EQ(area->object_count(), 0);
   // A table that is gone is an error; a domain that is gone is passed over.
-  EXPECT_EQ(apply(drop(op::kDropTable, kTable)), wire::error_word(0, code::kUnknownObject));
+  EXPECT_EQ(apply(drop(op::kDropTable, kTable)), wire::error_word(0, err::kUnknownObject));
   EXPECT_EQ(apply(drop(op::kDropDomain, kDomain)), 0u);
 }
 
 TEST_F(DictionaryChangesTest, RequestsTheCacheCannotApply) {
-  EXPECT_EQ(apply(Request(op::kSelect, 4)), wire::error_word(0, code::kDictionaryUpdateNotImplemented));
+  EXPECT_EQ(apply(Request(op::kSelect, 4)), wire::error_word(0, err::kDictionaryUpdateNotImplemented));
   Request other_database(op::kCreateTable, 76, "t");
   other_database.u32(0, kDatabase + 1).column(1, "a", kComponentTyped, kInteger);
-  EXPECT_EQ(apply(other_database, kTableId), wire::error_word(0, code::kDatabaseNotOpen));
+  EXPECT_EQ(apply(other_database, kTableId), wire::error_word(0, err::kDatabaseNotOpen));
   EXPECT_EQ(apply(Request(op::kCreateTable, 76, "t").column(1, "a", kComponentDomainBased, kDomain), kTableId),
-            wire::error_word(0, code::kUnknownObject));
-  EXPECT_EQ(apply(Request(op::kCommit, 4)), wire::error_word(0, code::kDictionaryUpdateNotImplemented));
+            wire::error_word(0, err::kUnknownObject));
+  EXPECT_EQ(apply(Request(op::kCommit, 4)), wire::error_word(0, err::kDictionaryUpdateNotImplemented));
   EXPECT_EQ(apply(Request(op::kGrant, 4)), 0u);
 }
 

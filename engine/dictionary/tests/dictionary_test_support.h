@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/error_codes.h"
 #include "engine/dictionary/database_registry.h"
 #include "engine/wire/dictionary_writer.h"
 #include "engine/wire/tests/dictionary_fixture.h"
@@ -17,13 +18,13 @@ namespace brenvox::dictionary::testing {
 
 inline std::vector<std::uint8_t> written(const wire::DictionaryModel& model) {
   std::vector<std::uint8_t> bytes;
-  EXPECT_EQ(wire::write_dictionary(model, &bytes), code::kOk);
+  EXPECT_EQ(wire::write_dictionary(model, &bytes), err::kOk);
   return bytes;
 }
 
 inline std::unique_ptr<DictionaryArea> opened_area(const wire::DictionaryModel& model) {
   wire::OpenedDictionary opened;
-  EXPECT_EQ(wire::open_dictionary_buffer(written(model), wire::host_order(), &opened), code::kOk);
+  EXPECT_EQ(wire::open_dictionary_buffer(written(model), wire::host_order(), &opened), err::kOk);
   return std::make_unique<DictionaryArea>(std::move(opened));
 }
 
@@ -39,7 +40,7 @@ class FakeFetcher : public DictionaryFetcher {
                        std::vector<std::uint8_t>* reply) override {
     ++fetches;
     const auto it = databases.find(name);
-    if (it == databases.end()) return code::kUnknownDatabase;
+    if (it == databases.end()) return err::kUnknownDatabase;
     wire::DictionaryModel model = it->second;
     const auto user = users.find(descriptor.user_name);
     if (user != users.end()) {

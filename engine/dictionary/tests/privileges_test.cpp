@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/error_codes.h"
 #include "engine/dictionary/tests/dictionary_test_support.h"
 
 namespace brenvox::dictionary {
@@ -18,7 +19,7 @@ class Privileges : public ::testing::Test {
   Privileges() : area(testing::opened_area(fx::demo_dictionary())) {
     wire::OpenedDictionary opened;
     EXPECT_EQ(wire::open_dictionary_buffer(testing::written(fx::demo_dictionary()), wire::host_order(), &opened),
-              code::kOk);
+              err::kOk);
     reader.privilege_block = opened.privileges;
     for (DatabaseUserEntry* e : {&reader, &owner, &dba, &no_grants}) e->dictionary = area.get();
     reader.user_id = fx::kReaderId;
@@ -49,23 +50,23 @@ TEST_F(Privileges, ColumnAndObjectChecks) {
       {"select on the granted table", &Privileges::reader, fx::kOrders, 2, PRIV_SELECT, 0, PRIV_SELECT},
       {"reader asks about a granted table", &Privileges::reader, fx::kOrders, 0, 0, 0, PRIV_SELECT},
       {"update on a select-only table", &Privileges::reader, fx::kOrders, 0, PRIV_UPDATE,
-       code::error_word(code::kUpdateRequired, code::kObjectPrivilegeViolation), PRIV_UPDATE},
+       code::error_word(err::kUpdateRequired, err::kObjectPrivilege), PRIV_UPDATE},
       {"select on the granted column", &Privileges::reader, fx::kCustomers, 2, PRIV_SELECT, 0, PRIV_SELECT},
       {"select on another column", &Privileges::reader, fx::kCustomers, 3, PRIV_SELECT,
-       code::error_word(code::kSelectRequired, code::kColumnPrivilegeViolation), PRIV_SELECT},
+       code::error_word(err::kSelectRequired, err::kColumnPrivilegeViolation), PRIV_SELECT},
       {"select on the whole table", &Privileges::reader, fx::kCustomers, 0, PRIV_SELECT,
-       code::error_word(code::kSelectRequired, code::kObjectPrivilegeViolation), PRIV_SELECT},
+       code::error_word(err::kSelectRequired, err::kObjectPrivilege), PRIV_SELECT},
       {"update on the granted column", &Privileges::reader, fx::kCustomers, 2, PRIV_UPDATE,
-       code::error_word(code::kUpdateRequired, code::kObjectPrivilegeViolation), PRIV_UPDATE},
+       code::error_word(err::kUpdateRequired, err::kObjectPrivilege), PRIV_UPDATE},
       {"insert and delete missing", &Privileges::reader, fx::kOrders, 0, PRIV_INSERT | PRIV_DELETE,
-       code::error_word(code::kInsertRequired, code::kObjectPrivilegeViolation), PRIV_INSERT | PRIV_DELETE},
+       code::error_word(err::kInsertRequired, err::kObjectPrivilege), PRIV_INSERT | PRIV_DELETE},
       {"no grant entry, asking", &Privileges::reader, fx::kBigOrders, 0, 0, 0, 0},
       {"no grant entry, selecting", &Privileges::reader, fx::kBigOrders, 0, PRIV_SELECT,
-       code::error_word(code::kSelectRequired, code::kObjectPrivilegeViolation), PRIV_SELECT},
+       code::error_word(err::kSelectRequired, err::kObjectPrivilege), PRIV_SELECT},
       {"no grants at all", &Privileges::no_grants, fx::kOrders, 0, 0,
-       code::error_word(0, code::kObjectPrivilegeViolation), 0},
+       code::error_word(0, err::kObjectPrivilege), 0},
       {"unknown object", &Privileges::owner, kUnknownTable, 0, PRIV_SELECT,
-       code::error_word(code::kSelectRequired, code::kObjectPrivilegeViolation), PRIV_SELECT},
+       code::error_word(err::kSelectRequired, err::kObjectPrivilege), PRIV_SELECT},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -88,15 +89,15 @@ TEST_F(Privileges, ObjectPrivilegesJoinTheColumnGrants) {
 TEST(PrivilegeErrorCode, FirstMissingInBitOrder) {
   const struct {
     std::uint32_t required, granted;
-    code::Code code;
+    ErrorCode code;
   } cases[] = {
-      {PRIV_SELECT, 0, code::kSelectRequired},
-      {PRIV_DELETE | PRIV_INSERT, 0, code::kInsertRequired},
-      {PRIV_DELETE | PRIV_INSERT, PRIV_INSERT, code::kDeleteRequired},
-      {PRIV_UPDATE, PRIV_SELECT, code::kUpdateRequired},
-      {PRIV_REFERENCE, 0, code::kReferenceRequired},
+      {PRIV_SELECT, 0, err::kSelectRequired},
+      {PRIV_DELETE | PRIV_INSERT, 0, err::kInsertRequired},
+      {PRIV_DELETE | PRIV_INSERT, PRIV_INSERT, err::kDeleteRequired},
+      {PRIV_UPDATE, PRIV_SELECT, err::kUpdateRequired},
+      {PRIV_REFERENCE, 0, err::kReferenceRequired},
       {PRIV_EXECUTE | PRIV_GRANT, 0, 0},
-      {1u << 31, 0, code::kGrantRequired},
+      {1u << 31, 0, err::kGrantRequired},
       {PRIV_SELECT, PRIV_SELECT, 0},
       {0x12345, 0, 0},  // the number kept with a grant is not a right
   };

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/files.h"
 #include "engine/base/wellknown_items.h"
 #include "engine/envstore/store_file.h"
@@ -25,7 +26,7 @@ using testing::StoreFixture;
 using EnvStore = StoreFixture;
 
 TEST_F(EnvStore, FirstOpenCreatesPrivateStoreInSystemSetupFolder) {
-  ASSERT_EQ(open_local(), env_error::kCreated);
+  ASSERT_EQ(open_local(), err::kStoreCreated);
   EXPECT_STREQ(env_name(), "client.env");
   struct stat st;
   ASSERT_EQ(::stat(system_store().c_str(), &st), 0);
@@ -36,11 +37,11 @@ TEST_F(EnvStore, FirstOpenCreatesPrivateStoreInSystemSetupFolder) {
   env_close();
   EXPECT_STREQ(env_name(), "");
   EXPECT_EQ(open_local(), 0);
-  EXPECT_EQ(open_local(), make_error_word(env_error::kAlreadyOpen, 0));
+  EXPECT_EQ(open_local(), make_error_word(err::kStoreAlreadyOpen, 0));
 }
 
 TEST_F(EnvStore, CurrentFolderIsSearchedBeforeSystemDirectory) {
-  ASSERT_EQ(open_local(), env_error::kCreated);
+  ASSERT_EQ(open_local(), err::kStoreCreated);
   env_close();
   std::filesystem::create_directories("SETUP");
   std::filesystem::copy_file(system_store(), "SETUP/client.env");
@@ -51,7 +52,7 @@ TEST_F(EnvStore, CurrentFolderIsSearchedBeforeSystemDirectory) {
 }
 
 TEST_F(EnvStore, ItemsTextsAndNumbers) {
-  ASSERT_EQ(open_local(), env_error::kCreated);
+  ASSERT_EQ(open_local(), err::kStoreCreated);
   ASSERT_EQ(env_put_text(180, "Jan+Feb"), 0);
   EXPECT_EQ(text_of(180), "Jan+Feb");
   ASSERT_EQ(env_put_number(154, 65536), 0);
@@ -63,14 +64,14 @@ TEST_F(EnvStore, ItemsTextsAndNumbers) {
   EXPECT_EQ(env_get_number(313, 120), 120);
   ErrorWord err = 0;
   EXPECT_EQ(text_of(4321, &err), "Description of error code is not available");
-  EXPECT_EQ(err, make_error_word(env_error::kItemNotFound, 0));
+  EXPECT_EQ(err, make_error_word(err::kStoreItemNotFound, 0));
   char small[5];
   ASSERT_EQ(env_get_text(180, small, sizeof small), 0);
   EXPECT_STREQ(small, "Jan+");
 }
 
 TEST_F(EnvStore, LocatorReadsFolderItemsFromTheOpenStore) {
-  ASSERT_EQ(open_local(), env_error::kCreated);
+  ASSERT_EQ(open_local(), err::kStoreCreated);
   ASSERT_EQ(env_put_text(kItemScriptsDir, "/srv/scripts"), 0);
   std::string text;
   ASSERT_TRUE(wellknown_item_text(kItemScriptsDir, &text));
@@ -80,55 +81,55 @@ TEST_F(EnvStore, LocatorReadsFolderItemsFromTheOpenStore) {
 }
 
 TEST_F(EnvStore, BuiltInTextsNeedNoStore) {
-  EXPECT_EQ(text_of(-12858), "The environment has not been initialised yet");
-  EXPECT_EQ(text_of(-12793), "Cannot read the environment file: '<Unknown>'");
+  EXPECT_EQ(text_of(err::kStoreNotOpen), "The environment has not been initialised yet");
+  EXPECT_EQ(text_of(err::kStoreCannotRead), "Cannot read the environment file: '<Unknown>'");
   ErrorWord err = 0;
   EXPECT_EQ(text_of(180, &err), "Description of error code is not available");
-  EXPECT_EQ(err, make_error_word(env_error::kNotOpen, 0));
-  ASSERT_EQ(open_local(), env_error::kCreated);
-  EXPECT_EQ(text_of(-12859), "Environment already initialised");
+  EXPECT_EQ(err, make_error_word(err::kStoreNotOpen, 0));
+  ASSERT_EQ(open_local(), err::kStoreCreated);
+  EXPECT_EQ(text_of(err::kStoreAlreadyOpen), "Environment already initialised");
 }
 
 TEST_F(EnvStore, WrongSignatureNamesTheFile) {
-  ASSERT_EQ(open_local(), env_error::kCreated);
+  ASSERT_EQ(open_local(), err::kStoreCreated);
   std::string bytes = read_file(system_store());
   bytes[12] = 'X';
   write_file(system_store(), bytes);
   ErrorWord err = 0;
   text_of(180, &err);
-  EXPECT_EQ(err, make_error_word(env_error::kUnrecognizable, 0));
+  EXPECT_EQ(err, make_error_word(err::kStoreUnrecognizable, 0));
   EXPECT_EQ(text_of(error_code_of(err)), "Unrecognizable environment file: 'client.env', delete the file");
-  EXPECT_EQ(env_put_text(180, "x"), make_error_word(env_error::kUnrecognizable, 0));
+  EXPECT_EQ(env_put_text(180, "x"), make_error_word(err::kStoreUnrecognizable, 0));
   EXPECT_EQ(read_file(system_store()), bytes);
 }
 
 TEST_F(EnvStore, TruncatedOrDamagedFileGivesStoreErrors) {
-  ASSERT_EQ(open_local(), env_error::kCreated);
+  ASSERT_EQ(open_local(), err::kStoreCreated);
   for (int i = 0; i < 40; ++i) ASSERT_EQ(env_put_text(static_cast<std::int16_t>(i), std::string(90, 'a' + i % 26).c_str()), 0);
   const std::string good = read_file(system_store());
   write_file(system_store(), good.substr(0, 2000));
   ErrorWord err = 0;
   text_of(3, &err);
-  EXPECT_EQ(err, make_error_word(env_error::kCannotRead, 25));
+  EXPECT_EQ(err, make_error_word(err::kStoreCannotRead, 25));
   write_file(system_store(), good.substr(0, good.size() - 100));
   text_of(39, &err);
-  EXPECT_EQ(err, make_error_word(env_error::kCannotRead, 25));
+  EXPECT_EQ(err, make_error_word(err::kStoreCannotRead, 25));
   std::string damaged = good;
   damaged[(38 + 5) * 64 + 1] ^= 0x40;  // item number of a record in the middle
   write_file(system_store(), damaged);
   int corrupted = 0;
   for (int i = 0; i < 40; ++i) {
     text_of(static_cast<std::int16_t>(i), &err);
-    corrupted += err == make_error_word(env_error::kCorrupted, 0);
+    corrupted += err == make_error_word(err::kStoreCorrupted, 0);
   }
   EXPECT_EQ(corrupted, 1);
   std::filesystem::remove(system_store());
   text_of(3, &err);
-  EXPECT_EQ(err, make_error_word(env_error::kCannotOpen, 2));
+  EXPECT_EQ(err, make_error_word(err::kStoreCannotOpen, 2));
 }
 
 TEST_F(EnvStore, HeldStoreWritesOnceAtRelease) {
-  ASSERT_EQ(open_local(), env_error::kCreated);
+  ASSERT_EQ(open_local(), err::kStoreCreated);
   ASSERT_EQ(env_hold(), 0);
   for (int i = 1; i <= 50; ++i) ASSERT_EQ(env_put_number(static_cast<std::int16_t>(i), i * 3), 0);
   // Records are written at once; the header follows at release.
@@ -143,7 +144,7 @@ TEST_F(EnvStore, HeldStoreWritesOnceAtRelease) {
 // A set-up that holds the store around a step that holds it too keeps the
 // file open until its own release.
 TEST_F(EnvStore, HoldsNest) {
-  ASSERT_EQ(open_local(), env_error::kCreated);
+  ASSERT_EQ(open_local(), err::kStoreCreated);
   ASSERT_EQ(env_hold(), 0);
   ASSERT_EQ(env_hold(), 0);
   ASSERT_EQ(env_put_number(7, 21), 0);
@@ -160,7 +161,7 @@ TEST_F(EnvStore, HoldsNest) {
 // A login inside a session's set-up waits on a server: the store is let go
 // for it, so another program may write, and held again as deep as before.
 TEST_F(EnvStore, APausedHoldLetsOthersInAndComesBackAtItsDepth) {
-  ASSERT_EQ(open_local(), env_error::kCreated);
+  ASSERT_EQ(open_local(), err::kStoreCreated);
   ASSERT_EQ(env_hold(), 0);
   ASSERT_EQ(env_hold(), 0);
   {
@@ -187,9 +188,9 @@ TEST_F(EnvStore, APausedHoldLetsOthersInAndComesBackAtItsDepth) {
 TEST_F(EnvStore, NamedAndGlobalStores) {
   ErrorWord result = 0;
   EXPECT_EQ(env_open_store("other.env", std::malloc, std::free, &result), nullptr);
-  EXPECT_EQ(result, make_error_word(env_error::kCannotOpen, 2));
-  EXPECT_EQ(genv_open(false, std::malloc, std::free), make_error_word(env_error::kCannotOpen, 2));
-  ASSERT_EQ(genv_open(true, std::malloc, std::free), env_error::kCreated);
+  EXPECT_EQ(result, make_error_word(err::kStoreCannotOpen, 2));
+  EXPECT_EQ(genv_open(false, std::malloc, std::free), make_error_word(err::kStoreCannotOpen, 2));
+  ASSERT_EQ(genv_open(true, std::malloc, std::free), err::kStoreCreated);
   EXPECT_STREQ(genv_name(), "global.env");
   ASSERT_EQ(genv_put_text(601, "1"), 0);
   EXPECT_EQ(genv_get_number(601, 2), 1);
@@ -211,7 +212,7 @@ TEST_F(EnvStore, NamedAndGlobalStores) {
 }
 
 TEST_F(EnvStore, AStoreErrorNamesTheStoreThatFailed) {
-  ASSERT_EQ(open_local(), env_error::kCreated);
+  ASSERT_EQ(open_local(), err::kStoreCreated);
   ErrorWord result = 0;
   EXPECT_EQ(env_open_store("missing.env", std::malloc, std::free, &result), nullptr);
   EXPECT_EQ(text_of(error_code_of(result)), "Cannot open the environment file");
@@ -221,13 +222,13 @@ TEST_F(EnvStore, AStoreErrorNamesTheStoreThatFailed) {
   char buf[16];
   const ErrorWord err = env_store_get_text(store, 7, buf, sizeof buf);
   env_close_store(store);
-  EXPECT_EQ(err, make_error_word(env_error::kUnrecognizable, 0));
+  EXPECT_EQ(err, make_error_word(err::kStoreUnrecognizable, 0));
   EXPECT_EQ(text_of(error_code_of(err)), "Unrecognizable environment file: 'other.env', delete the file");
   std::string bytes = read_file(system_store());
   bytes[12] = 'X';
   write_file(system_store(), bytes);
-  EXPECT_EQ(env_put_text(180, "x"), make_error_word(env_error::kUnrecognizable, 0));
-  EXPECT_EQ(text_of(env_error::kUnrecognizable), "Unrecognizable environment file: 'client.env', delete the file");
+  EXPECT_EQ(env_put_text(180, "x"), make_error_word(err::kStoreUnrecognizable, 0));
+  EXPECT_EQ(text_of(err::kStoreUnrecognizable), "Unrecognizable environment file: 'client.env', delete the file");
 }
 
 // The number of times the file at path was opened since the watch began.
@@ -254,7 +255,7 @@ class OpenCounter {
 // The store is opened once for many accesses, yet between accesses it is
 // free: another writer may open it, and its changes are seen at once.
 TEST_F(EnvStore, ManyAccessesOpenTheFileOnceAndLeaveItFreeBetween) {
-  ASSERT_EQ(open_local(), env_error::kCreated);
+  ASSERT_EQ(open_local(), err::kStoreCreated);
   env_close();
   OpenCounter counter(system_store());
   ASSERT_EQ(open_local(), 0);
@@ -289,7 +290,7 @@ TEST_F(EnvStore, ManyAccessesOpenTheFileOnceAndLeaveItFreeBetween) {
 }
 
 TEST_F(EnvStore, TwoProcessesWritingAtOnceLoseNothing) {
-  ASSERT_EQ(open_local(), env_error::kCreated);
+  ASSERT_EQ(open_local(), err::kStoreCreated);
   // The children inherit the store's kept handle, whose locks they would
   // share: each must use a handle of its own.
   ASSERT_EQ(env_put_text(999, "before the children"), 0);
@@ -325,7 +326,7 @@ TEST_F(EnvStore, TwoProcessesWritingAtOnceLoseNothing) {
 }
 
 TEST_F(EnvStore, BusyStoreFailsAfterBoundedWait) {
-  ASSERT_EQ(open_local(), env_error::kCreated);
+  ASSERT_EQ(open_local(), err::kStoreCreated);
   OsFile holder = kNoFile;
   ASSERT_EQ(os_file_open(&holder, system_store().c_str()), 0);
   auto start = std::chrono::steady_clock::now();
@@ -333,7 +334,7 @@ TEST_F(EnvStore, BusyStoreFailsAfterBoundedWait) {
   text_of(180, &err);
   auto waited = std::chrono::steady_clock::now() - start;
   os_file_close(holder);
-  EXPECT_EQ(err, make_error_word(env_error::kCannotLock, 32));
+  EXPECT_EQ(err, make_error_word(err::kStoreCannotLock, 32));
   EXPECT_GE(waited, std::chrono::seconds(9));
   EXPECT_LT(waited, std::chrono::seconds(30));
   EXPECT_EQ(env_put_text(180, "free again"), 0);
@@ -358,7 +359,7 @@ char process_state(pid_t pid) {
 }
 
 TEST_F(EnvStore, AWriterWaitsForTheLockAndFailsOnlyAfterTheLimit) {
-  ASSERT_EQ(open_local(), env_error::kCreated);
+  ASSERT_EQ(open_local(), err::kStoreCreated);
   OsFile holder = hold_lock_only(system_store());
   const pid_t writer = ::fork();
   ASSERT_GE(writer, 0);
@@ -386,11 +387,11 @@ TEST_F(EnvStore, AWriterWaitsForTheLockAndFailsOnlyAfterTheLimit) {
   const ErrorWord refused = env_put_text(182, "never written");
   const auto took = std::chrono::steady_clock::now() - start;
   os_file_close(holder);
-  EXPECT_EQ(refused, make_error_word(env_error::kCannotLock, os::kLockViolation));
+  EXPECT_EQ(refused, make_error_word(err::kStoreCannotLock, os::kLockViolation));
   EXPECT_GE(took, std::chrono::milliseconds(envstore::kBusyWaitMs - 1000));
   ErrorWord missing = 0;
   text_of(182, &missing);
-  EXPECT_EQ(missing, make_error_word(env_error::kItemNotFound, 0));
+  EXPECT_EQ(missing, make_error_word(err::kStoreItemNotFound, 0));
 }
 
 }  // namespace

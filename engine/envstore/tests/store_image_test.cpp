@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "engine/base/error_codes.h"
 #include "engine/envstore/store_image.h"
 #include "engine/envstore/tests/memory_io.h"
 
@@ -129,7 +130,7 @@ TEST(StoreFormat, ReadingIntoShortBufferCutsAndTerminates) {
   EXPECT_EQ(s.get(3, nullptr, 11), "abcdefghij");
   ErrorWord err = 0;
   s.get(77, &err);
-  EXPECT_EQ(err, make_error_word(env_error::kItemNotFound, 0));
+  EXPECT_EQ(err, make_error_word(err::kStoreItemNotFound, 0));
 }
 
 TEST(StoreFormat, SlotsBeyondSixHundredMoveIntoTheOverflowItem) {
@@ -165,7 +166,7 @@ TEST(StoreFormat, WrongSignatureIsUnrecognizable) {
   s.io.bytes[13] ^= 1;
   ErrorWord err = 0;
   s.get(1, &err);
-  EXPECT_EQ(err, make_error_word(env_error::kUnrecognizable, 0));
+  EXPECT_EQ(err, make_error_word(err::kStoreUnrecognizable, 0));
 }
 
 TEST(StoreFormat, RecordNumbersNeverWrapPast65535) {
@@ -178,7 +179,7 @@ TEST(StoreFormat, RecordNumbersNeverWrapPast65535) {
     return b;
   }();
   s.io.bytes = before;
-  EXPECT_EQ(s.put(2, "new"), make_error_word(env_error::kNoMoreSlots, 0));
+  EXPECT_EQ(s.put(2, "new"), make_error_word(err::kStoreNoMoreSlots, 0));
   EXPECT_EQ(s.io.bytes, before);
   // Replacing item 1 can reuse its own two records.
   EXPECT_EQ(s.put(1, "short"), 0);
@@ -206,7 +207,7 @@ TEST(StoreFormat, DamagedChainsAreReportedNotFollowed) {
     std::copy(c.bytes.begin(), c.bytes.end(), s.io.bytes.begin() + c.offset);
     ErrorWord err = 0;
     s.get(1, &err);
-    EXPECT_EQ(err, make_error_word(env_error::kCorrupted, 0)) << c.what;
+    EXPECT_EQ(err, make_error_word(err::kStoreCorrupted, 0)) << c.what;
   }
 }
 

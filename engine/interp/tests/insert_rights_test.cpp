@@ -13,6 +13,7 @@
 #include "dataserver/server/user_admin.h"
 #include "dataserver/store/site/site.h"
 #include "dataserver/tests/client_folders.h"
+#include "engine/base/error_codes.h"
 #include "engine/dictionary/dictionary_accessors.h"
 #include "engine/wire/dictionary_privileges.h"
 
@@ -98,10 +99,10 @@ class InsertRights : public ::testing::Test {
     };
     const Case cases[] = {
         {op2, "insert into customers (id, name) values (1, 'a');", 0, ""},
-        {op2, "insert into customers (id, balance) values (2, 1.5);", dcode::kColumnPrivilegeViolation, "balance"},
-        {op2, "insert into customers values (3, 'c', 2.5);", dcode::kObjectPrivilegeViolation, "customers"},
+        {op2, "insert into customers (id, balance) values (2, 1.5);", err::kColumnPrivilegeViolation, "balance"},
+        {op2, "insert into customers values (3, 'c', 2.5);", err::kObjectPrivilege, "customers"},
         {op2, "insert into customers select id + 10, name, balance from customers;",
-         dcode::kObjectPrivilegeViolation, "customers"},
+         err::kObjectPrivilege, "customers"},
         {op3, "insert into customers values (4, 'd', 3.5);", 0, ""},
     };
     for (const Case& c : cases) {

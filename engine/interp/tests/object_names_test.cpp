@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/interp/interp_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/interp/object_names.h"
 
 namespace brenvox {

@@ -18,12 +18,14 @@
 #include "dataserver/server/user_admin.h"
 #include "dataserver/store/site/site.h"
 #include "dataserver/tests/client_folders.h"
+#include "engine/base/error_codes.h"
 #include "engine/dictionary/describe_objects.h"
 #include "engine/dictionary/dictionary_accessors.h"
 #include "engine/dictionary/dictionary_requests.h"
 #include "engine/dictionary/session_databases.h"
 #include "engine/session/session.h"
 #include "engine/wire/byte_fields.h"
+#include "engine/wire/opcodes.h"
 
 namespace brenvox {
 namespace {
@@ -121,7 +123,7 @@ class OpenDatabases : public ::testing::Test {
 
     // The table listing of the shared dictionary, owner-then-name order.
     dictionary::TableDescription tables;
-    ASSERT_EQ(dictionary::dd_describe_tables(*current(a)->dictionary, false, &tables), dcode::kOk);
+    ASSERT_EQ(dictionary::dd_describe_tables(*current(a)->dictionary, false, &tables), err::kOk);
     ASSERT_EQ(tables.row_count, 2u);
     EXPECT_EQ(text_field(tables, 0, 0), "customers");
     EXPECT_EQ(text_field(tables, 1, 0), "orders");
@@ -130,7 +132,7 @@ class OpenDatabases : public ::testing::Test {
     dictionary::DescribeResult columns;
     ASSERT_EQ(dictionary::dd_describe_columns(*current(a)->dictionary, wire::make_object_key(wire::OK_TABLE, kCustomersId),
                                               &columns),
-              dcode::kOk);
+              err::kOk);
     ASSERT_EQ(columns.row_count, 3u);
     EXPECT_EQ(text_field(columns, 1, 2), "name");
     EXPECT_EQ(wire::load_u16(&columns.rows[2 * columns.row_size + columns.columns[5].data_offset], wire::host_order()),
@@ -163,18 +165,18 @@ class OpenDatabases : public ::testing::Test {
     ASSERT_EQ(rights.row_count, 3u);
     EXPECT_EQ(text_field(rights, 0, 1) + text_field(rights, 1, 1) + text_field(rights, 1, 2), "NYN");
     EXPECT_EQ(dictionary::describe_privileges(user, wire::make_object_key(wire::OK_TABLE, kOrdersId), &rights, &name),
-              dcode::error_word(0, dcode::kObjectPrivilegeViolation));
+              dcode::error_word(0, err::kObjectPrivilege));
     EXPECT_EQ(name, "orders");
 
     // The client refuses first.
-    EXPECT_EQ(run(h, "comment on table orders is 'x';"), dcode::kObjectPrivilegeViolation);
+    EXPECT_EQ(run(h, "comment on table orders is 'x';"), err::kObjectPrivilege);
     // With the client believing the user an administrator, the server
     // refuses on its own, naming the first right missing.
     const std::uint32_t kept = user.database_privileges;
     user.database_privileges = kDbaPrivileges;
     std::int32_t code2 = 0;
-    EXPECT_EQ(run(h, "comment on table orders is 'x';", &code2), dcode::kObjectPrivilegeViolation);
-    EXPECT_EQ(code2, dcode::kSelectRequired);
+    EXPECT_EQ(run(h, "comment on table orders is 'x';", &code2), err::kObjectPrivilege);
+    EXPECT_EQ(code2, err::kSelectRequired);
     user.database_privileges = kept;
   }
 
@@ -220,7 +222,7 @@ TEST_F(OpenDatabases, ClosingAConnectionDropsItsDatabases) {
   EXPECT_STREQ(current(h)->alias, "d");
   EXPECT_STREQ(session(h)->databases->next->alias, "a");
   EXPECT_EQ(session(h)->databases->next->next, nullptr);
-  EXPECT_EQ(run(h, "use database c;"), db_err::kAliasUnknown);
+  EXPECT_EQ(run(h, "use database c;"), err::kDatabaseAliasUnknown);
   EXPECT_EQ(database_registry().descriptor_count(), 1u);
 }
 
@@ -239,7 +241,7 @@ TEST_F(OpenDatabases, ALargeDictionaryArrivesThroughTheResend) {
   const dictionary::DictionaryArea& area = *current(h)->dictionary->dictionary;
   EXPECT_GT(area.bytes().bytes()->size(), dictionary::dictionary_request::kOpenReplySize);
   dictionary::TableDescription tables;
-  ASSERT_EQ(dictionary::dd_describe_tables(*current(h)->dictionary, false, &tables), dcode::kOk);
+  ASSERT_EQ(dictionary::dd_describe_tables(*current(h)->dictionary, false, &tables), err::kOk);
   EXPECT_EQ(tables.row_count, kTables + 2u);
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dataserver/tests/client_folders.h"
-#include "engine/net/connection_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/net/dbms_list.h"
 #include "engine/session/session.h"
 #include "engine/wire/byte_fields.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/tests/file_fixture.h"
 #include "engine/base/wellknown_files.h"
 #include "engine/localfiles/file_errors.h"
@@ -114,10 +115,10 @@ TEST_F(BufferedFileTest, MissingFilesAndOverlongNames) {
 
 TEST_F(BufferedFileTest, ErrorMapping) {
   EXPECT_EQ(os_error_to_code(0), 0);
-  EXPECT_EQ(os_error_to_code(2), make_error_word(-12154, 2));
-  EXPECT_EQ(os_error_to_code(25), make_error_word(-12142, 25));
-  EXPECT_EQ(os_error_to_code(183), make_error_word(-12141, 183));
-  EXPECT_EQ(os_error_to_code(5), make_error_word(-10108, 5));
+  EXPECT_EQ(os_error_to_code(2), make_error_word(err::kFileNotFound, 2));
+  EXPECT_EQ(os_error_to_code(25), make_error_word(err::kWritePastEnd, 25));
+  EXPECT_EQ(os_error_to_code(183), make_error_word(err::kFileAlreadyExists, 183));
+  EXPECT_EQ(os_error_to_code(5), make_error_word(err::kSystemIo, 5));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/tests/file_fixture.h"
 #include "engine/base/wellknown_files.h"
 #include "engine/localfiles/buffered_file.h"
@@ -92,11 +93,11 @@ TEST_F(ScriptFileTest, StringValueChecks) {
   value_release(v);
 
   EXPECT_EQ(expect_string_value(value_new_signed(3)), nullptr);
-  EXPECT_EQ(error_code_of(last_packed_raise()), err::kExpectCharOrVarchar);
+  EXPECT_EQ(error_code_of(last_packed_raise()), err::kCharTypeExpected);
   EXPECT_EQ(expect_string_value(value_new_string(SC_VARCHAR, "", 0)), nullptr);
-  EXPECT_EQ(error_code_of(last_packed_raise()), err::kNullOrEmptyString);
+  EXPECT_EQ(error_code_of(last_packed_raise()), err::kIllegalNullOrEmpty);
   EXPECT_EQ(expect_string_value(value_new_null(type_word_of(SC_CHAR, 4))), nullptr);
-  EXPECT_EQ(error_code_of(last_packed_raise()), err::kNullOrEmptyString);
+  EXPECT_EQ(error_code_of(last_packed_raise()), err::kIllegalNullOrEmpty);
 }
 
 TEST_F(ScriptFileTest, LocationLimit) {

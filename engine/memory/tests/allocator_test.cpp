@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/memory/memory.h"
 #include "engine/memory/pool.h"
 #include "engine/memory/tests/memory_fixture.h"
@@ -84,7 +85,7 @@ TEST_F(MemoryAllocator, FailedReallocationLeavesTheOldBlockIntact) {
   EXPECT_EQ(grown, block);
   EXPECT_TRUE(all_bytes(block, 0, 1000, 'm'));
   mem_free(block);
-  EXPECT_EQ(reported(), std::vector<std::int32_t>(4, kErrOutOfMemory));
+  EXPECT_EQ(reported(), std::vector<std::int32_t>(4, err::kOutOfMemory));
 }
 
 TEST_F(MemoryAllocator, RequestsPastTheLimitsAreOutOfMemory) {
@@ -100,7 +101,7 @@ TEST_F(MemoryAllocator, RequestsPastTheLimitsAreOutOfMemory) {
   void* block = nullptr;
   EXPECT_EQ(mem_grow(&block, SIZE_MAX, 2), 0);
   EXPECT_EQ(block, nullptr);
-  EXPECT_EQ(reported(), std::vector<std::int32_t>(5, kErrOutOfMemory));
+  EXPECT_EQ(reported(), std::vector<std::int32_t>(5, err::kOutOfMemory));
 }
 
 }  // namespace

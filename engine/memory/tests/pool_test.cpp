@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "engine/base/error_codes.h"
+
 namespace brenvox {
 namespace {
 
@@ -96,7 +98,7 @@ TEST_F(MemoryPool, LargestRequestIsServedAndOneByteMoreIsRefused) {
   ASSERT_EQ(pool_add_chunk(kPoolMaxChunk, memory), 1);
 
   EXPECT_EQ(pool_alloc(kPoolMaxRequest + 1), nullptr);
-  EXPECT_EQ(pool_error(), kPoolRefused);
+  EXPECT_EQ(pool_error(), err::kPoolRefused);
   void* p = pool_alloc(kPoolMaxRequest);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(pool_error(), 0);
@@ -164,7 +166,7 @@ TEST_F(MemoryPool, SizesBeyondTheBinsGoToTheOverflowListAndComeBack) {
   EXPECT_EQ(smallest, 2 * kPoolUnit);
   EXPECT_EQ(largest, 198 * kPoolUnit);
   EXPECT_EQ(alloc_units(199), nullptr);
-  EXPECT_EQ(pool_error(), kPoolRefused);
+  EXPECT_EQ(pool_error(), err::kPoolRefused);
 }
 
 TEST_F(MemoryPool, ResizesInPlaceOnlyIntoAFreeNeighbour) {
@@ -189,7 +191,7 @@ TEST_F(MemoryPool, ResizesInPlaceOnlyIntoAFreeNeighbour) {
   ASSERT_EQ(pool_realloc(a, 5 * kPoolUnit - 8), 1);
   EXPECT_EQ(pool_block_size(a), 5 * kPoolUnit - 8);
   EXPECT_EQ(pool_realloc(a, 6 * kPoolUnit - 8), 0);  // c is in use
-  EXPECT_EQ(pool_error(), kPoolRefused);
+  EXPECT_EQ(pool_error(), err::kPoolRefused);
   EXPECT_EQ(pool_block_size(a), 5 * kPoolUnit - 8);
 
   free_now(c);
@@ -252,7 +254,7 @@ TEST_F(MemoryPool, ChunksAreCheckedForSizeAndThePageLimit) {
   EXPECT_EQ(pool_add_chunk(0, small), 0);
   EXPECT_EQ(pool_add_chunk(400, nullptr), 0);
   EXPECT_EQ(pool_add_chunk(383, small), 0);
-  EXPECT_EQ(pool_error(), kPoolRefused);
+  EXPECT_EQ(pool_error(), err::kPoolRefused);
   EXPECT_EQ(pool_add_chunk(kPoolMaxChunk + 1, small), 0);  // refused before any write
   EXPECT_EQ(pool_add_chunk_paged(kPoolMaxChunk + 8, small), 0);
 
@@ -260,7 +262,7 @@ TEST_F(MemoryPool, ChunksAreCheckedForSizeAndThePageLimit) {
   for (int k = 0; k < 120; ++k) add_chunk(3);
   EXPECT_EQ(pool_pages_available(), 0u);
   EXPECT_EQ(pool_add_chunk(400, small), 0);
-  EXPECT_EQ(pool_error(), kPoolRefused);
+  EXPECT_EQ(pool_error(), err::kPoolRefused);
 
   std::size_t smallest = 0, largest = 0;
   EXPECT_EQ(free_sizes(&smallest, &largest), 1u);

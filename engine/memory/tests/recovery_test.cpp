@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/memory/memory.h"
 #include "engine/memory/pool.h"
 #include "engine/memory/tests/memory_fixture.h"
@@ -77,7 +78,7 @@ TEST_F(MemoryRecovery, TakesJustTheRequestWhenPagesRunShortThenRunsOutOfMemory) 
   void* grown = block;
   EXPECT_EQ(mem_grow(&grown, request, 1000), 0);
   EXPECT_EQ(grown, block);
-  EXPECT_EQ(reported(), std::vector<std::int32_t>(3, kErrOutOfMemory));
+  EXPECT_EQ(reported(), std::vector<std::int32_t>(3, err::kOutOfMemory));
 
   mem_free(block);
   EXPECT_EQ(pool_pages_available(), 2u);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/base/error_codes.h"
 #include "engine/envstore/tests/store_fixture.h"
 #include "engine/messages/attach.h"
 #include "engine/messages/error_record.h"
@@ -35,10 +36,10 @@ class Messages : public testing::StoreFixture {
 
 TEST_F(Messages, TableHoldsEveryCodeOnceInWritingOrder) {
   auto table = message_table();
-  ASSERT_EQ(table.size(), 542u);  // the published 541 and -12121
-  EXPECT_EQ(table.front().code, -12861);
+  ASSERT_EQ(table.size(), 542u);  // the published 541 and err::kInvalidHexText
+  EXPECT_EQ(table.front().code, err::kInternalError);
   EXPECT_STREQ(table.front().text, "Internal error: Report this to the system administrator");
-  EXPECT_EQ(table[3].code, -12898);
+  EXPECT_EQ(table[3].code, err::kInvalidSession);
   EXPECT_EQ(table.back().code, 12233);
   for (std::size_t i = 0; i < table.size(); ++i)
     for (std::size_t j = i + 1; j < table.size(); ++j) ASSERT_NE(table[i].code, table[j].code) << i;
@@ -51,9 +52,9 @@ TEST_F(Messages, FirstAttachCreatesStoreWithEveryText) {
   EXPECT_TRUE(std::filesystem::is_directory(sys_ + "/QUORVANT-SETUP/SCRIPTS"));
   EXPECT_EQ(env_get_number(kMessageVersionItem, 0), 3523);
   for (const MessageText& m : message_table()) ASSERT_EQ(text_of(m.code), m.text) << m.code;
-  EXPECT_EQ(text_of(-12160), "Cannot open file \"%s\" for execution");
-  EXPECT_EQ(text_of(-12393), "Undefined type in specification  of output conversion");
-  EXPECT_EQ(text_of(-12894), "No item available from output stream");
+  EXPECT_EQ(text_of(err::kCannotExecuteFile), "Cannot open file \"%s\" for execution");
+  EXPECT_EQ(text_of(err::kUndefinedOutputType), "Undefined type in specification  of output conversion");
+  EXPECT_EQ(text_of(err::kNoItem), "No item available from output stream");
 }
 
 TEST_F(Messages, LaterAttachesKeepTheStoreAsItIs) {
@@ -67,19 +68,19 @@ TEST_F(Messages, LaterAttachesKeepTheStoreAsItIs) {
   EXPECT_EQ(read_file(system_store()), installed);
 
   ASSERT_EQ(attach(), 0);
-  ASSERT_EQ(env_put_text(-12894, "Nothing to read"), 0);
+  ASSERT_EQ(env_put_text(err::kNoItem, "Nothing to read"), 0);
   detach();
   ASSERT_EQ(attach(), 0);
-  EXPECT_EQ(text_of(-12894), "Nothing to read");
+  EXPECT_EQ(text_of(err::kNoItem), "Nothing to read");
 }
 
 TEST_F(Messages, OlderTableIsWrittenAgain) {
   ASSERT_EQ(attach(), 0);
-  ASSERT_EQ(env_put_text(-12894, "Nothing to read"), 0);
+  ASSERT_EQ(env_put_text(err::kNoItem, "Nothing to read"), 0);
   ASSERT_EQ(env_put_number(kMessageVersionItem, 3522), 0);
   detach();
   ASSERT_EQ(attach(), 0);
-  EXPECT_EQ(text_of(-12894), "No item available from output stream");
+  EXPECT_EQ(text_of(err::kNoItem), "No item available from output stream");
   EXPECT_EQ(env_get_number(kMessageVersionItem, 0), 3523);
 }
 
@@ -89,7 +90,7 @@ TEST_F(Messages, DamagedStoreRefusesTheAttach) {
   std::string bytes = read_file(system_store());
   bytes[14] = 0;
   write_file(system_store(), bytes);
-  EXPECT_EQ(attach(), make_error_word(env_error::kUnrecognizable, 0));
+  EXPECT_EQ(attach(), make_error_word(err::kStoreUnrecognizable, 0));
   EXPECT_FALSE(attach_state().attached);
   EXPECT_STREQ(env_name(), "");
 }
@@ -114,27 +115,27 @@ TEST_F(Messages, MessageTexts) {
       {-12579, 3, "Communication error: wierd reply recieved from dataserver"},  // 3: a reply kind
   };
   for (const Case& c : cases) EXPECT_EQ(message(c.code, c.code2), c.text) << c.code << " " << c.code2;
-  EXPECT_EQ(message(-10112, -12593, 19), "Out of memory (fai");
-  EXPECT_EQ(message(-10112, -12593, 18), "Out of memory");  // not 5 bytes left
-  EXPECT_EQ(message(-10112, -12593, 2), "");
+  EXPECT_EQ(message(err::kOutOfMemory, err::kOptimizerOutOfMemory, 19), "Out of memory (fai");
+  EXPECT_EQ(message(err::kOutOfMemory, err::kOptimizerOutOfMemory, 18), "Out of memory");  // not 5 bytes left
+  EXPECT_EQ(message(err::kOutOfMemory, err::kOptimizerOutOfMemory, 2), "");
 
   char buf[64];
-  EXPECT_EQ(api_message_text(-12353, 0, buf, sizeof buf), 52u);
+  EXPECT_EQ(api_message_text(err::kIllegalCreator, 0, buf, sizeof buf), 52u);
   EXPECT_STREQ(buf, "Illegal creator name '?" "?' specified in place of '?" "?'");
   api_message_text(-12352, 0, buf, 19);
   EXPECT_STREQ(buf, "Illegal database '");
 }
 
 TEST_F(Messages, WithoutStoreEveryCodeHasTheFallbackText) {
-  EXPECT_EQ(message(-12894), "Description of error code is not available");
-  EXPECT_EQ(message(-12858), "The environment has not been initialised yet");
+  EXPECT_EQ(message(err::kNoItem), "Description of error code is not available");
+  EXPECT_EQ(message(err::kStoreNotOpen), "The environment has not been initialised yet");
 }
 
 TEST_F(Messages, RecordedErrors) {
   ErrorRecord rec;
   const std::string long_text = std::string(40, 'a') + std::string(60, 'z');
   record_error(rec, -10005, 0, 12, kOriginServer, "THEN", long_text.c_str(), "payroll.dal");
-  EXPECT_EQ(rec.code, -10005);
+  EXPECT_EQ(rec.code, err::kTokenExpected);
   EXPECT_EQ(rec.line, 12);
   EXPECT_STREQ(rec.location, "\"payroll.dal\"@server");
   EXPECT_STREQ(rec.text1, "THEN");
@@ -144,12 +145,12 @@ TEST_F(Messages, RecordedErrors) {
   EXPECT_STREQ(rec.text2, "");
   EXPECT_STREQ(rec.location, "client");
   record_error(rec, -12593, 0, 0, kOriginNetwork, nullptr, nullptr, std::string(70, 'p').c_str());
-  EXPECT_EQ(rec.code, -10112);
-  EXPECT_EQ(rec.code2, -12593);
+  EXPECT_EQ(rec.code, err::kOutOfMemory);
+  EXPECT_EQ(rec.code2, err::kOptimizerOutOfMemory);
   EXPECT_EQ(std::string(rec.location), "\"" + std::string(53, 'p') + "\"@network");
-  EXPECT_EQ(set_error_code(rec, -12591, "API"), -12591);
-  EXPECT_EQ(rec.code, -10112);
-  EXPECT_EQ(rec.code2, -12591);
+  EXPECT_EQ(set_error_code(rec, err::kPoolAllocFailed, "API"), err::kPoolAllocFailed);
+  EXPECT_EQ(rec.code, err::kOutOfMemory);
+  EXPECT_EQ(rec.code2, err::kPoolAllocFailed);
   EXPECT_STREQ(rec.location, "\"API\"@client");
   set_error_code(rec, -12217, "<API>");
   EXPECT_EQ(rec.code2, 0);

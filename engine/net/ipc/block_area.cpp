@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "engine/base/error_codes.h"
 #include "engine/net/ipc/message_queue.h"
 #include "engine/net/ipc/segment_layout.h"
 #include "engine/wire/protocol_errors.h"
@@ -66,12 +67,12 @@ int BlockArea::attach() {
   const std::uint32_t expected = version2_ ? kV2BlockBytes : kV1BlockBytes;
   {
     SegmentLock lock(segment_, kBlockMutex);
-    rc = lock.ok() ? 0 : wire::code::kResourcesUnavailable;
+    rc = lock.ok() ? 0 : err::kResourcesUnavailable;
     if (rc == 0 && load32(area_ + kAreaFlag) == 0) set_up();
   }
   // The size is read from the area, and must be the one its layout has.
   block_size_ = load32(area_ + (version2_ ? kV2BlockSize : kV1BlockSize));
-  if (rc == 0 && block_size_ != expected) rc = wire::code::kInvalidSharedBlock;
+  if (rc == 0 && block_size_ != expected) rc = err::kInvalidSharedBlock;
   if (rc != 0) {
     segment_.area_release();
     area_ = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/names.h"
 #include "engine/envstore/env_store.h"
 #include "engine/net/brand_table.h"
@@ -16,7 +17,6 @@
 namespace brenvox::net {
 namespace {
 
-namespace code = wire::code;
 using ipc::process_ipc_protocol;
 
 // Items of the global store.
@@ -60,38 +60,38 @@ int ipc_poll() {
   return handled;
 }
 
-WireCode ipc_access(DriverHandle* channel, const char* address, const char* options) {
+ErrorCode ipc_access(DriverHandle* channel, const char* address, const char* options) {
   char value[ipc::kMaxServiceName + 2] = {};
   std::string name = address ? address : "";
   if (options && get_backslash_option(options, 'n', 0, sizeof value, value)) {
-    if (std::strlen(value) > ipc::kMaxServiceName) return code::kPublishedNameTooLong;
+    if (std::strlen(value) > ipc::kMaxServiceName) return err::kPublishedNameTooLong;
     name = value;
   }
   std::string brand = kDefaultBrand;
   char brand_value[kMaxBrandOption + 2] = {};
   if (options && get_backslash_option(options, 'b', 0, sizeof brand_value, brand_value)) {
-    if (std::strlen(brand_value) > kMaxBrandOption) return code::kInvalidConnectOptions;
+    if (std::strlen(brand_value) > kMaxBrandOption) return err::kInvalidConnectOptions;
     brand = brand_value;
   }
-  const WireCode rc = process_ipc_protocol().access_service(kProtocolIpc, channel, name,
+  const ErrorCode rc = process_ipc_protocol().access_service(kProtocolIpc, channel, name,
                                                             brand_service_type(brand.c_str()), options ? options : "");
   sync_signal_watch();
   return rc;
 }
 
-WireCode ipc_terminate(DriverHandle channel) {
-  const WireCode rc = process_ipc_protocol().terminate_channel(channel);
+ErrorCode ipc_terminate(DriverHandle channel) {
+  const ErrorCode rc = process_ipc_protocol().terminate_channel(channel);
   sync_signal_watch();
   return rc;
 }
 
-WireCode ipc_send(DriverHandle channel, std::uintptr_t context, std::uint8_t* buffer, std::uint32_t length,
+ErrorCode ipc_send(DriverHandle channel, std::uintptr_t context, std::uint8_t* buffer, std::uint32_t length,
                   DriverCompletion completion, unsigned flags) {
   skip_transport_area(buffer, length, flags);
   return process_ipc_protocol().send_data(channel, context, buffer, length, completion, flags != 0);
 }
 
-WireCode ipc_receive(DriverHandle channel, std::uintptr_t context, std::uint8_t* buffer, std::uint32_t size,
+ErrorCode ipc_receive(DriverHandle channel, std::uintptr_t context, std::uint8_t* buffer, std::uint32_t size,
                      DriverCompletion completion, unsigned flags) {
   skip_transport_area(buffer, size, flags);
   return process_ipc_protocol().receive_data(channel, context, buffer, size, completion, flags != 0);

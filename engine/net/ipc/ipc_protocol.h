@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/net/ipc/block_area.h"
 #include "engine/net/ipc/message_queue.h"
 #include "engine/net/ipc/process_table.h"
@@ -56,15 +57,15 @@ class IpcProtocol {
 
   IpcSettings& settings() { return settings_; }
 
-  WireCode publish_service(int protocol, std::uintptr_t user_data, const std::string& name, const std::string& type,
+  ErrorCode publish_service(int protocol, std::uintptr_t user_data, const std::string& name, const std::string& type,
                            AcceptCallback accept);
   void terminate_service(int protocol);
-  WireCode access_service(int protocol, DriverHandle* channel, const std::string& name, const std::string& type,
+  ErrorCode access_service(int protocol, DriverHandle* channel, const std::string& name, const std::string& type,
                           const std::string& connection_string);
-  WireCode terminate_channel(DriverHandle channel);
-  WireCode send_data(DriverHandle channel, std::uintptr_t user_data, const std::uint8_t* buffer,
+  ErrorCode terminate_channel(DriverHandle channel);
+  ErrorCode send_data(DriverHandle channel, std::uintptr_t user_data, const std::uint8_t* buffer,
                      std::uint32_t length, DriverCompletion completion, bool out_of_band);
-  WireCode receive_data(DriverHandle channel, std::uintptr_t user_data, std::uint8_t* buffer, std::uint32_t size,
+  ErrorCode receive_data(DriverHandle channel, std::uintptr_t user_data, std::uint8_t* buffer, std::uint32_t size,
                         DriverCompletion completion, bool out_of_band);
   // Starts a lookup (ending a running one); timeout_10ms 0 = none.
   void lookup_services(int protocol, std::uintptr_t user_data, const std::string& name_filter,
@@ -105,7 +106,7 @@ class IpcProtocol {
   Channel* channel(DriverHandle handle) const;
   DriverHandle new_channel(DriverHandle peer_handle, std::uint32_t peer_slot, int protocol);
   void free_channel(DriverHandle handle);
-  void fail_channel(DriverHandle handle, WireCode result);
+  void fail_channel(DriverHandle handle, ErrorCode result);
   void remove_retries(DriverHandle handle);
   bool post_to_peer(const Channel& c, std::uint8_t kind, int block, std::uint32_t word2);
   // True when finished (completed, or nothing to do); false to retry.
@@ -148,7 +149,7 @@ class IpcProtocol {
   Lookup lookup_;
 
   bool reply_arrived_ = false;
-  WireCode reply_result_ = 0;
+  ErrorCode reply_result_ = 0;
   DriverHandle reply_handle_ = 0;
   bool polling_ = false;
   std::uint32_t next_dead_check_ = 0;

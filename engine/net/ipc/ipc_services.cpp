@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "engine/base/error_codes.h"
 #include "engine/net/ipc/ipc_channel.h"
 #include "engine/net/ipc/server_directory.h"
 #include "engine/wire/protocol_errors.h"
@@ -12,7 +13,6 @@
 
 namespace brenvox::net::ipc {
 
-namespace code = wire::code;
 
 namespace {
 constexpr std::size_t kMaxHandles = 65535;
@@ -110,15 +110,15 @@ void IpcProtocol::remove_retries(DriverHandle handle) {
   std::erase_if(retries_, [handle](const Retry& r) { return r.handle == handle; });
 }
 
-WireCode IpcProtocol::publish_service(int protocol, std::uintptr_t user_data, const std::string& name,
+ErrorCode IpcProtocol::publish_service(int protocol, std::uintptr_t user_data, const std::string& name,
                                       const std::string& type, AcceptCallback accept) {
-  if (name.empty()) return code::kInvalidServerName;
+  if (name.empty()) return err::kInvalidServerName;
   // The directory's name field holds 31 characters; a longer name would be
   // published cut short, under a name nobody asks for.
-  if (name.size() > kMaxServiceName || name.size() >= kEntryNameBytes) return code::kPublishedNameTooLong;
-  if (protocol < 0 || protocol >= kServiceSlots) return code::kPublishFailed;
+  if (name.size() > kMaxServiceName || name.size() >= kEntryNameBytes) return err::kPublishedNameTooLong;
+  if (protocol < 0 || protocol >= kServiceSlots) return err::kPublishFailed;
   const bool first_holder = !publishing() && client_channels_ == 0;
-  if (first_holder && !acquire(true)) return code::kResourcesUnavailable;
+  if (first_holder && !acquire(true)) return err::kResourcesUnavailable;
   Service& s = services_[protocol];
   if (s.entry == 0) {
     s.entry = directory_publish(segment_, name, type, protocol);
@@ -130,7 +130,7 @@ WireCode IpcProtocol::publish_service(int protocol, std::uintptr_t user_data, co
   }
   if (s.entry == 0) {
     if (first_holder) release();
-    return code::kPublishFailed;
+    return err::kPublishFailed;
   }
   DirectoryChange slot;
   slot.queue_slot = &own_slot_;
@@ -157,14 +157,14 @@ void IpcProtocol::terminate_service(int protocol) {
   if (!publishing()) release();
 }
 
-WireCode IpcProtocol::access_service(int protocol, DriverHandle* handle, const std::string& name,
+ErrorCode IpcProtocol::access_service(int protocol, DriverHandle* handle, const std::string& name,
                                      const std::string& type, const std::string& connection_string) {
   *handle = 0;
-  if (name.empty()) return code::kInvalidServerName;
-  if (name.size() > kMaxServiceName) return code::kPublishedNameTooLong;
+  if (name.empty()) return err::kInvalidServerName;
+  if (name.size() > kMaxServiceName) return err::kPublishedNameTooLong;
   const bool holds_state = publishing() || client_channels_ > 0;
-  if (!holds_state && !acquire(false)) return code::kNotPublished;
-  auto give_up = [&](DriverHandle h, WireCode result) {
+  if (!holds_state && !acquire(false)) return err::kNotPublished;
+  auto give_up = [&](DriverHandle h, ErrorCode result) {
     if (h) {
       if (Channel* c = channel(h)) c->closing = Closing::by_this_side;
       free_channel(h);
@@ -176,16 +176,16 @@ WireCode IpcProtocol::access_service(int protocol, DriverHandle* handle, const s
   DirectoryEntry entry;
   const int number = directory_find_number(segment_, name, type, protocol);
   if (number == 0 || !directory_query(segment_, number, &entry) || entry.queue_slot == kNoQueueSlot)
-    return give_up(0, code::kNotPublished);
+    return give_up(0, err::kNotPublished);
   const DriverHandle own = new_channel(0, entry.queue_slot, protocol);
-  if (own == 0) return give_up(0, code::kOutOfMemory);
+  if (own == 0) return give_up(0, err::kOutOfMemory);
   *handle = own;
 
   // Every wait of the attempt shares one limit.
   const std::uint32_t deadline = clock_tick() + settings_.wait_limit_ms;
   int run = kNoBlock;
   while ((run = blocks_.alloc(kConnectRequestBytes)) == kNoBlock) {
-    if (tick_reached(clock_tick(), deadline)) return give_up(own, code::kCouldNotConnect);
+    if (tick_reached(clock_tick(), deadline)) return give_up(own, err::kCouldNotConnect);
     wait_for_signal(kRetryWaitMs);
   }
   std::uint8_t* request = blocks_.block_address(run);
@@ -202,21 +202,21 @@ WireCode IpcProtocol::access_service(int protocol, DriverHandle* handle, const s
     wait_for_signal(kRetryWaitMs);
   if (posted != kQueuePosted) blocks_.free_run(run, kConnectRequestBytes);
   if (posted != kQueuePosted || !processes_.signal(channel(own)->peer_process))
-    return give_up(own, code::kCouldNotConnect);
+    return give_up(own, err::kCouldNotConnect);
 
   ++client_channels_;
   while (!reply_arrived_ && !tick_reached(clock_tick(), deadline)) poll(kReplyPollSeconds);
   if (!reply_arrived_ || reply_result_ != 0) {
     --client_channels_;
-    return give_up(own, reply_arrived_ ? reply_result_ : code::kCouldNotConnect);
+    return give_up(own, reply_arrived_ ? reply_result_ : err::kCouldNotConnect);
   }
   channel(own)->peer_handle = reply_handle_;
   return 0;
 }
 
-WireCode IpcProtocol::terminate_channel(DriverHandle handle) {
+ErrorCode IpcProtocol::terminate_channel(DriverHandle handle) {
   Channel* c = channel(handle);
-  if (!c) return code::kInvalidProtocolId;
+  if (!c) return err::kInvalidProtocolId;
   remove_retries(handle);
   send_message(handle, kTerminate);
   if (c->closing == Closing::open) {

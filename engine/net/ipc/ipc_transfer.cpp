@@ -4,20 +4,20 @@
 
 #include <cstring>
 
+#include "engine/base/error_codes.h"
 #include "engine/net/ipc/ipc_channel.h"
 #include "engine/wire/protocol_errors.h"
 #include "platform/clock/clock.h"
 
 namespace brenvox::net::ipc {
 
-namespace code = wire::code;
 
 namespace {
 constexpr std::uint32_t kMsPerSecond = 1000;
 
 // Clears an operation's completion before calling it, so that the call may
 // post the next one.
-void complete(DriverHandle handle, Operation& op, std::uint32_t length, WireCode result, Transfer next_state) {
+void complete(DriverHandle handle, Operation& op, std::uint32_t length, ErrorCode result, Transfer next_state) {
   const DriverCompletion done = op.completion;
   const std::uintptr_t user_data = op.user_data;
   op.state = next_state;
@@ -26,17 +26,17 @@ void complete(DriverHandle handle, Operation& op, std::uint32_t length, WireCode
 }
 }  // namespace
 
-WireCode IpcProtocol::send_data(DriverHandle handle, std::uintptr_t user_data, const std::uint8_t* buffer,
+ErrorCode IpcProtocol::send_data(DriverHandle handle, std::uintptr_t user_data, const std::uint8_t* buffer,
                                 std::uint32_t length, DriverCompletion completion, bool out_of_band) {
   Channel* c = channel(handle);
-  if (!c) return code::kInvalidProtocolId;
-  if (c->failed() || c->closing != Closing::open) return code::kConnectionLost;
+  if (!c) return err::kInvalidProtocolId;
+  if (c->failed() || c->closing != Closing::open) return err::kConnectionLost;
   // An empty message would take no block run and never go out.
-  if (length == 0) return code::kIncorrectState;
+  if (length == 0) return err::kIncorrectState;
   Operation& op = out_of_band ? c->oob_send : c->in_band;
   if (op.state != Transfer::idle) {
-    fail_channel(handle, code::kIncorrectState);
-    return code::kIncorrectState;
+    fail_channel(handle, err::kIncorrectState);
+    return err::kIncorrectState;
   }
   op = Operation{Transfer::sending, user_data, completion, nullptr, buffer, length, length};
   const std::uint8_t kind = out_of_band ? kOutOfBandData : kInBandLast;
@@ -88,25 +88,25 @@ bool IpcProtocol::send_message(DriverHandle handle, std::uint8_t kind) {
   // A posted message owns its run (the queue frees it with the message); an
   // unposted one is freed here.
   if (posted != kQueuePosted) blocks_.free_run(run, static_cast<std::int32_t>(granted));
-  fail_channel(handle, code::kConnectionLost);
+  fail_channel(handle, err::kConnectionLost);
   return true;
 }
 
-WireCode IpcProtocol::receive_data(DriverHandle handle, std::uintptr_t user_data, std::uint8_t* buffer,
+ErrorCode IpcProtocol::receive_data(DriverHandle handle, std::uintptr_t user_data, std::uint8_t* buffer,
                                    std::uint32_t size, DriverCompletion completion, bool out_of_band) {
   Channel* c = channel(handle);
-  if (!c) return code::kInvalidProtocolId;
-  if (c->closing != Closing::open || c->failed()) return code::kConnectionLost;
+  if (!c) return err::kInvalidProtocolId;
+  if (c->closing != Closing::open || c->failed()) return err::kConnectionLost;
   if (out_of_band) {
     // A new out-of-band receive replaces a posted one, which is cancelled.
-    if (c->oob_receive.state == Transfer::posted) complete(handle, c->oob_receive, 0, code::kCanceled, Transfer::idle);
-    if (!(c = channel(handle))) return code::kConnectionLost;
+    if (c->oob_receive.state == Transfer::posted) complete(handle, c->oob_receive, 0, err::kCanceled, Transfer::idle);
+    if (!(c = channel(handle))) return err::kConnectionLost;
     c->oob_receive = Operation{Transfer::posted, user_data, completion, buffer, nullptr, size, 0};
     return 0;
   }
   if (c->in_band.state == Transfer::sending) {
-    fail_channel(handle, code::kIncorrectState);
-    return code::kIncorrectState;
+    fail_channel(handle, err::kIncorrectState);
+    return err::kIncorrectState;
   }
   if (c->waiting.empty()) {
     c->in_band = Operation{Transfer::posted, user_data, completion, buffer, nullptr, size, 0};
@@ -116,7 +116,7 @@ WireCode IpcProtocol::receive_data(DriverHandle handle, std::uintptr_t user_data
   c->waiting.pop_front();
   if (message.size() > size) {
     c->in_band.state = Transfer::failed;
-    return code::kReceiveBufferTooSmall;
+    return err::kReceiveBufferTooSmall;
   }
   std::memcpy(buffer, message.data(), message.size());
   c->in_band = Operation{Transfer::posted, user_data, completion, buffer, nullptr, size, 0};
@@ -124,7 +124,7 @@ WireCode IpcProtocol::receive_data(DriverHandle handle, std::uintptr_t user_data
   return 0;
 }
 
-void IpcProtocol::fail_channel(DriverHandle handle, WireCode result) {
+void IpcProtocol::fail_channel(DriverHandle handle, ErrorCode result) {
   Channel* c = channel(handle);
   if (!c || c->failed() || c->oob_send.state == Transfer::failed || c->oob_receive.state == Transfer::failed) return;
   Operation* pending = nullptr;
@@ -167,7 +167,7 @@ void IpcProtocol::check_dead_peers() {
     // Only a peer silent for a whole period is asked about.
     if (c->missed_checks != 0 && c->closing == Closing::open && !processes_.alive(c->peer_process)) {
       c->closing = Closing::by_peer;
-      fail_channel(c->own_handle, code::kConnectionLost);
+      fail_channel(c->own_handle, err::kConnectionLost);
       continue;
     }
     if (c->missed_checks < 0xFF) ++c->missed_checks;
@@ -190,7 +190,7 @@ int IpcProtocol::poll(double seconds) {
       if (rc == kQueueEmpty) break;
       if (rc < 0) {
         for (std::size_t i = 0; i < handles_.size(); ++i)
-          if (handles_[i].channel) fail_channel(handles_[i].channel->own_handle, code::kConnectionLost);
+          if (handles_[i].channel) fail_channel(handles_[i].channel->own_handle, err::kConnectionLost);
         break;
       }
       if (m.kind != kNoEffect && m.kind != kKeepAlive) ++handled;
@@ -225,7 +225,7 @@ bool IpcProtocol::wait_for_signal(int ms) {
 void IpcProtocol::handle_message(const QueuedMessage& m) {
   if (m.kind == kConnectRequest) return on_connect_request(m);
   if (m.kind == kConnectReply) {
-    reply_result_ = static_cast<WireCode>(m.word2 & 0xFFFF);
+    reply_result_ = static_cast<ErrorCode>(m.word2 & 0xFFFF);
     reply_handle_ = m.word1;
     reply_arrived_ = true;
     return;
@@ -245,7 +245,7 @@ void IpcProtocol::handle_message(const QueuedMessage& m) {
     case kTerminate:
       if (c->closing == Closing::open) {
         c->closing = Closing::by_peer;
-        fail_channel(m.word1, code::kConnectionLost);
+        fail_channel(m.word1, err::kConnectionLost);
       } else {
         free_channel(m.word1);
       }
@@ -264,14 +264,14 @@ void IpcProtocol::on_connect_request(const QueuedMessage& m) {
     request.assign(blocks_.block_address(m.block), blocks_.block_address(m.block) + kConnectRequestBytes);
     blocks_.free_run(m.block, kConnectRequestBytes);
   }
-  auto refuse = [&](WireCode result) {
+  auto refuse = [&](ErrorCode result) {
     queue_.post(requester_slot, 0, kConnectReply, kNoBlock, static_cast<std::uint32_t>(static_cast<std::int32_t>(result)));
   };
-  if (!fits) return refuse(code::kInvalidSharedBlock);
+  if (!fits) return refuse(err::kInvalidSharedBlock);
   const int protocol = request[kRequestProtocol];
-  if (protocol >= kServiceSlots || services_[protocol].entry == 0) return refuse(code::kCouldNotAccept);
+  if (protocol >= kServiceSlots || services_[protocol].entry == 0) return refuse(err::kCouldNotAccept);
   const DriverHandle own = new_channel(m.word1, requester_slot, protocol);
-  if (own == 0) return refuse(code::kCouldNotAccept);
+  if (own == 0) return refuse(err::kCouldNotAccept);
   if (queue_.post(requester_slot, static_cast<std::uint32_t>(own), kConnectReply, kNoBlock, 0) != kQueuePosted) {
     free_channel(own);
     return;
@@ -290,7 +290,7 @@ void IpcProtocol::on_out_of_band(Channel& c, const QueuedMessage& m) {
   Operation& r = c.oob_receive;
   if (r.state != Transfer::posted) return;  // nobody asked: dropped
   if (!ok || data.size() > r.length) {
-    complete(handle, r, 0, ok ? code::kReceiveBufferTooSmall : code::kInvalidSharedBlock, Transfer::idle);
+    complete(handle, r, 0, ok ? err::kReceiveBufferTooSmall : err::kInvalidSharedBlock, Transfer::idle);
     return;
   }
   std::memcpy(r.buffer, data.data(), data.size());
@@ -303,7 +303,7 @@ void IpcProtocol::on_in_band(Channel& c, const QueuedMessage& m) {
   const DriverHandle handle = c.own_handle;
   if (c.closing != Closing::open || c.failed()) return free_run(m);
   std::vector<std::uint8_t> piece;
-  if (!take_run(m, &piece)) return fail_channel(handle, code::kInvalidSharedBlock);
+  if (!take_run(m, &piece)) return fail_channel(handle, err::kInvalidSharedBlock);
   c.collected.insert(c.collected.end(), piece.begin(), piece.end());
   if (m.kind == kInBandPiece) return;
   std::vector<std::uint8_t> message = std::move(c.collected);
@@ -313,7 +313,7 @@ void IpcProtocol::on_in_band(Channel& c, const QueuedMessage& m) {
     c.waiting.push_back(std::move(message));
     return;
   }
-  if (message.size() > c.in_band.length) return fail_channel(handle, code::kReceiveBufferTooSmall);
+  if (message.size() > c.in_band.length) return fail_channel(handle, err::kReceiveBufferTooSmall);
   std::memcpy(c.in_band.buffer, message.data(), message.size());
   complete(handle, c.in_band, static_cast<std::uint32_t>(message.size()), 0, Transfer::idle);
 }

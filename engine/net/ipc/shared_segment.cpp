@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "engine/base/error_codes.h"
 #include "engine/net/ipc/segment_layout.h"
 #include "engine/wire/protocol_errors.h"
 #include "platform/shm/robust_mutex.h"
@@ -57,7 +58,7 @@ std::uint8_t* SharedSegment::area(SegmentArea index) const {
 }
 
 int SharedSegment::area_get(SegmentArea index, std::uint8_t** address) {
-  if (users_ == 0) return kInternalError;
+  if (users_ == 0) return err::kInternalError;
   ++users_;
   *address = area(index);
   return 0;
@@ -73,7 +74,7 @@ int SharedSegment::attach(const SegmentSettings& settings, bool create) {
     return 0;
   }
   if (settings.layout_version != kLayoutVersion1 && settings.layout_version != kLayoutVersion2)
-    return wire::code::kUnknownSharedMemoryVersion;
+    return err::kUnknownSharedMemoryVersion;
   const std::string name = mapping_name_for(settings);
   if (name.empty() || name.size() > kMaxMappingName) return kMappingNameDoesNotFit;
   version_ = settings.layout_version;

@@ -37,7 +37,6 @@ enum SegmentArea : int { kQueueArea = 0, kBlockArea = 1 };
 constexpr int kMappingNameDoesNotFit = 2;
 constexpr int kSegmentVersionMismatch = 5;
 constexpr int kBadMutexAddress = -1;
-constexpr int kInternalError = -12861;
 
 class SharedSegment {
  public:

@@ -7,6 +7,7 @@
 
 #include "dataserver/server/peer_link.h"
 #include "dataserver/server/server_connection.h"
+#include "engine/base/error_codes.h"
 #include "platform/os/dirs.h"
 
 namespace brenvox::net {
@@ -17,7 +18,7 @@ namespace {
 class ChannelPeer : public InprocessPeer, public dataserver::PeerLink {
  public:
   explicit ChannelPeer(dataserver::ServerContext& server)
-      : connection_(server, *this, wire::code::kCategoryInternal) {}
+      : connection_(server, *this, err::kCategoryInternal) {}
 
   void start() { connection_.accept(); }
 

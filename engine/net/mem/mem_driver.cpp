@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/net/mem/inprocess_server.h"
 #include "engine/net/protocol_numbers.h"
 #include "engine/session/engine_state.h"
@@ -13,7 +14,6 @@
 namespace brenvox::net {
 namespace {
 
-namespace code = wire::code;
 
 struct Transfer {
   std::uintptr_t context = 0;
@@ -59,7 +59,7 @@ void free_closed_slots() {
 }
 
 // Clears a pending transfer, then completes it.
-void complete(DriverHandle h, Transfer& t, std::uint32_t length, WireCode status) {
+void complete(DriverHandle h, Transfer& t, std::uint32_t length, ErrorCode status) {
   DriverCompletion done = t.completion;
   t.completion = nullptr;
   done(h, t.context, length, status);
@@ -72,10 +72,10 @@ void adjust_for_transport_area(std::uint8_t*& buffer, std::uint32_t& size, unsig
   }
 }
 
-WireCode mem_connect(DriverHandle* out, const char*, const char*) {
-  if (!mem_state().server) return code::kNotPublished;
+ErrorCode mem_connect(DriverHandle* out, const char*, const char*) {
+  if (!mem_state().server) return err::kNotPublished;
   std::unique_ptr<InprocessPeer> peer = mem_state().server->connect();
-  if (!peer) return code::kNotPublished;
+  if (!peer) return err::kNotPublished;
   auto slot = std::make_unique<MemSlot>();
   slot->peer = std::move(peer);
   std::size_t i = 0;
@@ -86,38 +86,38 @@ WireCode mem_connect(DriverHandle* out, const char*, const char*) {
   return 0;
 }
 
-WireCode mem_close(DriverHandle h) {
+ErrorCode mem_close(DriverHandle h) {
   MemSlot* s = slot_of(h);
-  if (!s) return code::kInvalidConnectionId;
+  if (!s) return err::kInvalidConnectionId;
   s->closed = true;
   // A completion may close a channel while the poll walks the table.
   if (!mem_state().polling) free_closed_slots();
   return 0;
 }
 
-WireCode check_slot(MemSlot* s, DriverCompletion completion) {
-  if (!s) return code::kInvalidConnectionId;
-  if (s->peer->closed() && !s->peer->front(false) && !s->peer->front(true)) return code::kConnectionLost;
-  if (!completion) return code::kInvalidCompletion;
+ErrorCode check_slot(MemSlot* s, DriverCompletion completion) {
+  if (!s) return err::kInvalidConnectionId;
+  if (s->peer->closed() && !s->peer->front(false) && !s->peer->front(true)) return err::kConnectionLost;
+  if (!completion) return err::kInvalidCompletion;
   return 0;
 }
 
-WireCode mem_receive(DriverHandle h, std::uintptr_t context, std::uint8_t* buffer, std::uint32_t size,
+ErrorCode mem_receive(DriverHandle h, std::uintptr_t context, std::uint8_t* buffer, std::uint32_t size,
                      DriverCompletion completion, unsigned flags) {
   MemSlot* s = slot_of(h);
-  if (WireCode e = check_slot(s, completion)) return e;
+  if (ErrorCode e = check_slot(s, completion)) return e;
   adjust_for_transport_area(buffer, size, flags);
   Transfer& t = flags & kChannelOutOfBand ? s->oob_receive : s->in_receive;
-  if (!(flags & kChannelOutOfBand) && t.completion) return code::kInProgress;
+  if (!(flags & kChannelOutOfBand) && t.completion) return err::kInProgress;
   t = {context, completion, buffer, size, 0};
   return 0;
 }
 
-WireCode mem_send(DriverHandle h, std::uintptr_t context, std::uint8_t* buffer, std::uint32_t length,
+ErrorCode mem_send(DriverHandle h, std::uintptr_t context, std::uint8_t* buffer, std::uint32_t length,
                   DriverCompletion completion, unsigned flags) {
   MemSlot* s = slot_of(h);
-  if (WireCode e = check_slot(s, completion)) return e;
-  if (s->send.completion) return code::kInProgress;
+  if (ErrorCode e = check_slot(s, completion)) return e;
+  if (s->send.completion) return err::kInProgress;
   const std::uint32_t reported = length;
   adjust_for_transport_area(buffer, length, flags);
   s->send = {context, completion, buffer, length, reported};
@@ -134,7 +134,7 @@ bool hand_to_client(DriverHandle h, MemSlot* s, bool oob) {
   const auto length = static_cast<std::uint32_t>(m->size());
   if (length > t.size) {
     s->peer->pop(oob);
-    complete(h, t, 0, code::kReceiveBufferTooSmall);
+    complete(h, t, 0, err::kReceiveBufferTooSmall);
     return true;
   }
   std::memcpy(t.buffer, m->data(), length);
@@ -164,8 +164,8 @@ int mem_poll() {
     if ((s = slot_of(h)) && hand_to_client(h, s, false)) ++served;
     if ((s = slot_of(h)) && hand_to_client(h, s, true)) ++served;
     if ((s = slot_of(h)) && s->peer->closed() && !s->peer->front(false)) {
-      if (s->in_receive.completion) complete(h, s->in_receive, 0, code::kConnectionLost);
-      else if (s->oob_receive.completion) complete(h, s->oob_receive, 0, code::kConnectionLost);
+      if (s->in_receive.completion) complete(h, s->in_receive, 0, err::kConnectionLost);
+      else if (s->oob_receive.completion) complete(h, s->oob_receive, 0, err::kConnectionLost);
     }
   }
   mem_state().polling = false;

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/net/brand_table.h"
 #include "engine/net/connect_options.h"
 
 namespace brenvox::net {
 namespace {
 
-namespace code = wire::code;
 
 constexpr std::size_t kHostMax = 60, kServiceMax = 40, kBrandMax = 32, kAddressMax = 160, kServerNameMax = 40;
 constexpr std::size_t kNumberTextMax = 21;
@@ -75,9 +75,9 @@ std::uint16_t service_port(const char* service, const char* brand) {
   return static_cast<std::uint16_t>(base + (rest < 0 ? -rest : rest));
 }
 
-wire::WireCode parse_tcp_address(const char* server, const char* options, TcpAddress* out) {
-  if (!options || std::strlen(options) < 3) return code::kInvalidConnectOptions;
-  if (!server || !*server || std::strlen(server) > kServerNameMax) return code::kInvalidServerName;
+ErrorCode parse_tcp_address(const char* server, const char* options, TcpAddress* out) {
+  if (!options || std::strlen(options) < 3) return err::kInvalidConnectOptions;
+  if (!server || !*server || std::strlen(server) > kServerNameMax) return err::kInvalidServerName;
   *out = {};
   out->service = connect_option(options, 'n', kServiceMax);
   out->host = connect_option(options, 'z', kHostMax);

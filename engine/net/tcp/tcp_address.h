@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/base/error_codes.h"
 #include "engine/wire/protocol_errors.h"
 
 namespace brenvox::net {
@@ -16,7 +17,7 @@ struct TcpAddress {
 };
 
 // 0 or -12986 (options missing or incomplete) or -12987 (bad server name).
-wire::WireCode parse_tcp_address(const char* server, const char* options, TcpAddress* out);
+ErrorCode parse_tcp_address(const char* server, const char* options, TcpAddress* out);
 // The port of a service: a number as written (1 to 65535), or a hash of the
 // name in the brand's range. 0 when a number is outside 1..65535.
 std::uint16_t service_port(const char* service, const char* brand);

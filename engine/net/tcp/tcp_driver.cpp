@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/net/protocol_numbers.h"
 #include "engine/net/socket_wait.h"
 #include "engine/net/tcp/tcp_address.h"
@@ -29,7 +30,6 @@
 namespace brenvox::net {
 namespace {
 
-namespace code = wire::code;
 using wire::FrameKind;
 
 constexpr std::size_t kMaxChannels = 64;
@@ -63,7 +63,7 @@ struct Operation {
 struct TcpChannel {
   std::string host;
   std::string service;
-  WireCode error = 0;
+  ErrorCode error = 0;
   int socket = -1;
   bool watch_read = true;
   bool watch_write = false;
@@ -114,7 +114,7 @@ void set_watch(TcpChannel* c, bool read, bool write) {
 
 // Completes exactly one pending operation with the failure; later calls
 // fail the next one.
-void fail_channel(DriverHandle h, TcpChannel* c, WireCode error) {
+void fail_channel(DriverHandle h, TcpChannel* c, ErrorCode error) {
   set_watch(c, false, false);
   c->error = error;
   for (Operation* op : {&c->in_recv, &c->in_send, &c->oob_recv, &c->oob_send}) {
@@ -175,7 +175,7 @@ void start_frame(DriverHandle h, TcpChannel* c, bool oob) {
     std::uint8_t header[wire::kFrameHeaderBytes];
     wire::write_frame_header(header, kind, op.length);
     const ControlResult r = send_control(c->socket, header);
-    if (r == ControlResult::failed) return fail_channel(h, c, code::kConnectionLost);
+    if (r == ControlResult::failed) return fail_channel(h, c, err::kConnectionLost);
     if (r == ControlResult::blocked) return set_watch(c, c->watch_read, true);
     c->write_ptr = op.buffer;
     c->write_left = op.length;
@@ -200,7 +200,7 @@ void continue_writing(DriverHandle h, TcpChannel* c) {
         }
         return;  // the poll goes on when the socket is writable
       }
-      return fail_channel(h, c, code::kConnectionLost);
+      return fail_channel(h, c, err::kConnectionLost);
     }
     c->write_ptr += n;
     c->write_left -= static_cast<std::uint32_t>(n);
@@ -221,9 +221,9 @@ void read_body(DriverHandle h, TcpChannel* c, bool oob) {
     const ssize_t n = ::recv(c->socket, c->read_ptr, std::min<std::size_t>(c->pending, kMaxReceive), 0);
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) return;
-      return fail_channel(h, c, code::kConnectionLost);
+      return fail_channel(h, c, err::kConnectionLost);
     }
-    if (n == 0) return fail_channel(h, c, code::kConnectionLost);
+    if (n == 0) return fail_channel(h, c, err::kConnectionLost);
     c->read_ptr += n;
     c->pending -= static_cast<std::uint32_t>(n);
   }
@@ -234,7 +234,7 @@ void read_body(DriverHandle h, TcpChannel* c, bool oob) {
 void start_body(DriverHandle h, TcpChannel* c, bool oob) {
   Operation& op = oob ? c->oob_recv : c->in_recv;
   if (op.length > op.size)
-    return fail_channel(h, c, oob ? code::kOobTooBig : code::kReceiveBufferTooSmall);
+    return fail_channel(h, c, oob ? err::kOobTooBig : err::kReceiveBufferTooSmall);
   c->read_ptr = op.buffer;
   op.state = kReadingBody;
   set_watch(c, true, c->watch_write);
@@ -247,11 +247,11 @@ bool read_header(DriverHandle h, TcpChannel* c) {
     const ssize_t n = ::recv(c->socket, c->header + c->header_have, wire::kFrameHeaderBytes - c->header_have, 0);
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) return false;
-      fail_channel(h, c, code::kConnectionLost);
+      fail_channel(h, c, err::kConnectionLost);
       return false;
     }
     if (n == 0) {
-      fail_channel(h, c, code::kConnectionLost);
+      fail_channel(h, c, err::kConnectionLost);
       return false;
     }
     c->header_have = static_cast<std::uint8_t>(c->header_have + n);
@@ -267,7 +267,7 @@ void readable(DriverHandle h, TcpChannel* c) {
   }
   if (!read_header(h, c)) return;
   const auto header = wire::read_frame_header(c->header);
-  if (!header) return fail_channel(h, c, code::kInvalidTcpHeader);
+  if (!header) return fail_channel(h, c, err::kInvalidTcpHeader);
   switch (header->kind) {
     case FrameKind::in_band:
     case FrameKind::out_of_band: {
@@ -279,7 +279,7 @@ void readable(DriverHandle h, TcpChannel* c) {
       op.length = header->length;
       if (op.state == kPosted) return start_body(h, c, oob);
       // The body waits in the socket until its receive is posted.
-      if (oob) return fail_channel(h, c, code::kIncorrectState);
+      if (oob) return fail_channel(h, c, err::kIncorrectState);
       op.state = kFrameWaiting;
       set_watch(c, false, c->watch_write);
       return;
@@ -289,7 +289,7 @@ void readable(DriverHandle h, TcpChannel* c) {
     case FrameKind::close_notice:
       c->idle_ticks = 0;
       if (!send_control_frame(c->socket, FrameKind::keep_alive))
-        fail_channel(h, c, code::kConnectionLost);
+        fail_channel(h, c, err::kConnectionLost);
       return;
   }
 }
@@ -305,7 +305,7 @@ void keep_alive_pass() {
       continue;
     }
     if (!send_control_frame(c->socket, FrameKind::keep_alive))
-      fail_channel(i + 1, c, code::kConnectionLost);
+      fail_channel(i + 1, c, err::kConnectionLost);
   }
 }
 
@@ -356,17 +356,17 @@ int socket_connect(const TcpAddress& address) {
   return s;
 }
 
-WireCode tcp_access(DriverHandle* out, const char* address, const char* options) {
+ErrorCode tcp_access(DriverHandle* out, const char* address, const char* options) {
   TcpAddress where;
-  if (WireCode e = parse_tcp_address(address, options, &where)) return e;
-  if (service_port(where.service.c_str(), where.brand.c_str()) == 0) return code::kInvalidConnectOptions;
+  if (ErrorCode e = parse_tcp_address(address, options, &where)) return e;
+  if (service_port(where.service.c_str(), where.brand.c_str()) == 0) return err::kInvalidConnectOptions;
   const int s = socket_connect(where);
-  if (s < 0) return code::kNotPublished;
+  if (s < 0) return err::kNotPublished;
   std::size_t slot = 0;
   while (slot < tcp_state().channels.size() && tcp_state().channels[slot]) ++slot;
   if (slot == kMaxChannels) {
     ::close(s);
-    return code::kResourcesUnavailable;
+    return err::kResourcesUnavailable;
   }
   if (slot == tcp_state().channels.size()) tcp_state().channels.emplace_back();
   auto c = std::make_unique<TcpChannel>();
@@ -379,9 +379,9 @@ WireCode tcp_access(DriverHandle* out, const char* address, const char* options)
   return 0;
 }
 
-WireCode tcp_terminate(DriverHandle h) {
+ErrorCode tcp_terminate(DriverHandle h) {
   TcpChannel* c = channel_of(h);
-  if (!c) return code::kInvalidProtocolId;
+  if (!c) return err::kInvalidProtocolId;
   if (!c->error) send_control_frame(c->socket, FrameKind::close_notice);
   set_watch(c, false, false);
   ::shutdown(c->socket, SHUT_RDWR);
@@ -391,16 +391,16 @@ WireCode tcp_terminate(DriverHandle h) {
   return 0;
 }
 
-WireCode tcp_send(DriverHandle h, std::uintptr_t context, std::uint8_t* buffer, std::uint32_t length,
+ErrorCode tcp_send(DriverHandle h, std::uintptr_t context, std::uint8_t* buffer, std::uint32_t length,
                   DriverCompletion completion, unsigned flags) {
   TcpChannel* c = channel_of(h);
-  if (!c) return code::kInvalidProtocolId;
+  if (!c) return err::kInvalidProtocolId;
   if (c->error) return c->error;
   const bool oob = flags & kChannelOutOfBand;
   Operation& op = oob ? c->oob_send : c->in_send;
   if (!oob && op.state != kIdle) {
-    fail_channel(h, c, code::kIncorrectState);
-    return code::kIncorrectState;
+    fail_channel(h, c, err::kIncorrectState);
+    return err::kIncorrectState;
   }
   op.flags = flags;
   op.context = context;
@@ -411,10 +411,10 @@ WireCode tcp_send(DriverHandle h, std::uintptr_t context, std::uint8_t* buffer, 
   return 0;
 }
 
-WireCode tcp_receive(DriverHandle h, std::uintptr_t context, std::uint8_t* buffer, std::uint32_t size,
+ErrorCode tcp_receive(DriverHandle h, std::uintptr_t context, std::uint8_t* buffer, std::uint32_t size,
                      DriverCompletion completion, unsigned flags) {
   TcpChannel* c = channel_of(h);
-  if (!c) return code::kInvalidProtocolId;
+  if (!c) return err::kInvalidProtocolId;
   if (c->error) return c->error;
   if (flags & kChannelTransportArea) {
     buffer += wire::kMessageTransportBytes;
@@ -423,13 +423,13 @@ WireCode tcp_receive(DriverHandle h, std::uintptr_t context, std::uint8_t* buffe
   const bool oob = flags & kChannelOutOfBand;
   Operation& op = oob ? c->oob_recv : c->in_recv;
   if (!oob && op.state != kIdle && op.state != kFrameWaiting) {
-    fail_channel(h, c, code::kIncorrectState);
-    return code::kIncorrectState;
+    fail_channel(h, c, err::kIncorrectState);
+    return err::kIncorrectState;
   }
   if (oob && op.state != kIdle && op.completion) {
     DriverCompletion previous = op.completion;
     op.state = kIdle;
-    previous(h, op.context, 0, code::kCanceled);
+    previous(h, op.context, 0, err::kCanceled);
   }
   op.context = context;
   op.buffer = buffer;
@@ -468,7 +468,7 @@ int tcp_poll() {
     if (!c || c->error || !fds[i].revents) continue;
     if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
       if (c->watch_read) readable(h, c);
-      else if (fds[i].revents & (POLLHUP | POLLERR)) fail_channel(h, c, code::kConnectionLost);
+      else if (fds[i].revents & (POLLHUP | POLLERR)) fail_channel(h, c, err::kConnectionLost);
     }
     c = channel_of(h);
     if (!c || c->error || !(fds[i].revents & POLLOUT)) continue;

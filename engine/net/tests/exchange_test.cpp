@@ -19,23 +19,9 @@
 #include "dataserver/server/user_admin.h"
 #include "dataserver/store/sqlite/sqlite_backend.h"
 #include "dataserver/tests/client_folders.h"
+#include "engine/base/error_codes.h"
 
 namespace {
-
-// Codes the cases expect.
-constexpr int kDatabaseExists = -12039;
-constexpr int kCommandPrivilege = -552;
-constexpr int kDbaRequired = -12074;
-constexpr int kDuplicateKey = -803;
-constexpr int kWeirdReply = -12579;
-constexpr int kNotImplemented = -10114;
-constexpr int kNeedDescription = -12578;
-constexpr int kUnknownDatabase = -12040;
-constexpr int kUnknownDatabaseDetail = -4000;
-constexpr int kNoConnection = -12152;
-constexpr int kUserNameRequired = -12219;
-constexpr int kNameOrPasswordTooLong = -12222;
-constexpr int kInvalidLogin = -10640;
 
 using dataserver::testing::Transport;
 
@@ -122,17 +108,17 @@ TEST_P(ExchangeTest, CreateDatabaseNeedsTheDbaRight) {
   std::string why;
   const auto read = dataserver::catalog::read_dictionary_model(db.get(), {"op1", 0}, &model, &why);
   db.reset();
-  ASSERT_EQ(read, brenvox::wire::dict_code::kOk) << why;
+  ASSERT_EQ(read, brenvox::err::kOk) << why;
   EXPECT_NE(model.database_number, 0u);
   EXPECT_EQ(model.database_privileges & dataserver::catalog::kDbaByte, dataserver::catalog::kDbaByte);
   EXPECT_EQ(run(dba, "create database demo;"), "error");
-  EXPECT_EQ(error(dba).code, kDatabaseExists);
+  EXPECT_EQ(error(dba).code, brenvox::err::kDatabaseExists);
 
   CLHandle user = login("op2", "pw2");
   EXPECT_EQ(run(user, "create database other;"), "error");
   const Error e = error(user);
-  EXPECT_EQ(e.code, kCommandPrivilege);
-  EXPECT_EQ(e.code2, kDbaRequired);
+  EXPECT_EQ(e.code, brenvox::err::kCommandPrivilege);
+  EXPECT_EQ(e.code2, brenvox::err::kDbaRequired);
   EXPECT_FALSE(std::filesystem::exists(folders_.dir() + "/databases/other.db"));
 }
 
@@ -143,7 +129,7 @@ TEST_P(ExchangeTest, ServerErrorsKeepTheirLineAndBothTexts) {
   const std::string long1(60, 'a'), long2 = "second " + std::string(50, 'b');
   EXPECT_EQ(run(h, "execute reply_test('detail', 7, -803, -4, '" + long1 + "', '" + long2 + "');"), "error");
   Error e = error(h);
-  EXPECT_EQ(e.code, kDuplicateKey);
+  EXPECT_EQ(e.code, brenvox::err::kDuplicateKey);
   EXPECT_EQ(e.code2, -4);
   EXPECT_EQ(e.text1, long1);
   EXPECT_EQ(e.text2, long2);
@@ -153,7 +139,7 @@ TEST_P(ExchangeTest, ServerErrorsKeepTheirLineAndBothTexts) {
   // for the COMMIT that follows.
   EXPECT_EQ(run(h, "begin; execute reply_test('hold', 'detail', 9, -803, 0, 'one', 'two'); commit;"), "error");
   e = error(h);
-  EXPECT_EQ(e.code, kDuplicateKey);
+  EXPECT_EQ(e.code, brenvox::err::kDuplicateKey);
   EXPECT_EQ(e.text1, "one");
   EXPECT_EQ(e.text2, "two");
   EXPECT_NE(e.message.find("line 9"), std::string::npos) << e.message;
@@ -176,7 +162,7 @@ TEST_P(ExchangeTest, ExecuteImmediateNeedsAConnection) {
   ASSERT_EQ(CLInit(&h, "", "op1", "", ""), 0);
   open_.push_back(h);
   EXPECT_EQ(run(h, "execute immediate 'print 1;';"), "error");
-  EXPECT_EQ(error(h).code, kNoConnection);
+  EXPECT_EQ(error(h).code, brenvox::err::kNoConnection);
   EXPECT_EQ(run(h, "execute 'print 1;';"), "1");
 }
 
@@ -217,12 +203,12 @@ TEST_P(ExchangeTest, RepliesTheClientCannotUseAreErrors) {
     int code;
     int code2;
   } cases[] = {
-      {"reply_test('kind', 99)", kWeirdReply, 99},
-      {"reply_test('kind', 4)", kNeedDescription, 4},  // rows for no cursor, without a description
+      {"reply_test('kind', 99)", brenvox::err::kWeirdReply, 99},
+      {"reply_test('kind', 4)", brenvox::err::kNeedDescription, 4},  // rows for no cursor, without a description
       {"reply_test('error', 0, -4)", -1, -4},          // a code of 0 is made negative
-      {"reply_test('error', 803, -4)", kDuplicateKey, -4},
-      {"reply_test('database', 3)", kUnknownDatabase, kUnknownDatabaseDetail},  // no such open database
-      {"no_such_call(1)", kNotImplemented, 0},
+      {"reply_test('error', 803, -4)", brenvox::err::kDuplicateKey, -4},
+      {"reply_test('database', 3)", brenvox::err::kUnknownDatabase, brenvox::err::kUnknownDatabaseDetail},  // no such open database
+      {"no_such_call(1)", brenvox::err::kNotImplemented, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(run(h, std::string("execute ") + c.call + ";"), "error") << c.call;
@@ -241,10 +227,10 @@ TEST_P(ExchangeTest, LoginNamesThatCannotBeSentAreRefusedByTheClient) {
     const char* password;
     int code;
   } cases[] = {
-      {"a user name of 32 characters", longest + "u", "pw1", kNameOrPasswordTooLong},
-      {"an empty user name", "", "pw1", kUserNameRequired},
-      {"a password of 9 characters", "op1", "123456789", kNameOrPasswordTooLong},
-      {"a user name of 31 characters reaches the server", longest, "pw1", kInvalidLogin},
+      {"a user name of 32 characters", longest + "u", "pw1", brenvox::err::kNameOrPasswordTooLong},
+      {"an empty user name", "", "pw1", brenvox::err::kUserNameRequired},
+      {"a password of 9 characters", "op1", "123456789", brenvox::err::kNameOrPasswordTooLong},
+      {"a user name of 31 characters reaches the server", longest, "pw1", brenvox::err::kInvalidLogin},
   };
   for (const Case& c : cases) {
     CLHandle h = 0;

@@ -11,14 +11,15 @@
 
 #include "dataserver/server/tests/temp_data_folder.h"
 #include "dataserver/tests/server_process.h"
+#include "engine/base/error_codes.h"
 #include "engine/net/mem/inprocess_dataserver.h"
 #include "engine/wire/message_header.h"
+#include "engine/wire/opcodes.h"
 #include "engine/wire/protocol_errors.h"
 
 namespace brenvox::net {
 namespace {
 
-namespace code = wire::code;
 
 wire::LoginRequest request_for(const char* user, const char* password, const std::string& options) {
   wire::LoginRequest r;
@@ -43,7 +44,7 @@ void reply_done(std::uint32_t, void* user_data, StatusWord status, std::uint8_t*
 // Sends a request of a kind the server does not know; the reply's status.
 StatusWord exchange_one(std::uint32_t connection, std::uint8_t* reply_kind) {
   std::vector<std::uint8_t> request(52, 0);
-  request[wire::kRequestKindOffset] = 57;
+  request[wire::kRequestKindOffset] = op::kSelect;
   wire::store_u32(request.data() + wire::kRequestLengthOffset, 44, wire::host_order());
   std::vector<std::uint8_t> reply(128, 0);
   Reply r;
@@ -88,7 +89,7 @@ TEST_F(TcpLoginTest, ABreakGoesOutAndTheConnectionStaysUsable) {
 
 TEST_F(TcpLoginTest, WrongPasswordIsAServerError) {
   LoginResult r = dbms_login("Acqua", "tcp", request_for("op1", "bad", tcp_options(server.port())), nullptr, nullptr);
-  EXPECT_EQ(wire::status_code(r.error), code::kInvalidLogin);
+  EXPECT_EQ(wire::status_code(r.error), err::kInvalidLogin);
   EXPECT_EQ(r.origin, wire::ErrorOrigin::server);
   EXPECT_EQ(r.connection, 0u);
 }
@@ -113,7 +114,7 @@ TEST_F(TcpLoginTest, ShutdownIsReportedOutOfBand) {
   while (connection_record(r.connection)->state != kConnLost && std::chrono::steady_clock::now() < deadline)
     cl_idle_poll(true);
   std::uint8_t kind = 0;
-  EXPECT_EQ(wire::status_code(exchange_one(r.connection, &kind)), code::kServerShutdown);
+  EXPECT_EQ(wire::status_code(exchange_one(r.connection, &kind)), err::kServerShutdown);
   conn_close(r.connection);
 }
 
@@ -126,13 +127,13 @@ TEST(TcpLogin, AClosedPortFailsWithinASecond) {
   const auto start = std::chrono::steady_clock::now();
   LoginResult r = dbms_login("Acqua", "tcp", request_for("op1", "pw1", tcp_options(port)), nullptr, nullptr);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-  EXPECT_EQ(r.error, wire::make_status_word(code::kCategoryTcp, code::kNotPublished));
+  EXPECT_EQ(r.error, wire::make_status_word(err::kCategoryTcp, err::kNotPublished));
   EXPECT_EQ(r.origin, wire::ErrorOrigin::network);
 }
 
 TEST(TcpLogin, ANumericServiceOutOfRangeIsRefused) {
   LoginResult r = dbms_login("Acqua", "tcp", request_for("op1", "pw1", "\\o127.0.0.1:70000"), nullptr, nullptr);
-  EXPECT_EQ(wire::status_code(r.error), code::kInvalidConnectOptions);
+  EXPECT_EQ(wire::status_code(r.error), err::kInvalidConnectOptions);
 }
 
 class MemLoginTest : public ::testing::Test {
@@ -171,14 +172,14 @@ TEST_F(MemLoginTest, ABreakInProcess) {
 
 TEST_F(MemLoginTest, RefusedInProcess) {
   LoginResult r = dbms_login("Acqua", "mem", request_for("op1", "pw2", ""), nullptr, nullptr);
-  EXPECT_EQ(wire::status_code(r.error), code::kInvalidLogin);
+  EXPECT_EQ(wire::status_code(r.error), err::kInvalidLogin);
   EXPECT_EQ(r.origin, wire::ErrorOrigin::server);
 }
 
 TEST_F(MemLoginTest, NoDataFolderMeansNotPublished) {
   setenv("BRENVOX_DATA_DIR", (folder.root() + "/none").c_str(), 1);
   LoginResult r = dbms_login("Acqua", "mem", request_for("op1", "pw1", ""), nullptr, nullptr);
-  EXPECT_EQ(r.error, wire::make_status_word(code::kCategoryInternal, code::kNotPublished));
+  EXPECT_EQ(r.error, wire::make_status_word(err::kCategoryInternal, err::kNotPublished));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // options.
 #include <gtest/gtest.h>
 
+#include "engine/base/error_codes.h"
 #include "engine/net/brand_table.h"
 #include "engine/net/connect_options.h"
 #include "engine/net/host_file.h"
@@ -12,7 +13,6 @@
 namespace brenvox::net {
 namespace {
 
-namespace code = wire::code;
 
 TEST(NetRules, ProtocolNumbersAndCategories) {
   struct Case {
@@ -28,11 +28,11 @@ TEST(NetRules, ProtocolNumbersAndCategories) {
     EXPECT_EQ(canonical_protocol_name(c.name), c.canonical) << c.name;
   }
   EXPECT_EQ(protocol_error_word(kProtocolTcp, 0), 0u);
-  EXPECT_EQ(protocol_error_word(kProtocolTcp, code::kConnectionLost),
-            wire::make_status_word(code::kCategoryTcp, code::kConnectionLost));
-  EXPECT_EQ(wire::status_high(protocol_error_word(kProtocolAdm, code::kProtocolNotAvailable)),
-            code::kCategorySharedMemory);
-  EXPECT_EQ(wire::status_high(protocol_error_word(kProtocolOther, code::kConnectionLost)), 0);
+  EXPECT_EQ(protocol_error_word(kProtocolTcp, err::kConnectionLost),
+            wire::make_status_word(err::kCategoryTcp, err::kConnectionLost));
+  EXPECT_EQ(wire::status_high(protocol_error_word(kProtocolAdm, err::kProtocolNotAvailable)),
+            err::kCategorySharedMemory);
+  EXPECT_EQ(wire::status_high(protocol_error_word(kProtocolOther, err::kConnectionLost)), 0);
 }
 
 TEST(NetRules, BrandTable) {
@@ -81,7 +81,7 @@ TEST(NetRules, TcpAddresses) {
   struct Case {
     const char* server;
     const char* options;
-    wire::WireCode result;
+    ErrorCode result;
     const char* host;
     const char* service;
     const char* brand;
@@ -91,10 +91,10 @@ TEST(NetRules, TcpAddresses) {
       {"Acqua", "\\zdbhost", 0, "dbhost", "Acqua", "Quorvant"},
       {"Acqua", "\\ndbsvc \\zdbhost \\bHTTP", 0, "dbhost", "dbsvc", "HTTP"},
       {"Acqua", "\\pmem\\x1", 0, "localhost", "Acqua", "Quorvant"},
-      {"Acqua", "ab", code::kInvalidConnectOptions, "", "", ""},
-      {"Acqua", nullptr, code::kInvalidConnectOptions, "", "", ""},
-      {"", "\\o1.2.3.4:1", code::kInvalidServerName, "", "", ""},
-      {"A2345678901234567890123456789012345678901", "\\o1.2.3.4:1", code::kInvalidServerName, "", "", ""},
+      {"Acqua", "ab", err::kInvalidConnectOptions, "", "", ""},
+      {"Acqua", nullptr, err::kInvalidConnectOptions, "", "", ""},
+      {"", "\\o1.2.3.4:1", err::kInvalidServerName, "", "", ""},
+      {"A2345678901234567890123456789012345678901", "\\o1.2.3.4:1", err::kInvalidServerName, "", "", ""},
   };
   for (const Case& c : cases) {
     TcpAddress a;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "engine/base/error_codes.h"
 #include "engine/sql/tests/sql_test_support.h"
 #include "engine/wire/packed_layout.h"
 #include "engine/wire/record_codec.h"
@@ -104,9 +105,9 @@ TEST_F(ChangeStatementTest, RefusedStatements) {
         i(1)},
        -12263},
       {"a WHERE that is no condition",
-       {k(tok::kDelete), n("t"), k(tok::kWhere), n("a"), k(tok::kPlus), i(1)}, sql_code::kBooleanRequired},
+       {k(tok::kDelete), n("t"), k(tok::kWhere), n("a"), k(tok::kPlus), i(1)}, err::kBooleanRequired},
       {"an unknown SET column",
-       {k(tok::kUpdate), n("t"), k(tok::kSet), n("z"), k(tok::kAssign), i(1)}, sql_code::kUnknownColumn},
+       {k(tok::kUpdate), n("t"), k(tok::kSet), n("z"), k(tok::kAssign), i(1)}, err::kUnknownColumn},
       {"too few values",
        {k(tok::kInsert), k(tok::kInto), n("t"), k(tok::kValues), k(tok::kLParen), i(1), k(tok::kRParen)}, -117},
       {"too many values",
@@ -177,7 +178,7 @@ TEST_F(ChangeStatementTest, LongRowTravelsEncodedAndDecodesWhole) {
   std::vector<std::uint8_t> decoded(row_size);
   auto produced = static_cast<std::uint16_t>(row_size);
   ASSERT_EQ(wire::record_decode(row->row.data(), row->stored_length, decoded.data(), &produced),
-            wire::format_code::kOk);
+            err::kOk);
   EXPECT_EQ(produced, row_size);
   std::uint16_t length = 0;
   std::memcpy(&length, decoded.data() + columns[1].data_offset, sizeof length);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/error_codes.h"
+
 namespace brenvox {
 namespace {
 
@@ -38,9 +40,9 @@ TEST(CollatingTable, EveryCodeGetsADistinctRank) {
 TEST(CollatingTable, ARepeatedCharacterIsRefusedAndNamed) {
   std::uint8_t table[kCollatingTableBytes] = {};
   unsigned char repeated = 0;
-  EXPECT_EQ(build_collating_table({"ab", "cb"}, table, &repeated), collating_err::kCharacterRepeated);
+  EXPECT_EQ(build_collating_table({"ab", "cb"}, table, &repeated), err::kCharacterRepeated);
   EXPECT_EQ(repeated, 'b');
-  EXPECT_EQ(build_collating_table({std::string(1, '\0')}, table, &repeated), collating_err::kCharacterRepeated);
+  EXPECT_EQ(build_collating_table({std::string(1, '\0')}, table, &repeated), err::kCharacterRepeated);
 }
 
 }  // namespace

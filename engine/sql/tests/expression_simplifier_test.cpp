@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/base/error_codes.h"
 #include "engine/sql/expression_simplifier.h"
-#include "engine/sql/optimizer_errors.h"
 #include "engine/sql/plan_text.h"
 #include "engine/values/litcalc.h"
 #include "engine/values/value.h"
@@ -173,16 +173,16 @@ TEST(ExpressionSimplifier, RulesTable) {
 
 TEST(ExpressionSimplifier, NotOfAnOuterJoinIsRefused) {
   ValueNode tree = negation(op(op_word::kLeftOuterEqual, x(), y()));
-  EXPECT_EQ(opt_walk_tree(tree, kWhere), optimizer_code::kNotImplemented);
+  EXPECT_EQ(opt_walk_tree(tree, kWhere), err::kOptimizerNotImplemented);
   ASSERT_TRUE(tree);  // left valid
 }
 
 TEST(ExpressionSimplifier, AMissingOperandIsABadStructure) {
   ValueNode tree = both(eq(x(), lit(1)), eq(y(), lit(2)));
   tree->operands[1].reset();
-  EXPECT_EQ(opt_walk_tree(tree, kWhere), optimizer_code::kBadStructure);
+  EXPECT_EQ(opt_walk_tree(tree, kWhere), err::kBadStructure);
   ValueNode none;
-  EXPECT_EQ(opt_walk_tree(none, kWhere), optimizer_code::kBadStructure);
+  EXPECT_EQ(opt_walk_tree(none, kWhere), err::kBadStructure);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The query-block compiler and the search-condition parser over token
 // streams built here, with operand values in a list and a small catalog:
 // the trees and result descriptions they build, and the compile errors.
+#include "engine/base/error_codes.h"
 #include "engine/sql/operator_words.h"
 #include "engine/sql/tests/sql_test_support.h"
 
@@ -33,7 +34,7 @@ TEST_F(QueryBlockTest, TableLessWhereMustBeABooleanConstant) {
   EXPECT_EQ(f->plan->child->child, nullptr);
   EXPECT_EQ(f->plan->child->condition->value[0], 0);
   EXPECT_FALSE(compile({k(tok::kSelect), i(1), k(tok::kWhere), i(1)}));
-  EXPECT_EQ(g_raised, sql_code::kBooleanRequired);
+  EXPECT_EQ(g_raised, err::kBooleanRequired);
 }
 
 TEST_F(QueryBlockTest, WhereJoinsTheTablesItUsesFirst) {
@@ -176,58 +177,58 @@ struct ErrorCase {
 
 TEST_F(QueryBlockTest, CompileErrorsCarryTheirCodes) {
   const std::vector<ErrorCase> cases = {
-      {"no column of the table selected", {k(tok::kSelect), i(1), k(tok::kFrom), n("t")}, sql_code::kNoColumnsSelected},
-      {"unknown column", {k(tok::kSelect), n("zz"), k(tok::kFrom), n("t")}, sql_code::kUnknownColumn},
-      {"unknown alias", {k(tok::kSelect), n("q"), k(tok::kDot), n("a"), k(tok::kFrom), n("t")}, sql_code::kUnknownAlias},
-      {"repeated alias", {k(tok::kSelect), n("a"), k(tok::kFrom), n("t"), k(tok::kComma), n("t")}, sql_code::kAliasRepeated},
+      {"no column of the table selected", {k(tok::kSelect), i(1), k(tok::kFrom), n("t")}, err::kNoColumnsSelected},
+      {"unknown column", {k(tok::kSelect), n("zz"), k(tok::kFrom), n("t")}, err::kUnknownColumn},
+      {"unknown alias", {k(tok::kSelect), n("q"), k(tok::kDot), n("a"), k(tok::kFrom), n("t")}, err::kUnknownAlias},
+      {"repeated alias", {k(tok::kSelect), n("a"), k(tok::kFrom), n("t"), k(tok::kComma), n("t")}, err::kAliasRepeated},
       {"order number out of range",
-       {k(tok::kSelect), n("a"), k(tok::kFrom), n("t"), k(tok::kOrder), k(tok::kBy), i(2)}, sql_code::kOrderNumberRange},
+       {k(tok::kSelect), n("a"), k(tok::kFrom), n("t"), k(tok::kOrder), k(tok::kBy), i(2)}, err::kOrderNumberRange},
       {"order column repeated",
        {k(tok::kSelect), n("a"), k(tok::kFrom), n("t"), k(tok::kOrder), k(tok::kBy), n("a"), k(tok::kComma), i(1)},
-       sql_code::kOrderRepeated},
-      {"where not boolean", {k(tok::kSelect), n("a"), k(tok::kFrom), n("t"), k(tok::kWhere), n("a")}, sql_code::kBooleanRequired},
+       err::kOrderRepeated},
+      {"where not boolean", {k(tok::kSelect), n("a"), k(tok::kFrom), n("t"), k(tok::kWhere), n("a")}, err::kBooleanRequired},
       {"having without a column",
        {k(tok::kSelect), n("a"), k(tok::kFrom), n("t"), k(tok::kGroup), k(tok::kBy), n("a"), k(tok::kHaving), i(1),
         k(tok::kAssign), i(1)},
-       sql_code::kNoColumnInRow},
+       err::kNoColumnInRow},
       {"NULL in a value list",
        {k(tok::kSelect), n("a"), k(tok::kFrom), n("t"), k(tok::kWhere), n("a"), k(tok::kIn), k(tok::kLParen), i(1),
         k(tok::kComma), null_int(), k(tok::kRParen)},
-       sql_code::kNullInList},
+       err::kNullInList},
       {"sum of text", {k(tok::kSelect), k(tok::kSum), k(tok::kLParen), n("b"), k(tok::kRParen), k(tok::kFrom), n("t")},
-       sql_code::kAggregateType},
+       err::kAggregateType},
       {"like on a number", {k(tok::kSelect), n("a"), k(tok::kFrom), n("t"), k(tok::kWhere), n("a"), k(tok::kLike), s("1%")},
-       sql_code::kLikeType},
+       err::kLikeType},
       {"like against NULL",
        {k(tok::kSelect), n("a"), k(tok::kFrom), n("t"), k(tok::kWhere), n("b"), k(tok::kLike),
         {tok::kValuePlaceholder, {}, value_new_null(type_word_of(SC_VARCHAR, 0))}},
-       sql_code::kLikeNull},
+       err::kLikeNull},
       {"derived table sees no enclosing column",
        {k(tok::kSelect), n("c"), k(tok::kFrom), n("u"), k(tok::kComma), k(tok::kLParen), k(tok::kSelect), n("c"),
         k(tok::kFrom), n("t"), k(tok::kRParen), n("d")},
-       sql_code::kUnknownColumn},
+       err::kUnknownColumn},
       {"derived alias repeated",
        {k(tok::kSelect), n("c"), k(tok::kFrom), n("u"), k(tok::kComma), k(tok::kLParen), k(tok::kSelect), n("a"),
         k(tok::kFrom), n("t"), k(tok::kRParen), n("u")},
-       sql_code::kAliasRepeated},
+       err::kAliasRepeated},
       {"group by a column of another block", {k(tok::kSelect), n("a"), k(tok::kFrom), n("t"), k(tok::kGroup), k(tok::kBy), n("c")},
-       sql_code::kUnknownColumn},
+       err::kUnknownColumn},
       {"list with an alias",
        {k(tok::kSelect), k(tok::kLBrace), n("a"), k(tok::kComma), n("b"), k(tok::kRBrace), n("x"), k(tok::kFrom), n("t")},
-       sql_code::kCompositeAlias},
+       err::kCompositeAlias},
       {"list against a simple value",
        {k(tok::kSelect), n("a"), k(tok::kFrom), n("t"), k(tok::kWhere), k(tok::kLBrace), n("a"), k(tok::kComma), n("b"),
         k(tok::kRBrace), k(tok::kAssign), i(1)},
-       sql_code::kComponentMismatch},
+       err::kComponentCountMismatch},
       {"three elements against two columns",
        {k(tok::kSelect), n("a"), k(tok::kFrom), n("t"), k(tok::kWhere), k(tok::kLBrace), n("a"), k(tok::kComma), n("b"),
         k(tok::kComma), i(3), k(tok::kRBrace), k(tok::kIn), k(tok::kLParen), k(tok::kSelect), n("a"), k(tok::kComma),
         n("c"), k(tok::kFrom), n("u"), k(tok::kRParen)},
-       sql_code::kComponentMismatch},
+       err::kComponentCountMismatch},
       {"arithmetic on a list",
        {k(tok::kSelect), n("a"), k(tok::kPlus), k(tok::kLBrace), i(1), k(tok::kComma), i(2), k(tok::kRBrace),
         k(tok::kFrom), n("t")},
-       sql_code::kCompositeOperation},
+       err::kCompositeOperation},
   };
   for (const ErrorCase& c : cases) {
     g_raised = 0;
@@ -244,7 +245,7 @@ TEST_F(QueryBlockTest, TooManyFromEntries) {
     tokens.push_back(n(("x" + std::to_string(j)).c_str()));
   }
   EXPECT_FALSE(compile(tokens));
-  EXPECT_EQ(g_raised, sql_code::kTooManyTables);
+  EXPECT_EQ(g_raised, err::kTooManyTables);
 }
 
 }  // namespace

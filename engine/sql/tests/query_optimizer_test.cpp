@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "engine/sql/optimizer_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/sql/optimizer_switch.h"
 #include "engine/sql/query_optimizer.h"
 
@@ -50,15 +50,15 @@ TEST(QueryOptimizer, TableSlotsAreLimitedTo256) {
   auto fits = block(kMaxTableSlots - 1, boolean_literal(true));
   EXPECT_EQ(optimize_query(*fits), 0);
   auto too_many = block(kMaxTableSlots, boolean_literal(true));
-  EXPECT_EQ(optimize_query(*too_many), optimizer_code::kTooManyJoins);
+  EXPECT_EQ(optimize_query(*too_many), err::kTooManyJoins);
   // Tables of sub-queries count too.
   auto outer = block(kMaxTableSlots / 2, exists(block(kMaxTableSlots / 2, boolean_literal(true))));
-  EXPECT_EQ(optimize_query(*outer), optimizer_code::kTooManyJoins);
+  EXPECT_EQ(optimize_query(*outer), err::kTooManyJoins);
 }
 
 TEST(QueryOptimizer, SubqueriesNestNineLevels) {
   EXPECT_EQ(optimize_query(*nested(kMaxSubqueryDepth)), 0);
-  EXPECT_EQ(optimize_query(*nested(kMaxSubqueryDepth + 1)), optimizer_code::kTooManyJoins);
+  EXPECT_EQ(optimize_query(*nested(kMaxSubqueryDepth + 1)), err::kTooManyJoins);
 }
 
 TEST(QueryOptimizer, DeleteWhoseWhereBecomesTrueChangesAllRows) {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/compiler/compile_errors.h"
+#include "engine/base/error_codes.h"
 #include "engine/compiler/driver.h"
 #include "engine/compiler/lexunit.h"
 #include "engine/compiler/literal.h"
@@ -44,13 +44,13 @@ const std::map<std::string, std::vector<ErrorCode>>& error_classes() {
       {"conversion", {err::kInvalidIntegerLiteral, err::kIllegalConversion}},
       {"subquery", {err::kIllegalSubquery}},
       {"aggregate", {err::kAggregateNotAllowed}},
-      {"boolean", {sql_code::kBooleanRequired}},
-      {"like-type", {sql_code::kLikeType}},
-      {"like-null", {sql_code::kLikeNull}},
-      {"null-in-list", {sql_code::kNullInList}},
-      {"types", {sql_code::kBinaryTypes, sql_code::kOperationType}},
-      {"components", {sql_code::kComponentMismatch}},
-      {"unknown-column", {sql_code::kUnknownColumn}},
+      {"boolean", {err::kBooleanRequired}},
+      {"like-type", {err::kLikeType}},
+      {"like-null", {err::kLikeNull}},
+      {"null-in-list", {err::kNullInList}},
+      {"types", {err::kIllegalBinaryCombination, err::kOperationNotOnType}},
+      {"components", {err::kComponentCountMismatch}},
+      {"unknown-column", {err::kUnknownColumn}},
   };
   return classes;
 }
@@ -150,7 +150,7 @@ TypeWord read_corpus_type(StatementTokens::Position& at, const std::vector<Value
     case 85: return type_word_of(SC_FLOAT, 8);
     case 89: return type_word_of(SC_CHAR, size);
     case 92: return type_word_of(SC_VARCHAR, size ? size + 2 : 0);
-    default: value_raise(sql_code::kNotImplemented); return 0;
+    default: value_raise(err::kNotImplemented); return 0;
   }
 }
 
@@ -186,7 +186,7 @@ std::string run_time_reading(const std::uint8_t* stream, const Operands& operand
   CorpusCatalog catalog;
   SqlCompiler compiler{tokens, &catalog};
   std::unique_ptr<ExprHolder> holder = compile_query_block(compiler, nullptr);
-  if (!holder) return outcome_of_error(g_raised ? g_raised : sql_code::kNotImplemented);
+  if (!holder) return outcome_of_error(g_raised ? g_raised : err::kNotImplemented);
   if (!tokens.at_end()) return outcome_of_error(kTokensLeftOver);
   const OptimizerNode* condition = clause_condition(holder->plan.get());
   return condition ? value_text(*condition) : "no condition";

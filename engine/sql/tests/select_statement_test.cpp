@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "engine/base/error_codes.h"
 #include "engine/sql/tests/sql_test_support.h"
 #include "engine/wire/row_block.h"
 
@@ -49,7 +50,7 @@ TEST_F(SelectStatementTest, TableLessSelectIsOneLocalRow) {
   std::vector<std::uint8_t> block;
   ASSERT_EQ(answer_locally(*select.record.query, block), LocalAnswer::one_row);
   wire::RowBlockView view;
-  ASSERT_EQ(wire::row_block_read(block, wire::host_order(), view), wire::format_code::kOk);
+  ASSERT_EQ(wire::row_block_read(block, wire::host_order(), view), err::kOk);
   EXPECT_TRUE(view.header.last);
   ASSERT_EQ(view.rows.size(), 1u);
   const ResultDescription& d = *select.record.query->result;
@@ -112,11 +113,11 @@ TEST_F(SelectStatementTest, ForUpdateRefusals) {
     ErrorCode code;
   };
   const std::vector<Case> cases = {
-      {"a computed column", {k(tok::kSelect), n("a"), k(tok::kPlus), i(1), k(tok::kFrom), n("t")}, sql_code::kIllegalForUpdate},
-      {"two tables", {k(tok::kSelect), n("b"), k(tok::kFrom), n("t"), k(tok::kComma), n("u")}, sql_code::kOneTableForUpdate},
-      {"no primary key", {k(tok::kSelect), n("c"), k(tok::kFrom), n("u")}, sql_code::kPrimaryKeyForUpdate},
+      {"a computed column", {k(tok::kSelect), n("a"), k(tok::kPlus), i(1), k(tok::kFrom), n("t")}, err::kIllegalForUpdate},
+      {"two tables", {k(tok::kSelect), n("b"), k(tok::kFrom), n("t"), k(tok::kComma), n("u")}, err::kOneTableForUpdate},
+      {"no primary key", {k(tok::kSelect), n("c"), k(tok::kFrom), n("u")}, err::kPrimaryKeyForUpdate},
       {"aggregation", {k(tok::kSelect), k(tok::kCount), k(tok::kLParen), k(tok::kStar), k(tok::kRParen), k(tok::kFrom), n("t")},
-       sql_code::kIllegalForUpdate},
+       err::kIllegalForUpdate},
   };
   for (const Case& c : cases) {
     std::vector<Token> tokens = c.tokens;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/compiler/codestream.h"
 #include "engine/sql/query_block.h"
 #include "engine/sql/tests/permissive_catalog.h"
-#include "engine/sql/sql_errors.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/values/value_lifetime.h"
 

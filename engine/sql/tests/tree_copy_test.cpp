@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/error_codes.h"
 #include "engine/sql/node_compare.h"
 #include "engine/sql/node_constructors.h"
 #include "engine/sql/operator_words.h"
-#include "engine/sql/optimizer_errors.h"
 
 namespace brenvox::sql {
 namespace {
@@ -77,21 +77,21 @@ TEST(TreeCopy, RefusesUnknownKindsAndReportsMemoryRunningOut) {
   OptimizerNode unknown;
   unknown.kind = static_cast<ValueKind>(kUnusedValueKind);
   ValuePtr copy;
-  EXPECT_EQ(copy_tree(a, copy, &unknown), optimizer_code::kNotImplemented);
+  EXPECT_EQ(copy_tree(a, copy, &unknown), err::kOptimizerNotImplemented);
   unknown.kind = static_cast<ValueKind>(9);
-  EXPECT_EQ(copy_tree(a, copy, &unknown), optimizer_code::kNotImplemented);
+  EXPECT_EQ(copy_tree(a, copy, &unknown), err::kOptimizerNotImplemented);
 
   ValuePtr tree = new_operator_node2(a, op_word::kAnd, new_column_node(a, kInteger, 0, 1),
                                      new_column_node(a, kInteger, 0, 2));
   PlanPtr plan = new_unary_plan_node(a, new_table_leaf_node(a, 0, 0, 0));
   int allowed = 2;
   a.set_gate([&] { return allowed-- > 0; });
-  EXPECT_EQ(copy_tree(a, copy, tree.get()), optimizer_code::kOutOfMemory);
+  EXPECT_EQ(copy_tree(a, copy, tree.get()), err::kOptimizerOutOfMemory);
 
   ASSERT_NE(plan, nullptr);
   a.set_gate([] { return false; });
   PlanPtr plan_copy;
-  EXPECT_EQ(expr_tree_copy(a, plan_copy, plan.get()), optimizer_code::kOutOfMemory);
+  EXPECT_EQ(expr_tree_copy(a, plan_copy, plan.get()), err::kOptimizerOutOfMemory);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/wire/dictionary_writer.h"
 #include "engine/wire/tests/dictionary_fixture.h"
 
@@ -20,7 +21,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 TEST(ByteOrderConversionTest, DictionaryBufferSurvivesTheRoundTrip) {
   Bytes original;
-  ASSERT_EQ(write_dictionary(fixture::demo_dictionary(), &original), dict_code::kOk);
+  ASSERT_EQ(write_dictionary(fixture::demo_dictionary(), &original), err::kOk);
   Bytes b = original;
   ASSERT_TRUE(convert_dictionary_buffer(b, kToPeer));
   EXPECT_NE(b, original);

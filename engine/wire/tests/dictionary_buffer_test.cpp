@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/base/error_codes.h"
 #include "engine/base/names.h"
 #include "engine/wire/dictionary_open.h"
 #include "engine/wire/dictionary_views.h"
@@ -19,7 +20,7 @@ namespace fx = fixture;
 
 std::vector<std::uint8_t> written(const DictionaryModel& model) {
   std::vector<std::uint8_t> bytes;
-  EXPECT_EQ(write_dictionary(model, &bytes), dict_code::kOk);
+  EXPECT_EQ(write_dictionary(model, &bytes), err::kOk);
   return bytes;
 }
 
@@ -48,7 +49,7 @@ RecordView find(const OpenedDictionary& d, ObjectKey key) {
 TEST(DictionaryBuffer, WrittenDictionaryReadsBackThroughTheViews) {
   const std::vector<std::uint8_t> bytes = written(fx::demo_dictionary());
   OpenedDictionary d;
-  ASSERT_EQ(open_dictionary_buffer(bytes, host_order(), &d), dict_code::kOk);
+  ASSERT_EQ(open_dictionary_buffer(bytes, host_order(), &d), err::kOk);
   const DictBytes b(&d.bytes);
   EXPECT_EQ(b.u32(kBase), kRelocatedBase);
   EXPECT_EQ(b.u32(kDatabaseNumber), fx::kDatabaseNumber);
@@ -151,7 +152,7 @@ TEST(DictionaryBuffer, GoldenLayoutOfOneTable) {
   EXPECT_STREQ(reinterpret_cast<const char*>(&b[32]), "u");
   // Opened, the pointers are offsets from the buffer's start.
   OpenedDictionary d;
-  ASSERT_EQ(open_dictionary_buffer(b, host_order(), &d), dict_code::kOk);
+  ASSERT_EQ(open_dictionary_buffer(b, host_order(), &d), err::kOk);
   EXPECT_EQ(raw32(d.bytes, 76), 24u);
   EXPECT_EQ(raw32(d.bytes, 156), 224u);
   EXPECT_EQ(raw32(d.bytes, 200), 236u);
@@ -164,7 +165,7 @@ TEST(DictionaryBuffer, EmptyDictionaryOpens) {
   DictionaryModel empty;
   empty.database_number = 3;
   OpenedDictionary d;
-  EXPECT_EQ(open_dictionary_buffer(written(empty), host_order(), &d), dict_code::kOk);
+  EXPECT_EQ(open_dictionary_buffer(written(empty), host_order(), &d), err::kOk);
   EXPECT_TRUE(d.by_key.empty());
 }
 
@@ -184,7 +185,7 @@ TEST(DictionaryBuffer, WriterRefusesInconsistentModels) {
     DictionaryModel m = fx::demo_dictionary();
     damages[i](m);
     std::vector<std::uint8_t> bytes;
-    EXPECT_EQ(write_dictionary(m, &bytes), dict_code::kCannotLoad);
+    EXPECT_EQ(write_dictionary(m, &bytes), err::kCannotLoad);
   }
 }
 
@@ -192,7 +193,7 @@ TEST(DictionaryBuffer, EveryTruncationIsRefused) {
   const std::vector<std::uint8_t> bytes = written(fx::demo_dictionary());
   for (std::size_t size = 0; size < bytes.size(); ++size) {
     OpenedDictionary d;
-    ASSERT_EQ(open_dictionary_buffer(std::span(bytes.data(), size), host_order(), &d), dict_code::kCannotLoad)
+    ASSERT_EQ(open_dictionary_buffer(std::span(bytes.data(), size), host_order(), &d), err::kCannotLoad)
         << size;
   }
 }
@@ -277,14 +278,14 @@ TEST(DictionaryBuffer, DamagedBuffersAreRefused) {
     Bytes bytes = written(fx::demo_dictionary());
     c.damage(bytes);
     OpenedDictionary d;
-    EXPECT_EQ(open_dictionary_buffer(bytes, host_order(), &d), dict_code::kCannotLoad);
+    EXPECT_EQ(open_dictionary_buffer(bytes, host_order(), &d), err::kCannotLoad);
   }
 }
 
 TEST(DictionaryBuffer, OtherByteOrderWaitsForTheConverter) {
   OpenedDictionary d;
   const ByteOrder other = host_order() == ByteOrder::little ? ByteOrder::big : ByteOrder::little;
-  EXPECT_EQ(open_dictionary_buffer(written(fx::demo_dictionary()), other, &d), dict_code::kOtherByteOrder);
+  EXPECT_EQ(open_dictionary_buffer(written(fx::demo_dictionary()), other, &d), err::kNotImplemented);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/base/error_codes.h"
+#include "engine/wire/opcodes.h"
 #include "engine/wire/tests/every_statement.h"
 #include "engine/wire/tests/tree_builders.h"
 
@@ -40,7 +42,7 @@ TEST(PackedStatement, SelectOfOneTableLeafPacksToGoldenBytes) {
   s.row_limit = 1;
   const Bytes packed = pack(StatementRecord(std::move(s)));
   Bytes golden(96, 0);
-  golden[46] = kSelectStatement;
+  golden[46] = op::kSelect;
   golden[52] = 0x34, golden[53] = 0x12;    // reply size
   golden[56] = 1;                          // row limit
   golden[60] = 64, golden[63] = 0x10;      // holder at base + 64
@@ -108,7 +110,7 @@ TEST(PackedStatement, PartSizesFollowTheirCounts) {
   pack_value_tree(*broken, kBase, ByteOrder::little, out.data(), 48);
   std::unique_ptr<OptimizerNode> read;
   EXPECT_EQ(read_packed_value_tree(out.data(), out.size(), kBase, ByteOrder::little, read),
-            format_code::kRecordInconsistent);
+            err::kRecordInconsistent);
   // So is a list with more elements than its count can say.
   auto list = std::make_unique<OptimizerNode>();
   list->kind = ValueKind::list;
@@ -143,7 +145,7 @@ TEST(PackedStatement, HoldersAndValueTreesReadAtTheirOwnBase) {
   // The same bytes read at another base are refused: their pointers name
   // nothing inside the buffer.
   EXPECT_EQ(read_packed_holder(packed.data(), packed.size(), 0x5000, ByteOrder::little, read),
-            format_code::kRecordInconsistent);
+            err::kRecordInconsistent);
 
   std::unique_ptr<OptimizerNode> value;
   const auto tree = op2(kEqual, column(0, 1, kInteger), literal(kInteger, {1, 2, 3, 4}));
@@ -172,7 +174,7 @@ TableColumnEntry column_entry(std::uint16_t number, const char* name, std::vecto
 }
 
 TEST(PackedStatement, RuleWithoutTextGetsAnEmptyOneAfterItsTree) {
-  DataDefinitionStatement rule = data_definition(kCreateRuleStatement, 140);
+  DataDefinitionStatement rule = data_definition(op::kCreateRule, 140);
   rule.rule = literal(kBoolean, {1});
   const Bytes packed = pack(StatementRecord(std::move(rule)));
   ASSERT_EQ(packed.size(), 144u + 16u + 8u);
@@ -186,17 +188,17 @@ TEST(PackedStatement, RuleWithoutTextGetsAnEmptyOneAfterItsTree) {
 
 TEST(PackedStatement, DataDefinitionRecordsSurvivePackingAndReading) {
   std::vector<StatementRecord> statements;
-  DataDefinitionStatement table = data_definition(kCreateTableStatement, 124);
+  DataDefinitionStatement table = data_definition(op::kCreateTable, 124);
   table.columns.push_back(column_entry(1, "street", {}));
   table.columns.push_back(column_entry(256, "address", {0, 2}));
   statements.push_back(std::move(table));
-  DataDefinitionStatement view = data_definition(kCreateViewStatement, 144);
+  DataDefinitionStatement view = data_definition(op::kCreateView, 144);
   view.columns.push_back(column_entry(1, "total", {}));
   view.view = holder(table_leaf(0), {{7, 0x00001001}});
   view.view_words = {0x400D};
   view.text = "create view v as select total from t";
   statements.push_back(std::move(view));
-  DataDefinitionStatement grant = data_definition(kGrantStatement, 80 + 32);
+  DataDefinitionStatement grant = data_definition(op::kGrant, 80 + 32);
   grant.record[76] = 1;  // one grantee entry of 32 bytes
   grant.record[80] = 'u';
   grant.privilege_columns = {2, 5};
@@ -216,13 +218,13 @@ TEST(PackedStatement, DataDefinitionRecordsSurvivePackingAndReading) {
   packed[124] += 8;
   StatementRecord read;
   EXPECT_EQ(read_packed_statement(packed.data(), packed.size(), kBase, ByteOrder::little, read),
-            format_code::kRecordInconsistent);
+            err::kRecordInconsistent);
   // So is a text without its terminator.
   packed = pack(statements[1]);
   packed[packed.size() - 4] = 'x';  // the text's terminator
   packed.resize(packed.size() - 3);
   EXPECT_EQ(read_packed_statement(packed.data(), packed.size(), kBase, ByteOrder::little, read),
-            format_code::kRecordInconsistent);
+            err::kRecordInconsistent);
   // Records without separate parts are not packed.
   EXPECT_EQ(pack_statement(StatementRecord(data_definition(23, 160)), kBase, ByteOrder::little, nullptr, 0), 0u);
 }
@@ -260,18 +262,18 @@ TEST(PackedStatement, ReaderRefusesMalformedBuffers) {
     std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + static_cast<std::ptrdiff_t>(c.at));
     StatementRecord read;
     EXPECT_EQ(read_packed_statement(bad.data(), bad.size(), kBase, ByteOrder::little, read),
-              format_code::kRecordInconsistent);
+              err::kRecordInconsistent);
   }
   StatementRecord read;
   for (std::size_t size : {std::size_t{0}, std::size_t{47}, std::size_t{64}, std::size_t{170}}) {
     SCOPED_TRACE(size);
     EXPECT_EQ(read_packed_statement(good.data(), size, kBase, ByteOrder::little, read),
-              format_code::kRecordInconsistent);
+              err::kRecordInconsistent);
   }
   Bytes longer = good;
   longer.resize(good.size() + 8);
   EXPECT_EQ(read_packed_statement(longer.data(), longer.size(), kBase, ByteOrder::little, read),
-            format_code::kRecordInconsistent);
+            err::kRecordInconsistent);
   // The last part's padding may be left off, but nothing more.
   const auto text = literal(kChar5, {'a', 'b', 'c', 'd', 'e'});
   Bytes packed(24);
@@ -279,7 +281,7 @@ TEST(PackedStatement, ReaderRefusesMalformedBuffers) {
   std::unique_ptr<OptimizerNode> value;
   EXPECT_EQ(read_packed_value_tree(packed.data(), 17, kBase, ByteOrder::little, value), 0);
   EXPECT_EQ(read_packed_value_tree(packed.data(), 16, kBase, ByteOrder::little, value),
-            format_code::kRecordInconsistent);
+            err::kRecordInconsistent);
 }
 
 TEST(PackedStatement, ReaderRefusesTreesDeeperThanItsLimit) {
@@ -303,7 +305,7 @@ TEST(PackedStatement, ReaderRefusesTreesDeeperThanItsLimit) {
     pack_value_tree(*tree, kBase, ByteOrder::little, packed.data(), static_cast<std::uint32_t>(packed.size()));
     std::unique_ptr<OptimizerNode> read;
     EXPECT_EQ(read_packed_value_tree(packed.data(), packed.size(), kBase, ByteOrder::little, read),
-              depth <= kMaxPackedTreeDepth ? 0 : format_code::kRecordInconsistent);
+              depth <= kMaxPackedTreeDepth ? 0 : err::kRecordInconsistent);
   }
 }
 

@@ -5,6 +5,8 @@
 #include <random>
 #include <vector>
 
+#include "engine/base/error_codes.h"
+
 namespace brenvox::wire {
 namespace {
 
@@ -17,11 +19,11 @@ Bytes join(std::initializer_list<Bytes> parts) {
   return out;
 }
 
-Bytes encode(const Bytes& record, std::uint16_t capacity, RecordCodecCode* code) {
+Bytes encode(const Bytes& record, std::uint16_t capacity, ErrorCode* code) {
   Bytes out(capacity + 1, 0xEE);
   std::uint16_t length = capacity;
   *code = record_encode(record.data(), static_cast<std::uint16_t>(record.size()), out.data(), &length);
-  out.resize(*code == format_code::kOk ? length : 0);
+  out.resize(*code == err::kOk ? length : 0);
   return out;
 }
 
@@ -51,9 +53,9 @@ TEST(RecordCodec, EncodesRunsOnlyAtEvenOffsetsWithRoomToSpare) {
   };
   for (const EncodeCase& c : cases) {
     SCOPED_TRACE(c.what);
-    RecordCodecCode code;
+    ErrorCode code;
     const Bytes encoded = encode(c.record, 2000, &code);
-    ASSERT_EQ(code, format_code::kOk);
+    ASSERT_EQ(code, err::kOk);
     EXPECT_EQ(encoded, c.encoded);
   }
 }
@@ -61,9 +63,9 @@ TEST(RecordCodec, EncodesRunsOnlyAtEvenOffsetsWithRoomToSpare) {
 TEST(RecordCodec, LongLiteralsArePiecesOf255) {
   Bytes record(300);
   for (std::size_t i = 0; i < record.size(); ++i) record[i] = static_cast<std::uint8_t>(i * 7 + 1);
-  RecordCodecCode code;
+  ErrorCode code;
   const Bytes encoded = encode(record, 2000, &code);
-  ASSERT_EQ(code, format_code::kOk);
+  ASSERT_EQ(code, err::kOk);
   ASSERT_EQ(encoded.size(), 304u);
   EXPECT_EQ(encoded[0], 0);
   EXPECT_EQ(encoded[1], 255);
@@ -77,12 +79,12 @@ TEST(RecordCodec, EncodingIntoTooSmallADestinationFailsAndKeepsTheLength) {
     SCOPED_TRACE(capacity);
     Bytes out(capacity + 1, 0);
     std::uint16_t length = capacity;
-    EXPECT_EQ(record_encode(record.data(), 14, out.data(), &length), format_code::kRowSizeExceeded);
+    EXPECT_EQ(record_encode(record.data(), 14, out.data(), &length), err::kRowSizeExceeded);
     EXPECT_EQ(length, capacity);
   }
   Bytes out(10);
   std::uint16_t length = 10;
-  EXPECT_EQ(record_encode(record.data(), 14, out.data(), &length), format_code::kOk);
+  EXPECT_EQ(record_encode(record.data(), 14, out.data(), &length), err::kOk);
   EXPECT_EQ(length, 10);
 }
 
@@ -90,23 +92,23 @@ struct DecodeCase {
   const char* what;
   Bytes encoded;
   std::uint16_t capacity;
-  RecordCodecCode code;
+  ErrorCode code;
   Bytes produced;
 };
 
 TEST(RecordCodec, DecodingChecksEveryItemAgainstInputAndCapacity) {
   const DecodeCase cases[] = {
-      {"literal past the end", {0x00, 0x05, 0x61, 0x62}, 10, format_code::kRecordInconsistent, {}},
-      {"literal count byte missing", {0x02, 0x41, 0x00}, 10, format_code::kRecordInconsistent,
+      {"literal past the end", {0x00, 0x05, 0x61, 0x62}, 10, err::kRecordInconsistent, {}},
+      {"literal count byte missing", {0x02, 0x41, 0x00}, 10, err::kRecordInconsistent,
        {0x41, 0x41}},
-      {"run value byte missing", {0x02, 0x41, 0x03}, 10, format_code::kRecordInconsistent, {0x41, 0x41}},
-      {"run beyond the capacity", {0x05, 0x41}, 4, format_code::kRowSizeExceeded, {}},
-      {"literal beyond the capacity", {0x00, 0x03, 1, 2, 3}, 2, format_code::kRowSizeExceeded, {}},
-      {"capacity reached, rest ignored", {0x03, 0x41, 0x00, 0x02, 0x42}, 3, format_code::kOk,
+      {"run value byte missing", {0x02, 0x41, 0x03}, 10, err::kRecordInconsistent, {0x41, 0x41}},
+      {"run beyond the capacity", {0x05, 0x41}, 4, err::kRowSizeExceeded, {}},
+      {"literal beyond the capacity", {0x00, 0x03, 1, 2, 3}, 2, err::kRowSizeExceeded, {}},
+      {"capacity reached, rest ignored", {0x03, 0x41, 0x00, 0x02, 0x42}, 3, err::kOk,
        {0x41, 0x41, 0x41}},
-      {"empty input", {}, 5, format_code::kOk, {}},
-      {"zero capacity reads nothing", {0x00, 0x05}, 0, format_code::kOk, {}},
-      {"empty literal and run items", {0x00, 0x00, 0x01, 0x7A}, 5, format_code::kOk, {0x7A}},
+      {"empty input", {}, 5, err::kOk, {}},
+      {"zero capacity reads nothing", {0x00, 0x05}, 0, err::kOk, {}},
+      {"empty literal and run items", {0x00, 0x00, 0x01, 0x7A}, 5, err::kOk, {0x7A}},
   };
   for (const DecodeCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -115,7 +117,7 @@ TEST(RecordCodec, DecodingChecksEveryItemAgainstInputAndCapacity) {
     EXPECT_EQ(record_decode(c.encoded.data(), static_cast<std::uint16_t>(c.encoded.size()), out.data(),
                             &length),
               c.code);
-    if (c.code == format_code::kRowSizeExceeded) continue;  // the length is not reported
+    if (c.code == err::kRowSizeExceeded) continue;  // the length is not reported
     ASSERT_EQ(length, c.produced.size());
     EXPECT_EQ(Bytes(out.begin(), out.begin() + length), c.produced);
   }
@@ -138,11 +140,11 @@ TEST(RecordCodec, RandomRowsRoundTripWithinTheBound) {
     const auto size = static_cast<std::uint16_t>(record.size());
     Bytes encoded(record_encode_bound(size));
     std::uint16_t encoded_length = static_cast<std::uint16_t>(encoded.size());
-    ASSERT_EQ(record_encode(record.data(), size, encoded.data(), &encoded_length), format_code::kOk);
+    ASSERT_EQ(record_encode(record.data(), size, encoded.data(), &encoded_length), err::kOk);
     Bytes decoded(size);
     std::uint16_t decoded_length = size;
     ASSERT_EQ(record_decode(encoded.data(), encoded_length, decoded.data(), &decoded_length),
-              format_code::kOk);
+              err::kOk);
     ASSERT_EQ(decoded_length, size);
     ASSERT_EQ(decoded, record);
   }
@@ -155,12 +157,12 @@ TEST(RecordCodec, RandomBytesNearTheLengthLimitAreRefusedNotCut) {
   const std::uint16_t size = 65535;
   Bytes encoded(record_encode_bound(size));
   std::uint16_t length = 65535;  // the bound exceeds 16 bits; 16 bits of it are usable
-  ASSERT_EQ(record_encode(record.data(), size, encoded.data(), &length), format_code::kRowSizeExceeded);
+  ASSERT_EQ(record_encode(record.data(), size, encoded.data(), &length), err::kRowSizeExceeded);
   Bytes half(30000);
   for (auto& b : half) b = static_cast<std::uint8_t>(random());
   length = static_cast<std::uint16_t>(record_encode_bound(30000));
   Bytes out(length);
-  ASSERT_EQ(record_encode(half.data(), 30000, out.data(), &length), format_code::kOk);
+  ASSERT_EQ(record_encode(half.data(), 30000, out.data(), &length), err::kOk);
   EXPECT_LE(length, record_encode_bound(30000));
 }
 

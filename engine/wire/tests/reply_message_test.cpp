@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/wire/token_text.h"
 
 namespace brenvox::wire {
@@ -64,7 +65,7 @@ TEST(ReplyMessage, WellFormedRepliesAreRead) {
   std::memcpy(m.data() + kReplyBodyOffset, "abc\0xyz\0", 8);
   ASSERT_EQ(read_reply(m, kOrder, &v), 0);
   EXPECT_EQ(v.detail.line, 12);
-  EXPECT_EQ(v.detail.code, -803);
+  EXPECT_EQ(v.detail.code, err::kDuplicateKey);
   EXPECT_EQ(v.detail.text1, "abc");
   EXPECT_EQ(v.detail.text2, "xyz");
 
@@ -87,63 +88,63 @@ TEST(ReplyMessage, MalformedRepliesAreRefused) {
   struct Case {
     const char* name;
     std::function<Bytes()> make;
-    WireCode code;
+    ErrorCode code;
   } cases[] = {
-      {"empty", [] { return Bytes{}; }, code::kNoReply},
-      {"header cut short", [] { return Bytes(kReplyBodyOffset - 1, 0); }, code::kNoReply},
-      {"unknown kind", [] { return reply_of(99); }, code::kWeirdReply},
-      {"alternate kind 0 too", [] { return reply_of(0); }, code::kWeirdReply},
+      {"empty", [] { return Bytes{}; }, err::kNoReply},
+      {"header cut short", [] { return Bytes(kReplyBodyOffset - 1, 0); }, err::kNoReply},
+      {"unknown kind", [] { return reply_of(99); }, err::kWeirdReply},
+      {"alternate kind 0 too", [] { return reply_of(0); }, err::kWeirdReply},
       {"output count beyond the entries", [] {
          Bytes m = output_reply(2, 4);
          put16(m, kOutputCountOffset, 3);
          return m;
-       }, code::kWeirdReply},
+       }, err::kWeirdReply},
       {"output entry longer than the reply", [] {
          Bytes m = output_reply(1, 4);
          store_u16(m.data() + kReplyBodyOffset + kTextEntryLengthOffset, 0xFFFF, kOrder);
          return m;
-       }, code::kWeirdReply},
+       }, err::kWeirdReply},
       {"output head cut short", [] {
          Bytes m = output_reply(1, 0);
          m.resize(kReplyBodyOffset + 4);
          return m;
-       }, code::kWeirdReply},
+       }, err::kWeirdReply},
       {"output of an unknown form", [] {
          Bytes m = output_reply(1, 4);
          m[kOutputFormOffset] = 7;
          return m;
-       }, code::kWeirdReply},
+       }, err::kWeirdReply},
       {"value entries cut short", [] {
          Bytes m = output_reply(1, 4);
          m[kOutputFormOffset] = kOutputValues;
          return m;
-       }, code::kWeirdReply},
+       }, err::kWeirdReply},
       {"description offset past the reply", [] {
          Bytes m = rows_reply(1, 0, 8);
          put32(m, kRowBlockDescriptionAt, 0x7FFFFFF0);
          return m;
-       }, code::kPageMismatch},
+       }, err::kPageMismatch},
       {"description cut short", [] {
          Bytes m = rows_reply(1, 0, 8);
          m.resize(kReplyBodyOffset + kDescriptionColumnsOffset - 1);
          return m;
-       }, code::kPageMismatch},
+       }, err::kPageMismatch},
       {"more columns than sent", [] {
          Bytes m = rows_reply(2, 0, 8);
          store_u16(m.data() + kReplyBodyOffset + kDescriptionCountOffset, 500, kOrder);
          return m;
-       }, code::kPageMismatch},
+       }, err::kPageMismatch},
       {"more hidden columns than columns", [] {
          Bytes m = rows_reply(1, 0, 8);
          m[kReplyBodyOffset + kDescriptionHiddenOffset] = 2;
          return m;
-       }, code::kPageMismatch},
+       }, err::kPageMismatch},
       {"rows times length beyond the reply", [] {
          Bytes m = reply_of(reply::kRows, 100);
          put16(m, kRowBlockCountAt, 1000);
          put32(m, kRowBlockLengthAt, 1000);
          return m;
-       }, code::kPageMismatch},
+       }, err::kPageMismatch},
       {"compressed row longer than the reply", [] {
          Bytes m = reply_of(reply::kRows, 8);
          m[kRowBlockCompressedAt] = 1;
@@ -151,7 +152,7 @@ TEST(ReplyMessage, MalformedRepliesAreRefused) {
          put16(m, kRowBlockCountAt, 1);
          store_u16(m.data() + kReplyBodyOffset, 200, kOrder);
          return m;
-       }, code::kPageMismatch},
+       }, err::kPageMismatch},
       {"compressed rows fewer than counted", [] {
          Bytes m = reply_of(reply::kRows, 4);
          m[kRowBlockCompressedAt] = 1;
@@ -159,7 +160,7 @@ TEST(ReplyMessage, MalformedRepliesAreRefused) {
          put16(m, kRowBlockCountAt, 3);
          store_u16(m.data() + kReplyBodyOffset, 2, kOrder);
          return m;
-       }, code::kPageMismatch},
+       }, err::kPageMismatch},
   };
   for (const Case& c : cases) {
     const Bytes m = c.make();

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/base/error_codes.h"
+
 namespace brenvox::wire {
 namespace {
 
@@ -81,13 +83,13 @@ TEST(ResultDescription, ReaderRefusesWhatDoesNotFitOrPointsElsewhere) {
     std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + static_cast<std::ptrdiff_t>(c.at));
     ResultDescription read;
     EXPECT_EQ(result_description_read(bad.data(), bad.size(), kBase, ByteOrder::little, read),
-              format_code::kRecordInconsistent);
+              err::kRecordInconsistent);
   }
   ResultDescription read;
   EXPECT_EQ(result_description_read(good.data(), 19, kBase, ByteOrder::little, read),
-            format_code::kRecordInconsistent);
+            err::kRecordInconsistent);
   EXPECT_EQ(result_description_read(good.data(), good.size() - 1, kBase, ByteOrder::little, read),
-            format_code::kRecordInconsistent);
+            err::kRecordInconsistent);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/base/error_codes.h"
+
 namespace brenvox::wire {
 namespace {
 
@@ -38,9 +40,9 @@ TEST(RowBlock, FixedAndCompressedBlocksRoundTrip) {
       header.compressed = compressed;
       header.row_length = 12;
       Bytes block;
-      ASSERT_EQ(row_block_write(header, rows, order, block), format_code::kOk);
+      ASSERT_EQ(row_block_write(header, rows, order, block), err::kOk);
       RowBlockView view;
-      ASSERT_EQ(row_block_read(block, order, view), format_code::kOk);
+      ASSERT_EQ(row_block_read(block, order, view), err::kOk);
       EXPECT_EQ(view.header.row_count, 3);
       EXPECT_EQ(view.header.statement_id, 0x01020304u);
       EXPECT_TRUE(view.header.last);
@@ -48,7 +50,7 @@ TEST(RowBlock, FixedAndCompressedBlocksRoundTrip) {
       for (std::size_t i = 0; i < rows.size(); ++i) {
         Bytes row(view.rows[i].begin(), view.rows[i].end());
         if (compressed) {
-          ASSERT_EQ(row_block_decode_row(view, i, row), format_code::kOk);
+          ASSERT_EQ(row_block_decode_row(view, i, row), err::kOk);
         }
         EXPECT_EQ(row, rows[i]);
       }
@@ -94,7 +96,7 @@ TEST(RowBlock, CompressedRowsArePaddedToEvenLengths) {
   header.row_length = 7;
   Bytes block;
   ASSERT_EQ(row_block_write(header, {Bytes(7, 0x41), Bytes(7, 0x42)}, ByteOrder::little, block),
-            format_code::kOk);
+            err::kOk);
   // Each row is a literal of 7 (9 encoded bytes), padded to 10.
   EXPECT_EQ(block.size(), kRowBlockHeaderBytes + 2 * (2 + 10));
   EXPECT_EQ(block[40], 9);
@@ -132,7 +134,7 @@ TEST(RowBlock, ReaderRefusesRowsOutsideTheBytesReceived) {
   for (const BadBlock& c : cases) {
     SCOPED_TRACE(c.what);
     RowBlockView view;
-    EXPECT_EQ(row_block_read(c.block, ByteOrder::little, view), format_code::kPageMismatch);
+    EXPECT_EQ(row_block_read(c.block, ByteOrder::little, view), err::kPageMismatch);
   }
 }
 
@@ -140,17 +142,17 @@ TEST(RowBlock, DescriptionsAndTheLastRowsPadding) {
   RowBlockView view;
   // A reply without rows carries its description right after the header.
   const Bytes no_rows = with(header_bytes(0, 4, false), {9, 8, 7});
-  ASSERT_EQ(row_block_read(no_rows, ByteOrder::little, view), format_code::kOk);
+  ASSERT_EQ(row_block_read(no_rows, ByteOrder::little, view), err::kOk);
   EXPECT_EQ(Bytes(view.description.begin(), view.description.end()), (Bytes{9, 8, 7}));
   // With rows, at its position counted from the end of the header.
   Bytes b = with(header_bytes(1, 2, false), {1, 2, 0, 0, 5, 6});
   b[28] = 4;
-  ASSERT_EQ(row_block_read(b, ByteOrder::little, view), format_code::kOk);
+  ASSERT_EQ(row_block_read(b, ByteOrder::little, view), err::kOk);
   EXPECT_EQ(Bytes(view.description.begin(), view.description.end()), (Bytes{5, 6}));
   // An odd last row may come without its padding byte; an empty row takes
   // only its length.
   const Bytes unpadded = with(header_bytes(2, 4, true), {0, 0, 3, 0, 4, 0x41, 0});
-  ASSERT_EQ(row_block_read(unpadded, ByteOrder::little, view), format_code::kOk);
+  ASSERT_EQ(row_block_read(unpadded, ByteOrder::little, view), err::kOk);
   ASSERT_EQ(view.rows.size(), 2u);
   EXPECT_TRUE(view.rows[0].empty());
   EXPECT_EQ(view.rows[1].size(), 3u);
@@ -160,13 +162,13 @@ TEST(RowBlock, DecodingARowThatIsCorruptOrShortFails) {
   RowBlockView view;
   // Rows: a run of 4 (good), a run of 3 (short), a literal cut short.
   const Bytes block = with(header_bytes(3, 4, true), {2, 0, 4, 0x41, 2, 0, 3, 0x42, 3, 0, 0, 5, 0x43, 0});
-  ASSERT_EQ(row_block_read(block, ByteOrder::little, view), format_code::kOk);
+  ASSERT_EQ(row_block_read(block, ByteOrder::little, view), err::kOk);
   Bytes row;
-  EXPECT_EQ(row_block_decode_row(view, 0, row), format_code::kOk);
+  EXPECT_EQ(row_block_decode_row(view, 0, row), err::kOk);
   EXPECT_EQ(row, (Bytes{0x41, 0x41, 0x41, 0x41}));
-  EXPECT_EQ(row_block_decode_row(view, 1, row), format_code::kRowSizeExceeded);
-  EXPECT_EQ(row_block_decode_row(view, 2, row), format_code::kRowSizeExceeded);
-  EXPECT_EQ(row_block_decode_row(view, 3, row), format_code::kRowSizeExceeded);
+  EXPECT_EQ(row_block_decode_row(view, 1, row), err::kRowSizeExceeded);
+  EXPECT_EQ(row_block_decode_row(view, 2, row), err::kRowSizeExceeded);
+  EXPECT_EQ(row_block_decode_row(view, 3, row), err::kRowSizeExceeded);
 }
 
 TEST(RowBlock, WriterRefusesRowsOfAnotherLength) {
@@ -174,7 +176,7 @@ TEST(RowBlock, WriterRefusesRowsOfAnotherLength) {
   header.row_length = 4;
   Bytes block;
   EXPECT_EQ(row_block_write(header, {Bytes(4, 0), Bytes(5, 0)}, ByteOrder::little, block),
-            format_code::kRowSizeExceeded);
+            err::kRowSizeExceeded);
 }
 
 }  // namespace

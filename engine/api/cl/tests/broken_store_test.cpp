@@ -11,12 +11,12 @@
 #include <string>
 
 #include "engine/api/cl/tests/api_fixture.h"
+#include "engine/base/error_codes.h"
 #include "engine/envstore/store_errors.h"
 #include "platform/os/files.h"
 
 namespace {
 
-namespace env_error = brenvox::env_error;
 
 class BrokenStore : public ApiTest {
  protected:
@@ -43,9 +43,9 @@ TEST_F(BrokenStore, TheReasonReachesCLGetErrAndTheEngineStartsOnceTheStoreIsMend
     std::string bytes;
     int32_t code;
   } cases[] = {
-      {"damaged", std::string(3000, 'x'), env_error::kUnrecognizable},
-      {"empty", "", env_error::kCannotRead},
-      {"short", std::string(100, '\0'), env_error::kCannotRead},
+      {"damaged", std::string(3000, 'x'), brenvox::err::kStoreUnrecognizable},
+      {"empty", "", brenvox::err::kStoreCannotRead},
+      {"short", std::string(100, '\0'), brenvox::err::kStoreCannotRead},
   };
   for (const Case& c : cases) {
     write_store(c.bytes);
@@ -56,7 +56,7 @@ TEST_F(BrokenStore, TheReasonReachesCLGetErrAndTheEngineStartsOnceTheStoreIsMend
   if (::geteuid() != 0) {
     write_store(std::string(3000, 'x'));
     ::chmod(store().c_str(), 0);
-    EXPECT_EQ(failed_init().first, env_error::kCannotOpen) << "unreadable";
+    EXPECT_EQ(failed_init().first, brenvox::err::kStoreCannotOpen) << "unreadable";
   }
   std::filesystem::remove(store());
   exec(open_session(), "print 1;");
@@ -72,7 +72,7 @@ TEST_F(BrokenStore, AStoreHeldByAnotherProcessIsWaitedForTenSecondsAtMost) {
   const auto [code, message] = failed_init();
   const auto waited = std::chrono::steady_clock::now() - start;
   brenvox::os::close_file(holder);
-  EXPECT_EQ(code, env_error::kCannotLock);
+  EXPECT_EQ(code, brenvox::err::kStoreCannotLock);
   EXPECT_NE(message.find("'client.env'"), std::string::npos) << message;
   EXPECT_GE(waited, std::chrono::seconds(9));
   EXPECT_LT(waited, std::chrono::seconds(15));

@@ -5,6 +5,7 @@
 
 #include "engine/api/cl/call_guard.h"
 #include "engine/api/cl/tests/api_fixture.h"
+#include "engine/base/error_codes.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TEST_F(CallGuard, AnExceptionBecomesTheCallsErrorAndTheSessionGoesOn) {
   } cases[] = {
       {[] { throw std::bad_alloc(); }, brenvox::err::kOutOfMemory},
       {[] { throw std::length_error("too long"); }, brenvox::err::kOutOfMemory},
-      {[] { throw std::runtime_error("other"); }, brenvox::kErrInternal},
+      {[] { throw std::runtime_error("other"); }, brenvox::err::kInternalError},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(without_exceptions(h, [&]() -> int16_t {

@@ -1,4 +1,5 @@
 #include "engine/api/cl/tests/api_fixture.h"
+#include "engine/base/error_codes.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ TEST_F(SessionTable, StartupScriptCountsCrLfOnceAndMayBeScrambled) {
     int32_t code = 0, code2 = 0;
     char msg[256];
     CLGetErr(h, &code, &code2, nullptr, nullptr, msg);
-    EXPECT_EQ(code, -12124);
+    EXPECT_EQ(code, brenvox::err::kDivideByZero);
     EXPECT_NE(std::string(msg).find(", line 2: "), std::string::npos) << msg;
   }
   std::remove("startup.dal");
@@ -142,7 +143,7 @@ TEST_F(SessionTable, RuntimeErrorNamesProgramAndLine) {
   int32_t code = 0, code2 = 0;
   char msg[256];
   CLGetErr(h, &code, &code2, nullptr, nullptr, msg);
-  EXPECT_EQ(code, -12124);
+  EXPECT_EQ(code, brenvox::err::kDivideByZero);
   EXPECT_STREQ(msg, "\"API\"@client, line 3: Divide by zero");
   // The error stays until the next program is submitted.
   EXPECT_EQ(CLExec(h), -1);

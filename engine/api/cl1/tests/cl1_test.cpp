@@ -5,6 +5,7 @@
 
 #include "brenvox/cl1.h"
 #include "engine/api/xdb/tests/fake_client.h"
+#include "engine/base/error_codes.h"
 
 namespace brenvox {
 namespace {
@@ -92,7 +93,7 @@ TEST_F(Cl1Test, GetItemConInfoAndGetErrWriteBack) {
   fake.second_code = 5;
   fake.texts[2] = "API@client: Invalid session identifier";
   EXPECT_EQ(run(CL1_GET_ERR), "get_err(65536)");
-  EXPECT_EQ(block_.info1.code, -12898);
+  EXPECT_EQ(block_.info1.code, err::kInvalidSession);
   EXPECT_EQ(block_.info2.second_code, 5);
   EXPECT_STREQ(third, "API@client: Invalid session identifier");
 }

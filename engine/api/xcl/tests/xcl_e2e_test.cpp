@@ -15,18 +15,11 @@
 #include "dataserver/server/fixture_admin.h"
 #include "dataserver/tests/client_folders.h"
 #include "engine/api/xcl/tests/user_routines.h"
+#include "engine/base/error_codes.h"
 
 namespace {
 
 constexpr int kInvalidCursorId = XCL_ERR_INVALID_CURSOR;
-constexpr int kColumnOutOfRange = -12155;
-constexpr int kIndicatorWidth = -12150;
-constexpr int kUnknownAction = -12207;
-constexpr int kMotionNotSupported = -10023;
-constexpr int kNoSuchSymbol = -10004;
-constexpr int kSymbolNotCursor = -12478;
-constexpr int kCursorInactive = -10020;
-constexpr int kSizeOverflow = -413;
 constexpr int kNotInTime = -5;
 constexpr int kDalInteger = 3, kDalTimestamp = 8, kDalChar = 9, kDalDecimal = 10, kDalVarchar = 12;
 constexpr int16_t kTagType = 200, kRefusedType = 201, kEngineType = 202;  // caller-defined target codes
@@ -136,7 +129,7 @@ TEST_P(XclEndToEnd, CursorAndColumnDescriptions) {
   }
   for (int column : {0, 6}) {
     EXPECT_EQ(XCLColumnInfo(h_, id, column, nullptr, nullptr), -1);
-    EXPECT_EQ(codes().first, kColumnOutOfRange);
+    EXPECT_EQ(codes().first, brenvox::err::kColumnOutOfRange);
   }
 }
 
@@ -198,7 +191,7 @@ TEST_P(XclEndToEnd, ArrayFetchWithConversionsAndIndicators) {
   ASSERT_EQ(XCLBindColumn(h_, id, 2, &narrow, readings, sizeof readings[0], nullptr, 0, 0), 0);
   rows = 1;
   EXPECT_EQ(XCLFetchRow(h_, id, &rows, XCL_FIRST, nullptr, XCL_NO_LIMIT), -1);
-  EXPECT_EQ(codes().first, kSizeOverflow);
+  EXPECT_EQ(codes().first, brenvox::err::kSizeOverflowInConversion);
 }
 
 TEST_P(XclEndToEnd, PointerArraysAndIndicatorWidths) {
@@ -207,7 +200,7 @@ TEST_P(XclEndToEnd, PointerArraysAndIndicatorWidths) {
   int32_t* places[3] = {&a, &b, &c};
   uint8_t null_flags[3] = {0, 0, 0};
   EXPECT_EQ(XCLBindColumn(h_, id, 1, nullptr, places, XCL_POINTER_ARRAY, null_flags, 3, 1), -1);
-  EXPECT_EQ(codes().first, kIndicatorWidth);
+  EXPECT_EQ(codes().first, brenvox::err::kIndicatorWidth);
   ASSERT_EQ(XCLBindColumn(h_, id, 1, nullptr, places, XCL_POINTER_ARRAY, nullptr, 0, 0), 0);
   ASSERT_EQ(XCLBindColumn(h_, id, 2, nullptr, nullptr, 0, nullptr, 0, 0), 0);
   char readings[3][5];
@@ -274,9 +267,9 @@ TEST_P(XclEndToEnd, PositionsOnScrollingAndForwardOnlyCursors) {
   ASSERT_EQ(XCLCursorInfo(h_, forward, &d), 0);
   EXPECT_EQ(d.mode, XCL_MODE_FORWARD_ONLY);
   EXPECT_EQ(XCLSetCursorPosition(h_, forward, 2), -1);
-  EXPECT_EQ(codes().first, kMotionNotSupported);
+  EXPECT_EQ(codes().first, brenvox::err::kMotionNotSupported);
   EXPECT_EQ(XCLFetchRow(h_, forward, &rows, 2, nullptr, XCL_NO_LIMIT), -1);
-  EXPECT_EQ(codes().first, kMotionNotSupported);
+  EXPECT_EQ(codes().first, brenvox::err::kMotionNotSupported);
   ASSERT_EQ(XCLBindColumn(h_, forward, 1, nullptr, &value, 0, nullptr, 0, 0), 0);
   ASSERT_EQ(XCLFetchRow(h_, forward, &rows, XCL_NEXT, nullptr, XCL_NO_LIMIT), 0);
   EXPECT_EQ(value, 1);
@@ -285,7 +278,7 @@ TEST_P(XclEndToEnd, PositionsOnScrollingAndForwardOnlyCursors) {
 TEST_P(XclEndToEnd, StaleIdsAndRefusedRequests) {
   const XclCursorId first = cursor(kSelectAll);
   EXPECT_EQ(XCLSetCursorID(h_, first, 9), -1);
-  EXPECT_EQ(codes().first, kUnknownAction);
+  EXPECT_EQ(codes().first, brenvox::err::kUnknownAction);
   ASSERT_EQ(XCLSetCursorID(h_, first, XCL_FREE_CURSOR), 0);
   XclCursorDescription d{};
   EXPECT_EQ(XCLCursorInfo(h_, first, &d), -1);
@@ -310,9 +303,9 @@ TEST_P(XclEndToEnd, StaleIdsAndRefusedRequests) {
     const char* name;
     int code;
   } cases[] = {
-      {"integer n = 1;", "nothing", kNoSuchSymbol},
-      {"integer n = 1;", "n", kSymbolNotCursor},
-      {"deselect c;", "c", kCursorInactive},
+      {"integer n = 1;", "nothing", brenvox::err::kNoSuchSymbol},
+      {"integer n = 1;", "n", brenvox::err::kSymbolNotCursor},
+      {"deselect c;", "c", brenvox::err::kCursorInactive},
   };
   for (const Case& c : cases) {
     start(c.program);
@@ -404,7 +397,7 @@ TEST_P(XclEndToEnd, RowsOfAnOpenStatementComePageByPage) {
   run("deselect p;");
   int32_t rows = 3;
   EXPECT_EQ(XCLFetchRow(h_, old, &rows, XCL_NEXT, nullptr, XCL_NO_LIMIT), -1);
-  EXPECT_EQ(codes().first, kCursorInactive);
+  EXPECT_EQ(codes().first, brenvox::err::kCursorInactive);
 }
 
 TEST_P(XclEndToEnd, PrintedCursorsArriveAsIds) {

@@ -11,14 +11,10 @@
 
 #include "engine/api/cl/tests/api_fixture.h"
 #include "engine/api/xcl/tests/user_routines.h"
+#include "engine/base/error_codes.h"
 
 namespace {
 
-constexpr int kTypeNotConvertible = -12216;
-constexpr int kSizeOverflow = -413;
-constexpr int kUnknownAction = -12207;
-constexpr int kInvalidSession = -12898;
-constexpr int kCannotOpenLog = -12160;
 constexpr int16_t kBoolean = 1, kSmallint = 2, kInteger = 3, kFloat = 5, kTimestamp = 8, kChar = 9,
                   kVarchar = 12, kCursor = 16, kTinyint = 20;
 constexpr int16_t kTagType = 200;
@@ -90,9 +86,9 @@ TEST_F(XclLocal, ConvertsAsAFetchWould) {
   const int32_t big = 300;
   uint8_t target[8];
   EXPECT_EQ(XCLConvert(h_, &big, &integer, target, &tiny, nullptr), -1);
-  EXPECT_EQ(codes(h_).first, kSizeOverflow);
+  EXPECT_EQ(codes(h_).first, brenvox::err::kSizeOverflowInConversion);
   EXPECT_EQ(XCLConvert(h_, &big, &cursor, target, &integer, nullptr), -1);
-  EXPECT_EQ(codes(h_).first, kTypeNotConvertible);
+  EXPECT_EQ(codes(h_).first, brenvox::err::kItemNotInputType);
   // A NULL source is converted to nothing.
   std::memset(target, 0xEE, sizeof target);
   EXPECT_EQ(XCLConvert(h_, nullptr, &integer, target, &integer, nullptr), 0);
@@ -124,10 +120,10 @@ TEST_F(XclLocal, RegistryOfCallerRoutines) {
   ASSERT_EQ(XCLSetConvert(h_, XCL_CONVERT_GET, kInteger, kTagType, &found), 0);
   EXPECT_EQ(found, nullptr);
   EXPECT_EQ(XCLConvert(h_, &value, &integer, target, &tagged, &length), -1) << "no routine, no matrix cell";
-  EXPECT_EQ(codes(h_).first, kTypeNotConvertible);
+  EXPECT_EQ(codes(h_).first, brenvox::err::kItemNotInputType);
 
   EXPECT_EQ(XCLSetConvert(h_, 9, kInteger, kTagType, &tag), -1);
-  EXPECT_EQ(codes(h_).first, kUnknownAction);
+  EXPECT_EQ(codes(h_).first, brenvox::err::kUnknownAction);
   EXPECT_EQ(XCLSetConvert(h_, XCL_CONVERT_REGISTER, kInteger, -1, &tag), -1);
 }
 
@@ -148,16 +144,16 @@ TEST_F(XclLocal, LogCallsWriteTheSessionLog) {
   EXPECT_EQ(log.find("after the end"), std::string::npos) << log;
 
   EXPECT_EQ(XCLStartLogging(h_, "no/such/folder/calls.log"), -1);
-  EXPECT_EQ(codes(h_).first, kCannotOpenLog);
+  EXPECT_EQ(codes(h_).first, brenvox::err::kCannotExecuteFile);
 }
 
 TEST_F(XclLocal, InvalidSessionHandles) {
   const CLHandle stranger = h_ + 0x10000;
   XclCursorDescription d{};
   EXPECT_EQ(XCLCursorInfo(stranger, 1, &d), -1);
-  EXPECT_EQ(codes(0).first, kInvalidSession);
+  EXPECT_EQ(codes(0).first, brenvox::err::kInvalidSession);
   XCLLogStr(stranger, "nothing", 1);
-  EXPECT_EQ(codes(0).first, kInvalidSession);
+  EXPECT_EQ(codes(0).first, brenvox::err::kInvalidSession);
   EXPECT_EQ(XCLSetMessageCallback(stranger, nullptr, nullptr), -1);
   EXPECT_EQ(XCLSetMessageCallback(h_, nullptr, nullptr), 0);
 }

@@ -9,6 +9,7 @@
 
 #include "engine/api/cl/tests/api_fixture.h"
 #include "engine/api/cl/tests/thread_cpu_time.h"
+#include "engine/base/error_codes.h"
 
 namespace {
 
@@ -95,17 +96,17 @@ TEST_F(XdbE2e, ErrorsAndTheirTexts) {
   int32_t c1 = 0, c2 = 0;
   unsigned char t1[256], t2[256], message[256];
   EXPECT_EQ(xDBGetErr(h, &c1, &c2, t1, t2, message), XDB_OK);
-  EXPECT_EQ(c1, -12124);
+  EXPECT_EQ(c1, brenvox::err::kDivideByZero);
   EXPECT_EQ(pascal(message).rfind("\"API\"@client, line 2: ", 0), 0u) << pascal(message);
 
   EXPECT_EQ(xDBExec(h), XDB_ERROR);  // the error stays until the next send
   ASSERT_EQ(xDBSend(h, "", 0), XDB_OK);
   EXPECT_EQ(xDBExec(h), XDB_ERROR);  // nothing to run
   EXPECT_EQ(xDBGetErr(h, &c1, &c2, t1, t2, message), XDB_OK);
-  EXPECT_EQ(c1, -12217);
+  EXPECT_EQ(c1, brenvox::err::kNoProgram);
   EXPECT_EQ(xDBState(h + (5 << 16)), XDB_ERROR);  // names no session
   EXPECT_EQ(xDBGetErr(h + (5 << 16), &c1, &c2, t1, t2, message), XDB_OK);
-  EXPECT_EQ(c1, -12898);
+  EXPECT_EQ(c1, brenvox::err::kInvalidSession);
 }
 
 TEST_F(XdbE2e, ConnInfoForMissingSessions) {

@@ -4,6 +4,7 @@
 
 #include "brenvox/xdb.h"
 #include "engine/api/xdb/tests/fake_client.h"
+#include "engine/base/error_codes.h"
 #include "engine/session/session.h"
 
 namespace brenvox {
@@ -139,7 +140,7 @@ TEST_F(XdbTest, GetErrTextsBecomeLengthPrefixed) {
   std::int32_t code = 0, second = 0;
   unsigned char text1[256], text2[256] = {7}, message[256];
   EXPECT_EQ(xDBGetErr(1 << 16, &code, &second, text1, text2, message), 0);
-  EXPECT_EQ(code, -12217);
+  EXPECT_EQ(code, err::kNoProgram);
   EXPECT_EQ(second, 3);
   EXPECT_EQ(pascal(text1), "arg");
   EXPECT_EQ(text2[0], 0);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dataserver/tests/client_folders.h"
+#include "engine/base/error_codes.h"
 #include "engine/net/ipc/ipc_protocol.h"
 #include "engine/net/ipc/tests/process_fixture.h"
 #include "engine/wire/protocol_errors.h"
@@ -137,11 +138,11 @@ TEST(IpcPublishTest, NamesThatCannotBePublishedAreRefused) {
   constexpr std::size_t kLongestName = 31;
   struct Case {
     std::string name;
-    WireCode result;
+    ErrorCode result;
   } cases[] = {
-      {"", wire::code::kInvalidServerName},
-      {std::string(kLongestName + 1, 'n'), wire::code::kPublishedNameTooLong},
-      {std::string(kMaxServiceName + 1, 'n'), wire::code::kPublishedNameTooLong},
+      {"", err::kInvalidServerName},
+      {std::string(kLongestName + 1, 'n'), err::kPublishedNameTooLong},
+      {std::string(kMaxServiceName + 1, 'n'), err::kPublishedNameTooLong},
       {std::string(kLongestName, 'n'), 0},
   };
   for (const Case& c : cases)

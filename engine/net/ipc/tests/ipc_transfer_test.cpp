@@ -8,6 +8,7 @@
 #include <numeric>
 #include <vector>
 
+#include "engine/base/error_codes.h"
 #include "engine/net/ipc/block_area.h"
 #include "engine/net/ipc/ipc_protocol.h"
 #include "engine/net/ipc/tests/process_fixture.h"
@@ -18,7 +19,6 @@ namespace {
 
 using testing::ChildProcesses;
 using testing::Cue;
-namespace code = wire::code;
 
 constexpr int kIpc = 4;
 constexpr const char* kService = "Echo";
@@ -34,10 +34,10 @@ struct Echo {
   std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(kEchoBuffer);
 };
 void echo_receive(Echo* e);
-void echo_sent(DriverHandle, std::uintptr_t user, std::uint32_t, WireCode) {
+void echo_sent(DriverHandle, std::uintptr_t user, std::uint32_t, ErrorCode) {
   echo_receive(reinterpret_cast<Echo*>(user));
 }
-void echo_received(DriverHandle channel, std::uintptr_t user, std::uint32_t length, WireCode status) {
+void echo_received(DriverHandle channel, std::uintptr_t user, std::uint32_t length, ErrorCode status) {
   auto* e = reinterpret_cast<Echo*>(user);
   if (status == 0) e->protocol->send_data(channel, user, e->buffer.data(), length, echo_sent, false);
 }
@@ -55,9 +55,9 @@ void echo_accept(DriverHandle channel, std::uintptr_t user) {
 struct Outcome {
   bool done = false;
   std::uint32_t length = 0;
-  WireCode status = 0;
+  ErrorCode status = 0;
 };
-void record(DriverHandle, std::uintptr_t user, std::uint32_t length, WireCode status) {
+void record(DriverHandle, std::uintptr_t user, std::uint32_t length, ErrorCode status) {
   auto* o = reinterpret_cast<Outcome*>(user);
   *o = Outcome{true, length, status};
 }
@@ -148,8 +148,8 @@ TEST_F(IpcTransferTest, AReceiveBufferTooSmallFailsTheChannel) {
   std::uint8_t back[8];
   ASSERT_EQ(client_.receive_data(channel_, as_user(&reply), back, sizeof back, record, false), 0);
   ASSERT_TRUE(await(reply));
-  EXPECT_EQ(reply.status, code::kReceiveBufferTooSmall);
-  EXPECT_EQ(client_.send_data(channel_, as_user(&send_done), ping, sizeof ping, record, false), code::kConnectionLost);
+  EXPECT_EQ(reply.status, err::kReceiveBufferTooSmall);
+  EXPECT_EQ(client_.send_data(channel_, as_user(&send_done), ping, sizeof ping, record, false), err::kConnectionLost);
 }
 
 TEST_F(IpcTransferTest, OutOfBandReceivesAndSendsDoNotOverlap) {
@@ -158,7 +158,7 @@ TEST_F(IpcTransferTest, OutOfBandReceivesAndSendsDoNotOverlap) {
   ASSERT_EQ(client_.receive_data(channel_, as_user(&a), first, sizeof first, record, true), 0);
   ASSERT_EQ(client_.receive_data(channel_, as_user(&b), second, sizeof second, record, true), 0);
   EXPECT_TRUE(a.done);
-  EXPECT_EQ(a.status, code::kCanceled);
+  EXPECT_EQ(a.status, err::kCanceled);
   EXPECT_FALSE(b.done);
 
   // With no block free, an out-of-band send waits; a second one overlaps.
@@ -170,14 +170,14 @@ TEST_F(IpcTransferTest, OutOfBandReceivesAndSendsDoNotOverlap) {
   Outcome s1, s2;
   ASSERT_EQ(client_.send_data(channel_, as_user(&s1), notice, sizeof notice, record, true), 0);
   EXPECT_FALSE(s1.done);
-  EXPECT_EQ(client_.send_data(channel_, as_user(&s2), notice, sizeof notice, record, true), code::kIncorrectState);
+  EXPECT_EQ(client_.send_data(channel_, as_user(&s2), notice, sizeof notice, record, true), err::kIncorrectState);
   hog.detach();
 }
 
 TEST_F(IpcTransferTest, AnEmptySendIsRefusedAndTheChannelStaysUsable) {
   Outcome empty, send_done, reply;
   const std::uint8_t ping[1] = {7};
-  EXPECT_EQ(client_.send_data(channel_, as_user(&empty), ping, 0, record, false), code::kIncorrectState);
+  EXPECT_EQ(client_.send_data(channel_, as_user(&empty), ping, 0, record, false), err::kIncorrectState);
   EXPECT_FALSE(empty.done);
   ASSERT_EQ(client_.send_data(channel_, as_user(&send_done), ping, 1, record, false), 0);
   std::uint8_t back[1] = {};
@@ -189,8 +189,8 @@ TEST_F(IpcTransferTest, AnEmptySendIsRefusedAndTheChannelStaysUsable) {
 
 TEST_F(IpcTransferTest, ConnectingToAnUnpublishedServiceFails) {
   DriverHandle h = 0;
-  EXPECT_EQ(client_.access_service(kIpc, &h, "Nobody", kType, ""), code::kNotPublished);
-  EXPECT_EQ(client_.access_service(10, &h, kService, kType, ""), code::kNotPublished) << "another protocol's kind";
+  EXPECT_EQ(client_.access_service(kIpc, &h, "Nobody", kType, ""), err::kNotPublished);
+  EXPECT_EQ(client_.access_service(10, &h, kService, kType, ""), err::kNotPublished) << "another protocol's kind";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/error_codes.h"
 #include "engine/net/ipc/segment_layout.h"
 #include "engine/net/ipc/server_directory.h"
 #include "engine/net/ipc/shared_segment.h"
@@ -145,7 +146,7 @@ TEST_F(SegmentTest, AKilledPublisherCanBeReplaced) {
 TEST_F(SegmentTest, AttachRefusesWhatItMustNotUse) {
   SegmentSettings unknown = settings;
   unknown.layout_version = 3;
-  EXPECT_EQ(segment.attach(unknown, true), wire::code::kUnknownSharedMemoryVersion);
+  EXPECT_EQ(segment.attach(unknown, true), err::kUnknownSharedMemoryVersion);
   SegmentSettings too_long = settings;
   too_long.base_name = std::string(30, 'n');
   EXPECT_EQ(segment.attach(too_long, true), kMappingNameDoesNotFit);
