@@ -182,8 +182,11 @@ void Application::after_form_gone(Form& form) {
 }
 
 void Application::end() {
-  ended_ = true;
-  posted_.clear();
+  {
+    std::lock_guard lock(posted_mutex_);
+    ended_ = true;
+    posted_.clear();
+  }
   if (backend_) backend_->quit();
 }
 
@@ -269,7 +272,20 @@ void Application::run_focus_change(Form& form, Control* target) {
 }
 
 void Application::post(std::function<void()> event) {
-  if (!ended_) posted_.push_back(std::move(event));
+  {
+    std::lock_guard lock(posted_mutex_);
+    if (ended_) return;
+    posted_.push_back(std::move(event));
+  }
+  if (backend_) backend_->wake();
+}
+
+std::optional<std::function<void()>> Application::next_posted() {
+  std::lock_guard lock(posted_mutex_);
+  if (posted_.empty() || ended_) return std::nullopt;
+  auto event = std::move(posted_.front());
+  posted_.pop_front();
+  return event;
 }
 
 void Application::post_key(int key, int shift) {
@@ -277,11 +293,8 @@ void Application::post_key(int key, int shift) {
 }
 
 void Application::run_until_idle() {
-  while (!posted_.empty() && !ended_) {
-    auto event = std::move(posted_.front());
-    posted_.pop_front();
-    event();
-  }
+  // The lock is not held while an event runs: it may post more.
+  while (auto event = next_posted()) (*event)();
 }
 
 void Application::do_events() {

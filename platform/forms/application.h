@@ -6,9 +6,12 @@
 // the program's own code uses the rest.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,7 +84,9 @@ class Application {
   // Focus.
   void set_focus(Control& control);
 
-  // Posted events run after the current handler returns, in order.
+  // Posted events run after the current handler returns, in order, on the
+  // user-interface thread. Any thread may post: long work runs on a worker
+  // and posts its progress, and the backend wakes to run it.
   void post(std::function<void()> event);
   void post_key(int key, int shift = 0);
   // Runs posted events until none is left.
@@ -108,6 +113,13 @@ class Application {
   // Key-down; false when it was consumed and gives no character.
   bool key_down(int key, int shift);
   void key_press(int character);
+  // The program's part of a key-down: key preview, menu shortcuts, form
+  // navigation and the control's KeyDown. The key left for the focused
+  // control's own work, 0 when consumed. A backend whose widgets edit
+  // themselves hands them what is left.
+  int key_down_events(int key, int shift);
+  // The focused control's KeyPress: the character left for the control, 0 for none.
+  int key_press_events(int character);
   void key_up(int key, int shift);
   // Key-down, the character it makes (if any) and key-up.
   void press_key(int key, int shift = 0);
@@ -115,6 +127,8 @@ class Application {
   void type_character(unsigned char character);
   void click(Control& control, MouseButton button = MouseButton::left, int x = 0, int y = 0);
   void double_click(Control& control, int x = 0, int y = 0);
+  // The second press of a double click, whose first press made its Click.
+  void second_click(Control& control, int x = 0, int y = 0);
   void mouse_down(Control& control, MouseButton button, int shift, int x, int y);
   void mouse_up(Control& control, MouseButton button, int shift, int x, int y);
   void mouse_move(Control& control, MouseButton button, int shift, int x, int y);
@@ -132,6 +146,7 @@ class Application {
   void after_form_gone(Form& form);
   void run_focus_change(Form& form, Control* target);
   void notify(Form& form);
+  std::optional<std::function<void()>> next_posted();
 
   Services services_;
   std::string title_;
@@ -142,9 +157,10 @@ class Application {
   Form* active_top_ = nullptr;
   std::vector<Form*> activation_order_;  // children, most recent last
   std::vector<Form*> modal_stack_;
+  mutable std::mutex posted_mutex_;  // guards posted_ and ended_
   std::deque<std::function<void()>> posted_;
   std::vector<Timer*> timers_;
-  bool ended_ = false;
+  std::atomic<bool> ended_ = false;
   bool wait_cursor_ = false;
   int beeps_ = 0;
   bool in_focus_change_ = false;

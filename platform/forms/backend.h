@@ -23,6 +23,9 @@ class Backend {
   virtual void refresh() = 0;
   // The program ends: leave the event loop.
   virtual void quit() = 0;
+  // Another thread posted an event: run the posted events soon on the
+  // user-interface thread. Called from that other thread.
+  virtual void wake() {}
   virtual const TextMetrics& metrics() const = 0;
   virtual SystemColors system_colors() const = 0;
   // Screen size and pointer position in pixels.

@@ -9,6 +9,7 @@ Control::Control(Form& form, ControlKind kind, std::string name, int index)
     : form_(form), kind_(kind), name_(std::move(name)), index_(index) {}
 
 void Control::changed() {
+  ++revision_;
   if (observer) observer();
 }
 
@@ -69,6 +70,11 @@ bool Control::takes_focus() const {
 bool Control::has_focus() const { return form_.focused() == this; }
 
 void Control::set_focus() { form_.app().set_focus(*this); }
+
+void Control::bring_to_front() {
+  z_order_ = form_.next_z_order();
+  changed();
+}
 
 void Control::set_tooltip(std::string text) {
   tooltip_ = std::move(text);

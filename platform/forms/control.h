@@ -2,9 +2,11 @@
 // control array), place in twips inside its container, visibility, focus
 // order, and the events a person's actions raise. Properties hold
 // Windows-1252 text. A backend watches a control through `observer` and
-// redraws it when the model changes.
+// redraws it when the model changes; `revision` tells it whether a control
+// changed since it last looked.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -60,6 +62,10 @@ class Control {
   bool takes_focus() const;
   bool has_focus() const;
   void set_focus();
+  // Puts the control above the others it overlaps (a row editor over a grid).
+  void bring_to_front();
+  // Grows with every bring_to_front of the form; the highest is on top.
+  int z_order() const { return z_order_; }
 
   const std::string& tooltip() const { return tooltip_; }
   void set_tooltip(std::string text);
@@ -94,6 +100,8 @@ class Control {
 
   // Set by the backend that shows the control.
   std::function<void()> observer;
+  // Counts the changes of the model, so that a backend redraws only what changed.
+  std::uint64_t revision() const { return revision_; }
 
   // What the control does itself with a key or character that its handlers
   // left; a text box edits. True when the control used it.
@@ -101,6 +109,9 @@ class Control {
   virtual void default_key_press(int character);
   // What a click of the person does before the Click event (a list selects).
   virtual void person_click(int x, int y);
+  // The pointer is at (x, y) for a mouse event, before the event is raised
+  // (a grid notes the cell under it).
+  virtual void pointer_at(int /*x*/, int /*y*/) {}
   // A composite control's own work on a focus change, which runs before the
   // form's LostFocus and GotFocus events (an input field formats its text).
   virtual void own_focus_lost() {}
@@ -112,6 +123,8 @@ class Control {
 
  private:
   Form& form_;
+  std::uint64_t revision_ = 0;
+  int z_order_ = 0;
   ControlKind kind_;
   std::string name_;
   int index_;

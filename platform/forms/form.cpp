@@ -48,6 +48,7 @@ std::vector<Control*> Form::array(std::string_view name) const {
 }
 
 void Form::changed() {
+  ++revision_;
   if (observer) observer();
 }
 

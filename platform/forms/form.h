@@ -5,6 +5,7 @@
 // handle. The Application drives the life cycle; a form only asks it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -96,6 +97,8 @@ class Form {
   // The next (or previous) control that Tab reaches from `from`.
   Control* next_in_tab_order(Control* from, bool backwards) const;
   CommandButton* default_button() const;
+  // The z-order a control brought to the front takes.
+  int next_z_order() { return ++top_z_order_; }
   CommandButton* cancel_button() const;
 
   // Shortcuts to the application, for the form's own code.
@@ -105,6 +108,8 @@ class Form {
 
   // Set by the backend that shows the form.
   std::function<void()> observer;
+  // Counts the changes of the window itself (not its controls).
+  std::uint64_t revision() const { return revision_; }
 
  protected:
   // The events; the defaults do nothing.
@@ -128,6 +133,7 @@ class Form {
   std::string name_;
   FormKind kind_;
   FormState state_ = FormState::created;
+  std::uint64_t revision_ = 0;
   bool visible_ = false;
   bool activate_delivered_ = false;  // a Deactivate answers only a delivered Activate
   std::string caption_;
@@ -148,6 +154,7 @@ class Form {
   std::vector<std::unique_ptr<Control>> controls_;
   std::vector<Control*> tab_order_;
   Control* focused_ = nullptr;
+  int top_z_order_ = 0;
 };
 
 }  // namespace brenvox::forms

@@ -1,6 +1,7 @@
 #include "platform/forms/grid.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace brenvox::forms {
 
@@ -31,8 +32,15 @@ void Grid::set_cols(int cols) {
   changed();
 }
 
-void Grid::set_row(int row) { row_ = std::clamp(row, 0, std::max(0, rows() - 1)); }
-void Grid::set_col(int col) { col_ = std::clamp(col, 0, std::max(0, cols_ - 1)); }
+void Grid::set_row(int row) {
+  row_ = std::clamp(row, 0, std::max(0, rows() - 1));
+  changed();
+}
+
+void Grid::set_col(int col) {
+  col_ = std::clamp(col, 0, std::max(0, cols_ - 1));
+  changed();
+}
 
 const std::string& Grid::cell(int row, int col) const {
   if (row < 0 || row >= rows() || col < 0 || col >= cols_) return kEmpty;
@@ -109,12 +117,22 @@ std::pair<int, int> Grid::cell_at(int x, int y) const {
   return {r, c};
 }
 
+std::pair<int, int> Grid::cell_origin(int row, int col) const {
+  int x = 0;
+  for (int i = 0; i < col && i < cols_; ++i) x += col_width(i);
+  int y = 0;
+  for (int i = 0; i < row && i < rows(); ++i) y += row_height(i);
+  return {x, y};
+}
+
+void Grid::pointer_at(int x, int y) {
+  std::tie(mouse_row_, mouse_col_) = cell_at(x, y);
+}
+
 void Grid::person_click(int x, int y) {
-  auto [r, c] = cell_at(x, y);
-  mouse_row_ = r;
-  mouse_col_ = c;
-  if (r >= fixed_rows_) set_row(r);
-  if (c >= fixed_cols_) set_col(c);
+  pointer_at(x, y);
+  if (mouse_row_ >= fixed_rows_) set_row(mouse_row_);
+  if (mouse_col_ >= fixed_cols_) set_col(mouse_col_);
   changed();
   Control::person_click(x, y);
 }

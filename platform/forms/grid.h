@@ -53,6 +53,10 @@ class Grid : public Control {
   int mouse_col() const { return mouse_col_; }
   // A person's left click makes the cell there current.
   void person_click(int x, int y) override;
+  // Every mouse event notes the cell under the pointer.
+  void pointer_at(int x, int y) override;
+  // The top-left corner of a cell in twips inside the grid, scrolling aside.
+  std::pair<int, int> cell_origin(int row, int col) const;
   // The cell at (x, y) twips inside the grid, -1 when none.
   std::pair<int, int> cell_at(int x, int y) const;
 

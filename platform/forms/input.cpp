@@ -49,52 +49,65 @@ KeyStroke key_of_character(unsigned char c) {
 
 }  // namespace
 
-bool Application::key_down(int key, int shift) {
+int Application::key_down_events(int key, int shift) {
   Form* form = keyboard_form();
-  if (!form || ended_) return false;
+  if (!form || ended_) return 0;
   Control* control = form->focused();
-  if (control && control->key_preview && control->key_preview(key, shift)) return false;
+  if (control && control->key_preview && control->key_preview(key, shift)) return 0;
   if (MenuItem* item = form->menu().find_shortcut({key, shift})) {
     click_menu(*item);
-    return false;
+    return 0;
   }
   if (main_window_ && form != main_window_) {
     if (MenuItem* item = main_window_->menu().find_shortcut({key, shift})) {
       click_menu(*item);
-      return false;
+      return 0;
     }
   }
   if (key == vk::kTab && !(shift & (kCtrlMask | kAltMask))) {
     if (Control* next = form->next_in_tab_order(control, shift & kShiftMask)) set_focus(*next);
-    return false;
+    return 0;
   }
   if (key == vk::kReturn && !shift) {
-    if (CommandButton* button = form->default_button()) {
+    // A focused button stands in for the default button.
+    auto* button = dynamic_cast<CommandButton*>(control);
+    if (!button) button = form->default_button();
+    if (button) {
       click(*button);
-      return false;
+      return 0;
     }
   }
   if (key == vk::kEscape && !shift) {
     if (CommandButton* button = form->cancel_button()) {
       click(*button);
-      return false;
+      return 0;
     }
   }
-  if (!control) return true;
+  if (!control) return key;
   if (control->on_key_down) control->on_key_down(key, shift);
-  if (key == 0 || ended_) return false;
-  control->default_key_down(key, shift);
+  return ended_ ? 0 : key;
+}
+
+bool Application::key_down(int key, int shift) {
+  const int left = key_down_events(key, shift);
+  if (left == 0) return false;
+  if (Form* form = keyboard_form(); form && form->focused()) form->focused()->default_key_down(left, shift);
   return true;
 }
 
-void Application::key_press(int character) {
+int Application::key_press_events(int character) {
   Form* form = keyboard_form();
-  if (!form || ended_) return;
+  if (!form || ended_) return 0;
   Control* control = form->focused();
-  if (!control) return;
+  if (!control) return 0;
   if (control->on_key_press) control->on_key_press(character);
-  if (character == 0 || ended_) return;
-  control->default_key_press(character);
+  return ended_ ? 0 : character;
+}
+
+void Application::key_press(int character) {
+  const int left = key_press_events(character);
+  if (left == 0) return;
+  keyboard_form()->focused()->default_key_press(left);
 }
 
 void Application::key_up(int key, int shift) {
@@ -122,14 +135,17 @@ void Application::type_character(unsigned char character) {
 }
 
 void Application::mouse_down(Control& control, MouseButton button, int shift, int x, int y) {
+  control.pointer_at(x, y);
   if (control.on_mouse_down && !ended_) control.on_mouse_down(button, shift, x, y);
 }
 
 void Application::mouse_up(Control& control, MouseButton button, int shift, int x, int y) {
+  control.pointer_at(x, y);
   if (control.on_mouse_up && !ended_) control.on_mouse_up(button, shift, x, y);
 }
 
 void Application::mouse_move(Control& control, MouseButton button, int shift, int x, int y) {
+  control.pointer_at(x, y);
   if (control.on_mouse_move && !ended_) control.on_mouse_move(button, shift, x, y);
 }
 
@@ -153,6 +169,10 @@ void Application::click(Control& control, MouseButton button, int x, int y) {
 
 void Application::double_click(Control& control, int x, int y) {
   click(control, MouseButton::left, x, y);
+  second_click(control, x, y);
+}
+
+void Application::second_click(Control& control, int x, int y) {
   if (!control.usable() || ended_) return;
   mouse_down(control, MouseButton::left, 0, x, y);
   if (control.on_dbl_click) control.on_dbl_click();

@@ -83,6 +83,13 @@ void ListBox::set_checked(int index, bool on) {
   changed();
 }
 
+void ListBox::person_tick(int item) {
+  if (item < 0 || item >= list_count()) return;
+  checked_[std::size_t(item)] = !checked_[std::size_t(item)];
+  changed();
+  if (on_item_check && !form().app().ended()) on_item_check(item);
+}
+
 int ListBox::item_at(int y) const {
   int item = top_index_ + y / kListItemHeight;
   return y >= 0 && item < list_count() ? item : -1;
@@ -91,10 +98,7 @@ int ListBox::item_at(int y) const {
 void ListBox::person_click(int, int y) {
   int item = item_at(y);
   if (item < 0) return;
-  if (check_style_) {
-    checked_[std::size_t(item)] = !checked_[std::size_t(item)];
-    if (on_item_check && !form().app().ended()) on_item_check(item);
-  }
+  if (check_style_) person_tick(item);
   if (item == list_index_) raise(on_click);
   else set_list_index(item);
 }

@@ -45,6 +45,8 @@ class ListBox : public Control {
 
   // A person's click at y (twips inside the box) selects the item there.
   void person_click(int x, int y) override;
+  // A person ticks or unticks an item: raises ItemCheck.
+  void person_tick(int item);
   int item_at(int y) const;
 
   std::function<void(int item)> on_item_check;

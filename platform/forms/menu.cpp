@@ -12,17 +12,19 @@ MenuItem& MenuItem::add(std::string name, std::string caption, Shortcut shortcut
 
 MenuItem& MenuItem::add_separator() { return add({}, "-"); }
 
-std::string MenuItem::plain_caption() const {
+std::string without_mnemonic(std::string_view caption) {
   std::string out;
-  for (std::size_t i = 0; i < caption_.size(); ++i) {
-    if (caption_[i] == '&') {
-      if (i + 1 < caption_.size() && caption_[i + 1] == '&') out += '&', ++i;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&') {
+      if (i + 1 < caption.size() && caption[i + 1] == '&') out += '&', ++i;
       continue;
     }
-    out += caption_[i];
+    out += caption[i];
   }
   return out;
 }
+
+std::string MenuItem::plain_caption() const { return without_mnemonic(caption_); }
 
 MenuItem* MenuItem::find_shortcut(Shortcut shortcut) {
   if (shortcut.key == 0) return nullptr;

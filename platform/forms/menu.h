@@ -11,6 +11,10 @@
 
 namespace brenvox::forms {
 
+// A caption without its "&" markers ("&&" is one "&"), as menus, labels
+// and buttons show it.
+std::string without_mnemonic(std::string_view caption);
+
 struct Shortcut {
   int key = 0;    // virtual-key code, 0 for none
   int shift = 0;  // shift masks

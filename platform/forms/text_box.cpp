@@ -57,6 +57,15 @@ void TextBox::replace_selection(std::string_view text) {
   set_text_keeping_caret(std::move(next), sel_start_ + int(insert.size()));
 }
 
+void TextBox::edited_by_person(std::string text, int sel_start, int sel_length) {
+  const bool differs = text != text_;
+  text_ = std::move(text);
+  sel_start_ = std::clamp(sel_start, 0, int(text_.size()));
+  sel_length_ = std::clamp(sel_length, 0, int(text_.size()) - sel_start_);
+  changed();
+  if (differs) raise(on_change);
+}
+
 bool TextBox::default_key_down(int key, int shift) {
   const int length = int(text_.size());
   const bool extend = shift & kShiftMask;

@@ -34,6 +34,9 @@ class TextBox : public Control {
   std::string sel_text() const;
   // Replaces the selection with text (within the limit) and raises Change.
   void replace_selection(std::string_view text);
+  // What a person's edit in a widget that edits itself (a paste, an undo)
+  // left: the text, raising Change when it differs, and the selection.
+  void edited_by_person(std::string text, int sel_start, int sel_length);
 
   bool default_key_down(int key, int shift) override;
   void default_key_press(int character) override;

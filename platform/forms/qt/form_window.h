@@ -1,18 +1,24 @@
 // One form on the screen: its window (an MDI main window, an MDI child or a
-// top-level window), a surface that paints the form's background and
-// canvas, and one widget per control, kept in step with the models.
+// top-level window, with a menu bar when the form has a menu), a surface
+// that paints the form's background and canvas, and one view per control.
+// It routes a person's keys through the program's key path before the
+// focused widget's own handling, and keeps the window in step with the form.
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <map>
+#include <memory>
 
 #include "platform/forms/form.h"
+#include "platform/forms/qt/control_view.h"
 
+class QKeyEvent;
+class QMainWindow;
 class QMdiArea;
 class QMdiSubWindow;
-class QMainWindow;
 
 namespace brenvox::forms {
 
@@ -20,39 +26,44 @@ class QtBackend;
 
 class FormWindow : public QObject {
  public:
-  // main: the window of the MDI main form, for a child.
-  FormWindow(QtBackend& backend, Form& form, FormWindow* main);
+  // main: the window of the MDI main form, for a child. owner: the window
+  // a centred form is centred on, nullptr for the screen. The backend syncs
+  // the window once it has filed it: labels find their buddies through it.
+  FormWindow(QtBackend& backend, Form& form, FormWindow* main, QWidget* owner);
   ~FormWindow() override;
 
   Form& form() const { return form_; }
   QWidget* top() const { return top_; }
   QMdiArea* mdi_area() const { return mdi_area_; }
-  // The widget that shows a control of the form, nullptr when none does.
-  QWidget* widget_of(const Control& control) const {
-    auto it = widgets_.find(const_cast<Control*>(&control));
-    return it == widgets_.end() ? nullptr : it->second;
-  }
+  // The view of a control of the form, nullptr when none shows it.
+  ControlView* view_of(const Control& control) const;
+  // Brings the window and the controls that changed up to date.
   void sync();
-  void sync_state();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QWidget* make_widget(Control& control, QWidget* parent);
-  void sync_control(Control& control, QWidget* widget);
-  bool route_key(QEvent* event);
-  bool route_mouse(Control& control, QWidget* widget, QEvent* event);
+  void make_view(Control& control, QWidget* parent);
+  void sync_state();
+  void sync_menu_bar();
+  void sync_focus();
+  void sync_main_title();
+  bool route_key(QKeyEvent& event);
+  void resize_docked_boxes();
 
   QtBackend& backend_;
   Form& form_;
   QWidget* top_ = nullptr;
   QWidget* surface_ = nullptr;
+  QMainWindow* frame_ = nullptr;  // the window when it carries a menu bar
   QMdiArea* mdi_area_ = nullptr;
   QMdiSubWindow* sub_window_ = nullptr;
-  std::map<Control*, QWidget*> widgets_;
-  std::map<QObject*, Control*> controls_;
-  std::map<const Control*, std::uint64_t> list_revisions_;  // what each list widget shows
+  std::map<const Control*, std::unique_ptr<ControlView>> views_;
+  std::map<QObject*, ControlView*> by_widget_;  // widgets and mouse surfaces
+  bool state_synced_ = false;
+  std::uint64_t synced_revision_ = 0;
+  QString menu_shown_;  // the menu bar's captions as last built
 };
 
 }  // namespace brenvox::forms

@@ -4,9 +4,13 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenu>
 #include <QPalette>
 #include <QScreen>
+#include <QThread>
+#include <QTranslator>
 
 #include "platform/forms/qt/canvas_painter.h"
 #include "platform/forms/qt/form_window.h"
@@ -30,6 +34,12 @@ int QtTextMetrics::text_width(std::string_view text, const Font& font) const {
 int QtTextMetrics::text_height(const Font& font) const { return QFontMetrics(to_qfont(font)).height(); }
 
 QtBackend::QtBackend(Application& app) : app_(app) {
+  add_standard_views(views_);
+  QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+  translator_ = std::make_unique<QTranslator>();
+  if (translator_->load(QLocale(QLocale::Italian), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(translator_.get());
+  }
   app_.set_backend(this);
   QObject::connect(&ticker_, &QTimer::timeout, this, [this] {
     app_.tick_timers();
@@ -43,6 +53,8 @@ QtBackend::~QtBackend() {
   windows_.clear();
   // The windows' widgets go now, while the models they show still exist.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (wait_cursor_shown_) QApplication::restoreOverrideCursor();
+  QCoreApplication::removeTranslator(translator_.get());
   app_.set_backend(nullptr);
 }
 
@@ -57,9 +69,14 @@ QWidget* QtBackend::window_of(const Form& form) const {
   return it == windows_.end() ? nullptr : it->second->top();
 }
 
-QWidget* QtBackend::widget_of(const Control& control) const {
+ControlView* QtBackend::view_of(const Control& control) const {
   auto it = windows_.find(&control.form());
-  return it == windows_.end() ? nullptr : it->second->widget_of(control);
+  return it == windows_.end() ? nullptr : it->second->view_of(control);
+}
+
+QWidget* QtBackend::widget_of(const Control& control) const {
+  ControlView* view = view_of(control);
+  return view ? view->widget() : nullptr;
 }
 
 FormWindow* QtBackend::main_window() const {
@@ -74,7 +91,11 @@ void QtBackend::form_state_changed(Form& form) {
   if (form.state() == FormState::unloaded) {
     if (it != windows_.end()) windows_.erase(it);
   } else if (form.loaded() && it == windows_.end()) {
-    windows_[&form] = std::make_unique<FormWindow>(*this, form, main_window());
+    // A centred window is centred on the window that had the keyboard.
+    Form* owner = app_.keyboard_form();
+    auto& window = windows_[&form];
+    window = std::make_unique<FormWindow>(*this, form, main_window(), owner ? window_of(*owner) : nullptr);
+    window->sync();
   }
   for (auto& [modal_form, loop] : modal_loops_) {
     if (modal_form == &form && (!form.visible() || !form.loaded())) loop->quit();
@@ -91,6 +112,23 @@ void QtBackend::schedule_flush() {
 void QtBackend::flush() {
   flush_scheduled_ = false;
   for (auto& [form, window] : windows_) window->sync();
+  sync_wait_cursor();
+}
+
+void QtBackend::sync_wait_cursor() {
+  if (app_.wait_cursor() == wait_cursor_shown_) return;
+  wait_cursor_shown_ = app_.wait_cursor();
+  if (wait_cursor_shown_) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+void QtBackend::wake() {
+  // The user-interface thread runs its posts after the current handler anyway.
+  if (QThread::currentThread() == thread()) return;
+  QMetaObject::invokeMethod(this, [this] { after_input(); }, Qt::QueuedConnection);
 }
 
 void QtBackend::refresh() {
@@ -114,6 +152,7 @@ void QtBackend::run_modal(Form& form) {
 }
 
 void QtBackend::popup_menu(MenuItem& menu) {
+  ++popups_shown_;
   QMenu popup;
   fill_menu(popup, menu, *this);
   popup.exec(QCursor::pos());

@@ -1,6 +1,9 @@
-// The Qt 6 Widgets backend: shows the form models to people and feeds their
-// keys and clicks into the Application's input path, so that every rule
-// stays in the models. Text becomes Unicode only here.
+// The Qt 6 Widgets backend: shows the form models to people. Qt's widgets
+// do what a desktop does (focus marks, mnemonics, clipboard, undo, list and
+// grid keys); the program's rules (key filters, validation, its own menus,
+// focus) stay in the models, which every person's input reaches first and
+// which the widgets' own edits reach at once. Text becomes Unicode, and
+// numbers and dates Italian, only here.
 #pragma once
 
 #include <QObject>
@@ -11,8 +14,10 @@
 
 #include "platform/forms/application.h"
 #include "platform/forms/backend.h"
+#include "platform/forms/qt/control_view.h"
 
 class QEventLoop;
+class QTranslator;
 class QWidget;
 
 namespace brenvox::forms {
@@ -27,7 +32,8 @@ class QtTextMetrics : public TextMetrics {
 
 class QtBackend : public QObject, public Backend {
  public:
-  // A QApplication must exist.
+  // A QApplication must exist. Sets Qt's default locale to Italian and
+  // installs Qt's Italian texts for its standard dialogs and menus.
   explicit QtBackend(Application& app);
   ~QtBackend() override;
 
@@ -37,6 +43,12 @@ class QtBackend : public QObject, public Backend {
   QWidget* window_of(const Form& form) const;
   // The widget that shows a control, nullptr when none does.
   QWidget* widget_of(const Control& control) const;
+  ControlView* view_of(const Control& control) const;
+  // The factories of the controls' views; a program adds its own controls'
+  // views before it shows a form.
+  ControlViews& views() { return views_; }
+  // How many pop-up menus the program has opened so far.
+  int popups_shown() const { return popups_shown_; }
   // Brings every widget up to date with its model now.
   void flush();
   // After a person's input: posted events, then the screen.
@@ -48,6 +60,7 @@ class QtBackend : public QObject, public Backend {
   void popup_menu(MenuItem& menu) override;
   void refresh() override;
   void quit() override;
+  void wake() override;
   const TextMetrics& metrics() const override { return metrics_; }
   SystemColors system_colors() const override;
   Rect screen() const override;
@@ -58,12 +71,17 @@ class QtBackend : public QObject, public Backend {
 
  private:
   FormWindow* main_window() const;
+  void sync_wait_cursor();
   Application& app_;
+  ControlViews views_;
+  std::unique_ptr<QTranslator> translator_;
   QtTextMetrics metrics_;
   std::map<const Form*, std::unique_ptr<FormWindow>> windows_;
   std::vector<std::pair<Form*, QEventLoop*>> modal_loops_;
   QTimer ticker_;
   bool flush_scheduled_ = false;
+  bool wait_cursor_shown_ = false;
+  int popups_shown_ = 0;
 };
 
 }  // namespace brenvox::forms

@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 #include "platform/forms/qt/qt_text.h"
@@ -13,26 +15,31 @@ namespace brenvox::forms {
 
 namespace {
 
+// The system's own texts of the buttons, in Italian, with their mnemonics.
 struct ButtonSpec {
   MsgAnswer answer;
-  QMessageBox::StandardButton button;
+  const char* text;
+  QMessageBox::ButtonRole role;
 };
+
+constexpr ButtonSpec kOk{MsgAnswer::ok, "OK", QMessageBox::AcceptRole};
+constexpr ButtonSpec kCancel{MsgAnswer::cancel, "Annulla", QMessageBox::RejectRole};
+constexpr ButtonSpec kAbort{MsgAnswer::abort, "&Interrompi", QMessageBox::RejectRole};
+constexpr ButtonSpec kRetry{MsgAnswer::retry, "&Riprova", QMessageBox::AcceptRole};
+constexpr ButtonSpec kIgnore{MsgAnswer::ignore, "I&gnora", QMessageBox::AcceptRole};
+constexpr ButtonSpec kYes{MsgAnswer::yes, "&S\u00ec", QMessageBox::YesRole};
+constexpr ButtonSpec kNo{MsgAnswer::no, "&No", QMessageBox::NoRole};
 
 std::vector<ButtonSpec> buttons_of(MsgButtons buttons) {
   switch (buttons) {
-    case MsgButtons::ok_cancel: return {{MsgAnswer::ok, QMessageBox::Ok}, {MsgAnswer::cancel, QMessageBox::Cancel}};
-    case MsgButtons::abort_retry_ignore:
-      return {{MsgAnswer::abort, QMessageBox::Abort}, {MsgAnswer::retry, QMessageBox::Retry},
-              {MsgAnswer::ignore, QMessageBox::Ignore}};
-    case MsgButtons::yes_no_cancel:
-      return {{MsgAnswer::yes, QMessageBox::Yes}, {MsgAnswer::no, QMessageBox::No},
-              {MsgAnswer::cancel, QMessageBox::Cancel}};
-    case MsgButtons::yes_no: return {{MsgAnswer::yes, QMessageBox::Yes}, {MsgAnswer::no, QMessageBox::No}};
-    case MsgButtons::retry_cancel:
-      return {{MsgAnswer::retry, QMessageBox::Retry}, {MsgAnswer::cancel, QMessageBox::Cancel}};
+    case MsgButtons::ok_cancel: return {kOk, kCancel};
+    case MsgButtons::abort_retry_ignore: return {kAbort, kRetry, kIgnore};
+    case MsgButtons::yes_no_cancel: return {kYes, kNo, kCancel};
+    case MsgButtons::yes_no: return {kYes, kNo};
+    case MsgButtons::retry_cancel: return {kRetry, kCancel};
     case MsgButtons::ok: break;
   }
-  return {{MsgAnswer::ok, QMessageBox::Ok}};
+  return {kOk};
 }
 
 QMessageBox::Icon icon_of(MsgIcon icon) {
@@ -49,30 +56,34 @@ QMessageBox::Icon icon_of(MsgIcon icon) {
 }  // namespace
 
 MsgAnswer QtMessageBoxes::show(const MessageBoxRequest& request) {
-  QMessageBox box(icon_of(request.icon), to_qstring(request.title), to_qstring(request.text));
+  QMessageBox box(icon_of(request.icon), to_qstring(request.title), to_qstring(request.text), QMessageBox::NoButton,
+                  QApplication::activeWindow());
   const auto specs = buttons_of(request.buttons);
-  for (const ButtonSpec& spec : specs) box.addButton(spec.button);
-  const ButtonSpec& preferred = std::size_t(request.default_button) < specs.size()
-                                    ? specs[std::size_t(request.default_button)]
-                                    : specs[0];
-  box.setDefaultButton(preferred.button);
-  // Esc and the close box answer Cancel where there is one, OK on an OK box.
-  for (const ButtonSpec& spec : specs) {
-    if (spec.answer == MsgAnswer::cancel || specs.size() == 1) box.setEscapeButton(spec.button);
+  std::vector<QPushButton*> buttons;
+  for (const ButtonSpec& spec : specs) buttons.push_back(box.addButton(QString::fromUtf8(spec.text), spec.role));
+  const std::size_t preferred = std::size_t(request.default_button) < specs.size() ? std::size_t(request.default_button) : 0;
+  box.setDefaultButton(buttons[preferred]);
+  // Esc and the close box answer Cancel where there is one, OK on an OK box;
+  // a Yes/No box needs an answer.
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    if (specs[i].answer == MsgAnswer::cancel || specs.size() == 1) box.setEscapeButton(buttons[i]);
   }
-  const auto chosen = QMessageBox::StandardButton(box.exec());
-  for (const ButtonSpec& spec : specs) {
-    if (spec.button == chosen) return spec.answer;
+  box.exec();
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    if (box.clickedButton() == buttons[i]) return specs[i].answer;
   }
   return default_answer(request);
 }
 
 std::string QtInputBoxes::ask(const InputBoxRequest& request) {
-  bool ok = false;
-  QString text = QInputDialog::getText(nullptr, to_qstring(request.title), to_qstring(request.prompt),
-                                       request.hide_typing ? QLineEdit::Password : QLineEdit::Normal,
-                                       to_qstring(request.default_text), &ok);
-  return ok ? from_qstring(text) : std::string();
+  QInputDialog dialog(QApplication::activeWindow());
+  dialog.setWindowTitle(to_qstring(request.title));
+  dialog.setLabelText(to_qstring(request.prompt));
+  dialog.setTextEchoMode(request.hide_typing ? QLineEdit::Password : QLineEdit::Normal);
+  dialog.setTextValue(to_qstring(request.default_text));
+  dialog.setOkButtonText(QStringLiteral("OK"));
+  dialog.setCancelButtonText(QStringLiteral("Annulla"));
+  return dialog.exec() == QDialog::Accepted ? from_qstring(dialog.textValue()) : std::string();
 }
 
 std::optional<std::string> QtFileDialogs::open_file(const FileDialogRequest& request) {
@@ -80,6 +91,13 @@ std::optional<std::string> QtFileDialogs::open_file(const FileDialogRequest& req
                                               QString::fromStdString(request.initial_folder));
   if (path.isEmpty()) return std::nullopt;
   return path.toStdString();  // file names stay in the file system's own encoding
+}
+
+void QtFileDialogs::printer_setup() {
+  // The desktop's printer choice; the programs neither set nor read it.
+  QPrinter printer;
+  QPrintDialog dialog(&printer, QApplication::activeWindow());
+  dialog.exec();
 }
 
 std::optional<std::string> QtClipboard::get_text() {

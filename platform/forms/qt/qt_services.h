@@ -1,5 +1,6 @@
 // The services that need the toolkit: message boxes, input boxes, file
-// dialogs and the desktop clipboard, shown with Qt's standard dialogs.
+// dialogs, the printer setup and the desktop clipboard, shown with Qt's
+// standard dialogs and the system's Italian button texts.
 #pragma once
 
 #include "platform/forms/services.h"
@@ -19,8 +20,7 @@ class QtInputBoxes : public InputBoxes {
 class QtFileDialogs : public FileDialogs {
  public:
   std::optional<std::string> open_file(const FileDialogRequest& request) override;
-  // The desktop prints through the PDF viewer, which has its own printer setup.
-  void printer_setup() override {}
+  void printer_setup() override;
 };
 
 // The desktop's clipboard; the desktop's clipboard keeper keeps the text

@@ -1,0 +1,172 @@
+// Windows and services on the Qt backend: message boxes that speak
+// Italian, a window that keeps painting while a worker thread posts its
+// progress, a maximized child whose caption goes to the main title, and
+// captions that are not clipped.
+#include <QAbstractButton>
+#include <QEventLoop>
+#include <QImage>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QTimer>
+#include <atomic>
+#include <thread>
+
+#include "platform/forms/qt/qt_services.h"
+#include "platform/forms/qt/qt_text.h"
+#include "platform/forms/qt/tests/qt_fixture.h"
+
+namespace brenvox::forms {
+namespace {
+
+using WindowsTest = QtFormsTest;
+
+// The texts of the open box's buttons; then a click on the one that reads `choose`.
+QStringList answer_box(const QString& choose) {
+  QStringList texts;
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (!box) return texts;
+  for (QAbstractButton* button : box->buttons()) texts << button->text();
+  for (QAbstractButton* button : box->buttons()) {
+    if (button->text() == choose) button->click();
+  }
+  return texts;
+}
+
+TEST_F(WindowsTest, MessageBoxesSpeakItalianAndAnswerWithTheButtonChosen) {
+  QtMessageBoxes boxes;
+  struct Case {
+    MsgButtons buttons;
+    QString choose;
+    MsgAnswer answer;
+  };
+  const Case cases[] = {
+      {MsgButtons::yes_no_cancel, "&No", MsgAnswer::no},
+      {MsgButtons::yes_no, QString::fromUtf8("&Sì"), MsgAnswer::yes},
+      {MsgButtons::ok_cancel, "Annulla", MsgAnswer::cancel},
+      {MsgButtons::ok, "OK", MsgAnswer::ok},
+  };
+  const QStringList texts[] = {
+      {QString::fromUtf8("&Sì"), "&No", "Annulla"},
+      {QString::fromUtf8("&Sì"), "&No"},
+      {"OK", "Annulla"},
+      {"OK"},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    QStringList shown;
+    QTimer::singleShot(0, [&] { shown = answer_box(cases[i].choose); });
+    const MsgAnswer answer = boxes.show({"Stampo la scheda ?", "Codice fiscale", MsgIcon::question, cases[i].buttons});
+    EXPECT_EQ(answer, cases[i].answer) << i;
+    // The order of the buttons on the screen is the style's; the texts are the system's.
+    QStringList sorted_shown = shown;
+    QStringList sorted_texts = texts[i];
+    sorted_shown.sort();
+    sorted_texts.sort();
+    EXPECT_EQ(sorted_shown, sorted_texts) << i;
+  }
+}
+
+TEST_F(WindowsTest, EscapeAnswersCancel) {
+  QtMessageBoxes boxes;
+  QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
+  EXPECT_EQ(boxes.show({"Eliminare 2 elementi ?", "", MsgIcon::none, MsgButtons::ok_cancel}), MsgAnswer::cancel);
+}
+
+class Progress : public Form {
+ public:
+  explicit Progress(Application& app) : Form(app, "Progress") {
+    move({0, 0, 4800, 1200});
+    set_back_color(colors::kWhite);
+    state.move({120, 120, 4000, 315});
+    state.set_caption("In attesa");
+  }
+  Label& state = add<Label>("Label1");
+};
+
+TEST_F(WindowsTest, AWindowKeepsPaintingWhileAWorkerThreadPostsItsProgress) {
+  auto form = app.create<Progress>();
+  show(*form);
+  constexpr int kSteps = 20;
+  std::atomic<bool> painted_while_working = false;
+  QEventLoop loop;
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+  limit.start(10000);
+  std::thread worker([&] {
+    for (int step = 1; step <= kSteps; ++step) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      app.post([&, step] {
+        form->state.set_caption(std::to_string(step * 100 / kSteps) + "%");
+        if (step == kSteps / 2) {
+          // Halfway the window shows the progress, not a black or stale picture.
+          backend.flush();
+          const QImage shot = backend.window_of(*form)->grab().toImage();
+          painted_while_working = shot.pixelColor(shot.width() - 2, shot.height() - 2) == QColor(Qt::white);
+        }
+        if (step == kSteps) loop.quit();
+      });
+    }
+  });
+  loop.exec();
+  worker.join();
+  backend.flush();
+  EXPECT_TRUE(limit.isActive()) << "the posted progress never arrived";
+  EXPECT_TRUE(painted_while_working);
+  EXPECT_EQ(static_cast<QLabel*>(widget(form->state))->text(), "100%");
+}
+
+class Main : public Form {
+ public:
+  explicit Main(Application& app) : Form(app, "Principale", FormKind::mdi_main) {
+    set_caption("Codice Fiscale");
+    move({0, 0, 9000, 7000});
+  }
+};
+
+class Child : public Form {
+ public:
+  explicit Child(Application& app) : Form(app, "MainForm", FormKind::mdi_child) {
+    set_caption("Generazione");
+    set_control_box(false);
+    set_window_state(WindowState::maximized);
+  }
+};
+
+TEST_F(WindowsTest, AMaximizedChildWithoutControlBoxShowsItsCaptionInTheMainTitle) {
+  auto main = app.create<Main>();
+  auto child = app.create<Child>();
+  show(*main);
+  app.show(*child);
+  backend.after_input();
+  backend.flush();
+  QWidget* frame = backend.window_of(*main);
+  EXPECT_EQ(frame->windowTitle(), "Codice Fiscale - [Generazione]");
+  auto* sub = qobject_cast<QMdiSubWindow*>(backend.window_of(*child));
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->widget()->geometry().top(), 0) << "an empty title band above the child";
+}
+
+class Captions : public Form {
+ public:
+  explicit Captions(Application& app) : Form(app, "Captions") {
+    move({0, 0, 4800, 1800});
+    // Sized for the system's narrow dialog font.
+    title.set_caption("Data di nascita (gg/mm/aa)");
+    title.move({120, 120, 1900, 195});
+  }
+  Label& title = add<Label>("Label1");
+};
+
+TEST_F(WindowsTest, CaptionsAreNotClippedByTheirBoxes) {
+  auto form = app.create<Captions>();
+  show(*form);
+  auto* label = static_cast<QLabel*>(widget(form->title));
+  const QRect needed =
+      QFontMetrics(label->font()).boundingRect(QRect(0, 0, label->width(), 1000), Qt::TextWordWrap, label->text());
+  EXPECT_LE(needed.width(), label->width());
+  EXPECT_LE(needed.height(), label->height());
+}
+
+}  // namespace
+}  // namespace brenvox::forms

@@ -1,0 +1,86 @@
+// The tool bar of buttons and the scroll bar: each widget reports what a
+// person did with it (a button chosen, a new position) to the model.
+#include <QScrollBar>
+#include <QToolBar>
+
+#include "platform/forms/application.h"
+#include "platform/forms/bars.h"
+#include "platform/forms/qt/qt_backend.h"
+#include "platform/forms/qt/qt_text.h"
+#include "platform/forms/qt/views/standard_views.h"
+
+namespace brenvox::forms {
+
+namespace {
+
+class ToolbarView : public ControlView {
+ public:
+  ToolbarView(Toolbar& bar, QToolBar* tools, QtBackend& backend) : ControlView(bar, tools, backend), bar_(bar), tools_(tools) {}
+
+ protected:
+  void sync() override {
+    ControlView::sync();
+    tools_->clear();
+    for (int i = 1; i <= bar_.count(); ++i) {
+      const ToolButton& b = bar_.button(i);
+      if (b.separator) {
+        tools_->addSeparator();
+        continue;
+      }
+      QAction* action = tools_->addAction(to_qstring(b.key));
+      action->setToolTip(to_qstring(b.tooltip));
+      action->setEnabled(b.enabled);
+      action->setVisible(b.visible);
+      QObject::connect(action, &QAction::triggered, this, [this, i] {
+        bar_.click_button(i);
+        backend_.after_input();
+      });
+    }
+  }
+
+ private:
+  Toolbar& bar_;
+  QToolBar* tools_;
+};
+
+class ScrollBarView : public ControlView {
+ public:
+  ScrollBarView(ScrollBar& bar, QScrollBar* slider, QtBackend& backend)
+      : ControlView(bar, slider, backend), bar_(bar), slider_(slider) {
+    QObject::connect(slider_, &QScrollBar::valueChanged, this, [this](int value) {
+      if (value == bar_.value()) return;
+      bar_.set_value(value);
+      if (bar_.on_scroll) bar_.on_scroll();
+      backend_.after_input();
+    });
+  }
+
+  bool mouse(QMouseEvent&) override { return false; }  // the bar moves itself
+
+ protected:
+  void sync() override {
+    ControlView::sync();
+    const QSignalBlocker block(slider_);
+    slider_->setRange(bar_.min(), bar_.max());
+    slider_->setSingleStep(bar_.small_change());
+    slider_->setPageStep(bar_.large_change());
+    slider_->setValue(bar_.value());
+  }
+
+ private:
+  ScrollBar& bar_;
+  QScrollBar* slider_;
+};
+
+}  // namespace
+
+std::unique_ptr<ControlView> make_toolbar_view(Control& control, QWidget* parent, QtBackend& backend) {
+  return std::make_unique<ToolbarView>(static_cast<Toolbar&>(control), new QToolBar(parent), backend);
+}
+
+std::unique_ptr<ControlView> make_scroll_bar_view(Control& control, QWidget* parent, QtBackend& backend) {
+  return std::make_unique<ScrollBarView>(static_cast<ScrollBar&>(control), new QScrollBar(Qt::Vertical, parent),
+                                         backend);
+}
+
+}  // namespace brenvox::forms

@@ -1,0 +1,136 @@
+// A grid as a QTableWidget without its own headers: the model's fixed rows
+// and columns are drawn as headings. Clicks, double clicks, right clicks
+// and the pointer reach the model with the cell under the pointer; the
+// arrows and paging keys move the current cell in the widget and the model.
+// The widget edits nothing itself: the programs put row editors over it.
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTableWidget>
+
+#include "platform/forms/application.h"
+#include "platform/forms/grid.h"
+#include "platform/forms/qt/canvas_painter.h"
+#include "platform/forms/qt/qt_backend.h"
+#include "platform/forms/qt/qt_input.h"
+#include "platform/forms/qt/qt_text.h"
+#include "platform/forms/qt/views/standard_views.h"
+
+namespace brenvox::forms {
+
+namespace {
+
+Qt::Alignment alignment_of(Alignment a) {
+  switch (a) {
+    case Alignment::right: return Qt::AlignRight | Qt::AlignVCenter;
+    case Alignment::center: return Qt::AlignHCenter | Qt::AlignVCenter;
+    case Alignment::left: break;
+  }
+  return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+bool moves_current_cell(int key) {
+  switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End: return true;
+    default: return false;
+  }
+}
+
+class GridView : public ControlView {
+ public:
+  GridView(Grid& grid, QTableWidget* table, QtBackend& backend)
+      : ControlView(grid, table, backend), grid_(grid), table_(table) {
+    table_->horizontalHeader()->hide();
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setMinimumSectionSize(1);
+    table_->horizontalHeader()->setMinimumSectionSize(1);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->viewport()->setMouseTracking(true);
+    QObject::connect(table_, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
+      if (row < grid_.fixed_rows() || col < grid_.fixed_cols()) return;
+      if (row == grid_.row() && col == grid_.col()) return;
+      grid_.set_row(row);
+      grid_.set_col(col);
+      backend_.after_input();
+    });
+  }
+
+  QWidget* mouse_surface() const override { return table_->viewport(); }
+
+  bool handles_key(const QKeyEvent& event) const override {
+    return moves_current_cell(event.key()) && !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+  }
+
+  bool mouse(QMouseEvent& event) override {
+    Application& app = backend_.app();
+    const auto [x, y] = model_point(event.position().toPoint());
+    const MouseButton button = mouse_button(event);
+    const int shift = shift_mask(event.modifiers());
+    switch (event.type()) {
+      case QEvent::MouseButtonPress: app.click(grid_, button, x, y); break;
+      case QEvent::MouseButtonDblClick: app.second_click(grid_, x, y); break;
+      case QEvent::MouseMove: app.mouse_move(grid_, button, shift, x, y); break;
+      default: break;
+    }
+    backend_.after_input();
+    return event.type() != QEvent::MouseMove;
+  }
+
+ protected:
+  // The model's point of the cell under the pointer: its corner in the
+  // model's unscrolled layout plus the offset inside it.
+  std::pair<int, int> model_point(QPoint at) const override {
+    const int row = table_->rowAt(at.y());
+    const int col = table_->columnAt(at.x());
+    if (row < 0 || col < 0) return {-1, -1};
+    const auto [left, top] = grid_.cell_origin(row, col);
+    return {left + pixels_to_twips(at.x() - table_->columnViewportPosition(col)),
+            top + pixels_to_twips(at.y() - table_->rowViewportPosition(row))};
+  }
+
+  void sync() override {
+    ControlView::sync();
+    const QSignalBlocker block(table_);
+    table_->setRowCount(grid_.rows());
+    table_->setColumnCount(grid_.cols());
+    const QBrush heading = table_->palette().button();
+    for (int r = 0; r < grid_.rows(); ++r) {
+      for (int c = 0; c < grid_.cols(); ++c) {
+        QTableWidgetItem* item = table_->item(r, c);
+        if (!item) table_->setItem(r, c, item = new QTableWidgetItem);
+        const QString text = to_qstring(grid_.cell(r, c));
+        if (item->text() != text) item->setText(text);
+        item->setTextAlignment(alignment_of(grid_.col_alignment(c)));
+        if (r < grid_.fixed_rows() || c < grid_.fixed_cols()) {
+          item->setBackground(heading);
+          item->setFlags(Qt::ItemIsEnabled);
+        }
+      }
+    }
+    for (int c = 0; c < grid_.cols(); ++c) table_->setColumnWidth(c, twips_to_pixels(grid_.col_width(c)));
+    for (int r = 0; r < grid_.rows(); ++r) table_->setRowHeight(r, twips_to_pixels(grid_.row_height(r)));
+    if (grid_.rows() > grid_.fixed_rows() && grid_.cols() > grid_.fixed_cols()) {
+      table_->setCurrentCell(grid_.row(), grid_.col());
+    }
+  }
+
+ private:
+  Grid& grid_;
+  QTableWidget* table_;
+};
+
+}  // namespace
+
+std::unique_ptr<ControlView> make_grid_view(Control& control, QWidget* parent, QtBackend& backend) {
+  return std::make_unique<GridView>(static_cast<Grid&>(control), new QTableWidget(parent), backend);
+}
+
+}  // namespace brenvox::forms

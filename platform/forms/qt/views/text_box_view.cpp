@@ -1,0 +1,102 @@
+// A text box as a QLineEdit, which edits by itself: the clipboard, undo,
+// selection by keys and mouse, and its standard context menu. The program's
+// key filters run first; every edit the widget makes reaches the model at
+// once, and the model's own changes come back to the widget.
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+#include "platform/forms/application.h"
+#include "platform/forms/qt/qt_backend.h"
+#include "platform/forms/qt/qt_text.h"
+#include "platform/forms/qt/views/standard_views.h"
+#include "platform/forms/text_box.h"
+
+namespace brenvox::forms {
+
+namespace {
+
+// A line edit's own length when the model sets none.
+constexpr int kNoLimit = 32767;
+
+class TextBoxView : public ControlView {
+ public:
+  TextBoxView(TextBox& box, QLineEdit* edit, QtBackend& backend)
+      : ControlView(box, edit, backend), box_(box), edit_(edit) {
+    QObject::connect(edit_, &QLineEdit::textEdited, this, [this] {
+      const auto [start, length] = widget_selection();
+      box_.edited_by_person(from_qstring(edit_->text()), start, length);
+      backend_.after_input();
+    });
+    auto selection_moved = [this] {
+      const auto [start, length] = widget_selection();
+      if (start == box_.sel_start() && length == box_.sel_length()) return;
+      box_.set_sel_start(start);
+      box_.set_sel_length(length);
+    };
+    QObject::connect(edit_, &QLineEdit::selectionChanged, this, selection_moved);
+    QObject::connect(edit_, &QLineEdit::cursorPositionChanged, this, selection_moved);
+    edit_->installEventFilter(this);
+  }
+
+  bool handles_key(const QKeyEvent&) const override { return true; }
+
+  bool mouse(QMouseEvent& event) override {
+    if (event.type() == QEvent::MouseMove) return ControlView::mouse(event);
+    if (event.type() == QEvent::MouseButtonPress) {
+      if (event.button() == Qt::RightButton) note_right_press();
+      const auto [x, y] = model_point(event.position().toPoint());
+      backend_.app().click(control(), mouse_button_of(event), x, y);
+      backend_.after_input();
+    }
+    return false;  // the line edit places its caret and selects
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    // The program's own menu for that click stands in for the standard one.
+    return event->type() == QEvent::ContextMenu && !standard_context_menu_wanted();
+  }
+
+  void sync() override {
+    ControlView::sync();
+    const QSignalBlocker block(edit_);
+    const QString text = to_qstring(box_.text());
+    // Text set by code starts a fresh undo history, as the system's edits do.
+    if (edit_->text() != text) edit_->setText(text);
+    // Each of these setters would reset the undo history when called alike.
+    if (edit_->isReadOnly() != box_.locked()) edit_->setReadOnly(box_.locked());
+    const int limit = box_.max_length() > 0 ? box_.max_length() : kNoLimit;
+    if (edit_->maxLength() != limit) edit_->setMaxLength(limit);
+    const auto echo = box_.password_char() ? QLineEdit::Password : QLineEdit::Normal;
+    if (edit_->echoMode() != echo) edit_->setEchoMode(echo);
+    if (widget_selection() != std::pair{box_.sel_start(), box_.sel_length()}) {
+      if (box_.sel_length() > 0) {
+        edit_->setSelection(box_.sel_start(), box_.sel_length());
+      } else {
+        edit_->setCursorPosition(box_.sel_start());
+      }
+    }
+  }
+
+ private:
+  static MouseButton mouse_button_of(const QMouseEvent& event) {
+    return event.button() == Qt::RightButton ? MouseButton::right : MouseButton::left;
+  }
+
+  std::pair<int, int> widget_selection() const {
+    if (!edit_->hasSelectedText()) return {edit_->cursorPosition(), 0};
+    return {edit_->selectionStart(), int(edit_->selectionLength())};
+  }
+
+  TextBox& box_;
+  QLineEdit* edit_;
+};
+
+}  // namespace
+
+std::unique_ptr<ControlView> make_text_box_view(Control& control, QWidget* parent, QtBackend& backend) {
+  return std::make_unique<TextBoxView>(static_cast<TextBox&>(control), new QLineEdit(parent), backend);
+}
+
+}  // namespace brenvox::forms
