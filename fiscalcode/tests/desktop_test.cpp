@@ -24,6 +24,12 @@ constexpr int kFirstButtonX = 20;
 
 class NerbalDesktopTest : public ::testing::Test {
  protected:
+  // One display for the whole program: the test's Qt stays connected to it.
+  static void SetUpTestSuite() { shared_session = new XvfbSession; }
+  static void TearDownTestSuite() {
+    delete shared_session;
+    shared_session = nullptr;
+  }
   void SetUp() override {
     ASSERT_TRUE(session.ready()) << session.why_not();
     std::filesystem::create_directories(tmp / "tmp");
@@ -61,12 +67,14 @@ class NerbalDesktopTest : public ::testing::Test {
     return false;
   }
 
-  void keep_screenshot(const std::string& name) {
-    const QImage shot = session.screenshot(shots + "/" + name, main_window);
+  void keep_screenshot(const std::string& name) { keep_screenshot_of(main_window, name); }
+  void keep_screenshot_of(const std::string& window, const std::string& name) {
+    const QImage shot = session.screenshot(shots + "/" + name, window);
     EXPECT_TRUE(brenvox::testing::shows_something(shot)) << name << " is blank or black";
   }
 
-  XvfbSession session;
+  static inline XvfbSession* shared_session = nullptr;
+  XvfbSession& session = *shared_session;
   testing::TestFolder tmp;
   std::string shots = std::string(NERBAL_ARTIFACT_DIR) + "/screenshots";
   std::string main_window;
@@ -131,6 +139,24 @@ TEST_F(NerbalDesktopTest, ComposesArchivesAndVerifiesACodeWithTheKeyboard) {
   keep_screenshot("nerbal-archive.png");
 
   EXPECT_TRUE(session.running(nerbal)) << testing::read_file(tmp / "nerbal.log");
+  session.stop(nerbal);
+}
+
+TEST_F(NerbalDesktopTest, CommandLineModeShowsTheCodeInABoxAndPutsItOnBothClipboards) {
+  const pid_t nerbal =
+      session.start({NERBAL_PROGRAM, "VERDI,ANNA,05/03/60,F,SAN REMO,1"}, environment(), tmp / "nerbal.log");
+  ASSERT_GT(nerbal, 0);
+  const std::string box = session.wait_for_window("^Codice Fiscale$", 20s);
+  ASSERT_FALSE(box.empty()) << "no box shows the code: " << testing::read_file(tmp / "nerbal.log");
+  // While its box is up the program still holds the desktop's clipboard.
+  EXPECT_EQ(session.clipboard(), kVerdiCode);
+  keep_screenshot_of(box, "nerbal-command-line-box.png");
+  session.xdotool({"windowfocus", "--sync", box});
+  session.keys({"Return"});
+  EXPECT_EQ(session.wait_for_exit(nerbal, 20s), 0) << testing::read_file(tmp / "nerbal.log");
+  EXPECT_EQ(testing::read_file(tmp / "clip"), kVerdiCode);
+  const std::string log = testing::read_file(tmp / "nerbal.log");
+  EXPECT_EQ(log.find(kVerdiCode), std::string::npos) << "the code went to the error output: " << log;
 }
 
 }  // namespace

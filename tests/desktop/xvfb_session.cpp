@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QRasterWindow>
 #include <QScreen>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -62,6 +63,7 @@ XvfbSession::XvfbSession() {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 3);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
   std::vector<char*> argv;
@@ -150,6 +152,13 @@ bool XvfbSession::running(pid_t pid) {
   const pid_t done = ::waitpid(pid, &status, WNOHANG);
   if (done == pid) std::erase(started_, pid);
   return done == 0;
+}
+
+void XvfbSession::stop(pid_t pid) {
+  if (std::find(started_.begin(), started_.end(), pid) == started_.end()) return;
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  std::erase(started_, pid);
 }
 
 int XvfbSession::wait_for_exit(pid_t pid, std::chrono::milliseconds limit) {

@@ -3,7 +3,8 @@
 // with their environment, keys and clicks sent with xdotool, and pictures
 // of the screen taken by the test itself through Qt's X11 platform. Every
 // program and xdotool run has a time limit; the session kills what it
-// started, by process id, when it ends.
+// started, by process id, when it ends. The test's Qt connects once, so a
+// test program holds one session for all its tests.
 #pragma once
 
 #include <sys/types.h>
@@ -38,6 +39,8 @@ class XvfbSession {
   // kills it at the limit. Its exit status, or -1.
   int wait_for_exit(pid_t pid, std::chrono::milliseconds limit);
   bool running(pid_t pid);
+  // Ends a program the session started.
+  void stop(pid_t pid);
 
   // Runs xdotool with these arguments (20 s at most); its output.
   std::string xdotool(const std::vector<std::string>& arguments);
