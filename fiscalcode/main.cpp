@@ -72,6 +72,22 @@ int run_windows(int argc, char** argv, TableFiles& files) {
   return status;
 }
 
+// The code goes to the file clipboard and, on a desktop, to the desktop's
+// clipboard too, whose keeper holds it after the program ends; there the
+// messages are the desktop's boxes.
+bool run_command_line(int argc, char** argv, const std::string& command_line, TableFiles& files) {
+  auto file_clipboard = make_headless_clipboard();
+  if (!has_desktop()) {
+    HeadlessMessageBoxes boxes;
+    return CommandLineCode(command_line, files, *file_clipboard, boxes);
+  }
+  QApplication qt(argc, argv);
+  forms::QtMessageBoxes boxes;
+  forms::QtClipboard desktop_clipboard;
+  ClipboardPair clipboard(*file_clipboard, desktop_clipboard);
+  return CommandLineCode(command_line, files, clipboard, boxes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,10 +104,7 @@ int main(int argc, char** argv) {
   files.ExtractResource(kTableFileName, kMunicipalityTableResource);
 
   if (command_line.empty()) return run_windows(argc, argv, files);
-
-  auto clipboard = make_headless_clipboard();
-  HeadlessMessageBoxes boxes;
-  bool handed_over = CommandLineCode(command_line, files, *clipboard, boxes);
+  const bool handed_over = run_command_line(argc, argv, command_line, files);
   files.DeleteTableFile();
   if (!handed_over) {
     std::fputs("nerbal: the code could not be put on the clipboard\n", stderr);

@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <string>
 
 namespace brenvox::gavrotti {
 namespace {
@@ -23,6 +24,26 @@ std::size_t write_to_sink(char* data, std::size_t size, std::size_t count, void*
   return sink->write(data, bytes) ? bytes : 0;  // a short count aborts the transfer
 }
 
+// Why a transfer failed, in the window's language.
+std::string transfer_failure(CURL* easy, CURLcode result) {
+  switch (result) {
+    case CURLE_COULDNT_RESOLVE_HOST: return "il nome del sito non \xE8 noto";
+    case CURLE_COULDNT_CONNECT: return "il sito non accetta la connessione";
+    case CURLE_OPERATION_TIMEDOUT: return "il sito non ha risposto in tempo";
+    case CURLE_TOO_MANY_REDIRECTS: return "il sito rinvia troppe volte";
+    case CURLE_UNSUPPORTED_PROTOCOL: return "il sito rinvia a un protocollo non ammesso";
+    case CURLE_WRITE_ERROR: return "il file ricevuto \xE8 stato rifiutato";
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR: return "la connessione sicura con il sito non riesce";
+    case CURLE_HTTP_RETURNED_ERROR: {
+      long status = 0;
+      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+      return "il sito risponde con l'errore HTTP " + std::to_string(status);
+    }
+    default: return "il trasferimento non riesce (errore " + std::to_string(int(result)) + ")";
+  }
+}
+
 struct EasyDeleter {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
@@ -31,18 +52,16 @@ struct EasyDeleter {
 
 bool CurlDownloader::fetch(const std::string& url, DownloadSink& sink, std::string* reason) {
   if (!curl_ready()) {
-    *reason = "the download library cannot start";
+    *reason = "la libreria dei download non parte";
     return false;
   }
   std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
   if (!curl) {
-    *reason = "the download library cannot start";
+    *reason = "la libreria dei download non parte";
     return false;
   }
-  char error_text[CURL_ERROR_SIZE] = "";
   CURL* easy = curl.get();
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_text);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
@@ -57,7 +76,7 @@ bool CurlDownloader::fetch(const std::string& url, DownloadSink& sink, std::stri
 
   CURLcode result = curl_easy_perform(easy);
   if (result == CURLE_OK) return true;
-  *reason = url + ": " + (error_text[0] ? error_text : curl_easy_strerror(result));
+  *reason = url + ": " + transfer_failure(easy, result);
   return false;
 }
 

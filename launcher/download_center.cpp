@@ -31,7 +31,7 @@ void DownloadCenter::activate(std::string_view command_line) {
   auto line = parse_command_line(command_line);
   if (!line) {
     // Without a folder there is no program to update or to start.
-    failure_reason_ = "the command line names no program and folder";
+    failure_reason_ = "la riga di comando non indica programma e cartella";
     state_ = State::ended;
     return;
   }
@@ -42,9 +42,18 @@ void DownloadCenter::activate(std::string_view command_line) {
   state_ = State::downloading;
   view_.picture1_visible = files_->is_main_program;
   view_.picture3_visible = !files_->is_main_program;
+  if (auto refusal = install_folder_refusal(command_line_.install_folder)) {
+    // Nothing is written there, and no program is started from there.
+    failure_reason_ = *refusal;
+    show_failure();
+    view_.command1.visible = false;
+    return;
+  }
   repaint();
 
-  if (!download_update()) {
+  bool downloaded = false;
+  run_long([&] { downloaded = download_update(); });
+  if (!downloaded) {
     show_failure();
     return;
   }
@@ -65,11 +74,11 @@ bool DownloadCenter::download_update() {
   if (!prepare_folder(download_folder_, &failure_reason_)) return false;
   planned_ = download_for(*files_, command_line_.download_mode);
   if (!planned_) {
-    failure_reason_ = "mode " + std::to_string(command_line_.download_mode) + " downloads nothing";
+    failure_reason_ = "il modo " + std::to_string(command_line_.download_mode) + " non scarica nulla";
     return false;
   }
   if (!settings_.public_key) {
-    failure_reason_ = "no public key of the download site is set";
+    failure_reason_ = "manca la chiave pubblica del sito di download";
     return false;
   }
   manifest_ = download_manifest(services_.downloader, settings_.site + files_->manifest_path,
@@ -77,13 +86,13 @@ bool DownloadCenter::download_update() {
   if (!manifest_) return false;
   const ManifestEntry* entry = manifest_->find(planned_->manifest_name);
   if (!entry) {
-    failure_reason_ = "the manifest does not list " + planned_->manifest_name;
+    failure_reason_ = "l'elenco del sito non comprende " + planned_->manifest_name;
     return false;
   }
   auto installed = read_installed_version(program_file());
   if (installed && manifest_->version < *installed) {
-    failure_reason_ = "the site offers version " + manifest_->version.to_string() +
-                      ", older than the installed " + installed->to_string();
+    failure_reason_ = "il sito offre la versione " + manifest_->version.to_string() +
+                      ", pi\xF9 vecchia di quella installata " + installed->to_string();
     return false;
   }
   downloaded_entry_ = *entry;
@@ -103,9 +112,10 @@ void DownloadCenter::install_program_file() {
 }
 
 void DownloadCenter::run_installer() {
-  auto outcome = services_.starter.start({{downloaded_file()}, forms::WindowMode::normal, true});
+  forms::StartOutcome outcome;
+  run_long([&] { outcome = services_.starter.start({{downloaded_file()}, forms::WindowMode::normal, true}); });
   if (!outcome) {
-    failure_reason_ = "the installer could not be run and waited for";
+    failure_reason_ = "non si \xE8 potuto avviare e attendere il programma di installazione";
     state_ = State::ended;
     return;
   }
@@ -126,6 +136,7 @@ void DownloadCenter::show_failure() {
   view_.label1_visible = false;
   view_.label2_visible = false;
   view_.label3_visible = true;
+  view_.reason = texts::kReasonBefore + failure_reason_;
   view_.command1 = {texts::kContinueButton + command_line_.program_name, true, true};
 }
 
@@ -142,11 +153,13 @@ void DownloadCenter::click_command2() {
 }
 
 void DownloadCenter::uninstall_old_version() {
-  auto outcome = services_.starter.start(
-      {{settings_.uninstaller, kUninstallLogOption, settings_.uninstall_log},
-       forms::WindowMode::minimized, true});
+  forms::StartOutcome outcome;
+  run_long([&] {
+    outcome = services_.starter.start({{settings_.uninstaller, kUninstallLogOption, settings_.uninstall_log},
+                                       forms::WindowMode::minimized, true});
+  });
   if (!outcome) {
-    failure_reason_ = "the uninstaller could not be run and waited for";
+    failure_reason_ = "non si \xE8 potuto avviare e attendere il programma di disinstallazione";
     return;
   }
   state_ = State::archive_unpack;
@@ -171,12 +184,20 @@ void DownloadCenter::start_program(bool after_failure) {
   std::vector<std::string> arguments = {program_file()};
   if (after_failure) arguments.push_back(kAfterFailedUpdate);
   if (!services_.starter.start({arguments, forms::WindowMode::normal, false}))
-    failure_reason_ = "the program " + program_file() + " could not be started";
+    failure_reason_ = "non si \xE8 potuto avviare il programma " + program_file();
   state_ = State::ended;
 }
 
 void DownloadCenter::repaint() {
   if (services_.repaint) services_.repaint(view_);
+}
+
+void DownloadCenter::run_long(const std::function<void()>& work) {
+  if (services_.run_long) {
+    services_.run_long(work);
+  } else {
+    work();
+  }
 }
 
 std::string DownloadCenter::program_file() const {

@@ -28,6 +28,9 @@ struct LauncherServices {
   shell::DocumentOpener& opener;
   // Called when the view changed and must be shown before a long wait.
   std::function<void(const DownloadCenterView&)> repaint;
+  // Runs a download or a wait for a process while the window stays painted;
+  // when null, the work runs at once.
+  std::function<void(const std::function<void()>&)> run_long = {};
 };
 
 class DownloadCenter {
@@ -46,7 +49,7 @@ class DownloadCenter {
   const DownloadCenterView& view() const { return view_; }
   State state() const { return state_; }
   bool ended() const { return state_ == State::ended; }
-  // Why the last download, install or start failed, for the log.
+  // Why the last download, install or start failed; the window shows it.
   const std::string& failure_reason() const { return failure_reason_; }
 
  private:
@@ -60,6 +63,7 @@ class DownloadCenter {
   void record_installed_version();
   void start_program(bool after_failure);
   void repaint();
+  void run_long(const std::function<void()>& work);
 
   std::string program_file() const;
   std::string downloaded_file() const;

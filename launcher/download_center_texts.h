@@ -19,6 +19,8 @@ constexpr const char* kUnpackBefore =
 constexpr const char* kUnpackAfter =
     ".zip. Procedere quindi come di consueto all'installazione del pacchetto. In caso di "
     "difficolt\xE0" " vi preghiamo di contattare l'amministratore di sistema o l'assistenza.";
+// Put before the specific reason of a failure.
+constexpr const char* kReasonBefore = "Motivo: ";
 // Button captions, each followed by the program's name.
 constexpr const char* kUninstallButton = "Avvia la disinstallazione di ";
 constexpr const char* kContinueButton = "Continua ed avvia la versione corrente di ";

@@ -23,6 +23,8 @@ struct DownloadCenterView {
   std::string label1;
   std::string label2;
   std::string label3;
+  // Why the update failed, shown under the messages; empty until then.
+  std::string reason;
   // Two buttons in one place.
   ButtonView command1;
   ButtonView command2;

@@ -2,13 +2,14 @@
 #include "launcher/installation.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "launcher/pending_file.h"
 #include "launcher/sha256.h"
+#include "launcher/system_error_text.h"
 
 namespace brenvox::gavrotti {
 namespace {
@@ -19,17 +20,46 @@ constexpr std::size_t kMaxVersionRecordBytes = 64;
 
 std::string version_record(const std::string& program_file) { return program_file + kVersionSuffix; }
 
+// What is not normal in an absolute path's spelling, or null.
+std::optional<std::string> spelling_fault(std::string_view path) {
+  if (path.find('\\') != std::string_view::npos) return "contiene \"\\\"";
+  if (path.size() > 1 && path.back() == '/') return "finisce con \"/\"";
+  std::size_t start = 1;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view part = path.substr(start, end - start);
+    if (part.empty() && path.size() > 1) return "contiene \"//\"";
+    if (part == ".") return "contiene \".\"";
+    if (part == "..") return "risale con \"..\"";
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<std::string> install_folder_refusal(std::string_view folder) {
+  const std::string named = "la cartella di installazione \"" + std::string(folder) + "\" ";
+  if (!folder.starts_with('/')) return named + "non \xE8 un percorso assoluto";
+  if (auto fault = spelling_fault(folder)) return named + "non \xE8 un percorso normalizzato: " + *fault;
+  struct stat info {};
+  const std::string path(folder);
+  if (::stat(path.c_str(), &info) != 0) return named + "non \xE8 raggiungibile: " + system_error_text(errno);
+  if (!S_ISDIR(info.st_mode)) return named + "non \xE8 una cartella";
+  if (::access(path.c_str(), W_OK | X_OK) != 0) return named + "non \xE8 scrivibile: " + system_error_text(errno);
+  return std::nullopt;
+}
 
 bool replace_program_file(const std::string& download, const std::string& program_file,
                           const ManifestEntry& expected, std::string* reason) {
   if (is_symbolic_link(program_file)) {
-    *reason = program_file + " is a symbolic link";
+    *reason = program_file + " \xE8 un collegamento simbolico";
     return false;
   }
   int source = ::open(download.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (source < 0) {
-    *reason = "cannot read " + download + ": " + std::strerror(errno);
+    *reason = "impossibile leggere " + download + ": " + system_error_text(errno);
     return false;
   }
   PendingFile copy;
@@ -42,7 +72,7 @@ bool replace_program_file(const std::string& download, const std::string& progra
     if (count < 0 && errno == EINTR) continue;
     if (count == 0) break;
     if (count < 0 || !copy.write(buffer, static_cast<std::size_t>(count))) {
-      *reason = "cannot copy " + download + " to " + program_file;
+      *reason = "impossibile copiare " + download + " in " + program_file;
       copied = false;
       break;
     }
@@ -53,7 +83,7 @@ bool replace_program_file(const std::string& download, const std::string& progra
   if (!copied) return false;
   // The download folder may have changed since the download was checked.
   if (size != expected.size || digest.finish() != expected.sha256) {
-    *reason = download + " no longer matches the manifest";
+    *reason = download + " non corrisponde pi\xF9 all'elenco del sito";
     return false;
   }
   return copy.commit(kProgramFileMode, reason);
@@ -77,7 +107,7 @@ bool write_installed_version(const std::string& program_file, const Version& ver
   std::string text = version.to_string() + "\n";
   if (!record.create(version_record(program_file), reason)) return false;
   if (!record.write(text.data(), text.size())) {
-    *reason = "cannot write " + version_record(program_file);
+    *reason = "impossibile scrivere " + version_record(program_file);
     return false;
   }
   return record.commit(kPrivateDataMode, reason);

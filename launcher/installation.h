@@ -1,15 +1,23 @@
-// Changes to the installation folder: the program file replaced by a
-// verified download, and the record of the version installed, which keeps an
-// older signed manifest from taking the installation back.
+// The installation folder and the changes to it: the folder the command line
+// names is checked before anything is written; the program file is replaced
+// by a verified download; the record of the version installed keeps an older
+// signed manifest from taking the installation back.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "launcher/manifest.h"
 #include "launcher/version.h"
 
 namespace brenvox::gavrotti {
+
+// Why the launcher refuses to work in that installation folder, or null when
+// it accepts it: it must be an absolute path written in its normal form
+// (no ".", "..", doubled or trailing "/", no "\"), an existing folder that the
+// launcher may write in. Windows-1252, for the window.
+std::optional<std::string> install_folder_refusal(std::string_view folder);
 
 // Copies the downloaded file over the program file: written beside it,
 // checked again against the manifest's entry as it is copied, made

@@ -62,20 +62,20 @@ bool read_manifest_body(std::string_view body, Manifest* manifest, std::string* 
     std::string_view line = take_line(&body);
     if (line.starts_with(kVersionWord) && !has_version) {
       auto version = parse_version(line.substr(kVersionWord.size()));
-      if (!version) return fail(reason, "the manifest's version is not a version");
+      if (!version) return fail(reason, "la versione dell'elenco del sito non \xE8 valida");
       manifest->version = *version;
       has_version = true;
     } else if (line.starts_with(kFileWord)) {
       ManifestEntry entry;
       if (!parse_file_line(line.substr(kFileWord.size()), &entry))
-        return fail(reason, "a file line of the manifest is malformed");
-      if (manifest->find(entry.name)) return fail(reason, "the manifest names a file twice");
+        return fail(reason, "una riga di file dell'elenco del sito \xE8 malformata");
+      if (manifest->find(entry.name)) return fail(reason, "l'elenco del sito nomina due volte un file");
       manifest->files.push_back(std::move(entry));
     } else {
-      return fail(reason, "the manifest holds a line it does not know");
+      return fail(reason, "l'elenco del sito contiene una riga sconosciuta");
     }
   }
-  return has_version || fail(reason, "the manifest has no version");
+  return has_version || fail(reason, "l'elenco del sito non ha la versione");
 }
 
 const ManifestEntry* Manifest::find(std::string_view name) const {
@@ -92,11 +92,11 @@ bool crypto_ready() {
 std::optional<Manifest> verify_manifest(std::string_view text, const PublicKey& key,
                                         std::string* reason) {
   if (!crypto_ready()) {
-    *reason = "the signature library cannot start";
+    *reason = "la libreria delle firme non parte";
     return std::nullopt;
   }
   if (text.size() > kMaxManifestBytes) {
-    *reason = "the manifest is too large";
+    *reason = "l'elenco del sito \xE8 troppo grande";
     return std::nullopt;
   }
   if (text.ends_with('\n')) text.remove_suffix(1);
@@ -108,12 +108,12 @@ std::optional<Manifest> verify_manifest(std::string_view text, const PublicKey& 
   unsigned char signature[crypto_sign_BYTES];
   if (!signature_line.starts_with(kSignatureWord) ||
       !from_hex(signature_line.substr(kSignatureWord.size()), signature, sizeof signature)) {
-    *reason = "the manifest has no signature line";
+    *reason = "l'elenco del sito non ha la riga della firma";
     return std::nullopt;
   }
   if (crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(body.data()),
                                   body.size(), key.data()) != 0) {
-    *reason = "the manifest's signature does not match the site's key";
+    *reason = "la firma dell'elenco del sito non corrisponde alla chiave del sito";
     return std::nullopt;
   }
   Manifest manifest;

@@ -7,8 +7,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
+
+#include "launcher/system_error_text.h"
 
 namespace brenvox::gavrotti {
 namespace {
@@ -17,7 +18,7 @@ constexpr const char* kTemporarySuffix = ".part-XXXXXX";
 constexpr unsigned kPrivateFolderMode = 0700;
 
 bool fail(std::string* reason, const std::string& what, int error) {
-  *reason = what + ": " + std::strerror(error);
+  *reason = what + ": " + system_error_text(error);
   return false;
 }
 
@@ -39,7 +40,7 @@ bool PendingFile::create(const std::string& target, std::string* reason) {
   std::vector<char> buffer(name.begin(), name.end());
   buffer.push_back('\0');
   int fd = ::mkostemp(buffer.data(), O_CLOEXEC);  // a new file, mode 0600
-  if (fd < 0) return fail(reason, "cannot create a file beside " + target, errno);
+  if (fd < 0) return fail(reason, "impossibile creare un file accanto a " + target, errno);
   fd_ = fd;
   temporary_ = buffer.data();
   return true;
@@ -59,13 +60,13 @@ bool PendingFile::write(const void* data, std::size_t count) {
 
 bool PendingFile::commit(unsigned mode, std::string* reason) {
   if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0)
-    return fail(reason, "cannot complete " + temporary_, errno);
+    return fail(reason, "impossibile completare " + temporary_, errno);
   int result = ::close(fd_);
   fd_ = -1;
-  if (result != 0) return fail(reason, "cannot complete " + temporary_, errno);
+  if (result != 0) return fail(reason, "impossibile completare " + temporary_, errno);
   // rename replaces the target in one step, even a program that is running.
   if (::rename(temporary_.c_str(), target_.c_str()) != 0)
-    return fail(reason, "cannot put " + target_ + " in place", errno);
+    return fail(reason, "impossibile mettere al suo posto " + target_, errno);
   temporary_.clear();
   return true;
 }
@@ -78,17 +79,17 @@ bool is_symbolic_link(const std::string& path) {
 bool prepare_folder(const std::string& folder, std::string* reason) {
   struct stat info;
   if (::lstat(folder.c_str(), &info) != 0) {
-    if (errno != ENOENT) return fail(reason, "cannot reach " + folder, errno);
+    if (errno != ENOENT) return fail(reason, "impossibile raggiungere " + folder, errno);
     if (::mkdir(folder.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST)
-      return fail(reason, "cannot create " + folder, errno);
-    if (::lstat(folder.c_str(), &info) != 0) return fail(reason, "cannot reach " + folder, errno);
+      return fail(reason, "impossibile creare " + folder, errno);
+    if (::lstat(folder.c_str(), &info) != 0) return fail(reason, "impossibile raggiungere " + folder, errno);
   }
   if (S_ISLNK(info.st_mode)) {
-    *reason = folder + " is a symbolic link";
+    *reason = folder + " \xE8 un collegamento simbolico";
     return false;
   }
   if (!S_ISDIR(info.st_mode)) {
-    *reason = folder + " is not a folder";
+    *reason = folder + " non \xE8 una cartella";
     return false;
   }
   return true;

@@ -50,22 +50,22 @@ bool download_verified_file(Downloader& downloader, const std::string& url,
                             const std::string& target, const ManifestEntry& expected,
                             unsigned mode, std::string* reason) {
   if (is_symbolic_link(target)) {
-    *reason = target + " is a symbolic link";
+    *reason = target + " \xE8 un collegamento simbolico";
     return false;
   }
   PendingFile file;
   if (!file.create(target, reason)) return false;
   CheckedFileSink sink(file, expected.size);
   if (!downloader.fetch(url, sink, reason)) {
-    if (sink.received() > expected.size) *reason = url + ": larger than the manifest says";
+    if (sink.received() > expected.size) *reason = url + ": pi\xF9 grande di quanto dice l'elenco del sito";
     return false;
   }
   if (sink.received() != expected.size) {
-    *reason = url + ": the size differs from the manifest's";
+    *reason = url + ": la dimensione non \xE8 quella dell'elenco del sito";
     return false;
   }
   if (sink.digest() != expected.sha256) {
-    *reason = url + ": the SHA-256 digest differs from the manifest's";
+    *reason = url + ": l'impronta SHA-256 non \xE8 quella dell'elenco del sito";
     return false;
   }
   return file.commit(mode, reason);

@@ -36,7 +36,11 @@ class NerbalProgram : public ::testing::Test {
     std::vector<std::string> env_text;
     for (char** e = environ; *e; ++e) {
       std::string_view entry(*e);
-      if (!entry.starts_with("BRENVOX_CLIPBOARD_FILE=") && !entry.starts_with("TMPDIR=")) env_text.emplace_back(entry);
+      // No desktop: the messages come as lines on the error output.
+      const bool desktop = entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") ||
+                           entry.starts_with("QT_QPA_PLATFORM=");
+      if (!desktop && !entry.starts_with("BRENVOX_CLIPBOARD_FILE=") && !entry.starts_with("TMPDIR="))
+        env_text.emplace_back(entry);
     }
     env_text.push_back("BRENVOX_CLIPBOARD_FILE=" + clip());
     env_text.push_back("TMPDIR=" + (tmp / "tmp"));

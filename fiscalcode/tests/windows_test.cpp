@@ -51,6 +51,12 @@ class NerbalWindowsTest : public ::testing::Test {
                   std::optional<MsgButtons> buttons = std::nullopt) {
     driver.boxes.expect({text, answer, title, icon, buttons});
   }
+  // The note that tells where the n-th print of the run went.
+  void expect_printed(const std::string& title, int n) {
+    expect_box(std::string("Stampa salvata nel file:") + kLineBreak + prints + "/" + title + "-" +
+                   std::to_string(n) + ".pdf",
+               MsgIcon::information);
+  }
   GenerationForm& generation() { return program->generation(); }
   MainWindow& main_window() { return program->main_window(); }
   Control* focused() { return driver.app().keyboard_form()->focused(); }
@@ -239,6 +245,7 @@ TEST_F(NerbalWindowsTest, PrintsTheDataSheetAndTheCard) {
   EXPECT_TRUE(driver.printers.printed().empty());
 
   expect_box(question, MsgIcon::question, MsgAnswer::no, kTitleLower, MsgButtons::yes_no_cancel);
+  expect_printed("Dati codice fiscale", 1);
   click_coolbar(kPrint);
   ASSERT_EQ(driver.printers.printed().size(), 1u);
   const std::string sheet = pdf_text(driver.printers.printed()[0]);
@@ -248,6 +255,7 @@ TEST_F(NerbalWindowsTest, PrintsTheDataSheetAndTheCard) {
   EXPECT_EQ(driver.opener.requests(), driver.printers.printed());
 
   expect_box(question, MsgIcon::question, MsgAnswer::yes, kTitleLower, MsgButtons::yes_no_cancel);
+  expect_printed("Tesserino", 2);
   click_coolbar(kPrint);
   ASSERT_EQ(driver.printers.printed().size(), 2u);
   const std::string card = pdf_text(driver.printers.printed()[1]);
@@ -389,6 +397,7 @@ TEST_F(NerbalWindowsTest, ArchivesDeletesAndPrintsRecords) {
 
   expect_box("Vuoi stampare l'intero archivio?", MsgIcon::question, MsgAnswer::yes, "Codice Fiscale",
              MsgButtons::yes_no);
+  expect_printed("Archivio codici", 1);
   driver.click(archive->print_button);
   ASSERT_EQ(driver.printers.printed().size(), 1u);
   const std::string list = pdf_text(driver.printers.printed()[0]);
@@ -418,6 +427,7 @@ TEST_F(NerbalWindowsTest, ALongArchivePrintsItsHeaderOnEveryPage) {
   click_coolbar(kArchive);
   expect_box("Vuoi stampare l'intero archivio?", MsgIcon::question, MsgAnswer::yes, "Codice Fiscale",
              MsgButtons::yes_no);
+  expect_printed("Archivio codici", 1);
   driver.click(program->loaded_archive()->print_button);
   ASSERT_EQ(driver.printers.printed().size(), 1u);
   const std::string list = pdf_text(driver.printers.printed()[0]);

@@ -3,11 +3,11 @@
 
 #include "fiscalcode/windows/program.h"
 #include "platform/forms/control.h"
-#include "platform/forms/form.h"
+#include "platform/forms/form_definition.h"
 
 namespace brenvox::nerbal {
 
-class AboutForm : public forms::Form {
+class AboutForm : public forms::DefinedForm {
  public:
   AboutForm(forms::Application& app, NerbalWindows& program);
 

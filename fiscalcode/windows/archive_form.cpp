@@ -1,5 +1,6 @@
 #include "fiscalcode/windows/archive_form.h"
 
+#include "fiscalcode/windows/form_definitions.h"
 #include "fiscalcode/windows/generation_form.h"
 #include "fiscalcode/windows/prints.h"
 #include "platform/forms/application.h"
@@ -11,72 +12,20 @@ namespace {
 
 using namespace brenvox::forms;
 
-constexpr Rgb kTeal{0, 192, 192};
-constexpr Rgb kShadowGray{64, 64, 64};
 // The printer's own number for a failure that ends a print.
 constexpr int kPrinterError = 482;
-constexpr int kColumnWidths[kArchiveVisibleColumns] = {2400, 2400, 2600};
 
 }  // namespace
 
 ArchiveForm::ArchiveForm(Application& app, NerbalWindows& program)
-    : Form(app, "Archivio", FormKind::mdi_child),
-      load_button(add<CommandButton>("Command1")),
-      delete_button(add<CommandButton>("Command2")),
-      print_button(add<CommandButton>("Command3")),
-      scroll(add<ScrollBar>("VScroll1")),
-      copy_menu(menu().add("Copia", "Copia")),
+    : DefinedForm(app, NerbalFormDefinition("archive_form.form")),
+      load_button(get<CommandButton>("Command1")),
+      delete_button(get<CommandButton>("Command2")),
+      print_button(get<CommandButton>("Command3")),
+      scroll(get<ScrollBar>("VScroll1")),
+      copy_menu(*menu().find("Copia")),
       program_(program) {
-  set_caption("Archivio");
-  set_back_color(kTeal);
-  set_window_state(WindowState::maximized);
-  set_control_box(false);
-
-  const Font title_font{"MS Sans Serif", 18, true};
-  auto& shadow = add<Label>("lblTitolo", 0);
-  shadow.set_caption("Archivio codici fiscali");
-  shadow.set_font(title_font);
-  shadow.set_fore_color(kShadowGray);
-  shadow.set_transparent(true);
-  shadow.move({600 - 45, 200 + 30, 6000, 500});
-  auto& title = add<Label>("lblTitolo", 1);
-  title.set_caption("Archivio codici fiscali");
-  title.set_font(title_font);
-  title.set_fore_color(colors::kYellow);
-  title.set_transparent(true);
-  title.move({600, 200, 6000, 500});
-
-  const char* headings[] = {"Cognome", "Nome", "Codice fiscale"};
-  int left = 600;
-  for (int k = 0; k < kArchiveFields; ++k) {
-    auto& box = add<ListBox>("List1", k);
-    box.set_tab_stop(k == 0);
-    if (k < kArchiveVisibleColumns) {
-      auto& heading = add<Label>("lblColonna", k);
-      heading.set_caption(headings[k]);
-      heading.set_transparent(true);
-      heading.move({left, 900, kColumnWidths[k], 255});
-      box.move({left, 1200, kColumnWidths[k], 2730});
-      left += kColumnWidths[k];
-    } else {
-      box.move({-10000, 1200, 600, 2730});
-      box.set_visible(false);
-    }
-  }
-  auto& sorted = add<ListBox>("List2");
-  sorted.set_sorted(true);
-  sorted.set_visible(false);
-
-  load_button.set_caption("&Carica dati selezionati");
-  load_button.move({600, 4200, 2400, 435});
-  delete_button.set_caption("&Elimina dati selezionati");
-  delete_button.move({3100, 4200, 2400, 435});
-  print_button.set_caption("&Stampa archivio");
-  print_button.move({5600, 4200, 1800, 435});
-
-  copy_menu.set_visible(false);
-  MenuItem& copy = copy_menu.add("mnCopia", "Copia CF negli appunti");
-  copy.on_click = [this] { copy_code(); };
+  copy_menu.find("mnCopia")->on_click = [this] { copy_code(); };
 
   for (Control* c : array("List1")) {
     auto* box = static_cast<ListBox*>(c);
@@ -175,12 +124,15 @@ void ArchiveForm::print_archive() {
   PrintJob job("Archivio codici");
   PrintArchive(job, rows);
   std::string error;
-  if (!application.services().printers->print(job, &error)) {
+  const auto file = application.services().printers->print(job, &error);
+  application.set_wait_cursor(false);
+  if (!file) {
     program_.message(std::string("Errore nell'esecuzione della stampa.") + kLineBreak +
                          std::to_string(kPrinterError) + ": " + error,
                      MsgIcon::error, MsgButtons::ok, "Pelk: errore");
+    return;
   }
-  application.set_wait_cursor(false);
+  program_.tell_printed_file(*file);
 }
 
 void ArchiveForm::copy_code() {

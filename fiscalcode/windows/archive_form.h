@@ -6,15 +6,13 @@
 #include "fiscalcode/archive.h"
 #include "fiscalcode/windows/program.h"
 #include "platform/forms/control.h"
-#include "platform/forms/form.h"
+#include "platform/forms/form_definition.h"
 #include "platform/forms/list_box.h"
 #include "platform/forms/widgets/multi_list.h"
 
 namespace brenvox::nerbal {
 
-inline constexpr int kArchiveVisibleColumns = 3;
-
-class ArchiveForm : public forms::Form {
+class ArchiveForm : public forms::DefinedForm {
  public:
   ArchiveForm(forms::Application& app, NerbalWindows& program);
 

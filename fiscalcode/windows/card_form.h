@@ -5,11 +5,11 @@
 #include "fiscalcode/windows/prints.h"
 #include "fiscalcode/windows/program.h"
 #include "platform/forms/control.h"
-#include "platform/forms/form.h"
+#include "platform/forms/form_definition.h"
 
 namespace brenvox::nerbal {
 
-class CardForm : public forms::Form {
+class CardForm : public forms::DefinedForm {
  public:
   CardForm(forms::Application& app, NerbalWindows& program);
   // Sets the labels on the card.

@@ -5,6 +5,7 @@
 #include "fiscalcode/date_mask.h"
 #include "fiscalcode/rules.h"
 #include "fiscalcode/windows/card_form.h"
+#include "fiscalcode/windows/form_definitions.h"
 #include "fiscalcode/windows/splash_form.h"
 #include "platform/forms/application.h"
 
@@ -14,26 +15,9 @@ namespace {
 
 using namespace brenvox::forms;
 
-constexpr Rgb kLightOrange{255, 192, 128};
-constexpr int kNameLimit = 40;
-constexpr int kDateLimit = 10;
 // The system's number for a file that cannot be found or read.
 constexpr int kFileNotFound = 53;
 constexpr int kProgressMaximum = 100;
-
-// Controls in the order they stand on the window, top to bottom.
-constexpr int kFieldLeft = 2400;
-constexpr int kFieldWidth = 2850;
-constexpr int kRowHeight = 495;
-
-Rect row_box(int row, int width = kFieldWidth) { return {kFieldLeft, 600 + row * kRowHeight, width, 315}; }
-
-void add_caption(Form& form, const char* name, int row, const char* text) {
-  auto& label = form.add<Label>(name);
-  label.set_caption(text);
-  label.set_transparent(true);
-  label.move({600, 600 + row * kRowHeight, 1700, 255});
-}
 
 // Enter moves on as Tab does, Esc back as Shift+Tab: posted, so that the key
 // has left the field before the focus moves.
@@ -63,81 +47,23 @@ bool is_blank_date(const std::string& text) { return text.empty() || text == kBl
 }  // namespace
 
 GenerationForm::GenerationForm(Application& app, NerbalWindows& program)
-    : Form(app, "MainForm", FormKind::mdi_child),
-      surname(add<TextBox>("Text2")),
-      given_name(add<TextBox>("Text3")),
-      sex(add<TextBox>("Text5")),
-      birth_date(add<TextBox>("Text4")),
-      place(add<TextBox>("Combo1")),
-      drop_arrow(add<PictureBox>("Picture1")),
-      province(add<Label>("Label8")),
-      code(add<Label>("Nerbal")),
-      generate(add<CommandButton>("Command1")),
-      new_code(add<CommandButton>("Command2")),
-      archive_it(add<CommandButton>("Command3")),
-      scroll(add<ScrollBar>("VScroll1")),
+    : DefinedForm(app, NerbalFormDefinition("generation_form.form")),
+      surname(get<TextBox>("Text2")),
+      given_name(get<TextBox>("Text3")),
+      sex(get<TextBox>("Text5")),
+      birth_date(get<TextBox>("Text4")),
+      place(get<TextBox>("Combo1")),
+      drop_arrow(get<PictureBox>("Picture1")),
+      province(get<Label>("Label8")),
+      code(get<Label>("Nerbal")),
+      generate(get<CommandButton>("Command1")),
+      new_code(get<CommandButton>("Command2")),
+      archive_it(get<CommandButton>("Command3")),
+      scroll(get<ScrollBar>("VScroll1")),
       program_(program) {
-  set_caption("Genera Codice Fiscale");
-  set_back_color(kLightOrange);
-  set_window_state(WindowState::maximized);
-  set_control_box(false);
-
-  add_caption(*this, "Label2", 0, "Cognome");
-  add_caption(*this, "Label3", 1, "Nome");
-  add_caption(*this, "Label5", 2, "Sesso");
-  add_caption(*this, "Label4", 3, "Data di nascita");
-  add_caption(*this, "Label1", 4, "Luogo");
-  add_caption(*this, "Label9", 5, "Provincia");
-  add_caption(*this, "Label6", 6, "Codice Fiscale/Partita IVA");
-
-  surname.move(row_box(0));
-  surname.set_max_length(kNameLimit);
-  given_name.move(row_box(1));
-  given_name.set_max_length(kNameLimit);
-  sex.move(row_box(2, 300));
-  sex.set_max_length(kNameLimit);
-  birth_date.move(row_box(3, 1000));
-  birth_date.set_max_length(kDateLimit);
-  place.move(row_box(4));
-  drop_arrow.move({kFieldLeft + kFieldWidth - 255, row_box(4).top + 30, 240, 255});
-  drop_arrow.set_border(false);
   drop_arrow.canvas().fill_rect({0, 0, 16, 17}, colors::kLightGray);
   drop_arrow.canvas().fill_rect({4, 7, 8, 2}, colors::kBlack);
   drop_arrow.canvas().fill_rect({6, 9, 4, 2}, colors::kBlack);
-
-  auto& names = add<ListBox>("List1", 0);
-  names.move({kFieldLeft, row_box(4).bottom(), 2850, 1620});
-  names.set_visible(false);
-  // The other columns and the scroll bar lie outside the window, never seen.
-  add<ListBox>("List1", 1).move({-10000, 0, 600, 1620});
-  add<ListBox>("List1", 2).move({-10000, 0, 600, 1620});
-
-  province.move(row_box(5, 600));
-  province.set_back_color(colors::kWhite);
-  province.set_border(true);
-  province.set_alignment(Alignment::center);
-  code.move(row_box(6));
-  code.set_back_color(colors::kWhite);
-  code.set_border(true);
-  code.set_alignment(Alignment::center);
-  code.set_font(Font{"MS Sans Serif", 9.75f, true});
-
-  generate.set_caption("&Genera Codice Fiscale");
-  generate.move({600, 4400, 2400, 435});
-  new_code.set_caption("&Nuovo Codice");
-  new_code.move({3120, 4400, 1600, 435});
-  archive_it.set_caption("&Archivia dati");
-  archive_it.move({4840, 4400, 1600, 435});
-  archive_it.set_enabled(false);
-
-  // Tab order: the fields, then the buttons; lists and the arrow are no stops.
-  int place_in_order = 0;
-  for (Control* c : std::initializer_list<Control*>{&surname, &given_name, &sex, &birth_date, &place,
-                                                     &generate, &new_code, &archive_it}) {
-    c->set_tab_index(place_in_order++);
-  }
-  for (Control* c : array("List1")) c->set_tab_stop(false);
-  scroll.set_tab_stop(false);
 
   for (TextBox* box : {&surname, &given_name}) {
     box->on_change = [box] { upper_case_with_caret_at_end(*box); };

@@ -8,14 +8,14 @@
 #include "fiscalcode/windows/program.h"
 #include "fiscalcode/windows/prints.h"
 #include "platform/forms/control.h"
-#include "platform/forms/form.h"
+#include "platform/forms/form_definition.h"
 #include "platform/forms/list_box.h"
 #include "platform/forms/text_box.h"
 #include "platform/forms/widgets/multi_list.h"
 
 namespace brenvox::nerbal {
 
-class GenerationForm : public forms::Form {
+class GenerationForm : public forms::DefinedForm {
  public:
   GenerationForm(forms::Application& app, NerbalWindows& program);
 

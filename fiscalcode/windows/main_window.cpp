@@ -4,6 +4,7 @@
 #include "fiscalcode/windows/about_form.h"
 #include "fiscalcode/windows/archive_form.h"
 #include "fiscalcode/windows/card_form.h"
+#include "fiscalcode/windows/form_definitions.h"
 #include "fiscalcode/windows/generation_form.h"
 #include "fiscalcode/windows/pictures.h"
 #include "fiscalcode/windows/prints.h"
@@ -17,10 +18,6 @@ namespace {
 
 using namespace brenvox::forms;
 
-constexpr int kStatusHeight = 26;  // pixels
-constexpr int kCoolBarTimerMs = 55;
-constexpr int kStatusTimerMs = 1000;
-constexpr Rect kMainBounds{0, 0, 9600, 7800};
 // Ten blanks leave room for the pane's icon.
 constexpr std::string_view kIconRoom = "          ";
 
@@ -44,29 +41,14 @@ std::string LongDateCapitalised(const std::tm& date) {
 }
 
 MainWindow::MainWindow(Application& app, NerbalWindows& program)
-    : Form(app, "Principale", FormKind::mdi_main),
-      cool_bar_box(add<PictureBox>("picCoolBar")),
-      status_box(add<PictureBox>("StatBar")),
-      cool_bar_timer(add<Timer>("timerCoolBar")),
-      status_timer(add<Timer>("Timer1")),
+    : DefinedForm(app, NerbalFormDefinition("main_window.form")),
+      cool_bar_box(get<PictureBox>("picCoolBar")),
+      status_box(get<PictureBox>("StatBar")),
+      cool_bar_timer(get<Timer>("timerCoolBar")),
+      status_timer(get<Timer>("Timer1")),
       program_(program),
       cool_bar_(app),
       status_bar_([](int number) { return ProgramIcon(number); }) {
-  set_caption(kTitle);
-  set_centered(true);
-  move(kMainBounds);
-
-  cool_bar_box.set_dock(Dock::top);
-  cool_bar_box.move({0, 0, kMainBounds.width, pixels_to_twips(60)});
-  status_box.set_dock(Dock::bottom);
-  status_box.set_border(false);
-  status_box.set_back_color(colors::kLightGray);
-  status_box.move({0, kMainBounds.height - pixels_to_twips(kStatusHeight), kMainBounds.width,
-                   pixels_to_twips(kStatusHeight)});
-  cool_bar_timer.set_interval(kCoolBarTimerMs);
-  status_timer.set_interval(kStatusTimerMs);
-  status_timer.set_running(true);
-
   cool_bar_box.on_mouse_move = [this](MouseButton b, int shift, int x, int y) {
     cool_bar_.mouse_move_event(b, shift, x, y);
   };
@@ -96,14 +78,11 @@ void MainWindow::on_load() {
   status_bar_.set_icon(1, 2);
 
   cool_bar_.create(*this, cool_bar_box, ButtonStrip(kImageSize), cool_bar_timer);
-  cool_bar_.add_button("Creazione", "Crea codice fiscale");
-  cool_bar_.add_button("Verifica", "Verifica codice fiscale");
-  cool_bar_.add_button("Archivio", "Archivio codici");
-  cool_bar_.add_button("Stampa", "Stampa codice fiscale");
-  cool_bar_.add_button("Info", "Informazioni sul programma");
-  cool_bar_.add_button("Esci", "Uscita dal programma");
-  cool_bar_.add_bar(kArchive);
-  cool_bar_.add_bar(kInfo);
+  const std::vector<ToolbarEntry>& buttons = definition().toolbar();
+  for (const ToolbarEntry& button : buttons) cool_bar_.add_button(button.caption, button.tooltip);
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    if (buttons[i].bar_before) cool_bar_.add_bar(int(i) + 1);
+  }
   cool_bar_.set_show_text(true);
   cool_bar_.set_bitmap_size(kImageSize, kImageSize);
   cool_bar_.enable_button(kPrint, false);
@@ -177,10 +156,14 @@ void MainWindow::print_question() {
 
 bool MainWindow::send_to_printer(PrintJob& job) {
   std::string error;
-  const bool printed = app().services().printers->print(job, &error);
+  const auto file = app().services().printers->print(job, &error);
   app().set_wait_cursor(false);
-  if (!printed) program_.message("Errore di stampa", MsgIcon::warning, MsgButtons::ok, "Orari");
-  return printed;
+  if (!file) {
+    program_.message("Errore di stampa", MsgIcon::warning, MsgButtons::ok, "Orari");
+    return false;
+  }
+  program_.tell_printed_file(*file);
+  return true;
 }
 
 void MainWindow::print_card() {

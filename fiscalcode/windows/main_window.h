@@ -5,7 +5,7 @@
 
 #include "fiscalcode/windows/program.h"
 #include "platform/forms/control.h"
-#include "platform/forms/form.h"
+#include "platform/forms/form_definition.h"
 #include "platform/forms/widgets/coolbar.h"
 #include "platform/forms/widgets/pane_status_bar.h"
 
@@ -15,7 +15,7 @@ namespace brenvox::nerbal {
 enum CoolbarCommand { kCreate = 1, kVerify, kArchive, kPrint, kInfo, kExit };
 inline constexpr int kImageSize = 25;
 
-class MainWindow : public forms::Form {
+class MainWindow : public forms::DefinedForm {
  public:
   MainWindow(forms::Application& app, NerbalWindows& program);
 

@@ -61,6 +61,10 @@ void NerbalWindows::remove_temporary_files() {
   for (const char* page : kHelpPages) ::unlink((folder + page).c_str());
 }
 
+void NerbalWindows::tell_printed_file(const std::string& path) {
+  message(std::string("Stampa salvata nel file:") + kLineBreak + path, MsgIcon::information);
+}
+
 MsgAnswer NerbalWindows::message(const std::string& text, MsgIcon icon, MsgButtons buttons,
                                  const std::string& title) {
   return app_.boxes().show({text, title, icon, buttons, 0});

@@ -51,6 +51,8 @@ class NerbalWindows {
   void close_others();
   // Removes the table file and the help pages from the temporary folder.
   void remove_temporary_files();
+  // Tells the person which file a print went to.
+  void tell_printed_file(const std::string& path);
   // A message box with the program's usual title.
   MsgAnswer message(const std::string& text, MsgIcon icon,
                            MsgButtons buttons = MsgButtons::ok, const std::string& title = kTitle);

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "platform/forms/control.h"
-#include "platform/forms/form.h"
+#include "platform/forms/form_definition.h"
 
 namespace brenvox::nerbal {
 
-class SplashForm : public forms::Form {
+class SplashForm : public forms::DefinedForm {
  public:
   SplashForm(forms::Application& app, int year);
 

@@ -5,6 +5,7 @@
 #include "fiscalcode/ansi_text.h"
 #include "fiscalcode/code_filter.h"
 #include "fiscalcode/rules.h"
+#include "fiscalcode/windows/form_definitions.h"
 #include "fiscalcode/windows/generation_form.h"
 #include "platform/forms/application.h"
 
@@ -13,8 +14,6 @@ namespace brenvox::nerbal {
 namespace {
 
 using namespace brenvox::forms;
-
-constexpr Rgb kGreen{0, 255, 0};
 
 bool all_digits(std::string_view text) {
   for (char c : text) {
@@ -33,44 +32,17 @@ std::string short_date(const CalendarDate& date) {
 }  // namespace
 
 VerificationForm::VerificationForm(Application& app, NerbalWindows& program)
-    : Form(app, "Verifica", FormKind::mdi_child),
-      code(add<TextBox>("Text1")),
-      surname(add<TextBox>("Text2")),
-      given_name(add<TextBox>("Text3")),
-      sex(add<TextBox>("Text5")),
-      birth_date(add<TextBox>("Text4")),
-      place(add<TextBox>("Combo1")),
-      province(add<Label>("Label8")),
-      verify(add<CommandButton>("Command2")),
+    : DefinedForm(app, NerbalFormDefinition("verification_form.form")),
+      code(get<TextBox>("Text1")),
+      surname(get<TextBox>("Text2")),
+      given_name(get<TextBox>("Text3")),
+      sex(get<TextBox>("Text5")),
+      birth_date(get<TextBox>("Text4")),
+      place(get<TextBox>("Combo1")),
+      province(get<Label>("Label8")),
+      verify(get<CommandButton>("Command2")),
       program_(program) {
-  set_caption("Verifica codice");
-  set_back_color(kGreen);
-  set_window_state(WindowState::maximized);
-  set_control_box(false);
-
-  const char* captions[] = {"Codice Fiscale/Partita IVA", "Cognome", "Nome", "Sesso",
-                            "Data di nascita", "Luogo", "Provincia"};
-  for (int row = 0; row < 7; ++row) {
-    auto& label = add<Label>("Label", row);
-    label.set_caption(captions[row]);
-    label.set_transparent(true);
-    label.move({600, 600 + row * 495, 2200, 255});
-    if (row == 0) label.set_font(Font{"MS Sans Serif", 8.25f, true});
-  }
-  code.move({2900, 600, 2850, 315});
-  code.set_max_length(kFiscalCodeLength);
   TextBox* decoded[] = {&surname, &given_name, &sex, &birth_date, &place};
-  for (int i = 0; i < 5; ++i) {
-    decoded[i]->move({2900, 600 + (i + 1) * 495, i == 2 ? 300 : 2850, 315});
-    decoded[i]->set_locked(true);
-  }
-  province.move({2900, 600 + 6 * 495, 600, 315});
-  province.set_back_color(colors::kWhite);
-  province.set_border(true);
-  province.set_alignment(Alignment::center);
-  verify.set_caption("&Verifica Codice Fiscale");
-  verify.move({600, 4300, 2600, 435});
-
   code.on_change = [this] {
     code.set_text(UCase(code.text()));
     code.set_sel_start(int(code.text().size()));

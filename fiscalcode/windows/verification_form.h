@@ -4,12 +4,12 @@
 
 #include "fiscalcode/windows/program.h"
 #include "platform/forms/control.h"
-#include "platform/forms/form.h"
+#include "platform/forms/form_definition.h"
 #include "platform/forms/text_box.h"
 
 namespace brenvox::nerbal {
 
-class VerificationForm : public forms::Form {
+class VerificationForm : public forms::DefinedForm {
  public:
   VerificationForm(forms::Application& app, NerbalWindows& program);
 

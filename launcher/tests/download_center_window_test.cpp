@@ -80,6 +80,11 @@ TEST_F(DownloadCenterWindowTest, FailedDownloadOffersToStartTheInstalledProgramW
     EXPECT_FALSE(window.label2.visible());
     EXPECT_TRUE(window.label3.visible());
     EXPECT_EQ(window.label3.caption(), texts::kDownloadFailed);
+    // The specific reason, in the window's language, under the message.
+    EXPECT_TRUE(window.reason.visible());
+    EXPECT_EQ(window.reason.caption().rfind("Motivo: " + settings().site, 0), 0u) << window.reason.caption();
+    EXPECT_TRUE(window.reason.caption().ends_with(": il sito risponde con l'errore HTTP 404"))
+        << window.reason.caption();
     EXPECT_TRUE(window.command1.visible() && window.command1.enabled());
     EXPECT_EQ(window.command1.caption(), "Continua ed avvia la versione corrente di tavrel");
     EXPECT_FALSE(window.command2.visible());
@@ -143,6 +148,58 @@ TEST_F(DownloadCenterWindowTest, FullArchiveIsUninstalledThenOpenedByItsTwoButto
             std::vector<std::string>{(downloads_ / "tavrel.zip").string()});
   EXPECT_EQ(started().size(), 1u);  // no program was started
   EXPECT_TRUE(app_->ended());
+}
+
+TEST_F(DownloadCenterWindowTest, RefusedFolderShowsWhyAndStartsNothing) {
+  downloader_ = std::make_unique<WatchedDownloader>(settings().limits, window_);
+  window_ = app_->create<DownloadCenterForm>(*downloader_, settings(), "0tavrel" + install_.string() + "/../install");
+  driver_->on_modal("frmLogin", [&](forms::Form&) {
+    EXPECT_TRUE(window_->label3.visible());
+    EXPECT_EQ(window_->reason.caption(), "Motivo: la cartella di installazione \"" + install_.string() +
+                                             "/../install\" non \xE8 un percorso normalizzato: risale con \"..\"");
+    EXPECT_FALSE(window_->command1.visible());
+    driver_->close(*window_);
+  });
+  app_->show_modal(*window_);
+
+  EXPECT_TRUE(downloader_->shown_while_fetching.empty()) << "nothing is fetched for a refused folder";
+  EXPECT_FALSE(fs::exists(downloads_));
+  EXPECT_TRUE(started().empty());
+}
+
+// The lines a label's caption wraps into at the window's text metrics.
+int wrapped_lines(const forms::Label& label, const forms::TextMetrics& metrics) {
+  const int width = forms::twips_to_pixels(label.bounds().width);
+  int lines = 1;
+  std::string line;
+  std::string_view rest = label.caption();
+  while (!rest.empty()) {
+    const std::size_t blank = rest.find(' ');
+    const std::string word(rest.substr(0, blank));
+    rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+    const std::string longer = line.empty() ? word : line + " " + word;
+    if (!line.empty() && metrics.text_width(longer, label.font()) > width) {
+      ++lines;
+      line = word;
+    } else {
+      line = longer;
+    }
+  }
+  return lines;
+}
+
+TEST_F(DownloadCenterWindowTest, EveryMessageFitsItsBox) {
+  publish("6.0.0", {{"Tavrel.zip", "archive"}});
+  launch("2tavrel", [&](DownloadCenterForm& window) {
+    driver_->click(window.command1);  // the unpacking text, the longest
+    const std::string failed = texts::kDownloadFailed;
+    window.label3.set_caption(failed);
+    for (const forms::Label* label : {&window.label1, &window.label2, &window.label3}) {
+      const int needed = wrapped_lines(*label, app_->metrics()) * app_->metrics().text_height(label->font());
+      EXPECT_LE(needed, forms::twips_to_pixels(label->bounds().height)) << label->caption();
+    }
+    driver_->close(window);
+  });
 }
 
 TEST_F(DownloadCenterWindowTest, CloseBoxEndsWithoutStartingOrOpeningAnything) {

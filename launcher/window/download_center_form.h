@@ -8,11 +8,11 @@
 
 #include "launcher/download_center.h"
 #include "platform/forms/control.h"
-#include "platform/forms/form.h"
+#include "platform/forms/form_definition.h"
 
 namespace brenvox::gavrotti {
 
-class DownloadCenterForm : public forms::Form {
+class DownloadCenterForm : public forms::DefinedForm {
  public:
   // Programs start and documents open through the application's services.
   DownloadCenterForm(forms::Application& app, Downloader& downloader, LauncherSettings settings,
@@ -26,6 +26,7 @@ class DownloadCenterForm : public forms::Form {
   forms::Label& label1;
   forms::Label& label2;
   forms::Label& label3;
+  forms::Label& reason;  // why the update failed, under the messages
   forms::CommandButton& command1;
   forms::CommandButton& command2;
 

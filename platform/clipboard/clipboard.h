@@ -28,6 +28,27 @@ class MemoryClipboard : public Clipboard {
   std::optional<std::string> text;
 };
 
+// Two clipboards as one: text goes to both and is read from the first. A
+// program without windows on a desktop hands its text to the file clipboard
+// and to the desktop's.
+class ClipboardPair : public Clipboard {
+ public:
+  ClipboardPair(Clipboard& first, Clipboard& second) : first_(first), second_(second) {}
+  std::optional<std::string> get_text() override { return first_.get_text(); }
+  bool set_text(std::string_view t) override {
+    const bool first = first_.set_text(t);
+    return second_.set_text(t) && first;
+  }
+  bool clear() override {
+    const bool first = first_.clear();
+    return second_.clear() && first;
+  }
+
+ private:
+  Clipboard& first_;
+  Clipboard& second_;
+};
+
 // The clipboard of programs run without windows: the text is kept in one file
 // that every program of the user shares (see file_clipboard.h).
 std::unique_ptr<Clipboard> make_headless_clipboard();

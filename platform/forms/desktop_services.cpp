@@ -145,13 +145,13 @@ std::tm SystemClock::local_now() {
 PdfPrinters::PdfPrinters(shell::DocumentOpener& opener, std::string folder)
     : opener_(opener), folder_(std::move(folder)) {}
 
-bool PdfPrinters::print(PrintJob& job, std::string* error) {
+std::optional<std::string> PdfPrinters::print(PrintJob& job, std::string* error) {
   if (folder_.empty()) {
     const char* tmp = std::getenv("TMPDIR");
     std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/brenvox-print-XXXXXX";
     if (!::mkdtemp(templ.data())) {
       if (error) *error = "no folder for the printed file";
-      return false;
+      return std::nullopt;
     }
     folder_ = templ;
   }
@@ -159,11 +159,11 @@ bool PdfPrinters::print(PrintJob& job, std::string* error) {
                      std::to_string(printed_.size() + 1) + ".pdf";
   if (!job.save(path)) {
     if (error) *error = "cannot write " + path;
-    return false;
+    return std::nullopt;
   }
   printed_.push_back(path);
   opener_.open_document(path);
-  return true;
+  return path;
 }
 
 }  // namespace brenvox::forms

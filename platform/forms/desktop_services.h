@@ -47,7 +47,7 @@ class PdfPrinters : public Printers {
  public:
   // folder: where the files go; empty for a private folder under $TMPDIR.
   PdfPrinters(shell::DocumentOpener& opener, std::string folder = {});
-  bool print(PrintJob& job, std::string* error) override;
+  std::optional<std::string> print(PrintJob& job, std::string* error) override;
   const std::vector<std::string>& printed() const { return printed_; }
 
  private:

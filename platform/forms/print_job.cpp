@@ -9,7 +9,18 @@ namespace brenvox::forms {
 namespace {
 
 constexpr float kTwipsPerPoint = 20.0f;
-constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz";
+// A font's average character width as font tables define it: the widths of
+// the lower-case letters and the blank, weighted by how often each occurs in
+// text (per thousand). Columns counted in it land where the system's do.
+struct LetterWeight {
+  char letter;
+  int weight;
+};
+constexpr LetterWeight kLetterWeights[] = {
+    {'a', 64}, {'b', 14}, {'c', 27}, {'d', 35}, {'e', 100}, {'f', 20}, {'g', 14}, {'h', 42}, {'i', 63},
+    {'j', 3},  {'k', 6},  {'l', 35}, {'m', 20}, {'n', 56},  {'o', 56}, {'p', 17}, {'q', 4},  {'r', 49},
+    {'s', 56}, {'t', 71}, {'u', 31}, {'v', 10}, {'w', 18},  {'x', 3},  {'y', 18}, {'z', 2},  {' ', 166}};
+constexpr int kWeightTotal = 1000;
 
 // The standard PDF font that stands for a printer font.
 std::string pdf_font_name(const Font& font) {
@@ -18,7 +29,7 @@ std::string pdf_font_name(const Font& font) {
   return font.bold ? "Helvetica-Bold" : "Helvetica";
 }
 
-float gray_of(Rgb c) { return (0.299f * c.r + 0.587f * c.g + 0.114f * c.b) / 255.0f; }
+void set_fill(pdf::Document& document, Rgb c) { document.set_fill_rgb(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f); }
 
 float pdf_x(int twips) { return float(kPrinterMargin + twips) / kTwipsPerPoint; }
 float pdf_y(int twips) { return float(kPaperHeight - kPrinterMargin - twips) / kTwipsPerPoint; }
@@ -66,8 +77,9 @@ void PrintJob::set_current_x(double x) { x_ = to_twips_x(x); }
 void PrintJob::set_current_y(double y) { y_ = to_twips_y(y); }
 
 int PrintJob::average_char_width() const {
-  float points = document_->text_width(kAlphabet) / float(kAlphabet.size());
-  return int(std::lround(points * kTwipsPerPoint));
+  float points = 0;
+  for (const LetterWeight& w : kLetterWeights) points += document_->text_width({&w.letter, 1}) * float(w.weight);
+  return int(std::lround(points / kWeightTotal * kTwipsPerPoint));
 }
 
 int PrintJob::line_height() const { return int(std::lround(font_.size * 1.15f * kTwipsPerPoint)); }
@@ -78,7 +90,7 @@ void PrintJob::print(std::string_view text) {
   if (ended_) return;
   texts_.push_back({page_, x_, y_, std::string(text), font_, color_});
   if (!text.empty() && font_.size > 0) {
-    document_->set_fill_gray(gray_of(color_));
+    set_fill(*document_, color_);
     document_->begin_text();
     float baseline = pdf_y(y_) - document_->font_ascent();
     document_->write_text(pdf_x(x_), baseline, 0, text);
@@ -107,7 +119,7 @@ void PrintJob::draw_canvas(const Canvas& canvas, int x, int y) {
     const int top = y + op.rect.top * kTwipsPerPixel;
     switch (op.kind) {
       case DrawOp::Kind::fill_rect: {
-        document_->set_fill_gray(gray_of(op.color));
+        set_fill(*document_, op.color);
         const float w = float(op.rect.width * kTwipsPerPixel) / kTwipsPerPoint;
         const float h = float(op.rect.height * kTwipsPerPixel) / kTwipsPerPoint;
         document_->rectangle(pdf_x(left), pdf_y(top) - h, w, h, 0);
@@ -123,7 +135,7 @@ void PrintJob::draw_canvas(const Canvas& canvas, int x, int y) {
       case DrawOp::Kind::text: {
         Font saved = font_;
         set_font(op.font);
-        document_->set_fill_gray(gray_of(op.color));
+        set_fill(*document_, op.color);
         document_->begin_text();
         document_->write_text(pdf_x(left), pdf_y(top) - document_->font_ascent(), 0, op.text);
         document_->end_text();

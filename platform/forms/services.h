@@ -81,8 +81,9 @@ class ProgramStarter {
 class Printers {
  public:
   virtual ~Printers() = default;
-  // Takes a finished job; false with a reason when it could not be printed.
-  virtual bool print(PrintJob& job, std::string* error) = 0;
+  // Takes a finished job; the file it went to, or null with a reason when
+  // it could not be printed.
+  virtual std::optional<std::string> print(PrintJob& job, std::string* error) = 0;
 };
 
 class Clock {

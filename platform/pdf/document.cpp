@@ -55,7 +55,10 @@ struct Document::Impl {
   std::set<HPDF_Font> fonts_in_use;
   HPDF_Font font = nullptr;
   float font_size = 0;
+  // The fill: a gray level, or red, green and blue when `colour` is set.
+  bool colour = false;
   float gray = 0;
+  float red = 0, green = 0, blue = 0;
 
   std::map<std::string, HPDF_Image> images_by_path;
   int stored_images = 0;
@@ -123,9 +126,17 @@ struct Document::Impl {
     return f;
   }
 
-  // Gray is part of each page's graphics state; the document's current gray
-  // goes to the page only when something is painted with it.
-  void apply_gray() {
+  // The fill is part of each page's graphics state; the document's current
+  // fill goes to the page only when something is painted with it.
+  void apply_fill() {
+    if (colour) {
+      const HPDF_RGBColor now = HPDF_Page_GetRGBFill(page);
+      if (HPDF_Page_GetFillingColorSpace(page) == HPDF_CS_DEVICE_RGB && now.r == red && now.g == green &&
+          now.b == blue)
+        return;
+      failed(HPDF_Page_SetRGBFill(page, red, green, blue), "fill colour");
+      return;
+    }
     if (HPDF_Page_GetFillingColorSpace(page) == HPDF_CS_DEVICE_GRAY &&
         HPDF_Page_GetGrayFill(page) == gray)
       return;
@@ -148,7 +159,7 @@ struct Document::Impl {
   }
 
   void start_path() {
-    if (HPDF_Page_GetGMode(page) == HPDF_GMODE_PAGE_DESCRIPTION) apply_gray();
+    if (HPDF_Page_GetGMode(page) == HPDF_GMODE_PAGE_DESCRIPTION) apply_fill();
   }
 
   // Each file is read, checked and stored once; a file that fails is
@@ -250,7 +261,22 @@ void Document::set_fill_gray(float gray) {
     impl_->messages("pdf: gray level out of range, limited to 0..1");
     gray = std::clamp(gray, 0.0f, 1.0f);
   }
+  impl_->colour = false;
   impl_->gray = gray;
+}
+
+void Document::set_fill_rgb(float red, float green, float blue) {
+  float* parts[] = {&red, &green, &blue};
+  for (float* part : parts) {
+    if (*part < 0 || *part > 1) {
+      impl_->messages("pdf: colour part out of range, limited to 0..1");
+      *part = std::clamp(*part, 0.0f, 1.0f);
+    }
+  }
+  impl_->colour = true;
+  impl_->red = red;
+  impl_->green = green;
+  impl_->blue = blue;
 }
 
 void Document::write_text(float x, float y, float angle, std::string_view text) {
@@ -261,7 +287,7 @@ void Document::write_text(float x, float y, float angle, std::string_view text) 
     return;
   }
   if (!d.apply_font()) return;
-  d.apply_gray();
+  d.apply_fill();
   float c = 1, s = 0;
   if (angle != 0) {
     const double turn = angle * M_PI / 180.0;

@@ -1,7 +1,7 @@
 #pragma once
 // One PDF document built in memory and saved in one piece: A4 pages that can
 // be revisited, text in the standard fonts or in Type 1 fonts found through a
-// font map, gray fills, straight-line paths and JPEG images.
+// font map, gray or colour fills, straight-line paths and JPEG images.
 //
 // Text bytes are Windows-1252 and are shown as such. Problems (a font or image
 // not found, a page refused, a limit reached) never stop the drawing: they are
@@ -55,6 +55,8 @@ class Document {
   void set_font(const std::string& name, float size);
   // Gray of text and fills, 0 black to 1 white.
   void set_fill_gray(float gray);
+  // Colour of text and fills, each part 0 to 1.
+  void set_fill_rgb(float red, float green, float blue);
 
   // Text with its baseline starting at (x, y), turned by the angle in degrees.
   void write_text(float x, float y, float angle, std::string_view text);
@@ -69,7 +71,7 @@ class Document {
   // A closed rectangle turned by the angle about its corner (x, y).
   void rectangle(float x, float y, float width, float height, float angle);
   // Paint the path in black at 1 point and end it; fill_stroke fills it first
-  // with the fill gray by the non-zero winding rule.
+  // with the fill by the non-zero winding rule.
   void stroke();
   void fill_stroke();
 

@@ -162,9 +162,15 @@ void FormWindow::sync_state() {
     // caption goes to the main window's title.
     flags = Qt::SubWindow | (maximized ? Qt::FramelessWindowHint : Qt::CustomizeWindowHint);
   } else if (form_.kind() == FormKind::mdi_main) {
+    // Without the customize hint window managers draw every box anyway.
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    flags.setFlag(Qt::WindowMinimizeButtonHint, form_.min_button());
     flags.setFlag(Qt::WindowMaximizeButtonHint, form_.max_button());
   }
   if (flags != top_->windowFlags()) top_->setWindowFlags(flags);
+  if (form_.kind() == FormKind::mdi_main && !form_.sizable() && form_.bounds().width > 0) {
+    top_->setFixedSize(to_pixels(form_.bounds()).size());
+  }
   if (form_.kind() == FormKind::top_level && form_.bounds().width > 0 && !form_.centered()) {
     top_->setGeometry(to_pixels(form_.bounds()));
   }

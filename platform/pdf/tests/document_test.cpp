@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace brenvox::pdf {
 namespace {
@@ -50,6 +52,29 @@ TEST_F(DocumentTest, MissingImageLeavesTheDocumentUsable) {
   std::string path = (fs::temp_directory_path() / ("doc-" + std::to_string(::getpid()) + ".pdf")).string();
   EXPECT_TRUE(doc.save(path)) << "a failed image leaves the document usable";
   fs::remove(path);
+}
+
+TEST_F(DocumentTest, FillsKeepTheirColourOrGray) {
+  doc.set_compression(false);
+  ASSERT_TRUE(doc.begin_page(1));
+  doc.set_fill_rgb(0, 0.5f, 1);
+  doc.rectangle(10, 10, 20, 20, 0);
+  doc.fill_stroke();
+  doc.set_fill_gray(0.25f);
+  doc.rectangle(40, 10, 20, 20, 0);
+  doc.fill_stroke();
+  doc.set_fill_rgb(2, 0, 0);  // limited to 1
+  doc.rectangle(70, 10, 20, 20, 0);
+  doc.fill_stroke();
+  std::string path = (fs::temp_directory_path() / ("rgb-" + std::to_string(::getpid()) + ".pdf")).string();
+  ASSERT_TRUE(doc.save(path));
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fs::remove(path);
+  EXPECT_NE(bytes.find("0 0.5 1 rg"), std::string::npos);
+  EXPECT_NE(bytes.find("0.25 g"), std::string::npos);
+  EXPECT_NE(bytes.find("1 0 0 rg"), std::string::npos);
+  EXPECT_EQ(messages.size(), 1u) << "the part out of range is reported";
 }
 
 }  // namespace

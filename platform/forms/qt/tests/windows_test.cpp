@@ -149,6 +149,18 @@ TEST_F(WindowsTest, AMaximizedChildWithoutControlBoxShowsItsCaptionInTheMainTitl
   EXPECT_EQ(sub->widget()->geometry().top(), 0) << "an empty title band above the child";
 }
 
+TEST_F(WindowsTest, AMainWindowThatMayNotGrowHasNoMaximizeBoxAndAFixedSize) {
+  auto main = app.create<Main>();
+  main->set_sizable(false);
+  main->set_max_button(false);
+  show(*main);
+  backend.flush();
+  QWidget* frame = backend.window_of(*main);
+  EXPECT_FALSE(frame->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_TRUE(frame->windowFlags().testFlag(Qt::CustomizeWindowHint));
+  EXPECT_EQ(frame->minimumSize(), frame->maximumSize());
+}
+
 class Menus : public Form {
  public:
   explicit Menus(Application& app) : Form(app, "frmAbout") {

@@ -1,0 +1,67 @@
+// The shipped form definitions, read once each.
+#include "fiscalcode/windows/form_definitions.h"
+
+#include <map>
+#include <mutex>
+
+#include "fiscalcode/windows/pictures.h"
+
+namespace brenvox::nerbal {
+
+// Generated at build time from the *.form files, NUL included.
+#define NERBAL_FORM(symbol)                 \
+  extern const unsigned char symbol[];      \
+  extern const std::size_t symbol##_size;
+NERBAL_FORM(kForm_main_window)
+NERBAL_FORM(kForm_generation_form)
+NERBAL_FORM(kForm_verification_form)
+NERBAL_FORM(kForm_archive_form)
+NERBAL_FORM(kForm_card_form)
+NERBAL_FORM(kForm_about_form)
+NERBAL_FORM(kForm_splash_form)
+#undef NERBAL_FORM
+
+namespace {
+
+struct ShippedForm {
+  std::string_view file_name;
+  const unsigned char* bytes;
+  std::size_t size;  // the NUL included
+};
+
+const ShippedForm kShippedForms[] = {
+    {"main_window.form", kForm_main_window, kForm_main_window_size},
+    {"generation_form.form", kForm_generation_form, kForm_generation_form_size},
+    {"verification_form.form", kForm_verification_form, kForm_verification_form_size},
+    {"archive_form.form", kForm_archive_form, kForm_archive_form_size},
+    {"card_form.form", kForm_card_form, kForm_card_form_size},
+    {"about_form.form", kForm_about_form, kForm_about_form_size},
+    {"splash_form.form", kForm_splash_form, kForm_splash_form_size},
+};
+
+}  // namespace
+
+const forms::FormDefinition& NerbalFormDefinition(std::string_view file_name) {
+  static std::mutex guard;
+  static std::map<std::string_view, forms::FormDefinition> read;
+  std::lock_guard lock(guard);
+  if (auto at = read.find(file_name); at != read.end()) return at->second;
+  for (const ShippedForm& form : kShippedForms) {
+    if (form.file_name != file_name) continue;
+    const std::string_view text(reinterpret_cast<const char*>(form.bytes), form.size - 1);
+    return read.emplace(form.file_name, forms::FormDefinition::parse(text, std::string(file_name),
+                                                                     forms::standard_control_kinds()))
+        .first->second;
+  }
+  throw forms::DefinitionError(std::string(file_name), 0, "the program ships no such form");
+}
+
+forms::PictureSource NerbalPictures() {
+  return [](std::string_view name) -> std::shared_ptr<const forms::Picture> {
+    if (name == "card") return ProgramBitmap(kCardBitmap);
+    if (name == "program") return ProgramBitmap(kProgramPicture);
+    return nullptr;
+  };
+}
+
+}  // namespace brenvox::nerbal
