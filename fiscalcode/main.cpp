@@ -15,6 +15,7 @@
 #include "fiscalcode/windows/program.h"
 #include "platform/clipboard/clipboard.h"
 #include "platform/forms/desktop_services.h"
+#include "platform/forms/qt/desktop_session.h"
 #include "platform/forms/qt/qt_backend.h"
 #include "platform/forms/qt/qt_services.h"
 #include "platform/msgbox/message_box.h"
@@ -24,14 +25,6 @@ namespace {
 
 using namespace brenvox;
 using namespace brenvox::nerbal;
-
-bool has_desktop() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return true;
-  }
-  return false;
-}
 
 // The archive is the user's own: "$XDG_DATA_HOME/brenvox/nerbal" (else
 // ~/.local/share), made private to the user. The program's folder is shared
@@ -49,7 +42,7 @@ std::string archive_folder() {
 }
 
 int run_windows(int argc, char** argv, TableFiles& files) {
-  if (!has_desktop()) {
+  if (!forms::desktop_reachable()) {
     std::fputs("nerbal: there is no desktop to show the window on\n", stderr);
     return 2;
   }
@@ -77,7 +70,7 @@ int run_windows(int argc, char** argv, TableFiles& files) {
 // messages are the desktop's boxes.
 bool run_command_line(int argc, char** argv, const std::string& command_line, TableFiles& files) {
   auto file_clipboard = make_headless_clipboard();
-  if (!has_desktop()) {
+  if (!forms::desktop_reachable()) {
     HeadlessMessageBoxes boxes;
     return CommandLineCode(command_line, files, *file_clipboard, boxes);
   }

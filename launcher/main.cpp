@@ -3,7 +3,6 @@
 // the download center window, shown modally; the program ends with it.
 #include <QApplication>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "launcher/window/download_center_form.h"
 #include "platform/forms/application.h"
 #include "platform/forms/desktop_services.h"
+#include "platform/forms/qt/desktop_session.h"
 #include "platform/forms/qt/qt_backend.h"
 #include "platform/forms/qt/qt_services.h"
 #include "platform/shell/open_document.h"
@@ -28,18 +28,10 @@ std::string launcher_folder() {
   return error ? std::string(".") : self.parent_path().string();
 }
 
-bool has_desktop() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!has_desktop()) {
+  if (!forms::desktop_reachable()) {
     std::fputs("gavrotti: there is no desktop to show the window on\n", stderr);
     return 2;
   }

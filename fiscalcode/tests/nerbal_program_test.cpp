@@ -32,7 +32,8 @@ class NerbalProgram : public ::testing::Test {
  protected:
   void SetUp() override { fs::create_directory(tmp / "tmp"); }
 
-  Outcome nerbal(const std::vector<std::string>& args) {
+  // extra_env: entries added to the environment, such as a display.
+  Outcome nerbal(const std::vector<std::string>& args, const std::vector<std::string>& extra_env = {}) {
     std::vector<std::string> env_text;
     for (char** e = environ; *e; ++e) {
       std::string_view entry(*e);
@@ -44,6 +45,7 @@ class NerbalProgram : public ::testing::Test {
     }
     env_text.push_back("BRENVOX_CLIPBOARD_FILE=" + clip());
     env_text.push_back("TMPDIR=" + (tmp / "tmp"));
+    env_text.insert(env_text.end(), extra_env.begin(), extra_env.end());
     std::vector<char*> env, argv;
     for (auto& e : env_text) env.push_back(e.data());
     env.push_back(nullptr);
@@ -91,6 +93,15 @@ TEST_F(NerbalProgram, PutsTheCodeOnTheClipboardAndShowsNothing) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(read_file(clip()), "VRDNNA60C45I138E");
   EXPECT_EQ(left_in_tmp(), 0u);  // the table file and its folder are gone
+}
+
+// A display named but not answering is no desktop: the program works as
+// without one instead of ending in the toolkit's start.
+TEST_F(NerbalProgram, ADisplayThatDoesNotAnswerIsNoDesktop) {
+  Outcome run = nerbal({"VERDI,ANNA,05/03/60,F,SAN REMO"}, {"DISPLAY=:97", "WAYLAND_DISPLAY=/nonexistent/wayland-9"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(read_file(clip()), "VRDNNA60C45I138E");
 }
 
 TEST_F(NerbalProgram, SameCodeFromEveryWayOfWritingIt) {
