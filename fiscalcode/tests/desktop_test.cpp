@@ -34,7 +34,7 @@ class NerbalDesktopTest : public ::testing::Test {
     ASSERT_TRUE(session.ready()) << session.why_not();
     std::filesystem::create_directories(tmp / "tmp");
     std::filesystem::create_directories(shots);
-    std::ofstream(tmp / "leaks.supp") << "leak:libfontconfig.so\n";
+    std::ofstream(tmp / "leaks.supp") << brenvox::testing::kDesktopLibraryLeaks;
   }
 
   std::map<std::string, std::string> environment() {

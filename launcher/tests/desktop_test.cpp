@@ -52,7 +52,7 @@ TEST_F(GavrottiDesktopTest, TheWindowIsPaintedWhileTheDownloadBlocks) {
   std::ofstream(install_ / "gavrotti.conf") << "site = http://127.0.0.1:" << site.port()
                                             << "\npublic-key = " << std::string(64, '0')
                                             << "\nconnect-timeout = 5\nlow-speed-limit = 1\nlow-speed-time = 60\n";
-  std::ofstream(root_ / "leaks.supp") << "leak:libfontconfig.so\n";
+  std::ofstream(root_ / "leaks.supp") << brenvox::testing::kDesktopLibraryLeaks;
   const pid_t launcher = session.start({(install_ / "gavrotti").string(), "0tavrel" + install_.string()},
                                        {{"HOME", root_.string()},
                                         {"LSAN_OPTIONS", "suppressions=" + (root_ / "leaks.supp").string()}},

@@ -18,6 +18,10 @@
 
 namespace brenvox::testing {
 
+// Leak-checker suppressions for a sanitizer build's programs on the display:
+// the desktop's libraries keep blocks until the process ends.
+inline constexpr const char* kDesktopLibraryLeaks = "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+
 class XvfbSession {
  public:
   // Starts Xvfb and connects the test's own Qt to it; ready() says whether

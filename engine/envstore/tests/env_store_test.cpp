@@ -372,9 +372,11 @@ TEST_F(EnvStore, AWriterWaitsForTheLockAndFailsOnlyAfterTheLimit) {
   // The writer sleeps only in its wait for the holder: released then, it
   // must get the lock and write.
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(9);
-  while (process_state(writer) != 'S' && std::chrono::steady_clock::now() < limit)
+  // The wait sleeps in short steps: the state seen asleep is kept, since a
+  // second look may find the writer between two of them.
+  bool waited = false;
+  while (!(waited = process_state(writer) == 'S') && std::chrono::steady_clock::now() < limit)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  const bool waited = process_state(writer) == 'S';
   os_file_close(holder);
   int status = 0;
   ASSERT_EQ(::waitpid(writer, &status, 0), writer);
