@@ -14,10 +14,10 @@ namespace tavrel::admin {
 namespace {
 
 constexpr const char* kSection = "[Site]";
-constexpr const char* kAdminUser = "AdminUser";
-constexpr const char* kAdminPassword = "AdminPassword";
-constexpr const char* kUpdateCheckUser = "UpdateCheckUser";
-constexpr const char* kUpdateCheckPassword = "UpdateCheckPassword";
+constexpr const char* kAdminUserKey = "AdminUser";
+constexpr const char* kAdminPasswordKey = "AdminPassword";
+constexpr const char* kUpdateCheckUserKey = "UpdateCheckUser";
+constexpr const char* kUpdateCheckPasswordKey = "UpdateCheckPassword";
 constexpr std::size_t kPasswordLength = 8;
 
 std::string path_of(const std::string& dir) { return dir + "/" + kSiteSettingsFile; }
@@ -28,9 +28,9 @@ bool write_site_settings(const std::string& dir, const SiteSettings& s, std::str
   const std::string path = path_of(dir);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return *error = "cannot make " + path + ": " + std::strerror(errno), false;
-  const std::string text = std::string(kSection) + "\n" + kAdminUser + "=" + s.admin_user + "\n" + kAdminPassword +
-                           "=" + s.admin_password + "\n" + kUpdateCheckUser + "=" + s.update_check_user + "\n" +
-                           kUpdateCheckPassword + "=" + s.update_check_password + "\n";
+  const std::string text = std::string(kSection) + "\n" + kAdminUserKey + "=" + s.admin_user + "\n" + kAdminPasswordKey +
+                           "=" + s.admin_password + "\n" + kUpdateCheckUserKey + "=" + s.update_check_user + "\n" +
+                           kUpdateCheckPasswordKey + "=" + s.update_check_password + "\n";
   const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   if (::close(fd) != 0 || !written) return *error = "cannot write " + path, false;
   return true;
@@ -45,7 +45,7 @@ std::optional<SiteSettings> read_site_settings(const std::string& dir, std::stri
     const std::size_t equals = line.find('=');
     if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
   }
-  SiteSettings s{values[kAdminUser], values[kAdminPassword], values[kUpdateCheckUser], values[kUpdateCheckPassword]};
+  SiteSettings s{values[kAdminUserKey], values[kAdminPasswordKey], values[kUpdateCheckUserKey], values[kUpdateCheckPasswordKey]};
   if (s.admin_user.empty() || s.admin_password.empty()) return *error = path + " names no administrator", std::nullopt;
   return s;
 }

@@ -1,8 +1,8 @@
 #include "launcher/window/download_center_form.h"
 
 #include "launcher/window/logos.h"
-#include "launcher/window/long_work.h"
 #include "platform/forms/application.h"
+#include "platform/forms/long_work.h"
 
 namespace brenvox::gavrotti {
 
@@ -55,7 +55,7 @@ DownloadCenterForm::DownloadCenterForm(Application& app, Downloader& downloader,
                                  this->app().do_events();
                                },
                                [this](const std::function<void()>& work) {
-                                 run_keeping_window_painted(this->app(), work);
+                                 forms::run_keeping_windows_painted(this->app(), work);
                                }},
               std::move(settings)) {
   command1.on_click = [this] {

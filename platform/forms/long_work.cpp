@@ -1,5 +1,5 @@
 // The worker thread and the painting loop that waits for it.
-#include "launcher/window/long_work.h"
+#include "platform/forms/long_work.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -7,14 +7,14 @@
 #include <mutex>
 #include <thread>
 
-namespace brenvox::gavrotti {
+namespace brenvox::forms {
 
 namespace {
 // How often the window is brought up to date while the work runs.
 constexpr std::chrono::milliseconds kPaintPeriod{30};
 }  // namespace
 
-void run_keeping_window_painted(forms::Application& app, const std::function<void()>& work) {
+void run_keeping_windows_painted(Application& app, const std::function<void()>& work) {
   std::mutex guard;
   std::condition_variable finished;
   bool done = false;
@@ -41,4 +41,4 @@ void run_keeping_window_painted(forms::Application& app, const std::function<voi
   if (failure) std::rethrow_exception(failure);
 }
 
-}  // namespace brenvox::gavrotti
+}  // namespace brenvox::forms
