@@ -7,7 +7,7 @@
 # every call. A dataserver killed (SIGKILL) while Incassi runs a long
 # payment file inside its transaction leaves the database as it was before
 # the call once the server is started again. Every process is stopped on
-# every path.
+# every path. The site's init installs the stored procedures.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../admin/tests/site_tests.sh"
 trap 'kill_clients; cleanup; drop_postgresql_databases' EXIT
@@ -19,9 +19,6 @@ kill_clients() {
   for pid in "${client_pids[@]}"; do wait "$pid" 2>/dev/null; done
   client_pids=()
 }
-
-cat "$here"/../procedures/*.dal > initialize.dal
-cp "$here/../startup.dal" startup.dal
 
 fresh_backend || { echo "FAIL no PostgreSQL database"; exit 1; }
 printf 'mario1\n' | timeout 60 "$admin" init D --operator mario "${backend[@]}" > /dev/null || { echo "FAIL init"; exit 1; }
