@@ -212,6 +212,24 @@ DateParts FormValue::as_date_parts() const {
   return p;
 }
 
+bool is_blank_value(const FormValue& value) {
+  switch (value.kind()) {
+    case ValueKind::Empty:
+    case ValueKind::Null:
+      return true;
+    case ValueKind::Integer:
+    case ValueKind::Long:
+      return value.as_long() == 0;
+    case ValueKind::Single:
+    case ValueKind::Double:
+      return value.as_double() == 0;
+    case ValueKind::Text:
+      return value.as_text().empty();
+    default:
+      return false;
+  }
+}
+
 std::string display_text(const FormValue& value) {
   std::string text;
   switch (value.kind()) {
@@ -300,6 +318,14 @@ double leading_number(std::string_view text) {
   }
   const double value = std::strtod(number.c_str(), nullptr);
   return std::isfinite(value) ? value : 0;
+}
+
+double parse_italian_number(std::string& text) {
+  for (char& c : text) {
+    if (c == '.') c = ' ';
+  }
+  if (const std::size_t comma = text.find(','); comma != std::string::npos) text[comma] = '.';
+  return leading_number(text);
 }
 
 std::optional<double> to_number(const FormValue& value) {

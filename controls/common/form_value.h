@@ -86,6 +86,11 @@ class FormValue {
   Payload payload_;
 };
 
+// Whether a value counts as not filled in: Null, Empty, an Integer, Long,
+// Single or Double equal to 0, the empty text. The text "0", a blank, a
+// date, a Currency or a Boolean are filled in.
+bool is_blank_value(const FormValue& value);
+
 // The text a form shows for a value: numbers with "," before the decimals and
 // no thousands separators (Double to 15 significant digits, Single to 7),
 // dates "dd/mm/yyyy", a time of day "hh:mm:ss" after a blank when there is one
@@ -105,6 +110,12 @@ std::optional<std::string> plain_number_text(const FormValue& value);
 // wherever they stand; reading stops at the first character that cannot
 // continue the number ("." point, an exponent after E or D); no number is 0.
 double leading_number(std::string_view text);
+
+// The forms' reading of a number written the Italian way: every "." of the
+// text becomes a blank and the first "," a ".", in the caller's text too,
+// and the result is the text's leading number ("1.234,5" is 1234.5, "1,5,7"
+// is 1.5, letters are 0).
+double parse_italian_number(std::string& text);
 
 // A value as a number: Empty 0, Boolean -1 or 0, a date its day serial, a
 // text in the Italian display form ("1.234,5", blanks around it). nullopt for

@@ -154,6 +154,38 @@ TEST(FormValue, LeadingNumberOfAText) {
   }
 }
 
+TEST(FormValue, ParseItalianNumberRewritesTheCallersText) {
+  struct Case { const char* text; double number; const char* rewritten; };
+  const Case cases[] = {
+      {"1.234.567,89", 1234567.89, "1 234 567.89"},
+      {"1,5,7", 1.5, "1.5,7"},
+      {"", 0, ""},
+      {"abc", 0, "abc"},
+      {"-12,5 mc", -12.5, "-12.5 mc"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    EXPECT_DOUBLE_EQ(parse_italian_number(text), c.number) << c.text;
+    EXPECT_EQ(text, c.rewritten);
+  }
+}
+
+TEST(FormValue, BlankValues) {
+  struct Case { FormValue value; bool blank; };
+  const Case cases[] = {
+      {FormValue{}, true},                    {FormValue::null(), true},
+      {FormValue::integer(0), true},          {FormValue::long_integer(0), true},
+      {FormValue::single(0), true},           {FormValue::real(-0.0), true},
+      {FormValue::text(""), true},            {FormValue::text("0"), false},
+      {FormValue::text(" "), false},          {FormValue::real(0.001), false},
+      {FormValue::currency_units(0), false},  {FormValue::boolean(false), false},
+      {FormValue::date_serial(0), false},     {FormValue::long_integer(-1), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_blank_value(c.value), c.blank) << int(c.value.kind()) << " " << display_text(c.value);
+  }
+}
+
 TEST(FormValue, ToNumber) {
   struct Case { FormValue value; std::optional<double> number; };
   const Case cases[] = {
