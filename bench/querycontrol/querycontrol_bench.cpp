@@ -1,12 +1,16 @@
 // The query control's cost over the client API: the same 1,000-row,
 // 10-column selection read through the control (Send, Exec, every value as
-// a forms' value) and through the plainest loop of the client API (the
-// selection, then "printall;" read item by item as text), in-process on one
-// scratch data folder. At the end the run prints the control's overhead.
+// a forms' value into the result table) and through loops of the client
+// API that read each item as text into one buffer: one sends the very
+// statements the control sends (the selection, "print $rows();",
+// "print $cols();", "printall;"), the plainest sends only the selection and
+// "printall;". In-process on one scratch data folder; at the end the run
+// prints the control's overhead over both.
 #include <benchmark/benchmark.h>
 #include <brenvox/cl.h>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "bench/served/iteration_times.h"
@@ -43,6 +47,9 @@ std::string fixture() {
   return text;
 }
 
+bool run(CLHandle h, const char* text);
+int read_all(CLHandle h, char* buffer);
+
 struct Site {
   Site() {
     std::string error;
@@ -50,6 +57,16 @@ struct Site {
       std::fprintf(stderr, "fixture: %s\n", error.c_str());
       std::exit(1);
     }
+    // One read before any is measured, so that no benchmark pays for the
+    // first one's cold caches.
+    CLHandle h = 0;
+    char buffer[257];
+    if (CLInit(&h, "Acqua", "op1", "pw1", "") != 0 || !run(h, "open database acqua;") || !run(h, kSelect) ||
+        CLSend(h, "printall;", -1) != 0 || CLExec(h) != 0 || read_all(h, buffer) != kRows * kCols) {
+      std::fprintf(stderr, "the first read failed\n");
+      std::exit(1);
+    }
+    CLEnd(h);
   }
   bench::ServedDataFolder folder;
 };
@@ -95,34 +112,118 @@ bool run(CLHandle h, const char* text) {
   return r == CL_ENDED;
 }
 
+// Reads every item of the program that runs now as text; the number read,
+// or -1 when the program failed.
+int read_all(CLHandle h, char* buffer) {
+  int values = 0;
+  for (;;) {
+    uint16_t type = CL_TYPE_ANY, length = 256, scale = 0, flags = 0;
+    const int16_t r = CLGetItem(h, 50, &type, &length, &scale, &flags, buffer);
+    if (r == 0 || r == 1) ++values;
+    else if (r != CL_NO_ITEM) return r == CL_ENDED ? values : -1;
+  }
+}
+
+// The loop that reads the result with the very statements the control
+// sends: the selection, its row and column counts, then every value.
 void BM_RawClientApi(benchmark::State& state) {
   site();
   CLHandle h = 0;
   if (CLInit(&h, "Acqua", "op1", "pw1", "") != 0 || !run(h, "open database acqua;")) state.SkipWithError("no session");
   char buffer[257];
   for (auto _ : state) {
-    if (!run(h, kSelect) || CLSend(h, "printall;", -1) != 0 || CLExec(h) != 0) state.SkipWithError("failed");
-    int values = 0;
-    int16_t r;
-    for (;;) {
-      uint16_t type = CL_TYPE_ANY, length = 256, scale = 0, flags = 0;
-      r = CLGetItem(h, 50, &type, &length, &scale, &flags, buffer);
-      if (r == 0 || r == 1) ++values;
-      else if (r != CL_NO_ITEM) break;
+    bool ok = run(h, kSelect);
+    for (const char* count : {"print $rows();", "print $cols();"}) {
+      ok = ok && CLSend(h, count, -1) == 0 && CLExec(h) == 0 && read_all(h, buffer) == 1;
     }
-    if (r != CL_ENDED || values != kRows * kCols) state.SkipWithError("a short result");
+    ok = ok && CLSend(h, "printall;", -1) == 0 && CLExec(h) == 0 && read_all(h, buffer) == kRows * kCols;
+    if (!ok) state.SkipWithError("a short result");
   }
   CLEnd(h);
   state.SetItemsProcessed(state.iterations() * kRows * kCols);
 }
 BENCHMARK(BM_RawClientApi)->Unit(benchmark::kMillisecond);
 
+// The plainest loop: the selection, then every value, no counts.
+void BM_RawClientApiWithoutCounts(benchmark::State& state) {
+  site();
+  CLHandle h = 0;
+  if (CLInit(&h, "Acqua", "op1", "pw1", "") != 0 || !run(h, "open database acqua;")) state.SkipWithError("no session");
+  char buffer[257];
+  for (auto _ : state) {
+    const bool ok = run(h, kSelect) && CLSend(h, "printall;", -1) == 0 && CLExec(h) == 0 &&
+                    read_all(h, buffer) == kRows * kCols;
+    if (!ok) state.SkipWithError("a short result");
+  }
+  CLEnd(h);
+  state.SetItemsProcessed(state.iterations() * kRows * kCols);
+}
+BENCHMARK(BM_RawClientApiWithoutCounts)->Unit(benchmark::kMillisecond);
+
+// This thread's processor time, which other processes on a busy machine do
+// not add to.
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The two reads in turn, each round once through the control and once
+// through the raw loop with the same statements, on this thread's processor
+// time: a busy machine slows both alike, so their ratio holds.
+void BM_ControlAgainstRawInTurn(benchmark::State& state) {
+  site();
+  brenvox::RecordingMessageBoxes boxes;
+  brenvox::forms::Services services;
+  services.boxes = &boxes;
+  brenvox::forms::Application app(services, "bench");
+  brenvox::corvinde::EngineClientApi api;
+  brenvox::corvinde::QueryResults results;
+  QueryControl control(app, api, results);
+  control.Host = "Acqua";
+  control.User = "op1";
+  control.Passwd = "pw1";
+  control.Database = "acqua";
+  control.Tipo = 1;
+  CLHandle h = 0;
+  if (control.Connessione() != 0 || CLInit(&h, "Acqua", "op1", "pw1", "") != 0 || !run(h, "open database acqua;")) {
+    state.SkipWithError("no session");
+  }
+  char buffer[257];
+  double control_seconds = 0, raw_seconds = 0;
+  for (auto _ : state) {
+    double start = thread_seconds();
+    control.TestoDal = kSelect;
+    control.Send();
+    if (control.ExecR() != kRows) state.SkipWithError("a short result");
+    const double middle = thread_seconds();
+    bool ok = run(h, kSelect);
+    for (const char* count : {"print $rows();", "print $cols();"}) {
+      ok = ok && CLSend(h, count, -1) == 0 && CLExec(h) == 0 && read_all(h, buffer) == 1;
+    }
+    ok = ok && CLSend(h, "printall;", -1) == 0 && CLExec(h) == 0 && read_all(h, buffer) == kRows * kCols;
+    if (!ok) state.SkipWithError("a short result");
+    control_seconds += middle - start;
+    raw_seconds += thread_seconds() - middle;
+  }
+  control.Disconnessione();
+  CLEnd(h);
+  const double rounds = double(state.iterations());
+  state.counters["control_ms"] = control_seconds / rounds * 1e3;
+  state.counters["raw_ms"] = raw_seconds / rounds * 1e3;
+  state.counters["overhead_pct"] = (control_seconds / raw_seconds - 1) * 100;
+}
+BENCHMARK(BM_ControlAgainstRawInTurn)->Unit(benchmark::kMillisecond);
+
 void print_overhead(const bench::IterationTimes& times) {
   const auto control = times.seconds("BM_QueryControl");
   const auto raw = times.seconds("BM_RawClientApi");
-  if (!control || !raw) return;
-  std::printf("\n%d rows x %d columns: query control %.2f ms, raw client API %.2f ms, overhead %+.1f%%\n", kRows,
-              kCols, *control * 1e3, *raw * 1e3, (*control / *raw - 1) * 100);
+  const auto plainest = times.seconds("BM_RawClientApiWithoutCounts");
+  if (!control || !raw || !plainest) return;
+  std::printf("\n%d rows x %d columns: query control %.2f ms; raw client API, same statements %.2f ms "
+              "(control overhead %+.1f%%); without the counts %.2f ms (%+.1f%%)\n",
+              kRows, kCols, *control * 1e3, *raw * 1e3, (*control / *raw - 1) * 100, *plainest * 1e3,
+              (*control / *plainest - 1) * 100);
 }
 
 }  // namespace

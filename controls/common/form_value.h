@@ -80,7 +80,7 @@ class FormValue {
 
  private:
   using Payload = std::variant<std::monostate, std::int32_t, double, std::int64_t, std::string, bool>;
-  FormValue(ValueKind kind, Payload payload) : kind_(kind), payload_(std::move(payload)) {}
+  FormValue(ValueKind kind, Payload&& payload) : kind_(kind), payload_(std::move(payload)) {}
 
   ValueKind kind_ = ValueKind::Empty;
   Payload payload_;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace brenvox::corvinde {
 
@@ -63,6 +64,21 @@ FormValue decimal_value(std::span<const std::uint8_t> bytes, std::uint16_t scale
   return FormValue::real(static_cast<double>(static_cast<long double>(*units) / std::pow(10.0L, scale)));
 }
 
+std::string as_text(std::span<const std::uint8_t> bytes) {
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// "$NULL" with any blanks after it: the engine's text for NULL, with the
+// blanks a CHAR form leaves.
+bool is_null_text(std::span<const std::uint8_t> bytes) {
+  constexpr std::string_view kNull = "$NULL";
+  if (bytes.size() < kNull.size() || std::memcmp(bytes.data(), kNull.data(), kNull.size()) != 0) return false;
+  for (std::size_t i = kNull.size(); i < bytes.size(); ++i) {
+    if (bytes[i] != ' ') return false;
+  }
+  return true;
+}
+
 std::size_t fixed_size(std::uint16_t type) {
   switch (type) {
     case kDalSmallInt: return 2;
@@ -79,19 +95,15 @@ bool item_type_is_read(std::uint16_t type) { return type >= kDalBoolean && type 
 
 FormValue item_value(std::uint16_t type, std::span<const std::uint8_t> bytes, std::uint16_t scale) {
   if (!item_type_is_read(type) || bytes.size() < fixed_size(type)) return {};
-  const std::string text(bytes.begin(), bytes.end());
   switch (type) {
     case kDalBoolean:
       // Delivered as itself, a BOOLEAN is a byte, not the text "$TRUE".
       return FormValue::boolean(bytes[0] != 0);
     case kDalChar:
-      return FormValue::text(text);
-    case kDalVarchar: {
-      // The engine's text for NULL, with the blanks a CHAR form leaves.
-      const std::size_t end = text.find_last_not_of(' ');
-      if (end != std::string::npos && text.compare(0, end + 1, "$NULL") == 0) return FormValue::text("");
-      return FormValue::text(text);
-    }
+      return FormValue::text(as_text(bytes));
+    case kDalVarchar:
+      if (is_null_text(bytes)) return FormValue::text("");
+      return FormValue::text(as_text(bytes));
     case kDalSmallInt:
       return FormValue::integer(load<std::int16_t>(bytes));
     case kDalInteger:

@@ -19,6 +19,9 @@ namespace {
 
 constexpr char kTitle[] = "Corvinde";
 constexpr std::size_t kSendFileBytes = 256;
+// Room for the longest value that is not a long value; the engine writes a
+// text's terminator after it.
+constexpr std::uint16_t kItemRoom = 32767;
 // Engine time one item read may take (hundredths of a second).
 constexpr std::int16_t kItemBudget = 50;
 // How long a value that has not come yet is waited for before the read
@@ -55,7 +58,7 @@ class WaitCursor {
 }  // namespace
 
 QueryControl::QueryControl(forms::Application& app, ClientApi& api, QueryResults& results)
-    : app_(app), api_(api), results_(results) {
+    : app_(app), api_(api), results_(results), item_buffer_(std::size_t{kItemRoom} + 1) {
   results_.cache.clear();
 }
 
@@ -166,7 +169,7 @@ void QueryControl::replay(const std::vector<FormValue>& values) {
   ResultGrid& grid = results_.grid;
   const auto n = static_cast<std::int32_t>(values.size());
   grid.resize(1, n);
-  for (std::int32_t c = 1; c <= n; ++c) grid.set(1, c, values[static_cast<std::size_t>(c - 1)]);
+  for (const FormValue& value : values) grid.append(value);
   grid.reset_current_row();
   Colonne = n;
   Stato = stato::kResultReady;
@@ -298,56 +301,48 @@ bool QueryControl::read_values(std::vector<FormValue>* cached) {
   }
   ResultGrid& grid = results_.grid;
   bool all_read = true;
-  for (std::int32_t r = 1; r <= grid.rows(); ++r) {
-    for (std::int32_t c = 1; c <= grid.cols(); ++c) {
-      FormValue value = get_item();
-      // With the output at its end every further read would fail the same
-      // way: the cells left stay empty.
-      if (output_ended_) return false;
-      all_read = all_read && (last_ == 0 || last_ == 1);
-      if (cached) cached->push_back(value);
-      grid.set(r, c, std::move(value));
-    }
+  const std::int64_t cells = std::int64_t{grid.rows()} * grid.cols();
+  for (std::int64_t cell = 0; cell < cells; ++cell) {
+    FormValue value = get_item();
+    // With the output at its end every further read would fail the same
+    // way: the cells left stay empty.
+    if (output_ended_) return false;
+    all_read = all_read && (last_ == 0 || last_ == 1);
+    if (cached) cached->push_back(value);
+    grid.append(std::move(value));
   }
   return all_read;
 }
 
 FormValue QueryControl::get_item() {
   ItemInfo info;
-  const auto give_up = std::chrono::steady_clock::now() + kItemPatience;
-  std::int16_t answer = api_.get_item(handle_, kItemBudget, CL_TYPE_DESCRIBE, info, nullptr);
-  // The dataserver has not delivered the next rows yet: the same value is
-  // read again.
-  while (answer == CL_NO_ITEM && std::chrono::steady_clock::now() < give_up) {
-    answer = api_.get_item(handle_, kItemBudget, CL_TYPE_DESCRIBE, info, nullptr);
+  info.length = kItemRoom;
+  std::int16_t answer = api_.get_item(handle_, kItemBudget, CL_TYPE_ANY, info, item_buffer_.data());
+  if (answer == CL_NO_ITEM) {
+    // The dataserver has not delivered the next rows yet: the same value
+    // is read again for a while.
+    const auto give_up = std::chrono::steady_clock::now() + kItemPatience;
+    while (answer == CL_NO_ITEM && std::chrono::steady_clock::now() < give_up) {
+      info.length = kItemRoom;
+      answer = api_.get_item(handle_, kItemBudget, CL_TYPE_ANY, info, item_buffer_.data());
+    }
   }
   last_ = answer;
-  if (answer == 1) {
-    ItemInfo taken;
-    last_ = api_.get_item(handle_, kItemBudget, CL_TYPE_SKIP, taken, nullptr);
-    return {};
-  }
+  if (answer == 1) return {};  // a NULL, taken
   if (answer != 0) {
     output_ended_ = answer == CL_ENDED || answer == CL_ERROR;
     DispErr();
     return {};
   }
-  if (!item_type_is_read(info.type)) {
-    // Taken unread, so that the values after it stay in their cells.
-    ItemInfo taken;
-    last_ = api_.get_item(handle_, kItemBudget, CL_TYPE_SKIP, taken, nullptr);
+  if (info.flags & CL_ITEM_MORE) {
+    // The rest of a long value is taken unread, so that the values after
+    // it stay in their cells.
+    ItemInfo rest;
+    last_ = api_.get_item(handle_, kItemBudget, CL_TYPE_SKIP, rest, nullptr);
     if (last_ != 0) DispErr();
-    return {};
   }
-  // One byte more for the terminator the engine writes after a text.
-  std::vector<std::uint8_t> buffer(std::size_t{info.length} + 1);
-  const std::uint16_t type = info.type;
-  last_ = api_.get_item(handle_, kItemBudget, type, info, buffer.data());
-  if (last_ != 0) {
-    DispErr();
-    return {};
-  }
-  return item_value(type, std::span<const std::uint8_t>(buffer.data(), info.length), info.scale);
+  if (!item_type_is_read(info.type)) return {};
+  return item_value(info.type, std::span<const std::uint8_t>(item_buffer_.data(), info.length), info.scale);
 }
 
 FormValue QueryControl::Dati(std::int32_t row, std::int32_t col) {

@@ -106,6 +106,8 @@ class QueryControl {
   bool data_may_change_ = false;
   // The statement that read the last value failed for want of items.
   bool output_ended_ = false;
+  // Where each value is read into.
+  std::vector<std::uint8_t> item_buffer_;
 };
 
 }  // namespace brenvox::corvinde

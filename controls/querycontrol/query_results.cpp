@@ -10,13 +10,20 @@ using controls::FormValue;
 
 void ResultGrid::clear() {
   rows_ = cols_ = current_row_ = 0;
+  cells_ = 0;
   values_.clear();
 }
 
 void ResultGrid::resize(std::int32_t rows, std::int32_t cols) {
   rows_ = std::max(rows, 0);
   cols_ = std::max(cols, 0);
-  values_.assign(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_), FormValue{});
+  cells_ = static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_);
+  values_.clear();
+  values_.reserve(cells_);
+}
+
+void ResultGrid::append(FormValue value) {
+  if (values_.size() < cells_) values_.push_back(std::move(value));
 }
 
 void ResultGrid::set_rows_only(std::int32_t rows) {
@@ -24,16 +31,11 @@ void ResultGrid::set_rows_only(std::int32_t rows) {
   rows_ = std::max(rows, 0);
 }
 
-void ResultGrid::set(std::int32_t row, std::int32_t col, FormValue value) {
-  if (row < 1 || row > rows_ || col < 1 || col > cols_) return;
-  values_[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(col - 1)] =
-      std::move(value);
-}
-
 std::optional<FormValue> ResultGrid::at(std::int32_t row, std::int32_t col) const {
   if (row == 0) row = current_row_;
   if (row < 1 || row > rows_ || col < 1 || col > cols_) return std::nullopt;
-  return values_[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(col - 1)];
+  const std::size_t at = static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(col - 1);
+  return at < values_.size() ? values_[at] : FormValue{};
 }
 
 bool ResultGrid::next() {

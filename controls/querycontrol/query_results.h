@@ -24,11 +24,12 @@ class ResultGrid {
 
   // No rows, no columns, current row 0.
   void clear();
-  // R rows of C empty values.
+  // R rows of C values to come, filled row by row with append; the cells
+  // not filled read as Empty.
   void resize(std::int32_t rows, std::int32_t cols);
+  void append(controls::FormValue value);
   // R rows and no columns: a count read without its values.
   void set_rows_only(std::int32_t rows);
-  void set(std::int32_t row, std::int32_t col, controls::FormValue value);
   // The value at (row, col); row 0 is the current row; nullopt outside.
   std::optional<controls::FormValue> at(std::int32_t row, std::int32_t col) const;
   // 1 when there are rows, else 0.
@@ -41,6 +42,7 @@ class ResultGrid {
   std::int32_t rows_ = 0;
   std::int32_t cols_ = 0;
   std::int32_t current_row_ = 0;
+  std::size_t cells_ = 0;
   std::vector<controls::FormValue> values_;  // row by row
 };
 
