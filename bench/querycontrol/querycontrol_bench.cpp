@@ -76,29 +76,47 @@ Site& site() {
   return s;
 }
 
-void BM_QueryControl(benchmark::State& state) {
-  site();
-  brenvox::RecordingMessageBoxes boxes;
-  brenvox::forms::Services services;
-  services.boxes = &boxes;
-  brenvox::forms::Application app(services, "bench");
-  brenvox::corvinde::EngineClientApi api;
-  brenvox::corvinde::QueryResults results;
-  QueryControl control(app, api, results);
-  control.Host = "Acqua";
-  control.User = "op1";
-  control.Passwd = "pw1";
-  control.Database = "acqua";
-  control.Tipo = 1;
-  if (control.Connessione() != 0) state.SkipWithError("no session");
-  for (auto _ : state) {
+// A query control with its own session on the benchmark's database,
+// reading with Tipo 1 (no question before several rows).
+struct ControlSession {
+  ControlSession() : app(services(), "bench"), control(app, api, results) {
+    control.Host = "Acqua";
+    control.User = "op1";
+    control.Passwd = "pw1";
+    control.Database = "acqua";
+    control.Tipo = 1;
+    connected = control.Connessione() == 0;
+  }
+  ~ControlSession() { control.Disconnessione(); }
+  brenvox::forms::Services services() {
+    brenvox::forms::Services s;
+    s.boxes = &boxes;
+    return s;
+  }
+  // The selection through the control; false for a short result.
+  bool read() {
     control.TestoDal = kSelect;
     control.Send();
-    if (control.ExecR() != kRows || control.Colonne != kCols) state.SkipWithError("a short result");
-    benchmark::DoNotOptimize(control.Dati(kRows, kCols));
+    return control.ExecR() == kRows && control.Colonne == kCols;
   }
-  if (!boxes.shown.empty()) state.SkipWithError(boxes.shown.front().text.c_str());
-  control.Disconnessione();
+
+  brenvox::RecordingMessageBoxes boxes;
+  brenvox::forms::Application app;
+  brenvox::corvinde::EngineClientApi api;
+  brenvox::corvinde::QueryResults results;
+  QueryControl control;
+  bool connected = false;
+};
+
+void BM_QueryControl(benchmark::State& state) {
+  site();
+  ControlSession session;
+  if (!session.connected) state.SkipWithError("no session");
+  for (auto _ : state) {
+    if (!session.read()) state.SkipWithError("a short result");
+    benchmark::DoNotOptimize(session.control.Dati(kRows, kCols));
+  }
+  if (!session.boxes.shown.empty()) state.SkipWithError(session.boxes.shown.front().text.c_str());
   state.SetItemsProcessed(state.iterations() * kRows * kCols);
 }
 BENCHMARK(BM_QueryControl)->Unit(benchmark::kMillisecond);
@@ -124,20 +142,34 @@ int read_all(CLHandle h, char* buffer) {
   }
 }
 
-// The loop that reads the result with the very statements the control
-// sends: the selection, its row and column counts, then every value.
+// A raw session on the benchmark's database; 0 when it could not open.
+CLHandle open_raw_session() {
+  CLHandle h = 0;
+  if (CLInit(&h, "Acqua", "op1", "pw1", "") != 0) return 0;
+  if (!run(h, "open database acqua;")) {
+    CLEnd(h);
+    return 0;
+  }
+  return h;
+}
+
+// The read with the very statements the control sends: the selection, its
+// row and column counts, then every value; false for a short result.
+bool read_as_the_control_does(CLHandle h, char* buffer) {
+  bool ok = run(h, kSelect);
+  for (const char* count : {"print $rows();", "print $cols();"}) {
+    ok = ok && CLSend(h, count, -1) == 0 && CLExec(h) == 0 && read_all(h, buffer) == 1;
+  }
+  return ok && CLSend(h, "printall;", -1) == 0 && CLExec(h) == 0 && read_all(h, buffer) == kRows * kCols;
+}
+
 void BM_RawClientApi(benchmark::State& state) {
   site();
-  CLHandle h = 0;
-  if (CLInit(&h, "Acqua", "op1", "pw1", "") != 0 || !run(h, "open database acqua;")) state.SkipWithError("no session");
+  const CLHandle h = open_raw_session();
+  if (!h) state.SkipWithError("no session");
   char buffer[257];
   for (auto _ : state) {
-    bool ok = run(h, kSelect);
-    for (const char* count : {"print $rows();", "print $cols();"}) {
-      ok = ok && CLSend(h, count, -1) == 0 && CLExec(h) == 0 && read_all(h, buffer) == 1;
-    }
-    ok = ok && CLSend(h, "printall;", -1) == 0 && CLExec(h) == 0 && read_all(h, buffer) == kRows * kCols;
-    if (!ok) state.SkipWithError("a short result");
+    if (!read_as_the_control_does(h, buffer)) state.SkipWithError("a short result");
   }
   CLEnd(h);
   state.SetItemsProcessed(state.iterations() * kRows * kCols);
@@ -145,10 +177,11 @@ void BM_RawClientApi(benchmark::State& state) {
 BENCHMARK(BM_RawClientApi)->Unit(benchmark::kMillisecond);
 
 // The plainest loop: the selection, then every value, no counts.
+// The plainest loop: the selection, then every value, no counts.
 void BM_RawClientApiWithoutCounts(benchmark::State& state) {
   site();
-  CLHandle h = 0;
-  if (CLInit(&h, "Acqua", "op1", "pw1", "") != 0 || !run(h, "open database acqua;")) state.SkipWithError("no session");
+  const CLHandle h = open_raw_session();
+  if (!h) state.SkipWithError("no session");
   char buffer[257];
   for (auto _ : state) {
     const bool ok = run(h, kSelect) && CLSend(h, "printall;", -1) == 0 && CLExec(h) == 0 &&
@@ -173,40 +206,19 @@ double thread_seconds() {
 // time: a busy machine slows both alike, so their ratio holds.
 void BM_ControlAgainstRawInTurn(benchmark::State& state) {
   site();
-  brenvox::RecordingMessageBoxes boxes;
-  brenvox::forms::Services services;
-  services.boxes = &boxes;
-  brenvox::forms::Application app(services, "bench");
-  brenvox::corvinde::EngineClientApi api;
-  brenvox::corvinde::QueryResults results;
-  QueryControl control(app, api, results);
-  control.Host = "Acqua";
-  control.User = "op1";
-  control.Passwd = "pw1";
-  control.Database = "acqua";
-  control.Tipo = 1;
-  CLHandle h = 0;
-  if (control.Connessione() != 0 || CLInit(&h, "Acqua", "op1", "pw1", "") != 0 || !run(h, "open database acqua;")) {
-    state.SkipWithError("no session");
-  }
+  ControlSession session;
+  const CLHandle h = open_raw_session();
+  if (!session.connected || !h) state.SkipWithError("no session");
   char buffer[257];
   double control_seconds = 0, raw_seconds = 0;
   for (auto _ : state) {
-    double start = thread_seconds();
-    control.TestoDal = kSelect;
-    control.Send();
-    if (control.ExecR() != kRows) state.SkipWithError("a short result");
+    const double start = thread_seconds();
+    const bool control_read = session.read();
     const double middle = thread_seconds();
-    bool ok = run(h, kSelect);
-    for (const char* count : {"print $rows();", "print $cols();"}) {
-      ok = ok && CLSend(h, count, -1) == 0 && CLExec(h) == 0 && read_all(h, buffer) == 1;
-    }
-    ok = ok && CLSend(h, "printall;", -1) == 0 && CLExec(h) == 0 && read_all(h, buffer) == kRows * kCols;
-    if (!ok) state.SkipWithError("a short result");
+    if (!control_read || !read_as_the_control_does(h, buffer)) state.SkipWithError("a short result");
     control_seconds += middle - start;
     raw_seconds += thread_seconds() - middle;
   }
-  control.Disconnessione();
   CLEnd(h);
   const double rounds = double(state.iterations());
   state.counters["control_ms"] = control_seconds / rounds * 1e3;

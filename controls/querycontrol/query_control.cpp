@@ -109,7 +109,9 @@ std::int16_t QueryControl::Disconnessione() {
 std::int16_t QueryControl::DispErr() {
   EngineError error;
   const std::int16_t answer = api_.get_err(handle_, error);
-  if (answer == 0) message(error.code == kNoDatabaseOpen ? "Dati autenticazione errati" : std::to_string(last_) + error.message);
+  if (answer == 0) {
+    message(error.code == kNoDatabaseOpen ? "Dati autenticazione errati" : std::to_string(last_) + error.message);
+  }
   return answer;
 }
 

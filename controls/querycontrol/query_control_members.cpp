@@ -69,7 +69,8 @@ const controls::MemberTable<QueryControl>& query_control_members() {
       method(19, "DispErr", [](QueryControl& c) { return answer(c.DispErr()); }),
       {20, "Dati", {}, {},
        [](QueryControl& c, std::span<const FormValue> args) {
-         constexpr auto kMin = std::numeric_limits<std::int32_t>::min(), kMax = std::numeric_limits<std::int32_t>::max();
+         constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
+         constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
          const auto row = controls::integer_argument(args[0], kMin, kMax);
          const auto col = controls::integer_argument(args[1], kMin, kMax);
          return row && col ? c.Dati(*row, *col) : FormValue{};

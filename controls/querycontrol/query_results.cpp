@@ -34,7 +34,8 @@ void ResultGrid::set_rows_only(std::int32_t rows) {
 std::optional<FormValue> ResultGrid::at(std::int32_t row, std::int32_t col) const {
   if (row == 0) row = current_row_;
   if (row < 1 || row > rows_ || col < 1 || col > cols_) return std::nullopt;
-  const std::size_t at = static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(col - 1);
+  const std::size_t at =
+      static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(col - 1);
   return at < values_.size() ? values_[at] : FormValue{};
 }
 

@@ -60,8 +60,6 @@ class RecordingClientApi : public ClientApi {
   std::vector<std::string> sent;
   // The texts of the programs CLExec started.
   std::vector<std::string> executed;
-  // Engine calls made since the test last cleared calls.
-  std::size_t engine_calls() const { return calls.size(); }
 
   std::int16_t init(std::int32_t& handle, const std::string& host, const std::string& user,
                     const std::string& password, const std::string& connect) override;

@@ -34,6 +34,7 @@ class ControlTest : public ::testing::Test {
     ASSERT_EQ(control.Connessione(), 0);
     api.calls.clear();
     api.sent.clear();
+    api.executed.clear();
   }
   // A row of texts, as the engine delivers values by default.
   static std::vector<testing::ScriptedItem> texts(std::initializer_list<const char*> values) {

@@ -26,7 +26,8 @@ constexpr const char* kFixture =
     "column m money(9,2)\ncolumn v varchar(10)\ncolumn n varchar(5)\n"
     "row true|-12|123456|1.5|-2.25|2011-03-12|10:20:30|2011-03-12 08:05:00|ab|-123.45|1250.50|Dell'Orto|\\N\n";
 
-constexpr const char* kSelectStreets = "Select All stra.codice,stra.descri from stra order by stra.codice asc for extract;";
+constexpr const char* kSelectStreets =
+    "Select All stra.codice,stra.descri from stra order by stra.codice asc for extract;";
 
 class EngineSession : public ::testing::Test {
  protected:

@@ -30,6 +30,7 @@ TEST_F(ControlTest, ConnessioneOpensTheSessionAndTheWorkArea) {
   control.TestoDal = "kept?";
   EXPECT_EQ(control.Connessione(), 0);
   EXPECT_EQ(api.calls, (Texts{"CLInit Acqua|op1|pw1|c", "CLSend Open database Utenti;", "CLExec"}));
+  EXPECT_EQ(api.executed, Texts{"Open database Utenti;"});
   EXPECT_TRUE(control.connected());
   EXPECT_EQ(control.Stato, 0);
   EXPECT_EQ(control.TestoDal, "");
@@ -95,7 +96,8 @@ TEST_F(ControlTest, DisconnessioneTwiceShowsTheInvalidHandle) {
 
 TEST_F(ControlTest, SendSubmitsTestoDalOrTheFilesFirstBytes) {
   connect();
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("corvinde-send-" + std::to_string(getpid()));
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("corvinde-send-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "long.dal", std::ios::binary) << std::string(300, 'x');
   std::ofstream(folder / "lines.dal", std::ios::binary) << "print 1;\r\nprint 2;\r\n";
@@ -127,6 +129,7 @@ TEST_F(ControlTest, ExecReadsAOneRowResult) {
   api.select(kSelect, {texts({"12", "Via Roma"})}, 2);
   EXPECT_EQ(query(kSelect), 0);
   EXPECT_EQ(api.sent, (Texts{kSelect, "print $rows();", "print $cols();", "printall;"}));
+  EXPECT_EQ(api.executed, (Texts{kSelect, "print $rows();", "print $cols();", "printall;"}));
   EXPECT_EQ(control.Stato, 20);
   EXPECT_EQ(control.Righe, 1);
   EXPECT_EQ(control.Colonne, 2);
@@ -274,6 +277,7 @@ TEST_F(ControlTest, ExecuteSubmitsWithoutReading) {
   control.Send();
   control.Execute();
   EXPECT_EQ(api.calls, (Texts{"CLSend insert stra (codice) values (1);", "CLExec"}));
+  EXPECT_EQ(api.executed.back(), "insert stra (codice) values (1);");
 }
 
 TEST_F(ControlTest, TwoControlsShareTheResultTable) {
@@ -362,7 +366,13 @@ TEST_F(LookupTest, DataChangesEmptyTheCache) {
   struct Case { std::function<void()> statement; bool cache_kept; };
   const Case cases[] = {
       {[&] { control.Tipo = 1; query(kSelect); }, true},
-      {[&] { control.Tipo = 0; control.TestoDal = "insert stra (codice) values (2);"; control.Send(); control.Execute(); }, false},
+      {[&] {
+         control.Tipo = 0;
+         control.TestoDal = "insert stra (codice) values (2);";
+         control.Send();
+         control.Execute();
+       },
+       false},
       {[&] { control.Tipo = 1; query("update stra set descri = 'x' where codice = 1;"); }, false},
       {[&] { control.Tipo = 1; query("execute procedure rinnova();"); }, false},
   };
