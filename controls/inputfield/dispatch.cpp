@@ -18,6 +18,7 @@ using Setter = std::function<bool(InputField&, const FormValue&)>;
 // The methods' numbers.
 constexpr int kSel = 20;
 constexpr int kValidaInput = 21;
+constexpr int kAboutBox = -552;
 
 struct Member {
   int dispid;
@@ -89,6 +90,7 @@ const std::vector<Member>& members() {
       flag_member(19, "Auto", &InputField::auto_complete, &InputField::set_auto_complete),
       {kSel, "Sel", nullptr, nullptr},
       {kValidaInput, "ValidaInput", nullptr, nullptr},
+      {kAboutBox, "AboutBox", nullptr, nullptr},
       text_member(-517, "Text", &InputField::text, &InputField::set_text),
       flag_member(-514, "Enabled", &InputField::enabled, &InputField::set_enabled),
   };
@@ -132,6 +134,10 @@ std::optional<FormValue> call_method(InputField& field, std::string_view name, s
     const auto end = long_of(arguments[1]);
     if (!start || !end) return std::nullopt;
     field.sel(*start, *end);
+    return FormValue();
+  }
+  if (m->dispid == kAboutBox && arguments.empty()) {
+    field.about_box();
     return FormValue();
   }
   if (m->dispid == kValidaInput && arguments.size() == 1) return FormValue::boolean(field.valida_input(text_of(arguments[0])));

@@ -59,6 +59,7 @@ void InputField::load_design(const FieldProperties& design) {
   set_back_color(rgb_of(design_.back_color, forms::colors::kWhite));
   set_font(font_of(design_.font));
   changed();
+  apply_default();
 }
 
 void InputField::apply_default() {
@@ -276,6 +277,11 @@ std::string InputField::build_search_text() const {
   const std::string number_value = canonical_number(number.value_or(0.0), design_.decimali);
   return fendrix::build_search_text(
       {design_.picture, text(), input_, design_.nome, design_.tipo, stato_, number_value});
+}
+
+void InputField::about_box() {
+  form().app().boxes().show({"Fendrix Control, Version 1.0\nCampo di immissione formattato dei moduli.",
+                             "About Fendrix Control", MsgIcon::information, MsgButtons::ok});
 }
 
 void InputField::show_text(std::string text) { set_text(std::move(text)); }

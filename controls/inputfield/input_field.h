@@ -99,6 +99,8 @@ class InputField : public forms::TextBox {
   // Shows a value in display form and rebuilds `Input` and `Ricerca`.
   void format_value(const controls::FormValue& value);
   std::string build_search_text() const;
+  // The about box: the control's name and version.
+  void about_box();
 
   // The context menu's commands.
   void undo();

@@ -8,6 +8,7 @@
 #include "controls/inputfield/dispatch.h"
 #include "controls/inputfield/field_rules.h"
 #include "controls/inputfield/input_field_kind.h"
+#include "controls/inputfield/property_stream.h"
 #include "platform/forms/application.h"
 #include "platform/forms/form.h"
 #include "platform/forms/form_definition.h"
@@ -132,6 +133,11 @@ TEST_F(InputFieldTest, NumberKeysAreFilteredAndTheValueIsShownInItalianForm) {
   EXPECT_EQ(form->importo.text(), "1234.56");
   driver.press(vk::kHome);
   EXPECT_EQ(form->importo.sel_start(), 7) << "Home is refused in a number field";
+  driver.press(vk::kLeft);
+  driver.press(vk::kLeft);
+  EXPECT_EQ(form->importo.sel_start(), 5);
+  driver.press(vk::kLeft, forms::kShiftMask);  // with Shift the edit selects
+  EXPECT_EQ(form->importo.sel_text(), ".");
   driver.press(vk::kTab);
   EXPECT_EQ(form->importo.valore(), FormValue::real(1234.56));
   EXPECT_EQ(form->importo.text(), "1.234,56");
@@ -327,6 +333,10 @@ TEST_F(InputFieldTest, MembersByName) {
   EXPECT_EQ(form->data.sel_start(), 1);
   EXPECT_EQ(form->data.sel_length(), 2);
   EXPECT_FALSE(call_method(form->data, "Sel", bad));
+  driver.boxes.expect({"Fendrix Control, Version 1.0\nCampo di immissione formattato dei moduli.", MsgAnswer::ok,
+                       std::string("About Fendrix Control"), MsgIcon::information, MsgButtons::ok});
+  EXPECT_EQ(call_method(form->data, "AboutBox", {}), FormValue());
+  EXPECT_EQ(driver.boxes.pending(), 0u);
 }
 
 TEST(InputFieldKind, DefinitionsCreateFieldsAndApplyTheirDefault) {
@@ -336,25 +346,39 @@ TEST(InputFieldKind, DefinitionsCreateFieldsAndApplyTheirDefault) {
   FieldSharedState shared;
   forms::ControlKindRegistry kinds = forms::standard_control_kinds();
   add_input_field_kind(kinds, shared);
+  const auto definition = forms::FormDefinition::parse(R"(form Prova top_level
+control input_field Fendrix1 0
+  tipo 2
+  decimali 1
+  default "7"
+control input_field Fendrix1 1
+  codice "tabiva.codice"
+  default "3,1|"
+control input_field Fendrix1 2
+  default "-"
+)",
+                                                       "prova.form", kinds);
   auto form = app.create<forms::Form>("Prova");
-  const auto& entry = *kinds.find("input_field");
-  auto& plain = static_cast<InputField&>(entry.make(*form, "Fendrix1", 0));
-  auto& lookup = static_cast<InputField&>(entry.make(*form, "Fendrix1", 1));
-  auto& excluded = static_cast<InputField&>(entry.make(*form, "Fendrix1", 2));
-  auto apply = [&](InputField& field, const char* name, forms::PropertyValue value) {
-    kinds.property(entry, name)->apply(field, value, nullptr);
-  };
-  apply(plain, "tipo", kind::kNumber);
-  apply(plain, "decimali", 1);
-  apply(plain, "default", std::string("7"));
-  apply(lookup, "codice", std::string("tabiva.codice"));
-  apply(lookup, "default", std::string("3,1|"));
-  apply(excluded, "default", std::string("-"));
+  definition.build(*form);
+  auto& plain = form->get<InputField>("Fendrix1", 0);
+  auto& lookup = form->get<InputField>("Fendrix1", 1);
+  auto& excluded = form->get<InputField>("Fendrix1", 2);
   EXPECT_EQ(plain.valore(), FormValue::real(7));
   EXPECT_EQ(plain.text(), "7");
   EXPECT_TRUE(lookup.valore().is_empty());
   EXPECT_TRUE(excluded.valore().is_empty());
   EXPECT_EQ(excluded.stato(), mode::kNormal);
+
+  // A field loaded from its stored property stream.
+  FieldProperties stored;
+  stored.tipo = kind::kDate;
+  stored.lunghezza = 8;
+  stored.default_text = "01012011";
+  auto& loaded = form->add<InputField>("Fendrix1", 3, shared);
+  loaded.load_design(*read_property_stream(write_property_stream(stored)));
+  EXPECT_EQ(loaded.design(), stored);
+  EXPECT_EQ(loaded.max_length(), 8);
+  EXPECT_EQ(loaded.valore(), *date_value({2011, 1, 1}));
 }
 
 }  // namespace
