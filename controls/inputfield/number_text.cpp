@@ -75,20 +75,4 @@ double leading_double(std::string_view text) {
   return negative ? -value : value;
 }
 
-bool is_plain_number(std::string_view text) {
-  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
-  bool digit = false;
-  bool point = false;
-  for (char c : text) {
-    if (is_digit(c)) {
-      digit = true;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  return digit;
-}
-
 }  // namespace brenvox::fendrix

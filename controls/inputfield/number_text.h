@@ -23,8 +23,5 @@ int leading_int(std::string_view text);
 // The number a text starts with, as the C library's strtod reads it in the
 // "C" locale, decimal forms only; none is 0.0.
 double leading_double(std::string_view text);
-// True when the whole text is a plain decimal number: an optional "-", digits
-// and at most one "." with a digit somewhere.
-bool is_plain_number(std::string_view text);
 
 }  // namespace brenvox::fendrix

@@ -2,7 +2,6 @@
 
 #include "controls/inputfield/dal_text_pieces.h"
 #include "controls/inputfield/field_properties.h"
-#include "controls/inputfield/number_text.h"
 
 namespace brenvox::fendrix {
 
@@ -37,10 +36,10 @@ std::string without_operators(std::string_view text) {
 // Typed text where the template has it: inside a literal opened by `quote`,
 // or bare (quote 0), where only a number may stand.
 std::string typed_piece(const SearchTextSource& s, std::string_view text, char quote) {
-  if (quote) return with_doubled_quotes(text, quote);
-  if (is_plain_number(text)) return std::string(text);
+  if (quote) return text_inside_literal(text, quote);
+  if (auto number = dal_number_literal(text)) return *number;
   if (s.tipo == kind::kNumber) return std::string(s.number_value);
-  return text_literal(text);
+  return quoted_text_literal(text);
 }
 
 std::string marker_piece(const SearchTextSource& s, char marker, char quote) {

@@ -2,8 +2,10 @@
 // markers "#T" (the edit's text), "#I" (the canonical text `Input`), "#N"
 // (the bound column `Nome`) and "#S" (the edit's text spliced into a quoted
 // literal) replaced. Typed text never changes the statement around it:
-// inside a quoted literal its quotes are doubled, outside one only a number
-// goes in as it is, and a marker inside typed text is never expanded.
+// inside a quoted literal its quotes are doubled, outside one a number goes
+// in as a DAL number and anything else as a whole literal (a number field's
+// other text as its accepted number), and a marker inside typed text is never
+// expanded.
 #pragma once
 
 #include <string>

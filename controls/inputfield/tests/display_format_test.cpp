@@ -52,17 +52,15 @@ TEST(DisplayFormat, EmptyValuesAndFieldsWithoutKindShowNothing) {
 }
 
 TEST(NumberText, CReadings) {
-  struct Case { const char* text; int whole; double number; bool plain; };
+  struct Case { const char* text; int whole; double number; };
   const Case cases[] = {
-      {"12", 12, 12.0, true},       {" -7x", -7, -7.0, false},  {"+3", 3, 3.0, false},
-      {"1.5", 1, 1.5, true},        {"-.5", 0, -0.5, true},    {"", 0, 0.0, false},
-      {"abc", 0, 0.0, false},       {"1,5", 1, 1.0, false},    {"-", 0, 0.0, false},
-      {"1.2.3", 1, 1.2, false},     {"0x10", 0, 0.0, false},   {"99999999999", INT32_MAX, 99999999999.0, true},
+      {"12", 12, 12.0},     {" -7x", -7, -7.0},  {"+3", 3, 3.0},   {"1.5", 1, 1.5},
+      {"-.5", 0, -0.5},     {"", 0, 0.0},        {"abc", 0, 0.0},  {"1,5", 1, 1.0},
+      {"-", 0, 0.0},        {"1.2.3", 1, 1.2},   {"0x10", 0, 0.0}, {"99999999999", INT32_MAX, 99999999999.0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(leading_int(c.text), c.whole) << c.text;
     EXPECT_EQ(leading_double(c.text), c.number) << c.text;
-    EXPECT_EQ(is_plain_number(c.text), c.plain) << c.text;
   }
 }
 

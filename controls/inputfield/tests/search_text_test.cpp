@@ -54,14 +54,15 @@ TEST(SearchText, TypedTextCannotChangeTheStatement) {
       {"#N = #I", "", "1; delete clienti", kind::kNumber, 1, "C = 12.50"},
       {"#N = #T", "1.234,50", "", kind::kNumber, 1, "C = 12.50"},
       {"#N = #T", "-3.5", "", kind::kNumber, 1, "C = -3.5"},
+      {"#N = #T", " 12,5 ", "", kind::kNumber, 1, "C = 12.5"},
       // Bare text that is no number becomes a whole literal.
-      {"#N = #T", "x or 1=1", "", kind::kText, 1, "C = \"x or 1=1\""},
-      {"#N = #T", "a\"b", "", kind::kText, 1, "C = \"a\"\"b\""},
+      {"#N = #T", "x or 1=1", "", kind::kText, 1, "C = 'x or 1=1'"},
+      {"#N = #T", "a'b", "", kind::kText, 1, "C = 'a''b'"},
       // Markers inside typed text stay text.
       {"#N = '#T' and #N = '#I'", "#I#T", "#N#S", kind::kText, 1, "C = '#I#T' and C = '#N#S'"},
-      {"#T #T", "#T", "", kind::kText, 1, "\"#T\" \"#T\""},
+      {"#T #T", "#T", "", kind::kText, 1, "'#T' '#T'"},
       // "#S" outside a literal is typed text like any other.
-      {"#N = #S", "it's", "", kind::kText, 1, "C = \"it's\""},
+      {"#N = #S", "it's", "", kind::kText, 1, "C = 'it''s'"},
   };
   for (const auto& c : cases) {
     SearchTextSource s{c.picture, c.text, c.input, "C", c.tipo, c.stato, "12.50"};
