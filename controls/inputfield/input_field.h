@@ -127,8 +127,9 @@ class InputField : public forms::TextBox {
   void own_focus_gained() override;
   void own_focus_lost() override;
   void own_mouse_down(forms::MouseButton button, int shift, int x, int y) override;
-  // An edit the Qt widget made by itself (a paste, its own undo).
-  void note_person_edit() { snapshot_for_undo(); }
+  // An edit the Qt widget made by itself (a paste, its own undo): the text
+  // before it is what Annulla brings back.
+  void note_person_edit(std::string text_before) { undo_text_ = std::move(text_before); }
 
  private:
   // The key pre-filter: true consumes the key; Enter becomes Tab.

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <utility>
 
 #include "controls/inputfield/input_field.h"
 #include "platform/forms/qt/qt_text.h"
@@ -22,8 +23,10 @@ class InputFieldView : public forms::ControlView {
       : ControlView(field, edit->widget(), backend), field_(field), edit_(std::move(edit)),
         label_(new QLabel(edit_->widget())) {
     label_->setAutoFillBackground(true);
-    QObject::connect(static_cast<QLineEdit*>(widget()), &QLineEdit::textEdited, this,
-                     [this] { field_.note_person_edit(); });
+    // The text box's view has passed the edit to the model already.
+    QObject::connect(static_cast<QLineEdit*>(widget()), &QLineEdit::textEdited, this, [this] {
+      field_.note_person_edit(std::exchange(text_before_edit_, field_.text()));
+    });
   }
 
   bool handles_key(const QKeyEvent& event) const override {
@@ -39,6 +42,7 @@ class InputFieldView : public forms::ControlView {
  protected:
   void sync() override {
     edit_->sync_if_changed();
+    text_before_edit_ = field_.text();
     // The edit's text in ForeColor on BackColor, and the label alike.
     QPalette palette = widget()->palette();
     const forms::Rgb back = field_.back_color();
@@ -61,6 +65,7 @@ class InputFieldView : public forms::ControlView {
   InputField& field_;
   std::unique_ptr<forms::ControlView> edit_;
   QLabel* label_;
+  std::string text_before_edit_;
 };
 
 }  // namespace

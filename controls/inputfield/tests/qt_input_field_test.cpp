@@ -3,6 +3,7 @@
 // property page over the same rules.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +87,17 @@ TEST_F(QtInputFieldTest, AFormOfFieldsTakesRealKeysAndIsShownWithItsDescriptions
   backend.flush();
   EXPECT_EQ(form->comune.text(), "FORL\xCC");
   EXPECT_EQ(static_cast<QLineEdit*>(widget(form->comune))->text(), QString::fromUtf8("FORLÌ"));
+
+  // The line edit's own paste reaches the model, and the menu's Annulla undoes it.
+  key(Qt::Key_Tab);
+  EXPECT_EQ(form->focused(), &form->codice);
+  EXPECT_EQ(form->comune.valore(), FormValue::text("FORL\xCC"));
+  QApplication::clipboard()->setText("22");
+  key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(form->codice.text(), "22");
+  form->codice.undo();
+  EXPECT_EQ(form->codice.text(), "");
+  type("22");
 
   const auto labels = widget(form->codice)->findChildren<QLabel*>();
   ASSERT_EQ(labels.size(), 1);
