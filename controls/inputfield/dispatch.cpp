@@ -4,6 +4,7 @@
 #include <cctype>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace brenvox::fendrix {
 
@@ -134,11 +135,11 @@ std::optional<FormValue> call_method(InputField& field, std::string_view name, s
     const auto end = long_of(arguments[1]);
     if (!start || !end) return std::nullopt;
     field.sel(*start, *end);
-    return FormValue();
+    return std::optional<FormValue>(std::in_place);
   }
   if (m->dispid == kAboutBox && arguments.empty()) {
     field.about_box();
-    return FormValue();
+    return std::optional<FormValue>(std::in_place);
   }
   if (m->dispid == kValidaInput && arguments.size() == 1) return FormValue::boolean(field.valida_input(text_of(arguments[0])));
   return std::nullopt;

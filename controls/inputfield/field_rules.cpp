@@ -57,9 +57,6 @@ long date_key(std::string_view text) {
   return long(year) * 10000 + month * 100 + day;
 }
 
-// The C library's reading, where a "," ends the number.
-double c_number(std::string_view text) { return leading_double(text); }
-
 }  // namespace
 
 std::string failure_message(int code, int tipo) {
@@ -137,8 +134,9 @@ bool in_range(int tipo, std::string_view input, std::string_view low, std::strin
       return date_key(low) <= key && key <= date_key(high);
     }
     case kind::kNumber: {
-      const double value = c_number(input);
-      return c_number(low) <= value && value <= c_number(high);
+      // The C reading, where a "," ends the number.
+      const double value = leading_double(input);
+      return leading_double(low) <= value && value <= leading_double(high);
     }
     default: return false;
   }

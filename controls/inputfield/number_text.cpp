@@ -1,7 +1,6 @@
 #include "controls/inputfield/number_text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
