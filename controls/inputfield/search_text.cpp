@@ -1,11 +1,15 @@
 #include "controls/inputfield/search_text.h"
 
-#include "controls/inputfield/dal_text_pieces.h"
+#include "controls/common/dal_literals.h"
 #include "controls/inputfield/field_properties.h"
 
 namespace brenvox::fendrix {
 
 namespace {
+
+using controls::dal_number_literal;
+using controls::quoted_text_literal;
+using controls::text_inside_literal;
 
 bool is_quote(char c) { return c == '\'' || c == '"'; }
 
