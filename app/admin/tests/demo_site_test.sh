@@ -4,7 +4,8 @@
 # a fresh database of the ctest run's cluster): every work area opens with
 # its demonstration rows, whose money adds up, and the sessions reach the
 # stored procedures and the date picture of the session scripts that init
-# installed. On SQLite also: the install keeps a script of a newer version
+# installed, and the program's version row matches the scripts'. On
+# SQLite also: the install keeps a script of a newer version
 # and replaces a missing one, an older one and one without a stamp; and
 # --demo-customers makes that many customers.
 source "$(dirname "$0")/site_tests.sh"
@@ -39,6 +40,11 @@ for name in initialize.dal startup.dal; do
   head -n 1 "$scripts/$name" | grep -Eq '^/\* Installed by tavrel [0-9]+\.[0-9]+\.[0-9]+\. \*/$' ||
     fail "$name carries no version stamp"
 done
+# The program's row of "funzioni" holds the version that stamps the scripts.
+printf 'open database Utenti;\nselect Rmaj, Rmin, Rrev from funzioni where programma == "Tavrel";\nprintall;\n' > version.dal
+version=$(env BRENVOX_DATA_DIR=D timeout 30 "$dalrun" --host Acqua --user mario --password mario1 version.dal | paste -sd.)
+[[ "/* Installed by tavrel $version. */" == "$(head -n 1 "$scripts/initialize.dal")" ]] ||
+  fail "the version row $version is not the scripts' version"
 [[ -n $postgresql_runs ]] && { ((failures == 0)); exit; }
 
 # The install: each case a stamp line ("-" for no file, "none" for a file
