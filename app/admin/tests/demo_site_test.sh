@@ -16,7 +16,8 @@ printf 'mario1\n' | timeout 120 "$admin" init D --operator mario --area AREA1 --
   { echo "FAIL init --demo"; exit 1; }
 
 # Rows per table, open bills, and the money: each bill's lines make its
-# total and its movements what is still due on it.
+# total and, outside the installment plan, its movements what is still
+# due on it.
 for area in AREA1 AREA2; do
   cat > demo_rows.dal <<DAL
 open database $area;
@@ -27,11 +28,11 @@ select count(*) from perio; printall;
 select count(*) from ute__not; printall;
 select count(*) from testboll where blpagato < bltotbo and bldatsc < '30112026'; printall;
 select count(*) from testboll t where bltotbo <> (select sum(blimpvo + blivavo) from mov__bol b where b.blidpro = t.blidpro); printall;
-select count(*) from testboll t where bltotbo - blpagato <> (select sum(ctimporto) from mov__cnt c where c.ctblpro = t.blidpro); printall;
+select count(*) from testboll t where blidrif is null and bltotbo - blpagato <> (select sum(ctimporto) from mov__cnt c where c.ctblpro = t.blidpro); printall;
 select bldatem from testboll where blidpro == 1; printall;
 print ArrotondaCent(0.125);
 DAL
-  printf '%s\n' 50 300 350 15 5 40 0 0 10012026 0.13 > demo_rows.out
+  printf '%s\n' 50 303 350 15 5 38 0 0 10012026 0.13 > demo_rows.out
   check_seconds=60 check "demo rows of $area" demo_rows.dal demo_rows.out \
     env BRENVOX_DATA_DIR=D "$dalrun" --host Acqua --user mario --password mario1
 done
