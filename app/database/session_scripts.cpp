@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app/database/program_version.h"
 #include "platform/os/dirs.h"
@@ -34,17 +35,20 @@ ProgramVersion stamped_version(const std::string& first_line) {
 
 bool install_one(const fs::path& folder, const char* name, std::string_view text, std::string* error) {
   const fs::path path = folder / name;
-  std::ifstream installed(path);
+  const std::string wanted = kStampBegin + version_text(program_version()) + kStampEnd + std::string(text);
+  // A newer version's file stays; so does this version's when it is the
+  // same, while a build of this version with other procedures replaces it.
+  std::ifstream installed(path, std::ios::binary);
   if (installed) {
-    std::string first_line;
-    std::getline(installed, first_line);
-    if (stamped_version(first_line) >= program_version()) return true;
+    const std::string present{std::istreambuf_iterator<char>(installed), std::istreambuf_iterator<char>()};
+    const ProgramVersion version = stamped_version(present.substr(0, present.find('\n')));
+    if (version > program_version() || present == wanted) return true;
   }
   // A session that starts meanwhile reads the old file or the new one, never half of one.
   const fs::path part = folder / (std::string(name) + ".new");
   {
     std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out << kStampBegin << version_text(program_version()) << kStampEnd << text;
+    out << wanted;
     if (!out.flush()) return *error = "cannot write " + part.string(), false;
   }
   std::error_code ec;

@@ -7,8 +7,8 @@
 // - Ciclo for every customer, once, billing November - December 2026
 //   after each meter got a reading on 31 December;
 // beside each, the same reads written as one plain SQL query, run by the
-// sqlite3 program on the work area's file (a process each round, as a
-// reporting tool would). A procedure that is not among the installed ones
+// sqlite3 program on the work area's file (a process each round, whose
+// start, opening and reading of the schema are not counted). A procedure that is not among the installed ones
 // yet is skipped with a line that says so. At the end the run prints each
 // procedure's time against its query's.
 #include <benchmark/benchmark.h>
@@ -19,7 +19,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -61,7 +64,7 @@ constexpr const char* kBillRunQuery =
     " WHERE u.utstato = 'F' OR u.utstato IS NULL;";
 
 // Runs a program with the given standard input text; its exit status, or
-// -1 when it could not start.
+// -1 when it could not start. What it prints is dropped.
 int run_program(const std::vector<std::string>& args, const std::string& input) {
   int in[2];
   if (pipe(in) != 0) return -1;
@@ -77,7 +80,13 @@ int run_program(const std::vector<std::string>& args, const std::string& input) 
   const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
-  if (spawned == 0 && !input.empty()) (void)!write(in[1], input.data(), input.size());
+  if (spawned == 0) {
+    for (std::size_t done = 0; done < input.size();) {
+      const ssize_t n = write(in[1], input.data() + done, input.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+  }
   close(in[1]);
   if (spawned != 0) return -1;
   int status = 0;
@@ -164,9 +173,43 @@ GeneratedSite* site_for(benchmark::State& state, const char* procedure) {
 // The customers in an order that wanders over the whole file.
 int customer_of_round(int round) { return round * 7919 % kCustomers + 1; }
 
-bool sqlite3_query(const std::string& file, const std::string& sql) {
-  return run_program({"sqlite3", "-readonly", file, sql}, "") == 0;
+// A first query that makes sqlite3 read the file's schema.
+constexpr const char* kSchemaQuery = "SELECT count(*) FROM perio;\n";
+// Statement queries per sqlite3 process: enough that its start weighs little.
+constexpr int kQueriesPerProcess = 100;
+
+// The wall-clock seconds of one sqlite3 process running the script on the
+// file, its output dropped; nothing when it fails.
+std::optional<double> sqlite3_seconds(const std::string& file, const std::string& script) {
+  const auto start = std::chrono::steady_clock::now();
+  if (run_program({"sqlite3", "-readonly", file}, script) != 0) return std::nullopt;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+// What a query costs in sqlite3: a process running the schema query and
+// then the queries, less the fastest of a few processes running the schema
+// query alone (starting, opening the file, reading the schema), shared out
+// over the queries.
+class Sqlite3Timer {
+ public:
+  explicit Sqlite3Timer(std::string file) : file_(std::move(file)) {
+    for (int i = 0; i < 5; ++i)
+      if (auto s = sqlite3_seconds(file_, kSchemaQuery); s && (!baseline_ || *s < *baseline_)) baseline_ = s;
+  }
+  bool time(benchmark::State& state, const std::string& queries, int count) const {
+    const std::optional<double> seconds = baseline_ ? sqlite3_seconds(file_, kSchemaQuery + queries) : std::nullopt;
+    if (!seconds) {
+      state.SkipWithError("sqlite3 failed");
+      return false;
+    }
+    state.SetIterationTime(std::max(*seconds - *baseline_, 0.0) / count);
+    return true;
+  }
+
+ private:
+  std::string file_;
+  std::optional<double> baseline_;
+};
 
 void BM_StatementProcedure(benchmark::State& state) {
   GeneratedSite* site = site_for(state, "CalcEstr");
@@ -185,14 +228,16 @@ void BM_StatementProcedure(benchmark::State& state) {
 void BM_StatementQuery(benchmark::State& state) {
   GeneratedSite* site = site_for(state, nullptr);
   if (site == nullptr) return;
+  const Sqlite3Timer timer(site->area_file());
   int round = 0;
   char sql[1024];
   for (auto _ : state) {
-    std::snprintf(sql, sizeof sql, kStatementQuery, customer_of_round(round++));
-    if (!sqlite3_query(site->area_file(), sql)) {
-      state.SkipWithError("sqlite3 failed");
-      return;
+    std::string queries;
+    for (int i = 0; i < kQueriesPerProcess; ++i) {
+      std::snprintf(sql, sizeof sql, kStatementQuery, customer_of_round(round++));
+      queries += std::string(sql) + "\n";
     }
+    if (!timer.time(state, queries, kQueriesPerProcess)) return;
   }
 }
 
@@ -214,30 +259,31 @@ void BM_BillRunProcedure(benchmark::State& state) {
       return;
     }
   }
+  const auto billed = run_dal(site->session(), "select count(*) from testboll where bl_mese = 12; printall;");
+  if (!billed || billed->size() != 1 || std::atoi(billed->front().c_str()) != kCustomers)
+    state.SkipWithError("Ciclo did not bill every customer");
 }
 
 void BM_BillRunQuery(benchmark::State& state) {
   GeneratedSite* site = site_for(state, nullptr);
   if (site == nullptr) return;
-  for (auto _ : state) {
-    if (!sqlite3_query(site->area_file(), kBillRunQuery)) {
-      state.SkipWithError("sqlite3 failed");
-      return;
-    }
-  }
+  const Sqlite3Timer timer(site->area_file());
+  for (auto _ : state)
+    if (!timer.time(state, std::string(kBillRunQuery) + "\n", 1)) return;
 }
 
 // The statement first: the bill run adds bills that it would read.
 BENCHMARK(BM_StatementProcedure)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_StatementQuery)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StatementQuery)->Unit(benchmark::kMillisecond)->UseManualTime();
 // The bill run changes the data: one run of it, and one of its query.
 BENCHMARK(BM_BillRunProcedure)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_BillRunQuery)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_BillRunQuery)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void print_ratios(const bench::IterationTimes& times) {
   auto compare = [&](const char* what, const char* procedure, const char* query) {
     auto p = times.seconds(procedure), q = times.seconds(query);
-    if (p && q && *q > 0) std::printf("%s: the procedure takes %.1f times its plain query\n", what, *p / *q);
+    if (p && q && *q > 0)
+      std::printf("%s: the procedure takes %.1f times its plain query in sqlite3\n", what, *p / *q);
   };
   compare("statement of one customer", "BM_StatementProcedure", "BM_StatementQuery");
   compare("bill run of every customer", "BM_BillRunProcedure", "BM_BillRunQuery");
@@ -245,4 +291,8 @@ void print_ratios(const bench::IterationTimes& times) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::run_and_compare(argc, argv, print_ratios); }
+int main(int argc, char** argv) {
+  // A sqlite3 that ends before reading all of its script must not end the run.
+  std::signal(SIGPIPE, SIG_IGN);
+  return bench::run_and_compare(argc, argv, print_ratios);
+}

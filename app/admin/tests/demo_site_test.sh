@@ -5,8 +5,9 @@
 # its demonstration rows, whose money adds up, and the sessions reach the
 # stored procedures and the date picture of the session scripts that init
 # installed, and the program's version row matches the scripts'. On
-# SQLite also: the install keeps a script of a newer version
-# and replaces a missing one, an older one and one without a stamp; and
+# SQLite also: the install keeps a script of a newer version and replaces
+# a missing one, an older one, one without a stamp and one of this version
+# with another text; and
 # --demo-customers makes that many customers.
 source "$(dirname "$0")/site_tests.sh"
 fresh_backend || { echo "FAIL no PostgreSQL database"; exit 1; }
@@ -55,6 +56,7 @@ cases=(
   "-|yes"
   "none|yes"
   "/* Installed by tavrel 0.9.12. */|yes"
+  "$installed|yes"
   "/* Installed by tavrel 99.0.0. */|no"
 )
 n=0
