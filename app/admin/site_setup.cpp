@@ -10,6 +10,7 @@
 #include "app/admin/dal_session.h"
 #include "app/admin/site_settings.h"
 #include "app/database/demo/demo_scripts.h"
+#include "app/database/program_version.h"
 #include "app/database/schema_scripts.h"
 #include "app/database/session_scripts.h"
 #include "dataserver/server/user_admin.h"
@@ -160,8 +161,19 @@ bool make_site(const NewSite& site, const NewOperator& first, bool* folder_made,
                  dal_text(kUpdateCheckUser) + ";\nclose database " + kUsersDatabase + ";",
              &why))
     return *error = "cannot add the update-check account: " + why, false;
+  // The version the login compares with its own: the one of this tavrel-admin.
+  const ProgramVersion v = program_version();
+  if (!s.run(std::string("open database ") + kUsersDatabase +
+                 ";\ninsert into funzioni (programma, Rmaj, Rmin, Rrev) values (" + dal_text(kProgramName) + ", " +
+                 std::to_string(v.major) + ", " + std::to_string(v.minor) + ", " + std::to_string(v.revision) +
+                 ");\nclose database " + kUsersDatabase + ";",
+             &why))
+    return *error = "cannot write the program's version: " + why, false;
   for (const std::string& area : site.areas)
-    if (!make_database(s, area, schema::work_area_script(), error)) return false;
+    if (!make_database(s, area, std::string(schema::work_area_script()) + "\n" +
+                                    std::string(schema::work_area_indexes_script()),
+                       error))
+      return false;
   NewOperator op = first;
   op.areas = site.areas;
   if (!add_operator_with(s, op, error)) return false;
@@ -179,9 +191,13 @@ bool init_site(const NewSite& site, const NewOperator& first, std::string* error
   bool folder_made = false;
   if (make_site(site, first, &folder_made, error)) return true;
   // A site that could not be made whole is taken away again, so that init
-  // can be run again; a folder that was there before (empty, or the folder
-  // would not have been made) stays, empty.
+  // can be run again: its databases in PostgreSQL, then the folder; a
+  // folder that was there before (empty, or the folder would not have been
+  // made) stays, empty.
   if (folder_made) {
+    std::string why;
+    if (!dataserver::remove_outside_data(site.dir, &why))
+      *error += "; its databases in PostgreSQL are left behind: " + why;
     if (!existed) {
       std::filesystem::remove_all(site.dir, ignored);
     } else {

@@ -3,6 +3,10 @@
 
 namespace tavrel {
 
-std::string_view program_version() { return TAVREL_VERSION; }
+ProgramVersion program_version() { return {TAVREL_VERSION_MAJOR, TAVREL_VERSION_MINOR, TAVREL_VERSION_PATCH}; }
+
+std::string version_text(const ProgramVersion& v) {
+  return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.revision);
+}
 
 }  // namespace tavrel

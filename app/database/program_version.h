@@ -1,12 +1,20 @@
-// The main program's version, "MAJOR.MINOR.PATCH", taken from the project's
-// version: the login compares it with the row of "funzioni", and installed
-// session scripts carry it.
+// The main program's version, taken from the project's version: the login
+// compares it with the program's row of "funzioni", which tavrel-admin
+// writes, and installed session scripts carry it.
 #pragma once
 
-#include <string_view>
+#include <compare>
+#include <string>
 
 namespace tavrel {
 
-std::string_view program_version();
+struct ProgramVersion {
+  int major = 0, minor = 0, revision = 0;
+  auto operator<=>(const ProgramVersion&) const = default;
+};
+
+ProgramVersion program_version();
+// "MAJOR.MINOR.REVISION"
+std::string version_text(const ProgramVersion& v);
 
 }  // namespace tavrel

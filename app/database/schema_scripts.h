@@ -11,5 +11,7 @@ namespace tavrel::schema {
 std::string_view users_database_script();
 // The tables of one work area.
 std::string_view work_area_script();
+// The indexes of a work area, run after its tables.
+std::string_view work_area_indexes_script();
 
 }  // namespace tavrel::schema

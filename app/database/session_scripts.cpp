@@ -5,10 +5,10 @@
 
 #include <sys/stat.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app/database/program_version.h"
 #include "platform/os/dirs.h"
@@ -23,33 +23,32 @@ constexpr const char* kScriptsFolder = "QUORVANT-SETUP/SCRIPTS";
 constexpr const char* kStampBegin = "/* Installed by tavrel ";
 constexpr const char* kStampEnd = ". */\n";
 
-using Version = std::array<int, 3>;
-
-// The version in a stamp line; {0, 0, 0} for a file without one, which is
+// The version in a stamp line; 0.0.0 for a file without one, which is
 // older than any version.
-Version stamped_version(const std::string& first_line) {
-  Version v{0, 0, 0};
+ProgramVersion stamped_version(const std::string& first_line) {
+  ProgramVersion v;
   const std::string begin = kStampBegin;
-  if (first_line.compare(0, begin.size(), begin) != 0) return v;
-  if (std::sscanf(first_line.c_str() + begin.size(), "%d.%d.%d", &v[0], &v[1], &v[2]) != 3) return {0, 0, 0};
+  if (first_line.compare(0, begin.size(), begin) != 0) return {};
+  if (std::sscanf(first_line.c_str() + begin.size(), "%d.%d.%d", &v.major, &v.minor, &v.revision) != 3) return {};
   return v;
 }
 
-Version this_version() { return stamped_version(kStampBegin + std::string(program_version())); }
-
 bool install_one(const fs::path& folder, const char* name, std::string_view text, std::string* error) {
   const fs::path path = folder / name;
-  std::ifstream installed(path);
+  const std::string wanted = kStampBegin + version_text(program_version()) + kStampEnd + std::string(text);
+  // A newer version's file stays; so does this version's when it is the
+  // same, while a build of this version with other procedures replaces it.
+  std::ifstream installed(path, std::ios::binary);
   if (installed) {
-    std::string first_line;
-    std::getline(installed, first_line);
-    if (stamped_version(first_line) >= this_version()) return true;
+    const std::string present{std::istreambuf_iterator<char>(installed), std::istreambuf_iterator<char>()};
+    const ProgramVersion version = stamped_version(present.substr(0, present.find('\n')));
+    if (version > program_version() || present == wanted) return true;
   }
   // A session that starts meanwhile reads the old file or the new one, never half of one.
   const fs::path part = folder / (std::string(name) + ".new");
   {
     std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out << kStampBegin << program_version() << kStampEnd << text;
+    out << wanted;
     if (!out.flush()) return *error = "cannot write " + part.string(), false;
   }
   std::error_code ec;

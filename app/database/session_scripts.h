@@ -15,9 +15,9 @@ std::string_view startup_script();
 
 // Puts both scripts into the engine's scripts folder below its system
 // folder (BRENVOX_SYSTEM_DIR, else the user's data folder): a missing one,
-// or one that an older version of the program installed, is written; one
-// of this version or a newer one is kept. False with *error when a file
-// cannot be read or written.
+// one that an older version of the program installed, or one of this
+// version with another text is written; one of a newer version is kept.
+// False with *error when a file cannot be written.
 bool install_session_scripts(std::string* error);
 
 }  // namespace tavrel::session

@@ -120,6 +120,11 @@ bool init_postgresql_data_folder(const std::string& dir, const std::string& user
   return make_data_folder(dir, user, password, conninfo, error);
 }
 
+bool remove_outside_data(const std::string& dir, std::string* error) {
+  auto site = store::open_site(dir, error);
+  return site && site->remove_outside_data(error);
+}
+
 bool add_user(const std::string& dir, const std::string& user, const std::string& password, bool dba,
               std::string* error) {
   auto site = store::open_site(dir, error);

@@ -22,6 +22,9 @@ bool init_data_folder(const std::string& dir, const std::string& user, const std
 // live there.
 bool init_postgresql_data_folder(const std::string& dir, const std::string& user, const std::string& password,
                                  const std::string& conninfo, std::string* error);
+// Takes away what the data folder made by init keeps outside itself (its
+// databases and catalog in PostgreSQL), before the folder is removed.
+bool remove_outside_data(const std::string& dir, std::string* error);
 bool add_user(const std::string& dir, const std::string& user, const std::string& password, bool dba,
               std::string* error);
 

@@ -4,8 +4,10 @@
 # a fresh database of the ctest run's cluster): every work area opens with
 # its demonstration rows, whose money adds up, and the sessions reach the
 # stored procedures and the date picture of the session scripts that init
-# installed. On SQLite also: the install keeps a script of a newer version
-# and replaces a missing one, an older one and one without a stamp; and
+# installed, and the program's version row matches the scripts'. On
+# SQLite also: the install keeps a script of a newer version and replaces
+# a missing one, an older one, one without a stamp and one of this version
+# with another text; and
 # --demo-customers makes that many customers.
 source "$(dirname "$0")/site_tests.sh"
 fresh_backend || { echo "FAIL no PostgreSQL database"; exit 1; }
@@ -15,7 +17,8 @@ printf 'mario1\n' | timeout 120 "$admin" init D --operator mario --area AREA1 --
   { echo "FAIL init --demo"; exit 1; }
 
 # Rows per table, open bills, and the money: each bill's lines make its
-# total and its movements what is still due on it.
+# total and, outside the installment plan, its movements what is still
+# due on it.
 for area in AREA1 AREA2; do
   cat > demo_rows.dal <<DAL
 open database $area;
@@ -26,11 +29,11 @@ select count(*) from perio; printall;
 select count(*) from ute__not; printall;
 select count(*) from testboll where blpagato < bltotbo and bldatsc < '30112026'; printall;
 select count(*) from testboll t where bltotbo <> (select sum(blimpvo + blivavo) from mov__bol b where b.blidpro = t.blidpro); printall;
-select count(*) from testboll t where bltotbo - blpagato <> (select sum(ctimporto) from mov__cnt c where c.ctblpro = t.blidpro); printall;
+select count(*) from testboll t where blidrif is null and bltotbo - blpagato <> (select sum(ctimporto) from mov__cnt c where c.ctblpro = t.blidpro); printall;
 select bldatem from testboll where blidpro == 1; printall;
 print ArrotondaCent(0.125);
 DAL
-  printf '%s\n' 50 300 350 15 5 40 0 0 10012026 0.13 > demo_rows.out
+  printf '%s\n' 50 303 350 15 5 38 0 0 10012026 0.13 > demo_rows.out
   check_seconds=60 check "demo rows of $area" demo_rows.dal demo_rows.out \
     env BRENVOX_DATA_DIR=D "$dalrun" --host Acqua --user mario --password mario1
 done
@@ -39,6 +42,11 @@ for name in initialize.dal startup.dal; do
   head -n 1 "$scripts/$name" | grep -Eq '^/\* Installed by tavrel [0-9]+\.[0-9]+\.[0-9]+\. \*/$' ||
     fail "$name carries no version stamp"
 done
+# The program's row of "funzioni" holds the version that stamps the scripts.
+printf 'open database Utenti;\nselect Rmaj, Rmin, Rrev from funzioni where programma == "Tavrel";\nprintall;\n' > version.dal
+version=$(env BRENVOX_DATA_DIR=D timeout 30 "$dalrun" --host Acqua --user mario --password mario1 version.dal | paste -sd.)
+[[ "/* Installed by tavrel $version. */" == "$(head -n 1 "$scripts/initialize.dal")" ]] ||
+  fail "the version row $version is not the scripts' version"
 [[ -n $postgresql_runs ]] && { ((failures == 0)); exit; }
 
 # The install: each case a stamp line ("-" for no file, "none" for a file
@@ -48,6 +56,7 @@ cases=(
   "-|yes"
   "none|yes"
   "/* Installed by tavrel 0.9.12. */|yes"
+  "$installed|yes"
   "/* Installed by tavrel 99.0.0. */|no"
 )
 n=0

@@ -42,7 +42,7 @@ Tavrel
 AREA1-AREA2
 6
 OUT
-printf 'open database Utenti;\nselect count(*) from funzioni;\nprintall;\n' > version.dal
+printf 'open database Utenti;\nselect count(*) from funzioni where programma == "Tavrel";\nprintall;\n' > version.dal
 printf 'open database Utenti;\nselect count(*) from utenti;\nprintall;\n' > users.dal
 printf 'open database AREA1;\nselect count(*) from ana__ute;\nprintall;\n' > area1.dal
 printf 'open database AREA2;\nselect count(*) from ana__ute;\nprintall;\n' > area2.dal
@@ -56,7 +56,7 @@ rights() {
   expect "$way: mario in AREA2" 0 '^0$' "$@" --user mario --password mario1 area2.dal
   expect "$way: luigi in AREA2" 0 '^0$' "$@" --user luigi --password luigi1 area2.dal
   expect "$way: luigi kept out of AREA1" 1 '^error ' "$@" --user luigi --password luigi1 area1.dal
-  expect "$way: the update check reads the version" 0 '^0$' "$@" --user "$check_user" --password "$check_password" version.dal
+  expect "$way: the update check reads the version" 0 '^1$' "$@" --user "$check_user" --password "$check_password" version.dal
   expect "$way: the update check cannot read the operators" 1 '^error ' \
     "$@" --user "$check_user" --password "$check_password" users.dal
   expect "$way: the update check kept out of a work area" 1 '^error ' \
@@ -101,6 +101,7 @@ refusals=(
   "the users' database as a work area|1|mario1|init E --operator mario --area Utenti"
   "a work area named with a digit first|1|mario1|init E --operator mario --area 1X"
   "a work area given twice|1|mario1|init E --operator mario --area A --area a"
+  "a work area named as a keyword, made after others|1|mario1|init E --operator mario --area A --area select"
   "an operator named as the site's own account|1|mario1|init E --operator $check_user"
   "init without an operator|2|mario1|init E --area A"
   "init without a password|1|-|init E --operator mario"
@@ -129,5 +130,19 @@ done
 [[ -s D/tavrel-site.ini ]] || fail "a refused init took the site's settings away"
 check "tcp: the operators' rows after the refusals" operators.dal operators.out \
   "$dalrun" --host Acqua --user mario --password mario1
+
+# On PostgreSQL a refused init also takes away the databases it made
+# there, so that the same database takes a site again.
+if [[ -n $postgresql_runs ]]; then
+  fresh_backend || fail "no second PostgreSQL database"
+  printf 'mario1\n' | timeout 60 "$admin" init E --operator mario --area AREA1 --area select "${backend[@]}" 2>/dev/null &&
+    fail "init with the work area select"
+  [[ -e E ]] && fail "the refused init left the folder E"
+  left=$(timeout 30 psql -X -A -t "$postgresql_conninfo" -c "select count(*) from pg_namespace
+    where nspname in ('utenti', 'area1', 'dal\$server')")
+  [[ $left == 0 ]] || fail "the refused init left $left schemas in PostgreSQL"
+  printf 'mario1\n' | timeout 60 "$admin" init E --operator mario "${backend[@]}" ||
+    fail "init on the database a refused init used"
+fi
 
 ((failures == 0))

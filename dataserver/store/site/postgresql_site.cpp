@@ -60,6 +60,8 @@ class PostgresqlSite final : public Site {
     return postgresql::open_database(conninfo_, name, error);
   }
 
+  bool remove_outside_data(std::string* error) const override;
+
  private:
   // Removes a database whose filling failed.
   static void remove_database(Connection& server, const std::string& name, const std::string& schema);
@@ -102,6 +104,28 @@ void PostgresqlSite::remove_database(Connection& server, const std::string& name
   forget.reset();
   if (forgotten && server.execute("DROP SCHEMA " + schema + " CASCADE", nullptr)) server.commit(nullptr);
   else server.rollback(nullptr);
+}
+
+// One transaction drops every database's schema and then the catalog's,
+// which lists them: a failure leaves the site whole.
+bool PostgresqlSite::remove_outside_data(std::string* error) const {
+  const std::vector<std::string> names = database_names();
+  auto server = waiting_for_locks(postgresql::open_server_catalog(conninfo_, error));
+  if (!server || !server->begin_write(error)) return false;
+  for (const std::string& name : names) {
+    const auto schema = postgresql::quoted_identifier(name);
+    if (!schema || !server->execute("DROP SCHEMA IF EXISTS " + *schema + " CASCADE", error)) {
+      if (!schema) *error = "not a valid database name: " + name;
+      server->rollback(nullptr);
+      return false;
+    }
+  }
+  const std::string catalog = "\"" + std::string(postgresql::kServerCatalogSchema) + "\"";
+  if (!server->execute("DROP SCHEMA " + catalog + " CASCADE", error) || !server->commit(error)) {
+    server->rollback(nullptr);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace

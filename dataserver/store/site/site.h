@@ -41,6 +41,10 @@ class Site {
   // An existing database (a valid name); null with a message.
   virtual std::unique_ptr<Connection> open_database(const std::string& name, Access access,
                                                     std::string* error) const = 0;
+  // Takes away what the site keeps outside its folder: its databases and
+  // its catalog in a PostgreSQL database. A SQLite site keeps everything in
+  // the folder, which its owner removes.
+  virtual bool remove_outside_data(std::string* error) const = 0;
 };
 
 // The site of a data folder, as its settings name it; null with a message

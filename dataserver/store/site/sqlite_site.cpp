@@ -61,6 +61,8 @@ class SqliteSite final : public Site {
     return sqlite::open_database(database_file_path(data_dir_, name), mode, error);
   }
 
+  bool remove_outside_data(std::string*) const override { return true; }
+
  private:
   std::string data_dir_;
 };

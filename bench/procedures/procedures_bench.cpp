@@ -1,0 +1,298 @@
+// The stored procedures on a generated demonstration site: tavrel-admin
+// makes it once per run (10,000 customers with a year of readings, bills
+// and payments, on SQLite) and installs the procedures for the run's own
+// system folder; an in-process engine session then calls
+// - CalcEstr for one customer at a time (the statement mask's call), the
+//   customer changing every round, and
+// - Ciclo for every customer, once, billing November - December 2026
+//   after each meter got a reading on 31 December;
+// beside each, the same reads written as one plain SQL query, run by the
+// sqlite3 program on the work area's file (a process each round, whose
+// start, opening and reading of the schema are not counted). A procedure that is not among the installed ones
+// yet is skipped with a line that says so. At the end the run prints each
+// procedure's time against its query's.
+#include <benchmark/benchmark.h>
+#include <brenvox/cl.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/database/session_scripts.h"
+#include "bench/served/dal_session.h"
+#include "bench/served/iteration_times.h"
+
+extern char** environ;
+
+namespace {
+
+using bench::run_dal;
+
+constexpr int kCustomers = 10000;
+constexpr const char* kOperator = "bench";
+constexpr const char* kPassword = "bench1";
+// No hosts-file line names it, so the in-process dataserver answers.
+constexpr const char* kInProcessHost = "tavrel-bench";
+
+// What CalcEstr reads for one customer: the open bills issued by the
+// statement's day, by due date (amounts are whole cents in SQLite).
+constexpr const char* kStatementQuery =
+    "SELECT bl_mese, bl_anno, bldatsc, bltotbo - blcredit - blpagato, blnumfa, bldatem, blidpro"
+    " FROM testboll WHERE blidute = %d AND bltotbo > 0 AND bltippa NOT IN ('N', 'Y')"
+    " AND bltotbo - blcredit - blpagato > 0 AND bldatem <= '2026-11-30' ORDER BY bldatsc;";
+// What Ciclo reads for every customer in billing: the last billed reading,
+// the new one, and the tariff category in force at the period's end.
+constexpr const char* kBillRunQuery =
+    "SELECT u.iuteid, r.ltletmc - d.dcletat, c.ca1fasc, c.ca1ecce, c.ca2ecce, c.caimsal, c.caimpde"
+    " FROM ana__ute u"
+    " JOIN mov__dco d ON d.dcposiz = u.utposiz"
+    "  AND d.dcdatul = (SELECT max(dcdatul) FROM mov__dco WHERE dcposiz = u.utposiz)"
+    " JOIN mov__let r ON r.ltposiz = u.utposiz"
+    "  AND r.ltdata = (SELECT max(ltdata) FROM mov__let WHERE ltposiz = u.utposiz AND ltdata <= '2026-12-31')"
+    " JOIN mov__cat c ON c.cacodic = u.utcateg AND c.cadatin <= '2026-12-31' AND c.cadatfi >= '2026-12-31'"
+    " WHERE u.utstato = 'F' OR u.utstato IS NULL;";
+
+// Runs a program with the given standard input text; its exit status, or
+// -1 when it could not start. What it prints is dropped.
+int run_program(const std::vector<std::string>& args, const std::string& input) {
+  int in[2];
+  if (pipe(in) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_addclose(&actions, in[1]);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(in[0]);
+  if (spawned == 0) {
+    for (std::size_t done = 0; done < input.size();) {
+      const ssize_t n = write(in[1], input.data() + done, input.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  close(in[1]);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// The generated site, made once per run and removed at its end.
+class GeneratedSite {
+ public:
+  static GeneratedSite& get() {
+    static GeneratedSite site;
+    return site;
+  }
+  bool ready() const { return session_ != 0; }
+  CLHandle session() const { return session_; }
+  const std::string& area_file() const { return area_file_; }
+  const std::string& failure() const { return failure_; }
+
+  ~GeneratedSite() {
+    if (session_ != 0) CLEnd(session_);
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+
+ private:
+  GeneratedSite() {
+    char pattern[] = "/tmp/bench_procedures_XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+      failure_ = "no scratch folder";
+      return;
+    }
+    folder_ = pattern;
+    const std::string system = folder_ + "/system", data = folder_ + "/site";
+    std::filesystem::create_directory(system);
+    setenv("BRENVOX_SYSTEM_DIR", system.c_str(), 1);
+    const auto start = std::chrono::steady_clock::now();
+    if (run_program({TAVREL_ADMIN_PROGRAM, "init", data, "--operator", kOperator, "--demo-customers",
+                     std::to_string(kCustomers)},
+                    std::string(kPassword) + "\n") != 0) {
+      failure_ = "tavrel-admin could not make the site";
+      return;
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::printf("a generated site of %d customers made in %.1f s\n", kCustomers, took.count());
+    area_file_ = data + "/databases/area1.db";
+    setenv("BRENVOX_DATA_DIR", data.c_str(), 1);
+    CLHandle h = 0;
+    if (CLInit(&h, kInProcessHost, kOperator, kPassword, "") != 0) {
+      failure_ = "no engine session on the site";
+      return;
+    }
+    if (!run_dal(h, "open database AREA1;")) {
+      CLEnd(h);
+      failure_ = "the work area does not open";
+      return;
+    }
+    session_ = h;
+  }
+
+  std::string folder_, area_file_, failure_;
+  CLHandle session_ = 0;
+};
+
+bool installed(const char* procedure) {
+  return tavrel::session::initialize_script().find("global procedure " + std::string(procedure) + "(") !=
+         std::string_view::npos;
+}
+
+// The site, or a skipped benchmark with the reason.
+GeneratedSite* site_for(benchmark::State& state, const char* procedure) {
+  if (procedure != nullptr && !installed(procedure)) {
+    state.SkipWithError((std::string(procedure) + " is not among the installed procedures yet").c_str());
+    return nullptr;
+  }
+  GeneratedSite& site = GeneratedSite::get();
+  if (!site.ready()) {
+    state.SkipWithError(site.failure().c_str());
+    return nullptr;
+  }
+  return &site;
+}
+
+// The customers in an order that wanders over the whole file.
+int customer_of_round(int round) { return round * 7919 % kCustomers + 1; }
+
+// A first query that makes sqlite3 read the file's schema.
+constexpr const char* kSchemaQuery = "SELECT count(*) FROM perio;\n";
+// Statement queries per sqlite3 process: enough that its start weighs little.
+constexpr int kQueriesPerProcess = 100;
+
+// The wall-clock seconds of one sqlite3 process running the script on the
+// file, its output dropped; nothing when it fails.
+std::optional<double> sqlite3_seconds(const std::string& file, const std::string& script) {
+  const auto start = std::chrono::steady_clock::now();
+  if (run_program({"sqlite3", "-readonly", file}, script) != 0) return std::nullopt;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// What a query costs in sqlite3: a process running the schema query and
+// then the queries, less the fastest of a few processes running the schema
+// query alone (starting, opening the file, reading the schema), shared out
+// over the queries.
+class Sqlite3Timer {
+ public:
+  explicit Sqlite3Timer(std::string file) : file_(std::move(file)) {
+    for (int i = 0; i < 5; ++i)
+      if (auto s = sqlite3_seconds(file_, kSchemaQuery); s && (!baseline_ || *s < *baseline_)) baseline_ = s;
+  }
+  bool time(benchmark::State& state, const std::string& queries, int count) const {
+    const std::optional<double> seconds = baseline_ ? sqlite3_seconds(file_, kSchemaQuery + queries) : std::nullopt;
+    if (!seconds) {
+      state.SkipWithError("sqlite3 failed");
+      return false;
+    }
+    state.SetIterationTime(std::max(*seconds - *baseline_, 0.0) / count);
+    return true;
+  }
+
+ private:
+  std::string file_;
+  std::optional<double> baseline_;
+};
+
+void BM_StatementProcedure(benchmark::State& state) {
+  GeneratedSite* site = site_for(state, "CalcEstr");
+  if (site == nullptr) return;
+  int round = 0;
+  for (auto _ : state) {
+    const std::string call = "$cursor=CalcEstr(" + std::to_string(customer_of_round(round++)) +
+                             ",,'30112026',$false,,,,,$False,0);\nprintall;";
+    if (!run_dal(site->session(), call)) {
+      state.SkipWithError("CalcEstr failed");
+      return;
+    }
+  }
+}
+
+void BM_StatementQuery(benchmark::State& state) {
+  GeneratedSite* site = site_for(state, nullptr);
+  if (site == nullptr) return;
+  const Sqlite3Timer timer(site->area_file());
+  int round = 0;
+  char sql[1024];
+  for (auto _ : state) {
+    std::string queries;
+    for (int i = 0; i < kQueriesPerProcess; ++i) {
+      std::snprintf(sql, sizeof sql, kStatementQuery, customer_of_round(round++));
+      queries += std::string(sql) + "\n";
+    }
+    if (!timer.time(state, queries, kQueriesPerProcess)) return;
+  }
+}
+
+// Every meter read on the last day of the year, some cubic metres on.
+constexpr const char* kYearEndReadings =
+    "insert into mov__let (ltposiz, ltdata, ltletmc, ltmatri, ltflag, ltcodop)"
+    " select ltposiz, '31122026', ltletmc + 25, ltmatri, 'L', 2 from mov__let where ltdata = '31102026';";
+
+void BM_BillRunProcedure(benchmark::State& state) {
+  GeneratedSite* site = site_for(state, "Ciclo");
+  if (site == nullptr) return;
+  if (!run_dal(site->session(), kYearEndReadings)) {
+    state.SkipWithError("the year-end readings could not be added");
+    return;
+  }
+  for (auto _ : state) {
+    if (!run_dal(site->session(), "Ciclo(1,0,12,2026,'A','bench','10012027',0,,$false,3,);")) {
+      state.SkipWithError("Ciclo failed");
+      return;
+    }
+  }
+  const auto billed = run_dal(site->session(), "select count(*) from testboll where bl_mese = 12; printall;");
+  if (!billed || billed->size() != 1 || std::atoi(billed->front().c_str()) != kCustomers)
+    state.SkipWithError("Ciclo did not bill every customer");
+}
+
+void BM_BillRunQuery(benchmark::State& state) {
+  GeneratedSite* site = site_for(state, nullptr);
+  if (site == nullptr) return;
+  const Sqlite3Timer timer(site->area_file());
+  for (auto _ : state)
+    if (!timer.time(state, std::string(kBillRunQuery) + "\n", 1)) return;
+}
+
+// The statement first: the bill run adds bills that it would read.
+BENCHMARK(BM_StatementProcedure)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StatementQuery)->Unit(benchmark::kMillisecond)->UseManualTime();
+// The bill run changes the data: one run of it, and one of its query.
+BENCHMARK(BM_BillRunProcedure)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_BillRunQuery)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void print_ratios(const bench::IterationTimes& times) {
+  auto compare = [&](const char* what, const char* procedure, const char* query) {
+    auto p = times.seconds(procedure), q = times.seconds(query);
+    if (p && q && *q > 0)
+      std::printf("%s: the procedure takes %.1f times its plain query in sqlite3\n", what, *p / *q);
+  };
+  compare("statement of one customer", "BM_StatementProcedure", "BM_StatementQuery");
+  compare("bill run of every customer", "BM_BillRunProcedure", "BM_BillRunQuery");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A sqlite3 that ends before reading all of its script must not end the run.
+  std::signal(SIGPIPE, SIG_IGN);
+  return bench::run_and_compare(argc, argv, print_ratios);
+}
