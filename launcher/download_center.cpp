@@ -89,7 +89,8 @@ bool DownloadCenter::download_update() {
     failure_reason_ = "l'elenco del sito non comprende " + planned_->manifest_name;
     return false;
   }
-  auto installed = read_installed_version(program_file());
+  std::optional<Version> installed;
+  if (!read_installed_version(program_file(), &installed, &failure_reason_)) return false;
   if (installed && manifest_->version < *installed) {
     failure_reason_ = "il sito offre la versione " + manifest_->version.to_string() +
                       ", pi\xF9 vecchia di quella installata " + installed->to_string();

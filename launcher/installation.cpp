@@ -89,16 +89,44 @@ bool replace_program_file(const std::string& download, const std::string& progra
   return copy.commit(kProgramFileMode, reason);
 }
 
-std::optional<Version> read_installed_version(const std::string& program_file) {
-  int fd = ::open(version_record(program_file).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+bool read_installed_version(const std::string& program_file, std::optional<Version>* version,
+                            std::string* reason) {
+  version->reset();
+  const std::string record = version_record(program_file);
+  struct stat info {};
+  if (::lstat(record.c_str(), &info) != 0) {
+    if (errno != ENOENT) {
+      *reason = "impossibile raggiungere " + record + ": " + system_error_text(errno);
+      return false;
+    }
+    // Without its record an installed program's version is unknown, and an
+    // older signed one could take its place.
+    if (::lstat(program_file.c_str(), &info) == 0 || errno != ENOENT) {
+      *reason = "manca " + record + ", la versione installata non \xE8 nota";
+      return false;
+    }
+    return true;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    *reason = record + (S_ISLNK(info.st_mode) ? " \xE8 un collegamento simbolico" : " non \xE8 un file");
+    return false;
+  }
+  int fd = ::open(record.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    *reason = "impossibile leggere " + record + ": " + system_error_text(errno);
+    return false;
+  }
   char text[kMaxVersionRecordBytes];
   ssize_t count = ::read(fd, text, sizeof text);
   ::close(fd);
-  if (count <= 0) return std::nullopt;
-  std::string_view record(text, static_cast<std::size_t>(count));
-  if (record.ends_with('\n')) record.remove_suffix(1);
-  return parse_version(record);
+  std::string_view read(text, count > 0 ? static_cast<std::size_t>(count) : 0);
+  if (read.ends_with('\n')) read.remove_suffix(1);
+  *version = parse_version(read);
+  if (!*version) {
+    *reason = record + " non contiene una versione";
+    return false;
+  }
+  return true;
 }
 
 bool write_installed_version(const std::string& program_file, const Version& version,

@@ -25,8 +25,13 @@ std::optional<std::string> install_folder_refusal(std::string_view folder);
 bool replace_program_file(const std::string& download, const std::string& program_file,
                           const ManifestEntry& expected, std::string* reason);
 
-// The record beside the program file; null when there is none yet.
-std::optional<Version> read_installed_version(const std::string& program_file);
+// The version recorded beside the program file, below which nothing is
+// installed; null in a fresh installation (neither program file nor
+// record). False with the reason when the check cannot be made: the record
+// is missing beside an installed program, is no regular file of its own (a
+// symbolic link) or holds no version.
+bool read_installed_version(const std::string& program_file, std::optional<Version>* version,
+                            std::string* reason);
 bool write_installed_version(const std::string& program_file, const Version& version,
                              std::string* reason);
 

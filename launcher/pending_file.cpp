@@ -92,6 +92,16 @@ bool prepare_folder(const std::string& folder, std::string* reason) {
     *reason = folder + " non \xE8 una cartella";
     return false;
   }
+  // Whoever else may write in it could swap a verified file, such as the
+  // installer that is started from it, before it is used.
+  if (info.st_uid != ::geteuid()) {
+    *reason = folder + " non appartiene all'utente";
+    return false;
+  }
+  if (info.st_mode & (S_IWGRP | S_IWOTH)) {
+    *reason = folder + " \xE8 scrivibile da altri utenti";
+    return false;
+  }
   return true;
 }
 

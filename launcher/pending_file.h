@@ -33,7 +33,8 @@ class PendingFile {
 bool is_symbolic_link(const std::string& path);
 
 // Creates the folder (private to the user) when it is missing; refuses one
-// that is a symbolic link or not a folder.
+// that is a symbolic link, not a folder, not the user's own or writable by
+// others.
 bool prepare_folder(const std::string& folder, std::string* reason);
 
 }  // namespace brenvox::gavrotti

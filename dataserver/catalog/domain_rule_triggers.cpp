@@ -86,9 +86,7 @@ bool domain_rule_condition_accepted(store::Connection* db, const std::string& co
                                     std::string* error) {
   // A typed NULL, so that a backend that types the condition sees the
   // value the triggers will give it.
-  const auto column_type = dialect_of(*db).column_type(type);
-  const std::string value = column_type ? "CAST(NULL AS " + *column_type + ")" : "NULL";
-  const auto probe = db->prepare("SELECT " + value_condition(condition_sql, value));
+  const auto probe = db->prepare("SELECT " + value_condition(condition_sql, dialect_of(*db).column_null(type)));
   return (probe->ok() && probe->step() != store::Step::error) || catalog_failure(error, db->last_error());
 }
 

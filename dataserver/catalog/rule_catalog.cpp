@@ -26,28 +26,36 @@ bool has_rule(store::Connection* db, std::uint32_t owner_kind, std::uint32_t own
 }
 
 
+// Records what stopped a rule and answers nullopt.
+std::nullopt_t refuse_rule(RuleFailure kind, RuleFailure* failure) {
+  if (failure) *failure = kind;
+  return std::nullopt;
+}
+
 std::optional<std::uint32_t> create_domain_rule(store::Connection* db, const RuleDefinition& r, std::int64_t owner,
-                                                std::string* error) {
+                                                std::string* error, RuleFailure* failure) {
   const std::vector<DomainComponent> components = domain_components(db, r.domain_id);
   if (components.empty()) {
     catalog_failure(error, "rule " + r.name + ": unknown domain");
-    return std::nullopt;
+    return refuse_rule(RuleFailure::catalog, failure);
   }
   if (has_rule(db, OK_DOMAIN, r.domain_id)) {
     catalog_failure(error, "rule " + r.name + ": the domain has a rule already");
-    return std::nullopt;
+    return refuse_rule(RuleFailure::owner_has_rule, failure);
   }
-  if (!domain_rule_condition_accepted(db, r.condition_sql, components.front().type, error)) return std::nullopt;
+  if (!domain_rule_condition_accepted(db, r.condition_sql, components.front().type, error))
+    return refuse_rule(RuleFailure::condition_refused, failure);
   const auto id = next_object_id(db, OK_RULE);
   if (!id) {
     catalog_failure(error, "no free rule id");
-    return std::nullopt;
+    return refuse_rule(RuleFailure::catalog, failure);
   }
-  if (!add_object(db, OK_RULE, *id, owner, r.name, error)) return std::nullopt;
+  if (!add_object(db, OK_RULE, *id, owner, r.name, error)) return refuse_rule(RuleFailure::catalog, failure);
   auto s = db->prepare("INSERT INTO catalog_rules(id, owner_kind, owner_id, check_text, condition_sql) "
                       "VALUES(?1, ?2, ?3, ?4, ?5)");
   s->bind(1, std::int64_t{*id}).bind(2, std::int64_t{OK_DOMAIN}).bind(3, std::int64_t{r.domain_id}).bind(4, r.text);
-  if (!step_done(db, s->bind(5, r.condition_sql), error) || !build_domain_rule(db, *id, error)) return std::nullopt;
+  if (!step_done(db, s->bind(5, r.condition_sql), error)) return refuse_rule(RuleFailure::catalog, failure);
+  if (!build_domain_rule(db, *id, error)) return refuse_rule(RuleFailure::condition_refused, failure);
   return id;
 }
 
@@ -99,34 +107,35 @@ std::vector<TableRule> table_rules(store::Connection* db, std::uint32_t table_id
 
 }  // namespace
 
-std::optional<std::uint32_t> create_rule(store::Connection* db, const RuleDefinition& r, std::string* error) {
+std::optional<std::uint32_t> create_rule(store::Connection* db, const RuleDefinition& r, std::string* error,
+                                         RuleFailure* failure) {
   const auto owner = owner_id(db, r.owner);
   if (!owner) {
     catalog_failure(error, "rule " + r.name + ": unknown owner " + r.owner);
-    return std::nullopt;
+    return refuse_rule(RuleFailure::catalog, failure);
   }
-  if (r.domain_id != 0) return create_domain_rule(db, r, *owner, error);
+  if (r.domain_id != 0) return create_domain_rule(db, r, *owner, error, failure);
   const auto table = read_table(db, r.table_id);
   if (!table) {
     catalog_failure(error, "rule " + r.name + ": unknown table");
-    return std::nullopt;
+    return refuse_rule(RuleFailure::catalog, failure);
   }
   if (has_rule(db, OK_TABLE, r.table_id)) {
     catalog_failure(error, "rule " + r.name + ": table " + table->name + " has a rule already");
-    return std::nullopt;
+    return refuse_rule(RuleFailure::owner_has_rule, failure);
   }
   const auto id = next_object_id(db, OK_RULE);
   if (!id) {
     catalog_failure(error, "no free rule id");
-    return std::nullopt;
+    return refuse_rule(RuleFailure::catalog, failure);
   }
-  if (!add_object(db, OK_RULE, *id, *owner, r.name, error) ||
-      !make_table_rule_guards(db, *id, table->backend_name, r.condition_sql, error))
-    return std::nullopt;
+  if (!add_object(db, OK_RULE, *id, *owner, r.name, error)) return refuse_rule(RuleFailure::catalog, failure);
+  if (!make_table_rule_guards(db, *id, table->backend_name, r.condition_sql, error))
+    return refuse_rule(RuleFailure::condition_refused, failure);
   auto s = db->prepare("INSERT INTO catalog_rules(id, owner_kind, owner_id, check_text, condition_sql) "
                       "VALUES(?1, ?2, ?3, ?4, ?5)");
   s->bind(1, std::int64_t{*id}).bind(2, std::int64_t{OK_TABLE}).bind(3, std::int64_t{r.table_id}).bind(4, r.text);
-  if (!step_done(db, s->bind(5, r.condition_sql), error)) return std::nullopt;
+  if (!step_done(db, s->bind(5, r.condition_sql), error)) return refuse_rule(RuleFailure::catalog, failure);
   return id;
 }
 

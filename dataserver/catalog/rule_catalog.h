@@ -31,10 +31,17 @@ struct RuleDefinition {
   std::string text;           // the CREATE RULE statement
 };
 
+// What stopped a rule from being made.
+enum class RuleFailure {
+  owner_has_rule,     // its table or domain has a rule already
+  condition_refused,  // the backend refuses the condition or its triggers
+  catalog,            // an unknown table, domain or owner, or the catalog itself
+};
+
 // Creates the rule inside the caller's transaction and returns its id;
-// nullopt with a message for an unknown table, domain or owner, one that
-// has a rule already, or a condition the backend refuses.
-std::optional<std::uint32_t> create_rule(store::Connection* db, const RuleDefinition& rule, std::string* error);
+// nullopt with a message, and in *failure (when given) what stopped it.
+std::optional<std::uint32_t> create_rule(store::Connection* db, const RuleDefinition& rule, std::string* error,
+                                         RuleFailure* failure = nullptr);
 
 // Drops the rule: its triggers and its catalog rows.
 bool drop_rule(store::Connection* db, std::uint32_t id, std::string* error);

@@ -40,14 +40,13 @@ struct StoredCharacter {
 
 // Every character a stored text holds: each byte of the system's character
 // set but zero, which no stored text holds, as the server's edge converts
-// it; the five bytes the code page leaves undefined are all stored as
-// U+FFFD, which reads back as "?".
+// it; and U+FFFD, which older texts hold for the five bytes the code page
+// leaves undefined and which reads back as "?".
 const std::vector<StoredCharacter>& stored_characters() {
   static const std::vector<StoredCharacter> characters = [] {
     std::vector<StoredCharacter> out;
     for (unsigned b = 1; b < 256; ++b) {
-      std::string utf8 = brenvox::cp1252_to_utf8(std::string(1, static_cast<char>(b)));
-      if (utf8 != kReplacement) out.push_back({std::move(utf8), static_cast<unsigned char>(b)});
+      out.push_back({brenvox::cp1252_to_utf8(std::string(1, static_cast<char>(b))), static_cast<unsigned char>(b)});
     }
     out.push_back({std::string(kReplacement), '?'});
     return out;

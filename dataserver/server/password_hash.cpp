@@ -5,18 +5,18 @@
 #include <string.h>
 
 #include <memory>
+#include <string>
 
 namespace dataserver {
 namespace {
 
 constexpr const char* kHashPrefix = "$y$";  // yescrypt
-// yescrypt's lowest cost: the server's poll loop checks a login inline, and
-// every other client waits for it (about 10 ms here; the default costs 20
-// times more).
-constexpr unsigned long kHashCost = 1;
-// A setting of that cost that no stored hash equals; used for unknown users
-// so that their refusal costs a full hash too.
-constexpr const char* kDummySetting = "$y$j75$HxtxPtRJb0FIOezDoz0Xv.";
+// 0 asks libcrypt for its recommended cost. A stored hash carries its own
+// cost, so hashes made at another cost still check.
+constexpr unsigned long kHashCost = 0;
+// Salt bytes of the setting used for unknown users, so that their refusal
+// costs a full hash of the same cost too; no stored hash has this setting.
+constexpr char kDummySalt[] = "unknown user salt";
 
 // crypt_r's work area is large; it lives on the heap and is wiped after use.
 struct CryptArea {
@@ -30,6 +30,15 @@ struct WipedText {
   explicit WipedText(std::string_view t) : text(t) {}
   ~WipedText() { explicit_bzero(text.data(), text.size()); }
 };
+
+const char* dummy_setting() {
+  static const std::string setting = [] {
+    char text[CRYPT_GENSALT_OUTPUT_SIZE] = {};
+    crypt_gensalt_rn(kHashPrefix, kHashCost, kDummySalt, sizeof kDummySalt - 1, text, sizeof text);
+    return std::string(text);
+  }();
+  return setting.c_str();
+}
 
 bool equal_in_constant_time(const char* a, const char* b, std::size_t n) {
   unsigned char diff = 0;
@@ -53,7 +62,7 @@ std::optional<std::string> hash_password(std::string_view password) {
 bool password_matches(std::string_view password, const std::string* stored_hash) {
   auto area = std::make_unique<CryptArea>();
   const WipedText plain(password);
-  const char* setting = stored_hash ? stored_hash->c_str() : kDummySetting;
+  const char* setting = stored_hash ? stored_hash->c_str() : dummy_setting();
   const char* hashed = crypt_r(plain.text.c_str(), setting, &area->data);
   if (!stored_hash || !hashed || hashed[0] == '*') return false;
   const std::size_t n = stored_hash->size();

@@ -218,9 +218,20 @@ DefinitionOutcome create_rule_change(DefinitionRequest& r) {
       return definition_refused(error.code, error.reason);
   }
   std::string why;
-  const auto id = catalog::create_rule(r.database.db(), rule, &why);
-  if (!id) return definition_refused(brenvox::err::kRuleExists, why);
-  return created(*id);
+  catalog::RuleFailure failure = catalog::RuleFailure::catalog;
+  const auto id = catalog::create_rule(r.database.db(), rule, &why, &failure);
+  if (id) return created(*id);
+  switch (failure) {
+    case catalog::RuleFailure::owner_has_rule: {
+      DefinitionOutcome o = definition_refused(brenvox::err::kRuleExists, why);
+      if (const auto named = catalog::object_owner(r.database.db(), owner)) o.subject = named->name;
+      return o;
+    }
+    case catalog::RuleFailure::condition_refused:
+      return definition_refused(brenvox::err::kServerRuleEvaluateExpressionError, why);
+    case catalog::RuleFailure::catalog: break;
+  }
+  return definition_refused(brenvox::err::kResourcesUnavailable, why);
 }
 
 DefinitionOutcome create_view_change(DefinitionRequest& r) {

@@ -42,6 +42,13 @@ class DownloadCenterTest : public LauncherFixture {
   }
 
   std::string new_program() const { return stub_script("new-tavrel"); }
+  // The main program's recorded version, or why it cannot be read.
+  std::string installed_version() const {
+    std::optional<Version> version;
+    std::string reason;
+    if (!read_installed_version((install_ / "tavrel").string(), &version, &reason)) return reason;
+    return version ? version->to_string() : "none";
+  }
   forms::SpawnStarter starter_;
   shell::RecordingOpener opener_;
   std::unique_ptr<CurlDownloader> downloader_;
@@ -59,7 +66,7 @@ TEST_F(DownloadCenterTest, NewProgramFileReplacesTheProgramAndStartsItWithoutArg
   EXPECT_EQ(marker_lines(1), std::vector<std::string>{"new-tavrel 0:"});
   EXPECT_EQ(read_file(install_ / "tavrel"), new_program());
   EXPECT_TRUE(fs::is_directory(downloads_));
-  EXPECT_EQ(read_installed_version((install_ / "tavrel").string())->to_string(), "5.2.1");
+  EXPECT_EQ(installed_version(), "5.2.1");
   EXPECT_TRUE(unfinished_files().empty());
   // The downloading message was shown before the download blocked.
   ASSERT_EQ(painted_.size(), 1u);
@@ -84,7 +91,7 @@ TEST_F(DownloadCenterTest, InstallerRunsToItsEndBeforeTheProgramStarts) {
   EXPECT_TRUE(center.ended()) << center.failure_reason();
   EXPECT_EQ(marker_lines(2), (std::vector<std::string>{"installer 0:", "old-tavrel 0:"}));
   EXPECT_TRUE(fs::exists(downloads_ / "tavrel-installer"));
-  EXPECT_EQ(read_installed_version((install_ / "tavrel").string())->to_string(), "5.3.0");
+  EXPECT_EQ(installed_version(), "5.3.0");
 }
 
 TEST_F(DownloadCenterTest, FailedInstallerStillStartsTheProgramButKeepsTheOldVersionRecord) {
@@ -94,7 +101,7 @@ TEST_F(DownloadCenterTest, FailedInstallerStillStartsTheProgramButKeepsTheOldVer
 
   EXPECT_TRUE(center.ended());
   EXPECT_EQ(marker_lines(2), (std::vector<std::string>{"installer 0:", "old-tavrel 0:"}));
-  EXPECT_FALSE(read_installed_version((install_ / "tavrel").string()));
+  EXPECT_EQ(installed_version(), parse_version(kInstalledVersion)->to_string());
 }
 
 TEST_F(DownloadCenterTest, InstallerThatCannotRunEndsWithoutStartingTheProgram) {
@@ -156,6 +163,21 @@ TEST_F(DownloadCenterTest, UninstallerThatCannotRunLeavesTheWindowAsItWas) {
   EXPECT_EQ(center.view().label2, before.label2);
   EXPECT_TRUE(center.view().command1.visible);
   EXPECT_FALSE(center.view().command2.visible);
+}
+
+// With neither program nor record there is nothing a version could be
+// older than.
+TEST_F(DownloadCenterTest, AFreshInstallationTakesTheSitesVersion) {
+  publish("5.2.1", {{"Tavrel.exe", new_program()}});
+  fs::remove(install_ / "tavrel");
+  fs::remove(install_ / "tavrel.version");
+  ASSERT_EQ(installed_version(), "none");
+
+  DownloadCenter& center = run("0tavrel");
+
+  EXPECT_TRUE(center.ended()) << center.failure_reason();
+  EXPECT_EQ(marker_lines(1), std::vector<std::string>{"new-tavrel 0:"});
+  EXPECT_EQ(installed_version(), "5.2.1");
 }
 
 // Every way a download can go wrong ends in the failure view, leaves the
@@ -263,6 +285,23 @@ const FailureCase kFailures[] = {
        f.publish_for_test("5.2.1", {{"Tavrel.exe", kNewBytes}});
        fs::create_directory(f.downloads());
        fs::create_symlink(f.install() / "victim", f.downloads() / "tavrel");
+     }},
+    {"VersionRecordMissing", "0tavrel",
+     [](DownloadFailureTest& f, LauncherSettings&) {
+       f.publish_for_test("5.2.1", {{"Tavrel.exe", kNewBytes}});
+       fs::remove(f.install() / "tavrel.version");
+     }},
+    {"VersionRecordIsASymbolicLink", "0tavrel",
+     [](DownloadFailureTest& f, LauncherSettings&) {
+       f.publish_for_test("5.2.1", {{"Tavrel.exe", kNewBytes}});
+       fs::rename(f.install() / "tavrel.version", f.install() / "real.version");
+       fs::create_symlink(f.install() / "real.version", f.install() / "tavrel.version");
+     }},
+    {"DownloadFolderWritableByOthers", "1tavrel",
+     [](DownloadFailureTest& f, LauncherSettings&) {
+       f.publish_for_test("5.3.0", {{"TavrelInstaller.exe", kNewBytes}});
+       fs::create_directory(f.downloads());
+       fs::permissions(f.downloads(), fs::perms::all);
      }},
     {"ProgramFileIsASymbolicLink", "0tavrel",
      [](DownloadFailureTest& f, LauncherSettings&) {

@@ -7,7 +7,8 @@
 namespace brenvox {
 
 // Bytes with no character in Windows-1252 (0x81, 0x8D, 0x8F, 0x90, 0x9D)
-// become U+FFFD.
+// become U+0081, U+008D, U+008F, U+0090 and U+009D, so every byte comes
+// back whole through terminal_input_to_cp1252.
 std::string cp1252_to_utf8(std::string_view text);
 
 // Text typed at a terminal or passed on a command line. When it is valid

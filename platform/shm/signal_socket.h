@@ -14,7 +14,8 @@ class SignalSocket {
   SignalSocket& operator=(const SignalSocket&) = delete;
   ~SignalSocket() { close(); }
 
-  // Creates the signal of the current process; 0 or an errno.
+  // Creates the signal of the current process, first removing the signals
+  // that killed processes left behind; 0 or an errno.
   int open();
   // Removes the name and closes the socket.
   void close();
@@ -28,7 +29,8 @@ class SignalSocket {
 };
 
 // Wakes process `pid`; 0 when its signal is set (or already pending), else
-// an errno (ENOENT or ECONNREFUSED when it has no signal any more).
+// an errno (ENOENT or ECONNREFUSED when it has no signal any more, the
+// stale name of an ended process then removed).
 int set_process_signal(pid_t pid);
 
 }  // namespace brenvox::shm

@@ -95,10 +95,16 @@ TEST_F(StampaTest, FifosAreNeverWaitedOn) {
   for (const char* fifo : {"pipe.txt", "pipe.jpg", "pipe.afm", "pipe.pfb"})
     ASSERT_EQ(::mkfifo((dir_ / fifo).c_str(), 0600), 0);
   const std::chrono::seconds limit{20};
-  std::string pipe_script = (dir_ / "pipe.txt").string();
-  ProgramResult as_script = run_program({STAMPA_PROGRAM, pipe_script}, limit);
-  EXPECT_FALSE(as_script.timed_out) << "the script";
-  EXPECT_EQ(pdf_page_count(pipe_script + ".pdf"), 0);
+  // A script that is no regular file is refused, and no PDF is written.
+  fs::create_directory(dir_ / "folder.txt");
+  for (const char* name : {"pipe.txt", "folder.txt"}) {
+    const std::string script = (dir_ / name).string();
+    ProgramResult as_script = run_program({STAMPA_PROGRAM, script}, limit);
+    EXPECT_FALSE(as_script.timed_out) << name;
+    EXPECT_EQ(as_script.status, 1) << name;
+    EXPECT_NE(as_script.err.find("not a regular file"), std::string::npos) << as_script.err;
+    EXPECT_FALSE(fs::exists(script + ".pdf")) << name;
+  }
 
   struct Case {
     const char* what;

@@ -62,14 +62,17 @@ class BackendDefinitions : public ::testing::TestWithParam<store::Backend> {
     return out;
   }
   // A domain of one INTEGER component, owned by the database's owner.
-  std::optional<std::uint32_t> integer_domain(const char* name, bool nullable) {
+  std::optional<std::uint32_t> domain_of(const char* name, TypeWord type, bool nullable) {
     const auto owner = owner_id(db, "");
     if (!owner) return std::nullopt;
     DomainDefinition d;
     d.name = name;
     d.owner = *owner;
-    d.components = {{kInteger, 0, nullable}};
+    d.components = {{type, 0, nullable}};
     return create_domain(db, d, &error);
+  }
+  std::optional<std::uint32_t> integer_domain(const char* name, bool nullable) {
+    return domain_of(name, kInteger, nullable);
   }
 
   TestDatabase database;
@@ -235,8 +238,35 @@ TEST_P(BackendDefinitions, ADomainRuleGuardsEveryColumnOfItsDomain) {
 
   ASSERT_TRUE(drop_rule(db, *rule, &error)) << error;
   EXPECT_EQ(run("UPDATE boxes SET tall = 500"), kDone);
-  EXPECT_FALSE(create_rule(db, {"bad", "", 0, *domain, "no_such_column > 1", ""}, &error))
+  RuleFailure failure = RuleFailure::catalog;
+  EXPECT_FALSE(create_rule(db, {"bad", "", 0, *domain, "no_such_column > 1", ""}, &error, &failure))
       << "the backend checks a condition when the rule is made";
+  EXPECT_EQ(failure, RuleFailure::condition_refused);
+}
+
+// The backend checks a condition over a typed value of the domain when the
+// rule is made: a text's type carries the collation its columns have.
+TEST_P(BackendDefinitions, ARuleOnACharacterDomainGuardsItsColumns) {
+  struct Case {
+    const char* domain;
+    TypeWord type;
+  } cases[] = {{"Code", make_type_word(DAL_CHAR, 6, 0)}, {"Note", make_type_word(DAL_VARCHAR, 20, 0)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.domain);
+    const auto domain = domain_of(c.domain, c.type, true);
+    ASSERT_TRUE(domain) << error;
+    const std::string table = std::string("Has") + c.domain;
+    TableDefinition t{table, "", {{1, "id", kInteger, false, 0, {}}, {2, "word", c.type, true, *domain, {}}}, "id"};
+    ASSERT_TRUE(create_table(db, t, &error)) << error;
+    const std::string condition = std::string("(") + kDomainRuleValue + " <> 'bad')";
+    const auto rule = create_rule(db, {std::string("no_bad_") + c.domain, "", 0, *domain, condition, "create rule ..."},
+                                  &error);
+    ASSERT_TRUE(rule) << error;
+    const std::string insert = "INSERT INTO " + backend_name(table) + "(id, word) VALUES ";
+    EXPECT_EQ(run(insert + "(1, 'bad')"), kRuleViolationMessage);
+    EXPECT_EQ(run(insert + "(1, 'good')"), kDone);
+    EXPECT_TRUE(dictionary_reads_back(db, &error)) << error;
+  }
 }
 
 TEST_P(BackendDefinitions, ADomainWithARuleIsDroppedOnceNoTableUsesIt) {

@@ -50,7 +50,9 @@ TEST_P(ObjectCatalog, ARuleRefusesRowsUntilItIsDropped) {
   EXPECT_EQ(run("INSERT INTO items VALUES (1, 0)"), kRuleViolationMessage);
   EXPECT_EQ(run("INSERT INTO items VALUES (1, NULL)"), "done");  // unknown passes
   EXPECT_EQ(run("UPDATE items SET qty = -1"), kRuleViolationMessage);
-  EXPECT_FALSE(create_rule(db, {"second", "", table_id, 0, "1", ""}, &error)) << "a table has one rule";
+  RuleFailure failure = RuleFailure::catalog;
+  EXPECT_FALSE(create_rule(db, {"second", "", table_id, 0, "1", ""}, &error, &failure)) << "a table has one rule";
+  EXPECT_EQ(failure, RuleFailure::owner_has_rule);
   EXPECT_TRUE(dictionary_reads_back(db, &error)) << error;
   ASSERT_TRUE(drop_rule(db, *rule, &error)) << error;
   EXPECT_EQ(run("UPDATE items SET qty = -1"), "done");

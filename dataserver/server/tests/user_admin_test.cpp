@@ -2,6 +2,7 @@
 // and reserved names, stored hashes that check in both directions.
 #include "dataserver/server/user_admin.h"
 
+#include <crypt.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -58,6 +59,25 @@ TEST(UserAdmin, InitMakesAPrivateFolderWithTheFirstDba) {
   EXPECT_FALSE(password_matches("pw2", &user->password_hash));
   EXPECT_FALSE(password_matches("pw1", nullptr));
   EXPECT_EQ(catalog->zone().size(), 17u);
+}
+
+// New hashes take libcrypt's recommended cost; a hash stored at another
+// cost (here yescrypt's lowest) still checks.
+TEST(UserAdmin, HashesTakeTheLibrarysCostAndStoredOnesStillCheck) {
+  char recommended[CRYPT_GENSALT_OUTPUT_SIZE];
+  ASSERT_TRUE(crypt_gensalt_rn("$y$", 0, nullptr, 0, recommended, sizeof recommended));
+  const auto made = hash_password("pw1");
+  ASSERT_TRUE(made);
+  // "$y$" and the cost field.
+  const auto cost = [](std::string_view hash) { return hash.substr(0, hash.find('$', 3)); };
+  EXPECT_EQ(cost(*made), cost(recommended));
+  const std::string lowest = "$y$j75$eFXYpwTJ25EtqNnLijMg3.$KuxP8MxcKXIwnUGiHxGh2bWFWH.4/EUhEinxteQgnA5";
+  struct Case {
+    const char* password;
+    const std::string* hash;
+    bool matches;
+  } cases[] = {{"pw1", &*made, true}, {"pw2", &*made, false}, {"pw1", &lowest, true}, {"pw2", &lowest, false}};
+  for (const Case& c : cases) EXPECT_EQ(password_matches(c.password, c.hash), c.matches) << c.password << " " << *c.hash;
 }
 
 TEST(UserAdmin, AddUserRefusesDuplicatesIgnoringCase) {

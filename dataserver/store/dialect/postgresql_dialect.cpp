@@ -25,7 +25,8 @@ using namespace brenvox;
 
 // The row identifier: no DAL name can hold "$", so it never meets a column.
 const std::string kRowIdentifier = sql_identifier(postgresql::kRowIdentifierColumn);
-constexpr const char* kTextType = "text COLLATE \"C\"";
+constexpr const char* kCollation = " COLLATE \"C\"";
+const std::string kTextType = std::string("text") + kCollation;
 
 std::string power(unsigned n) { return std::to_string(power_of_ten(n)); }
 
@@ -124,6 +125,13 @@ class PostgresqlDialect final : public SqlDialect {
       }
       default: return std::nullopt;
     }
+  }
+  // A collation follows a cast; it has no place inside one.
+  std::string column_null(TypeWord type) const override {
+    const auto column = column_type(type);
+    if (!column) return "NULL";
+    if (*column == kTextType) return std::string("CAST(NULL AS text)") + kCollation;
+    return "CAST(NULL AS " + *column + ")";
   }
   std::string key_constraint(const std::string&) const override { return " PRIMARY KEY"; }
   std::string catalog_type(CatalogType type) const override {

@@ -49,6 +49,9 @@ class SqlDialect {
   // The type word of a column of the DAL type in CREATE TABLE, or nullopt
   // for a type the backend does not keep.
   virtual std::optional<std::string> column_type(brenvox::TypeWord type) const = 0;
+  // NULL typed as a column of the DAL type holds its values (type and
+  // collation), or plain NULL for a type the backend does not keep.
+  virtual std::string column_null(brenvox::TypeWord type) const = 0;
   // What follows a key column's type in CREATE TABLE.
   virtual std::string key_constraint(const std::string& column_type) const = 0;
   // A column type of the catalog's own tables.

@@ -45,6 +45,10 @@ class SqliteDialect final : public SqlDialect {
   }
 
   std::optional<std::string> column_type(TypeWord type) const override { return sqlite::declared_type(type); }
+  std::string column_null(TypeWord type) const override {
+    const auto column = column_type(type);
+    return column ? "CAST(NULL AS " + *column + ")" : "NULL";
+  }
   // An INTEGER primary key would be the store's row number, which turns
   // an inserted NULL into a generated value: such a key is kept UNIQUE.
   std::string key_constraint(const std::string& column_type) const override {

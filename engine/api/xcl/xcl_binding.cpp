@@ -46,9 +46,13 @@ std::int16_t xcl_bind_column(std::int32_t handle, XclCursorId id, std::int32_t c
   if (!x) return -1;
   if (column < 1 || column > x->cursor->visible_columns()) return xcl::fail(s, err::kColumnOutOfRange);
   const ColumnDescriptor& c = x->cursor->columns[static_cast<std::size_t>(column - 1)];
-  XclColumnBinding& b = x->bindings[static_cast<std::size_t>(column - 1)];
-  b = {};
-  if (!buffer) return 0;
+  XclColumnBinding& bound = x->bindings[static_cast<std::size_t>(column - 1)];
+  if (!buffer) {
+    bound = {};
+    return 0;
+  }
+  // A refused binding leaves the column's earlier one in place.
+  XclColumnBinding b;
   if (indicator && !valid_indicator_width(indicator_width)) return xcl::fail(s, err::kIndicatorWidth);
   TypeWord target = c.type;
   if (!descriptor) {
@@ -78,6 +82,7 @@ std::int16_t xcl_bind_column(std::int32_t handle, XclCursorId id, std::int32_t c
   b.indicator = static_cast<std::uint8_t*>(indicator);
   b.indicator_width = indicator_width;
   b.indicator_stride = indicator_stride;
+  bound = b;
   return 0;
 }
 

@@ -31,18 +31,16 @@ constexpr std::int32_t kNullLength = -1;
 constexpr std::uint32_t kMsPerHundredth = 10;
 constexpr char kFetchFrameName[] = "API";
 
-// The place of this row's value in a binding's buffer, and the buffer
-// moved on to the next row's place.
-std::uint8_t* next_place(std::uint8_t*& cursor, std::int32_t stride) {
+// The place of the index-th row of this call in a binding's buffer. Every
+// call starts from the bound address, so the caller's array is never walked
+// past the rows one call asks for.
+std::uint8_t* row_place(std::uint8_t* base, std::int32_t stride, std::int32_t index) {
   if (stride == XCL_POINTER_ARRAY) {
     std::uint8_t* place = nullptr;
-    std::memcpy(&place, cursor, sizeof place);
-    cursor += sizeof place;
+    std::memcpy(&place, base + static_cast<std::size_t>(index) * sizeof place, sizeof place);
     return place;
   }
-  std::uint8_t* place = cursor;
-  cursor += stride;
-  return place;
+  return base + static_cast<std::ptrdiff_t>(index) * stride;
 }
 
 void write_indicator(std::uint8_t* place, std::int32_t width, std::int32_t length) {
@@ -121,17 +119,19 @@ std::int16_t deliver_column(std::int32_t handle, SessionRecord* s, const ColumnD
   return 0;
 }
 
-// Every bound visible column of the current row. 0, or -1 with the failure
-// recorded; the columns already written stay written.
-std::int16_t deliver_row(std::int32_t handle, SessionRecord* s, XclCursor& x, std::int32_t* status) {
+// Every bound visible column of the current row, into the index-th place of
+// each binding. 0, or -1 with the failure recorded; the columns already
+// written stay written.
+std::int16_t deliver_row(std::int32_t handle, SessionRecord* s, XclCursor& x, std::int32_t index,
+                         std::int32_t* status) {
   ErrorCode error = 0;
   const std::uint8_t* row = cursor_current_row(x.cursor, &error);
   if (!row) return xcl::fail(s, error);
   for (std::uint16_t i = 0; i < x.cursor->visible_columns(); ++i) {
     XclColumnBinding& b = x.bindings[i];
     if (!b.buffer) continue;
-    std::uint8_t* target = next_place(b.buffer, b.buffer_stride);
-    std::uint8_t* indicator = b.indicator ? next_place(b.indicator, b.indicator_stride) : nullptr;
+    std::uint8_t* target = row_place(b.buffer, b.buffer_stride, index);
+    std::uint8_t* indicator = b.indicator ? row_place(b.indicator, b.indicator_stride, index) : nullptr;
     std::int32_t length = 0;
     if (deliver_column(handle, s, x.cursor->columns[i], b, row, target, &length, status) != 0) return -1;
     if (indicator) write_indicator(indicator, b.indicator_width, length);
@@ -209,7 +209,7 @@ std::int16_t xcl_fetch_row(std::int32_t handle, XclCursorId id, std::int32_t* ro
   for (;;) {
     const MoveResult moved = delivered > 0 ? cursor_next(x->cursor) : first_move(*x, position);
     if (moved == kMoveOnRow) {
-      if (deliver_row(handle, s, *x, status) != 0) return -1;
+      if (deliver_row(handle, s, *x, delivered, status) != 0) return -1;
       ++delivered;
     } else if (moved == kMoveNeedRows) {
       if (start_fetch_program(s, *x) != 0) return -1;

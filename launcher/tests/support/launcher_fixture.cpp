@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "launcher/installation.h"
 #include "launcher/sha256.h"
 
 namespace brenvox::gavrotti::testing {
@@ -38,6 +39,10 @@ void LauncherFixture::SetUp() {
   site_ = std::make_unique<LocalHttpServer>();
   write_program(install_ / "tavrel", stub_script("old-tavrel"));
   write_program(install_ / "morvil", stub_script("old-morvil"));
+  std::string reason;
+  ASSERT_TRUE(write_installed_version((install_ / "tavrel").string(), *parse_version(kInstalledVersion), &reason))
+      << reason;
+  ASSERT_TRUE(write_installed_version((install_ / "morvil").string(), *parse_version("1.0"), &reason)) << reason;
   write_program(install_ / "st6unst", stub_script("uninstaller"));
 }
 

@@ -1,5 +1,5 @@
 // What the launcher's tests share: a fresh folder with an installation in
-// it, a download site on 127.0.0.1 signed with a key pair made for the test,
+// it (programs with their version records), a download site on 127.0.0.1 signed with a key pair made for the test,
 // and stub programs that append their name and arguments to one marker file,
 // so a test reads both what ran and in which order.
 #pragma once
@@ -19,6 +19,9 @@
 namespace brenvox::gavrotti::testing {
 
 namespace fs = std::filesystem;
+
+// The version the installation's main program is recorded at.
+constexpr const char* kInstalledVersion = "5.0";
 
 class LauncherFixture : public ::testing::Test {
  protected:

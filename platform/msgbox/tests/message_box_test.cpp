@@ -47,7 +47,16 @@ TEST(MessageBoxes, DefaultAnswerFollowsTheButtonSet) {
 
 TEST(TerminalText, ConvertsTheCodePagesUpperHalf) {
   EXPECT_EQ(cp1252_to_utf8("citt\xE0 \x80"), "citt\xC3\xA0 \xE2\x82\xAC");
-  EXPECT_EQ(cp1252_to_utf8("\x81"), "\xEF\xBF\xBD");
+  EXPECT_EQ(cp1252_to_utf8("\x81\x8D\x8F\x90\x9D"), "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D");
+}
+
+// Texts cross to UTF-8 and back at the server's edge: no two bytes may
+// become one character.
+TEST(TerminalText, EveryByteComesBackWhole) {
+  for (unsigned b = 1; b < 256; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    EXPECT_EQ(terminal_input_to_cp1252(cp1252_to_utf8("a" + byte)), "a" + byte) << b;
+  }
 }
 
 TEST(TerminalText, InputInUtf8BecomesWindows1252AndOtherInputStays) {

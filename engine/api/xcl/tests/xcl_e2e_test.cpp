@@ -23,6 +23,7 @@ constexpr int kInvalidCursorId = XCL_ERR_INVALID_CURSOR;
 constexpr int kNotInTime = -5;
 constexpr int kDalInteger = 3, kDalTimestamp = 8, kDalChar = 9, kDalDecimal = 10, kDalVarchar = 12;
 constexpr int16_t kTagType = 200, kRefusedType = 201, kEngineType = 202;  // caller-defined target codes
+constexpr int16_t kUnknownType = 199;  // no routine and no conversion reach it
 
 constexpr const char* kFixture =
     "table meters\n"
@@ -35,6 +36,9 @@ constexpr const char* kFixture =
 
 constexpr const char* kSelectAll =
     "open database demo; select id, reading, town, note, seen from meters order by id into c for extract;";
+
+// The same cursor again, in a session whose database is open already.
+constexpr const char* kSelectIds = "select id from meters order by id into c for extract;";
 
 using dataserver::testing::Transport;
 
@@ -164,11 +168,8 @@ TEST_P(XclEndToEnd, ArrayFetchWithConversionsAndIndicators) {
   EXPECT_EQ(note_len[0], 5);
   EXPECT_EQ(note_len[1], -1);
 
-  // The bindings have advanced past the arrays: rebinding starts them
-  // again. Three wanted, one left.
-  ASSERT_EQ(XCLSetCursorID(h_, id, XCL_UNBIND_BUFFERS), 0);
-  ASSERT_EQ(XCLBindColumn(h_, id, 1, &id_text, ids, sizeof ids[0], id_len, 2, 2), 0);
-  ASSERT_EQ(XCLBindColumn(h_, id, 3, &town_text, towns, sizeof towns[0], nullptr, 0, 0), 0);
+  // The next call starts from the bound addresses again. Three wanted,
+  // one left.
   rows = 3;
   ASSERT_EQ(XCLFetchRow(h_, id, &rows, XCL_NEXT, &status, XCL_NO_LIMIT), 0);
   EXPECT_EQ(rows, 1);
@@ -219,6 +220,72 @@ TEST_P(XclEndToEnd, PointerArraysAndIndicatorWidths) {
   int32_t row = 0;
   ASSERT_EQ(XCLGetCursorPosition(h_, id, &row), 0);
   EXPECT_EQ(row, 3);
+}
+
+// Each fetch writes from the bound addresses on, whatever earlier calls
+// delivered: one row a call lands in the first slot every time and leaves
+// the rest of the caller's array alone.
+TEST_P(XclEndToEnd, EachFetchStartsFromTheBoundAddresses) {
+  struct Case {
+    const char* name;
+    bool pointer_array;
+    int indicator_width;
+  } cases[] = {
+      {"strided slots", false, 0},
+      {"strided slots with indicators", false, 4},
+      {"pointer array", true, 0},
+  };
+  run("open database demo;");
+  for (const Case& c : cases) {
+    const XclCursorId id = cursor(kSelectIds);
+    int32_t slots[4] = {0, 0, 0, 0};
+    int32_t* places[4] = {&slots[0], &slots[1], &slots[2], &slots[3]};
+    int32_t lengths[4] = {0, 0, 0, 0};
+    void* buffer = c.pointer_array ? static_cast<void*>(places) : static_cast<void*>(slots);
+    const int32_t stride = c.pointer_array ? XCL_POINTER_ARRAY : static_cast<int32_t>(sizeof slots[0]);
+    void* indicator = c.indicator_width ? lengths : nullptr;
+    ASSERT_EQ(XCLBindColumn(h_, id, 1, nullptr, buffer, stride, indicator, c.indicator_width, sizeof lengths[0]), 0);
+    for (int call = 1; call <= 3; ++call) {
+      int32_t rows = 1;
+      ASSERT_EQ(XCLFetchRow(h_, id, &rows, XCL_NEXT, nullptr, XCL_NO_LIMIT), 0) << c.name << codes().first;
+      ASSERT_EQ(rows, 1) << c.name;
+      EXPECT_EQ(slots[0], call) << c.name;
+    }
+    EXPECT_EQ(slots[1], 0) << c.name;
+    EXPECT_EQ(slots[2], 0) << c.name;
+    EXPECT_EQ(slots[3], 0) << c.name;
+    if (c.indicator_width) {
+      EXPECT_EQ(lengths[0], 4) << c.name;
+      EXPECT_EQ(lengths[1], 0) << c.name;
+    }
+  }
+}
+
+// A refused binding leaves the column's earlier binding in place.
+TEST_P(XclEndToEnd, ARefusedBindingKeepsTheEarlierOne) {
+  const XclTypeDescriptor unconvertible{4, kUnknownType, 0, {}};
+  int32_t bound = 0, other = -1;
+  uint8_t flags = 0;
+  struct Case {
+    const char* name;
+    const XclTypeDescriptor* descriptor;
+    int indicator_width;
+    int code;
+  } cases[] = {
+      {"indicator width", nullptr, 3, brenvox::err::kIndicatorWidth},
+      {"no conversion to the type", &unconvertible, 0, brenvox::err::kItemNotInputType},
+  };
+  run("open database demo;");
+  for (const Case& c : cases) {
+    const XclCursorId id = cursor(kSelectIds);
+    ASSERT_EQ(XCLBindColumn(h_, id, 1, nullptr, &bound, 0, nullptr, 0, 0), 0);
+    EXPECT_EQ(XCLBindColumn(h_, id, 1, c.descriptor, &other, 0, &flags, c.indicator_width, 1), -1) << c.name;
+    EXPECT_EQ(codes().first, c.code) << c.name;
+    int32_t rows = 2;
+    ASSERT_EQ(XCLFetchRow(h_, id, &rows, XCL_NEXT, nullptr, XCL_NO_LIMIT), 0) << c.name << codes().first;
+    EXPECT_EQ(bound, 2) << c.name;
+    EXPECT_EQ(other, -1) << c.name;
+  }
 }
 
 // The print-control parameters read when a column is bound: TIMESTAMP
