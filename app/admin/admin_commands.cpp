@@ -5,6 +5,8 @@
 
 #include <charconv>
 #include <cstdio>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,10 +18,15 @@ namespace {
 
 constexpr int kDone = 0, kFailed = 1, kUsage = 2;
 constexpr const char* kDefaultArea = "AREA1";
+// The customers of the hand-made demonstration data, and the most that
+// --demo-customers makes (positions 10001 on stay within five digits).
+constexpr int kDemoCustomers = 50;
+constexpr int kMaxDemoCustomers = 89999;
 
 int usage() {
   std::fprintf(stderr,
                "usage: tavrel-admin init DIR --operator NAME [--area NAME]... [--postgresql CONNINFO]\n"
+               "                         [--demo | --demo-customers N]\n"
                "       tavrel-admin operator add DIR NAME --areas A,B [--code N]\n"
                "the operator's password is read from standard input\n"
                "\n"
@@ -28,7 +35,10 @@ int usage() {
                "them all, and the site's own accounts, whose generated passwords are kept in\n"
                "DIR/tavrel-site.ini, readable by its owner alone. With --postgresql the\n"
                "databases live in the PostgreSQL database CONNINFO names (as with\n"
-               "\"dataserver init\"). operator add adds an operator who may use the work\n"
+               "\"dataserver init\"). --demo fills each work area with the demonstration\n"
+               "data (about fifty customers), --demo-customers N with N generated\n"
+               "customers. init also installs the session scripts for the user who runs it.\n"
+               "operator add adds an operator who may use the work\n"
                "areas listed, with the operator code N (by default the next free one).\n");
   return kUsage;
 }
@@ -54,16 +64,41 @@ std::vector<std::string> split_areas(const std::string& list) {
   return areas;
 }
 
+// A whole number from min to max, or nothing.
+std::optional<int> number_in(const std::string& text, int min, int max) {
+  int n = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size() || n < min || n > max) return std::nullopt;
+  return n;
+}
+
 int cmd_init(const std::vector<std::string>& a) {
   if (a.empty()) return usage();
-  NewSite site{a[0], {}, {}};
+  NewSite site{a[0], {}, {}, {}};
   NewOperator first;
-  for (std::size_t i = 1; i < a.size(); i += 2) {
+  for (std::size_t i = 1; i < a.size();) {
+    if (a[i] == "--demo") {
+      if (site.demo) return usage();
+      site.demo = DemoData{kDemoCustomers, true};
+      i += 1;
+      continue;
+    }
     if (i + 1 >= a.size()) return usage();
-    if (a[i] == "--operator") first.name = a[i + 1];
-    else if (a[i] == "--area") site.areas.push_back(a[i + 1]);
-    else if (a[i] == "--postgresql") site.postgresql_conninfo = a[i + 1];
-    else return usage();
+    const std::string& value = a[i + 1];
+    if (a[i] == "--demo-customers") {
+      auto n = number_in(value, 1, kMaxDemoCustomers);
+      if (!n || site.demo) return usage();
+      site.demo = DemoData{*n, false};
+    } else if (a[i] == "--operator") {
+      first.name = value;
+    } else if (a[i] == "--area") {
+      site.areas.push_back(value);
+    } else if (a[i] == "--postgresql") {
+      site.postgresql_conninfo = value;
+    } else {
+      return usage();
+    }
+    i += 2;
   }
   if (first.name.empty()) return usage();
   if (site.areas.empty()) site.areas.push_back(kDefaultArea);
@@ -83,11 +118,8 @@ int cmd_operator(const std::vector<std::string>& a) {
     if (a[i] == "--areas") {
       op.areas = split_areas(a[i + 1]);
     } else if (a[i] == "--code") {
-      int code = 0;
-      const std::string& text = a[i + 1];
-      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), code);
-      if (ec != std::errc() || end != text.data() + text.size() || code < 0) return usage();
-      op.code = code;
+      op.code = number_in(a[i + 1], 0, std::numeric_limits<int>::max());
+      if (!op.code) return usage();
     } else {
       return usage();
     }

@@ -1,5 +1,6 @@
 // The command line of tavrel-admin:
 //   tavrel-admin init DIR --operator NAME [--area NAME]... [--postgresql CONNINFO]
+//                     [--demo | --demo-customers N]
 //   tavrel-admin operator add DIR NAME --areas A,B [--code N]
 // The operator's password comes from standard input, one line.
 #pragma once

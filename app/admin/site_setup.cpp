@@ -9,7 +9,9 @@
 
 #include "app/admin/dal_session.h"
 #include "app/admin/site_settings.h"
+#include "app/database/demo/demo_scripts.h"
 #include "app/database/schema_scripts.h"
+#include "app/database/session_scripts.h"
 #include "dataserver/server/user_admin.h"
 
 namespace tavrel::admin {
@@ -59,6 +61,22 @@ bool make_database(DalSession& s, const std::string& name, std::string_view scri
   if (!s.run("create database " + name + ";", &why) ||
       !s.run("open database " + name + ";\n" + std::string(script) + "\nclose database " + name + ";", &why))
     return *error = "cannot make the database " + name + ": " + why, false;
+  return true;
+}
+
+// Each work area gets its demonstration data in a session of its own, since
+// the scripts' variables live as long as the session.
+bool load_demo(const std::string& dir, const std::string& area, const DemoData& demo, std::string* error) {
+  DalSession s;
+  if (!open_as_admin(dir, &s, error)) return false;
+  std::string why;
+  const bool loaded =
+      s.run("open database " + area + ";", &why) && s.run(std::string(demo::master_data_script()), &why) &&
+      s.run("integer clienti = " + std::to_string(demo.customers) + ";\n" + std::string(demo::customers_script()),
+            &why) &&
+      (!demo.extras || s.run(std::string(demo::demo_extras_script()), &why)) &&
+      s.run("close database " + area + ";", &why);
+  if (!loaded) return *error = "cannot load the demonstration data into " + area + ": " + why, false;
   return true;
 }
 
@@ -121,6 +139,7 @@ bool make_site(const NewSite& site, const NewOperator& first, bool* folder_made,
   if (std::string why = dataserver::check_password(first.password); !why.empty()) return *error = why, false;
   if (strcasecmp(first.name.c_str(), kAdminUser) == 0 || strcasecmp(first.name.c_str(), kUpdateCheckUser) == 0)
     return *error = first.name + " is an account of the site itself", false;
+  if (!session::install_session_scripts(error)) return false;
   auto admin_password = generate_password(), check_password = generate_password();
   if (!admin_password || !check_password) return *error = "no random source for the passwords", false;
   const bool made = site.postgresql_conninfo.empty()
@@ -145,7 +164,11 @@ bool make_site(const NewSite& site, const NewOperator& first, bool* folder_made,
     if (!make_database(s, area, schema::work_area_script(), error)) return false;
   NewOperator op = first;
   op.areas = site.areas;
-  return add_operator_with(s, op, error);
+  if (!add_operator_with(s, op, error)) return false;
+  if (site.demo)
+    for (const std::string& area : site.areas)
+      if (!load_demo(site.dir, area, *site.demo, error)) return false;
+  return true;
 }
 
 }  // namespace

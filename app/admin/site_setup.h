@@ -11,10 +11,17 @@
 
 namespace tavrel::admin {
 
+// The demonstration data loaded into every work area of a new site.
+struct DemoData {
+  int customers = 0;       // how many customers, with their readings, bills and payments
+  bool extras = false;     // the notes, events and balances of the hand-made set
+};
+
 struct NewSite {
   std::string dir;
   std::vector<std::string> areas;     // work areas (database names)
   std::string postgresql_conninfo;    // empty: the databases live in SQLite
+  std::optional<DemoData> demo;       // none: the work areas stay empty
 };
 
 struct NewOperator {
@@ -24,7 +31,8 @@ struct NewOperator {
 };
 
 // Makes the folder (which must be absent or empty), its databases and the
-// first operator, who may use every work area of the site.
+// first operator, who may use every work area of the site, and installs
+// the session scripts for the user who runs it.
 bool init_site(const NewSite& site, const NewOperator& first, std::string* error);
 // Adds an operator to the site made in dir.
 bool add_operator(const std::string& dir, const NewOperator& op, std::string* error);
