@@ -148,6 +148,10 @@ std::optional<std::string> default_sql(Translation& t, store::Connection* db, co
       }
       std::string why;
       const auto next = catalog::take_counter_value(db, d.counter_id, &why);
+      // A counter another connection's transaction holds is a lock like
+      // any other: the request may wait and run again.
+      if (!next && db->last_error_kind() == store::ErrorKind::locked)
+        throw Refused{err::kLocked, "a default's counter: " + why};
       if (!next) throw Refused{err::kRecordInconsistent, "a default's counter: " + why};
       return t.bind(BoundValue{BoundValue::Kind::integer, *next, 0, {}}, type);
     }

@@ -171,7 +171,7 @@ Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
   query::TranslationError why;
   if (!query::translate_change(db, handle->tables(), target.database, statement, c.user(), &change, &why,
                                 dialect_of(*db))) {
-    c.server().log("connection %u: change: %s", c.id(), why.reason.c_str());
+    if (why.code != brenvox::err::kLocked) c.server().log("connection %u: change: %s", c.id(), why.reason.c_str());
     return error_reply(why.code);
   }
   if (auto refused = column_refusal(c.user(), *handle, change, target.right)) return *refused;

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "dataserver/catalog/default_catalog.h"
+#include "dataserver/catalog/variable_catalog.h"
 #include "dataserver/server/backend_codes.h"
 #include "dataserver/server/fixture_admin.h"
 #include "dataserver/server/server_connection.h"
@@ -184,6 +186,41 @@ TEST_F(ChangeTest, AServingLoopRetriesARequestThatMeetsALockUntilTheLockIsFree) 
   EXPECT_FALSE(impatient->waiting());
   EXPECT_EQ(reply_error(impatient_link.last), err::kLocked);
 
+  ASSERT_TRUE(holder->receive(Stream::in_band, transaction_request(op::kCommit)));
+  waiter->retry_waiting();
+  EXPECT_FALSE(waiter->waiting());
+  EXPECT_EQ(reply_kind(waiter_link.last), kRowsAffectedReply) << reply_error(waiter_link.last);
+}
+
+TEST_F(ChangeTest, AnInsertThatTakesACountersValueWaitsForALockLikeAnyOther) {
+  // meters.customer gets its value from a counter when an insert leaves it out.
+  {
+    std::string error;
+    auto db = store::open_site(folder.dir(), nullptr)->open_database("demo", store::Access::read_write, nullptr);
+    ASSERT_TRUE(db && db->begin_write(&error)) << error;
+    catalog::VariableDefinition counter;
+    counter.name = "next_customer";
+    counter.tag = catalog::kCounterTag;
+    counter.type = kInteger;
+    const auto counter_id = catalog::create_variable(db.get(), counter, &error);
+    ASSERT_TRUE(counter_id) << error;
+    catalog::DefaultDefinition numbered;
+    numbered.name = "customer_number";
+    numbered.table_id = kMetersId;
+    numbered.column = 2;
+    numbered.kind = catalog::kDefaultCounter;
+    numbered.counter_id = *counter_id;
+    ASSERT_TRUE(catalog::create_default(db.get(), numbered, &error)) << error;
+    ASSERT_TRUE(db->commit(&error)) << error;
+  }
+  RecordingLink holder_link;
+  LoopLink waiter_link;
+  auto holder = open_on(holder_link);
+  auto waiter = open_on(waiter_link);
+  hold_lock(*holder, holder_link, 600);
+
+  ASSERT_TRUE(waiter->receive(Stream::in_band, waiting_at_most(statement_request(meter_row(601), kReply), 10000)));
+  EXPECT_TRUE(waiter->waiting()) << "answered while the lock was held: " << reply_error(waiter_link.last);
   ASSERT_TRUE(holder->receive(Stream::in_band, transaction_request(op::kCommit)));
   waiter->retry_waiting();
   EXPECT_FALSE(waiter->waiting());
