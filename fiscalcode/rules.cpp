@@ -1,7 +1,5 @@
 #include "fiscalcode/rules.h"
 
-#include <array>
-
 #include "fiscalcode/ansi_text.h"
 
 namespace brenvox::nerbal {
@@ -10,10 +8,6 @@ namespace {
 
 // Month letters of January .. December.
 constexpr std::string_view kMonthLetters = "ABCDEHLMPRST";
-
-// Odd-position values of A..Z; a digit is worth the letter of its rank.
-constexpr std::array<int, 26> kOddValues = {1,  0,  5,  7,  9,  13, 15, 17, 19, 21, 2,  4,  18,
-                                            20, 11, 3,  6,  8,  12, 14, 16, 10, 22, 25, 24, 23};
 
 bool is_vowel(char c) { return c == 'A' || c == 'E' || c == 'I' || c == 'O' || c == 'U'; }
 
@@ -103,29 +97,6 @@ std::string BirthCode(std::string_view date, std::string_view sex) {
   return code;
 }
 
-int OddValue(char c) {
-  if (c >= '0' && c <= '9') return kOddValues[c - '0'];
-  if (c >= 'A' && c <= 'Z') return kOddValues[c - 'A'];
-  return 0;
-}
-
-int EvenValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  return 0;
-}
-
-char CheckLetter(int rank) { return char('A' + rank); }
-
-char CheckCharacter(std::string_view body) {
-  int sum = 0;
-  for (std::size_t i = 0; i < body.size() && i < 15; ++i) {
-    // Position i + 1 is odd when i is even.
-    sum += i % 2 == 0 ? OddValue(body[i]) : EvenValue(body[i]);
-  }
-  return CheckLetter(sum % 26);
-}
-
 std::string BuildFiscalCode(std::string_view surname, std::string_view given_name,
                             std::string_view date, std::string_view sex, std::string_view place_code) {
   std::string code;
@@ -136,29 +107,6 @@ std::string BuildFiscalCode(std::string_view surname, std::string_view given_nam
   append_fitted(code, place_code, 4);
   code += CheckCharacter(code);
   return code;
-}
-
-bool IsValidFiscalCode(std::string_view code) {
-  return code.size() == 16 && code[15] == CheckCharacter(code.substr(0, 15));
-}
-
-bool IsValidVatNumber(std::string_view number) {
-  if (number.size() != 11) return false;
-  for (char c : number) {
-    if (c < '0' || c > '9') return false;
-  }
-  int sum = 0;
-  for (int i = 0; i < 10; ++i) {
-    int d = number[i] - '0';
-    if (i % 2 == 0) {  // positions 1, 3, ..., 9
-      sum += d;
-    } else {
-      d *= 2;
-      sum += d >= 10 ? d - 9 : d;
-    }
-  }
-  int check = sum % 10 == 0 ? 0 : 10 - sum % 10;
-  return number[10] - '0' == check;
 }
 
 std::optional<CalendarDate> DecodeBirthDate(std::string_view birth_part, int current_year) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "fiscalcode/calendar_date.h"
+#include "fiscalcode/check_characters.h"
 
 namespace brenvox::nerbal {
 
@@ -24,23 +25,9 @@ std::string NameCode(std::string_view given_name);
 // (day plus 40 when sex is exactly "F").
 std::string BirthCode(std::string_view date, std::string_view sex);
 
-// Value 0..25 of one character at an odd or even position of a code; any
-// character other than a digit or an upper-case letter counts 0.
-int OddValue(char c);
-int EvenValue(char c);
-// "A" for 0 .. "Z" for 25.
-char CheckLetter(int rank);
-// The check letter of the first 15 characters.
-char CheckCharacter(std::string_view body);
-
 // Always 16 characters: every part is padded with blanks or cut to its width.
 std::string BuildFiscalCode(std::string_view surname, std::string_view given_name,
                             std::string_view date, std::string_view sex, std::string_view place_code);
-
-// True when character 16 is the check character of characters 1-15.
-bool IsValidFiscalCode(std::string_view code);
-// True for 11 digits whose last is the check digit of the first ten.
-bool IsValidVatNumber(std::string_view number);
 
 // Characters 7-11 of a code. The year is the latest one not after
 // current_year; nothing when the characters name no calendar date.

@@ -61,28 +61,6 @@ TEST(FiscalCodeRules, BirthCodeMonthLettersAndDay) {
   for (const auto& c : cases) EXPECT_EQ(BirthCode(c.date, c.sex), c.code) << c.date << c.sex;
 }
 
-TEST(FiscalCodeRules, CheckCharacterFollowsTheDecreesTables) {
-  // Odd-position values of 0-9 and A-Z as the decree publishes them; even
-  // positions value a digit and a letter by their rank.
-  const std::string chars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  const int odd[] = {1, 0, 5, 7, 9, 13, 15, 17, 19, 21, 1,  0,  5,  7,  9,  13, 15, 17,
-                     19, 21, 2, 4, 18, 20, 11, 3, 6, 8, 12, 14, 16, 10, 22, 25, 24, 23};
-  for (std::size_t i = 0; i < chars.size(); ++i) {
-    EXPECT_EQ(OddValue(chars[i]), odd[i]) << chars[i];
-    EXPECT_EQ(EvenValue(chars[i]), i < 10 ? int(i) : int(i) - 10) << chars[i];
-  }
-  for (char other : {' ', 'a', '\'', '\xC0'}) {
-    EXPECT_EQ(OddValue(other), 0);
-    EXPECT_EQ(EvenValue(other), 0);
-  }
-  EXPECT_EQ(CheckLetter(0), 'A');
-  EXPECT_EQ(CheckLetter(25), 'Z');
-  EXPECT_EQ(CheckCharacter("VRDNNA60C45I138"), 'E');
-  EXPECT_EQ(CheckCharacter("RSSMRA85T10A562"), 'S');
-  // Blanks count 0, like "B" at an odd and "A" at an even position.
-  EXPECT_EQ(CheckCharacter("   NNA60C45I138"), CheckCharacter("BABNNA60C45I138"));
-}
-
 TEST(FiscalCodeRules, BuildFiscalCode) {
   struct Case { const char* surname; const char* name; const char* date; const char* sex;
                 const char* place; const char* code; };
@@ -102,29 +80,6 @@ TEST(FiscalCodeRules, BuildFiscalCode) {
     EXPECT_EQ(code, expected) << c.surname << " " << c.place;
     EXPECT_TRUE(IsValidFiscalCode(code));
   }
-}
-
-TEST(FiscalCodeRules, IsValidFiscalCode) {
-  EXPECT_TRUE(IsValidFiscalCode("VRDNNA60C45I138E"));
-  EXPECT_FALSE(IsValidFiscalCode("VRDNNA60C45I138F"));
-  EXPECT_FALSE(IsValidFiscalCode("VRDNNA60C45I138e"));  // letter case counts
-  EXPECT_TRUE(IsValidFiscalCode("XXXXXX99Z99Z999" + std::string(1, CheckCharacter("XXXXXX99Z99Z999"))));
-  EXPECT_FALSE(IsValidFiscalCode("VRDNNA60C45I138"));
-}
-
-TEST(FiscalCodeRules, IsValidVatNumber) {
-  struct Case { const char* number; bool valid; };
-  const Case cases[] = {
-      {"00000000000", true},   // sum 0, check digit 0
-      {"12345678903", true},
-      {"12345678904", false},
-      {"07643520567", true},
-      {"07643520568", false},
-      {"1234567890A", false},
-      {"1234567890", false},
-      {"123456789031", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(IsValidVatNumber(c.number), c.valid) << c.number;
 }
 
 TEST(FiscalCodeRules, DecodeBirthDateAndSex) {

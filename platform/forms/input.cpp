@@ -136,6 +136,7 @@ void Application::type_character(unsigned char character) {
 
 void Application::mouse_down(Control& control, MouseButton button, int shift, int x, int y) {
   control.pointer_at(x, y);
+  if (!ended_) control.own_mouse_down(button, shift, x, y);
   if (control.on_mouse_down && !ended_) control.on_mouse_down(button, shift, x, y);
 }
 

@@ -5,9 +5,8 @@
 # folder), runs the golden script with dalrun as the site's first operator
 # through the in-process dataserver, and compares its output with the
 # golden's .out file beside it, showing the difference when they differ.
-# An error raised inside a procedure names its line in the joined
-# initialize.dal, which moves whenever any procedure file changes, so both
-# sides are compared without those line numbers.
+# A procedure's error names its line in the joined start-up script, which
+# moves whenever any procedure file changes: the comparison leaves it out.
 set -uo pipefail
 dalrun=$1
 admin=$2
@@ -17,6 +16,6 @@ source "$(dirname "$0")/../../../../dataserver/tests/scratch_folders.sh"
 export TZ=UTC
 
 printf 'mario1\n' | timeout 120 "$admin" init D --operator mario --demo || { echo "FAIL no demonstration site"; exit 1; }
-without_lines() { sed -E 's/^(error [-0-9]+: "initialize\.dal"@client), line [0-9]+:/\1:/' "$1"; }
-timeout 120 env BRENVOX_DATA_DIR=D "$dalrun" --host Acqua --user mario --password mario1 "$golden" > actual 2>/dev/null
-diff -u <(without_lines "$expected") <(without_lines actual) || { echo "FAIL $(basename "$golden")"; exit 1; }
+timeout 120 env BRENVOX_DATA_DIR=D "$dalrun" --host Acqua --user mario --password mario1 "$golden" 2>/dev/null |
+  sed -E 's/("initialize\.dal"@client, line )[0-9]+/\1N/' > actual
+diff -u "$expected" actual || { echo "FAIL $(basename "$golden")"; exit 1; }

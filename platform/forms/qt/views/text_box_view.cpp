@@ -3,6 +3,7 @@
 // key filters run first; every edit the widget makes reaches the model at
 // once, and the model's own changes come back to the widget.
 #include <QContextMenuEvent>
+#include <algorithm>
 #include <QLineEdit>
 #include <QMouseEvent>
 
@@ -62,12 +63,14 @@ class TextBoxView : public ControlView {
     ControlView::sync();
     const QSignalBlocker block(edit_);
     const QString text = to_qstring(box_.text());
+    // The limit holds typing back but never cuts text set by code, as the
+    // system's edits do (a field shows a display text longer than its limit).
+    // Each of these setters would reset the undo history when called alike.
+    const int limit = box_.max_length() > 0 ? std::max(box_.max_length(), int(text.size())) : kNoLimit;
+    if (edit_->maxLength() != limit) edit_->setMaxLength(limit);
     // Text set by code starts a fresh undo history, as the system's edits do.
     if (edit_->text() != text) edit_->setText(text);
-    // Each of these setters would reset the undo history when called alike.
     if (edit_->isReadOnly() != box_.locked()) edit_->setReadOnly(box_.locked());
-    const int limit = box_.max_length() > 0 ? box_.max_length() : kNoLimit;
-    if (edit_->maxLength() != limit) edit_->setMaxLength(limit);
     const auto echo = box_.password_char() ? QLineEdit::Password : QLineEdit::Normal;
     if (edit_->echoMode() != echo) edit_->setEchoMode(echo);
     if (widget_selection() != std::pair{box_.sel_start(), box_.sel_length()}) {

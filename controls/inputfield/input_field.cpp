@@ -1,0 +1,431 @@
+#include "controls/inputfield/input_field.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "controls/inputfield/display_format.h"
+#include "controls/inputfield/field_rules.h"
+#include "controls/inputfield/key_filter.h"
+#include "controls/inputfield/number_text.h"
+#include "controls/inputfield/search_text.h"
+#include "platform/forms/application.h"
+#include "platform/forms/form.h"
+
+namespace brenvox::fendrix {
+
+namespace vk = forms::vk;
+using controls::FormValue;
+
+namespace {
+
+constexpr int kF3 = vk::kF1 + 2;
+constexpr int kApps = 93;  // the context-menu key
+
+bool is_compared_kind(int tipo) { return tipo == kind::kDate || tipo == kind::kNumber; }
+
+void remove_operators(std::string& text) { std::erase_if(text, [](char c) { return c == '<' || c == '>'; }); }
+
+// A lower-case Windows-1252 letter goes to the capital 32 codes below it
+// ("à" to "À"); letters whose capital lies elsewhere, and "÷", stay.
+int field_upper(int c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 32;
+  return c;
+}
+
+forms::Rgb rgb_of(OleColor color, forms::Rgb fallback) {
+  if (color & 0x80000000u) return fallback;  // a system colour: the platform's own
+  return {std::uint8_t(color & 0xFF), std::uint8_t((color >> 8) & 0xFF), std::uint8_t((color >> 16) & 0xFF)};
+}
+
+forms::Font font_of(const FieldFont& font) {
+  return {font.name, float(font.size) / 10000.0f, font.weight >= 700};
+}
+
+}  // namespace
+
+InputField::InputField(forms::Form& form, std::string name, int index, FieldSharedState& shared)
+    : TextBox(form, std::move(name), index), shared_(shared) {
+  shared_.history.clear();
+  key_preview = [this](int& key, int shift) { return preview_key(key, shift); };
+  load_design(design_);
+  modified_ = false;
+}
+
+void InputField::load_design(const FieldProperties& design) {
+  design_ = design;
+  set_max_length(design_.lunghezza);
+  set_locked(display_only());
+  set_fore_color(rgb_of(design_.fore_color, forms::colors::kBlack));
+  set_back_color(rgb_of(design_.back_color, forms::colors::kWhite));
+  set_font(font_of(design_.font));
+  changed();
+  apply_default();
+}
+
+void InputField::apply_default() {
+  if (design_.default_text.empty() || !design_.codice.empty() || design_.default_text.front() == '-') return;
+  set_input(design_.default_text);
+}
+
+void InputField::set_tipo(int tipo) {
+  design_.tipo = tipo;
+  mark_modified();
+}
+
+void InputField::set_lunghezza(int length) {
+  design_.lunghezza = length;
+  set_max_length(length);
+  mark_modified();
+}
+
+void InputField::set_decimali(int decimals) {
+  design_.decimali = decimals;
+  mark_modified();
+}
+
+void InputField::set_picture(std::string picture) {
+  design_.picture = std::move(picture);
+  mark_modified();
+}
+
+void InputField::set_obbligatorio(bool on) {
+  design_.obbligatorio = on;
+  mark_modified();
+}
+
+void InputField::set_range(std::string range) {
+  design_.range = std::move(range);
+  mark_modified();
+}
+
+void InputField::set_perc_stat(int percent) {
+  design_.perc_stat = std::int16_t(percent);
+  set_locked(display_only());
+  mark_modified();
+  changed();
+}
+
+void InputField::set_codice(std::string columns) {
+  design_.codice = std::move(columns);
+  mark_modified();
+}
+
+void InputField::set_decodifica(std::string columns) {
+  design_.decodifica = std::move(columns);
+  mark_modified();
+}
+
+void InputField::set_nome(std::string column) {
+  design_.nome = std::move(column);
+  mark_modified();
+}
+
+void InputField::set_maiuscolo(bool on) {
+  design_.maiuscolo = on;
+  mark_modified();
+}
+
+void InputField::set_default_text(std::string text) {
+  design_.default_text = std::move(text);
+  mark_modified();
+}
+
+void InputField::set_ordinamento(std::string mark) {
+  design_.ordinamento = std::move(mark);
+  mark_modified();
+}
+
+void InputField::set_auto_complete(bool on) {
+  design_.auto_complete = on;
+  mark_modified();
+}
+
+void InputField::set_valore(FormValue value) {
+  valore_ = std::move(value);
+  mark_modified();
+  shared_.lookup_pending = true;
+  format_value(valore_);
+}
+
+void InputField::set_input(std::string text) {
+  input_ = text;
+  mark_modified();
+  show_text(std::move(text));
+  if (validate_input()) {
+    shared_.focus_value = valore_;
+  } else {
+    input_.clear();
+  }
+}
+
+void InputField::set_valdecod(std::string text) {
+  valdecod_ = std::move(text);
+  mark_modified();
+  changed();
+}
+
+void InputField::set_stato(int stato) {
+  stato_ = stato;
+  mark_modified();
+  change_mode(stato);
+}
+
+void InputField::set_ricerca(std::string text) {
+  ricerca_ = std::move(text);
+  mark_modified();
+}
+
+int InputField::decode_label_left() const { return (100 - design_.perc_stat) * bounds().width / 100; }
+
+const std::string& InputField::decode_text() const {
+  return display_only() && valdecod_.empty() ? display_ : valdecod_;
+}
+
+void InputField::sel(int start_delta, int end_delta) {
+  const int start = sel_start() + start_delta;
+  const int end = sel_start() + sel_length() + end_delta;
+  set_sel_start(start);
+  set_sel_length(std::max(0, end - sel_start()));
+}
+
+bool InputField::valida_input(std::string text) {
+  show_text(std::move(text));
+  return validate_input();
+}
+
+bool InputField::validate_input() {
+  shared_.validation_in_progress = true;
+  input_ = text();
+  // Search mode: a leading comparison goes into the template's "=".
+  char taken = 0;
+  if (stato_ == mode::kSearch && is_compared_kind(design_.tipo)) {
+    remove_operators(design_.picture);
+    if (!input_.empty() && (input_.front() == '<' || input_.front() == '>')) {
+      taken = input_.front();
+      const std::size_t equals = design_.picture.find('=');
+      if (equals != std::string::npos && equals > 0) design_.picture.insert(equals, 1, taken);
+      input_.erase(0, 1);
+    }
+  }
+  const auto finish = [this](bool passed) {
+    shared_.validation_in_progress = false;
+    return passed;
+  };
+  if (input_.empty() && design_.obbligatorio) {
+    report_failure(failure::kMandatory);
+    return finish(false);
+  }
+  InputReading reading = read_input(design_.tipo, input_);
+  if (reading.failure != failure::kNone) {
+    report_failure(reading.failure);
+    return finish(false);
+  }
+  if (!range_accepts(design_.tipo, design_.range, input_)) {
+    report_failure(failure::kRange);
+    return finish(false);
+  }
+  valore_ = std::move(reading.value);
+  ricerca_ = build_search_text();
+  if (taken) input_.insert(input_.begin(), taken);
+  return finish(true);
+}
+
+void InputField::report_failure(int code) {
+  if (code != failure::kMandatory && code != failure::kRange) {
+    input_.clear();
+    show_text("");
+  }
+  if (stato_ > mode::kSearch) {
+    form().app().boxes().show({failure_message(code, design_.tipo), kLibraryTitle, MsgIcon::none,
+                               MsgButtons::ok});
+    stato_ = mode::kNormal;
+  } else {
+    stato_ = code;
+  }
+}
+
+void InputField::change_mode(int stato) {
+  if (stato == mode::kNormal) {
+    remove_operators(design_.picture);
+    ricerca_ = build_search_text();
+    set_lunghezza(design_.lunghezza - 1);
+  } else if (stato == mode::kSearch) {
+    set_lunghezza(design_.lunghezza + 1);  // room for the comparison
+  }
+}
+
+void InputField::format_value(const FormValue& value) {
+  std::string shown;
+  if (auto texts = texts_of_value(design_.tipo, design_.decimali, value)) {
+    input_ = std::move(texts->input);
+    shown = std::move(texts->display);
+    const bool has_less = design_.picture.find('<') != std::string::npos;
+    if (is_compared_kind(design_.tipo) && stato_ == mode::kSearch &&
+        (has_less || design_.picture.find('>') != std::string::npos)) {
+      const char comparison = has_less ? '<' : '>';
+      input_.insert(input_.begin(), comparison);
+      shown.insert(shown.begin(), comparison);
+    }
+  }
+  display_ = shown;
+  show_text(std::move(shown));
+  ricerca_ = build_search_text();
+}
+
+std::string InputField::build_search_text() const {
+  const auto number = controls::to_number(valore_);
+  const std::string number_value = canonical_number(number.value_or(0.0), design_.decimali);
+  return fendrix::build_search_text(
+      {design_.picture, text(), input_, design_.nome, design_.tipo, stato_, number_value});
+}
+
+void InputField::about_box() {
+  form().app().boxes().show({"Fendrix Control, Version 1.0\nCampo di immissione formattato dei moduli.",
+                             "About Fendrix Control", MsgIcon::information, MsgButtons::ok});
+}
+
+void InputField::show_text(std::string text) { set_text(std::move(text)); }
+
+void InputField::snapshot_for_undo() { undo_text_ = text(); }
+
+void InputField::undo() {
+  std::string previous = std::exchange(undo_text_, text());
+  set_text(std::move(previous));
+}
+
+void InputField::copy() {
+  if (sel_length() > 0) form().app().clipboard().set_text(sel_text());
+}
+
+void InputField::cut() {
+  if (sel_length() == 0) return;
+  copy();
+  erase_selection();
+}
+
+void InputField::erase_selection() {
+  snapshot_for_undo();
+  replace_selection("");
+}
+
+void InputField::paste() {
+  auto pasted = form().app().clipboard().get_text();
+  if (!pasted) return;
+  snapshot_for_undo();
+  replace_selection(*pasted);
+}
+
+void InputField::toggle_sort(char mark) {
+  design_.ordinamento = design_.ordinamento == std::string(1, mark) ? " " : std::string(1, mark);
+  mark_modified();
+}
+
+void InputField::toggle_mode(int chosen) {
+  // Choosing the mode the field is in switches to the other one; from a
+  // failure code it goes to the chosen one.
+  const int other = chosen == mode::kNormal ? mode::kSearch : mode::kNormal;
+  set_stato(stato_ == chosen ? other : chosen);
+}
+
+void InputField::toggle_print_exclusion() {
+  // The host's own mark: the design is not marked modified.
+  if (!design_.default_text.empty() && design_.default_text.front() == '-') {
+    design_.default_text.erase(0, 1);
+  } else {
+    design_.default_text.insert(design_.default_text.begin(), '-');
+  }
+}
+
+bool InputField::preview_key(int& key, int shift) {
+  const bool shift_down = shift & forms::kShiftMask;
+  if ((key == vk::kF10 && shift_down) || key == kApps) {
+    open_context_menu();
+    return true;
+  }
+  input_ = text();
+  const int start = sel_start();
+  const int end = sel_start() + sel_length();
+  int& pos = decimal_separator_pos_;
+  if (display_only()) key = vk::kTab;
+  switch (key) {
+    case vk::kReturn:
+      key = vk::kTab;
+      [[fallthrough]];
+    case vk::kTab:
+    case vk::kUp:
+    case vk::kDown:
+      return !validate_input();
+    case vk::kShift:
+    case vk::kCapital:
+    case vk::kEnd:
+    case vk::kNumLock:
+      return false;
+    case vk::kLeft:
+    case vk::kRight:
+      if (shift_down) return false;
+      sel(key == vk::kLeft ? -1 : 1, key == vk::kLeft ? -1 : 1);
+      return true;
+    case vk::kBack:
+      if ((start <= pos && pos <= end) || pos == start - 1) pos = -1;
+      return false;
+    case vk::kDelete:
+      if ((start <= pos && pos <= end) || pos == start + 1) pos = -1;
+      return false;
+    default:
+      if (key >= kF3 && key <= vk::kF10) return false;
+      if (start <= pos && pos <= end) pos = -1;
+      return !admits_key({design_.tipo, stato_, design_.decimali, shift_down, input_, start, &pos}, key);
+  }
+}
+
+bool InputField::default_key_down(int key, int shift) {
+  if (key == vk::kDelete) snapshot_for_undo();
+  return TextBox::default_key_down(key, shift);
+}
+
+void InputField::default_key_press(int character) {
+  if (design_.tipo == kind::kFiscalCode || (design_.tipo == kind::kText && design_.maiuscolo)) {
+    character = field_upper(character);
+  }
+  snapshot_for_undo();
+  TextBox::default_key_press(character);
+  if (design_.tipo != kind::kText || !design_.auto_complete) return;
+  input_ = text();
+  const int typed = int(input_.size());
+  set_sel_start(sel_start());
+  if (const std::string* entry = shared_.history.completion(input_)) {
+    set_text(*entry);
+    set_sel_start(typed);
+    set_sel_length(int(entry->size()) - typed);
+  }
+}
+
+void InputField::own_focus_gained() {
+  show_text(input_);
+  if (!input_.empty() && !shared_.validation_in_progress && validate_input()) {
+    shared_.focus_value = valore_;
+  } else {
+    input_.clear();
+    shared_.focus_value = FormValue();
+  }
+  select_all();
+}
+
+void InputField::own_focus_lost() {
+  if (shared_.focus_value != valore_) {
+    shared_.lookup_pending = true;
+    shared_.focus_value = valore_;
+    if (design_.tipo == kind::kText && design_.auto_complete) shared_.history.offer(input_);
+  }
+  format_value(valore_);
+  if (shared_.lookup_pending && !design_.codice.empty() && !design_.decodifica.empty()) {
+    shared_.lookup_pending = false;
+    if (on_richiesta_dati && !form().app().ended()) on_richiesta_dati(design_.codice, design_.decodifica);
+  }
+}
+
+void InputField::own_mouse_down(forms::MouseButton button, int, int, int) {
+  if (button == forms::MouseButton::right) open_context_menu();
+}
+
+}  // namespace brenvox::fendrix
