@@ -203,7 +203,7 @@ Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
   bool row = false;
   bool done = false;
   {
-    const StatementDeadline deadline(*db, request_abort_seconds(c, m));
+    const StatementDeadline deadline(*db, request_time_limit_ms(c, m));
     done = step_statement(*s, &row, &error, &failed);
   }
   c.open_selects().give_back(std::move(s));

@@ -29,8 +29,7 @@ LockWait::LockWait(const ServerConnection& c, std::span<const std::uint8_t> requ
   constexpr std::size_t kKindAt = brenvox::wire::kRequestKindOffset - brenvox::wire::kMessageTransportBytes;
   if (request.size() > kKindAt && is_definition_kind(request[kKindAt]))
     wait = std::max(wait, kDefinitionWaitMs);
-  if (const std::uint32_t abort_seconds = request_abort_seconds(c, request); abort_seconds != 0)
-    wait = static_cast<std::uint32_t>(std::min<std::uint64_t>(wait, std::uint64_t{abort_seconds} * 1000));
+  if (const std::uint32_t limit = request_time_limit_ms(c, request); limit != 0) wait = std::min(wait, limit);
   deadline_ = now + wait;
 }
 

@@ -7,6 +7,7 @@
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/server_context.h"
 #include "dataserver/store/site/catalog_store.h"
+#include "dataserver/store/site/site.h"
 #include "engine/base/error_codes.h"
 #include "engine/datetime/storage.h"
 #include "engine/wire/login_message.h"
@@ -36,27 +37,48 @@ std::vector<std::uint8_t> accepted_reply(ServerContext& server, std::uint32_t co
 
 }  // namespace
 
-std::optional<LoginOutcome> handle_login(ServerContext& server, CatalogStore& backend, std::uint32_t connection_id,
-                                         std::span<const std::uint8_t> message) {
-  auto parsed = parse_login_request(message);
-  if (!parsed) return std::nullopt;
-  LoginOutcome out;
-  out.client_order = parsed->client_order;
-  std::optional<std::string> password = unscramble_login_text(parsed->request.password);
-  const std::optional<UserRecord> user = backend.find_user(parsed->request.user);
+LoginCheck::LoginCheck(const store::Site& site, std::string user, std::optional<std::string> password)
+    : site_(site), user_(std::move(user)), password_(std::move(password)) {}
+
+LoginCheck::~LoginCheck() {
+  if (password_) explicit_bzero(password_->data(), password_->size());
+}
+
+void LoginCheck::run() {
+  backend_ = site_.open_catalog(&error_);
+  const std::optional<UserRecord> user = backend_ ? backend_->find_user(user_) : std::nullopt;
   // Unknown users and bad fields cost a full hash too, and all refusals read
   // alike, so that a client learns nothing about which names exist.
-  const bool ok = password_matches(password ? std::string_view(*password) : std::string_view(), user ? &user->password_hash : nullptr) &&
-                  password && user;
-  if (password) explicit_bzero(password->data(), password->size());
-  if (!ok) {
+  const bool matched = password_matches(password_ ? std::string_view(*password_) : std::string_view(),
+                                        user ? &user->password_hash : nullptr);
+  if (matched && password_ && user) granted_user_ = user->name;
+  if (password_) explicit_bzero(password_->data(), password_->size());
+  done_.store(true, std::memory_order_release);
+}
+
+std::unique_ptr<CatalogStore> LoginCheck::take_backend() { return std::move(backend_); }
+
+std::optional<LoginAttempt> read_login(const store::Site& site, std::span<const std::uint8_t> message) {
+  auto parsed = parse_login_request(message);
+  if (!parsed) return std::nullopt;
+  LoginAttempt attempt;
+  attempt.client_order = parsed->client_order;
+  std::optional<std::string> password = unscramble_login_text(parsed->request.password);
+  attempt.check = std::make_shared<LoginCheck>(site, parsed->request.user, std::move(password));
+  return attempt;
+}
+
+LoginOutcome judge_login(ServerContext& server, const LoginAttempt& attempt, std::uint32_t connection_id) {
+  LoginOutcome out;
+  out.client_order = attempt.client_order;
+  if (attempt.check->granted_user().empty()) {
     out.reply = error_reply(brenvox::err::kInvalidLogin);
     return out;
   }
   out.accepted = true;
-  out.user = user->name;
+  out.user = attempt.check->granted_user();
   out.reply = accepted_reply(server, connection_id,
-                             parsed->client_order == host_order() && !server.settings().big_endian_peer);
+                             attempt.client_order == host_order() && !server.settings().big_endian_peer);
   return out;
 }
 

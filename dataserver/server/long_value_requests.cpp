@@ -67,15 +67,27 @@ Reply handle_long_value(ServerConnection& c, std::span<const std::uint8_t> m) {
   const std::span<const std::uint8_t> segment = m.subspan(kLongSegmentDataOffset - t, length);
   const std::uint32_t total = long_field32(descriptor, kLongLengthAt);
   std::uint32_t entry;
+  LongValueStore::Outcome outcome;
   if (operation == long_op::kUploadFirst) {
     if (offset != 0) return refuse(c, brenvox::err::kRecordInconsistent, "a first segment not at the start");
-    entry = store.reserve(database, total);
+    entry = store.begin_upload(database, total, &outcome);
+    if (outcome == LongValueStore::Outcome::too_long)
+      return refuse(c, brenvox::err::kInsufficientSpaceDiskStorageMedium, "a value longer than the longest kept");
     if (entry == 0) return refuse(c, brenvox::err::kResourcesUnavailable, "no room for the value");
   } else {
     entry = long_field32(descriptor, kLongStoreEntryAt);
     if (store.length(entry, database) != total) return refuse(c, brenvox::err::kRecordInconsistent, "a segment of no value in upload");
   }
-  if (!store.write(entry, database, offset, segment)) return refuse(c, brenvox::err::kRecordInconsistent, "a segment outside its value");
+  switch (store.append(entry, database, offset, segment)) {
+    case LongValueStore::Outcome::taken:
+      break;
+    case LongValueStore::Outcome::store_full:
+      return refuse(c, brenvox::err::kInsufficientSpaceDiskStorageMedium, "the connection's long values past their room");
+    case LongValueStore::Outcome::misplaced:
+      return refuse(c, brenvox::err::kRecordInconsistent, "a segment not where its value's bytes end");
+    default:
+      return refuse(c, brenvox::err::kResourcesUnavailable, "a segment the store did not take");
+  }
   describe_entry(descriptor, database, entry, total);
   return long_descriptor_reply(descriptor);
 }
@@ -98,8 +110,8 @@ bool take_long_values(ServerConnection& c, std::uint32_t database, std::vector<q
     const auto entry = static_cast<std::uint32_t>(p.integer);
     const auto length = c.long_values().length(entry, database);
     const auto bytes = length ? c.long_values().read(entry, database, 0, *length) : std::nullopt;
-    if (!bytes) {
-      *why = "a long value that was never uploaded";
+    if (!bytes || bytes->size() != *length) {
+      *why = "a long value that was never uploaded in full";
       return false;
     }
     const std::string_view raw(reinterpret_cast<const char*>(bytes->data()), bytes->size());

@@ -1,4 +1,6 @@
-// The connection's long-value store on a private temporary database.
+// The connection's long-value store on a private temporary database: one
+// row per value with its announced length, and its bytes as the segments
+// that brought them.
 #include "dataserver/server/long_value_store.h"
 
 #include <algorithm>
@@ -12,13 +14,20 @@ namespace {
 constexpr const char* kSchema =
     "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
     "CREATE TABLE long_values (entry INTEGER PRIMARY KEY AUTOINCREMENT, database INTEGER NOT NULL,"
-    " bytes BLOB NOT NULL)";
-constexpr const char* kInsert = "INSERT INTO long_values (database, bytes) VALUES (?1, ?2)";
-constexpr const char* kReserve = "INSERT INTO long_values (database, bytes) VALUES (?1, zeroblob(?2))";
-constexpr const char* kOwner = "SELECT database FROM long_values WHERE entry = ?1";
-constexpr const char* kForget = "DELETE FROM long_values WHERE database = ?1";
-
-const store::ValueCell kCell{"long_values", "bytes", 0};
+    " length INTEGER NOT NULL);"
+    "CREATE TABLE segments (entry INTEGER NOT NULL, at INTEGER NOT NULL, size INTEGER NOT NULL,"
+    " bytes BLOB NOT NULL, PRIMARY KEY (entry, at))";
+constexpr const char* kNewEntry = "INSERT INTO long_values (database, length) VALUES (?1, ?2)";
+constexpr const char* kNewSegment = "INSERT INTO segments (entry, at, size, bytes) VALUES (?1, ?2, ?3, ?4)";
+constexpr const char* kEntry = "SELECT database, length FROM long_values WHERE entry = ?1";
+constexpr const char* kReceived = "SELECT coalesce(max(at + size), 0) FROM segments WHERE entry = ?1";
+constexpr const char* kSegmentsOfRange =
+    "SELECT at, bytes FROM segments WHERE entry = ?1 AND at < ?3 AND at + size > ?2 ORDER BY at";
+constexpr const char* kBytesOfDatabase =
+    "SELECT coalesce(sum(size), 0) FROM segments WHERE entry IN (SELECT entry FROM long_values WHERE database = ?1)";
+constexpr const char* kForgetSegments =
+    "DELETE FROM segments WHERE entry IN (SELECT entry FROM long_values WHERE database = ?1)";
+constexpr const char* kForgetEntries = "DELETE FROM long_values WHERE database = ?1";
 
 // Entries are numbered from 1 and must fit the descriptor's 32-bit field.
 // A number is never given twice (AUTOINCREMENT), so the descriptor of a
@@ -30,73 +39,119 @@ std::uint32_t entry_of(const store::Connection& db) {
 
 }  // namespace
 
-LongValueStore::LongValueStore() = default;
+LongValueStore::LongValueStore(LongValueCaps caps) : caps_(caps) {}
 LongValueStore::~LongValueStore() = default;
 
 store::Connection* LongValueStore::open() {
   if (db_) return db_.get();
   auto db = store::open_scratch(nullptr);
   if (!db || !db->execute(kSchema, nullptr)) return nullptr;
+  caps_.longest_value = std::min(caps_.longest_value, db->longest_value());
   db_ = std::move(db);
   return db_.get();
 }
 
-std::uint32_t LongValueStore::keep(std::uint32_t database, std::span<const std::uint8_t> bytes) {
-  store::Connection* db = open();
-  if (!db) return 0;
-  auto s = db->prepare(kInsert);
-  if (!s->ok()) return 0;
-  s->bind(1, std::int64_t{database}).bind_blob(2, bytes);
-  return s->step() == store::Step::done ? entry_of(*db) : 0;
+bool LongValueStore::add_segment(std::uint32_t entry, std::uint32_t at, std::span<const std::uint8_t> bytes) {
+  auto s = db_->prepare(kNewSegment);
+  if (!s->ok()) return false;
+  s->bind(1, std::int64_t{entry}).bind(2, std::int64_t{at}).bind(3, static_cast<std::int64_t>(bytes.size()));
+  s->bind_blob(4, bytes);
+  if (s->step() != store::Step::done) return false;
+  held_ += bytes.size();
+  return true;
 }
 
-std::uint32_t LongValueStore::reserve(std::uint32_t database, std::uint32_t length) {
+std::uint32_t LongValueStore::keep(std::uint32_t database, std::span<const std::uint8_t> bytes) {
+  if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) return 0;
+  Outcome why;
+  const std::uint32_t entry = begin_upload(database, static_cast<std::uint32_t>(bytes.size()), &why);
+  return entry != 0 && append(entry, database, 0, bytes) == Outcome::taken ? entry : 0;
+}
+
+std::uint32_t LongValueStore::begin_upload(std::uint32_t database, std::uint32_t length, Outcome* why) {
   store::Connection* db = open();
-  if (!db || length > db->longest_value()) return 0;
-  auto s = db->prepare(kReserve);
+  *why = Outcome::failed;
+  if (!db) return 0;
+  if (length > caps_.longest_value) {
+    *why = Outcome::too_long;
+    return 0;
+  }
+  auto s = db->prepare(kNewEntry);
   if (!s->ok()) return 0;
   s->bind(1, std::int64_t{database}).bind(2, std::int64_t{length});
-  return s->step() == store::Step::done ? entry_of(*db) : 0;
+  const std::uint32_t entry = s->step() == store::Step::done ? entry_of(*db) : 0;
+  if (entry != 0) *why = Outcome::taken;
+  return entry;
 }
 
 void LongValueStore::forget_database(std::uint32_t database) {
   if (!db_) return;
-  auto s = db_->prepare(kForget);
-  if (s->ok()) s->bind(1, std::int64_t{database}).step();
+  auto sum = db_->prepare(kBytesOfDatabase);
+  if (sum->ok() && sum->bind(1, std::int64_t{database}).step() == store::Step::row)
+    held_ -= std::min<std::uint64_t>(held_, static_cast<std::uint64_t>(sum->number(0)));
+  for (const char* sql : {kForgetSegments, kForgetEntries}) {
+    auto s = db_->prepare(sql);
+    if (s->ok()) s->bind(1, std::int64_t{database}).step();
+  }
 }
 
-std::optional<store::ValueCell> LongValueStore::cell(std::uint32_t entry, std::uint32_t database) {
-  store::Connection* db = open();
-  if (!db || entry == 0) return std::nullopt;
-  auto s = db->prepare(kOwner);
-  if (!s->ok()) return std::nullopt;
-  s->bind(1, std::int64_t{entry});
-  if (s->step() != store::Step::row || s->number(0) != database) return std::nullopt;
-  store::ValueCell cell = kCell;
-  cell.row = entry;
-  return cell;
+bool LongValueStore::owned(std::uint32_t entry, std::uint32_t database) {
+  return length(entry, database).has_value();
 }
 
 std::optional<std::uint32_t> LongValueStore::length(std::uint32_t entry, std::uint32_t database) {
-  const auto at = cell(entry, database);
-  const auto size = at ? db_->value_size(*at) : std::nullopt;
-  if (!size) return std::nullopt;
-  return static_cast<std::uint32_t>(*size);
+  store::Connection* db = open();
+  if (!db || entry == 0) return std::nullopt;
+  auto s = db->prepare(kEntry);
+  if (!s->ok()) return std::nullopt;
+  s->bind(1, std::int64_t{entry});
+  if (s->step() != store::Step::row || s->number(0) != database) return std::nullopt;
+  return static_cast<std::uint32_t>(s->number(1));
 }
 
-bool LongValueStore::write(std::uint32_t entry, std::uint32_t database, std::uint32_t offset,
-                           std::span<const std::uint8_t> bytes) {
-  const auto at = cell(entry, database);
-  return at && db_->write_value(*at, offset, bytes);
+std::optional<std::uint32_t> LongValueStore::received(std::uint32_t entry, std::uint32_t database) {
+  if (!owned(entry, database)) return std::nullopt;
+  auto s = db_->prepare(kReceived);
+  if (!s->ok()) return std::nullopt;
+  s->bind(1, std::int64_t{entry});
+  if (s->step() != store::Step::row) return std::nullopt;
+  return static_cast<std::uint32_t>(s->number(0));
+}
+
+LongValueStore::Outcome LongValueStore::append(std::uint32_t entry, std::uint32_t database, std::uint32_t offset,
+                                               std::span<const std::uint8_t> bytes) {
+  const auto total = length(entry, database);
+  const auto have = total ? received(entry, database) : std::nullopt;
+  if (!have) return Outcome::misplaced;
+  if (offset != *have || std::uint64_t{offset} + bytes.size() > *total) return Outcome::misplaced;
+  if (held_ + bytes.size() > caps_.most_bytes) return Outcome::store_full;
+  if (bytes.empty()) return Outcome::taken;
+  return add_segment(entry, offset, bytes) ? Outcome::taken : Outcome::failed;
 }
 
 std::optional<std::vector<std::uint8_t>> LongValueStore::read(std::uint32_t entry, std::uint32_t database,
                                                               std::uint32_t offset, std::uint32_t length) {
-  const auto at = cell(entry, database);
-  const auto size = at ? db_->value_size(*at) : std::nullopt;
-  if (!size || offset > *size) return std::nullopt;
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(std::min<std::uint64_t>(length, *size - offset)));
-  if (!out.empty() && !db_->read_value(*at, offset, out)) return std::nullopt;
+  const auto total = this->length(entry, database);
+  if (!total || offset > *total) return std::nullopt;
+  const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{offset} + length, *total);
+  auto s = db_->prepare(kSegmentsOfRange);
+  if (!s->ok()) return std::nullopt;
+  s->bind(1, std::int64_t{entry}).bind(2, std::int64_t{offset}).bind(3, static_cast<std::int64_t>(end));
+  std::vector<std::uint8_t> out;
+  out.reserve(static_cast<std::size_t>(end - offset));
+  std::uint64_t next = offset;
+  store::Step step;
+  while ((step = s->step()) == store::Step::row) {
+    const auto at = static_cast<std::uint64_t>(s->number(0));
+    const auto bytes = s->blob_view(1);
+    if (at > next) break;  // the bytes received end before the range does
+    const std::uint64_t from = next - at;
+    const std::uint64_t to = std::min<std::uint64_t>(bytes.size(), end - at);
+    if (to <= from) continue;
+    out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to));
+    next = at + to;
+  }
+  if (step == store::Step::error) return std::nullopt;
   return out;
 }
 

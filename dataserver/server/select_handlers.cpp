@@ -159,7 +159,7 @@ Reply handle_select(ServerConnection& c, std::span<const std::uint8_t> m) {
     return error_reply(brenvox::err::kResourcesUnavailable);
   }
   query::bind_parameters(*s->statement, q.parameters);
-  const StatementDeadline deadline(*db, request_abort_seconds(c, m));
+  const StatementDeadline deadline(*db, request_time_limit_ms(c, m));
   s->columns = std::move(q.columns);
   s->row_length = q.row_length;
   s->database = number;
@@ -179,7 +179,7 @@ Reply handle_page_fetch(ServerConnection& c, std::span<const std::uint8_t> m) {
   const std::uint32_t id = request_header_word(c, m, kFetchStatementOffset);
   OpenSelect* s = c.open_selects().find(id);
   if (!s) return error_reply(brenvox::err::kPageMismatch);
-  const StatementDeadline deadline(s->statement->connection(), request_abort_seconds(c, m));
+  const StatementDeadline deadline(s->statement->connection(), request_time_limit_ms(c, m));
   return next_block(c, nullptr, s, id, request_header_word(c, m, kRequestCapacityOffset), false);
 }
 

@@ -3,6 +3,7 @@
 
 #include "dataserver/server/backend_codes.h"
 #include "dataserver/server/database_access.h"
+#include "dataserver/server/login_checks.h"
 #include "dataserver/server/login_handler.h"
 #include "dataserver/server/long_value_store.h"
 #include "dataserver/server/open_selects.h"
@@ -58,7 +59,8 @@ ServerConnection::ServerConnection(ServerContext& server, PeerLink& link, brenvo
       id_(server.next_connection_id()),
       databases_(std::make_unique<ConnectionDatabases>(server.site())),
       open_selects_(std::make_unique<OpenSelects>()),
-      long_values_(std::make_unique<LongValueStore>()) {}
+      long_values_(std::make_unique<LongValueStore>(
+          LongValueCaps{server.settings().max_long_value_bytes, server.settings().max_long_value_store_bytes})) {}
 
 // Its backend connections close with it, and with them its transactions.
 ServerConnection::~ServerConnection() { server_.note_lock_release(); }
@@ -77,32 +79,57 @@ bool ServerConnection::receive(Stream stream, std::span<const std::uint8_t> mess
   return message.size() + kMessageTransportBytes >= kOobPayloadOffset;
 }
 
-bool ServerConnection::receive_in_band(std::span<const std::uint8_t> message) {
-  if (finished_) return false;
-  if (!backend_) {
-    std::string error;
-    auto backend = server_.site().open_catalog(&error);
-    if (!backend) {
-      server_.log("connection %u: %s", id_, error.c_str());
-      link_.send(Stream::in_band, error_reply(brenvox::err::kResourcesUnavailable));
-      finished_ = true;
-      return true;
-    }
-    auto outcome = handle_login(server_, *backend, id_, message);
-    if (!outcome) return false;
-    link_.send(Stream::in_band, std::move(outcome->reply));
-    if (!outcome->accepted) {
-      // One try per connection: the client closes after a refusal anyway.
-      server_.log("connection %u: login refused", id_);
-      finished_ = true;
-      return true;
-    }
-    user_ = outcome->user;
-    client_order_ = outcome->client_order;
-    backend_ = std::move(backend);
-    server_.log("connection %u: %s logged in", id_, user_.c_str());
+bool ServerConnection::receive_login(std::span<const std::uint8_t> message) {
+  // The client waits for the answer to its login before it sends more.
+  if (pending_login_) return false;
+  auto attempt = read_login(server_.site(), message);
+  if (!attempt) return false;
+  LoginChecks* checks = link_.login_checks();
+  if (!checks) {
+    attempt->check->run();
+    answer_login(*attempt);
     return true;
   }
+  if (!checks->submit(link_.peer_address(), attempt->check)) {
+    server_.log("connection %u: login refused, its address has too many waiting", id_);
+    link_.send(Stream::in_band, error_reply(brenvox::err::kNoConnectionsAvailable));
+    finished_ = true;
+    return true;
+  }
+  pending_login_ = std::make_unique<LoginAttempt>(std::move(*attempt));
+  return true;
+}
+
+void ServerConnection::finish_login_check() {
+  if (!pending_login_ || !pending_login_->check->done()) return;
+  const std::unique_ptr<LoginAttempt> attempt = std::move(pending_login_);
+  answer_login(*attempt);
+}
+
+void ServerConnection::answer_login(const LoginAttempt& attempt) {
+  if (attempt.check->failed()) {
+    server_.log("connection %u: %s", id_, attempt.check->error().c_str());
+    link_.send(Stream::in_band, error_reply(brenvox::err::kResourcesUnavailable));
+    finished_ = true;
+    return;
+  }
+  LoginOutcome outcome = judge_login(server_, attempt, id_);
+  link_.send(Stream::in_band, std::move(outcome.reply));
+  if (!outcome.accepted) {
+    // One try per connection: the client closes after a refusal anyway.
+    server_.log("connection %u: login refused", id_);
+    finished_ = true;
+    return;
+  }
+  user_ = outcome.user;
+  client_order_ = outcome.client_order;
+  backend_ = attempt.check->take_backend();
+  server_.log("connection %u: %s logged in", id_, user_.c_str());
+}
+
+bool ServerConnection::receive_in_band(std::span<const std::uint8_t> message) {
+  if (finished_) return false;
+  if (!backend_) return receive_login(message);
   if (message.size() < kRequestHeaderBytes) return false;
   std::vector<std::uint8_t> decoded;
   if (server_.settings().big_endian_peer) {

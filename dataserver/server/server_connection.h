@@ -24,6 +24,7 @@ namespace dataserver {
 
 class CatalogStore;
 class ConnectionDatabases;
+struct LoginAttempt;
 class LongValueStore;
 class OpenSelects;
 class ServerContext;
@@ -45,6 +46,10 @@ class ServerConnection {
   // True once the connection has nothing more to do than send what is
   // queued (a refused login).
   bool finished() const { return finished_; }
+  // True once the client has sent its login, whether or not it is judged.
+  bool login_sent() const { return backend_ || pending_login_ || finished_; }
+  // Answers the login once the pool has checked its password.
+  void finish_login_check();
   // Tells the client out of band that the server ends the connection.
   void terminate(brenvox::ErrorCode reason);
   // True while a request waits for a lock another connection holds (only
@@ -58,6 +63,9 @@ class ServerConnection {
 
   std::uint32_t id() const { return id_; }
   bool logged_in() const { return backend_ != nullptr; }
+  // The client's wait for a reply that bounds the work on each request; 0
+  // for none (see PeerLink).
+  std::uint32_t reply_wait_ms() const { return link_.reply_wait_ms(); }
   const std::string& user() const { return user_; }
   // The client's byte order, found at the login: its requests are read in it.
   brenvox::wire::ByteOrder client_order() const { return client_order_; }
@@ -81,12 +89,16 @@ class ServerConnection {
   // Runs one request and sends its reply; false, with nothing sent, when it
   // met a lock that the transport's loop is to retry within its wait.
   bool answer(std::span<const std::uint8_t> request, const LockWait& wait);
+  bool receive_login(std::span<const std::uint8_t> message);
+  void answer_login(const LoginAttempt& attempt);
 
   ServerContext& server_;
   PeerLink& link_;
   brenvox::ErrorCode category_;
   std::uint32_t id_;
   std::unique_ptr<CatalogStore> backend_;  // set once logged in
+  // A login that the pool checks.
+  std::unique_ptr<LoginAttempt> pending_login_;
   std::string user_;
   brenvox::wire::ByteOrder client_order_ = brenvox::wire::host_order();
   bool finished_ = false;

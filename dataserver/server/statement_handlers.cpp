@@ -114,7 +114,13 @@ Reply test_reply(ServerConnection& c, const Tokens& t, const std::vector<const T
     return m;
   }
   if (what == "delay") {
+    // Work that runs into the client's wait stops there, as a statement does.
     const auto ms = std::clamp<std::int64_t>(n(1), 0, c.server().settings().test_delay_max_ms);
+    const std::uint32_t limit = c.reply_wait_ms();
+    if (limit != 0 && ms > limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(limit));
+      return error_reply(brenvox::err::kAbortTimeout);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     return done_reply(false);
   }

@@ -47,12 +47,15 @@ bool read_statement_request(const ServerConnection& c, std::span<const std::uint
                                             c.client_order(), statement) == 0;
 }
 
-std::uint32_t request_abort_seconds(const ServerConnection& c, std::span<const std::uint8_t> m) {
-  return request_header_word(c, m, kAbortTimeOffset);
+std::uint32_t request_time_limit_ms(const ServerConnection& c, std::span<const std::uint8_t> m) {
+  const std::uint32_t seconds = std::min(request_header_word(c, m, kAbortTimeOffset), kLongestSeconds);
+  const std::uint32_t reply_wait = c.reply_wait_ms();
+  if (seconds == 0) return reply_wait;
+  return reply_wait == 0 ? seconds * 1000 : std::min(seconds * 1000, reply_wait);
 }
 
-StatementDeadline::StatementDeadline(store::Connection& db, std::uint32_t seconds) : db_(db) {
-  if (seconds != 0) db_.set_time_limit(std::min(seconds, kLongestSeconds) * 1000);
+StatementDeadline::StatementDeadline(store::Connection& db, std::uint32_t ms) : db_(db) {
+  if (ms != 0) db_.set_time_limit(ms);
 }
 
 StatementDeadline::~StatementDeadline() { db_.set_time_limit(0); }

@@ -1,5 +1,5 @@
 // What every packed-statement request shares: reading its record from the
-// message, the request's abort time as a bound on the backend's work, and stepping a statement
+// message, the request's time limit as a bound on the backend's work, and stepping a statement
 // with the code to answer when it fails.
 #pragma once
 
@@ -23,14 +23,17 @@ std::uint32_t request_header_word(const ServerConnection& c, std::span<const std
 bool read_statement_request(const ServerConnection& c, std::span<const std::uint8_t> m,
                             brenvox::StatementRecord& statement);
 
-// The seconds a request may run, from its header; 0 for no limit.
-std::uint32_t request_abort_seconds(const ServerConnection& c, std::span<const std::uint8_t> m);
+// The milliseconds a request may run: its header's abort time, within the
+// client's wait for the reply where the server works on the client's
+// thread; 0 for no limit.
+std::uint32_t request_time_limit_ms(const ServerConnection& c, std::span<const std::uint8_t> m);
 
-// The request's abort time bounds the backend's work on it, so that one
-// runaway statement cannot hold the server's other connections.
+// The request's time limit bounds the backend's work on it, so that one
+// runaway statement cannot hold the server's other connections, nor an
+// in-process client past its wait.
 class StatementDeadline {
  public:
-  StatementDeadline(store::Connection& db, std::uint32_t seconds);
+  StatementDeadline(store::Connection& db, std::uint32_t ms);
   ~StatementDeadline();
   StatementDeadline(const StatementDeadline&) = delete;
   StatementDeadline& operator=(const StatementDeadline&) = delete;

@@ -2,6 +2,7 @@
 #include "dataserver/server/tcp_client.h"
 
 #include <errno.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,13 +19,21 @@ namespace {
 constexpr std::size_t kReadChunk = 64 * 1024;
 }
 
-TcpClient::TcpClient(ServerContext& server, int fd)
+TcpClient::TcpClient(ServerContext& server, int fd, LoginChecks& checks, std::uint32_t address)
     : fd_(fd),
+      checks_(checks),
+      address_(address),
       reader_(server.settings().max_message_bytes, brenvox::wire::kOobBufferBytes - brenvox::wire::kMessageTransportBytes),
       login_deadline_(brenvox::clock_tick() + static_cast<std::uint32_t>(server.settings().login_wait_ms)),
       connection_(server, *this, brenvox::err::kCategoryTcp) {}
 
 TcpClient::~TcpClient() { ::close(fd_); }
+
+bool TcpClient::idle() const {
+  if (connection_.login_sent()) return false;
+  int unread = 0;
+  return ::ioctl(fd_, FIONREAD, &unread) != 0 || unread == 0;
+}
 
 void TcpClient::queue_frame(FrameKind kind, const std::uint8_t* body, std::size_t length) {
   // Written bytes are dropped from the front only when the queue is empty,

@@ -1,5 +1,5 @@
-// One client socket of the TCP transport: its frame reader, its queue of
-// framed bytes to write, and its ServerConnection.
+// One client socket of the TCP transport: its address, its frame reader,
+// its queue of framed bytes to write, and its ServerConnection.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,9 @@ namespace dataserver {
 
 class TcpClient : public PeerLink {
  public:
-  TcpClient(ServerContext& server, int fd);
+  // checks: the loop's password-check pool; address: the client's IPv4
+  // address in host order.
+  TcpClient(ServerContext& server, int fd, LoginChecks& checks, std::uint32_t address);
   ~TcpClient() override;
   TcpClient(const TcpClient&) = delete;
   TcpClient& operator=(const TcpClient&) = delete;
@@ -31,14 +33,25 @@ class TcpClient : public PeerLink {
   bool write_ready();
   // True when the connection is done and everything queued has gone.
   bool done() const { return connection_.finished() && !wants_write(); }
+  // True while the client has sent no login and nothing of it waits unread
+  // in the socket: a newcomer may push it out.
+  bool idle() const;
+  // Set when the loop is to close the client at the end of its turn.
+  bool dropped() const { return dropped_; }
+  void drop() { dropped_ = true; }
 
   void send(Stream stream, std::vector<std::uint8_t> message) override;
   bool waits_for_locks_in_loop() const override { return true; }
+  LoginChecks* login_checks() const override { return &checks_; }
+  std::uint32_t peer_address() const override { return address_; }
 
  private:
   void queue_frame(brenvox::wire::FrameKind kind, const std::uint8_t* body, std::size_t length);
 
   int fd_;
+  LoginChecks& checks_;
+  std::uint32_t address_;
+  bool dropped_ = false;
   FrameReader reader_;
   std::vector<std::uint8_t> out_;
   std::size_t sent_ = 0;

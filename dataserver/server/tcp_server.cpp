@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "dataserver/server/ipc_server.h"
@@ -31,8 +33,9 @@ namespace {
 // processes hold.
 constexpr int kLoginCheckMs = 1000;
 constexpr int kLockRetryMs = 10;
-// The stop, listener and ipc descriptors come before the clients' sockets.
-constexpr std::size_t kFixedFds = 3;
+// The stop, listener, ipc and login-check descriptors come before the
+// clients' sockets.
+constexpr std::size_t kFixedFds = 4;
 
 // Resolves host to an IPv4 address; false when it names none.
 bool resolve_ipv4(const std::string& host, in_addr* out) {
@@ -61,7 +64,10 @@ void refuse(int fd, brenvox::ErrorCode reason) {
 }  // namespace
 
 TcpServer::TcpServer(ServerContext& server, int listen_fd, std::uint16_t port)
-    : server_(server), listen_fd_(listen_fd), port_(port) {}
+    : server_(server),
+      listen_fd_(listen_fd),
+      port_(port),
+      login_checks_(server.settings().login_check_threads, server.settings().login_checks_per_address) {}
 
 TcpServer::~TcpServer() {
   clients_.clear();
@@ -101,19 +107,62 @@ std::unique_ptr<TcpServer> TcpServer::listen(ServerContext& server, const std::s
 
 void TcpServer::accept_clients() {
   for (;;) {
-    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    const int fd = ::accept4(listen_fd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;  // EAGAIN, or a client that went before it was taken
-    if (clients_.size() >= server_.settings().max_connections) {
+    const std::uint32_t address = ntohl(peer.sin_addr.s_addr);
+    if (!make_room(address)) {
       refuse(fd, brenvox::err::kNoConnectionsAvailable);
       continue;
     }
     const int on = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    auto client = std::make_unique<TcpClient>(server_, fd);
+    auto client = std::make_unique<TcpClient>(server_, fd, login_checks_, address);
     client->connection().accept();
     client->write_ready();
     clients_.push_back(std::move(client));
   }
+}
+
+// A client that logs in sends its login at once, so idle ones are few: past the limit for one address, or for all, or when every
+// slot is taken, the oldest of them goes (of the newcomer's own address
+// first, else of the address that has the most) and the newcomer gets its
+// turn. False when every slot holds a client that has sent its login.
+bool TcpServer::make_room(std::uint32_t address) {
+  const ServerSettings& settings = server_.settings();
+  std::map<std::uint32_t, std::size_t> idle;  // by address
+  std::size_t idle_total = 0, live = 0;
+  for (const auto& c : clients_) {
+    if (c->dropped()) continue;
+    ++live;
+    if (!c->connection().login_sent()) {
+      ++idle[c->peer_address()];
+      ++idle_total;
+    }
+  }
+  std::optional<std::uint32_t> from;
+  if (idle[address] >= settings.max_idle_per_address) {
+    from = address;
+  } else if (idle_total >= settings.max_idle_connections || live >= settings.max_connections) {
+    const auto most = std::max_element(idle.begin(), idle.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (most->second > 0) from = most->first;
+  }
+  if (!from) return live < settings.max_connections;
+  for (const auto& c : clients_) {
+    if (!c->dropped() && c->idle() && c->peer_address() == *from) {
+      server_.log("connection %u: dropped for a newcomer before it logged in", c->connection().id());
+      c->drop();
+      return true;
+    }
+  }
+  return live < settings.max_connections;
+}
+
+void TcpServer::finish_login_checks() {
+  login_checks_.take_wake();
+  for (auto& c : clients_) c->connection().finish_login_check();
 }
 
 void TcpServer::run(int stop_fd, IpcServer* ipc) {
@@ -130,6 +179,7 @@ void TcpServer::run(int stop_fd, IpcServer* ipc) {
     // poll passes over negative descriptors: no listener, no ipc.
     fds.push_back({listen_fd_, POLLIN, 0});
     fds.push_back({ipc ? ipc->wake_fd() : -1, POLLIN, 0});
+    fds.push_back({login_checks_.wake_fd(), POLLIN, 0});
     if (ipc) {
       waiting.clear();
       ipc->waiting_connections(&waiting);
@@ -147,7 +197,7 @@ void TcpServer::run(int stop_fd, IpcServer* ipc) {
       break;
     }
     if (fds[0].revents) break;
-    if (fds[1].revents & POLLIN) accept_clients();
+    if (fds[3].revents & POLLIN) finish_login_checks();
     if (ipc) ipc->serve();
     // Waiting requests run again once a lock may have been released here,
     // and at least every kLockRetryMs for locks that other processes hold.
@@ -169,6 +219,7 @@ void TcpServer::run(int stop_fd, IpcServer* ipc) {
     }
     for (std::size_t i = 0; i < polled.size(); ++i) {
       TcpClient* c = polled[i];
+      if (c->dropped()) continue;
       const short ev = fds[i + kFixedFds].revents;
       bool keep = true;
       if (ev & (POLLIN | POLLHUP | POLLERR)) keep = c->read_ready();
@@ -176,10 +227,12 @@ void TcpServer::run(int stop_fd, IpcServer* ipc) {
       if (keep && c->done()) keep = false;
       if (keep && !c->connection().logged_in() && brenvox::tick_reached(brenvox::clock_tick(), c->login_deadline()))
         keep = false;
-      if (!keep) {
-        clients_.remove_if([c](const std::unique_ptr<TcpClient>& p) { return p.get() == c; });
-      }
+      if (!keep) c->drop();
     }
+    // Newcomers come after what the clients sent, so that a login that has
+    // arrived is read before its connection could look idle to them.
+    if (fds[1].revents & POLLIN) accept_clients();
+    clients_.remove_if([](const std::unique_ptr<TcpClient>& c) { return c->dropped(); });
   }
   if (ipc) ipc->shut_down();
   shut_down();

@@ -2,7 +2,10 @@
 // poll loop over every client socket. Frames are read through FrameReader
 // and handed to each client's ServerConnection; what a connection queues is
 // framed and written as the socket allows. A client that breaks the
-// protocol or resets its socket is dropped alone.
+// protocol or resets its socket is dropped alone. Login passwords are
+// checked by a pool beside the loop, and clients that have not logged in
+// yet are kept few, and few per address, so that neither idle sockets nor
+// a flood of logins keep others out.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "dataserver/server/login_checks.h"
 #include "dataserver/server/server_context.h"
 
 namespace dataserver {
@@ -40,11 +44,14 @@ class TcpServer {
  private:
   TcpServer(ServerContext& server, int listen_fd, std::uint16_t port);
   void accept_clients();
+  bool make_room(std::uint32_t address);
+  void finish_login_checks();
   void shut_down();
 
   ServerContext& server_;
   int listen_fd_;
   std::uint16_t port_;
+  LoginChecks login_checks_;
   std::list<std::unique_ptr<TcpClient>> clients_;
 };
 

@@ -1,12 +1,13 @@
 // The dataserver program end to end over loopback TCP: its commands, login
-// accepted and refused, protocol breakers dropped alone, a database opened
+// accepted and refused, protocol breakers dropped alone, idle sockets and
+// floods of wrong passwords that keep no one out, a database opened
 // through the reply that asks for more room, a SELECT answered page by
 // page, and the terminate message at shutdown.
 #include <gtest/gtest.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <thread>
+#include <chrono>
+#include <memory>
 
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/server/database_open_handlers.h"
@@ -18,6 +19,7 @@
 #include "dataserver/server/tests/temp_data_folder.h"
 #include "dataserver/store/database_names.h"
 #include "dataserver/tests/server_process.h"
+#include "dataserver/tests/serving_thread.h"
 #include "dataserver/tests/wire_client.h"
 #include "engine/base/error_codes.h"
 #include "engine/wire/byte_fields.h"
@@ -160,24 +162,91 @@ TEST_F(ServeTest, ProtocolBreakersAreDroppedAloneAndTheServerGoesOn) {
 
 TEST(DataserverServe, AClientThatDoesNotLogInIsDropped) {
   testing::TempDataFolder folder;
-  std::string error;
   ServerSettings settings;
   settings.login_wait_ms = 200;
-  auto server = ServerContext::open(folder.dir(), settings, &error);
-  ASSERT_TRUE(server) << error;
-  auto tcp = TcpServer::listen(*server, "127.0.0.1", 0, &error);
-  ASSERT_TRUE(tcp) << error;
-  const int stop_fd = eventfd(0, EFD_CLOEXEC);
-  std::thread serving([&] { tcp->run(stop_fd); });
-  {
-    WireClient idle(tcp->port());
-    ASSERT_TRUE(idle.handshake());
-    EXPECT_TRUE(idle.closed_by_peer(5000));
+  testing::ServingThread server(folder.dir(), settings);
+  ASSERT_NE(server.port(), 0);
+  WireClient idle(server.port());
+  ASSERT_TRUE(idle.handshake());
+  EXPECT_TRUE(idle.closed_by_peer(5000));
+}
+
+// Logs in as op1 and answers how long the login took; -1 when it failed.
+double login_seconds(WireClient& c, const char* password = "pw1") {
+  const auto start = std::chrono::steady_clock::now();
+  if (!c.handshake() || !c.send_frame(FrameKind::in_band, testing::login_message("op1", password))) return -1;
+  auto reply = c.read_frame();
+  if (!reply || reply_of(*reply).kind != static_cast<std::uint8_t>(ReplyKind::done)) return -1;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Sockets that never log in, from another address or from the client's
+// own, and more of them than there are connections, never keep out a
+// client that logs in at once.
+TEST(DataserverServe, IdleSocketsCannotKeepALoginOut) {
+  for (const char* idle_from : {"127.0.0.2", "127.0.0.1"}) {
+    SCOPED_TRACE(idle_from);
+    testing::TempDataFolder folder;
+    ServerSettings settings;
+    settings.log_connections = false;
+    settings.max_connections = 16;
+    settings.max_idle_connections = 8;
+    settings.max_idle_per_address = 4;
+    testing::ServingThread server(folder.dir(), settings);
+    ASSERT_NE(server.port(), 0);
+    std::vector<std::unique_ptr<WireClient>> idle;
+    for (int i = 0; i < 40; ++i) {
+      idle.push_back(std::make_unique<WireClient>(server.port(), idle_from));
+      ASSERT_TRUE(idle.back()->connected());
+      idle.back()->handshake();
+    }
+    WireClient c(server.port());
+    const double took = login_seconds(c);
+    EXPECT_GE(took, 0) << "the login failed";
+    EXPECT_LT(took, 1.0);
   }
-  const std::uint64_t one = 1;
-  ASSERT_EQ(write(stop_fd, &one, sizeof one), static_cast<ssize_t>(sizeof one));
-  serving.join();
-  close(stop_fd);
+}
+
+// Password checks run beside the serving loop: a flood of wrong passwords
+// from one address neither stalls a logged-in client's requests nor keeps
+// another address's login waiting behind it, and past its share of the
+// checks the flood is refused at once.
+TEST(DataserverServe, AFloodOfWrongPasswordsHoldsNoOneElse) {
+  testing::TempDataFolder folder;
+  ServerSettings settings;
+  settings.log_connections = false;
+  settings.login_check_threads = 1;
+  settings.login_checks_per_address = 4;
+  testing::ServingThread server(folder.dir(), settings);
+  ASSERT_NE(server.port(), 0);
+  WireClient bystander(server.port());
+  ASSERT_GE(login_seconds(bystander), 0);
+
+  std::vector<std::unique_ptr<WireClient>> flood;
+  for (int i = 0; i < 60; ++i) {
+    flood.push_back(std::make_unique<WireClient>(server.port(), "127.0.0.2"));
+    ASSERT_TRUE(flood.back()->handshake());
+    ASSERT_TRUE(flood.back()->send_frame(FrameKind::in_band, testing::login_message("op1", "nope")));
+  }
+
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(bystander.send_frame(FrameKind::in_band, testing::close_request(999)));
+  ASSERT_TRUE(bystander.read_frame());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  WireClient other(server.port(), "127.0.0.3");
+  const double took = login_seconds(other);
+  EXPECT_GE(took, 0) << "the login failed";
+  EXPECT_LT(took, 1.0);
+
+  int refused_at_once = 0;
+  for (auto& f : flood) {
+    auto reply = f->read_frame();
+    ASSERT_TRUE(reply) << "flood login " << (&f - flood.data());
+    const brenvox::ErrorCode code = status_code(reply_of(*reply).error_24);
+    EXPECT_TRUE(code == brenvox::err::kInvalidLogin || code == brenvox::err::kNoConnectionsAvailable) << code;
+    refused_at_once += code == brenvox::err::kNoConnectionsAvailable;
+  }
+  EXPECT_GT(refused_at_once, 0);
 }
 
 TEST_F(ServeTest, ShutdownSendsEveryClientATerminate) {

@@ -17,8 +17,9 @@ struct ReceivedFrame {
 
 class WireClient {
  public:
-  // Connects to 127.0.0.1:port; connected() tells whether it worked.
-  explicit WireClient(std::uint16_t port);
+  // Connects to 127.0.0.1:port, from the loopback address from (any of
+  // 127.0.0.0/8) when one is given; connected() tells whether it worked.
+  explicit WireClient(std::uint16_t port, const char* from = nullptr);
   ~WireClient();
   WireClient(const WireClient&) = delete;
   WireClient& operator=(const WireClient&) = delete;

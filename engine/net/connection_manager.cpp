@@ -11,9 +11,6 @@
 namespace brenvox::net {
 namespace {
 
-
-constexpr int kIdleWaitMs = 1;
-
 void ready_clear() {
   engine().ready_head = 0;
   engine().ready_tail = 0;
@@ -153,7 +150,7 @@ void conn_break_done(std::uint32_t number, StatusWord status, std::uint32_t) {
   if (ConnectionRecord* r = connection_record(number)) r->break_status = static_cast<std::int32_t>(status);
 }
 
-void yield_wait() { socket_wait(0); }
+void sleep_on_sockets() { socket_wait(kIdleWaitMs); }
 
 // The outcome of an open that its caller waits for.
 struct OpenWait {
@@ -203,7 +200,7 @@ StatusWord conn_open(std::uint32_t* connection, const char* protocol, const char
   }
   // The drivers notice a failed channel; the limit covers a silent server.
   const std::uint32_t deadline = clock_tick() + protocol_settings().wait_limit_ms;
-  while (!wait.done && !tick_reached(clock_tick(), deadline)) conn_poll();
+  while (!wait.done && !tick_reached(clock_tick(), deadline)) cl_idle_poll(true);
   if (!wait.done) wait.status = protocol_error_word(protocol_number(protocol), err::kConnectionLost);
   r = connection_record(number);
   if (wait.status == 0) {
@@ -310,7 +307,7 @@ IdleRoutine protocol_idle_hook(std::uint32_t connection) {
     case kProtocolPpc:
     case kProtocolIpc:
     case kProtocolAdm:
-      return yield_wait;
+      return sleep_on_sockets;
     default:
       return nullptr;
   }

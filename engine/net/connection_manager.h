@@ -40,7 +40,8 @@ int conn_poll();
 // The engine's idle poll; waits up to 1 ms for a socket when nothing
 // happened and the library option allows it.
 void cl_idle_poll(bool may_wait);
-// The wait routine for conn_send_break: a yield for tcp, none for mem.
+// The wait routine for conn_send_break: a short sleep on the sockets for
+// tcp, none for mem.
 using IdleRoutine = void (*)();
 IdleRoutine protocol_idle_hook(std::uint32_t connection);
 const char* conn_protocol_name(std::uint32_t connection);

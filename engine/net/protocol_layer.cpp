@@ -9,6 +9,7 @@
 #include "engine/base/error_codes.h"
 #include "engine/net/ipc/ipc_driver.h"
 #include "engine/net/mem/mem_driver.h"
+#include "engine/net/socket_wait.h"
 #include "engine/net/tcp/tcp_driver.h"
 #include "engine/session/engine_state.h"
 #include "engine/wire/byte_fields.h"
@@ -125,9 +126,9 @@ void acceptance_done(DriverHandle, std::uintptr_t context, std::uint32_t, ErrorC
   wait->done = true;
 }
 
-void poll_drivers_once() {
-  for (ProtocolDescriptor* d = layer_state().drivers; d; d = d->next)
-    if (d->poll) d->poll();
+// One turn of a wait on the drivers: a silent peer costs a sleep, not a spin.
+void poll_drivers_or_sleep() {
+  if (protocol_poll_all() == 0) socket_wait(kIdleWaitMs);
 }
 
 void close_channel(ConnectionRecord* r) {
@@ -273,7 +274,7 @@ StatusWord protocol_open(const char* protocol, std::uint32_t connection, const c
       // The driver's own failure detection normally ends this wait; the
       // limit keeps a silent peer from holding the session for ever.
       const std::uint32_t deadline = clock_tick() + layer_state().settings.wait_limit_ms;
-      while (!wait.done && !tick_reached(clock_tick(), deadline)) poll_drivers_once();
+      while (!wait.done && !tick_reached(clock_tick(), deadline)) poll_drivers_or_sleep();
       StatusWord word = wait.local_failure;
       if (!wait.done) word = protocol_error_word(family, err::kConnectionLost);
       else if (!word) word = wire::load_u32(wait.word, wire::ByteOrder::big);

@@ -10,6 +10,9 @@ namespace brenvox::net {
 
 // At most this many sockets per list; more are counted but not watched.
 constexpr std::size_t kMaxWatchedSockets = 64;
+// A wait on the drivers sleeps this long on the sockets between polls that
+// found nothing: short, for drivers without a socket, yet no spinning.
+constexpr int kIdleWaitMs = 1;
 
 void socket_watch(int socket, bool read, bool write);
 void socket_unwatch(int socket, bool read, bool write);

@@ -1,11 +1,15 @@
 // Long-value requests on a logged-in connection: a value uploaded in
 // segments reads back byte for byte in segments, every descriptor a client
 // sends is checked (open database, the connection's own entry, the range,
-// the operation), and closing a database frees its values for good.
+// the operation), an upload takes disk space only as its bytes arrive and
+// within the server's caps, and closing a database frees its values for
+// good.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <variant>
 
@@ -62,7 +66,12 @@ class LongValueTest : public ::testing::Test {
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(load_fixture_into(folder.dir(), "demo", kFixture, "op1", &error)) << error;
-    server = ServerContext::open(folder.dir(), ServerSettings{}, &error);
+    restart(ServerSettings{});
+  }
+  void restart(const ServerSettings& settings) {
+    std::string error;
+    server.reset();
+    server = ServerContext::open(folder.dir(), settings, &error);
     ASSERT_TRUE(server) << error;
   }
   std::unique_ptr<ServerConnection> open_on(RecordingLink& via) {
@@ -147,6 +156,76 @@ TEST_F(LongValueTest, AValueUploadedInSegmentsReadsBackInSegments) {
   auto middle = std::get<std::vector<std::uint8_t>>(read(*c, link, d.data(), 50000, 10));
   EXPECT_EQ(middle, std::vector<std::uint8_t>(bytes.begin() + 50000, bytes.begin() + 50010));
   EXPECT_TRUE(std::get<std::vector<std::uint8_t>>(read(*c, link, d.data(), 100000, 10)).empty());
+}
+
+// The disk space of this process's temporary files, which are removed
+// while open: where the backend keeps a connection's long values.
+std::uint64_t temporary_disk_bytes() {
+  std::uint64_t total = 0;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+    struct stat st {};
+    if (!ec && target.ends_with(" (deleted)") && ::stat(fd.path().c_str(), &st) == 0)
+      total += static_cast<std::uint64_t>(st.st_blocks) * 512;
+  }
+  return total;
+}
+
+TEST_F(LongValueTest, AnAnnouncedValueTakesSpaceOnlyAsItsBytesArrive) {
+  ServerSettings settings;
+  settings.max_long_value_bytes = 1000000000;
+  restart(settings);
+  RecordingLink link;
+  auto c = open_on(link);
+  const std::uint64_t before = temporary_disk_bytes();
+  auto d = local_value(999000000);
+  const std::vector<std::uint8_t> ten = pattern(10);
+  auto reply = ask(*c, link, long_request(long_op::kUploadFirst, d.data(), 0, 10, ten));
+  ASSERT_EQ(reply_kind(reply), kLongReplyKind) << reply_error(reply);
+  EXPECT_LT(temporary_disk_bytes() - before, 1u << 20);
+  std::copy_n(reply.begin() + (kLongReplyDescriptorOffset - t), kLongDescriptorBytes, d.begin());
+  // Segments follow one another: one that leaves a gap is refused.
+  EXPECT_EQ(reply_error(ask(*c, link, long_request(long_op::kUploadNext, d.data(), 500000000, 10, ten))),
+            err::kRecordInconsistent);
+  reply = ask(*c, link, long_request(long_op::kUploadNext, d.data(), 10, 10, ten));
+  ASSERT_EQ(reply_kind(reply), kLongReplyKind) << reply_error(reply);
+  auto front = std::get<std::vector<std::uint8_t>>(read(*c, link, d.data(), 0, 100));
+  std::vector<std::uint8_t> twice = ten;
+  twice.insert(twice.end(), ten.begin(), ten.end());
+  EXPECT_EQ(front, twice);  // what has arrived, and nothing made up after it
+}
+
+TEST_F(LongValueTest, UploadsPastTheServersCapsAreRefusedAsLackOfSpace) {
+  ServerSettings settings;
+  settings.max_long_value_bytes = 100000;
+  settings.max_long_value_store_bytes = 150000;
+  restart(settings);
+  RecordingLink link;
+  auto c = open_on(link);
+  const std::vector<std::uint8_t> ten(10, 7);
+  EXPECT_EQ(reply_error(ask(*c, link, long_request(long_op::kUploadFirst, local_value(100001).data(), 0, 10, ten))),
+            err::kInsufficientSpaceDiskStorageMedium);
+  const auto first = upload(*c, link, pattern(100000));
+  EXPECT_EQ(long_field16(first.data(), kLongInStoreAt), kLongInStore);
+  // The second value passes the connection's room in its second segment.
+  auto d = local_value(100000);
+  const std::vector<std::uint8_t> segment = pattern(kLongSegmentMax);
+  auto reply = ask(*c, link, long_request(long_op::kUploadFirst, d.data(), 0, kLongSegmentMax, segment));
+  ASSERT_EQ(reply_kind(reply), kLongReplyKind) << reply_error(reply);
+  std::copy_n(reply.begin() + (kLongReplyDescriptorOffset - t), kLongDescriptorBytes, d.begin());
+  EXPECT_EQ(reply_error(ask(*c, link, long_request(long_op::kUploadNext, d.data(), kLongSegmentMax, kLongSegmentMax,
+                                                   segment))),
+            err::kInsufficientSpaceDiskStorageMedium);
+  // Closing the database gives the room back.
+  EXPECT_EQ(reply_kind(ask(*c, link, close_request(database))), reply::kDone);
+  EXPECT_TRUE(c->receive(Stream::in_band, open_request(op::kOpenDatabase, "demo", kFirstOpenRoom)));
+  database = reply_word24(link.last);
+  const auto again = upload(*c, link, pattern(100000));
+  const std::vector<std::uint8_t> bytes = pattern(100000);
+  auto tail = read(*c, link, again.data(), 99000, 1000);
+  ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(tail));
+  EXPECT_EQ(std::get<std::vector<std::uint8_t>>(tail), std::vector<std::uint8_t>(bytes.begin() + 99000, bytes.end()));
 }
 
 TEST_F(LongValueTest, DescriptorsFromTheClientAreCheckedNotTrusted) {

@@ -8,6 +8,7 @@
 #include "dataserver/server/peer_link.h"
 #include "dataserver/server/server_connection.h"
 #include "engine/base/error_codes.h"
+#include "engine/net/protocol_layer.h"
 #include "platform/os/dirs.h"
 
 namespace brenvox::net {
@@ -43,6 +44,9 @@ class ChannelPeer : public InprocessPeer, public dataserver::PeerLink {
   // The client's sessions share this thread: one that waits for a lock must
   // not stop the one that holds it.
   bool waits_for_locks_in_loop() const override { return true; }
+  // The server answers inside the client's poll, so the client's wait for
+  // a reply can end only when the server's work does.
+  std::uint32_t reply_wait_ms() const override { return protocol_settings().wait_limit_ms; }
 
  private:
   dataserver::ServerConnection connection_;
