@@ -22,9 +22,10 @@ struct Member {
   int dispid = 0;
   std::string_view name;
   // A property has get and put; a method has call and its argument count.
+  // A put answers false and a call nullopt for arguments of no use to them.
   std::function<FormValue(Control&)> get;
   std::function<bool(Control&, const FormValue&)> put;
-  std::function<FormValue(Control&, std::span<const FormValue>)> call;
+  std::function<std::optional<FormValue>(Control&, std::span<const FormValue>)> call;
   std::size_t arguments = 0;
 };
 
@@ -58,8 +59,8 @@ class MemberTable {
     const Member<Control>* m = find(name);
     return m && m->put && m->put(control, value);
   }
-  // nullopt: no such method or another number of arguments. A method
-  // without a result answers Empty.
+  // nullopt: no such method, another number of arguments or arguments the
+  // method refuses. A method without a result answers Empty.
   std::optional<FormValue> call(Control& control, std::string_view name, std::span<const FormValue> args = {}) const {
     const Member<Control>* m = find(name);
     if (!m || !m->call || args.size() != m->arguments) return std::nullopt;

@@ -1,11 +1,9 @@
 // The query control's property sheet and about box (see control_dialogs.h).
 #include "controls/querycontrol/control_dialogs.h"
 
-#include <map>
-#include <mutex>
-
 #include "controls/querycontrol/query_control.h"
 #include "platform/forms/application.h"
+#include "platform/forms/shipped_form.h"
 
 // Generated at build time from the .form files, NUL included.
 namespace brenvox::corvinde {
@@ -21,21 +19,12 @@ namespace {
 
 using namespace brenvox::forms;
 
-const FormDefinition& shipped_definition(const char* file_name, const unsigned char* bytes, std::size_t size) {
-  static std::mutex guard;
-  static std::map<std::string, FormDefinition, std::less<>> read;
-  std::lock_guard lock(guard);
-  if (auto at = read.find(file_name); at != read.end()) return at->second;
-  const std::string_view text(reinterpret_cast<const char*>(bytes), size - 1);
-  return read.emplace(file_name, FormDefinition::parse(text, file_name, standard_control_kinds())).first->second;
-}
-
 constexpr char kPasswordChar = '*';
 
 }  // namespace
 
 PropertySheet::PropertySheet(Application& app, QueryControl& control)
-    : DefinedForm(app, shipped_definition("property_sheet.form", kForm_property_sheet, kForm_property_sheet_size)),
+    : DefinedForm(app, shipped_definition({"property_sheet.form", kForm_property_sheet, kForm_property_sheet_size})),
       pages(add<TabStrip>("SSTab1")),
       host(get<TextBox>("txtHost")),
       user(get<TextBox>("txtUtente")),
@@ -90,7 +79,7 @@ void PropertySheet::apply_to_control() {
 }
 
 AboutBox::AboutBox(Application& app)
-    : DefinedForm(app, shipped_definition("about_box.form", kForm_about_box, kForm_about_box_size)) {
+    : DefinedForm(app, shipped_definition({"about_box.form", kForm_about_box, kForm_about_box_size})) {
   get<CommandButton>("cmdOK").on_click = [this] { this->app().hide(*this); };
 }
 

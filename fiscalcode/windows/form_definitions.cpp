@@ -1,10 +1,8 @@
 // The shipped form definitions, read once each.
 #include "fiscalcode/windows/form_definitions.h"
 
-#include <map>
-#include <mutex>
-
 #include "fiscalcode/windows/pictures.h"
+#include "platform/forms/shipped_form.h"
 
 namespace brenvox::nerbal {
 
@@ -23,13 +21,7 @@ NERBAL_FORM(kForm_splash_form)
 
 namespace {
 
-struct ShippedForm {
-  std::string_view file_name;
-  const unsigned char* bytes;
-  std::size_t size;  // the NUL included
-};
-
-const ShippedForm kShippedForms[] = {
+const forms::ShippedForm kShippedForms[] = {
     {"main_window.form", kForm_main_window, kForm_main_window_size},
     {"generation_form.form", kForm_generation_form, kForm_generation_form_size},
     {"verification_form.form", kForm_verification_form, kForm_verification_form_size},
@@ -42,16 +34,8 @@ const ShippedForm kShippedForms[] = {
 }  // namespace
 
 const forms::FormDefinition& NerbalFormDefinition(std::string_view file_name) {
-  static std::mutex guard;
-  static std::map<std::string_view, forms::FormDefinition> read;
-  std::lock_guard lock(guard);
-  if (auto at = read.find(file_name); at != read.end()) return at->second;
-  for (const ShippedForm& form : kShippedForms) {
-    if (form.file_name != file_name) continue;
-    const std::string_view text(reinterpret_cast<const char*>(form.bytes), form.size - 1);
-    return read.emplace(form.file_name, forms::FormDefinition::parse(text, std::string(file_name),
-                                                                     forms::standard_control_kinds()))
-        .first->second;
+  for (const forms::ShippedForm& form : kShippedForms) {
+    if (form.file_name == file_name) return forms::shipped_definition(form);
   }
   throw forms::DefinitionError(std::string(file_name), 0, "the program ships no such form");
 }

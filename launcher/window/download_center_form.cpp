@@ -3,6 +3,7 @@
 #include "launcher/window/logos.h"
 #include "platform/forms/application.h"
 #include "platform/forms/long_work.h"
+#include "platform/forms/shipped_form.h"
 
 namespace brenvox::gavrotti {
 
@@ -15,10 +16,7 @@ namespace {
 using namespace brenvox::forms;
 
 const FormDefinition& window_definition() {
-  static const FormDefinition definition = FormDefinition::parse(
-      {reinterpret_cast<const char*>(kDownloadCenterFormText), kDownloadCenterFormText_size - 1},
-      "download_center_form.form", standard_control_kinds());
-  return definition;
+  return shipped_definition({"download_center_form.form", kDownloadCenterFormText, kDownloadCenterFormText_size});
 }
 
 std::shared_ptr<const Picture> logo(std::string_view name) {

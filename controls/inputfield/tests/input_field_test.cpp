@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "controls/inputfield/dispatch.h"
 #include "controls/inputfield/field_rules.h"
 #include "controls/inputfield/input_field_kind.h"
+#include "controls/inputfield/input_field_members.h"
 #include "controls/inputfield/property_stream.h"
 #include "platform/forms/application.h"
 #include "platform/forms/form.h"
@@ -309,33 +309,34 @@ TEST_F(InputFieldTest, ADisplayOnlyFieldHasNoContextMenu) {
 }
 
 TEST_F(InputFieldTest, MembersByName) {
-  EXPECT_EQ(dispid_of("valore"), 5);
-  EXPECT_EQ(dispid_of("ValidaInput"), 21);
-  EXPECT_FALSE(dispid_of("Nessuno"));
-  ASSERT_TRUE(put_property(form->data, "Valore", *date_value({2011, 3, 5})));
-  EXPECT_EQ(get_property(form->data, "Input"), FormValue::text("05032011"));
-  EXPECT_EQ(get_property(form->data, "Text"), FormValue::text("05/03/2011"));
-  EXPECT_EQ(get_property(form->data, "Stato"), FormValue::long_integer(1));
-  EXPECT_TRUE(put_property(form->data, "Lunghezza", FormValue::text("10")));
+  const auto& members = input_field_members();
+  EXPECT_EQ(members.find("valore")->dispid, 5);
+  EXPECT_EQ(members.find("ValidaInput")->dispid, 21);
+  EXPECT_EQ(members.find("Nessuno"), nullptr);
+  ASSERT_TRUE(members.put(form->data, "Valore", *date_value({2011, 3, 5})));
+  EXPECT_EQ(members.get(form->data, "Input"), FormValue::text("05032011"));
+  EXPECT_EQ(members.get(form->data, "Text"), FormValue::text("05/03/2011"));
+  EXPECT_EQ(members.get(form->data, "Stato"), FormValue::long_integer(1));
+  EXPECT_TRUE(members.put(form->data, "Lunghezza", FormValue::text("10")));
   EXPECT_EQ(form->data.max_length(), 10);
-  EXPECT_FALSE(put_property(form->data, "Lunghezza", FormValue::text("dieci")));
-  EXPECT_FALSE(put_property(form->data, "Nessuno", FormValue()));
+  EXPECT_FALSE(members.put(form->data, "Lunghezza", FormValue::text("dieci")));
+  EXPECT_FALSE(members.put(form->data, "Nessuno", FormValue()));
   // An empty value empties the edit and keeps Input.
   form->data.set_valore(FormValue());
   EXPECT_EQ(form->data.text(), "");
   EXPECT_EQ(form->data.input(), "05032011");
   const FormValue bad[] = {FormValue::text("31022011")};
   expect_box("Data non valida");
-  EXPECT_EQ(call_method(form->data, "ValidaInput", bad), FormValue::boolean(false));
+  EXPECT_EQ(members.call(form->data, "ValidaInput", bad), FormValue::boolean(false));
   const FormValue sel[] = {FormValue::long_integer(1), FormValue::long_integer(3)};
   form->data.set_text("12345");  // the caret at 0: (0, 0) becomes (1, 3)
-  EXPECT_EQ(call_method(form->data, "Sel", sel), FormValue());
+  EXPECT_EQ(members.call(form->data, "Sel", sel), FormValue());
   EXPECT_EQ(form->data.sel_start(), 1);
   EXPECT_EQ(form->data.sel_length(), 2);
-  EXPECT_FALSE(call_method(form->data, "Sel", bad));
+  EXPECT_FALSE(members.call(form->data, "Sel", bad));
   driver.boxes.expect({"Fendrix Control, Version 1.0\nCampo di immissione formattato dei moduli.", MsgAnswer::ok,
                        std::string("About Fendrix Control"), MsgIcon::information, MsgButtons::ok});
-  EXPECT_EQ(call_method(form->data, "AboutBox", {}), FormValue());
+  EXPECT_EQ(members.call(form->data, "AboutBox"), FormValue());
   EXPECT_EQ(driver.boxes.pending(), 0u);
 }
 

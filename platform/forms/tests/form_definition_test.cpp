@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/forms/headless/driver.h"
+#include "platform/forms/shipped_form.h"
 #include "platform/forms/text_box.h"
 
 namespace brenvox::forms {
@@ -193,6 +194,27 @@ TEST_F(FormDefinitionTest, AMissingPictureIsRefusedWhenTheFormIsBuilt) {
 
 TEST_F(FormDefinitionTest, AMissingFileIsRefused) {
   EXPECT_THROW(FormDefinition::load("/nonexistent/f.form", kinds), DefinitionError);
+}
+
+// Shipped bytes as embed_file writes them: the text, then one NUL.
+constexpr unsigned char kShippedA[] = "form A top_level\ncaption \"a\"\n";
+constexpr unsigned char kShippedB[] = "form B top_level\n";
+constexpr unsigned char kShippedBad[] = "form C top_level\n  colour 1 2 3\n";
+
+TEST(ShippedForm, IsReadOnceAndToldApartByItsBytes) {
+  const ShippedForm a{"same.form", kShippedA, sizeof kShippedA};
+  const ShippedForm b{"same.form", kShippedB, sizeof kShippedB};
+  const FormDefinition& first = shipped_definition(a);
+  EXPECT_EQ(first.name(), "A");
+  EXPECT_EQ(&shipped_definition(a), &first);
+  EXPECT_EQ(shipped_definition(b).name(), "B");
+  try {
+    shipped_definition({"bad.form", kShippedBad, sizeof kShippedBad});
+    ADD_FAILURE() << "accepted a bad shipped form";
+  } catch (const DefinitionError& error) {
+    EXPECT_EQ(error.file(), "bad.form");
+    EXPECT_EQ(error.line(), 2);
+  }
 }
 
 }  // namespace

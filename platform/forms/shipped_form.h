@@ -1,0 +1,22 @@
+// Form definitions that ship inside a program: the bytes embed_file makes
+// from a .form file, read and checked once on first use.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "platform/forms/form_definition.h"
+
+namespace brenvox::forms {
+
+struct ShippedForm {
+  std::string_view file_name;  // names the text in errors
+  const unsigned char* bytes;
+  std::size_t size;  // the closing NUL included
+};
+
+// The definition with the standard control kinds, the same object on every
+// call; throws DefinitionError for a bad one.
+const FormDefinition& shipped_definition(const ShippedForm& form);
+
+}  // namespace brenvox::forms
