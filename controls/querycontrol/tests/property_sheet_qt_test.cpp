@@ -9,6 +9,10 @@
 #include "controls/querycontrol/testing/recording_client_api.h"
 #include "platform/forms/qt/tests/qt_fixture.h"
 
+// The desktop's font library keeps a cache for the life of the process,
+// which the leak checker of sanitizer builds would report as ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace brenvox::corvinde {
 namespace {
 
