@@ -20,8 +20,9 @@ struct ServerSettings {
   int login_wait_ms = 10000;
   // Connections that have not sent their login yet: at most this many, and
   // this many from one client address. A newcomer past either limit, or
-  // when every connection is taken, pushes out the oldest of them, so idle
-  // sockets keep no one out who logs in at once.
+  // when every connection is taken, pushes out the oldest of those that
+  // have been idle for a while, so idle sockets keep no one out who logs in
+  // at once.
   std::size_t max_idle_connections = 64;
   std::size_t max_idle_per_address = 8;
   // Threads that check login passwords beside the serving loop, and the

@@ -24,7 +24,8 @@ TcpClient::TcpClient(ServerContext& server, int fd, LoginChecks& checks, std::ui
       checks_(checks),
       address_(address),
       reader_(server.settings().max_message_bytes, brenvox::wire::kOobBufferBytes - brenvox::wire::kMessageTransportBytes),
-      login_deadline_(brenvox::clock_tick() + static_cast<std::uint32_t>(server.settings().login_wait_ms)),
+      accepted_(brenvox::clock_tick()),
+      login_deadline_(accepted_ + static_cast<std::uint32_t>(server.settings().login_wait_ms)),
       connection_(server, *this, brenvox::err::kCategoryTcp) {}
 
 TcpClient::~TcpClient() { ::close(fd_); }

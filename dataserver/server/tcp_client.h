@@ -26,6 +26,8 @@ class TcpClient : public PeerLink {
   std::size_t queued() const { return out_.size() - sent_; }
   // The tick by which the client must have logged in.
   std::uint32_t login_deadline() const { return login_deadline_; }
+  // The tick at which the connection was taken.
+  std::uint32_t accepted() const { return accepted_; }
   // Reads what the socket has and handles every complete frame; false when
   // the client is gone or broke the protocol.
   bool read_ready();
@@ -55,6 +57,7 @@ class TcpClient : public PeerLink {
   FrameReader reader_;
   std::vector<std::uint8_t> out_;
   std::size_t sent_ = 0;
+  std::uint32_t accepted_;
   std::uint32_t login_deadline_;
   ServerConnection connection_;
 };

@@ -36,6 +36,13 @@ constexpr int kLockRetryMs = 10;
 // The stop, listener, ipc and login-check descriptors come before the
 // clients' sockets.
 constexpr std::size_t kFixedFds = 4;
+// A client that logs in sends its login as soon as it has the server's
+// greeting, so a connection idle for longer than this is not on its way to
+// a login. Only such settled ones give way under the idle limits: a burst
+// of clients starting together from one address, or a flood of fresh
+// sockets that makes every idle one young, pushes out no one who is about
+// to log in.
+constexpr std::uint32_t kLoginGraceMs = 1000;
 
 // Resolves host to an IPv4 address; false when it names none.
 bool resolve_ipv4(const std::string& host, in_addr* out) {
@@ -125,39 +132,57 @@ void TcpServer::accept_clients() {
   }
 }
 
-// A client that logs in sends its login at once, so idle ones are few: past the limit for one address, or for all, or when every
-// slot is taken, the oldest of them goes (of the newcomer's own address
-// first, else of the address that has the most) and the newcomer gets its
-// turn. False when every slot holds a client that has sent its login.
+// Past the idle limit for one address, or for all, the oldest settled idle
+// connection goes (of the newcomer's own address first, else of the address
+// that has the most); when every slot is taken the oldest idle one of the
+// address that has the most goes, settled or not. The newcomer then gets its
+// turn; false when every slot holds a client that has sent its login.
 bool TcpServer::make_room(std::uint32_t address) {
   const ServerSettings& settings = server_.settings();
-  std::map<std::uint32_t, std::size_t> idle;  // by address
-  std::size_t idle_total = 0, live = 0;
+  const std::uint32_t now = brenvox::clock_tick();
+  const auto settled = [&](const TcpClient& c) {
+    return brenvox::tick_diff(now, c.accepted()) >= static_cast<std::int32_t>(kLoginGraceMs);
+  };
+  std::map<std::uint32_t, std::size_t> idle, idle_settled;  // by address
+  std::size_t settled_total = 0, live = 0;
   for (const auto& c : clients_) {
     if (c->dropped()) continue;
     ++live;
-    if (!c->connection().login_sent()) {
-      ++idle[c->peer_address()];
-      ++idle_total;
+    if (c->connection().login_sent()) continue;
+    ++idle[c->peer_address()];
+    if (settled(*c)) {
+      ++idle_settled[c->peer_address()];
+      ++settled_total;
     }
   }
+  const auto most = [](const std::map<std::uint32_t, std::size_t>& counts) -> std::optional<std::uint32_t> {
+    const auto m = std::max_element(counts.begin(), counts.end(),
+                                    [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (m == counts.end() || m->second == 0) return std::nullopt;
+    return m->first;
+  };
+  const bool full = live >= settings.max_connections;
   std::optional<std::uint32_t> from;
-  if (idle[address] >= settings.max_idle_per_address) {
+  bool only_settled = true;
+  if (idle_settled[address] >= settings.max_idle_per_address) {
     from = address;
-  } else if (idle_total >= settings.max_idle_connections || live >= settings.max_connections) {
-    const auto most = std::max_element(idle.begin(), idle.end(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; });
-    if (most->second > 0) from = most->first;
+  } else if (settled_total >= settings.max_idle_connections || full) {
+    from = most(idle_settled);
+    if (!from && full) {
+      from = most(idle);
+      only_settled = false;
+    }
   }
-  if (!from) return live < settings.max_connections;
+  if (!from) return !full;
+  // clients_ is in the order they came: the first one found is the oldest.
   for (const auto& c : clients_) {
-    if (!c->dropped() && c->idle() && c->peer_address() == *from) {
+    if (!c->dropped() && c->idle() && c->peer_address() == *from && (!only_settled || settled(*c))) {
       server_.log("connection %u: dropped for a newcomer before it logged in", c->connection().id());
       c->drop();
       return true;
     }
   }
-  return live < settings.max_connections;
+  return !full;
 }
 
 void TcpServer::finish_login_checks() {

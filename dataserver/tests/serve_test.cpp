@@ -207,6 +207,32 @@ TEST(DataserverServe, IdleSocketsCannotKeepALoginOut) {
   }
 }
 
+// Clients that start together from one address, more of them than the idle
+// limits allow, each between the greeting and its login, while fresh idle
+// sockets keep coming from other addresses: none of them is pushed out.
+TEST(DataserverServe, ABurstOfClientsAboutToLogInIsNotPushedOut) {
+  testing::TempDataFolder folder;
+  ServerSettings settings;
+  settings.log_connections = false;
+  settings.max_connections = 64;
+  settings.max_idle_connections = 8;
+  settings.max_idle_per_address = 4;
+  testing::ServingThread server(folder.dir(), settings);
+  ASSERT_NE(server.port(), 0);
+  std::vector<std::unique_ptr<WireClient>> starting, idle;
+  for (int i = 0; i < 6; ++i) {
+    starting.push_back(std::make_unique<WireClient>(server.port()));
+    ASSERT_TRUE(starting.back()->handshake());
+  }
+  for (int i = 0; i < 20; ++i) idle.push_back(std::make_unique<WireClient>(server.port(), "127.0.0.2"));
+  for (auto& c : starting) {
+    ASSERT_TRUE(c->send_frame(FrameKind::in_band, testing::login_message("op1", "pw1")));
+    auto reply = c->read_frame();
+    ASSERT_TRUE(reply) << "pushed out before its login";
+    EXPECT_EQ(reply_of(*reply).kind, static_cast<std::uint8_t>(ReplyKind::done));
+  }
+}
+
 // Password checks run beside the serving loop: a flood of wrong passwords
 // from one address neither stalls a logged-in client's requests nor keeps
 // another address's login waiting behind it, and past its share of the
