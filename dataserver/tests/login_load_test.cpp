@@ -98,6 +98,9 @@ struct Figures {
   std::mutex mutex;
   std::vector<double> logins;  // seconds each correct login took
   int failed_logins = 0;
+  // How the failed ones failed, for a reader of a failed run.
+  int dropped_before_login = 0;
+  int unanswered_logins = 0;
   int queries = 0;
   int failed_queries = 0;
   double slowest_query = 0;
@@ -161,15 +164,19 @@ void run_client(std::uint16_t port, const std::atomic<bool>& stop, Figures& figu
   while (!stop) {
     testing::WireClient c(port);
     const auto start = Clock::now();
-    bool ok = c.handshake() && c.send_frame(FrameKind::in_band, testing::login_message("op1", "pw1"));
-    auto reply = ok ? c.read_frame(3000) : std::nullopt;
-    ok = reply && reply->body.size() > kReplyKindOffset - kMessageTransportBytes &&
+    const bool sent = c.handshake() && c.send_frame(FrameKind::in_band, testing::login_message("op1", "pw1"));
+    auto reply = sent ? c.read_frame(3000) : std::nullopt;
+    const bool ok = reply && reply->body.size() > kReplyKindOffset - kMessageTransportBytes &&
          reply->body[kReplyKindOffset - kMessageTransportBytes] == static_cast<std::uint8_t>(ReplyKind::done);
     const double took = std::chrono::duration<double>(Clock::now() - start).count();
     {
       std::lock_guard lock(figures.mutex);
       if (ok) figures.logins.push_back(took);
-      else ++figures.failed_logins;
+      else {
+        ++figures.failed_logins;
+        if (!sent) ++figures.dropped_before_login;
+        else if (!reply) ++figures.unanswered_logins;
+      }
     }
     if (!ok) continue;
     const auto ask = [&](const std::vector<std::uint8_t>& request) {
@@ -227,10 +234,10 @@ TEST(DataserverLoad, CorrectLoginsGoOnUnderIdleSocketsAndWrongPasswords) {
   ASSERT_FALSE(logins.empty());
   const auto at = [&](double share) { return logins[std::min(logins.size() - 1, static_cast<std::size_t>(share * logins.size()))]; };
   std::printf(
-      "load for %d s: %zu correct logins (%d failed), login time median %.1f ms, 99%% %.1f ms, slowest %.1f ms; "
+      "load for %d s: %zu correct logins (%d failed: %d dropped before the login, %d unanswered), login time median %.1f ms, 99%% %.1f ms, slowest %.1f ms; "
       "%d queries (%d failed), slowest %.1f ms; %d idle sockets opened, %d of them again after the server dropped them; "
       "%.1f wrong-password logins a second; login limit %.0f ms\n",
-      seconds, logins.size(), figures.failed_logins, at(0.5) * 1000, at(0.99) * 1000, logins.back() * 1000,
+      seconds, logins.size(), figures.failed_logins, figures.dropped_before_login, figures.unanswered_logins, at(0.5) * 1000, at(0.99) * 1000, logins.back() * 1000,
       figures.queries, figures.failed_queries, figures.slowest_query * 1000, figures.idle_opened.load(),
       std::max(0, figures.idle_opened.load() - kIdleSockets), static_cast<double>(figures.wrong_logins) / seconds, login_limit * 1000);
   EXPECT_EQ(figures.failed_logins, 0);
