@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,12 +73,14 @@ bool run_program(CLHandle h, const std::string& text) {
     print_error(h);
     return false;
   }
-  std::vector<char> buffer(65536 + 1);
+  // Left uninitialised: the engine writes what it delivers, so a short
+  // program touches only the first of the buffer's pages.
+  const auto buffer = std::make_unique_for_overwrite<char[]>(65536 + 1);
   for (;;) {
     uint16_t type = 64, length = 65535, scale = 0, flags = 0;
-    const int16_t r = CLGetItem(h, -1, &type, &length, &scale, &flags, buffer.data());
+    const int16_t r = CLGetItem(h, -1, &type, &length, &scale, &flags, buffer.get());
     if (r == 0 || r == 1) {
-      std::fwrite(buffer.data(), 1, r == 1 ? 0 : length, stdout);
+      std::fwrite(buffer.get(), 1, r == 1 ? 0 : length, stdout);
       std::fputc('\n', stdout);
       continue;
     }

@@ -52,42 +52,47 @@ void drop_notice(void*, const PGresult*) {}
 }  // namespace
 
 std::unique_ptr<Connection> Connection::open(const std::string& conninfo, Error* error) {
+  std::string unusable;
+  if (!load_libpq(&unusable)) {
+    *error = {ErrorKind::other, {}, unusable};
+    return nullptr;
+  }
   // Parsed first so a malformed conninfo is refused without libpq's
   // message, which quotes the text around the fault.
   char* parse_error = nullptr;
-  PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &parse_error);
+  PQconninfoOption* options = libpq().PQconninfoParse(conninfo.c_str(), &parse_error);
   if (!options) {
-    if (parse_error) PQfreemem(parse_error);
+    if (parse_error) libpq().PQfreemem(parse_error);
     *error = {ErrorKind::other, {}, "the PostgreSQL connection info is not valid"};
     return nullptr;
   }
   std::string password;
   for (PQconninfoOption* o = options; o->keyword; ++o)
     if (std::string_view(o->keyword) == "password" && o->val) password = o->val;
-  PQconninfoFree(options);
+  libpq().PQconninfoFree(options);
 
   // Keywords before "dbname" are defaults the conninfo may override; those
   // after it are forced.
   const char* keywords[] = {"connect_timeout", "dbname", "client_encoding", nullptr};
   const char* values[] = {kDefaultConnectSeconds, conninfo.c_str(), "UTF8", nullptr};
-  PGconn* conn = PQconnectdbParams(keywords, values, 1);
-  if (!conn || PQstatus(conn) != CONNECTION_OK) {
+  PGconn* conn = libpq().PQconnectdbParams(keywords, values, 1);
+  if (!conn || libpq().PQstatus(conn) != CONNECTION_OK) {
     *error = {ErrorKind::connection_lost, {},
               "cannot connect to PostgreSQL: " +
-                  clean_message(conn ? PQerrorMessage(conn) : "out of memory", password)};
-    if (conn) PQfinish(conn);
+                  clean_message(conn ? libpq().PQerrorMessage(conn) : "out of memory", password)};
+    if (conn) libpq().PQfinish(conn);
     return nullptr;
   }
   // Texts are ordered and matched character by character (collating
   // sequences, LIKE's one-character wildcard), which holds only where the
   // database keeps them as UTF-8; in SQL_ASCII the answers would be wrong.
-  const char* encoding = PQparameterStatus(conn, "server_encoding");
+  const char* encoding = libpq().PQparameterStatus(conn, "server_encoding");
   if (!encoding || std::string_view(encoding) != "UTF8") {
     *error = {ErrorKind::other, {}, "the PostgreSQL database must use the UTF8 encoding"};
-    PQfinish(conn);
+    libpq().PQfinish(conn);
     return nullptr;
   }
-  PQsetNoticeReceiver(conn, drop_notice, nullptr);
+  libpq().PQsetNoticeReceiver(conn, drop_notice, nullptr);
   std::unique_ptr<Connection> connection(new Connection(conn));
   if (!connection->command(kSessionSettings)) {
     *error = connection->error();
@@ -96,46 +101,46 @@ std::unique_ptr<Connection> Connection::open(const std::string& conninfo, Error*
   return connection;
 }
 
-Connection::~Connection() { PQfinish(conn_); }
+Connection::~Connection() { libpq().PQfinish(conn_); }
 
 void Connection::refuse(std::string message) { error_ = {ErrorKind::other, {}, std::move(message)}; }
 
 bool Connection::accept(PGresult* result, ExecStatusType ok) {
-  if (result && PQresultStatus(result) == ok) {
+  if (result && libpq().PQresultStatus(result) == ok) {
     error_ = {};
     return true;
   }
-  if (!result || PQstatus(conn_) == CONNECTION_BAD) {
-    error_ = {ErrorKind::connection_lost, {}, clean_message(PQerrorMessage(conn_), {})};
+  if (!result || libpq().PQstatus(conn_) == CONNECTION_BAD) {
+    error_ = {ErrorKind::connection_lost, {}, clean_message(libpq().PQerrorMessage(conn_), {})};
   } else {
-    const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
-    const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+    const char* state = libpq().PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    const char* primary = libpq().PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
     error_.sqlstate = state ? state : "";
     error_.kind = error_kind_for_sqlstate(error_.sqlstate);
-    error_.message = primary ? primary : clean_message(PQresultErrorMessage(result), {});
+    error_.message = primary ? primary : clean_message(libpq().PQresultErrorMessage(result), {});
   }
-  if (result) PQclear(result);
+  if (result) libpq().PQclear(result);
   // A failed statement aborts the transaction an implicit cursor opened;
   // the caller's own transaction stays for the caller to roll back.
   if (transaction_ == Transaction::implicit) {
-    PQclear(PQexec(conn_, "ROLLBACK"));
+    libpq().PQclear(libpq().PQexec(conn_, "ROLLBACK"));
     end_transaction(Ending::rolled_back);
   }
   return false;
 }
 
 bool Connection::command(const std::string& sql) {
-  PGresult* result = PQexec(conn_, sql.c_str());
+  PGresult* result = libpq().PQexec(conn_, sql.c_str());
   if (!accept(result, PGRES_COMMAND_OK)) return false;
-  PQclear(result);
+  libpq().PQclear(result);
   return true;
 }
 
 bool Connection::exec(std::string_view sql) {
-  PGresult* result = PQexec(conn_, std::string(sql).c_str());
-  const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+  PGresult* result = libpq().PQexec(conn_, std::string(sql).c_str());
+  const ExecStatusType status = result ? libpq().PQresultStatus(result) : PGRES_FATAL_ERROR;
   if (!accept(result, status == PGRES_TUPLES_OK ? PGRES_TUPLES_OK : PGRES_COMMAND_OK)) return false;
-  PQclear(result);
+  libpq().PQclear(result);
   return true;
 }
 
@@ -153,7 +158,7 @@ bool Connection::exec_alone(std::string_view sql) {
 
 void Connection::undo_statement() {
   const Error failure = error_;
-  PQclear(PQexec(conn_, kUndoStatement));
+  libpq().PQclear(libpq().PQexec(conn_, kUndoStatement));
   // The SETs made after the savepoint are undone with it.
   forget_limits();
   error_ = failure;
@@ -187,31 +192,33 @@ PGresult* Connection::run_alone(std::span<const Command> commands, Opening openi
 
 PGresult* Connection::pipeline(std::span<const Command> commands, std::size_t keep, PGresult** failure) {
   *failure = nullptr;
-  if (!PQenterPipelineMode(conn_)) return nullptr;
+  if (!libpq().PQenterPipelineMode(conn_)) return nullptr;
   bool sent = true;
   for (const Command& c : commands) {
     if (!sent) break;
     switch (c.kind) {
       case Command::Kind::text:
-        sent = PQsendQueryParams(conn_, c.sql->c_str(), c.count, c.types, c.values, c.lengths, c.formats, 0);
+        sent = libpq().PQsendQueryParams(conn_, c.sql->c_str(), c.count, c.types, c.values, c.lengths, c.formats, 0);
         break;
-      case Command::Kind::prepare: sent = PQsendPrepare(conn_, c.name->c_str(), c.sql->c_str(), c.count, c.types); break;
+      case Command::Kind::prepare:
+        sent = libpq().PQsendPrepare(conn_, c.name->c_str(), c.sql->c_str(), c.count, c.types);
+        break;
       case Command::Kind::prepared:
-        sent = PQsendQueryPrepared(conn_, c.name->c_str(), c.count, c.values, c.lengths, c.formats, 0);
+        sent = libpq().PQsendQueryPrepared(conn_, c.name->c_str(), c.count, c.values, c.lengths, c.formats, 0);
         break;
     }
   }
-  sent = sent && PQpipelineSync(conn_);
+  sent = sent && libpq().PQpipelineSync(conn_);
   PGresult* kept = nullptr;
   bool answered = sent;
   for (std::size_t i = 0; answered && i < commands.size(); ++i) {
-    PGresult* result = PQgetResult(conn_);
+    PGresult* result = libpq().PQgetResult(conn_);
     if (!result) {
       answered = false;
       break;
     }
-    while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);  // up to the command's end
-    const ExecStatusType status = PQresultStatus(result);
+    while (PGresult* extra = libpq().PQgetResult(conn_)) libpq().PQclear(extra);  // up to the command's end
+    const ExecStatusType status = libpq().PQresultStatus(result);
     const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
     if (ok && commands[i].succeeded) *commands[i].succeeded = true;
     if (ok && i == keep && !*failure) {
@@ -219,20 +226,20 @@ PGresult* Connection::pipeline(std::span<const Command> commands, std::size_t ke
     } else if (!ok && !*failure && status != PGRES_PIPELINE_ABORTED) {
       *failure = result;
     } else {
-      PQclear(result);
+      libpq().PQclear(result);
     }
   }
   // The sync's own answer ends the round.
   while (answered) {
-    PGresult* result = PQgetResult(conn_);
+    PGresult* result = libpq().PQgetResult(conn_);
     if (!result) break;
-    const bool synced = PQresultStatus(result) == PGRES_PIPELINE_SYNC;
-    PQclear(result);
+    const bool synced = libpq().PQresultStatus(result) == PGRES_PIPELINE_SYNC;
+    libpq().PQclear(result);
     if (synced) break;
   }
-  PQexitPipelineMode(conn_);
+  libpq().PQexitPipelineMode(conn_);
   if (*failure || !answered) {
-    if (kept) PQclear(kept);
+    if (kept) libpq().PQclear(kept);
     return nullptr;
   }
   return kept;
@@ -291,7 +298,7 @@ void Connection::forget_prepared(const std::string& key) {
   const std::string deallocate = "DEALLOCATE " + it->second.name;
   const Command command{&deallocate};
   const Error before = error_;
-  if (PGresult* done = run_alone({&command, 1}, Opening::read)) PQclear(done);
+  if (PGresult* done = run_alone({&command, 1}, Opening::read)) libpq().PQclear(done);
   error_ = before;
   prepared_.erase(it);
 }
@@ -318,7 +325,7 @@ bool Connection::commit() {
   // After a failed statement the server answers COMMIT with a rollback
   // and no error: that is reported as the failure it is. A failed COMMIT
   // has ended the transaction all the same.
-  const bool failed_before = PQtransactionStatus(conn_) == PQTRANS_INERROR;
+  const bool failed_before = libpq().PQtransactionStatus(conn_) == PQTRANS_INERROR;
   // A failed transaction refuses the SET, and the COMMIT after it would not run.
   bool ok = command(failed_before ? "COMMIT" : kCommitLockWait);
   if (ok && failed_before) {
@@ -382,15 +389,15 @@ bool Connection::drop_schema(std::string_view database) {
 bool Connection::listen(std::string_view channel) { return command("LISTEN " + sql_identifier(channel)); }
 
 int Connection::take_notifications() {
-  PQconsumeInput(conn_);
+  libpq().PQconsumeInput(conn_);
   return take_delivered_notifications();
 }
 
 int Connection::take_delivered_notifications() {
   int arrived = 0;
-  while (PGnotify* notice = PQnotifies(conn_)) {
+  while (PGnotify* notice = libpq().PQnotifies(conn_)) {
     ++arrived;
-    PQfreemem(notice);
+    libpq().PQfreemem(notice);
   }
   return arrived;
 }
@@ -404,12 +411,12 @@ bool Connection::close_cursor(const std::string& cursor) {
     // cursor already; that failure must not end the transaction.
     const Error before = error_;
     const Command command{&close};
-    if (PGresult* closed = run_alone({&command, 1}, Opening::none)) PQclear(closed);
+    if (PGresult* closed = run_alone({&command, 1}, Opening::none)) libpq().PQclear(closed);
     error_ = before;
     return true;
   }
   if (--implicit_readers_ > 0) {
-    PQclear(PQexec(conn_, close.c_str()));
+    libpq().PQclear(libpq().PQexec(conn_, close.c_str()));
     return true;
   }
   if (!command(close + "; COMMIT")) return false;  // rolled back and ended by accept()

@@ -20,8 +20,6 @@
 // otherwise refuse everything up to the rollback.
 #pragma once
 
-#include <libpq-fe.h>
-
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -30,6 +28,7 @@
 #include <unordered_map>
 
 #include "dataserver/store/postgresql/error_kinds.h"
+#include "dataserver/store/postgresql/libpq_library.h"
 
 namespace dataserver::postgresql {
 

@@ -165,9 +165,9 @@ Step Statement::fail(std::string message) {
 Step Statement::step() {
   if (state_ == State::finished) return Step::done;
   if (state_ == State::idle) return start();
-  if (++row_ < PQntuples(result_)) return Step::row;
+  if (++row_ < libpq().PQntuples(result_)) return Step::row;
   // A page shorter than asked for was the last one.
-  if (!cursor_.empty() && PQntuples(result_) == page_rows_) return fetch_page();
+  if (!cursor_.empty() && libpq().PQntuples(result_) == page_rows_) return fetch_page();
   return finish();
 }
 
@@ -190,7 +190,7 @@ Step Statement::start() {
     PGresult* rows = read_whole(bound, &full_page);
     if (full_page) return open_cursor(bound);
     if (!rows) return Step::error;
-    if (PQntuples(rows) > 0) {
+    if (libpq().PQntuples(rows) > 0) {
       reader_transaction_ = connection_.open_reader();
       whole_pending_ = true;
     }
@@ -198,10 +198,10 @@ Step Statement::start() {
   }
   PGresult* result = connection_.run_alone({&bound, 1}, Connection::Opening::none);
   if (!result) return Step::error;
-  const char* changed = PQcmdTuples(result);
+  const char* changed = libpq().PQcmdTuples(result);
   connection_.changes_ = *changed ? std::strtoll(changed, nullptr, 10) : 0;
-  if (PQresultStatus(result) == PGRES_TUPLES_OK) return take_page(result);  // RETURNING
-  PQclear(result);
+  if (libpq().PQresultStatus(result) == PGRES_TUPLES_OK) return take_page(result);  // RETURNING
+  libpq().PQclear(result);
   state_ = State::finished;
   return Step::done;
 }
@@ -217,8 +217,8 @@ PGresult* Statement::read_whole(const Connection::Command& bound, bool* full_pag
   Connection::Command probe = bound;
   probe.sql = &probe_sql_;
   PGresult* rows = connection_.run_prepared(probe);
-  if (rows && PQntuples(rows) >= page_rows_) {
-    PQclear(rows);
+  if (rows && libpq().PQntuples(rows) >= page_rows_) {
+    libpq().PQclear(rows);
     paged_before_ = *full_page = true;
     return nullptr;
   }
@@ -245,11 +245,11 @@ std::string Statement::fetch_sql(const std::string& cursor) const {
 }
 
 Step Statement::take_page(PGresult* page) {
-  if (result_) PQclear(result_);
+  if (result_) libpq().PQclear(result_);
   result_ = page;
   state_ = State::rows;
   row_ = 0;
-  if (PQntuples(result_) > 0) return Step::row;
+  if (libpq().PQntuples(result_) > 0) return Step::row;
   return finish();
 }
 
@@ -259,7 +259,7 @@ Step Statement::fetch_page() {
     reset();
     return fail("the query's cursor ended with its transaction");
   }
-  if (result_) PQclear(result_);
+  if (result_) libpq().PQclear(result_);
   result_ = nullptr;
   const std::string fetch = fetch_sql(cursor_);
   const Connection::Command command{&fetch};
@@ -300,27 +300,30 @@ Step Statement::finish() {
 void Statement::reset() {
   close_cursor();
   close_reader();
-  if (result_) PQclear(result_);
+  if (result_) libpq().PQclear(result_);
   result_ = nullptr;
   row_ = -1;
   state_ = State::idle;
 }
 
-int Statement::column_count() const { return result_ ? PQnfields(result_) : 0; }
+int Statement::column_count() const { return result_ ? libpq().PQnfields(result_) : 0; }
 
-Oid Statement::column_type(int column) const { return result_ ? PQftype(result_, column) : 0; }
+Oid Statement::column_type(int column) const { return result_ ? libpq().PQftype(result_, column) : 0; }
 
 const char* Statement::value(int column) const {
-  if (!result_ || row_ < 0 || row_ >= PQntuples(result_) || column < 0 || column >= PQnfields(result_)) return nullptr;
-  if (PQgetisnull(result_, row_, column)) return nullptr;
-  return PQgetvalue(result_, row_, column);
+  if (!result_ || row_ < 0 || row_ >= libpq().PQntuples(result_) || column < 0 ||
+      column >= libpq().PQnfields(result_))
+    return nullptr;
+  if (libpq().PQgetisnull(result_, row_, column)) return nullptr;
+  return libpq().PQgetvalue(result_, row_, column);
 }
 
 bool Statement::is_null(int column) const { return value(column) == nullptr; }
 
 std::string_view Statement::raw_value(int column) const {
   const char* v = value(column);
-  return v ? std::string_view(v, static_cast<std::size_t>(PQgetlength(result_, row_, column))) : std::string_view();
+  if (!v) return {};
+  return std::string_view(v, static_cast<std::size_t>(libpq().PQgetlength(result_, row_, column)));
 }
 
 bool Statement::is_bytea(int column) const { return column_type(column) == type_oid::kBytea; }
@@ -363,7 +366,7 @@ std::string Statement::text(int column) const {
     const std::vector<std::uint8_t> bytes = blob(column);
     return std::string(bytes.begin(), bytes.end());
   }
-  const std::string_view raw(v, static_cast<std::size_t>(PQgetlength(result_, row_, column)));
+  const std::string_view raw(v, static_cast<std::size_t>(libpq().PQgetlength(result_, row_, column)));
   return is_character_type(type) ? brenvox::terminal_input_to_cp1252(raw) : std::string(raw);
 }
 
@@ -372,13 +375,13 @@ std::vector<std::uint8_t> Statement::blob(int column) const {
   if (!v) return {};
   if (column_type(column) != type_oid::kBytea) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(v);
-    return {bytes, bytes + PQgetlength(result_, row_, column)};
+    return {bytes, bytes + libpq().PQgetlength(result_, row_, column)};
   }
   std::size_t length = 0;
-  unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &length);
+  unsigned char* bytes = libpq().PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &length);
   if (!bytes) return {};
   std::vector<std::uint8_t> out(bytes, bytes + length);
-  PQfreemem(bytes);
+  libpq().PQfreemem(bytes);
   return out;
 }
 
