@@ -165,15 +165,16 @@ std::optional<std::string> default_sql(Translation& t, store::Connection* db, co
   }
 }
 
-std::string insert_row_sql(Translation& t, store::Connection* db, const InsertRowStatement& s,
-                           const std::string& user_name, std::vector<std::uint16_t>& given) {
+std::string insert_row_sql(Translation& t, store::Connection* db, catalog::TableCache& tables,
+                           const InsertRowStatement& s, const std::string& user_name,
+                           std::vector<std::uint16_t>& given) {
   const TargetFrame f(t, s.table, nullptr);
   const catalog::CatalogTable& table = t.table(f.frame, 0);
   std::vector<ColumnDescriptor> columns(table.columns.size());
   for (std::size_t i = 0; i < columns.size(); ++i) columns[i].type = table.columns[i].type;
   const std::uint32_t row_size = compute_row_layout(static_cast<std::uint16_t>(columns.size()), columns.data());
   const std::vector<std::uint8_t> row = stored_row(s, row_size);
-  const std::map<std::uint16_t, catalog::ColumnDefault> defaults = catalog::column_defaults(db, table.id);
+  const std::map<std::uint16_t, catalog::ColumnDefault>& defaults = tables.defaults(db, table.id);
   std::vector<std::string> names, values;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const std::uint8_t indicator = row[columns[i].null_offset];
@@ -225,7 +226,7 @@ std::string insert_query_sql(Translation& t, store::Connection* db, catalog::Tab
   // The query's parameters come first, so that defaults bind after them.
   t.parameters() = std::move(query.parameters);
 
-  const std::map<std::uint16_t, catalog::ColumnDefault> all_defaults = catalog::column_defaults(db, table.id);
+  const std::map<std::uint16_t, catalog::ColumnDefault>& all_defaults = tables.defaults(db, table.id);
   std::vector<std::string> defaults;
   for (const catalog::TableColumn& column : table.columns) {
     const auto d = all_defaults.find(column.number);
@@ -259,7 +260,7 @@ bool translate_change(store::Connection* db, catalog::TableCache& tables, std::u
       out->sql = delete_sql(t, *d);
       out->target = d->table.table;
     } else if (const auto* r = std::get_if<InsertRowStatement>(&statement)) {
-      out->sql = insert_row_sql(t, db, *r, user_name, out->columns_written);
+      out->sql = insert_row_sql(t, db, tables, *r, user_name, out->columns_written);
       out->target = r->table.table;
     } else if (const auto* q = std::get_if<InsertQueryStatement>(&statement)) {
       out->sql = insert_query_sql(t, db, tables, database, *q, user_name, out);
