@@ -106,6 +106,9 @@ class TableCache {
   // The defaults of the table's columns, read once: every inserted row
   // needs them.
   const std::map<std::uint16_t, ColumnDefault>& defaults(store::Connection* db, std::uint32_t table_id);
+  // SQL texts a translator wrote from nothing but cached catalog facts, by
+  // a key of its own, kept as long as those facts.
+  std::map<std::string, std::string>& written_sql() { return written_sql_; }
   void clear();
   bool changed() const { return changed_; }
 
@@ -114,6 +117,7 @@ class TableCache {
   bool changed_ = true;
   std::map<brenvox::wire::ObjectKey, CatalogTable> tables_;
   std::map<std::uint32_t, std::map<std::uint16_t, ColumnDefault>> defaults_;
+  std::map<std::string, std::string> written_sql_;
 };
 
 // The lower-case backend form of an identifier, and the same quoted for
