@@ -1,5 +1,6 @@
 // INSERT throughput: single-row inserts into one table, each in its own
-// transaction (autocommit) and in transactions of 100. The engine's rounds
+// transaction (autocommit), in transactions of 100, and 100,000 in one
+// transaction. The engine's rounds
 // are DAL programs run through the exported client API, in-process and over
 // loopback TCP to the benchmark's serving thread; each program loops over
 // 100 single-row INSERT statements. SQLite's rounds step a prepared INSERT
@@ -7,18 +8,27 @@
 // dataserver stores them. The engine's rounds run again on a data folder
 // kept on PostgreSQL (a private cluster the run starts), beside libpq
 // executing a prepared INSERT with the same values on the same table. At
-// the end the run prints each rate against its backend's own.
+// the end the run prints each rate against its backend's own. The bulk
+// rounds (100,000 rows in one transaction, in-process, over TCP and SQLite
+// direct) take seconds each, so they run after the others in interleaved
+// rounds of their own and print their medians; --bulk_rounds=N sets how
+// many (0 skips them).
 #include <benchmark/benchmark.h>
 #include <brenvox/cl.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bench/served/dal_session.h"
 #include "bench/served/iteration_times.h"
@@ -68,10 +78,14 @@ struct Fixture {
     if (sqlite3_exec(sqlite, "COMMIT; DELETE FROM items;", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
   }
   ~Fixture() {
-    CLEnd(engine_in_process);
-    CLEnd(engine_tcp);
+    end_sessions();
     sqlite3_finalize(insert);
     sqlite3_close(sqlite);
+  }
+  void end_sessions() {
+    if (engine_in_process) CLEnd(engine_in_process);
+    if (engine_tcp) CLEnd(engine_tcp);
+    engine_in_process = engine_tcp = 0;
   }
 
   bench::ServedDataFolder folder;
@@ -86,11 +100,11 @@ Fixture& fixture() {
   return f;
 }
 
-// One program of 100 single-row INSERTs, inside BEGIN and COMMIT when
-// grouped; it prints how many rows it inserted.
-std::string insert_program(int first_id, bool grouped) {
+// One program of single-row INSERTs, inside BEGIN and COMMIT when grouped;
+// it prints how many rows it inserted.
+std::string insert_program(int first_id, bool grouped, int rows = kRowsPerRound) {
   const std::string loop = "declare integer i = 0, k = " + std::to_string(first_id) + "; while i < " +
-                           std::to_string(kRowsPerRound) +
+                           std::to_string(rows) +
                            " { insert into items values (k + i, 'customer', 12.25); i++; } print i;";
   return grouped ? "begin; " + loop + " commit;" : loop;
 }
@@ -109,21 +123,27 @@ void engine_insert_loop(benchmark::State& state, CLHandle h, bool grouped) {
   state.SetItemsProcessed(state.iterations() * kRowsPerRound);
 }
 
+void sqlite_exec(Fixture& f, const char* sql) {
+  if (sqlite3_exec(f.sqlite, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+}
+
+// The rows SQLite inserts directly, with new keys.
+void sqlite_insert_rows(Fixture& f, int rows) {
+  for (int i = 0; i < rows; ++i) {
+    sqlite3_bind_int64(f.insert, 1, f.next_id++);
+    sqlite3_bind_text(f.insert, 2, "customer", -1, SQLITE_STATIC);
+    sqlite3_bind_int64(f.insert, 3, kAmountStored);
+    if (sqlite3_step(f.insert) != SQLITE_DONE) std::abort();
+    sqlite3_reset(f.insert);
+  }
+}
+
 void sqlite_insert_loop(benchmark::State& state, bool grouped) {
   Fixture& f = fixture();
-  const auto exec = [&](const char* sql) {
-    if (sqlite3_exec(f.sqlite, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-  };
   for (auto _ : state) {
-    if (grouped) exec("BEGIN");
-    for (int i = 0; i < kRowsPerRound; ++i) {
-      sqlite3_bind_int64(f.insert, 1, f.next_id++);
-      sqlite3_bind_text(f.insert, 2, "customer", -1, SQLITE_STATIC);
-      sqlite3_bind_int64(f.insert, 3, kAmountStored);
-      if (sqlite3_step(f.insert) != SQLITE_DONE) std::abort();
-      sqlite3_reset(f.insert);
-    }
-    if (grouped) exec("COMMIT");
+    if (grouped) sqlite_exec(f, "BEGIN");
+    sqlite_insert_rows(f, kRowsPerRound);
+    if (grouped) sqlite_exec(f, "COMMIT");
   }
   state.SetItemsProcessed(state.iterations() * kRowsPerRound);
 }
@@ -274,6 +294,85 @@ void print_ratios(const bench::IterationTimes& times) {
            "BM_EngineInsertGroupedInProcess");
 }
 
+// 100,000 rows in one transaction: rounds of SQLite direct, the engine
+// in-process and over TCP in turn, so that all three see the same
+// machine; the table is emptied between rounds, outside the times. Each
+// engine round has a session of its own, logged in before its time
+// starts and the only one open, as in a program with one session: an
+// idle TCP session beside an in-process one costs every in-process
+// request a poll of its socket.
+constexpr int kBulkRows = 100000;
+
+double seconds_of(const std::function<void()>& run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void bulk_insert_rounds(int rounds) {
+  Fixture& f = fixture();
+  const std::string expected = std::to_string(kBulkRows);
+  f.end_sessions();
+  const auto engine_bulk = [&](const char* host) {
+    const CLHandle h = engine_session(host);
+    const double seconds = seconds_of([&] {
+      const auto printed = run_dal(h, insert_program(f.next_id, true, kBulkRows));
+      if (!printed || printed->size() != 1 || printed->front() != expected) {
+        std::fprintf(stderr, "the bulk inserts did not all run\n");
+        std::abort();
+      }
+    });
+    f.next_id += kBulkRows;
+    CLEnd(h);
+    return seconds;
+  };
+  std::vector<double> direct, in_process, tcp;
+  for (int round = 0; round < rounds; ++round) {
+    const auto empty_table = [&] { sqlite_exec(f, "DELETE FROM items"); };
+    empty_table();
+    direct.push_back(seconds_of([&] {
+      sqlite_exec(f, "BEGIN");
+      sqlite_insert_rows(f, kBulkRows);
+      sqlite_exec(f, "COMMIT");
+    }));
+    empty_table();
+    in_process.push_back(engine_bulk("AcquaMem"));
+    empty_table();
+    tcp.push_back(engine_bulk("AcquaTcp"));
+    std::printf("bulk round %d: SQLite %.3f s, in-process %.3f s, over TCP %.3f s\n", round + 1, direct.back(),
+                in_process.back(), tcp.back());
+  }
+  const double d = median(direct), p = median(in_process), t = median(tcp);
+  std::printf("%d rows in one transaction, medians of %d rounds: SQLite direct %.3f s, in-process %.3f s (%.2fx), "
+              "over TCP %.3f s (%.2fx)\n",
+              kBulkRows, rounds, d, p, p / d, t, t / d);
+}
+
+// The number of bulk rounds the command line asks for, its argument taken
+// out before the benchmark library reads the rest.
+int bulk_rounds_argument(int& argc, char** argv) {
+  constexpr std::string_view kFlag = "--bulk_rounds=";
+  int rounds = 5;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]).substr(0, kFlag.size()) != kFlag) continue;
+    rounds = std::atoi(argv[i] + kFlag.size());
+    std::memmove(argv + i, argv + i + 1, sizeof(char*) * (argc - i));
+    --argc;
+    break;
+  }
+  return rounds;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) { return bench::run_and_compare(argc, argv, print_ratios); }
+int main(int argc, char** argv) {
+  const int bulk_rounds = bulk_rounds_argument(argc, argv);
+  const int status = bench::run_and_compare(argc, argv, print_ratios);
+  if (bulk_rounds > 0) bulk_insert_rounds(bulk_rounds);
+  return status;
+}

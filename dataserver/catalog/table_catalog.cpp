@@ -145,7 +145,7 @@ std::optional<CatalogTable> read_relation(store::Connection* db, brenvox::wire::
 void TableCache::revalidate(store::Connection* db) {
   const std::int64_t version = db->data_version();
   changed_ = version != data_version_ || version < 0;
-  if (changed_) tables_.clear();
+  if (changed_) clear();
   data_version_ = version;
 }
 
@@ -158,6 +158,17 @@ const CatalogTable* TableCache::find_relation(store::Connection* db, brenvox::wi
   auto table = read_relation(db, key);
   if (!table) return nullptr;
   return &tables_.emplace(key, std::move(*table)).first->second;
+}
+
+const std::map<std::uint16_t, ColumnDefault>& TableCache::defaults(store::Connection* db, std::uint32_t table_id) {
+  if (auto it = defaults_.find(table_id); it != defaults_.end()) return it->second;
+  return defaults_.emplace(table_id, column_defaults(db, table_id)).first->second;
+}
+
+void TableCache::clear() {
+  tables_.clear();
+  defaults_.clear();
+  written_sql_.clear();
 }
 
 }  // namespace dataserver::catalog

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dataserver/catalog/default_catalog.h"
 #include "dataserver/store/backend.h"
 #include "dataserver/store/dialect/sql_dialect.h"
 #include "engine/wire/dictionary_layout.h"
@@ -90,9 +91,10 @@ std::optional<CatalogTable> read_table(store::Connection* db, std::uint32_t id);
 // (a view is a backend view of the same name); nullopt for another kind.
 std::optional<CatalogTable> read_relation(store::Connection* db, brenvox::wire::ObjectKey key);
 
-// The tables one connection has read, kept while the catalog is unchanged:
-// whoever changes the catalog through the same handle clears it, and
-// changes by other connections are seen through the handle's data version.
+// The tables one connection has read, and their columns' defaults, kept
+// while the catalog is unchanged: whoever changes the catalog through the
+// same handle clears it, and changes by other connections are seen through
+// the handle's data version.
 class TableCache {
  public:
   // Forgets everything when the database changed since the last call.
@@ -101,13 +103,21 @@ class TableCache {
   const CatalogTable* find(store::Connection* db, std::uint32_t id);
   // A table or view by its key, read once; null when there is none.
   const CatalogTable* find_relation(store::Connection* db, brenvox::wire::ObjectKey key);
-  void clear() { tables_.clear(); }
+  // The defaults of the table's columns, read once: every inserted row
+  // needs them.
+  const std::map<std::uint16_t, ColumnDefault>& defaults(store::Connection* db, std::uint32_t table_id);
+  // SQL texts a translator wrote from nothing but cached catalog facts, by
+  // a key of its own, kept as long as those facts.
+  std::map<std::string, std::string>& written_sql() { return written_sql_; }
+  void clear();
   bool changed() const { return changed_; }
 
  private:
   std::int64_t data_version_ = -1;
   bool changed_ = true;
   std::map<brenvox::wire::ObjectKey, CatalogTable> tables_;
+  std::map<std::uint32_t, std::map<std::uint16_t, ColumnDefault>> defaults_;
+  std::map<std::string, std::string> written_sql_;
 };
 
 // The lower-case backend form of an identifier, and the same quoted for

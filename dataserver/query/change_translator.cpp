@@ -165,42 +165,68 @@ std::optional<std::string> default_sql(Translation& t, store::Connection* db, co
   }
 }
 
-std::string insert_row_sql(Translation& t, store::Connection* db, const InsertRowStatement& s,
-                           const std::string& user_name, std::vector<std::uint16_t>& given) {
+// The key of a one-row INSERT's SQL text among those written from the
+// cached catalog: its dialect, its table and which columns the row gives.
+// The others' defaults are cached catalog facts too, so every row of one
+// shape has the same text and differs only in its parameters.
+std::string insert_shape(const SqlDialect& dialect, std::uint32_t table_id, const std::vector<ColumnDescriptor>& columns,
+                         const std::vector<std::uint8_t>& row) {
+  std::string key = std::string("insert ") + dialect.backend_name() + " " + std::to_string(table_id) + " ";
+  for (const ColumnDescriptor& c : columns) key += row[c.null_offset] == kNotGiven ? '-' : '+';
+  return key;
+}
+
+// Most texts one connection keeps: a table has few shapes in practice.
+constexpr std::size_t kMaxWrittenTexts = 256;
+
+std::string insert_row_sql(Translation& t, store::Connection* db, catalog::TableCache& tables,
+                           const InsertRowStatement& s, const std::string& user_name,
+                           std::vector<std::uint16_t>& given) {
   const TargetFrame f(t, s.table, nullptr);
   const catalog::CatalogTable& table = t.table(f.frame, 0);
   std::vector<ColumnDescriptor> columns(table.columns.size());
   for (std::size_t i = 0; i < columns.size(); ++i) columns[i].type = table.columns[i].type;
   const std::uint32_t row_size = compute_row_layout(static_cast<std::uint16_t>(columns.size()), columns.data());
   const std::vector<std::uint8_t> row = stored_row(s, row_size);
-  const std::map<std::uint16_t, catalog::ColumnDefault> defaults = catalog::column_defaults(db, table.id);
+  const std::map<std::uint16_t, catalog::ColumnDefault>& defaults = tables.defaults(db, table.id);
+  // The parameters are bound for every row; the text only for a new shape.
+  std::map<std::string, std::string>& written = tables.written_sql();
+  const std::string shape = insert_shape(t.dialect(), table.id, columns, row);
+  const auto known = written.find(shape);
+  const bool write = known == written.end();
   std::vector<std::string> names, values;
+  const auto add = [&](std::size_t i, const std::string& value) {
+    if (!write) return;
+    names.push_back(catalog::quoted_backend_name(table.columns[i].name));
+    values.push_back(value);
+  };
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const std::uint8_t indicator = row[columns[i].null_offset];
     if (indicator == kNotGiven) {
       const auto d = defaults.find(table.columns[i].number);
       if (d == defaults.end()) continue;
       const auto value = default_sql(t, db, d->second, columns[i].type, user_name);
-      if (!value) continue;
-      names.push_back(catalog::quoted_backend_name(table.columns[i].name));
-      values.push_back(*value);
+      if (value) add(i, *value);
       continue;
     }
     given.push_back(table.columns[i].number);
-    names.push_back(catalog::quoted_backend_name(table.columns[i].name));
     if (indicator != 0) {
-      values.push_back(t.bind(BoundValue{}, columns[i].type));
+      add(i, t.bind(BoundValue{}, columns[i].type));
       continue;
     }
     auto v = t.bind_stored(columns[i].type,
                            std::span(row).subspan(columns[i].data_offset, type_length(columns[i].type)));
     if (!v) throw Refused{err::kNotImplemented, "a value of column " + table.columns[i].name};
-    values.push_back(*v);
+    add(i, *v);
   }
+  if (!write) return known->second;
   const std::string target = "INSERT INTO " + sql_identifier(table.backend_name);
   const std::string returning = t.dialect().inserted_row_identifier();
-  if (names.empty()) return target + " DEFAULT VALUES" + returning;
-  return target + " (" + joined(names) + ") VALUES (" + joined(values) + ")" + returning;
+  std::string sql = names.empty() ? target + " DEFAULT VALUES" + returning
+                                  : target + " (" + joined(names) + ") VALUES (" + joined(values) + ")" + returning;
+  if (written.size() >= kMaxWrittenTexts) written.clear();
+  written.emplace(shape, sql);
+  return sql;
 }
 
 // INSERT ... SELECT: the query's columns go to the named target columns,
@@ -225,7 +251,7 @@ std::string insert_query_sql(Translation& t, store::Connection* db, catalog::Tab
   // The query's parameters come first, so that defaults bind after them.
   t.parameters() = std::move(query.parameters);
 
-  const std::map<std::uint16_t, catalog::ColumnDefault> all_defaults = catalog::column_defaults(db, table.id);
+  const std::map<std::uint16_t, catalog::ColumnDefault>& all_defaults = tables.defaults(db, table.id);
   std::vector<std::string> defaults;
   for (const catalog::TableColumn& column : table.columns) {
     const auto d = all_defaults.find(column.number);
@@ -259,7 +285,7 @@ bool translate_change(store::Connection* db, catalog::TableCache& tables, std::u
       out->sql = delete_sql(t, *d);
       out->target = d->table.table;
     } else if (const auto* r = std::get_if<InsertRowStatement>(&statement)) {
-      out->sql = insert_row_sql(t, db, *r, user_name, out->columns_written);
+      out->sql = insert_row_sql(t, db, tables, *r, user_name, out->columns_written);
       out->target = r->table.table;
     } else if (const auto* q = std::get_if<InsertQueryStatement>(&statement)) {
       out->sql = insert_query_sql(t, db, tables, database, *q, user_name, out);

@@ -76,12 +76,16 @@ bool ConnectionDatabases::end_transactions(bool commit, std::string* error) {
     store::Connection* db = handle->db();
     if (!db->in_transaction()) continue;
     std::string message;
-    if (!(commit ? db->commit(&message) : db->rollback(&message))) {
+    const bool ended = commit ? db->commit(&message) : db->rollback(&message);
+    if (!ended) {
       if (ok) *error = message.empty() ? "the transaction did not end" : message;
       ok = false;
       // A COMMIT that cannot finish must not leave its changes pending.
       if (commit) db->rollback(nullptr);
     }
+    // Definitions the transaction made are undone with it, and what the
+    // handle read of them with them.
+    if (!commit || !ended) handle->forget_catalog();
   }
   return ok;
 }
