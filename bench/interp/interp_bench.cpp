@@ -1,11 +1,10 @@
 // The interpreter against Lua 5.4 on the loop shapes that ordinary DAL code
 // is made of: plain sums in a for and a while loop, a compound expression,
 // a remainder with an if/else, recursive fib(27), a million procedure calls
-// and text appends; and a DECIMAL[18,2] loop against CPython's decimal
-// module doing the same exact arithmetic. DAL runs through the client API
-// (compile, run, read the printed result); Lua runs in an embedded state;
-// Python runs as a child process that times its own loop. After the runs
-// the ratio of each program (best run against best run) is printed.
+// and text appends (the money loop has a benchmark of its own, bench/money).
+// DAL runs through the client API (compile, run, read the printed result);
+// Lua runs in an embedded state. After the runs the ratio of each program
+// (best run against best run) is printed.
 #include <benchmark/benchmark.h>
 #include <brenvox/cl.h>
 
@@ -81,24 +80,6 @@ const Program kPrograms[] = {
      "return total\n"},
 };
 
-// The assignment truncates to two places, as quantize with ROUND_DOWN does.
-const char* const kDalDecimal =
-    "decimal[18,2] t = 0, p = 1.05;\ninteger i;\n"
-    "for (i = 1; i <= 1000000; i++) t = t + p * 1.22;\n"
-    "print t;\n";
-const char* const kPythonDecimal =
-    "import time\n"
-    "from decimal import Decimal, ROUND_DOWN\n"
-    "best = None\n"
-    "for run in range(5):\n"
-    "    t, p, k, q = Decimal(0), Decimal('1.05'), Decimal('1.22'), Decimal('0.01')\n"
-    "    start = time.perf_counter()\n"
-    "    for i in range(1, 1000001):\n"
-    "        t = (t + p * k).quantize(q, rounding=ROUND_DOWN)\n"
-    "    elapsed = time.perf_counter() - start\n"
-    "    best = elapsed if best is None else min(best, elapsed)\n"
-    "print(best, t)\n";
-
 CLHandle session() {
   static CLHandle h = [] {
     CLHandle handle = 0;
@@ -148,22 +129,6 @@ void bench_lua(benchmark::State& state, const char* program) {
   state.SetLabel(result);
 }
 
-// The reference's best loop time in seconds and its result, from a child
-// python3; 0 when it cannot run.
-double python_decimal_seconds(std::string* result) {
-  const std::string command = "python3 -c \"" + std::string(kPythonDecimal) + "\"";
-  FILE* child = popen(command.c_str(), "r");
-  if (!child) return 0;
-  char line[256] = {};
-  const bool read = std::fgets(line, sizeof line, child) != nullptr;
-  if (pclose(child) != 0 || !read) return 0;
-  char* rest = nullptr;
-  const double seconds = std::strtod(line, &rest);
-  *result = rest ? std::string(rest + (*rest == ' ')) : "";
-  while (!result->empty() && result->back() == '\n') result->pop_back();
-  return seconds;
-}
-
 // Keeps the best time of each benchmark's repetitions for the ratios: on a
 // shared machine the slower runs measure the neighbours.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -190,8 +155,6 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("bench_lua/") + p.name).c_str(), bench_lua, p.lua)
         ->Unit(benchmark::kMillisecond)->Repetitions(5);
   }
-  benchmark::RegisterBenchmark("bench_dal/decimal", bench_dal, kDalDecimal)
-      ->Unit(benchmark::kMillisecond)->Repetitions(5);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -207,12 +170,6 @@ int main(int argc, char** argv) {
     ++ratios;
   }
   if (ratios) std::printf("%-14s DAL/Lua = %.2f (geometric mean of %d)\n", "all", std::exp(log_sum / ratios), ratios);
-  std::string python_result;
-  const double dal_decimal = best("bench_dal/decimal");
-  const double python = python_decimal_seconds(&python_result);
-  if (dal_decimal > 0 && python > 0)
-    std::printf("%-14s DAL/CPython decimal = %.2f (CPython %.1f ms, %s)\n", "decimal",
-                dal_decimal / (python * 1000), python * 1000, python_result.c_str());
   if (CLHandle h = session()) CLEnd(h);
   return 0;
 }

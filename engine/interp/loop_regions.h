@@ -23,6 +23,10 @@ struct LoopStatement {
   // "name = name + text": right appended to target.
   bool appends;
   const ValueRecord* right;
+  // "name = expression" in the scaled form of DECIMAL and MONEY: the typed
+  // steps compute the value at result_scale, stored into target.
+  bool scaled;
+  unsigned result_scale;
   // Any other statement or branch: its steps.
   Taker taker;
   std::uint8_t typed_count;
@@ -47,6 +51,11 @@ struct RegisterLoop {
   RegisterStep steps[kLoopRegions][kMaxRegisterSteps];
   // One statement's temporaries at a time: statements share no values.
   std::uint64_t temporaries[kMaxRegisterSteps];
+  // Each region's literals in the scaled form (register_expression).
+  std::uint64_t constants[kLoopRegions][kMaxTypedSteps];
+  // The scaled records' memos, one per record, made as regions are.
+  ScaledMemo memos[kMaxTypedSteps];
+  unsigned memo_count;
   StatementNode* nodes[kLoopRegions];  // each region's statement; the exit's next node
   std::uint8_t next[kLoopRegions][2];  // where a region goes on: true, false
 };
@@ -61,5 +70,9 @@ inline unsigned region_of(const RegisterLoop& loop, const RegisterStep* s) {
 // it where it can (its operator form goes on to the next statement, a
 // comparison branches itself), so that most statements take one step.
 void compile_region(RegisterLoop& loop, unsigned r, const LoopStatement& l);
+
+// Writes the values that scaled stores left pending to their records:
+// before anything but the register steps runs.
+void flush_scaled_memos(RegisterLoop& loop);
 
 }  // namespace brenvox::plan

@@ -15,6 +15,7 @@
 #include "engine/interp/plan_evaluation.h"
 #include "engine/interp/procedures.h"
 #include "engine/interp/register_steps.h"
+#include "engine/interp/scaled_assignments.h"
 #include "engine/session/session.h"
 #include "engine/session/call_frames.h"
 #include "engine/session/symbols.h"
@@ -100,6 +101,7 @@ StatementNode* declare_in_place(StatementNode* declaration, const Scalar& result
   const int depth = evaluate(p, stack, nullptr);
   // These plans leave at least one result; anything else runs the general way.
   if (depth <= 0) {
+    if (assign_scaled(p)) return p->after->next;
     ValueRecord* target;
     const ValueRecord* right;
     return append_in_place(p, &target, &right) ? p->after->next : run_general(n);
@@ -244,6 +246,7 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
   clear_last_conversion_code();
   if (!truth) return branch_target(p->after, false);
   RegisterLoop loop;
+  loop.memo_count = 0;
   for (unsigned k = 0; k < p->loop_count; ++k) {
     loop.steps[k][0].code = RegisterCode::kCompile;
     loop.nodes[k] = p->loop[k];
@@ -261,6 +264,7 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
   // A statement that must run the general way: the head runs at once,
   // another as the run loop's next node.
   auto general = [&](const RegisterStep* s) {
+    flush_scaled_memos(loop);
     const unsigned r = region_of(loop, s);
     return r == kLoopHeadIndex ? run_head_once(x) : loop.nodes[r];
   };
@@ -273,6 +277,7 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
     if (--left == 0) {                                            \
       if (tick_reached(clock_tick_coarse(), last_tick)) {         \
         *time_up = true;                                          \
+        flush_scaled_memos(loop);                                 \
         return loop.nodes[region_of(loop, to)];                   \
       }                                                           \
       left = kStatementsPerTick;                                  \
@@ -281,9 +286,21 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
     continue;                                                     \
   }
 #define BRENVOX_GENERAL_PATH return general(s)
+#define BRENVOX_SCALED_OPERATOR(code, op)                                                              \
+  case static_cast<unsigned>(RegisterCode::code): {                                                   \
+    std::int64_t v;                                                                                   \
+    if (!scaled_compute(NumberOp::op, s->shift[0], s->shift[1], scaled_limit(s->width),               \
+                        static_cast<std::int64_t>(slot_load(s->left)),                                \
+                        static_cast<std::int64_t>(slot_load(s->right)), &v))                          \
+      BRENVOX_GENERAL_PATH;                                                                           \
+    slot_store(s->out, static_cast<std::uint64_t>(v));                                                \
+    ++s;                                                                                              \
+    continue;                                                                                         \
+  }
   for (RegisterStep* s = loop.steps[0];;) {
     switch (static_cast<unsigned>(s->code)) {
       case static_cast<unsigned>(RegisterCode::kCompile): {
+        flush_scaled_memos(loop);
         const unsigned r = region_of(loop, s);
         LoopStatement l;
         const int outcome = first_round(loop.nodes[r], &l);
@@ -291,7 +308,9 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
         compile_region(loop, r, l);
         BRENVOX_NEXT_STATEMENT(loop.steps[loop.next[r][outcome ? 0 : 1]]);
       }
-      case static_cast<unsigned>(RegisterCode::kExit): return loop.nodes[kExitRegion];
+      case static_cast<unsigned>(RegisterCode::kExit):
+        flush_scaled_memos(loop);
+        return loop.nodes[kExitRegion];
       case static_cast<unsigned>(RegisterCode::kNext): BRENVOX_NEXT_STATEMENT(s->next);
       case static_cast<unsigned>(RegisterCode::kBranch):
         BRENVOX_NEXT_STATEMENT(slot_load(s->left) == kTrue ? s->on_true : s->next);
@@ -317,6 +336,46 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
       case static_cast<unsigned>(RegisterCode::kAppend):
         if (!text_append_in_place(s->target, s->appended)) BRENVOX_GENERAL_PATH;
         BRENVOX_NEXT_STATEMENT(s->next);
+      case static_cast<unsigned>(RegisterCode::kLoadScaled): {
+        std::int64_t v;
+        ScaledMemo* m = s->memo;
+        if (m && (m->pending || (slot_load(s->left) == m->bytes[0] &&
+                                 slot_load(static_cast<const std::uint8_t*>(s->left) + 8) == m->bytes[1]))) {
+          v = m->value;
+        } else {
+          if (!scaled_read(s->width, static_cast<const std::uint8_t*>(s->left), &v)) BRENVOX_GENERAL_PATH;
+          if (m) {
+            __builtin_memcpy(m->bytes, s->left, kScaledMemoBytes);
+            m->value = v;
+          }
+        }
+        slot_store(s->out, static_cast<std::uint64_t>(v));
+        ++s;
+        continue;
+      }
+      case static_cast<unsigned>(RegisterCode::kLoadScaledInteger): {
+        std::int32_t x;
+        __builtin_memcpy(&x, s->left, 4);
+        slot_store(s->out, static_cast<std::uint64_t>(std::int64_t{x}));
+        ++s;
+        continue;
+      }
+      BRENVOX_SCALED_OPERATOR(kScaledAdd, kAdd)
+      BRENVOX_SCALED_OPERATOR(kScaledSubtract, kSubtract)
+      BRENVOX_SCALED_OPERATOR(kScaledMultiply, kMultiply)
+      case static_cast<unsigned>(RegisterCode::kStoreScaled): {
+        std::int64_t v;
+        if (!scaled_shift(static_cast<std::int64_t>(slot_load(s->left)), s->shift[0], s->shift[1],
+                          scaled_limit(s->width), &v))
+          BRENVOX_GENERAL_PATH;
+        if (ScaledMemo* m = s->memo) {
+          m->value = v;
+          m->pending = true;
+        } else {
+          scaled_write(s->width, v, static_cast<std::uint8_t*>(s->out));
+        }
+        BRENVOX_NEXT_STATEMENT(s->next);
+      }
       case static_cast<unsigned>(RegisterCode::kAnd):
         slot_store(s->out, kTruthAnd[slot_load(s->left) & 3][slot_load(s->right) & 3]);
         ++s;
@@ -331,6 +390,7 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
   }
 #undef BRENVOX_NEXT_STATEMENT
 #undef BRENVOX_GENERAL_PATH
+#undef BRENVOX_SCALED_OPERATOR
 }
 
 }  // namespace

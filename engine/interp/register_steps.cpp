@@ -5,8 +5,8 @@
 
 namespace brenvox {
 
-unsigned register_expression(const TypedStep* typed, unsigned count, std::uint64_t* temporaries, void* result_slot,
-                             RegisterStep* out, const void** result) {
+unsigned register_expression(const TypedStep* typed, unsigned count, std::uint64_t* temporaries,
+                             std::uint64_t* constants, void* result_slot, RegisterStep* out, const void** result) {
   const void* slots[kMaxTypedDepth] = {};
   unsigned depth = 0, written = 0;
   // A new step that writes its own temporary.
@@ -25,6 +25,33 @@ unsigned register_expression(const TypedStep* typed, unsigned count, std::uint64
     switch (t->code) {
       case TypedCode::kLoadNumber: slots[depth++] = record_data; break;
       case TypedCode::kLoadBoolean: slots[depth++] = emit(RegisterCode::kCopyBoolean, record_data, nullptr); break;
+      case TypedCode::kLoadScaled:
+        slots[depth++] = emit(RegisterCode::kLoadScaled, record_data, nullptr);
+        out[written - 1].width = static_cast<std::uint8_t>(t->record->length());
+        break;
+      case TypedCode::kLoadScaledLiteral: {
+        // The literal's record never changes, so its value is read once.
+        std::uint64_t& slot = constants[t - typed];
+        std::int64_t value = 0;
+        scaled_read(t->record->length(), t->record->store.bytes, &value);
+        slot = static_cast<std::uint64_t>(value);
+        slots[depth++] = &slot;
+        break;
+      }
+      case TypedCode::kLoadScaledInteger:
+        slots[depth++] = emit(RegisterCode::kLoadScaledInteger, record_data, nullptr);
+        break;
+      case TypedCode::kScaledOperator: {
+        constexpr RegisterCode kByOp[] = {RegisterCode::kScaledAdd, RegisterCode::kScaledSubtract,
+                                          RegisterCode::kScaledMultiply};
+        --depth;
+        slots[depth - 1] = emit(kByOp[static_cast<unsigned>(t->scaled.op)], slots[depth - 1], slots[depth]);
+        RegisterStep& s = out[written - 1];
+        s.width = static_cast<std::uint8_t>(type_length(t->scaled.result));
+        s.shift[0] = t->scaled.left_shift;
+        s.shift[1] = t->scaled.right_shift;
+        break;
+      }
       case TypedCode::kAnd:
       case TypedCode::kOr: {
         --depth;

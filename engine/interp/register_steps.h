@@ -27,6 +27,18 @@ enum class RegisterCode : std::uint8_t {
                  // go on to next
   kAnd,
   kOr,
+  // The scaled form of DECIMAL and MONEY (scaled_decimal.h), each on the
+  // 64-bit values in its slots: out = the value of the packed decimal of
+  // width bytes at left; out = the INTEGER at left; out = left op right
+  // with the operands' shifts and a result of width bytes; the packed
+  // decimal of width bytes at out = left shifted up or down, then go on to
+  // next.
+  kLoadScaled,
+  kLoadScaledInteger,
+  kScaledAdd,
+  kScaledSubtract,
+  kScaledMultiply,
+  kStoreScaled,
   // One code per typed operator form (typed_form): out = left op right.
   kFirstOperator,
   // The same, ending its statement: then go on to next.
@@ -53,8 +65,26 @@ constexpr RegisterCode register_compare_branch(unsigned form) {
 
 struct ValueRecord;
 
+// The value of a packed decimal record of at most 16 bytes as a loop's
+// scaled steps last read or stored it. Every scaled step on the record
+// shares it: a load whose record still holds bytes (its first 16) takes
+// value without reading them; a store only sets value and pending, and the
+// record's bytes are written when the loop leaves its register steps
+// (flush_scaled_memos), since nothing but scaled steps reads the record
+// while they run.
+struct ScaledMemo {
+  std::uint64_t bytes[2];
+  std::int64_t value;
+  std::uint8_t* record;  // the record's data
+  std::uint8_t width;
+  bool pending;          // value is not in the record yet
+};
+constexpr std::size_t kScaledMemoBytes = 16;
+
 struct RegisterStep {
   RegisterCode code;
+  std::uint8_t width;     // the scaled steps' packed decimal bytes
+  std::uint8_t shift[2];  // operators: the left and right operands'; kStoreScaled: up and down
   std::int32_t delta;  // kStepInteger, kStepFloat
   union {
     void* out;                    // operators, copies, steps
@@ -65,6 +95,7 @@ struct RegisterStep {
   union {
     const void* right;            // operators
     const ValueRecord* appended;  // kAppend
+    ScaledMemo* memo;             // kLoadScaled, kStoreScaled: the record's, or null
   };
   // The statement that this step goes on to when it ends its own (a
   // branch: when false).
@@ -76,12 +107,14 @@ struct RegisterStep {
 constexpr unsigned kMaxRegisterSteps = kMaxTypedSteps + 2;
 
 // Writes the register steps of an expression's typed steps to out, with
-// temporaries[k] as the k-th step's result; answers how many were written.
+// temporaries[k] as the k-th step's result and constants[k] as the value
+// of the k-th typed step when it is a literal in the scaled form (kept as
+// long as the steps); answers how many were written.
 // *result is the slot that holds the expression's value afterwards; when
 // result_slot is given and the last step computes the value, that step
 // writes it there instead (an assignment's record).
-unsigned register_expression(const TypedStep* typed, unsigned count, std::uint64_t* temporaries, void* result_slot,
-                             RegisterStep* out, const void** result);
+unsigned register_expression(const TypedStep* typed, unsigned count, std::uint64_t* temporaries,
+                             std::uint64_t* constants, void* result_slot, RegisterStep* out, const void** result);
 
 // The eight bytes of a slot.
 [[gnu::always_inline]] inline std::uint64_t slot_load(const void* slot) {

@@ -2,13 +2,15 @@
 // read and their types are known, as in a loop whose statements only change
 // the bytes of records in place: no type checks, no NULL checks, no value
 // records. They are translated to register steps (register_steps.h) to
-// run; only a division or remainder by zero makes those give up, so that
-// the general path raises its error.
+// run; only a division or remainder by zero, or a scaled decimal that
+// leaves its form, makes those give up, so that the general path gives its
+// result or error.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/values/number_ops.h"
+#include "engine/values/scaled_decimal.h"
 #include "engine/values/value.h"
 
 namespace brenvox {
@@ -25,12 +27,20 @@ enum class TypedCode : std::uint8_t {
   kLoadBoolean,  // pushes a truth value
   kAnd,
   kOr,
+  // The scaled form of DECIMAL and MONEY (scaled_decimal.h): a packed
+  // decimal record's value, a literal's (read once), a plain INTEGER's,
+  // and an operator on two.
+  kLoadScaled,
+  kLoadScaledLiteral,
+  kLoadScaledInteger,
+  kScaledOperator,
   kFirstOperator,
 };
 
 struct TypedStep {
   TypedCode code;
   const ValueRecord* record;  // the loads' and the merged operators' operand
+  ScaledOperation scaled;     // kScaledOperator
 };
 
 constexpr TypedCode typed_operator(NumberOp op, TypeWord left, TypeWord right, bool right_from_record) {

@@ -58,19 +58,6 @@ void put_pairs(std::uint64_t x, std::uint8_t* end, std::size_t count) {
   if (count) end[-1] = pair_byte(static_cast<unsigned>(x % 100));
 }
 
-// The value of eight bytes as pair_value reads them, 100 per byte: the
-// pairs of all eight at once, then pairs of those, in 64-bit lanes that
-// cannot overflow (a byte reads at most 165).
-inline std::uint64_t eight_pairs_value(const std::uint8_t* b) {
-  std::uint64_t x;
-  std::memcpy(&x, b, 8);
-  x = __builtin_bswap64(x);  // the first byte most significant
-  constexpr std::uint64_t kLow4 = 0x0F0F0F0F0F0F0F0Full;
-  x = (x >> 4 & kLow4) * 10 + (x & kLow4);
-  x = (x >> 8 & 0x00FF00FF00FF00FFull) * 100 + (x & 0x00FF00FF00FF00FFull);
-  x = (x >> 16 & 0x0000FFFF0000FFFFull) * 10000 + (x & 0x0000FFFF0000FFFFull);
-  return (x >> 32) * 100000000ull + (x & 0xFFFFFFFFull);
-}
 constexpr std::uint64_t kTen16 = 10000000000000000ull;
 
 }  // namespace
@@ -84,7 +71,7 @@ WideDecimal bcd_to_wide(std::size_t n, const std::uint8_t* b) {
   std::uint64_t part = 0;
   for (std::size_t k = 0; k < lead; ++k) part = part * 100 + pair_value(b[k]);
   x = part;
-  for (std::size_t i = lead; i < n; i += 8) x = x * kTen16 + eight_pairs_value(b + i);
+  for (std::size_t i = lead; i < n; i += 8) x = x * kTen16 + bcd_eight_bytes_value(b + i);
   // A negative value is the ten's complement over all 2n digits.
   const auto v = static_cast<WideDecimal>(x);
   return sign_digit(b) == 9 ? v - wide_power_of_ten(static_cast<unsigned>(2 * n)) : v;

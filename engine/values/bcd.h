@@ -39,6 +39,21 @@ bool wide_to_bcd(std::size_t n, WideDecimal v, std::uint8_t* buffer);
 // 10^k for k <= kWideDigits.
 WideDecimal wide_power_of_ten(unsigned k);
 
+// The value of eight bytes read as pairs, 100 per byte and each byte ten
+// times its high nibble plus its low one (nibbles past 9 included): the
+// pairs of all eight at once, then pairs of those, in 64-bit lanes that
+// cannot overflow (a byte reads at most 165).
+inline std::uint64_t bcd_eight_bytes_value(const std::uint8_t* b) {
+  std::uint64_t x;
+  __builtin_memcpy(&x, b, 8);
+  x = __builtin_bswap64(x);  // the first byte most significant
+  constexpr std::uint64_t kLow4 = 0x0F0F0F0F0F0F0F0Full;
+  x = (x >> 4 & kLow4) * 10 + (x & kLow4);
+  x = (x >> 8 & 0x00FF00FF00FF00FFull) * 100 + (x & 0x00FF00FF00FF00FFull);
+  x = (x >> 16 & 0x0000FFFF0000FFFFull) * 10000 + (x & 0x0000FFFF0000FFFFull);
+  return (x >> 32) * 100000000ull + (x & 0xFFFFFFFFull);
+}
+
 bool bytes_all_zero(std::size_t n, const std::uint8_t* buffer);
 // Sign digit 0 or 9 and every nibble 0..9.
 bool decimal_check_binary(std::size_t n, const std::uint8_t* buffer);

@@ -9,6 +9,7 @@
 #include "engine/values/long_values.h"
 #include "engine/values/number_ops.h"
 #include "engine/values/runtime_hooks.h"
+#include "engine/values/scaled_decimal.h"
 #include "engine/values/value_lifetime.h"
 
 namespace brenvox {
@@ -110,7 +111,51 @@ int value_retype_compatible(TypeWord target, ValueRecord* v) {
   return 0;
 }
 
+namespace {
+
+// The value of a DECIMAL, MONEY or integer record in the scaled form at
+// its own scale; false when the record is NULL or the form does not take it.
+bool scaled_value_of(const ValueRecord* v, std::int64_t* out) {
+  if (v->null) return false;
+  if (scaled_integer_type(v->type)) {
+    *out = value_get_integer(v);
+    return true;
+  }
+  return scaled_decimal_type(v->type) && scaled_read(v->length(), v->data(), out);
+}
+
+// A new record of a scaled result; null when memory runs out.
+ValueRecord* scaled_record(TypeWord type, std::int64_t value) {
+  ValueRecord* out = value_new(type);
+  if (out) scaled_write(type_length(type), value, out->data());
+  return out;
+}
+
+// A DECIMAL or MONEY value converted to a declared DECIMAL or MONEY type
+// in the scaled form, as the general conversion below converts it; null,
+// v untouched, when the form does not take it.
+ValueRecord* scaled_convert(TypeWord target, ValueRecord* v) {
+  std::int64_t value;
+  if (v->null || !scaled_decimal_type(target) || !scaled_decimal_type(v->type) ||
+      !scaled_read(v->length(), v->data(), &value) || !scaled_rescale(value, type_scale(v->type), target, &value))
+    return nullptr;
+  clear_last_conversion_code();
+  if (value_retype_compatible(target, v)) return v;
+  ValueRecord* out = scaled_record(target, value);
+  if (!out) return nullptr;
+  value_release(v);
+  return out;
+}
+
+}  // namespace
+
 ValueRecord* value_convert_slow(TypeWord target, ValueRecord* v) {
+  if (v) [[likely]]
+    if (ValueRecord* out = scaled_convert(target, v)) return out;
+  return value_convert_general(target, v);
+}
+
+ValueRecord* value_convert_general(TypeWord target, ValueRecord* v) {
   for (;;) {
     if (!v) return nullptr;
     const unsigned s = v->storage();
@@ -395,14 +440,33 @@ namespace {
   return result;
 }
 
-[[gnu::noinline]] ValueRecord* general_binary_op(OperatorWord op, ValueRecord* left, ValueRecord* right);
+// +, - and * on DECIMAL and MONEY operands (an integer beside one) in the
+// scaled form, as general_binary_op computes them; null, the operands
+// untouched, when the form does not take them (NULL, more than 18 digits,
+// an overflow: the general path gives its result or error).
+ValueRecord* scaled_binary_op(OperatorWord op, ValueRecord* left, ValueRecord* right) {
+  ScaledOperation o;
+  std::int64_t l, r, value;
+  if (!number_arithmetic(op) || !scaled_operation(decode_number_op(op), left->type, right->type, &o) ||
+      !scaled_value_of(left, &l) || !scaled_value_of(right, &r) || !scaled_apply(o, l, r, &value))
+    return nullptr;
+  ValueRecord* out = scaled_record(o.result, value);
+  if (!out) return nullptr;
+  clear_last_conversion_code();
+  value_release(left);
+  value_release(right);
+  return out;
+}
 
 }  // namespace
 
 ValueRecord* literal_binary_op(OperatorWord op, ValueRecord* left, ValueRecord* right) {
   if (!left || !right) [[unlikely]] return release_operands(left, right);
   const TypeWord lt = left->type, rt = right->type;
-  if (!number_operands(lt, rt)) return general_binary_op(op, left, right);
+  if (!number_operands(lt, rt)) {
+    if (ValueRecord* out = scaled_binary_op(op, left, right)) return out;
+    return general_binary_op(op, left, right);
+  }
   const bool comparison = number_comparison(op);
   if (!comparison && !number_arithmetic(op)) return general_binary_op(op, left, right);
   // Whatever needs a call goes to the out-of-line path before anything is
@@ -446,8 +510,6 @@ ValueRecord* literal_binary_op(OperatorWord op, ValueRecord* left, ValueRecord* 
 #endif
   return free_operand(other, v);
 }
-
-namespace {
 
 ValueRecord* general_binary_op(OperatorWord op, ValueRecord* left, ValueRecord* right) {
   TypeWord lt = left->type, rt = right->type, result = 0;
@@ -505,8 +567,6 @@ ValueRecord* general_binary_op(OperatorWord op, ValueRecord* left, ValueRecord* 
   value_release(right);
   return out;
 }
-
-}  // namespace
 
 ValueRecord* literal_unary_op(OperatorWord op, ValueRecord* v) {
   if (!v) return nullptr;

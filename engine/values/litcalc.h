@@ -36,6 +36,11 @@ int value_retype_compatible(TypeWord target, ValueRecord* value);
 ValueRecord* literal_binary_op(OperatorWord op, ValueRecord* left, ValueRecord* right);
 ValueRecord* literal_unary_op(OperatorWord op, ValueRecord* value);
 
+// The conversion and the binary operators without their scaled form for
+// DECIMAL and MONEY (scaled_decimal.h), which must agree with them.
+ValueRecord* value_convert_general(TypeWord target, ValueRecord* value);
+[[gnu::noinline]] ValueRecord* general_binary_op(OperatorWord op, ValueRecord* left, ValueRecord* right);
+
 // Type rules, also used to type SQL expressions.
 int balance_operand_types(OperatorWord op, TypeWord* left, TypeWord* right);
 int date_add_operand_types(OperatorWord op, TypeWord* result, TypeWord left, TypeWord* right);

@@ -1,7 +1,8 @@
 // Loops that run as register steps or as planned statements one after
 // another still end their time slice: through the client API a long loop
 // hands control back while it runs, can be reset in the middle, and a loop
-// that spans many slices ends with the value it would give in one.
+// that spans many slices (on numbers or DECIMALs) ends with the value it
+// would give in one.
 #include <brenvox/cl.h>
 #include <gtest/gtest.h>
 
@@ -88,6 +89,17 @@ TEST_F(LoopSlices, LoopAcrossSlicesGivesItsValue) {
   // s = 10^7 squared; k = the sum of i % 3 over 1..10^7: 3,333,333 rounds
   // of 0 + 1 + 2, then 1.
   EXPECT_EQ(run_to_end(h_, kLongLoop), "1.E+14 10000000 ");
+}
+
+// A DECIMAL variable's value waits in the loop's scaled steps between
+// stores: each slice's end must leave it in the record for the next.
+TEST_F(LoopSlices, DecimalLoopAcrossSlicesGivesItsValue) {
+  EXPECT_EQ(run_to_end(h_,
+                       "decimal[18,2] t = 0, p = 1.05;\n"
+                       "integer i;\n"
+                       "for (i = 1; i <= 10000000; i++) t = t + p * 1.22;\n"
+                       "print t;\n"),
+            "12,800,000.0 ");
 }
 
 TEST_F(LoopSlices, CallLoopAcrossSlicesGivesItsValue) {
