@@ -2,16 +2,19 @@
 // each a message out and a reply back) run to its end through the exported
 // API over loopback TCP, to a dataserver serving in a thread of this
 // process, and in-process; beside it a raw echo of a message of the same
-// size over loopback TCP between two threads. A "dataserver serve" process
-// on the same folder is reached both over loopback TCP and over the
-// shared-memory transport. At the end the run prints the cost of one
-// request against one raw round trip, and of ipc against TCP to the same
-// server process.
+// size over loopback TCP between two threads, and over a pair of pipes
+// between two processes. A "dataserver serve" process on the same folder is
+// reached both over loopback TCP and over the shared-memory transport. At
+// the end the run prints the cost of one request against one raw round
+// trip, and of ipc against TCP to the same server process and against the
+// pipe ping-pong.
 #include <benchmark/benchmark.h>
 #include <brenvox/cl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -130,7 +133,38 @@ void BM_RawEchoTcp(benchmark::State& state) {
   close(listener);
 }
 
+// The least a round trip to another process costs: a forked child echoes
+// each message back over a second pipe.
+void BM_PipePingPong(benchmark::State& state) {
+  int out[2], back[2];
+  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(back, O_CLOEXEC) != 0) std::abort();
+  const pid_t child = fork();
+  if (child < 0) std::abort();
+  if (child == 0) {
+    close(out[1]);
+    close(back[0]);
+    std::uint8_t buffer[kMessageBytes];
+    while (read_all(out[0], buffer, sizeof buffer))
+      if (write(back[1], buffer, sizeof buffer) != static_cast<ssize_t>(sizeof buffer)) break;
+    _exit(0);
+  }
+  close(out[0]);
+  close(back[1]);
+  std::uint8_t buffer[kMessageBytes] = {};
+  for (auto _ : state)
+    for (int i = 0; i < kRequestsPerProgram; ++i)
+      if (write(out[1], buffer, sizeof buffer) != static_cast<ssize_t>(sizeof buffer) ||
+          !read_all(back[0], buffer, sizeof buffer))
+        std::abort();
+  state.SetItemsProcessed(state.iterations() * kRequestsPerProgram);
+  // The child ends at the end of its input.
+  close(out[1]);
+  close(back[0]);
+  waitpid(child, nullptr, 0);
+}
+
 BENCHMARK(BM_RawEchoTcp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PipePingPong)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BeginCommitTcp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BeginCommitInProcess)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BeginCommitProcessTcp)->Unit(benchmark::kMicrosecond);
@@ -149,8 +183,12 @@ void print_ratios(const bench::IterationTimes& times) {
   }
   const auto ipc = times.seconds("BM_BeginCommitProcessIpc");
   const auto tcp = times.seconds("BM_BeginCommitProcessTcp");
+  const auto pipe = times.seconds("BM_PipePingPong");
   if (ipc && tcp && *tcp > 0)
     std::printf("ipc against tcp to the same server process: %.2fx the time per request\n", *ipc / *tcp);
+  if (ipc && pipe && *pipe > 0)
+    std::printf("ipc request against a pipe ping-pong between two processes (%.1f us): %.2fx\n",
+                *pipe / kRequestsPerProgram * 1e6, *ipc / *pipe);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // The IPC protocol's data transfer and its dispatcher.
 #include <poll.h>
-#include <unistd.h>
 
 #include <cstring>
 
@@ -8,9 +7,9 @@
 #include "engine/net/ipc/ipc_channel.h"
 #include "engine/wire/protocol_errors.h"
 #include "platform/clock/clock.h"
+#include "platform/shm/own_process.h"
 
 namespace brenvox::net::ipc {
-
 
 namespace {
 constexpr std::uint32_t kMsPerSecond = 1000;
@@ -198,7 +197,7 @@ int IpcProtocol::poll(double seconds) {
       handle_message(m);
       if (m.kind == kConnectReply) {
         // What follows the reply waits for the next poll; the signal says so.
-        shm::set_process_signal(::getpid());
+        shm::set_process_signal(shm::own_pid());
         break;
       }
       if (!publishing() && client_channels_ == 0) {
