@@ -34,25 +34,15 @@ constexpr std::size_t kMessageBytes = 52;  // a transaction request with its fra
 
 std::string ipc_service() { return "BenchIpc" + std::to_string(getpid()); }
 
+// The server process and the hosts-file lines that name it.
 struct Fixture {
   Fixture() : process(folder.data_dir(), {"--ipc", ipc_service()}) {
     if (process.port() == 0) std::abort();
     std::ofstream("hosts.cl1", std::ios::app) << "AcquaIpc:ipc:\\n" << ipc_service() << "\n"
                                               << "AcquaProcess:tcp:127.0.0.1:" << process.port() << "\n";
-    if (CLInit(&over_tcp, "AcquaTcp", "op1", "pw1", "") != 0) std::abort();
-    if (CLInit(&in_process, "AcquaMem", "op1", "pw1", "") != 0) std::abort();
-    if (CLInit(&over_ipc, "AcquaIpc", "op1", "pw1", "") != 0) std::abort();
-    if (CLInit(&process_tcp, "AcquaProcess", "op1", "pw1", "") != 0) std::abort();
-  }
-  ~Fixture() {
-    CLEnd(over_tcp);
-    CLEnd(in_process);
-    CLEnd(over_ipc);
-    CLEnd(process_tcp);
   }
   bench::ServedDataFolder folder;
   dataserver::testing::ServerProcess process;
-  CLHandle over_tcp = 0, in_process = 0, over_ipc = 0, process_tcp = 0;
 };
 
 Fixture& fixture() {
@@ -60,7 +50,15 @@ Fixture& fixture() {
   return f;
 }
 
-void transaction_loop(benchmark::State& state, CLHandle h) {
+// Each benchmark logs in on its own session and ends it after, so that no
+// other connection's driver is polled beside the one measured.
+void transaction_loop(benchmark::State& state, const char* host) {
+  fixture();
+  CLHandle h = 0;
+  if (CLInit(&h, host, "op1", "pw1", "") != 0) {
+    state.SkipWithError("the login failed");
+    return;
+  }
   for (auto _ : state) {
     if (CLSend(h, "begin; commit;", -1) != 0 || CLExec(h) != 0) {
       state.SkipWithError("the program was not accepted");
@@ -75,12 +73,13 @@ void transaction_loop(benchmark::State& state, CLHandle h) {
     }
   }
   state.SetItemsProcessed(state.iterations() * kRequestsPerProgram);
+  CLEnd(h);
 }
 
-void BM_BeginCommitTcp(benchmark::State& state) { transaction_loop(state, fixture().over_tcp); }
-void BM_BeginCommitInProcess(benchmark::State& state) { transaction_loop(state, fixture().in_process); }
-void BM_BeginCommitProcessTcp(benchmark::State& state) { transaction_loop(state, fixture().process_tcp); }
-void BM_BeginCommitProcessIpc(benchmark::State& state) { transaction_loop(state, fixture().over_ipc); }
+void BM_BeginCommitTcp(benchmark::State& state) { transaction_loop(state, "AcquaTcp"); }
+void BM_BeginCommitInProcess(benchmark::State& state) { transaction_loop(state, "AcquaMem"); }
+void BM_BeginCommitProcessTcp(benchmark::State& state) { transaction_loop(state, "AcquaProcess"); }
+void BM_BeginCommitProcessIpc(benchmark::State& state) { transaction_loop(state, "AcquaIpc"); }
 
 // Reads exactly n bytes; false at the end of the stream.
 bool read_all(int fd, std::uint8_t* p, std::size_t n) {

@@ -24,9 +24,9 @@ namespace {
 constexpr std::string_view kSignalPrefix = "HalvernSig";
 constexpr int kDrainBatch = 16;
 
-bool signal_address(const std::string& folder, pid_t pid, sockaddr_un* address) {
+bool signal_address(std::string_view folder, pid_t pid, sockaddr_un* address) {
   if (folder.empty()) return false;
-  const std::string path = folder + "/" + std::string(kSignalPrefix) + std::to_string(pid);
+  const std::string path = std::string(folder) + "/" + std::string(kSignalPrefix) + std::to_string(pid);
   if (path.size() >= sizeof address->sun_path) return false;
   std::memset(address, 0, sizeof *address);
   address->sun_family = AF_UNIX;
@@ -35,22 +35,26 @@ bool signal_address(const std::string& folder, pid_t pid, sockaddr_un* address) 
 }
 
 // The runtime folder of the signals as this thread last found and checked
-// it. It is found once, and again by each open and after each failed
-// wake-up, so that no stale name is removed from a folder unchecked since;
-// in between it stays the user's and closed to others, as only its owner
-// (or root) can change that.
-std::string& checked_folder() {
-  thread_local std::string folder;
-  return folder;
+// it, empty before. It is found once, and again by each open and after each
+// failed wake-up, so that no stale name is removed from a folder unchecked
+// since; in between it stays the user's and closed to others, as only its
+// owner (or root) can change that. A plain array, as wake-ups are still
+// sent while the process exits and destroys its objects.
+thread_local char known_folder[sizeof(sockaddr_un::sun_path)];
+
+std::string_view remember_folder(const std::string& folder) {
+  // A folder too long for any name in it is as good as none.
+  if (folder.size() >= sizeof known_folder) {
+    known_folder[0] = '\0';
+    return {};
+  }
+  std::memcpy(known_folder, folder.c_str(), folder.size() + 1);
+  return known_folder;
 }
 
-const std::string& signal_folder() {
-  std::string& folder = checked_folder();
-  if (folder.empty()) folder = private_runtime_folder();
-  return folder;
+std::string_view signal_folder() {
+  return known_folder[0] ? std::string_view(known_folder) : remember_folder(private_runtime_folder());
 }
-
-const std::string& recheck_signal_folder() { return checked_folder() = private_runtime_folder(); }
 
 // One unbound socket per process sends every wake-up, to any peer's name. A
 // forked child closes its copy at once, before its own code can reuse the
@@ -130,7 +134,8 @@ int SignalSocket::open() {
   close();
   sockaddr_un address;
   const pid_t self = own_pid();
-  const std::string& folder = recheck_signal_folder();
+  const std::string folder = private_runtime_folder();
+  remember_folder(folder);
   if (!signal_address(folder, self, &address)) return ENAMETOOLONG;
   remove_stale_signals(folder);
   const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -183,7 +188,7 @@ int set_process_signal(pid_t pid) {
   if (signal_address(signal_folder(), pid, &address) && send_wake(fd, address) == 0) return 0;
   // A failed wake-up is tried once more in the folder checked again, and
   // only there is the name of an ended process removed.
-  if (!signal_address(recheck_signal_folder(), pid, &address)) return ENAMETOOLONG;
+  if (!signal_address(remember_folder(private_runtime_folder()), pid, &address)) return ENAMETOOLONG;
   const int rc = send_wake(fd, address);
   if (rc == ECONNREFUSED && stale_signal(pid, address)) ::unlink(address.sun_path);
   return rc;

@@ -194,6 +194,10 @@ int MessageQueue::receive(std::uint32_t slot, QueuedMessage* out) {
   return kQueueReceived;
 }
 
+bool MessageQueue::has_messages(std::uint32_t slot) const {
+  return area_ && slot < kQueueSlots && load16(slot_at(slot) + kSlotHead) != 0;
+}
+
 std::uint32_t MessageQueue::slot_pid(std::uint32_t slot) const {
   return area_ && slot < kQueueSlots ? load32(slot_at(slot) + kSlotPid) : 0;
 }
