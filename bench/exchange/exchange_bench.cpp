@@ -2,16 +2,19 @@
 // each a message out and a reply back) run to its end through the exported
 // API over loopback TCP, to a dataserver serving in a thread of this
 // process, and in-process; beside it a raw echo of a message of the same
-// size over loopback TCP between two threads. A "dataserver serve" process
-// on the same folder is reached both over loopback TCP and over the
-// shared-memory transport. At the end the run prints the cost of one
-// request against one raw round trip, and of ipc against TCP to the same
-// server process.
+// size over loopback TCP between two threads, and over a pair of pipes
+// between two processes. A "dataserver serve" process on the same folder is
+// reached both over loopback TCP and over the shared-memory transport. At
+// the end the run prints the cost of one request against one raw round
+// trip, and of ipc against TCP to the same server process and against the
+// pipe ping-pong.
 #include <benchmark/benchmark.h>
 #include <brenvox/cl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,25 +34,15 @@ constexpr std::size_t kMessageBytes = 52;  // a transaction request with its fra
 
 std::string ipc_service() { return "BenchIpc" + std::to_string(getpid()); }
 
+// The server process and the hosts-file lines that name it.
 struct Fixture {
   Fixture() : process(folder.data_dir(), {"--ipc", ipc_service()}) {
     if (process.port() == 0) std::abort();
     std::ofstream("hosts.cl1", std::ios::app) << "AcquaIpc:ipc:\\n" << ipc_service() << "\n"
                                               << "AcquaProcess:tcp:127.0.0.1:" << process.port() << "\n";
-    if (CLInit(&over_tcp, "AcquaTcp", "op1", "pw1", "") != 0) std::abort();
-    if (CLInit(&in_process, "AcquaMem", "op1", "pw1", "") != 0) std::abort();
-    if (CLInit(&over_ipc, "AcquaIpc", "op1", "pw1", "") != 0) std::abort();
-    if (CLInit(&process_tcp, "AcquaProcess", "op1", "pw1", "") != 0) std::abort();
-  }
-  ~Fixture() {
-    CLEnd(over_tcp);
-    CLEnd(in_process);
-    CLEnd(over_ipc);
-    CLEnd(process_tcp);
   }
   bench::ServedDataFolder folder;
   dataserver::testing::ServerProcess process;
-  CLHandle over_tcp = 0, in_process = 0, over_ipc = 0, process_tcp = 0;
 };
 
 Fixture& fixture() {
@@ -57,7 +50,15 @@ Fixture& fixture() {
   return f;
 }
 
-void transaction_loop(benchmark::State& state, CLHandle h) {
+// Each benchmark logs in on its own session and ends it after, so that no
+// other connection's driver is polled beside the one measured.
+void transaction_loop(benchmark::State& state, const char* host) {
+  fixture();
+  CLHandle h = 0;
+  if (CLInit(&h, host, "op1", "pw1", "") != 0) {
+    state.SkipWithError("the login failed");
+    return;
+  }
   for (auto _ : state) {
     if (CLSend(h, "begin; commit;", -1) != 0 || CLExec(h) != 0) {
       state.SkipWithError("the program was not accepted");
@@ -72,12 +73,13 @@ void transaction_loop(benchmark::State& state, CLHandle h) {
     }
   }
   state.SetItemsProcessed(state.iterations() * kRequestsPerProgram);
+  CLEnd(h);
 }
 
-void BM_BeginCommitTcp(benchmark::State& state) { transaction_loop(state, fixture().over_tcp); }
-void BM_BeginCommitInProcess(benchmark::State& state) { transaction_loop(state, fixture().in_process); }
-void BM_BeginCommitProcessTcp(benchmark::State& state) { transaction_loop(state, fixture().process_tcp); }
-void BM_BeginCommitProcessIpc(benchmark::State& state) { transaction_loop(state, fixture().over_ipc); }
+void BM_BeginCommitTcp(benchmark::State& state) { transaction_loop(state, "AcquaTcp"); }
+void BM_BeginCommitInProcess(benchmark::State& state) { transaction_loop(state, "AcquaMem"); }
+void BM_BeginCommitProcessTcp(benchmark::State& state) { transaction_loop(state, "AcquaProcess"); }
+void BM_BeginCommitProcessIpc(benchmark::State& state) { transaction_loop(state, "AcquaIpc"); }
 
 // Reads exactly n bytes; false at the end of the stream.
 bool read_all(int fd, std::uint8_t* p, std::size_t n) {
@@ -130,7 +132,38 @@ void BM_RawEchoTcp(benchmark::State& state) {
   close(listener);
 }
 
+// The least a round trip to another process costs: a forked child echoes
+// each message back over a second pipe.
+void BM_PipePingPong(benchmark::State& state) {
+  int out[2], back[2];
+  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(back, O_CLOEXEC) != 0) std::abort();
+  const pid_t child = fork();
+  if (child < 0) std::abort();
+  if (child == 0) {
+    close(out[1]);
+    close(back[0]);
+    std::uint8_t buffer[kMessageBytes];
+    while (read_all(out[0], buffer, sizeof buffer))
+      if (write(back[1], buffer, sizeof buffer) != static_cast<ssize_t>(sizeof buffer)) break;
+    _exit(0);
+  }
+  close(out[0]);
+  close(back[1]);
+  std::uint8_t buffer[kMessageBytes] = {};
+  for (auto _ : state)
+    for (int i = 0; i < kRequestsPerProgram; ++i)
+      if (write(out[1], buffer, sizeof buffer) != static_cast<ssize_t>(sizeof buffer) ||
+          !read_all(back[0], buffer, sizeof buffer))
+        std::abort();
+  state.SetItemsProcessed(state.iterations() * kRequestsPerProgram);
+  // The child ends at the end of its input.
+  close(out[1]);
+  close(back[0]);
+  waitpid(child, nullptr, 0);
+}
+
 BENCHMARK(BM_RawEchoTcp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PipePingPong)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BeginCommitTcp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BeginCommitInProcess)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BeginCommitProcessTcp)->Unit(benchmark::kMicrosecond);
@@ -149,8 +182,12 @@ void print_ratios(const bench::IterationTimes& times) {
   }
   const auto ipc = times.seconds("BM_BeginCommitProcessIpc");
   const auto tcp = times.seconds("BM_BeginCommitProcessTcp");
+  const auto pipe = times.seconds("BM_PipePingPong");
   if (ipc && tcp && *tcp > 0)
     std::printf("ipc against tcp to the same server process: %.2fx the time per request\n", *ipc / *tcp);
+  if (ipc && pipe && *pipe > 0)
+    std::printf("ipc request against a pipe ping-pong between two processes (%.1f us): %.2fx\n",
+                *pipe / kRequestsPerProgram * 1e6, *ipc / *pipe);
 }
 
 }  // namespace

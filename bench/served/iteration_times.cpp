@@ -4,8 +4,11 @@
 namespace bench {
 
 void IterationTimes::ReportRuns(const std::vector<Run>& runs) {
+  // With repetitions, each benchmark's median comes after its rounds and
+  // stands for them.
   for (const Run& r : runs)
-    if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+    if ((r.run_type == Run::RT_Iteration || (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")) &&
+        r.iterations > 0)
       seconds_[r.run_name.function_name] = r.real_accumulated_time / static_cast<double>(r.iterations);
   ConsoleReporter::ReportRuns(runs);
 }

@@ -14,7 +14,8 @@ namespace bench {
 class IterationTimes : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override;
-  // Seconds per iteration of the benchmark function; none when it did not run.
+  // Seconds per iteration of the benchmark function (the median of its
+  // repetitions when it has some); none when it did not run.
   std::optional<double> seconds(const std::string& function_name) const;
 
  private:

@@ -48,11 +48,13 @@ void IpcServer::accepted(DriverHandle channel, std::uintptr_t self) {
   c->start(full ? brenvox::err::kNoConnectionsAvailable : 0);
 }
 
-void IpcServer::serve() {
-  protocol_.poll(0);
+void IpcServer::serve(bool signalled) {
+  using brenvox::net::ipc::SignalSeen;
+  protocol_.poll(0, signalled ? SignalSeen::set : SignalSeen::unset);
   for (auto& c : clients_) c->pump();
   // A pump may have sent without waiting; what the sends freed is read on.
-  protocol_.poll(0);
+  // A wake-up that came meanwhile is read after the loop's next poll.
+  protocol_.poll(0, SignalSeen::unset);
   for (auto& c : clients_) c->pump();
   const std::uint32_t now = brenvox::clock_tick();
   clients_.remove_if([now](const std::unique_ptr<IpcClient>& c) {

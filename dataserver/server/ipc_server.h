@@ -28,8 +28,9 @@ class IpcServer {
   // Readable when a client has signalled the server.
   int wake_fd() const { return protocol_.signal_fd(); }
   // Handles every pending message, moves each client on, drops finished
-  // ones.
-  void serve();
+  // ones. `signalled`: whether the loop's last poll, which watches
+  // wake_fd() every time, found it readable.
+  void serve(bool signalled);
   // True while a message waits for room in the block area; the loop then
   // comes back soon to try again.
   bool sending() const;

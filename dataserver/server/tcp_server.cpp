@@ -223,7 +223,7 @@ void TcpServer::run(int stop_fd, IpcServer* ipc) {
     }
     if (fds[0].revents) break;
     if (fds[3].revents & POLLIN) finish_login_checks();
-    if (ipc) ipc->serve();
+    if (ipc) ipc->serve((fds[2].revents & POLLIN) != 0);
     // Waiting requests run again once a lock may have been released here,
     // and at least every kLockRetryMs for locks that other processes hold.
     // They go before anything new, longest waiting first, so that a lock
@@ -240,7 +240,7 @@ void TcpServer::run(int stop_fd, IpcServer* ipc) {
         return brenvox::tick_diff(a->waiting_since(), b->waiting_since()) < 0;
       });
       for (ServerConnection* c : waiting) c->retry_waiting();
-      if (ipc) ipc->serve();
+      if (ipc) ipc->serve(false);
     }
     for (std::size_t i = 0; i < polled.size(); ++i) {
       TcpClient* c = polled[i];

@@ -71,7 +71,6 @@ bool socket_wait(int ms) {
   }
   int fine_budget = std::min(ms, kFineBudgetMs);
   while (ms > 0) {
-    if (poll_lists(0)) return true;
     int slice = fine_budget > 0 ? kFineSliceMs : kCoarseSliceMs;
     if (fine_budget > 0) fine_budget -= kFineSliceMs;
     slice = std::min(slice, ms);

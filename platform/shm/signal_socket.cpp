@@ -3,26 +3,30 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "platform/shm/lock_files.h"
+#include "platform/shm/own_process.h"
 #include "platform/shm/process_liveness.h"
 
 namespace brenvox::shm {
 namespace {
 
 constexpr std::string_view kSignalPrefix = "HalvernSig";
+constexpr int kDrainBatch = 16;
 
-bool signal_address(const std::string& folder, pid_t pid, sockaddr_un* address) {
+bool signal_address(std::string_view folder, pid_t pid, sockaddr_un* address) {
   if (folder.empty()) return false;
-  const std::string path = folder + "/" + std::string(kSignalPrefix) + std::to_string(pid);
+  const std::string path = std::string(folder) + "/" + std::string(kSignalPrefix) + std::to_string(pid);
   if (path.size() >= sizeof address->sun_path) return false;
   std::memset(address, 0, sizeof *address);
   address->sun_family = AF_UNIX;
@@ -30,8 +34,64 @@ bool signal_address(const std::string& folder, pid_t pid, sockaddr_un* address) 
   return true;
 }
 
-bool signal_address(pid_t pid, sockaddr_un* address) {
-  return signal_address(private_runtime_folder(), pid, address);
+// The runtime folder of the signals as this thread last found and checked
+// it, empty before. It is found once, and again by each open and after each
+// failed wake-up, so that no stale name is removed from a folder unchecked
+// since; in between it stays the user's and closed to others, as only its
+// owner (or root) can change that. A plain array, as wake-ups are still
+// sent while the process exits and destroys its objects.
+thread_local char known_folder[sizeof(sockaddr_un::sun_path)];
+
+std::string_view remember_folder(const std::string& folder) {
+  // A folder too long for any name in it is as good as none.
+  if (folder.size() >= sizeof known_folder) {
+    known_folder[0] = '\0';
+    return {};
+  }
+  std::memcpy(known_folder, folder.c_str(), folder.size() + 1);
+  return known_folder;
+}
+
+std::string_view signal_folder() {
+  return known_folder[0] ? std::string_view(known_folder) : remember_folder(private_runtime_folder());
+}
+
+// One unbound socket per process sends every wake-up, to any peer's name. A
+// forked child closes its copy at once, before its own code can reuse the
+// number, and makes its own when it first signals.
+std::atomic<int> sender{-1};
+
+void close_sender_in_child() {
+  const int fd = sender.exchange(-1);
+  if (fd >= 0) ::close(fd);
+}
+
+// The process's sending socket, or -1 with errno set.
+int sender_socket() {
+  int fd = sender.load(std::memory_order_acquire);
+  if (fd >= 0) return fd;
+  // Without the handler a forked child could write to whatever reuses the
+  // number, so there is then no sender at all.
+  static const int fork_handler = pthread_atfork(nullptr, nullptr, close_sender_in_child);
+  if (fork_handler != 0) {
+    errno = fork_handler;
+    return -1;
+  }
+  fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return fd;
+  int made = -1;
+  // Another thread that made one first wins; this one is not needed.
+  if (sender.compare_exchange_strong(made, fd, std::memory_order_acq_rel)) return fd;
+  ::close(fd);
+  return made;
+}
+
+// 0 when the wake-up is set, or already pending; else an errno.
+int send_wake(int fd, const sockaddr_un& address) {
+  const char wake = 1;
+  if (::sendto(fd, &wake, 1, 0, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 1) return 0;
+  // A full queue already holds a wake-up for the owner.
+  return errno == EAGAIN ? 0 : errno;
 }
 
 // A process killed before it could close its signal leaves the name
@@ -73,8 +133,9 @@ void remove_stale_signals(const std::string& folder) {
 int SignalSocket::open() {
   close();
   sockaddr_un address;
-  const pid_t self = ::getpid();
+  const pid_t self = own_pid();
   const std::string folder = private_runtime_folder();
+  remember_folder(folder);
   if (!signal_address(folder, self, &address)) return ENAMETOOLONG;
   remove_stale_signals(folder);
   const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -88,36 +149,48 @@ int SignalSocket::open() {
   }
   fd_ = fd;
   owner_ = self;
+  path_ = address.sun_path;
   return 0;
 }
 
 void SignalSocket::close() {
   if (fd_ < 0) return;
-  sockaddr_un address;
   // A forked child closes its copy without removing the parent's name.
-  if (owner_ == ::getpid() && signal_address(owner_, &address)) ::unlink(address.sun_path);
+  if (owner_ == own_pid()) ::unlink(path_.c_str());
   ::close(fd_);
   fd_ = -1;
 }
 
 bool SignalSocket::drain() {
+  // One call reads a batch of wake-ups; each is one byte, and what a
+  // longer datagram carries more is dropped with it.
+  char bytes[kDrainBatch];
+  iovec pieces[kDrainBatch];
+  mmsghdr messages[kDrainBatch] = {};
+  for (int i = 0; i < kDrainBatch; ++i) {
+    pieces[i] = iovec{&bytes[i], 1};
+    messages[i].msg_hdr.msg_iov = &pieces[i];
+    messages[i].msg_hdr.msg_iovlen = 1;
+  }
   bool any = false;
-  char byte[64];
-  while (::recv(fd_, byte, sizeof byte, MSG_DONTWAIT) > 0) any = true;
-  return any;
+  for (;;) {
+    const int got = ::recvmmsg(fd_, messages, kDrainBatch, MSG_DONTWAIT, nullptr);
+    if (got <= 0) return any;
+    any = true;
+    if (got < kDrainBatch) return any;
+  }
 }
 
 int set_process_signal(pid_t pid) {
-  sockaddr_un address;
-  if (!signal_address(pid, &address)) return ENAMETOOLONG;
-  const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  const int fd = sender_socket();
   if (fd < 0) return errno;
-  const char wake = 1;
-  int rc = ::sendto(fd, &wake, 1, 0, reinterpret_cast<sockaddr*>(&address), sizeof address) == 1 ? 0 : errno;
-  // A full queue already holds a wake-up for the owner.
-  if (rc == EAGAIN) rc = 0;
+  sockaddr_un address;
+  if (signal_address(signal_folder(), pid, &address) && send_wake(fd, address) == 0) return 0;
+  // A failed wake-up is tried once more in the folder checked again, and
+  // only there is the name of an ended process removed.
+  if (!signal_address(remember_folder(private_runtime_folder()), pid, &address)) return ENAMETOOLONG;
+  const int rc = send_wake(fd, address);
   if (rc == ECONNREFUSED && stale_signal(pid, address)) ::unlink(address.sun_path);
-  ::close(fd);
   return rc;
 }
 

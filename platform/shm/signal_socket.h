@@ -1,9 +1,12 @@
 // A process's wake-up signal: a datagram socket named after the process in
 // the user's private runtime folder. Peers set it by sending one byte; its
-// descriptor joins the owner's poll beside its other sockets.
+// descriptor joins the owner's poll beside its other sockets. Each process
+// sends from one socket of its own, made at its first wake-up.
 #pragma once
 
 #include <sys/types.h>
+
+#include <string>
 
 namespace brenvox::shm {
 
@@ -26,6 +29,7 @@ class SignalSocket {
  private:
   int fd_ = -1;
   pid_t owner_ = 0;
+  std::string path_;
 };
 
 // Wakes process `pid`; 0 when its signal is set (or already pending), else

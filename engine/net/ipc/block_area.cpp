@@ -1,14 +1,13 @@
 // Block runs in the shared block area.
 #include "engine/net/ipc/block_area.h"
 
-#include <unistd.h>
-
 #include <cstring>
 
 #include "engine/base/error_codes.h"
 #include "engine/net/ipc/message_queue.h"
 #include "engine/net/ipc/segment_layout.h"
 #include "engine/wire/protocol_errors.h"
+#include "platform/shm/own_process.h"
 #include "platform/shm/process_liveness.h"
 
 namespace brenvox::net::ipc {
@@ -40,7 +39,7 @@ std::uint32_t v1_mask(int first, int blocks) {
   return static_cast<std::uint32_t>(ones << (kV1BlockCount - first - blocks));
 }
 
-std::uint32_t self() { return static_cast<std::uint32_t>(::getpid()); }
+std::uint32_t self() { return static_cast<std::uint32_t>(shm::own_pid()); }
 
 bool owner_is_ended_process(std::uint32_t owner) {
   return owner != 0 && owner != kFreeOwner && static_cast<std::int32_t>(owner) > 0 &&

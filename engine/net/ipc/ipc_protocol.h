@@ -42,6 +42,9 @@ struct IpcSettings {
   std::uint32_t dead_check_period_s = 60;
 };
 
+// What a caller whose own wait watches the signal saw of it.
+enum class SignalSeen { unknown, set, unset };
+
 // Called for each accepted connection with the new channel's handle.
 using AcceptCallback = void (*)(DriverHandle channel, std::uintptr_t user_data);
 // Called for each published service that a lookup finds, then once with
@@ -71,8 +74,9 @@ class IpcProtocol {
   void lookup_services(int protocol, std::uintptr_t user_data, const std::string& name_filter,
                        const std::string& type_filter, std::uint32_t timeout_10ms, LookupCallback callback);
   // Messages handled; with seconds > 0 and none handled, waits that long
-  // for this process's signal.
-  int poll(double seconds);
+  // for this process's signal. A caller that watches signal_fd() in its own
+  // wait says what it saw there, and watches it again in its next wait.
+  int poll(double seconds, SignalSeen seen = SignalSeen::unknown);
   // Readable when a peer has signalled this process; -1 while the
   // transport is not in use.
   int signal_fd() const { return signal_.fd(); }
@@ -152,6 +156,7 @@ class IpcProtocol {
   ErrorCode reply_result_ = 0;
   DriverHandle reply_handle_ = 0;
   bool polling_ = false;
+  bool queue_was_empty_ = false;
   std::uint32_t next_dead_check_ = 0;
 };
 

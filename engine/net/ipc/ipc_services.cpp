@@ -1,7 +1,6 @@
 // The IPC protocol's transport state, channels, services, connecting and
 // lookup.
 #include <strings.h>
-#include <unistd.h>
 
 #include <cstring>
 
@@ -10,9 +9,9 @@
 #include "engine/net/ipc/server_directory.h"
 #include "engine/wire/protocol_errors.h"
 #include "platform/clock/clock.h"
+#include "platform/shm/own_process.h"
 
 namespace brenvox::net::ipc {
-
 
 namespace {
 constexpr std::size_t kMaxHandles = 65535;
@@ -78,7 +77,7 @@ IpcProtocol::Channel* IpcProtocol::channel(DriverHandle handle) const {
 }
 
 DriverHandle IpcProtocol::new_channel(DriverHandle peer_handle, std::uint32_t peer_slot, int protocol) {
-  if (generation_ == 0) generation_ = static_cast<std::uint16_t>(::getpid() * 2654435761u >> 16);
+  if (generation_ == 0) generation_ = static_cast<std::uint16_t>(shm::own_pid() * 2654435761u >> 16);
   std::size_t index = 0;
   while (index < handles_.size() && handles_[index].channel) ++index;
   if (index == handles_.size()) {

@@ -1,6 +1,5 @@
 // The IPC protocol's data transfer and its dispatcher.
 #include <poll.h>
-#include <unistd.h>
 
 #include <cstring>
 
@@ -8,9 +7,9 @@
 #include "engine/net/ipc/ipc_channel.h"
 #include "engine/wire/protocol_errors.h"
 #include "platform/clock/clock.h"
+#include "platform/shm/own_process.h"
 
 namespace brenvox::net::ipc {
-
 
 namespace {
 constexpr std::uint32_t kMsPerSecond = 1000;
@@ -174,7 +173,7 @@ void IpcProtocol::check_dead_peers() {
   }
 }
 
-int IpcProtocol::poll(double seconds) {
+int IpcProtocol::poll(double seconds, SignalSeen seen) {
   if (polling_) return 1;
   polling_ = true;
   lookup_step();
@@ -183,11 +182,19 @@ int IpcProtocol::poll(double seconds) {
     check_dead_peers();
     retry_pass();
     // Wake-ups are read before the queue, so one that comes later stays set.
-    signal_.drain();
+    // They are read only when messages wait, when the caller's wait saw them,
+    // or, with no word from the caller, when the last poll found no messages
+    // either; so a wake-up that came after its message was taken wakes the
+    // process once more at most.
+    if (queue_.has_messages(own_slot_) || seen == SignalSeen::set ||
+        (seen == SignalSeen::unknown && queue_was_empty_))
+      signal_.drain();
+    queue_was_empty_ = true;
     for (;;) {
       QueuedMessage m;
       const int rc = queue_.receive(own_slot_, &m);
       if (rc == kQueueEmpty) break;
+      queue_was_empty_ = false;
       if (rc < 0) {
         for (std::size_t i = 0; i < handles_.size(); ++i)
           if (handles_[i].channel) fail_channel(handles_[i].channel->own_handle, err::kConnectionLost);
@@ -198,7 +205,7 @@ int IpcProtocol::poll(double seconds) {
       handle_message(m);
       if (m.kind == kConnectReply) {
         // What follows the reply waits for the next poll; the signal says so.
-        shm::set_process_signal(::getpid());
+        shm::set_process_signal(shm::own_pid());
         break;
       }
       if (!publishing() && client_channels_ == 0) {

@@ -1,12 +1,11 @@
 // Slots and messages of the shared queue.
 #include "engine/net/ipc/message_queue.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <ctime>
 
 #include "engine/net/ipc/segment_layout.h"
+#include "platform/shm/own_process.h"
 #include "platform/shm/process_liveness.h"
 
 namespace brenvox::net::ipc {
@@ -34,7 +33,7 @@ constexpr std::uint16_t kStampIdle = 0;
 constexpr std::uint16_t kStampPurged = 0xFFFF;
 constexpr std::uint32_t kStampLimit = 65535;
 
-std::uint32_t self() { return static_cast<std::uint32_t>(::getpid()); }
+std::uint32_t self() { return static_cast<std::uint32_t>(shm::own_pid()); }
 
 }  // namespace
 
@@ -193,6 +192,10 @@ int MessageQueue::receive(std::uint32_t slot, QueuedMessage* out) {
   store16(area_ + kFreeHead, offset);
   if (out->block != kNoBlock) blocks_.set_owner(out->block, out->word2, self());
   return kQueueReceived;
+}
+
+bool MessageQueue::has_messages(std::uint32_t slot) const {
+  return area_ && slot < kQueueSlots && load16(slot_at(slot) + kSlotHead) != 0;
 }
 
 std::uint32_t MessageQueue::slot_pid(std::uint32_t slot) const {

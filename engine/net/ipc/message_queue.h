@@ -52,6 +52,9 @@ class MessageQueue {
   void detach(std::uint32_t slot);
   int post(std::uint32_t slot, std::uint32_t word1, std::uint8_t kind, int block, std::uint32_t word2);
   int receive(std::uint32_t slot, QueuedMessage* out);
+  // Whether messages wait in a slot, read without the lock: a hint for its
+  // owner, which receives them under the lock.
+  bool has_messages(std::uint32_t slot) const;
   // The process that owns a slot; 0 when none (or not attached).
   std::uint32_t slot_pid(std::uint32_t slot) const;
   // Purges under the queue's lock; 1 when anything was removed.

@@ -2,11 +2,11 @@
 #include "engine/net/ipc/server_directory.h"
 
 #include <strings.h>
-#include <unistd.h>
 
 #include <cstring>
 
 #include "engine/net/ipc/segment_layout.h"
+#include "platform/shm/own_process.h"
 #include "platform/shm/process_liveness.h"
 
 namespace brenvox::net::ipc {
@@ -70,7 +70,7 @@ int directory_publish(SharedSegment& segment, const std::string& name, const std
     std::uint8_t* e = entry(segment, n);
     if (in_use(e)) continue;
     std::memset(e, 0, kEntryBytes);
-    store32(e + kEntryPid, static_cast<std::uint32_t>(getpid()));
+    store32(e + kEntryPid, static_cast<std::uint32_t>(shm::own_pid()));
     store32(e + kEntryReserved, kReservedAtPublication);
     store32(e + kEntryQueueSlot, kNoQueueSlot);
     e[kEntryKind] = static_cast<std::uint8_t>(kind);

@@ -1,15 +1,19 @@
-// Process liveness through pidfds and the datagram-socket signals.
+// Process liveness through pidfds, the kept process number and the
+// datagram-socket signals.
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/shm/lock_files.h"
+#include "platform/shm/own_process.h"
 #include "platform/shm/process_liveness.h"
 #include "platform/shm/signal_socket.h"
 
@@ -29,18 +33,103 @@ TEST(ProcessLiveness, TellsRunningFromEndedProcesses) {
   EXPECT_FALSE(process_alive(0));
 }
 
+bool readable(int fd, int ms) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, ms) == 1;
+}
+
+// However often it was set, one drain reads every wake-up; a signal closed
+// and opened again is set as before.
 TEST(SignalSocket, ASetSignalWakesItsOwnerOnce) {
   SignalSocket own;
   ASSERT_EQ(own.open(), 0);
   EXPECT_FALSE(own.drain());
-  EXPECT_EQ(set_process_signal(::getpid()), 0);
-  EXPECT_EQ(set_process_signal(::getpid()), 0);
-  pollfd p{own.fd(), POLLIN, 0};
-  EXPECT_EQ(::poll(&p, 1, 1000), 1);
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(set_process_signal(::getpid()), 0);
+  EXPECT_TRUE(readable(own.fd(), 1000));
   EXPECT_TRUE(own.drain());
+  EXPECT_FALSE(readable(own.fd(), 0));
   EXPECT_FALSE(own.drain());
   own.close();
   EXPECT_NE(set_process_signal(::getpid()), 0) << "a closed signal cannot be set";
+  ASSERT_EQ(own.open(), 0);
+  EXPECT_EQ(set_process_signal(::getpid()), 0);
+  EXPECT_TRUE(readable(own.fd(), 1000));
+}
+
+// The exit status of a child within five seconds, else -1 (it is killed).
+int child_status(pid_t child) {
+  int status = 0;
+  for (int i = 0; i < 500; ++i) {
+    if (::waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ::usleep(10000);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  return -1;
+}
+
+// The sending socket and the process number are kept per process: a child
+// forked after its parent used both has its own, and the parent's still
+// serve once the child has ended.
+TEST(SignalSocket, AForkedChildSignalsWithItsOwnNumberAndSocket) {
+  SignalSocket own;
+  ASSERT_EQ(own.open(), 0);
+  ASSERT_EQ(set_process_signal(::getpid()), 0);
+  ASSERT_EQ(own_pid(), ::getpid());
+  ASSERT_TRUE(own.drain());
+  const pid_t child = ::fork();
+  if (child == 0) {
+    SignalSocket child_own;
+    const bool ok = own_pid() == ::getpid() && child_own.open() == 0 && set_process_signal(::getpid()) == 0 &&
+                    readable(child_own.fd(), 1000) && set_process_signal(::getppid()) == 0;
+    ::_exit(ok ? 0 : 1);
+  }
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(child_status(child), 0);
+  EXPECT_TRUE(readable(own.fd(), 1000)) << "the child woke its parent";
+  EXPECT_TRUE(own.drain());
+  EXPECT_EQ(set_process_signal(::getpid()), 0);
+  EXPECT_TRUE(readable(own.fd(), 1000));
+}
+
+// A sender that knows the runtime folder looks for it again when a wake-up
+// fails there: here the peer's signal is in another folder, as the runtime
+// folder changed after the sender first used it.
+TEST(SignalSocket, AFailedWakeUpLooksForTheRuntimeFolderAgain) {
+  const char* before = std::getenv("XDG_RUNTIME_DIR");
+  const std::string kept = before ? before : "";
+  char pattern[] = "/tmp/signal-folder-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string moved = pattern;
+  {
+    SignalSocket own;
+    ASSERT_EQ(own.open(), 0);
+    ASSERT_EQ(set_process_signal(::getpid()), 0);
+  }
+  ::setenv("XDG_RUNTIME_DIR", moved.c_str(), 1);
+  int opened[2];
+  ASSERT_EQ(::pipe(opened), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    SignalSocket child_own;
+    const char cue = child_own.open() == 0 ? 1 : 0;
+    const bool ok = ::write(opened[1], &cue, 1) == 1 && cue && readable(child_own.fd(), 5000);
+    ::_exit(ok ? 0 : 1);
+  }
+  char cue = 0;
+  const bool told = child > 0 && readable(opened[0], 5000) && ::read(opened[0], &cue, 1) == 1 && cue == 1;
+  EXPECT_TRUE(told);
+  if (told) {
+    EXPECT_EQ(set_process_signal(child), 0);
+  }
+  if (child > 0) {
+    EXPECT_EQ(child_status(child), 0);
+  }
+  ::close(opened[0]);
+  ::close(opened[1]);
+  if (before) ::setenv("XDG_RUNTIME_DIR", kept.c_str(), 1);
+  else ::unsetenv("XDG_RUNTIME_DIR");
+  std::filesystem::remove_all(moved);
 }
 
 // A child that opens its signal and is then killed, so that it cannot

@@ -1,7 +1,10 @@
 // The IPC protocol between two processes: a forked echo server publishes a
 // service, the test process connects and sends. Covers messages split over
 // a short block area, data that waits for its receive, receive buffers too
-// small, out-of-band receives and sends that overlap, and empty sends.
+// small, out-of-band receives and sends that overlap, empty sends, and when
+// a wake-up that no message follows is read.
+#include <poll.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +16,8 @@
 #include "engine/net/ipc/ipc_protocol.h"
 #include "engine/net/ipc/tests/process_fixture.h"
 #include "engine/wire/protocol_errors.h"
+#include "platform/shm/own_process.h"
+#include "platform/shm/signal_socket.h"
 
 namespace brenvox::net::ipc {
 namespace {
@@ -185,6 +190,37 @@ TEST_F(IpcTransferTest, AnEmptySendIsRefusedAndTheChannelStaysUsable) {
   ASSERT_EQ(client_.receive_data(channel_, as_user(&reply), back, 1, record, false), 0);
   ASSERT_TRUE(await(reply));
   EXPECT_EQ(back[0], 7);
+}
+
+// A wake-up with no message behind it, as one that comes after its message
+// was taken, is read at the second poll that finds nothing, or at once when
+// the caller's wait saw it; a caller whose wait saw nothing leaves it set
+// for its next wait.
+TEST_F(IpcTransferTest, AWakeUpThatNoMessageFollowsIsReadSoon) {
+  const auto signal_set = [&] {
+    pollfd p{client_.signal_fd(), POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1;
+  };
+  const auto stray_wake_up = [&] {
+    ASSERT_EQ(shm::set_process_signal(shm::own_pid()), 0);
+    ASSERT_TRUE(signal_set());
+  };
+  const std::uint8_t ping[1] = {7};
+  std::uint8_t back[1] = {};
+  Outcome send_done, reply;
+  ASSERT_EQ(client_.send_data(channel_, as_user(&send_done), ping, 1, record, false), 0);
+  ASSERT_TRUE(await(send_done));
+  ASSERT_EQ(client_.receive_data(channel_, as_user(&reply), back, 1, record, false), 0);
+  ASSERT_TRUE(await(reply));
+  stray_wake_up();
+  client_.poll(0);
+  client_.poll(0);
+  EXPECT_FALSE(signal_set()) << "read by the second poll after the reply";
+  stray_wake_up();
+  client_.poll(0, SignalSeen::unset);
+  EXPECT_TRUE(signal_set());
+  client_.poll(0, SignalSeen::set);
+  EXPECT_FALSE(signal_set());
 }
 
 TEST_F(IpcTransferTest, ConnectingToAnUnpublishedServiceFails) {
