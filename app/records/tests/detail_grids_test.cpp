@@ -11,25 +11,14 @@
 namespace tavrel::records::testing {
 namespace {
 
-class DetailGridsTest : public RecordsTest {
+class DetailGridsTest : public LoadedRuleTest {
  protected:
-  void SetUp() override {
-    RecordsTest::SetUp();
-    form = make_form(kRulesForm);
-    OpenForm(*form, true, "");
-    app.run_until_idle();
-    form->Fendrix1(rules::kId).set_valore(FormValue::real(418));
-    api.executed.clear();
-  }
   std::vector<InputField*> editors() const { return form->Fendrix2(); }
-  forms::Grid& grid() const { return form->Grid1(0); }
   std::vector<std::string> row(int r) const {
     std::vector<std::string> cells;
     for (int c = 0; c < grid().cols(); ++c) cells.push_back(grid().cell(r, c));
     return cells;
   }
-
-  std::shared_ptr<DataForm> form;
 };
 
 TEST_F(DetailGridsTest, LinkMarkersTakeTheMastersInput) {

@@ -13,16 +13,10 @@
 namespace tavrel::records::testing {
 namespace {
 
-class DetailRowsTest : public RecordsTest {
+class DetailRowsTest : public LoadedRuleTest {
  protected:
   void SetUp() override {
-    RecordsTest::SetUp();
-    form = make_form(kRulesForm);
-    OpenForm(*form, true, "");
-    app.run_until_idle();
-    form->set_record_mode(1);
-    state.RecordMode = 1;
-    form->Fendrix1(rules::kId).set_valore(FormValue::real(418));
+    LoadedRuleTest::SetUp();
     // Two tiers on show.
     grid().set_cell(1, 0, "30");
     grid().set_cell(1, 1, "10,50");
@@ -30,15 +24,12 @@ class DetailRowsTest : public RecordsTest {
     grid().add_item("60\t2,00\t8");
     grid().set_row(2);
   }
-  forms::Grid& grid() const { return form->Grid1(0); }
   InputField& editor(int column) const { return form->Fendrix2(column); }
   void type_row(const char* days, const char* percent, const char* id) {
     editor(rules::kDays).set_input(days);
     editor(rules::kPercent).set_input(percent);
     editor(rules::kTierId).set_input(id);
   }
-
-  std::shared_ptr<DataForm> form;
 };
 
 TEST_F(DetailRowsTest, RowStatements) {

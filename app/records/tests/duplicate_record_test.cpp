@@ -135,20 +135,30 @@ control input_field Fendrix1 14
   nome "MATOLD"
 )";
 
-TEST_F(DuplicateRecordTest, AReplacedMeterMovesTheCustomerAndItsReadings) {
-  auto form = make_form(kMetersForm);
-  OpenForm(*form, true, "");
-  app.run_until_idle();
-  form->Fendrix1(0).set_input("AB123");
-  form->Fendrix1(2).set_input("01012008");
-  form->Fendrix1(3).set_input("31122029");
-  form->Fendrix1(8).set_valore(FormValue::real(12345));
+class MeterTest : public RecordsTest {
+ protected:
+  // Meter 417, serial AB123 from 01/01/2008, still open, fitted to position
+  // 12345 with a first reading of 10, loaded.
+  std::shared_ptr<DataForm> fitted_meter() {
+    auto form = make_form(kMetersForm);
+    OpenForm(*form, true, "");
+    app.run_until_idle();
+    form->Fendrix1(0).set_input("AB123");
+    form->Fendrix1(2).set_input("01012008");
+    form->Fendrix1(3).set_input("31122029");
+    form->Fendrix1(8).set_valore(FormValue::real(12345));
+    form->Fendrix1(10).set_valore(FormValue::real(417));
+    form->Fendrix1(13).set_input("10");
+    state.RecordMode = 1;
+    return form;
+  }
+};
+
+TEST_F(MeterTest, AReplacedMeterMovesTheCustomerAndItsReadings) {
+  auto form = fitted_meter();
   form->Fendrix1(9).set_input("31012011");
-  form->Fendrix1(10).set_valore(FormValue::real(417));
   form->Fendrix1(12).set_input("350");
-  form->Fendrix1(13).set_input("10");
   form->Fendrix1(14).set_input("OLD1");
-  state.RecordMode = 1;
   const std::string reload =
       "Select All MOV__CON.CNMATCO,MOV__CON.CNDATIN,MOV__CON.CNDATFI,MOV__CON.CNPOSIZ,MOV__CON.CNIDPRO,User,DatAgg "
       "from MOV__CON where  MOV__CON.CNMATCO = 'AB123' And MOV__CON.CNPOSIZ = 12345 for extract;";
@@ -174,17 +184,8 @@ TEST_F(DuplicateRecordTest, AReplacedMeterMovesTheCustomerAndItsReadings) {
 
 // Saving a loaded meter fitted to a supply position brings the customer's
 // open record up to date and records the first reading.
-TEST_F(DuplicateRecordTest, SavingAFittedMeterUpdatesTheCustomer) {
-  auto form = make_form(kMetersForm);
-  OpenForm(*form, true, "");
-  app.run_until_idle();
-  form->Fendrix1(0).set_input("AB123");
-  form->Fendrix1(2).set_input("01012008");
-  form->Fendrix1(3).set_input("31122029");
-  form->Fendrix1(8).set_valore(FormValue::real(12345));
-  form->Fendrix1(10).set_valore(FormValue::real(417));
-  form->Fendrix1(13).set_input("10");
-  state.RecordMode = 1;
+TEST_F(MeterTest, SavingAFittedMeterUpdatesTheCustomer) {
+  auto form = fitted_meter();
   expect_box("Aggiorno Misuratori ?");
   expect_box("Nessun elemento trovato per la selezione richiesta");  // the reload finds nothing here
   EXPECT_EQ(SaveRecord(*form, false, false), SaveOutcome::saved);
