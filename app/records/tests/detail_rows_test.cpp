@@ -103,6 +103,20 @@ TEST_F(DetailRowsTest, TheEditorLineShowsTheCurrentRow) {
   EXPECT_EQ(editor(rules::kDays).input(), "");
 }
 
+// Columns out of the grid's view lose their editor; the others are packed
+// from the grid's left edge, over the bottom strip of a grid the rows fill.
+TEST_F(DetailRowsTest, ALaidOutLineFollowsTheColumnsInView) {
+  EditGridRow(*form, 0, true, true);
+  const forms::Rect narrow{0, 3000, 1500, 600};
+  grid().move(narrow);
+  PlaceGridEditors(*form, 0);
+  EXPECT_TRUE(editor(rules::kDays).visible());
+  EXPECT_TRUE(editor(rules::kPercent).visible());
+  EXPECT_FALSE(editor(rules::kTierId).visible());
+  EXPECT_EQ(editor(rules::kPercent).bounds().left, 1 + grid().col_width(0) + 1);
+  EXPECT_EQ(editor(rules::kPercent).bounds().top, 3000 + 600 - forms::kGridRowHeight);  // the rows fill it
+}
+
 TEST_F(DetailRowsTest, SavingARowRunsItAndReloads) {
   EditGridRow(*form, 0, false, true);
   editor(rules::kPercent).set_input("2,5");
