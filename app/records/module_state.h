@@ -1,0 +1,106 @@
+// The state that every part of the main program shares: the main window and
+// its query control, the data form the engine works on and the design data
+// parsed from it, the rows of the last search, the logged-in operator and
+// the hand-over values between windows. One object per program run, passed
+// to every data form; user-interface thread only, no locking. The members
+// keep the names the program's parts know them by.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/records/result_rows.h"
+#include "controls/inputfield/shared_state.h"
+
+namespace brenvox::forms {
+class Application;
+class Form;
+class ListBox;
+}  // namespace brenvox::forms
+namespace brenvox::corvinde {
+class QueryControl;
+}
+namespace brenvox::fendrix {
+class InputField;
+}
+
+namespace tavrel::records {
+
+class DataForm;
+struct ModuleState;
+
+// Makes a new instance of one data form; the forms library registers one
+// per form name at start.
+using DataFormMaker = std::function<std::shared_ptr<DataForm>(brenvox::forms::Application&, ModuleState&)>;
+
+// The values of RecordMode.
+namespace record_mode {
+inline constexpr std::int16_t kNone = -1;  // no data form opened yet
+inline constexpr std::int16_t kLoaded = 1;  // a record loaded, or browsing
+inline constexpr std::int16_t kNew = 2;
+inline constexpr std::int16_t kDeleteBySearch = 3;
+}  // namespace record_mode
+
+inline constexpr int kMaxGrids = 7;
+
+struct ModuleState {
+  // References to windows and controls; none until the shell sets them. A
+  // data form that closes clears the references to itself.
+  brenvox::forms::Form* MainWindow = nullptr;
+  brenvox::corvinde::QueryControl* Corvinde1 = nullptr;
+  brenvox::forms::ListBox* CapacityList = nullptr;
+  DataForm* ActiveDataForm = nullptr;
+  brenvox::forms::Form* OpenCustomerForm = nullptr;
+  brenvox::forms::Form* CallerForm = nullptr;
+  brenvox::fendrix::InputField* LookupRequester = nullptr;
+
+  // The active form's design data, rewritten by every activation.
+  std::int16_t RecordMode = record_mode::kNone;
+  std::array<std::int16_t, 4> KeyFields{};
+  std::array<std::int16_t, 3> ValidityFields{};
+  bool ValidityPresent = true;
+  std::int16_t GridCount = 0;
+  std::array<std::int16_t, kMaxGrids> GridColumnCount{};
+  // First row-key column + 100 x (second + 1), -1 for none.
+  std::array<std::int16_t, kMaxGrids> DetailKeyColumns{};
+
+  // Search results. The search capacity is ResultRows' capacity, which the
+  // shell keeps equal to the selected item of CapacityList.
+  records::ResultRows ResultRows;
+  std::int32_t PickedRow = 0;  // -1 while the pick list is open without a pick
+
+  // Detail-row editing and selection.
+  std::int16_t EditingGrid = -1;
+  std::array<bool, kMaxGrids> GridEditorsShown{};
+  std::int32_t SelectedRow = 0;
+  std::int32_t SelectedRowId = 0;
+  bool ReloginFlag = false;
+  bool DetailLookupsOn = true;
+
+  // Set while a code-table form serves a lookup field.
+  std::int16_t LookupMode = 0;
+
+  // Login and customer file.
+  std::string CurrentArea;
+  std::int16_t OperatorCode = 0;
+  std::string UserEmail;
+  std::string CustomerSortString;
+  std::string CustomerPrintFlags;
+  std::int16_t BolletteMode = 0;
+  std::int16_t ServerMode = 0;
+  std::int16_t RequestCode = 0;
+  std::string MeterFormContext;
+
+  // What all input fields of the program share (typed history, a pending
+  // lookup); the data forms' fields are made with it.
+  brenvox::fendrix::FieldSharedState field_state;
+  // The data forms by name ("Strade", "Comuni", ...), for the windows that
+  // open a form they do not know (a code table opened for a lookup).
+  std::map<std::string, DataFormMaker, std::less<>> data_form_makers;
+};
+
+}  // namespace tavrel::records
