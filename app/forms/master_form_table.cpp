@@ -1,9 +1,7 @@
 // The master-data forms' table (see master_form_table.h).
 #include "app/forms/master_form_table.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 
 #define TAVREL_SHIPPED_FORM(name)             \
   extern const unsigned char kForm_##name[];  \
@@ -37,7 +35,6 @@ const std::array kForms = {
                .definition = TAVREL_DEFINITION(strade),
                .help_topic = 80,
                .menu_clears = true,
-               .code_table = "ANA__STR",
                .duplica = DuplicaVariant::template_states,
                .decodes_typed_codes = true,
                .next_code = NextCodeRule{0, false},
@@ -48,7 +45,6 @@ const std::array kForms = {
                .definition = TAVREL_DEFINITION(iva),
                .help_topic = 110,
                .menu_clears = true,
-               .code_table = "TABIVA",
                .duplica = DuplicaVariant::template_states,
                .decodes_typed_codes = false,
                .next_code = std::nullopt,
@@ -58,7 +54,6 @@ const std::array kForms = {
                .definition = TAVREL_DEFINITION(comuni),
                .help_topic = 30,
                .menu_clears = true,
-               .code_table = "ANA__COM",
                .duplica = DuplicaVariant::template_states,
                .decodes_typed_codes = true,
                .next_code = NextCodeRule{1, true},
@@ -68,7 +63,6 @@ const std::array kForms = {
                .definition = TAVREL_DEFINITION(voci),
                .help_topic = 100,
                .menu_clears = true,
-               .code_table = "CODVO",
                .duplica = DuplicaVariant::template_states,
                .decodes_typed_codes = true,
                .next_code = NextCodeRule{0, false},
@@ -79,7 +73,6 @@ const std::array kForms = {
                .definition = TAVREL_DEFINITION(periodi),
                .help_topic = 60,
                .menu_clears = true,
-               .code_table = "PERIO",
                .duplica = DuplicaVariant::template_states,
                .decodes_typed_codes = true,
                .next_code = NextCodeRule{0, false},
@@ -90,7 +83,6 @@ const std::array kForms = {
                .definition = TAVREL_DEFINITION(giri),
                .help_topic = 40,
                .menu_clears = true,
-               .code_table = "GIRI",
                .duplica = DuplicaVariant::kept_on_activate,
                .decodes_typed_codes = false,
                .next_code = NextCodeRule{0, false},
@@ -100,7 +92,6 @@ const std::array kForms = {
                .definition = TAVREL_DEFINITION(banche),
                .help_topic = 10,
                .menu_clears = true,
-               .code_table = "BANCHE",
                .duplica = DuplicaVariant::off_on_load,
                .decodes_typed_codes = false,
                .next_code = NextCodeRule{0, false},
@@ -110,10 +101,6 @@ const std::array kForms = {
 
 #undef TAVREL_DEFINITION
 
-bool same_letters(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::toupper(x) == std::toupper(y); });
-}
-
 }  // namespace
 
 std::span<const MasterForm> master_forms() { return kForms; }
@@ -121,13 +108,6 @@ std::span<const MasterForm> master_forms() { return kForms; }
 const MasterForm* find_master_form(std::string_view name) {
   for (const MasterForm& form : kForms) {
     if (form.name == name) return &form;
-  }
-  return nullptr;
-}
-
-const MasterForm* code_table_form(std::string_view table) {
-  for (const MasterForm& form : kForms) {
-    if (!form.code_table.empty() && same_letters(form.code_table, table)) return &form;
   }
   return nullptr;
 }

@@ -1,6 +1,5 @@
 // The table of the master-data forms: for each, its definition file, help
-// topic, how the main menu opens it, the code table whose lookups open it,
-// and which of the template's handlers it runs with which variant. The
+// topic, how the main menu opens it, and which of the template's handlers it runs with which variant. The
 // forms' fields live in their definitions; only this table says how a form
 // departs from the template (master_data_form.h).
 #pragma once
@@ -36,7 +35,6 @@ struct MasterForm {
   brenvox::forms::ShippedForm definition;
   int help_topic = 0;
   bool menu_clears = true;      // the main menu opens it in new-record mode
-  std::string_view code_table;  // upper case; empty when no lookup opens it
   DuplicaVariant duplica = DuplicaVariant::template_states;
   bool decodes_typed_codes = true;  // a lookup request decodes the typed code
   std::optional<NextCodeRule> next_code;
@@ -47,8 +45,5 @@ struct MasterForm {
 std::span<const MasterForm> master_forms();
 // nullptr when no master-data form has that name.
 const MasterForm* find_master_form(std::string_view name);
-// The form that serves lookups into `table` (any letter case); nullptr for
-// a table no form serves.
-const MasterForm* code_table_form(std::string_view table);
 
 }  // namespace tavrel::forms

@@ -13,8 +13,8 @@
 
 #include "app/database/schema_scripts.h"
 #include "app/forms/master_form_table.h"
+#include "app/records/data_form.h"
 #include "controls/inputfield/input_field.h"
-#include "controls/inputfield/input_field_kind.h"
 #include "platform/forms/application.h"
 #include "platform/forms/headless/driver.h"
 
@@ -88,16 +88,13 @@ std::vector<std::string> schema_problems(const brenvox::forms::FormDefinition& d
 
 class Definitions : public ::testing::Test {
  protected:
-  Definitions() : kinds(brenvox::forms::standard_control_kinds()) {
-    brenvox::fendrix::add_input_field_kind(kinds, shared);
-  }
   brenvox::forms::FormDefinition read(const brenvox::forms::ShippedForm& form) const {
     const std::string_view text(reinterpret_cast<const char*>(form.bytes), form.size - 1);
     return brenvox::forms::FormDefinition::parse(text, std::string(form.file_name), kinds);
   }
 
   brenvox::fendrix::FieldSharedState shared;
-  brenvox::forms::ControlKindRegistry kinds;
+  brenvox::forms::ControlKindRegistry kinds = records::data_form_kinds(shared);
   const std::set<std::string> schema = schema_columns(schema::work_area_script());
 };
 

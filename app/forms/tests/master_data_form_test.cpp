@@ -1,0 +1,148 @@
+// The template handlers on the master-data forms themselves, headless, on
+// the recording double: the toolbar following the form activated last, the
+// help line of the focused field, Cut where a form deletes by code and
+// nowhere else, and the forms that end a pending code pick.
+#include <gtest/gtest.h>
+
+#include "app/forms/master_data_form.h"
+#include "app/forms/testing/recording_bars.h"
+#include "app/records/open_form.h"
+#include "app/records/tests/records_fixture.h"
+
+namespace tavrel::forms {
+namespace {
+
+using namespace toolbar_item;
+using brenvox::MsgAnswer;
+
+class MasterDataFormTest : public records::testing::RecordsTest {
+ protected:
+  void SetUp() override {
+    RecordsTest::SetUp();
+    add_master_form_makers(state, bars);
+  }
+  // Opens the form as the main menu does: a new instance, cleared.
+  std::shared_ptr<records::DataForm> open(const std::string& name) {
+    auto form = state.data_form_makers.at(name)(app, state);
+    records::OpenForm(*form, true, "");
+    app.run_until_idle();
+    return form;
+  }
+  bool enabled(int item) const { return bars.buttons.at(item).enabled; }
+
+  testing::RecordingBars bars;
+};
+
+TEST_F(MasterDataFormTest, TheToolbarFollowsTheFormActivatedLast) {
+  bars.set_button_enabled(kScelta, true);
+  auto streets = open("Strade");
+  EXPECT_EQ(state.ActiveDataForm, streets.get());
+  EXPECT_TRUE(enabled(kNew) && enabled(kSalva) && enabled(kCut) && enabled(kRicerca));
+  EXPECT_FALSE(enabled(kDuplica));
+  EXPECT_FALSE(enabled(kScelta));
+
+  // The routes form leaves Duplica as the streets form's deactivation left it.
+  bars.set_button_tooltip(kDuplica, "altro");
+  auto routes = open("Giri");
+  EXPECT_EQ(state.ActiveDataForm, routes.get());
+  EXPECT_TRUE(enabled(kNew) && enabled(kRicerca));
+  EXPECT_FALSE(enabled(kDuplica));
+  EXPECT_EQ(bars.buttons[kDuplica].tooltip, "Duplica il record corrente");
+
+  // Closing the active form activates the streets form again.
+  app.unload(*routes);
+  app.run_until_idle();
+  EXPECT_EQ(state.ActiveDataForm, streets.get());
+  EXPECT_FALSE(enabled(kScelta));
+  EXPECT_TRUE(enabled(kNew));
+  app.unload(*streets);
+  app.run_until_idle();
+  EXPECT_TRUE(enabled(kScelta));
+  EXPECT_FALSE(enabled(kNew) || enabled(kSalva) || enabled(kCut) || enabled(kRicerca) || enabled(kDuplica));
+
+  // The banks form's load turns Duplica off too.
+  bars.set_button_enabled(kDuplica, true);
+  auto banks = state.data_form_makers.at("Banche")(app, state);
+  app.load(*banks);
+  EXPECT_FALSE(enabled(kDuplica));
+  EXPECT_TRUE(enabled(kNew));
+}
+
+TEST_F(MasterDataFormTest, TheFocusedFieldsHelpLineGoesToTheStatusBar) {
+  auto streets = open("Strade");
+  driver.click(streets->Fendrix1(4));
+  EXPECT_EQ(bars.help_line, "S=Si N=No P=Parzialmente");
+  driver.click(streets->Fendrix1(1));
+  EXPECT_EQ(bars.help_line, "");
+  auto items = open("Voci");
+  driver.click(items->Fendrix1(20));
+  EXPECT_EQ(bars.help_line, "Codice IVA");
+}
+
+TEST_F(MasterDataFormTest, CutDeletesByCodeOnlyWhereTheFormDoes) {
+  struct Case {
+    const char* form;
+    const char* question;  // nullptr: Cut does nothing
+    const char* statement;
+  };
+  const Case cases[] = {
+      {"Strade", "Confermi cancellazione strada codice = 41 ?", "delete ana__str where stcodic = 41;"},
+      {"Voci", "Confermi cancellazione voce di bolletta  codice = 41 ?", "delete codvo where codice = 41;"},
+      {"Periodi", "Confermi cancellazione periodo codice = 41 ?", "delete perio where codice = 41;"},
+      {"Iva", nullptr, nullptr},
+      {"Comuni", nullptr, nullptr},
+      {"Giri", nullptr, nullptr},
+      {"Banche", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    auto form = open(c.form);
+    driver.type_into(form->Fendrix1(0), "41");
+    driver.press(brenvox::forms::vk::kTab);
+    api.executed.clear();
+    if (c.question) expect_box(c.question, MsgAnswer::ok);
+    form->SubCut();
+    EXPECT_EQ(driver.boxes.pending(), 0u);
+    if (c.statement) {
+      ASSERT_FALSE(api.executed.empty());
+      EXPECT_EQ(api.executed.front(), c.statement);
+      EXPECT_EQ(form->Fendrix1(0).input(), "41");  // the form stays as it was
+    } else {
+      EXPECT_TRUE(api.executed.empty());
+    }
+    app.unload(*form);
+    app.run_until_idle();
+  }
+}
+
+TEST_F(MasterDataFormTest, CutOnAnEmptyCodeAsksNothingAndSendsNothing) {
+  auto streets = open("Strade");
+  api.sent.clear();
+  streets->SubCut();
+  EXPECT_TRUE(api.sent.empty());
+}
+
+TEST_F(MasterDataFormTest, VatCodesClosingAndBillItemsLosingTheActivationEndAPick) {
+  auto vat = open("Iva");
+  state.LookupMode = 1;
+  auto streets = open("Strade");  // the VAT form is deactivated: the pick stays
+  EXPECT_EQ(state.LookupMode, 1);
+  app.unload(*vat);
+  app.run_until_idle();
+  EXPECT_EQ(state.LookupMode, 0);
+
+  auto items = open("Voci");
+  state.LookupMode = 1;
+  app.unload(*streets);  // the items form stays active
+  app.run_until_idle();
+  EXPECT_EQ(state.LookupMode, 1);
+  auto routes = open("Giri");
+  EXPECT_EQ(state.LookupMode, 0);
+  state.LookupMode = 1;
+  app.unload(*routes);
+  app.run_until_idle();
+  EXPECT_EQ(state.LookupMode, 1);
+}
+
+}  // namespace
+}  // namespace tavrel::forms
