@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/records/code_lookups.h"
 #include "app/records/open_form.h"
 #include "controls/inputfield/input_field_kind.h"
 
@@ -61,7 +62,11 @@ DataForm::DataForm(forms::Application& app, const forms::FormDefinition& definit
       grid1_(control_array<forms::Grid>(*this, "Grid1")),
       user_(optional_control<forms::Label>(*this, "User")),
       datagg_(optional_control<forms::Label>(*this, "datagg")),
-      notes_(optional_control<forms::TextBox>(*this, "RichTextBox1")) {}
+      notes_(optional_control<forms::TextBox>(*this, "RichTextBox1")) {
+  for (InputField* field : fendrix1_) field->on_richiesta_dati = [this, field](const std::string&, const std::string&) {
+    DecodeField(*field, *this);
+  };
+}
 
 DataForm::DataForm(forms::Application& app, const forms::ShippedForm& form, ModuleState& state)
     : DataForm(app, data_form_definition(form, state.field_state), state) {}

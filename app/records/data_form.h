@@ -6,8 +6,9 @@
 // also the row editors), the detail grids Grid1, the labels User and datagg
 // and, on the customer form, the notes box RichTextBox1. Each form keeps its
 // own record mode; its activation hands it to OpenForm so that the module
-// state always describes the active form. A form's own behaviour (toolbar
-// states, its print and delete commands) lives in a subclass.
+// state always describes the active form; a master field's lookup request
+// goes to DecodeField. A form's own behaviour (toolbar states, its print and
+// delete commands) lives in a subclass.
 #pragma once
 
 #include <cstdint>

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/records/result_rows.h"
+#include "platform/forms/application.h"
 #include "controls/inputfield/shared_state.h"
 
 namespace brenvox::forms {
@@ -31,6 +32,7 @@ class InputField;
 namespace tavrel::records {
 
 class DataForm;
+class SelectionList;
 struct ModuleState;
 
 // Makes a new instance of one data form; the forms library registers one
@@ -72,6 +74,8 @@ struct ModuleState {
   // shell keeps equal to the selected item of CapacityList.
   records::ResultRows ResultRows;
   std::int32_t PickedRow = 0;  // -1 while the pick list is open without a pick
+  // The one pick list, made again after it has closed.
+  brenvox::forms::FormSlot<SelectionList> PickList;
 
   // Detail-row editing and selection.
   std::int16_t EditingGrid = -1;

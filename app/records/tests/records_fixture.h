@@ -106,6 +106,19 @@ class RecordsTest : public ::testing::Test {
     return row;
   }
 
+  // The programs the engine ran, without the query control's own reads.
+  std::vector<std::string> programs() const {
+    std::vector<std::string> texts;
+    for (const std::string& text : api.executed)
+      if (text != "print $rows();" && text != "print $cols();" && text != "printall;") texts.push_back(text);
+    return texts;
+  }
+  void forget_programs() {
+    api.calls.clear();
+    api.sent.clear();
+    api.executed.clear();
+  }
+
   forms::HeadlessDriver driver{forms::local_time(2026, 12, 16, 10, 0, 0), "/nonexistent"};
   forms::Application app{driver.services(), "Tavrel"};
   brenvox::corvinde::testing::RecordingClientApi api;

@@ -1,0 +1,17 @@
+// How the engine moves a value from a result into an input field, and which
+// field values count as not filled in, where its operations share a rule.
+#pragma once
+
+#include "controls/common/form_value.h"
+
+namespace tavrel::records {
+
+// A result value as a field receives it: Integer, Long and Double become
+// Double; any other kind (text, date, Currency, Null, Empty) stays as it is.
+brenvox::controls::FormValue field_value(const brenvox::controls::FormValue& value);
+
+// Empty, a numeric zero or the empty text; unlike is_blank_value, Null is
+// filled in (a lookup copy never overwrites a Null).
+bool unfilled(const brenvox::controls::FormValue& value);
+
+}  // namespace tavrel::records
