@@ -30,6 +30,8 @@ class MasterDataForm : public records::DataForm {
   void on_unload(bool& cancel) override;
 
  private:
+  void propose_next_code(InputField& field);
+
   const MasterForm& table_row_;
   MainWindowBars& bars_;
 };

@@ -14,6 +14,8 @@ namespace {
 
 using namespace toolbar_item;
 using brenvox::MsgAnswer;
+using records::testing::FormValue;
+using records::testing::ScriptedItem;
 
 class MasterDataFormTest : public records::testing::RecordsTest {
  protected:
@@ -142,6 +144,69 @@ TEST_F(MasterDataFormTest, VatCodesClosingAndBillItemsLosingTheActivationEndAPic
   app.unload(*routes);
   app.run_until_idle();
   EXPECT_EQ(state.LookupMode, 1);
+}
+
+TEST_F(MasterDataFormTest, DoubleClickingTheEmptyCodeFieldProposesTheNextCode) {
+  struct Case {
+    const char* form;
+    int clicked;
+    const char* select;  // nullptr: nothing is sent
+    ScriptedItem largest;
+    FormValue proposed;
+    int focus_after;
+  };
+  const Case cases[] = {
+      {"Strade", 0, " select max(ANA__STR.STCODIC) from ANA__STR;", ScriptedItem::integer(41), FormValue::real(42), 1},
+      {"Voci", 0, " select max(CODVO.CODICE) from CODVO;", ScriptedItem::integer(60), FormValue::real(61), 1},
+      {"Periodi", 0, " select max(PERIO.CODICE) from PERIO;", ScriptedItem::integer(92), FormValue::real(93), 1},
+      {"Giri", 0, " select max(GIRI.CODICE) from GIRI;", ScriptedItem::integer(3), FormValue::real(4), 1},
+      {"Banche", 0, " select max(BANCHE.CODICE) from BANCHE;", ScriptedItem::integer(5), FormValue::real(6), 1},
+      {"Comuni", 1, " select max(ANA__COM.COCODIC) from ANA__COM;", ScriptedItem::text("63"), FormValue::text("64"), 2},
+      {"Strade", 1, nullptr, {}, {}, -1},
+      {"Comuni", 0, nullptr, {}, {}, -1},
+      {"Iva", 0, nullptr, {}, {}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.form) + " field " + std::to_string(c.clicked));
+    auto form = open(c.form);
+    if (c.select) {
+      api.select(c.select, {{c.largest}}, 1);
+      // A text column's largest number is asked of the engine as well.
+      api.select(" select max(integer(ANA__COM.COCODIC)) from ANA__COM;", {{ScriptedItem::integer(63)}}, 1);
+    }
+    api.sent.clear();
+    driver.double_click(form->Fendrix1(c.clicked));
+    if (!c.select) {
+      EXPECT_TRUE(api.sent.empty());
+    } else {
+      ASSERT_FALSE(api.sent.empty());
+      EXPECT_EQ(api.sent.front(), c.select);
+      EXPECT_EQ(form->Fendrix1(c.clicked).valore(), c.proposed);
+      EXPECT_EQ(form->focused(), &form->Fendrix1(c.focus_after));
+      // A field that holds a code is left alone.
+      api.sent.clear();
+      driver.double_click(form->Fendrix1(c.clicked));
+      EXPECT_TRUE(api.sent.empty());
+    }
+    app.unload(*form);
+    app.run_until_idle();
+  }
+}
+
+TEST_F(MasterDataFormTest, OnlyFormsWithALookupHandlerDecodeATypedCode) {
+  auto streets = open("Strade");
+  api.executed.clear();
+  driver.type_into(streets->Fendrix1(2), "017151");
+  driver.press(brenvox::forms::vk::kTab);
+  ASSERT_FALSE(api.executed.empty());
+  EXPECT_EQ(api.executed.front(),
+            "Select ANA__COM.CODESCR,ana__com.co__cap from ANA__COM where ANA__COM.COCODIC = '017151' for extract;");
+
+  auto vat = open("Iva");
+  api.executed.clear();
+  driver.type_into(vat->Fendrix1(7), "10");
+  driver.press(brenvox::forms::vk::kTab);
+  EXPECT_TRUE(api.executed.empty());
 }
 
 }  // namespace
