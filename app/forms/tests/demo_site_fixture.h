@@ -1,0 +1,116 @@
+// The master-data forms on the real engine: a copy of the test run's
+// demonstration site (made once by make_demo_site.sh) in a fresh folder, the
+// engine with its in-process dataserver over it, a headless main window with
+// recorded bars, the module state and a query control logged into the work
+// area, and a second session that reads the rows back.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/forms/master_data_form.h"
+#include "app/forms/testing/recording_bars.h"
+#include "app/records/module_state.h"
+#include "app/records/open_form.h"
+#include "controls/querycontrol/query_control.h"
+#include "platform/forms/application.h"
+#include "platform/forms/headless/driver.h"
+
+namespace tavrel::forms::testing {
+
+// CHAR columns come back padded to their width.
+inline std::string trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+class DemoSiteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    std::string root = (fs::temp_directory_path() / "tavrel-forms-XXXXXX").string();
+    ASSERT_NE(mkdtemp(root.data()), nullptr);
+    root_ = root;
+    fs::copy(TAVREL_FORMS_DEMO_SITE, root_, fs::copy_options::recursive);
+    fs::create_directories(root_ / "work");
+    setenv("BRENVOX_SYSTEM_DIR", (root_ / "system").c_str(), 1);
+    setenv("BRENVOX_DATA_DIR", (root_ / "data").c_str(), 1);
+    old_cwd_ = fs::current_path();
+    fs::current_path(root_ / "work");
+
+    driver.attach(app);
+    main_window = app.create<brenvox::forms::Form>("frmMain", brenvox::forms::FormKind::mdi_main);
+    app.show(*main_window);
+    state.MainWindow = main_window.get();
+    state.Corvinde1 = &control;
+    state.ResultRows.dimension(50);
+    add_master_form_makers(state, bars);
+    for (brenvox::corvinde::QueryControl* session : {&control, &checker}) {
+      session->Host = "Acqua";
+      session->User = "mario";
+      session->Passwd = "mario1";
+      session->Database = "AREA1";
+      ASSERT_EQ(session->Connessione(), 0);
+    }
+    checker.Tipo = 1;
+  }
+  void TearDown() override {
+    EXPECT_EQ(driver.boxes.pending(), 0u) << "expected message boxes not shown";
+    for (brenvox::corvinde::QueryControl* session : {&control, &checker}) {
+      if (session->connected()) session->Disconnessione();
+    }
+    std::filesystem::current_path(old_cwd_);
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+
+  // Opens the form as the main menu does: a new instance, cleared.
+  std::shared_ptr<records::DataForm> open(const std::string& name) {
+    auto form = state.data_form_makers.at(name)(app, state);
+    records::OpenForm(*form, true, "");
+    app.run_until_idle();
+    return form;
+  }
+  void expect_box(std::string text, brenvox::MsgAnswer answer = brenvox::MsgAnswer::ok) {
+    brenvox::forms::ExpectedBox box;
+    box.text = std::move(text);
+    box.answer = answer;
+    driver.boxes.expect(std::move(box));
+  }
+  // The rows a query finds, read by the second session, each row's values
+  // as the engine's text joined by "|".
+  std::vector<std::string> rows(const std::string& select) {
+    checker.TestoDal = select;
+    std::vector<std::string> out;
+    if (checker.Send() != 0 || checker.Exec() != 0) return {"(failed)"};
+    for (std::int32_t r = 1; r <= checker.Righe; ++r) {
+      std::string row;
+      for (std::int32_t c = 1; c <= checker.Colonne; ++c) {
+        row += (c > 1 ? "|" : "") + trimmed(brenvox::controls::display_text(checker.Dati(r, c)));
+      }
+      out.push_back(row);
+    }
+    return out;
+  }
+
+  brenvox::forms::HeadlessDriver driver{brenvox::forms::local_time(2026, 12, 16, 10, 0, 0), "/nonexistent"};
+  brenvox::forms::Application app{driver.services(), "Tavrel"};
+  brenvox::corvinde::EngineClientApi api;
+  brenvox::corvinde::QueryResults results, checker_results;
+  brenvox::corvinde::QueryControl control{app, api, results};
+  brenvox::corvinde::QueryControl checker{app, api, checker_results};
+  records::ModuleState state;
+  RecordingBars bars;
+  std::shared_ptr<brenvox::forms::Form> main_window;
+
+ private:
+  std::filesystem::path root_;
+  std::filesystem::path old_cwd_;
+};
+
+}  // namespace tavrel::forms::testing
