@@ -1,8 +1,9 @@
 // The master-data forms on the real engine: a copy of the test run's
 // demonstration site (made once by make_demo_site.sh) in a fresh folder, the
-// engine with its in-process dataserver over it, a headless main window with
-// recorded bars, the module state and a query control logged into the work
-// area, and a second session that reads the rows back.
+// engine with its in-process dataserver over it, the module state with the
+// master forms' makers and recorded bars, a query control logged into the
+// work area, and a second session that reads the rows back. DemoSite serves
+// any backend; DemoSiteTest runs it headless.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,12 +31,13 @@ inline std::string trimmed(std::string text) {
   return text;
 }
 
-class DemoSiteTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+// The site's folders, undone when the object goes.
+class DemoSiteFolders {
+ public:
+  DemoSiteFolders() {
     namespace fs = std::filesystem;
     std::string root = (fs::temp_directory_path() / "tavrel-forms-XXXXXX").string();
-    ASSERT_NE(mkdtemp(root.data()), nullptr);
+    if (mkdtemp(root.data()) == nullptr) throw std::runtime_error("no temporary folder");
     root_ = root;
     fs::copy(TAVREL_FORMS_DEMO_SITE, root_, fs::copy_options::recursive);
     fs::create_directories(root_ / "work");
@@ -42,11 +45,24 @@ class DemoSiteTest : public ::testing::Test {
     setenv("BRENVOX_DATA_DIR", (root_ / "data").c_str(), 1);
     old_cwd_ = fs::current_path();
     fs::current_path(root_ / "work");
+  }
+  ~DemoSiteFolders() {
+    std::filesystem::current_path(old_cwd_);
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  DemoSiteFolders(const DemoSiteFolders&) = delete;
+  DemoSiteFolders& operator=(const DemoSiteFolders&) = delete;
 
-    driver.attach(app);
-    main_window = app.create<brenvox::forms::Form>("frmMain", brenvox::forms::FormKind::mdi_main);
-    app.show(*main_window);
-    state.MainWindow = main_window.get();
+ private:
+  std::filesystem::path root_;
+  std::filesystem::path old_cwd_;
+};
+
+class DemoSite {
+ public:
+  DemoSite(brenvox::forms::Application& app, brenvox::forms::Form& main_window) : app_(app) {
+    state.MainWindow = &main_window;
     state.Corvinde1 = &control;
     state.ResultRows.dimension(50);
     add_master_form_makers(state, bars);
@@ -55,32 +71,23 @@ class DemoSiteTest : public ::testing::Test {
       session->User = "mario";
       session->Passwd = "mario1";
       session->Database = "AREA1";
-      ASSERT_EQ(session->Connessione(), 0);
+      connected_ = connected_ && session->Connessione() == 0;
     }
     checker.Tipo = 1;
   }
-  void TearDown() override {
-    EXPECT_EQ(driver.boxes.pending(), 0u) << "expected message boxes not shown";
+  ~DemoSite() {
     for (brenvox::corvinde::QueryControl* session : {&control, &checker}) {
       if (session->connected()) session->Disconnessione();
     }
-    std::filesystem::current_path(old_cwd_);
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
   }
 
+  bool connected() const { return connected_; }
   // Opens the form as the main menu does: a new instance, cleared.
   std::shared_ptr<records::DataForm> open(const std::string& name) {
-    auto form = state.data_form_makers.at(name)(app, state);
+    auto form = state.data_form_makers.at(name)(app_, state);
     records::OpenForm(*form, true, "");
-    app.run_until_idle();
+    app_.run_until_idle();
     return form;
-  }
-  void expect_box(std::string text, brenvox::MsgAnswer answer = brenvox::MsgAnswer::ok) {
-    brenvox::forms::ExpectedBox box;
-    box.text = std::move(text);
-    box.answer = answer;
-    driver.boxes.expect(std::move(box));
   }
   // The rows a query finds, read by the second session, each row's values
   // as the engine's text joined by "|".
@@ -98,19 +105,47 @@ class DemoSiteTest : public ::testing::Test {
     return out;
   }
 
-  brenvox::forms::HeadlessDriver driver{brenvox::forms::local_time(2026, 12, 16, 10, 0, 0), "/nonexistent"};
-  brenvox::forms::Application app{driver.services(), "Tavrel"};
+ private:
+  brenvox::forms::Application& app_;
+  DemoSiteFolders folders_;
+  bool connected_ = true;
+
+ public:
   brenvox::corvinde::EngineClientApi api;
   brenvox::corvinde::QueryResults results, checker_results;
-  brenvox::corvinde::QueryControl control{app, api, results};
-  brenvox::corvinde::QueryControl checker{app, api, checker_results};
+  brenvox::corvinde::QueryControl control{app_, api, results};
+  brenvox::corvinde::QueryControl checker{app_, api, checker_results};
   records::ModuleState state;
   RecordingBars bars;
-  std::shared_ptr<brenvox::forms::Form> main_window;
+};
 
- private:
-  std::filesystem::path root_;
-  std::filesystem::path old_cwd_;
+class DemoSiteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    driver.attach(app);
+    main_window = app.create<brenvox::forms::Form>("frmMain", brenvox::forms::FormKind::mdi_main);
+    app.show(*main_window);
+    site = std::make_unique<DemoSite>(app, *main_window);
+    ASSERT_TRUE(site->connected());
+  }
+  void TearDown() override {
+    EXPECT_EQ(driver.boxes.pending(), 0u) << "expected message boxes not shown";
+    site.reset();
+  }
+
+  void expect_box(std::string text, brenvox::MsgAnswer answer = brenvox::MsgAnswer::ok) {
+    brenvox::forms::ExpectedBox box;
+    box.text = std::move(text);
+    box.answer = answer;
+    driver.boxes.expect(std::move(box));
+  }
+  std::shared_ptr<records::DataForm> open(const std::string& name) { return site->open(name); }
+  std::vector<std::string> rows(const std::string& select) { return site->rows(select); }
+
+  brenvox::forms::HeadlessDriver driver{brenvox::forms::local_time(2026, 12, 16, 10, 0, 0), "/nonexistent"};
+  brenvox::forms::Application app{driver.services(), "Tavrel"};
+  std::shared_ptr<brenvox::forms::Form> main_window;
+  std::unique_ptr<DemoSite> site;
 };
 
 }  // namespace tavrel::forms::testing

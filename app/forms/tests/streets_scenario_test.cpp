@@ -35,7 +35,7 @@ TEST_F(StreetsScenario, NewStreetThroughTheLookupsSearchPickAndDelete) {
   EXPECT_EQ(form->Fendrix1(2).valdecod(), provaglio);
   EXPECT_EQ(form->Fendrix1(3).valore(), FormValue::text("25050"));
   EXPECT_EQ(form->focused(), &form->Fendrix1(4));
-  EXPECT_EQ(bars.help_line, "S=Si N=No P=Parzialmente");
+  EXPECT_EQ(site->bars.help_line, "S=Si N=No P=Parzialmente");
 
   // A search by name: the engine's question before several rows, the pick
   // list, the second row loaded with its municipality decoded.
