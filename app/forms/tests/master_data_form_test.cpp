@@ -209,5 +209,33 @@ TEST_F(MasterDataFormTest, OnlyFormsWithALookupHandlerDecodeATypedCode) {
   EXPECT_TRUE(api.executed.empty());
 }
 
+TEST_F(MasterDataFormTest, CodedLetterAndNumberFieldsTakeOnlyTheirValues) {
+  struct Case {
+    const char* form;
+    int field;
+    const char* typed;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"Strade", 4, "X", false},  {"Strade", 4, "P", true},   {"Iva", 3, "A", false},    {"Iva", 3, "I", true},
+      {"Iva", 4, "0", false},     {"Iva", 4, "9", true},      {"Iva", 6, "X", false},    {"Iva", 6, "T", true},
+      {"Comuni", 6, "X", false},  {"Comuni", 6, "N", true},   {"Comuni", 8, "X", true},  {"Voci", 11, "Z", false},
+      {"Voci", 11, "%", true},    {"Voci", 19, "B", false},   {"Voci", 19, "D", true},   {"Voci", 2, "X", false},
+      {"Voci", 2, "B", true},     {"Voci", 12, "X", false},   {"Voci", 21, "N", true},   {"Periodi", 6, "B", false},
+      {"Periodi", 6, "C", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.form) + " field " + std::to_string(c.field) + " " + c.typed);
+    auto form = open(c.form);
+    driver.type_into(form->Fendrix1(c.field), c.typed);
+    if (!c.accepted) expect_box("Valore non accettabile");
+    driver.press(brenvox::forms::vk::kTab);
+    EXPECT_EQ(driver.boxes.pending(), 0u);
+    EXPECT_EQ(form->focused() == &form->Fendrix1(c.field), !c.accepted);
+    app.unload(*form);
+    app.run_until_idle();
+  }
+}
+
 }  // namespace
 }  // namespace tavrel::forms
