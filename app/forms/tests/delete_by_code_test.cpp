@@ -4,10 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/forms/delete_by_code.h"
-#include "controls/querycontrol/query_control.h"
-#include "controls/querycontrol/testing/recording_client_api.h"
-#include "platform/forms/application.h"
-#include "platform/forms/headless/driver.h"
+#include "app/records/tests/records_fixture.h"
 
 namespace tavrel::forms {
 namespace {
@@ -17,18 +14,8 @@ using brenvox::MsgButtons;
 
 constexpr DeleteByCode kStreets{"Confermi cancellazione strada codice = ", "delete ana__str where stcodic = ", 0};
 
-class DeleteByCodeTest : public ::testing::Test {
+class DeleteByCodeTest : public records::testing::RecordsTest {
  protected:
-  void SetUp() override {
-    driver.attach(app);
-    control.Host = "Acqua";
-    control.User = "op1";
-    control.Passwd = "pw1";
-    ASSERT_EQ(control.Connessione(), 0);
-    api.sent.clear();
-    api.executed.clear();
-  }
-  void TearDown() override { EXPECT_EQ(driver.boxes.pending(), 0u); }
   void expect_question(std::string text, MsgAnswer answer) {
     brenvox::forms::ExpectedBox box;
     box.text = std::move(text);
@@ -37,12 +24,6 @@ class DeleteByCodeTest : public ::testing::Test {
     box.buttons = MsgButtons::ok_cancel;
     driver.boxes.expect(std::move(box));
   }
-
-  brenvox::forms::HeadlessDriver driver{brenvox::forms::local_time(2026, 12, 16, 10, 0, 0), "/nonexistent"};
-  brenvox::forms::Application app{driver.services(), "Tavrel"};
-  brenvox::corvinde::testing::RecordingClientApi api;
-  brenvox::corvinde::QueryResults results;
-  brenvox::corvinde::QueryControl control{app, api, results};
 };
 
 TEST_F(DeleteByCodeTest, AsksWithCancelAsDefaultAndRunsTheDeleteAtOnce) {
@@ -73,9 +54,7 @@ TEST_F(DeleteByCodeTest, AFailedDeleteIsShownAndReported) {
   failing.fails = true;
   api.on("delete ana__str where stcodic = 7;", failing);
   expect_question("Confermi cancellazione strada codice = 7 ?", MsgAnswer::ok);
-  brenvox::forms::ExpectedBox engine_error;
-  engine_error.text = "-1\"API\"@client, line 1: Divide by zero";
-  driver.boxes.expect(engine_error);
+  expect_box("-1\"API\"@client, line 1: Divide by zero");
   EXPECT_FALSE(delete_by_code(app, control, kStreets, "7", "7"));
 }
 

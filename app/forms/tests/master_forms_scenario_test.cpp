@@ -1,8 +1,8 @@
-// The code-table forms on the real engine and the demonstration site, one
-// scenario each: codes typed and decoded through their lookups, a search
-// through the engine's question and the pick list, and Cut (a delete on the
-// forms that delete by code, nothing elsewhere), the rows read back after
-// each step.
+// The master-data forms on the real engine and the demonstration site,
+// driven as a person would, one scenario each: codes proposed, typed and
+// decoded through their lookups, a search through the engine's question and
+// the pick list, and Cut (a delete on the forms that delete by code, nothing
+// elsewhere), the rows read back after each step.
 #include <gtest/gtest.h>
 
 #include "app/forms/tests/demo_site_fixture.h"
@@ -17,7 +17,7 @@ using brenvox::controls::FormValue;
 using brenvox::forms::vk::kTab;
 using testing::trimmed;
 
-class CodeTablesScenario : public testing::DemoSiteTest {
+class MasterFormsScenario : public testing::DemoSiteTest {
  protected:
   // Types the pattern into the field and searches; with `count` rows the
   // engine asks first and the pick list offers them, and `row` is picked.
@@ -44,7 +44,45 @@ class CodeTablesScenario : public testing::DemoSiteTest {
   }
 };
 
-TEST_F(CodeTablesScenario, VatCodes) {
+TEST_F(MasterFormsScenario, Streets) {
+  auto form = open("Strade");
+
+  // The next free code, then the name and the municipality, whose postal
+  // code lands in the empty field 3 (the focus passes through it).
+  driver.double_click(form->Fendrix1(0));
+  EXPECT_EQ(form->Fendrix1(0).valore(), FormValue::real(13));
+  EXPECT_EQ(form->focused(), &form->Fendrix1(1));
+  driver.type("via delle rose");
+  driver.press(kTab);
+  driver.type("017151");
+  driver.press(kTab);
+  // The name as CHAR(35) holds it, then the two blanks of a description.
+  const std::string provaglio = "PROVAGLIO D'ISEO" + std::string(19 + 2, ' ');
+  EXPECT_EQ(form->Fendrix1(2).valdecod(), provaglio);
+  EXPECT_EQ(form->Fendrix1(3).valore(), FormValue::text("25050"));
+  EXPECT_EQ(form->focused(), &form->Fendrix1(4));
+  EXPECT_EQ(site->bars.help_line, "S=Si N=No P=Parzialmente");
+
+  // A search by name: the engine's question before several rows, the pick
+  // list, the second row loaded with its municipality decoded.
+  search(*form, 1, "VIA %", 10, 2);
+  EXPECT_EQ(form->Fendrix1(0).input(), "2");
+  EXPECT_EQ(trimmed(form->Fendrix1(1).text()), "VIA GIUSEPPE MAZZINI");
+  EXPECT_EQ(form->Fendrix1(2).valdecod(), provaglio);
+  EXPECT_EQ(trimmed(form->User()->caption()), "demo");
+
+  // Cut: Cancel keeps the street, OK deletes it at once; the form stays.
+  expect_box("Confermi cancellazione strada codice = 2 ?", MsgAnswer::cancel);
+  form->SubCut();
+  EXPECT_EQ(count("ana__str", "stcodic = 2"), "1");
+  expect_box("Confermi cancellazione strada codice = 2 ?", MsgAnswer::ok);
+  form->SubCut();
+  EXPECT_EQ(count("ana__str", "stcodic = 2"), "0");
+  EXPECT_EQ(count("ana__str", "stcodic <> 2"), "11");
+  EXPECT_EQ(trimmed(form->Fendrix1(1).text()), "VIA GIUSEPPE MAZZINI");
+}
+
+TEST_F(MasterFormsScenario, VatCodes) {
   auto form = open("Iva");
   // A typed item code is not decoded while typing: this form has no lookup
   // handler; a loaded VAT code shows its item's description.
@@ -58,7 +96,7 @@ TEST_F(CodeTablesScenario, VatCodes) {
   EXPECT_EQ(count("tabiva", "codice = 2"), "1");
 }
 
-TEST_F(CodeTablesScenario, Municipalities) {
+TEST_F(MasterFormsScenario, Municipalities) {
   auto form = open("Comuni");
   driver.double_click(form->Fendrix1(0));
   EXPECT_EQ(form->Fendrix1(0).input(), "");  // the code is field 1 here
@@ -79,7 +117,7 @@ TEST_F(CodeTablesScenario, Municipalities) {
   EXPECT_EQ(count("ana__com", "cocodic = '017151'"), "1");
 }
 
-TEST_F(CodeTablesScenario, BillItems) {
+TEST_F(MasterFormsScenario, BillItems) {
   auto form = open("Voci");
   driver.double_click(form->Fendrix1(0));
   EXPECT_EQ(form->Fendrix1(0).valore(), FormValue::real(61));
@@ -98,7 +136,7 @@ TEST_F(CodeTablesScenario, BillItems) {
   EXPECT_EQ(count("codvo", "codice = 2"), "1");
 }
 
-TEST_F(CodeTablesScenario, BillingPeriods) {
+TEST_F(MasterFormsScenario, BillingPeriods) {
   auto form = open("Periodi");
   driver.type_into(form->Fendrix1(7), "4");
   driver.press(kTab);
@@ -117,7 +155,7 @@ TEST_F(CodeTablesScenario, BillingPeriods) {
   EXPECT_EQ(count("perio", "codice = 92"), "1");
 }
 
-TEST_F(CodeTablesScenario, ReadingRoutes) {
+TEST_F(MasterFormsScenario, ReadingRoutes) {
   auto form = open("Giri");
   driver.double_click(form->Fendrix1(0));
   EXPECT_EQ(form->Fendrix1(0).valore(), FormValue::real(5));
@@ -127,7 +165,7 @@ TEST_F(CodeTablesScenario, ReadingRoutes) {
   EXPECT_EQ(count("giri", "codice = 2"), "1");
 }
 
-TEST_F(CodeTablesScenario, Banks) {
+TEST_F(MasterFormsScenario, Banks) {
   auto form = open("Banche");
   driver.double_click(form->Fendrix1(0));
   EXPECT_EQ(form->Fendrix1(0).valore(), FormValue::real(4));
