@@ -167,6 +167,37 @@ void QueryControl::Execute() {
   if (last_ != 0) DispErr();
 }
 
+std::int16_t QueryControl::ExecStatement() {
+  if (!connected_) {
+    if (const std::int16_t r = Connessione(); r != 0) return r;
+  }
+  forget_lookups_if_data_changed();
+  Stato = stato::kRunning;
+  WaitCursor wait(app_);
+  last_ = api_.exec(handle_);
+  if (last_ != 0) {
+    DispErr();
+    return last_;
+  }
+  const std::int16_t first = api_.state(handle_);
+  std::int16_t answer = first;
+  while (answer == CL_RUNNING || answer == 0 || answer == 1) {
+    // Output the statement printed is nobody's to read.
+    if (answer != CL_RUNNING) {
+      ItemInfo skipped;
+      api_.get_item(handle_, 0, CL_TYPE_SKIP, skipped, nullptr);
+    }
+    answer = api_.state(handle_);
+  }
+  if (answer == CL_ENDED) {
+    Stato = last_ = stato::kOk;
+    return 0;
+  }
+  Stato = last_ = answer;
+  DispErr();
+  return last_;
+}
+
 void QueryControl::replay(const std::vector<FormValue>& values) {
   ResultGrid& grid = results_.grid;
   const auto n = static_cast<std::int32_t>(values.size());
