@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "controls/querycontrol/query_control.h"
+#include "app/records/checked_statement.h"
 #include "platform/forms/application.h"
 
 namespace tavrel::forms {
@@ -35,15 +35,7 @@ bool delete_by_code(brenvox::forms::Application& app, brenvox::corvinde::QueryCo
   question.default_button = 1;
   if (app.boxes().show(question) != brenvox::MsgAnswer::ok) return false;
 
-  // Run as a batch statement: no question about rows, and its failure is
-  // shown at once instead of with the next statement.
-  const std::int16_t saved_tipo = control.Tipo;
-  control.Tipo = 1;
-  control.TestoDal = std::string(rule.statement) + std::string(code) + ";";
-  std::int16_t result = control.Send();
-  if (result == 0) result = control.Exec();
-  control.Tipo = saved_tipo;
-  return result == 0;
+  return records::run_checked(control, std::string(rule.statement) + std::string(code) + ";");
 }
 
 }  // namespace tavrel::forms

@@ -1,6 +1,6 @@
 // Cut on the master-data forms that delete by code: one question naming the
-// record, then one delete by its numeric key, run at once and checked by
-// the query control, which shows the engine's error itself. A key that is
+// record, then one delete by its numeric key, run at once and checked
+// (records::run_checked; the query control shows the engine's error). A key that is
 // empty or not a plain number sends nothing, so no typed text ever becomes
 // part of the statement. The form stays as it was.
 #pragma once
