@@ -1,8 +1,8 @@
 // The streets form on the Qt backend under the offscreen platform, on the
 // real engine and a copy of the demonstration site: a person types a new
 // street with real key events, the municipality lookup fills the postal
-// code, and a screenshot of the main window with the form goes to the
-// build's artifacts.
+// code, the street is saved and its row is in the database; a screenshot
+// of the main window with the form goes to the build's artifacts.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -12,6 +12,7 @@
 #include <set>
 
 #include "app/forms/tests/demo_site_fixture.h"
+#include "app/records/save_record.h"
 #include "controls/inputfield/qt/input_field_view.h"
 #include "platform/forms/qt/tests/qt_fixture.h"
 
@@ -56,7 +57,7 @@ class QtStreetsTest : public brenvox::forms::QtFormsTest {
   std::unique_ptr<testing::DemoSite> site;
 };
 
-TEST_F(QtStreetsTest, APersonTypesANewStreet) {
+TEST_F(QtStreetsTest, APersonTypesANewStreetAndSavesIt) {
   auto form = site->open("Strade");
   backend.after_input();
   backend.flush();
@@ -81,6 +82,16 @@ TEST_F(QtStreetsTest, APersonTypesANewStreet) {
   ASSERT_EQ(labels.size(), 1);
   EXPECT_EQ(trimmed(labels.front()->text().toStdString()), "PROVAGLIO D'ISEO");
   EXPECT_EQ(site->bars.help_line, "");
+
+  // Salva, as the toolbar and F5 run it: the engine's question, the insert,
+  // the record reloaded with who saved it.
+  doubles.boxes.expect({"Aggiorno Strade ?", brenvox::MsgAnswer::ok, std::nullopt, std::nullopt,
+                        brenvox::MsgButtons::ok_cancel});
+  EXPECT_EQ(records::SaveRecord(*form, false, false), records::SaveOutcome::saved);
+  backend.flush();
+  EXPECT_EQ(site->rows("select stdescr, stcodco, st__cap, stfogna, User from ana__str where stcodic = 13;"),
+            std::vector<std::string>{"VIA DELLE ROSE|017151|25050|S|mario"});
+  EXPECT_EQ(trimmed(static_cast<QLabel*>(widget(*form->User()))->text().toStdString()), "mario");
   screenshot("tavrel-strade.png");
 }
 
