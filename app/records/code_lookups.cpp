@@ -144,15 +144,15 @@ FormValue NextCode(ModuleState& state, std::string_view column) {
     return FormValue::real(brenvox::controls::parse_italian_number(text) + 1);
   }
   // A text column's largest text is not its largest number ("99" passes
-  // "100"): the numbers are compared by the engine, the width kept.
+  // "100", "Z133" passes "017151"): the engine compares the numbers.
   const std::optional<FormValue> numeric = largest("integer(" + name + ")");
   if (!numeric) return FormValue::real(0);
   std::string text = brenvox::controls::display_text(*numeric);
   const double next = brenvox::controls::parse_italian_number(text) + 1;
+  // A CHAR column comes padded to its width, which the new code keeps.
   std::string digits = std::to_string(std::llround(next));
-  std::string widest = max->as_text();
-  widest.erase(widest.find_last_not_of(' ') + 1);
-  if (digits.size() < widest.size()) digits.insert(0, widest.size() - digits.size(), '0');
+  const std::size_t width = max->as_text().size();
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
   return FormValue::text(digits);
 }
 

@@ -213,20 +213,41 @@ void show_pick_list(DataForm& form, Search& search, bool alert) {
   if (state.PickedRow > 0 && !search.deleting) LoadRecord(form, state.PickedRow, false, alert);
 }
 
+// Runs one statement at once, in batch mode (no row-count question), so
+// that its error shows and quitting right after loses nothing; false when
+// it failed.
+bool run_now(brenvox::corvinde::QueryControl& control, const std::string& statement) {
+  const std::int16_t tipo = control.Tipo;
+  control.Tipo = kBatch;
+  control.TestoDal = statement;
+  const bool done = control.Send() == 0 && control.Exec() >= 0;
+  control.Tipo = tipo;
+  return done;
+}
+
+// Deletes the rows found, after a question whose default is Cancel. The
+// detail rows of the records go first, so that none is left without its
+// record.
 void delete_found(DataForm& form, const Search& search) {
   brenvox::MsgAnswer answer = brenvox::MsgAnswer::cancel;
   message(form.app(), "Eliminare  " + std::to_string(search.rows) + " elementi ?", brenvox::MsgButtons::ok_cancel, 1,
           &answer);
   if (answer != brenvox::MsgAnswer::ok) return;
-  auto& control = *form.state().Corvinde1;
-  // Runs at once, in batch mode (no row-count question), so that its error
-  // shows and quitting right after loses nothing.
-  const std::int16_t tipo = control.Tipo;
-  control.Tipo = kBatch;
-  control.TestoDal = "delete " + search.master.tables + " where " + search.conditions + ";";
-  control.Send();
-  control.Exec();
-  control.Tipo = tipo;
+  const ModuleState& state = form.state();
+  auto& control = *state.Corvinde1;
+  const std::string found = search.master.tables + search.detail_tables + " where " + search.conditions;
+  for (int j = 0; j < state.GridCount; ++j) {
+    const std::string& link = form.Grid1(j).tag();
+    const auto equals = link.find('=');
+    const auto marker = link.find('#');
+    if (link.find('.') == std::string::npos || equals == std::string::npos || marker == std::string::npos) continue;
+    const int index = int(brenvox::controls::leading_number(link.substr(marker + 1, 2)));
+    if (index < 0 || std::size_t(index) >= form.Fendrix1().size()) continue;
+    const std::string statement = "delete " + link_table(link) + " where " + trimmed(link.substr(0, equals)) +
+                                  " in (select " + form.Fendrix1(index).nome() + " from " + found + ");";
+    if (!run_now(control, statement)) return;
+  }
+  run_now(control, "delete " + search.master.tables + " where " + search.conditions + ";");
 }
 
 }  // namespace

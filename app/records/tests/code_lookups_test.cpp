@@ -184,15 +184,15 @@ TEST_F(LookupTest, NextCode) {
        FormValue::real(42)},
       {"ANA__STR.STCODIC", {{" select max(ANA__STR.STCODIC) from ANA__STR;", {ScriptedItem::null_item()}}},
        FormValue::real(1)},
-      // A text column: the largest number, as wide as the largest code.
+      // A text column: the largest number, as wide as the column.
       {"ANA__COM.COCODIC",
-       {{" select max(ANA__COM.COCODIC) from ANA__COM;", {ScriptedItem::text("99    ")}},
-        {" select max(integer(ANA__COM.COCODIC)) from ANA__COM;", {ScriptedItem::integer(100)}}},
+       {{" select max(ANA__COM.COCODIC) from ANA__COM;", {ScriptedItem::text("Z133  ")}},
+        {" select max(integer(ANA__COM.COCODIC)) from ANA__COM;", {ScriptedItem::integer(17151)}}},
+       FormValue::text("017152")},
+      {"GIRI.SIGLA",
+       {{" select max(GIRI.SIGLA) from GIRI;", {ScriptedItem::text("99")}},
+        {" select max(integer(GIRI.SIGLA)) from GIRI;", {ScriptedItem::integer(100)}}},
        FormValue::text("101")},
-      {"ANA__COM.COCODIC",
-       {{" select max(ANA__COM.COCODIC) from ANA__COM;", {ScriptedItem::text("000063")}},
-        {" select max(integer(ANA__COM.COCODIC)) from ANA__COM;", {ScriptedItem::integer(63)}}},
-       FormValue::text("000064")},
   };
   for (const Case& c : cases) {
     Texts expected;
