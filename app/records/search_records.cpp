@@ -8,6 +8,7 @@
 #include "app/records/data_form.h"
 #include "app/records/load_record.h"
 #include "app/records/open_form.h"
+#include "app/records/run_statement.h"
 #include "app/records/selection_list.h"
 #include "controls/querycontrol/query_control.h"
 #include "platform/forms/application.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr int kMaxColumns = ResultRows::kLastColumn;  // result columns stored and shown
 constexpr int kMaxTitles = kMaxColumns + 1;
-constexpr std::int16_t kBatch = 1;  // the query control's Tipo for batches
 
 constexpr const char* kNoCondition = "Immettere i parametri atti a determinare una selezione pi\xF9 PRECISA";
 constexpr const char* kNothingFound = "Nessun elemento trovato per la selezione richiesta";
@@ -213,18 +213,6 @@ void show_pick_list(DataForm& form, Search& search, bool alert) {
   if (state.PickedRow > 0 && !search.deleting) LoadRecord(form, state.PickedRow, false, alert);
 }
 
-// Runs one statement at once, in batch mode (no row-count question), so
-// that its error shows and quitting right after loses nothing; false when
-// it failed.
-bool run_now(brenvox::corvinde::QueryControl& control, const std::string& statement) {
-  const std::int16_t tipo = control.Tipo;
-  control.Tipo = kBatch;
-  control.TestoDal = statement;
-  const bool done = control.Send() == 0 && control.Exec() >= 0;
-  control.Tipo = tipo;
-  return done;
-}
-
 // Deletes the rows found, after a question whose default is Cancel. The
 // detail rows of the records go first, so that none is left without its
 // record.
@@ -245,9 +233,9 @@ void delete_found(DataForm& form, const Search& search) {
     if (index < 0 || std::size_t(index) >= form.Fendrix1().size()) continue;
     const std::string statement = "delete " + link_table(link) + " where " + trimmed(link.substr(0, equals)) +
                                   " in (select " + form.Fendrix1(index).nome() + " from " + found + ");";
-    if (!run_now(control, statement)) return;
+    if (!RunStatement(control, statement)) return;
   }
-  run_now(control, "delete " + search.master.tables + " where " + search.conditions + ";");
+  RunStatement(control, "delete " + search.master.tables + " where " + search.conditions + ";");
 }
 
 }  // namespace

@@ -190,9 +190,12 @@ TEST_F(LookupTest, NextCode) {
         {" select max(integer(ANA__COM.COCODIC)) from ANA__COM;", {ScriptedItem::integer(17151)}}},
        FormValue::text("017152")},
       {"GIRI.SIGLA",
-       {{" select max(GIRI.SIGLA) from GIRI;", {ScriptedItem::text("99")}},
-        {" select max(integer(GIRI.SIGLA)) from GIRI;", {ScriptedItem::integer(100)}}},
+       {{" select max(GIRI.SIGLA) from GIRI;", {ScriptedItem::text("99 ")}},
+        {" select max(integer(GIRI.SIGLA)) from GIRI;", {ScriptedItem::text("100")}}},
        FormValue::text("101")},
+      // The engine's default delivers numbers as text, grouping dot included.
+      {"CODVO.CODICE", {{" select max(CODVO.CODICE) from CODVO;", {ScriptedItem::text("1.234")}}},
+       FormValue::real(1235)},
   };
   for (const Case& c : cases) {
     Texts expected;
