@@ -167,20 +167,22 @@ void QueryControl::Execute() {
   if (last_ != 0) DispErr();
 }
 
+bool QueryControl::start_program() {
+  forget_lookups_if_data_changed();
+  Stato = stato::kRunning;
+  last_ = api_.exec(handle_);
+  if (last_ == 0) return true;
+  DispErr();
+  return false;
+}
+
 std::int16_t QueryControl::ExecStatement() {
   if (!connected_) {
     if (const std::int16_t r = Connessione(); r != 0) return r;
   }
-  forget_lookups_if_data_changed();
-  Stato = stato::kRunning;
   WaitCursor wait(app_);
-  last_ = api_.exec(handle_);
-  if (last_ != 0) {
-    DispErr();
-    return last_;
-  }
-  const std::int16_t first = api_.state(handle_);
-  std::int16_t answer = first;
+  if (!start_program()) return last_;
+  std::int16_t answer = api_.state(handle_);
   while (answer == CL_RUNNING || answer == 0 || answer == 1) {
     // Output the statement printed is nobody's to read.
     if (answer != CL_RUNNING) {
@@ -247,14 +249,8 @@ std::int16_t QueryControl::Exec() {
     return last_;
   }
   if (Tipo != tipo::kLookup) lookup_text_.reset();
-  forget_lookups_if_data_changed();
-  Stato = stato::kRunning;
   WaitCursor wait(app_);
-  last_ = api_.exec(handle_);
-  if (last_ != 0) {
-    DispErr();
-    return last_;
-  }
+  if (!start_program()) return last_;
   ResultGrid& grid = results_.grid;
   grid.clear();
   Colonne = 0;

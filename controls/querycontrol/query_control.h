@@ -93,6 +93,8 @@ class QueryControl {
   bool read_values(std::vector<controls::FormValue>* cached);
   // One output value; failures go to the error display.
   controls::FormValue get_item();
+  // Starts the text Send submitted; false after a failure, which is shown.
+  bool start_program();
   std::int16_t wait_for_program();
   void replay(const std::vector<controls::FormValue>& values);
   void forget_lookups_if_data_changed();

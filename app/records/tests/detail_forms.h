@@ -1,7 +1,8 @@
 // A header-detail form for the tests of saving, duplicating and the detail
 // grids: an arrears rule (MOV__MRS) with a validity period and its tiers
-// (MRS__RIG) in one grid, as the schema has them; and what the engine was
-// given, without the query control's own reads.
+// (MRS__RIG) in one grid, as the schema has them; a fixture with such a
+// rule loaded; and what the engine was given, without the query control's
+// own reads.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/records/open_form.h"
+#include "app/records/tests/records_fixture.h"
 #include "controls/inputfield/input_field.h"
 #include "controls/querycontrol/testing/recording_client_api.h"
 
@@ -122,6 +125,24 @@ inline brenvox::corvinde::testing::ScriptedItem date_item(std::uint16_t year, st
   bytes[3] = char(day);
   return {6, bytes};
 }
+
+// The rule 418 loaded, its tiers' grid empty; nothing sent yet.
+class LoadedRuleTest : public RecordsTest {
+ protected:
+  void SetUp() override {
+    RecordsTest::SetUp();
+    form = make_form(kRulesForm);
+    OpenForm(*form, true, "");
+    app.run_until_idle();
+    form->Fendrix1(rules::kId).set_valore(FormValue::real(418));
+    form->set_record_mode(1);
+    state.RecordMode = 1;
+    api.executed.clear();
+  }
+  brenvox::forms::Grid& grid() const { return form->Grid1(0); }
+
+  std::shared_ptr<DataForm> form;
+};
 
 // The texts the engine ran, without the control's own row and column reads.
 inline std::vector<std::string> engine_statements(const brenvox::corvinde::testing::RecordingClientApi& api) {

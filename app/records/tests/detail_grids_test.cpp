@@ -11,25 +11,14 @@
 namespace tavrel::records::testing {
 namespace {
 
-class DetailGridsTest : public RecordsTest {
+class DetailGridsTest : public LoadedRuleTest {
  protected:
-  void SetUp() override {
-    RecordsTest::SetUp();
-    form = make_form(kRulesForm);
-    OpenForm(*form, true, "");
-    app.run_until_idle();
-    form->Fendrix1(rules::kId).set_valore(FormValue::real(418));
-    api.executed.clear();
-  }
   std::vector<InputField*> editors() const { return form->Fendrix2(); }
-  forms::Grid& grid() const { return form->Grid1(0); }
   std::vector<std::string> row(int r) const {
     std::vector<std::string> cells;
     for (int c = 0; c < grid().cols(); ++c) cells.push_back(grid().cell(r, c));
     return cells;
   }
-
-  std::shared_ptr<DataForm> form;
 };
 
 TEST_F(DetailGridsTest, LinkMarkersTakeTheMastersInput) {
@@ -102,6 +91,29 @@ TEST_F(DetailGridsTest, LastValueColumnsAndEmptyResults) {
   LoadDetailGrids(*form, false, false);
   EXPECT_EQ(grid().rows(), 2);
   EXPECT_EQ(row(1), (std::vector<std::string>{"", "", ""}));
+}
+
+// A coded column shows code and description; its first copy pair fills the
+// target cell only where that cell is empty.
+TEST_F(DetailGridsTest, CodedColumnsAreDecoded) {
+  InputField& days = form->Fendrix2(rules::kDays);
+  days.set_codice("CODVO.CODICE");
+  days.set_decodifica("CODVO.DESCRI,CODVO.ALIQ");
+  days.set_default_text("1,2|");
+  const std::string tiers = detail_select(grid().tag(), editors(), form->Fendrix1());
+  api.select(tiers,
+             {{ScriptedItem::integer(30), real_item(1.5), ScriptedItem::integer(7)},
+              {ScriptedItem::integer(60), ScriptedItem::null_item(), ScriptedItem::integer(8)}},
+             3);
+  for (const char* code : {"30", "60"}) {
+    api.select(std::string("Select CODVO.DESCRI,CODVO.ALIQ from CODVO where CODVO.CODICE = ") + code + " for extract;",
+               {{ScriptedItem::text(std::string("VOCE ") + code), real_item(4)}}, 2);
+  }
+  LoadDetailGrids(*form, false, false);
+  EXPECT_EQ(engine_statements(api).size(), 3u);
+  EXPECT_EQ(row(1), (std::vector<std::string>{"30 VOCE 30  ", "1,50", "7"}));
+  EXPECT_EQ(row(2), (std::vector<std::string>{"60 VOCE 60  ", "4,00", "8"}));
+  EXPECT_TRUE(state.DetailLookupsOn);
 }
 
 TEST_F(DetailGridsTest, TheCurrentResultFillsTheGridWithoutASelect) {

@@ -13,16 +13,10 @@
 namespace tavrel::records::testing {
 namespace {
 
-class DetailRowsTest : public RecordsTest {
+class DetailRowsTest : public LoadedRuleTest {
  protected:
   void SetUp() override {
-    RecordsTest::SetUp();
-    form = make_form(kRulesForm);
-    OpenForm(*form, true, "");
-    app.run_until_idle();
-    form->set_record_mode(1);
-    state.RecordMode = 1;
-    form->Fendrix1(rules::kId).set_valore(FormValue::real(418));
+    LoadedRuleTest::SetUp();
     // Two tiers on show.
     grid().set_cell(1, 0, "30");
     grid().set_cell(1, 1, "10,50");
@@ -30,15 +24,12 @@ class DetailRowsTest : public RecordsTest {
     grid().add_item("60\t2,00\t8");
     grid().set_row(2);
   }
-  forms::Grid& grid() const { return form->Grid1(0); }
   InputField& editor(int column) const { return form->Fendrix2(column); }
   void type_row(const char* days, const char* percent, const char* id) {
     editor(rules::kDays).set_input(days);
     editor(rules::kPercent).set_input(percent);
     editor(rules::kTierId).set_input(id);
   }
-
-  std::shared_ptr<DataForm> form;
 };
 
 TEST_F(DetailRowsTest, RowStatements) {
@@ -110,6 +101,20 @@ TEST_F(DetailRowsTest, TheEditorLineShowsTheCurrentRow) {
   state.DetailKeyColumns[0] = -1;
   EditGridRow(*form, 0, false, true);
   EXPECT_EQ(editor(rules::kDays).input(), "");
+}
+
+// Columns out of the grid's view lose their editor; the others are packed
+// from the grid's left edge, over the bottom strip of a grid the rows fill.
+TEST_F(DetailRowsTest, ALaidOutLineFollowsTheColumnsInView) {
+  EditGridRow(*form, 0, true, true);
+  const forms::Rect narrow{0, 3000, 1500, 600};
+  grid().move(narrow);
+  PlaceGridEditors(*form, 0);
+  EXPECT_TRUE(editor(rules::kDays).visible());
+  EXPECT_TRUE(editor(rules::kPercent).visible());
+  EXPECT_FALSE(editor(rules::kTierId).visible());
+  EXPECT_EQ(editor(rules::kPercent).bounds().left, 1 + grid().col_width(0) + 1);
+  EXPECT_EQ(editor(rules::kPercent).bounds().top, 3000 + 600 - forms::kGridRowHeight);  // the rows fill it
 }
 
 TEST_F(DetailRowsTest, SavingARowRunsItAndReloads) {
