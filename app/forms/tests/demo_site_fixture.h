@@ -1,17 +1,13 @@
-// The master-data forms on the real engine: a copy of the test run's
-// demonstration site (made once by make_demo_site.sh) in a fresh folder, the
-// engine with its in-process dataserver over it, the module state with the
+// The master-data forms on the real engine: a fresh demonstration site
+// (records::testing::DemoSite) served in-process, the module state with the
 // master forms' makers and recorded bars, a query control logged into the
 // work area, and a second session that reads the rows back. DemoSite serves
 // any backend; DemoSiteTest runs it headless.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +15,7 @@
 #include "app/forms/testing/recording_bars.h"
 #include "app/records/module_state.h"
 #include "app/records/open_form.h"
+#include "app/records/tests/demo_site.h"
 #include "controls/querycontrol/query_control.h"
 #include "platform/forms/application.h"
 #include "platform/forms/headless/driver.h"
@@ -31,34 +28,6 @@ inline std::string trimmed(std::string text) {
   return text;
 }
 
-// The site's folders, undone when the object goes.
-class DemoSiteFolders {
- public:
-  DemoSiteFolders() {
-    namespace fs = std::filesystem;
-    std::string root = (fs::temp_directory_path() / "tavrel-forms-XXXXXX").string();
-    if (mkdtemp(root.data()) == nullptr) throw std::runtime_error("no temporary folder");
-    root_ = root;
-    fs::copy(TAVREL_FORMS_DEMO_SITE, root_, fs::copy_options::recursive);
-    fs::create_directories(root_ / "work");
-    setenv("BRENVOX_SYSTEM_DIR", (root_ / "system").c_str(), 1);
-    setenv("BRENVOX_DATA_DIR", (root_ / "data").c_str(), 1);
-    old_cwd_ = fs::current_path();
-    fs::current_path(root_ / "work");
-  }
-  ~DemoSiteFolders() {
-    std::filesystem::current_path(old_cwd_);
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  DemoSiteFolders(const DemoSiteFolders&) = delete;
-  DemoSiteFolders& operator=(const DemoSiteFolders&) = delete;
-
- private:
-  std::filesystem::path root_;
-  std::filesystem::path old_cwd_;
-};
-
 class DemoSite {
  public:
   DemoSite(brenvox::forms::Application& app, brenvox::forms::Form& main_window) : app_(app) {
@@ -67,10 +36,10 @@ class DemoSite {
     state.ResultRows.dimension(50);
     add_master_form_makers(state, bars);
     for (brenvox::corvinde::QueryControl* session : {&control, &checker}) {
-      session->Host = "Acqua";
-      session->User = "mario";
-      session->Passwd = "mario1";
-      session->Database = "AREA1";
+      session->Host = records::testing::DemoSite::kHost;
+      session->User = records::testing::DemoSite::kOperator;
+      session->Passwd = records::testing::DemoSite::kPassword;
+      session->Database = records::testing::DemoSite::kArea;
       connected_ = connected_ && session->Connessione() == 0;
     }
     checker.Tipo = 1;
@@ -107,7 +76,7 @@ class DemoSite {
 
  private:
   brenvox::forms::Application& app_;
-  DemoSiteFolders folders_;
+  records::testing::DemoSite site_{records::testing::DemoSite::demo_data()};
   bool connected_ = true;
 
  public:
