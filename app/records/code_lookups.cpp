@@ -43,6 +43,14 @@ constexpr CodeTable kCodeTables[] = {
     {"TIPO", "Tipo"},     {"CAUCON", "Causali"},
 };
 
+// Whether the largest value of a column reads as a code kept as text rather
+// than as a number: letters, the blanks that pad a CHAR column, or leading
+// zeros. The engine delivers numbers as plain text too ("13", "1.234").
+bool written_as_code(const std::string& text) {
+  if (text.find_first_not_of("0123456789.,-") != std::string::npos) return true;
+  return text.size() > 1 && text[0] == '0' && text[1] != ',' && text[1] != '.';
+}
+
 FormValue today(forms::Application& app) {
   const std::tm now = app.clock().local_now();
   return *FormValue::date({now.tm_year + 1900, now.tm_mon + 1, now.tm_mday});
@@ -139,20 +147,18 @@ FormValue NextCode(ModuleState& state, std::string_view column) {
   };
   const std::optional<FormValue> max = largest(name);
   if (!max) return FormValue::real(0);
-  if (max->kind() != ValueKind::Text) {
-    std::string text = brenvox::controls::display_text(*max);
-    return FormValue::real(brenvox::controls::parse_italian_number(text) + 1);
-  }
-  // A text column's largest text is not its largest number ("99" passes
-  // "100"): the numbers are compared by the engine, the width kept.
+  std::string text = brenvox::controls::display_text(*max);
+  if (!written_as_code(text)) return FormValue::real(brenvox::controls::parse_italian_number(text) + 1);
+  // A text column's largest text is not its largest number ("99 " passes
+  // "100", "Z133" passes "017151"): the engine compares the numbers.
   const std::optional<FormValue> numeric = largest("integer(" + name + ")");
   if (!numeric) return FormValue::real(0);
-  std::string text = brenvox::controls::display_text(*numeric);
+  text = brenvox::controls::display_text(*numeric);
   const double next = brenvox::controls::parse_italian_number(text) + 1;
+  // A CHAR column comes padded to its width, which the new code keeps.
   std::string digits = std::to_string(std::llround(next));
-  std::string widest = max->as_text();
-  widest.erase(widest.find_last_not_of(' ') + 1);
-  if (digits.size() < widest.size()) digits.insert(0, widest.size() - digits.size(), '0');
+  const std::size_t width = brenvox::controls::display_text(*max).size();
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
   return FormValue::text(digits);
 }
 

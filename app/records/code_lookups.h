@@ -31,9 +31,10 @@ struct ModuleState;
 void DecodeField(brenvox::fendrix::InputField& field, DataForm& form);
 
 // The next free code of `column` (table "." column): the largest code plus
-// one, a Double. A text code column gives the largest code read as a
-// number plus one, as text as wide as the largest code (leading zeros
-// kept). 0 after an engine error or an answer other than one row.
+// one, a Double. A column whose codes are kept as text (letters, CHAR
+// padding, leading zeros) gives its largest code read as a number plus one,
+// as text with leading zeros to the column's width. 0 after an engine error
+// or an answer other than one row.
 brenvox::controls::FormValue NextCode(ModuleState& state, std::string_view column);
 
 // Opens a new, cleared instance of the form of a code table so that the user

@@ -8,6 +8,7 @@
 #include "app/records/data_form.h"
 #include "app/records/load_record.h"
 #include "app/records/open_form.h"
+#include "app/records/run_statement.h"
 #include "app/records/selection_list.h"
 #include "controls/querycontrol/query_control.h"
 #include "platform/forms/application.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr int kMaxColumns = ResultRows::kLastColumn;  // result columns stored and shown
 constexpr int kMaxTitles = kMaxColumns + 1;
-constexpr std::int16_t kBatch = 1;  // the query control's Tipo for batches
 
 constexpr const char* kNoCondition = "Immettere i parametri atti a determinare una selezione pi\xF9 PRECISA";
 constexpr const char* kNothingFound = "Nessun elemento trovato per la selezione richiesta";
@@ -213,20 +213,29 @@ void show_pick_list(DataForm& form, Search& search, bool alert) {
   if (state.PickedRow > 0 && !search.deleting) LoadRecord(form, state.PickedRow, false, alert);
 }
 
+// Deletes the rows found, after a question whose default is Cancel. The
+// detail rows of the records go first, so that none is left without its
+// record.
 void delete_found(DataForm& form, const Search& search) {
   brenvox::MsgAnswer answer = brenvox::MsgAnswer::cancel;
   message(form.app(), "Eliminare  " + std::to_string(search.rows) + " elementi ?", brenvox::MsgButtons::ok_cancel, 1,
           &answer);
   if (answer != brenvox::MsgAnswer::ok) return;
-  auto& control = *form.state().Corvinde1;
-  // Runs at once, in batch mode (no row-count question), so that its error
-  // shows and quitting right after loses nothing.
-  const std::int16_t tipo = control.Tipo;
-  control.Tipo = kBatch;
-  control.TestoDal = "delete " + search.master.tables + " where " + search.conditions + ";";
-  control.Send();
-  control.Exec();
-  control.Tipo = tipo;
+  const ModuleState& state = form.state();
+  auto& control = *state.Corvinde1;
+  const std::string found = search.master.tables + search.detail_tables + " where " + search.conditions;
+  for (int j = 0; j < state.GridCount; ++j) {
+    const std::string& link = form.Grid1(j).tag();
+    const auto equals = link.find('=');
+    const auto marker = link.find('#');
+    if (link.find('.') == std::string::npos || equals == std::string::npos || marker == std::string::npos) continue;
+    const int index = int(brenvox::controls::leading_number(link.substr(marker + 1, 2)));
+    if (index < 0 || std::size_t(index) >= form.Fendrix1().size()) continue;
+    const std::string statement = "delete " + link_table(link) + " where " + trimmed(link.substr(0, equals)) +
+                                  " in (select " + form.Fendrix1(index).nome() + " from " + found + ");";
+    if (!RunStatement(control, statement)) return;
+  }
+  RunStatement(control, "delete " + search.master.tables + " where " + search.conditions + ";");
 }
 
 }  // namespace

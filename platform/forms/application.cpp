@@ -110,10 +110,11 @@ void Application::activate(Form& form) {
 }
 
 void Application::show_modal(Form& form) {
+  // The window active before the show, which the show itself replaces.
+  Form* before = active_top_;
   show(form);
   if (!form.loaded() || ended_) return;
   modal_stack_.push_back(&form);
-  Form* before = active_top_;
   active_top_ = &form;
   if (backend_) backend_->run_modal(form);
   erase(modal_stack_, &form);

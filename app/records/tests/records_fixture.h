@@ -20,6 +20,7 @@ namespace tavrel::records::testing {
 
 namespace forms = brenvox::forms;
 using brenvox::controls::FormValue;
+using brenvox::fendrix::InputField;
 using brenvox::corvinde::testing::ScriptedItem;
 
 // The streets form as the engine sees it: five bound fields of ANA__STR,

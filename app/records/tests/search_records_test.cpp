@@ -4,6 +4,7 @@
 #include "app/records/search_records.h"
 
 #include "app/records/open_form.h"
+#include "app/records/run_statement.h"
 #include "app/records/selection_list.h"
 #include "app/records/tests/records_fixture.h"
 
@@ -181,6 +182,64 @@ TEST_F(SearchTest, BuildSelectionClauses) {
   EXPECT_EQ(BuildSelectionClauses(*customers),
             "ANA__UTE,mov__dco,mov__let,| ANA__UTE.UTPOSIZ = 3 And mov__let.ltlett = 'X' And mov__let.ltposiz= "
             "ANA__UTE.UTPOSIZ  order by ANA__UTE.UTNOME asc,mov__dco.dcdata desc,mov__let.ltnota asc");
+}
+
+}  // namespace
+}  // namespace tavrel::records::testing
+
+namespace tavrel::records::testing {
+namespace {
+
+TEST_F(SearchTest, DeleteBySearchTakesTheDetailRowsAlong) {
+  auto form = open(kCustomersForm);
+  form->Fendrix1(1).set_valore(FormValue::text("ROSSI"));
+  const std::string select =
+      "Select All ANA__UTE.UTPOSIZ,ANA__UTE.UTNOME,User,DatAgg from ANA__UTE where  ANA__UTE.UTNOME LIKE 'ROSSI' order "
+      "by ANA__UTE.UTNOME asc for extract;";
+  api.select(select, {texts({"10001", "ROSSI", "op1", "16/12/2026"})}, 4);
+  const Texts deletes = {
+      "delete mov__dco where mov__dco.dcposiz in (select ANA__UTE.UTPOSIZ from ANA__UTE where  ANA__UTE.UTNOME LIKE "
+      "'ROSSI'); select 0 where 1 = 0 for extract;",
+      "delete mov__let where mov__let.ltposiz in (select ANA__UTE.UTPOSIZ from ANA__UTE where  ANA__UTE.UTNOME LIKE "
+      "'ROSSI'); select 0 where 1 = 0 for extract;",
+      "delete ANA__UTE where  ANA__UTE.UTNOME LIKE 'ROSSI'; select 0 where 1 = 0 for extract;"};
+  expect_box("Eliminare  1 elementi ?", MsgAnswer::ok);
+  state.RecordMode = record_mode::kDeleteBySearch;
+  Texts expected = {select};
+  expected.insert(expected.end(), deletes.begin(), deletes.end());
+  EXPECT_EQ(search(*form), expected);
+  EXPECT_TRUE(brenvox::controls::is_blank_value(form->Fendrix1(0).valore()));
+
+  // A failed detail delete keeps the records.
+  brenvox::corvinde::testing::ScriptedProgram refused;
+  refused.exec_answer = -1;
+  api.on(deletes[0], refused);
+  expect_box("Eliminare  1 elementi ?", MsgAnswer::ok);
+  expect_box("-1" + api.failure.message);  // the query control shows the engine's error
+  state.RecordMode = record_mode::kDeleteBySearch;
+  EXPECT_EQ(search(*form), (Texts{select, deletes[0]}));
+}
+
+}  // namespace
+}  // namespace tavrel::records::testing
+
+namespace tavrel::records::testing {
+namespace {
+
+TEST_F(SearchTest, AStatementThatFailsWhileRunningShowsItsError) {
+  const std::string program = std::string("delete X where y = 1;") + kEmptySelection;
+  brenvox::corvinde::testing::ScriptedProgram late;
+  late.running_states = 2;
+  late.fails = true;
+  api.on(program, late);
+  expect_box("-6" + api.failure.message);
+  EXPECT_FALSE(RunStatement(control, "delete X where y = 1;"));
+  EXPECT_EQ(programs(), Texts{program});
+  brenvox::corvinde::testing::ScriptedProgram early;
+  early.fails = true;
+  api.on(program, early);
+  expect_box("-1" + api.failure.message);
+  EXPECT_FALSE(RunStatement(control, "delete X where y = 1;"));
 }
 
 }  // namespace

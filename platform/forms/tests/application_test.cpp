@@ -233,6 +233,8 @@ TEST_F(ApplicationTest, AModalWindowWaitsUntilItsActionsHideIt) {
   EXPECT_EQ(login->first.text(), "user");
   EXPECT_FALSE(login->visible());
   EXPECT_TRUE(app.modal_stack().empty());
+  // The keys go back to the window that was active before.
+  EXPECT_EQ(app.keyboard_form(), main.get());
 }
 
 TEST_F(ApplicationTest, MenuShortcutsAndPathsClickTheirItems) {

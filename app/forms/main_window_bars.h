@@ -1,0 +1,33 @@
+// What a master-data form changes of the main window: the shared toolbar's
+// buttons, addressed by item number, and the status bar's help panel. The
+// shell's main window provides it; tests record it
+// (testing/recording_bars.h).
+#pragma once
+
+#include <string>
+
+namespace tavrel::forms {
+
+// The toolbar items the master-data forms switch, by number.
+namespace toolbar_item {
+inline constexpr int kNew = 1;
+inline constexpr int kSalva = 2;
+inline constexpr int kPrint = 5;
+inline constexpr int kCut = 8;
+inline constexpr int kLeft = 11;
+inline constexpr int kRicerca = 21;
+inline constexpr int kScelta = 31;
+inline constexpr int kDuplica = 36;
+}  // namespace toolbar_item
+
+class MainWindowBars {
+ public:
+  virtual ~MainWindowBars() = default;
+  virtual void set_button_enabled(int item, bool on) = 0;
+  virtual void set_button_visible(int item, bool on) = 0;
+  virtual void set_button_tooltip(int item, std::string text) = 0;
+  // Panel 2 of the status bar: the focused field's help line.
+  virtual void set_help_line(std::string text) = 0;
+};
+
+}  // namespace tavrel::forms

@@ -1,0 +1,158 @@
+// Every master-data form's definition loads, and every column it binds
+// (each field's Nome, each lookup's Codice and Decodifica columns) is a
+// column of the work area's schema; a made-up column is caught.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/database/schema_scripts.h"
+#include "app/forms/master_form_table.h"
+#include "app/records/data_form.h"
+#include "controls/inputfield/input_field.h"
+#include "platform/forms/application.h"
+#include "platform/forms/headless/driver.h"
+
+namespace tavrel::forms {
+namespace {
+
+using brenvox::fendrix::InputField;
+
+std::string lower(std::string text) {
+  std::ranges::transform(text, text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return text;
+}
+
+// The schema's columns as "table.column", lower case: each "create table"
+// line opens a table whose lines each start with a column, up to the line
+// that closes it.
+std::set<std::string> schema_columns(std::string_view script) {
+  std::set<std::string> columns;
+  std::istringstream lines{std::string(script)};
+  std::string line, table;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string first, second, third;
+    words >> first >> second >> third;
+    if (lower(first) == "create" && lower(second) == "table") {
+      table = lower(third);
+      continue;
+    }
+    if (table.empty()) continue;
+    columns.insert(table + "." + lower(first));
+    if (line.find(");") != std::string::npos) table.clear();
+  }
+  return columns;
+}
+
+// The columns a field binds, with where it names them.
+std::vector<std::pair<std::string, std::string>> bound_columns(const InputField& field) {
+  std::vector<std::pair<std::string, std::string>> out;
+  if (field.nome().find('.') != std::string::npos) out.emplace_back("Nome", field.nome());
+  for (const auto& [property, list] : {std::pair{"Codice", field.codice()}, {"Decodifica", field.decodifica()}}) {
+    std::istringstream items(list);
+    std::string column;
+    while (std::getline(items, column, ',')) {
+      if (!column.empty()) out.emplace_back(property, column);
+    }
+  }
+  return out;
+}
+
+// Builds the form from its definition and lists every bound column the
+// schema lacks.
+std::vector<std::string> schema_problems(const brenvox::forms::FormDefinition& definition,
+                                         const std::set<std::string>& schema) {
+  brenvox::forms::HeadlessDriver driver{brenvox::forms::local_time(2026, 12, 16, 10, 0, 0), "/nonexistent"};
+  brenvox::forms::Application app{driver.services(), "Tavrel"};
+  driver.attach(app);
+  auto form = app.create<brenvox::forms::Form>(definition.name());
+  definition.build(*form);
+  std::vector<std::string> problems;
+  for (brenvox::forms::Control* control : form->array("Fendrix1")) {
+    const auto& field = dynamic_cast<const InputField&>(*control);
+    for (const auto& [property, column] : bound_columns(field)) {
+      if (!schema.contains(lower(column))) {
+        problems.push_back(definition.name() + " Fendrix1(" + std::to_string(field.index()) + ") " + property +
+                           " " + column);
+      }
+    }
+  }
+  return problems;
+}
+
+class Definitions : public ::testing::Test {
+ protected:
+  brenvox::forms::FormDefinition read(const brenvox::forms::ShippedForm& form) const {
+    const std::string_view text(reinterpret_cast<const char*>(form.bytes), form.size - 1);
+    return brenvox::forms::FormDefinition::parse(text, std::string(form.file_name), kinds);
+  }
+
+  brenvox::fendrix::FieldSharedState shared;
+  brenvox::forms::ControlKindRegistry kinds = records::data_form_kinds(shared);
+  const std::set<std::string> schema = schema_columns(schema::work_area_script());
+};
+
+TEST_F(Definitions, EveryBoundColumnIsInTheSchema) {
+  ASSERT_TRUE(schema.contains("ana__str.stcodic"));
+  ASSERT_TRUE(schema.contains("codvo.datagg"));
+  for (const MasterForm& spec : master_forms()) {
+    const auto definition = read(spec.definition);
+    EXPECT_EQ(definition.name(), spec.name);
+    EXPECT_EQ(schema_problems(definition, schema), std::vector<std::string>{}) << spec.name;
+  }
+}
+
+TEST_F(Definitions, AColumnTheSchemaLacksIsReported) {
+  const auto definition = brenvox::forms::FormDefinition::parse(R"(form Prova mdi_child
+control input_field Fendrix1 0
+  nome "ANA__STR.STCODICE"
+control input_field Fendrix1 1
+  nome "filtro"
+  codice "ANA__COM.COCODIC,ANA__COM.CODATIN"
+  decodifica "ANA__COM.CODESCR,ana__com.co__cap"
+)",
+                                                                "prova.form", kinds);
+  EXPECT_EQ(schema_problems(definition, schema),
+            (std::vector<std::string>{"Prova Fendrix1(0) Nome ANA__STR.STCODICE",
+                                      "Prova Fendrix1(1) Codice ANA__COM.CODATIN"}));
+}
+
+TEST_F(Definitions, FieldsFormAnArrayInTabOrder) {
+  brenvox::forms::HeadlessDriver driver{brenvox::forms::local_time(2026, 12, 16, 10, 0, 0), "/nonexistent"};
+  brenvox::forms::Application app{driver.services(), "Tavrel"};
+  driver.attach(app);
+  // Each form's fields are numbered 0 to n - 1 and Tab visits them in the
+  // order the form's description gives.
+  const std::map<std::string_view, std::vector<int>> tab_orders = {
+      {"Strade", {0, 1, 2, 3, 4}},
+      {"Iva", {0, 1, 2, 3, 4, 5, 7, 6}},
+      {"Comuni", {1, 2, 3, 0, 4, 5, 6, 7, 8, 9, 10}},
+      {"Voci", {0, 1, 18, 12, 11, 2, 9, 19, 21, 20, 22, 3, 4, 5, 6, 7, 8, 10, 13, 14, 15, 16, 17}},
+      {"Periodi", {0, 1, 2, 10, 3, 4, 5, 7, 8, 6, 9}},
+      {"Giri", {0, 1}},
+      {"Banche", {0, 1, 2, 5, 3, 4, 6}},
+  };
+  for (const MasterForm& spec : master_forms()) {
+    const auto definition = read(spec.definition);
+    auto form = app.create<brenvox::forms::Form>(definition.name());
+    definition.build(*form);
+    const auto fields = form->array("Fendrix1");
+    for (std::size_t i = 0; i < fields.size(); ++i) ASSERT_EQ(fields[i]->index(), int(i)) << spec.name;
+    std::vector<int> order;
+    for (brenvox::forms::Control* control : form->tab_order()) {
+      if (control->name() == "Fendrix1") order.push_back(control->index());
+    }
+    EXPECT_EQ(order, tab_orders.at(spec.name)) << spec.name;
+    EXPECT_NE(form->find("User"), nullptr) << spec.name;
+    EXPECT_NE(form->find("datagg"), nullptr) << spec.name;
+  }
+}
+
+}  // namespace
+}  // namespace tavrel::forms

@@ -1,0 +1,120 @@
+// The master-data forms on the real engine: a fresh demonstration site
+// (records::testing::DemoSite) served in-process, the module state with the
+// master forms' makers and recorded bars, a query control logged into the
+// work area, and a second session that reads the rows back. DemoSite serves
+// any backend; DemoSiteTest runs it headless.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/forms/master_data_form.h"
+#include "app/forms/testing/recording_bars.h"
+#include "app/records/module_state.h"
+#include "app/records/open_form.h"
+#include "app/records/tests/demo_site.h"
+#include "controls/querycontrol/query_control.h"
+#include "platform/forms/application.h"
+#include "platform/forms/headless/driver.h"
+
+namespace tavrel::forms::testing {
+
+// CHAR columns come back padded to their width.
+inline std::string trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+class DemoSite {
+ public:
+  DemoSite(brenvox::forms::Application& app, brenvox::forms::Form& main_window) : app_(app) {
+    state.MainWindow = &main_window;
+    state.Corvinde1 = &control;
+    state.ResultRows.dimension(50);
+    add_master_form_makers(state, bars);
+    for (brenvox::corvinde::QueryControl* session : {&control, &checker}) {
+      session->Host = records::testing::DemoSite::kHost;
+      session->User = records::testing::DemoSite::kOperator;
+      session->Passwd = records::testing::DemoSite::kPassword;
+      session->Database = records::testing::DemoSite::kArea;
+      connected_ = connected_ && session->Connessione() == 0;
+    }
+    checker.Tipo = 1;
+  }
+  ~DemoSite() {
+    for (brenvox::corvinde::QueryControl* session : {&control, &checker}) {
+      if (session->connected()) session->Disconnessione();
+    }
+  }
+
+  bool connected() const { return connected_; }
+  // Opens the form as the main menu does: a new instance, cleared.
+  std::shared_ptr<records::DataForm> open(const std::string& name) {
+    auto form = state.data_form_makers.at(name)(app_, state);
+    records::OpenForm(*form, true, "");
+    app_.run_until_idle();
+    return form;
+  }
+  // The rows a query finds, read by the second session, each row's values
+  // as the engine's text joined by "|".
+  std::vector<std::string> rows(const std::string& select) {
+    checker.TestoDal = select;
+    std::vector<std::string> out;
+    if (checker.Send() != 0 || checker.Exec() != 0) return {"(failed)"};
+    for (std::int32_t r = 1; r <= checker.Righe; ++r) {
+      std::string row;
+      for (std::int32_t c = 1; c <= checker.Colonne; ++c) {
+        row += (c > 1 ? "|" : "") + trimmed(brenvox::controls::display_text(checker.Dati(r, c)));
+      }
+      out.push_back(row);
+    }
+    return out;
+  }
+
+ private:
+  brenvox::forms::Application& app_;
+  records::testing::DemoSite site_{records::testing::DemoSite::demo_data()};
+  bool connected_ = true;
+
+ public:
+  brenvox::corvinde::EngineClientApi api;
+  brenvox::corvinde::QueryResults results, checker_results;
+  brenvox::corvinde::QueryControl control{app_, api, results};
+  brenvox::corvinde::QueryControl checker{app_, api, checker_results};
+  records::ModuleState state;
+  RecordingBars bars;
+};
+
+class DemoSiteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    driver.attach(app);
+    main_window = app.create<brenvox::forms::Form>("frmMain", brenvox::forms::FormKind::mdi_main);
+    app.show(*main_window);
+    site = std::make_unique<DemoSite>(app, *main_window);
+    ASSERT_TRUE(site->connected());
+  }
+  void TearDown() override {
+    EXPECT_EQ(driver.boxes.pending(), 0u) << "expected message boxes not shown";
+    site.reset();
+  }
+
+  void expect_box(std::string text, brenvox::MsgAnswer answer = brenvox::MsgAnswer::ok) {
+    brenvox::forms::ExpectedBox box;
+    box.text = std::move(text);
+    box.answer = answer;
+    driver.boxes.expect(std::move(box));
+  }
+  std::shared_ptr<records::DataForm> open(const std::string& name) { return site->open(name); }
+  std::vector<std::string> rows(const std::string& select) { return site->rows(select); }
+
+  brenvox::forms::HeadlessDriver driver{brenvox::forms::local_time(2026, 12, 16, 10, 0, 0), "/nonexistent"};
+  brenvox::forms::Application app{driver.services(), "Tavrel"};
+  std::shared_ptr<brenvox::forms::Form> main_window;
+  std::unique_ptr<DemoSite> site;
+};
+
+}  // namespace tavrel::forms::testing

@@ -1,0 +1,38 @@
+// Makes and removes a test site (see demo_site.h).
+#include "app/records/tests/demo_site.h"
+
+#include <stdlib.h>
+
+#include <stdexcept>
+
+namespace tavrel::records::testing {
+
+DemoSite::DemoSite(std::optional<admin::DemoData> demo) {
+  char pattern[] = "/tmp/tavrel-site-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("no temporary folder");
+  root_ = pattern;
+  old_cwd_ = std::filesystem::current_path();
+  std::filesystem::current_path(root_);
+  setenv("BRENVOX_SYSTEM_DIR", (root_ / "system").c_str(), 1);
+  admin::NewSite site;
+  site.dir = (root_ / "site").string();
+  site.areas = {kArea};
+  site.demo = demo;
+  admin::NewOperator first;
+  first.name = kOperator;
+  first.password = kPassword;
+  std::string error;
+  if (!admin::init_site(site, first, &error)) {
+    std::filesystem::current_path(old_cwd_);
+    std::filesystem::remove_all(root_);
+    throw std::runtime_error(error);
+  }
+}
+
+DemoSite::~DemoSite() {
+  std::filesystem::current_path(old_cwd_);
+  std::error_code ignored;
+  std::filesystem::remove_all(root_, ignored);
+}
+
+}  // namespace tavrel::records::testing

@@ -1,0 +1,39 @@
+// A site of the main program for tests and benchmarks on the real engine:
+// a temporary folder with the engine's system folder, a data folder with the
+// database "Utenti" and one work area (with the demonstration data when
+// asked) served in-process, and the operator who may use it. The process
+// works in the folder while the site lives; everything is removed after.
+// One site per process at a time: the engine reads the folders from the
+// environment.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/admin/site_setup.h"
+
+namespace tavrel::records::testing {
+
+class DemoSite {
+ public:
+  static constexpr const char* kArea = "AREA1";
+  static constexpr const char* kOperator = "mario";
+  static constexpr const char* kPassword = "mario1";
+  static constexpr const char* kHost = "Acqua";  // no hosts line: the in-process dataserver
+
+  // Throws std::runtime_error when the site cannot be made.
+  explicit DemoSite(std::optional<admin::DemoData> demo);
+  ~DemoSite();
+  DemoSite(const DemoSite&) = delete;
+  DemoSite& operator=(const DemoSite&) = delete;
+
+  // --demo's data: the hand-made customers and their extras.
+  static admin::DemoData demo_data() { return {50, true}; }
+
+ private:
+  std::filesystem::path root_;
+  std::filesystem::path old_cwd_;
+};
+
+}  // namespace tavrel::records::testing

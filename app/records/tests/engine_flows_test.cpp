@@ -1,0 +1,221 @@
+// The record-form engine on the real engine library with a demonstration
+// site: the streets form searched by pattern and by code, a pick from the
+// pick list with the municipality decoded, next codes, a code picked in a
+// code-table form and handed back, delete by search with and without detail
+// rows. The rows in the database are read back after each step.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/records/code_lookups.h"
+#include "app/records/data_form.h"
+#include "app/records/open_form.h"
+#include "app/records/run_statement.h"
+#include "app/records/search_records.h"
+#include "app/records/selection_list.h"
+#include "app/records/tests/demo_site.h"
+#include "app/records/tests/records_fixture.h"
+#include "controls/querycontrol/query_control.h"
+
+namespace tavrel::records::testing {
+namespace {
+
+using brenvox::MsgAnswer;
+
+// A customers form with one detail grid of meter readings, linked to the
+// customer's position.
+constexpr const char* kReadingsForm = R"(form Letture mdi_child
+tag "1,2,|#0|"
+control input_field Fendrix1 0
+  nome "ANA__UTE.UTPOSIZ"
+  tipo 2
+  picture "#N = #I"
+control input_field Fendrix2 0
+  nome "MOV__LET.LTDATA"
+control input_field Fendrix2 1
+  nome "MOV__LET.LTLETMC"
+control grid Grid1 0
+  tag "mov__let.ltposiz=#0 "
+)";
+
+class EngineFlows : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { site = std::make_unique<DemoSite>(DemoSite::demo_data()); }
+  static void TearDownTestSuite() { site.reset(); }
+
+  void SetUp() override {
+    driver.attach(app);
+    main_window = app.create<forms::Form>("frmMain", forms::FormKind::mdi_main);
+    app.show(*main_window);
+    control.Host = DemoSite::kHost;
+    control.User = DemoSite::kOperator;
+    control.Passwd = DemoSite::kPassword;
+    control.Database = DemoSite::kArea;
+    ASSERT_EQ(control.Connessione(), 0);
+    state.MainWindow = main_window.get();
+    state.Corvinde1 = &control;
+    state.ResultRows.dimension(50);
+    state.OperatorCode = 2;
+  }
+  void TearDown() override {
+    if (control.connected()) control.Disconnessione();
+    EXPECT_EQ(driver.boxes.pending(), 0u) << "expected message boxes not shown";
+  }
+
+  std::shared_ptr<DataForm> open(const char* text) {
+    definitions.push_back(std::make_unique<forms::FormDefinition>(
+        forms::FormDefinition::parse(text, "test.form", data_form_kinds(state.field_state))));
+    auto form = app.create<DataForm>(*definitions.back(), state);
+    OpenForm(*form, true, "");
+    app.run_until_idle();
+    return form;
+  }
+  void expect_box(std::string text, MsgAnswer answer = MsgAnswer::ok) {
+    forms::ExpectedBox box;
+    box.text = std::move(text);
+    box.answer = answer;
+    driver.boxes.expect(std::move(box));
+  }
+  // The first column of a query's rows, as display texts without trailing blanks.
+  std::vector<std::string> column(const std::string& query) {
+    const std::int16_t tipo = control.Tipo;
+    control.Tipo = 1;
+    control.TestoDal = query;
+    control.Send();
+    const std::int32_t rows = control.ExecR();
+    control.Tipo = tipo;
+    std::vector<std::string> values;
+    for (int r = 1; r <= rows; ++r) {
+      std::string text = brenvox::controls::display_text(control.Dati(r, 1));
+      text.erase(text.find_last_not_of(' ') + 1);
+      values.push_back(text);
+    }
+    return values;
+  }
+  std::string one(const std::string& query) {
+    const auto values = column(query);
+    return values.size() == 1 ? values[0] : "(" + std::to_string(values.size()) + " rows)";
+  }
+  void run(const std::string& statement) { ASSERT_TRUE(RunStatement(control, statement)) << statement; }
+  static std::string trimmed(const FormValue& value) {
+    std::string text = brenvox::controls::display_text(value);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+
+  static std::unique_ptr<DemoSite> site;
+  forms::HeadlessDriver driver{forms::local_time(2026, 12, 16, 10, 0, 0), "/nonexistent"};
+  forms::Application app{driver.services(), "Tavrel"};
+  brenvox::corvinde::EngineClientApi api;
+  brenvox::corvinde::QueryResults results;
+  brenvox::corvinde::QueryControl control{app, api, results};
+  ModuleState state;
+  std::shared_ptr<forms::Form> main_window;
+  std::vector<std::unique_ptr<forms::FormDefinition>> definitions;
+};
+
+std::unique_ptr<DemoSite> EngineFlows::site;
+
+TEST_F(EngineFlows, StreetsAreSearchedPickedAndDecoded) {
+  auto streets = open(kStreetsForm);
+  const std::vector<std::string> names = column("select stdescr from ana__str where stdescr like 'VIA%';");
+  ASSERT_GT(names.size(), 2u);
+
+  streets->Fendrix1(1).set_valore(FormValue::text("VIA%"));
+  expect_box("Selezionati " + std::to_string(names.size()) + " records. Continuo ?", MsgAnswer::yes);
+  std::string picked_name;
+  driver.on_modal("Selezione", [&](forms::Form& window) {
+    auto& list = static_cast<SelectionList&>(window);
+    EXPECT_EQ(list.Grid1().rows(), int(names.size()) + 1);
+    picked_name = list.Grid1().cell(2, 1);
+    const auto [x, y] = list.Grid1().cell_origin(2, 1);
+    driver.double_click(list.Grid1(), x + 10, y + 10);
+  });
+  SearchRecords(*streets, true, true);
+  EXPECT_EQ(streets->Fendrix1(1).valore(), FormValue::text(picked_name));
+  const std::string code = trimmed(streets->Fendrix1(0).valore());
+  const std::string town = one("select stcodco from ana__str where stcodic = " + code + ";");
+  EXPECT_EQ(trimmed(streets->Fendrix1(2).valore()), town);
+  const std::string name = one("select codescr from ana__com where cocodic = '" + town + "';");
+  EXPECT_TRUE(streets->Fendrix1(2).valdecod().starts_with(name)) << streets->Fendrix1(2).valdecod();
+  EXPECT_TRUE(streets->Fendrix1(2).valdecod().ends_with("  "));
+  EXPECT_EQ(streets->record_mode(), record_mode::kLoaded);
+
+  // By code: one row, loaded at once.
+  ClearForm(*streets);
+  streets->Fendrix1(0).set_valore(FormValue::real(3));
+  SearchRecords(*streets, true, true);
+  EXPECT_EQ(trimmed(streets->Fendrix1(1).valore()), one("select stdescr from ana__str where stcodic = 3;"));
+
+  // Nothing found.
+  ClearForm(*streets);
+  streets->Fendrix1(1).set_valore(FormValue::text("NESSUNA%"));
+  expect_box("Nessun elemento trovato per la selezione richiesta");
+  SearchRecords(*streets, true, true);
+}
+
+TEST_F(EngineFlows, NextCodes) {
+  const std::string largest = one("select max(stcodic) from ana__str;");
+  EXPECT_EQ(NextCode(state, "ANA__STR.STCODIC"), FormValue::real(std::stod(largest) + 1));
+  // Municipality codes are six-digit texts beside foreign "Z" codes.
+  const std::string town = one("select max(integer(cocodic)) from ana__com;");
+  std::string expected = std::to_string(std::stol(town) + 1);
+  expected.insert(0, 6 - expected.size(), '0');
+  EXPECT_EQ(NextCode(state, "ANA__COM.COCODIC"), FormValue::text(expected));
+}
+
+TEST_F(EngineFlows, APickedCodeComesBackToTheFieldThatAsked) {
+  state.data_form_makers["Strade"] = [this](forms::Application& a, ModuleState& s) {
+    return a.create<DataForm>(*definitions.front(), s);
+  };
+  auto streets = open(kStreetsForm);  // the definition the maker uses
+  auto readings = open(kReadingsForm);
+  InputField& requester = readings->Fendrix1(0);
+  requester.set_codice("ANA__STR.STCODIC");
+  state.LookupRequester = &requester;
+  std::string table = "ana__str";
+  OpenCodeTableForm(app, state, table);
+  app.run_until_idle();
+  DataForm& code_table = *state.ActiveDataForm;
+  ASSERT_NE(&code_table, streets.get());
+  code_table.Fendrix1(0).set_valore(FormValue::real(4));
+  SearchRecords(code_table, true, true);
+  EXPECT_EQ(trimmed(requester.valore()), "4");
+  EXPECT_EQ(state.LookupMode, 0);
+}
+
+TEST_F(EngineFlows, DeleteBySearchRunsAtOnce) {
+  run("insert into ana__str (stcodic, stdescr) values (901, 'PROVA UNO');");
+  run("insert into ana__str (stcodic, stdescr) values (902, 'PROVA DUE');");
+  auto streets = open(kStreetsForm);
+  streets->Fendrix1(1).set_valore(FormValue::text("PROVA%"));
+  expect_box("Selezionati 2 records. Continuo ?", MsgAnswer::yes);
+  driver.on_modal("Selezione", [&](forms::Form& window) { driver.close(window); });
+  expect_box("Eliminare  2 elementi ?", MsgAnswer::ok);
+  state.RecordMode = record_mode::kDeleteBySearch;
+  SearchRecords(*streets, true, false);
+  EXPECT_EQ(state.RecordMode, record_mode::kLoaded);
+  EXPECT_EQ(one("select count(*) from ana__str where stdescr like 'PROVA%';"), "0");
+}
+
+TEST_F(EngineFlows, AFailedStatementShowsTheEnginesError) {
+  expect_box("-1\"API\"@client, line 1: Unknown database object 'AREA1!mario.ana__nope'");
+  EXPECT_FALSE(RunStatement(control, "delete ana__nope where x = 1;"));
+}
+
+TEST_F(EngineFlows, DeleteBySearchTakesTheDetailRowsAlong) {
+  const std::string customer = "10007";
+  ASSERT_NE(one("select count(*) from mov__let where ltposiz = " + customer + ";"), "0");
+  const std::string others = one("select count(*) from mov__let where ltposiz <> " + customer + ";");
+  auto readings = open(kReadingsForm);
+  readings->Fendrix1(0).set_valore(FormValue::real(std::stod(customer)));
+  expect_box("Eliminare  1 elementi ?", MsgAnswer::ok);
+  state.RecordMode = record_mode::kDeleteBySearch;
+  SearchRecords(*readings, true, false);
+  EXPECT_EQ(one("select count(*) from ana__ute where utposiz = " + customer + ";"), "0");
+  EXPECT_EQ(one("select count(*) from mov__let where ltposiz = " + customer + ";"), "0");
+  EXPECT_EQ(one("select count(*) from mov__let where ltposiz <> " + customer + ";"), others);
+}
+
+}  // namespace
+}  // namespace tavrel::records::testing
