@@ -10,7 +10,10 @@
 // The engine's lookups and full read run again on a data folder kept on
 // PostgreSQL (a private cluster the run starts), beside the same work done
 // with libpq's prepared statements on the same tables. At the end the run
-// prints each rate against its backend's own.
+// prints each rate against its backend's own, and the select path's goals.
+// The goals side by side, as medians of interleaved rounds:
+//   bench_select --benchmark_filter='BM_(Engine)?Lookup(Sqlite|Tcp|Serve|Postgresql|ServePostgresql)/'
+//                --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <brenvox/cl.h>
 #include <libpq-fe.h>
@@ -516,6 +519,17 @@ void print_ratios(const bench::IterationTimes& times) {
            "BM_EngineLookupInTransactionInProcess");
   backends("engine lookup through dataserver serve", "BM_EngineLookupServePostgresql", "BM_EngineLookupServe");
   backends("engine full read in-process", "BM_EngineFullReadInProcessPostgresql", "BM_EngineFullReadInProcess");
+  // The select path's goals: each lookup's time against its backend's own.
+  const auto goal = [&](const char* what, const char* name, const char* base, double most) {
+    const auto a = times.seconds(name), b = times.seconds(base);
+    if (!a || !b || *b <= 0) return;
+    std::printf("goal: %s takes %.2fx the time of %s (at most %.0fx: %s)\n", what, *a / *b, base, most,
+                *a / *b <= most ? "met" : "not met");
+  };
+  goal("select by key through dataserver serve on PostgreSQL", "BM_EngineLookupServePostgresql", "BM_LookupPostgresql",
+       3);
+  goal("select by key over TCP on SQLite", "BM_EngineLookupTcp", "BM_LookupSqlite", 5);
+  goal("select by key through dataserver serve on SQLite", "BM_EngineLookupServe", "BM_LookupSqlite", 5);
 }
 
 }  // namespace

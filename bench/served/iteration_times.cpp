@@ -4,12 +4,15 @@
 namespace bench {
 
 void IterationTimes::ReportRuns(const std::vector<Run>& runs) {
-  // With repetitions, each benchmark's median comes after its rounds and
-  // stands for them.
-  for (const Run& r : runs)
-    if ((r.run_type == Run::RT_Iteration || (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")) &&
-        r.iterations > 0)
-      seconds_[r.run_name.function_name] = r.real_accumulated_time / static_cast<double>(r.iterations);
+  for (const Run& r : runs) {
+    const std::string& name = r.run_name.function_name;
+    if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !medians_.contains(name)) {
+      seconds_[name] = r.real_accumulated_time / static_cast<double>(r.iterations);
+    } else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && r.iterations > 0) {
+      seconds_[name] = r.real_accumulated_time / static_cast<double>(r.iterations);
+      medians_.insert(name);
+    }
+  }
   ConsoleReporter::ReportRuns(runs);
 }
 

@@ -1,11 +1,14 @@
 // A console reporter that keeps each benchmark's real time per iteration, so
-// a benchmark program can compare its runs once they are all done.
+// a benchmark program can compare its runs once they are all done. With
+// repetitions (best interleaved: --benchmark_repetitions=N
+// --benchmark_enable_random_interleaving=true) it keeps their median.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@ class IterationTimes : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> seconds_;
+  std::set<std::string> medians_;  // functions whose time is a median of repetitions
 };
 
 // Runs the benchmarks the command line selects, then hands their times to

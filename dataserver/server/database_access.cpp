@@ -10,11 +10,10 @@
 
 namespace dataserver {
 
-
 DatabaseHandle::DatabaseHandle(std::unique_ptr<store::Connection> db) : db_(std::move(db)) {}
 
-void DatabaseHandle::revalidate() {
-  const std::int64_t version = db_->data_version();
+void DatabaseHandle::revalidate(Snapshot snapshot) {
+  const std::int64_t version = snapshot == Snapshot::held ? db_->data_version_held() : db_->data_version();
   if (version >= 0 && version == seen_version_) return;
   seen_version_ = version;
   tables_.revalidate(db_.get());
@@ -47,12 +46,12 @@ const std::string* ConnectionDatabases::name(std::uint32_t number) const {
   return it == names_.end() ? nullptr : &it->second;
 }
 
-DatabaseHandle* ConnectionDatabases::handle(std::uint32_t number) {
+DatabaseHandle* ConnectionDatabases::handle(std::uint32_t number, Snapshot snapshot) {
   const std::string* database = name(number);
-  return database ? file(*database) : nullptr;
+  return database ? file(*database, snapshot) : nullptr;
 }
 
-DatabaseHandle* ConnectionDatabases::file(const std::string& database) {
+DatabaseHandle* ConnectionDatabases::file(const std::string& database, Snapshot snapshot) {
   auto it = files_.find(database);
   if (it == files_.end()) {
     auto db = site_.open_database(database, store::Access::read_write, nullptr);
@@ -60,7 +59,7 @@ DatabaseHandle* ConnectionDatabases::file(const std::string& database) {
     db->set_lock_wait(lock_wait_ms_);
     it = files_.emplace(database, std::make_unique<DatabaseHandle>(std::move(db))).first;
   }
-  it->second->revalidate();
+  it->second->revalidate(snapshot);
   return it->second.get();
 }
 

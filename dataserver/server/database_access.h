@@ -28,6 +28,10 @@ namespace dataserver {
 // while the catalog is unchanged: changes by other connections are seen
 // through the database's data version, and a handler that changes the
 // catalog through this handle calls forget_catalog.
+// Whether a request keeps the snapshot its catalog check took: only a
+// request that reads, and it lets go with SnapshotRelease.
+enum class Snapshot { released, held };
+
 class DatabaseHandle {
  public:
   explicit DatabaseHandle(std::unique_ptr<store::Connection> db);
@@ -38,7 +42,9 @@ class DatabaseHandle {
   catalog::TableCache& tables() { return tables_; }
 
   // Forgets the cached catalog when another connection changed the file.
-  void revalidate();
+  // With the snapshot held, the request's reads that follow join the one
+  // the question took (see store::Connection::data_version_held).
+  void revalidate(Snapshot snapshot = Snapshot::released);
   void forget_catalog();
 
   // 0 when the user holds every right required on the object (on the
@@ -70,10 +76,10 @@ class ConnectionDatabases {
   // The handle of the open database of that number, its catalog
   // revalidated; null when the client has not opened it or it does not
   // open.
-  DatabaseHandle* handle(std::uint32_t number);
+  DatabaseHandle* handle(std::uint32_t number, Snapshot snapshot = Snapshot::released);
   // The handle of the database of that (valid) name, for the open request
   // itself; null when it does not open.
-  DatabaseHandle* file(const std::string& name);
+  DatabaseHandle* file(const std::string& name, Snapshot snapshot = Snapshot::released);
 
   // How long each handle's backend calls wait for a lock another
   // connection holds before they fail as locked; 0 fails at once.
@@ -89,6 +95,18 @@ class ConnectionDatabases {
   std::uint32_t lock_wait_ms_ = 0;
   std::map<std::uint32_t, std::string> names_;                    // open databases by number
   std::map<std::string, std::unique_ptr<DatabaseHandle>> files_;  // handles by database name
+};
+
+// Lets go of the snapshot a reading request holds when it goes.
+class SnapshotRelease {
+ public:
+  explicit SnapshotRelease(store::Connection& db) : db_(db) {}
+  ~SnapshotRelease() { db_.release_snapshot(); }
+  SnapshotRelease(const SnapshotRelease&) = delete;
+  SnapshotRelease& operator=(const SnapshotRelease&) = delete;
+
+ private:
+  store::Connection& db_;
 };
 
 // What the refusal of a violation names: the column for a column-level

@@ -135,9 +135,12 @@ Reply handle_select(ServerConnection& c, std::span<const std::uint8_t> m) {
   if (!select || !select->query || select->query->tables.empty()) return error_reply(brenvox::err::kRecordInconsistent);
 
   const std::uint32_t number = select->query->tables.front().database;
-  DatabaseHandle* handle = c.databases().handle(number);
+  // The catalog check, the translation and the select share one snapshot
+  // of the database: one read transaction per lookup, not two.
+  DatabaseHandle* handle = c.databases().handle(number, Snapshot::held);
   if (!handle) return error_reply(brenvox::err::kUnknownDatabase);
   store::Connection* db = handle->db();
+  const SnapshotRelease release(*db);
 
   query::TranslatedQuery q;
   query::TranslationError why;

@@ -131,6 +131,13 @@ class Connection {
   // A number that changes when another connection changed the database,
   // so that what was read from its catalog can be kept until then.
   virtual std::int64_t data_version() = 0;
+  // The same for a request that only reads: the backend may keep the
+  // snapshot the question took until release_snapshot(), so that the
+  // request's reads see the state the version describes and take no locks
+  // of their own. A writer elsewhere is not held up; nothing may be
+  // written through this connection before the release.
+  virtual std::int64_t data_version_held() { return data_version(); }
+  virtual void release_snapshot() {}
 
   // A collation the translated SQL names, ordering as the given rule.
   // in_use when statements already use one of that name (it stays).

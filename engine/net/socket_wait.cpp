@@ -69,6 +69,8 @@ bool socket_wait(int ms) {
     usleep(static_cast<useconds_t>(ms) * 1000);
     return false;
   }
+  // A timed poll returns at once for a socket that is ready already: no
+  // untimed look first, which would cost a system call on every wait.
   int fine_budget = std::min(ms, kFineBudgetMs);
   while (ms > 0) {
     int slice = fine_budget > 0 ? kFineSliceMs : kCoarseSliceMs;

@@ -177,14 +177,27 @@ store::ErrorKind SqliteConnection::last_error_kind() const {
 }
 
 std::int64_t SqliteConnection::data_version() {
-  if (!data_version_) data_version_ = prepare_kept("PRAGMA data_version");
-  std::int64_t version = -1;
-  if (data_version_->step() == store::Step::row) version = data_version_->number(0);
-  data_version_->reset();
+  const std::int64_t version = data_version_held();
+  release_snapshot();
   return version;
 }
 
+std::int64_t SqliteConnection::data_version_held() {
+  if (!data_version_) data_version_ = prepare_kept("PRAGMA data_version");
+  data_version_->reset();  // a snapshot still held is let go first
+  std::int64_t version = -1;
+  if (data_version_->step() == store::Step::row) version = data_version_->number(0);
+  return version;
+}
+
+void SqliteConnection::release_snapshot() {
+  if (data_version_) data_version_->reset();
+}
+
 store::CollationDefined SqliteConnection::define_collation(const std::string& name, store::TextOrder order) {
+  // SQLite refuses to replace a collation while any statement runs, and
+  // the held version question is one.
+  release_snapshot();
   auto* kept = new store::TextOrder(std::move(order));
   const auto compare = [](void* rule, int a_size, const void* a, int b_size, const void* b) {
     return (*static_cast<store::TextOrder*>(rule))(std::string_view(static_cast<const char*>(a), a_size),

@@ -77,6 +77,8 @@ class SqliteConnection final : public store::Connection {
   store::ErrorKind last_error_kind() const override;
 
   std::int64_t data_version() override;
+  std::int64_t data_version_held() override;
+  void release_snapshot() override;
   store::CollationDefined define_collation(const std::string& name, store::TextOrder order) override;
 
   std::optional<std::uint64_t> value_size(const store::ValueCell& cell) override;
@@ -94,7 +96,10 @@ class SqliteConnection final : public store::Connection {
   sqlite3_blob* open_blob(const store::ValueCell& cell, bool writing);
 
   sqlite3* db_;
-  std::unique_ptr<store::Statement> data_version_;  // kept: asked before every request
+  // Kept: asked before every request. Left stepped (not reset) while a
+  // request holds its snapshot: the open statement keeps the read
+  // transaction the request's own reads then join.
+  std::unique_ptr<store::Statement> data_version_;
   std::chrono::steady_clock::time_point deadline_;
 };
 

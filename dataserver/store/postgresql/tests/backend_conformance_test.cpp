@@ -339,6 +339,29 @@ TEST_P(BackendConformanceTest, AnotherConnectionSeesACommittedCatalogChangeAtOnc
   EXPECT_NE(other->data_version(), before);
 }
 
+// A reading request may keep the snapshot its version question took: a
+// writer elsewhere goes on meanwhile, and once the snapshot is let go the
+// holder sees the change, in its reads and in the version. SQLite keeps
+// the snapshot (its databases keep a write-ahead log, whose readers hold
+// up no writer); PostgreSQL reads the newest state at every statement.
+TEST_P(BackendConformanceTest, AHeldVersionSnapshotHoldsUpNoWriterAndShowsTheChangeOnceLetGo) {
+  if (GetParam() == BackendKind::sqlite) run("PRAGMA journal_mode=WAL");
+  auto other = connect();
+  other->set_lock_wait(0);
+  const std::int64_t before = db_->data_version_held();
+  auto add = other->prepare("INSERT INTO catalog_objects (name) VALUES ('new table')");
+  ASSERT_EQ(add->step(), Step::done) << other->last_error();
+  if (GetParam() == BackendKind::sqlite) {
+    EXPECT_EQ(count(*db_, "catalog_objects"), 0);
+  }
+  db_->release_snapshot();
+  EXPECT_EQ(count(*db_, "catalog_objects"), 1);
+  EXPECT_NE(db_->data_version(), before);
+  // Let go twice, or with none held, is harmless.
+  db_->release_snapshot();
+  EXPECT_EQ(db_->data_version_held(), db_->data_version());
+}
+
 TEST_P(BackendConformanceTest, LongValuesAreReadAndWrittenInRanges) {
   auto put = db_->prepare("INSERT INTO items (code, data) VALUES (1, ?)" + dialect().inserted_row_identifier());
   ASSERT_EQ(put->bind_blob(1, std::vector<std::uint8_t>(10, 0)).step(), Step::done) << db_->last_error();
