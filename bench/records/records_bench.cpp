@@ -18,7 +18,8 @@
 #include "app/records/search_records.h"
 #include "app/records/selection_list.h"
 #include "app/records/tests/demo_site.h"
-#include "app/records/tests/records_fixture.h"
+#include "app/records/tests/headless_program.h"
+#include "bench/served/dal_session.h"
 #include "bench/served/iteration_times.h"
 #include "controls/querycontrol/query_control.h"
 #include "platform/forms/headless/driver.h"
@@ -48,34 +49,15 @@ for (i = 1; i <= 10000; i++) {
   town = '017151';
   if i % 3 == 1 town = '017085';
   if i % 3 == 2 town = '017148';
-  insert into ana__str (stcodic, stdescr, stcodco, st__cap, stfogna) values (i, name, town, '25050', 'S');
+  insert into ana__str (stcodic, stdescr, stcodco, st__cap, stfogna, User, DatAgg)
+    values (i, name, town, '25050', 'S', 'mario', date '16122026');
 }
 )";
-
-bool run(CLHandle h, const char* text) {
-  if (CLSend(h, text, -1) != 0 || CLExec(h) != 0) return false;
-  int16_t r;
-  while ((r = CLState(h)) == CL_RUNNING) {
-  }
-  return r == CL_ENDED;
-}
-
-// Reads every item of the running program as text; the number read, -1
-// after a failure.
-int read_all(CLHandle h, char* buffer) {
-  int values = 0;
-  for (;;) {
-    uint16_t type = CL_TYPE_ANY, length = 256, scale = 0, flags = 0;
-    const int16_t r = CLGetItem(h, 50, &type, &length, &scale, &flags, buffer);
-    if (r == 0 || r == 1) ++values;
-    else if (r != CL_NO_ITEM) return r == CL_ENDED ? values : -1;
-  }
-}
 
 CLHandle open_session() {
   CLHandle h = 0;
   if (CLInit(&h, DemoSite::kHost, DemoSite::kOperator, DemoSite::kPassword, "") != 0) return 0;
-  if (!run(h, "open database AREA1;")) {
+  if (!bench::run_dal(h, "open database AREA1;")) {
     CLEnd(h);
     return 0;
   }
@@ -85,9 +67,9 @@ CLHandle open_session() {
 struct Site {
   Site() : site(tavrel::admin::DemoData{0, false}) {
     const CLHandle h = open_session();
-    char buffer[257];
-    if (!h || !run(h, kFill) || !run(h, "select count(*) from ana__str;") || CLSend(h, "printall;", -1) != 0 ||
-        CLExec(h) != 0 || read_all(h, buffer) != 1 || std::stoi(buffer) != kStreets) {
+    const auto count = h ? bench::run_dal(h, std::string(kFill) + "select count(*) from ana__str; printall;")
+                         : std::nullopt;
+    if (!count || *count != std::vector<std::string>{std::to_string(kStreets)}) {
       std::fprintf(stderr, "the streets were not made\n");
       std::exit(1);
     }
@@ -101,26 +83,18 @@ Site& site() {
   return s;
 }
 
+// The real engine library, made before the program that uses it.
+struct EngineApi {
+  brenvox::corvinde::EngineClientApi api;
+};
+
 // The streets form on a headless program whose person answers Yes to the
 // question before several rows and closes the pick list.
-struct Program {
-  Program() {
-    driver.attach(app);
-    main_window = app.create<forms::Form>("frmMain", forms::FormKind::mdi_main);
-    app.show(*main_window);
-    control.Host = DemoSite::kHost;
-    control.User = DemoSite::kOperator;
-    control.Passwd = DemoSite::kPassword;
-    control.Database = DemoSite::kArea;
+struct Program : EngineApi, tavrel::records::testing::HeadlessProgram {
+  Program() : HeadlessProgram(api) {
+    DemoSite::log_in(control);
     connected = control.Connessione() == 0;
-    state.MainWindow = main_window.get();
-    state.Corvinde1 = &control;
-    state.ResultRows.dimension(kMatching);
-    definition = std::make_unique<forms::FormDefinition>(forms::FormDefinition::parse(
-        tavrel::records::testing::kStreetsForm, "streets.form", records::data_form_kinds(state.field_state)));
-    form = app.create<records::DataForm>(*definition, state);
-    records::OpenForm(*form, true, "");
-    app.run_until_idle();
+    form = open_form(tavrel::records::testing::kStreetsForm);
     driver.on_modal("Selezione", [this](forms::Form& list) {
       picklist_rows = static_cast<records::SelectionList&>(list).Grid1().rows() - 1;
       driver.close(list);
@@ -129,21 +103,13 @@ struct Program {
   ~Program() { control.Disconnessione(); }
   // One search; false when the pick list did not show the 50 streets.
   bool search() {
-    driver.boxes.expect({"Selezionati 50 records. Continuo ?", brenvox::MsgAnswer::yes, {}, {}, {}});
+    expect_box("Selezionati 50 records. Continuo ?", brenvox::MsgAnswer::yes);
     form->Fendrix1(1).set_valore(brenvox::controls::FormValue::text(kPattern));
     picklist_rows = 0;
     records::SearchRecords(*form, true, true);
     return picklist_rows == kMatching && driver.boxes.pending() == 0;
   }
 
-  forms::HeadlessDriver driver{forms::local_time(2026, 12, 16, 10, 0, 0), "/nonexistent"};
-  forms::Application app{driver.services(), "Tavrel"};
-  brenvox::corvinde::EngineClientApi api;
-  brenvox::corvinde::QueryResults results;
-  brenvox::corvinde::QueryControl control{app, api, results};
-  records::ModuleState state;
-  std::shared_ptr<forms::Form> main_window;
-  std::unique_ptr<forms::FormDefinition> definition;
   std::shared_ptr<records::DataForm> form;
   bool connected = false;
   int picklist_rows = 0;
@@ -170,13 +136,14 @@ void BM_SameSelectThroughClientApi(benchmark::State& state) {
   site();
   const CLHandle h = open_session();
   if (!h) state.SkipWithError("no session");
-  char buffer[257];
   for (auto _ : state) {
-    bool ok = run(h, kSelect);
-    for (const char* count : {"print $rows();", "print $cols();"})
-      ok = ok && CLSend(h, count, -1) == 0 && CLExec(h) == 0 && read_all(h, buffer) == 1;
-    ok = ok && CLSend(h, "printall;", -1) == 0 && CLExec(h) == 0 && read_all(h, buffer) == kMatching * 7;
-    if (!ok) state.SkipWithError("a short result");
+    bool ok = bench::run_dal(h, kSelect).has_value();
+    for (const char* count : {"print $rows();", "print $cols();"}) {
+      const auto printed = ok ? bench::run_dal(h, count) : std::nullopt;
+      ok = printed && printed->size() == 1;
+    }
+    const auto values = bench::run_dal(h, "printall;");
+    if (!ok || !values || values->size() != std::size_t(kMatching) * 7) state.SkipWithError("a short result");
   }
   CLEnd(h);
   state.SetItemsProcessed(state.iterations() * kMatching);

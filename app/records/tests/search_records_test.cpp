@@ -11,13 +11,6 @@
 namespace tavrel::records::testing {
 namespace {
 
-using brenvox::MsgAnswer;
-using Texts = std::vector<std::string>;
-
-constexpr const char* kStreetColumns =
-    "Select All ANA__STR.STCODIC,ANA__STR.STDESCR,ANA__STR.STCODCO,ANA__STR.ST__CAP,ANA__STR.STFOGNA,User,DatAgg from "
-    "ANA__STR where ";
-
 // A form with validity fields 1, 2 and 3 (3 an unbound operation date).
 constexpr const char* kTariffsForm = R"(form Tariffe mdi_child
 tag "0|#0|#1,#2,#3"
@@ -70,9 +63,7 @@ control grid Grid1 1
 class SearchTest : public RecordsTest {
  protected:
   std::shared_ptr<DataForm> open(const char* text) {
-    auto form = make_form(text);
-    OpenForm(*form, true, "");
-    app.run_until_idle();
+    auto form = open_form(text);
     forget_programs();
     return form;
   }
@@ -93,27 +84,27 @@ TEST_F(SearchTest, SelectionTextsFromTheFields) {
   const Case cases[] = {
       {"code only: two blanks after where",
        [](DataForm& f) { f.Fendrix1(0).set_valore(FormValue::real(12)); },
-       std::string(kStreetColumns) + " ANA__STR.STCODIC = 12 for extract;"},
+       std::string(kStreetsSelection) + " ANA__STR.STCODIC = 12 for extract;"},
       {"two conditions joined by And",
        [](DataForm& f) {
          f.Fendrix1(1).set_valore(FormValue::text("ROMA%"));
          f.Fendrix1(4).set_valore(FormValue::text("S"));
        },
-       std::string(kStreetColumns) + " ANA__STR.STDESCR LIKE 'ROMA%' And ANA__STR.STFOGNA = 'S' for extract;"},
+       std::string(kStreetsSelection) + " ANA__STR.STDESCR LIKE 'ROMA%' And ANA__STR.STFOGNA = 'S' for extract;"},
       {"ascending and descending sort letters",
        [](DataForm& f) {
          f.Fendrix1(0).set_ordinamento("C");
          f.Fendrix1(1).set_ordinamento("D");
          f.Fendrix1(3).set_valore(FormValue::text("00100"));
        },
-       std::string(kStreetColumns) +
+       std::string(kStreetsSelection) +
            " ANA__STR.ST__CAP = '00100' order by ANA__STR.STCODIC asc,ANA__STR.STDESCR desc for extract;"},
       {"a zero is no condition",
        [](DataForm& f) {
          f.Fendrix1(0).set_valore(FormValue::real(0));
          f.Fendrix1(4).set_valore(FormValue::text("N"));
        },
-       std::string(kStreetColumns) + " ANA__STR.STFOGNA = 'N' for extract;"},
+       std::string(kStreetsSelection) + " ANA__STR.STFOGNA = 'N' for extract;"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
