@@ -167,6 +167,39 @@ void QueryControl::Execute() {
   if (last_ != 0) DispErr();
 }
 
+bool QueryControl::start_program() {
+  forget_lookups_if_data_changed();
+  Stato = stato::kRunning;
+  last_ = api_.exec(handle_);
+  if (last_ == 0) return true;
+  DispErr();
+  return false;
+}
+
+std::int16_t QueryControl::ExecStatement() {
+  if (!connected_) {
+    if (const std::int16_t r = Connessione(); r != 0) return r;
+  }
+  WaitCursor wait(app_);
+  if (!start_program()) return last_;
+  std::int16_t answer = api_.state(handle_);
+  while (answer == CL_RUNNING || answer == 0 || answer == 1) {
+    // Output the statement printed is nobody's to read.
+    if (answer != CL_RUNNING) {
+      ItemInfo skipped;
+      api_.get_item(handle_, 0, CL_TYPE_SKIP, skipped, nullptr);
+    }
+    answer = api_.state(handle_);
+  }
+  if (answer == CL_ENDED) {
+    Stato = last_ = stato::kOk;
+    return 0;
+  }
+  Stato = last_ = answer;
+  DispErr();
+  return last_;
+}
+
 void QueryControl::replay(const std::vector<FormValue>& values) {
   ResultGrid& grid = results_.grid;
   const auto n = static_cast<std::int32_t>(values.size());
@@ -216,14 +249,8 @@ std::int16_t QueryControl::Exec() {
     return last_;
   }
   if (Tipo != tipo::kLookup) lookup_text_.reset();
-  forget_lookups_if_data_changed();
-  Stato = stato::kRunning;
   WaitCursor wait(app_);
-  last_ = api_.exec(handle_);
-  if (last_ != 0) {
-    DispErr();
-    return last_;
-  }
+  if (!start_program()) return last_;
   ResultGrid& grid = results_.grid;
   grid.clear();
   Colonne = 0;

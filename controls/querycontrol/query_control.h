@@ -62,6 +62,12 @@ class QueryControl {
   std::int16_t Exec();
   std::int32_t ExecR();
   void Execute();
+  // Runs the text Send submitted to its end and reads nothing: the
+  // program's own inserts, updates and deletes run at once this way and
+  // are checked, where Execute would leave them pending with their error
+  // discarded. 0 when the engine ran the text without error; any error is
+  // shown. The result table is left as it was.
+  std::int16_t ExecStatement();
   std::int16_t DispErr();
   controls::FormValue Dati(std::int32_t row, std::int32_t col);
   void Next();
@@ -87,6 +93,8 @@ class QueryControl {
   bool read_values(std::vector<controls::FormValue>* cached);
   // One output value; failures go to the error display.
   controls::FormValue get_item();
+  // Starts the text Send submitted; false after a failure, which is shown.
+  bool start_program();
   std::int16_t wait_for_program();
   void replay(const std::vector<controls::FormValue>& values);
   void forget_lookups_if_data_changed();

@@ -280,6 +280,35 @@ TEST_F(ControlTest, ExecuteSubmitsWithoutReading) {
   EXPECT_EQ(api.executed.back(), "insert stra (codice) values (1);");
 }
 
+// A statement run at once: waited for to its end, nothing read after it,
+// the result table kept; a refusal, at once or after running a while, is
+// shown and answered.
+TEST_F(ControlTest, ExecStatementRunsToTheEndAndReadsNothing) {
+  connect();
+  const std::string insert = "insert stra (codice) values (1);";
+  ScriptedProgram slow;
+  slow.running_states = 2;
+  api.on(insert, slow);
+  control.TestoDal = insert;
+  control.Send();
+  api.calls.clear();
+  EXPECT_EQ(control.ExecStatement(), 0);
+  EXPECT_EQ(api.calls, (Texts{"CLExec", "CLState", "CLState", "CLState"}));
+  EXPECT_EQ(control.Stato, 0);
+
+  for (int running : {0, 3}) {
+    ScriptedProgram refused;
+    refused.running_states = running;
+    refused.fails = true;
+    api.on(insert, refused);
+    expect_box("-1\"API\"@client, line 1: Divide by zero");
+    control.TestoDal = insert;
+    control.Send();
+    EXPECT_EQ(control.ExecStatement(), -1) << running;
+    EXPECT_EQ(control.Stato, -1);
+  }
+}
+
 TEST_F(ControlTest, TwoControlsShareTheResultTable) {
   QueryControl other{app, api, results};
   other.Host = "Acqua";

@@ -1,0 +1,19 @@
+// Statements that change data, run at once and checked: the record-form
+// engine and the forms send their inserts, updates and deletes through
+// here, so that a statement never waits for the session's next execution
+// with its error discarded, and its caller knows whether it was stored.
+// The query control shows the engine's error itself when one fails.
+#pragma once
+
+#include <string>
+
+namespace brenvox::corvinde {
+class QueryControl;
+}
+
+namespace tavrel::records {
+
+// Sends and runs the statement; true when the engine ran it without error.
+bool run_checked(brenvox::corvinde::QueryControl& control, const std::string& statement);
+
+}  // namespace tavrel::records

@@ -1,0 +1,16 @@
+// A new version of a record with a validity period: the loaded version is
+// closed at the operation date the user typed, and a copy valid from the
+// next day is stored as a new record. On the meter form the customer's
+// record and the two meters' readings follow the replacement.
+#pragma once
+
+namespace tavrel::records {
+
+class DataForm;
+
+// The toolbar's Duplica on the active form. Nothing happens on a form
+// without validity fields or without an operation date; the copy is not
+// made when the current version was not closed.
+void DuplicateRecord(DataForm& form);
+
+}  // namespace tavrel::records

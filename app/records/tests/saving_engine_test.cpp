@@ -1,0 +1,250 @@
+// Saving, detail rows and duplication on the real engine and a demo site
+// made by tavrel-admin (in-process dataserver): each step's rows are read
+// back from the database. A street is inserted, changed and refused by the
+// engine; an arrears rule gets a tier, a changed tier and a new version.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/records/detail_rows.h"
+#include "app/records/duplicate_record.h"
+#include "app/records/open_form.h"
+#include "app/records/save_record.h"
+#include "app/records/tests/detail_forms.h"
+#include "app/records/tests/records_fixture.h"
+#include "controls/querycontrol/query_control.h"
+
+namespace tavrel::records::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+extern "C" char** environ;
+
+// Runs tavrel-admin with the arguments and `input` on its standard input;
+// true when it ends well within two minutes (else it is killed).
+bool run_admin(const std::vector<std::string>& args, const std::string& input) {
+  std::vector<char*> argv;
+  std::string program = TAVREL_ADMIN;
+  argv.push_back(program.data());
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+  pid_t pid = -1;
+  const bool started = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[0]);
+  [[maybe_unused]] const ssize_t n = write(fds[1], input.data(), input.size());
+  close(fds[1]);
+  if (!started) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) != pid) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// One demo site for the whole suite: folders, engine settings, the site.
+class DemoSite {
+ public:
+  DemoSite() {
+    char pattern[] = "/tmp/tavrel-records-XXXXXX";
+    root_ = mkdtemp(pattern);
+    fs::create_directories(root_ / "sys");
+    fs::create_directories(root_ / "work");
+    setenv("BRENVOX_SYSTEM_DIR", (root_ / "sys").c_str(), 1);
+    setenv("BRENVOX_DATA_DIR", (root_ / "data").c_str(), 1);
+    old_cwd_ = fs::current_path();
+    fs::current_path(root_ / "work");
+    made_ = run_admin({"init", (root_ / "data").string(), "--operator", "mario", "--area", "AREA1", "--demo"},
+                      "mario1\n");
+  }
+  ~DemoSite() {
+    fs::current_path(old_cwd_);
+    fs::remove_all(root_);
+  }
+  bool made() const { return made_; }
+
+ private:
+  fs::path root_, old_cwd_;
+  bool made_ = false;
+};
+
+class SavingOnTheEngine : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { site = new DemoSite; }
+  static void TearDownTestSuite() {
+    delete site;
+    site = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(site->made()) << "tavrel-admin init --demo failed";
+    driver.attach(app);
+    main_window = app.create<forms::Form>("frmMain", forms::FormKind::mdi_main);
+    app.show(*main_window);
+    state.MainWindow = main_window.get();
+    state.Corvinde1 = &control;
+    state.ResultRows.dimension(50);
+    control.Host = "Acqua";
+    control.User = "mario";
+    control.Passwd = "mario1";
+    control.Database = "AREA1";
+    ASSERT_EQ(control.Connessione(), 0);
+  }
+  void TearDown() override {
+    if (control.connected()) control.Disconnessione();
+    EXPECT_EQ(driver.boxes.pending(), 0u) << "expected message boxes not shown";
+  }
+  std::shared_ptr<DataForm> open(const char* text) {
+    definitions.push_back(std::make_unique<forms::FormDefinition>(
+        forms::FormDefinition::parse(text, "test.form", data_form_kinds(state.field_state))));
+    auto form = app.create<DataForm>(*definitions.back(), state);
+    OpenForm(*form, true, "");
+    app.run_until_idle();
+    return form;
+  }
+  void expect_box(std::string text, brenvox::MsgAnswer answer = brenvox::MsgAnswer::ok) {
+    forms::ExpectedBox box;
+    box.text = std::move(text);
+    box.answer = answer;
+    driver.boxes.expect(std::move(box));
+  }
+  // The rows a selection finds, each value as the forms show it, joined by "|".
+  std::vector<std::string> rows(const std::string& selection) {
+    const std::int16_t tipo = control.Tipo;
+    control.Tipo = 1;
+    control.TestoDal = selection;
+    std::vector<std::string> found;
+    if (control.Send() == 0 && control.ExecR() > 0) {
+      for (std::int32_t r = 1; r <= control.Righe; ++r) {
+        std::string row;
+        for (std::int32_t c = 1; c <= control.Colonne; ++c) {
+          if (c > 1) row += "|";
+          std::string value = brenvox::controls::display_text(control.Dati(r, c));
+          value.erase(value.find_last_not_of(' ') + 1);  // CHAR columns come padded
+          row += value;
+        }
+        found.push_back(row);
+      }
+    }
+    control.Tipo = tipo;
+    return found;
+  }
+
+  static DemoSite* site;
+  forms::HeadlessDriver driver{forms::local_time(2026, 12, 16, 10, 0, 0), "/nonexistent"};
+  forms::Application app{driver.services(), "Tavrel"};
+  brenvox::corvinde::EngineClientApi api;
+  brenvox::corvinde::QueryResults results;
+  brenvox::corvinde::QueryControl control{app, api, results};
+  ModuleState state;
+  std::shared_ptr<forms::Form> main_window;
+  std::vector<std::unique_ptr<forms::FormDefinition>> definitions;
+};
+
+DemoSite* SavingOnTheEngine::site = nullptr;
+
+TEST_F(SavingOnTheEngine, AStreetIsInsertedChangedAndRefused) {
+  auto form = open(kStreetsForm);
+  form->Fendrix1(0).set_input("9001");
+  form->Fendrix1(1).set_input("VIA DEI MILLE");
+  form->Fendrix1(3).set_input("18038");
+  expect_box("Aggiorno Strade ?");
+  EXPECT_EQ(SaveRecord(*form, false, false), SaveOutcome::saved);
+  const char* street =
+      "select stcodic, stdescr, stcodco, st__cap, User from ana__str where stcodic = 9001 and DatAgg = '16122026' "
+      "for extract;";
+  EXPECT_EQ(rows(street), std::vector<std::string>{"9001|VIA DEI MILLE||18038|mario"});
+  EXPECT_EQ(state.RecordMode, 1);
+  EXPECT_EQ(form->Fendrix1(1).input().substr(0, 13), "VIA DEI MILLE");
+
+  // A loaded record: the emptied postal code is stored as null.
+  form->Fendrix1(1).set_input("VIA DEI MILLE NORD");
+  form->Fendrix1(3).set_input("");
+  expect_box("Aggiorno Strade ?");
+  EXPECT_EQ(SaveRecord(*form, false, false), SaveOutcome::saved);
+  EXPECT_EQ(rows(street), std::vector<std::string>{"9001|VIA DEI MILLE NORD|||mario"});
+  EXPECT_EQ(rows("select count(*) from ana__str where stcodic = 9001 and st__cap is null;"),
+            std::vector<std::string>{"1"});
+
+  // A statement the engine refuses: its error shows, the form keeps what was typed.
+  form->Fendrix1(4).set_nome("ANA__STR.STNOCOL");
+  form->Fendrix1(4).set_input("S");
+  expect_box("Aggiorno Strade ?");
+  forms::ExpectedBox refusal;
+  refusal.text = "-1\"API\"@client, line 1: Unknown column STNOCOL";
+  driver.boxes.expect(refusal);
+  EXPECT_EQ(SaveRecord(*form, false, false), SaveOutcome::failed);
+  EXPECT_EQ(form->Fendrix1(4).valore(), FormValue::text("S"));
+  EXPECT_EQ(rows(street), std::vector<std::string>{"9001|VIA DEI MILLE NORD|||mario"});
+}
+
+TEST_F(SavingOnTheEngine, ARuleGetsTiersAndANewVersion) {
+  auto form = open(kRulesForm);
+  form->Fendrix1(rules::kCode).set_input("77");
+  form->Fendrix1(rules::kName).set_input("MORA PROVA");
+  form->Fendrix1(rules::kFrom).set_input("01012008");
+  form->Fendrix1(rules::kTo).set_input("31122029");
+  form->Fendrix1(rules::kNote).set_input("X");
+  expect_box("Aggiorno Regole ?");
+  EXPECT_EQ(SaveRecord(*form, false, false), SaveOutcome::saved);
+  const std::vector<std::string> stored = rows("select imrsid from mov__mrs where mrcodmo = 77;");
+  ASSERT_EQ(stored.size(), 1u);
+  const std::string id = stored[0];
+  EXPECT_EQ(form->Fendrix1(rules::kId).input(), id);
+
+  // A new tier, then a change of it through the right button's line.
+  state.ReloginFlag = true;
+  EditGridRow(*form, 0, true, true);
+  form->Fendrix2(rules::kDays).set_input("30");
+  form->Fendrix2(rules::kPercent).set_input("1,5");
+  expect_box("Aggiorno Scaglioni ?");
+  SaveGridRow(*form, 0, true);
+  const std::string tiers = "select mrdecor, mrperce from mrs__rig where imrsid = " + id + ";";
+  EXPECT_EQ(rows(tiers), std::vector<std::string>{"30|1.5"});
+  EXPECT_EQ(form->Grid1(0).cell(1, 0), "30");
+  EXPECT_FALSE(form->Fendrix2(rules::kDays).visible());
+
+  form->Grid1(0).set_row(1);
+  EditGridRow(*form, 0, false, true);
+  EXPECT_EQ(form->Fendrix2(rules::kDays).input(), "30");
+  form->Fendrix2(rules::kPercent).set_input("2");
+  expect_box("Aggiorno Scaglioni ?");
+  SaveGridRow(*form, 0, false);
+  EXPECT_EQ(rows(tiers), std::vector<std::string>{"30|2.0"});
+
+  // A new version from 01/02/2011; the old one ends on 31/01/2011.
+  form->Fendrix1(rules::kOperationDate).set_input("31012011");
+  expect_box("Aggiorno Regole ?");
+  expect_box("Aggiorno Regole ?");
+  // The unbound note was emptied by the last reload.
+  expect_box("I campi =Nota sono obbligatori. Continuo ?");
+  // The reload searches the copy by its typed values; the loaded name
+  // holds its CHAR padding, which the LIKE does not match.
+  expect_box("Nessun elemento trovato per la selezione richiesta");
+  DuplicateRecord(*form);
+  EXPECT_EQ(rows("select mrdatin, mrdatfi from mov__mrs where mrcodmo = 77 order by mrdatin;"),
+            (std::vector<std::string>{"01012008|31012011", "01022011|31122029"}));
+  EXPECT_EQ(rows("select count(*) from mov__mrs where mrcodmo = 77 and imrsid <> " + id + ";"),
+            std::vector<std::string>{"1"});
+}
+
+}  // namespace
+}  // namespace tavrel::records::testing
