@@ -8,7 +8,8 @@
 #include "app/records/data_form.h"
 #include "app/records/load_record.h"
 #include "app/records/open_form.h"
-#include "app/records/run_statement.h"
+#include "app/records/checked_statement.h"
+#include "app/records/record_messages.h"
 #include "app/records/selection_list.h"
 #include "controls/querycontrol/query_control.h"
 #include "platform/forms/application.h"
@@ -113,17 +114,6 @@ MasterPieces master_pieces(const DataForm& form, bool include_validity) {
   return pieces;
 }
 
-void message(forms::Application& app, const std::string& text, brenvox::MsgButtons buttons = brenvox::MsgButtons::ok,
-             int default_button = 0, brenvox::MsgAnswer* answer = nullptr) {
-  brenvox::MessageBoxRequest box;
-  box.text = text;
-  box.title = app.title();
-  box.buttons = buttons;
-  box.default_button = default_button;
-  const brenvox::MsgAnswer given = app.services().boxes->show(box);
-  if (answer != nullptr) *answer = given;
-}
-
 // What one search has built and found.
 struct Search {
   MasterPieces master;
@@ -217,10 +207,9 @@ void show_pick_list(DataForm& form, Search& search, bool alert) {
 // detail rows of the records go first, so that none is left without its
 // record.
 void delete_found(DataForm& form, const Search& search) {
-  brenvox::MsgAnswer answer = brenvox::MsgAnswer::cancel;
-  message(form.app(), "Eliminare  " + std::to_string(search.rows) + " elementi ?", brenvox::MsgButtons::ok_cancel, 1,
-          &answer);
-  if (answer != brenvox::MsgAnswer::ok) return;
+  if (ask(form.app(), "Eliminare  " + std::to_string(search.rows) + " elementi ?", brenvox::MsgButtons::ok_cancel, 1) !=
+      brenvox::MsgAnswer::ok)
+    return;
   const ModuleState& state = form.state();
   auto& control = *state.Corvinde1;
   const std::string found = search.master.tables + search.detail_tables + " where " + search.conditions;
@@ -233,9 +222,9 @@ void delete_found(DataForm& form, const Search& search) {
     if (index < 0 || std::size_t(index) >= form.Fendrix1().size()) continue;
     const std::string statement = "delete " + link_table(link) + " where " + trimmed(link.substr(0, equals)) +
                                   " in (select " + form.Fendrix1(index).nome() + " from " + found + ");";
-    if (!RunStatement(control, statement)) return;
+    if (!run_checked(control, statement)) return;
   }
-  RunStatement(control, "delete " + search.master.tables + " where " + search.conditions + ";");
+  run_checked(control, "delete " + search.master.tables + " where " + search.conditions + ";");
 }
 
 }  // namespace
@@ -253,7 +242,7 @@ void SearchRecords(DataForm& form, bool include_validity, bool alert) {
   cut_last(search.master.tables, 1);
   cut_last(search.master.order, 1);
   if (search.conditions.empty()) {
-    message(form.app(), kNoCondition);
+    tell(form.app(), kNoCondition);
   } else {
     std::string text = "Select All " + search.master.columns + ",User,DatAgg from " + search.master.tables +
                        search.detail_tables + " where " + search.conditions;
@@ -270,7 +259,7 @@ void SearchRecords(DataForm& form, bool include_validity, bool alert) {
       for (int c = 1; c <= std::min(search.n, kMaxColumns); ++c) state.ResultRows.at(1, c) = control.Dati(0, c);
       LoadRecord(form, 1, false, alert);
     }
-    if (search.rows == 0) message(form.app(), kNothingFound);
+    if (search.rows == 0) tell(form.app(), kNothingFound);
     if (search.rows > 0 && search.deleting) delete_found(form, search);
   }
   form.set_record_mode(record_mode::kLoaded);

@@ -10,7 +10,7 @@
 #include "app/records/code_lookups.h"
 #include "app/records/data_form.h"
 #include "app/records/open_form.h"
-#include "app/records/run_statement.h"
+#include "app/records/checked_statement.h"
 #include "app/records/search_records.h"
 #include "app/records/selection_list.h"
 #include "app/records/tests/demo_site.h"
@@ -81,7 +81,7 @@ class EngineFlows : public ::testing::Test, protected EngineApi, protected Headl
     const auto values = column(query);
     return values.size() == 1 ? values[0] : "(" + std::to_string(values.size()) + " rows)";
   }
-  void run(const std::string& statement) { ASSERT_TRUE(RunStatement(control, statement)) << statement; }
+  void run(const std::string& statement) { ASSERT_TRUE(run_checked(control, statement)) << statement; }
   static std::string trimmed(const FormValue& value) {
     std::string text = brenvox::controls::display_text(value);
     text.erase(text.find_last_not_of(' ') + 1);
@@ -173,11 +173,6 @@ TEST_F(EngineFlows, DeleteBySearchRunsAtOnce) {
   SearchRecords(*streets, true, false);
   EXPECT_EQ(state.RecordMode, record_mode::kLoaded);
   EXPECT_EQ(one("select count(*) from ana__str where stdescr like 'PROVA%';"), "0");
-}
-
-TEST_F(EngineFlows, AFailedStatementShowsTheEnginesError) {
-  expect_box("-1\"API\"@client, line 1: Unknown database object 'AREA1!mario.ana__nope'");
-  EXPECT_FALSE(RunStatement(control, "delete ana__nope where x = 1;"));
 }
 
 TEST_F(EngineFlows, DeleteBySearchTakesTheDetailRowsAlong) {

@@ -125,7 +125,7 @@ TEST_F(PickListTest, SortedColumnTitlesShowTheirDirection) {
 
 TEST_F(PickListTest, DeleteModeAsksAfterShowingTheRows) {
   constexpr const char* kDelete =
-      "delete ANA__STR where  ANA__STR.STDESCR LIKE 'VIA%'; select 0 where 1 = 0 for extract;";
+      "delete ANA__STR where  ANA__STR.STDESCR LIKE 'VIA%';";
   for (MsgAnswer answer : {MsgAnswer::cancel, MsgAnswer::ok}) {
     api.select(kByName, streets(5), 7);
     expect_box("Selezionati 5 records. Continuo ?", MsgAnswer::yes);

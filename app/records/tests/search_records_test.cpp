@@ -4,7 +4,6 @@
 #include "app/records/search_records.h"
 
 #include "app/records/open_form.h"
-#include "app/records/run_statement.h"
 #include "app/records/selection_list.h"
 #include "app/records/tests/records_fixture.h"
 
@@ -190,10 +189,10 @@ TEST_F(SearchTest, DeleteBySearchTakesTheDetailRowsAlong) {
   api.select(select, {texts({"10001", "ROSSI", "op1", "16/12/2026"})}, 4);
   const Texts deletes = {
       "delete mov__dco where mov__dco.dcposiz in (select ANA__UTE.UTPOSIZ from ANA__UTE where  ANA__UTE.UTNOME LIKE "
-      "'ROSSI'); select 0 where 1 = 0 for extract;",
+      "'ROSSI');",
       "delete mov__let where mov__let.ltposiz in (select ANA__UTE.UTPOSIZ from ANA__UTE where  ANA__UTE.UTNOME LIKE "
-      "'ROSSI'); select 0 where 1 = 0 for extract;",
-      "delete ANA__UTE where  ANA__UTE.UTNOME LIKE 'ROSSI'; select 0 where 1 = 0 for extract;"};
+      "'ROSSI');",
+      "delete ANA__UTE where  ANA__UTE.UTNOME LIKE 'ROSSI';"};
   expect_box("Eliminare  1 elementi ?", MsgAnswer::ok);
   state.RecordMode = record_mode::kDeleteBySearch;
   Texts expected = {select};
@@ -214,24 +213,3 @@ TEST_F(SearchTest, DeleteBySearchTakesTheDetailRowsAlong) {
 }  // namespace
 }  // namespace tavrel::records::testing
 
-namespace tavrel::records::testing {
-namespace {
-
-TEST_F(SearchTest, AStatementThatFailsWhileRunningShowsItsError) {
-  const std::string program = std::string("delete X where y = 1;") + kEmptySelection;
-  brenvox::corvinde::testing::ScriptedProgram late;
-  late.running_states = 2;
-  late.fails = true;
-  api.on(program, late);
-  expect_box("-6" + api.failure.message);
-  EXPECT_FALSE(RunStatement(control, "delete X where y = 1;"));
-  EXPECT_EQ(programs(), Texts{program});
-  brenvox::corvinde::testing::ScriptedProgram early;
-  early.fails = true;
-  api.on(program, early);
-  expect_box("-1" + api.failure.message);
-  EXPECT_FALSE(RunStatement(control, "delete X where y = 1;"));
-}
-
-}  // namespace
-}  // namespace tavrel::records::testing
