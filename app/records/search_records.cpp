@@ -5,10 +5,10 @@
 #include <cctype>
 #include <vector>
 
+#include "app/records/checked_statement.h"
 #include "app/records/data_form.h"
 #include "app/records/load_record.h"
 #include "app/records/open_form.h"
-#include "app/records/checked_statement.h"
 #include "app/records/record_messages.h"
 #include "app/records/selection_list.h"
 #include "controls/querycontrol/query_control.h"
@@ -28,7 +28,6 @@ constexpr int kMaxTitles = kMaxColumns + 1;
 constexpr const char* kNoCondition = "Immettere i parametri atti a determinare una selezione pi\xF9 PRECISA";
 constexpr const char* kNothingFound = "Nessun elemento trovato per la selezione richiesta";
 
-bool bound(const InputField& field) { return field.nome().find('.') != std::string::npos; }
 std::string table_of(const InputField& field) { return field.nome().substr(0, field.nome().find('.')); }
 
 std::string trimmed(const std::string& text) {
@@ -90,7 +89,7 @@ MasterPieces master_pieces(const DataForm& form, bool include_validity) {
   const auto& fields = form.Fendrix1();
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const InputField& field = *fields[i];
-    if (bound(field)) {
+    if (bound_to_column(field)) {
       pieces.columns += field.nome() + ",";
       std::string title = field.tag();
       if (!title.empty() && (title[0] == '+' || title[0] == '=')) title.erase(0, 1);
@@ -139,7 +138,7 @@ void add_detail_grids(const DataForm& form, Search& search) {
     std::string detail_order;
     for (int k = total - columns; k < total; ++k) {
       const InputField& field = form.Fendrix2(k);
-      if (bound(field) && has_condition(field)) {
+      if (bound_to_column(field) && has_condition(field)) {
         if (!search.conditions.empty()) search.conditions += " and ";
         search.conditions += field.ricerca();
         joined = true;
@@ -187,7 +186,7 @@ void show_pick_list(DataForm& form, Search& search, bool alert) {
       LoadRecord(form, r, true, alert);
       int position = 0;
       for (const InputField* field : form.Fendrix1()) {
-        if (!bound(*field)) continue;
+        if (!bound_to_column(*field)) continue;
         if (field->codice().find('.') != std::string::npos)
           grid.set_cell(r, position, field->text() + " " + field->valdecod());
         ++position;
@@ -279,13 +278,13 @@ std::string BuildSelectionClauses(DataForm& form) {
     bool joined = false;
     for (int k = total - columns; k < total; ++k) {
       const InputField& field = form.Fendrix2(k);
-      if (bound(field) && has_condition(field)) {
+      if (bound_to_column(field) && has_condition(field)) {
         conditions += (conditions.empty() ? " " : " And ") + field.ricerca();
         joined = true;
       }
       if (sorted(field)) {
         master.order += order_item(field);
-        if (bound(field) && !contains_ignoring_case(detail_tables, table_of(field))) detail_tables += table_of(field) + ",";
+        if (bound_to_column(field) && !contains_ignoring_case(detail_tables, table_of(field))) detail_tables += table_of(field) + ",";
       }
     }
     const std::string& link = form.Grid1(j).tag();
