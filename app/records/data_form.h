@@ -42,6 +42,10 @@ brenvox::forms::ControlKindRegistry data_form_kinds(brenvox::fendrix::FieldShare
 const brenvox::forms::FormDefinition& data_form_definition(const brenvox::forms::ShippedForm& form,
                                                            brenvox::fendrix::FieldSharedState& shared);
 
+// A field is bound to a column when its Nome is table "." column; an unbound
+// field only filters a search.
+inline bool bound_to_column(const brenvox::fendrix::InputField& field) { return field.nome().find('.') != std::string::npos; }
+
 class DataForm : public brenvox::forms::DefinedForm {
  public:
   using InputField = brenvox::fendrix::InputField;

@@ -19,7 +19,6 @@ using brenvox::fendrix::InputField;
 
 namespace {
 
-bool bound(const InputField& field) { return field.nome().find('.') != std::string::npos; }
 
 // An unbound field whose Default starts with a number mirrors the field of
 // that index; -1 when it mirrors none.
@@ -54,7 +53,7 @@ void LoadRecord(DataForm& form, int row, bool batch, bool alert) {
     InputField& field = *fields[i];
     if (field.perc_stat() > 9 && field.perc_stat() < 12)
       field.set_perc_stat(field.perc_stat() + perc_stat::kUnlockedForNewRecord);
-    if (!bound(field)) {
+    if (!bound_to_column(field)) {
       const int source = mirrored_index(field);
       if (source >= 0 && std::size_t(source) < fields.size()) field.set_valore(fields[std::size_t(source)]->valore());
     } else {

@@ -5,10 +5,11 @@
 #include <cctype>
 #include <vector>
 
+#include "app/records/checked_statement.h"
 #include "app/records/data_form.h"
 #include "app/records/load_record.h"
 #include "app/records/open_form.h"
-#include "app/records/run_statement.h"
+#include "app/records/record_messages.h"
 #include "app/records/selection_list.h"
 #include "controls/querycontrol/query_control.h"
 #include "platform/forms/application.h"
@@ -27,7 +28,6 @@ constexpr int kMaxTitles = kMaxColumns + 1;
 constexpr const char* kNoCondition = "Immettere i parametri atti a determinare una selezione pi\xF9 PRECISA";
 constexpr const char* kNothingFound = "Nessun elemento trovato per la selezione richiesta";
 
-bool bound(const InputField& field) { return field.nome().find('.') != std::string::npos; }
 std::string table_of(const InputField& field) { return field.nome().substr(0, field.nome().find('.')); }
 
 std::string trimmed(const std::string& text) {
@@ -89,7 +89,7 @@ MasterPieces master_pieces(const DataForm& form, bool include_validity) {
   const auto& fields = form.Fendrix1();
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const InputField& field = *fields[i];
-    if (bound(field)) {
+    if (bound_to_column(field)) {
       pieces.columns += field.nome() + ",";
       std::string title = field.tag();
       if (!title.empty() && (title[0] == '+' || title[0] == '=')) title.erase(0, 1);
@@ -111,17 +111,6 @@ MasterPieces master_pieces(const DataForm& form, bool include_validity) {
     pieces.lookup = pieces.lookup || !field.codice().empty();
   }
   return pieces;
-}
-
-void message(forms::Application& app, const std::string& text, brenvox::MsgButtons buttons = brenvox::MsgButtons::ok,
-             int default_button = 0, brenvox::MsgAnswer* answer = nullptr) {
-  brenvox::MessageBoxRequest box;
-  box.text = text;
-  box.title = app.title();
-  box.buttons = buttons;
-  box.default_button = default_button;
-  const brenvox::MsgAnswer given = app.services().boxes->show(box);
-  if (answer != nullptr) *answer = given;
 }
 
 // What one search has built and found.
@@ -149,7 +138,7 @@ void add_detail_grids(const DataForm& form, Search& search) {
     std::string detail_order;
     for (int k = total - columns; k < total; ++k) {
       const InputField& field = form.Fendrix2(k);
-      if (bound(field) && has_condition(field)) {
+      if (bound_to_column(field) && has_condition(field)) {
         if (!search.conditions.empty()) search.conditions += " and ";
         search.conditions += field.ricerca();
         joined = true;
@@ -197,7 +186,7 @@ void show_pick_list(DataForm& form, Search& search, bool alert) {
       LoadRecord(form, r, true, alert);
       int position = 0;
       for (const InputField* field : form.Fendrix1()) {
-        if (!bound(*field)) continue;
+        if (!bound_to_column(*field)) continue;
         if (field->codice().find('.') != std::string::npos)
           grid.set_cell(r, position, field->text() + " " + field->valdecod());
         ++position;
@@ -217,10 +206,9 @@ void show_pick_list(DataForm& form, Search& search, bool alert) {
 // detail rows of the records go first, so that none is left without its
 // record.
 void delete_found(DataForm& form, const Search& search) {
-  brenvox::MsgAnswer answer = brenvox::MsgAnswer::cancel;
-  message(form.app(), "Eliminare  " + std::to_string(search.rows) + " elementi ?", brenvox::MsgButtons::ok_cancel, 1,
-          &answer);
-  if (answer != brenvox::MsgAnswer::ok) return;
+  if (ask(form.app(), "Eliminare  " + std::to_string(search.rows) + " elementi ?", brenvox::MsgButtons::ok_cancel, 1) !=
+      brenvox::MsgAnswer::ok)
+    return;
   const ModuleState& state = form.state();
   auto& control = *state.Corvinde1;
   const std::string found = search.master.tables + search.detail_tables + " where " + search.conditions;
@@ -233,9 +221,9 @@ void delete_found(DataForm& form, const Search& search) {
     if (index < 0 || std::size_t(index) >= form.Fendrix1().size()) continue;
     const std::string statement = "delete " + link_table(link) + " where " + trimmed(link.substr(0, equals)) +
                                   " in (select " + form.Fendrix1(index).nome() + " from " + found + ");";
-    if (!RunStatement(control, statement)) return;
+    if (!run_checked(control, statement)) return;
   }
-  RunStatement(control, "delete " + search.master.tables + " where " + search.conditions + ";");
+  run_checked(control, "delete " + search.master.tables + " where " + search.conditions + ";");
 }
 
 }  // namespace
@@ -253,7 +241,7 @@ void SearchRecords(DataForm& form, bool include_validity, bool alert) {
   cut_last(search.master.tables, 1);
   cut_last(search.master.order, 1);
   if (search.conditions.empty()) {
-    message(form.app(), kNoCondition);
+    tell(form.app(), kNoCondition);
   } else {
     std::string text = "Select All " + search.master.columns + ",User,DatAgg from " + search.master.tables +
                        search.detail_tables + " where " + search.conditions;
@@ -270,7 +258,7 @@ void SearchRecords(DataForm& form, bool include_validity, bool alert) {
       for (int c = 1; c <= std::min(search.n, kMaxColumns); ++c) state.ResultRows.at(1, c) = control.Dati(0, c);
       LoadRecord(form, 1, false, alert);
     }
-    if (search.rows == 0) message(form.app(), kNothingFound);
+    if (search.rows == 0) tell(form.app(), kNothingFound);
     if (search.rows > 0 && search.deleting) delete_found(form, search);
   }
   form.set_record_mode(record_mode::kLoaded);
@@ -290,13 +278,13 @@ std::string BuildSelectionClauses(DataForm& form) {
     bool joined = false;
     for (int k = total - columns; k < total; ++k) {
       const InputField& field = form.Fendrix2(k);
-      if (bound(field) && has_condition(field)) {
+      if (bound_to_column(field) && has_condition(field)) {
         conditions += (conditions.empty() ? " " : " And ") + field.ricerca();
         joined = true;
       }
       if (sorted(field)) {
         master.order += order_item(field);
-        if (bound(field) && !contains_ignoring_case(detail_tables, table_of(field))) detail_tables += table_of(field) + ",";
+        if (bound_to_column(field) && !contains_ignoring_case(detail_tables, table_of(field))) detail_tables += table_of(field) + ",";
       }
     }
     const std::string& link = form.Grid1(j).tag();

@@ -11,8 +11,6 @@
 namespace tavrel::records::testing {
 namespace {
 
-using Texts = std::vector<std::string>;
-
 constexpr const char* kTownLookup =
     "Select ANA__COM.CODESCR,ana__com.co__cap from ANA__COM where ANA__COM.COCODIC = '058091' for extract;";
 
@@ -50,9 +48,7 @@ class LookupTest : public RecordsTest {
  protected:
   void SetUp() override {
     RecordsTest::SetUp();
-    streets = make_form(kStreetsForm);
-    OpenForm(*streets, true, "");
-    app.run_until_idle();
+    streets = open_form(kStreetsForm);
     forget_programs();
   }
   std::shared_ptr<DataForm> streets;
@@ -112,9 +108,7 @@ TEST_F(LookupTest, AnUnknownCodeDescribesBlanks) {
 }
 
 TEST_F(LookupTest, ValidityColumnsRestrictMasterLookupsToTheReferenceDate) {
-  auto form = make_form(kCustomersForm);
-  OpenForm(*form, true, "");
-  app.run_until_idle();
+  auto form = open_form(kCustomersForm);
   forget_programs();
   InputField& category = form->Fendrix1(0);
   category.set_valore(FormValue::text("D1"));
@@ -154,9 +148,7 @@ TEST_F(LookupTest, DescriptionColumnsAndCopyPairs) {
       // was already filled.
       {"TABIVA.DESCRI,TABIVA.ALIQUO", "0,1|0,2|", "", FormValue::text("ESENTE")},
   };
-  auto form = make_form(kCustomersForm);
-  OpenForm(*form, true, "");
-  app.run_until_idle();
+  auto form = open_form(kCustomersForm);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.decodifica) + " " + c.pairs);
     InputField& vat = form->Fendrix1(1);

@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+#include "controls/querycontrol/query_control.h"
+
 namespace tavrel::records::testing {
 
 DemoSite::DemoSite(std::optional<admin::DemoData> demo) {
@@ -27,6 +29,13 @@ DemoSite::DemoSite(std::optional<admin::DemoData> demo) {
     std::filesystem::remove_all(root_);
     throw std::runtime_error(error);
   }
+}
+
+void DemoSite::log_in(brenvox::corvinde::QueryControl& control) {
+  control.Host = kHost;
+  control.User = kOperator;
+  control.Passwd = kPassword;
+  control.Database = kArea;
 }
 
 DemoSite::~DemoSite() {

@@ -13,6 +13,10 @@
 
 #include "app/admin/site_setup.h"
 
+namespace brenvox::corvinde {
+class QueryControl;
+}
+
 namespace tavrel::records::testing {
 
 class DemoSite {
@@ -28,6 +32,8 @@ class DemoSite {
   DemoSite(const DemoSite&) = delete;
   DemoSite& operator=(const DemoSite&) = delete;
 
+  // Gives the control the site's host, operator and work area.
+  static void log_in(brenvox::corvinde::QueryControl& control);
   // --demo's data: the hand-made customers and their extras.
   static admin::DemoData demo_data() { return {50, true}; }
 

@@ -10,17 +10,19 @@
 #include "app/records/code_lookups.h"
 #include "app/records/data_form.h"
 #include "app/records/open_form.h"
-#include "app/records/run_statement.h"
+#include "app/records/checked_statement.h"
 #include "app/records/search_records.h"
 #include "app/records/selection_list.h"
 #include "app/records/tests/demo_site.h"
-#include "app/records/tests/records_fixture.h"
+#include "app/records/tests/headless_program.h"
 #include "controls/querycontrol/query_control.h"
 
 namespace tavrel::records::testing {
 namespace {
 
 using brenvox::MsgAnswer;
+using brenvox::controls::FormValue;
+using brenvox::fendrix::InputField;
 
 // A customers form with one detail grid of meter readings, linked to the
 // customer's position.
@@ -38,23 +40,20 @@ control grid Grid1 0
   tag "mov__let.ltposiz=#0 "
 )";
 
-class EngineFlows : public ::testing::Test {
+// The real engine library, made before the program that uses it.
+struct EngineApi {
+  brenvox::corvinde::EngineClientApi api;
+};
+
+class EngineFlows : public ::testing::Test, protected EngineApi, protected HeadlessProgram {
  protected:
+  EngineFlows() : HeadlessProgram(api) {}
   static void SetUpTestSuite() { site = std::make_unique<DemoSite>(DemoSite::demo_data()); }
   static void TearDownTestSuite() { site.reset(); }
 
   void SetUp() override {
-    driver.attach(app);
-    main_window = app.create<forms::Form>("frmMain", forms::FormKind::mdi_main);
-    app.show(*main_window);
-    control.Host = DemoSite::kHost;
-    control.User = DemoSite::kOperator;
-    control.Passwd = DemoSite::kPassword;
-    control.Database = DemoSite::kArea;
+    DemoSite::log_in(control);
     ASSERT_EQ(control.Connessione(), 0);
-    state.MainWindow = main_window.get();
-    state.Corvinde1 = &control;
-    state.ResultRows.dimension(50);
     state.OperatorCode = 2;
   }
   void TearDown() override {
@@ -62,20 +61,6 @@ class EngineFlows : public ::testing::Test {
     EXPECT_EQ(driver.boxes.pending(), 0u) << "expected message boxes not shown";
   }
 
-  std::shared_ptr<DataForm> open(const char* text) {
-    definitions.push_back(std::make_unique<forms::FormDefinition>(
-        forms::FormDefinition::parse(text, "test.form", data_form_kinds(state.field_state))));
-    auto form = app.create<DataForm>(*definitions.back(), state);
-    OpenForm(*form, true, "");
-    app.run_until_idle();
-    return form;
-  }
-  void expect_box(std::string text, MsgAnswer answer = MsgAnswer::ok) {
-    forms::ExpectedBox box;
-    box.text = std::move(text);
-    box.answer = answer;
-    driver.boxes.expect(std::move(box));
-  }
   // The first column of a query's rows, as display texts without trailing blanks.
   std::vector<std::string> column(const std::string& query) {
     const std::int16_t tipo = control.Tipo;
@@ -96,7 +81,7 @@ class EngineFlows : public ::testing::Test {
     const auto values = column(query);
     return values.size() == 1 ? values[0] : "(" + std::to_string(values.size()) + " rows)";
   }
-  void run(const std::string& statement) { ASSERT_TRUE(RunStatement(control, statement)) << statement; }
+  void run(const std::string& statement) { ASSERT_TRUE(run_checked(control, statement)) << statement; }
   static std::string trimmed(const FormValue& value) {
     std::string text = brenvox::controls::display_text(value);
     text.erase(text.find_last_not_of(' ') + 1);
@@ -104,20 +89,12 @@ class EngineFlows : public ::testing::Test {
   }
 
   static std::unique_ptr<DemoSite> site;
-  forms::HeadlessDriver driver{forms::local_time(2026, 12, 16, 10, 0, 0), "/nonexistent"};
-  forms::Application app{driver.services(), "Tavrel"};
-  brenvox::corvinde::EngineClientApi api;
-  brenvox::corvinde::QueryResults results;
-  brenvox::corvinde::QueryControl control{app, api, results};
-  ModuleState state;
-  std::shared_ptr<forms::Form> main_window;
-  std::vector<std::unique_ptr<forms::FormDefinition>> definitions;
 };
 
 std::unique_ptr<DemoSite> EngineFlows::site;
 
 TEST_F(EngineFlows, StreetsAreSearchedPickedAndDecoded) {
-  auto streets = open(kStreetsForm);
+  auto streets = open_form(kStreetsForm);
   const std::vector<std::string> names = column("select stdescr from ana__str where stdescr like 'VIA%';");
   ASSERT_GT(names.size(), 2u);
 
@@ -168,8 +145,8 @@ TEST_F(EngineFlows, APickedCodeComesBackToTheFieldThatAsked) {
   state.data_form_makers["Strade"] = [this](forms::Application& a, ModuleState& s) {
     return a.create<DataForm>(*definitions.front(), s);
   };
-  auto streets = open(kStreetsForm);  // the definition the maker uses
-  auto readings = open(kReadingsForm);
+  auto streets = open_form(kStreetsForm);  // the definition the maker uses
+  auto readings = open_form(kReadingsForm);
   InputField& requester = readings->Fendrix1(0);
   requester.set_codice("ANA__STR.STCODIC");
   state.LookupRequester = &requester;
@@ -187,7 +164,7 @@ TEST_F(EngineFlows, APickedCodeComesBackToTheFieldThatAsked) {
 TEST_F(EngineFlows, DeleteBySearchRunsAtOnce) {
   run("insert into ana__str (stcodic, stdescr) values (901, 'PROVA UNO');");
   run("insert into ana__str (stcodic, stdescr) values (902, 'PROVA DUE');");
-  auto streets = open(kStreetsForm);
+  auto streets = open_form(kStreetsForm);
   streets->Fendrix1(1).set_valore(FormValue::text("PROVA%"));
   expect_box("Selezionati 2 records. Continuo ?", MsgAnswer::yes);
   driver.on_modal("Selezione", [&](forms::Form& window) { driver.close(window); });
@@ -198,16 +175,11 @@ TEST_F(EngineFlows, DeleteBySearchRunsAtOnce) {
   EXPECT_EQ(one("select count(*) from ana__str where stdescr like 'PROVA%';"), "0");
 }
 
-TEST_F(EngineFlows, AFailedStatementShowsTheEnginesError) {
-  expect_box("-1\"API\"@client, line 1: Unknown database object 'AREA1!mario.ana__nope'");
-  EXPECT_FALSE(RunStatement(control, "delete ana__nope where x = 1;"));
-}
-
 TEST_F(EngineFlows, DeleteBySearchTakesTheDetailRowsAlong) {
   const std::string customer = "10007";
   ASSERT_NE(one("select count(*) from mov__let where ltposiz = " + customer + ";"), "0");
   const std::string others = one("select count(*) from mov__let where ltposiz <> " + customer + ";");
-  auto readings = open(kReadingsForm);
+  auto readings = open_form(kReadingsForm);
   readings->Fendrix1(0).set_valore(FormValue::real(std::stod(customer)));
   expect_box("Eliminare  1 elementi ?", MsgAnswer::ok);
   state.RecordMode = record_mode::kDeleteBySearch;

@@ -10,12 +10,7 @@
 namespace tavrel::records::testing {
 namespace {
 
-using brenvox::MsgAnswer;
-using Texts = std::vector<std::string>;
-
-constexpr const char* kByName =
-    "Select All ANA__STR.STCODIC,ANA__STR.STDESCR,ANA__STR.STCODCO,ANA__STR.ST__CAP,ANA__STR.STFOGNA,User,DatAgg from "
-    "ANA__STR where  ANA__STR.STDESCR LIKE 'VIA%' for extract;";
+const std::string kByName = std::string(kStreetsSelection) + " ANA__STR.STDESCR LIKE 'VIA%' for extract;";
 constexpr const char* kTownLookup =
     "Select ANA__COM.CODESCR,ana__com.co__cap from ANA__COM where ANA__COM.COCODIC = '058091' for extract;";
 
@@ -35,9 +30,7 @@ class PickListTest : public RecordsTest {
  protected:
   void SetUp() override {
     RecordsTest::SetUp();
-    form = make_form(kStreetsForm);
-    OpenForm(*form, true, "");
-    app.run_until_idle();
+    form = open_form(kStreetsForm);
     api.select(kTownLookup, {texts({"ROMA", "00199"})}, 2);
   }
   void search_by_name() {
@@ -122,8 +115,7 @@ TEST_F(PickListTest, TheListHoldsAtMostTheCapacity) {
 
 TEST_F(PickListTest, SortedColumnTitlesShowTheirDirection) {
   form->Fendrix1(1).set_ordinamento("C");
-  const std::string sorted = std::string(kByName).replace(std::string(kByName).find(" for extract;"), 0,
-                                                          " order by ANA__STR.STDESCR asc");
+  const std::string sorted = std::string(kByName).replace(kByName.find(" for extract;"), 0, " order by ANA__STR.STDESCR asc");
   api.select(sorted, streets(2), 7);
   expect_box("Selezionati 2 records. Continuo ?", MsgAnswer::yes);
   pick(0);
@@ -133,7 +125,7 @@ TEST_F(PickListTest, SortedColumnTitlesShowTheirDirection) {
 
 TEST_F(PickListTest, DeleteModeAsksAfterShowingTheRows) {
   constexpr const char* kDelete =
-      "delete ANA__STR where  ANA__STR.STDESCR LIKE 'VIA%'; select 0 where 1 = 0 for extract;";
+      "delete ANA__STR where  ANA__STR.STDESCR LIKE 'VIA%';";
   for (MsgAnswer answer : {MsgAnswer::cancel, MsgAnswer::ok}) {
     api.select(kByName, streets(5), 7);
     expect_box("Selezionati 5 records. Continuo ?", MsgAnswer::yes);

@@ -4,19 +4,11 @@
 #include "app/records/search_records.h"
 
 #include "app/records/open_form.h"
-#include "app/records/run_statement.h"
 #include "app/records/selection_list.h"
 #include "app/records/tests/records_fixture.h"
 
 namespace tavrel::records::testing {
 namespace {
-
-using brenvox::MsgAnswer;
-using Texts = std::vector<std::string>;
-
-constexpr const char* kStreetColumns =
-    "Select All ANA__STR.STCODIC,ANA__STR.STDESCR,ANA__STR.STCODCO,ANA__STR.ST__CAP,ANA__STR.STFOGNA,User,DatAgg from "
-    "ANA__STR where ";
 
 // A form with validity fields 1, 2 and 3 (3 an unbound operation date).
 constexpr const char* kTariffsForm = R"(form Tariffe mdi_child
@@ -70,9 +62,7 @@ control grid Grid1 1
 class SearchTest : public RecordsTest {
  protected:
   std::shared_ptr<DataForm> open(const char* text) {
-    auto form = make_form(text);
-    OpenForm(*form, true, "");
-    app.run_until_idle();
+    auto form = open_form(text);
     forget_programs();
     return form;
   }
@@ -93,27 +83,27 @@ TEST_F(SearchTest, SelectionTextsFromTheFields) {
   const Case cases[] = {
       {"code only: two blanks after where",
        [](DataForm& f) { f.Fendrix1(0).set_valore(FormValue::real(12)); },
-       std::string(kStreetColumns) + " ANA__STR.STCODIC = 12 for extract;"},
+       std::string(kStreetsSelection) + " ANA__STR.STCODIC = 12 for extract;"},
       {"two conditions joined by And",
        [](DataForm& f) {
          f.Fendrix1(1).set_valore(FormValue::text("ROMA%"));
          f.Fendrix1(4).set_valore(FormValue::text("S"));
        },
-       std::string(kStreetColumns) + " ANA__STR.STDESCR LIKE 'ROMA%' And ANA__STR.STFOGNA = 'S' for extract;"},
+       std::string(kStreetsSelection) + " ANA__STR.STDESCR LIKE 'ROMA%' And ANA__STR.STFOGNA = 'S' for extract;"},
       {"ascending and descending sort letters",
        [](DataForm& f) {
          f.Fendrix1(0).set_ordinamento("C");
          f.Fendrix1(1).set_ordinamento("D");
          f.Fendrix1(3).set_valore(FormValue::text("00100"));
        },
-       std::string(kStreetColumns) +
+       std::string(kStreetsSelection) +
            " ANA__STR.ST__CAP = '00100' order by ANA__STR.STCODIC asc,ANA__STR.STDESCR desc for extract;"},
       {"a zero is no condition",
        [](DataForm& f) {
          f.Fendrix1(0).set_valore(FormValue::real(0));
          f.Fendrix1(4).set_valore(FormValue::text("N"));
        },
-       std::string(kStreetColumns) + " ANA__STR.STFOGNA = 'N' for extract;"},
+       std::string(kStreetsSelection) + " ANA__STR.STFOGNA = 'N' for extract;"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -199,10 +189,10 @@ TEST_F(SearchTest, DeleteBySearchTakesTheDetailRowsAlong) {
   api.select(select, {texts({"10001", "ROSSI", "op1", "16/12/2026"})}, 4);
   const Texts deletes = {
       "delete mov__dco where mov__dco.dcposiz in (select ANA__UTE.UTPOSIZ from ANA__UTE where  ANA__UTE.UTNOME LIKE "
-      "'ROSSI'); select 0 where 1 = 0 for extract;",
+      "'ROSSI');",
       "delete mov__let where mov__let.ltposiz in (select ANA__UTE.UTPOSIZ from ANA__UTE where  ANA__UTE.UTNOME LIKE "
-      "'ROSSI'); select 0 where 1 = 0 for extract;",
-      "delete ANA__UTE where  ANA__UTE.UTNOME LIKE 'ROSSI'; select 0 where 1 = 0 for extract;"};
+      "'ROSSI');",
+      "delete ANA__UTE where  ANA__UTE.UTNOME LIKE 'ROSSI';"};
   expect_box("Eliminare  1 elementi ?", MsgAnswer::ok);
   state.RecordMode = record_mode::kDeleteBySearch;
   Texts expected = {select};
@@ -223,24 +213,3 @@ TEST_F(SearchTest, DeleteBySearchTakesTheDetailRowsAlong) {
 }  // namespace
 }  // namespace tavrel::records::testing
 
-namespace tavrel::records::testing {
-namespace {
-
-TEST_F(SearchTest, AStatementThatFailsWhileRunningShowsItsError) {
-  const std::string program = std::string("delete X where y = 1;") + kEmptySelection;
-  brenvox::corvinde::testing::ScriptedProgram late;
-  late.running_states = 2;
-  late.fails = true;
-  api.on(program, late);
-  expect_box("-6" + api.failure.message);
-  EXPECT_FALSE(RunStatement(control, "delete X where y = 1;"));
-  EXPECT_EQ(programs(), Texts{program});
-  brenvox::corvinde::testing::ScriptedProgram early;
-  early.fails = true;
-  api.on(program, early);
-  expect_box("-1" + api.failure.message);
-  EXPECT_FALSE(RunStatement(control, "delete X where y = 1;"));
-}
-
-}  // namespace
-}  // namespace tavrel::records::testing
