@@ -21,8 +21,6 @@ namespace {
 constexpr std::size_t kMaxColumns = 21;
 constexpr const char* kTotalsCaption = "Totali";
 
-bool is_bound(const InputField& field) { return field.nome().find('.') != std::string::npos; }
-
 double number_or_zero(const FormValue& value) { return brenvox::controls::to_number(value).value_or(0.0); }
 
 bool is_trimmed_empty(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
@@ -70,7 +68,7 @@ void write_values(GridFill& fill, brenvox::corvinde::QueryControl& control) {
       InputField& editor = *fill.editors[k];
       if (!editor.codice().empty()) fill.has_lookup = true;
       FormValue value;
-      if (is_bound(editor)) {
+      if (bound_to_column(editor)) {
         value = control.Dati(r, ++column);
         editor.set_valore(field_value(value));
       }
@@ -161,7 +159,7 @@ std::string detail_select(std::string_view link_tag, const std::vector<InputFiel
   std::string link = detail_link_text(std::string(link_tag) + " And", masters);
   std::string columns, tables, sort;
   for (const InputField* editor : editors) {
-    if (!is_bound(*editor)) continue;
+    if (!bound_to_column(*editor)) continue;
     const std::string& nome = editor->nome();
     columns += nome + ",";
     const std::string table = nome.substr(0, nome.find('.'));

@@ -1,131 +1,43 @@
 // Saving, detail rows and duplication on the real engine and a demo site
-// made by tavrel-admin (in-process dataserver): each step's rows are read
-// back from the database. A street is inserted, changed and refused by the
-// engine; an arrears rule gets a tier, a changed tier and a new version.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// (in-process dataserver): each step's rows are read back from the
+// database. A street is inserted, changed and refused by the engine; an
+// arrears rule gets a tier, a changed tier and a new version.
+#include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <thread>
+#include <memory>
 
 #include "app/records/detail_rows.h"
 #include "app/records/duplicate_record.h"
 #include "app/records/open_form.h"
 #include "app/records/save_record.h"
+#include "app/records/tests/demo_site.h"
 #include "app/records/tests/detail_forms.h"
-#include "app/records/tests/records_fixture.h"
+#include "app/records/tests/headless_program.h"
 #include "controls/querycontrol/query_control.h"
 
 namespace tavrel::records::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
-extern "C" char** environ;
-
-// Runs tavrel-admin with the arguments and `input` on its standard input;
-// true when it ends well within two minutes (else it is killed).
-bool run_admin(const std::vector<std::string>& args, const std::string& input) {
-  std::vector<char*> argv;
-  std::string program = TAVREL_ADMIN;
-  argv.push_back(program.data());
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-  pid_t pid = -1;
-  const bool started = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[0]);
-  [[maybe_unused]] const ssize_t n = write(fds[1], input.data(), input.size());
-  close(fds[1]);
-  if (!started) return false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) != pid) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// One demo site for the whole suite: folders, engine settings, the site.
-class DemoSite {
- public:
-  DemoSite() {
-    char pattern[] = "/tmp/tavrel-records-XXXXXX";
-    root_ = mkdtemp(pattern);
-    fs::create_directories(root_ / "sys");
-    fs::create_directories(root_ / "work");
-    setenv("BRENVOX_SYSTEM_DIR", (root_ / "sys").c_str(), 1);
-    setenv("BRENVOX_DATA_DIR", (root_ / "data").c_str(), 1);
-    old_cwd_ = fs::current_path();
-    fs::current_path(root_ / "work");
-    made_ = run_admin({"init", (root_ / "data").string(), "--operator", "mario", "--area", "AREA1", "--demo"},
-                      "mario1\n");
-  }
-  ~DemoSite() {
-    fs::current_path(old_cwd_);
-    fs::remove_all(root_);
-  }
-  bool made() const { return made_; }
-
- private:
-  fs::path root_, old_cwd_;
-  bool made_ = false;
+// The real engine library, made before the program that uses it.
+struct EngineApi {
+  brenvox::corvinde::EngineClientApi api;
 };
 
-class SavingOnTheEngine : public ::testing::Test {
+class SavingOnTheEngine : public ::testing::Test, protected EngineApi, protected HeadlessProgram {
  protected:
-  static void SetUpTestSuite() { site = new DemoSite; }
-  static void TearDownTestSuite() {
-    delete site;
-    site = nullptr;
-  }
+  SavingOnTheEngine() : HeadlessProgram(api) {}
+  static void SetUpTestSuite() { site = std::make_unique<DemoSite>(DemoSite::demo_data()); }
+  static void TearDownTestSuite() { site.reset(); }
+
   void SetUp() override {
-    ASSERT_TRUE(site->made()) << "tavrel-admin init --demo failed";
-    driver.attach(app);
-    main_window = app.create<forms::Form>("frmMain", forms::FormKind::mdi_main);
-    app.show(*main_window);
-    state.MainWindow = main_window.get();
-    state.Corvinde1 = &control;
-    state.ResultRows.dimension(50);
-    control.Host = "Acqua";
-    control.User = "mario";
-    control.Passwd = "mario1";
-    control.Database = "AREA1";
+    DemoSite::log_in(control);
     ASSERT_EQ(control.Connessione(), 0);
   }
   void TearDown() override {
     if (control.connected()) control.Disconnessione();
     EXPECT_EQ(driver.boxes.pending(), 0u) << "expected message boxes not shown";
   }
-  std::shared_ptr<DataForm> open(const char* text) {
-    definitions.push_back(std::make_unique<forms::FormDefinition>(
-        forms::FormDefinition::parse(text, "test.form", data_form_kinds(state.field_state))));
-    auto form = app.create<DataForm>(*definitions.back(), state);
-    OpenForm(*form, true, "");
-    app.run_until_idle();
-    return form;
-  }
-  void expect_box(std::string text, brenvox::MsgAnswer answer = brenvox::MsgAnswer::ok) {
-    forms::ExpectedBox box;
-    box.text = std::move(text);
-    box.answer = answer;
-    driver.boxes.expect(std::move(box));
-  }
+  std::shared_ptr<DataForm> open(const char* text) { return open_form(text); }
   // The rows a selection finds, each value as the forms show it, joined by "|".
   std::vector<std::string> rows(const std::string& selection) {
     const std::int16_t tipo = control.Tipo;
@@ -148,18 +60,10 @@ class SavingOnTheEngine : public ::testing::Test {
     return found;
   }
 
-  static DemoSite* site;
-  forms::HeadlessDriver driver{forms::local_time(2026, 12, 16, 10, 0, 0), "/nonexistent"};
-  forms::Application app{driver.services(), "Tavrel"};
-  brenvox::corvinde::EngineClientApi api;
-  brenvox::corvinde::QueryResults results;
-  brenvox::corvinde::QueryControl control{app, api, results};
-  ModuleState state;
-  std::shared_ptr<forms::Form> main_window;
-  std::vector<std::unique_ptr<forms::FormDefinition>> definitions;
+  static std::unique_ptr<DemoSite> site;
 };
 
-DemoSite* SavingOnTheEngine::site = nullptr;
+std::unique_ptr<DemoSite> SavingOnTheEngine::site;
 
 TEST_F(SavingOnTheEngine, AStreetIsInsertedChangedAndRefused) {
   auto form = open(kStreetsForm);
