@@ -110,6 +110,10 @@ void Application::activate(Form& form) {
 }
 
 void Application::show_modal(Form& form) {
+  // An unloaded form is freed by a posted task, which the modal loop runs:
+  // a form that its own actions close stays alive until the loop is done.
+  const auto owner = std::find_if(forms_.begin(), forms_.end(), [&form](const auto& f) { return f.get() == &form; });
+  const std::shared_ptr<Form> keep_alive = owner != forms_.end() ? *owner : nullptr;
   // The window active before the show, which the show itself replaces.
   Form* before = active_top_;
   show(form);

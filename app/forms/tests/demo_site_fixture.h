@@ -45,6 +45,10 @@ class DemoSite {
     checker.Tipo = 1;
   }
   ~DemoSite() {
+    // The forms go before the module state they point at.
+    for (const auto& form : std::vector(app_.forms()))
+      if (form.get() != state.MainWindow && form->loaded()) app_.unload(*form);
+    app_.run_until_idle();
     for (brenvox::corvinde::QueryControl* session : {&control, &checker}) {
       if (session->connected()) session->Disconnessione();
     }

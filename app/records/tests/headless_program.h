@@ -101,11 +101,12 @@ struct HeadlessProgram {
     driver.boxes.expect(std::move(box));
   }
 
+  // Outlives the application, whose forms point at it until they go.
+  ModuleState state;
   forms::HeadlessDriver driver{forms::local_time(2026, 12, 16, 10, 0, 0), "/nonexistent"};
   forms::Application app{driver.services(), "Tavrel"};
   brenvox::corvinde::QueryResults results;
   brenvox::corvinde::QueryControl control;
-  ModuleState state;
   std::shared_ptr<forms::Form> main_window;
   std::vector<std::unique_ptr<forms::FormDefinition>> definitions;
 };
