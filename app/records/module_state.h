@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "app/records/company_record.h"
 #include "app/records/result_rows.h"
 #include "platform/forms/application.h"
 #include "controls/inputfield/shared_state.h"
@@ -98,6 +99,8 @@ struct ModuleState {
   std::int16_t ServerMode = 0;
   std::int16_t RequestCode = 0;
   std::string MeterFormContext;
+  // The work area's company row, read by the main window (company_record.h).
+  CompanyFields CompanyRecord;
 
   // What all input fields of the program share (typed history, a pending
   // lookup); the data forms' fields are made with it.

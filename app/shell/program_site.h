@@ -1,0 +1,43 @@
+// Where the program's site is and what its settings say. One variable,
+// BRENVOX_DATA_DIR, points the program, dalrun and tavrel-admin at the same
+// site; without it the program takes the default folder that ./run.sh
+// makes. The site's settings file (tavrel-site.ini, readable by its owner
+// alone) holds the database host, the update-check account, the address of
+// the release notes, whether the Internet is checked, and the bulk-billing
+// keyword, hashed. The folders the program's windows name the Windows way
+// ("\Report\", "\Parametriche", "\Help") are folders under the data folder.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavrel::shell {
+
+struct ProgramSite {
+  std::string data_folder;
+  // DatabaseHost: a hosts-file entry; a name no hosts line gives is answered
+  // by the engine's in-process dataserver over the data folder.
+  std::string database_host;
+  std::string update_check_user, update_check_password;
+  std::string release_notes_address;
+  // Off: the program counts as connected, as on an office network without
+  // Internet.
+  bool check_internet = false;
+  // The bulk-billing keyword's hash; empty when none is set, and then every
+  // typed keyword is refused.
+  std::string bulk_keyword_hash;
+};
+
+// The site of $BRENVOX_DATA_DIR, else of the default folder; nullopt with
+// *error when it has no readable settings file.
+std::optional<ProgramSite> find_program_site(std::string* error);
+
+// A path the windows name from the program folder ("\Report\logo.jpg"), as
+// a path under the data folder ("DATA/Report/logo.jpg").
+std::string program_path(const ProgramSite& site, std::string_view windows_path);
+
+// True when `typed` is the bulk-billing keyword: exactly, with case.
+bool keyword_matches(const ProgramSite& site, std::string_view typed);
+
+}  // namespace tavrel::shell
