@@ -25,6 +25,10 @@ constexpr int kFineBudgetMs = 5000;
 struct SocketWatchLists {
   std::vector<int> read;
   std::vector<int> write;
+  // The last wait's poll entries with what it saw; fresh until a driver
+  // takes them or the lists change.
+  std::vector<pollfd> seen;
+  bool seen_fresh = false;
 };
 
 namespace {
@@ -38,14 +42,34 @@ SocketWatchLists& watch_lists() {
 void add(std::vector<int>& list, int socket) {
   if (list.size() < kMaxWatchedSockets && std::find(list.begin(), list.end(), socket) == list.end())
     list.push_back(socket);
+  watch_lists().seen_fresh = false;
 }
-void remove(std::vector<int>& list, int socket) { std::erase(list, socket); }
+void remove(std::vector<int>& list, int socket) {
+  std::erase(list, socket);
+  watch_lists().seen_fresh = false;
+}
 
 bool poll_lists(int timeout_ms) {
-  std::vector<pollfd> fds;
-  for (int s : watch_lists().read) fds.push_back({s, POLLIN, 0});
-  for (int s : watch_lists().write) fds.push_back({s, POLLOUT, 0});
-  return ::poll(fds.data(), fds.size(), timeout_ms) > 0;
+  SocketWatchLists& lists = watch_lists();
+  lists.seen.clear();
+  for (int s : lists.read) lists.seen.push_back({s, POLLIN, 0});
+  for (int s : lists.write) lists.seen.push_back({s, POLLOUT, 0});
+  const int ready = ::poll(lists.seen.data(), lists.seen.size(), timeout_ms);
+  lists.seen_fresh = ready >= 0;
+  return ready > 0;
+}
+
+// What the last wait saw of one socket for the events asked; false when it
+// did not watch the socket for all of them.
+bool seen_events(const std::vector<pollfd>& seen, int socket, short asked, short* revents) {
+  short covered = 0;
+  for (const pollfd& p : seen) {
+    if (p.fd != socket) continue;
+    covered = static_cast<short>(covered | p.events);
+    *revents = static_cast<short>(*revents | (p.revents & (asked | POLLHUP | POLLERR | POLLNVAL)));
+  }
+  // A socket watched for nothing is not in the wait's look at all.
+  return asked != 0 && (covered & asked) == asked;
 }
 
 }  // namespace
@@ -61,6 +85,7 @@ void socket_unwatch(int socket, bool read, bool write) {
 }
 
 bool socket_wait(int ms) {
+  watch_lists().seen_fresh = false;
   if (ms <= 0) {
     sched_yield();
     return false;
@@ -80,6 +105,17 @@ bool socket_wait(int ms) {
     if (poll_lists(slice)) return true;
   }
   return false;
+}
+
+bool take_wait_events(std::span<pollfd> fds) {
+  SocketWatchLists& lists = watch_lists();
+  if (!lists.seen_fresh) return false;
+  lists.seen_fresh = false;
+  for (pollfd& p : fds) {
+    p.revents = 0;
+    if (!seen_events(lists.seen, p.fd, p.events, &p.revents)) return false;
+  }
+  return true;
 }
 
 }  // namespace brenvox::net

@@ -1,10 +1,15 @@
 // The one wait of the engine's communication: it ends when a watched socket
 // becomes ready or the time has passed. The tcp driver registers its
 // sockets here; the idle poll waits through socket_wait. (Processes of the
-// shared-memory transport add their own signal to this wait.)
+// shared-memory transport add their own signal to this wait.) What the last
+// wait saw is kept for the driver poll that follows it, which then needs no
+// look of its own.
 #pragma once
 
+#include <poll.h>
+
 #include <cstddef>
+#include <span>
 
 namespace brenvox::net {
 
@@ -19,5 +24,9 @@ void socket_unwatch(int socket, bool read, bool write);
 // True when a watched socket became ready within ms milliseconds; with
 // nothing to watch, or ms 0, it sleeps (0: yields) and answers false.
 bool socket_wait(int ms);
+// Fills the revents of fds from the last wait's look at the sockets, once
+// per wait: true when that wait watched every entry for all its events;
+// false when the caller must poll for itself.
+bool take_wait_events(std::span<pollfd> fds);
 
 }  // namespace brenvox::net

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -35,13 +36,16 @@ using wire::FrameKind;
 constexpr std::size_t kMaxChannels = 64;
 constexpr int kConnectWaitMs = 20000;
 constexpr std::uint32_t kKeepAlivePassMs = 30000;
+// Replies are read into a per-channel inbox, header and body in one
+// receive; a body at least this long goes straight to its buffer instead.
+constexpr std::size_t kInboxBytes = 16 * 1024;
 constexpr std::size_t kMaxReceive = 32000;
 constexpr std::size_t kSendShrink = 1024;
 // A partly written control frame is finished within this time or fails.
 constexpr int kControlFrameWaitMs = 1000;
 
 enum StreamState : std::uint32_t {
-  kBodyInProgress = 0,  // send: body being written; receive: reading the body (3)
+  kBodyInProgress = 0,  // send: body being written
   kHeaderPending = 1,
   kWaitingForOther = 2,
   kReadingBody = 3,
@@ -68,13 +72,15 @@ struct TcpChannel {
   bool watch_read = true;
   bool watch_write = false;
   std::uint8_t* read_ptr = nullptr;
-  std::uint32_t pending = 0;
+  std::uint32_t pending = 0;  // body bytes still to come of the frame being read
   const std::uint8_t* write_ptr = nullptr;
   std::uint32_t write_left = 0;
   Operation in_recv, in_send, oob_recv, oob_send;
   std::uint8_t idle_ticks = 0;
-  std::uint8_t header[wire::kFrameHeaderBytes] = {};
-  std::uint8_t header_have = 0;
+  // Bytes received and not yet delivered: [inbox_start, inbox_end).
+  std::unique_ptr<std::uint8_t[]> inbox = std::make_unique<std::uint8_t[]>(kInboxBytes);
+  std::uint32_t inbox_start = 0;
+  std::uint32_t inbox_end = 0;
 };
 
 }  // namespace
@@ -215,22 +221,9 @@ void continue_writing(DriverHandle h, TcpChannel* c) {
     start_frame(h, c, !oob);
 }
 
-void read_body(DriverHandle h, TcpChannel* c, bool oob) {
-  Operation& op = oob ? c->oob_recv : c->in_recv;
-  while (c->pending > 0) {
-    const ssize_t n = ::recv(c->socket, c->read_ptr, std::min<std::size_t>(c->pending, kMaxReceive), 0);
-    if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) return;
-      return fail_channel(h, c, err::kConnectionLost);
-    }
-    if (n == 0) return fail_channel(h, c, err::kConnectionLost);
-    c->read_ptr += n;
-    c->pending -= static_cast<std::uint32_t>(n);
-  }
-  op.state = oob ? kPosted : kIdle;
-  if (op.completion) op.completion(h, op.context, op.length, 0);
-}
+bool reading_body(const TcpChannel* c) { return c->in_recv.state == kReadingBody || c->oob_recv.state == kReadingBody; }
 
+// Points the frame being read at its posted receive's buffer.
 void start_body(DriverHandle h, TcpChannel* c, bool oob) {
   Operation& op = oob ? c->oob_recv : c->in_recv;
   if (op.length > op.size)
@@ -238,35 +231,11 @@ void start_body(DriverHandle h, TcpChannel* c, bool oob) {
   c->read_ptr = op.buffer;
   op.state = kReadingBody;
   set_watch(c, true, c->watch_write);
-  read_body(h, c, oob);
 }
 
-// Reads what there is of a header; false when none is complete yet.
-bool read_header(DriverHandle h, TcpChannel* c) {
-  while (c->header_have < wire::kFrameHeaderBytes) {
-    const ssize_t n = ::recv(c->socket, c->header + c->header_have, wire::kFrameHeaderBytes - c->header_have, 0);
-    if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) return false;
-      fail_channel(h, c, err::kConnectionLost);
-      return false;
-    }
-    if (n == 0) {
-      fail_channel(h, c, err::kConnectionLost);
-      return false;
-    }
-    c->header_have = static_cast<std::uint8_t>(c->header_have + n);
-  }
-  c->header_have = 0;
-  return true;
-}
-
-void readable(DriverHandle h, TcpChannel* c) {
-  if (c->in_recv.state == kReadingBody || c->oob_recv.state == kReadingBody) {
-    c->idle_ticks = 0;
-    return read_body(h, c, c->oob_recv.state == kReadingBody);
-  }
-  if (!read_header(h, c)) return;
-  const auto header = wire::read_frame_header(c->header);
+// Acts on one frame header: starts its body, or answers a control frame.
+void take_header(DriverHandle h, TcpChannel* c, const std::uint8_t* bytes) {
+  const auto header = wire::read_frame_header(bytes);
   if (!header) return fail_channel(h, c, err::kInvalidTcpHeader);
   switch (header->kind) {
     case FrameKind::in_band:
@@ -278,7 +247,7 @@ void readable(DriverHandle h, TcpChannel* c) {
       c->pending = header->length;
       op.length = header->length;
       if (op.state == kPosted) return start_body(h, c, oob);
-      // The body waits in the socket until its receive is posted.
+      // The body waits, in the inbox and the socket, until its receive is posted.
       if (oob) return fail_channel(h, c, err::kIncorrectState);
       op.state = kFrameWaiting;
       set_watch(c, false, c->watch_write);
@@ -292,6 +261,93 @@ void readable(DriverHandle h, TcpChannel* c) {
         fail_channel(h, c, err::kConnectionLost);
       return;
   }
+}
+
+// Ends the frame whose body is complete; false when its completion closed
+// or failed the channel.
+bool finish_body(DriverHandle h, TcpChannel* c) {
+  const bool oob = c->oob_recv.state == kReadingBody;
+  Operation& op = oob ? c->oob_recv : c->in_recv;
+  op.state = oob ? kPosted : kIdle;
+  if (op.completion) op.completion(h, op.context, op.length, 0);
+  return channel_of(h) == c && !c->error;
+}
+
+enum class Delivery { need_more, stopped };
+
+// Hands out the inbox's frames in order until it runs dry, or a frame
+// waits for its receive, or the channel ends.
+Delivery deliver_inbox(DriverHandle h, TcpChannel* c) {
+  for (;;) {
+    // A completion may have closed the channel.
+    if (channel_of(h) != c || c->error || c->in_recv.state == kFrameWaiting) return Delivery::stopped;
+    const std::uint32_t have = c->inbox_end - c->inbox_start;
+    if (reading_body(c)) {
+      const std::uint32_t n = std::min(have, c->pending);
+      if (n) {
+        std::memcpy(c->read_ptr, c->inbox.get() + c->inbox_start, n);
+        c->read_ptr += n;
+        c->pending -= n;
+        c->inbox_start += n;
+        c->idle_ticks = 0;
+      }
+      if (c->pending > 0) return Delivery::need_more;
+      if (!finish_body(h, c)) return Delivery::stopped;
+      continue;
+    }
+    if (have < wire::kFrameHeaderBytes) return Delivery::need_more;
+    const std::uint8_t* header = c->inbox.get() + c->inbox_start;
+    c->inbox_start += static_cast<std::uint32_t>(wire::kFrameHeaderBytes);
+    take_header(h, c, header);
+  }
+}
+
+enum class Received { some, all_asked, none };
+
+// One receive: a long body's rest straight into its buffer, anything else
+// into the inbox behind what it holds.
+Received receive_once(DriverHandle h, TcpChannel* c) {
+  std::uint8_t* into;
+  std::size_t room;
+  const bool direct = reading_body(c) && c->inbox_start == c->inbox_end && c->pending >= kInboxBytes;
+  if (direct) {
+    into = c->read_ptr;
+    room = std::min<std::size_t>(c->pending, kMaxReceive);
+  } else {
+    if (c->inbox_start == c->inbox_end) {
+      c->inbox_start = c->inbox_end = 0;
+    } else if (c->inbox_start > 0) {
+      std::memmove(c->inbox.get(), c->inbox.get() + c->inbox_start, c->inbox_end - c->inbox_start);
+      c->inbox_end -= c->inbox_start;
+      c->inbox_start = 0;
+    }
+    into = c->inbox.get() + c->inbox_end;
+    room = kInboxBytes - c->inbox_end;
+  }
+  ssize_t n;
+  do n = ::recv(c->socket, into, room, 0);
+  while (n < 0 && errno == EINTR);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Received::none;
+  if (n <= 0) {
+    fail_channel(h, c, err::kConnectionLost);
+    return Received::none;
+  }
+  if (direct) {
+    c->read_ptr += n;
+    c->pending -= static_cast<std::uint32_t>(n);
+    c->idle_ticks = 0;
+  } else {
+    c->inbox_end += static_cast<std::uint32_t>(n);
+  }
+  return static_cast<std::size_t>(n) == room ? Received::all_asked : Received::some;
+}
+
+// Delivers what the inbox holds and reads the socket for more while a
+// frame needs it. A receive that came back short emptied the socket, so
+// the poll, not another receive, says when more is there.
+void take_input(DriverHandle h, TcpChannel* c) {
+  Received last = Received::all_asked;
+  while (deliver_inbox(h, c) == Delivery::need_more && last == Received::all_asked) last = receive_once(h, c);
 }
 
 void keep_alive_pass() {
@@ -437,6 +493,7 @@ ErrorCode tcp_receive(DriverHandle h, std::uintptr_t context, std::uint8_t* buff
   op.completion = completion;
   if (op.state == kFrameWaiting) {
     start_body(h, c, false);
+    take_input(h, c);
   } else {
     op.state = kPosted;
   }
@@ -451,23 +508,31 @@ int tcp_poll() {
     tcp_state().keep_alive_started = true;
     tcp_state().next_keep_alive = now + kKeepAlivePassMs;
   }
-  std::vector<pollfd> fds;
-  std::vector<DriverHandle> handles;
+  // On the stack: a completion may poll again from inside this one.
+  std::array<pollfd, kMaxChannels> fds;
+  std::array<DriverHandle, kMaxChannels> handles;
+  std::size_t count = 0;
   for (std::size_t i = 0; i < tcp_state().channels.size(); ++i) {
     TcpChannel* c = tcp_state().channels[i].get();
     if (!c || c->error) continue;
-    fds.push_back({c->socket, static_cast<short>((c->watch_read ? POLLIN : 0) | (c->watch_write ? POLLOUT : 0)), 0});
-    handles.push_back(i + 1);
+    fds[count] = {c->socket, static_cast<short>((c->watch_read ? POLLIN : 0) | (c->watch_write ? POLLOUT : 0)), 0};
+    handles[count++] = i + 1;
   }
-  if (fds.empty()) return 0;
-  const int ready = ::poll(fds.data(), fds.size(), 0);
+  if (count == 0) return 0;
+  // Right after a wait, what it saw is as good as a look of our own.
+  int ready = 0;
+  if (take_wait_events(std::span(fds.data(), count))) {
+    for (std::size_t i = 0; i < count; ++i) ready += fds[i].revents != 0;
+  } else {
+    ready = ::poll(fds.data(), count, 0);
+  }
   if (ready <= 0) return 0;
-  for (std::size_t i = 0; i < fds.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     const DriverHandle h = handles[i];
     TcpChannel* c = channel_of(h);
     if (!c || c->error || !fds[i].revents) continue;
     if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
-      if (c->watch_read) readable(h, c);
+      if (c->watch_read) take_input(h, c);
       else if (fds[i].revents & (POLLHUP | POLLERR)) fail_channel(h, c, err::kConnectionLost);
     }
     c = channel_of(h);
