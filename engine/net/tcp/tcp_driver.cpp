@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/error_codes.h"
@@ -90,6 +91,9 @@ struct TcpDriverState {
   std::vector<std::unique_ptr<TcpChannel>> channels;  // handle = index + 1
   std::uint32_t next_keep_alive = 0;
   bool keep_alive_started = false;
+  // Set when an in-band message has just gone out: the next poll leaves
+  // its look to the socket wait (see tcp_poll).
+  bool request_just_sent = false;
 };
 
 namespace {
@@ -213,6 +217,7 @@ void continue_writing(DriverHandle h, TcpChannel* c) {
   }
   set_watch(c, c->watch_read, false);
   op.state = kIdle;
+  if (!oob) tcp_state().request_just_sent = true;
   Operation& other = oob ? c->in_send : c->oob_send;
   if (op.completion) op.completion(h, op.context, op.length, 0);
   // The channel may be gone after the completion.
@@ -519,11 +524,15 @@ int tcp_poll() {
     handles[count++] = i + 1;
   }
   if (count == 0) return 0;
-  // Right after a wait, what it saw is as good as a look of our own.
+  // Right after a wait, what it saw is as good as a look of our own. Right
+  // after a request went out its reply cannot be back yet: that look is
+  // left to the wait that follows (a caller that does not wait looks one
+  // turn later).
+  const bool just_sent = std::exchange(tcp_state().request_just_sent, false);
   int ready = 0;
   if (take_wait_events(std::span(fds.data(), count))) {
     for (std::size_t i = 0; i < count; ++i) ready += fds[i].revents != 0;
-  } else {
+  } else if (!just_sent) {
     ready = ::poll(fds.data(), count, 0);
   }
   if (ready <= 0) return 0;
