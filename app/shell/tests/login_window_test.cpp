@@ -174,6 +174,19 @@ TEST_F(TwoAreaLoginTest, ANewPasswordOpensEveryAreaOfTheOperator) {
   EXPECT_EQ(control.ExecR(), 1);
 }
 
+TEST_F(LoginTest, AnAreaWhereTheNewPasswordDidNotTakeIsNamed) {
+  as_admin("open database Utenti;\nupdate utenti set Area='AREA1-NOAREA';\nclose database Utenti;");
+  auto login = show_login([&](LoginWindow& w) {
+    expect_box("-1\"API\"@server, line 1: Unknown database");
+    expect_box("La nuova password non \xE8 stata registrata in: NOAREA");
+    Typed typed;
+    typed.new_password = typed.retyped = "nuova12";
+    log_in(w, typed);
+  });
+  EXPECT_TRUE(login->OK);
+  EXPECT_TRUE(as_user("mario", "nuova12", "open database AREA1;"));
+}
+
 TEST_F(LoginTest, TheRowMustNameThisProgramAndTheAreaAsAWholeName) {
   struct Case {
     const char* program;
