@@ -6,7 +6,8 @@
 // control, applies the work area's password rules, checks in "Utenti" that
 // the operator may use this program there, changes the password in every
 // area when a new one was typed, and leaves the operator's data in the
-// module state. Cancel ends the program.
+// module state. Cancel ends the program. Ending the program here means
+// Application::end(): Main looks at ended() when the modal window returns.
 #pragma once
 
 #include <string>

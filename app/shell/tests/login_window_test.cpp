@@ -104,6 +104,12 @@ TEST_F(LoginTest, AnExpiredPasswordIsRefusedUntilANewOneIsTyped) {
     EXPECT_FALSE(w.OK);
     EXPECT_FALSE(control.connected()) << "the refused attempt's session is closed";
 
+    expect_box(kExpired);
+    Typed same;
+    same.new_password = same.retyped = same.password;  // retyping the current one is no change
+    log_in(w, same);
+    EXPECT_FALSE(w.OK);
+
     Typed renewed;
     renewed.new_password = renewed.retyped = "nuova12";
     log_in(w, renewed);
