@@ -38,6 +38,7 @@
 #include "engine/session/session_errors.h"
 #include "engine/session/symbols.h"
 #include "engine/sql/dictionary_access_facts.h"
+#include "engine/sql/kept_inserts.h"
 #include "engine/wire/opcodes.h"
 #include "engine/wire/protocol_errors.h"
 #include "platform/clock/clock.h"
@@ -88,6 +89,7 @@ void library_shutdown() {
   page_cache_clear();
   database_registry_stop();
   sql::forget_kept_table_facts();
+  sql::forget_kept_inserts();
   e.engine_running = false;
 }
 
