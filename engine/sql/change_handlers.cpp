@@ -101,7 +101,8 @@ std::uintptr_t run_change(std::uint8_t kind, Compile compile) {
   if (!compile(compiler, catalog, statement)) return reinterpret_cast<std::uintptr_t>(catalog.pass_through());
   current_session()->operand_counter = tokens.operand_index();
   const OpenDatabaseEntry* database = catalog.statement_database();
-  if (sql::optimizer_enabled()) {
+  // A one-row INSERT has nothing to optimize: the switch is not read for it.
+  if (!std::holds_alternative<InsertRowStatement>(statement) && sql::optimizer_enabled()) {
     const sql::DictionaryAccessFacts facts(database);
     if (const ErrorCode code = sql::optimize_statement(statement, &facts)) {
       value_raise(code);

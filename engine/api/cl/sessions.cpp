@@ -218,6 +218,7 @@ void session_close(SessionRecord* s) {
   if (s->submitted) free_program_frame(s->submitted);
   s->submitted = nullptr;
   s->sqlcode = s->sqlcode2 = nullptr;
+  s->lock_timeout = s->abort_time = s->row_locking = s->rows_affected = nullptr;
   global_symtab_free(s->symbols.globals);
   s->symbols.globals = nullptr;
   argument_stack_free(s);
