@@ -173,10 +173,16 @@ bool declare_variables(SessionRecord* s) {
     const char* text = env_get_text(f.item, buffer, sizeof buffer) == 0 ? buffer : f.fallback;
     if (!symbol_assign(true, f.name, text_value(text))) return false;
   }
-  SymbolRecord* code = symbol_find(true, "$sqlcode");
-  SymbolRecord* code2 = symbol_find(true, "$sqlcode2");
-  s->sqlcode = code ? &code->value : nullptr;
-  s->sqlcode2 = code2 ? &code2->value : nullptr;
+  const auto slot = [](const char* name) {
+    SymbolRecord* symbol = symbol_find(true, name);
+    return symbol ? &symbol->value : nullptr;
+  };
+  s->sqlcode = slot("$sqlcode");
+  s->sqlcode2 = slot("$sqlcode2");
+  s->lock_timeout = slot("$locktimeout");
+  s->abort_time = slot("$aborttime");
+  s->row_locking = slot("$rowlocking");
+  s->rows_affected = slot("$rowsaffected");
   return true;
 }
 

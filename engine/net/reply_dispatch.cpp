@@ -158,8 +158,8 @@ void send_one_pending_release(SessionRecord* s) {
 }  // namespace
 
 void set_rows_affected(std::int32_t count) {
-  SymbolRecord* symbol = symbol_find(true, "$rowsaffected");
-  ValueRecord* v = symbol ? symbol->value : nullptr;  // in place: read-only to programs
+  const SessionRecord* s = current_session();
+  ValueRecord* v = s && s->rows_affected ? *s->rows_affected : nullptr;  // in place: read-only to programs
   if (!v || v->length() < sizeof count) return;
   std::memcpy(v->data(), &count, sizeof count);
   v->null = 0;

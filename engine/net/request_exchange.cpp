@@ -53,13 +53,18 @@ void free_buffer(const SessionRecord* s, std::uint8_t* p) {
   if (p && !is_inline(s, p)) std::free(p);
 }
 
-// The value of an integer system variable; false when it is NULL or absent.
-bool system_int(const char* name, std::int32_t* out) {
-  SymbolRecord* symbol = symbol_find(true, name);
-  const ValueRecord* v = symbol ? symbol->value : nullptr;
+// The value of an integer system variable in its slot (may be null);
+// false when it is NULL or absent.
+bool system_int(ValueRecord* const* slot, std::int32_t* out) {
+  const ValueRecord* v = slot ? *slot : nullptr;
   if (!v || v->is_null() || v->length() < sizeof(std::int32_t)) return false;
   std::memcpy(out, v->data(), sizeof *out);
   return true;
+}
+
+bool system_int(const char* name, std::int32_t* out) {
+  SymbolRecord* symbol = symbol_find(true, name);
+  return symbol && system_int(&symbol->value, out);
 }
 
 // Preset so that a transfer that completes without data reads as "no reply".
@@ -194,19 +199,19 @@ bool prepare(SessionRecord* s, RequestRecord* r, std::uint32_t reply_size) {
   std::uint8_t* m = r->request;
   put32(m, wire::kRequestBaseOffset, 1);  // marks a queued request; framed below
   std::int32_t lock_timeout = -1;
-  system_int("$locktimeout", &lock_timeout);
+  system_int(s->lock_timeout, &lock_timeout);
   put32(m, kRequestLockTimeoutOffset, static_cast<std::uint32_t>(lock_timeout));
   // BEGIN carries the connection's time-out here already.
   if (get32(m, kRequestAbortTimeOffset) == 0) {
     std::int32_t wanted = 0;
-    system_int("$aborttime", &wanted);
+    system_int(s->abort_time, &wanted);
     auto t = static_cast<std::uint32_t>(wanted);
     if (t == 0 || t > c->abort_limit) t = c->abort_limit;
     if (t == 0) t = kDefaultAbortSeconds;
     put32(m, kRequestAbortTimeOffset, t);
   }
   std::int32_t row_locking = 0;
-  m[kRequestRowLockingOffset] = system_int("$rowlocking", &row_locking) && row_locking != 0 ? 1 : 0;
+  m[kRequestRowLockingOffset] = system_int(s->row_locking, &row_locking) && row_locking != 0 ? 1 : 0;
   return true;
 }
 

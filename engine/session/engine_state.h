@@ -20,6 +20,7 @@ struct StatementNode;
 struct ProcedureCodeEntry;
 struct DatabaseRegistryState;
 struct KeptTableFacts;
+struct KeptInserts;
 struct CursorHandleTable;
 struct PageCache;
 struct LargeObjectStore;
@@ -130,6 +131,9 @@ struct EngineState {
   std::uint64_t last_dictionary_version = 0;
   // The access facts of tables read lately, by dictionary version.
   KeptTableFacts* kept_table_facts = nullptr;
+  // INSERT statements kept compiled, by text, open database and
+  // dictionary version (engine/sql/kept_inserts.h).
+  KeptInserts* kept_inserts = nullptr;
 
   // Cursor handles, the page cache and large objects (engine/cursors/),
   // each made on first use.

@@ -84,6 +84,13 @@ struct SessionRecord {
   // Value slots of $sqlcode and $sqlcode2 (null before the built-ins exist).
   ValueRecord** sqlcode;
   ValueRecord** sqlcode2;
+  // Value slots of the system variables that every statement request reads
+  // and its reply sets, found once instead of by name per request (null
+  // before the built-ins exist).
+  ValueRecord** lock_timeout;
+  ValueRecord** abort_time;
+  ValueRecord** row_locking;
+  ValueRecord** rows_affected;
 
   // Control parameters.
   std::uint32_t option_word;

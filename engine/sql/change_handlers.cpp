@@ -6,7 +6,6 @@
 #include "engine/sql/change_handlers.h"
 
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 #include "engine/base/error_codes.h"
@@ -20,6 +19,7 @@
 #include "engine/sql/change_statements.h"
 #include "engine/sql/dictionary_access_facts.h"
 #include "engine/sql/dictionary_catalog.h"
+#include "engine/sql/kept_inserts.h"
 #include "engine/sql/optimizer_switch.h"
 #include "engine/sql/plan_dump.h"
 #include "engine/sql/query_optimizer.h"
@@ -88,9 +88,9 @@ void dump_change_plan(const StatementRecord& statement) {
     sql::dump_plan_if_asked("insert", insert->query.get());
 }
 
-using Compile = std::function<bool(sql::SqlCompiler&, StatementRecord&)>;
+using Compile = bool (*)(sql::SqlCompiler&, sql::DictionaryCatalog&, StatementRecord&);
 
-std::uintptr_t run_change(std::uint8_t kind, const Compile& compile) {
+std::uintptr_t run_change(std::uint8_t kind, Compile compile) {
   set_rows_affected(0);
   sql::StatementTokens tokens(
       statement_token(), [](std::uint32_t index) -> const ValueRecord* { return get_argument(index, 1); },
@@ -98,10 +98,11 @@ std::uintptr_t run_change(std::uint8_t kind, const Compile& compile) {
   sql::DictionaryCatalog catalog;
   sql::SqlCompiler compiler{tokens, &catalog};
   StatementRecord statement;
-  if (!compile(compiler, statement)) return reinterpret_cast<std::uintptr_t>(catalog.pass_through());
+  if (!compile(compiler, catalog, statement)) return reinterpret_cast<std::uintptr_t>(catalog.pass_through());
   current_session()->operand_counter = tokens.operand_index();
   const OpenDatabaseEntry* database = catalog.statement_database();
-  if (sql::optimizer_enabled()) {
+  // A one-row INSERT has nothing to optimize: the switch is not read for it.
+  if (!std::holds_alternative<InsertRowStatement>(statement) && sql::optimizer_enabled()) {
     const sql::DictionaryAccessFacts facts(database);
     if (const ErrorCode code = sql::optimize_statement(statement, &facts)) {
       value_raise(code);
@@ -130,7 +131,7 @@ std::uintptr_t run_change(std::uint8_t kind, const Compile& compile) {
 }  // namespace
 
 std::uintptr_t exec_update() {
-  return run_change(op::kUpdate, [](sql::SqlCompiler& c, StatementRecord& out) {
+  return run_change(op::kUpdate, [](sql::SqlCompiler& c, sql::DictionaryCatalog&, StatementRecord& out) {
     UpdateStatement update;
     if (!sql::compile_update_statement(c, active_cursor_named, update)) return false;
     out = std::move(update);
@@ -139,7 +140,7 @@ std::uintptr_t exec_update() {
 }
 
 std::uintptr_t exec_delete() {
-  return run_change(op::kDelete, [](sql::SqlCompiler& c, StatementRecord& out) {
+  return run_change(op::kDelete, [](sql::SqlCompiler& c, sql::DictionaryCatalog&, StatementRecord& out) {
     DeleteStatement remove;
     if (!sql::compile_delete_statement(c, active_cursor_named, remove)) return false;
     out = std::move(remove);
@@ -147,6 +148,6 @@ std::uintptr_t exec_delete() {
   });
 }
 
-std::uintptr_t exec_insert() { return run_change(op::kInsert, sql::compile_insert_statement); }
+std::uintptr_t exec_insert() { return run_change(op::kInsert, sql::compile_insert_kept); }
 
 }  // namespace brenvox

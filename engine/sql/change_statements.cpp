@@ -32,8 +32,9 @@ namespace {
 // One-row INSERT records of this many bytes or more send their row encoded.
 constexpr std::size_t kEncodedRecordBytes = 571;
 
-// The statement's table, named as a FROM entry names one.
-bool target_table(SqlCompiler& c, std::uint32_t right, CatalogTable& out) {
+// The statement's table, named as a FROM entry names one; database_named
+// receives the database part of the name.
+bool target_table(SqlCompiler& c, std::uint32_t right, CatalogTable& out, std::string* database_named = nullptr) {
   QualifiedName qualified;
   if (!take_qualified_name(c.tokens, qualified)) return false;
   const auto& [database, owner, name] = qualified;
@@ -41,6 +42,7 @@ bool target_table(SqlCompiler& c, std::uint32_t right, CatalogTable& out) {
     value_raise(err::kNoConnection);
     return false;
   }
+  if (database_named) *database_named = database;
   return c.catalog->find_target_table(database, owner, name, right, out);
 }
 
@@ -213,13 +215,15 @@ bool returning_clause(SqlCompiler& c, const CatalogTable& table, InsertRowStatem
 }
 
 // INSERT ... VALUES: one row in the table's stored layout, every byte not
-// given until a value arrives.
+// given until a value arrives. The shape, when given, receives the row
+// before its values and where each value goes.
 bool insert_row(SqlCompiler& c, const CatalogTable& table, const std::vector<std::uint16_t>& targets,
-                StatementRecord& out) {
+                StatementRecord& out, InsertShape* shape) {
   StatementTokens& t = c.tokens;
   std::vector<ColumnDescriptor> columns;
   InsertRowStatement statement;
   if (!insert_row_node(table, columns, statement)) return false;
+  if (shape) shape->row = statement;
   if (t.accept(tok::kValues)) {
     if (!t.accept(tok::kLParen)) {
       value_raise(err::kValueCount);
@@ -229,11 +233,15 @@ bool insert_row(SqlCompiler& c, const CatalogTable& table, const std::vector<std
     while (given < targets.size() && !t.at(tok::kRParen)) {
       if (given > 0 && !t.accept(tok::kComma)) break;
       const ValueRecord* value = nullptr;
+      const std::size_t column = targets[given] - 1u;
       if (!t.accept(tok::kNull)) {
         if (!t.at_operand()) break;
+        if (shape) shape->values.push_back({t.operand_index(), column});
         if (!(value = t.take_operand())) return false;
+      } else if (shape) {
+        insert_fill_column(shape->row.row, columns[column], nullptr);
       }
-      if (!insert_fill_column(statement.row, columns[targets[given] - 1], value, c.catalog)) return false;
+      if (!insert_fill_column(statement.row, columns[column], value, c.catalog)) return false;
       ++given;
     }
     if (given != targets.size() || !t.accept(tok::kRParen)) {
@@ -241,6 +249,7 @@ bool insert_row(SqlCompiler& c, const CatalogTable& table, const std::vector<std
       return false;
     }
   }
+  if (shape) shape->columns = columns;
   if (!insert_finish_row(statement, columns, c.catalog && c.catalog->rows_in_other_byte_order())) return false;
   out = std::move(statement);
   return true;
@@ -454,12 +463,12 @@ bool insert_finish_row(InsertRowStatement& statement, const std::vector<ColumnDe
   return true;
 }
 
-bool compile_insert_statement(SqlCompiler& c, StatementRecord& out) {
+bool compile_insert_statement(SqlCompiler& c, StatementRecord& out, InsertShape* shape) {
   StatementTokens& t = c.tokens;
   t.skip();
   t.accept(tok::kInto);
   CatalogTable table;
-  if (!target_table(c, 0, table)) return false;
+  if (!target_table(c, 0, table, shape ? &shape->database : nullptr)) return false;
   c.change_target = table;
   std::vector<std::uint16_t> targets;
   if (t.accept(tok::kLParen)) {
@@ -476,8 +485,30 @@ bool compile_insert_statement(SqlCompiler& c, StatementRecord& out) {
     if (!may_insert_every_column(c, table)) return false;
   }
   if (t.at(tok::kSelect)) return insert_query(c, table, std::move(targets), out);
-  if (!insert_row(c, table, targets, out)) return false;
-  return !t.accept(tok::kReturning) || returning_clause(c, table, std::get<InsertRowStatement>(out));
+  if (!insert_row(c, table, targets, out, shape)) return false;
+  auto& row = std::get<InsertRowStatement>(out);
+  if (t.accept(tok::kReturning) && !returning_clause(c, table, row)) return false;
+  if (shape) {
+    shape->table = std::move(table);
+    shape->row.returning = row.returning;
+    shape->operand_count = t.operand_index();
+    shape->returning_cursor = c.returning_cursor;
+  }
+  return true;
+}
+
+bool insert_from_shape(SqlCompiler& c, const InsertShape& shape, StatementRecord& out) {
+  InsertRowStatement statement = shape.row;
+  for (const InsertShape::OperandColumn& value : shape.values) {
+    const ValueRecord* operand = c.tokens.operand_at(value.operand);
+    if (!operand || !insert_fill_column(statement.row, shape.columns[value.column], operand, c.catalog)) return false;
+  }
+  if (!insert_finish_row(statement, shape.columns, c.catalog && c.catalog->rows_in_other_byte_order())) return false;
+  c.tokens.set_operand_index(shape.operand_count);
+  c.change_target = shape.table;
+  c.returning_cursor = shape.returning_cursor;
+  out = std::move(statement);
+  return true;
 }
 
 }  // namespace brenvox::sql

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/sql/search_condition.h"
@@ -34,10 +35,35 @@ bool compile_delete_statement(SqlCompiler& c, CursorLookup cursors, DeleteStatem
 // DELETE), checked against the cursor's UPDATE OF list. Null after raising.
 std::unique_ptr<OptimizerNode> current_of_condition(const TableReference& table, const std::vector<SetEntry>* sets,
                                                     CursorState* cursor);
+// What compiling an INSERT ... VALUES yields apart from its values: the
+// table, its row layout, the row with every byte not given and the NULLs
+// of the VALUES list in place, and which column each value operand fills.
+// Another execution of the same text under the same dictionary needs only
+// its values filled in (insert_from_shape).
+struct InsertShape {
+  struct OperandColumn {
+    std::uint32_t operand = 0;  // the operand's index in the statement
+    std::size_t column = 0;     // index into columns
+  };
+  std::string database;  // as the statement names it; empty: the current one
+  CatalogTable table;
+  std::vector<ColumnDescriptor> columns;
+  InsertRowStatement row;
+  std::vector<OperandColumn> values;
+  std::uint32_t operand_count = 0;  // every operand of the statement
+  std::string returning_cursor;
+};
+
 /* INSERT [INTO] target [(column {, column})] (VALUES (value {, value}) [RETURNING [(column {, ...})] [INTO cursor]] | query)
    A VALUES row becomes an InsertRowStatement in the table's row layout,
-   a query an InsertQueryStatement. */
-bool compile_insert_statement(SqlCompiler& c, StatementRecord& out);
+   a query an InsertQueryStatement. With shape given, a VALUES row also
+   fills it. */
+bool compile_insert_statement(SqlCompiler& c, StatementRecord& out, InsertShape* shape = nullptr);
+// The INSERT that the shape was compiled from, with the operand values of
+// this execution; the reader's operands are all taken, and the compiler's
+// target and RETURNING cursor are set as compiling sets them. False after
+// raising (a value that does not convert).
+bool insert_from_shape(SqlCompiler& c, const InsertShape& shape, StatementRecord& out);
 
 // The row of a one-row INSERT into the table, every byte not given, and
 // the table's columns laid out as the row holds them. False after raising

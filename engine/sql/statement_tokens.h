@@ -54,6 +54,9 @@ class StatementTokens {
   bool at_operand() const;
   // Skips the operand token and borrows its value; null after raising.
   const ValueRecord* take_operand();
+  // Borrows the value of the statement's operand at index without moving;
+  // null after raising.
+  const ValueRecord* operand_at(std::uint32_t index) const { return operands_(index); }
   const ValueRecord* variable(const char* name) const { return variables_ ? variables_(name) : nullptr; }
   // The data type at the current token (a type keyword); 0 after raising.
   TypeWord read_type();

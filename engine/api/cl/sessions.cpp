@@ -38,6 +38,7 @@
 #include "engine/session/session_errors.h"
 #include "engine/session/symbols.h"
 #include "engine/sql/dictionary_access_facts.h"
+#include "engine/sql/kept_inserts.h"
 #include "engine/wire/opcodes.h"
 #include "engine/wire/protocol_errors.h"
 #include "platform/clock/clock.h"
@@ -88,6 +89,7 @@ void library_shutdown() {
   page_cache_clear();
   database_registry_stop();
   sql::forget_kept_table_facts();
+  sql::forget_kept_inserts();
   e.engine_running = false;
 }
 
@@ -216,6 +218,7 @@ void session_close(SessionRecord* s) {
   if (s->submitted) free_program_frame(s->submitted);
   s->submitted = nullptr;
   s->sqlcode = s->sqlcode2 = nullptr;
+  s->lock_timeout = s->abort_time = s->row_locking = s->rows_affected = nullptr;
   global_symtab_free(s->symbols.globals);
   s->symbols.globals = nullptr;
   argument_stack_free(s);

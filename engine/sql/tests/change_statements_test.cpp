@@ -4,6 +4,8 @@
 #include "engine/sql/change_statements.h"
 
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "engine/base/error_codes.h"
 #include "engine/sql/tests/sql_test_support.h"
@@ -184,6 +186,60 @@ TEST_F(ChangeStatementTest, LongRowTravelsEncodedAndDecodesWhole) {
   std::memcpy(&length, decoded.data() + columns[1].data_offset, sizeof length);
   EXPECT_EQ(length, 4);
   EXPECT_EQ(std::memcmp(decoded.data() + columns[1].data_offset + 2, "body", 4), 0);
+}
+
+// The shape kept from one run, filled with another run's values, gives
+// what compiling that run afresh gives.
+TEST_F(ChangeStatementTest, InsertFromShapeMatchesAFreshCompile) {
+  using Statement = std::vector<Token> (*)(int run);
+  const Statement cases[] = {
+      [](int run) {  // a column list: the other column not given
+        return std::vector<Token>{k(tok::kInsert), n("t"), k(tok::kLParen), n("a"), k(tok::kRParen), k(tok::kValues),
+                                  k(tok::kLParen), i(40 + run), k(tok::kRParen)};
+      },
+      [](int run) {  // the NULL keyword beside a value converted to the column's type
+        return std::vector<Token>{k(tok::kInsert), n("t"), k(tok::kValues), k(tok::kLParen), k(tok::kNull),
+                                  k(tok::kComma), i(run * 1000), k(tok::kRParen)};
+      },
+      [](int run) {  // an operand that is NULL in one run only
+        return std::vector<Token>{k(tok::kInsert), n("t"), k(tok::kValues), k(tok::kLParen),
+                                  run == 1 ? null_int() : i(run), k(tok::kComma), s(run == 1 ? "x" : "yy"),
+                                  k(tok::kRParen), k(tok::kReturning), k(tok::kLParen), n("b"), k(tok::kRParen)};
+      },
+      [](int run) {  // a long row, encoded to another length in each run
+        return std::vector<Token>{k(tok::kInsert), n("w"), k(tok::kValues), k(tok::kLParen), i(run), k(tok::kComma),
+                                  s(run == 1 ? "short" : std::string(500, 'z').c_str()), k(tok::kRParen)};
+      },
+  };
+  for (std::size_t n_case = 0; n_case < std::size(cases); ++n_case) {
+    SCOPED_TRACE(n_case);
+    InsertShape shape;
+    StatementRecord first, fresh, filled;
+    {
+      auto reader = reader_for(cases[n_case](1));
+      SqlCompiler c{*reader, &catalog_};
+      ASSERT_TRUE(compile_insert_statement(c, first, &shape));
+      EXPECT_EQ(shape.operand_count, reader->operand_index());
+    }
+    {
+      auto reader = reader_for(cases[n_case](2));
+      SqlCompiler c{*reader, &catalog_};
+      ASSERT_TRUE(compile_insert_statement(c, fresh));
+    }
+    auto reader = reader_for(cases[n_case](2));
+    SqlCompiler c{*reader, &catalog_};
+    ASSERT_TRUE(insert_from_shape(c, shape, filled));
+    EXPECT_EQ(reader->operand_index(), shape.operand_count);
+    EXPECT_EQ(c.change_target.name, shape.table.name);
+    const auto& expected = std::get<InsertRowStatement>(fresh);
+    const auto& got = std::get<InsertRowStatement>(filled);
+    EXPECT_EQ(got.table.table, expected.table.table);
+    EXPECT_EQ(got.encoded, expected.encoded);
+    EXPECT_EQ(got.stored_length, expected.stored_length);
+    EXPECT_EQ(got.returning, expected.returning);
+    EXPECT_EQ(got.row, expected.row);
+    EXPECT_NE(got.row, std::get<InsertRowStatement>(first).row);
+  }
 }
 
 TEST_F(ChangeStatementTest, InsertQueryConvertsToTargetTypesInNewSlots) {

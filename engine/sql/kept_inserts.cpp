@@ -1,0 +1,107 @@
+// The list of kept INSERT shapes, each with the text it was compiled from
+// and the open database and dictionary version it was compiled against.
+#include "engine/sql/kept_inserts.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/compiler/codestream.h"
+#include "engine/session/engine_state.h"
+#include "engine/sql/change_statements.h"
+
+namespace brenvox {
+
+// Entries of closed databases or changed dictionaries are never found
+// again; they go when the list is full.
+struct KeptInserts {
+  struct Entry {
+    std::vector<std::uint8_t> text;  // the statement's tokens up to its end token
+    std::uint32_t database_id = 0;
+    std::uint64_t dictionary_version = 0;
+    sql::InsertShape shape;
+  };
+  std::vector<std::shared_ptr<const Entry>> entries;
+};
+
+}  // namespace brenvox
+
+namespace brenvox::sql {
+namespace {
+
+constexpr std::size_t kKeptInsertsLimit = 32;
+
+// The statement's tokens from the reader's start to its end token.
+std::span<const std::uint8_t> statement_text(const std::uint8_t* start) {
+  const std::uint8_t* p = start;
+  while (p[0] != tok::kEnd) p += codestream_token_size(p);
+  return {start, static_cast<std::size_t>(p + 1 - start)};
+}
+
+// The open database the statement names (its alias, or the current one)
+// with the version of the dictionary it was opened with; null when there
+// is none to compile against.
+OpenDatabaseEntry* named_database(const std::string& alias) {
+  OpenDatabaseEntry* entry = alias.empty() ? current_database() : find_database_by_alias(alias.c_str());
+  return entry && entry->dictionary && entry->dictionary->dictionary ? entry : nullptr;
+}
+
+std::uint64_t dictionary_version(const OpenDatabaseEntry& entry) { return entry.dictionary->dictionary->version(); }
+
+KeptInserts& kept_inserts() {
+  KeptInserts*& kept = engine().kept_inserts;
+  if (!kept) kept = new KeptInserts;
+  return *kept;
+}
+
+// The kept entry of this text that still holds, with its database.
+std::shared_ptr<const KeptInserts::Entry> find_kept(std::span<const std::uint8_t> text, OpenDatabaseEntry** database) {
+  for (const auto& entry : kept_inserts().entries) {
+    if (entry->text.size() != text.size() || std::memcmp(entry->text.data(), text.data(), text.size()) != 0) continue;
+    OpenDatabaseEntry* named = named_database(entry->shape.database);
+    if (!named || named->id != entry->database_id || dictionary_version(*named) != entry->dictionary_version) continue;
+    *database = named;
+    return entry;
+  }
+  return nullptr;
+}
+
+// Keeps the shape of a statement that compiled, unless a name in it came
+// from an operand (the next execution may name another table).
+void keep(std::span<const std::uint8_t> text, const DictionaryCatalog& catalog, InsertShape shape) {
+  const OpenDatabaseEntry* database = catalog.statement_database();
+  if (shape.values.size() != shape.operand_count || !database || named_database(shape.database) != database) return;
+  auto entry = std::make_shared<KeptInserts::Entry>();
+  entry->text.assign(text.begin(), text.end());
+  entry->database_id = database->id;
+  entry->dictionary_version = dictionary_version(*database);
+  entry->shape = std::move(shape);
+  auto& entries = kept_inserts().entries;
+  if (entries.size() >= kKeptInsertsLimit) entries.clear();
+  entries.push_back(std::move(entry));
+}
+
+}  // namespace
+
+bool compile_insert_kept(SqlCompiler& c, DictionaryCatalog& catalog, StatementRecord& out) {
+  const std::span<const std::uint8_t> text = statement_text(c.tokens.position().token);
+  OpenDatabaseEntry* database = nullptr;
+  // Held here: filling in a long value exchanges with the dataserver.
+  if (const auto kept = find_kept(text, &database)) {
+    catalog.set_statement_database(database);
+    return insert_from_shape(c, kept->shape, out);
+  }
+  InsertShape shape;
+  if (!compile_insert_statement(c, out, &shape)) return false;
+  if (std::holds_alternative<InsertRowStatement>(out)) keep(text, catalog, std::move(shape));
+  return true;
+}
+
+void forget_kept_inserts() {
+  delete engine().kept_inserts;
+  engine().kept_inserts = nullptr;
+}
+
+}  // namespace brenvox::sql
