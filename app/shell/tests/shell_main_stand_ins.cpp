@@ -1,13 +1,12 @@
 // Stand-ins for the parts of the shell that the main window and Main call
 // but that are built beside them (the login window, the record commands,
-// the menu, the site's paths), so that these tests link on their own. The
+// the menu), so that these tests link on their own. The
 // login logs the typed operator into the typed work area and nothing more.
 // Removed once the real parts are in the library.
 #include <string>
 
 #include "app/shell/login_window.h"
 #include "app/shell/main_menu.h"
-#include "app/shell/program_site.h"
 #include "app/shell/record_commands.h"
 #include "controls/querycontrol/query_control.h"
 #include "platform/forms/application.h"
@@ -62,11 +61,5 @@ void RecordCommands::Ricerca() {}
 void RecordCommands::Salva() {}
 
 void build_main_menu(brenvox::forms::Form&, ShellContext&, RecordCommands&) {}
-
-std::string program_path(const ProgramSite& site, std::string_view windows_path) {
-  std::string path = site.data_folder;
-  for (char c : windows_path) path += c == '\\' ? '/' : c;
-  return path;
-}
 
 }  // namespace tavrel::shell
