@@ -1,0 +1,65 @@
+// Stand-ins for the parts of the shell that the main window and Main call
+// but that are built beside them (the login window, the record commands,
+// the menu), so that these tests link on their own. The
+// login logs the typed operator into the typed work area and nothing more.
+// Removed once the real parts are in the library.
+#include <string>
+
+#include "app/shell/login_window.h"
+#include "app/shell/main_menu.h"
+#include "app/shell/record_commands.h"
+#include "controls/querycontrol/query_control.h"
+#include "platform/forms/application.h"
+#include "platform/forms/text_box.h"
+
+namespace tavrel::shell {
+
+namespace {
+
+const brenvox::forms::FormDefinition& login_definition() {
+  static const auto definition = brenvox::forms::FormDefinition::parse(R"(form frmLogin top_level
+control text_box txtUserName
+control text_box txtPassword
+control text_box txtArea
+control command_button cmdOK
+  default yes
+control command_button cmdCancel
+  cancel yes
+)",
+                                                                        "login.form",
+                                                                        brenvox::forms::standard_control_kinds());
+  return definition;
+}
+
+}  // namespace
+
+LoginWindow::LoginWindow(brenvox::forms::Application& app, ShellContext& context)
+    : DefinedForm(app, login_definition()), context_(context) {
+  get<brenvox::forms::CommandButton>("cmdOK").on_click = [this] {
+    brenvox::corvinde::QueryControl& control = *context_.state.Corvinde1;
+    if (context_.state.ReloginFlag) control.Disconnessione();
+    control.User = get<brenvox::forms::TextBox>("txtUserName").text();
+    control.Passwd = get<brenvox::forms::TextBox>("txtPassword").text();
+    control.Database = get<brenvox::forms::TextBox>("txtArea").text();
+    OK = control.Connessione() == 0;
+    if (OK) {
+      context_.state.CurrentArea = control.Database;
+      hide();
+    }
+  };
+  get<brenvox::forms::CommandButton>("cmdCancel").on_click = [this] { this->app().end(); };
+}
+
+void LoginWindow::on_load() {}
+void LoginWindow::on_activate() {}
+void LoginWindow::on_query_unload(bool&, brenvox::forms::UnloadReason) {}
+
+RecordCommands::RecordCommands(ShellContext& context) : context_(context) {}
+void RecordCommands::ButtonClick(std::string_view) {}
+void RecordCommands::New() {}
+void RecordCommands::Ricerca() {}
+void RecordCommands::Salva() {}
+
+void build_main_menu(brenvox::forms::Form&, ShellContext&, RecordCommands&) {}
+
+}  // namespace tavrel::shell
