@@ -84,8 +84,14 @@ int run_program(int argc, char** argv) {
                          kTitle);
   forms::QtBackend backend(app);
   brenvox::fendrix::add_input_field_view(backend.views());
-  tavrel::shell::ShellContext context{app, state, *site, installation_folder(),
-                                      std::vector<std::string>(argv + 1, argv + argc)};
+  tavrel::shell::ShellContext context{app,
+                                      state,
+                                      *site,
+                                      installation_folder(),
+                                      std::vector<std::string>(argv + 1, argv + argc),
+                                      tavrel::program_version(),
+                                      {},
+                                      {}};
   brenvox::corvinde::EngineClientApi api;
   tavrel::shell::Shell shell(context, api);
   shell.Main();

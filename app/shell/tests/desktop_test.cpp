@@ -3,8 +3,8 @@
 // the operator logs in with the keyboard, opens the streets form through
 // the menu's accelerators, types a street, saves it with F5 and leaves the
 // program; the row is then in the database. A picture of the main window
-// with the form open goes to the build's artifacts. Without a display the
-// program says how to run it and ends.
+// with the form open goes to the build's artifacts. Without a site or a
+// display the program says how to make or run with one and ends.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,10 +12,12 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,12 +125,28 @@ class TavrelDesktopTest : public ::testing::Test {
     return read_file(tmp / "query.log");
   }
 
-  // Answers the window with that title by keys, as a person would.
-  void answer(const std::string& title, const std::vector<std::string>& keys) {
-    const std::string window = session.wait_for_window("^" + title + "$", 20s);
+  // Answers the window with that title, other than `besides`, by keys, as a
+  // person would.
+  void answer(const std::string& title, const std::vector<std::string>& keys, const std::string& besides = {}) {
+    std::string window;
+    for (const auto deadline = std::chrono::steady_clock::now() + 20s;
+         window.empty() && std::chrono::steady_clock::now() < deadline;) {
+      std::istringstream found(session.xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}));
+      for (std::string id; std::getline(found, id);)
+        if (!id.empty() && id != besides && std::isdigit(static_cast<unsigned char>(id[0]))) window = id;
+      if (window.empty()) session.serve(200ms);
+    }
     ASSERT_FALSE(window.empty()) << "no window titled " << title << ": " << read_file(tmp / "tavrel.log");
     session.xdotool({"windowfocus", "--sync", window});
     session.keys(keys);
+  }
+
+  // The main window's place as a returning operator left it: the screen
+  // has no window manager to maximize it.
+  void keep_main_window_place() {
+    std::filesystem::create_directories(tmp / "config/tavrel");
+    std::ofstream(tmp / "config/tavrel/Tavrel.ini")
+        << "[Settings]\nMainLeft=0\nMainTop=0\nMainWidth=15000\nMainHeight=10500\n";
   }
 
   static inline XvfbSession* shared_session = nullptr;
@@ -140,6 +158,7 @@ class TavrelDesktopTest : public ::testing::Test {
 TEST_F(TavrelDesktopTest, AnOperatorLogsInAndSavesAStreetWithTheKeyboard) {
   ASSERT_TRUE(session.ready()) << session.why_not();
   make_site();
+  keep_main_window_place();
   const pid_t tavrel = session.start({TAVREL_PROGRAM}, environment(), tmp / "tavrel.log");
   ASSERT_GT(tavrel, 0);
 
@@ -174,12 +193,12 @@ TEST_F(TavrelDesktopTest, AnOperatorLogsInAndSavesAStreetWithTheKeyboard) {
 
   // Salva, and the engine's question answered by its default button.
   session.keys({"F5"});
-  answer("Tavrel", {"Return"});
+  answer("Tavrel", {"Return"}, main_window);
   session.serve(1s);
 
-  // Archivi, Esci.
+  // Archivi, and its last item Esci ("e" also marks Periodi).
   session.xdotool({"windowfocus", "--sync", main_window});
-  session.keys({"alt+a", "e"});
+  session.keys({"alt+a", "Up", "Return"});
   EXPECT_EQ(session.wait_for_exit(tavrel, 30s), 0) << read_file(tmp / "tavrel.log");
 
   EXPECT_EQ(query("open database AREA1;\nselect stdescr, st__cap, stfogna from ana__str where stcodic = 13;\nprintall;\n"),
@@ -187,6 +206,18 @@ TEST_F(TavrelDesktopTest, AnOperatorLogsInAndSavesAStreetWithTheKeyboard) {
   // The main window's place is kept for the next start.
   const std::string settings = read_file(tmp / "config/tavrel/Tavrel.ini");
   EXPECT_NE(settings.find("MainWidth="), std::string::npos) << settings;
+}
+
+TEST_F(TavrelDesktopTest, WithoutASiteItSaysHowToMakeOne) {
+  ASSERT_TRUE(session.ready()) << session.why_not();
+  std::filesystem::create_directories(tmp / "site");
+  const pid_t tavrel = session.start({TAVREL_PROGRAM}, environment(), tmp / "tavrel.log");
+  ASSERT_GT(tavrel, 0);
+  answer("Tavrel", {"Return"});
+  EXPECT_EQ(session.wait_for_exit(tavrel, 30s), 1);
+  const std::string said = read_file(tmp / "tavrel.log");
+  EXPECT_NE(said.find("tavrel-admin init " + (tmp / "site")), std::string::npos) << said;
+  EXPECT_NE(said.find("./run.sh"), std::string::npos) << said;
 }
 
 TEST_F(TavrelDesktopTest, WithoutADisplayItSaysHowToRunWithOne) {
