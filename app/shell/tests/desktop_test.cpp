@@ -162,10 +162,13 @@ TEST_F(TavrelDesktopTest, AnOperatorLogsInAndSavesAStreetWithTheKeyboard) {
   const pid_t tavrel = session.start({TAVREL_PROGRAM}, environment(), tmp / "tavrel.log");
   ASSERT_GT(tavrel, 0);
 
-  // The login: user, password and work area in tab order, Enter for OK.
+  // The login: its checks done, the password field has the focus; the user
+  // before it, the work area after it in tab order, Enter for OK.
   const std::string login = session.wait_for_window("^Controllo Accesso Tavrel$", 30s);
   ASSERT_FALSE(login.empty()) << read_file(tmp / "tavrel.log");
   session.xdotool({"windowfocus", "--sync", login});
+  session.serve(500ms);
+  session.keys({"shift+Tab"});
   session.type(kOperator);
   session.keys({"Tab"});
   session.type(kPassword);
