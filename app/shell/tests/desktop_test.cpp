@@ -141,14 +141,6 @@ class TavrelDesktopTest : public ::testing::Test {
     session.keys(keys);
   }
 
-  // The main window's place as a returning operator left it: the screen
-  // has no window manager to maximize it.
-  void keep_main_window_place() {
-    std::filesystem::create_directories(tmp / "config/tavrel");
-    std::ofstream(tmp / "config/tavrel/Tavrel.ini")
-        << "[Settings]\nMainLeft=0\nMainTop=0\nMainWidth=15000\nMainHeight=10500\n";
-  }
-
   static inline XvfbSession* shared_session = nullptr;
   XvfbSession& session = *shared_session;
   TempFolder tmp;
@@ -158,7 +150,6 @@ class TavrelDesktopTest : public ::testing::Test {
 TEST_F(TavrelDesktopTest, AnOperatorLogsInAndSavesAStreetWithTheKeyboard) {
   ASSERT_TRUE(session.ready()) << session.why_not();
   make_site();
-  keep_main_window_place();
   const pid_t tavrel = session.start({TAVREL_PROGRAM}, environment(), tmp / "tavrel.log");
   ASSERT_GT(tavrel, 0);
 
@@ -178,6 +169,9 @@ TEST_F(TavrelDesktopTest, AnOperatorLogsInAndSavesAStreetWithTheKeyboard) {
 
   const std::string main_window = session.wait_for_window("^Tavrel", 30s);
   ASSERT_FALSE(main_window.empty()) << read_file(tmp / "tavrel.log");
+  // The display has no window manager to maximize it: the test does.
+  session.xdotool({"windowmove", "--sync", main_window, "0", "0"});
+  session.xdotool({"windowsize", "--sync", main_window, "1024", "740"});
   session.xdotool({"windowfocus", "--sync", main_window});
   // Archivi, Strade.
   session.keys({"alt+a", "s"});
