@@ -198,8 +198,9 @@ TEST_F(TavrelDesktopTest, AnOperatorLogsInAndSavesAStreetWithTheKeyboard) {
   session.keys({"alt+a", "Up", "Return"});
   EXPECT_EQ(session.wait_for_exit(tavrel, 30s), 0) << read_file(tmp / "tavrel.log");
 
-  EXPECT_EQ(query("open database AREA1;\nselect stdescr, st__cap, stfogna from ana__str where stcodic = 13;\nprintall;\n"),
-            "VIA DELLE ROSE           \n25050\nS\n");
+  EXPECT_EQ(
+      query("open database AREA1;\nselect stdescr, st__cap, stfogna from ana__str where stcodic = 13;\nprintall;\n"),
+      "VIA DELLE ROSE           \n25050\nS\n");
   // The main window's place is kept for the next start.
   const std::string settings = read_file(tmp / "config/tavrel/Tavrel.ini");
   EXPECT_NE(settings.find("MainWidth="), std::string::npos) << settings;

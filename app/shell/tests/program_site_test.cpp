@@ -137,7 +137,8 @@ TEST(ProgramSiteTest, ProgramFolderPathsAreUnderTheDataFolder) {
       {"/Report/Par7.txt", "/srv/tavrel/site/Report/Par7.txt"},
       {"", "/srv/tavrel/site/"},
   };
-  for (const auto& [windows_path, expected] : cases) EXPECT_EQ(program_path(site, windows_path), expected) << windows_path;
+  for (const auto& [windows_path, expected] : cases)
+    EXPECT_EQ(program_path(site, windows_path), expected) << windows_path;
 }
 
 TEST(ProgramSiteTest, TheKeywordIsKeptHashedAndMatchedExactly) {
