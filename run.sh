@@ -3,8 +3,9 @@
 # program tavrel on its site. On the first run it makes the demonstration
 # site with tavrel-admin: the work area AREA1 with a small demonstration
 # company and the operator "operatore", whose generated password is shown
-# once and kept, readable by its owner alone, beside the site; the
-# bulk-billing keyword is generated too and shown once. BRENVOX_DATA_DIR
+# once and kept, readable by its owner alone, beside the site (the first
+# login replaces it with one of the operator's own); the bulk-billing
+# keyword is generated too and shown once. BRENVOX_DATA_DIR
 # names another site; it also points dalrun and tavrel-admin at it.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -34,6 +35,9 @@ if [ ! -e "$BRENVOX_DATA_DIR" ]; then
   fi
   echo "Made the site with the work area AREA1. Its operator is \"$operator\" with the password $(cat "$password_file")"
   echo "(kept in $password_file, readable by you alone; it is not shown again)."
+  echo "At the first login type a password of your own (up to 8 characters, at least 6 with a digit) into"
+  echo "\"Nuova Password\" and \"Riscrivi nuova password\": the demonstration company's rules count the"
+  echo "generated one as expired."
   echo "The keyword of \"Elabora periodo\" is $keyword (kept only as a hash: it is not shown again;"
   echo "build/app/admin/tavrel-admin keyword $BRENVOX_DATA_DIR sets a new one)."
 fi

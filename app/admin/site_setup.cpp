@@ -114,11 +114,9 @@ bool add_operator_with(DalSession& s, const NewOperator& op, std::string* error)
   int code = 0;
   if (op.code) code = *op.code;
   else if (!next_operator_code(s, &code, error)) return false;
-  // The password is set today: its age, which the login checks against the
-  // work area's rules, starts now.
-  if (!s.run(add_user + "insert into utenti (user, Progamma, Area, Email, CodOp, pwultvar) values (" + user + ", " +
+  if (!s.run(add_user + "insert into utenti (user, Progamma, Area, Email, CodOp) values (" + user + ", " +
                  dal_text(kProgramName) + ", " + dal_text(area_list(op.areas)) + ", '', " + std::to_string(code) +
-                 ", $now());\nclose database " + kUsersDatabase + ";",
+                 ");\nclose database " + kUsersDatabase + ";",
              error))
     return false;
   for (const std::string& area : op.areas)

@@ -67,10 +67,6 @@ rights() {
 }
 
 rights in-process env BRENVOX_DATA_DIR=D "$dalrun" --host Acqua
-# Each operator's password counts as set the day the operator was added.
-printf 'open database Utenti;\nselect count(*) from utenti where pwultvar is null;\nprintall;\n' > undated.dal
-expect "an operator without the day of the password" 0 '^0$' \
-  env BRENVOX_DATA_DIR=D "$dalrun" --host Acqua --user mario --password mario1 undated.dal
 start_server "$dataserver" || { echo "FAIL server did not start"; exit 1; }
 list_server Acqua
 rights tcp "$dalrun" --host Acqua

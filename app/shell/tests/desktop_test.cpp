@@ -110,11 +110,14 @@ class TavrelDesktopTest : public ::testing::Test {
             {"LSAN_OPTIONS", "suppressions=" + (tmp / "leaks.supp")}};
   }
 
-  // The demonstration site, made as ./run.sh makes it.
+  // The demonstration site, made as ./run.sh makes it, with an operator
+  // whose password is current (a new operator's counts as expired under
+  // the demonstration company's rules until the first login changes it).
   void make_site() {
     const int status = run_to_end({TAVREL_ADMIN_PROGRAM, "init", tmp / "site", "--operator", kOperator, "--demo"},
                                   environment(), {}, std::string(kPassword) + "\n", tmp / "init.log", 240s);
     ASSERT_EQ(status, 0) << read_file(tmp / "init.log");
+    query("open database Utenti;\nupdate utenti set pwultvar = $now() where user == 'mario';\n");
   }
 
   // The rows a query finds, through dalrun as the operator.
