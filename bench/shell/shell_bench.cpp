@@ -36,14 +36,22 @@ using tavrel::records::testing::DemoSite;
 
 constexpr double kLimitMs = 1000;
 
-// The demonstration site, made once; the program finds it as it would at
-// a start (the site's folder is in BRENVOX_DATA_DIR).
+// The demonstration site, made once, with the operator's password current
+// under the demo company's rules; the program finds it as it would at a
+// start (the site's folder is in BRENVOX_DATA_DIR).
 struct Site {
   Site() {
     std::string error;
-    auto found = shell::find_program_site(&error);
-    if (!found) {
-      std::fprintf(stderr, "%s\n", error.c_str());
+    CLHandle h = 0;
+    const bool dated =
+        shell::find_program_site(&error) &&
+        CLInit(&h, DemoSite::kHost, DemoSite::kOperator, DemoSite::kPassword, "") == 0 &&
+        bench::run_dal(h, "open database Utenti;\nupdate utenti set pwultvar='01122026' where user == 'mario';\n"
+                          "close database Utenti;")
+            .has_value();
+    if (h) CLEnd(h);
+    if (!dated) {
+      std::fprintf(stderr, "no site ready: %s\n", error.c_str());
       std::exit(1);
     }
   }

@@ -64,6 +64,9 @@ class ShellTest : public ::testing::Test {
     });
     DemoSite::log_in(checker);
     ASSERT_EQ(checker.Connessione(), 0);
+    // The operator's password is current under the demo company's rules.
+    run("close database AREA1;\nopen database Utenti;\nupdate utenti set pwultvar='01122026' where user == 'mario';\n"
+        "close database Utenti;\nopen database AREA1;");
   }
   void TearDown() override {
     // The forms go before the module state they point at.
