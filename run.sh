@@ -1,38 +1,50 @@
 #!/usr/bin/env bash
-# Installs what is missing, brings the build up to date and runs
-# examples/hello.dal through dalrun, then examples/demo_query.dal against
-# the in-process dataserver as the DBA user. On the first run it makes the
-# embedded data folder that the in-process dataserver serves: a DBA user
-# "dba" whose generated password is kept owner-only beside the folder and
-# shown once, and the demonstration database "demo"
-# (examples/demo_database.fixture).
+# Installs what is missing, brings the build up to date and opens the main
+# program tavrel on its site. On the first run it makes the demonstration
+# site with tavrel-admin: the work area AREA1 with a small demonstration
+# company and the operator "operatore", whose generated password is shown
+# once and kept, readable by its owner alone, beside the site (the first
+# login replaces it with one of the operator's own); the bulk-billing
+# keyword is generated too and shown once. BRENVOX_DATA_DIR
+# names another site; it also points dalrun and tavrel-admin at it.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./install-packages.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target dalrun dataserver >/dev/null
+cmake --build build -j "$(nproc)" --target tavrel tavrel-admin dalrun dataserver gavrotti stampa >/dev/null
 
-export BRENVOX_DATA_DIR="${BRENVOX_DATA_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/brenvox/data}"
-password_file="$BRENVOX_DATA_DIR.dba-password"
+export BRENVOX_DATA_DIR="${BRENVOX_DATA_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/tavrel/site}"
+operator=operatore
+password_file="$BRENVOX_DATA_DIR.operator-password"
+# Letters and digits from the kernel's random source, cut to length.
+random_text() {
+  local text
+  text=$(head -c 512 /dev/urandom | tr -dc "$1")
+  printf '%s' "${text:0:$2}"
+}
 if [ ! -e "$BRENVOX_DATA_DIR" ]; then
   mkdir -p "$(dirname "$BRENVOX_DATA_DIR")"
-  # Eight letters and digits: the longest password a login carries.
-  password=$(head -c 64 /dev/urandom | base64 -w0 | tr -dc 'A-Za-z0-9')
-  (umask 077 && printf '%s\n' "${password:0:8}" >"$password_file")
-  if ! build/dataserver/dataserver init "$BRENVOX_DATA_DIR" --user dba <"$password_file" ||
-     ! build/dataserver/dataserver fixture "$BRENVOX_DATA_DIR" demo examples/demo_database.fixture --create dba; then
+  # Eight characters: the longest password a login carries.
+  (umask 077 && random_text 'A-Za-z0-9' 8 >"$password_file" && echo >>"$password_file")
+  keyword=$(random_text 'a-z0-9' 12)
+  echo "Making the demonstration site $BRENVOX_DATA_DIR ..."
+  if ! build/app/admin/tavrel-admin init "$BRENVOX_DATA_DIR" --operator "$operator" --demo <"$password_file" ||
+     ! printf '%s\n' "$keyword" | build/app/admin/tavrel-admin keyword "$BRENVOX_DATA_DIR"; then
     rm -rf "$BRENVOX_DATA_DIR" "$password_file"
     exit 1
   fi
-  echo "Made the data folder $BRENVOX_DATA_DIR with the database \"demo\"."
-  echo "Its DBA user is \"dba\" with the password $(cat "$password_file")"
+  echo "Made the site with the work area AREA1. Its operator is \"$operator\" with the password $(cat "$password_file")"
   echo "(kept in $password_file, readable by you alone; it is not shown again)."
-  echo "Connect with: build/tools/dalrun/dalrun --host demo --user dba --password-stdin <\"$password_file\""
+  echo "At the first login type a password of your own (up to 8 characters, at least 6 with a digit) into"
+  echo "\"Nuova Password\" and \"Riscrivi nuova password\": the demonstration company's rules count the"
+  echo "generated one as expired."
+  echo "The keyword of \"Elabora periodo\" is $keyword (kept only as a hash: it is not shown again;"
+  echo "build/app/admin/tavrel-admin keyword $BRENVOX_DATA_DIR sets a new one)."
 fi
-build/tools/dalrun/dalrun examples/hello.dal
-if [ -r "$password_file" ]; then
-  echo
-  echo "The demonstration database, queried in-process (examples/demo_query.dal):"
-  # No hosts-file line names "demo": the engine's own dataserver answers.
-  exec build/tools/dalrun/dalrun --host demo --user dba --password-stdin examples/demo_query.dal <"$password_file"
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+  echo "There is no desktop to open tavrel on (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2
+  echo "Run ./run.sh in a desktop session, or on a virtual display: xvfb-run -a ./run.sh" >&2
+  exit 2
 fi
+echo "Opening tavrel on $BRENVOX_DATA_DIR: log in to the work area AREA1 as \"$operator\"."
+exec build/app/shell/tavrel

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/admin/site_settings.h"
 #include "app/admin/site_setup.h"
 #include "dataserver/server/password_input.h"
 
@@ -28,7 +29,8 @@ int usage() {
                "usage: tavrel-admin init DIR --operator NAME [--area NAME]... [--postgresql CONNINFO]\n"
                "                         [--demo | --demo-customers N]\n"
                "       tavrel-admin operator add DIR NAME --areas A,B [--code N]\n"
-               "the operator's password is read from standard input\n"
+               "       tavrel-admin keyword DIR\n"
+               "the operator's password and the keyword are read from standard input\n"
                "\n"
                "init makes the data folder DIR (absent or empty) with the database \"Utenti\",\n"
                "each work area (AREA1 when none is given), the first operator, who may use\n"
@@ -39,7 +41,9 @@ int usage() {
                "data (about fifty customers), --demo-customers N with N generated\n"
                "customers. init also installs the session scripts for the user who runs it.\n"
                "operator add adds an operator who may use the work\n"
-               "areas listed, with the operator code N (by default the next free one).\n");
+               "areas listed, with the operator code N (by default the next free one).\n"
+               "keyword sets the keyword of the bulk billing (12 digits and lower-case\n"
+               "letters), which DIR/tavrel-site.ini keeps as a salted hash.\n");
   return kUsage;
 }
 
@@ -132,6 +136,19 @@ int cmd_operator(const std::vector<std::string>& a) {
   return report(ok, error);
 }
 
+int cmd_keyword(const std::vector<std::string>& a) {
+  if (a.size() != 1) return usage();
+  std::string keyword;
+  if (!dataserver::read_password_line(&keyword)) {
+    std::fprintf(stderr, "tavrel-admin: no keyword on standard input\n");
+    return kFailed;
+  }
+  std::string error;
+  const bool ok = set_bulk_keyword(a[0], keyword, &error);
+  explicit_bzero(keyword.data(), keyword.size());
+  return report(ok, error);
+}
+
 }  // namespace
 
 int run_command(int argc, char** argv) {
@@ -140,6 +157,7 @@ int run_command(int argc, char** argv) {
   const std::vector<std::string> rest(argv + 2, argv + argc);
   if (command == "init") return cmd_init(rest);
   if (command == "operator") return cmd_operator(rest);
+  if (command == "keyword") return cmd_keyword(rest);
   return usage();
 }
 

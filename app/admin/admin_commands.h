@@ -2,7 +2,9 @@
 //   tavrel-admin init DIR --operator NAME [--area NAME]... [--postgresql CONNINFO]
 //                     [--demo | --demo-customers N]
 //   tavrel-admin operator add DIR NAME --areas A,B [--code N]
-// The operator's password comes from standard input, one line.
+//   tavrel-admin keyword DIR
+// The operator's password and the keyword come from standard input, one
+// line.
 #pragma once
 
 namespace tavrel::admin {

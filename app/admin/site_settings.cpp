@@ -2,6 +2,7 @@
 #include "app/admin/site_settings.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+
+#include "dataserver/server/password_hash.h"
 
 namespace tavrel::admin {
 namespace {
@@ -18,21 +21,55 @@ constexpr const char* kAdminUserKey = "AdminUser";
 constexpr const char* kAdminPasswordKey = "AdminPassword";
 constexpr const char* kUpdateCheckUserKey = "UpdateCheckUser";
 constexpr const char* kUpdateCheckPasswordKey = "UpdateCheckPassword";
+constexpr const char* kDatabaseHostKey = "DatabaseHost";
+constexpr const char* kReleaseNotesAddressKey = "ReleaseNotesAddress";
+constexpr const char* kCheckInternetKey = "CheckInternet";
+constexpr const char* kBulkKeywordHashKey = "BulkBillingKeywordHash";
 constexpr std::size_t kPasswordLength = 8;
+constexpr std::size_t kBulkKeywordLength = 12;
 
 std::string path_of(const std::string& dir) { return dir + "/" + kSiteSettingsFile; }
+
+std::string text_of(const SiteSettings& s) {
+  std::string text = std::string(kSection) + "\n";
+  const auto line = [&text](const char* key, const std::string& value) { text += key + ("=" + value) + "\n"; };
+  line(kAdminUserKey, s.admin_user);
+  line(kAdminPasswordKey, s.admin_password);
+  line(kUpdateCheckUserKey, s.update_check_user);
+  line(kUpdateCheckPasswordKey, s.update_check_password);
+  line(kDatabaseHostKey, s.database_host);
+  line(kReleaseNotesAddressKey, s.release_notes_address);
+  line(kCheckInternetKey, s.check_internet ? "1" : "0");
+  line(kBulkKeywordHashKey, s.bulk_keyword_hash);
+  return text;
+}
+
+// A new file at path, mode 0600 from its first byte.
+bool write_new_file(const std::string& path, const std::string& text, std::string* error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return *error = "cannot make " + path + ": " + std::strerror(errno), false;
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+  if (::close(fd) != 0 || !written) {
+    ::unlink(path.c_str());
+    return *error = "cannot write " + path, false;
+  }
+  return true;
+}
 
 }  // namespace
 
 bool write_site_settings(const std::string& dir, const SiteSettings& s, std::string* error) {
-  const std::string path = path_of(dir);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return *error = "cannot make " + path + ": " + std::strerror(errno), false;
-  const std::string text = std::string(kSection) + "\n" + kAdminUserKey + "=" + s.admin_user + "\n" + kAdminPasswordKey +
-                           "=" + s.admin_password + "\n" + kUpdateCheckUserKey + "=" + s.update_check_user + "\n" +
-                           kUpdateCheckPasswordKey + "=" + s.update_check_password + "\n";
-  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  if (::close(fd) != 0 || !written) return *error = "cannot write " + path, false;
+  return write_new_file(path_of(dir), text_of(s), error);
+}
+
+bool replace_site_settings(const std::string& dir, const SiteSettings& s, std::string* error) {
+  const std::string path = path_of(dir), fresh = path + ".new";
+  ::unlink(fresh.c_str());  // left behind by a run that was stopped half way
+  if (!write_new_file(fresh, text_of(s), error)) return false;
+  if (::rename(fresh.c_str(), path.c_str()) != 0) {
+    ::unlink(fresh.c_str());
+    return *error = "cannot replace " + path + ": " + std::strerror(errno), false;
+  }
   return true;
 }
 
@@ -45,7 +82,17 @@ std::optional<SiteSettings> read_site_settings(const std::string& dir, std::stri
     const std::size_t equals = line.find('=');
     if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
   }
-  SiteSettings s{values[kAdminUserKey], values[kAdminPasswordKey], values[kUpdateCheckUserKey], values[kUpdateCheckPasswordKey]};
+  SiteSettings s;
+  s.admin_user = values[kAdminUserKey];
+  s.admin_password = values[kAdminPasswordKey];
+  s.update_check_user = values[kUpdateCheckUserKey];
+  s.update_check_password = values[kUpdateCheckPasswordKey];
+  // A file from before these keys existed takes their defaults.
+  if (auto host = values.find(kDatabaseHostKey); host != values.end() && !host->second.empty())
+    s.database_host = host->second;
+  s.release_notes_address = values[kReleaseNotesAddressKey];
+  s.check_internet = values[kCheckInternetKey] == "1";
+  s.bulk_keyword_hash = values[kBulkKeywordHashKey];
   if (s.admin_user.empty() || s.admin_password.empty()) return *error = path + " names no administrator", std::nullopt;
   return s;
 }
@@ -64,6 +111,23 @@ std::optional<std::string> generate_password() {
       if (b < kUnbiasedLimit && password.size() < kPasswordLength) password += kAlphabet[b % kAlphabetSize];
   }
   return password;
+}
+
+std::string check_bulk_keyword(std::string_view keyword) {
+  if (keyword.size() != kBulkKeywordLength) return "the keyword has 12 characters";
+  for (char c : keyword)
+    if (!(c >= '0' && c <= '9') && !(c >= 'a' && c <= 'z')) return "the keyword has digits and lower-case letters only";
+  return {};
+}
+
+bool set_bulk_keyword(const std::string& dir, std::string_view keyword, std::string* error) {
+  if (std::string why = check_bulk_keyword(keyword); !why.empty()) return *error = why, false;
+  auto settings = read_site_settings(dir, error);
+  if (!settings) return false;
+  auto hash = dataserver::hash_password(keyword);
+  if (!hash) return *error = "the keyword cannot be hashed", false;
+  settings->bulk_keyword_hash = *hash;
+  return replace_site_settings(dir, *settings, error);
 }
 
 }  // namespace tavrel::admin

@@ -1,28 +1,52 @@
 // The site's settings file, kept in the data folder and readable by its
 // owner alone: the accounts that tavrel-admin makes for the site, with
-// their generated passwords. The main program takes its update-check
-// account from here; no password is built into any program.
+// their generated passwords, and what the main program reads of its site:
+// the database host, the update-check account, the address of the release
+// notes, whether it checks the Internet connection, and the bulk-billing
+// keyword, kept as a salted hash. No password or keyword is built into any
+// program.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tavrel::admin {
 
 inline constexpr const char* kSiteSettingsFile = "tavrel-site.ini";
+// No hosts-file line names it, so the engine's in-process dataserver
+// answers over the site's data folder.
+inline constexpr const char* kInProcessHost = "Acqua";
 
 struct SiteSettings {
   std::string admin_user, admin_password;
   std::string update_check_user, update_check_password;
+  std::string database_host = kInProcessHost;
+  // The base address below which the release notes are published.
+  std::string release_notes_address;
+  // Off: the program counts as connected, as on an office network without
+  // Internet.
+  bool check_internet = false;
+  // Empty while no keyword is set.
+  std::string bulk_keyword_hash;
 };
 
 // Writes DIR/tavrel-site.ini, mode 0600 from its first byte; an existing
 // file is refused.
 bool write_site_settings(const std::string& dir, const SiteSettings& settings, std::string* error);
+// Replaces DIR/tavrel-site.ini whole, through a private new file renamed
+// over it, so that a reader finds the old file or the new one.
+bool replace_site_settings(const std::string& dir, const SiteSettings& settings, std::string* error);
 std::optional<SiteSettings> read_site_settings(const std::string& dir, std::string* error);
 
 // Eight letters and digits from the kernel's random source: the longest
 // password a login carries.
 std::optional<std::string> generate_password();
+
+// Why a text cannot be the bulk-billing keyword (12 digits and lower-case
+// letters), or empty when it can.
+std::string check_bulk_keyword(std::string_view keyword);
+// Keeps the keyword's hash in DIR/tavrel-site.ini.
+bool set_bulk_keyword(const std::string& dir, std::string_view keyword, std::string* error);
 
 }  // namespace tavrel::admin

@@ -3,8 +3,10 @@
 
 #include <stdlib.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 
 #include "app/admin/dal_session.h"
@@ -28,6 +30,9 @@ constexpr const char* kUpdateCheckUser = "tavcheck";
 // The group of every database through which the operators get their rights.
 constexpr const char* kOperatorsGroup = "personale";
 constexpr std::size_t kAreaNameMax = 18;
+// Under the data folder: the reports the program writes and the templates
+// of its parametric prints.
+constexpr const char* kProgramFolders[] = {"Report", "Parametriche"};
 
 // Work areas are separated by "-" in an operator's row of "utenti".
 std::string area_list(const std::vector<std::string>& areas) {
@@ -133,6 +138,30 @@ std::string check_area_name(const std::string& name) {
 
 namespace {
 
+// The accounts with their passwords, the in-process host, the Internet
+// check off, and the release notes looked for in the site's own folder.
+SiteSettings new_site_settings(const std::string& dir, const std::string& admin_password,
+                               const std::string& check_password) {
+  SiteSettings settings;
+  settings.admin_user = kAdminUser;
+  settings.admin_password = admin_password;
+  settings.update_check_user = kUpdateCheckUser;
+  settings.update_check_password = check_password;
+  std::error_code ignored;
+  settings.release_notes_address = "file://" + std::filesystem::absolute(dir, ignored).lexically_normal().string();
+  return settings;
+}
+
+// The folders the program writes its reports into and reads its print
+// templates from.
+bool make_program_folders(const std::string& dir, std::string* error) {
+  for (const char* folder : kProgramFolders) {
+    const std::string path = dir + "/" + folder;
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return *error = "cannot make " + path, false;
+  }
+  return true;
+}
+
 // *folder_made tells whether the data folder was made here.
 bool make_site(const NewSite& site, const NewOperator& first, bool* folder_made, std::string* error) {
   if (!check_areas(site.areas, error)) return false;
@@ -149,7 +178,8 @@ bool make_site(const NewSite& site, const NewOperator& first, bool* folder_made,
                                                                   site.postgresql_conninfo, error);
   if (!made) return false;
   *folder_made = true;
-  if (!write_site_settings(site.dir, {kAdminUser, *admin_password, kUpdateCheckUser, *check_password}, error))
+  if (!write_site_settings(site.dir, new_site_settings(site.dir, *admin_password, *check_password), error) ||
+      !make_program_folders(site.dir, error))
     return false;
 
   DalSession s;

@@ -11,7 +11,20 @@
 
 #include "app/shell/shell_context.h"
 
+namespace tavrel::records {
+class DataForm;
+}
+
 namespace tavrel::shell {
+
+inline constexpr const char* kSaveMasterFirst = "Salvare prima la maschera principale";
+inline constexpr const char* kTemplateDialogTitle = "Scelta Modello di Stampa";
+inline constexpr const char* kParametricPrintNotAvailable =
+    "La stampa parametrica non \xE8 ancora disponibile in questa versione del programma.";
+
+// The keys of the toolbar's buttons that show and hide detail grids 0 to 6, in order.
+inline constexpr std::string_view kDetailToggleKeys[] = {"Left", "Center", "Right", "More",
+                                                         "Note", "Interventi", "Misuratori"};
 
 class RecordCommands {
  public:
@@ -24,6 +37,15 @@ class RecordCommands {
   void Salva();
 
  private:
+  // The active child as a data window, unless it is the list copy.
+  records::DataForm* active_data_form() const;
+  // ... and only while the module state lets Ricerca, Salva and Duplica act on it.
+  records::DataForm* form_with_record() const;
+  bool confirm_reserved_series(records::DataForm& periods);
+  void toggle_detail_grid(records::DataForm& form, int grid);
+  void print_from_template();
+  void change_work_area();
+
   ShellContext& context_;
 };
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# demo_query_test.sh DALRUN DATASERVER: makes the data folder that ./run.sh
-# makes on its first run (a DBA user and the demonstration database) in a
-# scratch folder, runs examples/demo_query.dal in-process as ./run.sh does
-# and compares its output with demo_query.out.
+# demo_query_test.sh DALRUN DATASERVER: makes a data folder with a DBA user
+# and the demonstration database of examples/ in a scratch folder, runs
+# examples/demo_query.dal in-process and compares its output with
+# demo_query.out.
 set -uo pipefail
 dalrun=$1
 dataserver=$2

@@ -22,6 +22,9 @@ printf 'anna1\n' | timeout 60 "$admin" operator add D anna --areas AREA1,AREA2 |
 check_user=$(sed -n 's/^UpdateCheckUser=//p' D/tavrel-site.ini)
 check_password=$(sed -n 's/^UpdateCheckPassword=//p' D/tavrel-site.ini)
 [[ -n $check_user && ${#check_password} == 8 ]] || fail "the settings file names no update-check account"
+[[ $(sed -n 's/^DatabaseHost=//p' D/tavrel-site.ini) == Acqua ]] || fail "the database host is not the in-process one"
+[[ $(sed -n 's/^CheckInternet=//p' D/tavrel-site.ini) == 0 ]] || fail "the Internet check is on"
+[[ -d D/Report && -d D/Parametriche ]] || fail "the program's folders are not made"
 
 cat > operators.dal <<'DAL'
 open database Utenti;
@@ -113,6 +116,14 @@ refusals=(
   "an operator code that is no number|2|paolo1|operator add D paolo --areas AREA1 --code x"
   "an operator without work areas|2|paolo1|operator add D paolo"
   "an unknown command|2|-|serve D"
+  "a keyword of eleven characters|1|abc12345678|keyword D"
+  "a keyword of thirteen characters|1|abc1234567890|keyword D"
+  "a keyword with an upper-case letter|1|Abc123456789|keyword D"
+  "a keyword with a blank|1|abc 23456789|keyword D"
+  "an empty keyword|1||keyword D"
+  "no keyword on standard input|1|-|keyword D"
+  "a keyword for a folder that is no site|1|abc123456789|keyword F"
+  "a keyword without a folder|2|abc123456789|keyword"
 )
 mkdir F
 for case in "${refusals[@]}"; do
@@ -128,6 +139,16 @@ for case in "${refusals[@]}"; do
   [[ -e E ]] && { fail "$name: left the folder E"; rm -rf E; }
 done
 [[ -s D/tavrel-site.ini ]] || fail "a refused init took the site's settings away"
+[[ -z $(sed -n 's/^BulkBillingKeywordHash=//p' D/tavrel-site.ini) ]] || fail "a refused keyword was kept"
+
+# The keyword is kept as a salted hash, never in the clear, and the rest of
+# the settings stay.
+printf 'abc123456789\n' | timeout 60 "$admin" keyword D || fail "keyword"
+[[ $(stat -c %a D/tavrel-site.ini) == 600 ]] || fail "the settings file is not the owner's alone after the keyword"
+[[ $(sed -n 's/^BulkBillingKeywordHash=//p' D/tavrel-site.ini) == '$y$'* ]] || fail "no hash of the keyword"
+grep -q abc123456789 D/tavrel-site.ini && fail "the keyword is in the clear"
+[[ $(sed -n 's/^UpdateCheckPassword=//p' D/tavrel-site.ini) == "$check_password" ]] ||
+  fail "setting the keyword lost the update-check account"
 check "tcp: the operators' rows after the refusals" operators.dal operators.out \
   "$dalrun" --host Acqua --user mario --password mario1
 

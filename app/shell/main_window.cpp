@@ -1,0 +1,132 @@
+// The main window's life cycle: saved position, toolbar states, the session
+// panel, the company record and logos, the capacity list, and the end.
+#include "app/shell/main_window.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <string>
+
+#include "app/forms/master_data_form.h"
+#include "app/shell/company_record_reader.h"
+#include "app/shell/main_menu.h"
+#include "app/shell/main_toolbar.h"
+#include "platform/forms/application.h"
+#include "platform/forms/shipped_form.h"
+
+namespace tavrel::shell {
+
+extern const unsigned char kForm_main_window[];
+extern const std::size_t kForm_main_window_size;
+
+namespace {
+
+using brenvox::forms::PictureBox;
+using brenvox::forms::Rect;
+
+// The settings keep a position as the text of a single-precision number.
+std::string single_text(int twips) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, float(twips)).ptr;
+  return std::string(text, end);
+}
+
+// A value that is no number counts as missing.
+int twips_from_text(const std::string& text, int fallback) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  const float value = std::strtof(begin, &end);
+  if (end == begin || *end != '\0') return fallback;
+  return int(value);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(brenvox::forms::Application& app, ShellContext& context, brenvox::corvinde::ClientApi& api)
+    : DefinedForm(app, brenvox::forms::shipped_definition({"main_window.form", kForm_main_window, kForm_main_window_size})),
+      Corvinde1(app, api, results_),
+      tbToolBar(get<brenvox::forms::Toolbar>("tbToolBar")),
+      sbStatusBar(get<brenvox::forms::StatusBar>("sbStatusBar")),
+      List1(get<brenvox::forms::ListBox>("List1")),
+      context_(context),
+      commands_(context) {
+  build_main_toolbar(tbToolBar, imlIcons_);
+  tbToolBar.on_button_click = [this](int number) { commands_.ButtonClick(tbToolBar.button(number).key); };
+  for (const char* capacity : kCapacities) List1.add_item(capacity);
+  List1.on_click = [this] { List1_Click(); };
+  auto& status_area = get<PictureBox>("picStatusBar");
+  status_area.on_resize = [this, &status_area] {
+    const Rect bar = sbStatusBar.bounds();
+    sbStatusBar.move({bar.left, bar.top, status_area.bounds().width, bar.height});
+  };
+  forms::add_master_form_makers(context_.state, *this);
+  build_main_menu(*this, context_, commands_);
+}
+
+void MainWindow::set_button_enabled(int item, bool on) {
+  if (item < 1 || item > tbToolBar.count()) return;
+  tbToolBar.button(item).enabled = on;
+  tbToolBar.refresh();
+}
+
+void MainWindow::set_button_visible(int item, bool on) {
+  if (item < 1 || item > tbToolBar.count()) return;
+  tbToolBar.button(item).visible = on;
+  tbToolBar.refresh();
+}
+
+void MainWindow::set_button_tooltip(int item, std::string text) {
+  if (item < 1 || item > tbToolBar.count()) return;
+  tbToolBar.button(item).tooltip = std::move(text);
+  tbToolBar.refresh();
+}
+
+void MainWindow::set_help_line(std::string text) { sbStatusBar.set_panel(2, std::move(text)); }
+
+void MainWindow::on_load() {
+  brenvox::forms::Settings& settings = *app().services().settings;
+  int position[4];
+  for (int i = 0; i < 4; ++i) {
+    const std::string fallback = std::to_string(kDefaultPosition[i]);
+    position[i] = twips_from_text(settings.get(app().title(), kPositionSection, kPositionKeys[i], fallback),
+                                  kDefaultPosition[i]);
+  }
+  move({position[0], position[1], position[2], position[3]});
+  for (int item = 1; item <= tbToolBar.count(); ++item) {
+    if (disabled_at_load(item)) tbToolBar.button(item).enabled = false;
+  }
+  tbToolBar.refresh();
+}
+
+// Every activation until the customer form is opened shows the session and
+// reads the company record and the logos again.
+void MainWindow::on_activate() {
+  records::ModuleState& state = context_.state;
+  if (!state.CustomerSortString.empty()) return;
+  sbStatusBar.set_panel(1, Corvinde1.User + "  " + Corvinde1.Database);
+  read_company_record(Corvinde1, state.CompanyRecord);
+  write_company_logos(Corvinde1, context_.site);
+  state.RecordMode = records::record_mode::kLoaded;
+  List1.set_list_index(1);
+}
+
+void MainWindow::on_unload(bool&) {
+  if (window_state() != brenvox::forms::WindowState::minimized) {
+    const Rect at = bounds();
+    const int position[4] = {at.left, at.top, at.width, at.height};
+    brenvox::forms::Settings& settings = *app().services().settings;
+    for (int i = 0; i < 4; ++i) {
+      settings.save(app().title(), kPositionSection, kPositionKeys[i], single_text(position[i]));
+    }
+  }
+  Corvinde1.Disconnessione();
+  app().end();
+}
+
+// A new capacity drops the rows of the last search.
+void MainWindow::List1_Click() {
+  const int item = List1.list_index();
+  if (item < 0) return;
+  context_.state.ResultRows.dimension(std::atoi(List1.list(item).c_str()));
+}
+
+}  // namespace tavrel::shell

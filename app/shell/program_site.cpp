@@ -1,0 +1,64 @@
+// Finding the program's site and reading what the program needs of it.
+#include "app/shell/program_site.h"
+
+#include <cstdlib>
+
+#include "app/admin/site_settings.h"
+#include "dataserver/server/password_hash.h"
+
+namespace tavrel::shell {
+namespace {
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// The folder that ./run.sh makes its demonstration site in.
+std::string default_site_folder() {
+  std::string data_home = environment("XDG_DATA_HOME");
+  if (data_home.empty()) data_home = environment("HOME") + "/.local/share";
+  return data_home + "/tavrel/site";
+}
+
+}  // namespace
+
+std::optional<ProgramSite> find_program_site(std::string* error) {
+  std::string folder = environment("BRENVOX_DATA_DIR");
+  if (folder.empty()) folder = default_site_folder();
+  std::string why;
+  const auto settings = admin::read_site_settings(folder, &why);
+  if (!settings) {
+    *error = "no site of the program at " + folder + ": " + why +
+             ".\nMake one with \"tavrel-admin init " + folder +
+             " --operator NAME --demo\" (the operator's password on standard input) or with ./run.sh, "
+             "or point BRENVOX_DATA_DIR at the data folder of a site.";
+    return std::nullopt;
+  }
+  ProgramSite site;
+  site.data_folder = folder;
+  site.database_host = settings->database_host;
+  site.update_check_user = settings->update_check_user;
+  site.update_check_password = settings->update_check_password;
+  site.release_notes_address = settings->release_notes_address;
+  site.check_internet = settings->check_internet;
+  site.bulk_keyword_hash = settings->bulk_keyword_hash;
+  return site;
+}
+
+std::string program_path(const ProgramSite& site, std::string_view windows_path) {
+  std::string path = site.data_folder;
+  std::string_view rest = windows_path;
+  while (!rest.empty() && (rest.front() == '\\' || rest.front() == '/')) rest.remove_prefix(1);
+  path += '/';
+  for (char c : rest) path += c == '\\' ? '/' : c;
+  return path;
+}
+
+bool keyword_matches(const ProgramSite& site, std::string_view typed) {
+  // Without a keyword set, nothing matches.
+  if (site.bulk_keyword_hash.empty() || typed.empty()) return false;
+  return dataserver::password_matches(typed, &site.bulk_keyword_hash);
+}
+
+}  // namespace tavrel::shell

@@ -1,0 +1,47 @@
+// The splash window's picture and its load.
+#include "app/shell/splash.h"
+
+#include <memory>
+
+#include "platform/forms/application.h"
+#include "platform/forms/control.h"
+#include "platform/forms/shipped_form.h"
+
+namespace tavrel::shell {
+
+extern const unsigned char kForm_splash[];
+extern const std::size_t kForm_splash_size;
+
+namespace {
+
+// A drop of water over three waves.
+void draw_picture(brenvox::forms::PictureBox& image) {
+  const int size = image.pixel_width();
+  brenvox::forms::Canvas& canvas = image.canvas();
+  const brenvox::forms::Rgb water{30, 110, 200};
+  canvas.fill_rect({0, 0, size, size}, {230, 240, 250});
+  const int middle = size / 2;
+  for (int y = size / 8; y < size * 5 / 8; ++y) {
+    // The drop widens from its tip to a round belly.
+    const int half = (y - size / 8) * size / 5 / (size / 2);
+    canvas.line(middle - half, y, middle + half, y, water);
+  }
+  for (int wave = 0; wave < 3; ++wave) {
+    const int y = size * 11 / 16 + wave * size / 10;
+    for (int x = 2; x < size - 2; x += 8) {
+      canvas.line(x, y + 2, x + 4, y, water);
+      canvas.line(x + 4, y, x + 8, y + 2, water);
+    }
+  }
+}
+
+}  // namespace
+
+SplashWindow::SplashWindow(brenvox::forms::Application& app)
+    : DefinedForm(app, brenvox::forms::shipped_definition({"splash.form", kForm_splash, kForm_splash_size})) {
+  draw_picture(get<brenvox::forms::PictureBox>("Image1"));
+}
+
+void SplashWindow::on_load() { get<brenvox::forms::Label>("lblProductName").set_caption(app().title()); }
+
+}  // namespace tavrel::shell

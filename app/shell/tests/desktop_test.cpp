@@ -1,0 +1,235 @@
+// The program as a person meets it on a desktop: the real tavrel runs on a
+// private X display over a fresh demonstration site made by tavrel-admin;
+// the operator logs in with the keyboard, opens the streets form through
+// the menu's accelerators, types a street, saves it with F5 and leaves the
+// program; the row is then in the database. A picture of the main window
+// with the form open goes to the build's artifacts. Without a site or a
+// display the program says how to make or run with one and ends.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/os/tests/temp_folder.h"
+#include "tests/desktop/xvfb_session.h"
+
+extern char** environ;
+
+namespace tavrel::shell {
+namespace {
+
+using namespace std::chrono_literals;
+using brenvox::testing::TempFolder;
+using brenvox::testing::XvfbSession;
+
+constexpr const char* kOperator = "mario";
+constexpr const char* kPassword = "mario1";
+constexpr const char* kArea = "AREA1";
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs a program to its end with `input` on its standard input and its
+// output in `output`, with these variables set and those named in `unset`
+// taken away; killed at the limit. Its exit status, or -1.
+int run_to_end(const std::vector<std::string>& args, const std::map<std::string, std::string>& variables,
+               const std::vector<std::string>& unset, const std::string& input, const std::string& output,
+               std::chrono::seconds limit) {
+  const std::string input_file = output + ".input";
+  std::ofstream(input_file) << input;
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry(*e), name = entry.substr(0, entry.find('='));
+    if (!variables.count(name) && std::find(unset.begin(), unset.end(), name) == unset.end()) env_text.push_back(entry);
+  }
+  for (const auto& [name, value] : variables) env_text.push_back(name + "=" + value);
+  std::vector<char*> env, argv;
+  for (auto& e : env_text) env.push_back(e.data());
+  env.push_back(nullptr);
+  std::vector<std::string> arg_copy = args;
+  for (auto& a : arg_copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input_file.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = -1;
+  const bool spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data()) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  if (!spawned) return -1;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class TavrelDesktopTest : public ::testing::Test {
+ protected:
+  // One display for the whole program: the test's Qt stays connected to it.
+  static void SetUpTestSuite() { shared_session = new XvfbSession; }
+  static void TearDownTestSuite() {
+    delete shared_session;
+    shared_session = nullptr;
+  }
+  void SetUp() override {
+    std::filesystem::create_directories(tmp / "tmp");
+    std::filesystem::create_directories(shots);
+    std::ofstream(tmp / "leaks.supp") << brenvox::testing::kDesktopLibraryLeaks;
+  }
+
+  // A private home, settings, engine folder and site for each test.
+  std::map<std::string, std::string> environment() {
+    return {{"HOME", tmp.path()},
+            {"XDG_DATA_HOME", tmp / "data"},
+            {"XDG_CONFIG_HOME", tmp / "config"},
+            {"TMPDIR", tmp / "tmp"},
+            {"BRENVOX_SYSTEM_DIR", tmp / "system"},
+            {"BRENVOX_DATA_DIR", tmp / "site"},
+            {"LSAN_OPTIONS", "suppressions=" + (tmp / "leaks.supp")}};
+  }
+
+  // The demonstration site, made as ./run.sh makes it, with an operator
+  // whose password is current (a new operator's counts as expired under
+  // the demonstration company's rules until the first login changes it).
+  void make_site() {
+    const int status = run_to_end({TAVREL_ADMIN_PROGRAM, "init", tmp / "site", "--operator", kOperator, "--demo"},
+                                  environment(), {}, std::string(kPassword) + "\n", tmp / "init.log", 240s);
+    ASSERT_EQ(status, 0) << read_file(tmp / "init.log");
+    query("open database Utenti;\nupdate utenti set pwultvar = $now() where user == 'mario';\n");
+  }
+
+  // The rows a query finds, through dalrun as the operator.
+  std::string query(const std::string& dal) {
+    const int status = run_to_end({DALRUN_PROGRAM, "--host", "Acqua", "--user", kOperator, "--password-stdin"},
+                                  environment(), {}, std::string(kPassword) + "\n" + dal, tmp / "query.log", 60s);
+    EXPECT_EQ(status, 0) << read_file(tmp / "query.log");
+    return read_file(tmp / "query.log");
+  }
+
+  // Answers the window with that title, other than `besides`, by keys, as a
+  // person would.
+  void answer(const std::string& title, const std::vector<std::string>& keys, const std::string& besides = {}) {
+    std::string window;
+    for (const auto deadline = std::chrono::steady_clock::now() + 20s;
+         window.empty() && std::chrono::steady_clock::now() < deadline;) {
+      std::istringstream found(session.xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}));
+      for (std::string id; std::getline(found, id);)
+        if (!id.empty() && id != besides && std::isdigit(static_cast<unsigned char>(id[0]))) window = id;
+      if (window.empty()) session.serve(200ms);
+    }
+    ASSERT_FALSE(window.empty()) << "no window titled " << title << ": " << read_file(tmp / "tavrel.log");
+    session.xdotool({"windowfocus", "--sync", window});
+    session.keys(keys);
+  }
+
+  static inline XvfbSession* shared_session = nullptr;
+  XvfbSession& session = *shared_session;
+  TempFolder tmp;
+  std::string shots = std::string(TAVREL_ARTIFACT_DIR) + "/screenshots";
+};
+
+TEST_F(TavrelDesktopTest, AnOperatorLogsInAndSavesAStreetWithTheKeyboard) {
+  ASSERT_TRUE(session.ready()) << session.why_not();
+  make_site();
+  const pid_t tavrel = session.start({TAVREL_PROGRAM}, environment(), tmp / "tavrel.log");
+  ASSERT_GT(tavrel, 0);
+
+  // The login: its checks done, the password field has the focus; the user
+  // before it, the work area after it in tab order, Enter for OK.
+  const std::string login = session.wait_for_window("^Controllo Accesso Tavrel$", 30s);
+  ASSERT_FALSE(login.empty()) << read_file(tmp / "tavrel.log");
+  session.xdotool({"windowfocus", "--sync", login});
+  session.serve(500ms);
+  session.keys({"shift+Tab"});
+  session.type(kOperator);
+  session.keys({"Tab"});
+  session.type(kPassword);
+  session.keys({"Tab"});
+  session.type(kArea);
+  session.keys({"Return"});
+
+  const std::string main_window = session.wait_for_window("^Tavrel", 30s);
+  ASSERT_FALSE(main_window.empty()) << read_file(tmp / "tavrel.log");
+  // The display has no window manager to maximize it: the test does.
+  session.xdotool({"windowmove", "--sync", main_window, "0", "0"});
+  session.xdotool({"windowsize", "--sync", main_window, "1024", "740"});
+  session.xdotool({"windowfocus", "--sync", main_window});
+  // Archivi, Strade.
+  session.keys({"alt+a", "s"});
+  session.serve(1s);
+  session.type("13");
+  session.keys({"Tab"});
+  session.type("via delle rose");
+  session.keys({"Tab"});
+  session.type("017151");
+  session.keys({"Tab"});
+  session.serve(500ms);  // the municipality lookup fills the postal code
+  session.type("s");
+  session.keys({"Tab"});
+  const QImage shot = session.screenshot(shots + "/tavrel-main-window-strade.png", main_window);
+  EXPECT_TRUE(brenvox::testing::shows_something(shot)) << "the main window is blank or black";
+
+  // Salva, and the engine's question answered by its default button.
+  session.keys({"F5"});
+  answer("Tavrel", {"Return"}, main_window);
+  session.serve(1s);
+
+  // Archivi, and its last item Esci ("e" also marks Periodi).
+  session.xdotool({"windowfocus", "--sync", main_window});
+  session.keys({"alt+a", "Up", "Return"});
+  EXPECT_EQ(session.wait_for_exit(tavrel, 30s), 0) << read_file(tmp / "tavrel.log");
+
+  EXPECT_EQ(
+      query("open database AREA1;\nselect stdescr, st__cap, stfogna from ana__str where stcodic = 13;\nprintall;\n"),
+      "VIA DELLE ROSE           \n25050\nS\n");
+  // The main window's place is kept for the next start.
+  const std::string settings = read_file(tmp / "config/tavrel/Tavrel.ini");
+  EXPECT_NE(settings.find("MainWidth="), std::string::npos) << settings;
+}
+
+TEST_F(TavrelDesktopTest, WithoutASiteItSaysHowToMakeOne) {
+  ASSERT_TRUE(session.ready()) << session.why_not();
+  std::filesystem::create_directories(tmp / "site");
+  const pid_t tavrel = session.start({TAVREL_PROGRAM}, environment(), tmp / "tavrel.log");
+  ASSERT_GT(tavrel, 0);
+  answer("Tavrel", {"Return"});
+  EXPECT_EQ(session.wait_for_exit(tavrel, 30s), 1);
+  const std::string said = read_file(tmp / "tavrel.log");
+  EXPECT_NE(said.find("tavrel-admin init " + (tmp / "site")), std::string::npos) << said;
+  EXPECT_NE(said.find("./run.sh"), std::string::npos) << said;
+}
+
+TEST_F(TavrelDesktopTest, WithoutADisplayItSaysHowToRunWithOne) {
+  const int status =
+      run_to_end({TAVREL_PROGRAM}, environment(), {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, "",
+                 tmp / "headless.log", 30s);
+  EXPECT_EQ(status, 2);
+  const std::string said = read_file(tmp / "headless.log");
+  EXPECT_NE(said.find("no desktop"), std::string::npos) << said;
+  EXPECT_NE(said.find("xvfb-run"), std::string::npos) << said;
+}
+
+}  // namespace
+}  // namespace tavrel::shell

@@ -1,0 +1,184 @@
+// The program's site: where it is looked for, what its settings file gives
+// the program (with the defaults of a file that lacks a key), the Windows
+// paths of the program folder under the data folder, and the bulk-billing
+// keyword kept hashed and matched exactly.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "app/admin/site_settings.h"
+#include "app/shell/program_site.h"
+#include "platform/os/tests/temp_folder.h"
+
+namespace tavrel::shell {
+namespace {
+
+using brenvox::testing::TempFolder;
+
+// Sets or clears an environment variable for one test and puts it back.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) setenv(name, value->c_str(), 1);
+    else unsetenv(name);
+  }
+  ~ScopedVariable() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+admin::SiteSettings account_settings() {
+  admin::SiteSettings settings;
+  settings.admin_user = "tavadmin";
+  settings.admin_password = "Adm1nPwd";
+  settings.update_check_user = "tavcheck";
+  settings.update_check_password = "Chk1Pwd2";
+  return settings;
+}
+
+void make_site(const std::string& folder, const admin::SiteSettings& settings = account_settings()) {
+  std::filesystem::create_directories(folder);
+  std::string error;
+  ASSERT_TRUE(admin::write_site_settings(folder, settings, &error)) << error;
+}
+
+TEST(ProgramSiteTest, TheDataFolderVariableElseTheDefaultFolderNamesTheSite) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> data_dir, data_home;
+    std::string expected;  // below the test's folder, which is also HOME
+  };
+  const Case cases[] = {
+      {"the variable", "sites/one", "xdg", "sites/one"},
+      {"the variable, no XDG_DATA_HOME", "sites/two", std::nullopt, "sites/two"},
+      {"an empty variable counts as none", "", "xdg", "xdg/tavrel/site"},
+      {"XDG_DATA_HOME", std::nullopt, "xdg", "xdg/tavrel/site"},
+      {"an empty XDG_DATA_HOME counts as none", std::nullopt, "", ".local/share/tavrel/site"},
+      {"neither: below HOME", std::nullopt, std::nullopt, ".local/share/tavrel/site"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder root;
+    const auto under = [&root](const std::optional<std::string>& p) -> std::optional<std::string> {
+      if (!p || p->empty()) return p;
+      return root / *p;
+    };
+    ScopedVariable home("HOME", root.path());
+    ScopedVariable data_dir("BRENVOX_DATA_DIR", under(c.data_dir));
+    ScopedVariable data_home("XDG_DATA_HOME", under(c.data_home));
+    std::string error;
+    EXPECT_FALSE(find_program_site(&error));
+    // The message says where the site was looked for and how to make one.
+    EXPECT_NE(error.find(root / c.expected), std::string::npos) << error;
+    EXPECT_NE(error.find("tavrel-admin init"), std::string::npos) << error;
+    EXPECT_NE(error.find("./run.sh"), std::string::npos) << error;
+
+    make_site(root / c.expected);
+    const auto site = find_program_site(&error);
+    ASSERT_TRUE(site) << error;
+    EXPECT_EQ(site->data_folder, root / c.expected);
+  }
+}
+
+TEST(ProgramSiteTest, GivesTheSettingsAndTheirDefaults) {
+  TempFolder root;
+  ScopedVariable data_dir("BRENVOX_DATA_DIR", root.path());
+  // A file that tavrel-admin wrote before the program's keys: the in-process
+  // host, no Internet check, no keyword.
+  std::ofstream(root / admin::kSiteSettingsFile) << "[Site]\nAdminUser=tavadmin\nAdminPassword=Adm1nPwd\n"
+                                                    "UpdateCheckUser=tavcheck\nUpdateCheckPassword=Chk1Pwd2\n";
+  std::string error;
+  auto site = find_program_site(&error);
+  ASSERT_TRUE(site) << error;
+  EXPECT_EQ(site->database_host, "Acqua");
+  EXPECT_EQ(site->update_check_user, "tavcheck");
+  EXPECT_EQ(site->update_check_password, "Chk1Pwd2");
+  EXPECT_EQ(site->release_notes_address, "");
+  EXPECT_FALSE(site->check_internet);
+  EXPECT_EQ(site->bulk_keyword_hash, "");
+
+  admin::SiteSettings settings = account_settings();
+  settings.database_host = "Sede";
+  settings.release_notes_address = "https://intranet.example/tavrel";
+  settings.check_internet = true;
+  ASSERT_TRUE(admin::replace_site_settings(root.path(), settings, &error)) << error;
+  EXPECT_EQ(std::filesystem::status(root / admin::kSiteSettingsFile).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  site = find_program_site(&error);
+  ASSERT_TRUE(site) << error;
+  EXPECT_EQ(site->database_host, "Sede");
+  EXPECT_EQ(site->release_notes_address, "https://intranet.example/tavrel");
+  EXPECT_TRUE(site->check_internet);
+
+  // A file without the administrator is no site's.
+  std::filesystem::remove(root / admin::kSiteSettingsFile);
+  std::ofstream(root / admin::kSiteSettingsFile) << "[Site]\nDatabaseHost=Sede\n";
+  EXPECT_FALSE(find_program_site(&error));
+}
+
+TEST(ProgramSiteTest, ProgramFolderPathsAreUnderTheDataFolder) {
+  ProgramSite site;
+  site.data_folder = "/srv/tavrel/site";
+  const std::pair<const char*, const char*> cases[] = {
+      {"\\Report\\logo.jpg", "/srv/tavrel/site/Report/logo.jpg"},
+      {"\\Report\\", "/srv/tavrel/site/Report/"},
+      {"\\Parametriche", "/srv/tavrel/site/Parametriche"},
+      {"Help\\Tavrel.chm", "/srv/tavrel/site/Help/Tavrel.chm"},
+      {"/Report/Par7.txt", "/srv/tavrel/site/Report/Par7.txt"},
+      {"", "/srv/tavrel/site/"},
+  };
+  for (const auto& [windows_path, expected] : cases)
+    EXPECT_EQ(program_path(site, windows_path), expected) << windows_path;
+}
+
+TEST(ProgramSiteTest, TheKeywordIsKeptHashedAndMatchedExactly) {
+  TempFolder root;
+  ScopedVariable data_dir("BRENVOX_DATA_DIR", root.path());
+  make_site(root.path());
+  std::string error;
+  auto site = find_program_site(&error);
+  ASSERT_TRUE(site) << error;
+  EXPECT_FALSE(keyword_matches(*site, "")) << "no keyword set: every text is refused";
+  EXPECT_FALSE(keyword_matches(*site, "abc123def456"));
+
+  ASSERT_TRUE(admin::set_bulk_keyword(root.path(), "abc123def456", &error)) << error;
+  std::ifstream in(root / admin::kSiteSettingsFile);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find("abc123def456"), std::string::npos) << "the keyword is kept in the clear";
+  site = find_program_site(&error);
+  ASSERT_TRUE(site) << error;
+  EXPECT_EQ(site->update_check_password, "Chk1Pwd2") << "the other settings stay";
+
+  const std::pair<const char*, bool> typed[] = {
+      {"abc123def456", true},   {"ABC123DEF456", false}, {"Abc123def456", false}, {"", false},
+      {"abc123def45", false},   {"abc123def4567", false}, {" abc123def456", false}, {"abc123def456 ", false},
+  };
+  for (const auto& [text, matches] : typed) EXPECT_EQ(keyword_matches(*site, text), matches) << '"' << text << '"';
+}
+
+TEST(ProgramSiteTest, OnlyTwelveDigitsAndLowerCaseLettersCanBeTheKeyword) {
+  TempFolder root;
+  make_site(root.path());
+  const char* refused[] = {"", "abc123def45", "abc123def4567", "ABC123DEF456", "abc123def45!", "abc 23def456",
+                           "àbc123def456"};
+  std::string error;
+  for (const char* keyword : refused) {
+    EXPECT_NE(admin::check_bulk_keyword(keyword), "") << keyword;
+    EXPECT_FALSE(admin::set_bulk_keyword(root.path(), keyword, &error)) << keyword;
+  }
+  EXPECT_EQ(admin::read_site_settings(root.path(), &error)->bulk_keyword_hash, "");
+  EXPECT_EQ(admin::check_bulk_keyword("0123456789az"), "");
+}
+
+}  // namespace
+}  // namespace tavrel::shell
