@@ -18,13 +18,19 @@ namespace {
 
 const brenvox::forms::FormDefinition& login_definition() {
   static const auto definition = brenvox::forms::FormDefinition::parse(R"(form frmLogin top_level
+bounds 0 0 4000 2400
 control text_box txtUserName
+  bounds 120 120 2000 285
 control text_box txtPassword
+  bounds 120 480 2000 285
 control text_box txtArea
+  bounds 120 840 2000 285
 control command_button cmdOK
   default yes
+  bounds 120 1320 1000 375
 control command_button cmdCancel
   cancel yes
+  bounds 1320 1320 1000 375
 )",
                                                                         "login.form",
                                                                         brenvox::forms::standard_control_kinds());

@@ -117,6 +117,9 @@ FormWindow::~FormWindow() {
     sub_window_->mdiArea()->removeSubWindow(sub_window_);
     sub_window_->deleteLater();
   } else {
+    // The form may be freed before the deferred delete: a hidden window
+    // paints nothing meanwhile.
+    top_->hide();
     top_->deleteLater();
   }
   views_.clear();
@@ -175,7 +178,7 @@ void FormWindow::sync_state() {
     top_->setGeometry(to_pixels(form_.bounds()));
   }
   if (form_.visible() && form_.loaded()) {
-    if (maximized && form_.kind() == FormKind::mdi_child) {
+    if (maximized && form_.kind() != FormKind::top_level) {
       top_->showMaximized();
     } else {
       top_->show();
