@@ -2,7 +2,8 @@
 // on the real engine and a demonstration site: the login is answered with
 // real clicks, the main window shows its toolbar with the capacity list and
 // its status bar around the children, the streets form switches the
-// toolbar's buttons, and a screenshot goes to the build's artifacts.
+// toolbar's buttons, a screenshot goes to the build's artifacts, and the
+// place a person leaves the window in is saved at exit.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -75,7 +76,8 @@ class QtMainWindowTest : public forms::QtFormsTest {
   Shell shell{context, api};
 };
 
-TEST_F(QtMainWindowTest, MainShowsTheWindowWhoseToolbarFollowsTheStreetsForm) {
+TEST_F(QtMainWindowTest, MainShowsTheWindowWhoseToolbarFollowsTheStreetsFormAndSavesItsPlace) {
+  doubles.settings.save(app.title(), "Settings", "MainLeft", "1500");
   answer_login();
   shell.Main();
   backend.after_input();
@@ -114,6 +116,20 @@ TEST_F(QtMainWindowTest, MainShowsTheWindowWhoseToolbarFollowsTheStreetsForm) {
   const std::string folder = std::string(TAVREL_ARTIFACT_DIR) + "/screenshots";
   std::filesystem::create_directories(folder);
   EXPECT_TRUE(shot.save(QString::fromStdString(folder + "/tavrel-main-window.png"), "PNG"));
+
+  // A person restores the window and moves it; the exit saves that place.
+  frame->showNormal();
+  QTest::qWait(50);
+  EXPECT_EQ(window->window_state(), forms::WindowState::normal);
+  EXPECT_EQ(frame->geometry(), QRect(100, 66, 433, 433)) << "the saved place under the maximized window";
+  frame->setGeometry(30, 40, 500, 400);
+  QTest::qWait(50);
+  app.unload(*window);
+  const auto setting = [this](const char* key) { return doubles.settings.get(app.title(), "Settings", key); };
+  EXPECT_EQ(setting("MainLeft"), "450");
+  EXPECT_EQ(setting("MainTop"), "600");
+  EXPECT_EQ(setting("MainWidth"), "7500");
+  EXPECT_EQ(setting("MainHeight"), "6000");
 }
 
 }  // namespace
