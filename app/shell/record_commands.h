@@ -2,16 +2,26 @@
 // click comes here by the button's key: the record commands (New, Ricerca,
 // Salva, Duplica) and the detail toggles act on the active data window
 // through the record-form engine, Print and Cut call the active window's
-// own SubPrint and SubCut, Param prints the active window from a chosen
-// template, and Scelta changes the work area. The menu's New, Ricerca and
-// Salva (F3, F4, F5) run the same commands.
+// own SubPrint and SubCut, Param asks for the template of a parametric
+// print (which this version does not print yet), and Scelta changes the
+// work area. The menu's New, Ricerca and Salva (F3, F4, F5) run the same
+// commands.
 #pragma once
 
 #include <string_view>
 
 #include "app/shell/shell_context.h"
 
+namespace tavrel::records {
+class DataForm;
+}
+
 namespace tavrel::shell {
+
+inline constexpr const char* kSaveMasterFirst = "Salvare prima la maschera principale";
+inline constexpr const char* kTemplateDialogTitle = "Scelta Modello di Stampa";
+inline constexpr const char* kParametricPrintNotAvailable =
+    "La stampa parametrica non \xE8 ancora disponibile in questa versione del programma.";
 
 class RecordCommands {
  public:
@@ -24,6 +34,16 @@ class RecordCommands {
   void Salva();
 
  private:
+  // The active child as a data window, unless it is the list copy.
+  records::DataForm* active_data_form() const;
+  // ... and only where Ricerca and Salva act: not on the account statement,
+  // and with RecordMode at least 1 and GridCount at least 0.
+  records::DataForm* form_with_record() const;
+  bool confirm_reserved_series(records::DataForm& periods);
+  void toggle_detail_grid(records::DataForm& form, int grid);
+  void print_from_template();
+  void change_work_area();
+
   ShellContext& context_;
 };
 

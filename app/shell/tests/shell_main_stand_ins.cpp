@@ -1,13 +1,10 @@
-// Stand-ins for the parts of the shell that the main window and Main call
-// but that are built beside them (the login window, the record commands,
-// the menu), so that these tests link on their own. The
-// login logs the typed operator into the typed work area and nothing more.
+// A stand-in for the login window, which is built beside Main, so that
+// these tests link on their own: it logs the typed operator into the typed
+// work area and nothing more.
 // Removed once the real parts are in the library.
 #include <string>
 
 #include "app/shell/login_window.h"
-#include "app/shell/main_menu.h"
-#include "app/shell/record_commands.h"
 #include "controls/querycontrol/query_control.h"
 #include "platform/forms/application.h"
 #include "platform/forms/text_box.h"
@@ -59,13 +56,5 @@ LoginWindow::LoginWindow(brenvox::forms::Application& app, ShellContext& context
 void LoginWindow::on_load() {}
 void LoginWindow::on_activate() {}
 void LoginWindow::on_query_unload(bool&, brenvox::forms::UnloadReason) {}
-
-RecordCommands::RecordCommands(ShellContext& context) : context_(context) {}
-void RecordCommands::ButtonClick(std::string_view) {}
-void RecordCommands::New() {}
-void RecordCommands::Ricerca() {}
-void RecordCommands::Salva() {}
-
-void build_main_menu(brenvox::forms::Form&, ShellContext&, RecordCommands&) {}
 
 }  // namespace tavrel::shell

@@ -1,0 +1,35 @@
+// How the main menu opens windows: a new instance of a data window handed
+// to OpenForm, a job of the request mask, the keyword-guarded bulk job and
+// the file acquisition form. Every click makes one more window; the windows
+// come from the makers in the module state, so a window that no maker knows
+// yet says so in a message box and opens nothing, leaving the hand-over
+// values (RequestCode, ServerMode, MeterFormContext) as they were.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/shell/shell_context.h"
+
+namespace tavrel::shell {
+
+inline constexpr const char* kWindowNotAvailable =
+    "Questa finestra non \xE8 ancora disponibile in questa versione del programma.";
+inline constexpr const char* kKeywordPrompt = "Elaborazione massiva bollette: Immettere Parola Chiave";
+inline constexpr const char* kWrongKeyword = "Parola chiave errata: rivolgersi all'amministratore del sistema ";
+
+// Opens a new instance of the data window `name` through OpenForm.
+void open_data_window(ShellContext& context, std::string_view name, bool clear);
+// Lays out a job of the request mask: queued for the server, or run at once.
+void start_request_job(ShellContext& context, int job, bool queued);
+// Asks for the bulk-billing keyword; only the right one starts the job, queued.
+void start_keyword_job(ShellContext& context, int job);
+// Shows the file acquisition form as an ordinary child; it reads its mode
+// from RequestCode.
+void start_file_acquisition(ShellContext& context, int mode);
+
+// The windows of the main menu that no maker in `state` makes, in menu order.
+std::vector<std::string> windows_not_available(const records::ModuleState& state);
+
+}  // namespace tavrel::shell
