@@ -9,8 +9,17 @@
 // module state. Cancel ends the program.
 #pragma once
 
+#include <string>
+
+#include "app/shell/login_rules.h"
 #include "app/shell/shell_context.h"
 #include "platform/forms/form_definition.h"
+
+namespace brenvox::forms {
+class CommandButton;
+class PictureBox;
+class TextBox;
+}  // namespace brenvox::forms
 
 namespace tavrel::shell {
 
@@ -27,7 +36,39 @@ class LoginWindow : public brenvox::forms::DefinedForm {
   void on_query_unload(bool& cancel, brenvox::forms::UnloadReason reason) override;
 
  private:
+  struct UserRow;
+  // How a login attempt ended: admitted, refused in silence (the password
+  // is selected for retyping), or refused with a message.
+  enum class Outcome { admitted, refused, told };
+
+  // The update check of a program start; false when it ended the program.
+  bool check_for_update();
+  void cmdOK_Click();
+  void cmdCancel_Click();
+  // Logs in with what was typed.
+  Outcome log_in();
+  // What the password rules and the user's row allow.
+  Outcome admission(const PasswordRules& rules, const UserRow& row);
+  void change_password(const std::string& area_list);
+  // A refusal with a message: the session this attempt opened is closed.
+  Outcome refuse(const std::string& text);
+  // Closes the session when one is open, outside a change of work area.
+  void close_own_session();
+  // Sends a statement and starts it, unchecked.
+  void submit(const std::string& statement);
+  PasswordRules read_password_rules();
+  bool relogin() const;
+
   ShellContext& context_;
+  brenvox::forms::TextBox& txtUserName;
+  brenvox::forms::TextBox& txtPassword;
+  brenvox::forms::TextBox& txtArea;
+  brenvox::forms::TextBox& TxtEmail;
+  brenvox::forms::TextBox& NPassWord;
+  brenvox::forms::TextBox& CPassWord;
+  brenvox::forms::CommandButton& cmdOK;
+  brenvox::forms::CommandButton& cmdCancel;
+  brenvox::forms::PictureBox& Picture3;
 };
 
 }  // namespace tavrel::shell

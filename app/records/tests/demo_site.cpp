@@ -9,7 +9,7 @@
 
 namespace tavrel::records::testing {
 
-DemoSite::DemoSite(std::optional<admin::DemoData> demo) {
+DemoSite::DemoSite(std::optional<admin::DemoData> demo, const std::vector<std::string>& areas) {
   char pattern[] = "/tmp/tavrel-site-XXXXXX";
   if (mkdtemp(pattern) == nullptr) throw std::runtime_error("no temporary folder");
   root_ = pattern;
@@ -17,8 +17,8 @@ DemoSite::DemoSite(std::optional<admin::DemoData> demo) {
   std::filesystem::current_path(root_);
   setenv("BRENVOX_SYSTEM_DIR", (root_ / "system").c_str(), 1);
   admin::NewSite site;
-  site.dir = (root_ / "site").string();
-  site.areas = {kArea};
+  site.dir = data_folder();
+  site.areas = areas;
   site.demo = demo;
   admin::NewOperator first;
   first.name = kOperator;

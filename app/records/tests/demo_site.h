@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/admin/site_setup.h"
 
@@ -26,8 +27,9 @@ class DemoSite {
   static constexpr const char* kPassword = "mario1";
   static constexpr const char* kHost = "Acqua";  // no hosts line: the in-process dataserver
 
-  // Throws std::runtime_error when the site cannot be made.
-  explicit DemoSite(std::optional<admin::DemoData> demo);
+  // Throws std::runtime_error when the site cannot be made. The operator
+  // may use every work area.
+  explicit DemoSite(std::optional<admin::DemoData> demo, const std::vector<std::string>& areas = {kArea});
   ~DemoSite();
   DemoSite(const DemoSite&) = delete;
   DemoSite& operator=(const DemoSite&) = delete;
@@ -36,6 +38,8 @@ class DemoSite {
   static void log_in(brenvox::corvinde::QueryControl& control);
   // --demo's data: the hand-made customers and their extras.
   static admin::DemoData demo_data() { return {50, true}; }
+  // The site's data folder, where its settings file is.
+  std::string data_folder() const { return (root_ / "site").string(); }
 
  private:
   std::filesystem::path root_;

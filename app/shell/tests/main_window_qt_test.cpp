@@ -32,13 +32,6 @@ namespace {
 namespace forms = brenvox::forms;
 using records::testing::DemoSite;
 
-ProgramSite demo_program_site() {
-  ProgramSite site;
-  site.data_folder = (std::filesystem::current_path() / "site").string();
-  site.database_host = DemoSite::kHost;
-  return site;
-}
-
 class QtMainWindowTest : public forms::QtFormsTest {
  protected:
   void SetUp() override { brenvox::fendrix::add_input_field_view(backend.views()); }
@@ -46,11 +39,13 @@ class QtMainWindowTest : public forms::QtFormsTest {
     if (MainWindow* window = shell.main_window(); window && window->loaded()) app.unload(*window);
     EXPECT_EQ(doubles.boxes.pending(), 0u) << "expected message boxes not shown";
   }
-  // Answers the login window once its modal loop runs and it is on the screen.
+  // Answers the login window once it is on the screen and its activation
+  // has made its checks (its cover picture is gone).
   void answer_login() {
     QTimer::singleShot(10, [this] {
       forms::Form* login = app.find_form("frmLogin");
-      if (!login || app.modal_stack().empty() || !widget(login->get<forms::CommandButton>("cmdOK"))->isVisible()) {
+      if (!login || app.modal_stack().empty() || !widget(login->get<forms::CommandButton>("cmdOK"))->isVisible() ||
+          login->get<forms::PictureBox>("Picture3").visible()) {
         return answer_login();
       }
       login->get<forms::TextBox>("txtUserName").set_text(DemoSite::kOperator);
@@ -72,7 +67,7 @@ class QtMainWindowTest : public forms::QtFormsTest {
   DemoSite site{DemoSite::demo_data()};
   records::ModuleState state;
   brenvox::corvinde::EngineClientApi api;
-  ShellContext context = testing::test_context(app, state, demo_program_site());
+  ShellContext context = testing::test_context(app, state, testing::demo_program_site(site));
   Shell shell{context, api};
 };
 
