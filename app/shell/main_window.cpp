@@ -62,22 +62,22 @@ MainWindow::MainWindow(brenvox::forms::Application& app, ShellContext& context, 
   build_main_menu(*this, context_, commands_);
 }
 
-void MainWindow::set_button_enabled(int item, bool on) {
+void MainWindow::change_button(int item, const std::function<void(brenvox::forms::ToolButton&)>& change) {
   if (item < 1 || item > tbToolBar.count()) return;
-  tbToolBar.button(item).enabled = on;
+  change(tbToolBar.button(item));
   tbToolBar.refresh();
+}
+
+void MainWindow::set_button_enabled(int item, bool on) {
+  change_button(item, [on](brenvox::forms::ToolButton& button) { button.enabled = on; });
 }
 
 void MainWindow::set_button_visible(int item, bool on) {
-  if (item < 1 || item > tbToolBar.count()) return;
-  tbToolBar.button(item).visible = on;
-  tbToolBar.refresh();
+  change_button(item, [on](brenvox::forms::ToolButton& button) { button.visible = on; });
 }
 
 void MainWindow::set_button_tooltip(int item, std::string text) {
-  if (item < 1 || item > tbToolBar.count()) return;
-  tbToolBar.button(item).tooltip = std::move(text);
-  tbToolBar.refresh();
+  change_button(item, [&text](brenvox::forms::ToolButton& button) { button.tooltip = std::move(text); });
 }
 
 void MainWindow::set_help_line(std::string text) { sbStatusBar.set_panel(2, std::move(text)); }

@@ -10,6 +10,9 @@
 // toolbar through MainWindowBars.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "app/forms/main_window_bars.h"
 #include "app/shell/record_commands.h"
 #include "app/shell/shell_context.h"
@@ -43,7 +46,6 @@ class MainWindow : public brenvox::forms::DefinedForm, public forms::MainWindowB
   brenvox::forms::Toolbar& tbToolBar;
   brenvox::forms::StatusBar& sbStatusBar;
   brenvox::forms::ListBox& List1;
-  RecordCommands& commands() { return commands_; }
 
   // MainWindowBars: the toolbar's items by number and the help panel.
   void set_button_enabled(int item, bool on) override;
@@ -58,6 +60,8 @@ class MainWindow : public brenvox::forms::DefinedForm, public forms::MainWindowB
 
  private:
   void List1_Click();
+  // Changes one toolbar item; numbers outside the bar change nothing.
+  void change_button(int item, const std::function<void(brenvox::forms::ToolButton&)>& change);
 
   ShellContext& context_;
   brenvox::forms::ImageList imlIcons_;

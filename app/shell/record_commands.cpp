@@ -45,6 +45,9 @@ const ReservedSeries kReservedSeries[] = {
 
 constexpr int kCancelButton = 1;  // of OK and Cancel
 
+// The keys of the buttons that show and hide detail grids 0 to 6, in order.
+constexpr std::string_view kDetailToggleKeys[] = {"Left", "Center", "Right", "More", "Note", "Interventi", "Misuratori"};
+
 }  // namespace
 
 RecordCommands::RecordCommands(ShellContext& context) : context_(context) {}

@@ -2,9 +2,10 @@
 // click comes here by the button's key: the record commands (New, Ricerca,
 // Salva, Duplica) and the detail toggles act on the active data window
 // through the record-form engine, Print and Cut call the active window's
-// own SubPrint and SubCut, Param prints the active window from a chosen
-// template, and Scelta changes the work area. The menu's New, Ricerca and
-// Salva (F3, F4, F5) run the same commands.
+// own SubPrint and SubCut, Param asks for the template of a parametric
+// print (which this version does not print yet), and Scelta changes the
+// work area. The menu's New, Ricerca and Salva (F3, F4, F5) run the same
+// commands.
 #pragma once
 
 #include <string_view>
@@ -22,10 +23,6 @@ inline constexpr const char* kTemplateDialogTitle = "Scelta Modello di Stampa";
 inline constexpr const char* kParametricPrintNotAvailable =
     "La stampa parametrica non \xE8 ancora disponibile in questa versione del programma.";
 
-// The keys of the toolbar's buttons that show and hide detail grids 0 to 6, in order.
-inline constexpr std::string_view kDetailToggleKeys[] = {"Left", "Center", "Right", "More",
-                                                         "Note", "Interventi", "Misuratori"};
-
 class RecordCommands {
  public:
   explicit RecordCommands(ShellContext& context);
@@ -39,7 +36,8 @@ class RecordCommands {
  private:
   // The active child as a data window, unless it is the list copy.
   records::DataForm* active_data_form() const;
-  // ... and only while the module state lets Ricerca, Salva and Duplica act on it.
+  // ... and only where Ricerca and Salva act: not on the account statement,
+  // and with RecordMode at least 1 and GridCount at least 0.
   records::DataForm* form_with_record() const;
   bool confirm_reserved_series(records::DataForm& periods);
   void toggle_detail_grid(records::DataForm& form, int grid);

@@ -1,6 +1,7 @@
 // The splash window's picture and its load.
 #include "app/shell/splash.h"
 
+#include <cmath>
 #include <memory>
 
 #include "platform/forms/application.h"
@@ -20,10 +21,17 @@ void draw_picture(brenvox::forms::PictureBox& image) {
   brenvox::forms::Canvas& canvas = image.canvas();
   const brenvox::forms::Rgb water{30, 110, 200};
   canvas.fill_rect({0, 0, size, size}, {230, 240, 250});
+  // A cone from the tip down to a round belly.
   const int middle = size / 2;
-  for (int y = size / 8; y < size * 5 / 8; ++y) {
-    // The drop widens from its tip to a round belly.
-    const int half = (y - size / 8) * size / 5 / (size / 2);
+  const int radius = size / 5;
+  const int belly = size * 9 / 20;
+  for (int y = size / 10; y <= belly + radius; ++y) {
+    int half = 0;
+    if (y < belly) {
+      half = (y - size / 10) * radius / (belly - size / 10);
+    } else {
+      half = int(std::sqrt(double(radius * radius - (y - belly) * (y - belly))));
+    }
     canvas.line(middle - half, y, middle + half, y, water);
   }
   for (int wave = 0; wave < 3; ++wave) {

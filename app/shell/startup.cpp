@@ -1,6 +1,7 @@
 // Main, step by step.
 #include "app/shell/startup.h"
 
+#include "app/shell/help_commands.h"
 #include "app/shell/login_window.h"
 #include "app/shell/splash.h"
 #include "platform/forms/application.h"
@@ -42,7 +43,7 @@ void Shell::Main() {
   records::ModuleState& state = context_.state;
   const bool program_start = !state.ReloginFlag;
   reset_shared_state();
-  context_.help_file = program_path(context_.site, "\\Help\\index.html");
+  context_.help_file = program_path(context_.site, kHelpIndex);
   if (program_start) {
     main_window_ = app.create<MainWindow>(context_, api_);
     app.load(*main_window_);

@@ -2,6 +2,7 @@
 #include "app/shell/window_opening.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "app/records/data_form.h"

@@ -11,7 +11,6 @@
 #include <memory>
 #include <string>
 
-#include "app/admin/site_settings.h"
 #include "app/records/data_form.h"
 #include "app/records/module_state.h"
 #include "app/records/open_form.h"
@@ -29,17 +28,6 @@ namespace {
 
 namespace forms = brenvox::forms;
 using records::testing::DemoSite;
-
-ProgramSite demo_program_site() {
-  ProgramSite site;
-  site.data_folder = (std::filesystem::current_path() / "site").string();
-  site.database_host = DemoSite::kHost;
-  if (auto settings = admin::read_site_settings(site.data_folder, nullptr)) {
-    site.update_check_user = settings->update_check_user;
-    site.update_check_password = settings->update_check_password;
-  }
-  return site;
-}
 
 std::string file_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -59,7 +47,7 @@ class ShellTest : public ::testing::Test {
       ++logins;
       login.get<forms::TextBox>("txtUserName").set_text(DemoSite::kOperator);
       login.get<forms::TextBox>("txtPassword").set_text(DemoSite::kPassword);
-      login.get<forms::TextBox>("txtArea").set_text(DemoSite::kArea);
+      login.get<forms::TextBox>("txtArea").set_text(area);
       driver.click(login.get<forms::CommandButton>("cmdOK"));
     });
     DemoSite::log_in(checker);
@@ -88,16 +76,17 @@ class ShellTest : public ::testing::Test {
     return count;
   }
 
-  DemoSite site{DemoSite::demo_data()};  // first: the process works in its folder
+  DemoSite site{DemoSite::demo_data(), {"AREA1", "AREA2"}};  // first: the process works in its folder
   records::ModuleState state;
   forms::HeadlessDriver driver{forms::local_time(2026, 12, 16, 10, 0, 0), "/nonexistent"};
   forms::Application app{driver.services(), "Tavrel"};
   brenvox::corvinde::EngineClientApi api;
   brenvox::corvinde::QueryResults checker_results;
   brenvox::corvinde::QueryControl checker{app, api, checker_results};
-  ShellContext context = testing::test_context(app, state, demo_program_site());
+  ShellContext context = testing::test_context(app, state, testing::demo_program_site(site));
   Shell shell{context, api};
   int logins = 0;
+  std::string area = DemoSite::kArea;  // the work area the login is given
 };
 
 TEST_F(ShellTest, StartLogsInThenShowsTheMainWindowWithTheCompanyRecordAndLogo) {
@@ -143,17 +132,21 @@ TEST_F(ShellTest, StartLogsInThenShowsTheMainWindowWithTheCompanyRecordAndLogo) 
   EXPECT_EQ(file_bytes(std::filesystem::path(context.site.data_folder) / "Report" / "logo.jpg"), logo);
 }
 
-TEST_F(ShellTest, ChangeOfWorkAreaLogsInAgainInTheSameMainWindowAndRereadsTheCompany) {
+TEST_F(ShellTest, ChangeOfWorkAreaLogsInAgainInTheSameMainWindowAndReadsTheNewCompany) {
+  run("close database AREA1;");
+  run("open database AREA2;");
+  run("update ana__azi set AziRs = 'ACQUE DEL LAGO S.R.L.';");
   shell.Main();
   app.run_until_idle();
   MainWindow* window = shell.main_window();
   ASSERT_NE(window, nullptr);
   state.CustomerSortString = "ana__ute.utragso";  // the customer form was opened
-  run("update ana__azi set AziRs = 'ACQUE DEL LAGO S.R.L.';");
+  state.CompanyRecord.AziRs.clear();
   app.show(*window);
   app.run_until_idle();
-  EXPECT_EQ(trimmed(state.CompanyRecord.AziRs), "ACQUEDOTTO VALLE SERENA S.P.A.");
+  EXPECT_EQ(state.CompanyRecord.AziRs, "") << "no rereading once the customer form was opened";
 
+  area = "AREA2";
   state.ReloginFlag = true;
   context.run_main();
   app.run_until_idle();
@@ -164,6 +157,8 @@ TEST_F(ShellTest, ChangeOfWorkAreaLogsInAgainInTheSameMainWindowAndRereadsTheCom
   EXPECT_TRUE(state.CustomerSortString.empty());
   EXPECT_FALSE(state.ReloginFlag);
   EXPECT_EQ(app.find_form("frmSplash"), nullptr);
+  EXPECT_EQ(state.CurrentArea, "AREA2");
+  EXPECT_EQ(window->sbStatusBar.panel(1), "mario  AREA2");
   EXPECT_EQ(trimmed(state.CompanyRecord.AziRs), "ACQUE DEL LAGO S.R.L.");
 }
 

@@ -117,6 +117,9 @@ FormWindow::~FormWindow() {
     sub_window_->mdiArea()->removeSubWindow(sub_window_);
     sub_window_->deleteLater();
   } else {
+    // The form may be freed before the deferred delete: a hidden window
+    // paints nothing meanwhile.
+    top_->hide();
     top_->deleteLater();
   }
   views_.clear();
@@ -174,8 +177,14 @@ void FormWindow::sync_state() {
   if (form_.kind() == FormKind::top_level && form_.bounds().width > 0 && !form_.centered()) {
     top_->setGeometry(to_pixels(form_.bounds()));
   }
+  // The model's place is the main window's place before it first shows
+  // (then maximized or not) and whenever it is neither.
+  if (form_.kind() == FormKind::mdi_main && (form_.window_state() == WindowState::normal || !top_->isVisible()) &&
+      !form_.centered() && top_->geometry() != to_pixels(form_.bounds())) {
+    top_->setGeometry(to_pixels(form_.bounds()));
+  }
   if (form_.visible() && form_.loaded()) {
-    if (maximized && form_.kind() == FormKind::mdi_child) {
+    if (maximized && form_.kind() != FormKind::top_level) {
       top_->showMaximized();
     } else {
       top_->show();
@@ -277,6 +286,20 @@ bool FormWindow::route_key(QKeyEvent& event) {
   return true;
 }
 
+void FormWindow::note_main_geometry() {
+  if (!top_->isVisible()) return;  // the model's state stands until the window shows
+  const Qt::WindowStates states = top_->windowState();
+  const WindowState state = states & Qt::WindowMinimized   ? WindowState::minimized
+                            : states & Qt::WindowMaximized ? WindowState::maximized
+                                                           : WindowState::normal;
+  if (state != form_.window_state()) form_.set_window_state(state);
+  if (state == WindowState::minimized) return;
+  const QRect at = top_->geometry();
+  const Rect bounds{pixels_to_twips(at.x()), pixels_to_twips(at.y()), pixels_to_twips(at.width()),
+                    pixels_to_twips(at.height())};
+  if (bounds != form_.bounds()) form_.move(bounds);
+}
+
 void FormWindow::resize_docked_boxes() {
   for (const auto& control : form_.controls()) {
     auto* box = dynamic_cast<PictureBox*>(control.get());
@@ -311,7 +334,15 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
       return false;
     case QEvent::Resize:
       if (watched == top_ && form_.kind() == FormKind::mdi_main) {
+        note_main_geometry();
         resize_docked_boxes();
+        backend_.after_input();
+      }
+      return false;
+    case QEvent::Move:
+    case QEvent::WindowStateChange:
+      if (watched == top_ && form_.kind() == FormKind::mdi_main) {
+        note_main_geometry();
         backend_.after_input();
       }
       return false;

@@ -51,6 +51,8 @@ class FormWindow : public QObject {
   void sync_main_title();
   bool route_key(QKeyEvent& event);
   void resize_docked_boxes();
+  // The main window's place and state as a person left them, into the model.
+  void note_main_geometry();
 
   QtBackend& backend_;
   Form& form_;
