@@ -149,6 +149,13 @@ void LoginWindow::on_activate() {
 }
 
 bool LoginWindow::check_for_update() {
+  checking_ = true;
+  const bool usable = run_first_checks();
+  checking_ = false;
+  return usable;
+}
+
+bool LoginWindow::run_first_checks() {
   app().do_events();
   if (!IsInternetConnected(context_.site)) {
     records::tell(app(), kNoInternet);
@@ -204,6 +211,7 @@ LoginWindow::Outcome LoginWindow::refuse(const std::string& text) {
 }
 
 void LoginWindow::cmdOK_Click() {
+  if (checking_) return;
   OK = false;
   QueryControl& control = *context_.state.Corvinde1;
   // The area is a name in "open database" and "close database", never a

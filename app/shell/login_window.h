@@ -44,6 +44,7 @@ class LoginWindow : public brenvox::forms::DefinedForm {
 
   // The update check of a program start; false when it ended the program.
   bool check_for_update();
+  bool run_first_checks();
   void cmdOK_Click();
   void cmdCancel_Click();
   // Logs in with what was typed.
@@ -70,6 +71,10 @@ class LoginWindow : public brenvox::forms::DefinedForm {
   brenvox::forms::CommandButton& cmdOK;
   brenvox::forms::CommandButton& cmdCancel;
   brenvox::forms::PictureBox& Picture3;
+  // Set while the first checks run: the yield that draws the window lets
+  // clicks through, and an OK then would log in only for the update check
+  // to log the session out again.
+  bool checking_ = false;
 };
 
 }  // namespace tavrel::shell

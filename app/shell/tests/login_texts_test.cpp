@@ -15,6 +15,7 @@
 #include "controls/querycontrol/testing/recording_client_api.h"
 #include "platform/forms/application.h"
 #include "platform/forms/headless/driver.h"
+#include "platform/forms/control.h"
 #include "platform/forms/text_box.h"
 
 namespace tavrel::shell {
@@ -115,6 +116,18 @@ TEST_F(LoginTextsTest, StartedWithAnArgumentTheCheckConnectsButAsksNoVersion) {
   });
   app.show_modal(*login);
   EXPECT_TRUE(app.ended());
+}
+
+// A label's letter focuses the control after it in the tab order.
+TEST_F(LoginTextsTest, EachLabelLeadsToItsOwnField) {
+  auto login = app.create<LoginWindow>(context);
+  app.load(*login);
+  const std::pair<const char*, const char*> pairs[] = {
+      {"lblUserName", "txtUserName"}, {"lblPassword", "txtPassword"},       {"lblArea", "txtArea"},
+      {"lblEmail", "TxtEmail"},       {"lblNewPassword", "NPassWord"}, {"lblRetypedPassword", "CPassWord"}};
+  for (const auto& [label, field] : pairs)
+    EXPECT_EQ(login->next_in_tab_order(&login->get<forms::Label>(label), false), &login->get<forms::TextBox>(field))
+        << label;
 }
 
 }  // namespace
