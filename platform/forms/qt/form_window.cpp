@@ -106,8 +106,11 @@ FormWindow::FormWindow(QtBackend& backend, Form& form, FormWindow* main, QWidget
   }
   top_->resize(to_pixels(form.bounds()).size());
   if (form.centered() && form.kind() != FormKind::mdi_child) {
-    const QRect area = owner && owner->isVisible() ? owner->frameGeometry()
-                                                    : QApplication::primaryScreen()->availableGeometry();
+    // An owner inside the main window (an MDI child) has its place in the
+    // main window's coordinates, not the screen's.
+    const QRect area = !owner || !owner->isVisible() ? QApplication::primaryScreen()->availableGeometry()
+                       : owner->isWindow()          ? owner->frameGeometry()
+                                                    : QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size());
     top_->move(area.center() - QPoint(top_->width() / 2, top_->height() / 2));
   }
 }
@@ -273,7 +276,12 @@ bool FormWindow::route_key(QKeyEvent& event) {
   // A character with no Windows-1252 code cannot be typed.
   const int given = character > 0 ? app.key_press_events(character) : 0;
   const bool consumed = (code && !key) || character < 0 || (character > 0 && !given);
-  if (!consumed && !app.ended()) {
+  // An Alt letter that no mnemonic took types nothing: a field's own
+  // editing would insert the letter. Ctrl+Alt stays, since some layouts
+  // type characters with it.
+  const bool alt_letter = (event.modifiers() & Qt::AltModifier) && !(event.modifiers() & Qt::ControlModifier) &&
+                          !event.text().isEmpty() && event.text().at(0).isPrint();
+  if (!consumed && !app.ended() && !alt_letter) {
     auto [control, view] = focused_view();
     if (view && key == code && given == character && view->handles_key(event)) {
       deliver(view);

@@ -83,6 +83,11 @@ TEST_F(KeyboardTest, AltMnemonicsClickButtonsAndFocusTheFieldALabelNames) {
   key(Qt::Key_N, Qt::AltModifier);
   EXPECT_EQ(form->focused(), &form->name);
   EXPECT_EQ(focus(), widget(form->name));
+
+  // A letter that names no mnemonic types nothing either.
+  key(Qt::Key_Z, Qt::AltModifier);
+  EXPECT_EQ(form->name.text(), "");
+  EXPECT_EQ(static_cast<QLineEdit*>(widget(form->name))->text(), "");
 }
 
 class Places : public Form {

@@ -149,6 +149,31 @@ TEST_F(WindowsTest, AMaximizedChildWithoutControlBoxShowsItsCaptionInTheMainTitl
   EXPECT_EQ(sub->widget()->geometry().top(), 0) << "an empty title band above the child";
 }
 
+// A dialog opened over an active child is centred on that child where the
+// screen shows it, not at the child's place inside the main window.
+TEST_F(WindowsTest, ACentredDialogOverAChildStandsOverThatChild) {
+  auto main = app.create<Main>();
+  main->move({3000, 3000, 9000, 7000});
+  auto child = app.create<Form>("Small", FormKind::mdi_child);
+  child->move({0, 0, 3000, 1500});
+  auto dialog = app.create<Form>("Dialog");
+  dialog->set_centered(true);
+  dialog->move({0, 0, 3000, 1500});
+  show(*main);
+  app.show(*child);
+  backend.after_input();
+  backend.flush();
+  app.show(*dialog);
+  backend.after_input();
+  backend.flush();
+  QWidget* child_widget = backend.window_of(*child);
+  const QRect child_on_screen(child_widget->mapToGlobal(QPoint(0, 0)), child_widget->size());
+  const QPoint centre = backend.window_of(*dialog)->frameGeometry().center();
+  EXPECT_LE((centre - child_on_screen.center()).manhattanLength(), 40)
+      << "dialog centre " << centre.x() << "," << centre.y() << ", child centre " << child_on_screen.center().x()
+      << "," << child_on_screen.center().y();
+}
+
 TEST_F(WindowsTest, AMainWindowThatMayNotGrowHasNoMaximizeBoxAndAFixedSize) {
   auto main = app.create<Main>();
   main->set_sizable(false);
