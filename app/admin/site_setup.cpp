@@ -20,9 +20,9 @@
 namespace tavrel::admin {
 namespace {
 
-constexpr const char* kUsersDatabase = "Utenti";
-// The program whose rows in "utenti" the main program's login looks for.
-constexpr const char* kProgramName = "Tavrel";
+using schema::kProgramName;
+using schema::kUsersDatabase;
+
 // The site's own accounts: the administrator that owns the databases, and
 // the account with which the login reads the published version.
 constexpr const char* kAdminUser = "tavadmin";

@@ -7,6 +7,11 @@
 
 namespace tavrel::schema {
 
+// The database of the operators and programs, and this program's name in
+// its rows ("funzioni", "utenti").
+inline constexpr const char* kUsersDatabase = "Utenti";
+inline constexpr const char* kProgramName = "Tavrel";
+
 // The tables of the database "Utenti".
 std::string_view users_database_script();
 // The tables of one work area.

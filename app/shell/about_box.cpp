@@ -1,28 +1,20 @@
 // The about box (see about_box.h).
 #include "app/shell/about_box.h"
 
+#include "app/shell/shell_forms.h"
 #include "platform/forms/application.h"
-#include "platform/forms/shipped_form.h"
 
 namespace tavrel::shell {
-
-// Generated at build time from about.form, NUL included.
-extern const unsigned char kForm_about[];
-extern const std::size_t kForm_about_size;
 
 namespace {
 
 using brenvox::forms::CommandButton;
 using brenvox::forms::Label;
 
-const brenvox::forms::FormDefinition& about_definition() {
-  return brenvox::forms::shipped_definition({"about.form", kForm_about, kForm_about_size});
-}
-
 }  // namespace
 
 AboutBox::AboutBox(brenvox::forms::Application& app, const ShellContext& context)
-    : DefinedForm(app, about_definition()),
+    : DefinedForm(app, shell_form("about.form")),
       lblVersion(get<Label>("lblVersion")),
       Command1(get<CommandButton>("Command1")),
       Command2(get<CommandButton>("Command2")),

@@ -6,21 +6,19 @@
 #include <optional>
 #include <vector>
 
+#include "app/database/schema_scripts.h"
 #include "app/records/checked_statement.h"
 #include "app/records/record_messages.h"
 #include "app/shell/internet_connection.h"
+#include "app/shell/shell_forms.h"
 #include "controls/common/dal_literals.h"
 #include "controls/common/form_value.h"
 #include "controls/querycontrol/query_control.h"
 #include "platform/forms/application.h"
 #include "platform/forms/control.h"
-#include "platform/forms/shipped_form.h"
 #include "platform/forms/text_box.h"
 
 namespace tavrel::shell {
-
-extern const unsigned char kForm_login[];
-extern const std::size_t kForm_login_size;
 
 namespace {
 
@@ -28,14 +26,12 @@ namespace forms = brenvox::forms;
 namespace controls = brenvox::controls;
 using brenvox::corvinde::QueryControl;
 using controls::FormValue;
+using schema::kProgramName;
+using schema::kUsersDatabase;
 
-// The program's name in the rows of "funzioni" and "utenti".
-constexpr const char* kProgramName = "Tavrel";
 // The executable's name as the launcher reads it: six characters.
 constexpr const char* kProgramFile = "tavrel";
 constexpr const char* kLauncherFile = "/gavrotti";
-constexpr const char* kUsersDatabase = "Utenti";
-constexpr const char* kSettingsSection = "Settings";
 
 constexpr const char* kVersionQuery = "select Rmaj,Rmin,Rrev from funzioni where programma=='Tavrel' for extract;";
 constexpr const char* kRulesQuery = "select pwvalgg,pwminalf,pwminnum from ana__azi for extract;";
@@ -46,10 +42,6 @@ constexpr const char* kRetype = "Ridigitare la nuova password";
 constexpr const char* kRulesBroken = "La nuova password non rispetta i requisiti richiesti";
 constexpr const char* kExpired = "La password \xE8 scaduta";
 constexpr const char* kNotChanged = "La nuova password non \xE8 stata registrata in: ";
-
-const forms::FormDefinition& login_definition() {
-  return forms::shipped_definition({"login.form", kForm_login, kForm_login_size});
-}
 
 // CHAR columns come back padded to their width.
 std::string column_text(const FormValue& value) {
@@ -118,7 +110,7 @@ struct LoginWindow::UserRow {
 };
 
 LoginWindow::LoginWindow(forms::Application& app, ShellContext& context)
-    : DefinedForm(app, login_definition()),
+    : DefinedForm(app, shell_form("login.form")),
       context_(context),
       txtUserName(get<forms::TextBox>("txtUserName")),
       txtPassword(get<forms::TextBox>("txtPassword")),

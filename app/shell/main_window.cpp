@@ -10,13 +10,10 @@
 #include "app/shell/company_record_reader.h"
 #include "app/shell/main_menu.h"
 #include "app/shell/main_toolbar.h"
+#include "app/shell/shell_forms.h"
 #include "platform/forms/application.h"
-#include "platform/forms/shipped_form.h"
 
 namespace tavrel::shell {
-
-extern const unsigned char kForm_main_window[];
-extern const std::size_t kForm_main_window_size;
 
 namespace {
 
@@ -42,7 +39,7 @@ int twips_from_text(const std::string& text, int fallback) {
 }  // namespace
 
 MainWindow::MainWindow(brenvox::forms::Application& app, ShellContext& context, brenvox::corvinde::ClientApi& api)
-    : DefinedForm(app, brenvox::forms::shipped_definition({"main_window.form", kForm_main_window, kForm_main_window_size})),
+    : DefinedForm(app, shell_form("main_window.form")),
       Corvinde1(app, api, results_),
       tbToolBar(get<brenvox::forms::Toolbar>("tbToolBar")),
       sbStatusBar(get<brenvox::forms::StatusBar>("sbStatusBar")),
@@ -87,7 +84,7 @@ void MainWindow::on_load() {
   int position[4];
   for (int i = 0; i < 4; ++i) {
     const std::string fallback = std::to_string(kDefaultPosition[i]);
-    position[i] = twips_from_text(settings.get(app().title(), kPositionSection, kPositionKeys[i], fallback),
+    position[i] = twips_from_text(settings.get(app().title(), kSettingsSection, kPositionKeys[i], fallback),
                                   kDefaultPosition[i]);
   }
   move({position[0], position[1], position[2], position[3]});
@@ -115,7 +112,7 @@ void MainWindow::on_unload(bool&) {
     const int position[4] = {at.left, at.top, at.width, at.height};
     brenvox::forms::Settings& settings = *app().services().settings;
     for (int i = 0; i < 4; ++i) {
-      settings.save(app().title(), kPositionSection, kPositionKeys[i], single_text(position[i]));
+      settings.save(app().title(), kSettingsSection, kPositionKeys[i], single_text(position[i]));
     }
   }
   Corvinde1.Disconnessione();

@@ -27,8 +27,7 @@ namespace tavrel::shell {
 // The capacity list's items; the activation selects the second.
 inline constexpr const char* kCapacities[] = {"10", "50", "75", "100", "200", "500", "1000"};
 
-// The saved position's settings, section "Settings", and their defaults in twips.
-inline constexpr const char* kPositionSection = "Settings";
+// The saved position's settings and their defaults in twips.
 inline constexpr const char* kPositionKeys[] = {"MainLeft", "MainTop", "MainWidth", "MainHeight"};
 inline constexpr int kDefaultPosition[] = {1000, 1000, 6500, 6500};
 

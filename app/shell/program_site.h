@@ -14,6 +14,8 @@
 
 namespace tavrel::shell {
 
+// What the program takes from the site; the administrator's account stays
+// in the settings file, out of the program's memory.
 struct ProgramSite {
   std::string data_folder;
   // DatabaseHost: a hosts-file entry; a name no hosts line gives is answered

@@ -15,6 +15,10 @@
 
 namespace tavrel::shell {
 
+// The section of the per-user settings that the login and the main window
+// keep their values in.
+inline constexpr const char* kSettingsSection = "Settings";
+
 struct ShellContext {
   brenvox::forms::Application& app;
   records::ModuleState& state;

@@ -4,14 +4,11 @@
 #include <cmath>
 #include <memory>
 
+#include "app/shell/shell_forms.h"
 #include "platform/forms/application.h"
 #include "platform/forms/control.h"
-#include "platform/forms/shipped_form.h"
 
 namespace tavrel::shell {
-
-extern const unsigned char kForm_splash[];
-extern const std::size_t kForm_splash_size;
 
 namespace {
 
@@ -46,7 +43,7 @@ void draw_picture(brenvox::forms::PictureBox& image) {
 }  // namespace
 
 SplashWindow::SplashWindow(brenvox::forms::Application& app)
-    : DefinedForm(app, brenvox::forms::shipped_definition({"splash.form", kForm_splash, kForm_splash_size})) {
+    : DefinedForm(app, shell_form("splash.form")) {
   draw_picture(get<brenvox::forms::PictureBox>("Image1"));
 }
 
