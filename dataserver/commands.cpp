@@ -29,6 +29,7 @@ int usage() {
                "       dataserver serve DIR [--tcp HOST:PORT [--port-file FILE]] [--ipc NAME] [--test-replies]\n"
                "                                   [--peer-order big]\n"
                "       dataserver fixture DIR DATABASE FILE [--create USER]\n"
+               "       dataserver password-rules DIR [--min-length N] [--min-digits N] [--valid-days N]\n"
                "passwords are read from standard input\n"
                "\n"
                "init --postgresql keeps the catalog and the databases in the PostgreSQL\n"
@@ -42,7 +43,11 @@ int usage() {
                "  key COLUMN                   row VALUE|VALUE|...   (\\N is NULL)\n"
                "TYPE: boolean smallint integer int8 tinyint smallfloat float date time\n"
                "timestamp char(N) varchar(N) decimal(P,S) money(P,S). Lines starting with #\n"
-               "are comments. The whole file loads or nothing does.\n");
+               "are comments. The whole file loads or nothing does.\n"
+               "\n"
+               "password-rules sets the rules every password set afterwards must hold (0:\n"
+               "no rule). A login whose password is older than --valid-days days may read\n"
+               "and change its own password, nothing else.\n");
   return kUsage;
 }
 
@@ -88,6 +93,25 @@ int cmd_user(const std::vector<std::string>& a) {
   const bool ok = add_user(a[1], a[2], password, a.size() == 4, &error);
   explicit_bzero(password.data(), password.size());
   return report(ok, error);
+}
+
+bool parse_count(const std::string& text, std::int64_t* value) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
+  return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+int cmd_password_rules(const std::vector<std::string>& a) {
+  if (a.empty() || a.size() % 2 == 0) return usage();
+  PasswordRules rules;
+  for (std::size_t i = 1; i < a.size(); i += 2) {
+    std::int64_t* field = a[i] == "--min-length"   ? &rules.min_length
+                          : a[i] == "--min-digits" ? &rules.min_digits
+                          : a[i] == "--valid-days" ? &rules.valid_days
+                                                   : nullptr;
+    if (!field || !parse_count(a[i + 1], field)) return usage();
+  }
+  std::string error;
+  return report(set_password_rules(a[0], rules, &error), error);
 }
 
 bool split_host_port(const std::string& text, std::string* host, std::uint16_t* port) {
@@ -173,6 +197,7 @@ int run_command(int argc, char** argv) {
   if (command == "user") return cmd_user(rest);
   if (command == "serve") return cmd_serve(rest);
   if (command == "fixture") return cmd_fixture(rest);
+  if (command == "password-rules") return cmd_password_rules(rest);
   return usage();
 }
 

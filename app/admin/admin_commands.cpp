@@ -30,6 +30,7 @@ int usage() {
                "                         [--demo | --demo-customers N]\n"
                "       tavrel-admin operator add DIR NAME --areas A,B [--code N]\n"
                "       tavrel-admin keyword DIR\n"
+               "       tavrel-admin password-rules DIR\n"
                "the operator's password and the keyword are read from standard input\n"
                "\n"
                "init makes the data folder DIR (absent or empty) with the database \"Utenti\",\n"
@@ -43,7 +44,10 @@ int usage() {
                "operator add adds an operator who may use the work\n"
                "areas listed, with the operator code N (by default the next free one).\n"
                "keyword sets the keyword of the bulk billing (12 digits and lower-case\n"
-               "letters), which DIR/tavrel-site.ini keeps as a salted hash.\n");
+               "letters), which DIR/tavrel-site.ini keeps as a salted hash.\n"
+               "password-rules makes the password rules of the work areas' general\n"
+               "parameters (the strictest of each) the database server's, which every\n"
+               "client then meets; init --demo does it once the data is loaded.\n");
   return kUsage;
 }
 
@@ -149,6 +153,12 @@ int cmd_keyword(const std::vector<std::string>& a) {
   return report(ok, error);
 }
 
+int cmd_password_rules(const std::vector<std::string>& a) {
+  if (a.size() != 1) return usage();
+  std::string error;
+  return report(apply_password_rules(a[0], &error), error);
+}
+
 }  // namespace
 
 int run_command(int argc, char** argv) {
@@ -158,6 +168,7 @@ int run_command(int argc, char** argv) {
   if (command == "init") return cmd_init(rest);
   if (command == "operator") return cmd_operator(rest);
   if (command == "keyword") return cmd_keyword(rest);
+  if (command == "password-rules") return cmd_password_rules(rest);
   return usage();
 }
 

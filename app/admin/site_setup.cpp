@@ -7,7 +7,9 @@
 
 #include <cctype>
 #include <cerrno>
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "app/admin/dal_session.h"
 #include "app/admin/site_settings.h"
@@ -16,6 +18,7 @@
 #include "app/database/schema_scripts.h"
 #include "app/database/session_scripts.h"
 #include "dataserver/server/user_admin.h"
+#include "dataserver/store/site/site.h"
 
 namespace tavrel::admin {
 namespace {
@@ -207,13 +210,58 @@ bool make_site(const NewSite& site, const NewOperator& first, bool* folder_made,
   NewOperator op = first;
   op.areas = site.areas;
   if (!add_operator_with(s, op, error)) return false;
-  if (site.demo)
+  if (site.demo) {
     for (const std::string& area : site.areas)
       if (!load_demo(site.dir, area, *site.demo, error)) return false;
+    if (!apply_password_rules(site.dir, error)) return false;
+  }
   return true;
 }
 
+// The company's rules of one work area; none when it has no company row.
+bool read_company_rules(DalSession& s, const std::string& area, std::optional<dataserver::PasswordRules>* rules,
+                        std::string* error) {
+  std::vector<std::string> printed;
+  const std::string program = "open database " + area +
+                              ";\nselect pwvalgg, pwminalf, pwminnum from ana__azi;\nprintall;\nclose database " +
+                              area + ";";
+  if (!s.run(program, &printed, error))
+    return false;
+  rules->reset();
+  if (printed.size() < 3) return true;
+  dataserver::PasswordRules r;
+  r.valid_days = std::atoll(printed[0].c_str());
+  r.min_length = std::atoll(printed[1].c_str());
+  r.min_digits = std::atoll(printed[2].c_str());
+  *rules = r;
+  return true;
+}
+
+// The stricter of two: the longer lengths, the shorter validity (0 is none).
+dataserver::PasswordRules stricter(const dataserver::PasswordRules& a, const dataserver::PasswordRules& b) {
+  dataserver::PasswordRules r;
+  r.min_length = std::max(a.min_length, b.min_length);
+  r.min_digits = std::max(a.min_digits, b.min_digits);
+  r.valid_days = a.valid_days <= 0 ? b.valid_days : b.valid_days <= 0 ? a.valid_days : std::min(a.valid_days, b.valid_days);
+  return r;
+}
+
 }  // namespace
+
+bool apply_password_rules(const std::string& dir, std::string* error) {
+  DalSession s;
+  if (!open_as_admin(dir, &s, error)) return false;
+  auto site = dataserver::store::open_site(dir, error);
+  if (!site) return false;
+  std::optional<dataserver::PasswordRules> site_rules;
+  for (const std::string& area : site->database_names()) {
+    if (strcasecmp(area.c_str(), kUsersDatabase) == 0) continue;
+    std::optional<dataserver::PasswordRules> rules;
+    if (!read_company_rules(s, area, &rules, error)) return false;
+    if (rules) site_rules = site_rules ? stricter(*site_rules, *rules) : *rules;
+  }
+  return !site_rules || dataserver::set_password_rules(dir, *site_rules, error);
+}
 
 bool init_site(const NewSite& site, const NewOperator& first, std::string* error) {
   std::error_code ignored;

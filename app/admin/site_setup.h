@@ -37,6 +37,11 @@ bool init_site(const NewSite& site, const NewOperator& first, std::string* error
 // Adds an operator to the site made in dir.
 bool add_operator(const std::string& dir, const NewOperator& op, std::string* error);
 
+// The company's password rules of the site's work areas, the strictest of
+// each, become the server's, so that every client meets them, not only the
+// program's login. None are set while no work area has its company row.
+bool apply_password_rules(const std::string& dir, std::string* error);
+
 // Why a work-area name cannot be used, or empty when it can.
 std::string check_area_name(const std::string& name);
 

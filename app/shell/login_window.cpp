@@ -309,9 +309,12 @@ void LoginWindow::change_password(const std::string& area_list) {
   const std::tm now = app().clock().local_now();
   const std::string today = controls::date_to_dal(now.tm_mday, now.tm_mon + 1, now.tm_year + 1900);
   std::vector<std::string> failed;
-  const bool dated =
-      records::run_checked(control, "update utenti set pwultvar='" + today + "' where user=" + user + ";");
-  if (!records::run_checked(control, alter) || !dated) failed.push_back(kUsersDatabase);
+  // The password first: a server that holds it expired takes no other change
+  // from this session until it is renewed.
+  const bool altered = records::run_checked(control, alter);
+  if (!altered ||
+      !records::run_checked(control, "update utenti set pwultvar='" + today + "' where user=" + user + ";"))
+    failed.push_back(kUsersDatabase);
   submit("close database " + txtArea.text() + ";");
   submit(std::string("close database ") + kUsersDatabase + ";");
   for (const std::string& area : split_area_list(area_list)) {

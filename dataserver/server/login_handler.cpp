@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "dataserver/server/password_hash.h"
+#include "dataserver/server/password_rules.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/server_context.h"
 #include "dataserver/store/site/catalog_store.h"
@@ -51,7 +52,13 @@ void LoginCheck::run() {
   // alike, so that a client learns nothing about which names exist.
   const bool matched = password_matches(password_ ? std::string_view(*password_) : std::string_view(),
                                         user ? &user->password_hash : nullptr);
-  if (matched && password_ && user) granted_user_ = user->name;
+  if (matched && password_ && user) {
+    granted_user_ = user->name;
+    // The server's administrators keep their rights: the rules are the
+    // operators'.
+    if (const auto rules = user->dba ? std::nullopt : backend_->password_rules())
+      password_expired_ = dataserver::password_expired(*rules, backend_->password_set_day(user->name), password_day_today());
+  }
   if (password_) explicit_bzero(password_->data(), password_->size());
   done_.store(true, std::memory_order_release);
 }
@@ -77,6 +84,7 @@ LoginOutcome judge_login(ServerContext& server, const LoginAttempt& attempt, std
   }
   out.accepted = true;
   out.user = attempt.check->granted_user();
+  out.password_expired = attempt.check->password_expired();
   out.reply = accepted_reply(server, connection_id,
                              attempt.client_order == host_order() && !server.settings().big_endian_peer);
   return out;

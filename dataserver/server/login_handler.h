@@ -41,6 +41,8 @@ class LoginCheck {
   const std::string& error() const { return error_; }
   // The user's name as stored, once the password matched; empty otherwise.
   const std::string& granted_user() const { return granted_user_; }
+  // The granted user's password is older than the site's rules allow.
+  bool password_expired() const { return password_expired_; }
   // The catalog connection the login opened, for the connection to keep.
   std::unique_ptr<CatalogStore> take_backend();
 
@@ -51,6 +53,7 @@ class LoginCheck {
   std::unique_ptr<CatalogStore> backend_;
   std::string error_;
   std::string granted_user_;
+  bool password_expired_ = false;
   std::atomic<bool> done_{false};
 };
 
@@ -62,6 +65,7 @@ struct LoginAttempt {
 struct LoginOutcome {
   bool accepted = false;
   std::string user;
+  bool password_expired = false;
   brenvox::wire::ByteOrder client_order = brenvox::wire::ByteOrder::little;
   std::vector<std::uint8_t> reply;  // the message after the transport area
 };

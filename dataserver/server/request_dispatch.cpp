@@ -58,9 +58,28 @@ std::vector<std::uint8_t> handle_kind_zero(ServerConnection& c, std::span<const 
   return handle_token_text(c, m);
 }
 
+// What a connection may still do once its password is past its validity:
+// read, end its transactions, open and close databases, and ALTER USER,
+// whose handler lets it renew its own password only.
+bool allowed_with_expired_password(std::uint8_t kind) {
+  using namespace brenvox::op;
+  namespace rk = brenvox::request_kind;
+  constexpr std::uint8_t kAllowed[] = {kBegin,          kCommit,      kRollback,           kSelect,
+                                       rk::kPageFetch,  rk::kRelease, kOpenDatabase,       rk::kOpenDatabaseAgain,
+                                       kCloseDatabase,  kAlterUser,   kDescribeDatabases};
+  for (std::uint8_t allowed : kAllowed)
+    if (kind == allowed) return true;
+  return false;
+}
+
 }  // namespace
 
-RequestHandler request_handler(std::uint8_t kind) {
+std::vector<std::uint8_t> password_expired_reply(ServerConnection&, std::span<const std::uint8_t>) {
+  return error_reply(brenvox::err::kCommandPrivilege, brenvox::err::kInvalidPassword);
+}
+
+RequestHandler request_handler(std::uint8_t kind, bool password_expired) {
+  if (password_expired && !allowed_with_expired_password(kind)) return password_expired_reply;
   if (kind == brenvox::request_kind::kLoginTextOrLongValue) return handle_kind_zero;
   if (is_definition_kind(kind)) return handle_data_definition;
   for (const KindHandler& h : kHandlers)

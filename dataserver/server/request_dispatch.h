@@ -15,7 +15,10 @@ class ServerConnection;
 using RequestHandler = std::vector<std::uint8_t> (*)(ServerConnection& connection,
                                                      std::span<const std::uint8_t> message);
 
-// The handler of a kind; never null.
-RequestHandler request_handler(std::uint8_t kind);
+// The handler of a kind; never null. A connection whose password is past
+// its validity gets, for a kind that may change data, the refusal
+// `password_expired_reply`: it may read, and renew its own password.
+RequestHandler request_handler(std::uint8_t kind, bool password_expired = false);
+std::vector<std::uint8_t> password_expired_reply(ServerConnection& connection, std::span<const std::uint8_t> message);
 
 }  // namespace dataserver

@@ -123,6 +123,7 @@ void ServerConnection::answer_login(const LoginAttempt& attempt) {
   }
   user_ = outcome.user;
   client_order_ = outcome.client_order;
+  password_expired_ = outcome.password_expired;
   backend_ = attempt.check->take_backend();
   server_.log("connection %u: %s logged in", id_, user_.c_str());
 }
@@ -175,7 +176,7 @@ bool ServerConnection::answer(std::span<const std::uint8_t> message, const LockW
     reply.swap(held_test_reply_);
   } else {
     databases_->set_lock_wait(loop_retries ? 0 : left);
-    reply = request_handler(kind)(*this, message);
+    reply = request_handler(kind, password_expired_)(*this, message);
     // A request refused for a lock has changed nothing, so it can run again.
     if (loop_retries && left > 0 && reply_error_code(reply) == brenvox::err::kLocked) return false;
     if (may_release_locks(kind)) server_.note_lock_release();

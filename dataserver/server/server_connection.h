@@ -67,6 +67,10 @@ class ServerConnection {
   // for none (see PeerLink).
   std::uint32_t reply_wait_ms() const { return link_.reply_wait_ms(); }
   const std::string& user() const { return user_; }
+  // The user's password is past the site's rules: the connection may read
+  // and renew it, nothing else, until it does.
+  bool password_expired() const { return password_expired_; }
+  void password_renewed() { password_expired_ = false; }
   // The client's byte order, found at the login: its requests are read in it.
   brenvox::wire::ByteOrder client_order() const { return client_order_; }
   // The server, the connection's own backend connection (logged in only)
@@ -100,6 +104,7 @@ class ServerConnection {
   // A login that the pool checks.
   std::unique_ptr<LoginAttempt> pending_login_;
   std::string user_;
+  bool password_expired_ = false;
   brenvox::wire::ByteOrder client_order_ = brenvox::wire::host_order();
   bool finished_ = false;
   std::vector<std::uint8_t> held_test_reply_;

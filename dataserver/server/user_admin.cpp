@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "dataserver/server/password_hash.h"
+#include "dataserver/server/password_rules.h"
 #include "dataserver/store/site/site.h"
 #include "dataserver/store/site/site_settings.h"
 #include "engine/wire/login_scramble.h"
@@ -58,9 +59,13 @@ bool store_user(CatalogStore& catalog, const std::string& user, const std::strin
                 std::string* error) {
   if (std::string why = check_user_name(user); !why.empty()) return *error = why, false;
   if (std::string why = check_password(password); !why.empty()) return *error = why, false;
+  const std::optional<PasswordRules> rules = catalog.password_rules();
+  if (rules)
+    if (std::string why = password_rule_broken(*rules, password); !why.empty()) return *error = why, false;
   auto hash = hash_password(password);
   if (!hash) return *error = "cannot hash the password", false;
-  return catalog.add_user({user, *hash, dba, kDefaultCreator, kDefaultAbortTime}, error);
+  return catalog.add_user({user, *hash, dba, kDefaultCreator, kDefaultAbortTime}, error) &&
+         (!rules || catalog.note_password_set(user, password_day_today(), error));
 }
 
 }  // namespace
@@ -123,6 +128,21 @@ bool init_postgresql_data_folder(const std::string& dir, const std::string& user
 bool remove_outside_data(const std::string& dir, std::string* error) {
   auto site = store::open_site(dir, error);
   return site && site->remove_outside_data(error);
+}
+
+bool set_password_rules(const std::string& dir, PasswordRules rules, std::string* error) {
+  if (rules.min_length < 0 || rules.min_digits < 0 || rules.valid_days < 0)
+    return *error = "password rules are counts of 0 or more", false;
+  if (rules.min_length > std::int64_t(brenvox::wire::kLoginPasswordMax) ||
+      rules.min_digits > std::int64_t(brenvox::wire::kLoginPasswordMax))
+    return *error = "a password has at most 8 characters", false;
+  auto site = store::open_site(dir, error);
+  auto catalog = site ? site->open_catalog(error) : nullptr;
+  if (!catalog) return false;
+  // Passwords set before keep counting from today.
+  const auto before = catalog->password_rules();
+  rules.since_day = before ? before->since_day : password_day_today();
+  return catalog->set_password_rules(rules, error);
 }
 
 bool add_user(const std::string& dir, const std::string& user, const std::string& password, bool dba,

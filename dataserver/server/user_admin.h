@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "dataserver/store/site/catalog_store.h"
 #include "engine/wire/user_requests.h"
 
 namespace dataserver {
@@ -27,6 +28,10 @@ bool init_postgresql_data_folder(const std::string& dir, const std::string& user
 bool remove_outside_data(const std::string& dir, std::string* error);
 bool add_user(const std::string& dir, const std::string& user, const std::string& password, bool dba,
               std::string* error);
+// Sets the site's password rules (PasswordRules' since_day is the server's
+// own). Every password set afterwards must hold them; one older than their
+// validity lets its user read and renew it, nothing else.
+bool set_password_rules(const std::string& dir, PasswordRules rules, std::string* error);
 
 // Why a user name or password cannot be used, or empty when it can.
 std::string check_user_name(const std::string& name);

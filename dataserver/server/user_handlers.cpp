@@ -12,6 +12,7 @@
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/server/database_access.h"
 #include "dataserver/server/password_hash.h"
+#include "dataserver/server/password_rules.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/user_admin.h"
 #include "dataserver/store/backend.h"
@@ -37,6 +38,11 @@ Outcome refused(brenvox::ErrorCode code, const std::string& reason, brenvox::Err
 }
 Outcome malformed() { return refused(brenvox::err::kIncorrectStatementSyntax, "malformed request"); }
 Outcome dba_required() { return refused(brenvox::err::kCommandPrivilege, "not an administrator", brenvox::err::kDbaRequired); }
+// What a connection whose password is past its validity gets for anything
+// but renewing it, as every other kind of request it may not make.
+Outcome password_expired_refusal() {
+  return refused(brenvox::err::kCommandPrivilege, "password expired", brenvox::err::kInvalidPassword);
+}
 // A failed catalog step, with the backend's message.
 Outcome failed(const std::string& error) { return refused(brenvox::err::kResourcesUnavailable, error); }
 
@@ -103,16 +109,31 @@ bool store_login_options(CatalogStore& logins, const UserOptions& u, std::string
          (!u.abort_time || logins.set_abort_time(u.name, *u.abort_time, error));
 }
 
+// A password that breaks the site's rules is refused.
+Refusal check_password_rules(const std::optional<PasswordRules>& rules, const std::string& password) {
+  if (!rules) return std::nullopt;
+  if (std::string why = password_rule_broken(*rules, password); !why.empty())
+    return refused(brenvox::err::kInvalidPassword, why);
+  return std::nullopt;
+}
+
+// Under rules, the day a password is set starts its validity.
+bool note_password_set(CatalogStore& logins, const std::optional<PasswordRules>& rules, const std::string& name,
+                       std::string* error) {
+  return !rules || logins.note_password_set(name, password_day_today(), error);
+}
+
 // A new login gets the entry's password and options; an existing one
 // (checked before to match the entry's password) keeps its password, so
 // that adding a user never replaces the password of an account.
-bool add_login(CatalogStore& logins, const UserOptions& u, std::string* error) {
+bool add_login(CatalogStore& logins, const std::optional<PasswordRules>& rules, const UserOptions& u,
+               std::string* error) {
   if (logins.find_user(u.name)) return store_login_options(logins, u, error);
   auto hash = hash_password(*u.password);
   if (!hash) return *error = "cannot hash a password", false;
   const UserRecord record{u.name, *hash, false, u.creator.value_or(kDefaultCreator),
                           u.abort_time.value_or(kDefaultAbortTime)};
-  return logins.add_user(record, error);
+  return logins.add_user(record, error) && note_password_set(logins, rules, u.name, error);
 }
 
 Refusal check_new_name(const std::string& name, brenvox::ErrorCode exists) {
@@ -219,6 +240,7 @@ Outcome add_user_change(DefinitionRequest& r) {
   std::vector<UserOptions> users;
   if (auto refusal = read_user_entries(r, &users)) return *refusal;
   CatalogStore& logins = r.connection.backend();
+  const std::optional<PasswordRules> rules = logins.password_rules();
   for (std::size_t i = 0; i < users.size(); ++i) {
     const UserOptions& u = users[i];
     if (auto refusal = check_new_name(u.name, brenvox::err::kUserExists)) return *refusal;
@@ -230,13 +252,15 @@ Outcome add_user_change(DefinitionRequest& r) {
     const auto login = logins.find_user(u.name);
     if (login && !password_matches(*u.password, &login->password_hash))
       return refused(brenvox::err::kInvalidPassword, "not the password of login " + u.name);
+    if (!login)
+      if (auto refusal = check_password_rules(rules, *u.password)) return *refusal;
   }
   std::string error;
   for (const UserOptions& u : users)
     if (!catalog::add_member(db_of(r), u.name, &error)) return failed(error);
   // Logins last, once nothing else can refuse the request.
   for (const UserOptions& u : users)
-    if (!add_login(logins, u, &error)) return failed(error);
+    if (!add_login(logins, rules, u, &error)) return failed(error);
   return {};
 }
 
@@ -246,12 +270,18 @@ Outcome alter_user_change(DefinitionRequest& r) {
   const std::string& self = r.connection.user();
   CatalogStore& logins = r.connection.backend();
   const auto acting_login = logins.find_user(self);
+  const std::optional<PasswordRules> rules = logins.password_rules();
+  bool renews_own_password = false;
   // Every entry is checked before any is applied.
   for (UserOptions& u : users) {
     if (u.name.empty()) u.name = self;
     if (same_name(u.name, ur::kSystemName)) return refused(brenvox::err::kSystemUserFixed, "the system user");
     const bool own_password_only = same_name(u.name, self) && !u.creator && !u.abort_time;
+    if (!own_password_only && r.connection.password_expired()) return password_expired_refusal();
     if (!own_password_only && !r.user.dba) return dba_required();
+    if (u.password)
+      if (auto refusal = check_password_rules(rules, *u.password)) return *refusal;
+    if (own_password_only && u.password) renews_own_password = true;
     if (!catalog::find_member(db_of(r), u.name)) return refused(brenvox::err::kUnknownUser, "no user " + u.name);
     const auto login = logins.find_user(u.name);
     if (!login) return refused(brenvox::err::kUnknownUser, "no login " + u.name);
@@ -265,7 +295,9 @@ Outcome alter_user_change(DefinitionRequest& r) {
     if (u.password && !(hash = hash_password(*u.password))) return failed("cannot hash a password");
     if ((hash && !logins.set_password_hash(u.name, *hash, &error)) || !store_login_options(logins, u, &error))
       return failed(error);
+    if (hash && !note_password_set(logins, rules, u.name, &error)) return failed(error);
   }
+  if (renews_own_password) r.connection.password_renewed();
   return {};
 }
 

@@ -152,6 +152,37 @@ grep -q abc123456789 D/tavrel-site.ini && fail "the keyword is in the clear"
 check "tcp: the operators' rows after the refusals" operators.dal operators.out \
   "$dalrun" --host Acqua --user mario --password mario1
 
+# The company's password rules become the server's: tavrel-admin takes the
+# strictest of each from the work areas, and from then on every client
+# meets them. AREA1 asks for 6 characters, AREA2 for 2 digits.
+admin_user=$(sed -n 's/^AdminUser=//p' D/tavrel-site.ini)
+admin_password=$(sed -n 's/^AdminPassword=//p' D/tavrel-site.ini)
+for rules in "AREA1 90 6 1" "AREA2 30 4 2"; do
+  read -r area days length digits <<<"$rules"
+  printf 'open database %s;\ninsert into ana__azi (azicd, pwvalgg, pwminalf, pwminnum) values (1, %s, %s, %s);\n' \
+    "$area" "$days" "$length" "$digits" > company.dal
+  timeout 30 "$dalrun" --host Acqua --user "$admin_user" --password "$admin_password" company.dal ||
+    fail "the company row of $area"
+done
+timeout 60 "$admin" password-rules D || fail "password-rules"
+# luigi (password luigi1) tries new passwords: each case the password and
+# whether the server takes it; a refused one leaves the old.
+password=luigi1
+for case in "ab12|no" "abcde1|no" "abcdef12|yes" "lu1234|yes"; do
+  IFS='|' read -r new taken <<<"$case"
+  printf "open database AREA2;\nalter user 'luigi' password '%s';\nprint 'done';\n" "$new" > alter.dal
+  if [[ $taken == yes ]]; then
+    expect "luigi takes $new" 0 '^done$' "$dalrun" --host Acqua --user luigi --password "$password" alter.dal
+    password=$new
+  else
+    expect "luigi refused $new" 1 '^error -12100: ' "$dalrun" --host Acqua --user luigi --password "$password" alter.dal
+  fi
+  expect "luigi logs in with $password" 0 '^0$' "$dalrun" --host Acqua --user luigi --password "$password" area2.dal
+done
+printf 'paolo1\n' | timeout 60 "$admin" operator add D paolo --areas AREA1 2>/dev/null &&
+  fail "an operator whose password has one digit"
+printf 'paolo12\n' | timeout 60 "$admin" operator add D paolo --areas AREA1 || fail "operator add paolo"
+
 # On PostgreSQL a refused init also takes away the databases it made
 # there, so that the same database takes a site again.
 if [[ -n $postgresql_runs ]]; then

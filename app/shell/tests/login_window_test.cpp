@@ -6,6 +6,8 @@
 
 #include "app/admin/site_setup.h"
 #include "app/shell/tests/login_fixture.h"
+#include "dataserver/server/password_rules.h"
+#include "dataserver/store/site/site.h"
 #include "platform/forms/keys.h"
 
 namespace tavrel::shell::testing {
@@ -148,6 +150,34 @@ TEST_F(LoginTest, ANewPasswordThatBreaksTheRulesChangesNothing) {
   EXPECT_TRUE(as_user("mario", "mario1", "open database AREA1;"));
   EXPECT_EQ(admin_values("open database Utenti;\nselect pwultvar from utenti where user=='mario';\nprintall;"),
             std::vector<std::string>{"01122026"});
+}
+
+// The company's rules are the server's too, so a hand-made client meets
+// them: a weak password is refused, and past the validity a session may
+// read and renew its password, nothing else, until it does.
+TEST_F(LoginTest, TheServerHoldsThePasswordRulesForEveryClient) {
+  std::string error;
+  EXPECT_FALSE(as_user("mario", "mario1", "open database AREA1;\nalter user 'mario' password 'nuovaxx';", &error));
+  EXPECT_NE(error.find("error -12100"), std::string::npos) << error;
+
+  // The server last saw mario's password set 181 days ago.
+  const auto site = dataserver::store::open_site(data_folder(), &error);
+  const auto catalog = site ? site->open_catalog(&error) : nullptr;
+  ASSERT_TRUE(catalog) << error;
+  ASSERT_TRUE(catalog->note_password_set("mario", dataserver::password_day_today() - 181, &error)) << error;
+  const std::string change = "open database AREA1;\nupdate ana__azi set azitf='030 1';";
+  EXPECT_TRUE(as_user("mario", "mario1", "open database AREA1;\nselect azicd from ana__azi;\nprintall;", &error))
+      << error;
+  EXPECT_FALSE(as_user("mario", "mario1", change, &error));
+  EXPECT_NE(error.find("error -552"), std::string::npos) << error;
+  // The program's login renews it, and the new session changes data again.
+  auto login = show_login([&](LoginWindow& w) {
+    Typed typed;
+    typed.new_password = typed.retyped = "nuova12";
+    log_in(w, typed);
+  });
+  ASSERT_TRUE(login->OK);
+  EXPECT_TRUE(as_user("mario", "nuova12", change, &error)) << error;
 }
 
 TEST_F(LoginTest, TheFirstChecksComeBeforeAnyConnection) {

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "dataserver/server/password_hash.h"
+#include "dataserver/server/password_rules.h"
 #include "dataserver/server/server_context.h"
 #include "dataserver/server/tests/temp_data_folder.h"
 #include "dataserver/store/site/sqlite_site.h"
@@ -36,6 +37,45 @@ TEST(UserAdmin, PasswordRules) {
   EXPECT_TRUE(check_password("x").empty());
   EXPECT_TRUE(check_password("12345678").empty());
   EXPECT_FALSE(check_password("123456789").empty());
+}
+
+// The site's password rules: what a password must hold, when it is past
+// its validity (counted from the day it was set, or from the rules' own
+// day for one set before), and that users added afterwards meet them.
+TEST(UserAdmin, PasswordRulesOfTheSite) {
+  const PasswordRules rules{.min_length = 6, .min_digits = 2, .valid_days = 30, .since_day = 100};
+  struct Case {
+    const char* password;
+    bool holds;
+  } cases[] = {{"abcd12", true}, {"abc12", false}, {"abcde1", false}, {"12345678", true}, {"", false}};
+  for (const Case& c : cases) EXPECT_EQ(password_rule_broken(rules, c.password).empty(), c.holds) << c.password;
+  EXPECT_TRUE(password_rule_broken(PasswordRules{}, "x").empty()) << "no rules, no refusal";
+
+  EXPECT_FALSE(password_expired(rules, 200, 230));
+  EXPECT_TRUE(password_expired(rules, 200, 231));
+  EXPECT_FALSE(password_expired(rules, std::nullopt, 130)) << "counted from the rules' day";
+  EXPECT_TRUE(password_expired(rules, std::nullopt, 131));
+  EXPECT_FALSE(password_expired(PasswordRules{.valid_days = 0}, 0, 100000));
+
+  testing::TempDataFolder folder;
+  std::string error;
+  EXPECT_TRUE(add_user(folder.dir(), "before", "x", false, &error)) << error;
+  EXPECT_FALSE(set_password_rules(folder.dir(), {.min_length = 9}, &error)) << "longer than a password can be";
+  ASSERT_TRUE(set_password_rules(folder.dir(), {.min_length = 6, .min_digits = 2, .valid_days = 30}, &error)) << error;
+  EXPECT_FALSE(add_user(folder.dir(), "weak", "abcde1", false, &error));
+  EXPECT_TRUE(add_user(folder.dir(), "strong", "abcd12", false, &error)) << error;
+
+  auto catalog = open_catalog(folder.dir(), &error);
+  ASSERT_TRUE(catalog) << error;
+  const auto stored = catalog->password_rules();
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->since_day, password_day_today());
+  EXPECT_EQ(catalog->password_set_day("STRONG"), password_day_today()) << "names ignore case";
+  EXPECT_FALSE(catalog->password_set_day("before")) << "set before the rules";
+  // Setting the rules again keeps the day they began.
+  ASSERT_TRUE(catalog->set_password_rules({.valid_days = 5, .since_day = 7}, &error)) << error;
+  ASSERT_TRUE(set_password_rules(folder.dir(), {.valid_days = 10}, &error)) << error;
+  EXPECT_EQ(catalog->password_rules()->since_day, 7);
 }
 
 TEST(UserAdmin, InitMakesAPrivateFolderWithTheFirstDba) {

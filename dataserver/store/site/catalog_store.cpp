@@ -1,6 +1,9 @@
 // The server catalog's reads and writes, the same SQL on every backend.
 #include "dataserver/store/site/catalog_store.h"
 
+#include <charconv>
+#include <iterator>
+
 namespace dataserver {
 
 std::unique_ptr<CatalogStore> CatalogStore::create(std::unique_ptr<store::Connection> db, const std::string& schema,
@@ -68,6 +71,69 @@ bool CatalogStore::set_creator(const std::string& name, const std::string& creat
 
 bool CatalogStore::set_abort_time(const std::string& name, std::int64_t abort_time, std::string* error) {
   return set_user_field("UPDATE users SET abort_time = ?2 WHERE name = ?1", name, abort_time, error);
+}
+
+namespace {
+
+constexpr const char* kRuleNames[] = {"password_min_length", "password_min_digits", "password_valid_days",
+                                      "password_rules_since"};
+
+std::int64_t* rule_field(PasswordRules& rules, std::size_t i) {
+  std::int64_t* fields[] = {&rules.min_length, &rules.min_digits, &rules.valid_days, &rules.since_day};
+  return fields[i];
+}
+
+}  // namespace
+
+std::optional<PasswordRules> CatalogStore::password_rules() {
+  auto get = db_->prepare("SELECT name, value FROM server_settings WHERE name LIKE 'password%'");
+  PasswordRules rules;
+  bool found = false;
+  while (get->step() == store::Step::row) {
+    const std::string name = get->text(0);
+    for (std::size_t i = 0; i < std::size(kRuleNames); ++i) {
+      if (name != kRuleNames[i]) continue;
+      const std::string value = get->text(1);
+      std::from_chars(value.data(), value.data() + value.size(), *rule_field(rules, i));
+      found = true;
+    }
+  }
+  if (!found) return std::nullopt;
+  return rules;
+}
+
+bool CatalogStore::set_password_rules(const PasswordRules& rules, std::string* error) {
+  // Catalogs made before the rules existed get the days table here.
+  if (!db_->execute("CREATE TABLE IF NOT EXISTS password_days(name text PRIMARY KEY, day bigint NOT NULL);", error))
+    return false;
+  PasswordRules values = rules;
+  for (std::size_t i = 0; i < std::size(kRuleNames); ++i) {
+    auto put = db_->prepare(
+        "INSERT INTO server_settings(name, value) VALUES(?1, ?2) "
+        "ON CONFLICT(name) DO UPDATE SET value = excluded.value");
+    put->bind(1, std::string_view(kRuleNames[i])).bind(2, std::to_string(*rule_field(values, i)));
+    if (put->step() != store::Step::done) {
+      if (error) *error = db_->last_error();
+      return false;
+    }
+  }
+  return true;
+}
+
+// Names are kept lower-cased: user names compare without regard to case.
+std::optional<std::int64_t> CatalogStore::password_set_day(const std::string& name) {
+  auto get = db_->prepare("SELECT day FROM password_days WHERE name = lower(?1)");
+  if (get->bind(1, name).step() != store::Step::row) return std::nullopt;
+  return get->number(0);
+}
+
+bool CatalogStore::note_password_set(const std::string& name, std::int64_t day, std::string* error) {
+  auto put = db_->prepare(
+      "INSERT INTO password_days(name, day) VALUES(lower(?1), ?2) ON CONFLICT(name) DO UPDATE SET day = excluded.day");
+  put->bind(1, name).bind(2, day);
+  if (put->step() == store::Step::done) return true;
+  if (error) *error = db_->last_error();
+  return false;
 }
 
 bool CatalogStore::begin_transaction(std::string* error) { return db_->execute("BEGIN;", error); }

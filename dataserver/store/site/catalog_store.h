@@ -1,6 +1,7 @@
-// The server catalog: the server's identity (its zone) and its users with
-// their password hashes, in two tables of the site's backend (store/site
-// says where). User names compare without regard to case. One
+// The server catalog: the server's identity (its zone), its users with
+// their password hashes, and the site's password rules with the day each
+// password was last set, in tables of the site's backend (store/site says
+// where). User names compare without regard to case. One
 // CatalogStore is one backend connection; each client connection of the
 // server opens its own, the administration commands theirs.
 #pragma once
@@ -20,6 +21,16 @@ struct UserRecord {
   bool dba = false;
   std::string creator;
   std::int64_t abort_time = 0;
+};
+
+// What a password must hold and how long it stays valid; 0 is no rule.
+// Ages count from the day a password was set, or from `since_day` (the day
+// the rules were set) for a password set before.
+struct PasswordRules {
+  std::int64_t min_length = 0;
+  std::int64_t min_digits = 0;
+  std::int64_t valid_days = 0;
+  std::int64_t since_day = 0;  // days since the epoch, UTC
 };
 
 class CatalogStore {
@@ -43,6 +54,13 @@ class CatalogStore {
   bool set_password_hash(const std::string& name, const std::string& hash, std::string* error);
   bool set_creator(const std::string& name, const std::string& creator, std::string* error);
   bool set_abort_time(const std::string& name, std::int64_t abort_time, std::string* error);
+
+  // The site's password rules; none until an administrator sets them.
+  std::optional<PasswordRules> password_rules();
+  bool set_password_rules(const PasswordRules& rules, std::string* error);
+  // The day the user's password was last set, kept once rules exist.
+  std::optional<std::int64_t> password_set_day(const std::string& name);
+  bool note_password_set(const std::string& name, std::int64_t day, std::string* error);
 
   // The connection's transaction: false with the backend's message when
   // the step fails. Ending a transaction when none is open succeeds.
