@@ -1,6 +1,8 @@
 // The template handlers of the master-data forms (see master_data_form.h).
 #include "app/forms/master_data_form.h"
 
+#include <string>
+
 #include "app/forms/delete_by_code.h"
 #include "app/records/code_lookups.h"
 #include "platform/forms/application.h"
@@ -52,7 +54,9 @@ void MasterDataForm::on_unload(bool& cancel) {
 void MasterDataForm::SubCut() {
   if (!table_row_.delete_by_code || !state().Corvinde1) return;
   const DeleteByCode& rule = *table_row_.delete_by_code;
-  delete_by_code(app(), *state().Corvinde1, rule, Fendrix1(0).text(), Fendrix1(rule.key_field).input());
+  std::string shown = Fendrix1(0).text();
+  if (rule.names_validity) shown += ", validit\xE0 dal " + Fendrix1(2).text() + " al " + Fendrix1(3).text();
+  delete_by_code(app(), *state().Corvinde1, rule, shown, Fendrix1(rule.key_field).input());
 }
 
 void MasterDataForm::propose_next_code(InputField& field) {
@@ -75,6 +79,7 @@ void add_master_form_makers(records::ModuleState& state, MainWindowBars& bars) {
   for (const MasterForm& row : master_forms()) {
     state.data_form_makers[std::string(row.name)] = [&row, &bars](brenvox::forms::Application& app,
                                                                  records::ModuleState& state) {
+      if (row.make) return row.make(app, row, state, bars);
       return std::shared_ptr<records::DataForm>(app.create<MasterDataForm>(row, state, bars));
     };
   }

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "app/forms/meters_form.h"
+
 #define TAVREL_SHIPPED_FORM(name)             \
   extern const unsigned char kForm_##name[];  \
   extern const std::size_t kForm_##name##_size;
@@ -15,6 +17,7 @@ TAVREL_SHIPPED_FORM(voci)
 TAVREL_SHIPPED_FORM(periodi)
 TAVREL_SHIPPED_FORM(giri)
 TAVREL_SHIPPED_FORM(banche)
+TAVREL_SHIPPED_FORM(misuratori)
 }  // namespace tavrel::forms
 
 #undef TAVREL_SHIPPED_FORM
@@ -97,6 +100,17 @@ const std::array kForms = {
                .next_code = NextCodeRule{0, false},
                .delete_by_code = std::nullopt,
                .lookup_mode_end = LookupModeEnd::never},
+    MasterForm{.name = "Misuratori",
+               .definition = TAVREL_DEFINITION(misuratori),
+               .help_topic = 20,
+               .menu_clears = true,
+               .duplica = DuplicaVariant::template_states,  // its own toolbar states (meters_form.h)
+               .decodes_typed_codes = true,
+               .next_code = std::nullopt,
+               .delete_by_code = DeleteByCode{"Confermi cancellazione misuratore matricola = ",
+                                              "delete mov__con where cnidpro = ", 10, true},
+               .lookup_mode_end = LookupModeEnd::never,
+               .make = make_meters_form},
 };
 
 #undef TAVREL_DEFINITION

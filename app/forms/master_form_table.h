@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -12,7 +13,21 @@
 #include "app/forms/toolbar_states.h"
 #include "platform/forms/shipped_form.h"
 
+namespace brenvox::forms {
+class Application;
+}
+namespace tavrel::records {
+class DataForm;
+struct ModuleState;
+}  // namespace tavrel::records
+
 namespace tavrel::forms {
+
+struct MasterForm;
+
+// Makes a form whose behaviour departs from the template in C++ of its own.
+using OwnFormMaker = std::shared_ptr<records::DataForm> (*)(brenvox::forms::Application&, const MasterForm&,
+                                                            records::ModuleState&, MainWindowBars&);
 
 // A double-click on the empty code field proposes the next free code.
 struct NextCodeRule {
@@ -25,6 +40,8 @@ struct DeleteByCode {
   std::string_view prompt;     // followed by the code's shown text and " ?"
   std::string_view statement;  // followed by the code and ";"
   int key_field = 0;
+  // The question also names the validity period (fields 2 and 3).
+  bool names_validity = false;
 };
 
 // When the form ends a pending code pick of another form's field.
@@ -40,6 +57,8 @@ struct MasterForm {
   std::optional<NextCodeRule> next_code;
   std::optional<DeleteByCode> delete_by_code;
   LookupModeEnd lookup_mode_end = LookupModeEnd::never;
+  // nullptr: the template's form (master_data_form.h).
+  OwnFormMaker make = nullptr;
 };
 
 std::span<const MasterForm> master_forms();

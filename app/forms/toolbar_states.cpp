@@ -7,8 +7,6 @@ namespace tavrel::forms {
 
 namespace {
 
-inline constexpr const char* kDuplicaTooltip = "Duplica il record corrente";
-
 struct ButtonState {
   FormMoment moment;
   int item;

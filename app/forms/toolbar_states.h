@@ -10,6 +10,9 @@
 
 namespace tavrel::forms {
 
+// Duplica's tooltip whenever a form leaves the toolbar.
+inline constexpr const char* kDuplicaTooltip = "Duplica il record corrente";
+
 enum class FormMoment { load, activate, deactivate, unload };
 
 enum class DuplicaVariant {

@@ -22,24 +22,28 @@ constexpr int kCustomerCredit = 45;
 
 // The customer record takes the new meter's serial from the operation date
 // on, and the old meter's last and the new meter's first readings are
-// recorded; each statement runs at once, the first refusal stops them.
+// recorded where one was typed; each statement runs at once, the first
+// refusal stops them.
 void record_meter_replacement(DataForm& form, const FormValue& operation_date, const std::string& replaced_serial) {
   const InputField& position = form.Fendrix1(meter_field::kPosition);
   if (brenvox::controls::is_blank_value(position.valore())) return;
   auto& control = *form.state().Corvinde1;
   const std::string& serial = form.Fendrix1(meter_field::kSerial).input();
-  if (!run_checked(control, "Update ana__ute set utmatco='" + serial + "' where utposiz == " + position.input() +
+  if (!run_checked(control, "Update ana__ute set utmatco='" + serial_in_literal(serial) +
+                                "' where utposiz == " + position.input() +
                                 " and utdatfi > '" + dal_date(operation_date) + "';")) {
     return;
   }
   const InputField& last = form.Fendrix1(meter_field::kLastReading);
-  if (!last.valore().is_null() &&
-      !run_checked(control, meter_reading_insert(position.input(), operation_date, last.input(), replaced_serial))) {
+  if (reading_typed(last) &&
+      !run_checked(control,
+                   meter_reading_insert(position.input(), dal_date(operation_date), last.input(), replaced_serial))) {
     return;
   }
   const InputField& first = form.Fendrix1(meter_field::kFirstReading);
-  const FormValue& valid_from = form.Fendrix1(form.state().ValidityFields[0]).valore();
-  if (!first.valore().is_null() && valid_from.kind() == ValueKind::Date) {
+  // The new version's start as the reload left it.
+  const std::string valid_from = dal_date(form.Fendrix1(form.state().ValidityFields[0]));
+  if (reading_typed(first) && !valid_from.empty()) {
     run_checked(control, meter_reading_insert(position.input(), valid_from, first.input(), serial));
   }
 }

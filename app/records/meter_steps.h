@@ -6,6 +6,7 @@
 #include <string>
 
 #include "controls/common/form_value.h"
+#include "controls/inputfield/input_field.h"
 
 namespace tavrel::records {
 
@@ -19,12 +20,24 @@ inline constexpr int kFirstReading = 13;  // of the new meter
 inline constexpr int kReplacedSerial = 14;
 }  // namespace meter_field
 
+// A reading field holds a reading only when one was typed, in digits (0
+// is one); an empty field, whose value is 0 too, sends no reading row.
+bool reading_typed(const brenvox::fendrix::InputField& field);
+
+// A typed serial as it stands inside a quoted DAL literal.
+std::string serial_in_literal(const std::string& serial);
+
 // The eight DAL digits of a date value.
 std::string dal_date(const brenvox::controls::FormValue& date);
+// The eight DAL digits of a date field's date: its value when that is a
+// date, else its input (a loaded row's date comes as the engine's text);
+// empty when the field holds no date.
+std::string dal_date(const brenvox::fendrix::InputField& field);
 
 // "insert mov__let (ltposiz,ltdata,ltletmc,ltmatri) values (...);": a
-// reading of the meter `serial` on the position at the date.
-std::string meter_reading_insert(const std::string& position, const brenvox::controls::FormValue& date,
+// reading of the meter `serial` (as typed) on the position at the date
+// (eight DAL digits).
+std::string meter_reading_insert(const std::string& position, const std::string& dal_date,
                                  const std::string& reading, const std::string& serial);
 
 }  // namespace tavrel::records

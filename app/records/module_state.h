@@ -98,6 +98,9 @@ struct ModuleState {
   std::int16_t BolletteMode = 0;
   std::int16_t ServerMode = 0;
   std::int16_t RequestCode = 0;
+  // The context the next meters form is made in ("Misuratori" from the main
+  // menu); the form takes it when it is made and empties it, and keeps its
+  // own for its life.
   std::string MeterFormContext;
   // The work area's company row, read by the main window (company_record.h).
   CompanyFields CompanyRecord;

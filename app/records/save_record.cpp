@@ -59,28 +59,26 @@ std::string today_as_dal(brenvox::forms::Application& app) {
   return brenvox::controls::date_to_dal(now.tm_mday, now.tm_mon + 1, now.tm_year + 1900);
 }
 
-bool has_date(const FormValue& value) { return value.kind() == brenvox::controls::ValueKind::Date; }
-
 bool is_trimmed_empty(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
 // The meter form's own steps after the save of a loaded meter: the customer
 // record it is fitted to takes its serial and dates, and its first reading
-// is recorded. False when the engine refused one.
+// is recorded when one was typed. False when the engine refused one.
 bool save_meter_extras(DataForm& form) {
   InputField& position = form.Fendrix1(meter_field::kPosition);
   if (is_blank_value(position.valore())) return true;
   auto& control = *form.state().Corvinde1;
   const std::string& serial = form.Fendrix1(meter_field::kSerial).input();
-  if (!run_checked(control, "Update ana__ute set utmatco='" + serial + "',utdatin='" +
+  if (!run_checked(control, "Update ana__ute set utmatco='" + serial_in_literal(serial) + "',utdatin='" +
                                 form.Fendrix1(meter_field::kValidFrom).input() + "',utdatfi='" +
                                 form.Fendrix1(meter_field::kValidTo).input() + "' where utposiz == " +
                                 position.input() + " and utdatfi is null ;")) {
     return false;
   }
   const InputField& reading = form.Fendrix1(meter_field::kFirstReading);
-  if (reading.valore().is_null()) return true;
-  const FormValue& from = form.Fendrix1(form.state().ValidityFields[0]).valore();
-  if (!has_date(from)) return true;
+  if (!reading_typed(reading)) return true;
+  const std::string from = dal_date(form.Fendrix1(form.state().ValidityFields[0]));
+  if (from.empty()) return true;
   return run_checked(control, meter_reading_insert(position.input(), from, reading.input(), serial));
 }
 

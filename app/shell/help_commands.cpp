@@ -21,6 +21,7 @@ TAVREL_HELP_PAGE(kHelp_argomento_60)
 TAVREL_HELP_PAGE(kHelp_argomento_80)
 TAVREL_HELP_PAGE(kHelp_argomento_100)
 TAVREL_HELP_PAGE(kHelp_argomento_110)
+TAVREL_HELP_PAGE(kHelp_argomento_20)
 }  // namespace tavrel::shell
 #undef TAVREL_HELP_PAGE
 
@@ -40,7 +41,7 @@ struct HelpPage {
 const HelpPage kPages[] = {
     TAVREL_PAGE(index),          TAVREL_PAGE(argomento_10), TAVREL_PAGE(argomento_30),
     TAVREL_PAGE(argomento_40),   TAVREL_PAGE(argomento_60), TAVREL_PAGE(argomento_80),
-    TAVREL_PAGE(argomento_100), TAVREL_PAGE(argomento_110),
+    TAVREL_PAGE(argomento_100), TAVREL_PAGE(argomento_110), TAVREL_PAGE(argomento_20),
 };
 #undef TAVREL_PAGE
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/forms/meters_form.h"
 #include "app/records/data_form.h"
 #include "app/records/open_form.h"
 #include "app/records/record_messages.h"
@@ -38,8 +39,11 @@ std::string_view window_of(const MenuCommand& command) {
 void open_data_window(ShellContext& context, std::string_view name, bool clear) {
   const records::DataFormMaker* maker = maker_or_tell(context, name);
   if (!maker) return;
-  // The meters form reads it to tell that the menu opened it, and empties it when it closes.
-  if (name == records::form_name::kMeters) context.state.MeterFormContext = records::form_name::kMeters;
+  // The menu opens the meters form on the register itself.
+  if (name == records::form_name::kMeters) {
+    forms::open_meters_form(context.app, context.state, forms::kMetersMenuContext);
+    return;
+  }
   const std::shared_ptr<records::DataForm> form = (*maker)(context.app, context.state);
   records::OpenForm(*form, clear, "");
 }

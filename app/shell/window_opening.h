@@ -3,7 +3,8 @@
 // the file acquisition form. Every click makes one more window; the windows
 // come from the makers in the module state, so a window that no maker knows
 // yet says so in a message box and opens nothing, leaving the hand-over
-// values (RequestCode, ServerMode, MeterFormContext) as they were.
+// values (RequestCode, ServerMode) as they were. The meters form opens in
+// the menu's context.
 #pragma once
 
 #include <string>

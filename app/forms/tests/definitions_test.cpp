@@ -137,6 +137,7 @@ TEST_F(Definitions, FieldsFormAnArrayInTabOrder) {
       {"Periodi", {0, 1, 2, 10, 3, 4, 5, 7, 8, 6, 9}},
       {"Giri", {0, 1}},
       {"Banche", {0, 1, 2, 5, 3, 4, 6}},
+      {"Misuratori", {0, 1, 4, 5, 6, 7, 8, 11, 2, 3, 9, 10, 12, 13, 14}},
   };
   for (const MasterForm& spec : master_forms()) {
     const auto definition = read(spec.definition);

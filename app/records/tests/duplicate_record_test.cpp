@@ -196,5 +196,34 @@ TEST_F(MeterTest, SavingAFittedMeterUpdatesTheCustomer) {
   EXPECT_EQ(sent[2], "insert mov__let (ltposiz,ltdata,ltletmc,ltmatri) values (12345,'01012008',10,'AB123');");
 }
 
+// The readings go only where one was typed, and a serial is written as a
+// literal whatever it holds: without readings a replacement sends only the
+// customer update, and a save only the customer update.
+TEST_F(MeterTest, OnlyTypedReadingsAreRecorded) {
+  auto form = fitted_meter();
+  form->Fendrix1(0).set_input("AB'1");
+  form->Fendrix1(13).set_input("");
+  expect_box("Aggiorno Misuratori ?");
+  expect_box("Nessun elemento trovato per la selezione richiesta");
+  EXPECT_EQ(SaveRecord(*form, false, false), SaveOutcome::saved);
+  const std::vector<std::string> saved = engine_statements(api);
+  ASSERT_EQ(saved.size(), 3u);
+  EXPECT_EQ(saved[1], "Update ana__ute set utmatco='AB''1',utdatin='01012008',utdatfi='31122029' where utposiz == "
+                      "12345 and utdatfi is null ;");
+
+  form = fitted_meter();
+  form->Fendrix1(9).set_input("31012011");
+  form->Fendrix1(13).set_input("");
+  api.sent.clear();
+  api.executed.clear();
+  expect_box("Aggiorno Misuratori ?");
+  expect_box("Aggiorno Misuratori ?");
+  expect_box("Nessun elemento trovato per la selezione richiesta");
+  DuplicateRecord(*form);
+  const std::vector<std::string> duplicated = engine_statements(api);
+  ASSERT_FALSE(duplicated.empty());
+  EXPECT_EQ(duplicated.back(), "Update ana__ute set utmatco='AB123' where utposiz == 12345 and utdatfi > '31012011';");
+}
+
 }  // namespace
 }  // namespace tavrel::records::testing

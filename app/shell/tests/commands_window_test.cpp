@@ -58,7 +58,7 @@ TEST_F(WindowCommandsTest, EveryTopicTheWindowsNameHasItsPageAndThePagesAreNotOv
   { std::ofstream(help_folder + "/index.html") << "the site's own"; }
   std::string error;
   ASSERT_TRUE(install_help_pages(help_folder, &error)) << error;
-  for (const char* window : {"Strade", "Iva", "Comuni", "Voci", "Periodi", "Giri", "Banche"}) {
+  for (const char* window : {"Strade", "Iva", "Comuni", "Voci", "Periodi", "Giri", "Banche", "Misuratori"}) {
     SCOPED_TRACE(window);
     ASSERT_NE(help_topic(window), 0);
     EXPECT_TRUE(std::filesystem::file_size(help_folder + "/" + help_topic_page(help_topic(window))) > 100);
