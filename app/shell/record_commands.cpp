@@ -73,7 +73,8 @@ void RecordCommands::ButtonClick(std::string_view key) {
   if (!form) return;
   if (key == "New") return New();
   if (key == "Duplica") {
-    if (context_.state.RecordMode >= records::record_mode::kLoaded && context_.state.GridCount >= 0)
+    if (context_.state.RecordMode >= records::record_mode::kLoaded && context_.state.GridCount >= 0 &&
+        take_typed_text(*form))
       records::DuplicateRecord(*form);
     return;
   }
@@ -94,16 +95,24 @@ void RecordCommands::New() {
   if (form->name() == form_name::kCustomers) context_.app.set_focus(form->Fendrix1(0));
 }
 
+// Text typed into the focused field and not yet confirmed with Enter or
+// Tab counts for the command, as it would once confirmed; a text that the
+// field refuses (it says why) stops the command.
+bool RecordCommands::take_typed_text(DataForm& form) {
+  auto* field = dynamic_cast<records::DataForm::InputField*>(form.focused());
+  return !field || !field->has_unvalidated_text() || field->validate_input();
+}
+
 void RecordCommands::Ricerca() {
   DataForm* form = form_with_record();
-  if (!form) return;
+  if (!form || !take_typed_text(*form)) return;
   context_.state.ActiveDataForm = form;
   records::SearchRecords(*form, true, true);
 }
 
 void RecordCommands::Salva() {
   DataForm* form = form_with_record();
-  if (!form) return;
+  if (!form || !take_typed_text(*form)) return;
   records::ModuleState& state = context_.state;
   if (state.GridCount > 0 && state.EditingGrid >= 0) {
     if (state.RecordMode == records::record_mode::kLoaded) {

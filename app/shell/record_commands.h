@@ -40,6 +40,7 @@ class RecordCommands {
   // and with RecordMode at least 1 and GridCount at least 0.
   records::DataForm* form_with_record() const;
   bool confirm_reserved_series(records::DataForm& periods);
+  bool take_typed_text(records::DataForm& form);
   void toggle_detail_grid(records::DataForm& form, int grid);
   void print_from_template();
   void change_work_area();

@@ -196,6 +196,7 @@ bool InputField::valida_input(std::string text) {
 bool InputField::validate_input() {
   shared_.validation_in_progress = true;
   input_ = text();
+  settled_text_ = input_;
   // Search mode: a leading comparison goes into the template's "=".
   char taken = 0;
   if (stato_ == mode::kSearch && is_compared_kind(design_.tipo)) {
@@ -284,7 +285,10 @@ void InputField::about_box() {
                              "About Fendrix Control", MsgIcon::information, MsgButtons::ok});
 }
 
-void InputField::show_text(std::string text) { set_text(std::move(text)); }
+void InputField::show_text(std::string text) {
+  set_text(std::move(text));
+  settled_text_ = this->text();
+}
 
 void InputField::snapshot_for_undo() { undo_text_ = text(); }
 

@@ -96,6 +96,9 @@ class InputField : public forms::TextBox {
   // Checks the edit's text by kind, mandatory and range; on success stores
   // `Valore` and rebuilds `Ricerca`, on failure reports by mode.
   bool validate_input();
+  // The edit holds text typed since the field last validated it or showed
+  // its own text.
+  bool has_unvalidated_text() const { return text() != settled_text_; }
   // Shows a value in display form and rebuilds `Input` and `Ricerca`.
   void format_value(const controls::FormValue& value);
   std::string build_search_text() const;
@@ -151,6 +154,7 @@ class InputField : public forms::TextBox {
   int decimal_separator_pos_ = 0;
   bool modified_ = false;
   std::string undo_text_;
+  std::string settled_text_;  // the edit's text when last validated or shown
   std::unique_ptr<forms::MenuItem> menu_;
 };
 

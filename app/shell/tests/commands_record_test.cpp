@@ -103,6 +103,24 @@ TEST_F(RecordCommandsTest, TheMenuKeysRunTheCommandsOnTheActiveWindow) {
   EXPECT_EQ(form.record_mode(), records::record_mode::kNew);
 }
 
+// What was typed into the focused field counts without Enter or Tab; a
+// text the field refuses stops the command after the field's own message.
+TEST_F(RecordCommandsTest, TextTypedIntoTheFocusedFieldCountsForSearchAndSave) {
+  CountingForm& form = open_loaded();
+  driver.type_into(form.Fendrix1(1), "VIA%");
+  driver.boxes.expect(box("Nessun elemento trovato per la selezione richiesta"));
+  driver.press(kF4);
+  EXPECT_EQ(programs(), (std::vector<std::string>{std::string(records::testing::kStreetsSelection) +
+                                                  " ANA__STR.STDESCR LIKE 'VIA%' for extract;"}));
+  forget_programs();
+
+  driver.type_into(form.Fendrix1(4), "X");
+  driver.boxes.expect(box("Valore non accettabile"));
+  driver.press(kF5);
+  EXPECT_EQ(driver.boxes.pending(), 0u);
+  EXPECT_TRUE(programs().empty()) << "no save after the refusal";
+}
+
 TEST_F(RecordCommandsTest, PrintAndCutAreTheWindowsOwn) {
   CountingForm& form = open_loaded();
   commands.ButtonClick("Print");
