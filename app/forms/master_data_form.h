@@ -24,6 +24,7 @@ class MasterDataForm : public records::DataForm {
   void SubCut() override;
 
  protected:
+  MainWindowBars& bars() const { return bars_; }
   void on_load() override;
   void on_activate() override;
   void on_deactivate() override;

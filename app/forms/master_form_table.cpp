@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "app/forms/parametri_form.h"
+
 #define TAVREL_SHIPPED_FORM(name)             \
   extern const unsigned char kForm_##name[];  \
   extern const std::size_t kForm_##name##_size;
@@ -15,6 +17,8 @@ TAVREL_SHIPPED_FORM(voci)
 TAVREL_SHIPPED_FORM(periodi)
 TAVREL_SHIPPED_FORM(giri)
 TAVREL_SHIPPED_FORM(banche)
+TAVREL_SHIPPED_FORM(rate)
+TAVREL_SHIPPED_FORM(parametri)
 }  // namespace tavrel::forms
 
 #undef TAVREL_SHIPPED_FORM
@@ -97,6 +101,26 @@ const std::array kForms = {
                .next_code = NextCodeRule{0, false},
                .delete_by_code = std::nullopt,
                .lookup_mode_end = LookupModeEnd::never},
+    MasterForm{.name = "Rate",
+               .definition = TAVREL_DEFINITION(rate),
+               .help_topic = 70,
+               .menu_clears = true,
+               .duplica = DuplicaVariant::template_states,
+               .decodes_typed_codes = true,
+               .next_code = std::nullopt,
+               .delete_by_code = std::nullopt,
+               .lookup_mode_end = LookupModeEnd::never,
+               .own_form = nullptr},
+    MasterForm{.name = "Parametri",
+               .definition = TAVREL_DEFINITION(parametri),
+               .help_topic = 160,
+               .menu_clears = false,
+               .duplica = DuplicaVariant::template_states,
+               .decodes_typed_codes = true,
+               .next_code = std::nullopt,
+               .delete_by_code = std::nullopt,
+               .lookup_mode_end = LookupModeEnd::never,
+               .own_form = make_parametri_form},
 };
 
 #undef TAVREL_DEFINITION

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -12,7 +13,22 @@
 #include "app/forms/toolbar_states.h"
 #include "platform/forms/shipped_form.h"
 
+namespace brenvox::forms {
+class Application;
+}
+namespace tavrel::records {
+class DataForm;
+struct ModuleState;
+}  // namespace tavrel::records
+
 namespace tavrel::forms {
+
+struct MasterForm;
+
+// Makes a form of its own class for a row whose handlers depart from the
+// template further than the table's members say.
+using OwnFormMaker = std::shared_ptr<records::DataForm> (*)(brenvox::forms::Application& app, const MasterForm& row,
+                                                            records::ModuleState& state, MainWindowBars& bars);
 
 // A double-click on the empty code field proposes the next free code.
 struct NextCodeRule {
@@ -40,6 +56,8 @@ struct MasterForm {
   std::optional<NextCodeRule> next_code;
   std::optional<DeleteByCode> delete_by_code;
   LookupModeEnd lookup_mode_end = LookupModeEnd::never;
+  // The form's own class (parametri_form.h); nullptr runs the template.
+  OwnFormMaker own_form = nullptr;
 };
 
 std::span<const MasterForm> master_forms();
