@@ -79,9 +79,12 @@ class ParamsFormTest : public records::testing::RecordsTest {
     const auto texts = programs();
     return texts.empty() ? "(nothing)" : texts.front();
   }
-  void type(records::DataForm& form, int field, const char* text) {
-    driver.type_into(form.Fendrix1(field), text);
-    driver.press(kTab);
+  // Types each text into its field and leaves the field with Tab.
+  void fill(records::DataForm& form, std::initializer_list<std::pair<int, const char*>> texts) {
+    for (const auto& [field, text] : texts) {
+      driver.type_into(form.Fendrix1(field), text);
+      driver.press(kTab);
+    }
   }
 
   testing::RecordingBars bars;
@@ -122,17 +125,15 @@ TEST_F(ParamsFormTest, ParametersOpenOnTheCompanyRowWithSalvaAlone) {
 
 TEST_F(ParamsFormTest, ParametersAreSavedByTheCompanyCode) {
   auto form = open("Parametri");
-  type(*form, 10, "4");
-  type(*form, 3, "PROVAGLIO D'ISEO");
-  type(*form, 1, "ACQUA \"BLU\" S.P.A.");
-  type(*form, 9, "info@acqua.it");
+  fill(*form, {{10, "4"}, {3, "PROVAGLIO D'ISEO"}, {1, "ACQUA \"BLU\" S.P.A."}, {9, "info@acqua.it"},
+               {0, "VIA \"LIKE\" 1"}});
   const std::string update = saved(*form);
   EXPECT_TRUE(update.starts_with("Update ana__azi Set ")) << update;
   EXPECT_TRUE(update.ends_with(",User='op1',DatAgg='16122026' where ana__azi.azicd = 7;")) << update;
   // Each field's assignment; a like condition saved as "=", a blank field
   // as null, a quote doubled inside a literal of its own kind.
   const char* assignments[] = {
-      "Set aziin  =   \"VIA DEL MULINO 12\",",
+      "Set aziin  =   \"VIA \"\"LIKE\"\" 1\",",
       ",azirs = \"ACQUA \"\"BLU\"\" S.P.A.\",",
       ",azict  =   \"PROVAGLIO D'ISEO\",",
       ",azime  =   'info@acqua.it',",
@@ -203,11 +204,7 @@ TEST_F(ParamsFormTest, CodedParametersTakeOnlyTheirValues) {
 TEST_F(ParamsFormTest, APlanIsInsertedThenUpdated) {
   auto form = open("Rate");
   // The mandatory fields have no title, so the save warns of none.
-  type(*form, 0, "3");
-  type(*form, 1, "dodici rate");
-  type(*form, 5, "12");
-  type(*form, 4, "1,5");
-  type(*form, 3, "80");
+  fill(*form, {{0, "3"}, {1, "dodici rate"}, {5, "12"}, {4, "1,5"}, {3, "80"}});
   EXPECT_EQ(saved(*form, true),
             "Insert RATE (CODICE ,DESCRI  ,CODPER ,PERR1 ,NUMR1 ,User,DatAgg) Values ( 3,   'DODICI RATE', 80, 1.50, 12,"
             "'op1','16122026');");
@@ -222,11 +219,10 @@ TEST_F(ParamsFormTest, APlanIsInsertedThenUpdated) {
                ScriptedItem::text("01012025")}},
              14);
   records::ClearForm(*form);
-  type(*form, 0, "2");
+  fill(*form, {{0, "2"}});
   records::SearchRecords(*form, true, true);
   EXPECT_EQ(form->Fendrix1(1).input(), "ACCONTO E SEI RATE");
-  type(*form, 7, "9");
-  type(*form, 6, "1");
+  fill(*form, {{7, "9"}, {6, "1"}});
   EXPECT_EQ(saved(*form),
             "Update RATE Set CODICE = 2,DESCRI  =   'ACCONTO E SEI RATE',PERAC = 30,CODPER = 80,PERR1 = 2.5,NUMR1 = 6,"
             "PERR2 = 1.00,NUMR2 = 9,PERR3 =null,NUMR3 =null,CODIVA = 4,CODINT = 41,User='op1',DatAgg='16122026' where "
@@ -255,7 +251,7 @@ TEST_F(ParamsFormTest, APlansLookupsShowTheirDescriptions) {
     SCOPED_TRACE(c.select);
     api.select(c.select, {c.found}, int(c.found.size()));
     forget_programs();
-    type(*form, c.field, c.code);
+    fill(*form, {{c.field, c.code}});
     ASSERT_FALSE(programs().empty());
     EXPECT_EQ(programs().front(), c.select);
     EXPECT_EQ(form->Fendrix1(c.field).valdecod(), c.description);

@@ -7,16 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "app/forms/tests/demo_site_fixture.h"
-#include "app/records/save_record.h"
-#include "app/records/search_records.h"
-#include "app/records/selection_list.h"
 
 namespace tavrel::forms {
 namespace {
 
-using brenvox::MsgAnswer;
-using brenvox::controls::FormValue;
-using brenvox::forms::vk::kTab;
 using testing::trimmed;
 
 class ParamsScenario : public testing::DemoSiteTest {
@@ -25,35 +19,12 @@ class ParamsScenario : public testing::DemoSiteTest {
     DemoSiteTest::SetUp();
     site->state.CompanyRecord.AziCd = 1;
   }
-  // Opens the form as the main menu does: cleared or not as the form table says.
-  std::shared_ptr<records::DataForm> open_from_menu(const std::string& name) {
-    auto form = site->state.data_form_makers.at(name)(app, site->state);
-    records::OpenForm(*form, find_master_form(name)->menu_clears, "");
-    app.run_until_idle();
-    return form;
-  }
-  void fill(records::DataForm& form, std::initializer_list<std::pair<int, const char*>> texts) {
-    for (const auto& [field, text] : texts) {
-      driver.type_into(form.Fendrix1(field), text);
-      driver.press(kTab);
-    }
-  }
-  void save(records::DataForm& form) {
-    expect_box("Aggiorno " + form.name() + " ?", MsgAnswer::ok);
-    EXPECT_EQ(records::SaveRecord(form, false, false), records::SaveOutcome::saved);
-    EXPECT_EQ(driver.boxes.pending(), 0u);
-  }
-  std::string row(const std::string& select) {
-    const auto found = rows(select);
-    return found.size() == 1 ? found[0] : "(" + std::to_string(found.size()) + " rows)";
-  }
-  std::string shown(records::DataForm& form, int field) { return trimmed(form.Fendrix1(field).text()); }
   std::string decoded(records::DataForm& form, int field) { return trimmed(form.Fendrix1(field).valdecod()); }
 };
 
 TEST_F(ParamsScenario, GeneralParameters) {
   // The company's row at once, its codes decoded.
-  auto form = open_from_menu("Parametri");
+  auto form = open("Parametri", false);  // the menu keeps it uncleared
   EXPECT_EQ(shown(*form, 1), "ACQUEDOTTO VALLE SERENA S.P.A.");
   EXPECT_EQ(shown(*form, 3), "PROVAGLIO D'ISEO");
   EXPECT_EQ(shown(*form, 31), "180");
@@ -82,14 +53,14 @@ TEST_F(ParamsScenario, GeneralParameters) {
 
   // An operator with code 2: the date checks and the area code stay as they were.
   site->state.OperatorCode = 2;
-  form = open_from_menu("Parametri");
+  form = open("Parametri", false);
   fill(*form, {{40, "5"}, {46, "3"}, {33, "2"}});
   save(*form);
   EXPECT_EQ(row("select ggdop, cod05, pwminnum from ana__azi where azicd = 1;"), "60|1|2");
 }
 
 TEST_F(ParamsScenario, InstalmentPlans) {
-  auto form = open_from_menu("Rate");
+  auto form = open("Rate");
   fill(*form, {{0, "3"}, {1, "dodici rate"}, {2, "10"}, {5, "6"}, {4, "1,5"}, {7, "12"}, {6, "2,25"}, {3, "80"},
                {10, "2"}, {11, "41"}});
   EXPECT_EQ(decoded(*form, 3), "RATE PIANO DI RIENTRO");
@@ -102,16 +73,7 @@ TEST_F(ParamsScenario, InstalmentPlans) {
   EXPECT_EQ(row("select count(*) from rate where perr3 is null and numr3 is null;"), "1");
 
   // Found by its description among the three plans, changed and saved.
-  records::ClearForm(*form);
-  fill(*form, {{1, "%RATE%"}});
-  expect_box("Selezionati 3 records. Continuo ?", MsgAnswer::yes);
-  driver.on_modal("Selezione", [this](brenvox::forms::Form& window) {
-    auto& list = static_cast<records::SelectionList&>(window);
-    EXPECT_EQ(list.Grid1().rows(), 4);
-    const auto [x, y] = list.Grid1().cell_origin(2, 1);
-    driver.double_click(list.Grid1(), x + 10, y + 10);
-  });
-  records::SearchRecords(*form, true, true);
+  search(*form, 1, "%RATE%", 3, 2);
   EXPECT_EQ(shown(*form, 1), "ACCONTO E SEI RATE");
   EXPECT_EQ(decoded(*form, 10), "FUORI CAMPO IVA" + std::string(5 + 2, ' ') + "0.0");
   fill(*form, {{7, "9"}, {6, "1,5"}, {10, "1"}});
