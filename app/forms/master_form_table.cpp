@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/forms/meters_form.h"
+#include "app/forms/parametri_form.h"
 
 #define TAVREL_SHIPPED_FORM(name)             \
   extern const unsigned char kForm_##name[];  \
@@ -18,6 +19,8 @@ TAVREL_SHIPPED_FORM(periodi)
 TAVREL_SHIPPED_FORM(giri)
 TAVREL_SHIPPED_FORM(banche)
 TAVREL_SHIPPED_FORM(misuratori)
+TAVREL_SHIPPED_FORM(rate)
+TAVREL_SHIPPED_FORM(parametri)
 }  // namespace tavrel::forms
 
 #undef TAVREL_SHIPPED_FORM
@@ -111,6 +114,26 @@ const std::array kForms = {
                                               "delete mov__con where cnidpro = ", 10, true},
                .lookup_mode_end = LookupModeEnd::never,
                .make = make_meters_form},
+    MasterForm{.name = "Rate",
+               .definition = TAVREL_DEFINITION(rate),
+               .help_topic = 70,
+               .menu_clears = true,
+               .duplica = DuplicaVariant::template_states,
+               .decodes_typed_codes = true,
+               .next_code = std::nullopt,
+               .delete_by_code = std::nullopt,
+               .lookup_mode_end = LookupModeEnd::never,
+               .make = nullptr},
+    MasterForm{.name = "Parametri",
+               .definition = TAVREL_DEFINITION(parametri),
+               .help_topic = 160,
+               .menu_clears = false,
+               .duplica = DuplicaVariant::template_states,
+               .decodes_typed_codes = true,
+               .next_code = std::nullopt,
+               .delete_by_code = std::nullopt,
+               .lookup_mode_end = LookupModeEnd::never,
+               .make = make_parametri_form},
 };
 
 #undef TAVREL_DEFINITION

@@ -25,9 +25,10 @@ namespace tavrel::forms {
 
 struct MasterForm;
 
-// Makes a form whose behaviour departs from the template in C++ of its own.
-using OwnFormMaker = std::shared_ptr<records::DataForm> (*)(brenvox::forms::Application&, const MasterForm&,
-                                                            records::ModuleState&, MainWindowBars&);
+// Makes a form of its own class for a row whose handlers depart from the
+// template further than the table's members say.
+using OwnFormMaker = std::shared_ptr<records::DataForm> (*)(brenvox::forms::Application& app, const MasterForm& row,
+                                                            records::ModuleState& state, MainWindowBars& bars);
 
 // A double-click on the empty code field proposes the next free code.
 struct NextCodeRule {
@@ -57,7 +58,8 @@ struct MasterForm {
   std::optional<NextCodeRule> next_code;
   std::optional<DeleteByCode> delete_by_code;
   LookupModeEnd lookup_mode_end = LookupModeEnd::never;
-  // nullptr: the template's form (master_data_form.h).
+  // The form's own class (meters_form.h, parametri_form.h); nullptr runs
+  // the template.
   OwnFormMaker make = nullptr;
 };
 

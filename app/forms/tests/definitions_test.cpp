@@ -138,6 +138,9 @@ TEST_F(Definitions, FieldsFormAnArrayInTabOrder) {
       {"Giri", {0, 1}},
       {"Banche", {0, 1, 2, 5, 3, 4, 6}},
       {"Misuratori", {0, 1, 4, 5, 6, 7, 8, 11, 2, 3, 9, 10, 12, 13, 14}},
+      {"Rate", {0, 1, 2, 5, 4, 7, 6, 9, 8, 3, 10, 11}},
+      {"Parametri", {1,  0,  3,  2,  4,  7,  6,  12, 13, 14, 27, 5,  8,  9,  10, 15, 24, 16, 17, 18, 19, 20, 21, 25, 28,
+                     29, 30, 22, 37, 34, 35, 36, 38, 39, 23, 26, 45, 47, 48, 40, 41, 42, 43, 44, 31, 32, 33, 46, 11}},
   };
   for (const MasterForm& spec : master_forms()) {
     const auto definition = read(spec.definition);

@@ -2,7 +2,8 @@
 // (records::testing::DemoSite) served in-process, the module state with the
 // master forms' makers and recorded bars, a query control logged into the
 // work area, and a second session that reads the rows back. DemoSite serves
-// any backend; DemoSiteTest runs it headless.
+// any backend; DemoSiteTest runs it headless, with the steps a scenario
+// takes as a person would (fill, search, save) and the rows read back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,9 @@
 #include "app/forms/testing/recording_bars.h"
 #include "app/records/module_state.h"
 #include "app/records/open_form.h"
+#include "app/records/save_record.h"
+#include "app/records/search_records.h"
+#include "app/records/selection_list.h"
 #include "app/records/tests/demo_site.h"
 #include "controls/querycontrol/query_control.h"
 #include "platform/forms/application.h"
@@ -55,10 +59,11 @@ class DemoSite {
   }
 
   bool connected() const { return connected_; }
-  // Opens the form as the main menu does: a new instance, cleared.
-  std::shared_ptr<records::DataForm> open(const std::string& name) {
+  // Opens the form as the main menu does: a new instance, cleared unless
+  // the menu keeps what the form shows.
+  std::shared_ptr<records::DataForm> open(const std::string& name, bool clear = true) {
     auto form = state.data_form_makers.at(name)(app_, state);
-    records::OpenForm(*form, true, "");
+    records::OpenForm(*form, clear, "");
     app_.run_until_idle();
     return form;
   }
@@ -112,8 +117,52 @@ class DemoSiteTest : public ::testing::Test {
     box.answer = answer;
     driver.boxes.expect(std::move(box));
   }
-  std::shared_ptr<records::DataForm> open(const std::string& name) { return site->open(name); }
+  std::shared_ptr<records::DataForm> open(const std::string& name, bool clear = true) {
+    return site->open(name, clear);
+  }
   std::vector<std::string> rows(const std::string& select) { return site->rows(select); }
+  // Types the pattern into the field and searches; with `count` rows the
+  // engine asks first and the pick list offers them, and `row` is picked.
+  void search(records::DataForm& form, int field, const std::string& pattern, int count, int row) {
+    records::ClearForm(form);
+    driver.type_into(form.Fendrix1(field), pattern);
+    driver.press(brenvox::forms::vk::kTab);
+    if (count > 1) {
+      expect_box("Selezionati " + std::to_string(count) + " records. Continuo ?", brenvox::MsgAnswer::yes);
+      driver.on_modal("Selezione", [this, count, row](brenvox::forms::Form& window) {
+        auto& list = static_cast<records::SelectionList&>(window);
+        EXPECT_EQ(list.Grid1().rows(), count + 1);
+        const auto [x, y] = list.Grid1().cell_origin(row, 1);
+        driver.double_click(list.Grid1(), x + 10, y + 10);
+      });
+    }
+    records::SearchRecords(form, true, true);
+    EXPECT_EQ(driver.boxes.pending(), 0u);
+  }
+  // Types each text into its field and leaves the field with Tab.
+  void fill(records::DataForm& form, std::initializer_list<std::pair<int, const char*>> texts) {
+    for (const auto& [field, text] : texts) {
+      driver.type_into(form.Fendrix1(field), text);
+      driver.press(brenvox::forms::vk::kTab);
+    }
+  }
+  // Salva: the engine's question, answered OK, then the record reloaded;
+  // `missing` names the empty mandatory fields the engine warns about.
+  void save(records::DataForm& form, const std::string& missing = "") {
+    expect_box("Aggiorno " + form.name() + " ?", brenvox::MsgAnswer::ok);
+    if (!missing.empty()) expect_box("I campi" + missing + " sono obbligatori. Continuo ?", brenvox::MsgAnswer::ok);
+    EXPECT_EQ(records::SaveRecord(form, false, false), records::SaveOutcome::saved);
+    EXPECT_EQ(driver.boxes.pending(), 0u);
+  }
+  // The one row a query finds, its values joined by "|".
+  std::string row(const std::string& select) {
+    const auto found = rows(select);
+    return found.size() == 1 ? found[0] : "(" + std::to_string(found.size()) + " rows)";
+  }
+  std::string shown(records::DataForm& form, int field) { return trimmed(form.Fendrix1(field).text()); }
+  std::string count(const std::string& table, const std::string& where) {
+    return row("select count(*) from " + table + " where " + where + ";");
+  }
 
   brenvox::forms::HeadlessDriver driver{brenvox::forms::local_time(2026, 12, 16, 10, 0, 0), "/nonexistent"};
   brenvox::forms::Application app{driver.services(), "Tavrel"};

@@ -6,9 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "app/forms/tests/demo_site_fixture.h"
-#include "app/records/save_record.h"
-#include "app/records/search_records.h"
-#include "app/records/selection_list.h"
 
 namespace tavrel::forms {
 namespace {
@@ -18,51 +15,7 @@ using brenvox::controls::FormValue;
 using brenvox::forms::vk::kTab;
 using testing::trimmed;
 
-class MasterFormsScenario : public testing::DemoSiteTest {
- protected:
-  // Types the pattern into the field and searches; with `count` rows the
-  // engine asks first and the pick list offers them, and `row` is picked.
-  void search(records::DataForm& form, int field, const std::string& pattern, int count, int row) {
-    records::ClearForm(form);
-    driver.type_into(form.Fendrix1(field), pattern);
-    driver.press(kTab);
-    if (count > 1) {
-      expect_box("Selezionati " + std::to_string(count) + " records. Continuo ?", MsgAnswer::yes);
-      driver.on_modal("Selezione", [this, count, row](brenvox::forms::Form& window) {
-        auto& list = static_cast<records::SelectionList&>(window);
-        EXPECT_EQ(list.Grid1().rows(), count + 1);
-        const auto [x, y] = list.Grid1().cell_origin(row, 1);
-        driver.double_click(list.Grid1(), x + 10, y + 10);
-      });
-    }
-    records::SearchRecords(form, true, true);
-    EXPECT_EQ(driver.boxes.pending(), 0u);
-  }
-  // Types each text into its field and leaves the field with Tab.
-  void fill(records::DataForm& form, std::initializer_list<std::pair<int, const char*>> texts) {
-    for (const auto& [field, text] : texts) {
-      driver.type_into(form.Fendrix1(field), text);
-      driver.press(kTab);
-    }
-  }
-  // Salva: the engine's question, answered OK, then the record reloaded;
-  // `missing` names the empty mandatory fields the engine warns about.
-  void save(records::DataForm& form, const std::string& missing = "") {
-    expect_box("Aggiorno " + form.name() + " ?", MsgAnswer::ok);
-    if (!missing.empty()) expect_box("I campi" + missing + " sono obbligatori. Continuo ?", MsgAnswer::ok);
-    EXPECT_EQ(records::SaveRecord(form, false, false), records::SaveOutcome::saved);
-    EXPECT_EQ(driver.boxes.pending(), 0u);
-  }
-  // The one row a query finds, its values joined by "|".
-  std::string row(const std::string& select) {
-    const auto found = rows(select);
-    return found.size() == 1 ? found[0] : "(" + std::to_string(found.size()) + " rows)";
-  }
-  std::string shown(records::DataForm& form, int field) { return trimmed(form.Fendrix1(field).text()); }
-  std::string count(const std::string& table, const std::string& where) {
-    return row("select count(*) from " + table + " where " + where + ";");
-  }
-};
+using MasterFormsScenario = testing::DemoSiteTest;
 
 TEST_F(MasterFormsScenario, Streets) {
   auto form = open("Strade");
