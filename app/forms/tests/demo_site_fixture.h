@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/forms/master_data_form.h"
@@ -19,6 +21,7 @@
 #include "controls/querycontrol/query_control.h"
 #include "platform/forms/application.h"
 #include "platform/forms/headless/driver.h"
+#include "platform/forms/keys.h"
 
 namespace tavrel::forms::testing {
 
@@ -113,6 +116,13 @@ class DemoSiteTest : public ::testing::Test {
     driver.boxes.expect(std::move(box));
   }
   std::shared_ptr<records::DataForm> open(const std::string& name) { return site->open(name); }
+  // Types each text into its field and leaves the field with Tab.
+  void fill(records::DataForm& form, std::initializer_list<std::pair<int, const char*>> texts) {
+    for (const auto& [field, text] : texts) {
+      driver.type_into(form.Fendrix1(field), text);
+      driver.press(brenvox::forms::vk::kTab);
+    }
+  }
   std::vector<std::string> rows(const std::string& select) { return site->rows(select); }
 
   brenvox::forms::HeadlessDriver driver{brenvox::forms::local_time(2026, 12, 16, 10, 0, 0), "/nonexistent"};

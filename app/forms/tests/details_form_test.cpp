@@ -7,14 +7,11 @@
 // transaction on the categories, nothing without a loaded record.
 #include <gtest/gtest.h>
 
-#include "app/forms/master_data_form.h"
-#include "app/forms/testing/recording_bars.h"
+#include "app/forms/tests/recorded_forms_fixture.h"
 #include "app/records/detail_grids.h"
 #include "app/records/detail_rows.h"
 #include "app/records/load_record.h"
-#include "app/records/open_form.h"
 #include "app/records/search_records.h"
-#include "app/records/tests/records_fixture.h"
 
 namespace tavrel::forms {
 namespace {
@@ -30,19 +27,8 @@ using brenvox::fendrix::InputField;
 constexpr int kRuleId = 12;
 constexpr int kCategoryId = 43;
 
-class DetailFormsTest : public records::testing::RecordsTest {
+class DetailFormsTest : public testing::RecordedFormsTest {
  protected:
-  void SetUp() override {
-    RecordsTest::SetUp();
-    add_master_form_makers(state, bars);
-  }
-  // Opens the form as the main menu does: a new instance, cleared.
-  std::shared_ptr<records::DataForm> open(const std::string& name) {
-    auto form = state.data_form_makers.at(name)(app, state);
-    records::OpenForm(*form, true, "");
-    app.run_until_idle();
-    return form;
-  }
   // The form as after a load of the record with this identifier, its grid
   // shown and empty.
   std::shared_ptr<records::DataForm> loaded(const std::string& name, int id_field, double id) {
@@ -53,6 +39,16 @@ class DetailFormsTest : public records::testing::RecordsTest {
     form->Grid1(0).set_visible(true);
     forget_programs();
     return form;
+  }
+
+  // Salva on the shown tier line: the question, the row's statement, then
+  // the reload, which finds nothing on the double.
+  Texts save_tier(records::DataForm& rule) {
+    forget_programs();
+    expect_box("Aggiorno Penali ed interessi ?");
+    expect_box("Nessun elemento trovato per la selezione richiesta");
+    records::SaveGridRow(rule, 0, state.ReloginFlag);
+    return programs();
   }
 
   // The select a search of the form sends as the form stands, learnt from
@@ -68,8 +64,6 @@ class DetailFormsTest : public records::testing::RecordsTest {
     forget_programs();
     return select;
   }
-
-  testing::RecordingBars bars;
 };
 
 TEST_F(DetailFormsTest, TheDetailButtonsAreTheFormsWhileItIsActive) {
@@ -127,11 +121,7 @@ TEST_F(DetailFormsTest, ATierIsInsertedThenChanged) {
     driver.type_into(rule->Fendrix2(editor), text);
     driver.press(brenvox::forms::vk::kTab);
   }
-  forget_programs();
-  expect_box("Aggiorno Penali ed interessi ?");
-  expect_box("Nessun elemento trovato per la selezione richiesta");  // the reload, on the double
-  records::SaveGridRow(*rule, 0, state.ReloginFlag);
-  const Texts inserted = programs();
+  const Texts inserted = save_tier(*rule);
   ASSERT_FALSE(inserted.empty());
   EXPECT_EQ(inserted.front(),
             "Insert mrs__rig (ImrsId,MRDECOR ,MRPENAL ,MRPERCE ,MRPERIO ) Values ( 7  , 30, 1.50, 4.25, 365);");
@@ -148,11 +138,7 @@ TEST_F(DetailFormsTest, ATierIsInsertedThenChanged) {
   EXPECT_EQ(rule->Fendrix2(5).input(), "12");
   driver.type_into(rule->Fendrix2(2), "5");
   driver.press(brenvox::forms::vk::kTab);
-  forget_programs();
-  expect_box("Aggiorno Penali ed interessi ?");
-  expect_box("Nessun elemento trovato per la selezione richiesta");  // the reload, on the double
-  records::SaveGridRow(*rule, 0, state.ReloginFlag);
-  const Texts changed = programs();
+  const Texts changed = save_tier(*rule);
   ASSERT_FALSE(changed.empty());
   EXPECT_EQ(changed.front(),
             "Update mrs__rig Set MRDECOR = 30,MRPENAL = 1.50,MRPERCE = 5.00,MRPERIO = 365,MRARROT =null,MRIDPRO = 12 "

@@ -28,12 +28,6 @@ class DetailFormsScenario : public testing::DemoSiteTest {
     records::SearchRecords(form, true, true);
     EXPECT_EQ(driver.boxes.pending(), 0u);
   }
-  void fill(records::DataForm& form, std::initializer_list<std::pair<int, const char*>> texts) {
-    for (const auto& [field, text] : texts) {
-      driver.type_into(form.Fendrix1(field), text);
-      driver.press(kTab);
-    }
-  }
   void fill_editors(records::DataForm& form, std::initializer_list<std::pair<int, const char*>> texts) {
     for (const auto& [editor, text] : texts) {
       driver.type_into(form.Fendrix2(editor), text);

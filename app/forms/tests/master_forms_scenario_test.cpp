@@ -38,13 +38,6 @@ class MasterFormsScenario : public testing::DemoSiteTest {
     records::SearchRecords(form, true, true);
     EXPECT_EQ(driver.boxes.pending(), 0u);
   }
-  // Types each text into its field and leaves the field with Tab.
-  void fill(records::DataForm& form, std::initializer_list<std::pair<int, const char*>> texts) {
-    for (const auto& [field, text] : texts) {
-      driver.type_into(form.Fendrix1(field), text);
-      driver.press(kTab);
-    }
-  }
   // Salva: the engine's question, answered OK, then the record reloaded;
   // `missing` names the empty mandatory fields the engine warns about.
   void save(records::DataForm& form, const std::string& missing = "") {

@@ -8,13 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-#include <filesystem>
-#include <set>
 
-#include "app/forms/tests/demo_site_fixture.h"
+#include "app/forms/tests/qt_demo_site_fixture.h"
 #include "app/records/save_record.h"
-#include "controls/inputfield/qt/input_field_view.h"
-#include "platform/forms/qt/tests/qt_fixture.h"
 
 // The desktop's font library keeps a cache for the life of the process,
 // which the leak checker of sanitizer builds would report as ours.
@@ -26,35 +22,9 @@ namespace {
 using brenvox::controls::FormValue;
 using testing::trimmed;
 
-class QtStreetsTest : public brenvox::forms::QtFormsTest {
+class QtStreetsTest : public testing::QtDemoSiteTest {
  protected:
-  void SetUp() override {
-    brenvox::fendrix::add_input_field_view(backend.views());
-    main_window = app.create<brenvox::forms::Form>("frmMain", brenvox::forms::FormKind::mdi_main);
-    main_window->set_caption("Tavrel");
-    main_window->move({0, 0, 9000, 6000});
-    show(*main_window);
-    site = std::make_unique<testing::DemoSite>(app, *main_window);
-    ASSERT_TRUE(site->connected());
-  }
-  void TearDown() override {
-    EXPECT_EQ(doubles.boxes.pending(), 0u) << "expected message boxes not shown";
-    site.reset();
-  }
-  void screenshot(const std::string& name) {
-    const QImage shot = backend.window_of(*main_window)->window()->grab().toImage();
-    const std::string folder = std::string(TAVREL_ARTIFACT_DIR) + "/screenshots";
-    std::filesystem::create_directories(folder);
-    ASSERT_TRUE(shot.save(QString::fromStdString(folder + "/" + name), "PNG"));
-    std::set<QRgb> colours;
-    for (int y = 0; y < shot.height(); y += 4) {
-      for (int x = 0; x < shot.width(); x += 4) colours.insert(shot.pixel(x, y));
-    }
-    EXPECT_GT(colours.size(), 8u) << "the screenshot is blank";
-  }
-
-  std::shared_ptr<brenvox::forms::Form> main_window;
-  std::unique_ptr<testing::DemoSite> site;
+  void SetUp() override { open_site(9000, 6000); }
 };
 
 TEST_F(QtStreetsTest, APersonTypesANewStreetAndSavesIt) {
