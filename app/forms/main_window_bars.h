@@ -26,6 +26,8 @@ class MainWindowBars {
   virtual void set_button_enabled(int item, bool on) = 0;
   virtual void set_button_visible(int item, bool on) = 0;
   virtual void set_button_tooltip(int item, std::string text) = 0;
+  // The button's picture, by number in the toolbar's image list.
+  virtual void set_button_image(int item, int image) = 0;
   // Panel 2 of the status bar: the focused field's help line.
   virtual void set_help_line(std::string text) = 0;
 };

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "app/forms/delete_by_code.h"
+#include "app/forms/header_detail.h"
 #include "app/records/code_lookups.h"
+#include "app/records/search_records.h"
 #include "platform/forms/application.h"
 
 namespace tavrel::forms {
@@ -16,6 +18,13 @@ using brenvox::controls::FormValue;
 // Compares as the forms' "= Empty" does: Empty, a number 0 and the empty
 // text are equal to Empty; Null is not.
 bool equals_empty(const FormValue& value) { return !value.is_null() && brenvox::controls::is_blank_value(value); }
+
+// A link's field marker ("#" and two characters, "#5 " or "#43") without
+// its padding.
+std::string trimmed_marker(std::string marker) {
+  marker.erase(marker.find_last_not_of(' ') + 1);
+  return marker;
+}
 
 }  // namespace
 
@@ -31,32 +40,65 @@ MasterDataForm::MasterDataForm(brenvox::forms::Application& app, const MasterFor
       field->on_dbl_click = [this, field] { propose_next_code(*field); };
     }
   }
+  if (table_row_.header_detail) wire_detail_events(*this, *table_row_.header_detail);
 }
 
-void MasterDataForm::on_load() { apply_toolbar_states(bars_, FormMoment::load, table_row_.duplica); }
+void MasterDataForm::switch_toolbar(FormMoment moment) {
+  apply_toolbar_states(bars_, moment, table_row_.duplica);
+  if (table_row_.header_detail) apply_detail_buttons(bars_, moment, *table_row_.header_detail);
+}
+
+void MasterDataForm::on_load() { switch_toolbar(FormMoment::load); }
 
 void MasterDataForm::on_activate() {
-  apply_toolbar_states(bars_, FormMoment::activate, table_row_.duplica);
+  switch_toolbar(FormMoment::activate);
   DataForm::on_activate();
 }
 
 void MasterDataForm::on_deactivate() {
-  apply_toolbar_states(bars_, FormMoment::deactivate, table_row_.duplica);
+  switch_toolbar(FormMoment::deactivate);
   if (table_row_.lookup_mode_end == LookupModeEnd::on_deactivate) state().LookupMode = 0;
 }
 
 void MasterDataForm::on_unload(bool& cancel) {
-  apply_toolbar_states(bars_, FormMoment::unload, table_row_.duplica);
+  switch_toolbar(FormMoment::unload);
   if (table_row_.lookup_mode_end == LookupModeEnd::on_unload) state().LookupMode = 0;
   DataForm::on_unload(cancel);
 }
 
 void MasterDataForm::SubCut() {
-  if (!table_row_.delete_by_code || !state().Corvinde1) return;
-  const DeleteByCode& rule = *table_row_.delete_by_code;
+  if (!state().Corvinde1) return;
+  if (table_row_.delete_by_search) {
+    delete_by_search();
+  } else if (table_row_.delete_by_code) {
+    delete_loaded_record(*table_row_.delete_by_code);
+  }
+}
+
+void MasterDataForm::delete_by_search() {
+  set_record_mode(records::record_mode::kDeleteBySearch);
+  state().RecordMode = records::record_mode::kDeleteBySearch;
+  records::SearchRecords(*this, true, false);
+  set_record_mode(records::record_mode::kLoaded);
+  state().RecordMode = records::record_mode::kLoaded;
+}
+
+void MasterDataForm::delete_loaded_record(const DeleteByCode& rule) {
   std::string shown = Fendrix1(0).text();
-  if (rule.names_validity) shown += ", validit\xE0 dal " + Fendrix1(2).text() + " al " + Fendrix1(3).text();
-  delete_by_code(app(), *state().Corvinde1, rule, shown, Fendrix1(rule.key_field).input());
+  if (rule.names_validity) {
+    shown += ", validit\xE0 dal " + Fendrix1(state().ValidityFields[0]).text() + " al " +
+             Fendrix1(state().ValidityFields[1]).text();
+  }
+  // The detail grids that hang on the key lose their rows with the record.
+  std::vector<std::string> detail_links;
+  const std::string key_marker = "#" + std::to_string(rule.key_field);
+  for (const brenvox::forms::Grid* grid : Grid1()) {
+    const std::string& link = grid->tag();
+    const auto marker = link.find('#');
+    if (marker != std::string::npos && trimmed_marker(link.substr(marker, 3)) == key_marker)
+      detail_links.push_back(link);
+  }
+  delete_by_code(app(), *state().Corvinde1, rule, shown, Fendrix1(rule.key_field).input(), detail_links);
 }
 
 void MasterDataForm::propose_next_code(InputField& field) {

@@ -4,7 +4,9 @@
 // module state describes it), deactivates and unloads; shows the focused
 // field's help line in the status bar; decodes a typed code when a field
 // asks; proposes the next free code on a double-click of its empty code
-// field; and deletes the loaded record by its code on Cut.
+// field; and on Cut deletes the loaded record by its code, or the records
+// its typed conditions select. A header-detail form adds its own buttons
+// and detail-row handlers (header_detail.h).
 #pragma once
 
 #include "app/forms/main_window_bars.h"
@@ -20,7 +22,8 @@ class MasterDataForm : public records::DataForm {
 
   const MasterForm& table_row() const { return table_row_; }
 
-  // Delete by code where the form table gives one; nothing elsewhere.
+  // Delete by code or by search where the form table gives one; nothing
+  // elsewhere.
   void SubCut() override;
 
  protected:
@@ -32,7 +35,10 @@ class MasterDataForm : public records::DataForm {
   void on_unload(bool& cancel) override;
 
  private:
+  void switch_toolbar(FormMoment moment);
   void propose_next_code(InputField& field);
+  void delete_by_search();
+  void delete_loaded_record(const DeleteByCode& rule);
 
   const MasterForm& table_row_;
   MainWindowBars& bars_;

@@ -41,8 +41,21 @@ struct DeleteByCode {
   std::string_view prompt;     // followed by the code's shown text and " ?"
   std::string_view statement;  // followed by the code and ";"
   int key_field = 0;
-  // The question also names the validity period (fields 2 and 3).
+  // The question names the validity period too (the form's first two
+  // validity fields as shown).
   bool names_validity = false;
+};
+
+// A header-detail form: toolbar button 11 shows and hides its detail grid
+// and Duplica makes a new version; while the form is active both carry
+// pictures and tooltips of the form's own.
+struct HeaderDetail {
+  int details_image = 0;  // button 11's picture, by number in the toolbar's image list
+  std::string_view details_tooltip;
+  std::string_view duplica_tooltip;
+  // The detail editors decode their codes and open their code tables on a
+  // double-click.
+  bool editors_look_up = false;
 };
 
 // When the form ends a pending code pick of another form's field.
@@ -58,6 +71,11 @@ struct MasterForm {
   std::optional<NextCodeRule> next_code;
   std::optional<DeleteByCode> delete_by_code;
   LookupModeEnd lookup_mode_end = LookupModeEnd::never;
+  // Cut deletes the records that the typed conditions select (the engine's
+  // delete mode of a search).
+  bool delete_by_search = false;
+  // Set on the header-detail forms (header_detail.h).
+  std::optional<HeaderDetail> header_detail;
   // The form's own class (meters_form.h, parametri_form.h); nullptr runs
   // the template.
   OwnFormMaker make = nullptr;

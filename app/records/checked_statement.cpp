@@ -12,4 +12,11 @@ bool run_checked(corvinde::QueryControl& control, const std::string& statement) 
   return control.Send() == 0 && control.ExecStatement() == 0;
 }
 
+bool run_checked_together(corvinde::QueryControl& control, const std::vector<std::string>& statements) {
+  if (statements.size() == 1) return run_checked(control, statements.front());
+  std::string text = "begin work;";
+  for (const std::string& statement : statements) text += " " + statement;
+  return run_checked(control, text + " commit work;");
+}
+
 }  // namespace tavrel::records

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace brenvox::corvinde {
 class QueryControl;
@@ -15,5 +16,11 @@ namespace tavrel::records {
 
 // Sends and runs the statement; true when the engine ran it without error.
 bool run_checked(brenvox::corvinde::QueryControl& control, const std::string& statement);
+
+// Runs the statements (each ending with ";") as one text between "begin
+// work;" and "commit work;": the engine stops at the first error and rolls
+// back what the earlier ones did, so a record and its detail rows go
+// together or not at all. A single statement is sent as it stands.
+bool run_checked_together(brenvox::corvinde::QueryControl& control, const std::vector<std::string>& statements);
 
 }  // namespace tavrel::records

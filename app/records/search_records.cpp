@@ -203,15 +203,15 @@ void show_pick_list(DataForm& form, Search& search, bool alert) {
 }
 
 // Deletes the rows found, after a question whose default is Cancel. The
-// detail rows of the records go first, so that none is left without its
-// record.
+// detail rows of the records go with them in one transaction, so that none
+// is left without its record and no record loses only part of them.
 void delete_found(DataForm& form, const Search& search) {
   if (ask(form.app(), "Eliminare  " + std::to_string(search.rows) + " elementi ?", brenvox::MsgButtons::ok_cancel, 1) !=
       brenvox::MsgAnswer::ok)
     return;
   const ModuleState& state = form.state();
-  auto& control = *state.Corvinde1;
   const std::string found = search.master.tables + search.detail_tables + " where " + search.conditions;
+  std::vector<std::string> deletes;
   for (int j = 0; j < state.GridCount; ++j) {
     const std::string& link = form.Grid1(j).tag();
     const auto equals = link.find('=');
@@ -219,11 +219,11 @@ void delete_found(DataForm& form, const Search& search) {
     if (link.find('.') == std::string::npos || equals == std::string::npos || marker == std::string::npos) continue;
     const int index = int(brenvox::controls::leading_number(link.substr(marker + 1, 2)));
     if (index < 0 || std::size_t(index) >= form.Fendrix1().size()) continue;
-    const std::string statement = "delete " + link_table(link) + " where " + trimmed(link.substr(0, equals)) +
-                                  " in (select " + form.Fendrix1(index).nome() + " from " + found + ");";
-    if (!run_checked(control, statement)) return;
+    deletes.push_back("delete " + link_table(link) + " where " + trimmed(link.substr(0, equals)) + " in (select " +
+                      form.Fendrix1(index).nome() + " from " + found + ");");
   }
-  run_checked(control, "delete " + search.master.tables + " where " + search.conditions + ";");
+  deletes.push_back("delete " + search.master.tables + " where " + search.conditions + ";");
+  run_checked_together(*state.Corvinde1, deletes);
 }
 
 }  // namespace

@@ -49,8 +49,8 @@ struct Tile {
   Rgb color;
 };
 
-// Pictures 1 to 22 of imlIcons.
-constexpr std::array<Tile, 22> kTiles = {{
+// Pictures 1 to 30 of imlIcons.
+constexpr std::array<Tile, 30> kTiles = {{
     {"N", {255, 255, 255}},  // 1 new record
     {"A", {255, 255, 224}},  // 2
     {"S", {160, 200, 255}},  // 3 save
@@ -73,6 +73,14 @@ constexpr std::array<Tile, 22> kTiles = {{
     {"|", {220, 240, 220}},  // 20 details centre
     {">", {220, 240, 220}},  // 21 details right
     {"*", {255, 220, 180}},  // 22 further actions
+    {"G", {224, 224, 224}},  // 23
+    {"H", {224, 224, 224}},  // 24
+    {"J", {224, 224, 224}},  // 25
+    {"K", {224, 224, 224}},  // 26
+    {"L", {224, 224, 224}},  // 27
+    {"O", {224, 224, 224}},  // 28
+    {"v", {220, 240, 220}},  // 29 details of added bill items
+    {"%", {220, 240, 220}},  // 30 details of interest tiers
 }};
 
 constexpr int kTileSize = 16;

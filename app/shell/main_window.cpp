@@ -77,6 +77,10 @@ void MainWindow::set_button_tooltip(int item, std::string text) {
   change_button(item, [&text](brenvox::forms::ToolButton& button) { button.tooltip = std::move(text); });
 }
 
+void MainWindow::set_button_image(int item, int image) {
+  change_button(item, [image](brenvox::forms::ToolButton& button) { button.image = image; });
+}
+
 void MainWindow::set_help_line(std::string text) { sbStatusBar.set_panel(2, std::move(text)); }
 
 void MainWindow::on_load() {

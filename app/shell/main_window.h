@@ -50,6 +50,7 @@ class MainWindow : public brenvox::forms::DefinedForm, public forms::MainWindowB
   void set_button_enabled(int item, bool on) override;
   void set_button_visible(int item, bool on) override;
   void set_button_tooltip(int item, std::string text) override;
+  void set_button_image(int item, int image) override;
   void set_help_line(std::string text) override;
 
  protected:

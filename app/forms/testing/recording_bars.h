@@ -14,6 +14,7 @@ struct RecordedButton {
   bool enabled = true;
   bool visible = true;
   std::string tooltip;  // empty while no form has set one
+  int image = 0;        // 0 while no form has set one
 };
 
 class RecordingBars : public MainWindowBars {
@@ -21,6 +22,7 @@ class RecordingBars : public MainWindowBars {
   void set_button_enabled(int item, bool on) override { buttons[item].enabled = on; }
   void set_button_visible(int item, bool on) override { buttons[item].visible = on; }
   void set_button_tooltip(int item, std::string text) override { buttons[item].tooltip = std::move(text); }
+  void set_button_image(int item, int image) override { buttons[item].image = image; }
   void set_help_line(std::string text) override { help_line = std::move(text); }
 
   std::map<int, RecordedButton> buttons;

@@ -1,6 +1,7 @@
 // Every master-data form's definition loads, and every column it binds
-// (each field's Nome, each lookup's Codice and Decodifica columns) is a
-// column of the work area's schema; a made-up column is caught.
+// (each master field's and detail editor's Nome, each lookup's Codice and
+// Decodifica columns) is a column of the work area's schema; a made-up
+// column is caught.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,12 +75,14 @@ std::vector<std::string> schema_problems(const brenvox::forms::FormDefinition& d
   auto form = app.create<brenvox::forms::Form>(definition.name());
   definition.build(*form);
   std::vector<std::string> problems;
-  for (brenvox::forms::Control* control : form->array("Fendrix1")) {
-    const auto& field = dynamic_cast<const InputField&>(*control);
-    for (const auto& [property, column] : bound_columns(field)) {
-      if (!schema.contains(lower(column))) {
-        problems.push_back(definition.name() + " Fendrix1(" + std::to_string(field.index()) + ") " + property +
-                           " " + column);
+  for (const std::string_view array : {"Fendrix1", "Fendrix2"}) {
+    for (brenvox::forms::Control* control : form->array(array)) {
+      const auto& field = dynamic_cast<const InputField&>(*control);
+      for (const auto& [property, column] : bound_columns(field)) {
+        if (!schema.contains(lower(column))) {
+          problems.push_back(definition.name() + " " + std::string(array) + "(" + std::to_string(field.index()) +
+                             ") " + property + " " + column);
+        }
       }
     }
   }
@@ -141,6 +144,10 @@ TEST_F(Definitions, FieldsFormAnArrayInTabOrder) {
       {"Rate", {0, 1, 2, 5, 4, 7, 6, 9, 8, 3, 10, 11}},
       {"Parametri", {1,  0,  3,  2,  4,  7,  6,  12, 13, 14, 27, 5,  8,  9,  10, 15, 24, 16, 17, 18, 19, 20, 21, 25, 28,
                      29, 30, 22, 37, 34, 35, 36, 38, 39, 23, 26, 45, 47, 48, 40, 41, 42, 43, 44, 31, 32, 33, 46, 11}},
+      {"Morosita", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+      {"Categorie", {0,  1,  2,  3,  57, 51, 52, 4,  5,  53, 54, 55, 56, 46, 6,  7,  8,  47, 9,  10, 11,
+                     48, 12, 13, 14, 49, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 45,
+                     50, 44, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 58, 43}},
   };
   for (const MasterForm& spec : master_forms()) {
     const auto definition = read(spec.definition);

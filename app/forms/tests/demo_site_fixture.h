@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/forms/master_data_form.h"
@@ -23,6 +25,7 @@
 #include "controls/querycontrol/query_control.h"
 #include "platform/forms/application.h"
 #include "platform/forms/headless/driver.h"
+#include "platform/forms/keys.h"
 
 namespace tavrel::forms::testing {
 

@@ -1,11 +1,9 @@
 // The general parameters and instalment plans forms on the Qt backend,
 // offscreen, on a copy of the demonstration site: each opens with a record
-// loaded, every caption fits its box on the screen's fonts, and a
+// loaded, every field and caption fits its box on the screen's fonts, and a
 // screenshot of the main window with the form goes to the build's artifacts.
 #include <gtest/gtest.h>
 
-#include <QFontMetrics>
-#include <QLabel>
 #include <QTest>
 
 #include "app/forms/tests/qt_master_form_fixture.h"
@@ -27,30 +25,12 @@ class QtParamsTest : public testing::QtMasterFormTest {
     backend.flush();
     return form;
   }
-  // The captions whose text, wrapped as the label wraps it, needs more room
-  // than the label has.
-  std::vector<std::string> clipped_captions(const records::DataForm& form) const {
-    std::vector<std::string> clipped;
-    for (const auto& control : form.controls()) {
-      if (!dynamic_cast<const brenvox::forms::Label*>(control.get())) continue;
-      QWidget* view = widget(*control);
-      QLabel* label = qobject_cast<QLabel*>(view);
-      if (!label) label = view->findChild<QLabel*>();
-      if (!label || label->text().isEmpty()) continue;
-      const QRect needed = QFontMetrics(label->font())
-                               .boundingRect(QRect(0, 0, label->width(), 10 * label->height()),
-                                             Qt::TextWordWrap, label->text());
-      if (needed.width() > label->width() || needed.height() > label->height())
-        clipped.push_back(label->text().toStdString());
-    }
-    return clipped;
-  }
 };
 
 TEST_F(QtParamsTest, TheParametersShowTheCompanyRowReadably) {
   auto form = open("Parametri", false);  // the menu keeps it uncleared
   EXPECT_EQ(testing::trimmed(form->Fendrix1(1).text()), "ACQUEDOTTO VALLE SERENA S.P.A.");
-  EXPECT_EQ(clipped_captions(*form), std::vector<std::string>{});
+  EXPECT_EQ(clipped_texts(*form), std::vector<std::string>{});
   screenshot("tavrel-parametri.png");
 }
 
@@ -63,7 +43,7 @@ TEST_F(QtParamsTest, APlanShowsReadably) {
   records::SearchRecords(*form, true, false);
   backend.flush();
   EXPECT_EQ(testing::trimmed(form->Fendrix1(1).text()), "ACCONTO E SEI RATE");
-  EXPECT_EQ(clipped_captions(*form), std::vector<std::string>{});
+  EXPECT_EQ(clipped_texts(*form), std::vector<std::string>{});
   screenshot("tavrel-rate.png");
 }
 

@@ -189,5 +189,16 @@ TEST_F(EngineFlows, DeleteBySearchTakesTheDetailRowsAlong) {
   EXPECT_EQ(one("select count(*) from mov__let where ltposiz <> " + customer + ";"), others);
 }
 
+TEST_F(EngineFlows, StatementsRunTogetherFailTogether) {
+  const std::string tiers = one("select count(*) from mrs__rig where imrsid = 2;");
+  ASSERT_NE(tiers, "0");
+  // The second statement fails: the first one's delete is undone.
+  expect_box("-1\"API\"@client, line 1: Unknown column no_such_column");
+  EXPECT_FALSE(run_checked_together(
+      control, {"delete mrs__rig where imrsid = 2;", "delete mov__mrs where no_such_column = 2;"}));
+  EXPECT_EQ(one("select count(*) from mrs__rig where imrsid = 2;"), tiers);
+  EXPECT_EQ(one("select count(*) from mov__mrs where imrsid = 2;"), "1");
+}
+
 }  // namespace
 }  // namespace tavrel::records::testing

@@ -187,27 +187,27 @@ TEST_F(SearchTest, DeleteBySearchTakesTheDetailRowsAlong) {
       "Select All ANA__UTE.UTPOSIZ,ANA__UTE.UTNOME,User,DatAgg from ANA__UTE where  ANA__UTE.UTNOME LIKE 'ROSSI' order "
       "by ANA__UTE.UTNOME asc for extract;";
   api.select(select, {texts({"10001", "ROSSI", "op1", "16/12/2026"})}, 4);
-  const Texts deletes = {
+  // One transaction: the details first, then the records.
+  const std::string deletes =
+      "begin work; "
       "delete mov__dco where mov__dco.dcposiz in (select ANA__UTE.UTPOSIZ from ANA__UTE where  ANA__UTE.UTNOME LIKE "
-      "'ROSSI');",
+      "'ROSSI'); "
       "delete mov__let where mov__let.ltposiz in (select ANA__UTE.UTPOSIZ from ANA__UTE where  ANA__UTE.UTNOME LIKE "
-      "'ROSSI');",
-      "delete ANA__UTE where  ANA__UTE.UTNOME LIKE 'ROSSI';"};
+      "'ROSSI'); "
+      "delete ANA__UTE where  ANA__UTE.UTNOME LIKE 'ROSSI'; commit work;";
   expect_box("Eliminare  1 elementi ?", MsgAnswer::ok);
   state.RecordMode = record_mode::kDeleteBySearch;
-  Texts expected = {select};
-  expected.insert(expected.end(), deletes.begin(), deletes.end());
-  EXPECT_EQ(search(*form), expected);
+  EXPECT_EQ(search(*form), (Texts{select, deletes}));
   EXPECT_TRUE(brenvox::controls::is_blank_value(form->Fendrix1(0).valore()));
 
-  // A failed detail delete keeps the records.
+  // A refused delete shows the engine's error.
   brenvox::corvinde::testing::ScriptedProgram refused;
   refused.exec_answer = -1;
-  api.on(deletes[0], refused);
+  api.on(deletes, refused);
   expect_box("Eliminare  1 elementi ?", MsgAnswer::ok);
   expect_box("-1" + api.failure.message);  // the query control shows the engine's error
   state.RecordMode = record_mode::kDeleteBySearch;
-  EXPECT_EQ(search(*form), (Texts{select, deletes[0]}));
+  EXPECT_EQ(search(*form), (Texts{select, deletes}));
 }
 
 }  // namespace
