@@ -75,6 +75,7 @@ void add_master_form_makers(records::ModuleState& state, MainWindowBars& bars) {
   for (const MasterForm& row : master_forms()) {
     state.data_form_makers[std::string(row.name)] = [&row, &bars](brenvox::forms::Application& app,
                                                                  records::ModuleState& state) {
+      if (row.maker) return row.maker(app, row, state, bars);
       return std::shared_ptr<records::DataForm>(app.create<MasterDataForm>(row, state, bars));
     };
   }

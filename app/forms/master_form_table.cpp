@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "app/forms/request_list_form.h"
+
 #define TAVREL_SHIPPED_FORM(name)             \
   extern const unsigned char kForm_##name[];  \
   extern const std::size_t kForm_##name##_size;
@@ -15,6 +17,15 @@ TAVREL_SHIPPED_FORM(voci)
 TAVREL_SHIPPED_FORM(periodi)
 TAVREL_SHIPPED_FORM(giri)
 TAVREL_SHIPPED_FORM(banche)
+TAVREL_SHIPPED_FORM(elabora)
+TAVREL_SHIPPED_FORM(richieste)
+TAVREL_SHIPPED_FORM(produttori)
+TAVREL_SHIPPED_FORM(concau)
+TAVREL_SHIPPED_FORM(nazioni)
+TAVREL_SHIPPED_FORM(tipo)
+TAVREL_SHIPPED_FORM(operatori)
+TAVREL_SHIPPED_FORM(causali)
+TAVREL_SHIPPED_FORM(eventi)
 }  // namespace tavrel::forms
 
 #undef TAVREL_SHIPPED_FORM
@@ -93,6 +104,91 @@ const std::array kForms = {
                .help_topic = 10,
                .menu_clears = true,
                .duplica = DuplicaVariant::off_on_load,
+               .decodes_typed_codes = false,
+               .next_code = NextCodeRule{0, false},
+               .delete_by_code = std::nullopt,
+               .lookup_mode_end = LookupModeEnd::never},
+    MasterForm{.name = "Elabora",
+               .definition = TAVREL_DEFINITION(elabora),
+               .help_topic = 0,
+               .menu_clears = true,
+               .duplica = DuplicaVariant::template_states,
+               .decodes_typed_codes = false,
+               .next_code = std::nullopt,
+               .delete_by_code = std::nullopt,
+               .lookup_mode_end = LookupModeEnd::never,
+               .maker = make_search_only_request_list},
+    MasterForm{.name = "Richieste",
+               .definition = TAVREL_DEFINITION(richieste),
+               .help_topic = 0,
+               .menu_clears = true,
+               .duplica = DuplicaVariant::template_states,
+               .decodes_typed_codes = false,
+               .next_code = std::nullopt,
+               .delete_by_code = std::nullopt,
+               .lookup_mode_end = LookupModeEnd::never,
+               .maker = make_writable_request_list},
+    MasterForm{.name = "Produttori",
+               .definition = TAVREL_DEFINITION(produttori),
+               .help_topic = 40,
+               .menu_clears = true,
+               .duplica = DuplicaVariant::template_states,
+               .decodes_typed_codes = false,
+               .next_code = NextCodeRule{0, false},
+               .delete_by_code = std::nullopt,
+               .lookup_mode_end = LookupModeEnd::never},
+    MasterForm{.name = "ConCau",
+               .definition = TAVREL_DEFINITION(concau),
+               .help_topic = 40,
+               .menu_clears = true,
+               .duplica = DuplicaVariant::template_states,
+               .decodes_typed_codes = true,
+               .next_code = NextCodeRule{0, false},
+               .delete_by_code = std::nullopt,
+               .lookup_mode_end = LookupModeEnd::never},
+    // The menu opens these code tables as new records too, so that a code typed
+    // on the opened form is inserted by Salva rather than updating no row.
+    MasterForm{.name = "Nazioni",
+               .definition = TAVREL_DEFINITION(nazioni),
+               .help_topic = 40,
+               .menu_clears = true,
+               .duplica = DuplicaVariant::template_states,
+               .decodes_typed_codes = false,
+               .next_code = std::nullopt,
+               .delete_by_code = std::nullopt,
+               .lookup_mode_end = LookupModeEnd::never},
+    MasterForm{.name = "Tipo",
+               .definition = TAVREL_DEFINITION(tipo),
+               .help_topic = 40,
+               .menu_clears = true,
+               .duplica = DuplicaVariant::template_states,
+               .decodes_typed_codes = false,
+               .next_code = NextCodeRule{0, false},
+               .delete_by_code = std::nullopt,
+               .lookup_mode_end = LookupModeEnd::never},
+    MasterForm{.name = "Operatori",
+               .definition = TAVREL_DEFINITION(operatori),
+               .help_topic = 40,
+               .menu_clears = true,
+               .duplica = DuplicaVariant::template_states,
+               .decodes_typed_codes = false,
+               .next_code = std::nullopt,
+               .delete_by_code = std::nullopt,
+               .lookup_mode_end = LookupModeEnd::never},
+    MasterForm{.name = "Causali",
+               .definition = TAVREL_DEFINITION(causali),
+               .help_topic = 40,
+               .menu_clears = true,
+               .duplica = DuplicaVariant::template_states,
+               .decodes_typed_codes = false,
+               .next_code = NextCodeRule{0, false},
+               .delete_by_code = std::nullopt,
+               .lookup_mode_end = LookupModeEnd::never},
+    MasterForm{.name = "Eventi",
+               .definition = TAVREL_DEFINITION(eventi),
+               .help_topic = 40,
+               .menu_clears = true,
+               .duplica = DuplicaVariant::template_states,
                .decodes_typed_codes = false,
                .next_code = NextCodeRule{0, false},
                .delete_by_code = std::nullopt,

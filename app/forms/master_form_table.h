@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -12,7 +13,22 @@
 #include "app/forms/toolbar_states.h"
 #include "platform/forms/shipped_form.h"
 
+namespace brenvox::forms {
+class Application;
+}
+namespace tavrel::records {
+class DataForm;
+struct ModuleState;
+}  // namespace tavrel::records
+
 namespace tavrel::forms {
+
+class MainWindowBars;
+struct MasterForm;
+
+// Makes a form whose own class replaces some of the template's handlers.
+using MasterFormMaker = std::shared_ptr<records::DataForm> (*)(brenvox::forms::Application&, const MasterForm&,
+                                                               records::ModuleState&, MainWindowBars&);
 
 // A double-click on the empty code field proposes the next free code.
 struct NextCodeRule {
@@ -40,6 +56,9 @@ struct MasterForm {
   std::optional<NextCodeRule> next_code;
   std::optional<DeleteByCode> delete_by_code;
   LookupModeEnd lookup_mode_end = LookupModeEnd::never;
+  // The form's own class where the template's handlers are not enough;
+  // nullptr makes the template's MasterDataForm.
+  MasterFormMaker maker = nullptr;
 };
 
 std::span<const MasterForm> master_forms();

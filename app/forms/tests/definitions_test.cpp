@@ -58,6 +58,8 @@ std::vector<std::pair<std::string, std::string>> bound_columns(const InputField&
     std::istringstream items(list);
     std::string column;
     while (std::getline(items, column, ',')) {
+      // A blank written after a column's name is not part of it.
+      column.erase(column.find_last_not_of(' ') + 1);
       if (!column.empty()) out.emplace_back(property, column);
     }
   }
@@ -137,6 +139,15 @@ TEST_F(Definitions, FieldsFormAnArrayInTabOrder) {
       {"Periodi", {0, 1, 2, 10, 3, 4, 5, 7, 8, 6, 9}},
       {"Giri", {0, 1}},
       {"Banche", {0, 1, 2, 5, 3, 4, 6}},
+      {"Elabora", {0, 2, 1, 3, 4, 5}},
+      {"Richieste", {0, 2, 1, 3, 4, 5}},
+      {"Produttori", {0, 1}},
+      {"ConCau", {0, 1, 2, 3, 4, 5, 6}},
+      {"Nazioni", {0, 1}},
+      {"Tipo", {0, 1}},
+      {"Operatori", {0, 1}},
+      {"Causali", {0, 1, 2, 4, 3, 6, 5, 7}},
+      {"Eventi", {0, 1}},
   };
   for (const MasterForm& spec : master_forms()) {
     const auto definition = read(spec.definition);
