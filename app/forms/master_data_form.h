@@ -29,6 +29,8 @@ class MasterDataForm : public records::DataForm {
   void on_deactivate() override;
   void on_unload(bool& cancel) override;
 
+  MainWindowBars& bars() const { return bars_; }
+
  private:
   void propose_next_code(InputField& field);
 

@@ -14,7 +14,7 @@ inline constexpr const char* kRicercaTooltip = "Avvia ricerca nel database";
 
 RequestListForm::RequestListForm(brenvox::forms::Application& app, const MasterForm& table_row,
                                  records::ModuleState& state, MainWindowBars& bars, bool writes_requests)
-    : MasterDataForm(app, table_row, state, bars), bars_(bars), writes_requests_(writes_requests) {}
+    : MasterDataForm(app, table_row, state, bars), writes_requests_(writes_requests) {}
 
 void RequestListForm::SubCut() { delete_by_search(*this); }
 
@@ -28,11 +28,11 @@ void RequestListForm::on_activate() {
 void RequestListForm::apply_list_states() {
   using namespace toolbar_item;
   if (writes_requests_) {
-    bars_.set_button_enabled(kNew, true);
-    bars_.set_button_enabled(kSalva, true);
+    bars().set_button_enabled(kNew, true);
+    bars().set_button_enabled(kSalva, true);
   }
-  bars_.set_button_enabled(kRicerca, true);
-  bars_.set_button_tooltip(kRicerca, kRicercaTooltip);
+  bars().set_button_enabled(kRicerca, true);
+  bars().set_button_tooltip(kRicerca, kRicercaTooltip);
 }
 
 std::shared_ptr<records::DataForm> make_search_only_request_list(brenvox::forms::Application& app,

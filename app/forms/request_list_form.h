@@ -27,7 +27,6 @@ class RequestListForm : public MasterDataForm {
  private:
   void apply_list_states();
 
-  MainWindowBars& bars_;
   bool writes_requests_;
 };
 

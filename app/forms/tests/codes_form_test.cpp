@@ -1,7 +1,8 @@
 // The request lists and the small code tables on the recording double: the
 // searches they send (sorted by code where the form says so), the next free
-// code, the characters the accounting reasons' sign fields take, the lists'
-// toolbar, and their Cut, which deletes what a search selects.
+// code, the meter reasons' event lookup, the lists' toolbar, and their Cut,
+// which deletes what a search selects. The letters the accounting reasons'
+// sign fields take are checked with the template's (master_data_form_test).
 #include <gtest/gtest.h>
 
 #include "app/forms/master_data_form.h"
@@ -132,31 +133,6 @@ TEST_F(CodesFormTest, DoubleClickingTheEmptyCodeProposesTheNextOne) {
       EXPECT_TRUE(api.sent.empty());
       EXPECT_EQ(form->Fendrix1(0).valore(), FormValue::real(7));
     }
-    close(*form);
-  }
-}
-
-TEST_F(CodesFormTest, CodedLetterFieldsTakeOnlyTheirValues) {
-  struct Case {
-    const char* form;
-    int field;
-    const char* typed;
-    bool accepted;
-  };
-  const Case cases[] = {
-      {"Causali", 2, "+", true},  {"Causali", 2, "X", false}, {"Causali", 3, "=", true},  {"Causali", 3, "B", false},
-      {"Causali", 4, "-", true},  {"Causali", 6, "=", true},  {"Causali", 6, "S", false}, {"Causali", 5, "P", true},
-      {"Causali", 5, "+", false}, {"Causali", 7, "R", true},  {"Causali", 7, "P", false}, {"ConCau", 4, "N", true},
-      {"ConCau", 5, "X", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.form) + " field " + std::to_string(c.field) + " " + c.typed);
-    auto form = open(c.form);
-    driver.type_into(form->Fendrix1(c.field), c.typed);
-    if (!c.accepted) expect_box("Valore non accettabile");
-    driver.press(kTab);
-    EXPECT_EQ(driver.boxes.pending(), 0u);
-    EXPECT_EQ(form->focused() == &form->Fendrix1(c.field), !c.accepted);
     close(*form);
   }
 }

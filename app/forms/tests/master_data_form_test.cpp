@@ -223,6 +223,10 @@ TEST_F(MasterDataFormTest, CodedLetterAndNumberFieldsTakeOnlyTheirValues) {
       {"Voci", 11, "%", true},    {"Voci", 19, "B", false},   {"Voci", 19, "D", true},   {"Voci", 2, "X", false},
       {"Voci", 2, "B", true},     {"Voci", 12, "X", false},   {"Voci", 21, "N", true},   {"Periodi", 6, "B", false},
       {"Periodi", 6, "C", true},
+      {"Causali", 2, "+", true},  {"Causali", 2, "X", false}, {"Causali", 3, "=", true},  {"Causali", 3, "B", false},
+      {"Causali", 4, "-", true},  {"Causali", 6, "=", true},  {"Causali", 6, "S", false}, {"Causali", 5, "P", true},
+      {"Causali", 5, "+", false}, {"Causali", 7, "R", true},  {"Causali", 7, "P", false}, {"ConCau", 4, "N", true},
+      {"ConCau", 5, "X", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.form) + " field " + std::to_string(c.field) + " " + c.typed);
