@@ -6,9 +6,10 @@
 // rows read back after each step.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <functional>
 
 #include "app/forms/tests/demo_site_fixture.h"
+#include "app/records/code_lookups.h"
 #include "app/records/save_record.h"
 #include "app/records/search_records.h"
 #include "app/records/selection_list.h"
@@ -31,37 +32,34 @@ class CodesScenario : public testing::DemoSiteTest {
       driver.press(kTab);
     }
   }
-  // Searches with what the form holds. With several rows the engine asks
-  // first, the pick list offers them and `pick` is chosen; gives the pick
-  // list's first column in its order.
+  // With several rows the engine asks first and the pick list shows them:
+  // their first column goes to `listed`, then `act` picks or closes.
+  void expect_pick_list(int count, Texts& listed, std::function<void(records::SelectionList&)> act) {
+    if (count <= 1) return;
+    expect_box("Selezionati " + std::to_string(count) + " records. Continuo ?", MsgAnswer::yes);
+    driver.on_modal("Selezione", [&listed, act](brenvox::forms::Form& window) {
+      auto& list = static_cast<records::SelectionList&>(window);
+      for (int r = 1; r < list.Grid1().rows(); ++r) listed.push_back(trimmed(list.Grid1().cell(r, 0)));
+      act(list);
+    });
+  }
+  // Searches with what the form holds; of several rows `pick` is chosen.
+  // Gives the pick list's first column in its order.
   Texts search(records::DataForm& form, int count, int pick) {
     Texts listed;
-    if (count > 1) {
-      expect_box("Selezionati " + std::to_string(count) + " records. Continuo ?", MsgAnswer::yes);
-      driver.on_modal("Selezione", [&](brenvox::forms::Form& window) {
-        auto& list = static_cast<records::SelectionList&>(window);
-        for (int r = 1; r < list.Grid1().rows(); ++r) listed.push_back(trimmed(list.Grid1().cell(r, 0)));
-        const auto [x, y] = list.Grid1().cell_origin(pick, 1);
-        driver.double_click(list.Grid1(), x + 10, y + 10);
-      });
-    }
+    expect_pick_list(count, listed, [this, pick](records::SelectionList& list) {
+      const auto [x, y] = list.Grid1().cell_origin(pick, 1);
+      driver.double_click(list.Grid1(), x + 10, y + 10);
+    });
     records::SearchRecords(form, true, false);
     EXPECT_EQ(driver.boxes.pending(), 0u);
     return listed;
   }
-  // Cut on a form that deletes by search; with several rows the engine
-  // asks first and the pick list shows them; then `answer` to the delete
-  // question. Gives the list's first column.
+  // Cut on a form that deletes by search, the list of several rows closed,
+  // `answer` given to the delete question. Gives the list's first column.
   Texts search_to_delete(records::DataForm& form, int count, MsgAnswer answer) {
     Texts listed;
-    if (count > 1) {
-      expect_box("Selezionati " + std::to_string(count) + " records. Continuo ?", MsgAnswer::yes);
-      driver.on_modal("Selezione", [&](brenvox::forms::Form& window) {
-        auto& list = static_cast<records::SelectionList&>(window);
-        for (int r = 1; r < list.Grid1().rows(); ++r) listed.push_back(trimmed(list.Grid1().cell(r, 0)));
-        app.unload(window);
-      });
-    }
+    expect_pick_list(count, listed, [this](records::SelectionList& list) { app.unload(list); });
     expect_box("Eliminare  " + std::to_string(count) + " elementi ?", answer);
     form.SubCut();
     EXPECT_EQ(driver.boxes.pending(), 0u);
@@ -166,6 +164,30 @@ INSTANTIATE_TEST_SUITE_P(
         CodeTableCase{"Eventi", "eventi", nullptr, "7", "verifica contatore", "%CONTATORE", {"1", "2", "3", "7"}, 1,
                       "posa nuovo contatore"}),
     [](const ::testing::TestParamInfo<CodeTableCase>& info) { return std::string(info.param.form); });
+
+TEST_F(CodesScenario, CustomerTypesServeACodeLookup) {
+  // A field that looks customer types up, as the customer form's type
+  // fields do (made here of a meter reason's field).
+  auto reasons = open("ConCau");
+  brenvox::fendrix::InputField& requester = reasons->Fendrix1(2);
+  requester.set_codice("TIPO.CODICE");
+  records::ModuleState& state = site->state;
+  state.LookupRequester = &requester;
+  std::string table = "tipo";
+  records::OpenCodeTableForm(app, state, table);
+  app.run_until_idle();
+  ASSERT_NE(state.ActiveDataForm, nullptr);
+  records::DataForm& types = *state.ActiveDataForm;
+  EXPECT_EQ(types.name(), "Tipo");
+  EXPECT_EQ(types.record_mode(), records::record_mode::kNew);
+
+  // The type found is loaded and its code goes back to the field.
+  fill(types, {{1, "ditta"}});
+  search(types, 1, 1);
+  EXPECT_EQ(types.Fendrix1(0).input(), "2");
+  EXPECT_EQ(requester.input(), "2");
+  EXPECT_EQ(state.LookupMode, 0);
+}
 
 TEST_F(CodesScenario, MeterMovementReasons) {
   auto form = open("ConCau");
