@@ -5,11 +5,8 @@
 // sign fields take are checked with the template's (master_data_form_test).
 #include <gtest/gtest.h>
 
-#include "app/forms/master_data_form.h"
-#include "app/forms/testing/recording_bars.h"
-#include "app/records/open_form.h"
+#include "app/forms/tests/master_forms_fixture.h"
 #include "app/records/search_records.h"
-#include "app/records/tests/records_fixture.h"
 
 namespace tavrel::forms {
 namespace {
@@ -20,19 +17,8 @@ using brenvox::forms::vk::kTab;
 using records::testing::FormValue;
 using records::testing::ScriptedItem;
 
-class CodesFormTest : public records::testing::RecordsTest {
+class CodesFormTest : public testing::MasterFormsTest {
  protected:
-  void SetUp() override {
-    RecordsTest::SetUp();
-    add_master_form_makers(state, bars);
-  }
-  // Opens the form as the main menu does: a new instance, cleared.
-  std::shared_ptr<records::DataForm> open(const std::string& name) {
-    auto form = state.data_form_makers.at(name)(app, state);
-    records::OpenForm(*form, true, "");
-    app.run_until_idle();
-    return form;
-  }
   void close(records::DataForm& form) {
     app.unload(form);
     app.run_until_idle();
@@ -41,9 +27,6 @@ class CodesFormTest : public records::testing::RecordsTest {
     driver.type_into(form.Fendrix1(field), text);
     driver.press(kTab);
   }
-  bool enabled(int item) { return bars.buttons[item].enabled; }
-
-  testing::RecordingBars bars;
 };
 
 TEST_F(CodesFormTest, SearchesSortWhereTheFormSays) {

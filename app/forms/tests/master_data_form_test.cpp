@@ -4,10 +4,7 @@
 // nowhere else, and the forms that end a pending code pick.
 #include <gtest/gtest.h>
 
-#include "app/forms/master_data_form.h"
-#include "app/forms/testing/recording_bars.h"
-#include "app/records/open_form.h"
-#include "app/records/tests/records_fixture.h"
+#include "app/forms/tests/master_forms_fixture.h"
 
 namespace tavrel::forms {
 namespace {
@@ -17,23 +14,7 @@ using brenvox::MsgAnswer;
 using records::testing::FormValue;
 using records::testing::ScriptedItem;
 
-class MasterDataFormTest : public records::testing::RecordsTest {
- protected:
-  void SetUp() override {
-    RecordsTest::SetUp();
-    add_master_form_makers(state, bars);
-  }
-  // Opens the form as the main menu does: a new instance, cleared.
-  std::shared_ptr<records::DataForm> open(const std::string& name) {
-    auto form = state.data_form_makers.at(name)(app, state);
-    records::OpenForm(*form, true, "");
-    app.run_until_idle();
-    return form;
-  }
-  bool enabled(int item) const { return bars.buttons.at(item).enabled; }
-
-  testing::RecordingBars bars;
-};
+using MasterDataFormTest = testing::MasterFormsTest;
 
 TEST_F(MasterDataFormTest, TheToolbarFollowsTheFormActivatedLast) {
   bars.set_button_enabled(kScelta, true);
