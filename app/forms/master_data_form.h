@@ -29,6 +29,7 @@ class MasterDataForm : public records::DataForm {
   void on_deactivate() override;
   void on_unload(bool& cancel) override;
 
+  // For the forms whose toolbar states are their own.
   MainWindowBars& bars() const { return bars_; }
 
  private:

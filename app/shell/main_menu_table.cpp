@@ -39,6 +39,7 @@ const std::array kArchivi = {
     MenuEntry{"mnuConCau", "Causali &misuratori", open_window("ConCau")},
     MenuEntry{"mnuCauCon", "Ca&usali contabili", open_window("Causali")},
     MenuEntry{"mnuFileComuni", "C&omuni", open_window("Comuni")},
+    // The code tables open as new records, so that Salva inserts a typed code.
     MenuEntry{"mnuNazioni", "&Nazioni", open_window("Nazioni")},
     MenuEntry{"mnuMorosita", "&Morosit\xE0", open_window("Morosita")},
     MenuEntry{"mnuTipologia", "&Tipologie varie", open_window("Tipo")},
