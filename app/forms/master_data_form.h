@@ -27,12 +27,13 @@ class MasterDataForm : public records::DataForm {
   void SubCut() override;
 
  protected:
-  MainWindowBars& bars() const { return bars_; }
-
   void on_load() override;
   void on_activate() override;
   void on_deactivate() override;
   void on_unload(bool& cancel) override;
+
+  // For the forms whose toolbar states are their own.
+  MainWindowBars& bars() const { return bars_; }
 
  private:
   void switch_toolbar(FormMoment moment);

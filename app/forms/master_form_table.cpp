@@ -5,6 +5,7 @@
 
 #include "app/forms/meters_form.h"
 #include "app/forms/parametri_form.h"
+#include "app/forms/request_list_form.h"
 
 #define TAVREL_SHIPPED_FORM(name)             \
   extern const unsigned char kForm_##name[];  \
@@ -23,6 +24,15 @@ TAVREL_SHIPPED_FORM(rate)
 TAVREL_SHIPPED_FORM(parametri)
 TAVREL_SHIPPED_FORM(morosita)
 TAVREL_SHIPPED_FORM(categorie)
+TAVREL_SHIPPED_FORM(elabora)
+TAVREL_SHIPPED_FORM(richieste)
+TAVREL_SHIPPED_FORM(produttori)
+TAVREL_SHIPPED_FORM(concau)
+TAVREL_SHIPPED_FORM(nazioni)
+TAVREL_SHIPPED_FORM(tipo)
+TAVREL_SHIPPED_FORM(operatori)
+TAVREL_SHIPPED_FORM(causali)
+TAVREL_SHIPPED_FORM(eventi)
 }  // namespace tavrel::forms
 
 #undef TAVREL_SHIPPED_FORM
@@ -189,6 +199,116 @@ const std::array kForms = {
                .delete_by_search = false,
                .header_detail = HeaderDetail{29, "Mostra/nascondi dettagli voci preventivi",
                                              "Avvia duplicazione categoria", true},
+               .make = nullptr},
+    MasterForm{.name = "Elabora",
+               .definition = TAVREL_DEFINITION(elabora),
+               .help_topic = 0,
+               .menu_clears = true,
+               .duplica = DuplicaVariant::template_states,
+               .decodes_typed_codes = false,
+               .next_code = std::nullopt,
+               .delete_by_code = std::nullopt,
+               .lookup_mode_end = LookupModeEnd::never,
+               .delete_by_search = true,
+               .header_detail = std::nullopt,
+               .make = make_search_only_request_list},
+    MasterForm{.name = "Richieste",
+               .definition = TAVREL_DEFINITION(richieste),
+               .help_topic = 0,
+               .menu_clears = true,
+               .duplica = DuplicaVariant::template_states,
+               .decodes_typed_codes = false,
+               .next_code = std::nullopt,
+               .delete_by_code = std::nullopt,
+               .lookup_mode_end = LookupModeEnd::never,
+               .delete_by_search = true,
+               .header_detail = std::nullopt,
+               .make = make_writable_request_list},
+    MasterForm{.name = "Produttori",
+               .definition = TAVREL_DEFINITION(produttori),
+               .help_topic = 40,
+               .menu_clears = true,
+               .duplica = DuplicaVariant::template_states,
+               .decodes_typed_codes = false,
+               .next_code = NextCodeRule{0, false},
+               .delete_by_code = std::nullopt,
+               .lookup_mode_end = LookupModeEnd::never,
+               .delete_by_search = false,
+               .header_detail = std::nullopt,
+               .make = nullptr},
+    MasterForm{.name = "ConCau",
+               .definition = TAVREL_DEFINITION(concau),
+               .help_topic = 40,
+               .menu_clears = true,
+               .duplica = DuplicaVariant::template_states,
+               .decodes_typed_codes = true,
+               .next_code = NextCodeRule{0, false},
+               .delete_by_code = std::nullopt,
+               .lookup_mode_end = LookupModeEnd::never,
+               .delete_by_search = false,
+               .header_detail = std::nullopt,
+               .make = nullptr},
+    // The menu opens these code tables as new records too, so that a code typed
+    // on the opened form is inserted by Salva rather than updating no row.
+    MasterForm{.name = "Nazioni",
+               .definition = TAVREL_DEFINITION(nazioni),
+               .help_topic = 40,
+               .menu_clears = true,
+               .duplica = DuplicaVariant::template_states,
+               .decodes_typed_codes = false,
+               .next_code = std::nullopt,
+               .delete_by_code = std::nullopt,
+               .lookup_mode_end = LookupModeEnd::never,
+               .delete_by_search = false,
+               .header_detail = std::nullopt,
+               .make = nullptr},
+    MasterForm{.name = "Tipo",
+               .definition = TAVREL_DEFINITION(tipo),
+               .help_topic = 40,
+               .menu_clears = true,
+               .duplica = DuplicaVariant::template_states,
+               .decodes_typed_codes = false,
+               .next_code = NextCodeRule{0, false},
+               .delete_by_code = std::nullopt,
+               .lookup_mode_end = LookupModeEnd::never,
+               .delete_by_search = false,
+               .header_detail = std::nullopt,
+               .make = nullptr},
+    MasterForm{.name = "Operatori",
+               .definition = TAVREL_DEFINITION(operatori),
+               .help_topic = 40,
+               .menu_clears = true,
+               .duplica = DuplicaVariant::template_states,
+               .decodes_typed_codes = false,
+               .next_code = std::nullopt,
+               .delete_by_code = std::nullopt,
+               .lookup_mode_end = LookupModeEnd::never,
+               .delete_by_search = false,
+               .header_detail = std::nullopt,
+               .make = nullptr},
+    MasterForm{.name = "Causali",
+               .definition = TAVREL_DEFINITION(causali),
+               .help_topic = 40,
+               .menu_clears = true,
+               .duplica = DuplicaVariant::template_states,
+               .decodes_typed_codes = false,
+               .next_code = NextCodeRule{0, false},
+               .delete_by_code = std::nullopt,
+               .lookup_mode_end = LookupModeEnd::never,
+               .delete_by_search = false,
+               .header_detail = std::nullopt,
+               .make = nullptr},
+    MasterForm{.name = "Eventi",
+               .definition = TAVREL_DEFINITION(eventi),
+               .help_topic = 40,
+               .menu_clears = true,
+               .duplica = DuplicaVariant::template_states,
+               .decodes_typed_codes = false,
+               .next_code = NextCodeRule{0, false},
+               .delete_by_code = std::nullopt,
+               .lookup_mode_end = LookupModeEnd::never,
+               .delete_by_search = false,
+               .header_detail = std::nullopt,
                .make = nullptr},
 };
 

@@ -59,6 +59,8 @@ std::vector<std::pair<std::string, std::string>> bound_columns(const InputField&
     std::istringstream items(list);
     std::string column;
     while (std::getline(items, column, ',')) {
+      // A blank written after a column's name is not part of it.
+      column.erase(column.find_last_not_of(' ') + 1);
       if (!column.empty()) out.emplace_back(property, column);
     }
   }
@@ -148,6 +150,15 @@ TEST_F(Definitions, FieldsFormAnArrayInTabOrder) {
       {"Categorie", {0,  1,  2,  3,  57, 51, 52, 4,  5,  53, 54, 55, 56, 46, 6,  7,  8,  47, 9,  10, 11,
                      48, 12, 13, 14, 49, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 45,
                      50, 44, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 58, 43}},
+      {"Elabora", {0, 2, 1, 3, 4, 5}},
+      {"Richieste", {0, 2, 1, 3, 4, 5}},
+      {"Produttori", {0, 1}},
+      {"ConCau", {0, 1, 2, 3, 4, 5, 6}},
+      {"Nazioni", {0, 1}},
+      {"Tipo", {0, 1}},
+      {"Operatori", {0, 1}},
+      {"Causali", {0, 1, 2, 4, 3, 6, 5, 7}},
+      {"Eventi", {0, 1}},
   };
   for (const MasterForm& spec : master_forms()) {
     const auto definition = read(spec.definition);

@@ -7,7 +7,7 @@
 // transaction on the categories, nothing without a loaded record.
 #include <gtest/gtest.h>
 
-#include "app/forms/tests/recorded_forms_fixture.h"
+#include "app/forms/tests/master_forms_fixture.h"
 #include "app/records/detail_grids.h"
 #include "app/records/detail_rows.h"
 #include "app/records/load_record.h"
@@ -27,7 +27,7 @@ using brenvox::fendrix::InputField;
 constexpr int kRuleId = 12;
 constexpr int kCategoryId = 43;
 
-class DetailFormsTest : public testing::RecordedFormsTest {
+class DetailFormsTest : public testing::MasterFormsTest {
  protected:
   // The form as after a load of the record with this identifier, its grid
   // shown and empty.

@@ -4,7 +4,7 @@
 // nowhere else, and the forms that end a pending code pick.
 #include <gtest/gtest.h>
 
-#include "app/forms/tests/recorded_forms_fixture.h"
+#include "app/forms/tests/master_forms_fixture.h"
 
 namespace tavrel::forms {
 namespace {
@@ -14,10 +14,7 @@ using brenvox::MsgAnswer;
 using records::testing::FormValue;
 using records::testing::ScriptedItem;
 
-class MasterDataFormTest : public testing::RecordedFormsTest {
- protected:
-  bool enabled(int item) const { return bars.buttons.at(item).enabled; }
-};
+using MasterDataFormTest = testing::MasterFormsTest;
 
 TEST_F(MasterDataFormTest, TheToolbarFollowsTheFormActivatedLast) {
   bars.set_button_enabled(kScelta, true);
@@ -207,6 +204,10 @@ TEST_F(MasterDataFormTest, CodedLetterAndNumberFieldsTakeOnlyTheirValues) {
       {"Voci", 11, "%", true},    {"Voci", 19, "B", false},   {"Voci", 19, "D", true},   {"Voci", 2, "X", false},
       {"Voci", 2, "B", true},     {"Voci", 12, "X", false},   {"Voci", 21, "N", true},   {"Periodi", 6, "B", false},
       {"Periodi", 6, "C", true},
+      {"Causali", 2, "+", true},  {"Causali", 2, "X", false}, {"Causali", 3, "=", true},  {"Causali", 3, "B", false},
+      {"Causali", 4, "-", true},  {"Causali", 6, "=", true},  {"Causali", 6, "S", false}, {"Causali", 5, "P", true},
+      {"Causali", 5, "+", false}, {"Causali", 7, "R", true},  {"Causali", 7, "P", false}, {"ConCau", 4, "N", true},
+      {"ConCau", 5, "X", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.form) + " field " + std::to_string(c.field) + " " + c.typed);

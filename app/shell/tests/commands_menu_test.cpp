@@ -79,9 +79,9 @@ TEST_F(MainMenuTest, EveryClickOpensOneMoreWindowClearedOrKept) {
     bool cleared;
   };
   const Case cases[] = {
-      {{"Archivi", "Comuni"}, "Comuni", true},       {{"Archivi", "Nazioni"}, "Nazioni", false},
-      {{"Archivi", "Parametri generali"}, "Parametri", false}, {{"Archivi", "Tipologie varie"}, "Tipo", false},
-      {{"Archivi", "Operatori"}, "Operatori", false}, {{"Archivi", "Eventi"}, "Eventi", false},
+      {{"Archivi", "Comuni"}, "Comuni", true},       {{"Archivi", "Nazioni"}, "Nazioni", true},
+      {{"Archivi", "Parametri generali"}, "Parametri", false}, {{"Archivi", "Tipologie varie"}, "Tipo", true},
+      {{"Archivi", "Operatori"}, "Operatori", true}, {{"Archivi", "Eventi"}, "Eventi", true},
       {{"Archivi", "Morosit\xE0"}, "Morosita", true}, {{"Elaborazioni", "Situazioni Richieste"}, "Elabora", true},
   };
   for (const Case& c : cases) {

@@ -43,8 +43,8 @@ TEST_F(WindowCommandsTest, HelpOpensTheIndexOrTheActiveWindowsTopic) {
   add_window("Strade");
   choose({"Archivi", "Strade"});
   choose({"?", "Cerca argomento..."});
-  add_window("Nazioni");  // a window without a topic of its own
-  choose({"Archivi", "Nazioni"});
+  add_window("Elabora");  // a window without a topic of its own
+  choose({"Elaborazioni", "Situazioni Richieste"});
   choose({"?", "Cerca argomento..."});
   EXPECT_EQ(opened(), (std::vector<std::string>{help_folder + "/index.html", help_folder + "/index.html",
                                                 help_folder + "/argomento_80.html", help_folder + "/index.html"}));

@@ -1,6 +1,6 @@
-// The master-data forms on the recording double: the record-form engine's
-// headless program (records::testing::RecordsTest) with every form of the
-// table registered and the main window's bars recorded.
+// The master-data forms on the recording double: the records engine's test
+// program with every form of the form table registered, recorded bars, and
+// the forms opened as the main menu opens them.
 #pragma once
 
 #include <memory>
@@ -13,7 +13,7 @@
 
 namespace tavrel::forms::testing {
 
-class RecordedFormsTest : public records::testing::RecordsTest {
+class MasterFormsTest : public records::testing::RecordsTest {
  protected:
   void SetUp() override {
     RecordsTest::SetUp();
@@ -26,6 +26,7 @@ class RecordedFormsTest : public records::testing::RecordsTest {
     app.run_until_idle();
     return form;
   }
+  bool enabled(int item) const { return bars.buttons.at(item).enabled; }
 
   RecordingBars bars;
 };
