@@ -1,5 +1,5 @@
 // The table of the master-data forms: for each, its definition file, help
-// topic, how the main menu opens it, and which of the template's handlers it runs with which variant. The
+// topic, and which of the template's handlers it runs with which variant. The
 // forms' fields live in their definitions; only this table says how a form
 // departs from the template (master_data_form.h).
 #pragma once
@@ -65,7 +65,6 @@ struct MasterForm {
   std::string_view name;
   brenvox::forms::ShippedForm definition;
   int help_topic = 0;
-  bool menu_clears = true;      // the main menu opens it in new-record mode
   DuplicaVariant duplica = DuplicaVariant::template_states;
   bool decodes_typed_codes = true;  // a lookup request decodes the typed code
   std::optional<NextCodeRule> next_code;

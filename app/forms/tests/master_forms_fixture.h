@@ -19,10 +19,11 @@ class MasterFormsTest : public records::testing::RecordsTest {
     RecordsTest::SetUp();
     add_master_form_makers(state, bars);
   }
-  // Opens the form as the main menu does: a new instance, cleared.
-  std::shared_ptr<records::DataForm> open(const std::string& name) {
+  // Opens the form as the main menu does: a new instance, cleared unless
+  // the menu keeps it.
+  std::shared_ptr<records::DataForm> open(const std::string& name, bool clear = true) {
     auto form = state.data_form_makers.at(name)(app, state);
-    records::OpenForm(*form, true, "");
+    records::OpenForm(*form, clear, "");
     app.run_until_idle();
     return form;
   }

@@ -6,12 +6,9 @@
 // new plan, updates a loaded one and decodes its three lookups.
 #include <gtest/gtest.h>
 
-#include "app/forms/master_data_form.h"
-#include "app/forms/testing/recording_bars.h"
-#include "app/records/open_form.h"
+#include "app/forms/tests/master_forms_fixture.h"
 #include "app/records/save_record.h"
 #include "app/records/search_records.h"
-#include "app/records/tests/records_fixture.h"
 
 namespace tavrel::forms {
 namespace {
@@ -39,11 +36,10 @@ constexpr const char* kPlansSelection =
     "Select All RATE.CODICE,RATE.DESCRI,RATE.PERAC,RATE.CODPER,RATE.PERR1,RATE.NUMR1,RATE.PERR2,RATE.NUMR2,"
     "RATE.PERR3,RATE.NUMR3,RATE.CODIVA,RATE.CODINT,User,DatAgg from RATE where ";
 
-class ParamsFormTest : public records::testing::RecordsTest {
+class ParamsFormTest : public testing::MasterFormsTest {
  protected:
   void SetUp() override {
-    RecordsTest::SetUp();
-    add_master_form_makers(state, bars);
+    MasterFormsTest::SetUp();
     state.CompanyRecord.AziCd = 7;
     // The company row: a few values, the rest empty.
     std::vector<ScriptedItem> company(51, ScriptedItem::null_item());
@@ -56,15 +52,11 @@ class ParamsFormTest : public records::testing::RecordsTest {
     company[46] = ScriptedItem::integer(1);
     api.select(kCompanySelection, {company}, 51);
   }
-  // Opens the form as the main menu does: a new instance, cleared or not
-  // as the form table says.
+  // Opens the form as the main menu does: the parameters uncleared, the
+  // others cleared.
   std::shared_ptr<records::DataForm> open(const std::string& name) {
-    auto form = state.data_form_makers.at(name)(app, state);
-    records::OpenForm(*form, find_master_form(name)->menu_clears, "");
-    app.run_until_idle();
-    return form;
+    return MasterFormsTest::open(name, name != "Parametri");
   }
-  bool enabled(int item) const { return bars.buttons.at(item).enabled; }
   void expect_only_salva() const {
     EXPECT_TRUE(enabled(kSalva));
     EXPECT_FALSE(enabled(kNew) || enabled(kCut) || enabled(kRicerca) || enabled(kDuplica) || enabled(kScelta));
@@ -86,8 +78,6 @@ class ParamsFormTest : public records::testing::RecordsTest {
       driver.press(kTab);
     }
   }
-
-  testing::RecordingBars bars;
 };
 
 TEST_F(ParamsFormTest, ParametersOpenOnTheCompanyRowWithSalvaAlone) {
