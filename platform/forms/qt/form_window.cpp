@@ -1,5 +1,7 @@
 #include "platform/forms/qt/form_window.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -111,7 +113,12 @@ FormWindow::FormWindow(QtBackend& backend, Form& form, FormWindow* main, QWidget
     const QRect area = !owner || !owner->isVisible() ? QApplication::primaryScreen()->availableGeometry()
                        : owner->isWindow()          ? owner->frameGeometry()
                                                     : QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size());
-    top_->move(area.center() - QPoint(top_->width() / 2, top_->height() / 2));
+    // A window wider or taller than its owner stays on the screen.
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    QPoint at = area.center() - QPoint(top_->width() / 2, top_->height() / 2);
+    at.setX(std::max(screen.left(), std::min(at.x(), screen.right() + 1 - top_->width())));
+    at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - top_->height())));
+    top_->move(at);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <atomic>
 #include <thread>
@@ -172,6 +173,26 @@ TEST_F(WindowsTest, ACentredDialogOverAChildStandsOverThatChild) {
   EXPECT_LE((centre - child_on_screen.center()).manhattanLength(), 40)
       << "dialog centre " << centre.x() << "," << centre.y() << ", child centre " << child_on_screen.center().x()
       << "," << child_on_screen.center().y();
+}
+
+// Centred on a small owner at the screen's edge, a wider dialog is moved
+// onto the screen rather than cut by it.
+TEST_F(WindowsTest, ACentredDialogWiderThanItsOwnerStaysOnTheScreen) {
+  auto main = app.create<Main>();
+  main->move({0, 0, 4000, 3000});
+  auto dialog = app.create<Form>("Dialog");
+  dialog->set_centered(true);
+  dialog->move({0, 0, 12000, 3000});
+  show(*main);
+  backend.after_input();
+  backend.flush();
+  app.show(*dialog);
+  backend.after_input();
+  backend.flush();
+  const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  const QRect placed = backend.window_of(*dialog)->geometry();
+  EXPECT_GE(placed.left(), screen.left());
+  EXPECT_GE(placed.top(), screen.top());
 }
 
 TEST_F(WindowsTest, AMainWindowThatMayNotGrowHasNoMaximizeBoxAndAFixedSize) {
