@@ -71,7 +71,9 @@ std::string lookup_condition(const InputField& field, DataForm& form, const std:
   const std::string validity = codice.substr(codice.find(',') + 1);
   const std::string from = before(validity, ',');
   const std::string to = validity.find(',') == npos ? "" : validity.substr(validity.find(',') + 1);
-  condition += " and " + from + "<=" + "'" + date.input() + "'" + " and " + to + ">=" + "'" + date.input() + "'";
+  // An open period (no end yet) is valid on every later day.
+  const std::string day = "'" + date.input() + "'";
+  condition += " and " + from + "<=" + day + " and (" + to + ">=" + day + " or " + to + " is null)";
   return condition;
 }
 

@@ -68,6 +68,9 @@ TEST_F(MetersScenario, EnteredActivatedReplacedFoundAndDeleted) {
   records::SearchRecords(*from_customer, true, true);
   EXPECT_EQ(from_customer->Fendrix1(10).input(), id);
   fill(*from_customer, {{9, "16122026"}, {8, "10001"}, {13, "7"}});
+  // The customer's open record (no end date) is the one valid today.
+  EXPECT_EQ(testing::trimmed(from_customer->Fendrix1(8).valdecod()),
+            testing::trimmed(found("select ututent from ana__ute where utposiz = 10001;")));
   expect_box("Aggiorno Misuratori ?");
   EXPECT_EQ(records::SaveRecord(*from_customer, false, false), records::SaveOutcome::saved);
   EXPECT_EQ(found(meters), "NEW001|01122026|31122099|10001|2");

@@ -118,7 +118,7 @@ TEST_F(LookupTest, ValidityColumnsRestrictMasterLookupsToTheReferenceDate) {
   EXPECT_EQ(date.valore(), *FormValue::date({2026, 12, 16}));
   const std::string at = date.input();
   EXPECT_EQ(programs(), Texts{"Select MOV__CAT.CADESCR from MOV__CAT where MOV__CAT.CACODIC = 'D1' and MOV__CAT.CADATIN<='" +
-                              at + "' and MOV__CAT.CADATFI>='" + at + "' for extract;"});
+                              at + "' and (MOV__CAT.CADATFI>='" + at + "' or MOV__CAT.CADATFI is null) for extract;"});
 
   // A detail editor's lookup has no validity restriction.
   forget_programs();
