@@ -7,37 +7,29 @@
 #include "app/forms/parametri_form.h"
 #include "app/forms/request_list_form.h"
 
-#define TAVREL_SHIPPED_FORM(name)             \
-  extern const unsigned char kForm_##name[];  \
-  extern const std::size_t kForm_##name##_size;
-
 namespace tavrel::forms {
-TAVREL_SHIPPED_FORM(strade)
-TAVREL_SHIPPED_FORM(iva)
-TAVREL_SHIPPED_FORM(comuni)
-TAVREL_SHIPPED_FORM(voci)
-TAVREL_SHIPPED_FORM(periodi)
-TAVREL_SHIPPED_FORM(giri)
-TAVREL_SHIPPED_FORM(banche)
-TAVREL_SHIPPED_FORM(misuratori)
-TAVREL_SHIPPED_FORM(rate)
-TAVREL_SHIPPED_FORM(parametri)
-TAVREL_SHIPPED_FORM(morosita)
-TAVREL_SHIPPED_FORM(categorie)
-TAVREL_SHIPPED_FORM(elabora)
-TAVREL_SHIPPED_FORM(richieste)
-TAVREL_SHIPPED_FORM(produttori)
-TAVREL_SHIPPED_FORM(concau)
-TAVREL_SHIPPED_FORM(nazioni)
-TAVREL_SHIPPED_FORM(tipo)
-TAVREL_SHIPPED_FORM(operatori)
-TAVREL_SHIPPED_FORM(causali)
-TAVREL_SHIPPED_FORM(eventi)
-}  // namespace tavrel::forms
-
-#undef TAVREL_SHIPPED_FORM
-
-namespace tavrel::forms {
+// Generated at build time from definitions/*.form.
+BRENVOX_SHIPPED_FORM_BYTES(kForm_strade)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_iva)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_comuni)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_voci)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_periodi)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_giri)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_banche)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_misuratori)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_rate)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_parametri)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_morosita)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_categorie)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_elabora)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_richieste)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_produttori)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_concau)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_nazioni)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_tipo)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_operatori)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_causali)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_eventi)
 
 namespace {
 

@@ -12,10 +12,8 @@
 
 namespace tavrel::records {
 
-extern const unsigned char kForm_selection_list[];
-extern const std::size_t kForm_selection_list_size;
-extern const unsigned char kForm_list_copy[];
-extern const std::size_t kForm_list_copy_size;
+BRENVOX_SHIPPED_FORM_BYTES(kForm_selection_list)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_list_copy)
 
 namespace forms = brenvox::forms;
 using brenvox::controls::FormValue;

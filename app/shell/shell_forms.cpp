@@ -7,15 +7,11 @@
 
 namespace tavrel::shell {
 
-// Generated at build time from the *.form files, NUL included.
-#define TAVREL_SHELL_FORM(symbol)      \
-  extern const unsigned char symbol[]; \
-  extern const std::size_t symbol##_size;
-TAVREL_SHELL_FORM(kForm_main_window)
-TAVREL_SHELL_FORM(kForm_splash)
-TAVREL_SHELL_FORM(kForm_login)
-TAVREL_SHELL_FORM(kForm_about)
-#undef TAVREL_SHELL_FORM
+// Generated at build time from the *.form files.
+BRENVOX_SHIPPED_FORM_BYTES(kForm_main_window)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_splash)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_login)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_about)
 
 namespace {
 

@@ -9,40 +9,31 @@
 #include <map>
 
 #include "fiscalcode/tests/test_folder.h"
-#include "tests/desktop/xvfb_session.h"
+#include "tests/desktop/desktop_program_test.h"
 
 namespace brenvox::nerbal {
 namespace {
 
 using namespace std::chrono_literals;
-using brenvox::testing::XvfbSession;
 
 constexpr const char* kVerdiCode = "VRDNNA60C45I138E";
 // Within the coolbar, whatever the width its captions give its buttons.
 constexpr int kCoolbarY = 25;
 constexpr int kFirstButtonX = 20;
 
-class NerbalDesktopTest : public ::testing::Test {
+class NerbalDesktopTest : public brenvox::testing::DesktopProgramTest {
  protected:
-  // One display for the whole program: the test's Qt stays connected to it.
-  static void SetUpTestSuite() { shared_session = new XvfbSession; }
-  static void TearDownTestSuite() {
-    delete shared_session;
-    shared_session = nullptr;
-  }
+  NerbalDesktopTest() : DesktopProgramTest(NERBAL_ARTIFACT_DIR) {}
+
   void SetUp() override {
     ASSERT_TRUE(session.ready()) << session.why_not();
-    std::filesystem::create_directories(tmp / "tmp");
-    std::filesystem::create_directories(shots);
-    std::ofstream(tmp / "leaks.supp") << brenvox::testing::kDesktopLibraryLeaks;
+    DesktopProgramTest::SetUp();
   }
 
   std::map<std::string, std::string> environment() {
-    return {{"HOME", tmp.path()},
-            {"XDG_DATA_HOME", tmp / "data"},
-            {"TMPDIR", tmp / "tmp"},
-            {"BRENVOX_CLIPBOARD_FILE", tmp / "clip"},
-            {"LSAN_OPTIONS", "suppressions=" + (tmp / "leaks.supp")}};
+    auto variables = desktop_environment();
+    variables.insert({"BRENVOX_CLIPBOARD_FILE", tmp / "clip"});
+    return variables;
   }
 
   // The main window, once its title names the maximised child shown in it.
@@ -73,10 +64,6 @@ class NerbalDesktopTest : public ::testing::Test {
     EXPECT_TRUE(brenvox::testing::shows_something(shot)) << name << " is blank or black";
   }
 
-  static inline XvfbSession* shared_session = nullptr;
-  XvfbSession& session = *shared_session;
-  testing::TestFolder tmp;
-  std::string shots = std::string(NERBAL_ARTIFACT_DIR) + "/screenshots";
   std::string main_window;
   int window_x = 0;
   int window_y = 0;

@@ -6,18 +6,14 @@
 
 namespace brenvox::nerbal {
 
-// Generated at build time from the *.form files, NUL included.
-#define NERBAL_FORM(symbol)                 \
-  extern const unsigned char symbol[];      \
-  extern const std::size_t symbol##_size;
-NERBAL_FORM(kForm_main_window)
-NERBAL_FORM(kForm_generation_form)
-NERBAL_FORM(kForm_verification_form)
-NERBAL_FORM(kForm_archive_form)
-NERBAL_FORM(kForm_card_form)
-NERBAL_FORM(kForm_about_form)
-NERBAL_FORM(kForm_splash_form)
-#undef NERBAL_FORM
+// Generated at build time from the *.form files.
+BRENVOX_SHIPPED_FORM_BYTES(kForm_main_window)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_generation_form)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_verification_form)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_archive_form)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_card_form)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_about_form)
+BRENVOX_SHIPPED_FORM_BYTES(kForm_splash_form)
 
 namespace {
 

@@ -9,6 +9,13 @@
 
 namespace brenvox::forms {
 
+// Declares the bytes that embed_file makes from a .form file under the
+// name `symbol` (NUL included): symbol[] and symbol_size. Used in the
+// namespace embed_file was given.
+#define BRENVOX_SHIPPED_FORM_BYTES(symbol) \
+  extern const unsigned char symbol[];     \
+  extern const std::size_t symbol##_size;
+
 struct ShippedForm {
   std::string_view file_name;  // names the text in errors
   const unsigned char* bytes;

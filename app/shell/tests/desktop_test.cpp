@@ -22,8 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/os/tests/temp_folder.h"
-#include "tests/desktop/xvfb_session.h"
+#include "tests/desktop/desktop_program_test.h"
 
 extern char** environ;
 
@@ -31,8 +30,6 @@ namespace tavrel::shell {
 namespace {
 
 using namespace std::chrono_literals;
-using brenvox::testing::TempFolder;
-using brenvox::testing::XvfbSession;
 
 constexpr const char* kOperator = "mario";
 constexpr const char* kPassword = "mario1";
@@ -85,29 +82,17 @@ int run_to_end(const std::vector<std::string>& args, const std::map<std::string,
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class TavrelDesktopTest : public ::testing::Test {
+class TavrelDesktopTest : public brenvox::testing::DesktopProgramTest {
  protected:
-  // One display for the whole program: the test's Qt stays connected to it.
-  static void SetUpTestSuite() { shared_session = new XvfbSession; }
-  static void TearDownTestSuite() {
-    delete shared_session;
-    shared_session = nullptr;
-  }
-  void SetUp() override {
-    std::filesystem::create_directories(tmp / "tmp");
-    std::filesystem::create_directories(shots);
-    std::ofstream(tmp / "leaks.supp") << brenvox::testing::kDesktopLibraryLeaks;
-  }
+  TavrelDesktopTest() : DesktopProgramTest(TAVREL_ARTIFACT_DIR) {}
 
   // A private home, settings, engine folder and site for each test.
   std::map<std::string, std::string> environment() {
-    return {{"HOME", tmp.path()},
-            {"XDG_DATA_HOME", tmp / "data"},
-            {"XDG_CONFIG_HOME", tmp / "config"},
-            {"TMPDIR", tmp / "tmp"},
-            {"BRENVOX_SYSTEM_DIR", tmp / "system"},
-            {"BRENVOX_DATA_DIR", tmp / "site"},
-            {"LSAN_OPTIONS", "suppressions=" + (tmp / "leaks.supp")}};
+    auto variables = desktop_environment();
+    variables.insert({{"XDG_CONFIG_HOME", tmp / "config"},
+                      {"BRENVOX_SYSTEM_DIR", tmp / "system"},
+                      {"BRENVOX_DATA_DIR", tmp / "site"}});
+    return variables;
   }
 
   // The demonstration site, made as ./run.sh makes it, with an operator
@@ -143,11 +128,6 @@ class TavrelDesktopTest : public ::testing::Test {
     session.xdotool({"windowfocus", "--sync", window});
     session.keys(keys);
   }
-
-  static inline XvfbSession* shared_session = nullptr;
-  XvfbSession& session = *shared_session;
-  TempFolder tmp;
-  std::string shots = std::string(TAVREL_ARTIFACT_DIR) + "/screenshots";
 };
 
 TEST_F(TavrelDesktopTest, AnOperatorLogsInAndSavesAStreetWithTheKeyboard) {
