@@ -2,12 +2,14 @@
 #include "app/records/selection_list.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "app/records/data_form.h"
 #include "app/records/load_record.h"
 #include "app/records/open_form.h"
 #include "controls/common/grid_copy.h"
 #include "platform/forms/application.h"
+#include "platform/forms/keys.h"
 #include "platform/forms/shipped_form.h"
 
 namespace tavrel::records {
@@ -47,8 +49,15 @@ void fit_grid(forms::Form& form, forms::Grid& grid) {
   grid.move(bounds);
 }
 
-void copy_on_ctrl_key(forms::Grid& grid) {
-  grid.on_key_down = [&grid](int& key, int shift) {
+// Ctrl with a key copies the whole grid; Enter does what a double-click
+// does, so that a row can be taken with the keyboard alone.
+void take_grid_keys(forms::Grid& grid, std::function<void()> on_enter) {
+  grid.on_key_down = [&grid, on_enter = std::move(on_enter)](int& key, int shift) {
+    if (key == forms::vk::kReturn && shift == 0) {
+      key = 0;
+      on_enter();
+      return;
+    }
     brenvox::controls::grid_key_down_copy(grid, key, shift, grid.form().app().clipboard());
   };
 }
@@ -64,7 +73,7 @@ SelectionList::SelectionList(forms::Application& app, ModuleState& state)
     state_.PickedRow = grid_.row();
     unload();
   };
-  copy_on_ctrl_key(grid_);
+  take_grid_keys(grid_, grid_.on_dbl_click);
   toolbar_.on_button_click = [this](int number) {
     if (toolbar_.button(number).key == kCopyKey) make_copy();
   };
@@ -100,7 +109,7 @@ ListCopy::ListCopy(forms::Application& app, ModuleState& state, std::vector<std:
       grid_(get<forms::Grid>("Grid1")),
       rows_(std::move(rows)) {
   grid_.on_dbl_click = [this] { load_row(); };
-  copy_on_ctrl_key(grid_);
+  take_grid_keys(grid_, grid_.on_dbl_click);
   toolbar_.on_button_click = [this](int number) {
     if (toolbar_.button(number).key != kCopyKey) return;
     brenvox::Clipboard& clipboard = this->app().clipboard();

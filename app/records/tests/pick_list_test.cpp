@@ -92,6 +92,21 @@ TEST_F(PickListTest, SeveralRowsArePickedFromTheList) {
   EXPECT_EQ(programs(), (Texts{kByName, kTownLookup}));
 }
 
+// The keyboard alone: Enter takes the current row.
+TEST_F(PickListTest, EnterPicksTheCurrentRow) {
+  api.select(kByName, streets(3, "058091"), 7);
+  expect_box("Selezionati 3 records. Continuo ?", MsgAnswer::yes);
+  driver.on_modal("Selezione", [this](forms::Form& window) {
+    auto& list = static_cast<SelectionList&>(window);
+    driver.click(list.Grid1());
+    list.Grid1().set_row(2);
+    driver.press(forms::vk::kReturn);
+  });
+  search_by_name();
+  EXPECT_EQ(state.PickedRow, 2);
+  EXPECT_EQ(form->Fendrix1(1).valore(), FormValue::text("VIA 2"));
+}
+
 TEST_F(PickListTest, ClosingTheListLoadsNothing) {
   api.select(kByName, streets(3), 7);
   expect_box("Selezionati 3 records. Continuo ?", MsgAnswer::yes);
