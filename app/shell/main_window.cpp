@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/customers/customer_form.h"
 #include "app/forms/master_data_form.h"
 #include "app/shell/company_record_reader.h"
 #include "app/shell/main_menu.h"
@@ -45,7 +46,8 @@ MainWindow::MainWindow(brenvox::forms::Application& app, ShellContext& context, 
       sbStatusBar(get<brenvox::forms::StatusBar>("sbStatusBar")),
       List1(get<brenvox::forms::ListBox>("List1")),
       context_(context),
-      commands_(context) {
+      commands_(context),
+      customer_services_{*this, {context.site.data_folder, context.installation_folder}, {}} {
   build_main_toolbar(tbToolBar, imlIcons_);
   tbToolBar.on_button_click = [this](int number) { commands_.ButtonClick(tbToolBar.button(number).key); };
   for (const char* capacity : kCapacities) List1.add_item(capacity);
@@ -56,6 +58,7 @@ MainWindow::MainWindow(brenvox::forms::Application& app, ShellContext& context, 
     sbStatusBar.move({bar.left, bar.top, status_area.bounds().width, bar.height});
   };
   forms::add_master_form_makers(context_.state, *this);
+  customers::add_customer_form_makers(context_.state, customer_services_);
   build_main_menu(*this, context_, commands_);
 }
 

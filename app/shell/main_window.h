@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "app/customers/customer_services.h"
 #include "app/forms/main_window_bars.h"
 #include "app/shell/record_commands.h"
 #include "app/shell/shell_context.h"
@@ -66,6 +67,7 @@ class MainWindow : public brenvox::forms::DefinedForm, public forms::MainWindowB
   ShellContext& context_;
   brenvox::forms::ImageList imlIcons_;
   RecordCommands commands_;
+  customers::CustomerServices customer_services_;
 };
 
 }  // namespace tavrel::shell

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/forms/bars.h"
+#include "platform/forms/choice_buttons.h"
 #include "platform/forms/form.h"
 #include "platform/forms/grid.h"
 #include "platform/forms/list_box.h"
@@ -134,6 +135,14 @@ ControlKindRegistry standard_control_kinds() {
   button.properties["default"] = flag_rule(&CommandButton::set_default);
   button.properties["cancel"] = flag_rule(&CommandButton::set_cancel);
   registry.add("command_button", std::move(button));
+
+  ControlKindEntry option = kind_of<OptionButton>();
+  option.properties["caption"] = text_rule(&OptionButton::set_caption);
+  registry.add("option_button", std::move(option));
+
+  ControlKindEntry check_box = kind_of<CheckBox>();
+  check_box.properties["caption"] = text_rule(&CheckBox::set_caption);
+  registry.add("check_box", std::move(check_box));
 
   ControlKindEntry text_box = kind_of<TextBox>();
   text_box.properties["text"] = text_rule(&TextBox::set_text);

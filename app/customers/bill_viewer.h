@@ -1,0 +1,38 @@
+// The bill detail viewer (Bollette): one read-only grid with the lines of a
+// bill, the accounting movements of a bill or of a customer, or the rows a
+// procedure run at once returned. The opener sets BolletteMode first, makes
+// the viewer, then gives it its caption, Sincro and the id in field 0.
+#pragma once
+
+#include <memory>
+
+#include "app/customers/customer_services.h"
+#include "app/records/data_form.h"
+
+namespace tavrel::customers {
+
+// The values of BolletteMode.
+namespace bollette_mode {
+inline constexpr std::int16_t kCustomerMovements = -2;
+inline constexpr std::int16_t kBillMovements = -1;
+inline constexpr std::int16_t kProcedureResult = 0;
+inline constexpr std::int16_t kBillLines = 1;
+}  // namespace bollette_mode
+
+class BillViewer : public records::DataForm {
+ public:
+  BillViewer(brenvox::forms::Application& app, records::ModuleState& state, CustomerServices& services);
+
+  // True: every activation searches by field 0; false: the grid takes the
+  // query control's current result.
+  bool Sincro = false;
+
+ private:
+  CustomerServices& services_;
+};
+
+// Makes and loads a viewer in the mode state.BolletteMode holds.
+std::shared_ptr<BillViewer> make_bill_viewer(brenvox::forms::Application& app, records::ModuleState& state,
+                                             CustomerServices& services);
+
+}  // namespace tavrel::customers
