@@ -1,0 +1,17 @@
+// Numbers written with a digit pattern, the way the forms and the prints
+// show amounts: "#" a digit shown only when needed, "0" a digit always
+// shown, "," anywhere in the integer part groups thousands, "." starts the
+// decimals. The separators are the Italian ones ("." groups, "," before
+// the decimals). Halves round away from zero.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace brenvox::controls {
+
+// format_number(1234.5, "###,###,##0.00") is "1.234,50"; format_number(0,
+// "##") is the empty text; a negative value starts with "-".
+std::string format_number(double value, std::string_view pattern);
+
+}  // namespace brenvox::controls
