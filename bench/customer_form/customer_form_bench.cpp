@@ -106,26 +106,14 @@ commit work;
 )";
 
 CLHandle open_session() {
-  CLHandle h = 0;
-  if (CLInit(&h, DemoSite::kHost, DemoSite::kOperator, DemoSite::kPassword, "") != 0) return 0;
-  if (!bench::run_dal(h, "open database AREA1;")) {
-    CLEnd(h);
-    return 0;
-  }
-  return h;
+  return bench::area_session(DemoSite::kHost, DemoSite::kOperator, DemoSite::kPassword, DemoSite::kArea);
 }
 
 struct Site {
   Site() : site(tavrel::admin::DemoData{0, false}) {
-    const CLHandle h = open_session();
-    const auto count =
-        h ? bench::run_dal(h, std::string(kHistory) + "select count(*) from testboll where blposiz == 90001; printall;")
-          : std::nullopt;
-    if (!count || *count != std::vector<std::string>{std::to_string(kBills)}) {
-      std::fprintf(stderr, "the customer's history was not made\n");
-      std::exit(1);
-    }
-    CLEnd(h);
+    bench::fill_or_exit(open_session(),
+                        std::string(kHistory) + "select count(*) from testboll where blposiz == 90001; printall;",
+                        std::to_string(kBills), "the customer's history was not made");
   }
   DemoSite site;
 };

@@ -1,7 +1,8 @@
-// The bill detail viewer on the recording double: what each mode sends and
-// shows (the bill's lines with their totals, the movements of a bill or of
-// a customer, a procedure's result rows), the Print key, a later
-// activation that fills the grid anew, and the grid copy.
+// The bill detail viewer on the recording double: its definition against
+// the schema, what each mode sends and shows (the bill's lines with their
+// totals, the movements of a bill or of a customer, a procedure's result
+// rows), the Print key, a later activation that fills the grid anew, and
+// the grid copy.
 #include "app/customers/bill_viewer.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/database/schema_scripts.h"
+#include "app/forms/testing/definition_schema.h"
 #include "app/forms/testing/recording_bars.h"
 #include "app/records/record_messages.h"
 #include "app/records/tests/detail_forms.h"
@@ -83,6 +86,12 @@ class BillViewerTest : public records::testing::RecordsTest {
   tavrel::forms::testing::RecordingBars bars;
   CustomerServices services{bars, {}, {}};
 };
+
+TEST_F(BillViewerTest, DefinitionBindsOnlySchemaColumns) {
+  const auto& definition = records::data_form_definition(bill_viewer_definition(), state.field_state);
+  EXPECT_EQ(forms::schema_problems(definition, forms::schema_columns(schema::work_area_script())),
+            std::vector<std::string>{});
+}
 
 TEST_F(BillViewerTest, BillLinesWithTotalsAndThePrintKey) {
   script_bill_lines();
