@@ -11,6 +11,9 @@
 
 namespace tavrel::customers {
 
+// The name the viewer is opened by.
+inline constexpr const char* kBillViewerName = "Bollette";
+
 // The values of BolletteMode.
 namespace bollette_mode {
 inline constexpr std::int16_t kCustomerMovements = -2;
@@ -27,6 +30,15 @@ class BillViewer : public records::DataForm {
   // query control's current result.
   bool Sincro = false;
 
+  // The document print of mode 1; other modes print nothing.
+  void SubPrint() override;
+
+ protected:
+  // Lays the grid out for the mode BolletteMode holds now.
+  void on_load() override;
+  // Fills the grid again, by field 0 or from the current result.
+  void on_activate() override;
+
  private:
   CustomerServices& services_;
 };
@@ -34,5 +46,8 @@ class BillViewer : public records::DataForm {
 // Makes and loads a viewer in the mode state.BolletteMode holds.
 std::shared_ptr<BillViewer> make_bill_viewer(brenvox::forms::Application& app, records::ModuleState& state,
                                              CustomerServices& services);
+
+// The viewer's shipped definition.
+const brenvox::forms::ShippedForm& bill_viewer_definition();
 
 }  // namespace tavrel::customers

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/customers/bill_viewer.h"
 #include "app/customers/customer_deletions.h"
 #include "app/customers/customer_fields.h"
 #include "app/customers/customer_grids.h"
@@ -43,6 +44,11 @@ void add_customer_form_makers(records::ModuleState& state, CustomerServices& ser
   state.data_form_makers[records::form_name::kCustomers] = [&services](brenvox::forms::Application& app,
                                                                        records::ModuleState& state) {
     return std::shared_ptr<records::DataForm>(app.create<CustomerForm>(state, services));
+  };
+  // The request mask shows a procedure's result rows in a viewer it opens by name.
+  state.data_form_makers[kBillViewerName] = [&services](brenvox::forms::Application& app,
+                                                         records::ModuleState& state) {
+    return std::shared_ptr<records::DataForm>(make_bill_viewer(app, state, services));
   };
 }
 

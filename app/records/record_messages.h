@@ -13,6 +13,13 @@ class Application;
 
 namespace tavrel::records {
 
+// What a command says when the window or the print it leads to belongs to a
+// later version; it changes nothing.
+inline constexpr const char* kWindowNotAvailable =
+    "Questa finestra non \xE8 ancora disponibile in questa versione del programma.";
+inline constexpr const char* kDocumentPrintNotAvailable =
+    "La stampa del documento non \xE8 ancora disponibile in questa versione del programma.";
+
 // An OK box.
 void tell(brenvox::forms::Application& app, std::string text);
 // A question; default_button indexes the buttons (0 the first). The answer.

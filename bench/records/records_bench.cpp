@@ -55,25 +55,13 @@ for (i = 1; i <= 10000; i++) {
 )";
 
 CLHandle open_session() {
-  CLHandle h = 0;
-  if (CLInit(&h, DemoSite::kHost, DemoSite::kOperator, DemoSite::kPassword, "") != 0) return 0;
-  if (!bench::run_dal(h, "open database AREA1;")) {
-    CLEnd(h);
-    return 0;
-  }
-  return h;
+  return bench::area_session(DemoSite::kHost, DemoSite::kOperator, DemoSite::kPassword, DemoSite::kArea);
 }
 
 struct Site {
   Site() : site(tavrel::admin::DemoData{0, false}) {
-    const CLHandle h = open_session();
-    const auto count = h ? bench::run_dal(h, std::string(kFill) + "select count(*) from ana__str; printall;")
-                         : std::nullopt;
-    if (!count || *count != std::vector<std::string>{std::to_string(kStreets)}) {
-      std::fprintf(stderr, "the streets were not made\n");
-      std::exit(1);
-    }
-    CLEnd(h);
+    bench::fill_or_exit(open_session(), std::string(kFill) + "select count(*) from ana__str; printall;",
+                        std::to_string(kStreets), "the streets were not made");
   }
   DemoSite site;
 };

@@ -1,6 +1,7 @@
 // An engine session for the benchmarks.
 #include "bench/served/dal_session.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace bench {
@@ -29,6 +30,25 @@ CLHandle engine_session(const char* host) {
   CLHandle h = 0;
   if (CLInit(&h, host, "op1", "pw1", "") != 0 || !run_dal(h, "open database bench;")) std::abort();
   return h;
+}
+
+CLHandle area_session(const char* host, const char* user, const char* password, const char* area) {
+  CLHandle h = 0;
+  if (CLInit(&h, host, user, password, "") != 0) return 0;
+  if (!run_dal(h, std::string("open database ") + area + ";")) {
+    CLEnd(h);
+    return 0;
+  }
+  return h;
+}
+
+void fill_or_exit(CLHandle h, const std::string& program, const std::string& expected, const char* what) {
+  const auto printed = h ? run_dal(h, program) : std::nullopt;
+  if (h) CLEnd(h);
+  if (!printed || *printed != std::vector<std::string>{expected}) {
+    std::fprintf(stderr, "%s\n", what);
+    std::exit(1);
+  }
 }
 
 }  // namespace bench

@@ -1,0 +1,81 @@
+// The bill detail viewer on the real engine and a demonstration site: the
+// lines of a demo customer's bill with their totals, the accounting
+// movements of that bill, newest first, and those of the whole customer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/customers/bill_viewer.h"
+#include "app/forms/tests/demo_site_fixture.h"
+
+namespace tavrel::customers {
+namespace {
+
+
+class BillViewerScenario : public forms::testing::DemoSiteTest {
+ protected:
+  std::shared_ptr<BillViewer> open_viewer(std::int16_t mode, const std::string& id) {
+    site->state.BolletteMode = mode;
+    auto viewer = make_bill_viewer(app, site->state, services);
+    viewer->set_caption("Dettaglio");
+    viewer->Sincro = true;
+    viewer->Fendrix1(0).set_valore(brenvox::controls::FormValue::real(std::stod(id)));
+    app.run_until_idle();
+    return viewer;
+  }
+    static std::string joined(const std::vector<std::string>& cells) {
+    std::string text;
+    for (const std::string& cell : cells) text += cell + ";";
+    return text;
+  }
+  // Column c of the grid's rows, without the totals row when `totals`.
+  static std::string column(const BillViewer& viewer, int c, bool totals = false) {
+    std::string cells;
+    const auto& grid = viewer.Grid1(0);
+    for (int r = 1; r < grid.rows() - (totals ? 1 : 0); ++r) cells += forms::testing::trimmed(grid.cell(r, c)) + ";";
+    return cells;
+  }
+
+  forms::testing::RecordingBars site_bars;
+  CustomerServices services{site_bars, {}, {}};
+};
+
+// Customer 1 pays by bank debit and has sewerage: its first bill (January
+// 2026) has the fixed fee, 25 m3 in the first band, sewerage, treatment
+// and the debit charge; it was issued on 10 January and debited on the
+// due day, 28 February.
+// The grid's cells hold what the engine delivers; each column is compared
+// with the same rows read by a second session, in the order the viewer asks.
+TEST_F(BillViewerScenario, LinesAndMovementsOfADemoBill) {
+  const std::string bill = row("select blidpro from testboll where blidute = 1 and bl_mese = 6;");
+  ASSERT_EQ(bill.find_first_not_of("0123456789"), std::string::npos) << bill;
+
+  // Customer 1's first bill: the fixed fee, water, sewerage, treatment and
+  // the bank-debit charge, each with its description, then the totals.
+  auto lines = open_viewer(bollette_mode::kBillLines, bill);
+  EXPECT_EQ(column(*lines, 0),
+            "1 QUOTA FISSA DOMESTICA        NR;10 ACQUA 1^ FASCIA              MC;20 FOGNATURA                    MC;"
+            "21 DEPURAZIONE                  MC;50 SPESE DOMICILIAZIONE         NR;Totali;");
+  EXPECT_EQ(lines->Grid1(0).rows(), 7);
+  EXPECT_EQ(column(*lines, 1, true), joined(rows("select blqtavo from mov__bol where blidpro = " + bill + ";")));
+  EXPECT_EQ(site_bars.buttons.at(forms::toolbar_item::kPrint).tooltip, "Stampa documento");
+  lines->unload();
+
+  // Its charge and its debit, the newest first, with no totals row.
+  auto movements = open_viewer(bollette_mode::kBillMovements, bill);
+  const std::string by_bill = " from mov__cnt where ctblpro = " + bill + " order by ctdatdo desc;";
+  EXPECT_EQ(column(*movements, 2), joined(rows("select ctdatdo" + by_bill)));
+  EXPECT_EQ(column(*movements, 1), joined(rows("select ctimporto" + by_bill)));
+  EXPECT_EQ(column(*movements, 5), bill + ";" + bill + ";");
+  movements->unload();
+
+  // The whole customer: a charge per bill and a payment for each but the
+  // last, still open.
+  auto account = open_viewer(bollette_mode::kCustomerMovements, "1");
+  EXPECT_EQ(account->Grid1(0).rows(), 12);
+  EXPECT_EQ(column(*account, 4), joined(rows("select ctidpro from mov__cnt where ctidute = 1 order by ctdatdo desc;")));
+}
+
+}  // namespace
+}  // namespace tavrel::customers
