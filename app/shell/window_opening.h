@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "app/records/record_messages.h"
 #include "app/shell/shell_context.h"
 
 namespace tavrel::shell {
 
-inline constexpr const char* kWindowNotAvailable =
-    "Questa finestra non \xE8 ancora disponibile in questa versione del programma.";
+using records::kWindowNotAvailable;
 inline constexpr const char* kKeywordPrompt = "Elaborazione massiva bollette: Immettere Parola Chiave";
 inline constexpr const char* kWrongKeyword = "Parola chiave errata: rivolgersi all'amministratore del sistema ";
 
