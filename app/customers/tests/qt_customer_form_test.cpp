@@ -7,9 +7,15 @@
 
 #include <QTest>
 
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "app/customers/customer_form.h"
 #include "app/forms/tests/qt_master_form_fixture.h"
 #include "app/records/search_records.h"
+#include "platform/forms/choice_buttons.h"
 
 namespace tavrel::customers {
 namespace {
@@ -28,6 +34,19 @@ class QtCustomerFormTest : public forms::testing::QtMasterFormTest {
   void TearDown() override {
     QtMasterFormTest::TearDown();
     services.reset();
+  }
+
+  // The visible controls that reach beyond the frame or the form they
+  // stand in, by name and index.
+  std::vector<std::string> cut_by_their_container(const records::DataForm& form) {
+    std::vector<std::string> cut;
+    for (const auto& control : form.controls()) {
+      const QWidget* view = widget(*control);
+      if (view == nullptr || !view->isVisible()) continue;
+      if (!view->parentWidget()->rect().contains(view->geometry()))
+        cut.push_back(control->name() + "(" + std::to_string(control->index()) + ")");
+    }
+    return cut;
   }
 
   std::unique_ptr<CustomerServices> services;
@@ -53,6 +72,7 @@ TEST_F(QtCustomerFormTest, ALoadedCustomerIsReadableWhole) {
   }
   backend.flush();
   EXPECT_EQ(clipped_texts(*form), std::vector<std::string>{});
+  EXPECT_EQ(cut_by_their_container(*form), std::vector<std::string>{});
   screenshot("tavrel-utenti.png");
 
   for (const char* option : {"Option2", "Option3"}) {
@@ -60,6 +80,7 @@ TEST_F(QtCustomerFormTest, ALoadedCustomerIsReadableWhole) {
     QTest::mouseClick(widget(form->get<brenvox::forms::OptionButton>(option)), Qt::LeftButton);
     backend.flush();
     EXPECT_EQ(clipped_texts(*form), std::vector<std::string>{});
+    EXPECT_EQ(cut_by_their_container(*form), std::vector<std::string>{});
   }
   screenshot("tavrel-utenti-rappresentante.png");
 }
