@@ -31,6 +31,21 @@ std::vector<const InputField*> layout_fields(const records::DataForm& form) {
 char sort_letter(const InputField& field) { return field.ordinamento().empty() ? ' ' : field.ordinamento().back(); }
 char print_letter(const InputField& field) { return field.default_text().starts_with('-') ? 'N' : 'S'; }
 
+struct LayoutTexts {
+  std::string sort;
+  std::string print;
+};
+
+// Both texts from the fields' Ordinamento and Default as they stand.
+LayoutTexts design_layout(const records::DataForm& form) {
+  LayoutTexts texts;
+  for (const InputField* field : layout_fields(form)) {
+    texts.sort += sort_letter(*field);
+    texts.print += print_letter(*field);
+  }
+  return texts;
+}
+
 char letter_at(const std::string& text, std::size_t position) {
   return position < text.size() ? text[position] : '\0';
 }
@@ -83,15 +98,6 @@ class QuietReads {
 };
 
 }  // namespace
-
-LayoutTexts design_layout(const records::DataForm& form) {
-  LayoutTexts texts;
-  for (const InputField* field : layout_fields(form)) {
-    texts.sort += sort_letter(*field);
-    texts.print += print_letter(*field);
-  }
-  return texts;
-}
 
 void load_operator_layout(records::DataForm& form) {
   records::ModuleState& state = form.state();

@@ -7,21 +7,11 @@
 // the form closes, row by row, only where a field's letters changed.
 #pragma once
 
-#include <string>
-
 namespace tavrel::records {
 class DataForm;
 }
 
 namespace tavrel::customers {
-
-struct LayoutTexts {
-  std::string sort;
-  std::string print;
-};
-
-// Both texts from the fields' Ordinamento and Default as they stand.
-LayoutTexts design_layout(const records::DataForm& form);
 
 // Fills CustomerSortString and CustomerPrintFlags from ord__ute unless they
 // already hold the layout; an operator without rows gets the design layout.
