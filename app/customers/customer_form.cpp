@@ -10,6 +10,7 @@
 #include "app/customers/customer_main_toolbar.h"
 #include "app/customers/customer_toolbar.h"
 #include "app/customers/operator_layout.h"
+#include "app/records/detail_rows.h"
 #include "app/records/open_form.h"
 #include "platform/forms/application.h"
 #include "platform/forms/shipped_form.h"
@@ -53,6 +54,8 @@ void CustomerForm::detail_grid_toggled() {
     const int bottom = grid == shown.back() ? grid_area_.bottom() : top + height;
     grid->move({grid_area_.left, top, grid_area_.width, bottom - top});
     top = bottom;
+    // A row being edited keeps its editors on its line.
+    if (state().GridEditorsShown[std::size_t(grid->index())]) records::PlaceGridEditors(*this, grid->index());
   }
 }
 

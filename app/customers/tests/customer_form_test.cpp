@@ -14,6 +14,7 @@
 
 #include "app/customers/customer_form.h"
 #include "app/forms/testing/recording_bars.h"
+#include "app/records/detail_rows.h"
 #include "app/records/open_form.h"
 #include "app/records/tests/records_fixture.h"
 #include "platform/forms/choice_buttons.h"
@@ -367,8 +368,13 @@ TEST_F(CustomerFormTest, TheShownGridsShareTheGridArea) {
     form->detail_grid_toggled();
   };
   toggle(5);
+  records::EditGridRow(*form, 5, true, true);  // a new event row being typed
   toggle(2);
   EXPECT_EQ(form->Grid1(2).bounds().top, area.top);
+  // The row's editors follow their grid down.
+  const ui::Rect editor = form->Fendrix2(40).bounds();
+  EXPECT_GE(editor.top, form->Grid1(5).bounds().top);
+  EXPECT_LE(editor.bottom(), form->Grid1(5).bounds().bottom());
   EXPECT_EQ(form->Grid1(2).bounds().bottom(), form->Grid1(5).bounds().top);
   EXPECT_EQ(form->Grid1(5).bounds().bottom(), area.bottom());
   EXPECT_EQ(form->Grid1(2).bounds().height, area.height / 2);
