@@ -8,8 +8,13 @@ namespace tavrel::customers {
 
 class CustomerForm;
 
+// The address views of the option buttons, by button.
+enum class AddressView { billing_address = 1, cadastral_data = 2, legal_representative = 3 };
+
 void wire_customer_fields(CustomerForm& form);
 // Ricalcola: the VAT of the three contract charges and the totals.
 void recompute_charges(CustomerForm& form);
+// Chooses the view's option button and shows its frames.
+void show_address_view(CustomerForm& form, AddressView view);
 
 }  // namespace tavrel::customers

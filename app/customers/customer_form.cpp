@@ -2,12 +2,17 @@
 #include "app/customers/customer_form.h"
 
 #include <string>
+#include <vector>
 
 #include "app/customers/bill_viewer.h"
 #include "app/customers/customer_deletions.h"
 #include "app/customers/customer_fields.h"
 #include "app/customers/customer_grids.h"
+#include "app/customers/customer_main_toolbar.h"
 #include "app/customers/customer_toolbar.h"
+#include "app/customers/operator_layout.h"
+#include "app/records/detail_rows.h"
+#include "app/records/open_form.h"
 #include "platform/forms/application.h"
 #include "platform/forms/shipped_form.h"
 
@@ -19,12 +24,16 @@ namespace {
 
 const brenvox::forms::ShippedForm kDefinition{"utenti.form", kForm_utenti, kForm_utenti_size};
 
+// The customer id, the form's key: never typed.
+constexpr int kCustomerIdField = 27;
+
 }  // namespace
 
 CustomerForm::CustomerForm(brenvox::forms::Application& app, records::ModuleState& state,
                            CustomerServices& services)
     : DataForm(app, kDefinition, state),
-      services_(services) {
+      services_(services),
+      grid_area_(Grid1(0).bounds()) {
   wire_customer_fields(*this);
   wire_customer_grids(*this);
   build_customer_toolbar(*this);
@@ -34,9 +43,50 @@ void CustomerForm::SubCut() { delete_from_customer_form(*this); }
 
 void CustomerForm::Ricalcola() { recompute_charges(*this); }
 
-void CustomerForm::on_load() { state().OpenCustomerForm = this; }
+void CustomerForm::detail_grid_toggled() {
+  std::vector<brenvox::forms::Grid*> shown;
+  for (brenvox::forms::Grid* grid : Grid1())
+    if (grid->visible()) shown.push_back(grid);
+  if (shown.empty()) return;
+  const int height = grid_area_.height / int(shown.size());
+  int top = grid_area_.top;
+  for (brenvox::forms::Grid* grid : shown) {
+    // The last grid takes what the division leaves over.
+    const int bottom = grid == shown.back() ? grid_area_.bottom() : top + height;
+    grid->move({grid_area_.left, top, grid_area_.width, bottom - top});
+    top = bottom;
+    // A row being edited keeps its editors on its line.
+    if (state().GridEditorsShown[std::size_t(grid->index())]) records::PlaceGridEditors(*this, grid->index());
+  }
+}
 
-void CustomerForm::on_unload(bool& cancel) { DataForm::on_unload(cancel); }
+void CustomerForm::on_load() {
+  state().OpenCustomerForm = this;
+  load_operator_layout(*this);
+  apply_customer_toolbar(services_.bars, forms::FormMoment::load);
+  show_address_view(*this, AddressView::billing_address);
+  Fendrix1(kCustomerIdField).set_enabled(false);
+}
+
+void CustomerForm::on_activate() {
+  apply_customer_toolbar(services_.bars, forms::FormMoment::activate);
+  records::OpenForm(*this, false, state().CustomerSortString);
+  // The field that sent the user to a code table gets the focus back.
+  if (state().LookupRequester != nullptr && state().LookupRequesterIndex > 0) {
+    Fendrix1(state().LookupRequesterIndex).set_focus();
+    state().LookupRequesterIndex = 0;
+  }
+  Fendrix1(kCustomerIdField).set_enabled(false);
+}
+
+void CustomerForm::on_deactivate() { apply_customer_toolbar(services_.bars, forms::FormMoment::deactivate); }
+
+void CustomerForm::on_unload(bool& cancel) {
+  save_operator_layout(*this);
+  apply_customer_toolbar(services_.bars, forms::FormMoment::unload);
+  state().SelectedRowId = 0;
+  DataForm::on_unload(cancel);
+}
 
 const brenvox::forms::ShippedForm& customer_form_definition() { return kDefinition; }
 

@@ -23,13 +23,19 @@ class CustomerForm : public records::DataForm {
   void SubCut() override;
   // The charges' VAT and totals, after every load (customer_fields.h).
   void Ricalcola() override;
+  // The shown grids split the grid area between them, in index order.
+  void detail_grid_toggled() override;
 
  protected:
   void on_load() override;
+  void on_activate() override;
+  void on_deactivate() override;
   void on_unload(bool& cancel) override;
 
  private:
   CustomerServices& services_;
+  // Where the detail grids stand, as the definition places them all.
+  const brenvox::forms::Rect grid_area_;
 };
 
 // The form's shipped definition.

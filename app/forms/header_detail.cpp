@@ -19,17 +19,6 @@ using namespace toolbar_item;
 constexpr int kDetailsImage = 19;
 constexpr const char* kDetailsTooltip = "Mostra/nascondi dettagli";
 
-// The editor asks for a code of its lookup's table, picked on the
-// code-table form; an editor without a lookup asks for nothing.
-void open_code_table(records::DataForm& form, InputField& editor) {
-  const std::string& codice = editor.codice();
-  const auto dot = codice.find('.');
-  if (dot == std::string::npos) return;
-  std::string table = codice.substr(0, dot);
-  form.state().LookupRequester = &editor;
-  records::OpenCodeTableForm(form.app(), form.state(), table);
-}
-
 }  // namespace
 
 void apply_detail_buttons(MainWindowBars& bars, FormMoment moment, const HeaderDetail& detail) {
@@ -56,12 +45,25 @@ void wire_detail_events(records::DataForm& form, const HeaderDetail& detail) {
       records::EditGridRow(form, g, false, true);
     };
   }
-  if (!detail.editors_look_up) return;
+  if (detail.editors_look_up) wire_detail_lookups(form);
+}
+
+bool open_lookup_table(records::DataForm& form, InputField& field) {
+  const std::string& codice = field.codice();
+  const auto dot = codice.find('.');
+  if (dot == std::string::npos) return false;
+  std::string table = codice.substr(0, dot);
+  form.state().LookupRequester = &field;
+  records::OpenCodeTableForm(form.app(), form.state(), table);
+  return true;
+}
+
+void wire_detail_lookups(records::DataForm& form) {
   for (InputField* editor : form.Fendrix2()) {
     editor->on_richiesta_dati = [&form, editor](const std::string&, const std::string&) {
       if (form.state().DetailLookupsOn) records::DecodeField(*editor, form);
     };
-    editor->on_dbl_click = [&form, editor] { open_code_table(form, *editor); };
+    editor->on_dbl_click = [&form, editor] { open_lookup_table(form, *editor); };
   }
 }
 

@@ -11,6 +11,9 @@
 #include "app/forms/master_form_table.h"
 #include "app/forms/toolbar_states.h"
 
+namespace brenvox::fendrix {
+class InputField;
+}
 namespace tavrel::records {
 class DataForm;
 }
@@ -21,5 +24,13 @@ void apply_detail_buttons(MainWindowBars& bars, FormMoment moment, const HeaderD
 
 // Wires the grids' and the detail editors' events of `form`.
 void wire_detail_events(records::DataForm& form, const HeaderDetail& detail);
+
+// A field with a lookup asks for a code of its lookup's table, picked on the
+// code-table form, and becomes the LookupRequester; false for a field
+// without a lookup, which asks for nothing.
+bool open_lookup_table(records::DataForm& form, brenvox::fendrix::InputField& field);
+// The detail editors of `form` decode a changed code (never while the grids
+// are being filled) and open their lookup's code table on a double-click.
+void wire_detail_lookups(records::DataForm& form);
 
 }  // namespace tavrel::forms

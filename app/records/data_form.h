@@ -78,6 +78,9 @@ class DataForm : public brenvox::forms::DefinedForm {
   virtual void SubPrint() {}
   virtual void SubCut() {}
   virtual void Ricalcola() {}
+  // After the main toolbar showed or hid a detail grid; a form whose grids
+  // share one area shares it out again.
+  virtual void detail_grid_toggled() {}
 
  protected:
   // Hands the form to OpenForm. A subclass that switches the toolbar calls

@@ -60,6 +60,9 @@ struct ModuleState {
   brenvox::forms::Form* OpenCustomerForm = nullptr;
   brenvox::forms::Form* CallerForm = nullptr;
   brenvox::fendrix::InputField* LookupRequester = nullptr;
+  // The customer form's field that asked for a code, which gets the focus
+  // back when the form is activated again; 0 for none.
+  std::int16_t LookupRequesterIndex = 0;
 
   // The active form's design data, rewritten by every activation.
   std::int16_t RecordMode = record_mode::kNone;

@@ -141,6 +141,7 @@ void RecordCommands::toggle_detail_grid(DataForm& form, int grid) {
   if (context_.state.GridCount <= grid) return;
   brenvox::forms::Grid& shown = form.Grid1(grid);
   shown.set_visible(!shown.visible());
+  form.detail_grid_toggled();
   records::HideGridEditors(form, grid);
 }
 
