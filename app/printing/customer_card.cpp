@@ -43,12 +43,6 @@ constexpr int kCode = 0, kName = 1, kReferenceDate = 4, kSupplyStart = 5, kSuppl
               kDeliveryHouseNumber = 37, kBalance = 45, kDeliveryProvince = 46, kSupplyNote = 75;
 }  // namespace field
 
-std::string trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 // Numbers come from the engine, and into a field's entered value, as text
 // with a "." point.
 double number_of(const FormValue& value) {

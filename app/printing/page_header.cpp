@@ -13,12 +13,6 @@ using brenvox::controls::format_number;
 
 constexpr const char* kWholePattern = "###,###,##0";
 
-std::string trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 std::string first_chars(const std::string& text, std::size_t n) { return text.substr(0, n); }
 
 void write_company_block(PrintScript& script, const records::CompanyFields& c) {
@@ -31,31 +25,34 @@ void write_company_block(PrintScript& script, const records::CompanyFields& c) {
   script.write("SFTahoma-Bold|8");
 }
 
-void write_contract_block(PrintScript& script, const PageHeaderValues& v) {
-  script.write("PT 170|685|" + format_number(v.number, kWholePattern));
-  if (!trimmed(v.series).empty()) script.write("PT 213| 685|/" + v.series);
-  if (is_set_date(v.document_date)) script.write("PT 330|685|" + date_pattern_text(v.document_date));
-  script.write("PT 150|660|" + first_chars(v.name, 48));
-  script.write("PT 310|540|" + trimmed(v.municipality));
-  script.write("PT 40|520|" + trimmed(v.street));
-  script.write("PT 243|520|" + trimmed(v.house_number));
-  script.write("PT 310|520|" + trimmed(v.staircase));
-  script.write("PT 380|520|" + trimmed(v.interior));
-  script.write("PT 120|620|" + first_chars(v.fiscal_code, 16));
-  script.write("PT 330|620|" + first_chars(v.vat_number, 15));
-}
+// Where a contract's or a closing document's block puts each value.
+struct Spot {
+  int x, y;
+};
+struct PartyBlock {
+  Spot number, name, municipality, street, house_number, staircase, interior, fiscal_code, vat_number;
+};
+constexpr PartyBlock kContractBlock{{170, 685}, {150, 660}, {310, 540}, {40, 520}, {243, 520},
+                                    {310, 520}, {380, 520}, {120, 620}, {330, 620}};
+constexpr PartyBlock kClosingBlock{{165, 560}, {130, 620}, {390, 560}, {40, 540}, {240, 540},
+                                   {260, 540}, {280, 540}, {120, 580}, {330, 580}};
 
-// Closing and collection-change documents.
-void write_closing_block(PrintScript& script, const PageHeaderValues& v) {
-  script.write("PT 165|560|" + format_number(v.number, kWholePattern));
-  script.write("PT 130|620|" + first_chars(v.name, 48));
-  script.write("PT 390|560|" + trimmed(v.municipality));
-  script.write("PT 40|540|" + trimmed(v.street));
-  script.write("PT 240|540|" + trimmed(v.house_number));
-  script.write("PT 260|540|" + trimmed(v.staircase));
-  script.write("PT 280|540|" + trimmed(v.interior));
-  script.write("PT 120|580|" + first_chars(v.fiscal_code, 16));
-  script.write("PT 330|580|" + first_chars(v.vat_number, 15));
+std::string at(Spot spot) { return "PT " + std::to_string(spot.x) + "|" + std::to_string(spot.y) + "|"; }
+
+void write_party_block(PrintScript& script, const PartyBlock& b, const PageHeaderValues& v, bool contract) {
+  script.write(at(b.number) + format_number(v.number, kWholePattern));
+  if (contract) {
+    if (!trimmed(v.series).empty()) script.write("PT 213| 685|/" + v.series);
+    if (is_set_date(v.document_date)) script.write("PT 330|685|" + date_pattern_text(v.document_date));
+  }
+  script.write(at(b.name) + first_chars(v.name, 48));
+  script.write(at(b.municipality) + trimmed(v.municipality));
+  script.write(at(b.street) + trimmed(v.street));
+  script.write(at(b.house_number) + trimmed(v.house_number));
+  script.write(at(b.staircase) + trimmed(v.staircase));
+  script.write(at(b.interior) + trimmed(v.interior));
+  script.write(at(b.fiscal_code) + first_chars(v.fiscal_code, 16));
+  script.write(at(b.vat_number) + first_chars(v.vat_number, 15));
 }
 
 void write_receipt_block(PrintScript& script, const PageHeaderValues& v) {
@@ -112,8 +109,9 @@ void WritePageHeader(PrintScript& script, const records::CompanyFields& company,
   const bool bill = v.kind == "Fattura";
   if (bill) write_company_block(script, company);
   if (!trimmed(v.status).empty()) script.write("PT 540|829|" + v.status);
-  if (v.kind == "Contratto") return write_contract_block(script, v);
-  if (v.kind == "Chiusura" || v.kind == "Esazione") return write_closing_block(script, v);
+  // Closing and collection-change documents share their block.
+  if (v.kind == "Contratto") return write_party_block(script, kContractBlock, v, true);
+  if (v.kind == "Chiusura" || v.kind == "Esazione") return write_party_block(script, kClosingBlock, v, false);
   if (v.kind == "Ricevuta") return write_receipt_block(script, v);
   if (!bill && v.kind != "Utenti") return;
   if (const char* title = title_line(v.title_word)) script.write(title);

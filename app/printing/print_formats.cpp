@@ -43,6 +43,12 @@ std::string date_pattern_text(const FormValue& value) {
   return text;
 }
 
+std::string trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
 bool is_set_date(const FormValue& value) {
   return value.kind() == ValueKind::Date && value.as_date_serial() != 0;
 }

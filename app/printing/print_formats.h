@@ -1,5 +1,5 @@
-// How the prints write numbers and dates: right-aligned in a field as wide
-// as the digit pattern, and dates as "dd/mm/yyyy".
+// How the prints write numbers, dates and texts: right-aligned in a field as
+// wide as the digit pattern, dates as "dd/mm/yyyy", texts trimmed.
 #pragma once
 
 #include <string>
@@ -19,6 +19,9 @@ std::string FormatRight(double value, std::string_view mask);
 // Empty and Null give the empty text, and a text that is no date comes back
 // as it is.
 std::string date_pattern_text(const brenvox::controls::FormValue& value);
+
+// The text without the blanks at both ends.
+std::string trimmed(std::string_view text);
 
 // Whether the value is a date other than the zero date (30/12/1899), which
 // the prints take for no date.
