@@ -17,6 +17,7 @@
 #include "app/database/program_version.h"
 #include "app/database/schema_scripts.h"
 #include "app/database/session_scripts.h"
+#include "app/printing/print_templates.h"
 #include "dataserver/server/user_admin.h"
 #include "dataserver/store/site/site.h"
 
@@ -156,13 +157,13 @@ SiteSettings new_site_settings(const std::string& dir, const std::string& admin_
 }
 
 // The folders the program writes its reports into and reads its print
-// templates from.
+// templates from, with the shipped templates.
 bool make_program_folders(const std::string& dir, std::string* error) {
   for (const char* folder : kProgramFolders) {
     const std::string path = dir + "/" + folder;
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return *error = "cannot make " + path, false;
   }
-  return true;
+  return printing::install_print_templates(dir + "/Report", error);
 }
 
 // *folder_made tells whether the data folder was made here.

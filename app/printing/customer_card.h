@@ -15,6 +15,10 @@ class DataForm;
 
 namespace tavrel::printing {
 
+// Writes the card of the customer loaded in `customer_form` into the script
+// "\Report\Ut.txt" and starts the renderer on it. Without the card's
+// template, or when the script cannot be written, the user is told and the
+// renderer is not started.
 void PrintCustomerCard(brenvox::forms::Application& app, const PrintSite& site, records::DataForm& customer_form);
 
 }  // namespace tavrel::printing

@@ -2,11 +2,10 @@
 #include "app/shell/help_commands.h"
 
 #include <filesystem>
-#include <fstream>
-#include <system_error>
 
 #include "app/forms/master_form_table.h"
 #include "platform/forms/application.h"
+#include "platform/os/shipped_files.h"
 
 // Generated at build time from help/*.html, NUL included.
 #define TAVREL_HELP_PAGE(symbol)        \
@@ -31,14 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct HelpPage {
-  const char* file_name;
-  const unsigned char* bytes;
-  std::size_t size;  // the closing NUL included
-};
-
-#define TAVREL_PAGE(name) HelpPage{#name ".html", kHelp_##name, kHelp_##name##_size}
-const HelpPage kPages[] = {
+#define TAVREL_PAGE(name) brenvox::os::ShippedFile{#name ".html", kHelp_##name, kHelp_##name##_size}
+const brenvox::os::ShippedFile kPages[] = {
     TAVREL_PAGE(index),          TAVREL_PAGE(argomento_10), TAVREL_PAGE(argomento_30),
     TAVREL_PAGE(argomento_40),   TAVREL_PAGE(argomento_60), TAVREL_PAGE(argomento_80),
     TAVREL_PAGE(argomento_100), TAVREL_PAGE(argomento_110), TAVREL_PAGE(argomento_20),
@@ -85,23 +78,7 @@ int help_topic(std::string_view window_name) {
 std::string help_topic_page(int topic) { return "argomento_" + std::to_string(topic) + ".html"; }
 
 bool install_help_pages(const std::string& help_folder, std::string* error) {
-  std::error_code code;
-  fs::create_directories(help_folder, code);
-  if (code) {
-    *error = help_folder + ": " + code.message();
-    return false;
-  }
-  for (const HelpPage& page : kPages) {
-    const fs::path path = fs::path(help_folder) / page.file_name;
-    if (fs::exists(path, code)) continue;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(page.bytes), std::streamsize(page.size - 1));
-    if (!out.flush()) {
-      *error = path.string() + ": the page cannot be written";
-      return false;
-    }
-  }
-  return true;
+  return brenvox::os::install_shipped_files(help_folder, kPages, error);
 }
 
 }  // namespace tavrel::shell

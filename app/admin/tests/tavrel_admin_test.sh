@@ -25,6 +25,7 @@ check_password=$(sed -n 's/^UpdateCheckPassword=//p' D/tavrel-site.ini)
 [[ $(sed -n 's/^DatabaseHost=//p' D/tavrel-site.ini) == Acqua ]] || fail "the database host is not the in-process one"
 [[ $(sed -n 's/^CheckInternet=//p' D/tavrel-site.ini) == 0 ]] || fail "the Internet check is on"
 [[ -d D/Report && -d D/Parametriche ]] || fail "the program's folders are not made"
+[[ -s D/Report/Scheda.txt ]] || fail "the print templates are not installed"
 
 cat > operators.dal <<'DAL'
 open database Utenti;

@@ -62,6 +62,8 @@ class DemoSite {
   }
 
   bool connected() const { return connected_; }
+  // The site's data folder, where its "Report" folder is.
+  std::string data_folder() const { return site_.data_folder(); }
   // Opens the form as the main menu does: a new instance, cleared unless
   // the menu keeps what the form shows.
   std::shared_ptr<records::DataForm> open(const std::string& name, bool clear = true) {

@@ -1,0 +1,56 @@
+// How the prints write numbers and dates (see print_formats.h).
+#include "app/printing/print_formats.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "controls/common/number_pattern.h"
+
+namespace tavrel::printing {
+
+using brenvox::controls::FormValue;
+using brenvox::controls::ValueKind;
+
+namespace {
+
+// The engine hands dates over as eight digits DDMMYYYY.
+bool is_engine_date(const std::string& text) {
+  return text.size() == 8 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+}  // namespace
+
+std::string FormatRight(double value, std::string_view mask) {
+  const std::string text = std::string(100, ' ') + brenvox::controls::format_number(value, mask);
+  return text.substr(text.size() - std::min(mask.size(), text.size()));
+}
+
+std::string date_pattern_text(const FormValue& value) {
+  FormValue date = value;
+  if (value.is_number()) {
+    date = FormValue::date_serial(brenvox::controls::to_number(value).value_or(0));
+  } else if (value.kind() == ValueKind::Text) {
+    const std::string& text = value.as_text();
+    if (is_engine_date(text)) return text.substr(0, 2) + "/" + text.substr(2, 2) + "/" + text.substr(4);
+    auto parsed = brenvox::controls::date_from_display_text(text);
+    if (!parsed) return text;
+    date = *parsed;
+  }
+  if (date.kind() != ValueKind::Date) return "";
+  const auto parts = date.as_date_parts();
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d", parts.day, parts.month, parts.year);
+  return text;
+}
+
+std::string trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+bool is_set_date(const FormValue& value) {
+  return value.kind() == ValueKind::Date && value.as_date_serial() != 0;
+}
+
+}  // namespace tavrel::printing

@@ -1,0 +1,30 @@
+// How the prints write numbers, dates and texts: right-aligned in a field as
+// wide as the digit pattern, dates as "dd/mm/yyyy", texts trimmed.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "controls/common/form_value.h"
+
+namespace tavrel::printing {
+
+// The value in the digit pattern `mask`, right-aligned in a field of the
+// mask's length: padded with blanks on the left, or losing its leftmost
+// characters when longer.
+std::string FormatRight(double value, std::string_view mask);
+
+// A date as "dd/mm/yyyy". A number counts as a day serial, a text of eight
+// digits as the engine's DDMMYYYY and any other text as a display text;
+// Empty and Null give the empty text, and a text that is no date comes back
+// as it is.
+std::string date_pattern_text(const brenvox::controls::FormValue& value);
+
+// The text without the blanks at both ends.
+std::string trimmed(std::string_view text);
+
+// Whether the value is a date other than the zero date (30/12/1899), which
+// the prints take for no date.
+bool is_set_date(const brenvox::controls::FormValue& value);
+
+}  // namespace tavrel::printing

@@ -1,0 +1,53 @@
+// A print script being written (see print_script.h).
+#include "app/printing/print_script.h"
+
+#include "platform/forms/application.h"
+
+namespace tavrel::printing {
+namespace {
+
+constexpr const char* kReportFolder = "\\Report\\";
+constexpr const char* kRendererFile = "/stampa";
+
+}  // namespace
+
+std::string site_file_path(const PrintSite& site, std::string_view windows_path) {
+  std::string path = site.data_folder;
+  while (!windows_path.empty() && (windows_path.front() == '\\' || windows_path.front() == '/'))
+    windows_path.remove_prefix(1);
+  path += '/';
+  for (char c : windows_path) path += c == '\\' ? '/' : c;
+  return path;
+}
+
+PrintScript::PrintScript(const PrintSite& site, std::string_view file_name)
+    : folder_(site.data_folder), path_(site_file_path(site, kReportFolder + std::string(file_name))) {
+  out_.open(path_, std::ios::binary | std::ios::trunc);
+}
+
+std::string PrintScript::program_path_text(std::string_view windows_path) const {
+  return folder_ + std::string(windows_path);
+}
+
+void PrintScript::write(std::string_view line) {
+  out_.write(line.data(), std::streamsize(line.size()));
+  out_.write("\r\n", 2);
+}
+
+bool PrintScript::close() {
+  if (!out_.is_open()) return false;
+  out_.flush();
+  const bool written = out_.good();
+  out_.close();
+  return written && !out_.fail();
+}
+
+bool start_renderer(brenvox::forms::Application& app, const PrintSite& site, const std::string& script_path) {
+  brenvox::forms::ProgramStart start;
+  start.arguments = {site.installation_folder + kRendererFile, script_path};
+  start.mode = brenvox::forms::WindowMode::minimized;
+  start.wait = false;
+  return bool(app.services().starter->start(start));
+}
+
+}  // namespace tavrel::printing

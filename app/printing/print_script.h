@@ -1,0 +1,51 @@
+// A print script being written: the file "\Report\NAME" under the site's
+// data folder (the folder the windows call the program folder), one command
+// per line ended by CR LF, text in Windows-1252 bytes as the program holds
+// it. The prints write their commands through it and then hand the closed
+// script to the renderer, which reads the "FT" and "PI" paths that name
+// files under the program folder with "\" separators.
+#pragma once
+
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "app/printing/print_site.h"
+
+namespace brenvox::forms {
+class Application;
+}
+
+namespace tavrel::printing {
+
+// The file that a windows name under the program folder ("\Report\X.txt")
+// stands for on this system.
+std::string site_file_path(const PrintSite& site, std::string_view windows_path);
+
+class PrintScript {
+ public:
+  // Creates the script "\Report\<file_name>", replacing an old one.
+  PrintScript(const PrintSite& site, std::string_view file_name);
+
+  bool is_open() const { return out_.is_open(); }
+  const std::string& path() const { return path_; }
+  // The program folder's path followed by `windows_path`, as the renderer
+  // reads it in "FT" and "PI" lines.
+  std::string program_path_text(std::string_view windows_path) const;
+
+  // Appends one command line.
+  void write(std::string_view line);
+  // Closes the file; false when any line could not be written.
+  bool close();
+
+ private:
+  std::string folder_;
+  std::string path_;
+  std::ofstream out_;
+};
+
+// Starts the renderer on the closed script by argument vector, minimized,
+// without waiting; false when it could not be started.
+bool start_renderer(brenvox::forms::Application& app, const PrintSite& site, const std::string& script_path);
+
+}  // namespace tavrel::printing

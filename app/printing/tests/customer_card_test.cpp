@@ -1,0 +1,207 @@
+// The customer card of a demonstration customer loaded in the real customer
+// form on the real engine: the script it writes against a golden one (every
+// grid shown, so that a row passes the foot of the first page), the
+// renderer started on it, the PDF that the renderer makes of it, and the
+// prints that stop before the renderer.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/customers/customer_form.h"
+#include "app/forms/tests/demo_site_fixture.h"
+#include "app/printing/customer_card.h"
+#include "renderer/tests/support/pdf_probe.h"
+#include "renderer/tests/support/run_program.h"
+
+namespace tavrel::printing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kInstallation = "/opt/tavrel";
+constexpr const char* kSitePlaceholder = "<SITE>";
+// Far more than the card needs, even under the sanitizers.
+constexpr std::chrono::seconds kStampaTimeLimit{60};
+
+std::string bytes_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool tool_missing(const char* name) {
+  return brenvox::testing::run_program({"/bin/sh", "-c", std::string("command -v ") + name}).status != 0;
+}
+
+class CustomerCard : public forms::testing::DemoSiteTest {
+ protected:
+  void SetUp() override {
+    DemoSiteTest::SetUp();
+    services = std::make_unique<customers::CustomerServices>(
+        customers::CustomerServices{site->bars, {site->data_folder(), kInstallation}, {}});
+    customers::add_customer_form_makers(site->state, *services);
+    form = open(records::form_name::kCustomers);
+  }
+  void TearDown() override {
+    DemoSiteTest::TearDown();
+    form.reset();
+  }
+
+  // Finds the customer by supply position and shows every detail grid.
+  void load(const std::string& position) {
+    search(*form, 0, position, 1, 1);
+    ASSERT_EQ(shown(*form, 0), position);
+    for (brenvox::forms::Grid* grid : form->Grid1()) grid->set_visible(true);
+  }
+  // Gives the customer enough interventions for the grids to pass the foot
+  // of the first page.
+  void add_interventions(const std::string& position, int count) {
+    for (int day = 1; day <= count; ++day) {
+      site->checker.TestoDal = "insert into mov__int (intposiz, intdata, intop, intev) values (" + position + ", '" +
+                               (day < 10 ? "0" : "") + std::to_string(day) + "032026', 1, 4);";
+      ASSERT_EQ(site->checker.Send(), 0);
+      ASSERT_EQ(site->checker.ExecStatement(), 0);
+    }
+  }
+  // One line of the card's script found by its position prefix, "(none)"
+  // when there is none.
+  std::string line_at(const std::string& prefix) const {
+    const std::string text = "\r\n" + script_text();
+    const std::size_t at = text.find("\r\n" + prefix);
+    if (at == std::string::npos) return "(none)";
+    return text.substr(at + 2, text.find("\r\n", at + 2) - at - 2);
+  }
+  std::string script_path() const { return site->data_folder() + "/Report/Ut.txt"; }
+  std::string template_path() const { return site->data_folder() + "/Report/Scheda.txt"; }
+  // The script with the site's folder replaced by the placeholder.
+  std::string script_text() const {
+    std::string text = bytes_of(script_path());
+    const std::string folder = site->data_folder();
+    for (std::size_t at; (at = text.find(folder)) != std::string::npos;) text.replace(at, folder.size(), kSitePlaceholder);
+    return text;
+  }
+
+  std::unique_ptr<customers::CustomerServices> services;
+  std::shared_ptr<records::DataForm> form;
+};
+
+TEST_F(CustomerCard, ScriptMatchesTheGoldenOneAndTheRendererStartsOnIt) {
+  add_interventions("10020", 26);
+  load("10020");
+  PrintCustomerCard(app, services->site, *form);
+
+  ASSERT_EQ(driver.starter.started.size(), 1u);
+  const brenvox::forms::ProgramStart& start = driver.starter.started[0];
+  EXPECT_EQ(start.arguments, (std::vector<std::string>{std::string(kInstallation) + "/stampa", script_path()}));
+  EXPECT_EQ(start.mode, brenvox::forms::WindowMode::minimized);
+  EXPECT_FALSE(start.wait);
+  EXPECT_EQ(site->state.Corvinde1->Tipo, brenvox::corvinde::tipo::kInteractive);
+  EXPECT_TRUE(site->state.ReloginFlag);
+  for (brenvox::forms::Grid* grid : form->Grid1()) EXPECT_EQ(grid->row(), grid->rows() - 1) << grid->tooltip();
+
+  const std::string actual = script_text();
+  const std::string golden = bytes_of(TAVREL_CARD_GOLDEN);
+  if (actual != golden) {
+    std::ofstream(std::string(TAVREL_CARD_ACTUAL), std::ios::binary) << actual;
+    ADD_FAILURE() << "the card's script differs from " << TAVREL_CARD_GOLDEN << "; it is in " << TAVREL_CARD_ACTUAL;
+  }
+  // The row that passes the foot: its first cell stays on page one, the
+  // rest of it starts page two at 680 and the next row follows at 670.
+  const std::size_t second_page = actual.find("\r\nFF\r\n", actual.find("FF") + 2);
+  ASSERT_NE(second_page, std::string::npos);
+  const std::size_t last_cell = actual.rfind("\r\nPT ", actual.rfind("\r\nET\r\n", second_page));
+  EXPECT_EQ(actual.substr(last_cell + 2, 18), "PT 35|40|25032026\r");
+  const std::size_t rest = actual.find("\r\nPT 95|680|", second_page);
+  EXPECT_NE(rest, std::string::npos);
+  EXPECT_LT(rest, actual.find("\r\nPT 35|670|", second_page));
+}
+
+TEST_F(CustomerCard, RendererMakesAPdfWithTheCustomersNameAndCode) {
+  if (tool_missing("qpdf") || tool_missing("pdftotext")) GTEST_SKIP() << "qpdf or pdftotext (poppler-utils) missing";
+  add_interventions("10003", 24);
+  load("10003");
+  const std::string name = shown(*form, 1);
+  PrintCustomerCard(app, services->site, *form);
+  ASSERT_EQ(driver.starter.started.size(), 1u);
+
+  ::unsetenv("DISPLAY");  // nothing is opened
+  ::unsetenv("WAYLAND_DISPLAY");
+  const auto result = brenvox::testing::run_program({STAMPA_PROGRAM, script_path()}, kStampaTimeLimit);
+  ASSERT_FALSE(result.timed_out);
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string pdf = script_path() + ".pdf";
+  EXPECT_TRUE(brenvox::testing::pdf_is_valid(pdf));
+  const std::string text = brenvox::testing::pdf_text(pdf, 1);
+  EXPECT_NE(text.find(name.substr(0, name.find(' '))), std::string::npos) << text;
+  EXPECT_NE(text.find("10.003"), std::string::npos) << text;
+  EXPECT_GE(brenvox::testing::pdf_page_count(pdf), 2);
+}
+
+TEST_F(CustomerCard, LinesFollowTheFormsFields) {
+  // The holiday homes' categories say that they have no annual minimum.
+  site->checker.TestoDal = "update mov__cat set cacormin = 1 where cacodic == 2;";
+  ASSERT_EQ(site->checker.Send(), 0);
+  ASSERT_EQ(site->checker.ExecStatement(), 0);
+  load("10020");
+  using brenvox::controls::FormValue;
+  struct Case {
+    const char* what;
+    int field;
+    FormValue value;   // the Valore set
+    const char* text;  // or else the text shown
+    const char* prefix;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"credit", 45, FormValue::real(12.5), nullptr, "PT 375|739|",
+       "PT 375|739|Il cliente ha un CREDITO su scheda di: 12,50 Euro"},
+      // As the engine hands the column over.
+      {"debit", 45, FormValue::text("-1234.50"), nullptr, "PT 375|739|",
+       "PT 375|739|Il cliente ha un DEBITO su scheda di: 1.234,50 Euro"},
+      {"no balance", 45, FormValue::real(0), nullptr, "PT 375|739|", "PT 375|739|Il cliente non ha CREDITO su scheda"},
+      {"sewer removal", 19, {}, "S", "PT 170|700|", "PT 170|700|ATTIVO"},
+      {"sewer removal lower case", 19, {}, "s", "PT 170|700|", "PT 170|700|NON ATTIVO"},
+      {"sewer treatment", 20, {}, "S", "PT 353|700|", "PT 353|700|ATTIVO"},
+      {"sewer treatment empty", 20, {}, "", "PT 353|700|", "PT 353|700|NON ATTIVO"},
+      {"supply ended within the category's validity", 6, *FormValue::date({2026, 6, 30}), nullptr, "PT 450|760|",
+       "PT 450|760|Minimo annuo: No"},
+      // A code that is no number sends no query: no engine error, no correction.
+      {"no category", 23, {}, "", "PT 450|760|", "PT 450|760|Minimo annuo: 0"},
+      {"category that is no number", 23, {}, "2 or 1==1", "PT 450|760|", "PT 450|760|Minimo annuo: 0"},
+  };
+  for (const Case& c : cases) {
+    brenvox::fendrix::InputField& field = form->Fendrix1(c.field);
+    const FormValue old_value = field.valore();
+    const std::string old_text = field.text();
+    if (c.text) {
+      field.set_text(c.text);
+    } else {
+      field.set_valore(c.value);
+    }
+    PrintCustomerCard(app, services->site, *form);
+    EXPECT_EQ(line_at(c.prefix), c.line) << c.what;
+    field.set_valore(old_value);
+    field.set_text(old_text);
+  }
+  EXPECT_EQ(driver.starter.started.size(), std::size(cases));
+}
+
+TEST_F(CustomerCard, MissingTemplateOrUnwritableScriptStartsNoRenderer) {
+  load("10003");
+  fs::create_directory(script_path());
+  expect_box("Non riesco a scrivere il file " + script_path() + ": la scheda non viene stampata.");
+  PrintCustomerCard(app, services->site, *form);
+  fs::remove(script_path());
+
+  fs::remove(template_path());
+  expect_box("Manca il modello di stampa " + template_path() + ": la scheda non viene stampata.");
+  PrintCustomerCard(app, services->site, *form);
+  EXPECT_TRUE(driver.starter.started.empty());
+  EXPECT_FALSE(fs::exists(script_path()));
+}
+
+}  // namespace
+}  // namespace tavrel::printing
