@@ -37,12 +37,6 @@ constexpr int kCustomerIdField = 27;
 // The grids whose selected row can be deleted, in the order they are tried.
 constexpr std::array kRowGrids = {kBillsGrid, kReadingsGrid, kNotesGrid, kItemsGrid, kEventsGrid};
 
-// A cell of the grid's current row, its column made current first.
-std::string current_cell(Grid& grid, int col) {
-  grid.set_col(col);
-  return grid.text();
-}
-
 // A shown id as the plain number DAL takes ("1.234" is " 1234").
 std::string id_number(std::string shown) { return plain_number_text(brenvox::controls::parse_italian_number(shown)); }
 

@@ -23,13 +23,6 @@ using brenvox::forms::Grid;
 
 constexpr int kBillId = bills_column::kBillId;
 
-// The text of a bills-grid cell of the current row, the column made current
-// first as the grid's readers expect.
-std::string current_cell(Grid& grid, int col) {
-  grid.set_col(col);
-  return grid.text();
-}
-
 double current_number(Grid& grid, int col) {
   std::string text = current_cell(grid, col);
   return brenvox::controls::parse_italian_number(text);
@@ -130,6 +123,11 @@ void double_click(CustomerForm& form, int g) {
 }
 
 }  // namespace
+
+std::string current_cell(Grid& grid, int col) {
+  grid.set_col(col);
+  return grid.text();
+}
 
 std::string document_kind_text(std::string_view kind) {
   if (kind == "B") return "Fattura con pagamento domiciliato";

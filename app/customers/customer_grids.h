@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+namespace brenvox::forms {
+class Grid;
+}
+
 namespace tavrel::customers {
 
 class CustomerForm;
@@ -56,6 +60,10 @@ inline constexpr const char* kMovementsCaption = "Movimenti contabili";
 inline constexpr const char* kBillDetailCaption = "Dettaglio fattura n.";
 
 void wire_customer_grids(CustomerForm& form);
+
+// The text of a cell of the grid's current row; the column is made current
+// first, as the grids' readers expect.
+std::string current_cell(brenvox::forms::Grid& grid, int col);
 
 // The document information's name of a bill's kind letter (bltippa); empty
 // for a letter it does not know.
