@@ -22,14 +22,16 @@ using brenvox::controls::plain_number_text;
 using brenvox::forms::Grid;
 
 constexpr int kBillId = bills_column::kBillId;
+// The query control's Tipo that runs a multi-row result without asking.
+constexpr std::int16_t kBatchMode = 1;
 
 double current_number(Grid& grid, int col) {
   std::string text = current_cell(grid, col);
   return brenvox::controls::parse_italian_number(text);
 }
 
-// A window of a later version is made by its maker when one is registered;
-// otherwise the operator is told and nothing opens.
+// A window that a later version makes is made by its registered maker;
+// without one the operator is told and nothing opens.
 std::shared_ptr<records::DataForm> make_named_window(CustomerForm& form, const char* name) {
   const auto maker = form.state().data_form_makers.find(name);
   if (maker == form.state().data_form_makers.end()) {
@@ -42,7 +44,7 @@ std::shared_ptr<records::DataForm> make_named_window(CustomerForm& form, const c
 void open_installment_plan(CustomerForm& form, Grid& bills) {
   const double id = current_number(bills, kBillId);
   brenvox::corvinde::QueryControl& control = *form.state().Corvinde1;
-  control.Tipo = 1;
+  control.Tipo = kBatchMode;
   control.TestoDal = "$cursor=RicRate(" + plain_number_text(id) + ");";
   const bool computed = control.Send() == 0 && control.Exec() == 0;
   control.Tipo = brenvox::corvinde::tipo::kInteractive;
