@@ -29,7 +29,7 @@ int usage() {
                "usage: tavrel-admin init DIR --operator NAME [--area NAME]... [--postgresql CONNINFO]\n"
                "                         [--demo | --demo-customers N]\n"
                "       tavrel-admin operator add DIR NAME --areas A,B [--code N]\n"
-               "       tavrel-admin keyword DIR\n"
+               "       tavrel-admin keyword DIR [--customer-deletion]\n"
                "       tavrel-admin password-rules DIR\n"
                "the operator's password and the keyword are read from standard input\n"
                "\n"
@@ -43,8 +43,9 @@ int usage() {
                "customers. init also installs the session scripts for the user who runs it.\n"
                "operator add adds an operator who may use the work\n"
                "areas listed, with the operator code N (by default the next free one).\n"
-               "keyword sets the keyword of the bulk billing (12 digits and lower-case\n"
-               "letters), which DIR/tavrel-site.ini keeps as a salted hash.\n"
+               "keyword sets the keyword of the bulk billing, with --customer-deletion the\n"
+               "keyword of the customer deletion (12 digits and lower-case letters each),\n"
+               "which DIR/tavrel-site.ini keeps as a salted hash.\n"
                "password-rules makes the password rules of the work areas' general\n"
                "parameters (the strictest of each) the database server's, which every\n"
                "client then meets; init --demo does it once the data is loaded.\n");
@@ -141,14 +142,15 @@ int cmd_operator(const std::vector<std::string>& a) {
 }
 
 int cmd_keyword(const std::vector<std::string>& a) {
-  if (a.size() != 1) return usage();
+  if (a.empty() || a.size() > 2 || (a.size() == 2 && a[1] != "--customer-deletion")) return usage();
+  const SiteKeyword which = a.size() == 2 ? SiteKeyword::customer_deletion : SiteKeyword::bulk_billing;
   std::string keyword;
   if (!dataserver::read_password_line(&keyword)) {
     std::fprintf(stderr, "tavrel-admin: no keyword on standard input\n");
     return kFailed;
   }
   std::string error;
-  const bool ok = set_bulk_keyword(a[0], keyword, &error);
+  const bool ok = set_keyword(a[0], which, keyword, &error);
   explicit_bzero(keyword.data(), keyword.size());
   return report(ok, error);
 }

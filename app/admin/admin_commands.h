@@ -2,7 +2,7 @@
 //   tavrel-admin init DIR --operator NAME [--area NAME]... [--postgresql CONNINFO]
 //                     [--demo | --demo-customers N]
 //   tavrel-admin operator add DIR NAME --areas A,B [--code N]
-//   tavrel-admin keyword DIR
+//   tavrel-admin keyword DIR [--customer-deletion]
 // The operator's password and the keyword come from standard input, one
 // line.
 #pragma once

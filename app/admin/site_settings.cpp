@@ -25,8 +25,9 @@ constexpr const char* kDatabaseHostKey = "DatabaseHost";
 constexpr const char* kReleaseNotesAddressKey = "ReleaseNotesAddress";
 constexpr const char* kCheckInternetKey = "CheckInternet";
 constexpr const char* kBulkKeywordHashKey = "BulkBillingKeywordHash";
+constexpr const char* kCustomerDeletionKeywordHashKey = "CustomerDeletionKeywordHash";
 constexpr std::size_t kPasswordLength = 8;
-constexpr std::size_t kBulkKeywordLength = 12;
+constexpr std::size_t kKeywordLength = 12;
 
 std::string path_of(const std::string& dir) { return dir + "/" + kSiteSettingsFile; }
 
@@ -41,6 +42,7 @@ std::string text_of(const SiteSettings& s) {
   line(kReleaseNotesAddressKey, s.release_notes_address);
   line(kCheckInternetKey, s.check_internet ? "1" : "0");
   line(kBulkKeywordHashKey, s.bulk_keyword_hash);
+  line(kCustomerDeletionKeywordHashKey, s.customer_deletion_keyword_hash);
   return text;
 }
 
@@ -93,6 +95,7 @@ std::optional<SiteSettings> read_site_settings(const std::string& dir, std::stri
   s.release_notes_address = values[kReleaseNotesAddressKey];
   s.check_internet = values[kCheckInternetKey] == "1";
   s.bulk_keyword_hash = values[kBulkKeywordHashKey];
+  s.customer_deletion_keyword_hash = values[kCustomerDeletionKeywordHashKey];
   if (s.admin_user.empty() || s.admin_password.empty()) return *error = path + " names no administrator", std::nullopt;
   return s;
 }
@@ -113,20 +116,20 @@ std::optional<std::string> generate_password() {
   return password;
 }
 
-std::string check_bulk_keyword(std::string_view keyword) {
-  if (keyword.size() != kBulkKeywordLength) return "the keyword has 12 characters";
+std::string check_keyword(std::string_view keyword) {
+  if (keyword.size() != kKeywordLength) return "the keyword has 12 characters";
   for (char c : keyword)
     if (!(c >= '0' && c <= '9') && !(c >= 'a' && c <= 'z')) return "the keyword has digits and lower-case letters only";
   return {};
 }
 
-bool set_bulk_keyword(const std::string& dir, std::string_view keyword, std::string* error) {
-  if (std::string why = check_bulk_keyword(keyword); !why.empty()) return *error = why, false;
+bool set_keyword(const std::string& dir, SiteKeyword which, std::string_view keyword, std::string* error) {
+  if (std::string why = check_keyword(keyword); !why.empty()) return *error = why, false;
   auto settings = read_site_settings(dir, error);
   if (!settings) return false;
   auto hash = dataserver::hash_password(keyword);
   if (!hash) return *error = "the keyword cannot be hashed", false;
-  settings->bulk_keyword_hash = *hash;
+  (which == SiteKeyword::bulk_billing ? settings->bulk_keyword_hash : settings->customer_deletion_keyword_hash) = *hash;
   return replace_site_settings(dir, *settings, error);
 }
 

@@ -2,9 +2,9 @@
 // owner alone: the accounts that tavrel-admin makes for the site, with
 // their generated passwords, and what the main program reads of its site:
 // the database host, the update-check account, the address of the release
-// notes, whether it checks the Internet connection, and the bulk-billing
-// keyword, kept as a salted hash. No password or keyword is built into any
-// program.
+// notes, whether it checks the Internet connection, and the site's
+// keywords (bulk billing, customer deletion), each kept as a salted hash. No
+// password or keyword is built into any program.
 #pragma once
 
 #include <optional>
@@ -29,7 +29,11 @@ struct SiteSettings {
   bool check_internet = false;
   // Empty while no keyword is set.
   std::string bulk_keyword_hash;
+  std::string customer_deletion_keyword_hash;
 };
+
+// The keywords a site keeps: each guards one job of the main program.
+enum class SiteKeyword { bulk_billing, customer_deletion };
 
 // Writes DIR/tavrel-site.ini, mode 0600 from its first byte; an existing
 // file is refused.
@@ -43,10 +47,10 @@ std::optional<SiteSettings> read_site_settings(const std::string& dir, std::stri
 // password a login carries.
 std::optional<std::string> generate_password();
 
-// Why a text cannot be the bulk-billing keyword (12 digits and lower-case
-// letters), or empty when it can.
-std::string check_bulk_keyword(std::string_view keyword);
-// Keeps the keyword's hash in DIR/tavrel-site.ini.
-bool set_bulk_keyword(const std::string& dir, std::string_view keyword, std::string* error);
+// Why a text cannot be a site keyword (12 digits and lower-case letters),
+// or empty when it can.
+std::string check_keyword(std::string_view keyword);
+// Keeps the hash of keyword `which` in DIR/tavrel-site.ini.
+bool set_keyword(const std::string& dir, SiteKeyword which, std::string_view keyword, std::string* error);
 
 }  // namespace tavrel::admin

@@ -84,6 +84,9 @@ struct ModuleState {
   // Detail-row editing and selection.
   std::int16_t EditingGrid = -1;
   std::array<bool, kMaxGrids> GridEditorsShown{};
+  // The detail grid last clicked (-1 none yet), its row, and the row or bill
+  // id that the bill commands take.
+  std::int16_t SelectedGrid = -1;
   std::int32_t SelectedRow = 0;
   std::int32_t SelectedRowId = 0;
   bool ReloginFlag = false;

@@ -11,6 +11,7 @@
 #include "app/shell/company_record_reader.h"
 #include "app/shell/main_menu.h"
 #include "app/shell/main_toolbar.h"
+#include "app/shell/program_site.h"
 #include "app/shell/shell_forms.h"
 #include "platform/forms/application.h"
 
@@ -47,7 +48,11 @@ MainWindow::MainWindow(brenvox::forms::Application& app, ShellContext& context, 
       List1(get<brenvox::forms::ListBox>("List1")),
       context_(context),
       commands_(context),
-      customer_services_{*this, {context.site.data_folder, context.installation_folder}, {}} {
+      customer_services_{*this,
+                         {context.site.data_folder, context.installation_folder},
+                         [&site = context.site](std::string_view typed) {
+                           return keyword_matches(site.customer_deletion_keyword_hash, typed);
+                         }} {
   build_main_toolbar(tbToolBar, imlIcons_);
   tbToolBar.on_button_click = [this](int number) { commands_.ButtonClick(tbToolBar.button(number).key); };
   for (const char* capacity : kCapacities) List1.add_item(capacity);

@@ -43,6 +43,7 @@ std::optional<ProgramSite> find_program_site(std::string* error) {
   site.release_notes_address = settings->release_notes_address;
   site.check_internet = settings->check_internet;
   site.bulk_keyword_hash = settings->bulk_keyword_hash;
+  site.customer_deletion_keyword_hash = settings->customer_deletion_keyword_hash;
   return site;
 }
 
@@ -55,10 +56,10 @@ std::string program_path(const ProgramSite& site, std::string_view windows_path)
   return path;
 }
 
-bool keyword_matches(const ProgramSite& site, std::string_view typed) {
+bool keyword_matches(const std::string& keyword_hash, std::string_view typed) {
   // Without a keyword set, nothing matches.
-  if (site.bulk_keyword_hash.empty() || typed.empty()) return false;
-  return dataserver::password_matches(typed, &site.bulk_keyword_hash);
+  if (keyword_hash.empty() || typed.empty()) return false;
+  return dataserver::password_matches(typed, &keyword_hash);
 }
 
 }  // namespace tavrel::shell

@@ -26,9 +26,10 @@ struct ProgramSite {
   // Off: the program counts as connected, as on an office network without
   // Internet.
   bool check_internet = false;
-  // The bulk-billing keyword's hash; empty when none is set, and then every
-  // typed keyword is refused.
+  // The keywords' hashes; empty when none is set, and then every typed
+  // keyword is refused.
   std::string bulk_keyword_hash;
+  std::string customer_deletion_keyword_hash;
 };
 
 // The site of $BRENVOX_DATA_DIR, else of the default folder; nullopt with
@@ -39,7 +40,8 @@ std::optional<ProgramSite> find_program_site(std::string* error);
 // a path under the data folder ("DATA/Report/logo.jpg").
 std::string program_path(const ProgramSite& site, std::string_view windows_path);
 
-// True when `typed` is the bulk-billing keyword: exactly, with case.
-bool keyword_matches(const ProgramSite& site, std::string_view typed);
+// True when `typed` is the keyword whose hash is `keyword_hash`: exactly,
+// with case.
+bool keyword_matches(const std::string& keyword_hash, std::string_view typed);
 
 }  // namespace tavrel::shell

@@ -19,7 +19,7 @@ namespace {
 const records::DataFormMaker* maker_or_tell(ShellContext& context, std::string_view name) {
   const auto maker = context.state.data_form_makers.find(name);
   if (maker != context.state.data_form_makers.end()) return &maker->second;
-  records::tell(context.app, kWindowNotAvailable);
+  records::tell(context.app, records::kWindowNotAvailable);
   return nullptr;
 }
 
@@ -65,7 +65,7 @@ void start_keyword_job(ShellContext& context, int job) {
   request.hide_typing = true;
   // Cancel gives the empty text, which is never the keyword.
   const std::string typed = context.app.services().input->ask(request);
-  if (!keyword_matches(context.site, typed)) {
+  if (!keyword_matches(context.site.bulk_keyword_hash, typed)) {
     records::tell(context.app, kWrongKeyword);
     return;
   }

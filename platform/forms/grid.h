@@ -55,6 +55,10 @@ class Grid : public Control {
   void person_click(int x, int y) override;
   // Every mouse event notes the cell under the pointer.
   void pointer_at(int x, int y) override;
+  // The person scrolled the grid (the view calls it): raises Scroll.
+  void scrolled() { raise(on_scroll); }
+  std::function<void()> on_scroll;
+
   // The top-left corner of a cell in twips inside the grid, scrolling aside.
   std::pair<int, int> cell_origin(int row, int col) const;
   // The cell at (x, y) twips inside the grid, -1 when none.

@@ -150,6 +150,17 @@ printf 'abc123456789\n' | timeout 60 "$admin" keyword D || fail "keyword"
 grep -q abc123456789 D/tavrel-site.ini && fail "the keyword is in the clear"
 [[ $(sed -n 's/^UpdateCheckPassword=//p' D/tavrel-site.ini) == "$check_password" ]] ||
   fail "setting the keyword lost the update-check account"
+# The customer-deletion keyword is a second hash beside it; an unknown
+# option is a bad command line.
+bulk_hash=$(sed -n 's/^BulkBillingKeywordHash=//p' D/tavrel-site.ini)
+printf 'zz9988776655\n' | timeout 60 "$admin" keyword D --customer-deletion || fail "customer-deletion keyword"
+[[ $(sed -n 's/^CustomerDeletionKeywordHash=//p' D/tavrel-site.ini) == '$y$'* ]] ||
+  fail "no hash of the customer-deletion keyword"
+[[ $(sed -n 's/^BulkBillingKeywordHash=//p' D/tavrel-site.ini) == "$bulk_hash" ]] ||
+  fail "setting the customer-deletion keyword changed the bulk-billing one"
+grep -q zz9988776655 D/tavrel-site.ini && fail "the customer-deletion keyword is in the clear"
+printf 'zz9988776655\n' | timeout 60 "$admin" keyword D --bulk 2>/dev/null
+[[ $? == 2 ]] || fail "keyword with an unknown option is not a usage error"
 check "tcp: the operators' rows after the refusals" operators.dal operators.out \
   "$dalrun" --host Acqua --user mario --password mario1
 

@@ -141,20 +141,25 @@ TEST(ProgramSiteTest, ProgramFolderPathsAreUnderTheDataFolder) {
     EXPECT_EQ(program_path(site, windows_path), expected) << windows_path;
 }
 
-TEST(ProgramSiteTest, TheKeywordIsKeptHashedAndMatchedExactly) {
+TEST(ProgramSiteTest, EachKeywordIsKeptHashedAndMatchedExactly) {
   TempFolder root;
   ScopedVariable data_dir("BRENVOX_DATA_DIR", root.path());
   make_site(root.path());
   std::string error;
   auto site = find_program_site(&error);
   ASSERT_TRUE(site) << error;
-  EXPECT_FALSE(keyword_matches(*site, "")) << "no keyword set: every text is refused";
-  EXPECT_FALSE(keyword_matches(*site, "abc123def456"));
+  for (const std::string* hash : {&site->bulk_keyword_hash, &site->customer_deletion_keyword_hash}) {
+    EXPECT_FALSE(keyword_matches(*hash, "")) << "no keyword set: every text is refused";
+    EXPECT_FALSE(keyword_matches(*hash, "abc123def456"));
+  }
 
-  ASSERT_TRUE(admin::set_bulk_keyword(root.path(), "abc123def456", &error)) << error;
+  ASSERT_TRUE(admin::set_keyword(root.path(), admin::SiteKeyword::bulk_billing, "abc123def456", &error)) << error;
+  ASSERT_TRUE(admin::set_keyword(root.path(), admin::SiteKeyword::customer_deletion, "zz9988776655", &error))
+      << error;
   std::ifstream in(root / admin::kSiteSettingsFile);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text.find("abc123def456"), std::string::npos) << "the keyword is kept in the clear";
+  EXPECT_EQ(text.find("zz9988776655"), std::string::npos) << "the keyword is kept in the clear";
   site = find_program_site(&error);
   ASSERT_TRUE(site) << error;
   EXPECT_EQ(site->update_check_password, "Chk1Pwd2") << "the other settings stay";
@@ -163,7 +168,12 @@ TEST(ProgramSiteTest, TheKeywordIsKeptHashedAndMatchedExactly) {
       {"abc123def456", true},   {"ABC123DEF456", false}, {"Abc123def456", false}, {"", false},
       {"abc123def45", false},   {"abc123def4567", false}, {" abc123def456", false}, {"abc123def456 ", false},
   };
-  for (const auto& [text, matches] : typed) EXPECT_EQ(keyword_matches(*site, text), matches) << '"' << text << '"';
+  for (const auto& [text, matches] : typed)
+    EXPECT_EQ(keyword_matches(site->bulk_keyword_hash, text), matches) << '"' << text << '"';
+  // Each keyword opens only its own job.
+  EXPECT_TRUE(keyword_matches(site->customer_deletion_keyword_hash, "zz9988776655"));
+  EXPECT_FALSE(keyword_matches(site->customer_deletion_keyword_hash, "abc123def456"));
+  EXPECT_FALSE(keyword_matches(site->bulk_keyword_hash, "zz9988776655"));
 }
 
 TEST(ProgramSiteTest, OnlyTwelveDigitsAndLowerCaseLettersCanBeTheKeyword) {
@@ -173,11 +183,11 @@ TEST(ProgramSiteTest, OnlyTwelveDigitsAndLowerCaseLettersCanBeTheKeyword) {
                            "àbc123def456"};
   std::string error;
   for (const char* keyword : refused) {
-    EXPECT_NE(admin::check_bulk_keyword(keyword), "") << keyword;
-    EXPECT_FALSE(admin::set_bulk_keyword(root.path(), keyword, &error)) << keyword;
+    EXPECT_NE(admin::check_keyword(keyword), "") << keyword;
+    EXPECT_FALSE(admin::set_keyword(root.path(), admin::SiteKeyword::customer_deletion, keyword, &error)) << keyword;
   }
-  EXPECT_EQ(admin::read_site_settings(root.path(), &error)->bulk_keyword_hash, "");
-  EXPECT_EQ(admin::check_bulk_keyword("0123456789az"), "");
+  EXPECT_EQ(admin::read_site_settings(root.path(), &error)->customer_deletion_keyword_hash, "");
+  EXPECT_EQ(admin::check_keyword("0123456789az"), "");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -85,6 +86,22 @@ TEST_F(PointerTest, GridClicksRightClicksAndKeysReachTheModelWithTheCell) {
       "down 2 3,2",                  // the right click
       "key 40"};
   EXPECT_EQ(form->log, expected);
+}
+
+TEST_F(PointerTest, APersonsScrollRaisesScrollAndTheProgramsFillingDoesNot) {
+  auto form = app.create<Invoices>();
+  int scrolls = 0;
+  form->grid.on_scroll = [&scrolls] { ++scrolls; };
+  show(*form);
+  for (int i = 0; i < 40; ++i) form->grid.add_item("9\t04/12/2026\t1,00");
+  form->grid.set_row(form->grid.rows() - 1);
+  backend.flush();
+  EXPECT_EQ(scrolls, 0) << "the program's own changes are no scroll";
+  QScrollBar* bar = static_cast<QTableWidget*>(widget(form->grid))->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setValue(bar->minimum());
+  backend.flush();
+  EXPECT_EQ(scrolls, 1);
 }
 
 TEST_F(PointerTest, ARowEditorOverACellTakesTheClickAndTheTyping) {

@@ -1,11 +1,13 @@
 // A grid as a QTableWidget without its own headers: the model's fixed rows
 // and columns are drawn as headings. Clicks, double clicks, right clicks
-// and the pointer reach the model with the cell under the pointer; the
-// arrows and paging keys move the current cell in the widget and the model.
+// and the pointer reach the model with the cell under the pointer; a
+// person's scroll raises the model's Scroll; the arrows and paging keys
+// move the current cell in the widget and the model.
 // The widget edits nothing itself: the programs put row editors over it.
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include "platform/forms/application.h"
@@ -52,6 +54,14 @@ class GridView : public ControlView {
       grid_.set_col(col);
       backend_.after_input();
     });
+    for (QScrollBar* bar : {table_->horizontalScrollBar(), table_->verticalScrollBar()}) {
+      QObject::connect(bar, &QScrollBar::valueChanged, this, [this] {
+        // A sync that resizes the table moves the bars too: no person scrolled.
+        if (syncing_) return;
+        grid_.scrolled();
+        backend_.after_input();
+      });
+    }
   }
 
   QWidget* mouse_surface() const override { return table_->viewport(); }
@@ -90,6 +100,7 @@ class GridView : public ControlView {
   void sync() override {
     ControlView::sync();
     const QSignalBlocker block(table_);
+    syncing_ = true;
     table_->setRowCount(grid_.rows());
     table_->setColumnCount(grid_.cols());
     const QBrush heading = table_->palette().button();
@@ -111,11 +122,13 @@ class GridView : public ControlView {
     if (grid_.rows() > grid_.fixed_rows() && grid_.cols() > grid_.fixed_cols()) {
       table_->setCurrentCell(grid_.row(), grid_.col());
     }
+    syncing_ = false;
   }
 
  private:
   Grid& grid_;
   QTableWidget* table_;
+  bool syncing_ = false;
 };
 
 }  // namespace

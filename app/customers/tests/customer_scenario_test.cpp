@@ -1,0 +1,123 @@
+// The customer form on the real engine and the demonstration site, driven
+// as a person would: a customer found by code, an address field changed
+// and saved, a note row added, a bill deleted and the customer deleted
+// behind the keyword; the database read back after each step.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/customers/customer_form.h"
+#include "app/customers/customer_grids.h"
+#include "app/forms/tests/demo_site_fixture.h"
+#include "app/records/detail_rows.h"
+
+namespace tavrel::customers {
+namespace {
+
+using brenvox::forms::vk::kTab;
+
+constexpr const char* kKeyword = "k3y7x2m9q4w1";
+// The notes' text column (grid 4, column 1) among the detail editors.
+constexpr int kNoteTextEditor = 38;
+
+class CustomerScenario : public forms::testing::DemoSiteTest {
+ protected:
+  void SetUp() override {
+    DemoSiteTest::SetUp();
+    services = std::make_unique<CustomerServices>(
+        CustomerServices{site->bars, {}, [](std::string_view typed) { return typed == kKeyword; }});
+    add_customer_form_makers(site->state, *services);
+  }
+  records::ModuleState& state() { return site->state; }
+  // Shows grid g alone, as the main toolbar's pane buttons leave it.
+  static void show_only(CustomerForm& form, int g) {
+    for (int other = 0; other < records::kMaxGrids; ++other) form.Grid1(other).set_visible(other == g);
+  }
+  // A person's click on a cell of the grid.
+  void click_cell(brenvox::forms::Grid& grid, int row, int col, bool twice = false) {
+    const auto [left, top] = grid.cell_origin(row, col);
+    const int x = left + 30, y = top + 30;
+    if (twice) {
+      app.double_click(grid, x, y);
+    } else {
+      app.click(grid, brenvox::forms::MouseButton::left, x, y);
+    }
+  }
+
+  // Made with the site; outlives the forms, which go with the site.
+  std::unique_ptr<CustomerServices> services;
+};
+
+TEST_F(CustomerScenario, FindChangeSaveAddANoteDeleteABillAndTheCustomer) {
+  auto opened = open(records::form_name::kCustomers);
+  auto& form = static_cast<CustomerForm&>(*opened);
+
+  // Found by its code, with its bills.
+  search(form, 0, "10001", 1, 0);
+  EXPECT_EQ(shown(form, 1), "ROSSI MARIO");
+  EXPECT_EQ(form.Fendrix1(27).input(), "1");
+  const std::string bills = count("testboll", "blidute = 1");
+  ASSERT_EQ(form.Grid1(kBillsGrid).rows() - 1, std::stoi(bills));
+
+  // The civic number changed and saved.
+  // The demonstration customers have no meter multiplier, which the engine
+  // warns about.
+  // The loaded text fills the field to its width: the person erases it
+  // before typing. Leaving the municipality field, where the search left
+  // the focus, moves the focus on past the clicked field: a second click
+  // brings it back.
+  driver.click(form.Fendrix1(12));
+  if (form.focused() != &form.Fendrix1(12)) driver.click(form.Fendrix1(12));
+  ASSERT_EQ(form.focused(), &form.Fendrix1(12));
+  form.Fendrix1(12).set_input("");
+  driver.type("12B");
+  driver.press(kTab);
+  save(form, " Moltiplicatore");
+  EXPECT_EQ(row("select utsitci from ana__ute where iuteid = 1;"), "12B");
+
+  // A note added on the notes grid: a double-click opens an empty line.
+  show_only(form, kNotesGrid);
+  click_cell(form.Grid1(kNotesGrid), 1, 1, true);
+  ASSERT_TRUE(state().GridEditorsShown[kNotesGrid]);
+  driver.type_into(form.Fendrix2(kNoteTextEditor), "CHIAMARE PRIMA DI PASSARE");
+  driver.press(kTab);
+  expect_box("Aggiorno " + form.Grid1(kNotesGrid).tooltip() + " ?");
+  records::SaveGridRow(form, state().EditingGrid, state().ReloginFlag);
+  EXPECT_EQ(driver.boxes.pending(), 0u);
+  EXPECT_EQ(rows("select notnot from ute__not where notute = 10001;"),
+            std::vector<std::string>{"CHIAMARE PRIMA DI PASSARE"});
+
+  // The first bill clicked and deleted with what hangs on it.
+  show_only(form, kBillsGrid);
+  brenvox::forms::Grid& grid = form.Grid1(kBillsGrid);
+  click_cell(grid, 1, 0);
+  const std::string shown_id = forms::testing::trimmed(grid.cell(1, bills_column::kBillId));
+  const std::string id = std::to_string(std::stoi(shown_id));  // ids stay below a thousand here
+  expect_box("Confermi cancellazione bolletta id = " + shown_id + " e tutti i movimenti collegati");
+  form.SubCut();
+  EXPECT_EQ(driver.boxes.pending(), 0u);
+  EXPECT_EQ(count("testboll", "blidpro = " + id), "0");
+  EXPECT_EQ(count("mov__bol", "blidpro = " + id), "0");
+  EXPECT_EQ(count("mov__cnt", "ctblpro = " + id), "0");
+  EXPECT_EQ(count("testboll", "blidute = 1"), std::to_string(std::stoi(bills) - 1));
+  EXPECT_EQ(grid.rows() - 1, std::stoi(bills) - 1) << "the customer is read again";
+
+  // The customer deleted: no row grid shown, so the keyword is asked.
+  show_only(form, kConsumptionGrid);
+  driver.input.answers.push_back(kKeyword);
+  expect_box("Confermi cancellazione utente Posizione = 10001, validit\xE0 dal " + shown(form, 5) + " al " +
+             shown(form, 6) + " e tutti i movimenti collegati");
+  form.SubCut();
+  EXPECT_EQ(driver.boxes.pending(), 0u);
+  EXPECT_EQ(count("ana__ute", "iuteid = 1"), "0");
+  EXPECT_EQ(count("testboll", "blidute = 1"), "0");
+  EXPECT_EQ(count("mov__cnt", "ctidute = 1"), "0");
+  EXPECT_EQ(count("ute__not", "notute = 10001"), "0");
+  EXPECT_EQ(count("mov__let", "ltposiz = 10001"), "0");
+  EXPECT_EQ(form.Fendrix1(27).input(), "") << "the deleted customer left the form";
+  EXPECT_EQ(count("ana__ute", "iuteid = 2"), "1") << "the other customers stay";
+}
+
+}  // namespace
+}  // namespace tavrel::customers
