@@ -13,6 +13,10 @@ class Application;
 
 namespace tavrel::records {
 
+// What a window that this version does not have yet says instead of opening.
+inline constexpr const char* kWindowNotAvailable =
+    "Questa finestra non \xE8 ancora disponibile in questa versione del programma.";
+
 // An OK box.
 void tell(brenvox::forms::Application& app, std::string text);
 // A question; default_button indexes the buttons (0 the first). The answer.

@@ -19,7 +19,7 @@ namespace {
 const records::DataFormMaker* maker_or_tell(ShellContext& context, std::string_view name) {
   const auto maker = context.state.data_form_makers.find(name);
   if (maker != context.state.data_form_makers.end()) return &maker->second;
-  records::tell(context.app, kWindowNotAvailable);
+  records::tell(context.app, records::kWindowNotAvailable);
   return nullptr;
 }
 

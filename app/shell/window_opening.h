@@ -15,8 +15,6 @@
 
 namespace tavrel::shell {
 
-inline constexpr const char* kWindowNotAvailable =
-    "Questa finestra non \xE8 ancora disponibile in questa versione del programma.";
 inline constexpr const char* kKeywordPrompt = "Elaborazione massiva bollette: Immettere Parola Chiave";
 inline constexpr const char* kWrongKeyword = "Parola chiave errata: rivolgersi all'amministratore del sistema ";
 

@@ -4,6 +4,7 @@
 // hand over, and the keyword-guarded bulk job.
 #include <gtest/gtest.h>
 
+#include "app/records/record_messages.h"
 #include "app/shell/main_menu_table.h"
 #include "app/shell/tests/commands_fixture.h"
 #include "app/shell/window_opening.h"
@@ -100,7 +101,7 @@ TEST_F(MainMenuTest, EveryClickOpensOneMoreWindowClearedOrKept) {
 }
 
 TEST_F(MainMenuTest, MetersFromTheMenuKnowItAndAMissingWindowOpensNothing) {
-  driver.boxes.expect(box(kWindowNotAvailable));
+  driver.boxes.expect(box(records::kWindowNotAvailable));
   choose({"Archivi", "Misuratori"});
   EXPECT_TRUE(app.children().empty());
   EXPECT_EQ(state.MeterFormContext, "");
@@ -143,7 +144,7 @@ TEST_F(MainMenuTest, RequestJobsSetTheirCodeAndModeThenOpenTheMask) {
   // Without the mask nothing is handed over.
   state.RequestCode = 7;
   state.ServerMode = -1;
-  driver.boxes.expect(box(kWindowNotAvailable));
+  driver.boxes.expect(box(records::kWindowNotAvailable));
   choose({"Riepiloghi", "Fatturato"});
   EXPECT_EQ(state.RequestCode, 7);
   EXPECT_EQ(state.ServerMode, -1);
