@@ -87,6 +87,7 @@ void replace_active_meter(CustomerForm& form) {
   if (!records::run_checked_together(*form.state().Corvinde1, statements)) return;
 
   auto meter = open_meter(form, meter_id(meters, old_row));
+  if (!meter) return;
   meter->Fendrix1(meter_field::kSerial).set_input(meters.cell(new_row, meter_column::kSerial));
   meter->Fendrix1(meter_field::kCalibre).set_input(meters.cell(new_row, meter_column::kCalibre));
   meter->Fendrix1(meter_field::kDigits).set_input(meters.cell(new_row, meter_column::kDigits));
