@@ -128,7 +128,7 @@ TEST_F(CustomerCommandsTest, MissingWindowsSayTheyAreNotAvailable) {
   }
 }
 
-class CashDeskTest : public CustomerCommandsTest {
+class CustomerCashDeskTest : public CustomerCommandsTest {
  protected:
   records::DataForm& open_cash_desk() {
     auto mask = make_form(kFiveFieldMask);
@@ -139,7 +139,7 @@ class CashDeskTest : public CustomerCommandsTest {
   }
 };
 
-TEST_F(CashDeskTest, AChosenBillGivesItsAmountDueAndId) {
+TEST_F(CustomerCashDeskTest, AChosenBillGivesItsAmountDueAndId) {
   state.CompanyRecord.cod06 = 31;
   state.OperatorCode = 7;
   form->Fendrix1(4).set_valore(*FormValue::date({2026, 12, 16}));
@@ -159,7 +159,7 @@ TEST_F(CashDeskTest, AChosenBillGivesItsAmountDueAndId) {
   EXPECT_TRUE(mask.visible());
 }
 
-TEST_F(CashDeskTest, WithoutAChosenBillTheAmountAndTotalAreLeftAlone) {
+TEST_F(CustomerCashDeskTest, WithoutAChosenBillTheAmountAndTotalAreLeftAlone) {
   fill_grid(1, {{"", "", "A/12", "", "03/02/2025", "", "", "10,00", "0", "0", "1017"}});
   struct Case {
     const char* name;
@@ -187,12 +187,12 @@ TEST_F(CashDeskTest, WithoutAChosenBillTheAmountAndTotalAreLeftAlone) {
   }
 }
 
-TEST(CashDeskCents, RoundsUpFromAboveHalfACent) {
+TEST(CustomerCashDeskCents, RoundsUpFromAboveHalfACent) {
   const std::pair<double, double> cases[] = {{1.234, 1.23}, {1.235, 1.23}, {1.2351, 1.24}, {-0.004, -0.0}, {-1.236, -1.24}};
   for (const auto& [amount, cents] : cases) EXPECT_DOUBLE_EQ(cash_desk_cents(amount), cents) << amount;
 }
 
-class PresumedReadingTest : public CustomerCommandsTest {
+class CustomerPresumedReadingTest : public CustomerCommandsTest {
  protected:
   void SetUp() override {
     CustomerCommandsTest::SetUp();
@@ -203,7 +203,7 @@ class PresumedReadingTest : public CustomerCommandsTest {
   void answer(const std::string& call, const char* reading) { api.select(call, {texts({reading})}, 1); }
 };
 
-TEST_F(PresumedReadingTest, TheCallNamesTheSelectedAndTheLatestReading) {
+TEST_F(CustomerPresumedReadingTest, TheCallNamesTheSelectedAndTheLatestReading) {
   struct Case {
     const char* name;
     std::vector<std::vector<std::string>> readings;
@@ -249,7 +249,7 @@ TEST_F(PresumedReadingTest, TheCallNamesTheSelectedAndTheLatestReading) {
   }
 }
 
-TEST_F(PresumedReadingTest, AReadingBeyondSixteenBitsIsKeptWhole) {
+TEST_F(CustomerPresumedReadingTest, AReadingBeyondSixteenBitsIsKeptWhole) {
   fill_grid(2, {{"10/06/2026", "99.000", "M1"}, {"10/01/2026", "98.000", "M1"}});
   state.SelectedRow = 2;
   answer("$cursor=CalcPres(123,'16122026','16122026','10012026','10062026', 99000,'10062026');", "104.200");
@@ -258,7 +258,7 @@ TEST_F(PresumedReadingTest, AReadingBeyondSixteenBitsIsKeptWhole) {
   EXPECT_EQ(form->Fendrix2(24).input(), "104200");
 }
 
-TEST_F(PresumedReadingTest, NothingHappensWithoutTwoReadingsOrASelectedOne) {
+TEST_F(CustomerPresumedReadingTest, NothingHappensWithoutTwoReadingsOrASelectedOne) {
   struct Case {
     const char* name;
     std::vector<std::vector<std::string>> readings;

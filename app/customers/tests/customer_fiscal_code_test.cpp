@@ -16,7 +16,7 @@ using brenvox::forms::StartOutcome;
 
 constexpr const char* kEarlierCode = "BNCLCU80A01B157T";
 
-class FiscalCodeTest : public CustomerCommandsTest {
+class CustomerFiscalCodeTest : public CustomerCommandsTest {
  protected:
   void set_customer(const char* full_name, const char* first_name) {
     form->Fendrix1(1).set_input(full_name);
@@ -36,7 +36,7 @@ class FiscalCodeTest : public CustomerCommandsTest {
   }
 };
 
-TEST_F(FiscalCodeTest, TheCommandLineTakesTheSurnameBeforeTheFirstName) {
+TEST_F(CustomerFiscalCodeTest, TheCommandLineTakesTheSurnameBeforeTheFirstName) {
   struct Case {
     const char* full_name;
     const char* first_name;
@@ -65,13 +65,13 @@ TEST_F(FiscalCodeTest, TheCommandLineTakesTheSurnameBeforeTheFirstName) {
   }
 }
 
-TEST_F(FiscalCodeTest, ABirthDateThatIsNoDateIsSentEmpty) {
+TEST_F(CustomerFiscalCodeTest, ABirthDateThatIsNoDateIsSentEmpty) {
   set_customer("ROSSI MARIO", "MARIO");
   form->Fendrix1(2).set_valore(FormValue());
   EXPECT_EQ(fiscal_code_command_line(*form), "ROSSI,MARIO,,M,BRESCIA");
 }
 
-TEST_F(FiscalCodeTest, NoNameNoStart) {
+TEST_F(CustomerFiscalCodeTest, NoNameNoStart) {
   const std::pair<const char*, const char*> cases[] = {{"   ", "MARIO"}, {"ROSSI MARIO", "  "}, {"", ""}};
   for (const auto& [full_name, first_name] : cases) {
     set_customer(full_name, first_name);
@@ -81,7 +81,7 @@ TEST_F(FiscalCodeTest, NoNameNoStart) {
   }
 }
 
-TEST_F(FiscalCodeTest, NoCodeEmptiesTheFieldAndNoProgramKeepsIt) {
+TEST_F(CustomerFiscalCodeTest, NoCodeEmptiesTheFieldAndNoProgramKeepsIt) {
   set_customer("ROSSI MARIO", "MARIO");
   program_leaves(std::nullopt);
   run_customer_command(*form, "Codice Fiscale");

@@ -21,7 +21,7 @@ const Row kRetiredMeter = {"ZZ9", "15", "5", "3", "1999", "S", "", "31/12/2007",
 constexpr const char* kReplacement =
     "begin work; update mov__con set cnflag='S' where cnidpro= 417; delete mov__con where cnidpro= 1021; commit work;";
 
-class MeterReplacementTest : public CustomerCommandsTest {
+class CustomerMeterReplacementTest : public CustomerCommandsTest {
  protected:
   void SetUp() override {
     CustomerCommandsTest::SetUp();
@@ -45,7 +45,7 @@ class MeterReplacementTest : public CustomerCommandsTest {
   std::string input(int field) const { return meters_form()->Fendrix1(field).input(); }
 };
 
-TEST_F(MeterReplacementTest, ASingleNewMeterOpensReadyToBeActivated) {
+TEST_F(CustomerMeterReplacementTest, ASingleNewMeterOpensReadyToBeActivated) {
   fill_grid(6, {kNewMeter});
   answer_meter_search("1021");
   run_customer_command(*form, "Sostituzione");
@@ -59,7 +59,7 @@ TEST_F(MeterReplacementTest, ASingleNewMeterOpensReadyToBeActivated) {
   EXPECT_EQ(input(3), "31122029");
 }
 
-TEST_F(MeterReplacementTest, AReplacementRetiresTheOldMeterInOneTransaction) {
+TEST_F(CustomerMeterReplacementTest, AReplacementRetiresTheOldMeterInOneTransaction) {
   fill_grid(6, {kRetiredMeter, kOldMeter, kNewMeter});
   answer_meter_search("417");
   run_customer_command(*form, "Sostituzione");
@@ -72,7 +72,7 @@ TEST_F(MeterReplacementTest, AReplacementRetiresTheOldMeterInOneTransaction) {
   for (const auto& [field, text] : fields) EXPECT_EQ(input(field), text) << field;
 }
 
-TEST_F(MeterReplacementTest, WithoutBothMetersNothingChanges) {
+TEST_F(CustomerMeterReplacementTest, WithoutBothMetersNothingChanges) {
   struct Case {
     const char* name;
     std::vector<Row> rows;
@@ -97,7 +97,7 @@ TEST_F(MeterReplacementTest, WithoutBothMetersNothingChanges) {
   }
 }
 
-TEST_F(MeterReplacementTest, AFailedTransactionOpensNoMetersForm) {
+TEST_F(CustomerMeterReplacementTest, AFailedTransactionOpensNoMetersForm) {
   fill_grid(6, {kOldMeter, kNewMeter});
   brenvox::corvinde::testing::ScriptedProgram refused;
   refused.fails = true;
