@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "app/customers/customer_form.h"
 #include "app/customers/command_indexes.h"
+#include "app/customers/customer_form.h"
 #include "controls/common/form_value.h"
 #include "platform/forms/application.h"
 

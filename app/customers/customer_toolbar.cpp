@@ -117,7 +117,8 @@ void open_request_job(CustomerForm& form, int job) {
 void print_document(CustomerForm& form) { records::tell(form.app(), records::kWindowNotAvailable); }
 
 void credit_note(CustomerForm& form) {
-  if (form.Grid1(grid::kBills).visible() && form.state().SelectedRow > 0) open_request_job(form, request_job::kCreditNote);
+  if (form.Grid1(grid::kBills).visible() && form.state().SelectedRow > 0)
+    open_request_job(form, request_job::kCreditNote);
 }
 
 void invoice(CustomerForm& form) {

@@ -39,9 +39,10 @@ int first_row(const Grid& meters, Match match) {
 std::vector<std::string> meter_replacement_statements(const std::string& old_meter_cell,
                                                       const std::string& new_meter_cell) {
   std::string new_id = new_meter_cell;
-  return {"update mov__con set cnflag='S' where cnidpro=" + brenvox::controls::field_text_to_dal(old_meter_cell, 2) + ";",
-          "delete mov__con where cnidpro=" +
-              brenvox::controls::plain_number_text(brenvox::controls::parse_italian_number(new_id)) + ";"};
+  return {
+      "update mov__con set cnflag='S' where cnidpro=" + brenvox::controls::field_text_to_dal(old_meter_cell, 2) + ";",
+      "delete mov__con where cnidpro=" +
+          brenvox::controls::plain_number_text(brenvox::controls::parse_italian_number(new_id)) + ";"};
 }
 
 // A meters form in the customer form's context, loaded with the meter of
@@ -73,7 +74,8 @@ void replace_active_meter(CustomerForm& form) {
     return meters.cell(row, meter_column::kState) == kMeterActive &&
            meters.cell(row, meter_column::kValidTo) == kOpenValidityEnd;
   });
-  const int new_row = first_row(meters, [&](int row) { return meters.cell(row, meter_column::kState) == kMeterEntered; });
+  const int new_row =
+      first_row(meters, [&](int row) { return meters.cell(row, meter_column::kState) == kMeterEntered; });
   // Retiring the old meter with no new one to take its place would leave the
   // customer without a meter.
   if (old_row == 0 || new_row == 0) return;
@@ -81,8 +83,8 @@ void replace_active_meter(CustomerForm& form) {
     records::tell(form.app(), records::kWindowNotAvailable);
     return;
   }
-  const std::vector<std::string> statements =
-      meter_replacement_statements(meters.cell(old_row, meter_column::kMeterId), meters.cell(new_row, meter_column::kMeterId));
+  const std::vector<std::string> statements = meter_replacement_statements(
+      meters.cell(old_row, meter_column::kMeterId), meters.cell(new_row, meter_column::kMeterId));
   // A failed transaction has shown its error and changed nothing.
   if (!records::run_checked_together(*form.state().Corvinde1, statements)) return;
 
@@ -92,8 +94,7 @@ void replace_active_meter(CustomerForm& form) {
   meter->Fendrix1(meter_field::kCalibre).set_input(meters.cell(new_row, meter_column::kCalibre));
   meter->Fendrix1(meter_field::kDigits).set_input(meters.cell(new_row, meter_column::kDigits));
   std::string maker = meters.cell(new_row, meter_column::kMaker);
-  meter->Fendrix1(meter_field::kMaker)
-      .set_input(number_input(brenvox::controls::parse_italian_number(maker)));
+  meter->Fendrix1(meter_field::kMaker).set_input(number_input(brenvox::controls::parse_italian_number(maker)));
   meter->Fendrix1(meter_field::kYear)
       .set_input(number_input(brenvox::controls::field_text_to_dal(meters.cell(new_row, meter_column::kYear), 2)));
   meter->Fendrix1(meter_field::kState).set_input(kMeterActive);

@@ -65,8 +65,9 @@ std::optional<PresumedReadingCall> presumed_reading_call(CustomerForm& form) {
   call.text += date_input(form, *selected_date) + "','";
   const std::string latest_input = date_input(form, *latest_date);
   std::string reading = readings.cell(latest, reading_column::kReading);
-  call.text += latest_input + "'," + brenvox::controls::plain_number_text(brenvox::controls::parse_italian_number(reading)) +
-               ",'" + latest_input + "');";
+  call.text += latest_input + "'," +
+               brenvox::controls::plain_number_text(brenvox::controls::parse_italian_number(reading)) + ",'" +
+               latest_input + "');";
   return call;
 }
 
@@ -93,8 +94,7 @@ void propose_presumed_reading(CustomerForm& form) {
   form.Fendrix2(reading_editor::kDate).set_input(form.Fendrix1(customer_field::kSearchDate).input());
   if (proposal) {
     // A whole number of any size: a meter may count beyond 32767.
-    form.Fendrix2(reading_editor::kReading)
-        .set_input(number_input(std::nearbyint(*proposal)));
+    form.Fendrix2(reading_editor::kReading).set_input(number_input(std::nearbyint(*proposal)));
   }
   form.Fendrix2(reading_editor::kSerial).set_input(readings.cell(call->latest_row, reading_column::kSerial));
 }

@@ -113,7 +113,8 @@ TEST_F(CustomerCommandsTest, MasksOpenOnlyWhenTheirPreconditionHolds) {
 // the document prints are among them.
 TEST_F(CustomerCommandsTest, MissingWindowsSayTheyAreNotAvailable) {
   set_code(12);
-  for (const char* key : {"Contratto", "Esazione", "Chiusura", "Estratto", "Fattura", "Combinato", "Contabili", "FatInte"}) {
+  for (const char* key :
+       {"Contratto", "Esazione", "Chiusura", "Estratto", "Fattura", "Combinato", "Contabili", "FatInte"}) {
     SCOPED_TRACE(key);
     state.ServerMode = 5;
     state.RequestCode = 3;
@@ -188,7 +189,8 @@ TEST_F(CustomerCashDeskTest, WithoutAChosenBillTheAmountAndTotalAreLeftAlone) {
 }
 
 TEST(CustomerCashDeskCents, RoundsUpFromAboveHalfACent) {
-  const std::pair<double, double> cases[] = {{1.234, 1.23}, {1.235, 1.23}, {1.2351, 1.24}, {-0.004, -0.0}, {-1.236, -1.24}};
+  const std::pair<double, double> cases[] = {
+      {1.234, 1.23}, {1.235, 1.23}, {1.2351, 1.24}, {-0.004, -0.0}, {-1.236, -1.24}};
   for (const auto& [amount, cents] : cases) EXPECT_DOUBLE_EQ(cash_desk_cents(amount), cents) << amount;
 }
 

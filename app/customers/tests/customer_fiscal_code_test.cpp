@@ -45,8 +45,8 @@ TEST_F(CustomerFiscalCodeTest, TheCommandLineTakesTheSurnameBeforeTheFirstName) 
   const Case cases[] = {
       {"ROSSI MARIO", "MARIO", "ROSSI,MARIO,27/11/40,M,BRESCIA"},
       {"DE LUCA ANNA MARIA ", "ANNA MARIA", "DE LUCA,ANNA MARIA,27/11/40,M,BRESCIA"},
-      {"  BIANCHI  ", "LUCA", "BIANCHI,LUCA,27/11/40,M,BRESCIA"},       // first name not in the full name
-      {" MARIO", "MARIO", ",MARIO,27/11/40,M,BRESCIA"},                 // first name at position 2
+      {"  BIANCHI  ", "LUCA", "BIANCHI,LUCA,27/11/40,M,BRESCIA"},         // first name not in the full name
+      {" MARIO", "MARIO", ",MARIO,27/11/40,M,BRESCIA"},                   // first name at position 2
       {"MARIO ROSSI ", "MARIO", "MARIO ROSSI,MARIO,27/11/40,M,BRESCIA"},  // first name at the very start
   };
   for (const Case& c : cases) {

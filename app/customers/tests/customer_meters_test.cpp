@@ -29,15 +29,14 @@ class CustomerMeterReplacementTest : public CustomerCommandsTest {
     form->Fendrix1(9).set_input("A001");
   }
   // The meters form the command opened, or nullptr.
-  records::DataForm* meters_form() const {
-    return state.ActiveDataForm != form.get() ? state.ActiveDataForm : nullptr;
-  }
+  records::DataForm* meters_form() const { return state.ActiveDataForm != form.get() ? state.ActiveDataForm : nullptr; }
   // The meters form's search by id finds the meter.
   void answer_meter_search(const std::string& id) {
     api.select(
         "Select All MOV__CON.CNMATCO,MOV__CON.CNCALIB,MOV__CON.CNDATIN,MOV__CON.CNDATFI,MOV__CON.CNSFERE,"
         "MOV__CON.CNCODPR,MOV__CON.CNANNOP,MOV__CON.CNFLAG,MOV__CON.CNPOSIZ,MOV__CON.CNIDPRO,MOV__CON.CNPRESA,User,"
-        "DatAgg from MOV__CON where  MOV__CON.CNIDPRO = " + id + " for extract;",
+        "DatAgg from MOV__CON where  MOV__CON.CNIDPRO = " +
+            id + " for extract;",
         {texts({"AB1", "15", "01/01/2008", "31/12/2029", "5", "3", "2008", "A", "10001", id.c_str(), "1", "demo",
                 "01/01/2008"})},
         13);
@@ -68,7 +67,8 @@ TEST_F(CustomerMeterReplacementTest, AReplacementRetiresTheOldMeterInOneTransact
   EXPECT_EQ(programs().front(), kReplacement);
   EXPECT_EQ(input(10), "417");  // the old meter's record
   ASSERT_NE(meters_form(), nullptr);
-  const std::pair<int, const char*> fields[] = {{0, "CD2"}, {1, "20"}, {4, "6"}, {5, "4"}, {6, "2024"}, {7, "A"}, {11, "2"}};
+  const std::pair<int, const char*> fields[] = {{0, "CD2"},  {1, "20"}, {4, "6"}, {5, "4"},
+                                                {6, "2024"}, {7, "A"},  {11, "2"}};
   for (const auto& [field, text] : fields) EXPECT_EQ(input(field), text) << field;
 }
 

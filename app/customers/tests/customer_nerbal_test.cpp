@@ -18,7 +18,8 @@ namespace {
 using brenvox::forms::ProgramStart;
 
 TEST_F(CustomerCommandsTest, TheRealProgramPutsTheCodeIntoTheField) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("nerbal-test-" + std::to_string(::getpid()));
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("nerbal-test-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   ::setenv("BRENVOX_CLIPBOARD_FILE", (folder / "clipboard").c_str(), 1);
   ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
