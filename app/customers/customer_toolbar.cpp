@@ -1,12 +1,195 @@
 // The customer form's toolbar commands (see customer_toolbar.h).
 #include "app/customers/customer_toolbar.h"
 
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/customers/cash_desk_opening.h"
+#include "app/customers/command_indexes.h"
 #include "app/customers/customer_form.h"
+#include "app/customers/fiscal_code_command.h"
+#include "app/customers/meter_replacement.h"
+#include "app/customers/presumed_reading.h"
+#include "app/forms/toolbar_tiles.h"
+#include "app/printing/customer_card.h"
+#include "app/records/open_form.h"
+#include "app/records/record_messages.h"
+#include "controls/common/form_value.h"
+#include "platform/forms/bars.h"
 
 namespace tavrel::customers {
 
-void build_customer_toolbar(CustomerForm&) {}
+namespace {
 
-void run_customer_command(CustomerForm&, std::string_view) {}
+using brenvox::controls::to_number;
+
+struct CustomerButton {
+  std::string_view key;
+  int image = 0;  // 0 for none
+  std::string_view tooltip;
+};
+
+// In toolbar order; texts are Windows-1252.
+constexpr CustomerButton kButtons[] = {
+    {"Contratto", 1, "Stampa Modulo Contratto"},
+    {"Esazione", 2, "Stampa Cambio Esazione"},
+    {"Chiusura", 3, "Stampa Modulo Chiusura"},
+    {"Estratto", 4, "Calcolo Estratto Conto"},
+    {"Nota Credito", 5, "Nota Credito"},
+    {"Fattura", 14, "Emissione Fattura "},
+    {"Contabili", 7, "Movimenti contabili"},
+    {"Scheda", 8, "Scheda"},
+    {"Consumo", 9, "Calcolo consumo presunto"},
+    {"Sostituzione", 10, "Sostituzione Misuratori"},
+    {"Combinato", 11, "Generazione Eventi e Voci Aggiunte"},
+    {"FatInte", 12, "Genera mora e/o elabora fattura interessi"},
+    {"Codice Fiscale", 13, "Genera Codice Fiscale"},
+    {"Vuoto1", 15, ""},
+    {"Vuoto2", 0, ""},
+};
+
+// Pictures 1 to 15 of ImageList1; 6 is in the list but no button shows it.
+constexpr std::array<forms::ToolbarTile, 15> kTiles = {{
+    {"C", {255, 255, 224}},  // 1 contract form
+    {"E", {255, 255, 224}},  // 2 change of collection
+    {"K", {255, 255, 224}},  // 3 closing form
+    {"$", {200, 240, 200}},  // 4 account statement
+    {"-", {255, 200, 200}},  // 5 credit note
+    {"6", {224, 224, 224}},  // 6
+    {"M", {200, 240, 200}},  // 7 cash movements
+    {"S", {220, 220, 255}},  // 8 customer card
+    {"L", {200, 230, 255}},  // 9 presumed reading
+    {"R", {200, 230, 255}},  // 10 meter replacement
+    {"+", {240, 210, 255}},  // 11 added items and events
+    {"%", {255, 220, 180}},  // 12 arrears interest
+    {"#", {255, 240, 160}},  // 13 fiscal code
+    {"F", {200, 240, 200}},  // 14 invoice
+    {"i", {224, 224, 224}},  // 15 customer id shown or hidden
+}};
+
+// The pictures never change, so every customer form shares one list.
+const brenvox::forms::ImageList& customer_toolbar_images() {
+  static const brenvox::forms::ImageList images = [] {
+    brenvox::forms::ImageList list;
+    forms::add_toolbar_tiles(list, kTiles);
+    return list;
+  }();
+  return images;
+}
+
+bool customer_code_above_zero(const CustomerForm& form) {
+  return to_number(form.Fendrix1(customer_field::kCode).valore()).value_or(0) > 0;
+}
+
+bool customer_loaded(const CustomerForm& form) {
+  return form.state().RecordMode == records::record_mode::kLoaded && customer_code_above_zero(form);
+}
+
+// A new instance of the named window, or nothing after telling the user
+// that this version does not have it.
+std::shared_ptr<records::DataForm> make_window(CustomerForm& form, std::string_view name) {
+  const auto maker = form.state().data_form_makers.find(name);
+  if (maker == form.state().data_form_makers.end()) {
+    records::tell(form.app(), records::kWindowNotAvailable);
+    return nullptr;
+  }
+  return maker->second(form.app(), form.state());
+}
+
+void open_mask(CustomerForm& form, std::string_view name) {
+  if (auto mask = make_window(form, name)) records::OpenForm(*mask, true, "");
+}
+
+// The request mask reads its job from the shared state when it loads; a
+// mask that does not open leaves the state as it was.
+void open_request_job(CustomerForm& form, int job) {
+  auto mask = make_window(form, mask_name::kRequests);
+  if (!mask) return;
+  form.state().ServerMode = 0;
+  form.state().RequestCode = std::int16_t(job);
+  records::OpenForm(*mask, true, "");
+}
+
+// The document prints belong to the print module, which this version does
+// not have yet.
+void print_document(CustomerForm& form) { records::tell(form.app(), records::kWindowNotAvailable); }
+
+void credit_note(CustomerForm& form) {
+  if (form.Grid1(grid::kBills).visible() && form.state().SelectedRow > 0)
+    open_request_job(form, request_job::kCreditNote);
+}
+
+void invoice(CustomerForm& form) {
+  if (customer_loaded(form)) open_request_job(form, request_job::kInvoice);
+}
+
+void added_items(CustomerForm& form) {
+  if (customer_code_above_zero(form)) open_request_job(form, request_job::kAddedItems);
+}
+
+void cash_movements(CustomerForm& form) {
+  if (!customer_loaded(form)) return;
+  if (auto mask = make_window(form, mask_name::kCashDesk)) prepare_cash_desk(*mask, form);
+}
+
+void arrears_interest(CustomerForm& form) {
+  if (customer_loaded(form)) open_mask(form, mask_name::kArrearsInterest);
+}
+
+void customer_card(CustomerForm& form) { printing::PrintCustomerCard(form.app(), form.services().site, form); }
+
+void toggle_customer_id(CustomerForm& form) {
+  brenvox::fendrix::InputField& id = form.Fendrix1(customer_field::kCustomerId);
+  id.set_visible(!id.visible());
+}
+
+struct Command {
+  std::string_view key;
+  void (*run)(CustomerForm&);
+};
+
+// In the order the keys are compared.
+constexpr Command kCommands[] = {
+    {"Contratto", print_document},
+    {"Esazione", print_document},
+    {"Chiusura", print_document},
+    {"Estratto", [](CustomerForm& form) { open_mask(form, mask_name::kStatement); }},
+    {"Nota Credito", credit_note},
+    {"Codice Fiscale", fill_fiscal_code},
+    {"Consumo", propose_presumed_reading},
+    {"Sostituzione", replace_meter},
+    {"Combinato", added_items},
+    {"Fattura", invoice},
+    {"Contabili", cash_movements},
+    {"Scheda", customer_card},
+    {"FatInte", arrears_interest},
+    {"Vuoto1", toggle_customer_id},
+};
+
+}  // namespace
+
+void build_customer_toolbar(CustomerForm& form) {
+  auto& bar = form.get<brenvox::forms::Toolbar>("Toolbar1");
+  for (const CustomerButton& item : kButtons) {
+    brenvox::forms::ToolButton button;
+    button.key = std::string(item.key);
+    button.image = item.image;
+    button.tooltip = std::string(item.tooltip);
+    bar.add_button(std::move(button));
+  }
+  bar.set_image_list(&customer_toolbar_images());
+  bar.on_button_click = [&form, &bar](int number) { run_customer_command(form, bar.button(number).key); };
+}
+
+void run_customer_command(CustomerForm& form, std::string_view key) {
+  for (const Command& command : kCommands) {
+    if (command.key == key) {
+      command.run(form);
+      return;
+    }
+  }
+}
 
 }  // namespace tavrel::customers

@@ -104,6 +104,8 @@ struct ModuleState {
   std::int16_t BolletteMode = 0;
   std::int16_t ServerMode = 0;
   std::int16_t RequestCode = 0;
+  // The amount due of the bill the cash desk was opened on, as text.
+  std::string TotalToPay;
   // The context the next meters form is made in ("Misuratori" from the main
   // menu); the form takes it when it is made and empties it, and keeps its
   // own for its life.

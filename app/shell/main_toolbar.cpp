@@ -1,15 +1,14 @@
-// The toolbar's table and its generated pictures: each picture is a small
-// tile with a letter or sign; only the numbers the items name are fixed.
+// The toolbar's table and its generated pictures (app/forms/toolbar_tiles.h);
+// only the numbers the items name are fixed.
 #include "app/shell/main_toolbar.h"
 
 #include <array>
-#include <memory>
+
+#include "app/forms/toolbar_tiles.h"
 
 namespace tavrel::shell {
 
 namespace {
-
-using brenvox::forms::Rgb;
 
 // Texts are Windows-1252, as in every model.
 constexpr MainToolbarItem kItems[] = {
@@ -44,13 +43,8 @@ constexpr MainToolbarItem kItems[] = {
 };
 static_assert(std::size(kItems) == 36);
 
-struct Tile {
-  const char* mark;
-  Rgb color;
-};
-
 // Pictures 1 to 30 of imlIcons.
-constexpr std::array<Tile, 30> kTiles = {{
+constexpr std::array<forms::ToolbarTile, 30> kTiles = {{
     {"N", {255, 255, 255}},  // 1 new record
     {"A", {255, 255, 224}},  // 2
     {"S", {160, 200, 255}},  // 3 save
@@ -83,27 +77,12 @@ constexpr std::array<Tile, 30> kTiles = {{
     {"%", {220, 240, 220}},  // 30 details of interest tiers
 }};
 
-constexpr int kTileSize = 16;
-
-std::shared_ptr<const brenvox::forms::Picture> tile_picture(const Tile& tile) {
-  auto picture = std::make_shared<brenvox::forms::Picture>(kTileSize, kTileSize);
-  brenvox::forms::Canvas& canvas = picture->drawing();
-  canvas.fill_rect({0, 0, kTileSize, kTileSize}, tile.color);
-  const Rgb frame = brenvox::forms::colors::kDarkGray;
-  canvas.line(0, 0, kTileSize - 1, 0, frame);
-  canvas.line(0, kTileSize - 1, kTileSize - 1, kTileSize - 1, frame);
-  canvas.line(0, 0, 0, kTileSize - 1, frame);
-  canvas.line(kTileSize - 1, 0, kTileSize - 1, kTileSize - 1, frame);
-  canvas.text(4, 1, tile.mark, brenvox::forms::Font{"MS Sans Serif", 8.25f, true}, brenvox::forms::colors::kBlack);
-  return picture;
-}
-
 }  // namespace
 
 std::span<const MainToolbarItem> main_toolbar_items() { return kItems; }
 
 void build_main_toolbar(brenvox::forms::Toolbar& bar, brenvox::forms::ImageList& images) {
-  for (const Tile& tile : kTiles) images.add(tile_picture(tile));
+  forms::add_toolbar_tiles(images, kTiles);
   for (const MainToolbarItem& item : kItems) {
     brenvox::forms::ToolButton button;
     button.key = std::string(item.key);

@@ -1,0 +1,36 @@
+// The cash desk opened from the customer form: its caption names the bill
+// chosen on the bills grid, its amount is what is still due on that bill,
+// its dates are the customer form's reference date and its reason and
+// operator those of the company and of the logged-in operator. The chosen
+// bill's id and amount due go to the shared state (SelectedRowId,
+// TotalToPay), where the cash desk reads them.
+#pragma once
+
+namespace tavrel::records {
+class DataForm;
+}
+
+namespace tavrel::customers {
+
+class CustomerForm;
+
+// The cash desk's fields by index.
+namespace cash_desk_field {
+inline constexpr int kReason = 0;
+inline constexpr int kAmount = 1;
+inline constexpr int kOperationDate = 2;
+inline constexpr int kRegistrationDate = 3;
+inline constexpr int kOperator = 4;
+}  // namespace cash_desk_field
+
+inline constexpr const char* kGeneralMovementsCaption = "Generazione movimenti contabili";
+
+// Sets the caption of a new cash-desk mask, shows it (its loading runs
+// then) and fills it from `customer`.
+void prepare_cash_desk(records::DataForm& mask, CustomerForm& customer);
+
+// A grid cell's amount rounded to the cent as the cash desk rounds: up
+// from 0,501 (the cent plus 0.499, rounded down).
+double cash_desk_cents(double amount);
+
+}  // namespace tavrel::customers
