@@ -22,6 +22,9 @@ inline constexpr std::int16_t kProcedureResult = 0;
 inline constexpr std::int16_t kBillLines = 1;
 }  // namespace bollette_mode
 
+// The caption the openers give the movements of a bill or of a customer.
+inline constexpr const char* kMovementsCaption = "Movimenti contabili";
+
 class BillViewer : public records::DataForm {
  public:
   BillViewer(brenvox::forms::Application& app, records::ModuleState& state, CustomerServices& services);

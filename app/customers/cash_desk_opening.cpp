@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/customers/command_indexes.h"
+#include "app/customers/customer_indexes.h"
 #include "app/customers/customer_form.h"
 #include "controls/common/form_value.h"
 #include "platform/forms/application.h"
@@ -26,24 +26,24 @@ double cash_desk_cents(double amount) { return std::floor(amount * 100 + 0.499) 
 
 void prepare_cash_desk(records::DataForm& mask, CustomerForm& customer) {
   records::ModuleState& state = customer.state();
-  const brenvox::forms::Grid& bills = customer.Grid1(grid::kBills);
+  const brenvox::forms::Grid& bills = customer.Grid1(kBillsGrid);
   const int row = bills.row();
 
   if (row == 0 || state.SelectedRowId == 0) {
     mask.set_caption(kGeneralMovementsCaption);
   } else {
-    mask.set_caption("Movimento contabile su documento n." + bills.cell(row, bill_column::kNumber) + " del " +
-                     bills.cell(row, bill_column::kIssueDate));
+    mask.set_caption("Movimento contabile su documento n." + bills.cell(row, bills_column::kDocumentNumber) + " del " +
+                     bills.cell(row, bills_column::kIssueDate));
   }
   mask.app().show(mask);
 
   if (state.SelectedRowId > 0 && bills.visible() && row > 0) {
-    double due = cell_cents(bills, row, bill_column::kAmount);
-    due -= cell_cents(bills, row, bill_column::kCredit);
-    due -= cell_cents(bills, row, bill_column::kPaid);
+    double due = cell_cents(bills, row, bills_column::kAmount);
+    due -= cell_cents(bills, row, bills_column::kCredit);
+    due -= cell_cents(bills, row, bills_column::kPaid);
     due = cash_desk_cents(due);
     mask.Fendrix1(cash_desk_field::kAmount).set_valore(FormValue::real(due));
-    std::string id = bills.cell(row, bill_column::kBillId);
+    std::string id = bills.cell(row, bills_column::kBillId);
     state.SelectedRowId = brenvox::controls::round_to_long(brenvox::controls::parse_italian_number(id)).value_or(0);
     state.TotalToPay = brenvox::controls::display_text(FormValue::real(due));
   } else {

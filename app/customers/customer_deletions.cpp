@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/customers/customer_form.h"
+#include "app/customers/customer_indexes.h"
 #include "app/customers/customer_grids.h"
 #include "app/records/checked_statement.h"
 #include "app/records/open_form.h"
@@ -27,12 +28,6 @@ using brenvox::forms::Grid;
 
 // The confirmations default to Cancel, the second button.
 constexpr int kCancelButton = 1;
-
-// Customer form fields the deletion of the customer reads.
-constexpr int kCodeField = 0;
-constexpr int kValidFromField = 5;
-constexpr int kValidToField = 6;
-constexpr int kCustomerIdField = 27;
 
 // The grids whose selected row can be deleted, in the order they are tried.
 constexpr std::array kRowGrids = {kBillsGrid, kReadingsGrid, kNotesGrid, kItemsGrid, kEventsGrid};
@@ -111,11 +106,11 @@ void delete_customer(CustomerForm& form) {
   const auto& matches = form.services().deletion_keyword_matches;
   if (!matches || !matches(typed)) return;
   // The id goes into the call only as a number: no customer loaded, no call.
-  const std::optional<std::string> id = brenvox::controls::dal_number_literal(form.Fendrix1(kCustomerIdField).input());
+  const std::optional<std::string> id = brenvox::controls::dal_number_literal(form.Fendrix1(customer_field::kCustomerId).input());
   if (!id) return;
-  if (!confirmed(form, "Confermi cancellazione utente Posizione = " + form.Fendrix1(kCodeField).text() +
-                           ", validit\xE0 dal " + form.Fendrix1(kValidFromField).text() + " al " +
-                           form.Fendrix1(kValidToField).text() + " e tutti i movimenti collegati")) {
+  if (!confirmed(form, "Confermi cancellazione utente Posizione = " + form.Fendrix1(customer_field::kCode).text() +
+                           ", validit\xE0 dal " + form.Fendrix1(customer_field::kValidFrom).text() + " al " +
+                           form.Fendrix1(customer_field::kValidTo).text() + " e tutti i movimenti collegati")) {
     return;
   }
   if (!records::run_checked(*form.state().Corvinde1, "CancUte(" + *id + ");")) return;

@@ -7,6 +7,7 @@
 
 #include "app/customers/bill_viewer.h"
 #include "app/customers/customer_form.h"
+#include "app/customers/customer_indexes.h"
 #include "app/customers/customer_main_toolbar.h"
 #include "app/forms/header_detail.h"
 #include "app/records/code_lookups.h"
@@ -22,22 +23,10 @@ namespace ui = brenvox::forms;
 using brenvox::controls::FormValue;
 using brenvox::fendrix::InputField;
 
-namespace field {
-inline constexpr int kCode = 0;
-inline constexpr int kName = 1;
-inline constexpr int kFirstCharge = 38;  // 38 to 40, their VAT codes 41 to 43
-inline constexpr int kLastChargeVat = 43;
-inline constexpr int kStatus = 44;
-inline constexpr int kCredit = 45;
-inline constexpr int kFirstVatRate = 48;  // 48 to 50, copied by the VAT codes' lookups
-inline constexpr int kCustomerId = 27;
-}  // namespace field
-
 constexpr int kCharges = 3;
 constexpr const char* kAmountPattern = "###,###,##0.00";
 constexpr const char* kCancelled = "D";
 constexpr const char* kClosingReadingReminder = "Inserire la lettura di chiusura per l'utente";
-constexpr const char* kMovementsCaption = "Movimenti contabili";
 
 constexpr ui::Rgb kChosenOption{128, 128, 255};
 constexpr ui::Rgb kOtherOption{192, 192, 192};
@@ -77,7 +66,7 @@ void propose_next_code(CustomerForm& form, InputField& code) {
   if (code.valore().is_null() || !brenvox::controls::is_blank_value(code.valore())) return;
   const double next = brenvox::controls::to_number(records::NextCode(form.state(), code.nome())).value_or(0);
   code.set_valore(FormValue::real(next));
-  if (next > 0) form.Fendrix1(field::kName).set_focus();
+  if (next > 0) form.Fendrix1(customer_field::kFullName).set_focus();
 }
 
 void open_customer_movements(CustomerForm& form) {
@@ -86,14 +75,14 @@ void open_customer_movements(CustomerForm& form) {
   const std::shared_ptr<BillViewer> viewer = make_bill_viewer(form.app(), state, form.services());
   viewer->set_caption(kMovementsCaption);
   viewer->Sincro = true;
-  viewer->Fendrix1(0).set_valore(form.Fendrix1(field::kCustomerId).valore());
+  viewer->Fendrix1(0).set_valore(form.Fendrix1(customer_field::kCustomerId).valore());
 }
 
 void double_click(CustomerForm& form, InputField& master) {
   switch (master.index()) {
-    case field::kCode:
+    case customer_field::kCode:
       return propose_next_code(form, master);
-    case field::kCredit:
+    case customer_field::kCredit:
       return open_customer_movements(form);
     default:
       // Coming back, the form's activation gives this field the focus again.
@@ -107,11 +96,11 @@ void wire_master_field(CustomerForm& form, InputField& master, std::shared_ptr<s
   const int index = master.index();
   master.on_got_focus = [&form, &master, status_on_focus] {
     form.services().bars.set_help_line(master.tooltip());
-    if (master.index() == field::kStatus) *status_on_focus = status_of(master);
+    if (master.index() == customer_field::kStatus) *status_on_focus = status_of(master);
   };
-  if (index >= field::kFirstCharge && index <= field::kLastChargeVat) {
+  if (index >= customer_field::kFirstCharge && index <= customer_field::kLastChargeVat) {
     master.on_lost_focus = [&form] { form.Ricalcola(); };
-  } else if (index == field::kStatus) {
+  } else if (index == customer_field::kStatus) {
     master.on_lost_focus = [&form, &master, status_on_focus] {
       if (status_of(master) == kCancelled && *status_on_focus != kCancelled)
         records::tell(form.app(), kClosingReadingReminder);
@@ -144,8 +133,8 @@ void recompute_charges(CustomerForm& form) {
   double charges = 0;
   double vat = 0;
   for (int k = 0; k < kCharges; ++k) {
-    const double charge = value_of(form.Fendrix1(field::kFirstCharge + k));
-    const double charge_vat = charge * value_of(form.Fendrix1(field::kFirstVatRate + k)) / 100;
+    const double charge = value_of(form.Fendrix1(customer_field::kFirstCharge + k));
+    const double charge_vat = charge * value_of(form.Fendrix1(customer_field::kFirstVatRate + k)) / 100;
     show_amount(form, "impiva", k, charge_vat);
     charges += charge;
     vat += charge_vat;

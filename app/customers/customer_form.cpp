@@ -8,6 +8,7 @@
 #include "app/customers/customer_deletions.h"
 #include "app/customers/customer_fields.h"
 #include "app/customers/customer_grids.h"
+#include "app/customers/customer_indexes.h"
 #include "app/customers/customer_main_toolbar.h"
 #include "app/customers/customer_toolbar.h"
 #include "app/customers/operator_layout.h"
@@ -23,9 +24,6 @@ BRENVOX_SHIPPED_FORM_BYTES(kForm_utenti)
 namespace {
 
 const brenvox::forms::ShippedForm kDefinition{"utenti.form", kForm_utenti, kForm_utenti_size};
-
-// The customer id, the form's key: never typed.
-constexpr int kCustomerIdField = 27;
 
 }  // namespace
 
@@ -65,7 +63,8 @@ void CustomerForm::on_load() {
   load_operator_layout(*this);
   apply_customer_toolbar(services_.bars, forms::FormMoment::load);
   show_address_view(*this, AddressView::billing_address);
-  Fendrix1(kCustomerIdField).set_enabled(false);
+  // The customer id, the form's key, is never typed.
+  Fendrix1(customer_field::kCustomerId).set_enabled(false);
 }
 
 void CustomerForm::on_activate() {
@@ -76,7 +75,7 @@ void CustomerForm::on_activate() {
     Fendrix1(state().LookupRequesterIndex).set_focus();
     state().LookupRequesterIndex = 0;
   }
-  Fendrix1(kCustomerIdField).set_enabled(false);
+  Fendrix1(customer_field::kCustomerId).set_enabled(false);
 }
 
 void CustomerForm::on_deactivate() { apply_customer_toolbar(services_.bars, forms::FormMoment::deactivate); }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/customers/cash_desk_opening.h"
-#include "app/customers/command_indexes.h"
+#include "app/customers/customer_indexes.h"
 #include "app/customers/customer_form.h"
 #include "app/customers/fiscal_code_command.h"
 #include "app/customers/meter_replacement.h"
@@ -117,7 +117,7 @@ void open_request_job(CustomerForm& form, int job) {
 void print_document(CustomerForm& form) { records::tell(form.app(), records::kWindowNotAvailable); }
 
 void credit_note(CustomerForm& form) {
-  if (form.Grid1(grid::kBills).visible() && form.state().SelectedRow > 0)
+  if (form.Grid1(kBillsGrid).visible() && form.state().SelectedRow > 0)
     open_request_job(form, request_job::kCreditNote);
 }
 

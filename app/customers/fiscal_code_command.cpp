@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/customers/command_indexes.h"
+#include "app/customers/customer_indexes.h"
 #include "app/customers/customer_form.h"
 #include "app/records/record_messages.h"
 #include "controls/common/form_value.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/customers/command_indexes.h"
+#include "app/customers/customer_indexes.h"
 #include "app/customers/customer_form.h"
 #include "app/customers/number_input.h"
 #include "app/forms/meters_form.h"
@@ -23,7 +23,7 @@ using brenvox::forms::Grid;
 
 // A grid's meter id for the meters form's id field.
 std::string meter_id(const Grid& meters, int row) {
-  std::string text = meters.cell(row, meter_column::kMeterId);
+  std::string text = meters.cell(row, meters_column::kMeterId);
   return number_input(brenvox::controls::parse_italian_number(text));
 }
 
@@ -56,7 +56,7 @@ std::shared_ptr<records::DataForm> open_meter(CustomerForm& form, const std::str
 }
 
 void activate_new_meter(CustomerForm& form) {
-  const Grid& meters = form.Grid1(grid::kMeters);
+  const Grid& meters = form.Grid1(kMetersGrid);
   auto meter = open_meter(form, meter_id(meters, 1));
   if (!meter) {
     records::tell(form.app(), records::kWindowNotAvailable);
@@ -69,13 +69,13 @@ void activate_new_meter(CustomerForm& form) {
 }
 
 void replace_active_meter(CustomerForm& form) {
-  const Grid& meters = form.Grid1(grid::kMeters);
+  const Grid& meters = form.Grid1(kMetersGrid);
   const int old_row = first_row(meters, [&](int row) {
-    return meters.cell(row, meter_column::kState) == kMeterActive &&
-           meters.cell(row, meter_column::kValidTo) == kOpenValidityEnd;
+    return meters.cell(row, meters_column::kState) == kMeterActive &&
+           meters.cell(row, meters_column::kValidTo) == kOpenValidityEnd;
   });
   const int new_row =
-      first_row(meters, [&](int row) { return meters.cell(row, meter_column::kState) == kMeterEntered; });
+      first_row(meters, [&](int row) { return meters.cell(row, meters_column::kState) == kMeterEntered; });
   // Retiring the old meter with no new one to take its place would leave the
   // customer without a meter.
   if (old_row == 0 || new_row == 0) return;
@@ -84,29 +84,29 @@ void replace_active_meter(CustomerForm& form) {
     return;
   }
   const std::vector<std::string> statements = meter_replacement_statements(
-      meters.cell(old_row, meter_column::kMeterId), meters.cell(new_row, meter_column::kMeterId));
+      meters.cell(old_row, meters_column::kMeterId), meters.cell(new_row, meters_column::kMeterId));
   // A failed transaction has shown its error and changed nothing.
   if (!records::run_checked_together(*form.state().Corvinde1, statements)) return;
 
   auto meter = open_meter(form, meter_id(meters, old_row));
   if (!meter) return;
-  meter->Fendrix1(meter_field::kSerial).set_input(meters.cell(new_row, meter_column::kSerial));
-  meter->Fendrix1(meter_field::kCalibre).set_input(meters.cell(new_row, meter_column::kCalibre));
-  meter->Fendrix1(meter_field::kDigits).set_input(meters.cell(new_row, meter_column::kDigits));
-  std::string maker = meters.cell(new_row, meter_column::kMaker);
+  meter->Fendrix1(meter_field::kSerial).set_input(meters.cell(new_row, meters_column::kSerial));
+  meter->Fendrix1(meter_field::kCalibre).set_input(meters.cell(new_row, meters_column::kCalibre));
+  meter->Fendrix1(meter_field::kDigits).set_input(meters.cell(new_row, meters_column::kDigits));
+  std::string maker = meters.cell(new_row, meters_column::kMaker);
   meter->Fendrix1(meter_field::kMaker).set_input(number_input(brenvox::controls::parse_italian_number(maker)));
   meter->Fendrix1(meter_field::kYear)
-      .set_input(number_input(brenvox::controls::field_text_to_dal(meters.cell(new_row, meter_column::kYear), 2)));
+      .set_input(number_input(brenvox::controls::field_text_to_dal(meters.cell(new_row, meters_column::kYear), 2)));
   meter->Fendrix1(meter_field::kState).set_input(kMeterActive);
-  meter->Fendrix1(meter_field::kSocket).set_input(meters.cell(new_row, meter_column::kSocket));
+  meter->Fendrix1(meter_field::kSocket).set_input(meters.cell(new_row, meters_column::kSocket));
 }
 
 }  // namespace
 
 void replace_meter(CustomerForm& form) {
-  const Grid& meters = form.Grid1(grid::kMeters);
+  const Grid& meters = form.Grid1(kMetersGrid);
   if (!meters.visible()) return;
-  if (meters.rows() == 2 && meters.cell(1, meter_column::kState) == kMeterEntered)
+  if (meters.rows() == 2 && meters.cell(1, meters_column::kState) == kMeterEntered)
     activate_new_meter(form);
   else if (meters.rows() > 2)
     replace_active_meter(form);

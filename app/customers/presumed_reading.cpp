@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "app/customers/command_indexes.h"
+#include "app/customers/customer_indexes.h"
 #include "app/customers/customer_form.h"
 #include "app/customers/number_input.h"
 #include "app/records/detail_rows.h"
@@ -22,7 +22,7 @@ constexpr std::int16_t kReadWithoutAsking = 1;
 
 // A reading date cell as a date, compared by its day serial.
 std::optional<FormValue> cell_date(const brenvox::forms::Grid& readings, int row) {
-  return brenvox::controls::date_from_display_text(readings.cell(row, reading_column::kDate));
+  return brenvox::controls::date_from_display_text(readings.cell(row, readings_column::kDate));
 }
 
 // The date editor shows the date in its Input as DAL wants it (DDMMYYYY).
@@ -35,7 +35,7 @@ std::string date_input(CustomerForm& form, const FormValue& date) {
 }  // namespace
 
 std::optional<PresumedReadingCall> presumed_reading_call(CustomerForm& form) {
-  const brenvox::forms::Grid& readings = form.Grid1(grid::kReadings);
+  const brenvox::forms::Grid& readings = form.Grid1(kReadingsGrid);
   const int selected = form.state().SelectedRow;
   if (!readings.visible() || readings.rows() <= 2 || selected <= 0 || selected >= readings.rows()) return {};
 
@@ -64,7 +64,7 @@ std::optional<PresumedReadingCall> presumed_reading_call(CustomerForm& form) {
   call.text = "$cursor=CalcPres(" + *code + ",'" + reference + "','" + reference + "','";
   call.text += date_input(form, *selected_date) + "','";
   const std::string latest_input = date_input(form, *latest_date);
-  std::string reading = readings.cell(latest, reading_column::kReading);
+  std::string reading = readings.cell(latest, readings_column::kReading);
   call.text += latest_input + "'," +
                brenvox::controls::plain_number_text(brenvox::controls::parse_italian_number(reading)) + ",'" +
                latest_input + "');";
@@ -84,19 +84,19 @@ void propose_presumed_reading(CustomerForm& form) {
   // reading left for the user when the result holds none.
   const std::optional<double> proposal = brenvox::controls::to_number(control.Dati(0, 1));
 
-  brenvox::forms::Grid& readings = form.Grid1(grid::kReadings);
+  brenvox::forms::Grid& readings = form.Grid1(kReadingsGrid);
   readings.set_row(call->latest_row);
-  readings.set_col(reading_column::kSerial);
+  readings.set_col(readings_column::kMeterSerial);
   form.state().SelectedRow = call->latest_row;
   form.state().ReloginFlag = true;
-  records::EditGridRow(form, grid::kReadings, true, true);
+  records::EditGridRow(form, kReadingsGrid, true, true);
 
   form.Fendrix2(reading_editor::kDate).set_input(form.Fendrix1(customer_field::kSearchDate).input());
   if (proposal) {
     // A whole number of any size: a meter may count beyond 32767.
     form.Fendrix2(reading_editor::kReading).set_input(number_input(std::nearbyint(*proposal)));
   }
-  form.Fendrix2(reading_editor::kSerial).set_input(readings.cell(call->latest_row, reading_column::kSerial));
+  form.Fendrix2(reading_editor::kSerial).set_input(readings.cell(call->latest_row, readings_column::kMeterSerial));
 }
 
 }  // namespace tavrel::customers
