@@ -119,7 +119,7 @@ void wire_customer_fields(CustomerForm& form) {
   for (const ViewFrames& frames : kViews) {
     option_button(form, frames.view).on_click = [&form, view = frames.view] { show_address_view(form, view); };
   }
-  if (ui::TextBox* notes = form.RichTextBox1()) {
+  if (ui::RichTextBox* notes = form.RichTextBox1()) {
     // A click closes the alarm notes and gives the commands back.
     notes->on_click = [&form, notes] {
       notes->set_visible(false);

@@ -62,7 +62,7 @@ DataForm::DataForm(forms::Application& app, const forms::FormDefinition& definit
       grid1_(control_array<forms::Grid>(*this, "Grid1")),
       user_(optional_control<forms::Label>(*this, "User")),
       datagg_(optional_control<forms::Label>(*this, "datagg")),
-      notes_(optional_control<forms::TextBox>(*this, "RichTextBox1")) {
+      notes_(optional_control<forms::RichTextBox>(*this, "RichTextBox1")) {
   for (InputField* field : fendrix1_) field->on_richiesta_dati = [this, field](const std::string&, const std::string&) {
     DecodeField(*field, *this);
   };
@@ -82,6 +82,12 @@ void DataForm::forget_references() {
   if (state_.OpenCustomerForm == this) state_.OpenCustomerForm = nullptr;
   if (state_.CallerForm == this) state_.CallerForm = nullptr;
   if (state_.LookupRequester != nullptr && &state_.LookupRequester->form() == this) state_.LookupRequester = nullptr;
+}
+
+void DataForm::add_alarm_line(const std::string& marked_text) {
+  if (notes_ == nullptr) return;
+  notes_->append("Attenzione ! " + marked_text.substr(1) + "\n");
+  notes_->set_visible(true);
 }
 
 }  // namespace tavrel::records

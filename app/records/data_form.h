@@ -20,6 +20,7 @@
 #include "platform/forms/control_kinds.h"
 #include "platform/forms/form_definition.h"
 #include "platform/forms/grid.h"
+#include "platform/forms/rich_text_box.h"
 #include "platform/forms/shipped_form.h"
 #include "platform/forms/text_box.h"
 
@@ -71,7 +72,10 @@ class DataForm : public brenvox::forms::DefinedForm {
   // The who-and-when labels and the notes box; nullptr on a form without one.
   brenvox::forms::Label* User() const { return user_; }
   brenvox::forms::Label* datagg() const { return datagg_; }
-  brenvox::forms::TextBox* RichTextBox1() const { return notes_; }
+  brenvox::forms::RichTextBox* RichTextBox1() const { return notes_; }
+  // Appends a "$"-marked text to the notes box as an alarm line and shows
+  // the box; a form without one shows nothing.
+  void add_alarm_line(const std::string& marked_text);
 
   // The toolbar's keys "Print" and "Cut", and the customer form's
   // recalculation after a load; forms without them keep these empty.
@@ -99,7 +103,7 @@ class DataForm : public brenvox::forms::DefinedForm {
   std::vector<brenvox::forms::Grid*> grid1_;
   brenvox::forms::Label* user_ = nullptr;
   brenvox::forms::Label* datagg_ = nullptr;
-  brenvox::forms::TextBox* notes_ = nullptr;
+  brenvox::forms::RichTextBox* notes_ = nullptr;
 };
 
 }  // namespace tavrel::records

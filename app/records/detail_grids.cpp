@@ -40,13 +40,6 @@ void empty_value_and_input(InputField& field) {
   field.set_obbligatorio(mandatory);
 }
 
-void append_alarm(DataForm& form, const std::string& text) {
-  forms::TextBox* notes = form.RichTextBox1();
-  if (notes == nullptr) return;
-  notes->set_text(notes->text() + "Attenzione ! " + text.substr(1) + "\n");
-  notes->set_visible(true);
-}
-
 struct GridFill {
   DataForm& form;
   forms::Grid& grid;
@@ -80,7 +73,7 @@ void write_values(GridFill& fill, brenvox::corvinde::QueryControl& control) {
         fill.totals_due = true;
         fill.aggregates[k] = number_or_zero(value);
       }
-      if (fill.alert && editor.text().starts_with('$')) append_alarm(fill.form, editor.text());
+      if (fill.alert && editor.text().starts_with('$')) fill.form.add_alarm_line(editor.text());
       fill.grid.set_col(int(k));
       fill.grid.set_text(editor.text());
     }

@@ -36,13 +36,6 @@ bool same_text_ignoring_case(const std::string& a, const std::string& b) {
          });
 }
 
-void add_alarm_line(DataForm& form, const std::string& text) {
-  forms::TextBox* notes = form.RichTextBox1();
-  if (notes == nullptr) return;
-  notes->set_text(notes->text() + "Attenzione ! " + text.substr(1) + "\n");
-  notes->set_visible(true);
-}
-
 }  // namespace
 
 void LoadRecord(DataForm& form, int row, bool batch, bool alert) {
@@ -67,7 +60,7 @@ void LoadRecord(DataForm& form, int row, bool batch, bool alert) {
       if (same_text_ignoring_case(codice.substr(0, codice.find(',')), field.nome()))
         state.LookupRequester->set_valore(field.valore());
     }
-    if (alert && field.text().starts_with('$')) add_alarm_line(form, field.text());
+    if (alert && field.text().starts_with('$')) form.add_alarm_line(field.text());
   }
   state.LookupMode = 0;
   if (forms::Label* user = form.User()) user->set_caption(brenvox::controls::display_text(state.ResultRows.at(row, c + 1)));

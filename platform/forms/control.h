@@ -20,7 +20,7 @@ class Form;
 
 enum class ControlKind {
   label, text_box, command_button, list_box, picture_box, frame, scroll_bar, timer, shape,
-  grid, toolbar, status_bar, check_box, option_button, tab_strip
+  grid, toolbar, status_bar, check_box, option_button, tab_strip, rich_text_box
 };
 
 enum class MousePointer { normal, hourglass, hand };

@@ -9,6 +9,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/grid.h"
 #include "platform/forms/list_box.h"
+#include "platform/forms/rich_text_box.h"
 #include "platform/forms/text_box.h"
 
 namespace brenvox::forms {
@@ -149,6 +150,8 @@ ControlKindRegistry standard_control_kinds() {
   text_box.properties["max_length"] = integer_rule(&TextBox::set_max_length);
   text_box.properties["locked"] = flag_rule(&TextBox::set_locked);
   registry.add("text_box", std::move(text_box));
+
+  registry.add("rich_text_box", kind_of<RichTextBox>());
 
   ControlKindEntry list_box = kind_of<ListBox>();
   list_box.properties["sorted"] = flag_rule(&ListBox::set_sorted);

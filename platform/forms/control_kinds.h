@@ -63,8 +63,8 @@ class ControlKindRegistry {
   std::map<std::string, PropertyRule, std::less<>> common_;
 };
 
-// The platform's own kinds: label, text_box, command_button, option_button,
-// check_box, list_box, picture_box, frame, scroll_bar, shape, timer, grid,
+// The platform's own kinds: label, text_box, rich_text_box, command_button,
+// option_button, check_box, list_box, picture_box, frame, scroll_bar, shape, timer, grid,
 // toolbar, status_bar.
 ControlKindRegistry standard_control_kinds();
 

@@ -347,7 +347,7 @@ TEST_F(CustomerFormTest, TheFieldThatAskedForACodeGetsTheFocusBack) {
 TEST_F(CustomerFormTest, AClickOnTheAlarmNotesClosesThem) {
   script_rows({});
   auto form = open();
-  ui::TextBox& notes = *form->RichTextBox1();
+  ui::RichTextBox& notes = *form->RichTextBox1();
   notes.set_text("Attenzione ! CANE\n");
   notes.set_visible(true);
   bars.set_button_enabled(1, false);

@@ -15,7 +15,7 @@ constexpr const char* kCustomersForm = R"(form Utenti mdi_child
 tag "0|#0|"
 control label User
 control label datagg
-control text_box RichTextBox1
+control rich_text_box RichTextBox1
   visible no
 control input_field Fendrix1 0
   nome "UTE.CODICE"

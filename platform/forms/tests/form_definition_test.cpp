@@ -7,6 +7,8 @@
 
 #include "platform/forms/headless/driver.h"
 #include "platform/forms/shipped_form.h"
+#include "platform/forms/choice_buttons.h"
+#include "platform/forms/rich_text_box.h"
 #include "platform/forms/text_box.h"
 
 namespace brenvox::forms {
@@ -38,6 +40,14 @@ control command_button Ok
   caption "&OK"
   default yes
   tab_index 0
+control option_button Pick 0
+  caption "&Primo"
+control option_button Pick 1
+  caption "&Secondo"
+control check_box Again
+  caption "Ancora"
+control rich_text_box Notes
+  fore_color 192 0 0
 
 menu Copy "Copia"
   visible no
@@ -90,6 +100,18 @@ TEST_F(FormDefinitionTest, BuildsTheFormAsWritten) {
   EXPECT_TRUE(ok.is_default());
   EXPECT_EQ(form.tab_index_of(ok), 0);
   EXPECT_EQ(form.tab_index_of(name), 1);
+  // Option buttons of one container exclude each other.
+  auto& second = form.get<OptionButton>("Pick", 1);
+  EXPECT_EQ(second.caption(), "&Secondo");
+  form.get<OptionButton>("Pick", 0).set_value(true);
+  second.set_value(true);
+  EXPECT_FALSE(form.get<OptionButton>("Pick", 0).value());
+  EXPECT_EQ(form.get<CheckBox>("Again").caption(), "Ancora");
+  auto& notes = form.get<RichTextBox>("Notes");
+  EXPECT_EQ(notes.fore_color(), (Rgb{192, 0, 0}));
+  notes.set_text("uno\n");
+  notes.append("due\n");
+  EXPECT_EQ(notes.text(), "uno\ndue\n");
 
   MenuItem* copy = form.menu().find("Copy");
   ASSERT_NE(copy, nullptr);

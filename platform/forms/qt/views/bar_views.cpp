@@ -26,9 +26,16 @@ QIcon icon_of(const Picture& picture) {
   return QIcon(pixmap);
 }
 
+QIcon blank_icon(QSize size) {
+  QPixmap pixmap(size);
+  pixmap.fill(Qt::transparent);
+  return QIcon(pixmap);
+}
+
 class ToolbarView : public ControlView {
  public:
-  ToolbarView(Toolbar& bar, QToolBar* tools, QtBackend& backend) : ControlView(bar, tools, backend), bar_(bar), tools_(tools) {}
+  ToolbarView(Toolbar& bar, QToolBar* tools, QtBackend& backend) : ControlView(bar, tools, backend), bar_(bar), tools_(tools) {
+  }
 
  protected:
   void sync() override {
@@ -41,9 +48,11 @@ class ToolbarView : public ControlView {
         continue;
       }
       QAction* action = tools_->addAction(to_qstring(b.key));
-      if (const ImageList* images = bar_.image_list()) {
-        if (auto picture = images->image(b.image)) action->setIcon(icon_of(*picture));
-      }
+      // A button shows its picture, a blank one when it has none: its key
+      // names it for the program only.
+      const ImageList* images = bar_.image_list();
+      const auto picture = images ? images->image(b.image) : nullptr;
+      action->setIcon(picture ? icon_of(*picture) : blank_icon(tools_->iconSize()));
       action->setToolTip(to_qstring(b.tooltip));
       action->setEnabled(b.enabled);
       action->setVisible(b.visible);

@@ -5,6 +5,7 @@ namespace brenvox::forms {
 
 void add_standard_views(ControlViews& views) {
   views.add(ControlKind::text_box, make_text_box_view);
+  views.add(ControlKind::rich_text_box, make_rich_text_box_view);
   views.add(ControlKind::command_button, make_button_view);
   views.add(ControlKind::check_box, make_check_box_view);
   views.add(ControlKind::option_button, make_option_button_view);

@@ -9,6 +9,7 @@
 namespace brenvox::forms {
 
 std::unique_ptr<ControlView> make_text_box_view(Control& control, QWidget* parent, QtBackend& backend);
+std::unique_ptr<ControlView> make_rich_text_box_view(Control& control, QWidget* parent, QtBackend& backend);
 std::unique_ptr<ControlView> make_button_view(Control& control, QWidget* parent, QtBackend& backend);
 std::unique_ptr<ControlView> make_check_box_view(Control& control, QWidget* parent, QtBackend& backend);
 std::unique_ptr<ControlView> make_option_button_view(Control& control, QWidget* parent, QtBackend& backend);
