@@ -4,8 +4,10 @@
 // renderer started on it, the PDF that the renderer makes of it, and the
 // prints that stop before the renderer.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -114,7 +116,9 @@ TEST_F(CustomerCard, ScriptMatchesTheGoldenOneAndTheRendererStartsOnIt) {
   ASSERT_NE(second_page, std::string::npos);
   const std::size_t last_cell = actual.rfind("\r\nPT ", actual.rfind("\r\nET\r\n", second_page));
   EXPECT_EQ(actual.substr(last_cell + 2, 18), "PT 35|40|25032026\r");
-  const std::size_t rest = actual.find("\r\nPT 95|680|", second_page);
+  // The date column of the events grid takes its width in points.
+  const int second_x = 35 + int(std::nearbyint(form->Grid1(5).col_width(0) / 20.0));
+  const std::size_t rest = actual.find("\r\nPT " + std::to_string(second_x) + "|680|", second_page);
   EXPECT_NE(rest, std::string::npos);
   EXPECT_LT(rest, actual.find("\r\nPT 35|670|", second_page));
 }
