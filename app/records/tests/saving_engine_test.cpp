@@ -122,7 +122,7 @@ TEST_F(SavingOnTheEngine, ARuleGetsTiersAndANewVersion) {
   expect_box("Aggiorno Scaglioni ?");
   SaveGridRow(*form, 0, true);
   const std::string tiers = "select mrdecor, mrperce from mrs__rig where imrsid = " + id + ";";
-  EXPECT_EQ(rows(tiers), std::vector<std::string>{"30|1.5"});
+  EXPECT_EQ(rows(tiers), std::vector<std::string>{"30|1,5"});
   EXPECT_EQ(form->Grid1(0).cell(1, 0), "30");
   EXPECT_FALSE(form->Fendrix2(rules::kDays).visible());
 
@@ -132,7 +132,7 @@ TEST_F(SavingOnTheEngine, ARuleGetsTiersAndANewVersion) {
   form->Fendrix2(rules::kPercent).set_input("2");
   expect_box("Aggiorno Scaglioni ?");
   SaveGridRow(*form, 0, false);
-  EXPECT_EQ(rows(tiers), std::vector<std::string>{"30|2.0"});
+  EXPECT_EQ(rows(tiers), std::vector<std::string>{"30|2"});
 
   // A new version from 01/02/2011; the old one ends on 31/01/2011.
   form->Fendrix1(rules::kOperationDate).set_input("31012011");
@@ -145,7 +145,7 @@ TEST_F(SavingOnTheEngine, ARuleGetsTiersAndANewVersion) {
   expect_box("Nessun elemento trovato per la selezione richiesta");
   DuplicateRecord(*form);
   EXPECT_EQ(rows("select mrdatin, mrdatfi from mov__mrs where mrcodmo = 77 order by mrdatin;"),
-            (std::vector<std::string>{"01012008|31012011", "01022011|31122029"}));
+            (std::vector<std::string>{"01/01/2008|31/01/2011", "01/02/2011|31/12/2029"}));
   EXPECT_EQ(rows("select count(*) from mov__mrs where mrcodmo = 77 and imrsid <> " + id + ";"),
             std::vector<std::string>{"1"});
 }
