@@ -10,33 +10,14 @@
 #include "app/records/duplicate_record.h"
 #include "app/records/open_form.h"
 #include "app/records/save_record.h"
-#include "app/records/tests/demo_site.h"
 #include "app/records/tests/detail_forms.h"
-#include "app/records/tests/headless_program.h"
-#include "controls/querycontrol/query_control.h"
+#include "app/records/tests/engine_program_test.h"
 
 namespace tavrel::records::testing {
 namespace {
 
-// The real engine library, made before the program that uses it.
-struct EngineApi {
-  brenvox::corvinde::EngineClientApi api;
-};
-
-class SavingOnTheEngine : public ::testing::Test, protected EngineApi, protected HeadlessProgram {
+class SavingOnTheEngine : public EngineProgramTest {
  protected:
-  SavingOnTheEngine() : HeadlessProgram(api) {}
-  static void SetUpTestSuite() { site = std::make_unique<DemoSite>(DemoSite::demo_data()); }
-  static void TearDownTestSuite() { site.reset(); }
-
-  void SetUp() override {
-    DemoSite::log_in(control);
-    ASSERT_EQ(control.Connessione(), 0);
-  }
-  void TearDown() override {
-    if (control.connected()) control.Disconnessione();
-    EXPECT_EQ(driver.boxes.pending(), 0u) << "expected message boxes not shown";
-  }
   std::shared_ptr<DataForm> open(const char* text) { return open_form(text); }
   // The rows a selection finds, each value as the forms show it, joined by "|".
   std::vector<std::string> rows(const std::string& selection) {
@@ -59,11 +40,7 @@ class SavingOnTheEngine : public ::testing::Test, protected EngineApi, protected
     control.Tipo = tipo;
     return found;
   }
-
-  static std::unique_ptr<DemoSite> site;
 };
-
-std::unique_ptr<DemoSite> SavingOnTheEngine::site;
 
 TEST_F(SavingOnTheEngine, AStreetIsInsertedChangedAndRefused) {
   auto form = open(kStreetsForm);

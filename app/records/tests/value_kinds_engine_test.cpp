@@ -3,17 +3,11 @@
 // a bill's amounts are numbers, and a detail grid's totals row adds the
 // amounts of its rows (as texts such as "12.0" they would read the Italian
 // way as 120).
-#include <gtest/gtest.h>
-
-#include <memory>
-
 #include "app/records/checked_statement.h"
 #include "app/records/detail_grids.h"
 #include "app/records/open_form.h"
-#include "app/records/tests/demo_site.h"
 #include "app/records/tests/detail_forms.h"
-#include "app/records/tests/headless_program.h"
-#include "controls/querycontrol/query_control.h"
+#include "app/records/tests/engine_program_test.h"
 
 namespace tavrel::records::testing {
 namespace {
@@ -21,25 +15,8 @@ namespace {
 using brenvox::controls::DateParts;
 using brenvox::controls::ValueKind;
 
-// The real engine library, made before the program that uses it.
-struct EngineApi {
-  brenvox::corvinde::EngineClientApi api;
-};
-
-class ValueKindsOnTheEngine : public ::testing::Test, protected EngineApi, protected HeadlessProgram {
+class ValueKindsOnTheEngine : public EngineProgramTest {
  protected:
-  ValueKindsOnTheEngine() : HeadlessProgram(api) {}
-  static void SetUpTestSuite() { site = std::make_unique<DemoSite>(DemoSite::demo_data()); }
-  static void TearDownTestSuite() { site.reset(); }
-
-  void SetUp() override {
-    DemoSite::log_in(control);
-    ASSERT_EQ(control.Connessione(), 0);
-  }
-  void TearDown() override {
-    if (control.connected()) control.Disconnessione();
-    EXPECT_EQ(driver.boxes.pending(), 0u) << "expected message boxes not shown";
-  }
   // The first row of a selection; no values when it finds none.
   std::vector<FormValue> first_row(const std::string& selection) {
     control.Tipo = 1;
@@ -51,11 +28,7 @@ class ValueKindsOnTheEngine : public ::testing::Test, protected EngineApi, prote
     control.Tipo = 0;
     return values;
   }
-
-  static std::unique_ptr<DemoSite> site;
 };
-
-std::unique_ptr<DemoSite> ValueKindsOnTheEngine::site;
 
 TEST_F(ValueKindsOnTheEngine, CustomersAndBillsReadAsDatesAndNumbers) {
   // The first demo customer started on 01/01/2008 + 97 days.

@@ -2,14 +2,21 @@
 // times as values of their own from the moment it connects, not as the
 // engine's texts of them: a form then shows 12,00 for a DECIMAL 12.00, not
 // the text "12.0" that reads as 120 the Italian way, and a date as a date.
-// Texts keep the engine's text delivery, a NULL VARCHAR included.
+// Texts keep the engine's text delivery, a NULL VARCHAR included. The
+// program built with the test cluster runs the cases with the data on
+// PostgreSQL.
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "controls/querycontrol/query_control.h"
 #include "dataserver/server/fixture_admin.h"
 #include "dataserver/tests/client_folders.h"
 #include "platform/forms/application.h"
 #include "platform/forms/headless/driver.h"
+#ifdef BRENVOX_TEST_POSTGRESQL_RUNS
+#include "controls/querycontrol/tests/postgresql_data_folder.h"
+#endif
 
 namespace brenvox::corvinde {
 namespace {
@@ -27,8 +34,14 @@ constexpr const char* kFixture =
 class TypedItems : public ::testing::Test {
  protected:
   void SetUp() override {
+    std::string data = folders.dir();
+#ifdef BRENVOX_TEST_POSTGRESQL_RUNS
+    on_postgresql = std::make_unique<testing::PostgresqlDataFolder>(folders.root() + "/postgresql");
+    ASSERT_TRUE(on_postgresql->ready());
+    data = on_postgresql->dir();
+#endif
     std::string error;
-    ASSERT_TRUE(dataserver::load_fixture_into(folders.dir(), "acqua", kFixture, "op1", &error)) << error;
+    ASSERT_TRUE(dataserver::load_fixture_into(data, "acqua", kFixture, "op1", &error)) << error;
     driver.attach(app);
     control.Host = "Acqua";
     control.User = "op1";
@@ -43,6 +56,9 @@ class TypedItems : public ::testing::Test {
   }
 
   dataserver::testing::ClientFolders folders;
+#ifdef BRENVOX_TEST_POSTGRESQL_RUNS
+  std::unique_ptr<testing::PostgresqlDataFolder> on_postgresql;
+#endif
   forms::HeadlessDriver driver{forms::local_time(2026, 12, 16, 10, 0, 0), "/nonexistent"};
   forms::Application app{driver.services(), "Tavrel"};
   EngineClientApi api;
@@ -50,7 +66,15 @@ class TypedItems : public ::testing::Test {
   QueryControl control{app, api, results};
 };
 
-TEST_F(TypedItems, NumbersDatesAndTheirNullsKeepTheirKinds) {
+// The programs' test names say which store they ran on.
+#ifdef BRENVOX_TEST_POSTGRESQL_RUNS
+using TypedItemsOnPostgresql = TypedItems;
+#define TYPED_ITEMS TypedItemsOnPostgresql
+#else
+#define TYPED_ITEMS TypedItems
+#endif
+
+TEST_F(TYPED_ITEMS, NumbersDatesAndTheirNullsKeepTheirKinds) {
   control.TestoDal = "Select All conti.n,conti.s,conti.d,conti.de,conti.m,conti.c,conti.v "
                      "from conti order by conti.n asc for extract;";
   ASSERT_EQ(control.Send(), 0);
@@ -72,7 +96,7 @@ TEST_F(TypedItems, NumbersDatesAndTheirNullsKeepTheirKinds) {
   }
 }
 
-TEST_F(TypedItems, ComputedValuesAndLookupsAreTypedToo) {
+TEST_F(TYPED_ITEMS, ComputedValuesAndLookupsAreTypedToo) {
   control.TestoDal = "Select sum(conti.de), max(conti.d), count(*) from conti for extract;";
   ASSERT_EQ(control.Send(), 0);
   ASSERT_EQ(control.ExecR(), 1);
