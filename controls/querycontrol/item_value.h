@@ -1,5 +1,6 @@
 // One output item of the engine as a forms' value, by its DAL type number:
-// CHAR and VARCHAR as text (the engine's default delivers every type so),
+// CHAR and VARCHAR as text (the engine's default delivers every type so;
+// the control asks for the others as themselves),
 // BOOLEAN as Boolean, SMINT and INTEGER as integers,
 // SMFLOAT and FLOAT as numbers, DECIMAL as a number and MONEY as Currency,
 // DATE, TIME and TIMESTAMP as dates (a TIME on 31/12/1899). The bytes are

@@ -27,6 +27,12 @@ constexpr std::int16_t kItemBudget = 50;
 // How long a value that has not come yet is waited for before the read
 // counts as failed: the dataserver is slow, not the caller's program.
 constexpr auto kItemPatience = std::chrono::seconds(60);
+// The engine prints every value as text unless its session is told
+// otherwise: numbers, dates and times are asked for as themselves, so that
+// a DECIMAL 12.00 reaches a form as a number and not as the engine's text
+// "12.0", which the Italian reading makes 120. CHAR and VARCHAR stay text,
+// a NULL one the text "$NULL".
+constexpr char kValuesAsThemselves[] = "printctl 1=1, 2=2, 3=3, 4=4, 5=5, 6=6, 7=7, 8=8, 10=10, 11=11;";
 // The engine's code for "There is no database open", which a refused login
 // leads to.
 constexpr std::int32_t kNoDatabaseOpen = -10211;
@@ -81,6 +87,11 @@ std::int16_t QueryControl::Connessione() {
   }
   connected_ = true;
   nomefile.clear();
+  // Runs to its end before the next program starts.
+  if (submit(kValuesAsThemselves) == 0) {
+    last_ = api_.exec(handle_);
+    if (last_ != 0) DispErr();
+  }
   if (!Database.empty()) {
     TestoDal = "Open database " + Database + ";";
     // Another work area: nothing cached belongs to it.

@@ -82,7 +82,7 @@ TEST_F(DetailFormsScenario, ArrearsRules) {
   save_row(*form);
   EXPECT_EQ(rows("select mrdecor, mrpenal, mrperce, mrperio, mrarrot from mrs__rig where imrsid = 1 order by "
                  "mrdecor;"),
-            (std::vector<std::string>{"10|0.0|2.5|365|1", "90|0.0|4.0|365|1", "180|2.0|6.0|365|1"}));
+            (std::vector<std::string>{"10|0|2,5|365|1", "90|0|4|365|1", "180|2|6|365|1"}));
 
   // A right click on the new tier edits it.
   tiers.set_visible(true);
@@ -94,15 +94,15 @@ TEST_F(DetailFormsScenario, ArrearsRules) {
   fill_editors(*form, {{2, "6,5"}});
   save_row(*form);
   EXPECT_EQ(rows("select mrdecor, mrperce from mrs__rig where imrsid = 1 order by mrdecor;"),
-            (std::vector<std::string>{"10|2.5", "90|4.0", "180|6.5"}));
+            (std::vector<std::string>{"10|2,5", "90|4", "180|6,5"}));
 
   // Duplica: the version closes at the operation date, the copy starts the
   // next day with an identifier of its own; the tiers stay with the closed
   // version, the copy starts without any, as the engine duplicates.
   duplicate(*form, 11, "30062026");
   EXPECT_EQ(rows("select imrsid, mrdatin, mrdatfi, mrdescr from mov__mrs where mrcodmo = 1 order by imrsid;"),
-            (std::vector<std::string>{"1|01012025|30062026|MORA UTENZE DOMESTICHE",
-                                      "3|01072026|31122026|MORA UTENZE DOMESTICHE"}));
+            (std::vector<std::string>{"1|01/01/2025|30/06/2026|MORA UTENZE DOMESTICHE",
+                                      "3|01/07/2026|31/12/2026|MORA UTENZE DOMESTICHE"}));
   EXPECT_EQ(count("mrs__rig", "imrsid = 1"), "3");
   EXPECT_EQ(count("mrs__rig", "imrsid = 3"), "0");
 
@@ -143,12 +143,12 @@ TEST_F(DetailFormsScenario, TariffCategories) {
   save_row(*form);
   EXPECT_EQ(rows("select skcodper, skcodvo, skimporto, skcodiva, skflag from mov__skl where skidcat = 1 order by "
                  "skcodper;"),
-            (std::vector<std::string>{"0|50|1.0|2|B", "80|50|2.5|2|B"}));
+            (std::vector<std::string>{"0|50|1|2|B", "80|50|2,5|2|B"}));
 
   // Duplica: the closed version keeps its items, the copy has none.
   duplicate(*form, 42, "30062026", " 1\xB0 Ecc.");
   EXPECT_EQ(rows("select icatid, cadatin, cadatfi from mov__cat where cacodic = 1 order by icatid;"),
-            (std::vector<std::string>{"1|01012025|30062026", "4|01072026|31122026"}));
+            (std::vector<std::string>{"1|01/01/2025|30/06/2026", "4|01/07/2026|31/12/2026"}));
   EXPECT_EQ(count("mov__skl", "skidcat = 1"), "2");
   EXPECT_EQ(count("mov__skl", "skidcat = 4"), "0");
 
@@ -157,7 +157,7 @@ TEST_F(DetailFormsScenario, TariffCategories) {
   fill(*form, {{0, "1"}, {42, "15032026"}});
   records::SearchRecords(*form, true, true);
   ASSERT_EQ(form->Fendrix1(43).input(), "1");
-  expect_box("Confermi cancellazione categoria codice = 1, validit\xE0 dal 01012025 al 30062026 ?",
+  expect_box("Confermi cancellazione categoria codice = 1, validit\xE0 dal 01/01/2025 al 30/06/2026 ?",
              MsgAnswer::ok);
   form->SubCut();
   EXPECT_EQ(rows("select icatid from mov__cat where cacodic = 1;"), (std::vector<std::string>{"4"}));

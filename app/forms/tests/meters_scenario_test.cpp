@@ -55,7 +55,7 @@ TEST_F(MetersScenario, EnteredActivatedReplacedFoundAndDeleted) {
   EXPECT_EQ(testing::trimmed(from_menu->Fendrix1(5).valdecod()), "IDROMETRI SEBINO");
   expect_box("Aggiorno Misuratori ?");
   EXPECT_EQ(records::SaveRecord(*from_menu, false, false), records::SaveOutcome::saved);
-  EXPECT_EQ(found(meters), "NEW001|01122026|31122099||2");
+  EXPECT_EQ(found(meters), "NEW001|01/12/2026|31/12/2099||2");
   const std::string id = from_menu->Fendrix1(10).input();
   EXPECT_EQ(found("select count(*) from mov__con where cnidpro = " + id + " and cnmatco = 'NEW001';"), "1");
 
@@ -73,11 +73,11 @@ TEST_F(MetersScenario, EnteredActivatedReplacedFoundAndDeleted) {
             testing::trimmed(found("select ututent from ana__ute where utposiz = 10001;")));
   expect_box("Aggiorno Misuratori ?");
   EXPECT_EQ(records::SaveRecord(*from_customer, false, false), records::SaveOutcome::saved);
-  EXPECT_EQ(found(meters), "NEW001|01122026|31122099|10001|2");
+  EXPECT_EQ(found(meters), "NEW001|01/12/2026|31/12/2099|10001|2");
   EXPECT_EQ(found("select utmatco, utdatin, utdatfi from ana__ute where utposiz = 10001;"),
-            "NEW001|01122026|31122099");
+            "NEW001|01/12/2026|31/12/2099");
   EXPECT_EQ(found("select ltdata, ltletmc, ltmatri from mov__let where ltposiz = 10001 and ltmatri = 'NEW001';"),
-            "01122026|7|NEW001");
+            "01/12/2026|7|NEW001");
 
   // Replaced on 20/12/2026 by NEW002, with the old meter's last reading and
   // the new one's first.
@@ -85,11 +85,11 @@ TEST_F(MetersScenario, EnteredActivatedReplacedFoundAndDeleted) {
   expect_box("Aggiorno Misuratori ?");
   expect_box("Aggiorno Misuratori ?");
   records::DuplicateRecord(*from_customer);
-  EXPECT_EQ(found(meters), "NEW001|01122026|20122026|10001|2;NEW002|21122026|31122099|10001|2");
+  EXPECT_EQ(found(meters), "NEW001|01/12/2026|20/12/2026|10001|2;NEW002|21/12/2026|31/12/2099|10001|2");
   EXPECT_EQ(found("select utmatco from ana__ute where utposiz = 10001;"), "NEW002");
   EXPECT_EQ(found("select ltdata, ltletmc, ltmatri from mov__let where ltposiz = 10001 and ltmatri like 'NEW%' "
                   "order by ltdata;"),
-            "01122026|7|NEW001;20122026|40|NEW001;21122026|0|NEW002");
+            "01/12/2026|7|NEW001;20/12/2026|40|NEW001;21/12/2026|0|NEW002");
   app.unload(*from_customer);
   app.run_until_idle();
 
@@ -101,13 +101,13 @@ TEST_F(MetersScenario, EnteredActivatedReplacedFoundAndDeleted) {
   records::SearchRecords(*from_menu, true, true);
   EXPECT_EQ(testing::trimmed(from_menu->Fendrix1(0).input()), "NEW001");
   const std::string all = found("select count(*) from mov__con;");
-  expect_box("Confermi cancellazione misuratore matricola = NEW001      , validit\xE0 dal 01122026 al 20122026 ?",
+  expect_box("Confermi cancellazione misuratore matricola = NEW001      , validit\xE0 dal 01/12/2026 al 20/12/2026 ?",
              MsgAnswer::cancel);
   from_menu->SubCut();
   EXPECT_EQ(found("select count(*) from mov__con;"), all);
-  expect_box("Confermi cancellazione misuratore matricola = NEW001      , validit\xE0 dal 01122026 al 20122026 ?");
+  expect_box("Confermi cancellazione misuratore matricola = NEW001      , validit\xE0 dal 01/12/2026 al 20/12/2026 ?");
   from_menu->SubCut();
-  EXPECT_EQ(found(meters), "NEW002|21122026|31122099|10001|2");
+  EXPECT_EQ(found(meters), "NEW002|21/12/2026|31/12/2099|10001|2");
   EXPECT_EQ(found("select count(*) from mov__con;"), std::to_string(std::stoi(all) - 1));
 }
 

@@ -65,22 +65,22 @@ TEST_F(ParamsScenario, InstalmentPlans) {
                {10, "2"}, {11, "41"}});
   EXPECT_EQ(decoded(*form, 3), "RATE PIANO DI RIENTRO");
   // The VAT code's name as CHAR(20) holds it, then its rate, two blanks apart.
-  EXPECT_EQ(decoded(*form, 10), "IVA 22%" + std::string(13 + 2, ' ') + "22.0");
+  EXPECT_EQ(decoded(*form, 10), "IVA 22%" + std::string(13 + 2, ' ') + "22");
   EXPECT_EQ(decoded(*form, 11), "INTERESSI DI RATEIZZAZIONE");
   save(*form);
   EXPECT_EQ(row("select descri, perac, codper, perr1, numr1, perr2, numr2, codiva, codint, User from rate where codice = 3;"),
-            "DODICI RATE|10.0|80|1.5|6|2.25|12|2|41|mario");
+            "DODICI RATE|10|80|1,5|6|2,25|12|2|41|mario");
   EXPECT_EQ(row("select count(*) from rate where perr3 is null and numr3 is null;"), "1");
 
   // Found by its description among the three plans, changed and saved.
   search(*form, 1, "%RATE%", 3, 2);
   EXPECT_EQ(shown(*form, 1), "ACCONTO E SEI RATE");
-  EXPECT_EQ(decoded(*form, 10), "FUORI CAMPO IVA" + std::string(5 + 2, ' ') + "0.0");
+  EXPECT_EQ(decoded(*form, 10), "FUORI CAMPO IVA" + std::string(5 + 2, ' ') + "0");
   fill(*form, {{7, "9"}, {6, "1,5"}, {10, "1"}});
-  EXPECT_EQ(decoded(*form, 10), "IVA 10%" + std::string(13 + 2, ' ') + "10.0");
+  EXPECT_EQ(decoded(*form, 10), "IVA 10%" + std::string(13 + 2, ' ') + "10");
   save(*form);
   EXPECT_EQ(row("select perac, numr1, perr1, numr2, perr2, codiva, User from rate where codice = 2;"),
-            "30.0|6|2.5|9|1.5|1|mario");
+            "30|6|2,5|9|1,5|1|mario");
   EXPECT_EQ(row("select descri, User from rate where codice = 1;"), "TRE RATE MENSILI|demo");
   EXPECT_EQ(trimmed(form->User()->caption()), "mario");
 }

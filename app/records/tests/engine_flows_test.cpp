@@ -13,8 +13,7 @@
 #include "app/records/checked_statement.h"
 #include "app/records/search_records.h"
 #include "app/records/selection_list.h"
-#include "app/records/tests/demo_site.h"
-#include "app/records/tests/headless_program.h"
+#include "app/records/tests/engine_program_test.h"
 #include "controls/querycontrol/query_control.h"
 
 namespace tavrel::records::testing {
@@ -40,25 +39,11 @@ control grid Grid1 0
   tag "mov__let.ltposiz=#0 "
 )";
 
-// The real engine library, made before the program that uses it.
-struct EngineApi {
-  brenvox::corvinde::EngineClientApi api;
-};
-
-class EngineFlows : public ::testing::Test, protected EngineApi, protected HeadlessProgram {
+class EngineFlows : public EngineProgramTest {
  protected:
-  EngineFlows() : HeadlessProgram(api) {}
-  static void SetUpTestSuite() { site = std::make_unique<DemoSite>(DemoSite::demo_data()); }
-  static void TearDownTestSuite() { site.reset(); }
-
   void SetUp() override {
-    DemoSite::log_in(control);
-    ASSERT_EQ(control.Connessione(), 0);
+    EngineProgramTest::SetUp();
     state.OperatorCode = 2;
-  }
-  void TearDown() override {
-    if (control.connected()) control.Disconnessione();
-    EXPECT_EQ(driver.boxes.pending(), 0u) << "expected message boxes not shown";
   }
 
   // The first column of a query's rows, as display texts without trailing blanks.
@@ -87,11 +72,7 @@ class EngineFlows : public ::testing::Test, protected EngineApi, protected Headl
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
   }
-
-  static std::unique_ptr<DemoSite> site;
 };
-
-std::unique_ptr<DemoSite> EngineFlows::site;
 
 TEST_F(EngineFlows, StreetsAreSearchedPickedAndDecoded) {
   auto streets = open_form(kStreetsForm);

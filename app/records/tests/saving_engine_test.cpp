@@ -10,33 +10,14 @@
 #include "app/records/duplicate_record.h"
 #include "app/records/open_form.h"
 #include "app/records/save_record.h"
-#include "app/records/tests/demo_site.h"
 #include "app/records/tests/detail_forms.h"
-#include "app/records/tests/headless_program.h"
-#include "controls/querycontrol/query_control.h"
+#include "app/records/tests/engine_program_test.h"
 
 namespace tavrel::records::testing {
 namespace {
 
-// The real engine library, made before the program that uses it.
-struct EngineApi {
-  brenvox::corvinde::EngineClientApi api;
-};
-
-class SavingOnTheEngine : public ::testing::Test, protected EngineApi, protected HeadlessProgram {
+class SavingOnTheEngine : public EngineProgramTest {
  protected:
-  SavingOnTheEngine() : HeadlessProgram(api) {}
-  static void SetUpTestSuite() { site = std::make_unique<DemoSite>(DemoSite::demo_data()); }
-  static void TearDownTestSuite() { site.reset(); }
-
-  void SetUp() override {
-    DemoSite::log_in(control);
-    ASSERT_EQ(control.Connessione(), 0);
-  }
-  void TearDown() override {
-    if (control.connected()) control.Disconnessione();
-    EXPECT_EQ(driver.boxes.pending(), 0u) << "expected message boxes not shown";
-  }
   std::shared_ptr<DataForm> open(const char* text) { return open_form(text); }
   // The rows a selection finds, each value as the forms show it, joined by "|".
   std::vector<std::string> rows(const std::string& selection) {
@@ -59,11 +40,7 @@ class SavingOnTheEngine : public ::testing::Test, protected EngineApi, protected
     control.Tipo = tipo;
     return found;
   }
-
-  static std::unique_ptr<DemoSite> site;
 };
-
-std::unique_ptr<DemoSite> SavingOnTheEngine::site;
 
 TEST_F(SavingOnTheEngine, AStreetIsInsertedChangedAndRefused) {
   auto form = open(kStreetsForm);
@@ -122,7 +99,7 @@ TEST_F(SavingOnTheEngine, ARuleGetsTiersAndANewVersion) {
   expect_box("Aggiorno Scaglioni ?");
   SaveGridRow(*form, 0, true);
   const std::string tiers = "select mrdecor, mrperce from mrs__rig where imrsid = " + id + ";";
-  EXPECT_EQ(rows(tiers), std::vector<std::string>{"30|1.5"});
+  EXPECT_EQ(rows(tiers), std::vector<std::string>{"30|1,5"});
   EXPECT_EQ(form->Grid1(0).cell(1, 0), "30");
   EXPECT_FALSE(form->Fendrix2(rules::kDays).visible());
 
@@ -132,7 +109,7 @@ TEST_F(SavingOnTheEngine, ARuleGetsTiersAndANewVersion) {
   form->Fendrix2(rules::kPercent).set_input("2");
   expect_box("Aggiorno Scaglioni ?");
   SaveGridRow(*form, 0, false);
-  EXPECT_EQ(rows(tiers), std::vector<std::string>{"30|2.0"});
+  EXPECT_EQ(rows(tiers), std::vector<std::string>{"30|2"});
 
   // A new version from 01/02/2011; the old one ends on 31/01/2011.
   form->Fendrix1(rules::kOperationDate).set_input("31012011");
@@ -145,7 +122,7 @@ TEST_F(SavingOnTheEngine, ARuleGetsTiersAndANewVersion) {
   expect_box("Nessun elemento trovato per la selezione richiesta");
   DuplicateRecord(*form);
   EXPECT_EQ(rows("select mrdatin, mrdatfi from mov__mrs where mrcodmo = 77 order by mrdatin;"),
-            (std::vector<std::string>{"01012008|31012011", "01022011|31122029"}));
+            (std::vector<std::string>{"01/01/2008|31/01/2011", "01/02/2011|31/12/2029"}));
   EXPECT_EQ(rows("select count(*) from mov__mrs where mrcodmo = 77 and imrsid <> " + id + ";"),
             std::vector<std::string>{"1"});
 }

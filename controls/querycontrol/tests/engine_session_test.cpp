@@ -82,13 +82,13 @@ TEST_F(EngineSession, QueryAsksReadsAndMoves) {
   EXPECT_EQ(control.Colonne, 2);
   EXPECT_EQ(control.Stato, 20);
   EXPECT_EQ(control.Dati(0, 2), FormValue::text("Via Roma"));
-  EXPECT_EQ(control.Dati(5, 1), FormValue::text("5"));
+  EXPECT_EQ(control.Dati(5, 1), FormValue::long_integer(5));
   control.Next();
   EXPECT_EQ(control.Dati(0, 2), FormValue::text("Via Dante"));
   control.Previous();
   control.Previous();
   EXPECT_EQ(control.Stato, 20);
-  EXPECT_EQ(control.Dati(0, 1), FormValue::text("1"));
+  EXPECT_EQ(control.Dati(0, 1), FormValue::long_integer(1));
 
   control.Tipo = 1;
   EXPECT_EQ(query("Select All stra.descri from stra where stra.codice > 9 for extract;"), 0);
@@ -101,23 +101,10 @@ TEST_F(EngineSession, EveryTypeReadsNativelyAndAsText) {
   control.Tipo = 1;
   const char* select = "Select All tipi.b,tipi.s,tipi.i,tipi.sf,tipi.f,tipi.d,tipi.t,tipi.ts,tipi.c,tipi.de,tipi.m,"
                        "tipi.v,tipi.n from tipi for extract;";
-  // By default the engine delivers every value as text, a NULL as "$NULL".
+  // The control asks for numbers, dates and times as themselves; texts
+  // come as the engine prints them.
   ASSERT_EQ(query(select), 0);
   ASSERT_EQ(control.Colonne, 13);
-  const std::vector<std::string> as_text = {"$TRUE",      "-12",   "123456",
-                                            "1.5E+00",    "-2.25E+00",  "03/12/2011",
-                                            "10:20:30.00", "03/12/2011 08:05:00.00", "ab    ",
-                                            "-123.45",    "$ 1,250.5",  "Dell'Orto", ""};
-  for (std::size_t c = 0; c < as_text.size(); ++c) {
-    EXPECT_EQ(control.Dati(1, std::int32_t(c + 1)), FormValue::text(as_text[c]))
-        << "column " << c + 1 << ": " << controls::display_text(control.Dati(1, std::int32_t(c + 1)));
-  }
-
-  // Each type delivered as itself from now on in this session.
-  control.TestoDal = "printctl 1=1, 2=2, 3=3, 4=4, 5=5, 6=6, 7=7, 8=8, 9=9, 10=10, 11=11, 12=12;";
-  ASSERT_EQ(control.Send(), 0);
-  control.Execute();
-  ASSERT_EQ(query(select), 1);  // the last value is NULL
   const std::vector<FormValue> native = {
       FormValue::boolean(true),
       FormValue::integer(-12),
@@ -131,10 +118,32 @@ TEST_F(EngineSession, EveryTypeReadsNativelyAndAsText) {
       FormValue::real(-123.45),
       FormValue::currency_units(12505000),
       FormValue::text("Dell'Orto"),
-      FormValue{},
+      FormValue::text(""),
   };
   for (std::size_t c = 0; c < native.size(); ++c) {
     EXPECT_EQ(control.Dati(1, std::int32_t(c + 1)), native[c])
+        << "column " << c + 1 << ": " << controls::display_text(control.Dati(1, std::int32_t(c + 1)));
+  }
+
+  // Every type delivered unconverted, texts included: a NULL text is then
+  // a NULL item.
+  control.TestoDal = "printctl 1=1, 2=2, 3=3, 4=4, 5=5, 6=6, 7=7, 8=8, 9=9, 10=10, 11=11, 12=12;";
+  ASSERT_EQ(control.Send(), 0);
+  control.Execute();
+  ASSERT_EQ(query(select), 1);  // the last value is NULL
+  EXPECT_EQ(control.Dati(1, 13), FormValue{});
+
+  // Back to the engine's default, every value as text, a NULL as "$NULL".
+  control.TestoDal = "printctl 1=0, 2=0, 3=0, 4=0, 5=0, 6=0, 7=0, 8=0, 9=0, 10=0, 11=0, 12=0;";
+  ASSERT_EQ(control.Send(), 0);
+  control.Execute();
+  ASSERT_EQ(query(select), 0);
+  const std::vector<std::string> as_text = {"$TRUE",      "-12",   "123456",
+                                            "1.5E+00",    "-2.25E+00",  "03/12/2011",
+                                            "10:20:30.00", "03/12/2011 08:05:00.00", "ab    ",
+                                            "-123.45",    "$ 1,250.5",  "Dell'Orto", ""};
+  for (std::size_t c = 0; c < as_text.size(); ++c) {
+    EXPECT_EQ(control.Dati(1, std::int32_t(c + 1)), FormValue::text(as_text[c]))
         << "column " << c + 1 << ": " << controls::display_text(control.Dati(1, std::int32_t(c + 1)));
   }
 }

@@ -29,8 +29,11 @@ TEST_F(ControlTest, ConnessioneOpensTheSessionAndTheWorkArea) {
   control.nomefile = "old.txt";
   control.TestoDal = "kept?";
   EXPECT_EQ(control.Connessione(), 0);
-  EXPECT_EQ(api.calls, (Texts{"CLInit Acqua|op1|pw1|c", "CLSend Open database Utenti;", "CLExec"}));
-  EXPECT_EQ(api.executed, Texts{"Open database Utenti;"});
+  // Numbers, dates and times are asked for as themselves first.
+  const std::string typed = "printctl 1=1, 2=2, 3=3, 4=4, 5=5, 6=6, 7=7, 8=8, 10=10, 11=11;";
+  EXPECT_EQ(api.calls,
+            (Texts{"CLInit Acqua|op1|pw1|c", "CLSend " + typed, "CLExec", "CLSend Open database Utenti;", "CLExec"}));
+  EXPECT_EQ(api.executed, (Texts{typed, "Open database Utenti;"}));
   EXPECT_TRUE(control.connected());
   EXPECT_EQ(control.Stato, 0);
   EXPECT_EQ(control.TestoDal, "");
@@ -48,7 +51,8 @@ TEST_F(ControlTest, ConnessioneOpensTheSessionAndTheWorkArea) {
 TEST_F(ControlTest, ConnessioneWithoutWorkAreaLeavesTestoDal) {
   control.TestoDal = "kept";
   EXPECT_EQ(control.Connessione(), 0);
-  EXPECT_EQ(api.calls, (Texts{"CLInit Acqua|op1|pw1|"}));
+  EXPECT_EQ(api.calls, (Texts{"CLInit Acqua|op1|pw1|", "CLSend printctl 1=1, 2=2, 3=3, 4=4, 5=5, 6=6, 7=7, 8=8, 10=10, 11=11;",
+                               "CLExec"}));
   EXPECT_EQ(control.TestoDal, "kept");
 }
 
