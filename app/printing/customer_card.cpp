@@ -43,12 +43,8 @@ constexpr int kCode = 0, kName = 1, kReferenceDate = 4, kSupplyStart = 5, kSuppl
               kDeliveryHouseNumber = 37, kBalance = 45, kDeliveryProvince = 46, kSupplyNote = 75;
 }  // namespace field
 
-// Numbers come from the engine, and into a field's entered value, as text
-// with a "." point.
-double number_of(const FormValue& value) {
-  if (value.kind() == brenvox::controls::ValueKind::Text) return brenvox::controls::leading_number(value.as_text());
-  return brenvox::controls::to_number(value).value_or(0);
-}
+double number_of(const FormValue& value) { return brenvox::controls::to_number(value).value_or(0); }
+// A field's entered value (Input) writes its number with a "." point.
 double entered_number(const brenvox::fendrix::InputField& f) { return brenvox::controls::leading_number(f.input()); }
 
 class CardWriter {

@@ -11,15 +11,6 @@ namespace tavrel::printing {
 using brenvox::controls::FormValue;
 using brenvox::controls::ValueKind;
 
-namespace {
-
-// The engine hands dates over as eight digits DDMMYYYY.
-bool is_engine_date(const std::string& text) {
-  return text.size() == 8 && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
-}  // namespace
-
 std::string FormatRight(double value, std::string_view mask) {
   const std::string text = std::string(100, ' ') + brenvox::controls::format_number(value, mask);
   return text.substr(text.size() - std::min(mask.size(), text.size()));
@@ -31,7 +22,6 @@ std::string date_pattern_text(const FormValue& value) {
     date = FormValue::date_serial(brenvox::controls::to_number(value).value_or(0));
   } else if (value.kind() == ValueKind::Text) {
     const std::string& text = value.as_text();
-    if (is_engine_date(text)) return text.substr(0, 2) + "/" + text.substr(2, 2) + "/" + text.substr(4);
     auto parsed = brenvox::controls::date_from_display_text(text);
     if (!parsed) return text;
     date = *parsed;

@@ -14,10 +14,9 @@ namespace tavrel::printing {
 // characters when longer.
 std::string FormatRight(double value, std::string_view mask);
 
-// A date as "dd/mm/yyyy". A number counts as a day serial, a text of eight
-// digits as the engine's DDMMYYYY and any other text as a display text;
-// Empty and Null give the empty text, and a text that is no date comes back
-// as it is.
+// A date as "dd/mm/yyyy". A number counts as a day serial and a text as a
+// display text; Empty and Null give the empty text, and a text that is no
+// date comes back as it is.
 std::string date_pattern_text(const brenvox::controls::FormValue& value);
 
 // The text without the blanks at both ends.

@@ -45,8 +45,7 @@ class BillViewerScenario : public forms::testing::DemoSiteTest {
 // 2026) has the fixed fee, 25 m3 in the first band, sewerage, treatment
 // and the debit charge; it was issued on 10 January and debited on the
 // due day, 28 February.
-// The grid's cells hold what the engine delivers; each column is compared
-// with the same rows read by a second session, in the order the viewer asks.
+// The grid's cells show the values as the forms do.
 TEST_F(BillViewerScenario, LinesAndMovementsOfADemoBill) {
   const std::string bill = row("select blidpro from testboll where blidute = 1 and bl_mese = 6;");
   ASSERT_EQ(bill.find_first_not_of("0123456789"), std::string::npos) << bill;
@@ -58,15 +57,19 @@ TEST_F(BillViewerScenario, LinesAndMovementsOfADemoBill) {
             "1 QUOTA FISSA DOMESTICA        NR;10 ACQUA 1^ FASCIA              MC;20 FOGNATURA                    MC;"
             "21 DEPURAZIONE                  MC;50 SPESE DOMICILIAZIONE         NR;Totali;");
   EXPECT_EQ(lines->Grid1(0).rows(), 7);
-  EXPECT_EQ(column(*lines, 1, true), joined(rows("select blqtavo from mov__bol where blidpro = " + bill + ";")));
+  EXPECT_EQ(column(*lines, 1, true), "1,00;25,00;25,00;25,00;1,00;");
+  // The totals row: quantity, amount and VAT summed.
+  const auto& grid = lines->Grid1(0);
+  EXPECT_EQ(forms::testing::trimmed(grid.cell(6, 1)) + " " + forms::testing::trimmed(grid.cell(6, 2)) + " " +
+                forms::testing::trimmed(grid.cell(6, 4)),
+            "77,00 50,50 5,17");
   EXPECT_EQ(site_bars.buttons.at(forms::toolbar_item::kPrint).tooltip, "Stampa documento");
   lines->unload();
 
   // Its charge and its debit, the newest first, with no totals row.
   auto movements = open_viewer(bollette_mode::kBillMovements, bill);
-  const std::string by_bill = " from mov__cnt where ctblpro = " + bill + " order by ctdatdo desc;";
-  EXPECT_EQ(column(*movements, 2), joined(rows("select ctdatdo" + by_bill)));
-  EXPECT_EQ(column(*movements, 1), joined(rows("select ctimporto" + by_bill)));
+  EXPECT_EQ(column(*movements, 2), "28/02/2026;10/01/2026;");
+  EXPECT_EQ(column(*movements, 1), "-55,67;55,67;");
   EXPECT_EQ(column(*movements, 5), bill + ";" + bill + ";");
   movements->unload();
 

@@ -106,7 +106,7 @@ TEST_F(CustomerScenario, FindChangeSaveAddANoteDeleteABillAndTheCustomer) {
   // The customer deleted: no row grid shown, so the keyword is asked.
   show_only(form, kConsumptionGrid);
   driver.input.answers.push_back(kKeyword);
-  expect_box("Confermi cancellazione utente Posizione = 10001, validit\xE0 dal " + shown(form, 5) + " al " +
+  expect_box("Confermi cancellazione utente Posizione = 10.001, validit\xE0 dal " + shown(form, 5) + " al " +
              shown(form, 6) + " e tutti i movimenti collegati");
   form.SubCut();
   EXPECT_EQ(driver.boxes.pending(), 0u);
