@@ -5,13 +5,14 @@
 # company and the operator "operatore", whose generated password is shown
 # once and kept, readable by its owner alone, beside the site (the first
 # login replaces it with one of the operator's own); the bulk-billing
-# keyword is generated too and shown once. BRENVOX_DATA_DIR
-# names another site; it also points dalrun and tavrel-admin at it.
+# keyword and the customer-deletion keyword are generated too and shown
+# once. BRENVOX_DATA_DIR names another site; it also points dalrun and
+# tavrel-admin at it.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./install-packages.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target tavrel tavrel-admin dalrun dataserver gavrotti stampa >/dev/null
+cmake --build build -j "$(nproc)" --target tavrel tavrel-admin dalrun dataserver gavrotti stampa nerbal >/dev/null
 
 export BRENVOX_DATA_DIR="${BRENVOX_DATA_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/tavrel/site}"
 operator=operatore
@@ -27,9 +28,12 @@ if [ ! -e "$BRENVOX_DATA_DIR" ]; then
   # Eight characters: the longest password a login carries.
   (umask 077 && random_text 'A-Za-z0-9' 8 >"$password_file" && echo >>"$password_file")
   keyword=$(random_text 'a-z0-9' 12)
+  deletion_keyword=$(random_text 'a-z0-9' 12)
   echo "Making the demonstration site $BRENVOX_DATA_DIR ..."
   if ! build/app/admin/tavrel-admin init "$BRENVOX_DATA_DIR" --operator "$operator" --demo <"$password_file" ||
-     ! printf '%s\n' "$keyword" | build/app/admin/tavrel-admin keyword "$BRENVOX_DATA_DIR"; then
+     ! printf '%s\n' "$keyword" | build/app/admin/tavrel-admin keyword "$BRENVOX_DATA_DIR" ||
+     ! printf '%s\n' "$deletion_keyword" |
+       build/app/admin/tavrel-admin keyword "$BRENVOX_DATA_DIR" --customer-deletion; then
     rm -rf "$BRENVOX_DATA_DIR" "$password_file"
     exit 1
   fi
@@ -40,6 +44,8 @@ if [ ! -e "$BRENVOX_DATA_DIR" ]; then
   echo "generated one as expired."
   echo "The keyword of \"Elabora periodo\" is $keyword (kept only as a hash: it is not shown again;"
   echo "build/app/admin/tavrel-admin keyword $BRENVOX_DATA_DIR sets a new one)."
+  echo "The keyword that deletes a whole customer on the customer form is $deletion_keyword (kept the same way;"
+  echo "build/app/admin/tavrel-admin keyword $BRENVOX_DATA_DIR --customer-deletion sets a new one)."
 fi
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
   echo "There is no desktop to open tavrel on (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2

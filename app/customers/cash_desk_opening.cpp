@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "app/customers/customer_indexes.h"
 #include "app/customers/customer_form.h"
+#include "app/customers/customer_indexes.h"
 #include "controls/common/form_value.h"
 #include "platform/forms/application.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/customers/customer_form.h"
-#include "app/customers/customer_indexes.h"
 #include "app/customers/customer_grids.h"
+#include "app/customers/customer_indexes.h"
 #include "app/records/checked_statement.h"
 #include "app/records/open_form.h"
 #include "app/records/record_messages.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/customers/cash_desk_opening.h"
-#include "app/customers/customer_indexes.h"
 #include "app/customers/customer_form.h"
+#include "app/customers/customer_indexes.h"
 #include "app/customers/fiscal_code_command.h"
 #include "app/customers/meter_replacement.h"
 #include "app/customers/presumed_reading.h"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "app/customers/customer_indexes.h"
 #include "app/customers/customer_form.h"
+#include "app/customers/customer_indexes.h"
 #include "app/records/record_messages.h"
 #include "controls/common/form_value.h"
 #include "platform/forms/application.h"

@@ -11,21 +11,6 @@ namespace tavrel::customers {
 
 class CustomerForm;
 
-// The meters form's fields that the replacement fills.
-namespace meter_field {
-inline constexpr int kSerial = 0;
-inline constexpr int kCalibre = 1;
-inline constexpr int kValidFrom = 2;
-inline constexpr int kValidTo = 3;
-inline constexpr int kDigits = 4;
-inline constexpr int kMaker = 5;
-inline constexpr int kYear = 6;
-inline constexpr int kState = 7;
-inline constexpr int kOperationDate = 9;
-inline constexpr int kMeterId = 10;
-inline constexpr int kSocket = 11;
-}  // namespace meter_field
-
 // The meters grid's states and the end of an open validity.
 inline constexpr const char* kMeterEntered = "#";
 inline constexpr const char* kMeterActive = "A";

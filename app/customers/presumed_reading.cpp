@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "app/customers/customer_indexes.h"
 #include "app/customers/customer_form.h"
+#include "app/customers/customer_indexes.h"
 #include "app/customers/number_input.h"
 #include "app/records/detail_rows.h"
 #include "controls/common/dal_literals.h"

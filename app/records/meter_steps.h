@@ -1,6 +1,7 @@
-// What the record-form engine knows of the meter form "Misuratori": the
-// fields its own save and replacement steps read, and the reading row they
-// record for a meter on a supply position.
+// What the record-form engine knows of the meter form "Misuratori": its
+// fields by index (its save and replacement steps read them, the customer
+// form's meter commands fill them), and the reading row they record for a
+// meter on a supply position.
 #pragma once
 
 #include <string>
@@ -12,9 +13,17 @@ namespace tavrel::records {
 
 namespace meter_field {
 inline constexpr int kSerial = 0;
+inline constexpr int kCalibre = 1;
 inline constexpr int kValidFrom = 2;
 inline constexpr int kValidTo = 3;
+inline constexpr int kDigits = 4;
+inline constexpr int kMaker = 5;
+inline constexpr int kYear = 6;
+inline constexpr int kState = 7;
 inline constexpr int kPosition = 8;  // the supply position the meter serves
+inline constexpr int kOperationDate = 9;
+inline constexpr int kMeterId = 10;  // the key
+inline constexpr int kSocket = 11;
 inline constexpr int kLastReading = 12;  // of the replaced meter
 inline constexpr int kFirstReading = 13;  // of the new meter
 inline constexpr int kReplacedSerial = 14;
