@@ -88,16 +88,11 @@ void link_movements_to_customer(BillViewer& viewer) {
 }
 
 // Every activation fills the grid anew, so the rows of the last one go
-// first, and with them the editors' values: a value left there would join
-// its column to the next search by field 0 as a condition.
+// first.
 void empty_rows(BillViewer& viewer) {
   brenvox::forms::Grid& grid = viewer.Grid1(0);
   grid.set_rows(2);
   for (int c = 0; c < grid.cols(); ++c) grid.set_cell(1, c, "");
-  for (InputField* editor : viewer.Fendrix2()) {
-    editor->set_valore(brenvox::controls::FormValue());
-    editor->set_input("");
-  }
 }
 
 }  // namespace

@@ -190,6 +190,12 @@ void LoadDetailGrids(DataForm& form, bool current_result, bool alert) {
     write_values(fill, control);
     if (fill.has_lookup) decode_lookups(fill, control.Righe);
     if (fill.totals_due) add_totals(fill);
+    // The editors only formatted the cells: a value left in one would join
+    // its column to the next search of the form as a condition.
+    for (InputField* editor : fill.editors) {
+      editor->set_valore(brenvox::controls::FormValue());
+      editor->set_input("");
+    }
   }
   control.Tipo = 0;
   state.DetailLookupsOn = true;

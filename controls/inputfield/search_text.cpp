@@ -61,9 +61,19 @@ std::string marker_piece(const SearchTextSource& s, char marker, char quote) {
 
 bool is_marker(char c) { return c == 'T' || c == 'I' || c == 'N' || c == 'S'; }
 
+std::string_view without_trailing_blanks(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
+}
+
 }  // namespace
 
-std::string build_search_text(const SearchTextSource& s) {
+std::string build_search_text(const SearchTextSource& source) {
+  // A loaded text fills its field to the column's width; those blanks are no
+  // part of what is searched, and a like pattern would have to match them.
+  SearchTextSource s = source;
+  s.edit_text = without_trailing_blanks(source.edit_text);
+  s.input = without_trailing_blanks(source.input);
   const std::string_view t = s.picture;
   std::string out;
   char quote = 0;  // the quote of the literal the scan is in, 0 outside one

@@ -11,6 +11,7 @@
 #include "app/customers/customer_grids.h"
 #include "app/forms/tests/demo_site_fixture.h"
 #include "app/records/detail_rows.h"
+#include "app/records/search_records.h"
 
 namespace tavrel::customers {
 namespace {
@@ -59,6 +60,12 @@ TEST_F(CustomerScenario, FindChangeSaveAddANoteDeleteABillAndTheCustomer) {
   EXPECT_EQ(form.Fendrix1(27).input(), "1");
   const std::string bills = count("testboll", "blidute = 1");
   ASSERT_EQ(form.Grid1(kBillsGrid).rows() - 1, std::stoi(bills));
+
+  // Searched again as loaded, on the reference day the form shows, the
+  // position is found though its validity has no end yet.
+  ASSERT_FALSE(form.Fendrix1(4).input().empty());
+  records::SearchRecords(form, true, true);
+  EXPECT_EQ(form.Fendrix1(27).input(), "1");
 
   // The civic number changed and saved.
   // The demonstration customers have no meter multiplier, which the engine

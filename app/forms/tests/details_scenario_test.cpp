@@ -48,14 +48,14 @@ class DetailFormsScenario : public testing::DemoSiteTest {
   }
   // Duplica with this operation date, both questions answered OK
   // (`missing` names the empty mandatory fields the insert warns about).
-  // The engine reloads the copy by its typed values, which the loaded
-  // description's CHAR padding keeps from matching: the form stays as typed.
+  // The engine reloads the copy by its typed values, which the old version
+  // has too: the operator declines the pick and the form stays as typed.
   void duplicate(records::DataForm& form, int date_field, const char* date, const std::string& missing = "") {
     fill(form, {{date_field, date}});
     expect_box("Aggiorno " + form.name() + " ?");
     expect_box("Aggiorno " + form.name() + " ?");
     if (!missing.empty()) expect_box("I campi" + missing + " sono obbligatori. Continuo ?");
-    expect_box("Nessun elemento trovato per la selezione richiesta");
+    expect_box("Selezionati 2 records. Continuo ?", brenvox::MsgAnswer::no);
     records::DuplicateRecord(form);
     EXPECT_EQ(driver.boxes.pending(), 0u);
   }

@@ -117,9 +117,9 @@ TEST_F(SavingOnTheEngine, ARuleGetsTiersAndANewVersion) {
   expect_box("Aggiorno Regole ?");
   // The unbound note was emptied by the last reload.
   expect_box("I campi =Nota sono obbligatori. Continuo ?");
-  // The reload searches the copy by its typed values; the loaded name
-  // holds its CHAR padding, which the LIKE does not match.
-  expect_box("Nessun elemento trovato per la selezione richiesta");
+  // The reload searches the copy by its code and name, which both versions
+  // have: the operator declines the pick and the form stays as typed.
+  expect_box("Selezionati 2 records. Continuo ?", brenvox::MsgAnswer::no);
   DuplicateRecord(*form);
   EXPECT_EQ(rows("select mrdatin, mrdatfi from mov__mrs where mrcodmo = 77 order by mrdatin;"),
             (std::vector<std::string>{"01/01/2008|31/01/2011", "01/02/2011|31/12/2029"}));

@@ -27,6 +27,9 @@ TEST(SearchText, MarkersAreReplaced) {
       {"#N like '#S'", "12\"", "", kind::kText, 1, "TABIVA.CODICE like '12'+'\"'+''"},
       {"#N like \"#S\"", "O'", "", kind::kText, 1, "TABIVA.CODICE like \"O\"+\"'\"+\"\""},
       {"#N like '#S'", "ROSSI", "", kind::kText, 1, "TABIVA.CODICE like 'ROSSI'"},
+      // A loaded text's padding to the column's width is not searched.
+      {"#N like \"#S\"", "ROSSI MARIO    ", "ROSSI MARIO    ", kind::kText, 1, "TABIVA.CODICE like \"ROSSI MARIO\""},
+      {"#N = '#T' or #N = \"#I\"", "  A  ", "  A  ", kind::kText, 1, "TABIVA.CODICE = '  A' or TABIVA.CODICE = \"  A\""},
       {"#N >= '#I' and #N <= '#I'", "", "01012011", kind::kDate, 1,
        "TABIVA.CODICE >= '01012011' and TABIVA.CODICE <= '01012011'"},
       {"#N >= #I", "", ">01012011", kind::kDate, 0, "TABIVA.CODICE >= 01012011"},  // the operator is in the template
