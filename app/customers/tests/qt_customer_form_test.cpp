@@ -17,6 +17,10 @@
 #include "app/records/search_records.h"
 #include "platform/forms/choice_buttons.h"
 
+// The desktop's font library keeps a cache for the life of the process,
+// which the leak checker of sanitizer builds would report as ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace tavrel::customers {
 namespace {
 

@@ -47,9 +47,10 @@ class CustomerCard : public forms::testing::DemoSiteTest {
     customers::add_customer_form_makers(site->state, *services);
     form = open(records::form_name::kCustomers);
   }
+  // The form goes before the site whose state it refers to.
   void TearDown() override {
-    DemoSiteTest::TearDown();
     form.reset();
+    DemoSiteTest::TearDown();
   }
 
   // Finds the customer by supply position and shows every detail grid.
