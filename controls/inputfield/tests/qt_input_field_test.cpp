@@ -85,6 +85,13 @@ TEST_F(QtInputFieldTest, AFormOfFieldsTakesRealKeysAndIsShownWithItsDescriptions
   EXPECT_EQ(form->importo.valore(), FormValue::real(1234.5));
   EXPECT_EQ(static_cast<QLineEdit*>(widget(form->importo))->text(), "1.234,50");
 
+  // Delete erases the selection: the desktop sends it with the text of the
+  // DEL character, which types nothing.
+  type("X");
+  static_cast<QLineEdit*>(widget(form->comune))->selectAll();
+  QTest::sendKeyEvent(QTest::Click, focus(), Qt::Key_Delete, QString(QChar(0x7F)), Qt::NoModifier);
+  backend.flush();
+  EXPECT_EQ(form->comune.text(), "");
   type("forl");
   // A letter beyond ASCII, as a keyboard with it sends it.
   QTest::sendKeyEvent(QTest::Click, focus(), Qt::Key_Igrave, QString::fromUtf8("\u00EC"), Qt::NoModifier);

@@ -58,7 +58,8 @@ MouseButton mouse_button(const QMouseEvent& event) {
 int typed_character(const QKeyEvent& event) {
   const int key = event.key();
   if (event.modifiers() & Qt::AltModifier) return 0;
-  if (key == Qt::Key_Tab || key == Qt::Key_Backtab) return 0;
+  // Delete types nothing, though the desktop sends it with the DEL character.
+  if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Delete) return 0;
   if (event.modifiers() & Qt::ControlModifier) {
     return key >= Qt::Key_A && key <= Qt::Key_Z ? 1 + (key - Qt::Key_A) : 0;
   }
