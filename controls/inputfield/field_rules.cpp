@@ -143,6 +143,9 @@ bool in_range(int tipo, std::string_view input, std::string_view low, std::strin
 }
 
 bool range_accepts(int tipo, std::string_view range, std::string_view input) {
+  // A text comes from its column padded to the column's width: an empty
+  // flag is a blank, "S" of two characters is "S ".
+  if (tipo == kind::kText) input = input.substr(0, input.find_last_not_of(' ') + 1);
   if (input.empty() || range.empty()) return true;
   while (!range.empty()) {
     const std::size_t end = range.find(';');

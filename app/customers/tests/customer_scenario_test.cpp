@@ -68,8 +68,6 @@ TEST_F(CustomerScenario, FindChangeSaveAddANoteDeleteABillAndTheCustomer) {
   EXPECT_EQ(form.Fendrix1(27).input(), "1");
 
   // The civic number changed and saved.
-  // The demonstration customers have no meter multiplier, which the engine
-  // warns about.
   // The loaded text fills the field to its width: the person erases it
   // before typing. Leaving the municipality field, where the search left
   // the focus, moves the focus on past the clicked field: a second click
@@ -80,7 +78,7 @@ TEST_F(CustomerScenario, FindChangeSaveAddANoteDeleteABillAndTheCustomer) {
   form.Fendrix1(12).set_input("");
   driver.type("12B");
   driver.press(kTab);
-  save(form, " Moltiplicatore");
+  save(form);
   EXPECT_EQ(row("select utsitci from ana__ute where iuteid = 1;"), "12B");
 
   // A note added on the notes grid: a double-click opens an empty line.

@@ -107,6 +107,9 @@ TEST(FieldRules, RangesByKind) {
       {kind::kTimeHhmm, "0000:2359", "1200", false},     // times have no range
       {kind::kVatNumber, "0:99999999999", "07643520567", false},
       {kind::kText, "S;N", "", true},  // an empty text always passes
+      {kind::kText, "E;", " ", true},  // a column's padding is no part of the value
+      {kind::kText, "S;N;", "S  ", true},
+      {kind::kText, "S;N;", " S", false},
       {kind::kText, "", "X", true},
   };
   for (const auto& c : cases) {
