@@ -1,6 +1,8 @@
 // A print script being written (see print_script.h).
 #include "app/printing/print_script.h"
 
+#include <string>
+
 #include "platform/forms/application.h"
 
 namespace tavrel::printing {
@@ -30,7 +32,13 @@ std::string PrintScript::program_path_text(std::string_view windows_path) const 
 }
 
 void PrintScript::write(std::string_view line) {
-  out_.write(line.data(), std::streamsize(line.size()));
+  // A line break inside a text from the database would start a command of
+  // its own: it becomes a blank.
+  std::string one_line(line);
+  for (char& c : one_line) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  out_.write(one_line.data(), std::streamsize(one_line.size()));
   out_.write("\r\n", 2);
 }
 

@@ -33,7 +33,8 @@ class PrintScript {
   // reads it in "FT" and "PI" lines.
   std::string program_path_text(std::string_view windows_path) const;
 
-  // Appends one command line.
+  // Appends one command line; a line break inside it becomes a blank, so a
+  // text never starts a command.
   void write(std::string_view line);
   // Closes the file; false when any line could not be written.
   bool close();

@@ -240,6 +240,11 @@ TEST_F(PrintWriter, ContractClosingAndReceiptBlocks) {
         << kind;
   }
 
+  // A name that holds a line break stays on its own line.
+  PageHeaderValues broken = customer("Chiusura");
+  broken.name = "ROSSI\r\nFF\nMARIO";
+  EXPECT_EQ(line_at(header_lines(broken), "PT 130|620|"), "PT 130|620|ROSSI  FF MARIO");
+
   PageHeaderValues receipt = customer("Ricevuta");
   receipt.status = "Prova di stampa";
   EXPECT_EQ(header_lines(receipt),
