@@ -30,17 +30,6 @@ double current_number(Grid& grid, int col) {
   return brenvox::controls::parse_italian_number(text);
 }
 
-// A window that a later version makes is made by its registered maker;
-// without one the operator is told and nothing opens.
-std::shared_ptr<records::DataForm> make_named_window(CustomerForm& form, const char* name) {
-  const auto maker = form.state().data_form_makers.find(name);
-  if (maker == form.state().data_form_makers.end()) {
-    records::tell(form.app(), records::kWindowNotAvailable);
-    return nullptr;
-  }
-  return maker->second(form.app(), form.state());
-}
-
 void open_installment_plan(CustomerForm& form, Grid& bills) {
   const double id = current_number(bills, kBillId);
   brenvox::corvinde::QueryControl& control = *form.state().Corvinde1;
@@ -55,7 +44,7 @@ void open_installment_plan(CustomerForm& form, Grid& bills) {
   bars.set_button_visible(forms::toolbar_item::kPrint, true);
   bars.set_button_tooltip(forms::toolbar_item::kPrint, kPrintPlanTooltip);
   // Setting its caption loads the plan form, which reads its rows on activation.
-  if (auto plan = make_named_window(form, kInstallmentPlanForm)) plan->set_caption(plan->caption());
+  if (auto plan = records::make_window_or_tell(form.app(), form.state(), kInstallmentPlanForm)) plan->set_caption(plan->caption());
   bars.set_button_visible(forms::toolbar_item::kPrint, false);
 }
 

@@ -87,25 +87,14 @@ bool customer_loaded(const CustomerForm& form) {
   return form.state().RecordMode == records::record_mode::kLoaded && customer_code_above_zero(form);
 }
 
-// A new instance of the named window, or nothing after telling the user
-// that this version does not have it.
-std::shared_ptr<records::DataForm> make_window(CustomerForm& form, std::string_view name) {
-  const auto maker = form.state().data_form_makers.find(name);
-  if (maker == form.state().data_form_makers.end()) {
-    records::tell(form.app(), records::kWindowNotAvailable);
-    return nullptr;
-  }
-  return maker->second(form.app(), form.state());
-}
-
 void open_mask(CustomerForm& form, std::string_view name) {
-  if (auto mask = make_window(form, name)) records::OpenForm(*mask, true, "");
+  if (auto mask = records::make_window_or_tell(form.app(), form.state(), name)) records::OpenForm(*mask, true, "");
 }
 
 // The request mask reads its job from the shared state when it loads; a
 // mask that does not open leaves the state as it was.
 void open_request_job(CustomerForm& form, int job) {
-  auto mask = make_window(form, mask_name::kRequests);
+  auto mask = records::make_window_or_tell(form.app(), form.state(), mask_name::kRequests);
   if (!mask) return;
   form.state().ServerMode = 0;
   form.state().RequestCode = std::int16_t(job);
@@ -131,7 +120,7 @@ void added_items(CustomerForm& form) {
 
 void cash_movements(CustomerForm& form) {
   if (!customer_loaded(form)) return;
-  if (auto mask = make_window(form, mask_name::kCashDesk)) prepare_cash_desk(*mask, form);
+  if (auto mask = records::make_window_or_tell(form.app(), form.state(), mask_name::kCashDesk)) prepare_cash_desk(*mask, form);
 }
 
 void arrears_interest(CustomerForm& form) {

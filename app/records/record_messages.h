@@ -3,8 +3,11 @@
 // duplicate or a detail-row edit looks alike.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <string_view>
 
+#include "app/records/module_state.h"
 #include "platform/msgbox/message_box.h"
 
 namespace brenvox::forms {
@@ -19,6 +22,13 @@ inline constexpr const char* kWindowNotAvailable =
     "Questa finestra non \xE8 ancora disponibile in questa versione del programma.";
 inline constexpr const char* kDocumentPrintNotAvailable =
     "La stampa del documento non \xE8 ancora disponibile in questa versione del programma.";
+
+// The maker of the data window `name`, or nullptr after telling the user
+// that this version does not have that window.
+const DataFormMaker* maker_or_tell(brenvox::forms::Application& app, const ModuleState& state, std::string_view name);
+// A new instance of that window, or nullptr after telling the user.
+std::shared_ptr<DataForm> make_window_or_tell(brenvox::forms::Application& app, ModuleState& state,
+                                              std::string_view name);
 
 // An OK box.
 void tell(brenvox::forms::Application& app, std::string text);

@@ -15,14 +15,6 @@ namespace tavrel::shell {
 
 namespace {
 
-// The maker of the window, or nullptr after telling the user it is missing.
-const records::DataFormMaker* maker_or_tell(ShellContext& context, std::string_view name) {
-  const auto maker = context.state.data_form_makers.find(name);
-  if (maker != context.state.data_form_makers.end()) return &maker->second;
-  records::tell(context.app, records::kWindowNotAvailable);
-  return nullptr;
-}
-
 // The window that a menu command opens, empty for the others.
 std::string_view window_of(const MenuCommand& command) {
   switch (command.action) {
@@ -37,7 +29,7 @@ std::string_view window_of(const MenuCommand& command) {
 }  // namespace
 
 void open_data_window(ShellContext& context, std::string_view name, bool clear) {
-  const records::DataFormMaker* maker = maker_or_tell(context, name);
+  const records::DataFormMaker* maker = records::maker_or_tell(context.app, context.state, name);
   if (!maker) return;
   // The menu opens the meters form on the register itself.
   if (name == records::form_name::kMeters) {
@@ -49,7 +41,7 @@ void open_data_window(ShellContext& context, std::string_view name, bool clear) 
 }
 
 void start_request_job(ShellContext& context, int job, bool queued) {
-  const records::DataFormMaker* maker = maker_or_tell(context, kRequestMask);
+  const records::DataFormMaker* maker = records::maker_or_tell(context.app, context.state, kRequestMask);
   if (!maker) return;
   context.state.ServerMode = queued ? -1 : 0;
   context.state.RequestCode = std::int16_t(job);
@@ -73,7 +65,7 @@ void start_keyword_job(ShellContext& context, int job) {
 }
 
 void start_file_acquisition(ShellContext& context, int mode) {
-  const records::DataFormMaker* maker = maker_or_tell(context, kFileAcquisition);
+  const records::DataFormMaker* maker = records::maker_or_tell(context.app, context.state, kFileAcquisition);
   if (!maker) return;
   context.state.RequestCode = std::int16_t(mode);
   const std::shared_ptr<records::DataForm> form = (*maker)(context.app, context.state);
