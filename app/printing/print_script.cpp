@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/forms/application.h"
+#include "platform/os/paths.h"
 
 namespace tavrel::printing {
 namespace {
@@ -14,12 +15,7 @@ constexpr const char* kRendererFile = "/stampa";
 }  // namespace
 
 std::string site_file_path(const PrintSite& site, std::string_view windows_path) {
-  std::string path = site.data_folder;
-  while (!windows_path.empty() && (windows_path.front() == '\\' || windows_path.front() == '/'))
-    windows_path.remove_prefix(1);
-  path += '/';
-  for (char c : windows_path) path += c == '\\' ? '/' : c;
-  return path;
+  return brenvox::os::path_under(site.data_folder, windows_path);
 }
 
 PrintScript::PrintScript(const PrintSite& site, std::string_view file_name)

@@ -5,6 +5,7 @@
 
 #include "app/admin/site_settings.h"
 #include "dataserver/server/password_hash.h"
+#include "platform/os/paths.h"
 
 namespace tavrel::shell {
 namespace {
@@ -48,12 +49,7 @@ std::optional<ProgramSite> find_program_site(std::string* error) {
 }
 
 std::string program_path(const ProgramSite& site, std::string_view windows_path) {
-  std::string path = site.data_folder;
-  std::string_view rest = windows_path;
-  while (!rest.empty() && (rest.front() == '\\' || rest.front() == '/')) rest.remove_prefix(1);
-  path += '/';
-  for (char c : rest) path += c == '\\' ? '/' : c;
-  return path;
+  return brenvox::os::path_under(site.data_folder, windows_path);
 }
 
 bool keyword_matches(const std::string& keyword_hash, std::string_view typed) {

@@ -9,4 +9,12 @@ std::string native_path(const char* path) {
   return native;
 }
 
+std::string path_under(std::string_view folder, std::string_view path) {
+  while (!path.empty() && is_separator(path.front())) path.remove_prefix(1);
+  std::string under(folder);
+  under += '/';
+  for (char c : path) under += c == '\\' ? '/' : c;
+  return under;
+}
+
 }  // namespace brenvox::os

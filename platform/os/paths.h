@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace brenvox::os {
 
@@ -10,5 +11,9 @@ inline bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 // The path with every separator turned into "/".
 std::string native_path(const char* path);
+
+// The file a path written from a folder ("\Report\logo.jpg") names under
+// `folder` on disk ("FOLDER/Report/logo.jpg").
+std::string path_under(std::string_view folder, std::string_view path);
 
 }  // namespace brenvox::os
