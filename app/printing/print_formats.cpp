@@ -11,10 +11,21 @@ namespace tavrel::printing {
 using brenvox::controls::FormValue;
 using brenvox::controls::ValueKind;
 
-std::string FormatRight(double value, std::string_view mask) {
-  const std::string text = std::string(100, ' ') + brenvox::controls::format_number(value, mask);
+namespace {
+
+// 100 blanks in front, then the last characters as many as the mask has.
+std::string right_aligned(const std::string& formatted, std::string_view mask) {
+  const std::string text = std::string(100, ' ') + formatted;
   return text.substr(text.size() - std::min(mask.size(), text.size()));
 }
+
+}  // namespace
+
+std::string FormatRight(double value, std::string_view mask) {
+  return right_aligned(brenvox::controls::format_number(value, mask), mask);
+}
+
+std::string FormatRight(Decimal value, std::string_view mask) { return right_aligned(format_decimal(value, mask), mask); }
 
 std::string date_pattern_text(const FormValue& value) {
   FormValue date = value;

@@ -11,6 +11,16 @@ namespace {
 
 constexpr const char* kReportFolder = "\\Report\\";
 constexpr const char* kRendererFile = "/stampa";
+// What stands for a "|" inside a text: the broken bar of Windows-1252.
+constexpr char kTextBar = '\xA6';
+
+// How many "|" come before a command's text, which runs to the end of the
+// line; 0 for a command without a text.
+std::size_t separators_before_text(std::string_view line) {
+  if (line.starts_with("PT")) return 2;
+  if (line.starts_with("TB")) return 6;
+  return 0;
+}
 
 }  // namespace
 
@@ -29,10 +39,14 @@ std::string PrintScript::program_path_text(std::string_view windows_path) const 
 
 void PrintScript::write(std::string_view line) {
   // A line break inside a text from the database would start a command of
-  // its own: it becomes a blank.
+  // its own: it becomes a blank. A "|" inside the text would end it and
+  // turn the rest into the command's next values (a text angle).
   std::string one_line(line);
+  const std::size_t before_text = separators_before_text(line);
+  std::size_t separators = 0;
   for (char& c : one_line) {
     if (c == '\r' || c == '\n') c = ' ';
+    if (c == '|' && before_text > 0 && separators++ >= before_text) c = kTextBar;
   }
   out_.write(one_line.data(), std::streamsize(one_line.size()));
   out_.write("\r\n", 2);

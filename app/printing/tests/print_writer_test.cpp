@@ -244,6 +244,14 @@ TEST_F(PrintWriter, ContractClosingAndReceiptBlocks) {
   PageHeaderValues broken = customer("Chiusura");
   broken.name = "ROSSI\r\nFF\nMARIO";
   EXPECT_EQ(line_at(header_lines(broken), "PT 130|620|"), "PT 130|620|ROSSI  FF MARIO");
+  // A "|" inside a text stays in the text, as a broken bar, instead of
+  // ending it and giving the rest as the text's angle; a box keeps its
+  // six values.
+  broken.name = "ROSSI|90|MARIO";
+  EXPECT_EQ(line_at(header_lines(broken), "PT 130|620|"), "PT 130|620|ROSSI\xA6" "90\xA6MARIO");
+  EXPECT_EQ(lines_of([](PrintScript& s) { s.write("TB 290|300|100|10|0|2|A|B"); }),
+            std::vector<std::string>{"TB 290|300|100|10|0|2|A\xA6" "B"});
+  EXPECT_EQ(lines_of([](PrintScript& s) { s.write("SFTahoma-Bold|8"); }), std::vector<std::string>{"SFTahoma-Bold|8"});
 
   PageHeaderValues receipt = customer("Ricevuta");
   receipt.status = "Prova di stampa";

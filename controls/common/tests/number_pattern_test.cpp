@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace brenvox::controls {
 namespace {
 
@@ -28,6 +30,28 @@ TEST(NumberPattern, WritesTheItalianWay) {
       {3, "000", "003"},
   };
   for (const Case& c : cases) EXPECT_EQ(format_number(c.value, c.pattern), c.text) << c.value << " " << c.pattern;
+}
+
+TEST(NumberPattern, WritesExactDecimalsWithoutBinaryFractions) {
+  struct Case {
+    std::int64_t units;
+    int scale;
+    const char* pattern;
+    const char* text;
+  };
+  const Case cases[] = {
+      {123450, 2, "###,###,##0.00", "1.234,50"},
+      {-5000, 2, "###,###,##0.00", "-50,00"},
+      {0, 2, "##", ""},
+      {1005, 3, "###,##0.00", "1,01"},               // a half of the last place shown goes up
+      {-1005, 3, "###,##0.00", "-1,01"},
+      {-4, 3, "###,##0.00", "0,00"},                  // no "-" on a zero
+      {12345, 2, "###,##0.000000", "123,450000"},
+      {INT64_MIN, 0, "##0", "-9223372036854775808"},
+      {900719925474099312, 2, "##0.00", "9007199254740993,12"},  // beyond a double's digits
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(format_decimal(c.units, c.scale, c.pattern), c.text) << c.units << " " << c.scale << " " << c.pattern;
 }
 
 }  // namespace

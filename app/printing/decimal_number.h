@@ -1,0 +1,51 @@
+// Amounts, quantities, prices and rates as the prints compute them: exact
+// decimals (a count of units of the last decimal place), so that sums of
+// money and their printed figures never pass through a binary fraction.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "controls/common/form_value.h"
+
+namespace tavrel::printing {
+
+struct Decimal {
+  std::int64_t units = 0;
+  int scale = 2;  // decimal places
+
+  bool is_zero() const { return units == 0; }
+  bool negative() const { return units < 0; }
+};
+
+// Money, quantities and rates carry two places.
+inline constexpr int kCentsScale = 2;
+
+// A value from the database at `scale` places, halves away from zero:
+// Currency and whole numbers exactly, a Double (how DECIMAL columns come)
+// at the nearest unit, a text read the Italian way. Empty, Null and a text
+// that is no number give 0.
+Decimal decimal_of(const brenvox::controls::FormValue& value, int scale = kCentsScale);
+
+// Sums and differences at the finer scale of the two.
+Decimal operator+(Decimal a, Decimal b);
+Decimal operator-(Decimal a, Decimal b);
+Decimal operator-(Decimal a);
+Decimal abs(Decimal a);
+bool operator==(Decimal a, Decimal b);
+// -1, 0 or 1 by the value's sign.
+int sign(Decimal a);
+
+// a / b and a x b at `scale` places, halves away from zero; a quotient
+// by 0 is 0.
+Decimal quotient(Decimal a, Decimal b, int scale);
+Decimal product(Decimal a, Decimal b, int scale);
+
+// The value in the digit pattern (number_pattern.h), exactly.
+std::string format_decimal(Decimal value, std::string_view pattern);
+// The value the way a form shows a number: "," before the decimals, no
+// grouping, no trailing zeros ("10", "4,5").
+std::string display_decimal(Decimal value);
+
+}  // namespace tavrel::printing
