@@ -26,10 +26,31 @@ constexpr const char* kReleaseNotesAddressKey = "ReleaseNotesAddress";
 constexpr const char* kCheckInternetKey = "CheckInternet";
 constexpr const char* kBulkKeywordHashKey = "BulkBillingKeywordHash";
 constexpr const char* kCustomerDeletionKeywordHashKey = "CustomerDeletionKeywordHash";
+constexpr const char* kInstallmentsAsInvoicesAreasKey = "InstallmentsAsInvoicesAreas";
 constexpr std::size_t kPasswordLength = 8;
 constexpr std::size_t kKeywordLength = 12;
 
 std::string path_of(const std::string& dir) { return dir + "/" + kSiteSettingsFile; }
+
+// A list of work areas, written with commas between them.
+std::string joined(const std::vector<std::string>& areas) {
+  std::string text;
+  for (const std::string& area : areas) text += (text.empty() ? "" : ",") + area;
+  return text;
+}
+
+std::vector<std::string> split_areas(const std::string& text) {
+  std::vector<std::string> areas;
+  for (std::size_t at = 0; at <= text.size();) {
+    std::size_t comma = text.find(',', at);
+    if (comma == std::string::npos) comma = text.size();
+    std::string area = text.substr(at, comma - at);
+    const std::size_t first = area.find_first_not_of(' '), last = area.find_last_not_of(' ');
+    if (first != std::string::npos) areas.push_back(area.substr(first, last - first + 1));
+    at = comma + 1;
+  }
+  return areas;
+}
 
 std::string text_of(const SiteSettings& s) {
   std::string text = std::string(kSection) + "\n";
@@ -43,6 +64,7 @@ std::string text_of(const SiteSettings& s) {
   line(kCheckInternetKey, s.check_internet ? "1" : "0");
   line(kBulkKeywordHashKey, s.bulk_keyword_hash);
   line(kCustomerDeletionKeywordHashKey, s.customer_deletion_keyword_hash);
+  line(kInstallmentsAsInvoicesAreasKey, joined(s.installments_as_invoices_areas));
   return text;
 }
 
@@ -96,6 +118,7 @@ std::optional<SiteSettings> read_site_settings(const std::string& dir, std::stri
   s.check_internet = values[kCheckInternetKey] == "1";
   s.bulk_keyword_hash = values[kBulkKeywordHashKey];
   s.customer_deletion_keyword_hash = values[kCustomerDeletionKeywordHashKey];
+  s.installments_as_invoices_areas = split_areas(values[kInstallmentsAsInvoicesAreasKey]);
   if (s.admin_user.empty() || s.admin_password.empty()) return *error = path + " names no administrator", std::nullopt;
   return s;
 }

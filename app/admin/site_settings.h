@@ -2,14 +2,16 @@
 // owner alone: the accounts that tavrel-admin makes for the site, with
 // their generated passwords, and what the main program reads of its site:
 // the database host, the update-check account, the address of the release
-// notes, whether it checks the Internet connection, and the site's
-// keywords (bulk billing, customer deletion), each kept as a salted hash. No
+// notes, whether it checks the Internet connection, the site's keywords
+// (bulk billing, customer deletion), each kept as a salted hash, and the
+// work areas that print installments as invoices. No
 // password or keyword is built into any program.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavrel::admin {
 
@@ -30,6 +32,9 @@ struct SiteSettings {
   // Empty while no keyword is set.
   std::string bulk_keyword_hash;
   std::string customer_deletion_keyword_hash;
+  // The work areas whose installments print and register as invoices paid
+  // through the postal account; in the file, names separated by commas.
+  std::vector<std::string> installments_as_invoices_areas;
 };
 
 // The keywords a site keeps: each guards one job of the main program.

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/printing/invoice_of_row.h"
 #include "app/records/detail_grids.h"
 #include "app/records/open_form.h"
 #include "app/records/record_messages.h"
@@ -130,11 +131,13 @@ void BillViewer::on_activate() {
   }
 }
 
-// The invoice print belongs to a later version: the viewer says so and
-// stays open.
+// Prints the invoice of the bill row selected in the customer form, then
+// closes: the viewer was opened for that print.
 void BillViewer::SubPrint() {
   if (state().BolletteMode != bollette_mode::kBillLines) return;
-  records::tell(app(), records::kDocumentPrintNotAvailable);
+  printing::PrintInvoiceOfRow(app(), services_.site, state());
+  state().ActiveDataForm = this;
+  unload();
 }
 
 std::shared_ptr<BillViewer> make_bill_viewer(brenvox::forms::Application& app, records::ModuleState& state,

@@ -14,6 +14,7 @@
 #include "app/customers/presumed_reading.h"
 #include "app/forms/toolbar_tiles.h"
 #include "app/printing/customer_card.h"
+#include "app/printing/document_print.h"
 #include "app/records/open_form.h"
 #include "app/records/record_messages.h"
 #include "controls/common/form_value.h"
@@ -101,9 +102,13 @@ void open_request_job(CustomerForm& form, int job) {
   records::OpenForm(*mask, true, "");
 }
 
-// The document prints belong to the print module, which this version does
-// not have yet.
-void print_document(CustomerForm& form) { records::tell(form.app(), records::kWindowNotAvailable); }
+// The contract, collection-change and closing documents of the customer
+// whose id field 27 holds; an empty id prints the page's header alone.
+void print_document(CustomerForm& form, std::string_view name) {
+  const double id = to_number(form.Fendrix1(customer_field::kCustomerId).valore()).value_or(0);
+  printing::PrintDocument(form.app(), form.services().site, form.state(), name,
+                          brenvox::controls::round_to_long(id).value_or(0));
+}
 
 void credit_note(CustomerForm& form) {
   if (form.Grid1(kBillsGrid).visible() && form.state().SelectedRow > 0)
@@ -141,9 +146,9 @@ struct Command {
 
 // In the order the keys are compared.
 constexpr Command kCommands[] = {
-    {"Contratto", print_document},
-    {"Esazione", print_document},
-    {"Chiusura", print_document},
+    {"Contratto", [](CustomerForm& form) { print_document(form, "Contratto"); }},
+    {"Esazione", [](CustomerForm& form) { print_document(form, "Esazione"); }},
+    {"Chiusura", [](CustomerForm& form) { print_document(form, "Chiusura"); }},
     {"Estratto", [](CustomerForm& form) { open_mask(form, mask_name::kStatement); }},
     {"Nota Credito", credit_note},
     {"Codice Fiscale", fill_fiscal_code},

@@ -70,4 +70,14 @@ struct BillDocument {
   PageHeaderValues page;
 };
 
+// Reads the bill `id`: its header row (the kind letter after the work-area
+// rule), its period, title word and reference bill. Whatever is not found
+// stays 0, empty or the zero date.
+void ReadBill(DocumentQuery& query, std::int32_t id, bool installments_as_invoices, BillDocument& doc);
+
+// Reads the customer `customer_id` with the tariff category valid on
+// `reference_date`; false unless exactly one row came back.
+bool ReadCustomerRow(DocumentQuery& query, std::int32_t customer_id, const brenvox::controls::FormValue& reference_date,
+                     CustomerRow& row);
+
 }  // namespace tavrel::printing

@@ -2,7 +2,6 @@
 #include "app/printing/customer_card.h"
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 
 #include "app/printing/document_header.h"
@@ -10,7 +9,6 @@
 #include "app/printing/print_formats.h"
 #include "app/printing/print_script.h"
 #include "app/records/data_form.h"
-#include "app/records/record_messages.h"
 #include "controls/common/dal_literals.h"
 #include "controls/common/number_pattern.h"
 #include "controls/querycontrol/query_control.h"
@@ -25,6 +23,7 @@ constexpr const char* kTemplate = "\\Report\\Scheda.txt";
 // The query control's batch mode: several rows come without its question.
 constexpr std::int16_t kBatchMode = 1;
 constexpr std::string_view kDocumentName = "Utenti";
+constexpr std::string_view kStopped = "la scheda non viene stampata";
 // Where the grids start on the first page and go on on the next ones, and
 // the lowest line a page takes before it changes.
 constexpr int kFirstGridY = 660;
@@ -227,26 +226,14 @@ class CardWriter {
 void PrintCustomerCard(brenvox::forms::Application& app, const PrintSite& site, records::DataForm& customer_form) {
   records::ModuleState& state = customer_form.state();
   state.ReloginFlag = true;
-  const std::string template_path = site_file_path(site, kTemplate);
-  if (!std::filesystem::is_regular_file(template_path)) {
-    records::tell(app, "Manca il modello di stampa " + template_path + ": la scheda non viene stampata.");
-    return;
-  }
+  if (!template_ready(app, site_file_path(site, kTemplate), kStopped)) return;
   PrintScript script(site, customer_form.name().substr(0, 2) + ".txt");
-  if (!script.is_open()) {
-    records::tell(app, "Non riesco a scrivere il file " + script.path() + ": la scheda non viene stampata.");
-    return;
-  }
+  if (!script_ready(app, script, kStopped)) return;
   brenvox::corvinde::QueryControl& control = *state.Corvinde1;
   control.Tipo = kBatchMode;
   CardWriter(customer_form, script).write();
   control.Tipo = brenvox::corvinde::tipo::kInteractive;
-  if (!script.close()) {
-    records::tell(app, "Non riesco a scrivere il file " + script.path() + ": la scheda non viene stampata.");
-    return;
-  }
-  if (!start_renderer(app, site, script.path()))
-    records::tell(app, "Non riesco ad avviare il programma di stampa " + site.installation_folder + "/stampa.");
+  close_and_render(app, site, script, kStopped);
 }
 
 }  // namespace tavrel::printing

@@ -90,6 +90,10 @@ Decimal product(Decimal a, Decimal b, int scale) {
   return {narrowed(rounded_division(units, power_of_ten(have - scale))), scale};
 }
 
+double approximate(Decimal value) {
+  return static_cast<double>(static_cast<long double>(value.units) / static_cast<long double>(power_of_ten(value.scale)));
+}
+
 std::string format_decimal(Decimal value, std::string_view pattern) {
   return brenvox::controls::format_decimal(value.units, value.scale, pattern);
 }

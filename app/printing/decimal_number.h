@@ -42,6 +42,9 @@ int sign(Decimal a);
 Decimal quotient(Decimal a, Decimal b, int scale);
 Decimal product(Decimal a, Decimal b, int scale);
 
+// The nearest double, for a value that is only compared or shown.
+double approximate(Decimal value);
+
 // The value in the digit pattern (number_pattern.h), exactly.
 std::string format_decimal(Decimal value, std::string_view pattern);
 // The value the way a form shows a number: "," before the decimals, no

@@ -14,7 +14,6 @@
 #include "app/printing/print_script.h"
 #include "app/printing/print_site.h"
 #include "app/records/module_state.h"
-#include "controls/common/form_value.h"
 
 namespace brenvox::forms {
 class Application;
@@ -35,10 +34,9 @@ struct DocumentPrint {
 
 // Prints the document `name` ("Fattura" with a bill id, "Contratto",
 // "Esazione" or "Chiusura" with a customer id). An id of 0 or less prints
-// the page's header alone. `date` is handed to the body, which does not
-// read it. A missing template or a script that cannot be written is told
-// to the user and nothing is rendered.
+// the page's header alone. A missing template or a script that cannot be
+// written is told to the user and nothing is rendered.
 void PrintDocument(brenvox::forms::Application& app, const PrintSite& site, records::ModuleState& state,
-                   std::string_view name, std::int32_t doc_id, const brenvox::controls::FormValue& date);
+                   std::string_view name, std::int32_t doc_id);
 
 }  // namespace tavrel::printing

@@ -1,8 +1,10 @@
 // A print script being written (see print_script.h).
 #include "app/printing/print_script.h"
 
+#include <filesystem>
 #include <string>
 
+#include "app/records/record_messages.h"
 #include "platform/forms/application.h"
 #include "platform/os/paths.h"
 
@@ -20,6 +22,10 @@ std::size_t separators_before_text(std::string_view line) {
   if (line.starts_with("PT")) return 2;
   if (line.starts_with("TB")) return 6;
   return 0;
+}
+
+void tell_stopped(brenvox::forms::Application& app, const std::string& reason, std::string_view outcome) {
+  tavrel::records::tell(app, reason + ": " + std::string(outcome) + ".");
 }
 
 }  // namespace
@@ -58,6 +64,29 @@ bool PrintScript::close() {
   const bool written = out_.good();
   out_.close();
   return written && !out_.fail();
+}
+
+bool template_ready(brenvox::forms::Application& app, const std::string& template_path, std::string_view outcome) {
+  if (std::filesystem::is_regular_file(template_path)) return true;
+  tell_stopped(app, "Manca il modello di stampa " + template_path, outcome);
+  return false;
+}
+
+bool script_ready(brenvox::forms::Application& app, const PrintScript& script, std::string_view outcome) {
+  if (script.is_open()) return true;
+  tell_stopped(app, "Non riesco a scrivere il file " + script.path(), outcome);
+  return false;
+}
+
+void close_and_render(brenvox::forms::Application& app, const PrintSite& site, PrintScript& script,
+                      std::string_view outcome) {
+  if (!script.close()) {
+    tell_stopped(app, "Non riesco a scrivere il file " + script.path(), outcome);
+    return;
+  }
+  if (!start_renderer(app, site, script.path()))
+    tavrel::records::tell(app, "Non riesco ad avviare il programma di stampa " + site.installation_folder +
+                                   kRendererFile + ".");
 }
 
 bool start_renderer(brenvox::forms::Application& app, const PrintSite& site, const std::string& script_path) {

@@ -49,4 +49,14 @@ class PrintScript {
 // without waiting; false when it could not be started.
 bool start_renderer(brenvox::forms::Application& app, const PrintSite& site, const std::string& script_path);
 
+// The steps where a print may stop, each telling the user why and then
+// `outcome` ("il documento non viene stampato").
+// The template is there to be read.
+bool template_ready(brenvox::forms::Application& app, const std::string& template_path, std::string_view outcome);
+// The new script could be made.
+bool script_ready(brenvox::forms::Application& app, const PrintScript& script, std::string_view outcome);
+// Closes the script and, when every line was written, starts the renderer.
+void close_and_render(brenvox::forms::Application& app, const PrintSite& site, PrintScript& script,
+                      std::string_view outcome);
+
 }  // namespace tavrel::printing

@@ -14,7 +14,7 @@ struct PrintSite {
   std::string installation_folder;
   // Work areas whose installments ("X") print and register as invoices
   // paid through the postal account ("P").
-  std::vector<std::string> installments_as_invoices_areas;
+  std::vector<std::string> installments_as_invoices_areas = {};
 };
 
 }  // namespace tavrel::printing

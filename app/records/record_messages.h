@@ -16,12 +16,10 @@ class Application;
 
 namespace tavrel::records {
 
-// What a command says when the window or the print it leads to belongs to a
-// later version; it changes nothing.
+// What a command says when the window it leads to belongs to a later
+// version; it changes nothing.
 inline constexpr const char* kWindowNotAvailable =
     "Questa finestra non \xE8 ancora disponibile in questa versione del programma.";
-inline constexpr const char* kDocumentPrintNotAvailable =
-    "La stampa del documento non \xE8 ancora disponibile in questa versione del programma.";
 
 // The maker of the data window `name`, or nullptr after telling the user
 // that this version does not have that window.

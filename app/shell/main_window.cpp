@@ -49,7 +49,8 @@ MainWindow::MainWindow(brenvox::forms::Application& app, ShellContext& context, 
       context_(context),
       commands_(context),
       customer_services_{*this,
-                         {context.site.data_folder, context.installation_folder},
+                         {context.site.data_folder, context.installation_folder,
+                          context.site.installments_as_invoices_areas},
                          [&site = context.site](std::string_view typed) {
                            return keyword_matches(site.customer_deletion_keyword_hash, typed);
                          }} {

@@ -45,6 +45,7 @@ std::optional<ProgramSite> find_program_site(std::string* error) {
   site.check_internet = settings->check_internet;
   site.bulk_keyword_hash = settings->bulk_keyword_hash;
   site.customer_deletion_keyword_hash = settings->customer_deletion_keyword_hash;
+  site.installments_as_invoices_areas = settings->installments_as_invoices_areas;
   return site;
 }
 

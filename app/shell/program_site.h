@@ -3,14 +3,15 @@
 // site; without it the program takes the default folder that ./run.sh
 // makes. The site's settings file (tavrel-site.ini, readable by its owner
 // alone) holds the database host, the update-check account, the address of
-// the release notes, whether the Internet is checked, and the bulk-billing
-// keyword, hashed. The folders the program's windows name the Windows way
+// the release notes, whether the Internet is checked, the keywords, hashed,
+// and the work areas that print installments as invoices. The folders the program's windows name the Windows way
 // ("\Report\", "\Parametriche", "\Help") are folders under the data folder.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavrel::shell {
 
@@ -30,6 +31,8 @@ struct ProgramSite {
   // keyword is refused.
   std::string bulk_keyword_hash;
   std::string customer_deletion_keyword_hash;
+  // Work areas whose installments print and register as invoices.
+  std::vector<std::string> installments_as_invoices_areas;
 };
 
 // The site of $BRENVOX_DATA_DIR, else of the default folder; nullopt with

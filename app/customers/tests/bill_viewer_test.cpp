@@ -111,10 +111,12 @@ TEST_F(BillViewerTest, BillLinesWithTotalsAndThePrintKey) {
   EXPECT_EQ(print.image, 4);
   EXPECT_EQ(print.tooltip, "Stampa documento");
 
-  // The invoice print is not there yet: the viewer says so and stays open.
-  expect_box(records::kDocumentPrintNotAvailable);
+  // The print is of the bill row selected in the customer form, and the
+  // viewer closes after it; without a customer form there is none to print.
   viewer->SubPrint();
-  EXPECT_TRUE(viewer->loaded());
+  app.run_until_idle();
+  EXPECT_FALSE(viewer->loaded());
+  EXPECT_TRUE(driver.starter.started.empty());
 }
 
 TEST_F(BillViewerTest, MovementsOfABillOrOfACustomer) {

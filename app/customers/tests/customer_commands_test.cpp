@@ -109,12 +109,10 @@ TEST_F(CustomerCommandsTest, MasksOpenOnlyWhenTheirPreconditionHolds) {
   }
 }
 
-// Windows this version does not have say so and leave the state alone;
-// the document prints are among them.
+// Windows this version does not have say so and leave the state alone.
 TEST_F(CustomerCommandsTest, MissingWindowsSayTheyAreNotAvailable) {
   set_code(12);
-  for (const char* key :
-       {"Contratto", "Esazione", "Chiusura", "Estratto", "Fattura", "Combinato", "Contabili", "FatInte"}) {
+  for (const char* key : {"Estratto", "Fattura", "Combinato", "Contabili", "FatInte"}) {
     SCOPED_TRACE(key);
     state.ServerMode = 5;
     state.RequestCode = 3;

@@ -77,7 +77,9 @@ class DemoSite {
   std::vector<std::string> rows(const std::string& select) {
     checker.TestoDal = select;
     std::vector<std::string> out;
-    if (checker.Send() != 0 || checker.Exec() != 0) return {"(failed)"};
+    // Exec answers 1 when the last value it read was a NULL.
+    if (checker.Send() != 0) return {"(failed)"};
+    if (const std::int16_t ran = checker.Exec(); ran != 0 && ran != 1) return {"(failed)"};
     for (std::int32_t r = 1; r <= checker.Righe; ++r) {
       std::string row;
       for (std::int32_t c = 1; c <= checker.Colonne; ++c) {

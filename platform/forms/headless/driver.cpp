@@ -33,7 +33,9 @@ MsgAnswer ScriptedMessageBoxes::show(const MessageBoxRequest& request) {
   if (script_.empty()) throw UnexpectedModal("unexpected message box " + describe(request));
   ExpectedBox expected = std::move(script_.front());
   script_.pop_front();
-  const bool same = expected.text == request.text &&
+  const bool text_matches = expected.text_within ? request.text.find(expected.text) != std::string::npos
+                                                 : expected.text == request.text;
+  const bool same = text_matches &&
                     (!expected.title || *expected.title == request.title) &&
                     (!expected.icon || *expected.icon == request.icon) &&
                     (!expected.buttons || *expected.buttons == request.buttons);
@@ -44,6 +46,7 @@ MsgAnswer ScriptedMessageBoxes::show(const MessageBoxRequest& request) {
     throw UnexpectedModal("message box " + describe(request) + " where " + describe(wanted) +
                           " was expected");
   }
+  if (expected.meanwhile) expected.meanwhile();
   return expected.answer;
 }
 
