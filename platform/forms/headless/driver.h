@@ -27,16 +27,16 @@ class UnexpectedModal : public std::runtime_error {
 
 struct ExpectedBox {
   std::string text;
-  // The shown text need only contain `text` (an engine message that names
-  // a line of a script, say).
-  bool text_within = false;
   MsgAnswer answer = MsgAnswer::ok;
   std::optional<std::string> title;
   std::optional<MsgIcon> icon;
   std::optional<MsgButtons> buttons;
   // What the person does elsewhere while the box is up (another
   // workstation's work, say), run before the answer is given.
-  std::function<void()> meanwhile;
+  std::function<void()> meanwhile = {};
+  // The shown text need only contain `text` (an engine message that names
+  // a line of a script, say).
+  bool text_within = false;
 };
 
 class ScriptedMessageBoxes : public MessageBoxes {
