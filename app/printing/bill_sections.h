@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "app/printing/bill_document.h"
 #include "app/printing/decimal_number.h"
@@ -25,6 +26,12 @@ struct VatSlot {
 struct VatSums {
   std::array<VatSlot, 6> slots;
   Decimal vat, taxable, exempt, other;
+
+  // Adds one bill line: its VAT and, by its grouping letter ("N", "E",
+  // "I"; any other adds to none), its amount, to the first slot that is
+  // free or holds `key` (none when six other keys hold them all) and to the
+  // document's sums.
+  void add(const std::string& key, std::string_view grouping, Decimal amount, Decimal line_vat);
 };
 
 // The last four readings of the supply up to the bill's.

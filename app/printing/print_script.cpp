@@ -58,6 +58,10 @@ void PrintScript::write(std::string_view line) {
   out_.write("\r\n", 2);
 }
 
+void PrintScript::write_text(int x, int y, std::string_view text) {
+  write("PT " + std::to_string(x) + "|" + std::to_string(y) + "|" + std::string(text));
+}
+
 bool PrintScript::close() {
   if (!out_.is_open()) return false;
   out_.flush();

@@ -36,6 +36,8 @@ class PrintScript {
   // Appends one command line; a line break inside it becomes a blank, so a
   // text never starts a command.
   void write(std::string_view line);
+  // Draws `text` at (x, y): "PT x|y|text", the coordinates as plain digits.
+  void write_text(int x, int y, std::string_view text);
   // Closes the file; false when any line could not be written.
   bool close();
 

@@ -15,6 +15,7 @@
 #include "app/printing/print_formats.h"
 #include "app/printing/print_script.h"
 #include "app/printing/print_templates.h"
+#include "app/printing/tests/script_lines.h"
 
 namespace tavrel::printing {
 namespace {
@@ -33,29 +34,12 @@ class PrintWriter : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(site.data_folder); }
 
-  // The lines the writer wrote, each checked for its CR LF.
-  std::vector<std::string> written(PrintScript& script) {
-    EXPECT_TRUE(script.close());
-    std::ifstream in(script.path(), std::ios::binary);
-    const std::string bytes(std::istreambuf_iterator<char>(in), {});
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < bytes.size();) {
-      const std::size_t end = bytes.find("\r\n", at);
-      if (end == std::string::npos) {
-        ADD_FAILURE() << "a line without CR LF: " << bytes.substr(at);
-        break;
-      }
-      lines.push_back(bytes.substr(at, end - at));
-      at = end + 2;
-    }
-    return lines;
-  }
   template <class Write>
   std::vector<std::string> lines_of(Write write) {
     PrintScript script(site, "Te.txt");
     EXPECT_TRUE(script.is_open());
     write(script);
-    return written(script);
+    return testing::written_lines(script);
   }
   std::vector<std::string> header_lines(const PageHeaderValues& values) {
     return lines_of([&](PrintScript& s) { WritePageHeader(s, company, values); });
