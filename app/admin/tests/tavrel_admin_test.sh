@@ -25,7 +25,9 @@ check_password=$(sed -n 's/^UpdateCheckPassword=//p' D/tavrel-site.ini)
 [[ $(sed -n 's/^DatabaseHost=//p' D/tavrel-site.ini) == Acqua ]] || fail "the database host is not the in-process one"
 [[ $(sed -n 's/^CheckInternet=//p' D/tavrel-site.ini) == 0 ]] || fail "the Internet check is on"
 [[ -d D/Report && -d D/Parametriche ]] || fail "the program's folders are not made"
-[[ -s D/Report/Scheda.txt ]] || fail "the print templates are not installed"
+for template in Fattura Contratto DocRic Esazione Chiusura Scheda; do
+  [[ -s D/Report/$template.txt ]] || fail "the print template $template is not installed"
+done
 
 cat > operators.dal <<'DAL'
 open database Utenti;
