@@ -5,7 +5,6 @@
 
 #include "app/printing/document_query.h"
 #include "app/printing/print_formats.h"
-#include "controls/common/dal_literals.h"
 
 namespace tavrel::printing {
 namespace {
@@ -67,11 +66,6 @@ void read_reference(DocumentQuery& query, BillDocument& doc) {
   doc.reference.date = query.date(4);
 }
 
-std::string dal_date(const FormValue& date) {
-  const auto parts = date.as_date_parts();
-  return brenvox::controls::date_to_dal(parts.day, parts.month, parts.year);
-}
-
 }  // namespace
 
 void ReadBill(DocumentQuery& query, std::int32_t id, bool installments_as_invoices, BillDocument& doc) {
@@ -84,7 +78,7 @@ void ReadBill(DocumentQuery& query, std::int32_t id, bool installments_as_invoic
 }
 
 bool ReadCustomerRow(DocumentQuery& query, std::int32_t customer_id, const FormValue& reference_date, CustomerRow& row) {
-  const std::string d = dal_date(reference_date);
+  const std::string d = dal_date_text(reference_date);
   const std::string text =
       "Select ututent,utSitci,utSitsc,utsitin,ut__Cap,utcodfi,utpiva, CODESCR,COSIGPR,STDESCR,cadescr,utposiz,"
       "utdatin,utdatna,utcodco,uttipo,utncond,reutent,reindir,re__civ,rescala,reinter,re__cap,recomun,utminim,"

@@ -2,7 +2,6 @@
 #include "app/printing/document_body.h"
 
 #include <algorithm>
-#include <ctime>
 
 #include "app/printing/bill_document.h"
 #include "app/printing/bill_sections.h"
@@ -22,11 +21,6 @@ using brenvox::controls::FormValue;
 
 constexpr std::string_view kBill = "Fattura";
 constexpr std::string_view kContract = "Contratto";
-
-FormValue today(brenvox::forms::Application& app) {
-  const std::tm now = app.clock().local_now();
-  return *FormValue::date({now.tm_year + 1900, now.tm_mon + 1, now.tm_mday});
-}
 
 bool lists_area(const std::vector<std::string>& areas, const std::string& area) {
   return std::find(areas.begin(), areas.end(), area) != areas.end();
@@ -79,9 +73,9 @@ PageHeaderValues party_page(std::string_view name, const CustomerRow& customer) 
 
 // The customer's category is the one valid on the last day of the billing
 // period, when the period has its dates.
-FormValue reference_date(brenvox::forms::Application& app, const BillDocument& doc) {
+FormValue reference_date(const DocumentPrint& print, const BillDocument& doc) {
   if (is_set_date(doc.period_start) && is_set_date(doc.period_end)) return doc.period_end;
-  return today(app);
+  return print.today();
 }
 
 // The customer form shows the number just given.
@@ -103,7 +97,7 @@ void WriteDocumentBody(DocumentPrint& print, std::string_view name, std::int32_t
     ReadBill(query, doc_id, lists_area(print.site.installments_as_invoices_areas, print.state.CurrentArea), doc);
     customer_id = doc.bill.customer_id;
   }
-  const FormValue on = bill ? reference_date(print.app, doc) : today(print.app);
+  const FormValue on = bill ? reference_date(print, doc) : print.today();
   if (!ReadCustomerRow(query, customer_id, on, doc.customer)) return;
 
   PartyLookups lookups;

@@ -1,6 +1,7 @@
 // The document print driver (see document_print.h).
 #include "app/printing/document_print.h"
 
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -8,6 +9,7 @@
 #include "app/printing/document_body.h"
 #include "app/printing/template_options.h"
 #include "controls/querycontrol/query_control.h"
+#include "platform/forms/application.h"
 
 namespace tavrel::printing {
 namespace {
@@ -25,6 +27,11 @@ std::string file_text(const std::string& path) {
 }
 
 }  // namespace
+
+brenvox::controls::FormValue DocumentPrint::today() const {
+  const std::tm now = app.clock().local_now();
+  return *brenvox::controls::FormValue::date({now.tm_year + 1900, now.tm_mon + 1, now.tm_mday});
+}
 
 void PrintDocument(brenvox::forms::Application& app, const PrintSite& site, records::ModuleState& state,
                    std::string_view name, std::int32_t doc_id) {

@@ -14,6 +14,7 @@
 #include "app/printing/print_script.h"
 #include "app/printing/print_site.h"
 #include "app/records/module_state.h"
+#include "controls/common/form_value.h"
 
 namespace brenvox::forms {
 class Application;
@@ -30,6 +31,8 @@ struct DocumentPrint {
   TemplateOptions options{};
 
   DocumentQuery query() { return DocumentQuery(*state.Corvinde1); }
+  // Today's date by the program's clock.
+  brenvox::controls::FormValue today() const;
 };
 
 // Prints the document `name` ("Fattura" with a bill id, "Contratto",

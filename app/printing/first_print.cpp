@@ -1,7 +1,6 @@
 // The first print of a bill document (see first_print.h).
 #include "app/printing/first_print.h"
 
-#include <ctime>
 
 #include "app/printing/document_print.h"
 #include "app/printing/invoice_numbering.h"
@@ -21,11 +20,6 @@ const char* kind_word(const std::string& kind) {
   return "fattura";
 }
 
-FormValue today(brenvox::forms::Application& app) {
-  const std::tm now = app.clock().local_now();
-  return *FormValue::date({now.tm_year + 1900, now.tm_mon + 1, now.tm_mday});
-}
-
 }  // namespace
 
 FirstPrintOutcome ConfirmFirstPrint(DocumentPrint& print, const BillHeader& bill) {
@@ -34,7 +28,7 @@ FirstPrintOutcome ConfirmFirstPrint(DocumentPrint& print, const BillHeader& bill
     outcome.status = kReprint;
     return outcome;
   }
-  outcome.issue_date = today(print.app);
+  outcome.issue_date = print.today();
   const std::int16_t year = std::int16_t(outcome.issue_date.as_date_parts().year);
   DocumentQuery query = print.query();
   const std::int32_t candidate = NextInvoiceNumber(query, bill.series, std::to_string(year));

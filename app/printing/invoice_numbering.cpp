@@ -20,11 +20,6 @@ std::string dal_amount(Decimal amount) {
   return text;
 }
 
-std::string dal_date(const brenvox::controls::FormValue& date) {
-  const auto parts = date.as_date_parts();
-  return brenvox::controls::date_to_dal(parts.day, parts.month, parts.year);
-}
-
 }  // namespace
 
 std::int32_t NextInvoiceNumber(DocumentQuery& query, std::string_view series, std::string_view year) {
@@ -54,7 +49,7 @@ std::optional<std::int32_t> RegisterBillDocument(DocumentQuery& query, const rec
   const AccountMovement movement = movement_of(company, bill.kind, bill.amount);
   const std::string call = "RegistraDocumento(" + std::to_string(bill.bill_id) + "," +
                            quoted_text_literal(bill.series) + "," + std::to_string(bill.year) + ",'" +
-                           dal_date(bill.issue_date) + "'," + quoted_text_literal(bill.kind) + "," +
+                           dal_date_text(bill.issue_date) + "'," + quoted_text_literal(bill.kind) + "," +
                            std::to_string(movement.reason) + "," + dal_amount(movement.amount) + "," +
                            std::to_string(bill.customer_id) + "," + std::to_string(operator_code) + ");";
   // Run at once and checked: the control shows the database's reason when

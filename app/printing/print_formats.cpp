@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "controls/common/dal_literals.h"
 #include "controls/common/number_pattern.h"
 
 namespace tavrel::printing {
@@ -42,6 +43,11 @@ std::string date_pattern_text(const FormValue& value) {
   char text[16];
   std::snprintf(text, sizeof text, "%02d/%02d/%04d", parts.day, parts.month, parts.year);
   return text;
+}
+
+std::string dal_date_text(const FormValue& date) {
+  const auto parts = date.as_date_parts();
+  return brenvox::controls::date_to_dal(parts.day, parts.month, parts.year);
 }
 
 std::string trimmed(std::string_view text) {

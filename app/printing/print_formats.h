@@ -21,6 +21,9 @@ std::string FormatRight(Decimal value, std::string_view mask);
 // date comes back as it is.
 std::string date_pattern_text(const brenvox::controls::FormValue& value);
 
+// A date as DAL writes it in a literal: eight digits, day, month, year.
+std::string dal_date_text(const brenvox::controls::FormValue& date);
+
 // The text without the blanks at both ends.
 std::string trimmed(std::string_view text);
 

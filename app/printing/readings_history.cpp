@@ -7,7 +7,6 @@
 #include "app/printing/document_print.h"
 #include "app/printing/print_formats.h"
 #include "app/printing/print_script.h"
-#include "controls/common/dal_literals.h"
 #include "controls/common/number_pattern.h"
 #include "controls/querycontrol/query_control.h"
 
@@ -43,18 +42,13 @@ FormValue last_reading_date(DocumentQuery& query, std::int32_t consumption_bill_
   return query.date(7, 1);
 }
 
-std::string dal_date(const FormValue& date) {
-  const brenvox::controls::DateParts parts = date.as_date_parts();
-  return brenvox::controls::date_to_dal(parts.day, parts.month, parts.year);
-}
-
 // Runs the select of the supply's readings up to the first one on or after
 // `last`, oldest first; their count.
 std::int32_t read_readings(DocumentQuery& query, std::int32_t customer_code, const FormValue& last) {
   const std::string code = std::to_string(customer_code);
   return query.run("select distinct * from mov__let where ltposiz== " + code +
                    " and ltdata<= (select min(ltdata) from mov__let " + "where ltposiz== " + code + " and ltdata>='" +
-                   dal_date(last) + " ')" + "order by ltdata for extract;");
+                   dal_date_text(last) + " ')" + "order by ltdata for extract;");
 }
 
 // Who gave the reading; `before` (the text of the reading drawn before it)

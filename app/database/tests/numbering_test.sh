@@ -8,24 +8,12 @@
 # init installs the stored procedures and the company row they lock.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../admin/tests/site_tests.sh"
-trap 'kill_clients; cleanup; drop_postgresql_databases' EXIT
-
-client_pids=()
-kill_clients() {
-  local pid
-  for pid in "${client_pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${client_pids[@]}"; do wait "$pid" 2>/dev/null; done
-  client_pids=()
-}
+source "$here/site_clients.sh"
 
 fresh_backend || { echo "FAIL no PostgreSQL database"; exit 1; }
 printf 'mario1\n' | timeout 60 "$admin" init D --operator mario "${backend[@]}" > /dev/null || { echo "FAIL init"; exit 1; }
 start_server "$dataserver" || { echo "FAIL server did not start"; exit 1; }
 list_server Acqua
-
-run() {
-  timeout "${run_seconds:-60}" "$dalrun" --host Acqua --user mario --password mario1 "$@"
-}
 
 # The company row whose lock orders the numbering, and 80 unnumbered
 # bills of series Q: 960001 to 960040 for one session, 960041 to 960080
@@ -52,12 +40,9 @@ for (i = 1; i <= 40; i++) {
 print 'numbered';
 DAL
 done
-run_seconds=180 run printer0.dal > printer0.out 2>&1 &
-client_pids+=($!)
-run_seconds=180 run printer1.dal > printer1.out 2>&1 &
-client_pids+=($!)
-for pid in "${client_pids[@]}"; do wait "$pid"; done
-client_pids=()
+run_seconds=180 start_client printer0.out printer0.dal
+run_seconds=180 start_client printer1.out printer1.dal
+wait_clients
 for who in 0 1; do
   [[ $(cat printer$who.out) == numbered ]] || fail "session $who: $(cat printer$who.out)"
 done

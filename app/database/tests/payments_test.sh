@@ -10,24 +10,12 @@
 # every path. The site's init installs the stored procedures.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../admin/tests/site_tests.sh"
-trap 'kill_clients; cleanup; drop_postgresql_databases' EXIT
-
-client_pids=()
-kill_clients() {
-  local pid
-  for pid in "${client_pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${client_pids[@]}"; do wait "$pid" 2>/dev/null; done
-  client_pids=()
-}
+source "$here/site_clients.sh"
 
 fresh_backend || { echo "FAIL no PostgreSQL database"; exit 1; }
 printf 'mario1\n' | timeout 60 "$admin" init D --operator mario "${backend[@]}" > /dev/null || { echo "FAIL init"; exit 1; }
 start_server "$dataserver" || { echo "FAIL server did not start"; exit 1; }
 list_server Acqua
-
-run() {
-  timeout "${run_seconds:-60}" "$dalrun" --host Acqua --user mario --password mario1 "$@"
-}
 
 # The customer 950001 with one bill 950001, large enough never to be
 # settled here.
@@ -63,12 +51,9 @@ for (i = 1; i <= 60; i++) {
 print 'paid';
 DAL
 done
-run_seconds=180 run payer1.dal > payer1.out 2>&1 &
-client_pids+=($!)
-run_seconds=180 run payer2.dal > payer2.out 2>&1 &
-client_pids+=($!)
-for pid in "${client_pids[@]}"; do wait "$pid"; done
-client_pids=()
+run_seconds=180 start_client payer1.out payer1.dal
+run_seconds=180 start_client payer2.out payer2.dal
+wait_clients
 for who in 1 2; do
   [[ $(cat payer$who.out) == paid ]] || fail "session $who: $(cat payer$who.out)"
 done
@@ -84,8 +69,7 @@ for ((i = 1; i <= 3000; i++)); do
 done > long.txt
 before=$(run totals.dal)
 printf "open database AREA1;\nIncassi('long.txt', 'A001', 0, 995, '', , , , );\nprint 'finished';\n" > long.dal
-run_seconds=180 run long.dal > long.out 2>&1 &
-client_pids+=($!)
+run_seconds=180 start_client long.out long.dal
 for _ in $(seq 600); do [[ -s long.txt.Avvisi ]] && break; sleep 0.05; done
 [[ -s long.txt.Avvisi ]] || fail "the long run wrote no notice"
 kill -9 "$server_pid"
