@@ -2,9 +2,11 @@
 // that its print wrote: a PDF that qpdf accepts, with the document's number
 // and total (or the supply's position) in its text; the bill's first page
 // pictured in artifacts/documents/bill.png for people to look at.
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/printing/tests/documents_fixture.h"
 #include "renderer/tests/support/pdf_probe.h"

@@ -2,6 +2,7 @@
 // "Contratto", "Esazione" and "Chiusura" print the loaded customer's
 // documents, and the bill viewer in its bill mode prints the invoice of the
 // bills grid's selected row and closes.
+#include <memory>
 #include <string>
 
 #include "app/customers/bill_viewer.h"
