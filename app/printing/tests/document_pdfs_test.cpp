@@ -1,0 +1,92 @@
+// Each kind of document made into a PDF by the real stampa from the script
+// that its print wrote: a PDF that qpdf accepts, with the document's number
+// and total (or the supply's position) in its text; the bill's first page
+// pictured in artifacts/documents/bill.png for people to look at.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/printing/tests/documents_fixture.h"
+#include "renderer/tests/support/pdf_probe.h"
+#include "renderer/tests/support/run_program.h"
+
+namespace tavrel::printing::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Far more than a document needs, even under the sanitizers.
+constexpr std::chrono::seconds kToolTimeLimit{60};
+
+bool tool_missing(const char* name) {
+  return brenvox::testing::run_program({"/bin/sh", "-c", std::string("command -v ") + name}).status != 0;
+}
+
+class DocumentPdfs : public CustomerDocuments {
+ protected:
+  void SetUp() override {
+    if (tool_missing("qpdf") || tool_missing("pdftotext") || tool_missing("pdftoppm"))
+      GTEST_SKIP() << "qpdf or poppler-utils missing";
+    CustomerDocuments::SetUp();
+    ::unsetenv("DISPLAY");  // nothing is opened
+    ::unsetenv("WAYLAND_DISPLAY");
+  }
+
+  // The PDF that stampa makes of the kind's script.
+  std::string render(const std::string& name) {
+    const auto result = brenvox::testing::run_program({STAMPA_PROGRAM, script_path(name)}, kToolTimeLimit);
+    EXPECT_FALSE(result.timed_out) << name;
+    EXPECT_EQ(result.status, 0) << name << ": " << result.err;
+    return script_path(name) + ".pdf";
+  }
+};
+
+TEST_F(DocumentPdfs, EachKindBecomesAValidPdfWithItsNumberAndTotal) {
+  struct Case {
+    const char* what;
+    const char* name;
+    std::int32_t id;
+    bool first_print;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"first print", "Fattura", kNewBill, true, {"42/Q", "13,20"}},
+      {"reprint", "Fattura", kNumberedBill, false, {"41/Q", "64,44", "Ristampa"}},
+      {"credit note", "Fattura", kCreditNote, false, {"39/Q", "-13,20", "Rif. fattura numero 41/Q"}},
+      {"contract", "Contratto", kCustomerId, false, {"95.001", "VERDI GIOVANNI"}},
+      {"collection change", "Esazione", kCustomerId, false, {"95.001", "VERDI GIOVANNI"}},
+      {"closing", "Chiusura", kCustomerId, false, {"95.001", "30/11/2026"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.first_print) expect_box("Confermi emissione fattura42/Q del 16/12/2026 ?", brenvox::MsgAnswer::ok);
+    print(c.name, c.id);
+    const std::string pdf = render(c.name);
+    EXPECT_TRUE(brenvox::testing::pdf_is_valid(pdf));
+    const std::string text = brenvox::testing::pdf_text(pdf, 1);
+    for (const std::string& shown : c.shown) EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+  }
+}
+
+TEST_F(DocumentPdfs, TheBillsFirstPageIsPictured) {
+  print("Fattura", kBill);
+  const std::string pdf = render("Fattura");
+  EXPECT_TRUE(brenvox::testing::pdf_is_valid(pdf));
+  const std::string text = brenvox::testing::pdf_text(pdf, 1);
+  EXPECT_NE(text.find("40/Q"), std::string::npos) << text;
+  EXPECT_NE(text.find("180,71"), std::string::npos) << text;
+
+  const fs::path pictures = fs::path(TAVREL_ARTIFACT_DIR) / "documents";
+  fs::create_directories(pictures);
+  const auto result = brenvox::testing::run_program(
+      {"pdftoppm", "-png", "-r", "100", "-singlefile", "-f", "1", "-l", "1", pdf, (pictures / "bill").string()},
+      kToolTimeLimit);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(fs::exists(pictures / "bill.png"));
+}
+
+}  // namespace
+}  // namespace tavrel::printing::testing
