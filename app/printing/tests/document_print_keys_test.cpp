@@ -32,6 +32,15 @@ class DocumentPrintKeys : public CustomerDocuments {
     form.reset();
     DemoSiteTest::TearDown();
   }
+  // The bills grid's row of the bill `id`; 0 when it shows none.
+  int bill_row(std::int32_t id) const {
+    brenvox::forms::Grid& bills = form->Grid1(customers::kBillsGrid);
+    for (int r = 1; r < bills.rows(); ++r) {
+      std::string text = bills.cell(r, kBillIdColumn);
+      if (brenvox::controls::parse_italian_number(text) == id) return r;
+    }
+    return 0;
+  }
   // The script's line that starts with `prefix`, "(none)" without one.
   std::string line_at(const std::string& name, const std::string& prefix) const {
     const std::string text = "\r\n" + script_text(name);
@@ -67,11 +76,7 @@ TEST_F(DocumentPrintKeys, ToolbarKeysPrintTheLoadedCustomersDocuments) {
 
 TEST_F(DocumentPrintKeys, TheBillViewerPrintsTheSelectedRowsInvoiceAndCloses) {
   brenvox::forms::Grid& bills = form->Grid1(customers::kBillsGrid);
-  int selected = 0;
-  for (int r = 1; r < bills.rows(); ++r) {
-    std::string id = bills.cell(r, kBillIdColumn);
-    if (brenvox::controls::parse_italian_number(id) == kCreditNote) selected = r;
-  }
+  const int selected = bill_row(kCreditNote);
   ASSERT_GT(selected, 0);
   bills.set_row(selected);
 
@@ -85,6 +90,26 @@ TEST_F(DocumentPrintKeys, TheBillViewerPrintsTheSelectedRowsInvoiceAndCloses) {
   ASSERT_EQ(driver.starter.started.size(), 1u);
   EXPECT_EQ(line_at("Fattura", "PT 288|829|"), "PT 288|829|Nota Credito n.");
   EXPECT_EQ(line_at("Fattura", "PT 345|829|"), "PT 345|829|39/Q");
+}
+
+// A first print confirmed from the viewer numbers the bill, and the customer
+// form shows the number at once.
+TEST_F(DocumentPrintKeys, AFirstPrintShowsItsNumberOnTheCustomerForm) {
+  brenvox::forms::Grid& bills = form->Grid1(customers::kBillsGrid);
+  ASSERT_GT(bill_row(kNewBill), 0);
+  EXPECT_EQ(bills.cell(bill_row(kNewBill), customers::bills_column::kDocumentNumber), "0");
+  bills.set_row(bill_row(kNewBill));
+
+  site->state.BolletteMode = customers::bollette_mode::kBillLines;
+  auto viewer = customers::make_bill_viewer(app, site->state, *services);
+  viewer->Fendrix1(0).set_valore(brenvox::controls::FormValue::real(kNewBill));
+  app.run_until_idle();
+  expect_box("Confermi emissione fattura42/Q del 16/12/2026 ?", brenvox::MsgAnswer::ok);
+  viewer->SubPrint();
+  app.run_until_idle();
+  ASSERT_GT(bill_row(kNewBill), 0);
+  EXPECT_EQ(bills.cell(bill_row(kNewBill), customers::bills_column::kDocumentNumber), "42");
+  EXPECT_EQ(line_at("Fattura", "PT 345|829|"), "PT 345|829|42/Q");
 }
 
 }  // namespace
