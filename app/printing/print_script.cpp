@@ -36,6 +36,11 @@ std::string site_file_path(const PrintSite& site, std::string_view windows_path)
 
 PrintScript::PrintScript(const PrintSite& site, std::string_view file_name)
     : folder_(site.data_folder), path_(site_file_path(site, kReportFolder + std::string(file_name))) {
+  // The old script goes and a new file takes its name: a renderer still
+  // reading the old one keeps it whole, and the file system need not write
+  // the old one out first, as it does for a file cut to nothing.
+  std::error_code ignored;
+  if (!std::filesystem::is_directory(path_, ignored)) std::filesystem::remove(path_, ignored);
   out_.open(path_, std::ios::binary | std::ios::trunc);
 }
 
