@@ -15,8 +15,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <string_view>
-#include <utility>
 #include <vector>
 
 #include "app/customers/customer_form.h"
@@ -27,6 +25,7 @@
 #include "app/records/tests/headless_program.h"
 #include "bench/served/dal_session.h"
 #include "bench/served/iteration_times.h"
+#include "bench/served/recording_engine_api.h"
 #include "controls/querycontrol/query_control.h"
 
 namespace {
@@ -123,28 +122,9 @@ Site& site() {
   return s;
 }
 
-// The real engine library, keeping on request the programs it runs (the
-// texts sent since the last run), made before the program that uses it.
-class RecordingEngineApi : public brenvox::corvinde::EngineClientApi {
- public:
-  std::int16_t send(std::int32_t handle, std::string_view text) override {
-    if (recording) pending_ += text;
-    return EngineClientApi::send(handle, text);
-  }
-  std::int16_t exec(std::int32_t handle) override {
-    if (recording) programs.push_back(std::exchange(pending_, {}));
-    return EngineClientApi::exec(handle);
-  }
-
-  bool recording = false;
-  std::vector<std::string> programs;
-
- private:
-  std::string pending_;
-};
-
+// The recording engine library, made before the program that uses it.
 struct EngineApi {
-  RecordingEngineApi api;
+  bench::RecordingEngineApi api;
 };
 
 // The customer form on a headless program, its seven grids shown.
