@@ -10,10 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../admin/tests/site_tests.sh"
 source "$here/site_clients.sh"
 
-fresh_backend || { echo "FAIL no PostgreSQL database"; exit 1; }
-printf 'mario1\n' | timeout 60 "$admin" init D --operator mario "${backend[@]}" > /dev/null || { echo "FAIL init"; exit 1; }
-start_server "$dataserver" || { echo "FAIL server did not start"; exit 1; }
-list_server Acqua
+serve_new_site
 
 # The company row whose lock orders the numbering, and 80 unnumbered
 # bills of series Q: 960001 to 960040 for one session, 960041 to 960080

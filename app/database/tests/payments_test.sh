@@ -12,10 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../admin/tests/site_tests.sh"
 source "$here/site_clients.sh"
 
-fresh_backend || { echo "FAIL no PostgreSQL database"; exit 1; }
-printf 'mario1\n' | timeout 60 "$admin" init D --operator mario "${backend[@]}" > /dev/null || { echo "FAIL init"; exit 1; }
-start_server "$dataserver" || { echo "FAIL server did not start"; exit 1; }
-list_server Acqua
+serve_new_site
 
 # The customer 950001 with one bill 950001, large enough never to be
 # settled here.
