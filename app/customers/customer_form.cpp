@@ -11,6 +11,7 @@
 #include "app/customers/customer_indexes.h"
 #include "app/customers/customer_main_toolbar.h"
 #include "app/customers/customer_toolbar.h"
+#include "app/customers/installment_plan.h"
 #include "app/customers/operator_layout.h"
 #include "app/records/detail_rows.h"
 #include "app/records/open_form.h"
@@ -98,6 +99,10 @@ void add_customer_form_makers(records::ModuleState& state, CustomerServices& ser
   state.data_form_makers[kBillViewerName] = [&services](brenvox::forms::Application& app,
                                                          records::ModuleState& state) {
     return std::shared_ptr<records::DataForm>(make_bill_viewer(app, state, services));
+  };
+  state.data_form_makers[kInstallmentPlanForm] = [&services](brenvox::forms::Application& app,
+                                                             records::ModuleState& state) {
+    return std::shared_ptr<records::DataForm>(make_installment_plan_form(app, state, services));
   };
 }
 

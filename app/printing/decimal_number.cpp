@@ -106,4 +106,43 @@ std::string display_decimal(Decimal value) {
   return text;
 }
 
+Decimal decimal_of_italian_text(std::string_view text, int scale) {
+  std::string digits;
+  int places = 0;
+  bool seen_point = false, seen_digit = false, negative = false;
+  for (const char c : text) {
+    if (c == '.' || c == ' ' || c == '\t') continue;
+    if ((c == '-' || c == '+') && !seen_digit && !seen_point) {
+      negative = c == '-';
+      continue;
+    }
+    if (c == ',' && !seen_point) {
+      seen_point = true;
+      continue;
+    }
+    if (c < '0' || c > '9') break;
+    seen_digit = true;
+    // Digits beyond what an int64 holds at this scale are cut: no amount a
+    // form shows comes near.
+    if (digits.size() >= 18) break;
+    digits += c;
+    if (seen_point) ++places;
+  }
+  std::int64_t units = 0;
+  for (const char c : digits) units = units * 10 + (c - '0');
+  return rescaled({negative ? -units : units, places}, scale);
+}
+
+std::string plain_decimal_text(Decimal value) {
+  const bool negative = value.negative();
+  std::string digits = std::to_string(negative ? -value.units : value.units);
+  if (value.scale > 0) {
+    if (digits.size() <= std::size_t(value.scale)) digits.insert(0, std::size_t(value.scale) + 1 - digits.size(), '0');
+    digits.insert(digits.size() - std::size_t(value.scale), ".");
+    while (digits.back() == '0') digits.pop_back();
+    if (digits.back() == '.') digits.pop_back();
+  }
+  return (negative && digits != "0" ? "-" : "") + digits;
+}
+
 }  // namespace tavrel::printing

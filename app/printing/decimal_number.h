@@ -51,4 +51,13 @@ std::string format_decimal(Decimal value, std::string_view pattern);
 // grouping, no trailing zeros ("10", "4,5").
 std::string display_decimal(Decimal value);
 
+// A number a form or a grid shows, read the Italian way exactly: every "."
+// dropped, the first "," the point, blanks ignored, the leading number taken
+// and rounded to `scale` places, halves away from zero ("1.234,50 mc" is
+// 1234.50). No number is 0.
+Decimal decimal_of_italian_text(std::string_view text, int scale = kCentsScale);
+// The value in DAL's plain notation, no trailing zeros and no exponent:
+// "12", "0.5", "-3.25".
+std::string plain_decimal_text(Decimal value);
+
 }  // namespace tavrel::printing

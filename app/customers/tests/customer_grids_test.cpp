@@ -61,6 +61,7 @@ TEST_F(CustomerGridsTest, TheDocumentNumberOpensTheInstallmentPlanAfterRicRate) 
 }
 
 TEST_F(CustomerGridsTest, WithoutThePlanFormRicRateRunsAndTheOperatorIsTold) {
+  state.data_form_makers.erase(kInstallmentPlanForm);
   fill(kBillsGrid, kBills);
   expect_box(records::kWindowNotAvailable);
   double_click(kBillsGrid, 2, bills_column::kDocumentNumber);
