@@ -137,7 +137,8 @@ void CashDesk::field_lost_focus(InputField& f) {
   if (index == field::kReason) {
     const auto& company = state().CompanyRecord;
     const double reason = brenvox::controls::to_number(f.valore()).value_or(0);
-    if (reason == company.cod04 && company.FlagA01 != "S") {
+    // A company without a reserved reason (0) reserves none.
+    if (company.cod04 > 0 && reason == company.cod04 && company.FlagA01 != "S") {
       records::tell(app(), "Impossibile utilizzare la causale " + f.input() + kReservedReason);
       f.set_focus();
     }
