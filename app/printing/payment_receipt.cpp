@@ -1,10 +1,10 @@
 // The payment receipt (see payment_receipt.h).
 #include "app/printing/payment_receipt.h"
 
-#include <cmath>
 #include <string>
 #include <vector>
 
+#include "app/printing/customer_header.h"
 #include "app/printing/document_header.h"
 #include "app/printing/page_header.h"
 #include "app/printing/print_formats.h"
@@ -16,8 +16,6 @@
 namespace tavrel::printing {
 namespace {
 
-using brenvox::controls::display_text;
-using brenvox::controls::FormValue;
 
 constexpr const char* kTemplate = "\\Report\\Ricevuta.txt";
 constexpr const char* kKind = "Ricevuta";
@@ -29,11 +27,8 @@ constexpr int kFirstRowY = 570;
 constexpr int kRowStep = 20;
 constexpr int kLowestRowY = 50;
 
-// The customer form's fields the receipt reads.
-namespace customer_field {
-constexpr int kCode = 0, kName = 1, kReferenceDate = 4, kVatNumber = 7, kFiscalCode = 8, kMunicipality = 10,
-              kStreet = 11, kHouseNumber = 12, kPostalCode = 13, kStaircase = 14, kInterior = 15;
-}
+// The customer form's name field, shown when the payer is the holder.
+constexpr int kCustomerName = 1;
 // The cash desk's fields the receipt reads.
 namespace desk_field {
 constexpr int kReason = 0, kAmount = 1, kOperationDate = 2, kRegistrationDate = 3, kPayer = 13, kNote = 16;
@@ -79,39 +74,17 @@ class ReceiptWriter {
   }
 
  private:
-  std::string value(int i) const { return display_text(customer_.Fendrix1(i).valore()); }
-  const std::string& description(int i) const { return customer_.Fendrix1(i).valdecod(); }
-
   void open_page() {
     script_.write("FF");
     WriteDocumentHeader(script_, kKind, TemplateOptions{});
     script_.write("BT");
-    WritePageHeader(script_, customer_.state().CompanyRecord, header());
-  }
-
-  PageHeaderValues header() const {
-    PageHeaderValues v;
-    v.number = std::int32_t(std::lround(brenvox::controls::to_number(customer_.Fendrix1(customer_field::kCode).valore())
-                                            .value_or(0)));
-    v.document_date = customer_.Fendrix1(customer_field::kReferenceDate).valore();
-    v.name = value(customer_field::kName);
-    v.street = description(customer_field::kStreet);
-    v.house_number = value(customer_field::kHouseNumber);
-    v.staircase = value(customer_field::kStaircase);
-    v.interior = value(customer_field::kInterior);
-    v.postal_code = value(customer_field::kPostalCode);
-    v.municipality = description(customer_field::kMunicipality);
-    v.fiscal_code = value(customer_field::kFiscalCode);
-    v.vat_number = value(customer_field::kVatNumber);
-    v.kind = kKind;
-    v.title_word = "Utenti";
-    return v;
+    WritePageHeader(script_, customer_.state().CompanyRecord, customer_page_header(customer_, kKind));
   }
 
   void write_payment_lines() {
     const std::string& payer = desk_.Fendrix1(desk_field::kPayer).input();
     script_.write("PT 65|665|" + date_pattern_text(desk_.Fendrix1(desk_field::kOperationDate).valore()));
-    script_.write("PT 80|650|" + (trimmed(payer).empty() ? customer_.Fendrix1(customer_field::kName).text() : payer));
+    script_.write("PT 80|650|" + (trimmed(payer).empty() ? customer_.Fendrix1(kCustomerName).text() : payer));
     script_.write("PT 100|635|" + FormatRight(decimal_of(desk_.Fendrix1(desk_field::kAmount).valore()), kAmountMask));
     script_.write("PT 220|635|" + desk_.Fendrix1(desk_field::kReason).valdecod());
     script_.write("PT 400|635|" + desk_.Fendrix1(desk_field::kNote).text());
