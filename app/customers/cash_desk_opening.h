@@ -21,6 +21,18 @@ inline constexpr int kAmount = 1;
 inline constexpr int kOperationDate = 2;
 inline constexpr int kRegistrationDate = 3;
 inline constexpr int kOperator = 4;
+inline constexpr int kPaymentFlag = 5;     // the reason's FLPAG, from its lookup
+inline constexpr int kSelectedTotal = 6;   // due on the bills ticked in the list
+inline constexpr int kFirstEvent = 7;      // event codes to write
+inline constexpr int kReferenceFlag = 8;   // the reason's FLRIFOBL, from its lookup
+inline constexpr int kPostalReasonAllowed = 9;
+inline constexpr int kFirstEventRemoved = 10;
+inline constexpr int kSecondEvent = 11;
+inline constexpr int kSecondEventRemoved = 12;
+inline constexpr int kPayer = 13;
+inline constexpr int kBanknotes = 14;
+inline constexpr int kChange = 15;
+inline constexpr int kNote = 16;
 }  // namespace cash_desk_field
 
 inline constexpr const char* kGeneralMovementsCaption = "Generazione movimenti contabili";

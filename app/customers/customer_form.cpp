@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/customers/bill_viewer.h"
+#include "app/customers/cash_desk.h"
 #include "app/customers/customer_deletions.h"
 #include "app/customers/customer_fields.h"
 #include "app/customers/customer_grids.h"
@@ -103,6 +104,10 @@ void add_customer_form_makers(records::ModuleState& state, CustomerServices& ser
   state.data_form_makers[kInstallmentPlanForm] = [&services](brenvox::forms::Application& app,
                                                              records::ModuleState& state) {
     return std::shared_ptr<records::DataForm>(make_installment_plan_form(app, state, services));
+  };
+  state.data_form_makers[mask_name::kCashDesk] = [&services](brenvox::forms::Application& app,
+                                                             records::ModuleState& state) {
+    return std::shared_ptr<records::DataForm>(make_cash_desk(app, state, services));
   };
 }
 

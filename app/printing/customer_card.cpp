@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/printing/customer_header.h"
 #include "app/printing/document_header.h"
 #include "app/printing/page_header.h"
 #include "app/printing/print_formats.h"
@@ -16,7 +17,6 @@
 namespace tavrel::printing {
 namespace {
 
-using brenvox::controls::display_text;
 using brenvox::controls::FormValue;
 
 constexpr const char* kTemplate = "\\Report\\Scheda.txt";
@@ -33,13 +33,12 @@ constexpr int kGridX = 35;
 
 // The customer form's fields that the card reads.
 namespace field {
-constexpr int kCode = 0, kName = 1, kReferenceDate = 4, kSupplyStart = 5, kSupplyEnd = 6, kVatNumber = 7,
-              kFiscalCode = 8, kMunicipality = 10, kStreet = 11, kHouseNumber = 12, kPostalCode = 13,
-              kStaircase = 14, kInterior = 15, kTelephone = 16, kFax = 17, kEmail = 18, kSewerRemoval = 19,
-              kSewerTreatment = 20, kAnnualMinimum = 21, kCategory = 23, kMeter = 24, kRound = 25,
-              kRoundPosition = 26, kDwellingUnits = 30, kDeliveryName = 31, kDeliveryMunicipality = 32,
-              kDeliveryStreet = 33, kDeliveryPostalCode = 34, kDeliveryInterior = 35, kDeliveryStaircase = 36,
-              kDeliveryHouseNumber = 37, kBalance = 45, kDeliveryProvince = 46, kSupplyNote = 75;
+constexpr int kReferenceDate = 4, kSupplyStart = 5, kSupplyEnd = 6, kTelephone = 16, kFax = 17, kEmail = 18,
+              kSewerRemoval = 19, kSewerTreatment = 20, kAnnualMinimum = 21, kCategory = 23, kMeter = 24,
+              kRound = 25, kRoundPosition = 26, kDwellingUnits = 30, kDeliveryName = 31,
+              kDeliveryMunicipality = 32, kDeliveryStreet = 33, kDeliveryPostalCode = 34, kDeliveryInterior = 35,
+              kDeliveryStaircase = 36, kDeliveryHouseNumber = 37, kBalance = 45, kDeliveryProvince = 46,
+              kSupplyNote = 75;
 }  // namespace field
 
 double number_of(const FormValue& value) { return brenvox::controls::to_number(value).value_or(0); }
@@ -64,7 +63,6 @@ class CardWriter {
 
  private:
   const std::string& shown(int i) const { return form_.Fendrix1(i).text(); }
-  std::string value(int i) const { return display_text(form_.Fendrix1(i).valore()); }
   const std::string& description(int i) const { return form_.Fendrix1(i).valdecod(); }
   const std::string& user() const { return form_.state().Corvinde1->User; }
 
@@ -83,20 +81,7 @@ class CardWriter {
   }
 
   PageHeaderValues customer_header(double correction) const {
-    PageHeaderValues v;
-    v.number = std::int32_t(std::lround(number_of(form_.Fendrix1(field::kCode).valore())));
-    v.document_date = form_.Fendrix1(field::kReferenceDate).valore();
-    v.name = value(field::kName);
-    v.street = description(field::kStreet);
-    v.house_number = value(field::kHouseNumber);
-    v.staircase = value(field::kStaircase);
-    v.interior = value(field::kInterior);
-    v.postal_code = value(field::kPostalCode);
-    v.municipality = description(field::kMunicipality);
-    v.fiscal_code = value(field::kFiscalCode);
-    v.vat_number = value(field::kVatNumber);
-    v.kind = kDocumentName;
-    v.title_word = kDocumentName;
+    PageHeaderValues v = customer_page_header(form_, kDocumentName);
     v.annual_minimum = entered_number(form_.Fendrix1(field::kAnnualMinimum));
     v.use = description(field::kCategory);
     v.minimum_correction = correction;
