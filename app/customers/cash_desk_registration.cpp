@@ -52,17 +52,6 @@ Decimal amount_of(const brenvox::fendrix::InputField& f) { return printing::deci
 
 // The value's digits with "." before the decimals and no trailing zeros,
 // and no zero before the point of a fraction.
-std::string plain_number(Decimal value) {
-  std::string digits = std::to_string(std::llabs(value.units));
-  const std::size_t scale = std::size_t(std::max(value.scale, 0));
-  if (digits.size() <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
-  std::string whole = digits.substr(0, digits.size() - scale);
-  std::string fraction = digits.substr(digits.size() - scale);
-  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-  if (whole == "0" && !fraction.empty()) whole.clear();
-  return (value.units < 0 ? "-" : "") + whole + (fraction.empty() ? "" : "." + fraction);
-}
-
 // A number field's entered text as a checked DAL number; empty when it is
 // none, so that Incasso refuses the missing argument.
 std::string number_argument(const std::string& input) {
@@ -277,8 +266,8 @@ std::vector<Collection> spread_collection(Decimal amount, const std::vector<Open
 }
 
 std::string collection_amount_text(Decimal amount, bool paid_in_full) {
-  const std::string digits = plain_number(amount);
-  if (!paid_in_full) return "0" + digits;
+  const std::string digits = printing::plain_decimal_text(amount);
+  if (!paid_in_full) return digits.starts_with("0.") ? digits : "0" + digits;
   return amount.negative() ? digits : " " + digits;
 }
 

@@ -34,9 +34,9 @@ std::vector<Collection> spread_collection(printing::Decimal amount, const std::v
                                           const std::vector<bool>& ticked);
 
 // The amount as Incasso takes it: a bill paid in full as " 30.1" (a blank
-// before a number that is not negative, no zero before the point of a
-// fraction), a part payment or a remainder with "0" in place of the blank
-// ("020", "0.5"). Never in exponent form.
+// before a number that is not negative), a part payment or a remainder with
+// "0" in place of the blank ("020"). A fraction keeps the 0 before its point
+// (" 0.5", "0.5"), which DAL needs. Never in exponent form.
 std::string collection_amount_text(printing::Decimal amount, bool paid_in_full);
 
 // The Incasso call; `amount` as written, the registration date quoted only

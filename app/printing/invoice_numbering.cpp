@@ -1,8 +1,6 @@
 // Invoice numbering and document registration (see invoice_numbering.h).
 #include "app/printing/invoice_numbering.h"
 
-#include <algorithm>
-
 #include "app/printing/document_query.h"
 #include "app/printing/print_formats.h"
 #include "app/records/checked_statement.h"
@@ -12,13 +10,6 @@ namespace tavrel::printing {
 namespace {
 
 using brenvox::controls::quoted_text_literal;
-
-// An amount as DAL writes a number: "." as the point, every decimal it has.
-std::string dal_amount(Decimal amount) {
-  std::string text = display_decimal(amount);
-  std::replace(text.begin(), text.end(), ',', '.');
-  return text;
-}
 
 }  // namespace
 
@@ -50,7 +41,7 @@ std::optional<std::int32_t> RegisterBillDocument(DocumentQuery& query, const rec
   const std::string call = "RegistraDocumento(" + std::to_string(bill.bill_id) + "," +
                            quoted_text_literal(bill.series) + "," + std::to_string(bill.year) + ",'" +
                            dal_date_text(bill.issue_date) + "'," + quoted_text_literal(bill.kind) + "," +
-                           std::to_string(movement.reason) + "," + dal_amount(movement.amount) + "," +
+                           std::to_string(movement.reason) + "," + plain_decimal_text(movement.amount) + "," +
                            std::to_string(bill.customer_id) + "," + std::to_string(operator_code) + ");";
   // Run at once and checked: the control shows the database's reason when
   // the registration is refused.

@@ -49,7 +49,7 @@ TEST(CashDeskSpread, AmountsOverTheTickedBills) {
       {"unticked bills and those after the amount ran out", cents(4000), {3000, 2000, 5000, 100},
        {true, false, true, true},
        {{0, " 30", false}, {2, "010", false}}},
-      {"fractions of one", cents(100), {50, 70}, {true, true}, {{0, " .5", false}, {1, "0.5", false}}},
+      {"fractions of one", cents(100), {50, 70}, {true, true}, {{0, " 0.5", false}, {1, "0.5", false}}},
       {"nothing ticked", cents(10000), {3000}, {false}, {}},
   };
   for (const auto& c : cases) {
