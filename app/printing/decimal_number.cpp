@@ -98,6 +98,22 @@ std::string format_decimal(Decimal value, std::string_view pattern) {
   return brenvox::controls::format_decimal(value.units, value.scale, pattern);
 }
 
+std::string plain_decimal_text(Decimal value) {
+  const std::int64_t units = value.units;
+  // Unsigned, so that the most negative count has a magnitude too.
+  std::uint64_t magnitude = units < 0 ? 0 - std::uint64_t(units) : std::uint64_t(units);
+  std::string fraction;
+  for (int place = 0; place < value.scale; ++place) {
+    fraction.insert(fraction.begin(), char('0' + magnitude % 10));
+    magnitude /= 10;
+  }
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  std::string text = units < 0 ? "-" : " ";
+  if (magnitude != 0 || fraction.empty()) text += std::to_string(magnitude);
+  if (!fraction.empty()) text += "." + fraction;
+  return text;
+}
+
 std::string display_decimal(Decimal value) {
   if (value.scale <= 0) return format_decimal(value, "0");
   std::string text = format_decimal(value, "0." + std::string(std::size_t(value.scale), '0'));

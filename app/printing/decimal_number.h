@@ -47,6 +47,10 @@ double approximate(Decimal value);
 
 // The value in the digit pattern (number_pattern.h), exactly.
 std::string format_decimal(Decimal value, std::string_view pattern);
+// The value as a number goes into DAL text: "." point, a leading blank for
+// 0 and positive values, a "-" for negative ones, no 0 before the point
+// and no trailing zeros (" 123.45", " .5", "-10", " 0"); never an exponent.
+std::string plain_decimal_text(Decimal value);
 // The value the way a form shows a number: "," before the decimals, no
 // grouping, no trailing zeros ("10", "4,5").
 std::string display_decimal(Decimal value);
