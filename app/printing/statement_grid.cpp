@@ -112,8 +112,10 @@ class GridWriter {
     script_.write_text(330, 560, shown(field::kVatNumber));
     script_.write_text(280, 640, shown(field::kCode));
     script_.write_text(120, 620, shown(field::kReferenceDate));
+    // A supply without an end date is as open as one that ends in 2029.
     const std::string& end = shown(field::kSupplyEnd);
-    script_.write_text(380, 640, end == kOpenSupplyEnd ? "attualmente attiva" : "chiusa il " + end);
+    const bool open = end == kOpenSupplyEnd || end.find_first_not_of(' ') == std::string::npos;
+    script_.write_text(380, 640, open ? "attualmente attiva" : "chiusa il " + end);
   }
 
   records::DataForm& form_;
