@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/printing/decimal_number.h"
 #include "app/printing/document_header.h"
 #include "app/printing/page_header.h"
 #include "app/printing/print_formats.h"
@@ -295,6 +296,23 @@ TEST(PrintFormats, FormatRightPadsOrCutsToTheMask) {
       {0, "##", "  "},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatRight(c.value, c.mask), c.text) << c.value << " " << c.mask;
+}
+
+// Amounts go into DAL text in plain notation whatever their size.
+TEST(PrintFormats, PlainDecimalTextHasNoExponentAndNoTrailingZeros) {
+  const struct {
+    Decimal value;
+    const char* text;
+  } cases[] = {
+      {{12345, 2}, " 123.45"},
+      {{50, 2}, " .5"},
+      {{-1000, 2}, "-10"},
+      {{0, 2}, " 0"},
+      {{-5, 2}, "-.05"},
+      {{123456789012345600, 2}, " 1234567890123456"},
+      {{INT64_MIN, 2}, "-92233720368547758.08"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(plain_decimal_text(c.value), c.text) << c.value.units;
 }
 
 }  // namespace
