@@ -82,11 +82,7 @@ StatementForm::StatementForm(brenvox::forms::Application& app, records::ModuleSt
 }
 
 void StatementForm::on_activate() {
-  forms::MainWindowBars& bars = services_.bars;
-  bars.set_button_image(kPrint, kPrintImage);
-  bars.set_button_visible(kPrint, true);
-  bars.set_button_enabled(kPrint, true);
-  bars.set_button_tooltip(kPrint, kStatementTooltip);
+  forms::show_print_key(services_.bars, kPrintImage, kStatementTooltip);
   if (!Sincro) {
     DataForm::on_activate();
     return;

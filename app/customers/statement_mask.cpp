@@ -20,8 +20,6 @@ BRENVOX_SHIPPED_FORM_BYTES(kForm_maskestr)
 
 namespace {
 
-using tavrel::forms::toolbar_item::kPrint;
-
 const brenvox::forms::ShippedForm kDefinition{"maskestr.form", kForm_maskestr, kForm_maskestr_size};
 
 constexpr const char* kCaption = "Calcola estratto conto";
@@ -43,21 +41,13 @@ StatementMask::StatementMask(brenvox::forms::Application& app, records::ModuleSt
     field->on_got_focus = [this, field] { services_.bars.set_help_line(field->tooltip()); };
 }
 
-void StatementMask::show_print_key() {
-  forms::MainWindowBars& bars = services_.bars;
-  bars.set_button_visible(kPrint, true);
-  bars.set_button_enabled(kPrint, true);
-  bars.set_button_image(kPrint, kStartImage);
-  bars.set_button_tooltip(kPrint, kStartTooltip);
-}
-
 void StatementMask::on_load() {
-  show_print_key();
+  forms::show_print_key(services_.bars, kStartImage, kStartTooltip);
   state().CallerForm = this;
 }
 
 void StatementMask::on_activate() {
-  show_print_key();
+  forms::show_print_key(services_.bars, kStartImage, kStartTooltip);
   set_caption(kCaption);
   DataForm::on_activate();
 }

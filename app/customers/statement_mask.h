@@ -26,8 +26,6 @@ class StatementMask : public records::DataForm {
   void on_unload(bool& cancel) override;
 
  private:
-  void show_print_key();
-
   CustomerServices& services_;
 };
 

@@ -34,6 +34,21 @@ constexpr int kCode = 0, kName = 1, kBirthDate = 2, kReferenceDate = 4, kSupplyE
               kStaircase = 14, kInterior = 15;
 }  // namespace field
 
+// Where each of the customer's values goes, in the order written; a
+// described field prints its looked-up description.
+struct CustomerText {
+  int x, y, field;
+  bool described;
+};
+constexpr CustomerText kCustomerTexts[] = {
+    {100, 600, field::kName, false},         {40, 520, field::kStreet, true},
+    {100, 580, field::kBirthPlace, true},    {280, 580, field::kBirthDate, false},
+    {150, 540, field::kMunicipality, true},  {240, 520, field::kHouseNumber, false},
+    {260, 520, field::kInterior, false},     {280, 520, field::kStaircase, false},
+    {120, 560, field::kFiscalCode, false},   {330, 560, field::kVatNumber, false},
+    {280, 640, field::kCode, false},         {120, 620, field::kReferenceDate, false},
+};
+
 class GridWriter {
  public:
   GridWriter(records::DataForm& form, PrintScript& script) : form_(form), grid_(form.Grid1(0)), script_(script) {
@@ -98,22 +113,12 @@ class GridWriter {
   }
 
   void write_customer() {
-    const auto shown = [this](int i) -> const std::string& { return customer_->Fendrix1(i).text(); };
-    const auto described = [this](int i) -> const std::string& { return customer_->Fendrix1(i).valdecod(); };
-    script_.write_text(100, 600, shown(field::kName));
-    script_.write_text(40, 520, described(field::kStreet));
-    script_.write_text(100, 580, described(field::kBirthPlace));
-    script_.write_text(280, 580, shown(field::kBirthDate));
-    script_.write_text(150, 540, described(field::kMunicipality));
-    script_.write_text(240, 520, shown(field::kHouseNumber));
-    script_.write_text(260, 520, shown(field::kInterior));
-    script_.write_text(280, 520, shown(field::kStaircase));
-    script_.write_text(120, 560, shown(field::kFiscalCode));
-    script_.write_text(330, 560, shown(field::kVatNumber));
-    script_.write_text(280, 640, shown(field::kCode));
-    script_.write_text(120, 620, shown(field::kReferenceDate));
+    for (const CustomerText& t : kCustomerTexts) {
+      const brenvox::fendrix::InputField& f = customer_->Fendrix1(t.field);
+      script_.write_text(t.x, t.y, t.described ? f.valdecod() : f.text());
+    }
     // A supply without an end date is as open as one that ends in 2029.
-    const std::string& end = shown(field::kSupplyEnd);
+    const std::string& end = customer_->Fendrix1(field::kSupplyEnd).text();
     const bool open = end == kOpenSupplyEnd || end.find_first_not_of(' ') == std::string::npos;
     script_.write_text(380, 640, open ? "attualmente attiva" : "chiusa il " + end);
   }

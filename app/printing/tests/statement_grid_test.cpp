@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,27 +19,20 @@
 #include "app/forms/tests/demo_site_fixture.h"
 #include "app/printing/decimal_number.h"
 #include "app/printing/statement_grid.h"
+#include "app/printing/tests/customer_print_fixture.h"
+#include "app/printing/tests/script_files.h"
 #include "renderer/tests/support/pdf_probe.h"
-#include "renderer/tests/support/run_program.h"
 
 namespace tavrel::printing {
 namespace {
 
-constexpr const char* kInstallation = "/opt/tavrel";
-constexpr const char* kSitePlaceholder = "<SITE>";
+using testing::kInstallation;
+using testing::tool_missing;
+
 // A customer with five open bills.
 constexpr const char* kPosition = "10008";
 // Far more than the statement needs, even under the sanitizers.
 constexpr std::chrono::seconds kStampaTimeLimit{60};
-
-std::string bytes_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool tool_missing(const char* name) {
-  return brenvox::testing::run_program({"/bin/sh", "-c", std::string("command -v ") + name}).status != 0;
-}
 
 // The script's lines, without their CR LF.
 std::vector<std::string> lines_of(const std::string& script) {
@@ -50,26 +42,16 @@ std::vector<std::string> lines_of(const std::string& script) {
   return lines;
 }
 
-class StatementPrint : public forms::testing::DemoSiteTest {
+class StatementPrint : public testing::CustomerPrintTest {
  protected:
   void SetUp() override {
-    DemoSiteTest::SetUp();
-    services = std::make_unique<customers::CustomerServices>(
-        customers::CustomerServices{site->bars, {site->data_folder(), kInstallation}, {}});
-    customers::add_customer_form_makers(site->state, *services);
-    customer = open(records::form_name::kCustomers);
-    search(*customer, 0, kPosition, 1, 1);
-    ASSERT_EQ(customer->Fendrix1(0).input(), kPosition);
-  }
-  // The forms go before the site whose state they refer to.
-  void TearDown() override {
-    customer.reset();
-    DemoSiteTest::TearDown();
+    CustomerPrintTest::SetUp();
+    find_customer(kPosition);
   }
 
   // The customer toolbar's "Estratto", then the mask's main action.
   customers::StatementForm& statement() {
-    customers::run_customer_command(static_cast<customers::CustomerForm&>(*customer), "Estratto");
+    customers::run_customer_command(static_cast<customers::CustomerForm&>(*form), "Estratto");
     app.run_until_idle();
     auto* mask = dynamic_cast<customers::StatementMask*>(app.find_form("MaskEstr"));
     EXPECT_NE(mask, nullptr);
@@ -85,17 +67,11 @@ class StatementPrint : public forms::testing::DemoSiteTest {
     for (int r = 1; r < grid.rows() - 1; ++r) cells += forms::testing::trimmed(grid.cell(r, c)) + ";";
     return cells;
   }
-  std::string id() const { return customer->Fendrix1(27).input(); }
+  std::string id() const { return form->Fendrix1(27).input(); }
   std::string script_path() const { return site->data_folder() + "/Report/Es.txt"; }
   std::string script_text() const {
-    std::string text = bytes_of(script_path());
-    const std::string folder = site->data_folder();
-    for (std::size_t at; (at = text.find(folder)) != std::string::npos;) text.replace(at, folder.size(), kSitePlaceholder);
-    return text;
+    return testing::script_with_site_placeholder(script_path(), site->data_folder());
   }
-
-  std::unique_ptr<customers::CustomerServices> services;
-  std::shared_ptr<records::DataForm> customer;
 };
 
 TEST_F(StatementPrint, StatementShowsTheOpenBillsWithTheirTotals) {
@@ -128,7 +104,7 @@ TEST_F(StatementPrint, ScriptMatchesTheGoldenOneAndTheRendererStartsOnIt) {
   EXPECT_EQ(site->state.Corvinde1->Tipo, brenvox::corvinde::tipo::kInteractive);
   EXPECT_TRUE(site->state.ReloginFlag);
   const std::string actual = script_text();
-  if (actual != bytes_of(TAVREL_STATEMENT_GOLDEN)) {
+  if (actual != testing::file_bytes(TAVREL_STATEMENT_GOLDEN)) {
     std::ofstream(std::string(TAVREL_STATEMENT_ACTUAL), std::ios::binary) << actual;
     ADD_FAILURE() << "the statement's script differs from " << TAVREL_STATEMENT_GOLDEN << "; it is in "
                   << TAVREL_STATEMENT_ACTUAL;
@@ -167,7 +143,7 @@ TEST_F(StatementPrint, LongStatementGoesOnOnASecondPage) {
   grid.set_cell(31, 3, "300,00");
   grid.set_cell(31, 4, "1.234,56");
   shown.SubPrint();
-  const std::vector<std::string> lines = lines_of(bytes_of(script_path()));
+  const std::vector<std::string> lines = lines_of(testing::file_bytes(script_path()));
   std::vector<std::size_t> pages;
   for (std::size_t i = 0; i < lines.size(); ++i)
     if (lines[i] == "FF") pages.push_back(i);
