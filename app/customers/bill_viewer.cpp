@@ -19,7 +19,6 @@ BRENVOX_SHIPPED_FORM_BYTES(kForm_bollette)
 namespace {
 
 using brenvox::fendrix::InputField;
-using tavrel::forms::toolbar_item::kPrint;
 
 const brenvox::forms::ShippedForm kDefinition{"bollette.form", kForm_bollette, kForm_bollette_size};
 
@@ -116,11 +115,7 @@ void BillViewer::on_load() {
 
 void BillViewer::on_activate() {
   if (state().BolletteMode == bollette_mode::kBillLines) {
-    tavrel::forms::MainWindowBars& bars = services_.bars;
-    bars.set_button_visible(kPrint, true);
-    bars.set_button_image(kPrint, kPrintImage);
-    bars.set_button_enabled(kPrint, true);
-    bars.set_button_tooltip(kPrint, kPrintTooltip);
+    forms::show_print_key(services_.bars, kPrintImage, kPrintTooltip);
   }
   records::OpenForm(*this, false, "");
   empty_rows(*this);

@@ -266,8 +266,8 @@ std::vector<Collection> spread_collection(Decimal amount, const std::vector<Open
 }
 
 std::string collection_amount_text(Decimal amount, bool paid_in_full) {
+  if (!paid_in_full) return printing::zero_led_text(amount);
   const std::string digits = printing::plain_decimal_text(amount);
-  if (!paid_in_full) return digits.starts_with("0.") ? digits : "0" + digits;
   return amount.negative() ? digits : " " + digits;
 }
 

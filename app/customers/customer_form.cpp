@@ -14,6 +14,7 @@
 #include "app/customers/customer_toolbar.h"
 #include "app/customers/installment_plan.h"
 #include "app/customers/operator_layout.h"
+#include "app/customers/statement_mask.h"
 #include "app/records/detail_rows.h"
 #include "app/records/open_form.h"
 #include "platform/forms/application.h"
@@ -108,6 +109,10 @@ void add_customer_form_makers(records::ModuleState& state, CustomerServices& ser
   state.data_form_makers[mask_name::kCashDesk] = [&services](brenvox::forms::Application& app,
                                                              records::ModuleState& state) {
     return std::shared_ptr<records::DataForm>(make_cash_desk(app, state, services));
+  };
+  state.data_form_makers[mask_name::kStatement] = [&services](brenvox::forms::Application& app,
+                                                                records::ModuleState& state) {
+    return std::shared_ptr<records::DataForm>(app.create<StatementMask>(state, services));
   };
 }
 

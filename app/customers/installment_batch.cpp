@@ -43,15 +43,7 @@ std::int64_t whole_number(std::string_view cell) {
 
 Decimal amount(std::string_view cell) { return printing::decimal_of_italian_text(cell); }
 
-// The digit "0" in front of the shortest text, standing for the 0 before
-// the point: 0.5 is "0.5", 12 "012", -3.25 "0-3.25". A negative fraction
-// keeps its own 0 ("0-0.25"): the engine reads no number that starts with
-// the point. Never empty, never in exponent form.
-std::string zero_led(Decimal value) {
-  const std::string text = printing::plain_decimal_text(value);
-  return text.starts_with("0.") ? text : "0" + text;
-}
-
+std::string zero_led(Decimal value) { return printing::zero_led_text(value); }
 std::string zero_led(std::int64_t whole) { return zero_led(Decimal{whole, 0}); }
 
 }  // namespace

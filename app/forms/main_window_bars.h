@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace tavrel::forms {
 
@@ -31,5 +32,13 @@ class MainWindowBars {
   // Panel 2 of the status bar: the focused field's help line.
   virtual void set_help_line(std::string text) = 0;
 };
+
+// The Print key shown and enabled for a window's own print or main action.
+inline void show_print_key(MainWindowBars& bars, int image, std::string tooltip) {
+  bars.set_button_visible(toolbar_item::kPrint, true);
+  bars.set_button_enabled(toolbar_item::kPrint, true);
+  bars.set_button_image(toolbar_item::kPrint, image);
+  bars.set_button_tooltip(toolbar_item::kPrint, std::move(tooltip));
+}
 
 }  // namespace tavrel::forms

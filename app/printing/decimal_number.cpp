@@ -135,7 +135,8 @@ Decimal decimal_of_italian_text(std::string_view text, int scale) {
 
 std::string plain_decimal_text(Decimal value) {
   const bool negative = value.negative();
-  std::string digits = std::to_string(negative ? -value.units : value.units);
+  // Unsigned, so that the most negative count has a magnitude too.
+  std::string digits = std::to_string(negative ? 0 - std::uint64_t(value.units) : std::uint64_t(value.units));
   if (value.scale > 0) {
     if (digits.size() <= std::size_t(value.scale)) digits.insert(0, std::size_t(value.scale) + 1 - digits.size(), '0');
     digits.insert(digits.size() - std::size_t(value.scale), ".");
@@ -143,6 +144,11 @@ std::string plain_decimal_text(Decimal value) {
     if (digits.back() == '.') digits.pop_back();
   }
   return (negative && digits != "0" ? "-" : "") + digits;
+}
+
+std::string zero_led_text(Decimal value) {
+  const std::string text = plain_decimal_text(value);
+  return text.starts_with("0.") ? text : "0" + text;
 }
 
 }  // namespace tavrel::printing

@@ -57,7 +57,12 @@ std::string display_decimal(Decimal value);
 // 1234.50). No number is 0.
 Decimal decimal_of_italian_text(std::string_view text, int scale = kCentsScale);
 // The value in DAL's plain notation, no trailing zeros and no exponent:
-// "12", "0.5", "-3.25".
+// "12", "0.5", "-3.25". DAL reads no number that starts with its point, so
+// a fraction keeps its 0.
 std::string plain_decimal_text(Decimal value);
+// The same after a "0" that stands where a blank would: 123.45 is
+// "0123.45", -10 "0-10", each the same number for DAL; a fraction's own 0
+// serves (0.5 is "0.5", -0.25 "0-0.25").
+std::string zero_led_text(Decimal value);
 
 }  // namespace tavrel::printing

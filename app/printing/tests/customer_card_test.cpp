@@ -10,53 +10,30 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "app/customers/customer_form.h"
 #include "app/forms/tests/demo_site_fixture.h"
 #include "app/printing/customer_card.h"
+#include "app/printing/tests/customer_print_fixture.h"
+#include "app/printing/tests/script_files.h"
 #include "renderer/tests/support/pdf_probe.h"
-#include "renderer/tests/support/run_program.h"
 
 namespace tavrel::printing {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kInstallation = "/opt/tavrel";
-constexpr const char* kSitePlaceholder = "<SITE>";
+using testing::kInstallation;
+using testing::tool_missing;
 // Far more than the card needs, even under the sanitizers.
 constexpr std::chrono::seconds kStampaTimeLimit{60};
 
-std::string bytes_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool tool_missing(const char* name) {
-  return brenvox::testing::run_program({"/bin/sh", "-c", std::string("command -v ") + name}).status != 0;
-}
-
-class CustomerCard : public forms::testing::DemoSiteTest {
+class CustomerCard : public testing::CustomerPrintTest {
  protected:
-  void SetUp() override {
-    DemoSiteTest::SetUp();
-    services = std::make_unique<customers::CustomerServices>(
-        customers::CustomerServices{site->bars, {site->data_folder(), kInstallation}, {}});
-    customers::add_customer_form_makers(site->state, *services);
-    form = open(records::form_name::kCustomers);
-  }
-  // The form goes before the site whose state it refers to.
-  void TearDown() override {
-    form.reset();
-    DemoSiteTest::TearDown();
-  }
-
   // Finds the customer by supply position and shows every detail grid.
   void load(const std::string& position) {
-    search(*form, 0, position, 1, 1);
-    ASSERT_EQ(form->Fendrix1(0).input(), position);
+    find_customer(position);
     for (brenvox::forms::Grid* grid : form->Grid1()) grid->set_visible(true);
   }
   // Gives the customer enough interventions for the grids to pass the foot
@@ -81,14 +58,8 @@ class CustomerCard : public forms::testing::DemoSiteTest {
   std::string template_path() const { return site->data_folder() + "/Report/Scheda.txt"; }
   // The script with the site's folder replaced by the placeholder.
   std::string script_text() const {
-    std::string text = bytes_of(script_path());
-    const std::string folder = site->data_folder();
-    for (std::size_t at; (at = text.find(folder)) != std::string::npos;) text.replace(at, folder.size(), kSitePlaceholder);
-    return text;
+    return testing::script_with_site_placeholder(script_path(), site->data_folder());
   }
-
-  std::unique_ptr<customers::CustomerServices> services;
-  std::shared_ptr<records::DataForm> form;
 };
 
 TEST_F(CustomerCard, ScriptMatchesTheGoldenOneAndTheRendererStartsOnIt) {
@@ -106,7 +77,7 @@ TEST_F(CustomerCard, ScriptMatchesTheGoldenOneAndTheRendererStartsOnIt) {
   for (brenvox::forms::Grid* grid : form->Grid1()) EXPECT_EQ(grid->row(), grid->rows() - 1) << grid->tooltip();
 
   const std::string actual = script_text();
-  const std::string golden = bytes_of(TAVREL_CARD_GOLDEN);
+  const std::string golden = testing::file_bytes(TAVREL_CARD_GOLDEN);
   if (actual != golden) {
     std::ofstream(std::string(TAVREL_CARD_ACTUAL), std::ios::binary) << actual;
     ADD_FAILURE() << "the card's script differs from " << TAVREL_CARD_GOLDEN << "; it is in " << TAVREL_CARD_ACTUAL;
