@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +77,11 @@ class InstallmentPlanTest : public records::testing::RecordsTest {
  protected:
   void SetUp() override {
     RecordsTest::SetUp();
+    // "Genera Rate" prints the plan first: its script needs a Report folder.
+    std::string folder = (std::filesystem::temp_directory_path() / "plan-print-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    std::filesystem::create_directory(folder + "/Report");
+    services.site.data_folder = folder;
     customers = make_form(customer_form_text());
     customers->Fendrix1(27).set_valore(records::testing::FormValue::real(40));
     state.OpenCustomerForm = customers.get();
@@ -85,6 +94,7 @@ class InstallmentPlanTest : public records::testing::RecordsTest {
     RecordsTest::TearDown();
     state.OpenCustomerForm = nullptr;
     state.CallerForm = nullptr;
+    if (!services.site.data_folder.empty()) std::filesystem::remove_all(services.site.data_folder);
   }
 
   void statement_bills(const std::vector<std::string>& ids) { testing::list_statement_bills(statement->Grid1(0), ids); }

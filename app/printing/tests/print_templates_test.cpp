@@ -91,7 +91,8 @@ TEST_F(ShippedTemplates, EachAloneMakesAValidPage) {
     const char* caption;  // a word it shows
   };
   const Case cases[] = {{"Fattura", "Descrizione"}, {"Contratto", "CONTRATTO"}, {"DocRic", "RICEVUTA"},
-                        {"Esazione", "ESAZIONE"},   {"Chiusura", "CHIUSURA"},   {"Scheda", "SCHEDA"}};
+                        {"Esazione", "ESAZIONE"},   {"Chiusura", "CHIUSURA"},   {"Scheda", "SCHEDA"},
+                        {"Estratto", "ESTRATTO"},   {"Rate", "RATEIZZAZIONE"}};
   for (const Case& c : cases) {
     const std::string pdf = render(c.name, {c.name});
     EXPECT_TRUE(brenvox::testing::pdf_is_valid(pdf)) << c.name;
