@@ -1,8 +1,8 @@
-// The installment-plan form on the real engine and a demonstration site: a
-// customer with three open bills, Rate's plan of three installments in the
-// form as the statement form leaves it, "Genera Rate", and then the three
-// installment documents and the settled bills in the database and in the
-// customer form, which has read its record again.
+// The installment plan on the real engine and a demonstration site: a
+// customer with three open bills, the statement from the customer form, a
+// plan of three installments from the statement, "Genera Rate", and then
+// the three installment documents and the settled bills in the database and
+// in the customer form, which has read its record again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,15 +13,19 @@
 #include "app/customers/customer_form.h"
 #include "app/customers/customer_grids.h"
 #include "app/customers/customer_indexes.h"
+#include "app/customers/customer_toolbar.h"
+#include "app/customers/statement_form.h"
+#include "app/customers/statement_mask.h"
 #include "app/customers/tests/statement_stand_in.h"
 #include "app/forms/tests/demo_site_fixture.h"
+#include "app/printing/decimal_number.h"
 #include "platform/forms/control.h"
+#include "platform/forms/keys.h"
 
 namespace tavrel::customers {
 namespace {
 
 using testing::kConfirmGeneration;
-using testing::kStatementForm;
 
 // Customer 6 of the demonstration data leaves its last two due bills open,
 // and its bill of September - October 2026 is not due yet.
@@ -35,14 +39,10 @@ class InstallmentPlanScenario : public forms::testing::DemoSiteTest {
     add_customer_form_makers(site->state, *services);
     customers = open(records::form_name::kCustomers);
     search(*customers, 0, "10006", 1, 1);
-    statement_definition = std::make_unique<brenvox::forms::FormDefinition>(brenvox::forms::FormDefinition::parse(
-        kStatementForm, "estratto.form", records::data_form_kinds(site->state.field_state)));
-    statement = app.create<records::DataForm>(*statement_definition, site->state);
   }
   // The forms go before the site whose state they refer to.
   void TearDown() override {
     site->state.CallerForm = nullptr;
-    statement.reset();
     customers.reset();
     DemoSiteTest::TearDown();
   }
@@ -50,33 +50,40 @@ class InstallmentPlanScenario : public forms::testing::DemoSiteTest {
 
   std::unique_ptr<CustomerServices> services;
   std::shared_ptr<records::DataForm> customers;
-  std::unique_ptr<brenvox::forms::FormDefinition> statement_definition;
-  std::shared_ptr<records::DataForm> statement;
 };
 
-TEST_F(InstallmentPlanScenario, ThreeInstallmentsReplaceTheOpenBills) {
+// The whole way a person takes: the customer's statement from the customer
+// form's toolbar, a plan of three installments from the statement form, and
+// the plan generated.
+TEST_F(InstallmentPlanScenario, AStatementBecomesAPlanOfThreeInstallments) {
   ASSERT_EQ(customers->Fendrix1(customer_field::kCustomerId).input(), "6");
   const std::vector<std::string> open_bills = rows(kOpenBills);
   ASSERT_EQ(open_bills.size(), 3u);
-  const std::string owed =
-      row("select sum(bltotbo - blcredit) from testboll where blidute = 6 and bldatpa is null;");
   const int shown_bills = bill_rows();
 
-  // The statement form lists the bills, registers itself and runs Rate.
-  testing::list_statement_bills(statement->Grid1(0), open_bills);
-  site->state.CallerForm = statement.get();
-  brenvox::corvinde::QueryControl& control = site->control;
-  control.Tipo = 1;
-  // The second session shows the sum the Italian way.
-  std::string amount = owed;
-  std::replace(amount.begin(), amount.end(), ',', '.');
-  control.TestoDal = "$cursor=Rate(1,0" + amount + ", 15, 1, 2027, 3, 0, 0,0);";
-  ASSERT_EQ(control.Send(), 0);
-  ASSERT_EQ(control.ExecR(), 3) << control.TestoDal;
-  control.Tipo = 0;
-  auto plan = site->state.data_form_makers.at(kInstallmentPlanForm)(app, site->state);
-  plan->set_caption(plan->caption());
+  run_customer_command(static_cast<CustomerForm&>(*customers), "Estratto");
   app.run_until_idle();
+  auto* mask = dynamic_cast<StatementMask*>(app.find_form("MaskEstr"));
+  ASSERT_NE(mask, nullptr);
+  mask->SubPrint();
+  app.run_until_idle();
+  auto* statement_form = dynamic_cast<StatementForm*>(app.find_form("Estratto"));
+  ASSERT_NE(statement_form, nullptr);
+  const brenvox::forms::Grid& statement_grid = statement_form->Grid1(0);
+  ASSERT_EQ(statement_grid.rows(), 5) << "the three open bills, the titles and the totals";
+  // What the plan spreads: the bills' amounts and their arrears interest.
+  const int totals = statement_grid.rows() - 1;
+  const std::string due = printing::display_decimal(printing::decimal_of_italian_text(statement_grid.cell(totals, 3)) +
+                                                    printing::decimal_of_italian_text(statement_grid.cell(totals, 4)));
+  const std::vector<std::pair<int, const char*>> typed{{1, "1"}, {2, "3"}, {3, "15012027"}};
+  for (const auto& [field, text] : typed) {
+    driver.type_into(statement_form->Fendrix1(field), text);
+    driver.press(brenvox::forms::vk::kTab);
+  }
+  statement_form->get<brenvox::forms::Control>("Command1").on_click();
+  app.run_until_idle();
+  auto* plan = dynamic_cast<records::DataForm*>(app.find_form(kInstallmentPlanForm));
+  ASSERT_NE(plan, nullptr);
   const brenvox::forms::Grid& grid = plan->Grid1(0);
   ASSERT_EQ(grid.rows(), 5);
   EXPECT_EQ(forms::testing::trimmed(grid.cell(1, 2)), "15/01/2027");
@@ -87,13 +94,14 @@ TEST_F(InstallmentPlanScenario, ThreeInstallmentsReplaceTheOpenBills) {
   app.run_until_idle();
   EXPECT_FALSE(plan->loaded());
 
-  // Three unnumbered installments, one a month, that add up to the debt.
+  // Three unnumbered installments, one a month, that add up to the debt
+  // with its interest.
   EXPECT_EQ(rows("select bl_mese, bldatsc, blnumfa, User, DatAgg from testboll where blidute = 6 and bltippa = 'X' "
                  "order by bldatsc;"),
             (std::vector<std::string>{"80|15/01/2027|0|" + site->control.User + "|16/12/2026",
                                       "80|15/02/2027|0|" + site->control.User + "|16/12/2026",
                                       "80|15/03/2027|0|" + site->control.User + "|16/12/2026"}));
-  EXPECT_EQ(row("select sum(bltotbo) from testboll where blidute = 6 and bltippa = 'X';"), owed);
+  EXPECT_EQ(row("select sum(bltotbo) from testboll where blidute = 6 and bltippa = 'X';"), due);
   // The replaced bills are settled by the plan on its day and point at it.
   const std::string first = row("select min(blidpro) from testboll where blidute = 6 and bltippa = 'X';");
   for (const std::string& bill : open_bills) {
