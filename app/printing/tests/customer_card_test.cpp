@@ -26,8 +26,6 @@ namespace fs = std::filesystem;
 
 using testing::kInstallation;
 using testing::tool_missing;
-// Far more than the card needs, even under the sanitizers.
-constexpr std::chrono::seconds kStampaTimeLimit{60};
 
 class CustomerCard : public testing::CustomerPrintTest {
  protected:
@@ -103,12 +101,7 @@ TEST_F(CustomerCard, RendererMakesAPdfWithTheCustomersNameAndCode) {
   PrintCustomerCard(app, services->site, *form);
   ASSERT_EQ(driver.starter.started.size(), 1u);
 
-  ::unsetenv("DISPLAY");  // nothing is opened
-  ::unsetenv("WAYLAND_DISPLAY");
-  const auto result = brenvox::testing::run_program({STAMPA_PROGRAM, script_path()}, kStampaTimeLimit);
-  ASSERT_FALSE(result.timed_out);
-  ASSERT_EQ(result.status, 0) << result.err;
-  const std::string pdf = script_path() + ".pdf";
+  const std::string pdf = testing::rendered_pdf(STAMPA_PROGRAM, script_path());
   EXPECT_TRUE(brenvox::testing::pdf_is_valid(pdf));
   const std::string text = brenvox::testing::pdf_text(pdf, 1);
   EXPECT_NE(text.find(name.substr(0, name.find(' '))), std::string::npos) << text;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/printing/tests/documents_fixture.h"
+#include "app/printing/tests/script_files.h"
 #include "renderer/tests/support/pdf_probe.h"
 #include "renderer/tests/support/run_program.h"
 
@@ -17,12 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Far more than a document needs, even under the sanitizers.
-constexpr std::chrono::seconds kToolTimeLimit{60};
-
-bool tool_missing(const char* name) {
-  return brenvox::testing::run_program({"/bin/sh", "-c", std::string("command -v ") + name}).status != 0;
-}
 
 class DocumentPdfs : public CustomerDocuments {
  protected:
@@ -30,17 +25,10 @@ class DocumentPdfs : public CustomerDocuments {
     if (tool_missing("qpdf") || tool_missing("pdftotext") || tool_missing("pdftoppm"))
       GTEST_SKIP() << "qpdf or poppler-utils missing";
     CustomerDocuments::SetUp();
-    ::unsetenv("DISPLAY");  // nothing is opened
-    ::unsetenv("WAYLAND_DISPLAY");
   }
 
   // The PDF that stampa makes of the kind's script.
-  std::string render(const std::string& name) {
-    const auto result = brenvox::testing::run_program({STAMPA_PROGRAM, script_path(name)}, kToolTimeLimit);
-    EXPECT_FALSE(result.timed_out) << name;
-    EXPECT_EQ(result.status, 0) << name << ": " << result.err;
-    return script_path(name) + ".pdf";
-  }
+  std::string render(const std::string& name) { return rendered_pdf(STAMPA_PROGRAM, script_path(name)); }
 };
 
 TEST_F(DocumentPdfs, EachKindBecomesAValidPdfWithItsNumberAndTotal) {

@@ -18,6 +18,7 @@
 #include "app/customers/customer_toolbar.h"
 #include "app/printing/payment_receipt.h"
 #include "app/printing/tests/documents_fixture.h"
+#include "app/printing/tests/script_files.h"
 #include "platform/forms/choice_buttons.h"
 #include "platform/forms/list_box.h"
 #include "renderer/tests/support/pdf_probe.h"
@@ -30,7 +31,6 @@ namespace fs = std::filesystem;
 namespace desk_field = customers::cash_desk_field;
 using brenvox::controls::FormValue;
 
-constexpr std::chrono::seconds kToolTimeLimit{60};
 // The demonstration's counter-payment reason, whose bill-reference flag
 // ("R") allows a receipt.
 constexpr std::int16_t kCounterPayment = 4;
@@ -72,12 +72,7 @@ class CashDeskReceipt : public CustomerDocuments {
     return *desk;
   }
 
-  std::string render(const std::string& name) {
-    const auto result = brenvox::testing::run_program({STAMPA_PROGRAM, script_path(name)}, kToolTimeLimit);
-    EXPECT_FALSE(result.timed_out);
-    EXPECT_EQ(result.status, 0) << result.err;
-    return script_path(name) + ".pdf";
-  }
+  std::string render(const std::string& name) { return rendered_pdf(STAMPA_PROGRAM, script_path(name)); }
 
   void expect_golden(const std::string& golden) {
     const std::string actual = script_text(kReceipt);

@@ -31,8 +31,6 @@ using testing::tool_missing;
 
 // A customer with five open bills.
 constexpr const char* kPosition = "10008";
-// Far more than the statement needs, even under the sanitizers.
-constexpr std::chrono::seconds kStampaTimeLimit{60};
 
 // The script's lines, without their CR LF.
 std::vector<std::string> lines_of(const std::string& script) {
@@ -117,12 +115,7 @@ TEST_F(StatementPrint, RendererMakesAPdfWithTheTotal) {
   const auto& grid = shown.Grid1(0);
   const std::string amount = forms::testing::trimmed(grid.cell(grid.rows() - 1, 3));
   shown.SubPrint();
-  ::unsetenv("DISPLAY");  // nothing is opened
-  ::unsetenv("WAYLAND_DISPLAY");
-  const auto result = brenvox::testing::run_program({STAMPA_PROGRAM, script_path()}, kStampaTimeLimit);
-  ASSERT_FALSE(result.timed_out);
-  ASSERT_EQ(result.status, 0) << result.err;
-  const std::string pdf = script_path() + ".pdf";
+  const std::string pdf = testing::rendered_pdf(STAMPA_PROGRAM, script_path());
   EXPECT_TRUE(brenvox::testing::pdf_is_valid(pdf));
   const std::string text = brenvox::testing::pdf_text(pdf, 1);
   EXPECT_NE(text.find("ESTRATTO CONTO"), std::string::npos) << text;
