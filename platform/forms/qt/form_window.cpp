@@ -107,6 +107,10 @@ FormWindow::FormWindow(QtBackend& backend, Form& form, FormWindow* main, QWidget
     add_docked(form, Dock::bottom, *layout, views_);
   }
   top_->resize(to_pixels(form.bounds()).size());
+  // A child takes the place its form states in the main window's area, as
+  // the first window does; the area would otherwise put a later one in the
+  // free space below the others, partly out of sight.
+  if (sub_window_) sub_window_->move(to_pixels(form.bounds()).topLeft());
   if (form.centered() && form.kind() != FormKind::mdi_child) {
     // An owner inside the main window (an MDI child) has its place in the
     // main window's coordinates, not the screen's.
