@@ -114,7 +114,9 @@ Site& site() {
   return s;
 }
 
-// The customer form, and the statement it has shown.
+// The customer form, and the statement it has shown. The plan's print
+// writes its script into the site; the headless driver only records the
+// renderer it would start, so no installation folder is needed.
 struct Program : bench::CustomerFormProgram {
   Program() : CustomerFormProgram({site().site.data_folder(), "/nonexistent"}) {}
   ~Program() {
