@@ -13,26 +13,18 @@
 
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/customers/customer_form.h"
-#include "app/forms/testing/recording_bars.h"
-#include "app/records/open_form.h"
 #include "app/records/search_records.h"
-#include "app/records/tests/demo_site.h"
-#include "app/records/tests/headless_program.h"
+#include "bench/served/customer_form_program.h"
 #include "bench/served/dal_session.h"
 #include "bench/served/iteration_times.h"
-#include "bench/served/recording_engine_api.h"
 #include "controls/querycontrol/query_control.h"
 
 namespace {
 
-using tavrel::records::testing::DemoSite;
 namespace records = tavrel::records;
-namespace customers = tavrel::customers;
 
 constexpr int kPosition = 90001;
 constexpr int kMonths = 120;
@@ -104,42 +96,18 @@ for (m = 0; m < 120; m++) {
 commit work;
 )";
 
-CLHandle open_session() {
-  return bench::area_session(DemoSite::kHost, DemoSite::kOperator, DemoSite::kPassword, DemoSite::kArea);
-}
-
-struct Site {
-  Site() : site(tavrel::admin::DemoData{0, false}) {
-    bench::fill_or_exit(open_session(),
-                        std::string(kHistory) + "select count(*) from testboll where blposiz == 90001; printall;",
-                        std::to_string(kBills), "the customer's history was not made");
-  }
-  DemoSite site;
-};
-
-Site& site() {
-  static Site s;
+bench::FilledDemoSite& site() {
+  static bench::FilledDemoSite s(
+      std::string(kHistory) + "select count(*) from testboll where blposiz == 90001; printall;",
+      std::to_string(kBills), "the customer's history was not made");
   return s;
 }
 
-// The recording engine library, made before the program that uses it.
-struct EngineApi {
-  bench::RecordingEngineApi api;
-};
-
 // The customer form on a headless program, its seven grids shown.
-struct Program : EngineApi, records::testing::HeadlessProgram {
-  Program() : HeadlessProgram(api) {
-    DemoSite::log_in(control);
-    connected = control.Connessione() == 0;
-    form = app.create<customers::CustomerForm>(state, services);
-    records::OpenForm(*form, true, "");
+struct Program : bench::CustomerFormProgram {
+  Program() : CustomerFormProgram({}) {
     for (brenvox::forms::Grid* grid : form->Grid1()) grid->set_visible(true);
     app.run_until_idle();
-  }
-  ~Program() {
-    app.unload(*form);
-    control.Disconnessione();
   }
   // The search key on the customer's code; false when a grid came out short.
   bool load() {
@@ -150,11 +118,6 @@ struct Program : EngineApi, records::testing::HeadlessProgram {
     return driver.boxes.pending() == 0 && grids[1]->rows() > kBills && grids[0]->rows() > kMonths &&
            grids[2]->rows() > kMonths && grids[6]->rows() > 3;
   }
-
-  tavrel::forms::testing::RecordingBars bars;
-  customers::CustomerServices services{bars, {}, {}};
-  std::shared_ptr<customers::CustomerForm> form;
-  bool connected = false;
 };
 
 // The programs one load sends, after a first load has filled the query
@@ -190,7 +153,7 @@ void BM_SameProgramsThroughClientApi(benchmark::State& state) {
     state.SkipWithError("run with the form's benchmark first");
     return;
   }
-  const CLHandle h = open_session();
+  const CLHandle h = bench::demo_area_session();
   if (!h) state.SkipWithError("no session");
   for (auto _ : state) {
     for (const std::string& program : recorded_programs())
