@@ -123,8 +123,9 @@ void StatementForm::start_installment_plan() {
   control.TestoDal = call;
   const bool computed = control.Send() == 0 && ran(control.Exec());
   control.Tipo = brenvox::corvinde::tipo::kInteractive;
-  // A plan that was not computed shows no other rows as this one's.
-  if (!computed) return;
+  // A plan that was not computed shows no other rows as this one's; the
+  // user hears why.
+  if (!computed) return control.ShowUnshownError();
 
   services_.bars.set_button_tooltip(kPrint, kPlanTooltip);
   if (auto plan = records::make_window_or_tell(app(), state(), kInstallmentPlanName)) app().show(*plan);

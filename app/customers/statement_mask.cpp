@@ -82,8 +82,8 @@ void StatementMask::SubPrint() {
   control.Tipo = kBatchMode;
   control.TestoDal = call;
   // A statement that was not computed shows no other rows under this
-  // customer's name.
-  if (control.Send() != 0 || !ran(control.Exec())) return;
+  // customer's name; the user hears why.
+  if (control.Send() != 0 || !ran(control.Exec())) return control.ShowUnshownError();
 
   open_statement_form(app(), state(), services_,
                       "Estratto Conto " + customer->Fendrix1(customer_field::kCode).input() + " " +

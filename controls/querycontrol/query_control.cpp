@@ -117,7 +117,12 @@ std::int16_t QueryControl::Disconnessione() {
   return 0;
 }
 
+void QueryControl::ShowUnshownError() {
+  if (error_unshown_) DispErr();
+}
+
 std::int16_t QueryControl::DispErr() {
+  error_unshown_ = false;
   EngineError error;
   const std::int16_t answer = api_.get_err(handle_, error);
   if (answer == 0) {
@@ -179,6 +184,7 @@ void QueryControl::Execute() {
 }
 
 bool QueryControl::start_program() {
+  error_unshown_ = false;
   forget_lookups_if_data_changed();
   Stato = stato::kRunning;
   last_ = api_.exec(handle_);
@@ -247,6 +253,7 @@ std::int16_t QueryControl::wait_for_program() {
   // Ended with an error after running: no message, the engine keeps the
   // error for DispErr; the answer is never read as a success.
   Stato = CL_ERROR;
+  error_unshown_ = true;
   if (last_ == 0 || last_ == 1) last_ = CL_ERROR;
   return CL_ERROR;
 }

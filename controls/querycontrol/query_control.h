@@ -69,6 +69,9 @@ class QueryControl {
   // shown. The result table is left as it was.
   std::int16_t ExecStatement();
   std::int16_t DispErr();
+  // Shows the error that ended the last program after it had run, which
+  // Exec leaves unshown for its caller; nothing when there is none.
+  void ShowUnshownError();
   controls::FormValue Dati(std::int32_t row, std::int32_t col);
   void Next();
   void Previous();
@@ -114,6 +117,8 @@ class QueryControl {
   bool data_may_change_ = false;
   // The statement that read the last value failed for want of items.
   bool output_ended_ = false;
+  // The last program ended with an error after running, not shown yet.
+  bool error_unshown_ = false;
   // Where each value is read into.
   std::vector<std::uint8_t> item_buffer_;
 };

@@ -118,5 +118,30 @@ TEST_F(InstallmentPlanScenario, AStatementBecomesAPlanOfThreeInstallments) {
   EXPECT_EQ(bill_rows(), shown_bills + 3);
 }
 
+// A plan the scheme does not allow is refused by Rate inside its run: the
+// user hears why, and no plan window opens.
+TEST_F(InstallmentPlanScenario, ARefusedPlanSaysWhyAndOpensNothing) {
+  run_customer_command(static_cast<CustomerForm&>(*customers), "Estratto");
+  app.run_until_idle();
+  auto* mask = dynamic_cast<StatementMask*>(app.find_form("MaskEstr"));
+  ASSERT_NE(mask, nullptr);
+  mask->SubPrint();
+  app.run_until_idle();
+  auto* statement_form = dynamic_cast<StatementForm*>(app.find_form("Estratto"));
+  ASSERT_NE(statement_form, nullptr);
+  const std::vector<std::pair<int, const char*>> typed{{1, "1"}, {2, "24"}, {3, "15012027"}};
+  for (const auto& [field, text] : typed) {
+    driver.type_into(statement_form->Fendrix1(field), text);
+    driver.press(brenvox::forms::vk::kTab);
+  }
+  brenvox::forms::ExpectedBox refusal;
+  refusal.text = "ammette al massimo";
+  refusal.text_within = true;
+  driver.boxes.expect(refusal);
+  statement_form->get<brenvox::forms::Control>("Command1").on_click();
+  app.run_until_idle();
+  EXPECT_EQ(app.find_form(kInstallmentPlanForm), nullptr);
+}
+
 }  // namespace
 }  // namespace tavrel::customers
