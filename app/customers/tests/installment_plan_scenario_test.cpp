@@ -92,7 +92,8 @@ TEST_F(InstallmentPlanScenario, AStatementBecomesAPlanOfThreeInstallments) {
   expect_box(kConfirmGeneration, brenvox::MsgAnswer::yes);
   plan->get<brenvox::forms::Control>("Command1").on_click();
   app.run_until_idle();
-  EXPECT_FALSE(plan->loaded());
+  // The plan window closed, and the program let it go.
+  EXPECT_EQ(app.find_form(kInstallmentPlanForm), nullptr);
 
   // Three unnumbered installments, one a month, that add up to the debt
   // with its interest.

@@ -135,7 +135,8 @@ TEST_F(StatementTest, MaskSendsTheCallOfItsOptions) {
     mask.SubPrint();
     app.run_until_idle();
     EXPECT_TRUE(sent(c.call));
-    EXPECT_FALSE(mask.loaded());
+    // The mask closed, and the program let it go.
+    EXPECT_EQ(app.find_form("MaskEstr"), nullptr);
     EXPECT_EQ(control.Tipo, 0);
     EXPECT_EQ(state.CallerForm, nullptr);
     auto* shown = app.find_form("Estratto");
