@@ -47,6 +47,26 @@ class InstallmentPlanScenario : public forms::testing::DemoSiteTest {
     DemoSiteTest::TearDown();
   }
   int bill_rows() const { return customers->Grid1(kBillsGrid).rows(); }
+  // The customer form's "Estratto", then the mask's main action: the
+  // statement form it opens, nullptr when none opened.
+  StatementForm* make_statement() {
+    run_customer_command(static_cast<CustomerForm&>(*customers), "Estratto");
+    app.run_until_idle();
+    auto* mask = dynamic_cast<StatementMask*>(app.find_form("MaskEstr"));
+    if (!mask) return nullptr;
+    mask->SubPrint();
+    app.run_until_idle();
+    return dynamic_cast<StatementForm*>(app.find_form("Estratto"));
+  }
+  // Types the scheme, the number of installments and the start date into
+  // the statement form, each field left with Tab.
+  void type_plan(StatementForm& statement_form, const char* scheme, const char* count, const char* start) {
+    const std::vector<std::pair<int, const char*>> typed{{1, scheme}, {2, count}, {3, start}};
+    for (const auto& [field, text] : typed) {
+      driver.type_into(statement_form.Fendrix1(field), text);
+      driver.press(brenvox::forms::vk::kTab);
+    }
+  }
 
   std::unique_ptr<CustomerServices> services;
   std::shared_ptr<records::DataForm> customers;
@@ -61,13 +81,7 @@ TEST_F(InstallmentPlanScenario, AStatementBecomesAPlanOfThreeInstallments) {
   ASSERT_EQ(open_bills.size(), 3u);
   const int shown_bills = bill_rows();
 
-  run_customer_command(static_cast<CustomerForm&>(*customers), "Estratto");
-  app.run_until_idle();
-  auto* mask = dynamic_cast<StatementMask*>(app.find_form("MaskEstr"));
-  ASSERT_NE(mask, nullptr);
-  mask->SubPrint();
-  app.run_until_idle();
-  auto* statement_form = dynamic_cast<StatementForm*>(app.find_form("Estratto"));
+  StatementForm* statement_form = make_statement();
   ASSERT_NE(statement_form, nullptr);
   const brenvox::forms::Grid& statement_grid = statement_form->Grid1(0);
   ASSERT_EQ(statement_grid.rows(), 5) << "the three open bills, the titles and the totals";
@@ -75,11 +89,7 @@ TEST_F(InstallmentPlanScenario, AStatementBecomesAPlanOfThreeInstallments) {
   const int totals = statement_grid.rows() - 1;
   const std::string due = printing::display_decimal(printing::decimal_of_italian_text(statement_grid.cell(totals, 3)) +
                                                     printing::decimal_of_italian_text(statement_grid.cell(totals, 4)));
-  const std::vector<std::pair<int, const char*>> typed{{1, "1"}, {2, "3"}, {3, "15012027"}};
-  for (const auto& [field, text] : typed) {
-    driver.type_into(statement_form->Fendrix1(field), text);
-    driver.press(brenvox::forms::vk::kTab);
-  }
+  type_plan(*statement_form, "1", "3", "15012027");
   statement_form->get<brenvox::forms::Control>("Command1").on_click();
   app.run_until_idle();
   auto* plan = dynamic_cast<records::DataForm*>(app.find_form(kInstallmentPlanForm));
@@ -122,19 +132,9 @@ TEST_F(InstallmentPlanScenario, AStatementBecomesAPlanOfThreeInstallments) {
 // A plan the scheme does not allow is refused by Rate inside its run: the
 // user hears why, and no plan window opens.
 TEST_F(InstallmentPlanScenario, ARefusedPlanSaysWhyAndOpensNothing) {
-  run_customer_command(static_cast<CustomerForm&>(*customers), "Estratto");
-  app.run_until_idle();
-  auto* mask = dynamic_cast<StatementMask*>(app.find_form("MaskEstr"));
-  ASSERT_NE(mask, nullptr);
-  mask->SubPrint();
-  app.run_until_idle();
-  auto* statement_form = dynamic_cast<StatementForm*>(app.find_form("Estratto"));
+  StatementForm* statement_form = make_statement();
   ASSERT_NE(statement_form, nullptr);
-  const std::vector<std::pair<int, const char*>> typed{{1, "1"}, {2, "24"}, {3, "15012027"}};
-  for (const auto& [field, text] : typed) {
-    driver.type_into(statement_form->Fendrix1(field), text);
-    driver.press(brenvox::forms::vk::kTab);
-  }
+  type_plan(*statement_form, "1", "24", "15012027");
   brenvox::forms::ExpectedBox refusal;
   refusal.text = "ammette al massimo";
   refusal.text_within = true;
