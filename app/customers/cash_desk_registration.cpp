@@ -30,7 +30,6 @@ using brenvox::MsgButtons;
 using brenvox::controls::FormValue;
 using printing::Decimal;
 
-constexpr std::int16_t kBatchMode = 1;
 
 constexpr const char* kBillRequired =
     "Con questa causale \xE8 obbligatorio fare riferimento ad un documento. Impossibile continuare, selezionare e "
@@ -68,7 +67,7 @@ class Registration {
 
   void run() {
     state_.BolletteMode = 0;
-    control_.Tipo = kBatchMode;
+    control_.Tipo = brenvox::corvinde::tipo::kBatch;
     InputField& flag = field(field::kReferenceFlag);
     flag.set_input("");
     flag.set_valore(FormValue());

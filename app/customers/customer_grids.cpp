@@ -22,8 +22,6 @@ using brenvox::controls::plain_number_text;
 using brenvox::forms::Grid;
 
 constexpr int kBillId = bills_column::kBillId;
-// The query control's Tipo that runs a multi-row result without asking.
-constexpr std::int16_t kBatchMode = 1;
 
 double current_number(Grid& grid, int col) {
   std::string text = current_cell(grid, col);
@@ -33,7 +31,7 @@ double current_number(Grid& grid, int col) {
 void open_installment_plan(CustomerForm& form, Grid& bills) {
   const double id = current_number(bills, kBillId);
   brenvox::corvinde::QueryControl& control = *form.state().Corvinde1;
-  control.Tipo = kBatchMode;
+  control.Tipo = brenvox::corvinde::tipo::kBatch;
   control.TestoDal = "$cursor=RicRate(" + plain_number_text(id) + ");";
   const bool computed = control.Send() == 0 && control.Exec() == 0;
   control.Tipo = brenvox::corvinde::tipo::kInteractive;

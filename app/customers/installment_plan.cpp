@@ -32,8 +32,6 @@ const brenvox::forms::ShippedForm kDefinition{"rateizzazione.form", kForm_rateiz
 
 constexpr const char* kConfirmGeneration =
     "Conferma la generazione delle rate ? - Attenzione il processo \xE8 irreversibile!!";
-// The query control's Tipo that runs a batch without asking.
-constexpr std::int16_t kBatchMode = 1;
 // The statement form's first grid holds the replaced bills' ids here.
 constexpr int kCallerBillIdColumn = 7;
 
@@ -150,7 +148,7 @@ void InstallmentPlanForm::generate() {
   question.default_button = 0;
   if (app().boxes().show(question) == brenvox::MsgAnswer::yes) {
     brenvox::corvinde::QueryControl& control = *state().Corvinde1;
-    control.Tipo = kBatchMode;
+    control.Tipo = brenvox::corvinde::tipo::kBatch;
     hand_over_plan();
     run_together(control, installment_batch::cursor_removals());
     control.Tipo = brenvox::corvinde::tipo::kInteractive;

@@ -17,8 +17,6 @@ namespace {
 
 using brenvox::controls::FormValue;
 
-// The control reads the whole result without asking.
-constexpr std::int16_t kReadWithoutAsking = 1;
 
 // A reading date cell as a date, compared by its day serial.
 std::optional<FormValue> cell_date(const brenvox::forms::Grid& readings, int row) {
@@ -75,7 +73,7 @@ void propose_presumed_reading(CustomerForm& form) {
   const std::optional<PresumedReadingCall> call = presumed_reading_call(form);
   if (!call) return;
   brenvox::corvinde::QueryControl& control = *form.state().Corvinde1;
-  control.Tipo = kReadWithoutAsking;
+  control.Tipo = brenvox::corvinde::tipo::kBatch;
   control.TestoDal = call->text;
   control.Send();
   control.Exec();

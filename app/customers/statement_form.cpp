@@ -31,7 +31,6 @@ const brenvox::forms::ShippedForm kDefinition{"estratto.form", kForm_estratto, k
 constexpr int kPrintImage = 4;
 constexpr const char* kStatementTooltip = "Stampa estratto conto";
 constexpr const char* kPlanTooltip = "Stampa piano rateizzazione";
-constexpr std::int16_t kBatchMode = 1;
 
 namespace field {
 constexpr int kScheme = 1, kInstallments = 2, kStartDate = 3;
@@ -119,7 +118,7 @@ void StatementForm::start_installment_plan() {
           printing::zero_led_text(amount_cell(grid, totals, column::kTaxableInterest)) + ");";
 
   brenvox::corvinde::QueryControl& control = *state().Corvinde1;
-  control.Tipo = kBatchMode;
+  control.Tipo = brenvox::corvinde::tipo::kBatch;
   control.TestoDal = call;
   const bool computed = control.Send() == 0 && ran(control.Exec());
   control.Tipo = brenvox::corvinde::tipo::kInteractive;

@@ -27,7 +27,6 @@ constexpr int kStartImage = 26;
 constexpr const char* kStartTooltip = "Avvia calcolo estratto conto";
 constexpr const char* kMandatory = "E' obbligatorio riempire il campo ";
 constexpr int kArrearsRule = 0;
-constexpr std::int16_t kBatchMode = 1;
 
 // Exec answers 1 when the last value it read was a Null.
 bool ran(std::int16_t exec_answer) { return exec_answer == 0 || exec_answer == 1; }
@@ -79,7 +78,7 @@ void StatementMask::SubPrint() {
   call += brenvox::controls::is_blank_value(Fendrix1(kArrearsRule).valore()) || !rule ? ",0);" : "," + *rule + ");";
 
   brenvox::corvinde::QueryControl& control = *state().Corvinde1;
-  control.Tipo = kBatchMode;
+  control.Tipo = brenvox::corvinde::tipo::kBatch;
   control.TestoDal = call;
   // A statement that was not computed shows no other rows under this
   // customer's name; the user hears why.

@@ -20,8 +20,6 @@ namespace {
 using brenvox::controls::FormValue;
 
 constexpr const char* kTemplate = "\\Report\\Scheda.txt";
-// The query control's batch mode: several rows come without its question.
-constexpr std::int16_t kBatchMode = 1;
 constexpr std::string_view kDocumentName = "Utenti";
 constexpr std::string_view kStopped = "la scheda non viene stampata";
 // Where the grids start on the first page and go on on the next ones, and
@@ -215,7 +213,7 @@ void PrintCustomerCard(brenvox::forms::Application& app, const PrintSite& site, 
   PrintScript script(site, customer_form.name().substr(0, 2) + ".txt");
   if (!script_ready(app, script, kStopped)) return;
   brenvox::corvinde::QueryControl& control = *state.Corvinde1;
-  control.Tipo = kBatchMode;
+  control.Tipo = brenvox::corvinde::tipo::kBatch;
   CardWriter(customer_form, script).write();
   control.Tipo = brenvox::corvinde::tipo::kInteractive;
   close_and_render(app, site, script, kStopped);

@@ -14,9 +14,6 @@
 namespace tavrel::printing {
 namespace {
 
-// The query control's batch mode: the body's searches run without the
-// row-count question.
-constexpr std::int16_t kBatchMode = 1;
 
 constexpr std::string_view kStopped = "il documento non viene stampato";
 
@@ -42,7 +39,7 @@ void PrintDocument(brenvox::forms::Application& app, const PrintSite& site, reco
   if (!script_ready(app, script, kStopped)) return;
   DocumentPrint print{app, site, state, script, ReadTemplateOptions(file_text(template_path))};
   brenvox::corvinde::QueryControl& control = *state.Corvinde1;
-  control.Tipo = kBatchMode;
+  control.Tipo = brenvox::corvinde::tipo::kBatch;
   script.write("FF");
   WriteDocumentHeader(script, name, print.options);
   if (doc_id > 0) {

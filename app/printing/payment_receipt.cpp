@@ -20,7 +20,6 @@ namespace {
 constexpr const char* kTemplate = "\\Report\\Ricevuta.txt";
 constexpr const char* kKind = "Ricevuta";
 constexpr std::string_view kStopped = "la ricevuta non viene stampata";
-constexpr std::int16_t kBatchMode = 1;
 constexpr const char* kAmountMask = "###,###,##0.00";
 // The first bill row, the step between rows and the lowest row a page takes.
 constexpr int kFirstRowY = 570;
@@ -140,7 +139,7 @@ void PrintReceipt(brenvox::forms::Application& app, const PrintSite& site, recor
   PrintScript script(site, std::string(kKind).substr(0, 2) + ".txt");
   if (!script_ready(app, script, kStopped)) return;
   brenvox::corvinde::QueryControl& control = *state.Corvinde1;
-  control.Tipo = kBatchMode;
+  control.Tipo = brenvox::corvinde::tipo::kBatch;
   ReceiptWriter(customer_form, cash_desk, script).write();
   control.Tipo = brenvox::corvinde::tipo::kInteractive;
   close_and_render(app, site, script, kStopped);

@@ -15,8 +15,6 @@ namespace {
 
 using brenvox::controls::FormValue;
 
-// The query control's batch mode: several rows come without its question.
-constexpr std::int16_t kBatchMode = 1;
 constexpr std::string_view kStopped = "il documento non viene stampato";
 constexpr std::string_view kStatementName = "Estratto";
 constexpr const char* kTotalsPattern = "#,###,###,##0.00";
@@ -137,7 +135,7 @@ void PrintStatementGrid(brenvox::forms::Application& app, const PrintSite& site,
   PrintScript script(site, form.name().substr(0, 2) + ".txt");
   if (!script_ready(app, script, kStopped)) return;
   brenvox::corvinde::QueryControl& control = *state.Corvinde1;
-  control.Tipo = kBatchMode;
+  control.Tipo = brenvox::corvinde::tipo::kBatch;
   GridWriter(form, script).write();
   control.Tipo = brenvox::corvinde::tipo::kInteractive;
   close_and_render(app, site, script, kStopped);

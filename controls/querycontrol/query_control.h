@@ -40,6 +40,7 @@ inline constexpr std::int16_t kNothingSent = -1;
 // Tipo: how Exec runs.
 namespace tipo {
 inline constexpr std::int16_t kInteractive = 0;  // asks before reading several rows
+inline constexpr std::int16_t kBatch = 1;        // reads several rows without asking
 inline constexpr std::int16_t kLookup = 9;       // through the lookup cache
 }  // namespace tipo
 
