@@ -92,14 +92,14 @@ void open_mask(CustomerForm& form, std::string_view name) {
   if (auto mask = records::make_window_or_tell(form.app(), form.state(), name)) records::OpenForm(*mask, true, "");
 }
 
-// The request mask reads its job from the shared state when it loads; a
+// The request mask reads its job from the shared state when it is made; a
 // mask that does not open leaves the state as it was.
 void open_request_job(CustomerForm& form, int job) {
-  auto mask = records::make_window_or_tell(form.app(), form.state(), mask_name::kRequests);
-  if (!mask) return;
+  const records::DataFormMaker* maker = records::maker_or_tell(form.app(), form.state(), mask_name::kRequests);
+  if (!maker) return;
   form.state().ServerMode = 0;
   form.state().RequestCode = std::int16_t(job);
-  records::OpenForm(*mask, true, "");
+  records::OpenForm(*(*maker)(form.app(), form.state()), true, "");
 }
 
 // The contract, collection-change and closing documents of the customer
@@ -110,9 +110,16 @@ void print_document(CustomerForm& form, std::string_view name) {
                           brenvox::controls::round_to_long(id).value_or(0));
 }
 
+// A credit note needs a bill: the chosen row of the bills grid.
 void credit_note(CustomerForm& form) {
-  if (form.Grid1(kBillsGrid).visible() && form.state().SelectedRow > 0)
-    open_request_job(form, request_job::kCreditNote);
+  const brenvox::forms::Grid& bills = form.Grid1(kBillsGrid);
+  if (!bills.visible()) return;
+  const records::ModuleState& state = form.state();
+  if (state.SelectedGrid != kBillsGrid || state.SelectedRow < 1 || bills.row() < 1) {
+    records::tell(form.app(), kChooseBill);
+    return;
+  }
+  open_request_job(form, request_job::kCreditNote);
 }
 
 void invoice(CustomerForm& form) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/customers/customer_form.h"
+#include "app/requests/request_mask.h"
 #include "app/forms/master_data_form.h"
 #include "app/shell/company_record_reader.h"
 #include "app/shell/main_menu.h"
@@ -65,6 +66,7 @@ MainWindow::MainWindow(brenvox::forms::Application& app, ShellContext& context, 
   };
   forms::add_master_form_makers(context_.state, *this);
   customers::add_customer_form_makers(context_.state, customer_services_);
+  requests::add_request_mask_maker(context_.state, customer_services_);
   build_main_menu(*this, context_, commands_);
 }
 

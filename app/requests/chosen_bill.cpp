@@ -1,0 +1,53 @@
+// The chosen bill of a credit note (see chosen_bill.h).
+#include "app/requests/chosen_bill.h"
+
+#include <cmath>
+#include <string>
+
+#include "app/customers/customer_indexes.h"
+#include "app/requests/request_mask.h"
+#include "controls/common/form_value.h"
+
+namespace tavrel::requests {
+
+namespace {
+
+namespace column {
+constexpr int kPeriod = 0;
+constexpr int kYear = 1;
+constexpr int kNumber = 2;
+constexpr int kLetters = 3;
+constexpr int kIssueDate = 4;
+}  // namespace column
+
+const std::string& cell_of(brenvox::forms::Grid& bills, int col) {
+  bills.set_col(col);
+  return bills.text();
+}
+
+void show_number(brenvox::fendrix::InputField& field, int number) {
+  field.set_valore(brenvox::controls::FormValue::real(number));
+  field.set_input(std::to_string(number));
+}
+
+}  // namespace
+
+void read_chosen_bill(MaskSel& mask) {
+  auto* customer = dynamic_cast<records::DataForm*>(mask.state().OpenCustomerForm);
+  if (customer == nullptr) return;
+  brenvox::forms::Grid& bills = customer->Grid1(customers::kBillsGrid);
+  std::string period_text = cell_of(bills, column::kPeriod);
+  mask.periodo = std::int16_t(std::lround(brenvox::controls::parse_italian_number(period_text)));
+  // A year cell with no whole number gives year 0.
+  mask.anno = std::int16_t(std::lround(brenvox::controls::leading_number(cell_of(bills, column::kYear))));
+  show_number(mask.Fendrix1(0), mask.periodo);
+  show_number(mask.Fendrix1(1), mask.anno);
+  const std::string number = cell_of(bills, column::kNumber);
+  const std::string issued = cell_of(bills, column::kIssueDate);
+  mask.Alfa = cell_of(bills, column::kLetters);
+  mask.Fendrix1(7).set_input(mask.Alfa);
+  mask.Fendrix1(7).set_valore(brenvox::controls::FormValue::text(mask.Alfa));
+  mask.set_caption("Elaborazione relativa a documento n. " + number + "/" + mask.Alfa + " del " + issued);
+}
+
+}  // namespace tavrel::requests
