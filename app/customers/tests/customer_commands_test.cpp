@@ -75,12 +75,13 @@ TEST_F(CustomerCommandsTest, MasksOpenOnlyWhenTheirPreconditionHolds) {
     int selected_row;
     const char* opens;  // nullptr for nothing
     int job;            // RequestCode afterwards; 99 stands for "untouched"
+    bool told = false;  // the user hears why nothing opens
   };
   const Case cases[] = {
       {"Estratto", records::record_mode::kNew, 0, false, 0, "MaskEstr", 99},
       {"Nota Credito", 1, 12, true, 1, "MaskSel", 8},
       {"Nota Credito", 1, 12, false, 1, nullptr, 99},
-      {"Nota Credito", 1, 12, true, 0, nullptr, 99},
+      {"Nota Credito", 1, 12, true, 0, nullptr, 99, true},
       {"Fattura", 1, 12, false, 0, "MaskSel", 7},
       {"Fattura", 1, 0, false, 0, nullptr, 99},
       {"Fattura", records::record_mode::kNew, 12, false, 0, nullptr, 99},
@@ -100,7 +101,10 @@ TEST_F(CustomerCommandsTest, MasksOpenOnlyWhenTheirPreconditionHolds) {
     set_code(c.code);
     fill_grid(1, {{"", "", "7"}});
     form->Grid1(1).set_visible(c.bills_shown);
+    form->Grid1(1).set_row(c.selected_row);
+    state.SelectedGrid = 1;
     state.SelectedRow = c.selected_row;
+    if (c.told) expect_box(kChooseBill);
     run_customer_command(*form, c.key);
     app.run_until_idle();
     EXPECT_EQ(made, c.opens ? std::vector<std::string>{c.opens} : std::vector<std::string>{});
