@@ -8,31 +8,41 @@ namespace {
 
 using brenvox::forms::Alignment;
 
+// What the invoice and the credit note share: the bill's period and year,
+// and its letters beside their caption "Alfa", reached with the mouse only.
+std::vector<ShownControl> bill_fields(int letters_left, std::vector<ShownControl> others) {
+  std::vector<ShownControl> shown{
+      {.control = label(0), .caption = "Codice Periodo", .left = 0, .top = 120},
+      {.control = field(0), .left = 0, .top = 360},
+      {.control = label(1), .caption = "Anno", .left = 3240, .top = 120},
+      {.control = field(1), .left = 3240, .top = 360},
+      {.control = label(6), .caption = "Alfa", .left = letters_left, .top = 120, .width = 500,
+       .alignment = Alignment::left},
+      {.control = field(7), .left = letters_left + 150, .top = 360, .width = 260,
+       .tooltip = "Parte alfabetica numero documento"},
+  };
+  shown.insert(shown.end(), others.begin(), others.end());
+  return shown;
+}
+
 MaskLayout invoice() {
   return {
       .caption = "Elaborazione fattura ",
       .width = 9700,
       .height = 1300,
-      .shown =
-          {
-              {.control = label(0), .caption = "Codice Periodo", .left = 0, .top = 120},
-              {.control = field(0), .left = 0, .top = 360},
-              {.control = label(1), .caption = "Anno", .left = 3240, .top = 120},
-              {.control = field(1), .left = 3240, .top = 360},
-              {.control = label(8), .caption = "Ricalcolo dal", .left = 4000, .top = 120, .enabled = false},
-              {.control = field(8),
-               .left = 4000,
-               .top = 360,
-               .tooltip = "Indicare la data da cui partire per effettuare un eventuale conguaglio",
-               .enabled = false},
-              // One line high, so that it stands above List1.
-              {.control = kList2, .left = 5500, .top = 120, .height = 240},
-              {.control = kList1, .left = 5500, .top = 360},
-              {.control = label(6), .caption = "Alfa", .left = 9000, .top = 120, .width = 500,
-               .alignment = Alignment::left},
-              {.control = field(7), .left = 9150, .top = 360, .width = 260,
-               .tooltip = "Parte alfabetica numero documento"},
-          },
+      .shown = bill_fields(9000,
+                           {
+                               {.control = label(8), .caption = "Ricalcolo dal", .left = 4000, .top = 120,
+                                .enabled = false},
+                               {.control = field(8),
+                                .left = 4000,
+                                .top = 360,
+                                .tooltip = "Indicare la data da cui partire per effettuare un eventuale conguaglio",
+                                .enabled = false},
+                               // One line high, so that it stands above List1.
+                               {.control = kList2, .left = 5500, .top = 120, .height = 240},
+                               {.control = kList1, .left = 5500, .top = 360},
+                           }),
       .tab_order = {field(0), field(1), field(8), kList1, kList2},
       .list1 = {{"Utilizza credito da scheda"}, {0}},
       .list2 = {{"Pag.obbligato su ccp"}, {0}},
@@ -45,18 +55,7 @@ MaskLayout credit_note() {
       .caption = "Elaborazione di una nota di credito o di una perdita su credito",
       .width = 8200,
       .height = 1300,
-      .shown =
-          {
-              {.control = label(0), .caption = "Codice Periodo", .left = 0, .top = 120},
-              {.control = field(0), .left = 0, .top = 360},
-              {.control = label(1), .caption = "Anno", .left = 3240, .top = 120},
-              {.control = field(1), .left = 3240, .top = 360},
-              {.control = kList2, .left = 4000, .top = 120, .height = 700},
-              {.control = label(6), .caption = "Alfa", .left = 7500, .top = 120, .width = 500,
-               .alignment = Alignment::left},
-              {.control = field(7), .left = 7650, .top = 360, .width = 260,
-               .tooltip = "Parte alfabetica numero documento"},
-          },
+      .shown = bill_fields(7500, {{.control = kList2, .left = 4000, .top = 120, .height = 700}}),
       .tab_order = {field(0), field(1), kList2},
       .list2 = {{"Nota di credito", "Perdita su credito"}, {0}},
   };
