@@ -1,6 +1,7 @@
 // The billed-amount (0), payments (1) and accrual (2) summaries, run at
 // once: one face whose caption, kinds of the list and help text differ.
 #include "app/requests/mask_layouts.h"
+#include "platform/forms/list_box.h"
 
 namespace tavrel::requests {
 
@@ -59,7 +60,9 @@ MaskLayout summary(std::string_view caption, std::vector<std::string_view> kinds
               {.control = label(10), .caption = "Codice strada", .left = 0, .top = 1580, .width = kCodeWidth},
               {.control = field(3), .left = 0, .top = 1820, .width = kCodeWidth},
               {.control = label(8), .caption = "Tipo fatturato", .left = kMiddle, .top = 120, .width = 3372},
-              {.control = kList2, .left = kMiddle, .top = 360, .height = 1400},
+              // Six whole items, so that the list ends above the side captions
+              // below it.
+              {.control = kList2, .left = kMiddle, .top = 360, .height = 6 * brenvox::forms::kListItemHeight},
               {.control = label(6), .caption = "Retrobarra documenti", .left = kMiddle, .top = 1580, .width = 3100,
                .tooltip = "Alfa documenti", .alignment = Alignment::left},
               {.control = field(7), .left = kOneLetter, .top = 1580, .width = 260},

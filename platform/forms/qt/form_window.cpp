@@ -111,6 +111,7 @@ FormWindow::FormWindow(QtBackend& backend, Form& form, FormWindow* main, QWidget
   // the first window does; the area would otherwise put a later one in the
   // free space below the others, partly out of sight.
   if (sub_window_) sub_window_->move(to_pixels(form.bounds()).topLeft());
+  placed_ = form.bounds();
   if (form.centered() && form.kind() != FormKind::mdi_child) {
     // An owner inside the main window (an MDI child) has its place in the
     // main window's coordinates, not the screen's.
@@ -187,6 +188,10 @@ void FormWindow::sync_state() {
   if (flags != top_->windowFlags()) top_->setWindowFlags(flags);
   if (form_.kind() == FormKind::mdi_main && !form_.sizable() && form_.bounds().width > 0) {
     top_->setFixedSize(to_pixels(form_.bounds()).size());
+  }
+  if (sub_window_ && form_.bounds() != placed_) {
+    placed_ = form_.bounds();
+    sub_window_->setGeometry(to_pixels(placed_));
   }
   if (form_.kind() == FormKind::top_level && form_.bounds().width > 0 && !form_.centered()) {
     top_->setGeometry(to_pixels(form_.bounds()));

@@ -61,6 +61,9 @@ class FormWindow : public QObject {
   QMainWindow* frame_ = nullptr;  // the window when it carries a menu bar
   QMdiArea* mdi_area_ = nullptr;
   QMdiSubWindow* sub_window_ = nullptr;
+  // The child's place the window last took from its form, so that a form
+  // that moves or resizes itself after its window was made is followed.
+  Rect placed_;
   std::map<const Control*, std::unique_ptr<ControlView>> views_;
   std::map<QObject*, ControlView*> by_widget_;  // widgets and mouse surfaces
   bool state_synced_ = false;
