@@ -16,6 +16,7 @@ namespace tavrel::requests {
 // The width of a row of the left column.
 inline constexpr int kLeftColumnWidth = 3855;
 
+// The parts' controls one after the other, as one layout's list.
 inline std::vector<ShownControl> rows(std::initializer_list<std::vector<ShownControl>> parts) {
   std::vector<ShownControl> joined;
   for (const std::vector<ShownControl>& part : parts) joined.insert(joined.end(), part.begin(), part.end());
