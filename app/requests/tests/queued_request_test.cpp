@@ -106,7 +106,8 @@ TEST(QueuedRequestStatement, EveryQueuedCodeFillsItsColumns) {
 
 TEST(QueuedRequestStatement, ARequestWithOnlyPeriodYearAndNoteLeavesTheRestEmpty) {
   EXPECT_EQ(queued_request_statement(mask_with({{0, "3"}, {1, "2021"}}, "prova"), run_of(12)),
-            kElabora + "'17122026','N', 12,3,2021,null,null,0,'','','prova','MARIO','17122026',0,'mario@acqua.example',null);");
+            kElabora + "'17122026','N', 12,3,2021,null,null,0,'','','prova','MARIO','17122026',0,"
+                       "'mario@acqua.example',null);");
   // The tax-registry file's state and channel letters stand in number
   // columns: empty, they are null there.
   EXPECT_EQ(queued_request_statement(mask_with({}, "", 3), run_of(21)),
@@ -147,14 +148,17 @@ TEST(QueuedRequestStatement, TheRowTakesTheTickedEntryOfTheList) {
   const Case cases[] = {{7, 6, 1, "6"}, {7, -1, 4, "0"}, {0, -1, -1, "-1"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.column1);
-    const std::string statement = queued_request_statement(mask_with({}, "", c.entries, c.ticked, c.current), run_of(3));
+    const std::string statement =
+        queued_request_statement(mask_with({}, "", c.entries, c.ticked, c.current), run_of(3));
     EXPECT_NE(statement.find("'17122026'," + c.column1 + ",'mario"), std::string::npos) << statement;
   }
 }
 
 TEST(QueuedRequestStatement, TypedTextCannotEndItsLiteral) {
-  MaskEntries entries = mask_with({{0, "3 OR 1"}, {1, "2026;"}, {2, " 12 "}, {3, "1,5"}, {4, "'"}, {7, "O'"}, {11, "28022026"}},
-                                  "DELL'ORTO");
+  // Field texts that are no numbers stay out; the note is the condition
+  // its field built, where each quote stands in a literal of its own.
+  const MaskEntries entries = mask_with(
+      {{0, "3 OR 1"}, {1, "2026;"}, {2, " 12 "}, {3, "1,5"}, {4, "'"}, {7, "O'"}, {11, "28022026"}}, "DELL'ORTO");
   const RunContext run{2, 4, "D'AMICO", "o'neil@acqua.example", "17122026"};
   EXPECT_EQ(queued_request_statement(entries, run),
             kRichieste + "'17122026','N', 2,null,null,12,1.5,0,'''','','DELL'+\"'\"+'ORTO','D''AMICO','17122026',0,"
