@@ -1,12 +1,193 @@
-// Queued requests (see queued_request.h).
+// Queued requests (see queued_request.h): the row's columns by request
+// code, the insert that carries them, and its sending and confirmation.
 #include "app/requests/queued_request.h"
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "app/records/checked_statement.h"
+#include "app/records/record_messages.h"
 #include "app/requests/request_mask.h"
+#include "controls/common/dal_literals.h"
 
 namespace tavrel::requests {
 
-std::string queued_request_statement(const MaskEntries& /*entries*/, const RunContext& /*context*/) { return {}; }
+namespace {
 
-void queue_request(MaskSel& /*mask*/) {}
+using brenvox::controls::dal_number_literal;
+using brenvox::controls::quoted_text_literal;
+
+constexpr const char* kColumns =
+    " (RicData,RicStat,RicCod,RicMese,RicAnno,RicCat,RicStr,RicGiro,RicFat,RicMez,RicNota,User,Datagg,Ricol1,"
+    "RicEmail,RicSelect)";
+constexpr const char* kConfirmation = "Richiesta eseguita";
+
+// The fields the row reads by their place on the mask.
+constexpr int kPeriod = 0;
+constexpr int kYear = 1;
+constexpr int kCategory = 2;
+constexpr int kStreet = 3;
+constexpr int kCustomerState = 4;
+constexpr int kPaymentChannel = 5;
+constexpr int kNote = 6;
+constexpr int kLetters = 7;
+constexpr int kRound = 20;
+constexpr int kIstatCode = 21;
+
+// What fills RicStr, RicGiro or Ricol1.
+struct ColumnValue {
+  enum class Kind { zero, two, number_field, text_field, list_entry, payments_entry, operator_code };
+  Kind kind = Kind::zero;
+  int field = -1;
+};
+constexpr ColumnValue zero() { return {ColumnValue::Kind::zero}; }
+constexpr ColumnValue two() { return {ColumnValue::Kind::two}; }
+constexpr ColumnValue number_of(int field) { return {ColumnValue::Kind::number_field, field}; }
+constexpr ColumnValue text_of(int field) { return {ColumnValue::Kind::text_field, field}; }
+constexpr ColumnValue list_entry() { return {ColumnValue::Kind::list_entry}; }
+constexpr ColumnValue payments_entry() { return {ColumnValue::Kind::payments_entry}; }
+constexpr ColumnValue operator_code() { return {ColumnValue::Kind::operator_code}; }
+
+// RicSelect: the date fields' texts one after the other, then, for the
+// reading and customer lists, the document letters.
+struct Selection {
+  std::vector<int> dates;
+  bool letters = false;
+  // Every date kept at eight characters, so the service finds each by its place.
+  bool fixed_width = false;
+};
+
+struct CodeColumns {
+  int request_code;
+  ColumnValue street;
+  ColumnValue round;
+  ColumnValue column1;
+  // None: RicSelect is null.
+  std::optional<Selection> selection;
+};
+
+const Selection kListDatesAndLetters{{8, 9, 10, 11}, true};
+const Selection kDateInterval{{12, 13}};
+
+const std::vector<CodeColumns>& code_columns() {
+  static const std::vector<CodeColumns> table{
+      {1, number_of(kStreet), zero(), zero(), {}},
+      {2, number_of(kStreet), zero(), zero(), kListDatesAndLetters},
+      {3, number_of(kStreet), zero(), list_entry(), kDateInterval},
+      {4, number_of(kStreet), zero(), payments_entry(), kDateInterval},
+      {5, number_of(kStreet), zero(), zero(), {}},
+      {6, number_of(kStreet), zero(), zero(), {}},
+      {9, number_of(kStreet), number_of(kRound), two(), kListDatesAndLetters},
+      {10, number_of(kStreet), zero(), list_entry(), kDateInterval},
+      {11, number_of(kStreet), zero(), operator_code(), Selection{{8}}},
+      {12, number_of(kStreet), zero(), zero(), {}},
+      {13, number_of(kStreet), zero(), zero(), Selection{{10, 11, 12}, false, true}},
+      {14, number_of(kIstatCode), zero(), zero(), Selection{{8, 10, 12}}},
+      {15, number_of(kStreet), zero(), zero(), Selection{{10}}},
+      {16, number_of(kStreet), zero(), zero(), {}},
+      {20, number_of(kStreet), zero(), number_of(kLetters), kDateInterval},
+      {21, text_of(kCustomerState), text_of(kPaymentChannel), list_entry(), kDateInterval},
+      {22, zero(), number_of(kStreet), list_entry(), kDateInterval},
+      {23, number_of(kStreet), zero(), zero(), {}},
+      {31, number_of(kStreet), number_of(kRound), two(), kListDatesAndLetters},
+  };
+  return table;
+}
+
+const CodeColumns& columns_of(int request_code) {
+  static const CodeColumns kPlain{0, number_of(kStreet), zero(), zero(), {}};
+  const auto& table = code_columns();
+  const auto found = std::find_if(table.begin(), table.end(),
+                                  [request_code](const CodeColumns& c) { return c.request_code == request_code; });
+  return found == table.end() ? kPlain : *found;
+}
+
+// The bulk jobs go to the table of their own service.
+const char* table_of(int request_code) {
+  return request_code >= 11 && request_code <= 19 ? "insert Elabora" : "insert Richieste";
+}
+
+// An empty value goes in as null: the insert needs a value in every place.
+constexpr const char* kNull = "null";
+
+// A field's text as a DAL number; a text that is no number leaves the value null.
+std::string number_text(const MaskEntries& entries, int field) {
+  return dal_number_literal(entries.input(field)).value_or(kNull);
+}
+
+// The ticked entry of List2; with none ticked the first, as a list without
+// a current entry takes its first; -1 for an empty list.
+int list2_entry(const MaskEntries& entries) {
+  const auto& ticked = entries.list2_ticked;
+  const auto found = std::find(ticked.begin(), ticked.end(), true);
+  if (found != ticked.end()) return int(found - ticked.begin());
+  return ticked.empty() ? -1 : 0;
+}
+
+std::string column_text(const ColumnValue& value, const MaskEntries& entries, const RunContext& context) {
+  switch (value.kind) {
+    case ColumnValue::Kind::zero: return "0";
+    case ColumnValue::Kind::two: return "2";
+    case ColumnValue::Kind::number_field: return number_text(entries, value.field);
+    case ColumnValue::Kind::text_field: {
+      const std::string& text = entries.input(value.field);
+      return text.empty() ? kNull : quoted_text_literal(text);
+    }
+    case ColumnValue::Kind::list_entry: return std::to_string(list2_entry(entries));
+    case ColumnValue::Kind::payments_entry: {
+      // The payments list's fifth entry, the customers' situation, is -1 to the service.
+      const int entry = list2_entry(entries);
+      return std::to_string(entry - 5 * (entry / 4));
+    }
+    case ColumnValue::Kind::operator_code: return " " + std::to_string(context.operator_code);
+  }
+  return {};
+}
+
+std::string without_surrounding_blanks(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string selection_text(const Selection& selection, const MaskEntries& entries) {
+  std::string text;
+  for (int field : selection.dates) {
+    std::string date = entries.input(field);
+    if (selection.fixed_width) date.resize(8, ' ');
+    text += date;
+  }
+  if (selection.letters) text += without_surrounding_blanks(entries.input(kLetters));
+  return quoted_text_literal(text);
+}
+
+}  // namespace
+
+std::string queued_request_statement(const MaskEntries& entries, const RunContext& context) {
+  const CodeColumns& columns = columns_of(context.request_code);
+  const std::string today = quoted_text_literal(context.today);
+  std::string statement = std::string(table_of(context.request_code)) + kColumns;
+  statement += "values (" + today + ",'N', " + std::to_string(context.request_code) + ",";
+  statement += number_text(entries, kPeriod) + "," + number_text(entries, kYear) + "," +
+               number_text(entries, kCategory) + ",";
+  statement += column_text(columns.street, entries, context) + "," + column_text(columns.round, entries, context) + ",";
+  statement += quoted_text_literal(entries.input(kCustomerState)) + "," +
+               quoted_text_literal(entries.input(kPaymentChannel)) + ",";
+  // The note field made its own text safe when it built its condition.
+  const std::string& note = entries.fields.at(kNote).ricerca;
+  statement += (note.empty() ? kNull : note) + ",";
+  statement += quoted_text_literal(context.user) + "," + today + ",";
+  statement += column_text(columns.column1, entries, context) + "," + quoted_text_literal(context.email) + ",";
+  statement += columns.selection ? selection_text(*columns.selection, entries) : kNull;
+  return statement + ");";
+}
+
+void queue_request(MaskSel& mask) {
+  // The control shows a refusal itself; only a stored row is confirmed.
+  if (records::run_checked(*mask.state().Corvinde1, queued_request_statement(mask.entries(), mask.run_context()))) {
+    records::tell(mask.app(), kConfirmation);
+  }
+}
 
 }  // namespace tavrel::requests

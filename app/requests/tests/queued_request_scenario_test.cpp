@@ -1,0 +1,138 @@
+// Queued jobs on the real engine and a demonstration site: the mask opened
+// as its menu item opens it, the period entered, the run button pressed, the
+// confirmation answered, and the request row read back from its queue.
+// The fields take their texts as their Input, so the rows do not depend on
+// where a job's layout places them.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/forms/tests/demo_site_fixture.h"
+#include "app/records/open_form.h"
+#include "app/requests/request_mask.h"
+
+namespace tavrel::requests {
+namespace {
+
+constexpr const char* kConfirmation = "Richiesta eseguita";
+constexpr const char* kRowColumns =
+    "RicData, RicStat, RicCod, RicMese, RicAnno, RicCat, RicStr, RicGiro, RicFat, RicMez, RicNota, User, Datagg, "
+    "Ricol1, RicEmail, RicSelect";
+
+class QueuedRequestScenario : public forms::testing::DemoSiteTest {
+ protected:
+  void SetUp() override {
+    DemoSiteTest::SetUp();
+    site->state.UserEmail = "mario@acqua.example";
+    site->state.OperatorCode = 4;
+    services = std::make_unique<customers::CustomerServices>(
+        customers::CustomerServices{site->bars, {site->data_folder(), "", {}}, {}});
+  }
+  // The masks go before the site whose state they refer to.
+  void TearDown() override {
+    site->state.CallerForm = nullptr;
+    masks.clear();
+    DemoSiteTest::TearDown();
+  }
+
+  // Opens the queued job as its menu item does.
+  MaskSel& open_queued_job(int code) {
+    site->state.ServerMode = -1;
+    site->state.RequestCode = std::int16_t(code);
+    auto mask = make_request_mask(app, site->state, *services);
+    records::OpenForm(*mask, true, "");
+    app.run_until_idle();
+    masks.push_back(mask);
+    return *mask;
+  }
+  // The run button, its confirmation answered when one is expected.
+  void run(MaskSel& mask, bool confirmed = true) {
+    if (confirmed) expect_box(kConfirmation);
+    mask.SubPrint();
+    app.run_until_idle();
+    EXPECT_EQ(driver.boxes.pending(), 0u);
+  }
+  // Each text as the field's Input, checked by the field as when typed.
+  static void enter(MaskSel& mask, std::initializer_list<std::pair<int, const char*>> texts) {
+    for (const auto& [field, text] : texts) mask.Fendrix1(field).set_input(text);
+  }
+  std::vector<std::string> queued_rows(const std::string& table) {
+    return rows(std::string("select ") + kRowColumns + " from " + table + " order by RicNum;");
+  }
+
+  std::unique_ptr<customers::CustomerServices> services;
+  std::vector<std::shared_ptr<MaskSel>> masks;
+};
+
+// The bills list: the period, the note (its quote kept), the interval and
+// the kind of bills ticked go into the row; a second press queues it again.
+TEST_F(QueuedRequestScenario, TheBillsListIsQueuedWithItsPeriodAndKind) {
+  MaskSel& mask = open_queued_job(3);
+  enter(mask, {{0, "3"}, {1, "2026"}, {6, "SOLO L'ESTATE"}, {12, "01052025"}, {13, "30062025"}});
+  // The bills list's kinds in the job's order, given here whatever the
+  // layout added. The row takes the place of the ticked kind, not of the
+  // entry last clicked.
+  brenvox::forms::ListBox& kinds = mask.List2();
+  kinds.clear();
+  for (const char* kind : {"Tutte", "Stampate", "Da Stampare", "Incassate", "Da Incassare", "Registro Iva",
+                           "Riepilogativo"})
+    kinds.add_item(kind);
+  kinds.person_tick(2);
+  kinds.set_list_index(5);
+  run(mask);
+  const std::string row = "16/12/2026|N|3|3|2026|||0|||SOLO L'ESTATE|" + site->control.User +
+                          "|16/12/2026|2|mario@acqua.example|0105202530062025";
+  EXPECT_EQ(queued_rows("Richieste"), std::vector<std::string>{row});
+  EXPECT_EQ(count("Elabora", "RicCod = 3"), "0");
+
+  run(mask);
+  EXPECT_EQ(queued_rows("Richieste"), (std::vector<std::string>{row, row})) << "the mask keeps its values";
+}
+
+// The due-date change is a bulk job: its row goes to Elabora, its first
+// date left empty keeps its eight places.
+TEST_F(QueuedRequestScenario, TheDueDateChangeIsQueuedForTheBulkService) {
+  MaskSel& mask = open_queued_job(13);
+  enter(mask, {{0, "4"}, {1, "2025"}, {6, "SCADENZE"}, {11, "31082025"}, {12, "15092025"}});
+  run(mask);
+  EXPECT_EQ(queued_rows("Elabora"),
+            std::vector<std::string>{"16/12/2026|N|13|4|2025|||0|||SCADENZE|" + site->control.User +
+                                     "|16/12/2026|0|mario@acqua.example|        3108202515092025"});
+  EXPECT_EQ(count("Richieste", "RicCod = 13"), "0");
+}
+
+// A row the engine refuses is not confirmed: the query control shows why.
+TEST_F(QueuedRequestScenario, ARefusedRowShowsTheEnginesErrorInsteadOfTheConfirmation) {
+  MaskSel& mask = open_queued_job(3);
+  // No category has a code this large; the row's column cannot hold it.
+  enter(mask, {{0, "3"}, {2, "99999"}});
+  // The query control's own box with the engine's text ("Data type size
+  // overflow in conversion"), and no confirmation after it.
+  brenvox::forms::ExpectedBox refusal;
+  refusal.title = "Corvinde";
+  refusal.text_within = true;
+  driver.boxes.expect(std::move(refusal));
+  run(mask, false);
+  EXPECT_EQ(count("Richieste", "1 = 1"), "0");
+}
+
+TEST_F(QueuedRequestScenario, AnEmptyMandatoryFieldQueuesNothing) {
+  MaskSel& mask = open_queued_job(12);
+  mask.Fendrix1(0).set_obbligatorio(true);
+  enter(mask, {{1, "2025"}});
+  // The message names the field by its tooltip, whatever the layout gives it.
+  brenvox::forms::ExpectedBox refusal;
+  refusal.text = "E' obbligatorio riempire il campo ";
+  refusal.text_within = true;
+  driver.boxes.expect(std::move(refusal));
+  run(mask, false);
+  EXPECT_EQ(mask.focused(), &mask.Fendrix1(0));
+  EXPECT_EQ(count("Elabora", "1 = 1"), "0");
+}
+
+}  // namespace
+}  // namespace tavrel::requests
