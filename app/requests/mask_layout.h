@@ -39,58 +39,58 @@ inline constexpr int kNumber = 2;
 // What a layout changes of a field's binding; an unset member keeps the
 // design's.
 struct FieldBinding {
-  std::optional<int> tipo;
-  std::optional<int> lunghezza;
-  std::optional<int> decimali;
-  std::optional<std::string_view> range;
-  std::optional<std::string_view> picture;
+  std::optional<int> tipo{};
+  std::optional<int> lunghezza{};
+  std::optional<int> decimali{};
+  std::optional<std::string_view> range{};
+  std::optional<std::string_view> picture{};
   // The lookup's code and description columns, set together.
-  std::optional<std::string_view> codice;
-  std::optional<std::string_view> decodifica;
-  std::optional<std::string_view> default_text;
-  std::optional<int> perc_stat;
-  std::optional<bool> obbligatorio;
+  std::optional<std::string_view> codice{};
+  std::optional<std::string_view> decodifica{};
+  std::optional<std::string_view> default_text{};
+  std::optional<int> perc_stat{};
+  std::optional<bool> obbligatorio{};
   // A text written into the field while the form loads.
-  std::optional<std::string_view> input;
+  std::optional<std::string_view> input{};
 };
 
 // One control the layout shows, and what it changes besides.
 struct ShownControl {
-  MaskControl control;
-  std::optional<std::string_view> caption;
-  std::optional<int> left;
-  std::optional<int> top;
-  std::optional<int> width;
-  std::optional<int> height;
-  std::optional<std::string_view> tooltip;
-  std::optional<brenvox::forms::Alignment> alignment;
+  MaskControl control{};
+  std::optional<std::string_view> caption{};
+  std::optional<int> left{};
+  std::optional<int> top{};
+  std::optional<int> width{};
+  std::optional<int> height{};
+  std::optional<std::string_view> tooltip{};
+  std::optional<brenvox::forms::Alignment> alignment{};
   bool enabled = true;
-  FieldBinding binding;
+  FieldBinding binding{};
 };
 
 // A list's entries in order and which of them start ticked.
 struct ListItems {
-  std::vector<std::string_view> items;
-  std::vector<int> ticked;
+  std::vector<std::string_view> items{};
+  std::vector<int> ticked{};
 };
 
 struct MaskLayout {
   // Empty keeps the design's "Maschera Selezione ".
-  std::string_view caption;
+  std::string_view caption{};
   // Outer size in twips; 0 keeps the design's.
   int width = 0;
   int height = 0;
-  std::vector<ShownControl> shown;
+  std::vector<ShownControl> shown{};
   // The tab stops in the order Tab visits them; every other control is
   // no tab stop.
-  std::vector<MaskControl> tab_order;
-  ListItems list1;
-  ListItems list2;
+  std::vector<MaskControl> tab_order{};
+  ListItems list1{};
+  ListItems list2{};
   // The help panel's text, pieces joined without separator.
-  std::vector<std::string_view> label1_text;
+  std::vector<std::string_view> label1_text{};
   // The banner that tells where the result is sent: this text followed by
   // the operator's e-mail address.
-  std::optional<std::string_view> label2_mail_prefix;
+  std::optional<std::string_view> label2_mail_prefix{};
 };
 
 }  // namespace tavrel::requests
