@@ -127,6 +127,18 @@ TEST_F(ApplicationTest, TabSkipsHiddenAndStoplessControlsAndFollowsTheTabIndex) 
   EXPECT_EQ(entry->focused(), &entry->last);
 }
 
+TEST_F(ApplicationTest, AClickFocusesAControlThatTabPassesBy) {
+  auto entry = app.create<Entry>();
+  app.show(*entry);
+  driver.type_into(entry->no_stop, "A");
+  EXPECT_EQ(entry->focused(), &entry->no_stop);
+  EXPECT_EQ(entry->no_stop.text(), "A");
+  driver.press(vk::kTab);
+  EXPECT_EQ(entry->focused(), &entry->last);
+  driver.click(entry->hidden);
+  EXPECT_EQ(entry->focused(), &entry->last);
+}
+
 TEST_F(ApplicationTest, AFocusRequestDuringAFocusChangeWins) {
   auto entry = app.create<Entry>();
   app.show(*entry);
