@@ -76,13 +76,13 @@ TEST_F(ListLookupScenario, AReboundFieldFindsItsCodeInTheTableItsLayoutNames) {
 }
 
 // The bills list and the tax-registry file's designed face alike: the
-// period fills the document letters and the year, which the user goes on
-// to.
+// period fills the document letters and the year, and the year keeps its
+// value when the user clicks on to the note.
 TEST_F(ListLookupScenario, AChosenPeriodBringsItsLettersAndYear) {
   for (int code : {3, 21}) {
     SCOPED_TRACE(code);
     open_job(code, true);
-    type_code(0, "2", 1);
+    type_code(0, "2", 6);
     EXPECT_EQ(description(0), "MARZO - APRILE 2025");
     EXPECT_EQ(forms::testing::trimmed(mask->Fendrix1(7).input()), "A");
     EXPECT_EQ(brenvox::controls::to_number(mask->Fendrix1(1).valore()), 2025);
