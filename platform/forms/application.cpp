@@ -262,6 +262,13 @@ void Application::run_focus_change(Form& form, Control* target) {
     focus_request_ = nullptr;
     // The controls' own work first, then the form's events.
     if (old) old->own_focus_lost();
+    // The losing control's own work (a lookup that fills and focuses the
+    // fields it copies into) may take the focus elsewhere: the gaining work
+    // goes there.
+    if (focus_request_) {
+      target = std::exchange(focus_request_, nullptr);
+      form.focused_ = target;
+    }
     target->own_focus_gained();
     if (old && old->on_lost_focus && !ended_) old->on_lost_focus();
     if (focus_request_) {  // the losing control took the focus elsewhere

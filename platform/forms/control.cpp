@@ -53,7 +53,7 @@ int Control::tab_index() const { return form_.tab_index_of(*this); }
 
 void Control::set_tab_index(int place) { form_.set_tab_index(*this, place); }
 
-bool Control::takes_focus() const {
+bool Control::can_focus() const {
   switch (kind_) {
     case ControlKind::label:
     case ControlKind::frame:
@@ -63,7 +63,7 @@ bool Control::takes_focus() const {
     case ControlKind::toolbar:
       return false;
     default:
-      return tab_stop_ && usable();
+      return usable();
   }
 }
 

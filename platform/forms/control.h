@@ -58,8 +58,11 @@ class Control {
   int tab_index() const;
   // Moves the control to that place of the tab order; the others shift.
   void set_tab_index(int place);
-  // Whether Tab can bring the focus here (labels, frames, timers never).
-  bool takes_focus() const;
+  // Whether the control can hold the focus at all, brought by a click or
+  // by the program (labels, frames, timers never).
+  bool can_focus() const;
+  // Whether Tab can bring the focus here: a tab stop that can hold it.
+  bool takes_focus() const { return tab_stop_ && can_focus(); }
   bool has_focus() const;
   void set_focus();
   // Puts the control above the others it overlaps (a row editor over a grid).

@@ -159,7 +159,8 @@ void Application::click(Control& control, MouseButton button, int x, int y) {
   // Focus moved by the mouse validates nothing of its own: it is no Tab.
   // When the losing control keeps the focus (its check failed), the click
   // is not made: the clicked command must not act on refused input.
-  if (button == MouseButton::left && control.takes_focus()) {
+  // A control out of the Tab sequence still takes the focus from a click.
+  if (button == MouseButton::left && control.can_focus()) {
     set_focus(control);
     if (control.form().focused() != &control) return;
   }

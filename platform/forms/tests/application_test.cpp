@@ -127,6 +127,18 @@ TEST_F(ApplicationTest, TabSkipsHiddenAndStoplessControlsAndFollowsTheTabIndex) 
   EXPECT_EQ(entry->focused(), &entry->last);
 }
 
+TEST_F(ApplicationTest, AClickFocusesAControlThatTabPassesBy) {
+  auto entry = app.create<Entry>();
+  app.show(*entry);
+  driver.type_into(entry->no_stop, "A");
+  EXPECT_EQ(entry->focused(), &entry->no_stop);
+  EXPECT_EQ(entry->no_stop.text(), "A");
+  driver.press(vk::kTab);
+  EXPECT_EQ(entry->focused(), &entry->last);
+  driver.click(entry->hidden);
+  EXPECT_EQ(entry->focused(), &entry->last);
+}
+
 TEST_F(ApplicationTest, AFocusRequestDuringAFocusChangeWins) {
   auto entry = app.create<Entry>();
   app.show(*entry);
@@ -261,8 +273,13 @@ namespace {
 class Formatting : public TextBox {
  public:
   Formatting(Form& form, std::string name, int index, Log& log) : TextBox(form, std::move(name), index), log_(log) {}
-  void own_focus_lost() override { log_.push_back(name() + " own lost"); }
+  void own_focus_lost() override {
+    log_.push_back(name() + " own lost");
+    if (hand_focus_to) hand_focus_to->set_focus();
+  }
   void own_focus_gained() override { log_.push_back(name() + " own gained"); }
+  // Where the control's own work on leaving sends the focus, if anywhere.
+  Control* hand_focus_to = nullptr;
 
  private:
   Log& log_;
@@ -280,6 +297,22 @@ TEST_F(ApplicationTest, OwnFocusWorkRunsBeforeTheFormsFocusEvents) {
   log.clear();
   app.set_focus(second);
   EXPECT_EQ(log, (Log{"A own lost", "A LostFocus", "B GotFocus"}));
+}
+
+TEST_F(ApplicationTest, FocusSentOnByTheLosersOwnWorkGetsTheGainingWork) {
+  auto form = app.create<Form>("F");
+  auto& first = form->add<Formatting>("A", kNoIndex, log);
+  auto& clicked = form->add<Formatting>("B", kNoIndex, log);
+  auto& sent_to = form->add<Formatting>("C", kNoIndex, log);
+  first.hand_focus_to = &sent_to;
+  clicked.on_got_focus = [&] { log.push_back("B GotFocus"); };
+  sent_to.on_got_focus = [&] { log.push_back("C GotFocus"); };
+  app.show(*form);
+  app.set_focus(first);
+  log.clear();
+  driver.click(clicked);
+  EXPECT_EQ(form->focused(), &sent_to);
+  EXPECT_EQ(log, (Log{"A own lost", "C own gained", "C GotFocus"}));
 }
 
 TEST_F(ApplicationTest, TheWindowListActivatesTheChosenChildAndArrangeTiles) {
