@@ -38,21 +38,25 @@ struct ColumnSetting {
 };
 
 const std::vector<ColumnSetting> kPeriodTotals{
-    {0, "Periodo", "PERIO.CODICE", "PERIO.DESCRI"}, {1, "Anno", nullptr, nullptr, 0},
-    {3, "+Incassato", nullptr, nullptr, 2},          {4, "+Fatturato", nullptr, nullptr, 2},
-    {5, "+Credito", nullptr, nullptr, 2}};
-const std::vector<ColumnSetting> kNoYearColumn{{5, ""}};
-const std::vector<ColumnSetting> kEventColumns{{0, "Evento", "Eventi.CODICE", "Eventi.DESCRI"},
-                                               {1, "Numero", nullptr, nullptr, 0},
-                                               {2, "Durata Media", nullptr, nullptr, 2},
-                                               {3, ""},
-                                               {4, ""}};
+    {.column = 0, .tag = "Periodo", .codice = "PERIO.CODICE", .decodifica = "PERIO.DESCRI"},
+    {.column = 1, .tag = "Anno", .decimali = 0},
+    {.column = 3, .tag = "+Incassato", .decimali = 2},
+    {.column = 4, .tag = "+Fatturato", .decimali = 2},
+    {.column = 5, .tag = "+Credito", .decimali = 2}};
+// The billed items keep the designed columns, the year without its title.
+const std::vector<ColumnSetting> kItemTotals{{.column = 5, .tag = ""}};
+const std::vector<ColumnSetting> kEventColumns{
+    {.column = 0, .tag = "Evento", .codice = "Eventi.CODICE", .decodifica = "Eventi.DESCRI"},
+    {.column = 1, .tag = "Numero", .decimali = 0},
+    {.column = 2, .tag = "Durata Media", .decimali = 2},
+    {.column = 3, .tag = ""},
+    {.column = 4, .tag = ""}};
 
 const std::vector<ColumnSetting>& summary_columns(int code) {
   switch (code) {
     case 1: case 3: return kPeriodTotals;
     case 30: return kEventColumns;
-    default: return kNoYearColumn;
+    default: return kItemTotals;
   }
 }
 
