@@ -1,12 +1,13 @@
 // The jobs run at once on the real engine and a demonstration site, opened
 // from the customer form of customer 10006 (id 6) as a person opens them:
 // an invoice for a period, a credit note on a chosen bill and the easy
-// loading of an event, each followed by the customer
-// form read again and the mask closed; and an events summary whose rows
-// the result window shows.
+// loading of an event, each followed by the customer form read again and
+// the mask closed; an events summary whose rows the result window shows;
+// and the formal notices counted and handed over.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "app/customers/customer_indexes.h"
 #include "app/customers/customer_toolbar.h"
 #include "app/forms/tests/demo_site_fixture.h"
+#include "app/requests/arrears_notice_run.h"
 #include "app/requests/mask_layouts.h"
 #include "app/requests/request_mask.h"
 
@@ -57,6 +59,15 @@ class ImmediateRunScenario : public forms::testing::DemoSiteTest {
     app.run_until_idle();
   }
   bool mask_open() const { return app.find_form(kRequestMaskName) != nullptr; }
+  // A job of the main menu, which opens the mask with no customer involved.
+  std::shared_ptr<MaskSel> open_menu_job(int code) {
+    site->state.ServerMode = 0;
+    site->state.RequestCode = std::int16_t(code);
+    auto mask = make_request_mask(app, site->state, *services);
+    records::OpenForm(*mask, true, "");
+    app.run_until_idle();
+    return mask;
+  }
 
   std::unique_ptr<customers::CustomerServices> services;
   std::shared_ptr<records::DataForm> opened;
@@ -111,11 +122,7 @@ TEST_F(ImmediateRunScenario, TheEasyLoadingAddsAnEvent) {
 }
 
 TEST_F(ImmediateRunScenario, AnEventsSummaryShowsItsRowsInAResultWindow) {
-  site->state.ServerMode = 0;
-  site->state.RequestCode = 30;
-  auto mask = make_request_mask(app, site->state, *services);
-  records::OpenForm(*mask, true, "");
-  app.run_until_idle();
+  auto mask = open_menu_job(30);
   type(*mask, {{0, "4"}, {6, "5"}});
   run(*mask);
   auto* window = dynamic_cast<customers::BillViewer*>(app.find_form(customers::kBillViewerName));
@@ -127,6 +134,23 @@ TEST_F(ImmediateRunScenario, AnEventsSummaryShowsItsRowsInAResultWindow) {
   EXPECT_EQ(trimmed(grid.cell(2, 0)), "5 PREAVVISO DI DISTACCO");
   EXPECT_EQ(trimmed(grid.cell(2, 1)), "1");
   EXPECT_TRUE(mask->loaded()) << "the mask stays open";
+}
+
+// The number the user confirms is the number of notices the selection
+// handed to the printing finds.
+TEST_F(ImmediateRunScenario, TheFormalNoticesCountedAreThoseSelected) {
+  std::optional<ArrearsNoticeRun> handed;
+  services->arrears_notices = [&handed](const ArrearsNoticeRun& run) { handed = run; };
+  auto mask = open_menu_job(17);
+  type(*mask, {{10, "16122026"}, {1, "2"}});
+  constexpr const char* kSelection = "$cursor=ExtDiff(,,2,,'16122026',$false,'16122026');";
+  const std::size_t selected = rows(kSelection).size();
+  ASSERT_GT(selected, 0u);
+  expect_box("Verranno preparate " + std::to_string(selected) + " diffide. Continuo ? ");
+  run(*mask);
+  ASSERT_TRUE(handed.has_value());
+  EXPECT_EQ(handed->statement, kSelection);
+  EXPECT_TRUE(mask->loaded());
 }
 
 }  // namespace
