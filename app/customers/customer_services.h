@@ -1,8 +1,8 @@
 // What the customer form and its commands take from the program around
 // them: the main window's bars, where the site's and the program's files
-// are, and the check of the customer-deletion keyword, which is kept
-// hashed in the site's settings. The shell provides it; tests give their
-// own.
+// are, the check of the customer-deletion keyword, which is kept hashed in
+// the site's settings, and the formal notices printing. The shell provides
+// it; tests give their own.
 #pragma once
 
 #include <functional>
@@ -11,6 +11,10 @@
 
 #include "app/forms/main_window_bars.h"
 #include "app/printing/print_site.h"
+
+namespace tavrel::requests {
+struct ArrearsNoticeRun;
+}
 
 namespace tavrel::customers {
 
@@ -21,6 +25,9 @@ struct CustomerServices {
   printing::PrintSite site;
   // True when `typed` is the customer-deletion keyword, exactly and with case.
   std::function<bool(std::string_view typed)> deletion_keyword_matches;
+  // Prints or exports the formal notices the request mask selected; empty
+  // while the program has no notices printing.
+  std::function<void(const requests::ArrearsNoticeRun&)> arrears_notices = {};
 };
 
 }  // namespace tavrel::customers
