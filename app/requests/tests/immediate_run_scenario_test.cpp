@@ -143,7 +143,8 @@ TEST_F(ImmediateRunScenario, TheFormalNoticesCountedAreThoseSelected) {
   services->arrears_notices = [&handed](const ArrearsNoticeRun& run) { handed = run; };
   auto mask = open_menu_job(17);
   type(*mask, {{10, "16122026"}, {1, "2"}});
-  constexpr const char* kSelection = "$cursor=ExtDiff(,,2,,'16122026',$false,'16122026');";
+  // "Con Mora" ticked, as the mask opens.
+  constexpr const char* kSelection = "$cursor=ExtDiff(,,2,,'16122026',$true,'16122026');";
   const std::size_t selected = rows(kSelection).size();
   ASSERT_GT(selected, 0u);
   expect_box("Verranno preparate " + std::to_string(selected) + " diffide. Continuo ? ");

@@ -26,7 +26,8 @@ using Row = std::vector<std::string>;
 
 constexpr const char* kPaymentsCall = "Ricincas(3,2026,,,'',0,'','','');";
 constexpr const char* kNoticeCount = "$cursor=ContDiff(,,,,'16122026','16122026');";
-constexpr const char* kNoticeSelection = "$cursor=ExtDiff(,,,,'16122026',$false,'16122026');";
+// "Con Mora" ticked, as the mask opens.
+constexpr const char* kNoticeSelection = "$cursor=ExtDiff(,,,,'16122026',$true,'16122026');";
 
 ScriptedProgram rows_of(std::vector<std::vector<ScriptedItem>> rows, std::int32_t cols) {
   ScriptedProgram program;
@@ -162,6 +163,7 @@ TEST_F(ImmediateRunTest, FormalNoticesAreCountedConfirmedAndHandedOver) {
   std::optional<ArrearsNoticeRun> handed;
   services.arrears_notices = [&handed](const ArrearsNoticeRun& run) { handed = run; };
   MaskSel& mask = notices_job();
+  mask.List1().person_tick(0);  // no PDF: the notices go to the export file
   api.on(kNoticeCount, rows_of({{ScriptedItem::integer(3)}}, 1));
   brenvox::forms::ExpectedBox question;
   question.text = "Verranno preparate 3 diffide. Continuo ? ";
