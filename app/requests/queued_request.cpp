@@ -145,6 +145,13 @@ std::string column_text(const ColumnValue& value, const MaskEntries& entries, co
   return {};
 }
 
+// The street and round columns are text, since the tax-registry file puts
+// letters there: a number goes in as its text.
+std::string text_column(const std::string& value) {
+  if (value == kNull || value.starts_with('\'')) return value;
+  return quoted_text_literal(value.substr(value.find_first_not_of(' ')));
+}
+
 std::string without_surrounding_blanks(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
@@ -171,7 +178,8 @@ std::string queued_request_statement(const MaskEntries& entries, const RunContex
   statement += "values (" + today + ",'N', " + std::to_string(context.request_code) + ",";
   statement += number_text(entries, kPeriod) + "," + number_text(entries, kYear) + "," +
                number_text(entries, kCategory) + ",";
-  statement += column_text(columns.street, entries, context) + "," + column_text(columns.round, entries, context) + ",";
+  statement += text_column(column_text(columns.street, entries, context)) + "," +
+               text_column(column_text(columns.round, entries, context)) + ",";
   statement += quoted_text_literal(entries.input(kCustomerState)) + "," +
                quoted_text_literal(entries.input(kPaymentChannel)) + ",";
   // The note field made its own text safe when it built its condition.

@@ -73,14 +73,10 @@ class QueuedRequestScenario : public forms::testing::DemoSiteTest {
 TEST_F(QueuedRequestScenario, TheBillsListIsQueuedWithItsPeriodAndKind) {
   MaskSel& mask = open_queued_job(3);
   enter(mask, {{0, "3"}, {1, "2026"}, {6, "SOLO L'ESTATE"}, {12, "01052025"}, {13, "30062025"}});
-  // The bills list's kinds in the job's order, given here whatever the
-  // layout added. The row takes the place of the ticked kind, not of the
-  // entry last clicked.
+  // The row takes the place of the ticked kind, not of the entry last
+  // clicked.
   brenvox::forms::ListBox& kinds = mask.List2();
-  kinds.clear();
-  for (const char* kind : {"Tutte", "Stampate", "Da Stampare", "Incassate", "Da Incassare", "Registro Iva",
-                           "Riepilogativo"})
-    kinds.add_item(kind);
+  ASSERT_EQ(kinds.list(2), "Da Stampare");
   kinds.person_tick(2);
   kinds.set_list_index(5);
   run(mask);
@@ -103,6 +99,16 @@ TEST_F(QueuedRequestScenario, TheDueDateChangeIsQueuedForTheBulkService) {
             std::vector<std::string>{"16/12/2026|N|13|4|2025|||0|||SCADENZE|" + site->control.User +
                                      "|16/12/2026|0|mario@acqua.example|        3108202515092025"});
   EXPECT_EQ(count("Richieste", "RicCod = 13"), "0");
+}
+
+// The tax-registry file: the customer state and payment channel letters
+// land in the row as text.
+TEST_F(QueuedRequestScenario, TheTaxRegistryFileKeepsItsLetters) {
+  MaskSel& mask = open_queued_job(21);
+  enter(mask, {{4, "F"}, {5, "B"}});
+  run(mask);
+  EXPECT_EQ(rows("select RicCod, RicStr, RicGiro, RicFat, RicMez from Richieste;"),
+            std::vector<std::string>{"21|F|B|F|B"});
 }
 
 // A row the engine refuses is not confirmed: the query control shows why.

@@ -75,26 +75,26 @@ TEST(QueuedRequestStatement, EveryQueuedCodeFillsItsColumns) {
     std::string selection;
   };
   const Case cases[] = {
-      {1, kRichieste, "40,0", "0", "null"},
-      {2, kRichieste, "40,0", "0", "'01012026310120260102202628022026A'"},
-      {3, kRichieste, "40,0", "2", "'0103202631032026'"},
-      {4, kRichieste, "40,0", "2", "'0103202631032026'"},
-      {5, kRichieste, "40,0", "0", "null"},
-      {6, kRichieste, "40,0", "0", "null"},
-      {9, kRichieste, "40,7", "2", "'01012026310120260102202628022026A'"},
-      {10, kRichieste, "40,0", "2", "'0103202631032026'"},
-      {11, kElabora, "40,0", " 4", "'01012026'"},
-      {12, kElabora, "40,0", "0", "null"},
-      {13, kElabora, "40,0", "0", "'010220262802202601032026'"},
-      {14, kElabora, "58003,0", "0", "'010120260102202601032026'"},
-      {15, kElabora, "40,0", "0", "'01022026'"},
-      {16, kElabora, "40,0", "0", "null"},
+      {1, kRichieste, "'40','0'", "0", "null"},
+      {2, kRichieste, "'40','0'", "0", "'01012026310120260102202628022026A'"},
+      {3, kRichieste, "'40','0'", "2", "'0103202631032026'"},
+      {4, kRichieste, "'40','0'", "2", "'0103202631032026'"},
+      {5, kRichieste, "'40','0'", "0", "null"},
+      {6, kRichieste, "'40','0'", "0", "null"},
+      {9, kRichieste, "'40','7'", "2", "'01012026310120260102202628022026A'"},
+      {10, kRichieste, "'40','0'", "2", "'0103202631032026'"},
+      {11, kElabora, "'40','0'", " 4", "'01012026'"},
+      {12, kElabora, "'40','0'", "0", "null"},
+      {13, kElabora, "'40','0'", "0", "'010220262802202601032026'"},
+      {14, kElabora, "'58003','0'", "0", "'010120260102202601032026'"},
+      {15, kElabora, "'40','0'", "0", "'01022026'"},
+      {16, kElabora, "'40','0'", "0", "null"},
       // The document letters are no number: Ricol1 is left null.
-      {20, kRichieste, "40,0", "null", "'0103202631032026'"},
+      {20, kRichieste, "'40','0'", "null", "'0103202631032026'"},
       {21, kRichieste, "'F','P'", "2", "'0103202631032026'"},
-      {22, kRichieste, "0,40", "2", "'0103202631032026'"},
-      {23, kRichieste, "40,0", "0", "null"},
-      {31, kRichieste, "40,7", "2", "'01012026310120260102202628022026A'"},
+      {22, kRichieste, "'0','40'", "2", "'0103202631032026'"},
+      {23, kRichieste, "'40','0'", "0", "null"},
+      {31, kRichieste, "'40','7'", "2", "'01012026310120260102202628022026A'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -106,10 +106,10 @@ TEST(QueuedRequestStatement, EveryQueuedCodeFillsItsColumns) {
 
 TEST(QueuedRequestStatement, ARequestWithOnlyPeriodYearAndNoteLeavesTheRestEmpty) {
   EXPECT_EQ(queued_request_statement(mask_with({{0, "3"}, {1, "2021"}}, "prova"), run_of(12)),
-            kElabora + "'17122026','N', 12,3,2021,null,null,0,'','','prova','MARIO','17122026',0,"
+            kElabora + "'17122026','N', 12,3,2021,null,null,'0','','','prova','MARIO','17122026',0,"
                        "'mario@acqua.example',null);");
-  // The tax-registry file's state and channel letters stand in number
-  // columns: empty, they are null there.
+  // The tax-registry file's state and channel letters, empty, are null in
+  // the street and round columns.
   EXPECT_EQ(queued_request_statement(mask_with({}, "", 3), run_of(21)),
             kRichieste + "'17122026','N', 21,null,null,null,null,null,'','','','MARIO','17122026',0,"
                          "'mario@acqua.example','');");
@@ -118,12 +118,12 @@ TEST(QueuedRequestStatement, ARequestWithOnlyPeriodYearAndNoteLeavesTheRestEmpty
 TEST(QueuedRequestStatement, TheSelectionKeepsItsDatesWhereTheServiceLooks) {
   // Code 13 keeps each of its three dates at eight characters.
   EXPECT_EQ(queued_request_statement(mask_with({{11, "28022026"}, {12, "01032026"}}), run_of(13)),
-            kElabora + "'17122026','N', 13,null,null,null,null,0,'','','','MARIO','17122026',0,'mario@acqua.example',"
+            kElabora + "'17122026','N', 13,null,null,null,null,'0','','','','MARIO','17122026',0,'mario@acqua.example',"
                        "'        2802202601032026');");
   // The lists' dates close up: an empty date adds nothing, and the letters
   // follow without their blanks.
   EXPECT_EQ(queued_request_statement(mask_with({{11, "28022026"}, {7, " AB "}}), run_of(2)),
-            kRichieste + "'17122026','N', 2,null,null,null,null,0,'','','','MARIO','17122026',0,'mario@acqua.example',"
+            kRichieste + "'17122026','N', 2,null,null,null,null,'0','','','','MARIO','17122026',0,'mario@acqua.example',"
                          "'28022026AB');");
 }
 
@@ -161,7 +161,7 @@ TEST(QueuedRequestStatement, TypedTextCannotEndItsLiteral) {
       {{0, "3 OR 1"}, {1, "2026;"}, {2, " 12 "}, {3, "1,5"}, {4, "'"}, {7, "O'"}, {11, "28022026"}}, "DELL'ORTO");
   const RunContext run{2, 4, "D'AMICO", "o'neil@acqua.example", "17122026"};
   EXPECT_EQ(queued_request_statement(entries, run),
-            kRichieste + "'17122026','N', 2,null,null,12,1.5,0,'''','','DELL'+\"'\"+'ORTO','D''AMICO','17122026',0,"
+            kRichieste + "'17122026','N', 2,null,null,12,'1.5','0','''','','DELL'+\"'\"+'ORTO','D''AMICO','17122026',0,"
                          "'o''neil@acqua.example','28022026O''');");
 }
 
