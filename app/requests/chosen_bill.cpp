@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/customers/customer_indexes.h"
+#include "app/requests/mask_fields.h"
 #include "app/requests/request_mask.h"
 #include "controls/common/form_value.h"
 
@@ -40,13 +41,13 @@ void read_chosen_bill(MaskSel& mask) {
   mask.periodo = std::int16_t(std::lround(brenvox::controls::parse_italian_number(period_text)));
   // A year cell with no whole number gives year 0.
   mask.anno = std::int16_t(std::lround(brenvox::controls::leading_number(cell_of(bills, column::kYear))));
-  show_number(mask.Fendrix1(0), mask.periodo);
-  show_number(mask.Fendrix1(1), mask.anno);
+  show_number(mask.Fendrix1(mask_field::kPeriod), mask.periodo);
+  show_number(mask.Fendrix1(mask_field::kYear), mask.anno);
   const std::string number = cell_of(bills, column::kNumber);
   const std::string issued = cell_of(bills, column::kIssueDate);
   mask.Alfa = cell_of(bills, column::kLetters);
-  mask.Fendrix1(7).set_input(mask.Alfa);
-  mask.Fendrix1(7).set_valore(brenvox::controls::FormValue::text(mask.Alfa));
+  mask.Fendrix1(mask_field::kLetters).set_input(mask.Alfa);
+  mask.Fendrix1(mask_field::kLetters).set_valore(brenvox::controls::FormValue::text(mask.Alfa));
   mask.set_caption("Elaborazione relativa a documento n. " + number + "/" + mask.Alfa + " del " + issued);
 }
 

@@ -5,7 +5,7 @@
 
 #include "app/requests/designed_face.h"
 #include "app/requests/mask_layouts.h"
-#include "app/requests/request_note.h"
+#include "app/requests/queued_rows.h"
 
 namespace tavrel::requests {
 
@@ -33,10 +33,10 @@ JobLayout billing_list(int request_code, std::string_view caption, std::vector<s
                      {.control = field(0), .left = 0, .top = 360, .width = 3255},
                      {.control = label(1), .left = 3240, .top = 120},
                      {.control = field(1), .left = 3240, .top = 360},
-                     {.control = label(2), .left = 0, .top = 600, .width = kColumnWidth},
-                     {.control = field(2), .left = 0, .top = 840, .width = kColumnWidth, .tooltip = "categoria"},
-                     {.control = label(10), .caption = "Codice strada", .left = 0, .top = 1080, .width = kColumnWidth},
-                     {.control = field(3), .left = 0, .top = 1320, .width = kColumnWidth},
+                     {.control = label(2), .left = 0, .top = 600, .width = kLeftColumnWidth},
+                     {.control = field(2), .left = 0, .top = 840, .width = kLeftColumnWidth, .tooltip = "categoria"},
+                     {.control = label(10), .caption = "Codice strada", .left = 0, .top = 1080, .width = kLeftColumnWidth},
+                     {.control = field(3), .left = 0, .top = 1320, .width = kLeftColumnWidth},
                      request_note_label(0, 1560),
                      note,
                      {.control = label(6),

@@ -1,7 +1,7 @@
 // The code-table lists (1, 5, 6), the period deletion (12) and the reading-round renumbering (16), queued.
 #include "app/requests/designed_face.h"
 #include "app/requests/mask_layouts.h"
-#include "app/requests/request_note.h"
+#include "app/requests/queued_rows.h"
 
 namespace tavrel::requests {
 
@@ -22,13 +22,13 @@ JobLayout round_renumbering() {
           {.caption = "Rinumerazione progressivo nel Giro letture",
            .width = 6500,
            .height = 2500,
-           .shown = {{.control = label(0), .caption = "Codice Giro", .left = 0, .top = 120, .width = kColumnWidth},
+           .shown = {{.control = label(0), .caption = "Codice Giro", .left = 0, .top = 120, .width = kLeftColumnWidth},
                      // The period field becomes the reading round's code;
                      // its designed Default stays but finds no column to copy.
                      {.control = field(0),
                       .left = 0,
                       .top = 360,
-                      .width = kColumnWidth,
+                      .width = kLeftColumnWidth,
                       .tooltip = "Codice giro che deve essere rinumerato",
                       .binding = {.tipo = field_type::kNumber,
                                   .lunghezza = 6,

@@ -8,6 +8,7 @@
 
 #include "app/records/checked_statement.h"
 #include "app/records/record_messages.h"
+#include "app/requests/mask_fields.h"
 #include "app/requests/request_mask.h"
 #include "controls/common/dal_literals.h"
 
@@ -23,17 +24,7 @@ constexpr const char* kColumns =
     "RicEmail,RicSelect)";
 constexpr const char* kConfirmation = "Richiesta eseguita";
 
-// The fields the row reads by their place on the mask.
-constexpr int kPeriod = 0;
-constexpr int kYear = 1;
-constexpr int kCategory = 2;
-constexpr int kStreet = 3;
-constexpr int kCustomerState = 4;
-constexpr int kPaymentChannel = 5;
-constexpr int kNote = 6;
-constexpr int kLetters = 7;
-constexpr int kRound = 20;
-constexpr int kIstatCode = 21;
+using namespace mask_field;
 
 // What fills RicStr, RicGiro or Ricol1.
 struct ColumnValue {

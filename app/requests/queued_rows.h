@@ -53,16 +53,27 @@ inline std::vector<ShownControl> category_and_street(int top) {
                label_over_field(10, "Codice strada", 3, 0, top + 480, kLeftColumnWidth)});
 }
 
+inline constexpr std::string_view kListNoteHelp = "Inserire nota esplicativa della richiesta tabulato";
+inline constexpr std::string_view kRunNoteHelp = "Inserire nota esplicativa della richiesta di elaborazione";
+
 // The request's note, with the help line that asks to explain it.
 inline std::vector<ShownControl> request_note(int top, std::string_view tooltip, FieldBinding binding = {}) {
   return label_over_field(5, "Nota alla richiesta", 6, 0, top, kLeftColumnWidth, tooltip, binding);
 }
 
+// The note's label and field placed on their own, where a layout does not
+// stand them 240 twips apart.
+inline ShownControl request_note_label(int left, int top) {
+  return {.control = label(5), .caption = "Nota alla richiesta", .left = left, .top = top, .width = kLeftColumnWidth};
+}
+
+inline ShownControl request_note_field(int left, int top) {
+  return {.control = field(6), .left = left, .top = top, .width = kLeftColumnWidth, .tooltip = kRunNoteHelp};
+}
+
 // The banner of the files sent by mail, before the operator's address.
 inline constexpr std::string_view kMailedTo = "Il file verrà inviato a:  ";
 
-inline constexpr std::string_view kListNoteHelp = "Inserire nota esplicativa della richiesta tabulato";
-inline constexpr std::string_view kRunNoteHelp = "Inserire nota esplicativa della richiesta di elaborazione";
 
 // Where labels stand in a column and where their fields stand beside
 // them; an unset width keeps the design's.

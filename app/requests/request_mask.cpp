@@ -10,6 +10,7 @@
 #include "app/records/record_messages.h"
 #include "app/requests/chosen_bill.h"
 #include "app/requests/immediate_run.h"
+#include "app/requests/mask_fields.h"
 #include "app/requests/mask_layouts.h"
 #include "app/requests/queued_request.h"
 #include "app/requests/run_button.h"
@@ -31,15 +32,7 @@ const forms::ShippedForm kDefinition{"masksel.form", kForm_masksel, kForm_maskse
 
 constexpr const char* kMandatory = "E' obbligatorio riempire il campo ";
 
-// The note field, which carries the request's note or its opening text.
-constexpr int kNote = 6;
-// The fields of code 8's chosen bill.
-constexpr int kPeriod = 0;
-constexpr int kYear = 1;
-constexpr int kLetters = 7;
-// Code 14's municipality and the ISTAT code its lookup copies.
-constexpr int kMunicipality = 19;
-constexpr int kIstatCode = 21;
+using namespace mask_field;
 
 // What the activation writes for a queued job: the caption (empty keeps
 // the current one), the note's opening text and the field to focus.
