@@ -79,7 +79,11 @@ void RecordCommands::ButtonClick(std::string_view key) {
     return;
   }
   if (key == "Salva") return Salva();
-  if (key == "Print") return form->SubPrint();
+  if (key == "Print") {
+    // A mask's run reads what was typed last, confirmed or not.
+    if (take_typed_text(*form)) form->SubPrint();
+    return;
+  }
   if (key == "Cut") return form->SubCut();
   for (int grid = 0; grid < int(std::size(kDetailToggleKeys)); ++grid) {
     if (key == kDetailToggleKeys[grid]) return toggle_detail_grid(*form, grid);

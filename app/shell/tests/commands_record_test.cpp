@@ -105,7 +105,7 @@ TEST_F(RecordCommandsTest, TheMenuKeysRunTheCommandsOnTheActiveWindow) {
 
 // What was typed into the focused field counts without Enter or Tab; a
 // text the field refuses stops the command after the field's own message.
-TEST_F(RecordCommandsTest, TextTypedIntoTheFocusedFieldCountsForSearchAndSave) {
+TEST_F(RecordCommandsTest, TextTypedIntoTheFocusedFieldCountsForSearchSaveAndPrint) {
   CountingForm& form = open_loaded();
   driver.type_into(form.Fendrix1(1), "VIA%");
   driver.boxes.expect(box("Nessun elemento trovato per la selezione richiesta"));
@@ -119,6 +119,13 @@ TEST_F(RecordCommandsTest, TextTypedIntoTheFocusedFieldCountsForSearchAndSave) {
   driver.press(kF5);
   EXPECT_EQ(driver.boxes.pending(), 0u);
   EXPECT_TRUE(programs().empty()) << "no save after the refusal";
+
+  // The window's print finds the typed text confirmed.
+  form.Fendrix1(4).set_text("");
+  driver.type_into(form.Fendrix1(1), "VIA ROMA");
+  commands.ButtonClick("Print");
+  EXPECT_EQ(form.prints, 1);
+  EXPECT_EQ(form.Fendrix1(1).input(), "VIA ROMA");
 }
 
 TEST_F(RecordCommandsTest, PrintAndCutAreTheWindowsOwn) {
