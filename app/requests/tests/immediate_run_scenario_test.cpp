@@ -129,6 +129,7 @@ TEST_F(ImmediateRunScenario, AnEventsSummaryShowsItsRowsInAResultWindow) {
   ASSERT_NE(window, nullptr);
   const brenvox::forms::Grid& grid = window->Grid1(0);
   ASSERT_EQ(grid.rows(), 3) << "the titles and events 4 and 5";
+  EXPECT_EQ(grid.cell(0, 0), "Evento");
   EXPECT_EQ(trimmed(grid.cell(1, 0)), "4 SOLLECITO DI PAGAMENTO");
   EXPECT_EQ(trimmed(grid.cell(1, 1)), "3");
   EXPECT_EQ(trimmed(grid.cell(2, 0)), "5 PREAVVISO DI DISTACCO");
