@@ -70,7 +70,8 @@ class ParametricWriter {
         script_.write(read->text);
         return true;
       case ParametricCommand::kField:
-        if (n[0] >= 0 && n[0] < int(form_.Fendrix1().size())) script_.write_text(n[1], n[2], printed_text(form_.Fendrix1(n[0])));
+        if (n[0] >= 0 && n[0] < int(form_.Fendrix1().size()))
+          script_.write_text(n[1], n[2], printed_text(form_.Fendrix1(n[0])));
         return true;
       case ParametricCommand::kGridColumn:
         print_grid_column(n[0], n[1], n[2], n[3]);
@@ -103,7 +104,8 @@ class ParametricWriter {
   bool delete_event(int i, int e, const std::string& event_text) {
     const std::optional<std::string> position = position_of(i);
     if (!position) return false;
-    const std::string statement = "delete mov__int where intposiz==" + *position + " and IntEv==" + std::to_string(e) + ";";
+    const std::string statement =
+        "delete mov__int where intposiz==" + *position + " and IntEv==" + std::to_string(e) + ";";
     submit_if_confirmed("Confermi la cancellazione dell'evento " + event_text + " " + description(e) + " ?",
                         statement);
     return true;

@@ -37,7 +37,8 @@ class ParametricPrint : public testing::CustomerPrintTest {
     // Two more events, so that the events grid has rows to pick from.
     for (const char* day : {"02", "03"}) {
       site->checker.TestoDal =
-          std::string("insert into mov__int (intposiz, intdata, intop, intev) values (10020, '") + day + "032026', 1, 4);";
+          std::string("insert into mov__int (intposiz, intdata, intop, intev) values (10020, '") + day +
+          "032026', 1, 4);";
       ASSERT_EQ(site->checker.Send(), 0);
       ASSERT_EQ(site->checker.ExecStatement(), 0);
     }
@@ -94,7 +95,8 @@ TEST_F(ParametricPrint, ShippedCustomerTemplateMatchesTheGoldenScriptAndRenders)
   const std::string actual = testing::script_with_site_placeholder(script_path(), site->data_folder());
   if (actual != testing::file_bytes(TAVREL_PARAMETRIC_GOLDEN)) {
     std::ofstream(std::string(TAVREL_PARAMETRIC_ACTUAL), std::ios::binary) << actual;
-    ADD_FAILURE() << "the script differs from " << TAVREL_PARAMETRIC_GOLDEN << "; it is in " << TAVREL_PARAMETRIC_ACTUAL;
+    ADD_FAILURE() << "the script differs from " << TAVREL_PARAMETRIC_GOLDEN << "; it is in "
+                  << TAVREL_PARAMETRIC_ACTUAL;
   }
   if (testing::tool_missing("qpdf") || testing::tool_missing("pdftotext"))
     GTEST_SKIP() << "qpdf or pdftotext (poppler-utils) missing";
