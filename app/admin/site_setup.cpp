@@ -163,7 +163,8 @@ bool make_program_folders(const std::string& dir, std::string* error) {
     const std::string path = dir + "/" + folder;
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return *error = "cannot make " + path, false;
   }
-  return printing::install_print_templates(dir + "/Report", error);
+  return printing::install_print_templates(dir + "/Report", error) &&
+         printing::install_parametric_templates(dir + "/Parametriche", error);
 }
 
 // *folder_made tells whether the data folder was made here.

@@ -10,4 +10,8 @@ bool install_print_templates(const std::string& report_folder, std::string* erro
   return brenvox::os::install_shipped_files(report_folder, shipped_templates(), error);
 }
 
+bool install_parametric_templates(const std::string& parametric_folder, std::string* error) {
+  return brenvox::os::install_shipped_files(parametric_folder, shipped_parametric_templates(), error);
+}
+
 }  // namespace tavrel::printing

@@ -5,36 +5,12 @@
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <vector>
 
+#include "app/printing/template_items.h"
 #include "controls/common/form_value.h"
 
 namespace tavrel::printing {
 namespace {
-
-// The items of one line of a comma-separated list.
-std::vector<std::string> line_items(std::string_view line) {
-  std::vector<std::string> items;
-  std::size_t at = 0;
-  while (at <= line.size()) {
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-    std::string item;
-    if (at < line.size() && line[at] == '"') {
-      const std::size_t close = line.find('"', at + 1);
-      item = std::string(line.substr(at + 1, close == std::string_view::npos ? std::string_view::npos : close - at - 1));
-      at = close == std::string_view::npos ? line.size() : close + 1;
-      // What follows the closing quote up to the comma is not part of it.
-      const std::size_t comma = line.find(',', at);
-      at = comma == std::string_view::npos ? line.size() + 1 : comma + 1;
-    } else {
-      const std::size_t comma = line.find(',', at);
-      item = std::string(line.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at));
-      at = comma == std::string_view::npos ? line.size() + 1 : comma + 1;
-    }
-    items.push_back(std::move(item));
-  }
-  return items;
-}
 
 std::int16_t option_value(std::string_view text) {
   const double number = std::nearbyint(brenvox::controls::leading_number(text));
@@ -58,14 +34,8 @@ void apply_option_item(std::string_view item, TemplateOptions& options) {
 
 TemplateOptions ReadTemplateOptions(std::string_view text) {
   TemplateOptions options{};
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", at);
-    if (end == std::string_view::npos) end = text.size();
-    for (const std::string& item : line_items(text.substr(at, end - at)))
-      if (item.starts_with("EP")) apply_option_item(item, options);
-    at = end + 1;
-  }
+  for (const std::string& item : template_items(text))
+    if (item.starts_with("EP")) apply_option_item(item, options);
   return options;
 }
 

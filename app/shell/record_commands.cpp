@@ -2,8 +2,10 @@
 #include "app/shell/record_commands.h"
 
 #include <iterator>
+#include <optional>
 #include <string>
 
+#include "app/printing/parametric_print.h"
 #include "app/records/data_form.h"
 #include "app/records/detail_rows.h"
 #include "app/records/duplicate_record.h"
@@ -89,7 +91,7 @@ void RecordCommands::ButtonClick(std::string_view key) {
     if (key == kDetailToggleKeys[grid]) return toggle_detail_grid(*form, grid);
   }
   if (key == "Ricerca") return Ricerca();
-  if (key == "Param") return print_from_template();
+  if (key == "Param") return print_from_template(*form);
 }
 
 void RecordCommands::New() {
@@ -149,13 +151,16 @@ void RecordCommands::toggle_detail_grid(DataForm& form, int grid) {
   records::HideGridEditors(form, grid);
 }
 
-void RecordCommands::print_from_template() {
+void RecordCommands::print_from_template(DataForm& form) {
   brenvox::forms::FileDialogRequest request;
   request.title = kTemplateDialogTitle;
   request.initial_folder = program_path(context_.site, "\\Parametriche");
-  // Cancel ends the command without a word.
-  if (!context_.app.services().dialogs->open_file(request)) return;
-  records::tell(context_.app, kParametricPrintNotAvailable);
+  // Cancel, like a print that stops, ends the command without a word.
+  const std::optional<std::string> chosen = context_.app.services().dialogs->open_file(request);
+  if (!chosen) return;
+  const printing::PrintSite site{context_.site.data_folder, context_.installation_folder,
+                                 context_.site.installments_as_invoices_areas};
+  printing::PrintParametric(context_.app, site, form, *chosen);
 }
 
 void RecordCommands::change_work_area() {

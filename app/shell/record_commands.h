@@ -3,7 +3,7 @@
 // Salva, Duplica) and the detail toggles act on the active data window
 // through the record-form engine, Print and Cut call the active window's
 // own SubPrint and SubCut, Param asks for the template of a parametric
-// print (which this version does not print yet), and Scelta changes the
+// print and prints the active window through it, and Scelta changes the
 // work area. The menu's New, Ricerca and Salva (F3, F4, F5) run the same
 // commands.
 #pragma once
@@ -20,8 +20,6 @@ namespace tavrel::shell {
 
 inline constexpr const char* kSaveMasterFirst = "Salvare prima la maschera principale";
 inline constexpr const char* kTemplateDialogTitle = "Scelta Modello di Stampa";
-inline constexpr const char* kParametricPrintNotAvailable =
-    "La stampa parametrica non \xE8 ancora disponibile in questa versione del programma.";
 
 class RecordCommands {
  public:
@@ -42,7 +40,7 @@ class RecordCommands {
   bool confirm_reserved_series(records::DataForm& periods);
   bool take_typed_text(records::DataForm& form);
   void toggle_detail_grid(records::DataForm& form, int grid);
-  void print_from_template();
+  void print_from_template(records::DataForm& form);
   void change_work_area();
 
   ShellContext& context_;

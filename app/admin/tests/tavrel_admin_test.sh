@@ -28,6 +28,9 @@ check_password=$(sed -n 's/^UpdateCheckPassword=//p' D/tavrel-site.ini)
 for template in Fattura Contratto DocRic Esazione Chiusura Scheda; do
   [[ -s D/Report/$template.txt ]] || fail "the print template $template is not installed"
 done
+for template in Utenti Strade; do
+  [[ -s D/Parametriche/$template.txt ]] || fail "the parametric template $template is not installed"
+done
 
 cat > operators.dal <<'DAL'
 open database Utenti;

@@ -1,11 +1,17 @@
 // The menu and the record commands on the real engine and a demonstration
 // site: two street windows from the menu, a street typed and saved with F5
-// and found again with F4, and the billing periods' reserved document series.
+// and found again with F4, the billing periods' reserved document series,
+// and a street printed through the shipped parametric template.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/forms/tests/demo_site_fixture.h"
+#include "app/printing/print_templates.h"
 #include "app/shell/tests/commands_fixture.h"
 #include "platform/forms/keys.h"
 
@@ -136,6 +142,33 @@ TEST_F(CommandsEngineTest, ReservedSeriesOfAPeriodAskBeforeTheSave) {
       EXPECT_EQ(shown.default_button, 1);
     }
   }
+}
+
+TEST_F(CommandsEngineTest, ParamPrintsTheShownStreetThroughTheShippedTemplate) {
+  context->site.data_folder = site->data_folder();
+  context->installation_folder = "/opt/tavrel";
+  std::string error;
+  ASSERT_TRUE(printing::install_parametric_templates(site->data_folder() + "/Parametriche", &error)) << error;
+  records::DataForm& form = open_from_menu("Strade");
+  fill(form, {{0, "1"}});
+  driver.press(kF4);
+  ASSERT_EQ(form.record_mode(), records::record_mode::kLoaded);
+
+  const std::string chosen = site->data_folder() + "/Parametriche/Strade.txt";
+  driver.dialogs.answers.push_back(chosen);
+  commands->ButtonClick("Param");
+  ASSERT_EQ(driver.dialogs.asked.size(), 1u);
+  EXPECT_EQ(driver.dialogs.asked[0].initial_folder, site->data_folder() + "/Parametriche");
+  const std::string script =
+      site->data_folder() + "/Report/Par" + std::to_string(site->state.OperatorCode) + ".txt";
+  ASSERT_EQ(driver.starter.started.size(), 1u);
+  EXPECT_EQ(driver.starter.started[0].arguments, (std::vector<std::string>{"/opt/tavrel/stampa", script}));
+  std::ifstream in(script, std::ios::binary);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  EXPECT_TRUE(text.starts_with("FF\r\nFT" + chosen + "\r\nPP 1\r\nBT\r\n")) << text;
+  for (const char* value : {"PT 160|755|VIA ROMA", "PT 160|740|PROVAGLIO D'ISEO", "PT 160|725|25050"})
+    EXPECT_NE(text.find(value), std::string::npos) << value << " in " << text;
+  EXPECT_TRUE(text.ends_with("\r\nET\r\n"));
 }
 
 }  // namespace

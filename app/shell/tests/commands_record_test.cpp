@@ -4,6 +4,12 @@
 // detail toggles, the parametric print's dialog and the change of work area.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "app/records/detail_rows.h"
 #include "app/records/tests/detail_forms.h"
 #include "app/shell/tests/commands_fixture.h"
@@ -139,15 +145,26 @@ TEST_F(RecordCommandsTest, PrintAndCutAreTheWindowsOwn) {
 }
 
 TEST_F(RecordCommandsTest, ParametricPrintAsksForATemplateInTheSitesFolder) {
-  open_loaded();
-  commands.ButtonClick("Param");  // cancelled: nothing said
+  CountingForm& form = open_loaded();
+  commands.ButtonClick("Param");  // cancelled: nothing said, nothing written
   ASSERT_EQ(driver.dialogs.asked.size(), 1u);
   EXPECT_EQ(driver.dialogs.asked[0].title, kTemplateDialogTitle);
   EXPECT_EQ(driver.dialogs.asked[0].initial_folder, program_path(context.site, "\\Parametriche"));
+  const std::string script = folder.path() + "/Report/Par" + std::to_string(state.OperatorCode) + ".txt";
+  EXPECT_FALSE(std::filesystem::exists(script));
 
-  driver.dialogs.answers.push_back(folder.path() + "/Parametriche/lettera.txt");
-  driver.boxes.expect(box(kParametricPrintNotAvailable));
+  std::filesystem::create_directories(folder.path() + "/Report");
+  std::filesystem::create_directories(folder.path() + "/Parametriche");
+  const std::string chosen = folder.path() + "/Parametriche/lettera.txt";
+  std::ofstream(chosen, std::ios::binary) << "CF Strade\r\nPR1|40|700\r\n";
+  form.Fendrix1(1).set_text("VIA ROMA");
+  driver.dialogs.answers.push_back(chosen);
   commands.ButtonClick("Param");
+  ASSERT_EQ(driver.starter.started.size(), 1u);
+  EXPECT_EQ(driver.starter.started[0].arguments, (std::vector<std::string>{"/opt/tavrel/bin/stampa", script}));
+  std::ifstream in(script, std::ios::binary);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(text, "FF\r\nFT" + chosen + "\r\nPP 1\r\nBT\r\nPT 40|700|VIA ROMA\r\nET\r\n");
 }
 
 class DetailCommandsTest : public CommandsTest {
