@@ -13,6 +13,7 @@
 #include "app/customers/customer_main_toolbar.h"
 #include "app/customers/customer_toolbar.h"
 #include "app/customers/installment_plan.h"
+#include "app/customers/notice_receipt_mask.h"
 #include "app/customers/operator_layout.h"
 #include "app/customers/statement_mask.h"
 #include "app/records/detail_rows.h"
@@ -113,6 +114,10 @@ void add_customer_form_makers(records::ModuleState& state, CustomerServices& ser
   state.data_form_makers[mask_name::kStatement] = [&services](brenvox::forms::Application& app,
                                                                 records::ModuleState& state) {
     return std::shared_ptr<records::DataForm>(app.create<StatementMask>(state, services));
+  };
+  state.data_form_makers[kNoticeReceiptMask] = [&services](brenvox::forms::Application& app,
+                                                            records::ModuleState& state) {
+    return std::shared_ptr<records::DataForm>(app.create<NoticeReceiptMask>(state, services));
   };
 }
 
