@@ -48,6 +48,14 @@ bool ran(std::int16_t exec_answer) { return exec_answer == 0 || exec_answer == 1
 
 bool above_zero(const FormValue& value) { return brenvox::controls::to_number(value).value_or(0) > 0; }
 
+// The Print key stays in sight but does nothing here.
+void show_disabled_print_key(tavrel::forms::MainWindowBars& bars) {
+  bars.set_button_visible(kPrint, true);
+  bars.set_button_enabled(kPrint, false);
+  bars.set_button_image(kPrint, kPrintImage);
+  bars.set_button_tooltip(kPrint, "");
+}
+
 // The active customer of a position, as the select reads it.
 struct Customer {
   std::string name;
@@ -70,18 +78,6 @@ NoticeReceiptMask::NoticeReceiptMask(brenvox::forms::Application& app, records::
     };
   }
 }
-
-namespace {
-
-// The Print key stays in sight but does nothing here.
-void show_disabled_print_key(tavrel::forms::MainWindowBars& bars) {
-  bars.set_button_visible(kPrint, true);
-  bars.set_button_enabled(kPrint, false);
-  bars.set_button_image(kPrint, kPrintImage);
-  bars.set_button_tooltip(kPrint, "");
-}
-
-}  // namespace
 
 void NoticeReceiptMask::on_load() { show_disabled_print_key(services_.bars); }
 
@@ -237,6 +233,8 @@ class ReceiptAcquisition {
     InputField& position = at(field::kPosition);
     position.set_valore(FormValue::real(0));
     position.set_focus();
+    // The next barcode read replaces the 0.
+    position.select_all();
   }
 
   NoticeReceiptMask& mask_;
