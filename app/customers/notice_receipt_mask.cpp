@@ -119,8 +119,7 @@ class ReceiptAcquisition {
     const std::optional<printing::Decimal> owed = balance_owed(customer->id);
     if (!owed) return;
     const bool in_force = printing::sign(*owed) > 0;
-    const std::vector<std::string> statements =
-        in_force ? notice_in_force() : notice_resolved(*customer);
+    const std::vector<std::string> statements = in_force ? notice_in_force() : notice_resolved(*customer);
     // The receipt's events and flag go together or not at all; the position
     // stays for another attempt.
     if (!statements.empty() && !records::run_checked_together(control_, statements)) return;
@@ -170,10 +169,10 @@ class ReceiptAcquisition {
     return customer;
   }
 
-  // What the customer owes on the operation day, without interest: the
-  // statement's one summary row, none reading as nothing owed. Nothing when
-  // the statement failed or gave no summary, so that no flag is cleared on
-  // a balance that was not computed.
+  // What the customer owes on the operation day, without interest, from
+  // the statement's one summary row; a statement without rows owes nothing.
+  // Nothing when the statement failed or gave no single summary, so that no
+  // flag is cleared on a balance that was not computed.
   std::optional<printing::Decimal> balance_owed(std::int64_t customer_id) {
     control_.TestoDal = "$cursor=CalcEstr(" + std::to_string(customer_id) + ",,'" + day_ +
                         "',$True,,,,,,,$True);";
@@ -201,7 +200,8 @@ class ReceiptAcquisition {
   }
 
   void write_event(std::vector<std::string>& out, int index) const {
-    if (const auto code = event_code(index)) out.push_back(event_insert(position_, day_, mask_.state().OperatorCode, *code));
+    if (const auto code = event_code(index))
+      out.push_back(event_insert(position_, day_, mask_.state().OperatorCode, *code));
   }
   void remove_event(std::vector<std::string>& out, int index) const {
     if (const auto code = event_code(index)) out.push_back(event_delete(position_, *code));

@@ -36,7 +36,9 @@ constexpr const char* kEngineError = "-1\"API\"@client, line 1: Divide by zero";
 std::string written(int event) {
   return "Insert mov__int (IntPosiz,IntData,IntOp,IntEv) values (1234,'16122026',7," + std::to_string(event) + ");";
 }
-std::string removed(int event) { return "delete mov__int where intposiz==1234 and IntEv==" + std::to_string(event) + ";"; }
+std::string removed(int event) {
+  return "delete mov__int where intposiz==1234 and IntEv==" + std::to_string(event) + ";";
+}
 constexpr const char* kFlagCleared = "update ana__ute set utflpres='' where iuteid==40;";
 
 std::string together(const Texts& statements) {
@@ -76,8 +78,8 @@ class NoticeReceiptTest : public records::testing::RecordsTest {
   }
 
   void customer(const char* legal_flag) {
-    api.select(kSelect, {{ScriptedItem::text("ROSSI MARIO"), ScriptedItem::integer(40), ScriptedItem::text(legal_flag)}},
-               3);
+    api.select(kSelect,
+               {{ScriptedItem::text("ROSSI MARIO"), ScriptedItem::integer(40), ScriptedItem::text(legal_flag)}}, 3);
   }
   void balance(std::vector<std::vector<ScriptedItem>> rows) { api.select(kBalance, std::move(rows), 11); }
 
@@ -116,8 +118,8 @@ TEST_F(NoticeReceiptTest, TheBalanceDecidesWhichEventsAreWrittenAndWhetherTheFla
   } cases[] = {
       {"a debt keeps the notice in force; 6, 8 and 9 untouched", "E", 12.5, {},
        {written(11), written(12), removed(13), removed(14)}, "NO"},
-      {"in force, the optional events left empty", "", 0.01, {field::kAwaitingPaymentEvent, field::kInForceRemovedEvent},
-       {written(11), removed(13)}, "NO"},
+      {"in force, the optional events left empty", "", 0.01,
+       {field::kAwaitingPaymentEvent, field::kInForceRemovedEvent}, {written(11), removed(13)}, "NO"},
       {"nothing owed under the flag: the flag goes, then 6 and 9", "E", 0, {},
        {kFlagCleared, written(15), written(18), written(11), removed(13), removed(17)}, "SI"},
       {"resolved without the flag: no update, no 6 or 9", "", 0, {},
