@@ -7,6 +7,7 @@
 #include "app/customers/cash_desk.h"
 #include "app/customers/cash_desk_opening.h"
 #include "app/customers/customer_indexes.h"
+#include "app/customers/event_register.h"
 #include "app/printing/payment_receipt.h"
 #include "app/printing/print_formats.h"
 #include "app/records/checked_statement.h"
@@ -79,7 +80,7 @@ class Registration {
     if (outcome != Outcome::posted) return stop();
     write_events();
     if (mask_.clear_legal_flag().value())
-      records::run_checked(control_, "update ana__ute set utflpres='' where iuteid==" + customer_id() + ";");
+      records::run_checked(control_, legal_flag_clear(customer_id()));
     if (mask_.print_receipt().value())
       printing::PrintReceipt(mask_.app(), mask_.services().site, *customer_, mask_);
     finish();
@@ -216,14 +217,12 @@ class Registration {
     const std::string position = number_argument(customer_->Fendrix1(customer_field::kCode).input());
     for (int i : {field::kFirstEvent, field::kSecondEvent}) {
       if (printing::sign(amount_of(field(i))) <= 0) continue;
-      records::run_checked(control_, "Insert mov__int (IntPosiz,IntData,IntOp,IntEv) values (" + position + ",'" +
-                                         field(field::kRegistrationDate).input() + "'," +
-                                         std::to_string(state_.OperatorCode) + "," + number_argument(field(i).input()) + ");");
+      records::run_checked(control_, event_insert(position, field(field::kRegistrationDate).input(),
+                                                  state_.OperatorCode, number_argument(field(i).input())));
     }
     for (int i : {field::kFirstEventRemoved, field::kSecondEventRemoved}) {
       if (printing::sign(amount_of(field(i))) <= 0) continue;
-      records::run_checked(control_, "delete mov__int where intposiz==" + position + " and IntEv==" +
-                                         number_argument(field(i).input()) + ";");
+      records::run_checked(control_, event_delete(position, number_argument(field(i).input())));
     }
   }
 

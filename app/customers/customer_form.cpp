@@ -14,6 +14,7 @@
 #include "app/customers/customer_toolbar.h"
 #include "app/customers/file_acquisition.h"
 #include "app/customers/installment_plan.h"
+#include "app/customers/notice_receipt_mask.h"
 #include "app/customers/operator_layout.h"
 #include "app/customers/statement_mask.h"
 #include "app/records/detail_rows.h"
@@ -118,6 +119,10 @@ void add_customer_form_makers(records::ModuleState& state, CustomerServices& ser
   state.data_form_makers[kFileAcquisitionName] = [&services](brenvox::forms::Application& app,
                                                              records::ModuleState& state) {
     return std::shared_ptr<records::DataForm>(app.create<FileAcquisition>(state, services));
+  };
+  state.data_form_makers[kNoticeReceiptMask] = [&services](brenvox::forms::Application& app,
+                                                            records::ModuleState& state) {
+    return std::shared_ptr<records::DataForm>(app.create<NoticeReceiptMask>(state, services));
   };
 }
 
