@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/customers/arrears_interest_mask.h"
 #include "app/customers/bill_viewer.h"
 #include "app/customers/cash_desk.h"
 #include "app/customers/customer_deletions.h"
@@ -123,6 +124,10 @@ void add_customer_form_makers(records::ModuleState& state, CustomerServices& ser
   state.data_form_makers[kNoticeReceiptMask] = [&services](brenvox::forms::Application& app,
                                                             records::ModuleState& state) {
     return std::shared_ptr<records::DataForm>(app.create<NoticeReceiptMask>(state, services));
+  };
+  state.data_form_makers[mask_name::kArrearsInterest] = [&services](brenvox::forms::Application& app,
+                                                                    records::ModuleState& state) {
+    return std::shared_ptr<records::DataForm>(app.create<ArrearsInterestMask>(state, services));
   };
 }
 

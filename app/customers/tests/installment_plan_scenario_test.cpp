@@ -16,8 +16,8 @@
 #include "app/customers/customer_toolbar.h"
 #include "app/customers/statement_form.h"
 #include "app/customers/statement_mask.h"
+#include "app/customers/tests/customer_scenario_fixture.h"
 #include "app/customers/tests/statement_stand_in.h"
-#include "app/forms/tests/demo_site_fixture.h"
 #include "app/printing/decimal_number.h"
 #include "platform/forms/control.h"
 #include "platform/forms/keys.h"
@@ -31,26 +31,12 @@ using testing::kConfirmGeneration;
 // and its bill of September - October 2026 is not due yet.
 constexpr const char* kOpenBills = "select blidpro from testboll where blidute = 6 and bldatpa is null order by blidpro;";
 
-class InstallmentPlanScenario : public forms::testing::DemoSiteTest {
+class InstallmentPlanScenario : public testing::CustomerOnDemoSiteTest {
  protected:
-  void SetUp() override {
-    DemoSiteTest::SetUp();
-    services = std::make_unique<CustomerServices>(CustomerServices{site->bars, {site->data_folder(), "", {}}, {}});
-    add_customer_form_makers(site->state, *services);
-    customers = open(records::form_name::kCustomers);
-    search(*customers, 0, "10006", 1, 1);
-  }
-  // The forms go before the site whose state they refer to.
-  void TearDown() override {
-    site->state.CallerForm = nullptr;
-    customers.reset();
-    DemoSiteTest::TearDown();
-  }
-  int bill_rows() const { return customers->Grid1(kBillsGrid).rows(); }
   // The customer form's "Estratto", then the mask's main action: the
   // statement form it opens, nullptr when none opened.
   StatementForm* make_statement() {
-    run_customer_command(static_cast<CustomerForm&>(*customers), "Estratto");
+    run_customer_command(customer_form(), "Estratto");
     app.run_until_idle();
     auto* mask = dynamic_cast<StatementMask*>(app.find_form("MaskEstr"));
     if (!mask) return nullptr;
@@ -67,9 +53,6 @@ class InstallmentPlanScenario : public forms::testing::DemoSiteTest {
       driver.press(brenvox::forms::vk::kTab);
     }
   }
-
-  std::unique_ptr<CustomerServices> services;
-  std::shared_ptr<records::DataForm> customers;
 };
 
 // The whole way a person takes: the customer's statement from the customer
