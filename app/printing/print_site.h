@@ -9,12 +9,24 @@
 
 namespace tavrel::printing {
 
+// A work area whose formal notices carry a signature block: the place
+// and the signatory's name written in it.
+struct NoticeSignature {
+  std::string area;
+  std::string place;
+  std::string signatory;
+};
+
 struct PrintSite {
   std::string data_folder;
   std::string installation_folder;
   // Work areas whose installments ("X") print and register as invoices
   // paid through the postal account ("P").
   std::vector<std::string> installments_as_invoices_areas = {};
+  // Work areas whose formal notices leave out the protocol, the date and
+  // the interest lines and move the amount owed.
+  std::vector<std::string> reduced_notice_areas = {};
+  std::vector<NoticeSignature> notice_signatures = {};
 };
 
 }  // namespace tavrel::printing

@@ -1,0 +1,15 @@
+// The formal notices' output by the run's choice (see arrears_notices.h).
+#include "app/printing/arrears_notices.h"
+
+#include "app/printing/arrears_notice_export.h"
+#include "app/printing/arrears_notice_print.h"
+
+namespace tavrel::printing {
+
+void PrepareArrearsNotices(brenvox::forms::Application& app, const PrintSite& site, records::ModuleState& state,
+                           const ArrearsNoticeRun& run) {
+  if (run.pdf) return PrintArrearsNotices(app, site, state, run);
+  ExportArrearsNotices(site, state, run);
+}
+
+}  // namespace tavrel::printing
