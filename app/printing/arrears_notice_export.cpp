@@ -1,5 +1,5 @@
-// The formal notices export file (see arrears_notice_export.h).
-#include "app/printing/arrears_notice_export.h"
+// The formal notices export file (see arrears_notices.h).
+#include "app/printing/arrears_notices.h"
 
 #include <initializer_list>
 #include <string>

@@ -1,5 +1,5 @@
-// The formal notices print (see arrears_notice_print.h).
-#include "app/printing/arrears_notice_print.h"
+// The formal notices print (see arrears_notices.h).
+#include "app/printing/arrears_notices.h"
 
 #include <algorithm>
 #include <string>
@@ -30,10 +30,6 @@ constexpr struct {
 constexpr struct {
   int x, width;
 } kColumnBoxes[] = {{35, 120}, {155, 50}, {205, 80}, {285, 80}, {365, 80}, {445, 110}};
-
-bool lists_area(const std::vector<std::string>& areas, const std::string& area) {
-  return std::find(areas.begin(), areas.end(), area) != areas.end();
-}
 
 const NoticeSignature* signature_of(const PrintSite& site, const std::string& area) {
   for (const NoticeSignature& signature : site.notice_signatures)

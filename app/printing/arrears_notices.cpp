@@ -1,8 +1,5 @@
-// The formal notices' output by the run's choice (see arrears_notices.h).
+// The formal notices' output chosen by the run (see arrears_notices.h).
 #include "app/printing/arrears_notices.h"
-
-#include "app/printing/arrears_notice_export.h"
-#include "app/printing/arrears_notice_print.h"
 
 namespace tavrel::printing {
 

@@ -4,6 +4,7 @@
 // areas.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,5 +29,10 @@ struct PrintSite {
   std::vector<std::string> reduced_notice_areas = {};
   std::vector<NoticeSignature> notice_signatures = {};
 };
+
+// Whether a setting's list of work areas names `area`.
+inline bool lists_area(const std::vector<std::string>& areas, const std::string& area) {
+  return std::find(areas.begin(), areas.end(), area) != areas.end();
+}
 
 }  // namespace tavrel::printing

@@ -52,7 +52,8 @@ MainWindow::MainWindow(brenvox::forms::Application& app, ShellContext& context, 
       commands_(context),
       customer_services_{*this,
                          {context.site.data_folder, context.installation_folder,
-                          context.site.installments_as_invoices_areas},
+                          context.site.installments_as_invoices_areas, context.site.reduced_notice_areas,
+                          context.site.notice_signatures},
                          [&site = context.site](std::string_view typed) {
                            return keyword_matches(site.customer_deletion_keyword_hash, typed);
                          }} {
