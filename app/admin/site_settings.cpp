@@ -27,22 +27,25 @@ constexpr const char* kCheckInternetKey = "CheckInternet";
 constexpr const char* kBulkKeywordHashKey = "BulkBillingKeywordHash";
 constexpr const char* kCustomerDeletionKeywordHashKey = "CustomerDeletionKeywordHash";
 constexpr const char* kInstallmentsAsInvoicesAreasKey = "InstallmentsAsInvoicesAreas";
+constexpr const char* kReducedNoticeAreasKey = "ReducedNoticeAreas";
+constexpr const char* kNoticeSignaturesKey = "NoticeSignatures";
 constexpr std::size_t kPasswordLength = 8;
 constexpr std::size_t kKeywordLength = 12;
 
 std::string path_of(const std::string& dir) { return dir + "/" + kSiteSettingsFile; }
 
-// A list of work areas, written with commas between them.
-std::string joined(const std::vector<std::string>& areas) {
+// A list of work areas (or of their settings), written with `separator`
+// between them.
+std::string joined(const std::vector<std::string>& areas, char separator = ',') {
   std::string text;
-  for (const std::string& area : areas) text += (text.empty() ? "" : ",") + area;
+  for (const std::string& area : areas) text += (text.empty() ? "" : std::string(1, separator)) + area;
   return text;
 }
 
-std::vector<std::string> split_areas(const std::string& text) {
+std::vector<std::string> split_areas(const std::string& text, char separator = ',') {
   std::vector<std::string> areas;
   for (std::size_t at = 0; at <= text.size();) {
-    std::size_t comma = text.find(',', at);
+    std::size_t comma = text.find(separator, at);
     if (comma == std::string::npos) comma = text.size();
     std::string area = text.substr(at, comma - at);
     const std::size_t first = area.find_first_not_of(' '), last = area.find_last_not_of(' ');
@@ -65,6 +68,8 @@ std::string text_of(const SiteSettings& s) {
   line(kBulkKeywordHashKey, s.bulk_keyword_hash);
   line(kCustomerDeletionKeywordHashKey, s.customer_deletion_keyword_hash);
   line(kInstallmentsAsInvoicesAreasKey, joined(s.installments_as_invoices_areas));
+  line(kReducedNoticeAreasKey, joined(s.reduced_notice_areas));
+  line(kNoticeSignaturesKey, joined(s.notice_signatures, ';'));
   return text;
 }
 
@@ -119,6 +124,8 @@ std::optional<SiteSettings> read_site_settings(const std::string& dir, std::stri
   s.bulk_keyword_hash = values[kBulkKeywordHashKey];
   s.customer_deletion_keyword_hash = values[kCustomerDeletionKeywordHashKey];
   s.installments_as_invoices_areas = split_areas(values[kInstallmentsAsInvoicesAreasKey]);
+  s.reduced_notice_areas = split_areas(values[kReducedNoticeAreasKey]);
+  s.notice_signatures = split_areas(values[kNoticeSignaturesKey], ';');
   if (s.admin_user.empty() || s.admin_password.empty()) return *error = path + " names no administrator", std::nullopt;
   return s;
 }

@@ -35,6 +35,12 @@ struct SiteSettings {
   // The work areas whose installments print and register as invoices paid
   // through the postal account; in the file, names separated by commas.
   std::vector<std::string> installments_as_invoices_areas;
+  // The work areas that print the reduced formal notice; in the file,
+  // names separated by commas.
+  std::vector<std::string> reduced_notice_areas;
+  // The work areas whose formal notices carry a signature block, each
+  // "AREA|place|signatory"; in the file, separated by ";".
+  std::vector<std::string> notice_signatures;
 };
 
 // The keywords a site keeps: each guards one job of the main program.

@@ -12,7 +12,7 @@
 #include "app/forms/main_window_bars.h"
 #include "app/printing/print_site.h"
 
-namespace tavrel::requests {
+namespace tavrel::printing {
 struct ArrearsNoticeRun;
 }
 
@@ -25,9 +25,8 @@ struct CustomerServices {
   printing::PrintSite site;
   // True when `typed` is the customer-deletion keyword, exactly and with case.
   std::function<bool(std::string_view typed)> deletion_keyword_matches;
-  // Prints or exports the formal notices the request mask selected; empty
-  // while the program has no notices printing.
-  std::function<void(const requests::ArrearsNoticeRun&)> arrears_notices = {};
+  // Prints or exports the formal notices the request mask selected.
+  std::function<void(const printing::ArrearsNoticeRun&)> arrears_notices = {};
 };
 
 }  // namespace tavrel::customers

@@ -1,8 +1,6 @@
 // The body of a document (see document_body.h).
 #include "app/printing/document_body.h"
 
-#include <algorithm>
-
 #include "app/printing/bill_document.h"
 #include "app/printing/bill_sections.h"
 #include "app/printing/document_print.h"
@@ -21,10 +19,6 @@ using brenvox::controls::FormValue;
 
 constexpr std::string_view kBill = "Fattura";
 constexpr std::string_view kContract = "Contratto";
-
-bool lists_area(const std::vector<std::string>& areas, const std::string& area) {
-  return std::find(areas.begin(), areas.end(), area) != areas.end();
-}
 
 // The customer and supply values every kind's heading shows.
 void fill_customer_values(const CustomerRow& c, PageHeaderValues& v) {

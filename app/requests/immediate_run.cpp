@@ -11,7 +11,7 @@
 #include "app/records/open_form.h"
 #include "app/records/record_messages.h"
 #include "app/records/save_record.h"
-#include "app/requests/arrears_notice_run.h"
+#include "app/printing/arrears_notice_run.h"
 #include "app/requests/immediate_calls.h"
 #include "app/requests/request_mask.h"
 #include "controls/common/form_value.h"
@@ -23,6 +23,7 @@ namespace {
 
 namespace tipo = brenvox::corvinde::tipo;
 using brenvox::corvinde::QueryControl;
+using printing::ArrearsNoticeRun;
 
 constexpr const char* kCustomerClosed =
     "La scheda utente \xE8 stata chiusa: riaprirla sull'utente e ripetere l'elaborazione.";
@@ -158,8 +159,7 @@ void run_formal_notices(MaskSel& mask) {
                    brenvox::MsgButtons::ok_cancel, 1);
   if (answer != brenvox::MsgAnswer::ok || brenvox::controls::to_number(count).value_or(0) <= 0) return;
   const auto& print_notices = mask.services().arrears_notices;
-  if (!print_notices) return records::tell(mask.app(), kArrearsNoticesNotAvailable);
-  print_notices(notices_to_print(entries));
+  if (print_notices) print_notices(notices_to_print(entries));
 }
 
 }  // namespace

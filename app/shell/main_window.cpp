@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/customers/customer_form.h"
+#include "app/printing/arrears_notices.h"
 #include "app/requests/request_mask.h"
 #include "app/forms/master_data_form.h"
 #include "app/shell/company_record_reader.h"
@@ -51,10 +52,14 @@ MainWindow::MainWindow(brenvox::forms::Application& app, ShellContext& context, 
       commands_(context),
       customer_services_{*this,
                          {context.site.data_folder, context.installation_folder,
-                          context.site.installments_as_invoices_areas},
+                          context.site.installments_as_invoices_areas, context.site.reduced_notice_areas,
+                          context.site.notice_signatures},
                          [&site = context.site](std::string_view typed) {
                            return keyword_matches(site.customer_deletion_keyword_hash, typed);
                          }} {
+  customer_services_.arrears_notices = [this](const printing::ArrearsNoticeRun& run) {
+    printing::PrepareArrearsNotices(this->app(), customer_services_.site, context_.state, run);
+  };
   build_main_toolbar(tbToolBar, imlIcons_);
   tbToolBar.on_button_click = [this](int number) { commands_.ButtonClick(tbToolBar.button(number).key); };
   for (const char* capacity : kCapacities) List1.add_item(capacity);

@@ -22,6 +22,15 @@ std::string default_site_folder() {
   return data_home + "/tavrel/site";
 }
 
+// "AREA|place|signatory"; an entry without its three parts is left out.
+std::optional<printing::NoticeSignature> notice_signature_of(const std::string& entry) {
+  const std::size_t first = entry.find('|');
+  const std::size_t second = first == std::string::npos ? first : entry.find('|', first + 1);
+  if (second == std::string::npos) return std::nullopt;
+  return printing::NoticeSignature{entry.substr(0, first), entry.substr(first + 1, second - first - 1),
+                                   entry.substr(second + 1)};
+}
+
 }  // namespace
 
 std::optional<ProgramSite> find_program_site(std::string* error) {
@@ -46,6 +55,9 @@ std::optional<ProgramSite> find_program_site(std::string* error) {
   site.bulk_keyword_hash = settings->bulk_keyword_hash;
   site.customer_deletion_keyword_hash = settings->customer_deletion_keyword_hash;
   site.installments_as_invoices_areas = settings->installments_as_invoices_areas;
+  site.reduced_notice_areas = settings->reduced_notice_areas;
+  for (const std::string& entry : settings->notice_signatures)
+    if (auto signature = notice_signature_of(entry)) site.notice_signatures.push_back(*signature);
   return site;
 }
 

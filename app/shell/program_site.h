@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/printing/print_site.h"
+
 namespace tavrel::shell {
 
 // What the program takes from the site; the administrator's account stays
@@ -33,6 +35,9 @@ struct ProgramSite {
   std::string customer_deletion_keyword_hash;
   // Work areas whose installments print and register as invoices.
   std::vector<std::string> installments_as_invoices_areas;
+  // How the formal notices look in each work area.
+  std::vector<std::string> reduced_notice_areas;
+  std::vector<printing::NoticeSignature> notice_signatures;
 };
 
 // The site of $BRENVOX_DATA_DIR, else of the default folder; nullopt with

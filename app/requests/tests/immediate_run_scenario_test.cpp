@@ -16,12 +16,14 @@
 #include "app/customers/customer_indexes.h"
 #include "app/customers/customer_toolbar.h"
 #include "app/forms/tests/demo_site_fixture.h"
-#include "app/requests/arrears_notice_run.h"
+#include "app/printing/arrears_notice_run.h"
 #include "app/requests/mask_layouts.h"
 #include "app/requests/request_mask.h"
 
 namespace tavrel::requests {
 namespace {
+
+using printing::ArrearsNoticeRun;
 
 using customers::CustomerForm;
 using forms::testing::trimmed;

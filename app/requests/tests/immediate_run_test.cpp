@@ -10,12 +10,14 @@
 
 #include "app/customers/bill_viewer.h"
 #include "app/records/tests/detail_forms.h"
-#include "app/requests/arrears_notice_run.h"
+#include "app/printing/arrears_notice_run.h"
 #include "app/requests/tests/request_mask_fixture.h"
 #include "controls/querycontrol/query_control.h"
 
 namespace tavrel::requests {
 namespace {
+
+using printing::ArrearsNoticeRun;
 
 using brenvox::corvinde::testing::ScriptedItem;
 using brenvox::corvinde::testing::ScriptedProgram;
@@ -217,16 +219,6 @@ TEST_F(ImmediateRunTest, NoNoticesAreHandedOverWithoutAConfirmedNumber) {
     app.run_until_idle();
     EXPECT_EQ(handed, 0);
   }
-}
-
-TEST_F(ImmediateRunTest, WithoutANoticesPrintingTheMaskSaysSo) {
-  MaskSel& mask = notices_job();
-  api.on(kNoticeCount, rows_of({{ScriptedItem::integer(2)}}, 1));
-  expect_message("Verranno preparate 2 diffide. Continuo ? ");
-  expect_message(kArrearsNoticesNotAvailable);
-  mask.SubPrint();
-  app.run_until_idle();
-  EXPECT_TRUE(mask.loaded());
 }
 
 }  // namespace

@@ -126,6 +126,25 @@ TEST(ProgramSiteTest, GivesTheSettingsAndTheirDefaults) {
   EXPECT_FALSE(find_program_site(&error));
 }
 
+// The formal notices' settings by work area; a signature entry without
+// its place and signatory is left out.
+TEST(ProgramSiteTest, TheNoticeSettingsNameTheirWorkAreas) {
+  TempFolder root;
+  ScopedVariable data_dir("BRENVOX_DATA_DIR", root.path());
+  admin::SiteSettings settings = account_settings();
+  settings.reduced_notice_areas = {"AREA1", "AREA3"};
+  settings.notice_signatures = {"AREA2|BARI, VIA ROMA 1|DOTT. NERI", "AREA4"};
+  std::string error;
+  ASSERT_TRUE(admin::write_site_settings(root.path(), settings, &error)) << error;
+  const auto site = find_program_site(&error);
+  ASSERT_TRUE(site) << error;
+  EXPECT_EQ(site->reduced_notice_areas, (std::vector<std::string>{"AREA1", "AREA3"}));
+  ASSERT_EQ(site->notice_signatures.size(), 1u);
+  EXPECT_EQ(site->notice_signatures[0].area, "AREA2");
+  EXPECT_EQ(site->notice_signatures[0].place, "BARI, VIA ROMA 1");
+  EXPECT_EQ(site->notice_signatures[0].signatory, "DOTT. NERI");
+}
+
 TEST(ProgramSiteTest, ProgramFolderPathsAreUnderTheDataFolder) {
   ProgramSite site;
   site.data_folder = "/srv/tavrel/site";

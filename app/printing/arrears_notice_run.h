@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace tavrel::requests {
+namespace tavrel::printing {
 
 struct ArrearsNoticeRun {
   std::string statement;     // the "$cursor=ExtDiff(" call
@@ -24,8 +24,4 @@ struct ArrearsNoticeRun {
   bool pdf = false;  // printed as a PDF document, else exported to a file
 };
 
-// What the mask says when the program has no notices printing to hand to.
-inline constexpr const char* kArrearsNoticesNotAvailable =
-    "La stampa delle diffide non \xE8 ancora disponibile in questa versione del programma.";
-
-}  // namespace tavrel::requests
+}  // namespace tavrel::printing
