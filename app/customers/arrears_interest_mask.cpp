@@ -11,6 +11,7 @@
 
 #include "app/customers/customer_indexes.h"
 #include "app/records/checked_statement.h"
+#include "app/records/field_values.h"
 #include "app/records/meter_steps.h"
 #include "app/records/open_form.h"
 #include "app/records/record_messages.h"
@@ -32,7 +33,6 @@ const brenvox::forms::ShippedForm kDefinition{"maskfint.form", kForm_maskfint, k
 constexpr const char* kCaption = "Elaborazione interessi di mora  e generazione fattura ";
 constexpr int kStartImage = 26;
 constexpr const char* kStartTooltip = "Avvia l'elaborazione/generazione interessi di mora";
-constexpr const char* kMandatory = "E' obbligatorio riempire il campo ";
 constexpr const char* kAllPeriodsUsed =
     "Raggiunto il limite massimo periodi:Impossibile generare la mora e la fattura degli interessi";
 constexpr const char* kNoArrears = "Nessuna mora generata";
@@ -141,7 +141,7 @@ void ArrearsInterestMask::SubPrint() {
     const bool number = std::find(std::begin(field::kNumbers), std::end(field::kNumbers), f->index()) !=
                         std::end(field::kNumbers);
     if (missing || (number && !number_text(*f))) {
-      records::tell(app(), kMandatory + f->tooltip());
+      records::tell_missing(app(), *f);
       return;
     }
   }

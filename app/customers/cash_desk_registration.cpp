@@ -12,6 +12,7 @@
 #include "app/printing/print_formats.h"
 #include "app/records/checked_statement.h"
 #include "app/records/code_lookups.h"
+#include "app/records/field_values.h"
 #include "app/records/open_form.h"
 #include "app/records/record_messages.h"
 #include "app/records/save_record.h"
@@ -35,7 +36,6 @@ using printing::Decimal;
 constexpr const char* kBillRequired =
     "Con questa causale \xE8 obbligatorio fare riferimento ad un documento. Impossibile continuare, selezionare e "
     "ripetere ";
-constexpr const char* kMandatory = "E' obbligatorio riempire il campo ";
 constexpr const char* kOperationDatePrefix = "Attenzione!! La data operazione inserita \xE8 ";
 constexpr const char* kRegistrationDatePrefix = "Attenzione!! La data registrazione inserita \xE8 di ";
 constexpr const char* kNoBillSelected =
@@ -113,8 +113,8 @@ class Registration {
   bool mandatory_fields_filled() {
     for (int i = 0; i <= kLastCheckedField; ++i) {
       InputField& f = field(i);
-      if (!f.obbligatorio() || !brenvox::controls::is_blank_value(f.valore())) continue;
-      records::tell(mask_.app(), kMandatory + f.tooltip());
+      if (!records::blank_mandatory(f)) continue;
+      records::tell_missing(mask_.app(), f);
       f.set_focus();
       return false;
     }

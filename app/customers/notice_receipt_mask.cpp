@@ -12,6 +12,7 @@
 #include "app/printing/decimal_number.h"
 #include "app/records/checked_statement.h"
 #include "app/records/code_lookups.h"
+#include "app/records/field_values.h"
 #include "app/records/meter_steps.h"
 #include "app/records/open_form.h"
 #include "app/records/record_messages.h"
@@ -36,7 +37,6 @@ const brenvox::forms::ShippedForm kDefinition{"maskpist.form", kForm_maskpist, k
 
 constexpr int kPrintImage = 26;
 constexpr const char* kMandatoryDate = "E' obbligatorio riempire il campo data operazione";
-constexpr const char* kMandatory = "E' obbligatorio riempire il campo ";
 constexpr const char* kNoCustomer = "Codice cliente inesistente";
 constexpr const char* kNoSummary =
     "Il saldo del cliente non \xE8 stato calcolato: la ricevuta non \xE8 stata registrata.";
@@ -141,8 +141,8 @@ class ReceiptAcquisition {
     }
     for (int i : {field::kNotifiedEvent, field::kAwaitedNoticeEvent, field::kResolvedEvent}) {
       InputField& f = at(i);
-      if (f.obbligatorio() && brenvox::controls::is_blank_value(f.valore())) {
-        records::tell(mask_.app(), kMandatory + f.tooltip());
+      if (records::blank_mandatory(f)) {
+        records::tell_missing(mask_.app(), f);
         f.set_focus();
         return false;
       }

@@ -5,6 +5,7 @@
 
 #include "app/customers/customer_indexes.h"
 #include "app/customers/statement_form.h"
+#include "app/records/field_values.h"
 #include "app/records/meter_steps.h"
 #include "app/records/record_messages.h"
 #include "controls/common/dal_literals.h"
@@ -25,7 +26,6 @@ const brenvox::forms::ShippedForm kDefinition{"maskestr.form", kForm_maskestr, k
 constexpr const char* kCaption = "Calcola estratto conto";
 constexpr int kStartImage = 26;
 constexpr const char* kStartTooltip = "Avvia calcolo estratto conto";
-constexpr const char* kMandatory = "E' obbligatorio riempire il campo ";
 constexpr int kArrearsRule = 0;
 
 // Exec answers 1 when the last value it read was a Null.
@@ -59,10 +59,7 @@ void StatementMask::on_unload(bool& cancel) {
 // CalcEstr(customer, , 'day', $false, , , , , credit left out, rule).
 void StatementMask::SubPrint() {
   for (InputField* field : Fendrix1()) {
-    if (field->obbligatorio() && brenvox::controls::is_blank_value(field->valore())) {
-      records::tell(app(), kMandatory + field->tooltip());
-      return;
-    }
+    if (records::blank_mandatory(*field)) return records::tell_missing(app(), *field);
   }
   auto* customer = dynamic_cast<records::DataForm*>(state().OpenCustomerForm);
   if (customer == nullptr) return;

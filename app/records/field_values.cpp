@@ -20,4 +20,8 @@ FormValue field_value(const FormValue& value) {
 
 bool unfilled(const FormValue& value) { return !value.is_null() && brenvox::controls::is_blank_value(value); }
 
+bool blank_mandatory(const brenvox::fendrix::InputField& field) {
+  return field.obbligatorio() && brenvox::controls::is_blank_value(field.valore());
+}
+
 }  // namespace tavrel::records

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "controls/common/form_value.h"
+#include "controls/inputfield/input_field.h"
 
 namespace tavrel::records {
 
@@ -13,5 +14,9 @@ brenvox::controls::FormValue field_value(const brenvox::controls::FormValue& val
 // Empty, a numeric zero or the empty text; unlike is_blank_value, Null is
 // filled in (a lookup copy never overwrites a Null).
 bool unfilled(const brenvox::controls::FormValue& value);
+
+// A mandatory field that holds nothing, Null or zero, which a window's run
+// refuses.
+bool blank_mandatory(const brenvox::fendrix::InputField& field);
 
 }  // namespace tavrel::records

@@ -20,6 +20,10 @@ void tell(brenvox::forms::Application& app, std::string text) {
   ask(app, std::move(text), brenvox::MsgButtons::ok);
 }
 
+void tell_missing(brenvox::forms::Application& app, const brenvox::fendrix::InputField& field) {
+  tell(app, "E' obbligatorio riempire il campo " + field.tooltip());
+}
+
 const DataFormMaker* maker_or_tell(brenvox::forms::Application& app, const ModuleState& state, std::string_view name) {
   const auto maker = state.data_form_makers.find(name);
   if (maker != state.data_form_makers.end()) return &maker->second;

@@ -13,6 +13,9 @@
 namespace brenvox::forms {
 class Application;
 }
+namespace brenvox::fendrix {
+class InputField;
+}
 
 namespace tavrel::records {
 
@@ -30,6 +33,8 @@ std::shared_ptr<DataForm> make_window_or_tell(brenvox::forms::Application& app, 
 
 // An OK box.
 void tell(brenvox::forms::Application& app, std::string text);
+// That a field must be filled in, naming it by its help line.
+void tell_missing(brenvox::forms::Application& app, const brenvox::fendrix::InputField& field);
 // A question; default_button indexes the buttons (0 the first). The answer.
 brenvox::MsgAnswer ask(brenvox::forms::Application& app, std::string text, brenvox::MsgButtons buttons,
                        int default_button = 0);

@@ -6,6 +6,7 @@
 
 #include "app/customers/customer_indexes.h"
 #include "app/records/code_lookups.h"
+#include "app/records/field_values.h"
 #include "app/records/open_form.h"
 #include "app/records/record_messages.h"
 #include "app/requests/chosen_bill.h"
@@ -30,7 +31,6 @@ namespace {
 
 const forms::ShippedForm kDefinition{"masksel.form", kForm_masksel, kForm_masksel_size};
 
-constexpr const char* kMandatory = "E' obbligatorio riempire il campo ";
 
 using namespace mask_field;
 
@@ -198,8 +198,8 @@ void MaskSel::apply_combined_rules() {
 
 bool MaskSel::mandatory_fields_filled() {
   for (InputField* field : Fendrix1()) {
-    if (field->obbligatorio() && brenvox::controls::is_blank_value(field->valore())) {
-      records::tell(app(), kMandatory + field->tooltip());
+    if (records::blank_mandatory(*field)) {
+      records::tell_missing(app(), *field);
       field->set_focus();
       return false;
     }
