@@ -13,6 +13,7 @@
 
 #include "app/forms/header_detail.h"
 #include "app/forms/toolbar_states.h"
+#include "app/records/checked_statement.h"
 #include "app/records/code_lookups.h"
 #include "app/records/open_form.h"
 #include "app/records/record_messages.h"
@@ -245,15 +246,8 @@ void FileAcquisition::start() {
   }
   brenvox::corvinde::QueryControl& control = *state().Corvinde1;
   control.Tipo = brenvox::corvinde::tipo::kBatch;
-  control.TestoDal = *call;
-  bool ran = control.Send() == 0;
-  if (ran) {
-    // Exec answers 1 when the last value it read was a Null.
-    const std::int16_t answer = control.Exec();
-    ran = answer == 0 || answer == 1;
-  }
+  records::run_and_read(control, *call);
   control.Tipo = brenvox::corvinde::tipo::kInteractive;
-  if (!ran) control.ShowUnshownError();
 }
 
 void FileAcquisition::show_notices() {

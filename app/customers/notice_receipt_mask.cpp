@@ -43,9 +43,6 @@ constexpr const char* kNoSummary =
 // The validity end of the active customer of a position.
 constexpr const char* kActiveCustomerEnd = "31122029";
 
-// Exec answers 1 when the last value it read was a Null.
-bool ran(std::int16_t exec_answer) { return exec_answer == 0 || exec_answer == 1; }
-
 bool above_zero(const FormValue& value) { return brenvox::controls::to_number(value).value_or(0) > 0; }
 
 // The Print key stays in sight but does nothing here.
@@ -157,7 +154,7 @@ class ReceiptAcquisition {
                         " and utdatfi='" + kActiveCustomerEnd + "' ";
     if (control_.Send() != 0) return {};
     const std::int32_t rows = control_.ExecR();
-    if (!ran(control_.last_result())) {
+    if (!records::exec_ran(control_.last_result())) {
       control_.ShowUnshownError();
       return {};
     }
@@ -174,16 +171,13 @@ class ReceiptAcquisition {
   // Nothing when the statement failed or gave no single summary, so that no
   // flag is cleared on a balance that was not computed.
   std::optional<printing::Decimal> balance_owed(std::int64_t customer_id) {
-    control_.TestoDal = "$cursor=CalcEstr(" + std::to_string(customer_id) + ",,'" + day_ +
-                        "',$True,,,,,,,$True);";
+    const std::string statement = "$cursor=CalcEstr(" + std::to_string(customer_id) + ",,'" + day_ +
+                                  "',$True,,,,,,,$True);";
     // Every row is read without asking, to see that there is one.
     const std::int16_t tipo = std::exchange(control_.Tipo, brenvox::corvinde::tipo::kBatch);
-    const bool computed = control_.Send() == 0 && ran(control_.Exec());
+    const bool computed = records::run_and_read(control_, statement);
     control_.Tipo = tipo;
-    if (!computed) {
-      control_.ShowUnshownError();
-      return {};
-    }
+    if (!computed) return {};
     if (control_.Righe == 0) return printing::Decimal{};
     if (control_.Righe != 1) {
       records::tell(mask_.app(), kNoSummary);

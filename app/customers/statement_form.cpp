@@ -6,6 +6,7 @@
 
 #include "app/printing/decimal_number.h"
 #include "app/printing/statement_grid.h"
+#include "app/records/checked_statement.h"
 #include "app/records/detail_grids.h"
 #include "app/records/open_form.h"
 #include "app/records/record_messages.h"
@@ -39,9 +40,6 @@ constexpr int kScheme = 1, kInstallments = 2, kStartDate = 3;
 namespace column {
 constexpr int kAmount = 3, kInterest = 4, kArrearsCode = 8, kVatCode = 9, kTaxableInterest = 10;
 }
-
-// Exec answers 1 when the last value it read was a Null.
-bool ran(std::int16_t exec_answer) { return exec_answer == 0 || exec_answer == 1; }
 
 
 std::string whole_argument(long value) { return brenvox::controls::plain_number_text(double(value)); }
@@ -119,12 +117,11 @@ void StatementForm::start_installment_plan() {
 
   brenvox::corvinde::QueryControl& control = *state().Corvinde1;
   control.Tipo = brenvox::corvinde::tipo::kBatch;
-  control.TestoDal = call;
-  const bool computed = control.Send() == 0 && ran(control.Exec());
-  control.Tipo = brenvox::corvinde::tipo::kInteractive;
   // A plan that was not computed shows no other rows as this one's; the
   // user hears why.
-  if (!computed) return control.ShowUnshownError();
+  const bool computed = records::run_and_read(control, call);
+  control.Tipo = brenvox::corvinde::tipo::kInteractive;
+  if (!computed) return;
 
   services_.bars.set_button_tooltip(kPrint, kPlanTooltip);
   if (auto plan = records::make_window_or_tell(app(), state(), kInstallmentPlanName)) app().show(*plan);

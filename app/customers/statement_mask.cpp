@@ -5,6 +5,7 @@
 
 #include "app/customers/customer_indexes.h"
 #include "app/customers/statement_form.h"
+#include "app/records/checked_statement.h"
 #include "app/records/field_values.h"
 #include "app/records/meter_steps.h"
 #include "app/records/record_messages.h"
@@ -27,9 +28,6 @@ constexpr const char* kCaption = "Calcola estratto conto";
 constexpr int kStartImage = 26;
 constexpr const char* kStartTooltip = "Avvia calcolo estratto conto";
 constexpr int kArrearsRule = 0;
-
-// Exec answers 1 when the last value it read was a Null.
-bool ran(std::int16_t exec_answer) { return exec_answer == 0 || exec_answer == 1; }
 
 }  // namespace
 
@@ -76,10 +74,9 @@ void StatementMask::SubPrint() {
 
   brenvox::corvinde::QueryControl& control = *state().Corvinde1;
   control.Tipo = brenvox::corvinde::tipo::kBatch;
-  control.TestoDal = call;
   // A statement that was not computed shows no other rows under this
   // customer's name; the user hears why.
-  if (control.Send() != 0 || !ran(control.Exec())) return control.ShowUnshownError();
+  if (!records::run_and_read(control, call)) return;
 
   open_statement_form(app(), state(), services_,
                       "Estratto Conto " + customer->Fendrix1(customer_field::kCode).input() + " " +

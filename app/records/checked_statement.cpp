@@ -12,6 +12,13 @@ bool run_checked(corvinde::QueryControl& control, const std::string& statement) 
   return control.Send() == 0 && control.ExecStatement() == 0;
 }
 
+bool run_and_read(corvinde::QueryControl& control, const std::string& statement) {
+  control.TestoDal = statement;
+  if (control.Send() == 0 && exec_ran(control.Exec())) return true;
+  control.ShowUnshownError();
+  return false;
+}
+
 bool run_checked_together(corvinde::QueryControl& control, const std::vector<std::string>& statements) {
   if (statements.size() == 1) return run_checked(control, statements.front());
   std::string text = "begin work;";

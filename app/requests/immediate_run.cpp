@@ -8,6 +8,7 @@
 
 #include "app/customers/bill_viewer.h"
 #include "app/customers/customer_indexes.h"
+#include "app/records/checked_statement.h"
 #include "app/records/open_form.h"
 #include "app/records/record_messages.h"
 #include "app/records/save_record.h"
@@ -75,17 +76,6 @@ std::string summary_caption(int code, const MaskEntries& entries) {
 
 bool is_summary(int code) { return code == 0 || code == 1 || code == 2 || code == 3 || code == 30; }
 
-// Sends and runs the statement; false after a failure, which the user has
-// been shown. Exec answers 1 when the last value it read was a Null.
-bool ran(QueryControl& control, const std::string& statement) {
-  control.TestoDal = statement;
-  if (control.Send() != 0) return false;
-  const std::int16_t answer = control.Exec();
-  if (answer == 0 || answer == 1) return true;
-  control.ShowUnshownError();
-  return false;
-}
-
 // A new result window reads the rows the procedure left as the current
 // result; each run opens one more.
 void open_result_window(MaskSel& mask, const MaskEntries& entries) {
@@ -116,7 +106,7 @@ void run_on_open_customer(MaskSel& mask) {
     bills.set_col(customers::bills_column::kBillId);
     values.bill_id = bills.text();
   }
-  if (!ran(*state.Corvinde1, immediate_call(mask.entries(), mask.run_context(), values))) return;
+  if (!records::run_and_read(*state.Corvinde1, immediate_call(mask.entries(), mask.run_context(), values))) return;
   state.ActiveDataForm = customer;
   records::OpenForm(*customer, false, state.CustomerSortString);
   records::RefreshRecord(*customer);
@@ -172,7 +162,7 @@ void run_immediate_job(MaskSel& mask) {
   if (code == 17) return run_formal_notices(mask);
   if (!is_summary(code)) return run_on_open_customer(mask);
   const MaskEntries entries = mask.entries();
-  if (ran(*state.Corvinde1, immediate_call(entries, mask.run_context()))) open_result_window(mask, entries);
+  if (records::run_and_read(*state.Corvinde1, immediate_call(entries, mask.run_context()))) open_result_window(mask, entries);
 }
 
 }  // namespace tavrel::requests
