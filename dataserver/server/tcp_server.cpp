@@ -20,6 +20,7 @@
 #include "dataserver/server/tcp_client.h"
 #include "engine/base/error_codes.h"
 #include "platform/clock/clock.h"
+#include "platform/os/spinning_poll.h"
 
 namespace dataserver {
 
@@ -196,6 +197,9 @@ void TcpServer::run(int stop_fd, IpcServer* ipc) {
   std::vector<ServerConnection*> waiting;
   std::uint64_t releases_seen = server_.lock_releases();
   std::uint32_t next_retry = brenvox::clock_tick();
+  // After serving, the same clients' next requests are looked for without
+  // sleeping for a moment: a program's requests tend to follow each other.
+  brenvox::SpinClock::time_point spin_until{};
   for (;;) {
     fds.clear();
     polled.clear();
@@ -216,14 +220,17 @@ void TcpServer::run(int stop_fd, IpcServer* ipc) {
       polled.push_back(c.get());
       any_waiting = any_waiting || c->connection().waiting();
     }
-    if (::poll(fds.data(), fds.size(), any_waiting ? kLockRetryMs : kLoginCheckMs) < 0) {
+    if (brenvox::poll_spinning_first(fds.data(), fds.size(), spin_until, any_waiting ? kLockRetryMs : kLoginCheckMs) <
+        0) {
       if (errno == EINTR) continue;
       server_.log("poll: %s", std::strerror(errno));
       break;
     }
     if (fds[0].revents) break;
     if (fds[3].revents & POLLIN) finish_login_checks();
-    if (ipc) ipc->serve((fds[2].revents & POLLIN) != 0);
+    const bool signalled = (fds[2].revents & POLLIN) != 0;
+    if (ipc) ipc->serve(signalled);
+    bool served = signalled;
     // Waiting requests run again once a lock may have been released here,
     // and at least every kLockRetryMs for locks that other processes hold.
     // They go before anything new, longest waiting first, so that a lock
@@ -247,6 +254,7 @@ void TcpServer::run(int stop_fd, IpcServer* ipc) {
       if (c->dropped()) continue;
       const short ev = fds[i + kFixedFds].revents;
       bool keep = true;
+      if (ev & POLLIN) served = true;
       if (ev & (POLLIN | POLLHUP | POLLERR)) keep = c->read_ready();
       if (keep && c->wants_write()) keep = c->write_ready();
       if (keep && c->done()) keep = false;
@@ -256,6 +264,7 @@ void TcpServer::run(int stop_fd, IpcServer* ipc) {
     }
     // Newcomers come after what the clients sent, so that a login that has
     // arrived is read before its connection could look idle to them.
+    if (served) spin_until = brenvox::SpinClock::now() + brenvox::kReplySpin;
     if (fds[1].revents & POLLIN) accept_clients();
     clients_.remove_if([](const std::unique_ptr<TcpClient>& c) { return c->dropped(); });
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/session/engine_state.h"
+#include "platform/os/spinning_poll.h"
 
 namespace brenvox::net {
 namespace {
@@ -29,6 +30,8 @@ struct SocketWatchLists {
   // takes them or the lists change.
   std::vector<pollfd> seen;
   bool seen_fresh = false;
+  // Until then the wait looks without sleeping: a request has just gone out.
+  SpinClock::time_point spin_until{};
 };
 
 namespace {
@@ -54,7 +57,7 @@ bool poll_lists(int timeout_ms) {
   lists.seen.clear();
   for (int s : lists.read) lists.seen.push_back({s, POLLIN, 0});
   for (int s : lists.write) lists.seen.push_back({s, POLLOUT, 0});
-  const int ready = ::poll(lists.seen.data(), lists.seen.size(), timeout_ms);
+  const int ready = poll_spinning_first(lists.seen.data(), lists.seen.size(), lists.spin_until, timeout_ms);
   lists.seen_fresh = ready >= 0;
   return ready > 0;
 }
@@ -78,6 +81,8 @@ void socket_watch(int socket, bool read, bool write) {
   if (read) add(watch_lists().read, socket);
   if (write) add(watch_lists().write, socket);
 }
+
+void socket_expect_reply() { watch_lists().spin_until = SpinClock::now() + kReplySpin; }
 
 void socket_unwatch(int socket, bool read, bool write) {
   if (read) remove(watch_lists().read, socket);

@@ -21,6 +21,9 @@ constexpr int kIdleWaitMs = 1;
 
 void socket_watch(int socket, bool read, bool write);
 void socket_unwatch(int socket, bool read, bool write);
+// A request has gone out: the waits of the next moment look at the sockets
+// without sleeping first, so that a quick reply is taken at once.
+void socket_expect_reply();
 // True when a watched socket became ready within ms milliseconds; with
 // nothing to watch, or ms 0, it sleeps (0: yields) and answers false.
 bool socket_wait(int ms);
