@@ -1,11 +1,14 @@
 // Opening, transactions, limits and schemas of a PostgreSQL connection.
 #include "dataserver/store/postgresql/connection.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <vector>
 
 #include "dataserver/store/postgresql/identifiers.h"
 #include "dataserver/store/sql_quoting.h"
+#include "platform/os/spinning_poll.h"
 
 namespace dataserver::postgresql {
 
@@ -190,6 +193,15 @@ PGresult* Connection::run_alone(std::span<const Command> commands, Opening openi
   return nullptr;
 }
 
+void Connection::await_quick_answer() {
+  const int socket = libpq().PQsocket(conn_);
+  if (socket < 0 || !libpq().PQisBusy(conn_)) return;
+  // Up to kReplySpin without sleeping, then a sleep that ends when the
+  // answer begins; libpq reads the rest itself.
+  pollfd p{socket, POLLIN, 0};
+  brenvox::poll_spinning_first(&p, 1, brenvox::SpinClock::now() + brenvox::kReplySpin, -1);
+}
+
 PGresult* Connection::pipeline(std::span<const Command> commands, std::size_t keep, PGresult** failure) {
   *failure = nullptr;
   if (!libpq().PQenterPipelineMode(conn_)) return nullptr;
@@ -209,6 +221,7 @@ PGresult* Connection::pipeline(std::span<const Command> commands, std::size_t ke
     }
   }
   sent = sent && libpq().PQpipelineSync(conn_);
+  if (sent) await_quick_answer();
   PGresult* kept = nullptr;
   bool answered = sent;
   for (std::size_t i = 0; answered && i < commands.size(); ++i) {

@@ -122,6 +122,9 @@ class Connection {
   // all succeeded, else null with the first failure (or null for a lost
   // connection) in *failure.
   PGresult* pipeline(std::span<const Command> commands, std::size_t keep, PGresult** failure);
+  // Waits for the server's answer to begin, looking without sleeping first:
+  // a lookup's answer usually comes sooner than a sleeping thread wakes.
+  void await_quick_answer();
   // Undoes what ran since the statement savepoint; the failure's error
   // stays the one reported.
   void undo_statement();

@@ -15,10 +15,10 @@ namespace dataserver::postgresql {
 #define DATASERVER_LIBPQ_FUNCTIONS(X)                                                                        \
   X(PQclear) X(PQcmdTuples) X(PQconnectdbParams) X(PQconninfoFree) X(PQconninfoParse) X(PQconsumeInput)      \
   X(PQenterPipelineMode) X(PQerrorMessage) X(PQexec) X(PQexitPipelineMode) X(PQfinish) X(PQfreemem)          \
-  X(PQftype) X(PQgetResult) X(PQgetisnull) X(PQgetlength) X(PQgetvalue) X(PQnfields) X(PQnotifies)           \
-  X(PQntuples) X(PQparameterStatus) X(PQpipelineSync) X(PQresultErrorField) X(PQresultErrorMessage)          \
-  X(PQresultStatus) X(PQsendPrepare) X(PQsendQueryParams) X(PQsendQueryPrepared) X(PQsetNoticeReceiver)     \
-  X(PQstatus) X(PQtransactionStatus) X(PQunescapeBytea)
+  X(PQftype) X(PQgetResult) X(PQgetisnull) X(PQgetlength) X(PQgetvalue) X(PQisBusy) X(PQnfields)            \
+  X(PQnotifies) X(PQntuples) X(PQparameterStatus) X(PQpipelineSync) X(PQresultErrorField)                    \
+  X(PQresultErrorMessage) X(PQresultStatus) X(PQsendPrepare) X(PQsendQueryParams) X(PQsendQueryPrepared)     \
+  X(PQsetNoticeReceiver) X(PQsocket) X(PQstatus) X(PQtransactionStatus) X(PQunescapeBytea)
 
 struct LibpqFunctions {
 #define DATASERVER_LIBPQ_MEMBER(name) decltype(&::name) name = nullptr;
