@@ -114,6 +114,20 @@ std::span<const std::uint8_t> SqliteStatement::blob_view(int column) const {
            : std::span<const std::uint8_t>();
 }
 
+SqliteConnection::SqliteConnection(sqlite3* db) : db_(db) {
+  // Every commit and rollback, the automatic ones too, ends what a write
+  // lock settled.
+  sqlite3_commit_hook(db_, &SqliteConnection::committing, this);
+  sqlite3_rollback_hook(db_, &SqliteConnection::transaction_ended, this);
+}
+
+int SqliteConnection::committing(void* self) {
+  transaction_ended(self);
+  return 0;  // the commit goes ahead
+}
+
+void SqliteConnection::transaction_ended(void* self) { static_cast<SqliteConnection*>(self)->version_while_writing_ = -1; }
+
 SqliteConnection::~SqliteConnection() {
   data_version_.reset();
   // A statement still held elsewhere keeps the handle until it is finalized.
@@ -183,10 +197,14 @@ std::int64_t SqliteConnection::data_version() {
 }
 
 std::int64_t SqliteConnection::data_version_held() {
+  // A writer's own transaction is its snapshot: there is none to hold.
+  const bool writing = sqlite3_txn_state(db_, "main") == SQLITE_TXN_WRITE;
+  if (writing && version_while_writing_ >= 0) return version_while_writing_;
   if (!data_version_) data_version_ = prepare_kept("PRAGMA data_version");
   data_version_->reset();  // a snapshot still held is let go first
   std::int64_t version = -1;
   if (data_version_->step() == store::Step::row) version = data_version_->number(0);
+  version_while_writing_ = writing ? version : -1;
   return version;
 }
 

@@ -52,7 +52,7 @@ class SqliteStatement final : public store::Statement {
 class SqliteConnection final : public store::Connection {
  public:
   // Takes db over; it is closed with the connection.
-  explicit SqliteConnection(sqlite3* db) : db_(db) {}
+  explicit SqliteConnection(sqlite3* db);
   ~SqliteConnection() override;
   SqliteConnection(const SqliteConnection&) = delete;
   SqliteConnection& operator=(const SqliteConnection&) = delete;
@@ -93,6 +93,8 @@ class SqliteConnection final : public store::Connection {
 
  private:
   static int deadline_passed(void* self);
+  static int committing(void* self);
+  static void transaction_ended(void* self);
   sqlite3_blob* open_blob(const store::ValueCell& cell, bool writing);
 
   sqlite3* db_;
@@ -100,6 +102,10 @@ class SqliteConnection final : public store::Connection {
   // request holds its snapshot: the open statement keeps the read
   // transaction the request's own reads then join.
   std::unique_ptr<store::Statement> data_version_;
+  // The version read while this connection held the write lock, until
+  // that transaction ends (-1: none): no other connection commits
+  // meanwhile, so asking again would only repeat it.
+  std::int64_t version_while_writing_ = -1;
   std::chrono::steady_clock::time_point deadline_;
 };
 
