@@ -7,7 +7,6 @@
 
 #include "engine/base/error_codes.h"
 #include "engine/net/connection_manager.h"
-#include "engine/net/protocol_numbers.h"
 #include "engine/net/reply_dispatch.h"
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
@@ -102,18 +101,6 @@ void request_completion(std::uint32_t, void* user_data, wire::StatusWord status,
   s->state = kStateReplied;
 }
 
-bool waits_on_socket(const DbmsConnection* c) {
-  switch (net::protocol_number(net::conn_protocol_name(c->connection_number))) {
-    case net::kProtocolTcp:
-    case net::kProtocolPpc:
-    case net::kProtocolIpc:
-    case net::kProtocolAdm:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // A synchronous exchange: its reply lands in a buffer of the caller's.
 struct SyncWait {
   bool done = false;
@@ -140,7 +127,7 @@ wire::StatusWord exchange_and_wait(DbmsConnection* c, std::uint8_t* message, std
                                                        sync_done, &wait, true);
   if (sent != 0) return sent;
   const std::uint32_t deadline = clock_tick() + net::protocol_settings().wait_limit_ms;
-  const bool may_wait = waits_on_socket(c);
+  const bool may_wait = net::conn_waits_on_socket(c->connection_number);
   while (!wait.done) {
     if (tick_reached(clock_tick(), deadline)) {
       net::conn_close(c->connection_number);
@@ -227,7 +214,7 @@ void settle_head(SessionRecord* s) {
   RequestRecord* head = s->request_head;
   if (!head || !head->sent) return;
   const std::uint32_t deadline = clock_tick() + net::protocol_settings().wait_limit_ms;
-  const bool may_wait = waits_on_socket(head->connection);
+  const bool may_wait = net::conn_waits_on_socket(head->connection->connection_number);
   // The reply is only waited for, not dispatched: the session keeps its state.
   const std::int32_t state = s->state;
   while (head->sent && !tick_reached(clock_tick(), deadline)) net::cl_idle_poll(may_wait);
@@ -426,7 +413,7 @@ void reply_wait_poll(DbmsConnection* c, int only_when_waiting_allowed) {
   // A socket wait of up to 1 ms when the caller may wait or the library
   // allows it; the mem driver has nothing to wait on.
   const bool allowed = !only_when_waiting_allowed || (engine().library_options & kLibraryMayWait);
-  net::cl_idle_poll(allowed && c && waits_on_socket(c));
+  net::cl_idle_poll(allowed && c && net::conn_waits_on_socket(c->connection_number));
   if (exchange_hooks().restore_format) exchange_hooks().restore_format();
 }
 
