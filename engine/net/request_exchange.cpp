@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "engine/base/error_codes.h"
 #include "engine/net/connection_manager.h"
@@ -50,6 +51,27 @@ bool is_inline(const SessionRecord* s, const std::uint8_t* p) {
 
 void free_buffer(const SessionRecord* s, std::uint8_t* p) {
   if (p && !is_inline(s, p)) std::free(p);
+}
+
+// A heap reply buffer of the size: the session's spare one when it has
+// that size, else a new one.
+std::uint8_t* take_reply_buffer(SessionRecord* s, std::uint32_t size) {
+  std::uint8_t* spare = std::exchange(s->spare_reply, nullptr);
+  if (spare && s->spare_reply_size == size) return spare;
+  std::free(spare);
+  return static_cast<std::uint8_t*>(std::malloc(size));
+}
+
+// A released request's heap reply buffer becomes the session's spare
+// unless it has one: a loop of statements then reuses one buffer.
+void keep_reply_buffer(SessionRecord* s, RequestRecord* r) {
+  if (!r->reply || is_inline(s, r->reply)) return;
+  if (s->spare_reply) {
+    std::free(r->reply);
+    return;
+  }
+  s->spare_reply = r->reply;
+  s->spare_reply_size = r->reply_size;
 }
 
 // The value of an integer system variable in its slot (may be null);
@@ -177,7 +199,7 @@ bool prepare(SessionRecord* s, RequestRecord* r, std::uint32_t reply_size) {
   if (reply_size == 0) reply_size = request_size_for_kind(r->kind, 0);
   reply_size = std::max(std::min(reply_size, wire::kMaxReplySize), wire::kInlineReplySize);
   if (reply_size > wire::kInlineReplySize) {
-    r->reply = static_cast<std::uint8_t*>(std::malloc(reply_size));
+    r->reply = take_reply_buffer(s, reply_size);
     if (!r->reply) return false;
   } else {
     r->reply = s->inline_reply;
@@ -204,7 +226,7 @@ bool prepare(SessionRecord* s, RequestRecord* r, std::uint32_t reply_size) {
 
 void discard_record(SessionRecord* s, RequestRecord* r) {
   free_buffer(s, r->request);
-  free_buffer(s, r->reply);
+  keep_reply_buffer(s, r);
   std::free(r);
 }
 
@@ -226,6 +248,11 @@ void settle_head(SessionRecord* s) {
 }
 
 }  // namespace
+
+void forget_spare_reply(SessionRecord* s) {
+  std::free(s->spare_reply);
+  s->spare_reply = nullptr;
+}
 
 std::uint32_t request_size_for_kind(std::uint8_t kind, std::uint32_t row_length) {
   const auto widened = [](std::uint32_t L) { return L > 100 ? (L + L / 16 + 47) & ~3u : L; };
