@@ -110,23 +110,25 @@ std::string delete_sql(Translation& t, const DeleteStatement& s) {
   return "DELETE FROM " + target_sql(t, f, table) + where_sql(t, f, s.all_rows, s.where.get());
 }
 
-// The stored row, decoded when it travelled run-length encoded.
-std::vector<std::uint8_t> stored_row(const InsertRowStatement& s, std::uint32_t row_size) {
+// The stored row: the statement's own bytes, or, when it travelled
+// run-length encoded, decoded into `decoded`.
+std::span<const std::uint8_t> stored_row(const InsertRowStatement& s, std::uint32_t row_size,
+                                         std::vector<std::uint8_t>& decoded) {
   if (!s.encoded) {
     if (s.stored_length != row_size || s.row.size() < row_size)
       throw Refused{err::kRecordInconsistent, "an inserted row of another length"};
-    return {s.row.begin(), s.row.begin() + row_size};
+    return std::span(s.row).first(row_size);
   }
   // Encoded, the row field holds the encoded length.
   if (s.stored_length > s.row.size() || row_size > UINT16_MAX)
     throw Refused{err::kRecordInconsistent, "an encoded row longer than its record"};
-  std::vector<std::uint8_t> row(row_size);
+  decoded.resize(row_size);
   std::uint16_t produced = static_cast<std::uint16_t>(row_size);
   const std::uint16_t encoded = s.stored_length;
-  if (wire::record_decode(s.row.data(), encoded, row.data(), &produced) != err::kOk ||
+  if (wire::record_decode(s.row.data(), encoded, decoded.data(), &produced) != err::kOk ||
       produced != row_size)
     throw Refused{err::kRecordInconsistent, "an encoded row that does not decode to its length"};
-  return row;
+  return decoded;
 }
 
 // The value a column that the inserted rows do not give receives from its
@@ -168,11 +170,15 @@ std::optional<std::string> default_sql(Translation& t, store::Connection* db, co
 // The key of a one-row INSERT's SQL text among those written from the
 // cached catalog: its dialect, its table and which columns the row gives.
 // The others' defaults are cached catalog facts too, so every row of one
-// shape has the same text and differs only in its parameters.
+// shape has the same text and differs only in its parameters. Short, so
+// that a small table's key needs no allocation.
 std::string insert_shape(const SqlDialect& dialect, std::uint32_t table_id, const std::vector<ColumnDescriptor>& columns,
-                         const std::vector<std::uint8_t>& row) {
-  std::string key = std::string("insert ") + dialect.backend_name() + " " + std::to_string(table_id) + " ";
-  for (const ColumnDescriptor& c : columns) key += row[c.null_offset] == kNotGiven ? '-' : '+';
+                         std::span<const std::uint8_t> row) {
+  std::string key = dialect.backend_name();
+  key.push_back(':');
+  key += std::to_string(table_id);
+  key.push_back(':');
+  for (const ColumnDescriptor& c : columns) key.push_back(row[c.null_offset] == kNotGiven ? '-' : '+');
   return key;
 }
 
@@ -182,18 +188,21 @@ constexpr std::size_t kMaxWrittenTexts = 256;
 std::string insert_row_sql(Translation& t, store::Connection* db, catalog::TableCache& tables,
                            const InsertRowStatement& s, const std::string& user_name,
                            std::vector<std::uint16_t>& given) {
-  const TargetFrame f(t, s.table, nullptr);
-  const catalog::CatalogTable& table = t.table(f.frame, 0);
+  const catalog::CatalogTable& table = t.relation(s.table);
   std::vector<ColumnDescriptor> columns(table.columns.size());
   for (std::size_t i = 0; i < columns.size(); ++i) columns[i].type = table.columns[i].type;
   const std::uint32_t row_size = compute_row_layout(static_cast<std::uint16_t>(columns.size()), columns.data());
-  const std::vector<std::uint8_t> row = stored_row(s, row_size);
+  std::vector<std::uint8_t> decoded;
+  const std::span<const std::uint8_t> row = stored_row(s, row_size, decoded);
   const std::map<std::uint16_t, catalog::ColumnDefault>& defaults = tables.defaults(db, table.id);
   // The parameters are bound for every row; the text only for a new shape.
   std::map<std::string, std::string>& written = tables.written_sql();
   const std::string shape = insert_shape(t.dialect(), table.id, columns, row);
   const auto known = written.find(shape);
   const bool write = known == written.end();
+  if (!write) t.collect_parameters_only();
+  t.parameters().reserve(columns.size());
+  given.reserve(columns.size());
   std::vector<std::string> names, values;
   const auto add = [&](std::size_t i, const std::string& value) {
     if (!write) return;
@@ -214,8 +223,7 @@ std::string insert_row_sql(Translation& t, store::Connection* db, catalog::Table
       add(i, t.bind(BoundValue{}, columns[i].type));
       continue;
     }
-    auto v = t.bind_stored(columns[i].type,
-                           std::span(row).subspan(columns[i].data_offset, type_length(columns[i].type)));
+    auto v = t.bind_stored(columns[i].type, row.subspan(columns[i].data_offset, type_length(columns[i].type)));
     if (!v) throw Refused{err::kNotImplemented, "a value of column " + table.columns[i].name};
     add(i, *v);
   }
@@ -234,8 +242,7 @@ std::string insert_row_sql(Translation& t, store::Connection* db, catalog::Table
 std::string insert_query_sql(Translation& t, store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
                              const InsertQueryStatement& s, const std::string& user_name, TranslatedChange* out) {
   if (!s.query) throw Refused{err::kRecordInconsistent, "an INSERT without its query"};
-  const TargetFrame f(t, s.table, nullptr);
-  const catalog::CatalogTable& table = t.table(f.frame, 0);
+  const catalog::CatalogTable& table = t.relation(s.table);
   std::vector<std::string> names;
   for (std::uint16_t column : s.target_columns) {
     if (column < 1 || column > table.columns.size())
@@ -312,8 +319,7 @@ bool translate_returning(store::Connection* db, catalog::TableCache& tables, std
                          const SqlDialect& dialect) {
   try {
     Translation t(db, tables, database, dialect);
-    const TargetFrame f(t, insert.table, nullptr);
-    const catalog::CatalogTable& table = t.table(f.frame, 0);
+    const catalog::CatalogTable& table = t.relation(insert.table);
     std::vector<std::string> names;
     for (std::uint16_t column : insert.returning) {
       if (column < 1 || column > table.columns.size())

@@ -190,7 +190,7 @@ std::string Translation::bind(BoundValue value, TypeWord type) {
     return dialect_.typed_literal(*literal, type);
   }
   parameters_.push_back(std::move(value));
-  return dialect_.parameter(parameters_.size(), type);
+  return parameters_only_ ? std::string() : dialect_.parameter(parameters_.size(), type);
 }
 
 std::optional<std::string> Translation::bind_stored(TypeWord type, std::span<const std::uint8_t> data) {
@@ -201,7 +201,10 @@ std::optional<std::string> Translation::bind_stored(TypeWord type, std::span<con
 
 const catalog::CatalogTable& Translation::table(const BlockFrame& frame, std::uint16_t base) {
   if (base >= frame.holder->tables.size()) throw Refused{err::kRecordInconsistent, "base table " + std::to_string(base)};
-  const TableReference& ref = frame.holder->tables[base];
+  return relation(frame.holder->tables[base]);
+}
+
+const catalog::CatalogTable& Translation::relation(const TableReference& ref) {
   if (ref.database != database_) throw Refused{err::kNotImplemented, "a table of another database"};
   const std::uint32_t kind = wire::key_kind(ref.table);
   if (kind != wire::OK_TABLE && kind != wire::OK_VIEW) throw Refused{err::kRecordInconsistent, "a base table that is no table"};

@@ -79,12 +79,17 @@ class Translation {
   std::vector<ColumnRead>& columns_read() { return columns_read_; }
   // A parameter (or inline literal) holding a value of the DAL type.
   std::string bind(BoundValue value, brenvox::TypeWord type = 0);
+  // For a statement whose text was written before: binds from here on
+  // only collect their parameters and write no SQL.
+  void collect_parameters_only() { parameters_only_ = true; }
   // A stored value of the type bound in the dialect's form; nullopt for a
   // value the store cannot hold.
   std::optional<std::string> bind_stored(brenvox::TypeWord type, std::span<const std::uint8_t> data);
 
   // The catalog table or view of a base table of the frame's block.
   const catalog::CatalogTable& table(const BlockFrame& frame, std::uint16_t base);
+  // The catalog table or view a statement names, read by the statement.
+  const catalog::CatalogTable& relation(const brenvox::TableReference& ref);
   std::string alias(unsigned level, std::uint16_t base) const;
   std::string derived_alias();
   // The ORDER BY entries (each to be followed by its direction) that sort
@@ -118,6 +123,7 @@ class Translation {
   std::uint32_t database_;
   const SqlDialect& dialect_;
   Literals literals_;
+  bool parameters_only_ = false;
   std::vector<BoundValue> parameters_;
   std::vector<brenvox::ObjectKey> tables_;
   std::vector<ColumnRead> columns_read_;

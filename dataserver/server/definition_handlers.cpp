@@ -2,7 +2,7 @@
 // change in one backend transaction.
 #include "dataserver/server/definition_handlers.h"
 
-#include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 
@@ -75,9 +75,17 @@ constexpr KindChange kChanges[] = {
     {brenvox::op::kCloseTable, close_table_change},
 };
 
+// Every request asks whether it is a definition: one look-up by kind.
+constexpr auto kChangeByKind = [] {
+  std::array<std::int8_t, 256> index{};
+  index.fill(-1);
+  for (std::size_t i = 0; i < std::size(kChanges); ++i) index[kChanges[i].kind] = static_cast<std::int8_t>(i);
+  return index;
+}();
+
 const KindChange* change_of(std::uint8_t kind) {
-  const auto* it = std::find_if(std::begin(kChanges), std::end(kChanges), [kind](const KindChange& k) { return k.kind == kind; });
-  return it == std::end(kChanges) ? nullptr : it;
+  const int i = kChangeByKind[kind];
+  return i < 0 ? nullptr : &kChanges[i];
 }
 
 // The request as the client laid it out, the transport area included so

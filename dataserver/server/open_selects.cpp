@@ -13,9 +13,8 @@ OpenSelects::~OpenSelects() { open_.clear(); }
 std::unique_ptr<store::Statement> OpenSelects::prepare(store::Connection* db, const std::string& sql,
                                                        std::string* error) {
   if (auto it = idle_.find(sql); it != idle_.end() && &it->second->connection() == db) {
-    std::unique_ptr<store::Statement> s = std::move(it->second);
-    idle_.erase(it);
-    return s;
+    spare_ = idle_.extract(it);
+    return std::move(spare_.mapped());
   }
   auto s = db->prepare_kept(sql);
   if (!s->ok()) {
@@ -28,8 +27,14 @@ std::unique_ptr<store::Statement> OpenSelects::prepare(store::Connection* db, co
 void OpenSelects::give_back(std::unique_ptr<store::Statement> s) {
   if (!s) return;
   s->reset();
-  const std::string sql = s->sql();
-  if (!idle_.contains(sql) && idle_.size() < kMaxIdleStatements) idle_.emplace(sql, std::move(s));
+  if (idle_.contains(s->sql()) || idle_.size() >= kMaxIdleStatements) return;
+  if (spare_.empty()) {
+    idle_.emplace(s->sql(), std::move(s));
+    return;
+  }
+  spare_.key() = s->sql();
+  spare_.mapped() = std::move(s);
+  idle_.insert(std::move(spare_));
 }
 
 std::uint32_t OpenSelects::keep(std::unique_ptr<OpenSelect> select) {

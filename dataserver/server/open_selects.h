@@ -48,7 +48,11 @@ class OpenSelects {
   void release(std::uint32_t id);
 
  private:
-  std::map<std::string, std::unique_ptr<store::Statement>> idle_;  // prepared statements not in use, by SQL text
+  using IdleStatements = std::map<std::string, std::unique_ptr<store::Statement>>;
+  IdleStatements idle_;  // prepared statements not in use, by SQL text
+  // The entry of the last statement taken, kept for its return: a request
+  // that takes a kept statement and gives it back allocates nothing.
+  IdleStatements::node_type spare_;
   std::map<std::uint32_t, std::unique_ptr<OpenSelect>> open_;
   std::uint32_t next_id_ = 1;
 };

@@ -40,7 +40,9 @@ bool read_statement_request(const ServerConnection& c, std::span<const std::uint
   if (m.size() < kRequestBaseOffset + 4 - t) return false;
   // The packed record starts at the message's transport area, which is not
   // sent; the base names the first byte sent.
-  std::vector<std::uint8_t> record(t, 0);
+  std::vector<std::uint8_t> record;
+  record.reserve(t + m.size());
+  record.resize(t, 0);
   record.insert(record.end(), m.begin(), m.end());
   const std::uint32_t base = request_header_word(c, m, kRequestBaseOffset);
   return base >= t && read_packed_statement(record.data(), record.size(), base - static_cast<std::uint32_t>(t),

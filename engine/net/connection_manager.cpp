@@ -301,17 +301,20 @@ void cl_idle_poll(bool may_wait) {
   }
 }
 
-IdleRoutine protocol_idle_hook(std::uint32_t connection) {
-  if (connection == 0) return nullptr;
-  switch (protocol_number(connection_protocol_name(connection))) {
+bool conn_waits_on_socket(std::uint32_t connection) {
+  switch (connection_protocol_number(connection)) {
     case kProtocolTcp:
     case kProtocolPpc:
     case kProtocolIpc:
     case kProtocolAdm:
-      return sleep_on_sockets;
+      return true;
     default:
-      return nullptr;
+      return false;
   }
+}
+
+IdleRoutine protocol_idle_hook(std::uint32_t connection) {
+  return connection != 0 && conn_waits_on_socket(connection) ? sleep_on_sockets : nullptr;
 }
 
 const char* conn_protocol_name(std::uint32_t connection) { return connection_protocol_name(connection); }

@@ -40,6 +40,9 @@ int conn_poll();
 // The engine's idle poll; waits up to 1 ms for a socket when nothing
 // happened and the library option allows it.
 void cl_idle_poll(bool may_wait);
+// Whether the connection's driver has a socket to wait on: the mem
+// driver has none.
+bool conn_waits_on_socket(std::uint32_t connection);
 // The wait routine for conn_send_break: a short sleep on the sockets for
 // tcp, none for mem.
 using IdleRoutine = void (*)();

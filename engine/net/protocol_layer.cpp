@@ -322,6 +322,11 @@ const char* connection_protocol_name(std::uint32_t connection) {
   return r && r->driver ? r->driver->name : nullptr;
 }
 
+std::int32_t connection_protocol_number(std::uint32_t connection) {
+  ConnectionRecord* r = connection_record(connection);
+  return r && r->driver ? r->driver->protocol_number : kProtocolOther;
+}
+
 int protocol_poll_all() {
   int n = 0;
   for (ProtocolDescriptor* d = layer_state().drivers; d; d = d->next)

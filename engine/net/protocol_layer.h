@@ -78,6 +78,9 @@ void protocol_close_connection(std::uint32_t connection);
 StatusWord protocol_server_name(std::uint32_t connection, char* buffer, std::size_t size);
 // The name of the connection's driver; null while no channel is open.
 const char* connection_protocol_name(std::uint32_t connection);
+// The number of the connection's driver; kProtocolOther while no channel
+// is open.
+std::int32_t connection_protocol_number(std::uint32_t connection);
 // Polls every driver; the number of events handled.
 int protocol_poll_all();
 

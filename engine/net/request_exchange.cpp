@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "engine/base/error_codes.h"
 #include "engine/net/connection_manager.h"
-#include "engine/net/protocol_numbers.h"
 #include "engine/net/reply_dispatch.h"
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
@@ -51,6 +51,27 @@ bool is_inline(const SessionRecord* s, const std::uint8_t* p) {
 
 void free_buffer(const SessionRecord* s, std::uint8_t* p) {
   if (p && !is_inline(s, p)) std::free(p);
+}
+
+// A heap reply buffer of the size: the session's spare one when it has
+// that size, else a new one.
+std::uint8_t* take_reply_buffer(SessionRecord* s, std::uint32_t size) {
+  std::uint8_t* spare = std::exchange(s->spare_reply, nullptr);
+  if (spare && s->spare_reply_size == size) return spare;
+  std::free(spare);
+  return static_cast<std::uint8_t*>(std::malloc(size));
+}
+
+// A released request's heap reply buffer becomes the session's spare
+// unless it has one: a loop of statements then reuses one buffer.
+void keep_reply_buffer(SessionRecord* s, RequestRecord* r) {
+  if (!r->reply || is_inline(s, r->reply)) return;
+  if (s->spare_reply) {
+    std::free(r->reply);
+    return;
+  }
+  s->spare_reply = r->reply;
+  s->spare_reply_size = r->reply_size;
 }
 
 // The value of an integer system variable in its slot (may be null);
@@ -102,18 +123,6 @@ void request_completion(std::uint32_t, void* user_data, wire::StatusWord status,
   s->state = kStateReplied;
 }
 
-bool waits_on_socket(const DbmsConnection* c) {
-  switch (net::protocol_number(net::conn_protocol_name(c->connection_number))) {
-    case net::kProtocolTcp:
-    case net::kProtocolPpc:
-    case net::kProtocolIpc:
-    case net::kProtocolAdm:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // A synchronous exchange: its reply lands in a buffer of the caller's.
 struct SyncWait {
   bool done = false;
@@ -140,7 +149,7 @@ wire::StatusWord exchange_and_wait(DbmsConnection* c, std::uint8_t* message, std
                                                        sync_done, &wait, true);
   if (sent != 0) return sent;
   const std::uint32_t deadline = clock_tick() + net::protocol_settings().wait_limit_ms;
-  const bool may_wait = waits_on_socket(c);
+  const bool may_wait = net::conn_waits_on_socket(c->connection_number);
   while (!wait.done) {
     if (tick_reached(clock_tick(), deadline)) {
       net::conn_close(c->connection_number);
@@ -190,7 +199,7 @@ bool prepare(SessionRecord* s, RequestRecord* r, std::uint32_t reply_size) {
   if (reply_size == 0) reply_size = request_size_for_kind(r->kind, 0);
   reply_size = std::max(std::min(reply_size, wire::kMaxReplySize), wire::kInlineReplySize);
   if (reply_size > wire::kInlineReplySize) {
-    r->reply = static_cast<std::uint8_t*>(std::malloc(reply_size));
+    r->reply = take_reply_buffer(s, reply_size);
     if (!r->reply) return false;
   } else {
     r->reply = s->inline_reply;
@@ -217,7 +226,7 @@ bool prepare(SessionRecord* s, RequestRecord* r, std::uint32_t reply_size) {
 
 void discard_record(SessionRecord* s, RequestRecord* r) {
   free_buffer(s, r->request);
-  free_buffer(s, r->reply);
+  keep_reply_buffer(s, r);
   std::free(r);
 }
 
@@ -227,7 +236,7 @@ void settle_head(SessionRecord* s) {
   RequestRecord* head = s->request_head;
   if (!head || !head->sent) return;
   const std::uint32_t deadline = clock_tick() + net::protocol_settings().wait_limit_ms;
-  const bool may_wait = waits_on_socket(head->connection);
+  const bool may_wait = net::conn_waits_on_socket(head->connection->connection_number);
   // The reply is only waited for, not dispatched: the session keeps its state.
   const std::int32_t state = s->state;
   while (head->sent && !tick_reached(clock_tick(), deadline)) net::cl_idle_poll(may_wait);
@@ -239,6 +248,11 @@ void settle_head(SessionRecord* s) {
 }
 
 }  // namespace
+
+void forget_spare_reply(SessionRecord* s) {
+  std::free(s->spare_reply);
+  s->spare_reply = nullptr;
+}
 
 std::uint32_t request_size_for_kind(std::uint8_t kind, std::uint32_t row_length) {
   const auto widened = [](std::uint32_t L) { return L > 100 ? (L + L / 16 + 47) & ~3u : L; };
@@ -426,7 +440,7 @@ void reply_wait_poll(DbmsConnection* c, int only_when_waiting_allowed) {
   // A socket wait of up to 1 ms when the caller may wait or the library
   // allows it; the mem driver has nothing to wait on.
   const bool allowed = !only_when_waiting_allowed || (engine().library_options & kLibraryMayWait);
-  net::cl_idle_poll(allowed && c && waits_on_socket(c));
+  net::cl_idle_poll(allowed && c && net::conn_waits_on_socket(c->connection_number));
   if (exchange_hooks().restore_format) exchange_hooks().restore_format();
 }
 

@@ -52,6 +52,10 @@ struct RequestRecord {
 // The reply buffer size for a request kind and row length.
 std::uint32_t request_size_for_kind(std::uint8_t kind, std::uint32_t row_length);
 
+// Frees the reply buffer the session keeps for its next request (at the
+// session's end).
+void forget_spare_reply(SessionRecord* s);
+
 // Queues a statement message (malloc'ed, or the session's inline request
 // buffer) and sends it when it is the head; the message is taken over on
 // every path. 1 when the head was sent.

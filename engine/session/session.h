@@ -126,6 +126,10 @@ struct SessionRecord {
   RequestRecord* request_tail;
   alignas(8) std::uint8_t inline_request[80];
   alignas(8) std::uint8_t inline_reply[152];
+  // The heap reply buffer of a released request, kept for the next
+  // request whose reply takes that size (null: none).
+  std::uint8_t* spare_reply;
+  std::uint32_t spare_reply_size;
 
   // The cursor API's cursors and the caller's conversion routines (absent
   // until the first of each; engine/cursors/api_cursors.h, api_conversions.h).

@@ -50,7 +50,7 @@ SymbolRecord* returning_cursor(const sql::SqlCompiler& c, const InsertRowStateme
   if (!symbol) return nullptr;
   std::vector<ColumnDescriptor> columns;
   for (std::uint16_t position : row.returning) {
-    const sql::CatalogColumn& column = c.change_target.columns[position - 1u];
+    const sql::CatalogColumn& column = c.change_target->columns[position - 1u];
     ColumnDescriptor descriptor;
     std::snprintf(descriptor.name, sizeof descriptor.name, "%s", column.name.c_str());
     descriptor.type = column.type;
@@ -117,8 +117,8 @@ std::uintptr_t run_change(std::uint8_t kind, Compile compile) {
   SymbolRecord* returning = nullptr;
   if (const auto* row = std::get_if<InsertRowStatement>(&statement); row && !row->returning.empty())
     if (!(returning = returning_cursor(compiler, *row, database))) return 0;
-  if (SymbolRecord* trigger = trigger_procedure(kind, compiler.change_target))
-    return emit_trigger_calls(trigger, database, compiler.change_target, std::move(statement), returning)
+  if (SymbolRecord* trigger = trigger_procedure(kind, *compiler.change_target))
+    return emit_trigger_calls(trigger, database, *compiler.change_target, std::move(statement), returning)
                ? kStatementInFrame
                : 0;
   const std::uint32_t reply_size = request_size_for_kind(kind, reply_row_length(statement, returning));

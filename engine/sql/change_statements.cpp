@@ -346,7 +346,7 @@ bool compile_update_statement(SqlCompiler& c, CursorLookup cursors, UpdateStatem
   CatalogTable table;
   if (!target_table(c, 0, table)) return false;
   out.table = {table.database_number, table.key};
-  c.change_target = table;
+  c.change_target = std::make_shared<const CatalogTable>(table);
   const TargetScope scope(c, std::move(table));
   t.accept(tok::kSet);
   do {
@@ -382,7 +382,7 @@ bool compile_delete_statement(SqlCompiler& c, CursorLookup cursors, DeleteStatem
   CatalogTable table;
   if (!target_table(c, dictionary::PRIV_DELETE, table)) return false;
   out.table = {table.database_number, table.key};
-  c.change_target = table;
+  c.change_target = std::make_shared<const CatalogTable>(table);
   const TargetScope scope(c, std::move(table));
   return where_clause(c, cursors, scope.table(), nullptr, out.all_rows, out.where);
 }
@@ -469,7 +469,7 @@ bool compile_insert_statement(SqlCompiler& c, StatementRecord& out, InsertShape*
   t.accept(tok::kInto);
   CatalogTable table;
   if (!target_table(c, 0, table, shape ? &shape->database : nullptr)) return false;
-  c.change_target = table;
+  c.change_target = std::make_shared<const CatalogTable>(table);
   std::vector<std::uint16_t> targets;
   if (t.accept(tok::kLParen)) {
     do {
@@ -489,7 +489,7 @@ bool compile_insert_statement(SqlCompiler& c, StatementRecord& out, InsertShape*
   auto& row = std::get<InsertRowStatement>(out);
   if (t.accept(tok::kReturning) && !returning_clause(c, table, row)) return false;
   if (shape) {
-    shape->table = std::move(table);
+    shape->table = c.change_target;
     shape->row.returning = row.returning;
     shape->operand_count = t.operand_index();
     shape->returning_cursor = c.returning_cursor;

@@ -46,7 +46,7 @@ struct InsertShape {
     std::size_t column = 0;     // index into columns
   };
   std::string database;  // as the statement names it; empty: the current one
-  CatalogTable table;
+  std::shared_ptr<const CatalogTable> table;
   std::vector<ColumnDescriptor> columns;
   InsertRowStatement row;
   std::vector<OperandColumn> values;

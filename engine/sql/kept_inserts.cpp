@@ -3,7 +3,6 @@
 #include "engine/sql/kept_inserts.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
@@ -56,10 +55,18 @@ KeptInserts& kept_inserts() {
   return *kept;
 }
 
-// The kept entry of this text that still holds, with its database.
-std::shared_ptr<const KeptInserts::Entry> find_kept(std::span<const std::uint8_t> text, OpenDatabaseEntry** database) {
+// Whether the statement at start has the entry's text. Compared byte by
+// byte up to the first difference: while the bytes agree the statement's
+// tokens are the entry's, so nothing past its end token is read.
+bool has_text(const KeptInserts::Entry& entry, const std::uint8_t* start) {
+  return std::mismatch(entry.text.begin(), entry.text.end(), start).first == entry.text.end();
+}
+
+// The kept entry of the statement at start that still holds, with its
+// database.
+std::shared_ptr<const KeptInserts::Entry> find_kept(const std::uint8_t* start, OpenDatabaseEntry** database) {
   for (const auto& entry : kept_inserts().entries) {
-    if (entry->text.size() != text.size() || std::memcmp(entry->text.data(), text.data(), text.size()) != 0) continue;
+    if (!has_text(*entry, start)) continue;
     OpenDatabaseEntry* named = named_database(entry->shape.database);
     if (!named || named->id != entry->database_id || dictionary_version(*named) != entry->dictionary_version) continue;
     *database = named;
@@ -86,16 +93,16 @@ void keep(std::span<const std::uint8_t> text, const DictionaryCatalog& catalog, 
 }  // namespace
 
 bool compile_insert_kept(SqlCompiler& c, DictionaryCatalog& catalog, StatementRecord& out) {
-  const std::span<const std::uint8_t> text = statement_text(c.tokens.position().token);
+  const std::uint8_t* start = c.tokens.position().token;
   OpenDatabaseEntry* database = nullptr;
   // Held here: filling in a long value exchanges with the dataserver.
-  if (const auto kept = find_kept(text, &database)) {
+  if (const auto kept = find_kept(start, &database)) {
     catalog.set_statement_database(database);
     return insert_from_shape(c, kept->shape, out);
   }
   InsertShape shape;
   if (!compile_insert_statement(c, out, &shape)) return false;
-  if (std::holds_alternative<InsertRowStatement>(out)) keep(text, catalog, std::move(shape));
+  if (std::holds_alternative<InsertRowStatement>(out)) keep(statement_text(start), catalog, std::move(shape));
   return true;
 }
 

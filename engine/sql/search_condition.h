@@ -38,8 +38,9 @@ struct SqlCompiler {
   // The FROM tables of the statement's own block, once it has compiled.
   std::vector<CatalogTable> statement_tables;
   // The target table of UPDATE, DELETE or INSERT, as the statement names
-  // it: its trigger procedure and trigger queries start from it.
-  CatalogTable change_target;
+  // it: its trigger procedure and trigger queries start from it. Shared
+  // with a kept INSERT's shape, which sets it on every execution.
+  std::shared_ptr<const CatalogTable> change_target;
   // INSERT ... RETURNING INTO: the cursor that receives the row (empty:
   // the current cursor).
   std::string returning_cursor;

@@ -1,5 +1,6 @@
 #include "platform/msgbox/terminal_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -71,6 +72,8 @@ std::string terminal_input_to_cp1252(std::string_view text) {
 }
 
 std::string cp1252_to_utf8(std::string_view text) {
+  // ASCII, most text, reads the same in both.
+  if (std::all_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x80; })) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (unsigned char c : text) {

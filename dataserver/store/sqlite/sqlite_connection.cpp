@@ -114,6 +114,31 @@ std::span<const std::uint8_t> SqliteStatement::blob_view(int column) const {
            : std::span<const std::uint8_t>();
 }
 
+SqliteConnection::SqliteConnection(sqlite3* db) : db_(db) {
+  // Every commit and rollback, the automatic ones too, ends what a write
+  // lock settled.
+  sqlite3_commit_hook(db_, &SqliteConnection::committing, this);
+  sqlite3_rollback_hook(db_, &SqliteConnection::transaction_ended, this);
+}
+
+int SqliteConnection::committing(void* self) {
+  transaction_ended(self);
+  return 0;  // the commit goes ahead
+}
+
+void SqliteConnection::transaction_ended(void* self) {
+  auto* connection = static_cast<SqliteConnection*>(self);
+  connection->holds_write_lock_ = false;
+  connection->version_while_writing_ = -1;
+}
+
+bool SqliteConnection::begin_write(std::string* error) {
+  if (!execute("BEGIN IMMEDIATE", error)) return false;
+  holds_write_lock_ = true;
+  version_while_writing_ = -1;
+  return true;
+}
+
 SqliteConnection::~SqliteConnection() {
   data_version_.reset();
   // A statement still held elsewhere keeps the handle until it is finalized.
@@ -145,12 +170,16 @@ void SqliteConnection::set_lock_wait(std::uint32_t ms) {
 }
 
 void SqliteConnection::set_time_limit(std::uint32_t ms) {
+  // The handler stays once installed: without a limit its deadline never
+  // comes, and every statement sets one.
   if (ms == 0) {
-    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    deadline_ = std::chrono::steady_clock::time_point::max();
     return;
   }
   deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  if (deadline_checked_) return;
   sqlite3_progress_handler(db_, kCheckEverySteps, &SqliteConnection::deadline_passed, this);
+  deadline_checked_ = true;
 }
 
 int SqliteConnection::deadline_passed(void* self) {
@@ -177,16 +206,20 @@ store::ErrorKind SqliteConnection::last_error_kind() const {
 }
 
 std::int64_t SqliteConnection::data_version() {
+  if (writing() && version_while_writing_ >= 0) return version_while_writing_;
   const std::int64_t version = data_version_held();
   release_snapshot();
   return version;
 }
 
 std::int64_t SqliteConnection::data_version_held() {
+  // A writer's own transaction is its snapshot: there is none to hold.
+  if (writing() && version_while_writing_ >= 0) return version_while_writing_;
   if (!data_version_) data_version_ = prepare_kept("PRAGMA data_version");
   data_version_->reset();  // a snapshot still held is let go first
   std::int64_t version = -1;
   if (data_version_->step() == store::Step::row) version = data_version_->number(0);
+  version_while_writing_ = writing() ? version : -1;
   return version;
 }
 

@@ -52,7 +52,7 @@ class SqliteStatement final : public store::Statement {
 class SqliteConnection final : public store::Connection {
  public:
   // Takes db over; it is closed with the connection.
-  explicit SqliteConnection(sqlite3* db) : db_(db) {}
+  explicit SqliteConnection(sqlite3* db);
   ~SqliteConnection() override;
   SqliteConnection(const SqliteConnection&) = delete;
   SqliteConnection& operator=(const SqliteConnection&) = delete;
@@ -62,7 +62,7 @@ class SqliteConnection final : public store::Connection {
   std::unique_ptr<store::Statement> prepare_kept(std::string_view sql) override;
   bool execute(const std::string& sql, std::string* error) override;
 
-  bool begin_write(std::string* error) override { return execute("BEGIN IMMEDIATE", error); }
+  bool begin_write(std::string* error) override;
   bool commit(std::string* error) override;
   bool rollback(std::string* error) override;
   bool in_transaction() const override { return sqlite3_get_autocommit(db_) == 0; }
@@ -93,6 +93,9 @@ class SqliteConnection final : public store::Connection {
 
  private:
   static int deadline_passed(void* self);
+  static int committing(void* self);
+  static void transaction_ended(void* self);
+  bool writing() const { return holds_write_lock_ && sqlite3_get_autocommit(db_) == 0; }
   sqlite3_blob* open_blob(const store::ValueCell& cell, bool writing);
 
   sqlite3* db_;
@@ -100,7 +103,13 @@ class SqliteConnection final : public store::Connection {
   // request holds its snapshot: the open statement keeps the read
   // transaction the request's own reads then join.
   std::unique_ptr<store::Statement> data_version_;
+  // Set by begin_write until its transaction ends: the connection holds
+  // the file's write lock, so no other one commits meanwhile and the
+  // version read then (-1: none yet) needs no asking again.
+  bool holds_write_lock_ = false;
+  std::int64_t version_while_writing_ = -1;
   std::chrono::steady_clock::time_point deadline_;
+  bool deadline_checked_ = false;  // the progress handler that checks it is installed
 };
 
 }  // namespace dataserver::sqlite

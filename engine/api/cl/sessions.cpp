@@ -228,6 +228,7 @@ void session_close(SessionRecord* s) {
   apilog_release(s->api_log);
   for (auto& file : s->files.slot) file.reset();
   set_current_session(nullptr);
+  forget_spare_reply(s);
   delete s;
 }
 

@@ -230,7 +230,7 @@ TEST_F(ChangeStatementTest, InsertFromShapeMatchesAFreshCompile) {
     SqlCompiler c{*reader, &catalog_};
     ASSERT_TRUE(insert_from_shape(c, shape, filled));
     EXPECT_EQ(reader->operand_index(), shape.operand_count);
-    EXPECT_EQ(c.change_target.name, shape.table.name);
+    EXPECT_EQ(c.change_target->name, shape.table->name);
     const auto& expected = std::get<InsertRowStatement>(fresh);
     const auto& got = std::get<InsertRowStatement>(filled);
     EXPECT_EQ(got.table.table, expected.table.table);

@@ -339,6 +339,31 @@ TEST_P(BackendConformanceTest, AnotherConnectionSeesACommittedCatalogChangeAtOnc
   EXPECT_NE(other->data_version(), before);
 }
 
+// No one else commits while a connection holds the write lock, so the
+// version it reads then may be kept; a commit elsewhere between two of its
+// transactions still shows in the next, whether the first committed or
+// rolled back, with no question asked in between.
+TEST_P(BackendConformanceTest, AWriterSeesACatalogChangeMadeBetweenItsTransactions) {
+  auto other = connect();
+  const auto catalog_change = [&] {
+    auto add = db_->prepare("INSERT INTO catalog_objects (name) VALUES ('new table')");
+    ASSERT_EQ(add->step(), Step::done) << db_->last_error();
+  };
+  ASSERT_TRUE(other->begin_write(nullptr));
+  std::int64_t before = other->data_version();
+  EXPECT_EQ(other->data_version(), before);
+  ASSERT_TRUE(other->commit(nullptr));
+  catalog_change();
+  ASSERT_TRUE(other->begin_write(nullptr));
+  EXPECT_NE(other->data_version(), before);
+  before = other->data_version();
+  ASSERT_TRUE(other->rollback(nullptr));
+  catalog_change();
+  ASSERT_TRUE(other->begin_write(nullptr));
+  EXPECT_NE(other->data_version(), before);
+  ASSERT_TRUE(other->rollback(nullptr));
+}
+
 // A reading request may keep the snapshot its version question took: a
 // writer elsewhere goes on meanwhile, and once the snapshot is let go the
 // holder sees the change, in its reads and in the version. SQLite keeps
