@@ -434,18 +434,18 @@ bool translate_stored_query(store::Connection* db, catalog::TableCache& tables, 
   return translate_query(db, tables, database, query, dialect, Translation::Literals::inline_sql, out, error);
 }
 
-void bind_parameters(store::Statement& s, const std::vector<BoundValue>& parameters) {
+void bind_parameters(store::Statement& s, const std::vector<BoundValue>& parameters, BoundBytes bytes) {
+  const bool borrowed = bytes == BoundBytes::borrowed;
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     const BoundValue& v = parameters[i];
     const int at = static_cast<int>(i + 1);
+    const std::span<const std::uint8_t> blob{reinterpret_cast<const std::uint8_t*>(v.bytes.data()), v.bytes.size()};
     switch (v.kind) {
       case BoundValue::Kind::null: s.bind_null(at); break;
       case BoundValue::Kind::integer: s.bind(at, v.integer); break;
       case BoundValue::Kind::real: s.bind_double(at, v.real); break;
-      case BoundValue::Kind::text: s.bind(at, std::string_view(v.bytes)); break;
-      case BoundValue::Kind::blob:
-        s.bind_blob(at, {reinterpret_cast<const std::uint8_t*>(v.bytes.data()), v.bytes.size()});
-        break;
+      case BoundValue::Kind::text: borrowed ? s.bind_borrowed(at, v.bytes) : s.bind(at, v.bytes); break;
+      case BoundValue::Kind::blob: borrowed ? s.bind_blob_borrowed(at, blob) : s.bind_blob(at, blob); break;
       case BoundValue::Kind::stored_long_blob:
       case BoundValue::Kind::stored_long_text:
         break;  // the handler has put the stored bytes in their place

@@ -85,7 +85,11 @@ bool translate_value_condition(store::Connection* db, catalog::TableCache& table
                                const brenvox::OptimizerNode& condition, std::string* sql, TranslationError* error,
                                const SqlDialect& dialect = sqlite_dialect());
 
+// Whether the statement is reset before the parameters' bytes go: a change
+// steps and is reset while its translation lives, a cursor outlives it.
+enum class BoundBytes { copied, borrowed };
 // Binds the parameters to a prepared statement.
-void bind_parameters(store::Statement& statement, const std::vector<BoundValue>& parameters);
+void bind_parameters(store::Statement& statement, const std::vector<BoundValue>& parameters,
+                     BoundBytes bytes = BoundBytes::copied);
 
 }  // namespace dataserver::query

@@ -199,7 +199,7 @@ Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
     c.server().log("connection %u: change: %s in %s", c.id(), error.c_str(), change.sql.c_str());
     return error_reply(brenvox::err::kResourcesUnavailable);
   }
-  query::bind_parameters(*s, change.parameters);
+  query::bind_parameters(*s, change.parameters, query::BoundBytes::borrowed);
   bool row = false;
   bool done = false;
   {

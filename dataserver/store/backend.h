@@ -57,6 +57,12 @@ class Statement {
   virtual Statement& bind_double(int index, double number) = 0;
   virtual Statement& bind(int index, std::string_view text) = 0;
   virtual Statement& bind_blob(int index, std::span<const std::uint8_t> bytes) = 0;
+  // The same for bytes the caller keeps unchanged until the next reset,
+  // which a backend may then read in place instead of copying.
+  virtual Statement& bind_borrowed(int index, std::string_view text) { return bind(index, text); }
+  virtual Statement& bind_blob_borrowed(int index, std::span<const std::uint8_t> bytes) {
+    return bind_blob(index, bytes);
+  }
 
   virtual Step step() = 0;
   // Back to before the first step, the bindings cleared, for reuse.

@@ -187,7 +187,9 @@ void run_program(std::uint32_t budget_ms) {
       if (s->run_flags & kRunOneBudget) return;
       deadline += budget_ms;
     }
-    now = clock_tick();
+    // Read after every request: the coarse tick is precise enough for a
+    // budget and costs a fraction of the precise one.
+    now = clock_tick_coarse();
     if (s->run_flags & kRunStopRequested) return;
   }
 }

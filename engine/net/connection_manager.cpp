@@ -234,7 +234,7 @@ StatusWord conn_send_request(std::uint32_t connection, std::uint8_t* request, st
   const StatusWord s =
       protocol_send(connection, transport_area ? kChannelTransportArea : 0, request, request_length, conn_step);
   if (s && (r = connection_record(connection)) && r->state == kConnSending) r->state = kConnReady;
-  if (!s) socket_expect_reply();
+  if (!s && conn_waits_on_socket(connection)) socket_expect_reply();
   return s;
 }
 

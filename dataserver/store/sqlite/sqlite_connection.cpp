@@ -78,6 +78,18 @@ SqliteStatement& SqliteStatement::bind_blob(int index, std::span<const std::uint
   return *this;
 }
 
+// reset() clears the bindings, so SQLite never reads borrowed bytes after
+// their owner may have let them go.
+SqliteStatement& SqliteStatement::bind_borrowed(int index, std::string_view text) {
+  if (stmt_) sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+  return *this;
+}
+
+SqliteStatement& SqliteStatement::bind_blob_borrowed(int index, std::span<const std::uint8_t> bytes) {
+  if (stmt_) sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+  return *this;
+}
+
 store::Step SqliteStatement::step() {
   if (!stmt_) return store::Step::error;
   switch (sqlite3_step(stmt_)) {

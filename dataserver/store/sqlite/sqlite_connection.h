@@ -30,6 +30,8 @@ class SqliteStatement final : public store::Statement {
   SqliteStatement& bind_double(int index, double number) override;
   SqliteStatement& bind(int index, std::string_view text) override;
   SqliteStatement& bind_blob(int index, std::span<const std::uint8_t> bytes) override;
+  SqliteStatement& bind_borrowed(int index, std::string_view text) override;
+  SqliteStatement& bind_blob_borrowed(int index, std::span<const std::uint8_t> bytes) override;
 
   store::Step step() override;
   void reset() override;
