@@ -69,24 +69,31 @@ SqliteStatement& SqliteStatement::bind_double(int index, double number) {
 }
 
 SqliteStatement& SqliteStatement::bind(int index, std::string_view text) {
-  if (stmt_) sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-  return *this;
+  return bind_bytes(index, text.data(), text.size(), true, SQLITE_TRANSIENT);
 }
 
 SqliteStatement& SqliteStatement::bind_blob(int index, std::span<const std::uint8_t> bytes) {
-  if (stmt_) sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-  return *this;
+  return bind_bytes(index, bytes.data(), bytes.size(), false, SQLITE_TRANSIENT);
 }
 
 // reset() clears the bindings, so SQLite never reads borrowed bytes after
 // their owner may have let them go.
 SqliteStatement& SqliteStatement::bind_borrowed(int index, std::string_view text) {
-  if (stmt_) sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-  return *this;
+  return bind_bytes(index, text.data(), text.size(), true, SQLITE_STATIC);
 }
 
 SqliteStatement& SqliteStatement::bind_blob_borrowed(int index, std::span<const std::uint8_t> bytes) {
-  if (stmt_) sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+  return bind_bytes(index, bytes.data(), bytes.size(), false, SQLITE_STATIC);
+}
+
+SqliteStatement& SqliteStatement::bind_bytes(int index, const void* bytes, std::size_t size, bool text,
+                                             sqlite3_destructor_type lifetime) {
+  if (!stmt_) return *this;
+  const int length = static_cast<int>(size);
+  if (text)
+    sqlite3_bind_text(stmt_, index, static_cast<const char*>(bytes), length, lifetime);
+  else
+    sqlite3_bind_blob(stmt_, index, bytes, length, lifetime);
   return *this;
 }
 

@@ -46,6 +46,11 @@ class SqliteStatement final : public store::Statement {
   sqlite3_stmt* handle() const { return stmt_; }
 
  private:
+  // Text or a blob, copied by SQLite (SQLITE_TRANSIENT) or read in place
+  // until the next reset (SQLITE_STATIC).
+  SqliteStatement& bind_bytes(int index, const void* bytes, std::size_t size, bool text,
+                              sqlite3_destructor_type lifetime);
+
   SqliteConnection& connection_;
   std::string sql_;
   sqlite3_stmt* stmt_ = nullptr;
