@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstring>
@@ -24,13 +25,20 @@ namespace {
 constexpr std::string_view kSignalPrefix = "HalvernSig";
 constexpr int kDrainBatch = 16;
 
+// Built in place: every wake-up makes one.
 bool signal_address(std::string_view folder, pid_t pid, sockaddr_un* address) {
   if (folder.empty()) return false;
-  const std::string path = std::string(folder) + "/" + std::string(kSignalPrefix) + std::to_string(pid);
-  if (path.size() >= sizeof address->sun_path) return false;
+  char number[16];
+  const auto [end, ec] = std::to_chars(number, number + sizeof number, pid);
+  if (ec != std::errc()) return false;
+  const std::string_view parts[] = {folder, "/", kSignalPrefix, std::string_view(number, end)};
+  std::size_t size = 0;
+  for (std::string_view part : parts) size += part.size();
+  if (size >= sizeof address->sun_path) return false;
   std::memset(address, 0, sizeof *address);
   address->sun_family = AF_UNIX;
-  std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
+  char* at = address->sun_path;
+  for (std::string_view part : parts) at = std::copy(part.begin(), part.end(), at);
   return true;
 }
 
