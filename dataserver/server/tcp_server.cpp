@@ -262,9 +262,9 @@ void TcpServer::run(int stop_fd, IpcServer* ipc) {
         keep = false;
       if (!keep) c->drop();
     }
+    if (served) spin_until = brenvox::SpinClock::now() + brenvox::kReplySpin;
     // Newcomers come after what the clients sent, so that a login that has
     // arrived is read before its connection could look idle to them.
-    if (served) spin_until = brenvox::SpinClock::now() + brenvox::kReplySpin;
     if (fds[1].revents & POLLIN) accept_clients();
     clients_.remove_if([](const std::unique_ptr<TcpClient>& c) { return c->dropped(); });
   }
