@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/customers/customer_indexes.h"
+#include "app/forms/help_line.h"
 #include "app/records/checked_statement.h"
 #include "app/records/field_values.h"
 #include "app/records/meter_steps.h"
@@ -106,8 +107,7 @@ std::optional<std::int32_t> rows_of(brenvox::corvinde::QueryControl& control, co
 ArrearsInterestMask::ArrearsInterestMask(brenvox::forms::Application& app, records::ModuleState& state,
                                          CustomerServices& services)
     : DataForm(app, kDefinition, state), services_(services) {
-  for (InputField* f : Fendrix1())
-    f->on_got_focus = [this, f] { services_.bars.set_help_line(f->tooltip()); };
+  tavrel::forms::show_tooltips_on_help_line(Fendrix1(), services_.bars);
 }
 
 void ArrearsInterestMask::on_load() {

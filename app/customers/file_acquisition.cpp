@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/forms/header_detail.h"
+#include "app/forms/help_line.h"
 #include "app/forms/toolbar_states.h"
 #include "app/records/checked_statement.h"
 #include "app/records/code_lookups.h"
@@ -119,8 +120,8 @@ FileAcquisition::FileAcquisition(brenvox::forms::Application& app, records::Modu
   };
   get<brenvox::forms::Control>("Command1", 0).on_click = [this] { start(); };
   get<brenvox::forms::Control>("Command1", 1).on_click = [this] { show_notices(); };
+  tavrel::forms::show_tooltips_on_help_line(Fendrix1(), services_.bars);
   for (InputField* f : Fendrix1()) {
-    f->on_got_focus = [this, f] { services_.bars.set_help_line(f->tooltip()); };
     f->on_dbl_click = [this, f] {
       if (f->codice().find('.') == std::string::npos) return;
       this->state().LookupRequesterIndex = std::int16_t(f->index());

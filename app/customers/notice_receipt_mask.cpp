@@ -8,6 +8,7 @@
 
 #include "app/customers/event_register.h"
 #include "app/forms/header_detail.h"
+#include "app/forms/help_line.h"
 #include "app/forms/main_window_bars.h"
 #include "app/printing/decimal_number.h"
 #include "app/records/checked_statement.h"
@@ -65,8 +66,8 @@ struct Customer {
 NoticeReceiptMask::NoticeReceiptMask(brenvox::forms::Application& app, records::ModuleState& state,
                                      CustomerServices& services)
     : DataForm(app, kDefinition, state), services_(services) {
+  tavrel::forms::show_tooltips_on_help_line(Fendrix1(), services_.bars);
   for (InputField* f : Fendrix1()) {
-    f->on_got_focus = [this, f] { services_.bars.set_help_line(f->tooltip()); };
     f->on_lost_focus = [this] { acquire_receipt(); };
     f->on_dbl_click = [this, f] {
       if (f->codice().find('.') == std::string::npos) return;

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "app/forms/help_line.h"
 #include "app/printing/decimal_number.h"
 #include "app/printing/statement_grid.h"
 #include "app/records/checked_statement.h"
@@ -62,7 +63,7 @@ bool above_zero(const brenvox::fendrix::InputField& f) {
 StatementForm::StatementForm(brenvox::forms::Application& app, records::ModuleState& state,
                              CustomerServices& services)
     : DataForm(app, kDefinition, state), services_(services) {
-  for (InputField* f : Fendrix1()) f->on_got_focus = [this, f] { services_.bars.set_help_line(f->tooltip()); };
+  tavrel::forms::show_tooltips_on_help_line(Fendrix1(), services_.bars);
   brenvox::forms::Grid& grid = Grid1(0);
   grid.on_key_down = [&grid](int& key, int shift) {
     brenvox::controls::grid_key_down_copy(grid, key, shift, grid.form().app().clipboard());

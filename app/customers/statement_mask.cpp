@@ -5,6 +5,7 @@
 
 #include "app/customers/customer_indexes.h"
 #include "app/customers/statement_form.h"
+#include "app/forms/help_line.h"
 #include "app/records/checked_statement.h"
 #include "app/records/field_values.h"
 #include "app/records/meter_steps.h"
@@ -34,8 +35,7 @@ constexpr int kArrearsRule = 0;
 StatementMask::StatementMask(brenvox::forms::Application& app, records::ModuleState& state,
                              CustomerServices& services)
     : DataForm(app, kDefinition, state), services_(services) {
-  for (InputField* field : Fendrix1())
-    field->on_got_focus = [this, field] { services_.bars.set_help_line(field->tooltip()); };
+  tavrel::forms::show_tooltips_on_help_line(Fendrix1(), services_.bars);
 }
 
 void StatementMask::on_load() {

@@ -5,6 +5,7 @@
 
 #include "app/forms/delete_by_code.h"
 #include "app/forms/header_detail.h"
+#include "app/forms/help_line.h"
 #include "app/records/code_lookups.h"
 #include "app/records/search_records.h"
 #include "platform/forms/application.h"
@@ -31,8 +32,8 @@ std::string trimmed_marker(std::string marker) {
 MasterDataForm::MasterDataForm(brenvox::forms::Application& app, const MasterForm& table_row,
                                records::ModuleState& state, MainWindowBars& bars)
     : DataForm(app, table_row.definition, state), table_row_(table_row), bars_(bars) {
+  show_tooltips_on_help_line(Fendrix1(), bars_);
   for (InputField* field : Fendrix1()) {
-    field->on_got_focus = [this, field] { bars_.set_help_line(field->tooltip()); };
     // Without a handler of its own a typed code is decoded only when a
     // record is loaded.
     if (!table_row_.decodes_typed_codes) field->on_richiesta_dati = nullptr;

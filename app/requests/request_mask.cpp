@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "app/customers/customer_indexes.h"
+#include "app/forms/help_line.h"
 #include "app/records/code_lookups.h"
 #include "app/records/field_values.h"
 #include "app/records/open_form.h"
@@ -79,8 +80,8 @@ MaskSel::MaskSel(forms::Application& app, records::ModuleState& state, customers
       list1_(&get<forms::ListBox>("List1")),
       list2_(&get<forms::ListBox>("List2")),
       check1_(&get<forms::CheckBox>("Check1")) {
+  tavrel::forms::show_tooltips_on_help_line(Fendrix1(), services_.bars);
   for (InputField* field : Fendrix1()) {
-    field->on_got_focus = [this, field] { services_.bars.set_help_line(field->tooltip()); };
     field->on_lost_focus = [this] {
       if (request_code_ == 8 && !queued_) keep_chosen_bill();
     };
