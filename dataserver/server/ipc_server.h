@@ -27,6 +27,9 @@ class IpcServer {
 
   // Readable when a client has signalled the server.
   int wake_fd() const { return protocol_.signal_fd(); }
+  // The clients' messages as the loop's spin may look at them; it stands
+  // for wake_fd().
+  brenvox::SpinLook* queue_look() { return protocol_.queue_look(); }
   // Handles every pending message, moves each client on, drops finished
   // ones. `signalled`: whether the loop's last poll, which watches
   // wake_fd() every time, found it readable.

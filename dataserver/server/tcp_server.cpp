@@ -220,8 +220,8 @@ void TcpServer::run(int stop_fd, IpcServer* ipc) {
       polled.push_back(c.get());
       any_waiting = any_waiting || c->connection().waiting();
     }
-    if (brenvox::poll_spinning_first(fds.data(), fds.size(), spin_until, any_waiting ? kLockRetryMs : kLoginCheckMs) <
-        0) {
+    if (brenvox::poll_spinning_first(fds.data(), fds.size(), spin_until, any_waiting ? kLockRetryMs : kLoginCheckMs,
+                                     ipc ? ipc->queue_look() : nullptr) < 0) {
       if (errno == EINTR) continue;
       server_.log("poll: %s", std::strerror(errno));
       break;

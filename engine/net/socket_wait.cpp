@@ -32,6 +32,7 @@ struct SocketWatchLists {
   bool seen_fresh = false;
   // Until then the wait looks without sleeping: a request has just gone out.
   SpinClock::time_point spin_until{};
+  SpinLook* look = nullptr;
 };
 
 namespace {
@@ -57,7 +58,7 @@ bool poll_lists(int timeout_ms) {
   lists.seen.clear();
   for (int s : lists.read) lists.seen.push_back({s, POLLIN, 0});
   for (int s : lists.write) lists.seen.push_back({s, POLLOUT, 0});
-  const int ready = poll_spinning_first(lists.seen.data(), lists.seen.size(), lists.spin_until, timeout_ms);
+  const int ready = poll_spinning_first(lists.seen.data(), lists.seen.size(), lists.spin_until, timeout_ms, lists.look);
   lists.seen_fresh = ready >= 0;
   return ready > 0;
 }
@@ -81,6 +82,8 @@ void socket_watch(int socket, bool read, bool write) {
   if (read) add(watch_lists().read, socket);
   if (write) add(watch_lists().write, socket);
 }
+
+void socket_watch_look(SpinLook* look) { watch_lists().look = look; }
 
 void socket_expect_reply() { watch_lists().spin_until = SpinClock::now() + kReplySpin; }
 

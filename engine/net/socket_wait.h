@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <span>
 
+#include "platform/os/spinning_poll.h"
+
 namespace brenvox::net {
 
 // At most this many sockets per list; more are counted but not watched.
@@ -21,6 +23,9 @@ constexpr int kIdleWaitMs = 1;
 
 void socket_watch(int socket, bool read, bool write);
 void socket_unwatch(int socket, bool read, bool write);
+// Something in memory the waits' spins look at besides the sockets (null:
+// nothing); it stands for one of the watched sockets.
+void socket_watch_look(SpinLook* look);
 // A request has gone out: the waits of the next moment look at the sockets
 // without sleeping first, so that a quick reply is taken at once.
 void socket_expect_reply();

@@ -16,9 +16,27 @@ using SpinClock = std::chrono::steady_clock;
 // sleeping: enough for a short request to be served on the same machine.
 constexpr std::chrono::microseconds kReplySpin{100};
 
+// Something in memory that the spin looks at between its looks into the
+// kernel, standing for one of the polled descriptors. While it is announced,
+// until the spin's deadline, its peers may leave that descriptor's wake-up
+// out, so the spin withdraws it before sleeping and looks once more:
+// withdraw() must order its write before the ready() that follows, as a
+// poster orders its message before reading the announcement.
+class SpinLook {
+ public:
+  virtual ~SpinLook() = default;
+  // The descriptor it stands for, read ready when ready() is.
+  virtual int fd() const = 0;
+  virtual void announce(SpinClock::time_point until) = 0;
+  virtual void withdraw() = 0;
+  virtual bool ready() const = 0;
+};
+
 // poll(fds, count, timeout_ms), except that until `spin_until` it looks
-// without sleeping. Each look enters the kernel, where anything else ready
-// to run on this processor may take its turn. Returns what poll returns.
-int poll_spinning_first(pollfd* fds, nfds_t count, SpinClock::time_point spin_until, int timeout_ms);
+// without sleeping, and at `look` too when one is given and its descriptor
+// is among fds. Each look into the kernel lets anything else ready to run
+// on this processor take its turn. Returns what poll returns.
+int poll_spinning_first(pollfd* fds, nfds_t count, SpinClock::time_point spin_until, int timeout_ms,
+                        SpinLook* look = nullptr);
 
 }  // namespace brenvox

@@ -33,6 +33,7 @@ void sync_signal_watch() {
   if (fd == watched) return;
   if (watched >= 0) socket_unwatch(watched, true, false);
   if (fd >= 0) socket_watch(fd, true, false);
+  socket_watch_look(fd >= 0 ? process_ipc_protocol().queue_look() : nullptr);
   watched = fd;
 }
 

@@ -22,7 +22,9 @@
 #include "engine/net/ipc/message_queue.h"
 #include "engine/net/ipc/process_table.h"
 #include "engine/net/ipc/shared_segment.h"
+#include "engine/net/ipc/wake_board.h"
 #include "engine/net/protocol_descriptor.h"
+#include "platform/os/spinning_poll.h"
 #include "platform/shm/signal_socket.h"
 
 namespace brenvox::net::ipc {
@@ -80,10 +82,24 @@ class IpcProtocol {
   // Readable when a peer has signalled this process; -1 while the
   // transport is not in use.
   int signal_fd() const { return signal_.fd(); }
+  // For a wait that spins before it sleeps: this process's queue, standing
+  // for signal_fd(). While the spin looks, peers post without waking.
+  SpinLook* queue_look() { return &queue_look_; }
   bool in_use() const { return open_count_ > 0; }
 
  private:
   struct Channel;
+  class QueueLook final : public SpinLook {
+   public:
+    explicit QueueLook(IpcProtocol& protocol) : protocol_(protocol) {}
+    int fd() const override { return protocol_.signal_fd(); }
+    void announce(SpinClock::time_point until) override;
+    void withdraw() override;
+    bool ready() const override;
+
+   private:
+    IpcProtocol& protocol_;
+  };
   struct Retry {
     std::uint8_t kind;
     DriverHandle handle;
@@ -113,6 +129,9 @@ class IpcProtocol {
   void fail_channel(DriverHandle handle, ErrorCode result);
   void remove_retries(DriverHandle handle);
   bool post_to_peer(const Channel& c, std::uint8_t kind, int block, std::uint32_t word2);
+  // After a post: true when the peer was woken or is looking already, or
+  // when waking failed but it still runs.
+  bool wake_peer(const Channel& c);
   // True when finished (completed, or nothing to do); false to retry.
   bool send_message(DriverHandle handle, std::uint8_t kind);
   void retry_pass();
@@ -135,6 +154,8 @@ class IpcProtocol {
   MessageQueue queue_;
   ProcessTable processes_;
   shm::SignalSocket signal_;
+  WakeBoard board_;
+  QueueLook queue_look_{*this};
   IpcSettings settings_;
 
   int open_count_ = 0;

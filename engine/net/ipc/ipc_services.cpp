@@ -44,6 +44,9 @@ bool IpcProtocol::acquire(bool create) {
       segment_.detach();
       return false;
     }
+    board_.attach(segment_.wake_board());
+    // A word a crashed owner of the slot left is no announcement of ours.
+    board_.withdraw(own_slot_);
   }
   ++open_count_;
   return true;
@@ -61,11 +64,12 @@ void IpcProtocol::shut_down() {
     free_channel(handles_[i].channel->own_handle);
   }
   retries_.clear();
+  board_.withdraw(own_slot_);
+  board_.attach(nullptr);
   queue_.detach(own_slot_);
   blocks_.detach();
   signal_.close();
-  // Unlike the written system the segment is let go too, so that the last
-  // process to stop removes it.
+  // The segment is let go too, so that the last process to stop removes it.
   segment_.detach();
 }
 
@@ -200,7 +204,7 @@ ErrorCode IpcProtocol::access_service(int protocol, DriverHandle* handle, const 
          !tick_reached(clock_tick(), deadline))
     wait_for_signal(kRetryWaitMs);
   if (posted != kQueuePosted) blocks_.free_run(run, kConnectRequestBytes);
-  if (posted != kQueuePosted || !processes_.signal(channel(own)->peer_process))
+  if (posted != kQueuePosted || !wake_peer(*channel(own)))
     return give_up(own, err::kCouldNotConnect);
 
   ++client_channels_;

@@ -47,11 +47,24 @@ bool IpcProtocol::post_to_peer(const Channel& c, std::uint8_t kind, int block, s
   return queue_.post(c.peer_slot, static_cast<std::uint32_t>(c.peer_handle), kind, block, word2) == kQueuePosted;
 }
 
+bool IpcProtocol::wake_peer(const Channel& c) {
+  if (board_.looking(c.peer_slot)) return true;
+  return processes_.signal(c.peer_process);
+}
+
+void IpcProtocol::QueueLook::announce(SpinClock::time_point until) {
+  protocol_.board_.announce(protocol_.own_slot_, until);
+}
+
+void IpcProtocol::QueueLook::withdraw() { protocol_.board_.withdraw(protocol_.own_slot_); }
+
+bool IpcProtocol::QueueLook::ready() const { return protocol_.queue_.has_messages(protocol_.own_slot_); }
+
 bool IpcProtocol::send_message(DriverHandle handle, std::uint8_t kind) {
   Channel* c = channel(handle);
   if (!c) return true;
   if (kind == kTerminate) {
-    if (post_to_peer(*c, kTerminate, kNoBlock, 0)) processes_.signal(c->peer_process);
+    if (post_to_peer(*c, kTerminate, kNoBlock, 0)) wake_peer(*c);
     return true;
   }
   if (kind != kOutOfBandData && kind != kInBandLast) return true;
@@ -71,7 +84,7 @@ bool IpcProtocol::send_message(DriverHandle handle, std::uint8_t kind) {
   }
   std::memcpy(blocks_.block_address(run), op.data, granted);
   const int posted = queue_.post(c->peer_slot, static_cast<std::uint32_t>(c->peer_handle), piece_kind, run, granted);
-  if (posted == kQueuePosted && processes_.signal(c->peer_process)) {
+  if (posted == kQueuePosted && wake_peer(*c)) {
     if (piece_kind == kInBandPiece) {
       op.data += granted;
       op.length -= granted;
@@ -283,7 +296,7 @@ void IpcProtocol::on_connect_request(const QueuedMessage& m) {
     free_channel(own);
     return;
   }
-  processes_.signal(channel(own)->peer_process);
+  wake_peer(*channel(own));
   const Service& s = services_[protocol];
   if (s.accept) s.accept(own, s.user_data);
 }

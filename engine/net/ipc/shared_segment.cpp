@@ -9,6 +9,7 @@
 
 #include "engine/base/error_codes.h"
 #include "engine/net/ipc/segment_layout.h"
+#include "engine/net/ipc/wake_board.h"
 #include "engine/wire/protocol_errors.h"
 #include "platform/shm/robust_mutex.h"
 
@@ -116,6 +117,7 @@ int SharedSegment::remove_stale(std::size_t size) {
   if (rc == 0 && parse_mutex_address(old.data() + kHeaderBytes + kMutexAddressOffset, &mutexes))
     shm::remove_shared_object(shm::private_object_name(mutexes));
   if (rc == 0 || rc == EINVAL) shm::remove_shared_object(object);
+  shm::remove_shared_object(wake_board_object(name_));
   return rc == 0 || rc == EINVAL || rc == ENOENT ? 0 : rc;
 }
 
@@ -132,6 +134,8 @@ int SharedSegment::create_new(std::size_t size) {
     shm::remove_shared_object(shm::private_object_name(mutex_name_));
     return rc;
   }
+  // The board only spares wake-ups: a segment without one still works.
+  if (shm::create_shared_object(wake_board_object(name_), kWakeBoardBytes, &wake_board_) != 0) wake_board_.unmap();
   std::uint8_t* base = segment_.data();
   store32(base + kHeaderVersion, kIpcVersion);
   std::uint8_t* d = data();
@@ -149,12 +153,17 @@ int SharedSegment::open_existing(std::size_t size) {
   if (rc != 0) return rc;
   if (load32(segment_.data() + kHeaderVersion) != kIpcVersion) return kSegmentVersionMismatch;
   if (!parse_mutex_address(data() + kMutexAddressOffset, &mutex_name_)) return kBadMutexAddress;
-  return shm::open_shared_object(shm::private_object_name(mutex_name_), kMutexSetBytes, &mutexes_);
+  rc = shm::open_shared_object(shm::private_object_name(mutex_name_), kMutexSetBytes, &mutexes_);
+  if (rc == 0 && shm::open_shared_object(wake_board_object(name_), kWakeBoardBytes, &wake_board_) != 0)
+    wake_board_.unmap();
+  return rc;
 }
+
 
 void SharedSegment::unmap() {
   segment_.unmap();
   mutexes_.unmap();
+  wake_board_.unmap();
 }
 
 void SharedSegment::detach() {
@@ -167,6 +176,7 @@ void SharedSegment::detach() {
   if (gated && users_lock_.try_exclusive()) {
     shm::remove_shared_object(shm::private_object_name(name_));
     shm::remove_shared_object(shm::private_object_name(mutex_name_));
+    shm::remove_shared_object(wake_board_object(name_));
     users_lock_.remove();
   }
   users_lock_.close();
@@ -180,6 +190,8 @@ int SharedSegment::lock(SegmentMutex index) {
 void SharedSegment::unlock(SegmentMutex index) {
   if (users_ > 0) shm::robust_mutex_unlock(mutex_at(mutexes_, index));
 }
+
+std::string wake_board_object(const std::string& mapping) { return shm::private_object_name(mapping + "_WAKE"); }
 
 SharedSegment& process_segment() {
   static SharedSegment segment;

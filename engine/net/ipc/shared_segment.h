@@ -67,6 +67,9 @@ class SharedSegment {
   // Processes that have the segment mapped, from its header.
   std::uint32_t mapped_users() const;
   const std::string& mapping_name() const { return name_; }
+  // The wake board beside the segment (see wake_board.h); null when the
+  // segment's maker made none.
+  std::uint8_t* wake_board() const { return wake_board_ ? wake_board_.data() : nullptr; }
 
   // Waits for the mutex; 0 or an errno. A mutex whose holder died is taken.
   int lock(SegmentMutex index);
@@ -85,6 +88,7 @@ class SharedSegment {
   std::string mutex_name_;
   shm::SharedMapping segment_;
   shm::SharedMapping mutexes_;
+  shm::SharedMapping wake_board_;
   shm::LockFile users_lock_;
 };
 
@@ -105,6 +109,9 @@ class SegmentLock {
   SegmentMutex index_;
   bool ok_;
 };
+
+// The object name of the wake board beside the segment named `mapping`.
+std::string wake_board_object(const std::string& mapping);
 
 // The segment this process's transport uses.
 SharedSegment& process_segment();

@@ -55,5 +55,56 @@ TEST(SpinningPoll, SeesWhatComesDuringTheSpinAndSleepsAfterIt) {
   EXPECT_GE(elapsed_ms(start), 30);
 }
 
+// A look at memory standing for a pipe's read end; it turns ready at the
+// moment named, and records whether it is announced.
+struct FlagLook : SpinLook {
+  enum class Turns { never, at_once, on_withdraw };
+  FlagLook(int fd, Turns turns) : fd_(fd), turns_(turns) {}
+  int fd() const override { return fd_; }
+  void announce(SpinClock::time_point) override { announced = true, ++announcements; }
+  void withdraw() override {
+    announced = false;
+    if (turns_ == Turns::on_withdraw) set = true;
+  }
+  bool ready() const override { return set || turns_ == Turns::at_once; }
+  int fd_;
+  Turns turns_;
+  bool set = false, announced = false;
+  int announcements = 0;
+};
+
+TEST(SpinningPoll, ALookInMemoryReadsAsItsDescriptorAndIsWithdrawnBeforeSleeping) {
+  Pipe other, looked;
+  struct Case {
+    FlagLook::Turns turns;
+    bool ready;
+  } cases[] = {
+      {FlagLook::Turns::at_once, true},
+      // Whatever came as the spin ended is still seen: the look after
+      // withdrawing catches it.
+      {FlagLook::Turns::on_withdraw, true},
+      {FlagLook::Turns::never, false},
+  };
+  for (const Case& c : cases) {
+    FlagLook look(looked.fds[0], c.turns);
+    pollfd fds[] = {other.readable(), looked.readable()};
+    fds[0].revents = POLLOUT;  // stale, from an earlier poll
+    const int ready = poll_spinning_first(fds, 2, SpinClock::now() + 1ms, 20, &look);
+    EXPECT_EQ(ready, c.ready ? 1 : 0);
+    EXPECT_EQ(fds[0].revents, 0);
+    EXPECT_EQ((fds[1].revents & POLLIN) != 0, c.ready);
+    EXPECT_EQ(look.announcements, 1);
+    EXPECT_FALSE(look.announced);
+  }
+  // A look whose descriptor is not polled is never announced, and nor is
+  // one when the spin is over.
+  FlagLook elsewhere(looked.fds[0], FlagLook::Turns::at_once);
+  pollfd p = other.readable();
+  EXPECT_EQ(poll_spinning_first(&p, 1, SpinClock::now() + 1ms, 1, &elsewhere), 0);
+  pollfd q = looked.readable();
+  EXPECT_EQ(poll_spinning_first(&q, 1, SpinClock::now(), 1, &elsewhere), 0);
+  EXPECT_EQ(elsewhere.announcements, 0);
+}
+
 }  // namespace
 }  // namespace brenvox

@@ -1,8 +1,9 @@
 // The IPC protocol between two processes: a forked echo server publishes a
 // service, the test process connects and sends. Covers messages split over
 // a short block area, data that waits for its receive, receive buffers too
-// small, out-of-band receives and sends that overlap, empty sends, and when
-// a wake-up that no message follows is read.
+// small, out-of-band receives and sends that overlap, empty sends, when a
+// wake-up that no message follows is read, and posts to a peer that looks
+// at its queue.
 #include <poll.h>
 
 #include <gtest/gtest.h>
@@ -221,6 +222,46 @@ TEST_F(IpcTransferTest, AWakeUpThatNoMessageFollowsIsReadSoon) {
   EXPECT_TRUE(signal_set());
   client_.poll(0, SignalSeen::set);
   EXPECT_FALSE(signal_set());
+}
+
+// While a process announces that it looks at its queue, a reply is posted
+// to it without a wake-up; when it does not, the reply wakes it.
+TEST_F(IpcTransferTest, APeerLookingAtItsQueueIsSentToWithoutAWakeUp) {
+  // A wake-up follows its message, so it is waited for a moment.
+  const auto signal_set = [&] {
+    pollfd p{client_.signal_fd(), POLLIN, 0};
+    return ::poll(&p, 1, 200) == 1;
+  };
+  // Reads the wake-ups still on their way, such as those of connecting.
+  const auto settle = [&] {
+    do client_.poll(0, SignalSeen::set);
+    while (signal_set());
+  };
+  const auto round_trip = [&](bool looking) {
+    SpinLook& look = *client_.queue_look();
+    if (looking) look.announce(SpinClock::now() + kReplyWait);
+    const std::uint8_t ping[1] = {7};
+    std::uint8_t back[1] = {};
+    Outcome send_done, reply;
+    ASSERT_EQ(client_.send_data(channel_, as_user(&send_done), ping, 1, record, false), 0);
+    ASSERT_TRUE(send_done.done);
+    ASSERT_EQ(client_.receive_data(channel_, as_user(&reply), back, 1, record, false), 0);
+    const auto deadline = std::chrono::steady_clock::now() + kReplyWait;
+    while (!look.ready() && std::chrono::steady_clock::now() < deadline) {
+    }
+    ASSERT_TRUE(look.ready());
+    // The poster decides right after posting: the look stays announced
+    // until that is surely done.
+    EXPECT_EQ(signal_set(), !looking);
+    look.withdraw();
+    client_.poll(0, SignalSeen::set);
+    ASSERT_TRUE(reply.done);
+    EXPECT_EQ(back[0], 7);
+  };
+  for (bool looking : {false, true}) {
+    settle();
+    round_trip(looking);
+  }
 }
 
 TEST_F(IpcTransferTest, ConnectingToAnUnpublishedServiceFails) {

@@ -105,6 +105,7 @@ void remove_segment_objects(const SegmentSettings& settings) {
       shm::remove_shared_object(shm::private_object_name(name));
   }
   shm::remove_shared_object(object);
+  shm::remove_shared_object(wake_board_object(mapping));
   const std::string folder = shm::private_runtime_folder();
   ::unlink((folder + "/" + mapping + ".lock").c_str());
   ::unlink((folder + "/" + mapping + ".users").c_str());
