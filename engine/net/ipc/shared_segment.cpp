@@ -159,7 +159,6 @@ int SharedSegment::open_existing(std::size_t size) {
   return rc;
 }
 
-
 void SharedSegment::unmap() {
   segment_.unmap();
   mutexes_.unmap();
