@@ -413,6 +413,10 @@ bool insert_fill_column(std::vector<std::uint8_t>& row, const ColumnDescriptor& 
     std::memset(row.data() + column.data_offset, kNullIndicator, width);
     return true;
   }
+  if (converts_text_to_char(column.type, value)) {
+    row[column.null_offset] = 0;
+    return value_convert_text_to_char(column.type, value, row.data() + column.data_offset);
+  }
   ValueRecord* converted = value_convert(column.type, value_copy(value));
   if (!converted) return false;
   const unsigned storage = converted->storage();

@@ -92,6 +92,20 @@ int raise_pending_calc_error() {
   return code < 0;
 }
 
+bool converts_text_to_char(TypeWord target, const ValueRecord* v) {
+  const unsigned s = v->storage();
+  return !v->null && v->type != target && type_storage(target) == SC_CHAR && type_length(target) != 0 &&
+         (s == SC_CSTRING || s == SC_CHAR || s == SC_VARCHAR);
+}
+
+bool value_convert_text_to_char(TypeWord target, const ValueRecord* v, std::uint8_t* place) {
+  // The target is complete and no retype holds (converts_text_to_char), so
+  // the general conversion comes to this one call.
+  std::uint8_t null = 0;
+  const ErrorCode rc = convert_by_matrix(target, &null, place, v->type, 0, v->data());
+  return rc == 0 || !raise_pending_calc_error();
+}
+
 int value_retype_compatible(TypeWord target, ValueRecord* v) {
   if (v->type == target) return 1;
   const unsigned t = type_storage(target), s = v->storage();

@@ -32,6 +32,14 @@ inline ValueRecord* value_convert(TypeWord target, ValueRecord* value) {
 }
 int value_retype_compatible(TypeWord target, ValueRecord* value);
 
+// value_convert of a text that is not NULL (CSTRING, CHAR or VARCHAR) to
+// a CHAR type of another length, written straight into its place (the
+// target type's length of bytes, a row's column) instead of a new record:
+// the same bytes, and the same warnings and errors raised. The conversion
+// returns false after raising an error.
+bool converts_text_to_char(TypeWord target, const ValueRecord* value);
+bool value_convert_text_to_char(TypeWord target, const ValueRecord* value, std::uint8_t* place);
+
 // Both operands (or the one) are consumed, also on failure.
 ValueRecord* literal_binary_op(OperatorWord op, ValueRecord* left, ValueRecord* right);
 ValueRecord* literal_unary_op(OperatorWord op, ValueRecord* value);
