@@ -170,7 +170,7 @@ std::optional<std::string> default_sql(Translation& t, store::Connection* db, co
 std::string insert_row_sql(Translation& t, store::Connection* db, catalog::TableCache& tables,
                            const InsertRowStatement& s, const std::string& user_name,
                            std::vector<std::uint16_t>& given) {
-  const catalog::CatalogTable& table = t.relation(s.table);
+  const catalog::CatalogTable& table = t.target(s.table);
   InsertPlans& plans = InsertPlans::of(tables);
   InsertTablePlan& plan = plans.table(table);
   const std::vector<ColumnDescriptor>& columns = plan.columns;
