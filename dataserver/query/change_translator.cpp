@@ -172,7 +172,7 @@ std::string insert_row_sql(Translation& t, store::Connection* db, catalog::Table
                            std::vector<std::uint16_t>& given) {
   const catalog::CatalogTable& table = t.target(s.table);
   InsertPlans& plans = InsertPlans::of(tables);
-  InsertTablePlan& plan = plans.table(table);
+  InsertTablePlan& plan = plans.table(s.table.table, table);
   const std::vector<ColumnDescriptor>& columns = plan.columns;
   std::vector<std::uint8_t> decoded;
   const std::span<const std::uint8_t> row = stored_row(s, plan.row_size, decoded);

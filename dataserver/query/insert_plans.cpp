@@ -28,8 +28,8 @@ InsertPlans& InsertPlans::of(catalog::TableCache& tables) {
   return static_cast<InsertPlans&>(*kept);
 }
 
-InsertTablePlan& InsertPlans::table(const catalog::CatalogTable& table) {
-  const auto [at, made] = tables_.try_emplace(table.id);
+InsertTablePlan& InsertPlans::table(brenvox::wire::ObjectKey key, const catalog::CatalogTable& table) {
+  const auto [at, made] = tables_.try_emplace(key);
   InsertTablePlan& plan = at->second;
   if (made) {
     plan.columns.resize(table.columns.size());

@@ -42,14 +42,15 @@ class InsertPlans : public catalog::DerivedPlans {
   // The plans the cache keeps, made on first use.
   static InsertPlans& of(catalog::TableCache& tables);
 
-  // The table's plan, its row layout computed on first use.
-  InsertTablePlan& table(const catalog::CatalogTable& table);
+  // The plan of the table (or view) of that key, its row layout computed
+  // on first use.
+  InsertTablePlan& table(brenvox::wire::ObjectKey key, const catalog::CatalogTable& table);
   // Keeps the SQL text written for the row's shape in the dialect.
   void keep_shape(InsertTablePlan& plan, std::span<const std::uint8_t> row, const SqlDialect& dialect,
                   const std::string& sql);
 
  private:
-  std::map<std::uint32_t, InsertTablePlan> tables_;
+  std::map<brenvox::wire::ObjectKey, InsertTablePlan> tables_;
   std::size_t shape_count_ = 0;
 };
 

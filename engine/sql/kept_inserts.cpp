@@ -1,5 +1,6 @@
-// The list of kept INSERT shapes, each with the text it was compiled from
-// and the open database and dictionary version it was compiled against.
+// The list of kept INSERT shapes, each with the text it was compiled from,
+// the open database and dictionary version it was compiled against, and
+// the lookup of its table's trigger procedure.
 #include "engine/sql/kept_inserts.h"
 
 #include <algorithm>
