@@ -168,7 +168,7 @@ const std::map<std::uint16_t, ColumnDefault>& TableCache::defaults(store::Connec
 void TableCache::clear() {
   tables_.clear();
   defaults_.clear();
-  written_sql_.clear();
+  insert_plans_.reset();
 }
 
 }  // namespace dataserver::catalog

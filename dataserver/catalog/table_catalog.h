@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,6 +92,13 @@ std::optional<CatalogTable> read_table(store::Connection* db, std::uint32_t id);
 // (a view is a backend view of the same name); nullopt for another kind.
 std::optional<CatalogTable> read_relation(store::Connection* db, brenvox::wire::ObjectKey key);
 
+// Plans a translator derives from nothing but cached catalog facts; the
+// translator that keeps them defines what they hold.
+class DerivedPlans {
+ public:
+  virtual ~DerivedPlans() = default;
+};
+
 // The tables one connection has read, and their columns' defaults, kept
 // while the catalog is unchanged: whoever changes the catalog through the
 // same handle clears it, and changes by other connections are seen through
@@ -106,9 +114,9 @@ class TableCache {
   // The defaults of the table's columns, read once: every inserted row
   // needs them.
   const std::map<std::uint16_t, ColumnDefault>& defaults(store::Connection* db, std::uint32_t table_id);
-  // SQL texts a translator wrote from nothing but cached catalog facts, by
-  // a key of its own, kept as long as those facts.
-  std::map<std::string, std::string>& written_sql() { return written_sql_; }
+  // The one-row INSERT plans written from the cached facts, kept as long
+  // as those facts.
+  std::unique_ptr<DerivedPlans>& insert_plans() { return insert_plans_; }
   void clear();
   bool changed() const { return changed_; }
 
@@ -117,7 +125,7 @@ class TableCache {
   bool changed_ = true;
   std::map<brenvox::wire::ObjectKey, CatalogTable> tables_;
   std::map<std::uint32_t, std::map<std::uint16_t, ColumnDefault>> defaults_;
-  std::map<std::string, std::string> written_sql_;
+  std::unique_ptr<DerivedPlans> insert_plans_;
 };
 
 // The lower-case backend form of an identifier, and the same quoted for

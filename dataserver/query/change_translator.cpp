@@ -9,6 +9,7 @@
 
 #include "dataserver/catalog/default_catalog.h"
 #include "dataserver/catalog/variable_catalog.h"
+#include "dataserver/query/insert_plans.h"
 #include "dataserver/query/literal_values.h"
 #include "dataserver/query/translation_parts.h"
 #include "dataserver/store/sql_quoting.h"
@@ -22,10 +23,6 @@ namespace {
 using namespace brenvox;
 
 constexpr TypeWord kRowIdentifierType = type_word_of(SC_SIGNED, 8);
-
-// A one-row INSERT's column that received no value, and one given NULL
-// (any indicator but 0 and this).
-constexpr std::uint8_t kNotGiven = 3;
 
 std::string joined(const std::vector<std::string>& parts) {
   std::string out;
@@ -167,39 +164,21 @@ std::optional<std::string> default_sql(Translation& t, store::Connection* db, co
   }
 }
 
-// The key of a one-row INSERT's SQL text among those written from the
-// cached catalog: its dialect, its table and which columns the row gives.
-// The others' defaults are cached catalog facts too, so every row of one
-// shape has the same text and differs only in its parameters. Short, so
-// that a small table's key needs no allocation.
-std::string insert_shape(const SqlDialect& dialect, std::uint32_t table_id, const std::vector<ColumnDescriptor>& columns,
-                         std::span<const std::uint8_t> row) {
-  std::string key = dialect.backend_name();
-  key.push_back(':');
-  key += std::to_string(table_id);
-  key.push_back(':');
-  for (const ColumnDescriptor& c : columns) key.push_back(row[c.null_offset] == kNotGiven ? '-' : '+');
-  return key;
-}
-
-// Most texts one connection keeps: a table has few shapes in practice.
-constexpr std::size_t kMaxWrittenTexts = 256;
-
+// A one-row INSERT: the row is read in the table's kept layout, and its
+// SQL text is written only for a shape of row the connection has not
+// inserted before; the parameters are bound for every row.
 std::string insert_row_sql(Translation& t, store::Connection* db, catalog::TableCache& tables,
                            const InsertRowStatement& s, const std::string& user_name,
                            std::vector<std::uint16_t>& given) {
-  const catalog::CatalogTable& table = t.relation(s.table);
-  std::vector<ColumnDescriptor> columns(table.columns.size());
-  for (std::size_t i = 0; i < columns.size(); ++i) columns[i].type = table.columns[i].type;
-  const std::uint32_t row_size = compute_row_layout(static_cast<std::uint16_t>(columns.size()), columns.data());
+  const catalog::CatalogTable& table = t.target(s.table);
+  InsertPlans& plans = InsertPlans::of(tables);
+  InsertTablePlan& plan = plans.table(s.table.table, table);
+  const std::vector<ColumnDescriptor>& columns = plan.columns;
   std::vector<std::uint8_t> decoded;
-  const std::span<const std::uint8_t> row = stored_row(s, row_size, decoded);
+  const std::span<const std::uint8_t> row = stored_row(s, plan.row_size, decoded);
   const std::map<std::uint16_t, catalog::ColumnDefault>& defaults = tables.defaults(db, table.id);
-  // The parameters are bound for every row; the text only for a new shape.
-  std::map<std::string, std::string>& written = tables.written_sql();
-  const std::string shape = insert_shape(t.dialect(), table.id, columns, row);
-  const auto known = written.find(shape);
-  const bool write = known == written.end();
+  const InsertShapePlan* known = plan.shape_of(row, t.dialect());
+  const bool write = !known;
   if (!write) t.collect_parameters_only();
   t.parameters().reserve(columns.size());
   given.reserve(columns.size());
@@ -227,13 +206,12 @@ std::string insert_row_sql(Translation& t, store::Connection* db, catalog::Table
     if (!v) throw Refused{err::kNotImplemented, "a value of column " + table.columns[i].name};
     add(i, *v);
   }
-  if (!write) return known->second;
+  if (!write) return known->sql;
   const std::string target = "INSERT INTO " + sql_identifier(table.backend_name);
   const std::string returning = t.dialect().inserted_row_identifier();
   std::string sql = names.empty() ? target + " DEFAULT VALUES" + returning
                                   : target + " (" + joined(names) + ") VALUES (" + joined(values) + ")" + returning;
-  if (written.size() >= kMaxWrittenTexts) written.clear();
-  written.emplace(shape, sql);
+  plans.keep_shape(plan, row, t.dialect(), sql);
   return sql;
 }
 

@@ -190,13 +190,25 @@ std::string Translation::bind(BoundValue value, TypeWord type) {
     return dialect_.typed_literal(*literal, type);
   }
   parameters_.push_back(std::move(value));
-  return parameters_only_ ? std::string() : dialect_.parameter(parameters_.size(), type);
+  return last_parameter_sql(type);
 }
 
 std::optional<std::string> Translation::bind_stored(TypeWord type, std::span<const std::uint8_t> data) {
-  auto v = backend_value(type, data);
-  if (!v) return std::nullopt;
-  return bind(dialect_value(std::move(*v), type, dialect_), type);
+  // Read in place as the next parameter: most rows' values are.
+  BoundValue& v = parameters_.emplace_back();
+  if (!read_backend_value(type, data, v)) {
+    parameters_.pop_back();
+    return std::nullopt;
+  }
+  to_dialect_form(v, type, dialect_);
+  if (literals_ == Literals::bound) return last_parameter_sql(type);
+  BoundValue literal = std::move(v);
+  parameters_.pop_back();
+  return bind(std::move(literal), type);
+}
+
+std::string Translation::last_parameter_sql(TypeWord type) const {
+  return parameters_only_ ? std::string() : dialect_.parameter(parameters_.size(), type);
 }
 
 const catalog::CatalogTable& Translation::table(const BlockFrame& frame, std::uint16_t base) {
@@ -205,12 +217,17 @@ const catalog::CatalogTable& Translation::table(const BlockFrame& frame, std::ui
 }
 
 const catalog::CatalogTable& Translation::relation(const TableReference& ref) {
+  const catalog::CatalogTable& table = target(ref);
+  if (std::find(tables_.begin(), tables_.end(), ref.table) == tables_.end()) tables_.push_back(ref.table);
+  return table;
+}
+
+const catalog::CatalogTable& Translation::target(const TableReference& ref) {
   if (ref.database != database_) throw Refused{err::kNotImplemented, "a table of another database"};
   const std::uint32_t kind = wire::key_kind(ref.table);
   if (kind != wire::OK_TABLE && kind != wire::OK_VIEW) throw Refused{err::kRecordInconsistent, "a base table that is no table"};
   const catalog::CatalogTable* table = cache_.find_relation(db_, ref.table);
   if (!table) throw Refused{err::kRecordInconsistent, "unknown table " + std::to_string(ref.table)};
-  if (std::find(tables_.begin(), tables_.end(), ref.table) == tables_.end()) tables_.push_back(ref.table);
   return *table;
 }
 

@@ -30,50 +30,54 @@ T load(const std::uint8_t* p) {
 
 BoundValue integer(std::int64_t v) { return {BoundValue::Kind::integer, v, 0, {}}; }
 BoundValue text(std::string v) { return {BoundValue::Kind::text, 0, 0, std::move(v)}; }
+bool put(BoundValue& out, BoundValue v) {
+  out = std::move(v);
+  return true;
+}
 
 }  // namespace
 
-std::optional<BoundValue> backend_value(TypeWord type, std::span<const std::uint8_t> data) {
+bool read_backend_value(TypeWord type, std::span<const std::uint8_t> data, BoundValue& out) {
   const std::uint32_t length = type_length(type);
-  if (data.size() < length) return std::nullopt;
+  if (data.size() < length) return false;
   const std::uint8_t* p = data.data();
   switch (type_storage(type)) {
     case SC_BOOLEAN:
-      return length == 1 ? std::optional(integer(p[0] != 0)) : std::nullopt;
+      return length == 1 && put(out, integer(p[0] != 0));
     case SC_SIGNED:
       switch (length) {
-        case 1: return integer(static_cast<std::int8_t>(p[0]));
-        case 2: return integer(load<std::int16_t>(p));
-        case 4: return integer(load<std::int32_t>(p));
-        case 8: return integer(load<std::int64_t>(p));
-        default: return std::nullopt;
+        case 1: return put(out, integer(static_cast<std::int8_t>(p[0])));
+        case 2: return put(out, integer(load<std::int16_t>(p)));
+        case 4: return put(out, integer(load<std::int32_t>(p)));
+        case 8: return put(out, integer(load<std::int64_t>(p)));
+        default: return false;
       }
     case SC_UNSIGNED:
       switch (length) {
-        case 1: return integer(p[0]);
-        case 2: return integer(load<std::uint16_t>(p));
-        case 4: return integer(load<std::uint32_t>(p));
-        default: return std::nullopt;
+        case 1: return put(out, integer(p[0]));
+        case 2: return put(out, integer(load<std::uint16_t>(p)));
+        case 4: return put(out, integer(load<std::uint32_t>(p)));
+        default: return false;
       }
     case SC_FLOAT:
-      if (length == 4) return BoundValue{BoundValue::Kind::real, 0, load<float>(p), {}};
-      if (length == 8) return BoundValue{BoundValue::Kind::real, 0, load<double>(p), {}};
-      return std::nullopt;
+      if (length == 4) return put(out, BoundValue{BoundValue::Kind::real, 0, load<float>(p), {}});
+      if (length == 8) return put(out, BoundValue{BoundValue::Kind::real, 0, load<double>(p), {}});
+      return false;
     case SC_DECIMAL:
     case SC_MONEY: {
-      if (!is_stored_type(type) || !decimal_check_binary(length, p)) return std::nullopt;
-      return integer(static_cast<std::int64_t>(bcd_to_wide(length, p)));
+      if (!is_stored_type(type) || !decimal_check_binary(length, p)) return false;
+      return put(out, integer(static_cast<std::int64_t>(bcd_to_wide(length, p))));
     }
     case SC_CHAR: {
       // The store keeps CHAR without its padding.
       std::size_t n = length;
       while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
-      return text(cp1252_to_utf8(std::string_view(reinterpret_cast<const char*>(p), n)));
+      return put(out, text(cp1252_to_utf8(std::string_view(reinterpret_cast<const char*>(p), n))));
     }
     case SC_VARCHAR: {
-      if (length < 2) return std::nullopt;
+      if (length < 2) return false;
       const std::uint16_t n = load<std::uint16_t>(p);
-      if (n > length - 2) return std::nullopt;
+      if (n > length - 2) return false;
       // DAL keeps a VARCHAR's trailing blanks as zero bytes; the backend
       // gets the blanks they stand for, so that both stores hold the same
       // text and one that refuses zero bytes can hold it at all.
@@ -82,39 +86,45 @@ std::optional<BoundValue> backend_value(TypeWord type, std::span<const std::uint
       while (kept > 0 && bytes[kept - 1] == '\0') --kept;
       std::string t = cp1252_to_utf8(bytes.substr(0, kept));
       t.append(n - kept, ' ');
-      return text(std::move(t));
+      return put(out, text(std::move(t)));
     }
     case SC_CSTRING:
     case SC_OBJNAME:
-      return text(cp1252_to_utf8(std::string_view(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), length))));
+      return put(out, text(cp1252_to_utf8(std::string_view(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), length)))));
     case SC_DATE:
-      return length == kDateBytes ? std::optional(text(iso_date(date_from_bytes(p)))) : std::nullopt;
+      return length == kDateBytes && put(out, text(iso_date(date_from_bytes(p))));
     case SC_TIME:
-      return length == kTimeBytes ? std::optional(text(iso_time(time_from_bytes(p)))) : std::nullopt;
+      return length == kTimeBytes && put(out, text(iso_time(time_from_bytes(p))));
     case SC_TIMESTAMP:
-      return length == kTimestampBytes ? std::optional(text(iso_timestamp(timestamp_from_bytes(p)))) : std::nullopt;
+      return length == kTimestampBytes && put(out, text(iso_timestamp(timestamp_from_bytes(p))));
     case SC_BINARY:
-      return BoundValue{BoundValue::Kind::blob, 0, 0, std::string(reinterpret_cast<const char*>(p), length)};
+      return put(out, BoundValue{BoundValue::Kind::blob, 0, 0, std::string(reinterpret_cast<const char*>(p), length)});
     case SC_LONGBIN:
     case SC_LONGCHAR: {
       // Only a value the server keeps can be stored: the client uploads
       // every other one first, except an empty one, which has no segment.
       const bool binary = type_storage(type) == SC_LONGBIN;
       if (length != wire::kLongDescriptorBytes || !(wire::long_field16(p, wire::kLongFlagsAt) & wire::kLongFlagRemote))
-        return std::nullopt;
+        return false;
       if (wire::long_field32(p, wire::kLongLengthAt) == 0)
-        return BoundValue{binary ? BoundValue::Kind::blob : BoundValue::Kind::text, 0, 0, {}};
-      if (wire::long_field16(p, wire::kLongInStoreAt) != wire::kLongInStore) return std::nullopt;
+        return put(out, BoundValue{binary ? BoundValue::Kind::blob : BoundValue::Kind::text, 0, 0, {}});
+      if (wire::long_field16(p, wire::kLongInStoreAt) != wire::kLongInStore) return false;
       const auto kind = binary ? BoundValue::Kind::stored_long_blob : BoundValue::Kind::stored_long_text;
-      return BoundValue{kind, wire::long_field32(p, wire::kLongStoreEntryAt), 0, {}};
+      return put(out, BoundValue{kind, wire::long_field32(p, wire::kLongStoreEntryAt), 0, {}});
     }
     default:
-      return std::nullopt;
+      return false;
   }
 }
 
-BoundValue dialect_value(BoundValue value, TypeWord type, const SqlDialect& dialect) {
-  if (dialect.scaled_decimals() || !is_exact_decimal(type) || value.kind != BoundValue::Kind::integer) return value;
+std::optional<BoundValue> backend_value(TypeWord type, std::span<const std::uint8_t> data) {
+  BoundValue v;
+  if (!read_backend_value(type, data, v)) return std::nullopt;
+  return v;
+}
+
+void to_dialect_form(BoundValue& value, TypeWord type, const SqlDialect& dialect) {
+  if (dialect.scaled_decimals() || !is_exact_decimal(type) || value.kind != BoundValue::Kind::integer) return;
   const unsigned scale = stored_scale(type);
   const bool negative = value.integer < 0;
   // The magnitude in unsigned arithmetic, which holds the most negative count too.
@@ -123,7 +133,7 @@ BoundValue dialect_value(BoundValue value, TypeWord type, const SqlDialect& dial
   std::string digits = std::to_string(magnitude);
   if (digits.size() <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
   if (scale > 0) digits = digits.substr(0, digits.size() - scale) + "." + digits.substr(digits.size() - scale);
-  return text((negative ? "-" : "") + digits);
+  value = text((negative ? "-" : "") + digits);
 }
 
 std::optional<std::string> sql_literal(const BoundValue& v, const SqlDialect& dialect) {

@@ -16,13 +16,15 @@
 namespace dataserver::query {
 
 // The backend value of a stored value of the type; nullopt for a type or
-// a value the store cannot hold (a decimal beyond 18 digits).
+// a value the store cannot hold (a decimal beyond 18 digits). Read into
+// out, false for those.
 std::optional<BoundValue> backend_value(brenvox::TypeWord type, std::span<const std::uint8_t> data);
+bool read_backend_value(brenvox::TypeWord type, std::span<const std::uint8_t> data, BoundValue& out);
 
-// A backend value of the type in the dialect's form: where the dialect
+// A backend value of the type put in the dialect's form: where the dialect
 // keeps DECIMAL and MONEY as NUMERIC, a count of the last digit becomes
 // the decimal text of its true value ("1250" at scale 2 is "12.50").
-BoundValue dialect_value(BoundValue value, brenvox::TypeWord type, const SqlDialect& dialect);
+void to_dialect_form(BoundValue& value, brenvox::TypeWord type, const SqlDialect& dialect);
 
 // The value as an SQL literal, for SQL the backend keeps (a view, a
 // trigger) where no parameter can be bound: texts quoted with their quotes

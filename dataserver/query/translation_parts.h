@@ -90,6 +90,8 @@ class Translation {
   const catalog::CatalogTable& table(const BlockFrame& frame, std::uint16_t base);
   // The catalog table or view a statement names, read by the statement.
   const catalog::CatalogTable& relation(const brenvox::TableReference& ref);
+  // The same for the table a change writes, which is not among those it reads.
+  const catalog::CatalogTable& target(const brenvox::TableReference& ref);
   std::string alias(unsigned level, std::uint16_t base) const;
   std::string derived_alias();
   // The ORDER BY entries (each to be followed by its direction) that sort
@@ -118,6 +120,9 @@ class Translation {
   std::vector<const BlockFrame*>& scopes() { return scopes_; }
 
  private:
+  // The SQL of the parameter bound last (none where only parameters are collected).
+  std::string last_parameter_sql(brenvox::TypeWord type) const;
+
   store::Connection* db_;
   catalog::TableCache& cache_;
   std::uint32_t database_;

@@ -117,7 +117,9 @@ std::uintptr_t run_change(std::uint8_t kind, Compile compile) {
   SymbolRecord* returning = nullptr;
   if (const auto* row = std::get_if<InsertRowStatement>(&statement); row && !row->returning.empty())
     if (!(returning = returning_cursor(compiler, *row, database))) return 0;
-  if (SymbolRecord* trigger = trigger_procedure(kind, *compiler.change_target))
+  SymbolRecord* trigger = compiler.trigger_lookup ? trigger_procedure(*compiler.trigger_lookup)
+                                                  : trigger_procedure(kind, *compiler.change_target);
+  if (trigger)
     return emit_trigger_calls(trigger, database, *compiler.change_target, std::move(statement), returning)
                ? kStatementInFrame
                : 0;

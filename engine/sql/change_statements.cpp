@@ -413,6 +413,15 @@ bool insert_fill_column(std::vector<std::uint8_t>& row, const ColumnDescriptor& 
     std::memset(row.data() + column.data_offset, kNullIndicator, width);
     return true;
   }
+  switch (value_convert_placed(column.type, value, row.data() + column.data_offset)) {
+    case PlacedConversion::done:
+      row[column.null_offset] = 0;
+      return true;
+    case PlacedConversion::failed:
+      return false;
+    case PlacedConversion::no_direct_path:
+      break;
+  }
   ValueRecord* converted = value_convert(column.type, value_copy(value));
   if (!converted) return false;
   const unsigned storage = converted->storage();

@@ -1,5 +1,6 @@
-// The list of kept INSERT shapes, each with the text it was compiled from
-// and the open database and dictionary version it was compiled against.
+// The list of kept INSERT shapes, each with the text it was compiled from,
+// the open database and dictionary version it was compiled against, and
+// the lookup of its table's trigger procedure.
 #include "engine/sql/kept_inserts.h"
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include "engine/compiler/codestream.h"
 #include "engine/session/engine_state.h"
 #include "engine/sql/change_statements.h"
+#include "engine/sql/trigger_program.h"
+#include "engine/wire/opcodes.h"
 
 namespace brenvox {
 
@@ -21,6 +24,7 @@ struct KeptInserts {
     std::uint32_t database_id = 0;
     std::uint64_t dictionary_version = 0;
     sql::InsertShape shape;
+    mutable TriggerLookup trigger;  // of the shape's table, looked up on every execution
   };
   std::vector<std::shared_ptr<const Entry>> entries;
 };
@@ -85,6 +89,7 @@ void keep(std::span<const std::uint8_t> text, const DictionaryCatalog& catalog, 
   entry->database_id = database->id;
   entry->dictionary_version = dictionary_version(*database);
   entry->shape = std::move(shape);
+  if (entry->shape.table) entry->trigger = trigger_lookup(op::kInsert, *entry->shape.table);
   auto& entries = kept_inserts().entries;
   if (entries.size() >= kKeptInsertsLimit) entries.clear();
   entries.push_back(std::move(entry));
@@ -98,7 +103,9 @@ bool compile_insert_kept(SqlCompiler& c, DictionaryCatalog& catalog, StatementRe
   // Held here: filling in a long value exchanges with the dataserver.
   if (const auto kept = find_kept(start, &database)) {
     catalog.set_statement_database(database);
-    return insert_from_shape(c, kept->shape, out);
+    if (!insert_from_shape(c, kept->shape, out)) return false;
+    c.trigger_lookup = std::shared_ptr<TriggerLookup>(kept, &kept->trigger);
+    return true;
   }
   InsertShape shape;
   if (!compile_insert_statement(c, out, &shape)) return false;

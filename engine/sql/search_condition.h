@@ -16,6 +16,10 @@
 #include "engine/sql/statement_tokens.h"
 #include "engine/wire/query_tree.h"
 
+namespace brenvox {
+struct TriggerLookup;
+}
+
 namespace brenvox::sql {
 
 // The domain whose rule is compiled: the rule names the domain's value by
@@ -44,6 +48,9 @@ struct SqlCompiler {
   // INSERT ... RETURNING INTO: the cursor that receives the row (empty:
   // the current cursor).
   std::string returning_cursor;
+  // A kept INSERT's lookup of its trigger procedure, kept with it (null:
+  // the statement looks it up afresh).
+  std::shared_ptr<TriggerLookup> trigger_lookup;
   // Set while a domain's rule compiles: names then stand for its value.
   const RuleDomain* rule_domain = nullptr;
 };

@@ -457,14 +457,23 @@ bool prepare(TriggerProgram& p) {
 
 }  // namespace
 
-SymbolRecord* trigger_procedure(std::uint8_t statement_kind, const sql::CatalogTable& table) {
+TriggerLookup trigger_lookup(std::uint8_t statement_kind, const sql::CatalogTable& table) {
   const char* prefix = statement_kind == op::kUpdate   ? kOnUpdate
                        : statement_kind == op::kDelete ? kOnDelete
                                                             : kOnInsert;
-  std::string name = prefix + table.name;
-  if (name.size() > kNameMax) name.resize(kNameMax);
-  SymbolRecord* procedure = symbol_find(false, name.c_str());
+  TriggerLookup lookup{prefix + table.name};
+  if (lookup.name.size() > kNameMax) lookup.name.resize(kNameMax);
+  return lookup;
+}
+
+SymbolRecord* trigger_procedure(TriggerLookup& lookup) {
+  SymbolRecord* procedure = symbol_find_cached(lookup.name.c_str(), lookup.cache);
   return is_dal_procedure(procedure) ? procedure : nullptr;
+}
+
+SymbolRecord* trigger_procedure(std::uint8_t statement_kind, const sql::CatalogTable& table) {
+  TriggerLookup lookup = trigger_lookup(statement_kind, table);
+  return trigger_procedure(lookup);
 }
 
 bool emit_trigger_calls(SymbolRecord* procedure, const OpenDatabaseEntry* database, const sql::CatalogTable& table,

@@ -8,8 +8,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/sql/query_catalog.h"
+#include "engine/values/symbol_cache.h"
 #include "engine/wire/statement_records.h"
 
 namespace brenvox {
@@ -20,6 +22,16 @@ struct SymbolRecord;
 // The DAL procedure that triggers on the statement's kind (UPDATE, DELETE,
 // INSERT) over the table as the statement names it, or null.
 SymbolRecord* trigger_procedure(std::uint8_t statement_kind, const sql::CatalogTable& table);
+
+// The name of that procedure with its lookup, kept where one statement
+// runs again and again (a kept INSERT): the same name then costs a few
+// compares while no symbol it depends on changed.
+struct TriggerLookup {
+  std::string name;
+  SymbolCache cache{};
+};
+TriggerLookup trigger_lookup(std::uint8_t statement_kind, const sql::CatalogTable& table);
+SymbolRecord* trigger_procedure(TriggerLookup& lookup);
 
 // Pushes the frame of the trigger program around the compiled statement,
 // which it takes over; returning is the cursor symbol of an INSERT ...

@@ -131,14 +131,19 @@ ValueRecord* scaled_record(TypeWord type, std::int64_t value) {
   return out;
 }
 
+// The value of a DECIMAL or MONEY record at the scale of a declared
+// DECIMAL or MONEY type in the scaled form, as the general conversion
+// below converts it; false when the form does not take it.
+bool scaled_value_for(TypeWord target, const ValueRecord* v, std::int64_t* value) {
+  return !v->null && scaled_decimal_type(target) && scaled_decimal_type(v->type) &&
+         scaled_read(v->length(), v->data(), value) && scaled_rescale(*value, type_scale(v->type), target, value);
+}
+
 // A DECIMAL or MONEY value converted to a declared DECIMAL or MONEY type
-// in the scaled form, as the general conversion below converts it; null,
-// v untouched, when the form does not take it.
+// in the scaled form; null, v untouched, when the form does not take it.
 ValueRecord* scaled_convert(TypeWord target, ValueRecord* v) {
   std::int64_t value;
-  if (v->null || !scaled_decimal_type(target) || !scaled_decimal_type(v->type) ||
-      !scaled_read(v->length(), v->data(), &value) || !scaled_rescale(value, type_scale(v->type), target, &value))
-    return nullptr;
+  if (!scaled_value_for(target, v, &value)) return nullptr;
   clear_last_conversion_code();
   if (value_retype_compatible(target, v)) return v;
   ValueRecord* out = scaled_record(target, value);
@@ -147,7 +152,32 @@ ValueRecord* scaled_convert(TypeWord target, ValueRecord* v) {
   return out;
 }
 
+bool is_counted_or_fixed_text(unsigned code) { return code == SC_CSTRING || code == SC_CHAR || code == SC_VARCHAR; }
+
 }  // namespace
+
+PlacedConversion value_convert_placed(TypeWord target, const ValueRecord* v, std::uint8_t* place) {
+  if (v->null) return PlacedConversion::no_direct_path;
+  std::int64_t value;
+  if (scaled_value_for(target, v, &value)) {
+    clear_last_conversion_code();
+    // Of the target's length and scale the bytes stay, as a retype keeps them.
+    if (v->length() == type_length(target) && type_scale(v->type) == type_scale(target))
+      std::memcpy(place, v->data(), v->length());
+    else
+      scaled_write(type_length(target), value, place);
+    return PlacedConversion::done;
+  }
+  if (v->type != target && type_storage(target) == SC_CHAR && type_length(target) != 0 &&
+      is_counted_or_fixed_text(v->storage())) {
+    // The target is complete and no retype holds, so the general
+    // conversion comes to this one call.
+    std::uint8_t null = 0;
+    const ErrorCode rc = convert_by_matrix(target, &null, place, v->type, 0, v->data());
+    return rc == 0 || !raise_pending_calc_error() ? PlacedConversion::done : PlacedConversion::failed;
+  }
+  return PlacedConversion::no_direct_path;
+}
 
 ValueRecord* value_convert_slow(TypeWord target, ValueRecord* v) {
   if (v) [[likely]]

@@ -32,6 +32,16 @@ inline ValueRecord* value_convert(TypeWord target, ValueRecord* value) {
 }
 int value_retype_compatible(TypeWord target, ValueRecord* value);
 
+// value_convert of a value that is not NULL written straight into its
+// place (the target type's length of bytes, a row's column) instead of a
+// new record, where a direct path exists: a text (CSTRING, CHAR, VARCHAR)
+// to a CHAR type of another length, and a DECIMAL or MONEY value to a
+// declared DECIMAL or MONEY type in the scaled form. The same bytes, and
+// the same warnings and errors raised; failed after raising an error, and
+// the place untouched where no direct path exists.
+enum class PlacedConversion { done, failed, no_direct_path };
+PlacedConversion value_convert_placed(TypeWord target, const ValueRecord* value, std::uint8_t* place);
+
 // Both operands (or the one) are consumed, also on failure.
 ValueRecord* literal_binary_op(OperatorWord op, ValueRecord* left, ValueRecord* right);
 ValueRecord* literal_unary_op(OperatorWord op, ValueRecord* value);

@@ -498,17 +498,22 @@ TEST(PostgresqlValues, ExactValuesAreBoundByTheirTrueValue) {
       {42, decimal_type(8, 0), "42"},
       {INT64_MIN, make_type_word(DAL_DECIMAL, 19, 18), "-9.223372036854775808"},
   };
+  // The value in the dialect's form, as a copy.
+  const auto in_form = [](BoundValue v, TypeWord type, const SqlDialect& dialect) {
+    to_dialect_form(v, type, dialect);
+    return v;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const BoundValue count{BoundValue::Kind::integer, c.count, 0, {}};
-    const BoundValue v = dialect_value(count, c.type, postgresql_dialect());
+    const BoundValue v = in_form(count, c.type, postgresql_dialect());
     EXPECT_EQ(v.kind, BoundValue::Kind::text);
     EXPECT_EQ(v.bytes, c.text);
     // SQLite keeps the count itself.
-    EXPECT_EQ(dialect_value(count, c.type, sqlite_dialect()).integer, c.count);
+    EXPECT_EQ(in_form(count, c.type, sqlite_dialect()).integer, c.count);
   }
   // Integers are no exact values to convert.
-  EXPECT_EQ(dialect_value(BoundValue{BoundValue::Kind::integer, 7, 0, {}}, kInteger, postgresql_dialect()).integer, 7);
+  EXPECT_EQ(in_form(BoundValue{BoundValue::Kind::integer, 7, 0, {}}, kInteger, postgresql_dialect()).integer, 7);
 }
 
 }  // namespace
