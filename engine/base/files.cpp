@@ -152,6 +152,8 @@ SysError os_file_rename(const char* from, const char* to) {
   return exists_as_183(os::rename_file(from, to));
 }
 
+SysError os_file_replace(const char* from, const char* to) { return os::replace_file(from, to); }
+
 SysError os_make_dir(const char* path) { return exists_as_183(os::make_dir(path)); }
 
 SysError os_make_private_dir(const char* path) {

@@ -47,6 +47,8 @@ SysError os_file_lock(OsFile handle, int mode);
 
 SysError os_file_delete(const char* path);
 SysError os_file_rename(const char* from, const char* to);  // never replaces: 183
+// Replaces an existing regular file at once; any other target is refused.
+SysError os_file_replace(const char* from, const char* to);
 SysError os_make_dir(const char* path);                     // 183 when it exists
 // The same for the engine's own folders, which only their owner may enter.
 SysError os_make_private_dir(const char* path);

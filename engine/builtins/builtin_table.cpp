@@ -36,7 +36,7 @@ constexpr BuiltinRow kRows[] = {
     {"$close", "h", builtin_close},
     {"$create", "s", builtin_create},
     {"$delete", "s", builtin_delete},
-    {"$rename", "s, s", builtin_rename},
+    {"$rename", "s, s [, n]", builtin_rename},
     {"$readline", "h", builtin_readline},
     {"$writeline", "h, s", builtin_writeline},
     {"$write", "h, s [, n]", builtin_write},

@@ -54,11 +54,18 @@ ValueRecord* builtin_delete(ValueListNode* list) {
 ValueRecord* builtin_rename(ValueListNode* list) {
   ArgList args(list);
   std::string from, to;
-  if (!args.expect(2, 2) || !builtin_name_arg(args.at(0), &from) || !builtin_name_arg(args.at(1), &to))
+  std::int32_t replace = 0;
+  if (!args.expect(2, 3) || !builtin_name_arg(args.at(0), &from) || !builtin_name_arg(args.at(1), &to) ||
+      (args.count() == 3 && !builtin_int_arg(args.at(2), &replace)))
     return nullptr;
-  SysError error = os_file_rename(from.c_str(), to.c_str());
+  // A third argument not 0 puts a new file in the place of an old one in
+  // one step; a target that is not a regular file is refused, naming it.
+  SysError error =
+      replace != 0 ? os_file_replace(from.c_str(), to.c_str()) : os_file_rename(from.c_str(), to.c_str());
   if (error == os::kAlreadyExists) {
     raise_packed(make_error_word(err::kFileAlreadyExists, error), to.c_str());
+  } else if (replace != 0 && error == os::kAccessDenied) {
+    raise_io(error, to.c_str());
   } else if (error != 0) {
     raise_missing_or_io(error, from.c_str());
   }

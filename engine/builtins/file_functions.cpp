@@ -1,5 +1,6 @@
 #include "engine/builtins/file_functions.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -120,7 +121,9 @@ ValueRecord* builtin_readline(ValueListNode* list) {
   } else if (n > 0 && line[n - 1] == '\n') {
     --n;
   }
-  return new_varchar(line, n);
+  // As a block read, a line gives at most what a text holds; the rest of
+  // the line is passed over, and the next call reads the next line.
+  return new_varchar(line, std::min(n, kMaxCountedText));
 }
 
 ValueRecord* builtin_writeline(ValueListNode* list) {

@@ -20,10 +20,11 @@ void line_restart(BufferedFile* f) {
   f->line_capacity = kLineAreaBytes;
 }
 
-// Room for one more byte and the terminating zero, in steps of the line area.
+// Room for one more byte and the terminating zero. The block doubles, so a
+// long line is read in time linear in its length.
 void line_grow(BufferedFile* f, std::size_t length) {
   if (length + 1 < f->line_capacity) return;
-  std::size_t capacity = f->line_capacity + kLineAreaBytes;
+  std::size_t capacity = f->line_capacity * 2;
   std::unique_ptr<char[]> block(new char[capacity]);
   std::memcpy(block.get(), f->line, length);
   f->long_line = std::move(block);

@@ -174,6 +174,15 @@ SysError rename_file(const char* from, const char* to) {
   return error_for_path(err, old_native.c_str());
 }
 
+SysError replace_file(const char* from, const char* to) {
+  std::string old_native = native_path(from);
+  std::string new_native = native_path(to);
+  struct stat st;
+  if (::lstat(new_native.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return kAccessDenied;
+  if (::rename(old_native.c_str(), new_native.c_str()) == 0) return kOk;
+  return error_for_path(errno, old_native.c_str());
+}
+
 SysError path_info(const char* path, PathInfo* info) {
   std::string native = native_path(path);
   struct statx sx;

@@ -71,6 +71,11 @@ bool same_use(const HandleUse& use, const char* path);
 SysError delete_file(const char* path);
 // Renames or moves; an existing target is never replaced (kAlreadyExists).
 SysError rename_file(const char* from, const char* to);
+// Renames or moves over an existing regular file in one step, so that the
+// target is at all times the old file or the new one. A target that is
+// anything else (a symbolic link, a folder, a device) is refused with
+// kAccessDenied: the link is not followed and its target never written.
+SysError replace_file(const char* from, const char* to);
 
 struct PathInfo {
   bool is_directory = false;
