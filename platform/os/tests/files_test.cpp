@@ -165,6 +165,28 @@ TEST(OsFiles, RenameNeverReplaces) {
   EXPECT_EQ(rename_file((dir / "old").c_str(), (dir / "other").c_str()), kFileNotFound);
 }
 
+TEST(OsFiles, ReplaceTakesARegularFilesPlaceAndRefusesALinkOrAFolder) {
+  TempFolder dir;
+  write_text(dir / "new", "new");
+  write_text(dir / "old", "old");
+  EXPECT_EQ(replace_file((dir / "new").c_str(), (dir / "old").c_str()), kOk);
+  EXPECT_EQ(read_text(dir / "old"), "new");
+  EXPECT_EQ(replace_file((dir / "old").c_str(), (dir / "moved").c_str()), kOk);
+  EXPECT_EQ(read_text(dir / "moved"), "new");
+
+  write_text(dir / "precious", "precious");
+  ASSERT_EQ(::symlink((dir / "precious").c_str(), (dir / "link").c_str()), 0);
+  ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0700), 0);
+  for (const char* place : {"link", "folder"}) {
+    EXPECT_EQ(replace_file((dir / "moved").c_str(), (dir / place).c_str()), kAccessDenied) << place;
+    EXPECT_EQ(read_text(dir / "moved"), "new") << place;
+  }
+  struct stat st;
+  ASSERT_EQ(::lstat((dir / "link").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(read_text(dir / "precious"), "precious");
+}
+
 TEST(OsFiles, BackslashesSeparateFoldersNamesKeepTheirCase) {
   TempFolder dir;
   std::string windows_style = dir.path() + "\\Sub";
