@@ -8,9 +8,17 @@
 //   after each meter got a reading on 31 December;
 // beside each, the same reads written as one plain SQL query, run by the
 // sqlite3 program on the work area's file (a process each round, whose
-// start, opening and reading of the schema are not counted). A procedure that is not among the installed ones
-// yet is skipped with a line that says so. At the end the run prints each
-// procedure's time against its query's.
+// start, opening and reading of the schema are not counted); then, once
+// each, over every customer:
+// - TermOut writing the terminal file of every reading round,
+// - Incassi posting a payments file of one payment on account a customer,
+// - GeneraRate storing a plan for an open bill of every customer that has
+//   one.
+// A procedure that is not among the installed ones yet is skipped with a
+// line that says so. At the end the run prints each procedure's time
+// against its query's, and the file jobs' and plans' time per customer,
+// which stays flat as the site grows when they are linear.
+// BENCH_PROCEDURES_CUSTOMERS sets the site's size (10,000 unless set).
 #include <benchmark/benchmark.h>
 #include <brenvox/cl.h>
 #include <fcntl.h>
@@ -39,7 +47,15 @@ namespace {
 
 using bench::run_dal;
 
-constexpr int kCustomers = 10000;
+// The site's size: BENCH_PROCEDURES_CUSTOMERS, else 10,000.
+int customers() {
+  static const int count = [] {
+    const char* set = std::getenv("BENCH_PROCEDURES_CUSTOMERS");
+    const int n = set != nullptr ? std::atoi(set) : 0;
+    return n > 0 ? n : 10000;
+  }();
+  return count;
+}
 constexpr const char* kOperator = "bench";
 constexpr const char* kPassword = "bench1";
 // No hosts-file line names it, so the in-process dataserver answers.
@@ -105,6 +121,7 @@ class GeneratedSite {
   CLHandle session() const { return session_; }
   const std::string& area_file() const { return area_file_; }
   const std::string& failure() const { return failure_; }
+  const std::string& folder() const { return folder_; }
 
   ~GeneratedSite() {
     if (session_ != 0) CLEnd(session_);
@@ -125,13 +142,13 @@ class GeneratedSite {
     setenv("BRENVOX_SYSTEM_DIR", system.c_str(), 1);
     const auto start = std::chrono::steady_clock::now();
     if (run_program({TAVREL_ADMIN_PROGRAM, "init", data, "--operator", kOperator, "--demo-customers",
-                     std::to_string(kCustomers)},
+                     std::to_string(customers())},
                     std::string(kPassword) + "\n") != 0) {
       failure_ = "tavrel-admin could not make the site";
       return;
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    std::printf("a generated site of %d customers made in %.1f s\n", kCustomers, took.count());
+    std::printf("a generated site of %d customers made in %.1f s\n", customers(), took.count());
     area_file_ = data + "/databases/area1.db";
     setenv("BRENVOX_DATA_DIR", data.c_str(), 1);
     CLHandle h = 0;
@@ -171,7 +188,7 @@ GeneratedSite* site_for(benchmark::State& state, const char* procedure) {
 }
 
 // The customers in an order that wanders over the whole file.
-int customer_of_round(int round) { return round * 7919 % kCustomers + 1; }
+int customer_of_round(int round) { return round * 7919 % customers() + 1; }
 
 // A first query that makes sqlite3 read the file's schema.
 constexpr const char* kSchemaQuery = "SELECT count(*) FROM perio;\n";
@@ -260,7 +277,7 @@ void BM_BillRunProcedure(benchmark::State& state) {
     }
   }
   const auto billed = run_dal(site->session(), "select count(*) from testboll where bl_mese = 12; printall;");
-  if (!billed || billed->size() != 1 || std::atoi(billed->front().c_str()) != kCustomers)
+  if (!billed || billed->size() != 1 || std::atoi(billed->front().c_str()) != customers())
     state.SkipWithError("Ciclo did not bill every customer");
 }
 
@@ -272,12 +289,89 @@ void BM_BillRunQuery(benchmark::State& state) {
     if (!timer.time(state, std::string(kBillRunQuery) + "\n", 1)) return;
 }
 
+// The terminal files of every reading round, into the site's scratch folder.
+void BM_TerminalFiles(benchmark::State& state) {
+  GeneratedSite* site = site_for(state, "TermOut");
+  if (site == nullptr) return;
+  const std::string program =
+      "select distinct ut_giro from ana__ute where ut_giro is not null into giri for extract;\n"
+      "for each giri {\n"
+      "  TermOut('" + site->folder() + "/Giro' + IncNumeroTesto(giri->1, 0) + '.txt', '01122026', , , giri->1, ,\n"
+      "          '01012026011220260101202630112026');\n"
+      "}\n"
+      "print $rows(giri);";
+  for (auto _ : state)
+    if (!run_dal(site->session(), program)) state.SkipWithError("TermOut failed");
+}
+
+// One payment on account for every customer's position, in an "EX" file.
+void BM_PaymentsFile(benchmark::State& state) {
+  GeneratedSite* site = site_for(state, "Incassi");
+  if (site == nullptr) return;
+  const std::string file = site->folder() + "/pagamenti.txt";
+  const std::string write =
+      "insert into caucon (codice, descrizione) values (9995, 'INCASSO BENCH');\n"
+      "declare integer h;\n"
+      "$create('" + file + "');\n"
+      "h = $open('" + file + "');\n"
+      "select utposiz from ana__ute order by iuteid into u for extract;\n"
+      "for each u { $writeline(h, 'A001;' + IncNumeroTesto(u->1, 0) + ';0;1.25;01122026;02122026'); }\n"
+      "$close(h);";
+  if (!run_dal(site->session(), write)) {
+    state.SkipWithError("the payments file could not be written");
+    return;
+  }
+  for (auto _ : state)
+    if (!run_dal(site->session(), "Incassi('" + file + "', 'A001', 0, 9995, '', , , , );"))
+      state.SkipWithError("Incassi failed");
+  const auto posted = run_dal(site->session(), "select count(*) from mov__cnt where ctcauco = 9995; printall;");
+  if (!posted || posted->size() != 1 || std::atoi(posted->front().c_str()) != customers())
+    state.SkipWithError("Incassi did not post a payment for every customer");
+}
+
+// A plan of one installment for the first open bill of every customer.
+void BM_PlanPerCustomer(benchmark::State& state) {
+  GeneratedSite* site = site_for(state, "GeneraRate");
+  if (site == nullptr) return;
+  const std::string program =
+      "declare cursor blp;\n"
+      "declare cursor mbr;\n"
+      "select blidute, min(blidpro) from testboll where bltotbo > 0 and bltippa in ('B', 'C', 'P')\n"
+      "  and (blcredit is null or blcredit < bltotbo)\n"
+      "  and (blpagato is null or blpagato < bltotbo - blcredit or (blcredit is null and blpagato < bltotbo))\n"
+      "  group by blidute into aperte for extract;\n"
+      "select blidpro from testboll where $false into blp for extract;\n"
+      "select bl_mese as mese, bl_mese as rata, bl_anno, bldatsc, bltotbo as credito, blidpro as codmor,\n"
+      "  bltotbo as impmor, blidpro as ivamor, blidpro as codint, bltotbo as impint, blidpro as ivaint\n"
+      "  from testboll where $false into mbr for extract;\n"
+      "$insertrow(mbr, 1, 1, 2027, '31012027', 10.00, 0, 0, 0, 0, 0, 0);\n"
+      "$insertrow(blp, 0);\n"
+      "for each aperte {\n"
+      "  fetch first of blp;\n"
+      "  $updaterow(blp, 1, aperte->2);\n"
+      "  GeneraRate(mbr, blp, aperte->1, '17122026', 'bench');\n"
+      "}\n"
+      "print $rows(aperte);";
+  for (auto _ : state) {
+    const auto planned = run_dal(site->session(), program);
+    if (!planned) {
+      state.SkipWithError("GeneraRate failed");
+      return;
+    }
+    state.counters["plans"] = std::atof(planned->back().c_str());
+  }
+}
+
 // The statement first: the bill run adds bills that it would read.
 BENCHMARK(BM_StatementProcedure)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StatementQuery)->Unit(benchmark::kMillisecond)->UseManualTime();
 // The bill run changes the data: one run of it, and one of its query.
 BENCHMARK(BM_BillRunProcedure)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_BillRunQuery)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+// The file jobs and the plans, once each over every customer.
+BENCHMARK(BM_TerminalFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PaymentsFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PlanPerCustomer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void print_ratios(const bench::IterationTimes& times) {
   auto compare = [&](const char* what, const char* procedure, const char* query) {
@@ -287,6 +381,9 @@ void print_ratios(const bench::IterationTimes& times) {
   };
   compare("statement of one customer", "BM_StatementProcedure", "BM_StatementQuery");
   compare("bill run of every customer", "BM_BillRunProcedure", "BM_BillRunQuery");
+  for (const char* job : {"BM_TerminalFiles", "BM_PaymentsFile", "BM_PlanPerCustomer"})
+    if (auto seconds = times.seconds(job))
+      std::printf("%s: %.0f us a customer over %d customers\n", job, *seconds * 1e6 / customers(), customers());
 }
 
 }  // namespace
