@@ -143,8 +143,8 @@ expect "the administrator with code 0 changes the rules" 0 '^done$' "${login[@]}
 # The second account: what follows needs root, to be another user, and the
 # SQLite run, whose program is the one tested.
 [[ -n $postgresql_runs ]] && { ((failures == 0)); exit; }
-if [[ $(id -u) != 0 ]] || ! command -v setpriv > /dev/null || [[ -z ${TAVREL_PROGRAM:-} ]]; then
-  echo "SKIP the second account: needs root, setpriv and TAVREL_PROGRAM"
+if [[ $(id -u) != 0 ]] || ! command -v setpriv > /dev/null || [[ ! -x ${TAVREL_PROGRAM:-} ]]; then
+  echo "SKIP the second account: needs root, setpriv and a built tavrel in TAVREL_PROGRAM"
   ((failures == 0))
   exit
 fi
