@@ -1,9 +1,11 @@
-// The site's settings file: section "Site", one Key=Value line each.
+// The site's settings files: section "Site" in tavrel-site.ini, "Admin" in
+// tavrel-admin.ini, one Key=Value line each.
 #include "app/admin/site_settings.h"
 
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +19,7 @@ namespace tavrel::admin {
 namespace {
 
 constexpr const char* kSection = "[Site]";
+constexpr const char* kAdminSection = "[Admin]";
 constexpr const char* kAdminUserKey = "AdminUser";
 constexpr const char* kAdminPasswordKey = "AdminPassword";
 constexpr const char* kUpdateCheckUserKey = "UpdateCheckUser";
@@ -32,7 +35,12 @@ constexpr const char* kNoticeSignaturesKey = "NoticeSignatures";
 constexpr std::size_t kPasswordLength = 8;
 constexpr std::size_t kKeywordLength = 12;
 
+// What every account that runs the program reads, and what only the owner
+// may.
+constexpr mode_t kSharedMode = 0644, kOwnerOnlyMode = 0600;
+
 std::string path_of(const std::string& dir) { return dir + "/" + kSiteSettingsFile; }
+std::string admin_path_of(const std::string& dir) { return dir + "/" + kAdminAccountFile; }
 
 // A list of work areas (or of their settings), written with `separator`
 // between them.
@@ -58,8 +66,6 @@ std::vector<std::string> split_areas(const std::string& text, char separator = '
 std::string text_of(const SiteSettings& s) {
   std::string text = std::string(kSection) + "\n";
   const auto line = [&text](const char* key, const std::string& value) { text += key + ("=" + value) + "\n"; };
-  line(kAdminUserKey, s.admin_user);
-  line(kAdminPasswordKey, s.admin_password);
   line(kUpdateCheckUserKey, s.update_check_user);
   line(kUpdateCheckPasswordKey, s.update_check_password);
   line(kDatabaseHostKey, s.database_host);
@@ -73,11 +79,18 @@ std::string text_of(const SiteSettings& s) {
   return text;
 }
 
-// A new file at path, mode 0600 from its first byte.
-bool write_new_file(const std::string& path, const std::string& text, std::string* error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+std::string admin_text_of(const AdminAccount& account) {
+  return std::string(kAdminSection) + "\n" + kAdminUserKey + "=" + account.user + "\n" + kAdminPasswordKey + "=" +
+         account.password + "\n";
+}
+
+// A new file at path with this mode whatever the umask, private until the
+// mode is set.
+bool write_new_file(const std::string& path, const std::string& text, mode_t mode, std::string* error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnlyMode);
   if (fd < 0) return *error = "cannot make " + path + ": " + std::strerror(errno), false;
-  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                       ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
   if (::close(fd) != 0 || !written) {
     ::unlink(path.c_str());
     return *error = "cannot write " + path, false;
@@ -85,16 +98,41 @@ bool write_new_file(const std::string& path, const std::string& text, std::strin
   return true;
 }
 
+// The Key=Value lines of a file; nothing when it cannot be read.
+std::optional<std::map<std::string, std::string>> values_of(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) return std::nullopt;
+  std::map<std::string, std::string> values;
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t equals = line.find('=');
+    if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  return values;
+}
+
+// The administrator's account that a site made before tavrel-admin.ini
+// kept in tavrel-site.ini; nothing when that file has none.
+std::optional<AdminAccount> account_left_in_settings(const std::string& dir) {
+  auto values = values_of(path_of(dir));
+  if (!values || (*values)[kAdminUserKey].empty() || (*values)[kAdminPasswordKey].empty()) return std::nullopt;
+  return AdminAccount{(*values)[kAdminUserKey], (*values)[kAdminPasswordKey]};
+}
+
 }  // namespace
 
 bool write_site_settings(const std::string& dir, const SiteSettings& s, std::string* error) {
-  return write_new_file(path_of(dir), text_of(s), error);
+  return write_new_file(path_of(dir), text_of(s), kSharedMode, error);
 }
 
 bool replace_site_settings(const std::string& dir, const SiteSettings& s, std::string* error) {
+  // The administrator's account of an older site goes to its own file
+  // before the file every account reads is written without it.
+  if (auto left = account_left_in_settings(dir); left && ::access(admin_path_of(dir).c_str(), F_OK) != 0 &&
+                                                 !write_admin_account(dir, *left, error))
+    return false;
   const std::string path = path_of(dir), fresh = path + ".new";
   ::unlink(fresh.c_str());  // left behind by a run that was stopped half way
-  if (!write_new_file(fresh, text_of(s), error)) return false;
+  if (!write_new_file(fresh, text_of(s), kSharedMode, error)) return false;
   if (::rename(fresh.c_str(), path.c_str()) != 0) {
     ::unlink(fresh.c_str());
     return *error = "cannot replace " + path + ": " + std::strerror(errno), false;
@@ -104,16 +142,10 @@ bool replace_site_settings(const std::string& dir, const SiteSettings& s, std::s
 
 std::optional<SiteSettings> read_site_settings(const std::string& dir, std::string* error) {
   const std::string path = path_of(dir);
-  std::ifstream in(path);
-  if (!in) return *error = "cannot read " + path + " (is " + dir + " a site made by tavrel-admin?)", std::nullopt;
-  std::map<std::string, std::string> values;
-  for (std::string line; std::getline(in, line);) {
-    const std::size_t equals = line.find('=');
-    if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
-  }
+  auto read = values_of(path);
+  if (!read) return *error = "cannot read " + path + " (is " + dir + " a site made by tavrel-admin?)", std::nullopt;
+  std::map<std::string, std::string>& values = *read;
   SiteSettings s;
-  s.admin_user = values[kAdminUserKey];
-  s.admin_password = values[kAdminPasswordKey];
   s.update_check_user = values[kUpdateCheckUserKey];
   s.update_check_password = values[kUpdateCheckPasswordKey];
   // A file from before these keys existed takes their defaults.
@@ -126,8 +158,26 @@ std::optional<SiteSettings> read_site_settings(const std::string& dir, std::stri
   s.installments_as_invoices_areas = split_areas(values[kInstallmentsAsInvoicesAreasKey]);
   s.reduced_notice_areas = split_areas(values[kReducedNoticeAreasKey]);
   s.notice_signatures = split_areas(values[kNoticeSignaturesKey], ';');
-  if (s.admin_user.empty() || s.admin_password.empty()) return *error = path + " names no administrator", std::nullopt;
   return s;
+}
+
+bool write_admin_account(const std::string& dir, const AdminAccount& account, std::string* error) {
+  return write_new_file(admin_path_of(dir), admin_text_of(account), kOwnerOnlyMode, error);
+}
+
+std::optional<AdminAccount> read_admin_account(const std::string& dir, std::string* error) {
+  const std::string path = admin_path_of(dir);
+  if (::access(path.c_str(), F_OK) != 0 && account_left_in_settings(dir)) {
+    auto settings = read_site_settings(dir, error);
+    if (!settings || !replace_site_settings(dir, *settings, error)) return std::nullopt;
+  }
+  auto values = values_of(path);
+  if (!values)
+    return *error = "cannot read " + path + " (is " + dir + " a site made by tavrel-admin, and are you its owner?)",
+           std::nullopt;
+  AdminAccount account{(*values)[kAdminUserKey], (*values)[kAdminPasswordKey]};
+  if (account.user.empty() || account.password.empty()) return *error = path + " names no administrator", std::nullopt;
+  return account;
 }
 
 std::optional<std::string> generate_password() {

@@ -1,11 +1,12 @@
-// The site's settings file, kept in the data folder and readable by its
-// owner alone: the accounts that tavrel-admin makes for the site, with
-// their generated passwords, and what the main program reads of its site:
-// the database host, the update-check account, the address of the release
-// notes, whether it checks the Internet connection, the site's keywords
-// (bulk billing, customer deletion), each kept as a salted hash, and the
-// work areas that print installments as invoices. No
-// password or keyword is built into any program.
+// The site's two settings files in the data folder. tavrel-site.ini is what
+// every operator's program reads of its site, so every account that runs
+// the program may read it: the database host, the update-check account
+// (whose only right is reading the published version), the address of the
+// release notes, whether it checks the Internet connection, the site's
+// keywords (bulk billing, customer deletion), each kept as a salted hash,
+// and the work areas' print settings. tavrel-admin.ini holds the site
+// administrator's account, readable by its owner alone; only tavrel-admin
+// reads it. No password or keyword is built into any program.
 #pragma once
 
 #include <optional>
@@ -16,12 +17,17 @@
 namespace tavrel::admin {
 
 inline constexpr const char* kSiteSettingsFile = "tavrel-site.ini";
+inline constexpr const char* kAdminAccountFile = "tavrel-admin.ini";
 // No hosts-file line names it, so the engine's in-process dataserver
 // answers over the site's data folder.
 inline constexpr const char* kInProcessHost = "Acqua";
 
+// The account that owns the site's databases, with every right in them.
+struct AdminAccount {
+  std::string user, password;
+};
+
 struct SiteSettings {
-  std::string admin_user, admin_password;
   std::string update_check_user, update_check_password;
   std::string database_host = kInProcessHost;
   // The base address below which the release notes are published.
@@ -46,13 +52,19 @@ struct SiteSettings {
 // The keywords a site keeps: each guards one job of the main program.
 enum class SiteKeyword { bulk_billing, customer_deletion };
 
-// Writes DIR/tavrel-site.ini, mode 0600 from its first byte; an existing
-// file is refused.
+// Writes DIR/tavrel-site.ini, mode 0644; an existing file is refused.
 bool write_site_settings(const std::string& dir, const SiteSettings& settings, std::string* error);
-// Replaces DIR/tavrel-site.ini whole, through a private new file renamed
-// over it, so that a reader finds the old file or the new one.
+// Replaces DIR/tavrel-site.ini whole, through a new file renamed over it,
+// so that a reader finds the old file or the new one.
 bool replace_site_settings(const std::string& dir, const SiteSettings& settings, std::string* error);
 std::optional<SiteSettings> read_site_settings(const std::string& dir, std::string* error);
+
+// Writes DIR/tavrel-admin.ini, mode 0600 from its first byte; an existing
+// file is refused.
+bool write_admin_account(const std::string& dir, const AdminAccount& account, std::string* error);
+// The administrator's account. A site made before the account had a file
+// of its own kept it in tavrel-site.ini: it is moved out of there first.
+std::optional<AdminAccount> read_admin_account(const std::string& dir, std::string* error);
 
 // Eight letters and digits from the kernel's random source: the longest
 // password a login carries.

@@ -18,8 +18,11 @@
 #include "app/database/schema_scripts.h"
 #include "app/database/session_scripts.h"
 #include "app/printing/print_templates.h"
+#include "dataserver/server/password_hash.h"
+#include "dataserver/server/password_rules.h"
 #include "dataserver/server/user_admin.h"
 #include "dataserver/store/site/site.h"
+#include "engine/wire/login_scramble.h"
 
 namespace tavrel::admin {
 namespace {
@@ -34,9 +37,24 @@ constexpr const char* kUpdateCheckUser = "tavcheck";
 // The group of every database through which the operators get their rights.
 constexpr const char* kOperatorsGroup = "personale";
 constexpr std::size_t kAreaNameMax = 18;
+// "utenti".CodOp is a smallint.
+constexpr int kMaxOperatorCode = 32767;
+// The operators whose code is this or lower are the site's administrators.
+constexpr int kLastAdministratorCode = 1;
 // Under the data folder: the reports the program writes and the templates
 // of its parametric prints.
 constexpr const char* kProgramFolders[] = {"Report", "Parametriche"};
+
+// Why the name cannot be an operator's, or empty when it can.
+std::string operator_name_refusal(const std::string& name) {
+  if (std::string why = dataserver::check_user_name(name); !why.empty()) return why;
+  if (strcasecmp(name.c_str(), kAdminUser) == 0 || strcasecmp(name.c_str(), kUpdateCheckUser) == 0)
+    return name + " is an account of the site itself";
+  return {};
+}
+
+// A printed CHAR value without its padding.
+std::string trimmed(const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
 
 // Work areas are separated by "-" in an operator's row of "utenti".
 std::string area_list(const std::vector<std::string>& areas) {
@@ -60,10 +78,10 @@ bool check_areas(const std::vector<std::string>& areas, std::string* error) {
 void serve_folder_in_process(const std::string& dir) { setenv("BRENVOX_DATA_DIR", dir.c_str(), 1); }
 
 bool open_as_admin(const std::string& dir, DalSession* session, std::string* error) {
-  auto settings = read_site_settings(dir, error);
-  if (!settings) return false;
+  auto account = read_admin_account(dir, error);
+  if (!account) return false;
   serve_folder_in_process(dir);
-  return session->open(settings->admin_user, settings->admin_password, error);
+  return session->open(account->user, account->password, error);
 }
 
 bool make_database(DalSession& s, const std::string& name, std::string_view script, std::string* error) {
@@ -90,17 +108,65 @@ bool load_demo(const std::string& dir, const std::string& area, const DemoData& 
   return true;
 }
 
-// The next operator code: one above the highest in "utenti", 1 for the first.
-bool next_operator_code(DalSession& s, int* code, std::string* error) {
+// The one value a program prints, or empty.
+bool query_value(DalSession& s, const std::string& program, std::string* value, std::string* error) {
   std::vector<std::string> printed;
-  if (!s.run("select max(CodOp) from utenti;\nprintall;", &printed, error)) return false;
-  *code = printed.empty() || printed[0].empty() ? 1 : std::atoi(printed[0].c_str()) + 1;
+  if (!s.run(program + "\nprintall;", &printed, error)) return false;
+  *value = printed.empty() ? "" : printed[0];
   return true;
 }
 
-bool add_operator_with(DalSession& s, const NewOperator& op, std::string* error) {
-  if (std::string why = dataserver::check_user_name(op.name); !why.empty()) return *error = why, false;
-  if (std::string why = dataserver::check_password(op.password); !why.empty()) return *error = why, false;
+// The operator's code: the one asked for, which no operator may hold yet,
+// or one above the highest in "utenti" (1 for the first).
+bool choose_operator_code(DalSession& s, const std::optional<int>& asked, int* code, std::string* error) {
+  std::string found;
+  if (asked) {
+    if (*asked < 0 || *asked > kMaxOperatorCode)
+      return *error = "an operator code is a number from 0 to " + std::to_string(kMaxOperatorCode), false;
+    if (!query_value(s, "select user from utenti where CodOp = " + std::to_string(*asked) + ";", &found, error))
+      return false;
+    if (!found.empty())
+      return *error = "the operator code " + std::to_string(*asked) + " is " + trimmed(found) + "'s", false;
+    *code = *asked;
+    return true;
+  }
+  if (!query_value(s, "select max(CodOp) from utenti;", &found, error)) return false;
+  *code = found.empty() ? 1 : std::atoi(found.c_str()) + 1;
+  if (*code > kMaxOperatorCode)
+    return *error = "every operator code up to " + std::to_string(kMaxOperatorCode) + " is taken", false;
+  return true;
+}
+
+// What the site's password rules ask of a password, as a person reads it.
+std::string password_rules_text(const dataserver::PasswordRules& rules) {
+  std::string text = "the password needs " + std::to_string(std::max<std::int64_t>(rules.min_length, 1)) + " to " +
+                     std::to_string(brenvox::wire::kLoginPasswordMax) + " characters";
+  if (rules.min_digits == 1) text += " with a digit";
+  if (rules.min_digits > 1) text += " with " + std::to_string(rules.min_digits) + " digits";
+  return text;
+}
+
+// Why the operator's password cannot be used on the site (its length, the
+// password rules the server holds, or the other password of a login of the
+// server that the name has already, which adding a user never replaces),
+// or empty when it can.
+std::string password_refusal(const std::string& dir, const NewOperator& op) {
+  if (std::string why = dataserver::check_password(op.password); !why.empty()) return why;
+  std::string error;
+  auto site = dataserver::store::open_site(dir, &error);
+  auto catalog = site ? site->open_catalog(&error) : nullptr;
+  if (!catalog) return error;
+  const auto rules = catalog->password_rules();
+  if (rules && !dataserver::password_rule_broken(*rules, op.password).empty()) return password_rules_text(*rules);
+  if (const auto login = catalog->find_user(op.name);
+      login && !dataserver::password_matches(op.password, &login->password_hash))
+    return op.name + " is a user of the database server already, with another password";
+  return {};
+}
+
+// Everything that can refuse an operator, asked before anything changes.
+bool check_new_operator(DalSession& s, const std::string& dir, const NewOperator& op, int* code, std::string* error) {
+  if (std::string why = operator_name_refusal(op.name); !why.empty()) return *error = why, false;
   if (!check_areas(op.areas, error)) return false;
   for (const std::string& area : op.areas) {
     if (strcasecmp(area.c_str(), kUsersDatabase) == 0) return *error = area + " is no work area", false;
@@ -108,23 +174,89 @@ bool add_operator_with(DalSession& s, const NewOperator& op, std::string* error)
     if (!s.run("open database " + area + ";\nclose database " + area + ";", &why))
       return *error = "no work area " + area + ": " + why, false;
   }
-  // Each database keeps its own users: the operator is added to every one
-  // it may open, with the same password, as the login's password change
-  // expects.
-  const std::string user = dal_text(op.name);
-  const std::string add_user = "add user " + user + " password " + dal_text(op.password) + ";\nadd user " + user +
-                               " to " + dal_text(kOperatorsGroup) + ";\n";
   if (!s.run(std::string("open database ") + kUsersDatabase + ";", error)) return false;
+  std::string found;
+  bool checked = query_value(s, "select user from utenti where user = " + dal_text(op.name) + ";", &found, error);
+  if (checked && !found.empty()) {
+    *error = op.name + " is an operator already";
+    checked = false;
+  }
+  checked = checked && choose_operator_code(s, op.code, code, error);
+  std::string ignored;
+  s.run(std::string("close database ") + kUsersDatabase + ";", &ignored);
+  if (!checked) return false;
+  if (std::string why = password_refusal(dir, op); !why.empty()) return *error = why, false;
+  return true;
+}
+
+// The operator's accounts in the databases, in step: each database it is
+// added to is noted, so that a step that fails takes the earlier ones back
+// and leaves the site as it was.
+class OperatorAccounts {
+ public:
+  OperatorAccounts(DalSession& s, const NewOperator& op) : s_(s), op_(op) {}
+  OperatorAccounts(const OperatorAccounts&) = delete;
+  OperatorAccounts& operator=(const OperatorAccounts&) = delete;
+  ~OperatorAccounts() {
+    if (!done_) take_back();
+  }
+
+  // Adds the operator to the database with the same password, as the
+  // login's password change expects, and to its operators' group; then
+  // runs `more` there.
+  bool add_to(const std::string& database, const std::string& more, std::string* error) {
+    const std::string user = dal_text(op_.name);
+    if (!s_.run("open database " + database + ";\nadd user " + user + " password " + dal_text(op_.password) + ";",
+                error)) {
+      close(database);
+      return false;
+    }
+    added_.push_back(database);
+    const bool made = s_.run("add user " + user + " to " + dal_text(kOperatorsGroup) + ";\n" + more, error);
+    close(database);
+    return made;
+  }
+  void keep() { done_ = true; }
+
+ private:
+  void close(const std::string& database) {
+    std::string ignored;
+    s_.run("close database " + database + ";", &ignored);
+  }
+  void take_back() {
+    std::string ignored;
+    for (const std::string& database : added_) {
+      const std::string row = strcasecmp(database.c_str(), kUsersDatabase) == 0
+                                  ? "delete from utenti where user = " + dal_text(op_.name) + ";\n"
+                                  : "";
+      s_.run("open database " + database + ";\n" + row + "remove user " + dal_text(op_.name) + ";", &ignored);
+      close(database);
+    }
+  }
+
+  DalSession& s_;
+  const NewOperator& op_;
+  std::vector<std::string> added_;
+  bool done_ = false;
+};
+
+bool add_operator_with(DalSession& s, const std::string& dir, const NewOperator& op, std::string* error) {
   int code = 0;
-  if (op.code) code = *op.code;
-  else if (!next_operator_code(s, &code, error)) return false;
-  if (!s.run(add_user + "insert into utenti (user, Progamma, Area, Email, CodOp) values (" + user + ", " +
-                 dal_text(kProgramName) + ", " + dal_text(area_list(op.areas)) + ", '', " + std::to_string(code) +
-                 ");\nclose database " + kUsersDatabase + ";",
-             error))
+  if (!check_new_operator(s, dir, op, &code, error)) return false;
+  // Only the site's administrators change the company row's password
+  // rules, and make or take away the row (the group has the rest).
+  const std::string rules_right =
+      code <= kLastAdministratorCode ? "grant insert, update, delete on ana__azi to " + dal_text(op.name) + ";" : "";
+  OperatorAccounts accounts(s, op);
+  if (!accounts.add_to(kUsersDatabase,
+                       "insert into utenti (user, Progamma, Area, Email, CodOp) values (" + dal_text(op.name) + ", " +
+                           dal_text(kProgramName) + ", " + dal_text(area_list(op.areas)) + ", '', " +
+                           std::to_string(code) + ");",
+                       error))
     return false;
   for (const std::string& area : op.areas)
-    if (!s.run("open database " + area + ";\n" + add_user + "close database " + area + ";", error)) return false;
+    if (!accounts.add_to(area, rules_right, error)) return false;
+  accounts.keep();
   return true;
 }
 
@@ -142,13 +274,11 @@ std::string check_area_name(const std::string& name) {
 
 namespace {
 
-// The accounts with their passwords, the in-process host, the Internet
-// check off, and the release notes looked for in the site's own folder.
-SiteSettings new_site_settings(const std::string& dir, const std::string& admin_password,
-                               const std::string& check_password) {
+// The update-check account with its password, the in-process host, the
+// Internet check off, and the release notes looked for in the site's own
+// folder.
+SiteSettings new_site_settings(const std::string& dir, const std::string& check_password) {
   SiteSettings settings;
-  settings.admin_user = kAdminUser;
-  settings.admin_password = admin_password;
   settings.update_check_user = kUpdateCheckUser;
   settings.update_check_password = check_password;
   std::error_code ignored;
@@ -170,10 +300,8 @@ bool make_program_folders(const std::string& dir, std::string* error) {
 // *folder_made tells whether the data folder was made here.
 bool make_site(const NewSite& site, const NewOperator& first, bool* folder_made, std::string* error) {
   if (!check_areas(site.areas, error)) return false;
-  if (std::string why = dataserver::check_user_name(first.name); !why.empty()) return *error = why, false;
+  if (std::string why = operator_name_refusal(first.name); !why.empty()) return *error = why, false;
   if (std::string why = dataserver::check_password(first.password); !why.empty()) return *error = why, false;
-  if (strcasecmp(first.name.c_str(), kAdminUser) == 0 || strcasecmp(first.name.c_str(), kUpdateCheckUser) == 0)
-    return *error = first.name + " is an account of the site itself", false;
   if (!session::install_session_scripts(error)) return false;
   auto admin_password = generate_password(), check_password = generate_password();
   if (!admin_password || !check_password) return *error = "no random source for the passwords", false;
@@ -183,7 +311,8 @@ bool make_site(const NewSite& site, const NewOperator& first, bool* folder_made,
                                                                   site.postgresql_conninfo, error);
   if (!made) return false;
   *folder_made = true;
-  if (!write_site_settings(site.dir, new_site_settings(site.dir, *admin_password, *check_password), error) ||
+  if (!write_admin_account(site.dir, {kAdminUser, *admin_password}, error) ||
+      !write_site_settings(site.dir, new_site_settings(site.dir, *check_password), error) ||
       !make_program_folders(site.dir, error))
     return false;
 
@@ -211,7 +340,7 @@ bool make_site(const NewSite& site, const NewOperator& first, bool* folder_made,
       return false;
   NewOperator op = first;
   op.areas = site.areas;
-  if (!add_operator_with(s, op, error)) return false;
+  if (!add_operator_with(s, site.dir, op, error)) return false;
   if (site.demo) {
     for (const std::string& area : site.areas)
       if (!load_demo(site.dir, area, *site.demo, error)) return false;
@@ -290,7 +419,7 @@ bool init_site(const NewSite& site, const NewOperator& first, std::string* error
 
 bool add_operator(const std::string& dir, const NewOperator& op, std::string* error) {
   DalSession s;
-  return open_as_admin(dir, &s, error) && add_operator_with(s, op, error);
+  return open_as_admin(dir, &s, error) && add_operator_with(s, dir, op, error);
 }
 
 }  // namespace tavrel::admin

@@ -17,6 +17,10 @@ class ParametriForm : public MasterDataForm {
 
   using MasterDataForm::MasterDataForm;
 
+  // The password rules' columns are refused by the server to operators
+  // who may not change them, so their locked fields stay out of the save.
+  bool saves_locked_fields() const override { return false; }
+
  protected:
   void on_load() override;
   void on_activate() override;

@@ -85,6 +85,10 @@ class DataForm : public brenvox::forms::DefinedForm {
   // After the main toolbar showed or hid a detail grid; a form whose grids
   // share one area shares it out again.
   virtual void detail_grid_toggled() {}
+  // Whether the save of a loaded record writes the fields the operator may
+  // not change too (as they were loaded); a form whose locked columns the
+  // server refuses to such operators leaves them out.
+  virtual bool saves_locked_fields() const { return true; }
 
  protected:
   // Hands the form to OpenForm. A subclass that switches the toolbar calls

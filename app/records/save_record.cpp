@@ -133,6 +133,7 @@ SaveStatement build_save_statement(const std::vector<InputField*>& fields, const
       continue;
     }
     const InputField& field = *fields[i];
+    if (loaded && context.leave_out_locked && field.perc_stat() >= perc_stat::kReadOnly) continue;
     const bool blank = is_blank_value(field.valore());
     if (blank && field.obbligatorio()) {
       const std::string& title = field.tag();
@@ -168,6 +169,7 @@ SaveOutcome SaveRecord(DataForm& form, bool validity_only, bool quiet) {
     context.key_fields = state.KeyFields;
     context.validity_fields = state.ValidityFields;
     context.validity_only = validity_only;
+    context.leave_out_locked = !form.saves_locked_fields();
     // The user name goes into a quoted literal like any other text.
     context.user = brenvox::controls::text_inside_literal(state.Corvinde1->User, '\'');
     context.today = today_as_dal(app);

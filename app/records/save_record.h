@@ -65,6 +65,7 @@ struct SaveContext {
   std::array<std::int16_t, 4> key_fields{};
   std::array<std::int16_t, 3> validity_fields{};
   bool validity_only = false;
+  bool leave_out_locked = false;  // an update leaves out the fields locked for the operator
   std::string user;   // the session's user
   std::string today;  // DDMMYYYY
 };

@@ -1,10 +1,12 @@
 // Where the program's site is and what its settings say. One variable,
 // BRENVOX_DATA_DIR, points the program, dalrun and tavrel-admin at the same
 // site; without it the program takes the default folder that ./run.sh
-// makes. The site's settings file (tavrel-site.ini, readable by its owner
-// alone) holds the database host, the update-check account, the address of
-// the release notes, whether the Internet is checked, the keywords, hashed,
-// and the work areas that print installments as invoices. The folders the program's windows name the Windows way
+// makes. The site's settings file (tavrel-site.ini, which every account
+// that runs the program reads) holds the database host, the update-check
+// account, the address of the release notes, whether the Internet is
+// checked, the keywords, hashed, and the work areas' print settings; the
+// site administrator's account is in a file of the owner's alone that the
+// program never reads. The folders the program's windows name the Windows way
 // ("\Report\", "\Parametriche", "\Help") are folders under the data folder.
 #pragma once
 
@@ -17,8 +19,7 @@
 
 namespace tavrel::shell {
 
-// What the program takes from the site; the administrator's account stays
-// in the settings file, out of the program's memory.
+// What the program takes from the site.
 struct ProgramSite {
   std::string data_folder;
   // DatabaseHost: a hosts-file entry; a name no hosts line gives is answered

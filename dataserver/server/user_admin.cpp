@@ -98,7 +98,8 @@ bool make_data_folder(const std::string& dir, const std::string& user, const std
   if (std::string why = check_user_name(user); !why.empty()) return *error = why, false;
   if (std::string why = check_password(password); !why.empty()) return *error = why, false;
   if (::mkdir(dir.c_str(), 0700) != 0) {
-    if (errno != EEXIST || !folder_is_empty(dir)) return *error = dir + " exists and is not an empty folder", false;
+    if (errno != EEXIST) return *error = "cannot make the folder " + dir + ": " + std::strerror(errno), false;
+    if (!folder_is_empty(dir)) return *error = dir + " exists and is not an empty folder", false;
   }
   if (::chmod(dir.c_str(), 0700) != 0) return *error = "cannot make " + dir + " private", false;
   std::string zone;

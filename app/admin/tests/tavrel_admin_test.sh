@@ -3,8 +3,9 @@
 # tavrel-admin end to end. It makes a site (on SQLite, or with --postgresql
 # on a fresh database of the ctest run's cluster), adds operators, and
 # checks through dalrun, in-process and over TCP, who may open and read
-# what; that the site's settings file is the owner's alone and holds a
-# working update-check account; that the backend's own tool shows the
+# what; that the site's settings file, which every operator's program
+# reads, holds a working update-check account and the administrator's
+# account is in a file of the owner's alone; that the backend's own tool shows the
 # tables in natural types; and that bad command lines and requests are
 # refused with nothing half made.
 source "$(dirname "$0")/site_tests.sh"
@@ -18,7 +19,8 @@ printf 'luigi1\n' | timeout 60 "$admin" operator add D luigi --areas AREA2 --cod
 printf 'anna1\n' | timeout 60 "$admin" operator add D anna --areas AREA1,AREA2 || fail "operator add anna"
 
 [[ $(stat -c %a D) == 700 ]] || fail "the data folder is not the owner's alone"
-[[ $(stat -c %a D/tavrel-site.ini) == 600 ]] || fail "the settings file is not the owner's alone"
+[[ $(stat -c %a D/tavrel-site.ini) == 644 ]] || fail "the settings file is not readable by every operator's program"
+[[ $(stat -c %a D/tavrel-admin.ini) == 600 ]] || fail "the administrator's account is not the owner's alone"
 check_user=$(sed -n 's/^UpdateCheckUser=//p' D/tavrel-site.ini)
 check_password=$(sed -n 's/^UpdateCheckPassword=//p' D/tavrel-site.ini)
 [[ -n $check_user && ${#check_password} == 8 ]] || fail "the settings file names no update-check account"
@@ -150,7 +152,7 @@ done
 # The keyword is kept as a salted hash, never in the clear, and the rest of
 # the settings stay.
 printf 'abc123456789\n' | timeout 60 "$admin" keyword D || fail "keyword"
-[[ $(stat -c %a D/tavrel-site.ini) == 600 ]] || fail "the settings file is not the owner's alone after the keyword"
+[[ $(stat -c %a D/tavrel-site.ini) == 644 ]] || fail "the settings file's mode changed with the keyword"
 [[ $(sed -n 's/^BulkBillingKeywordHash=//p' D/tavrel-site.ini) == '$y$'* ]] || fail "no hash of the keyword"
 grep -q abc123456789 D/tavrel-site.ini && fail "the keyword is in the clear"
 [[ $(sed -n 's/^UpdateCheckPassword=//p' D/tavrel-site.ini) == "$check_password" ]] ||
@@ -172,8 +174,8 @@ check "tcp: the operators' rows after the refusals" operators.dal operators.out 
 # The company's password rules become the server's: tavrel-admin takes the
 # strictest of each from the work areas, and from then on every client
 # meets them. AREA1 asks for 6 characters, AREA2 for 2 digits.
-admin_user=$(sed -n 's/^AdminUser=//p' D/tavrel-site.ini)
-admin_password=$(sed -n 's/^AdminPassword=//p' D/tavrel-site.ini)
+admin_user=$(sed -n 's/^AdminUser=//p' D/tavrel-admin.ini)
+admin_password=$(sed -n 's/^AdminPassword=//p' D/tavrel-admin.ini)
 for rules in "AREA1 90 6 1" "AREA2 30 4 2"; do
   read -r area days length digits <<<"$rules"
   printf 'open database %s;\ninsert into ana__azi (azicd, pwvalgg, pwminalf, pwminnum) values (1, %s, %s, %s);\n' \

@@ -140,15 +140,16 @@ TEST_F(ParamsFormTest, ParametersAreSavedByTheCompanyCode) {
   for (const char* piece : assignments) EXPECT_NE(update.find(piece), std::string::npos) << piece << "\n" << update;
 }
 
-TEST_F(ParamsFormTest, OperatorsFromCodeTwoCannotChangeTheDateChecksAndTheAreaCode) {
+TEST_F(ParamsFormTest, OperatorsFromCodeTwoCannotChangeTheDateChecksTheAreaCodeAndThePasswordRules) {
   struct Case {
     std::int16_t operator_code;
     int field;
     bool locked;
   };
   const Case cases[] = {
-      {2, 40, true},  {2, 41, true},  {2, 42, true},  {2, 43, true},  {2, 44, true},   {2, 46, true},
-      {3, 46, true},  {2, 31, false}, {2, 10, false}, {1, 40, false}, {1, 46, false},  {0, 44, false},
+      {2, 40, true},  {2, 41, true},  {2, 42, true},  {2, 43, true},  {2, 44, true},  {2, 46, true},
+      {3, 46, true},  {2, 31, true},  {2, 32, true},  {3, 33, true},  {2, 10, false}, {1, 40, false},
+      {1, 46, false}, {0, 44, false}, {1, 31, false}, {0, 33, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("operator " + std::to_string(c.operator_code) + " field " + std::to_string(c.field));
@@ -163,6 +164,26 @@ TEST_F(ParamsFormTest, OperatorsFromCodeTwoCannotChangeTheDateChecksAndTheAreaCo
     expect_box("Aggiorno Parametri ?", MsgAnswer::ok);
     records::SaveRecord(*form, false, false);
     EXPECT_EQ(form->Fendrix1(c.field).perc_stat() >= 100, c.locked);
+    app.unload(*form);
+    app.run_until_idle();
+  }
+}
+
+// The server refuses the password rules' columns to an operator from code
+// 2, so that operator's save writes none of the locked fields; an operator
+// with code 0 or 1 writes them all.
+TEST_F(ParamsFormTest, TheSaveLeavesOutTheFieldsLockedForTheOperator) {
+  const char* locked[] = {"pwvalgg", "pwminalf", "pwminnum", "ggdop", "ggdod", "ggdrp", "ggdrd", "cod03", "Cod05"};
+  for (const std::int16_t code : {0, 1, 2, 3}) {
+    SCOPED_TRACE("operator " + std::to_string(code));
+    state.OperatorCode = code;
+    auto form = open("Parametri");
+    fill(*form, {{10, "4"}});
+    const std::string update = saved(*form);
+    EXPECT_TRUE(update.starts_with("Update ana__azi Set ")) << update;
+    EXPECT_NE(update.find(",azper  =   4,"), std::string::npos) << update;
+    for (const char* column : locked)
+      EXPECT_EQ(update.find(std::string(",") + column + " ") != std::string::npos, code <= 1) << column << "\n" << update;
     app.unload(*form);
     app.run_until_idle();
   }

@@ -2,7 +2,7 @@
 // the demonstration site, driven as a person would, the rows read back
 // after each step: the parameters open on the company's row, a change is
 // saved into it (a name with double quotes as typed), and the fields locked
-// for an operator with code 2 keep their values; a plan is created, found,
+// for an operator with code 2 keep their values while the rest is saved; a plan is created, found,
 // changed and saved.
 #include <gtest/gtest.h>
 
@@ -51,12 +51,13 @@ TEST_F(ParamsScenario, GeneralParameters) {
   app.unload(*form);
   app.run_until_idle();
 
-  // An operator with code 2: the date checks and the area code stay as they were.
+  // An operator with code 2: the date checks, the area code and the
+  // password rules stay as they were, the rest is saved.
   site->state.OperatorCode = 2;
   form = open("Parametri", false);
-  fill(*form, {{40, "5"}, {46, "3"}, {33, "2"}});
+  fill(*form, {{40, "5"}, {46, "3"}, {33, "2"}, {10, "3"}});
   save(*form);
-  EXPECT_EQ(row("select ggdop, cod05, pwminnum from ana__azi where azicd = 1;"), "60|1|2");
+  EXPECT_EQ(row("select ggdop, cod05, pwminnum, azper from ana__azi where azicd = 1;"), "60|1|1|3");
 }
 
 TEST_F(ParamsScenario, InstalmentPlans) {

@@ -50,10 +50,11 @@ class LoginTest : public ::testing::Test {
     driver.attach(app);
     std::string error;
     auto settings = admin::read_site_settings(site_.data_folder(), &error);
-    if (!settings) throw std::runtime_error(error);
-    admin_ = *settings;
-    context.site.update_check_user = admin_.update_check_user;
-    context.site.update_check_password = admin_.update_check_password;
+    auto account = admin::read_admin_account(site_.data_folder(), &error);
+    if (!settings || !account) throw std::runtime_error(error);
+    admin_ = *account;
+    context.site.update_check_user = settings->update_check_user;
+    context.site.update_check_password = settings->update_check_password;
     control.Host = DemoSite::kHost;
     state.Corvinde1 = &control;
     // The day the fixed clock shows, 16/12/2026, is well inside the company
@@ -69,7 +70,7 @@ class LoginTest : public ::testing::Test {
   void as_admin(const std::string& program) {
     admin::DalSession session;
     std::string error;
-    ASSERT_TRUE(session.open(admin_.admin_user, admin_.admin_password, &error)) << error;
+    ASSERT_TRUE(session.open(admin_.user, admin_.password, &error)) << error;
     ASSERT_TRUE(session.run(program, &error)) << error;
   }
   // Whether a plain client session of the user runs the program; *error
@@ -85,7 +86,7 @@ class LoginTest : public ::testing::Test {
     admin::DalSession session;
     std::string error;
     std::vector<std::string> printed;
-    if (!session.open(admin_.admin_user, admin_.admin_password, &error) || !session.run(program, &printed, &error))
+    if (!session.open(admin_.user, admin_.password, &error) || !session.run(program, &printed, &error))
       return {"(failed) " + error};
     return printed;
   }
@@ -121,7 +122,7 @@ class LoginTest : public ::testing::Test {
 
  private:
   DemoSite site_;
-  admin::SiteSettings admin_;
+  admin::AdminAccount admin_;
 
  protected:
   records::ModuleState state;

@@ -1,5 +1,6 @@
 // The program's site: where it is looked for, what its settings file gives
-// the program (with the defaults of a file that lacks a key), the Windows
+// the program (with the defaults of a file that lacks a key), the
+// administrator's account kept apart where the program never reads, the Windows
 // paths of the program folder under the data folder, and the bulk-billing
 // keyword kept hashed and matched exactly.
 #include <gtest/gtest.h>
@@ -39,8 +40,6 @@ class ScopedVariable {
 
 admin::SiteSettings account_settings() {
   admin::SiteSettings settings;
-  settings.admin_user = "tavadmin";
-  settings.admin_password = "Adm1nPwd";
   settings.update_check_user = "tavcheck";
   settings.update_check_password = "Chk1Pwd2";
   return settings;
@@ -112,18 +111,77 @@ TEST(ProgramSiteTest, GivesTheSettingsAndTheirDefaults) {
   settings.release_notes_address = "https://intranet.example/tavrel";
   settings.check_internet = true;
   ASSERT_TRUE(admin::replace_site_settings(root.path(), settings, &error)) << error;
+  using std::filesystem::perms;
   EXPECT_EQ(std::filesystem::status(root / admin::kSiteSettingsFile).permissions(),
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+            perms::owner_read | perms::owner_write | perms::group_read | perms::others_read)
+      << "every account that runs the program reads the file";
   site = find_program_site(&error);
   ASSERT_TRUE(site) << error;
   EXPECT_EQ(site->database_host, "Sede");
   EXPECT_EQ(site->release_notes_address, "https://intranet.example/tavrel");
   EXPECT_TRUE(site->check_internet);
 
-  // A file without the administrator is no site's.
+  // The program needs no administrator's account: a file without one is
+  // a site.
   std::filesystem::remove(root / admin::kSiteSettingsFile);
   std::ofstream(root / admin::kSiteSettingsFile) << "[Site]\nDatabaseHost=Sede\n";
-  EXPECT_FALSE(find_program_site(&error));
+  site = find_program_site(&error);
+  ASSERT_TRUE(site) << error;
+  EXPECT_EQ(site->database_host, "Sede");
+}
+
+// The administrator's account is kept apart, readable by the owner alone;
+// a site made before that has it moved out of the settings every account
+// reads the first time tavrel-admin needs it or rewrites the settings.
+TEST(ProgramSiteTest, TheAdministratorsAccountIsKeptApartFromTheProgramsSettings) {
+  using std::filesystem::perms;
+  const auto text_of = [](const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  {
+    TempFolder root;
+    make_site(root.path());
+    std::string error;
+    ASSERT_TRUE(admin::write_admin_account(root.path(), {"tavadmin", "Adm1nPwd"}, &error)) << error;
+    EXPECT_EQ(std::filesystem::status(root / admin::kAdminAccountFile).permissions(),
+              perms::owner_read | perms::owner_write);
+    EXPECT_EQ(text_of(root / admin::kSiteSettingsFile).find("Adm1nPwd"), std::string::npos);
+    const auto account = admin::read_admin_account(root.path(), &error);
+    ASSERT_TRUE(account) << error;
+    EXPECT_EQ(account->user, "tavadmin");
+    EXPECT_EQ(account->password, "Adm1nPwd");
+    EXPECT_FALSE(admin::write_admin_account(root.path(), {"other", "0ther123"}, &error)) << "never replaced";
+  }
+  // An older site: read_admin_account moves the account; set_keyword, the
+  // other writer, keeps it too.
+  for (const bool through_keyword : {false, true}) {
+    SCOPED_TRACE(through_keyword ? "keyword" : "read");
+    TempFolder root;
+    std::ofstream(root / admin::kSiteSettingsFile) << "[Site]\nAdminUser=tavadmin\nAdminPassword=Adm1nPwd\n"
+                                                      "UpdateCheckUser=tavcheck\nUpdateCheckPassword=Chk1Pwd2\n";
+    std::filesystem::permissions(root / admin::kSiteSettingsFile, perms::owner_read | perms::owner_write);
+    std::string error;
+    if (through_keyword) {
+      ASSERT_TRUE(admin::set_keyword(root.path(), admin::SiteKeyword::bulk_billing, "abc123def456", &error)) << error;
+    }
+    EXPECT_EQ(std::filesystem::exists(root / admin::kAdminAccountFile), through_keyword);
+    const auto account = admin::read_admin_account(root.path(), &error);
+    ASSERT_TRUE(account) << error;
+    EXPECT_EQ(account->password, "Adm1nPwd");
+    EXPECT_EQ(std::filesystem::status(root / admin::kAdminAccountFile).permissions(),
+              perms::owner_read | perms::owner_write);
+    EXPECT_EQ(text_of(root / admin::kSiteSettingsFile).find("Admin"), std::string::npos);
+    const auto settings = admin::read_site_settings(root.path(), &error);
+    ASSERT_TRUE(settings) << error;
+    EXPECT_EQ(settings->update_check_password, "Chk1Pwd2");
+  }
+  // A site without the account's file, nor one to move, says so.
+  TempFolder root;
+  make_site(root.path());
+  std::string error;
+  EXPECT_FALSE(admin::read_admin_account(root.path(), &error));
+  EXPECT_NE(error.find(admin::kAdminAccountFile), std::string::npos) << error;
 }
 
 // The formal notices' settings by work area; a signature entry without

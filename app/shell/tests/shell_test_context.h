@@ -25,9 +25,10 @@ inline ShellContext test_context(brenvox::forms::Application& app, records::Modu
 inline ProgramSite demo_program_site(const records::testing::DemoSite& demo) {
   std::string error;
   auto settings = admin::read_site_settings(demo.data_folder(), &error);
-  if (!settings) throw std::runtime_error(error);
+  auto account = admin::read_admin_account(demo.data_folder(), &error);
+  if (!settings || !account) throw std::runtime_error(error);
   admin::DalSession session;
-  if (!session.open(settings->admin_user, settings->admin_password, &error) ||
+  if (!session.open(account->user, account->password, &error) ||
       !session.run("open database Utenti;\nupdate utenti set pwultvar='01122026';\nclose database Utenti;", &error)) {
     throw std::runtime_error(error);
   }
