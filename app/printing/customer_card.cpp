@@ -162,7 +162,9 @@ class CardWriter {
   }
 
   // A column's width in points, as the form shows it.
-  static double column_width(const brenvox::forms::Grid& grid, int c) { return std::nearbyint(grid.col_width(c) / 20.0); }
+  static double column_width(const brenvox::forms::Grid& grid, int c) {
+    return std::nearbyint(grid.col_width(c) / 20.0);
+  }
 
   void write_grid_rows(brenvox::forms::Grid& grid, int first_field) {
     double printed_width = 0;

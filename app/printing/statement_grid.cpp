@@ -111,7 +111,8 @@ class GridWriter {
   void end_page() {
     if (customer_) write_customer();
     script_.write("SFTimes-Roman|8");
-    script_.write((form_.name() == kStatementName ? kStatementOperator : kPlanOperator) + form_.state().Corvinde1->User);
+    const char* operator_place = form_.name() == kStatementName ? kStatementOperator : kPlanOperator;
+    script_.write(operator_place + form_.state().Corvinde1->User);
     script_.write("SFTimes-Bold|10");
     script_.write("ET");
   }

@@ -18,7 +18,8 @@ TEST(FieldRules, TwoDigitYearsLieInTheWindowAroundThisYear) {
   struct Case { int two_digits, this_year, year; };
   const Case cases[] = {{26, 2026, 2026}, {45, 2026, 2045}, {46, 2026, 1946}, {0, 2026, 2000},
                         {99, 2026, 1999}, {5, 2090, 2105}, {9, 2090, 2109}, {10, 2090, 2010}};
-  for (const Case& c : cases) EXPECT_EQ(full_year(c.two_digits, c.this_year), c.year) << c.two_digits << " " << c.this_year;
+  for (const Case& c : cases)
+    EXPECT_EQ(full_year(c.two_digits, c.this_year), c.year) << c.two_digits << " " << c.this_year;
 }
 
 TEST(FieldRules, DatesAndTimesAreReadFromFixedPlaces) {
@@ -130,7 +131,8 @@ TEST(FieldRules, RangesByKind) {
       {kind::kText, "", "X", true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(range_accepts(c.tipo, c.range, c.input, kThisYear), c.accepted) << c.tipo << " " << c.range << " " << c.input;
+    EXPECT_EQ(range_accepts(c.tipo, c.range, c.input, kThisYear), c.accepted)
+        << c.tipo << " " << c.range << " " << c.input;
   }
 }
 
