@@ -171,7 +171,7 @@ class CardWriter {
     for (int c = 0; c < grid.cols(); ++c)
       if (!left_out(first_field + c)) printed_width += column_width(grid, c);
     const double scale = printed_width > kGridRight - kGridX ? (kGridRight - kGridX) / printed_width : 1.0;
-    grid_font_ = "SFTimes-Roman|" + point_size(kGridFontSize * scale);
+    grid_font_ = grid_font(kGridFontSize * scale);
     script_.write(grid_font_);
     for (int r = 0; r < grid.rows(); ++r) {
       grid.set_row(r);
@@ -192,10 +192,11 @@ class CardWriter {
     grid_font_.clear();
   }
 
-  // A font size as the script writes a number: "." before one decimal.
-  static std::string point_size(double size) {
+  // The grids' font at that size, written as the script writes a number:
+  // "." before one decimal.
+  static std::string grid_font(double size) {
     const int tenths = int(std::nearbyint(size * 10));
-    return std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "");
+    return "SFTimes-Roman|" + std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "");
   }
 
   bool left_out(int detail_field) const {
@@ -218,7 +219,8 @@ class CardWriter {
     WritePageHeader(script_, form_.state().CompanyRecord, next);
     script_.write("PT 340|750|" + description(field::kCategory));
     write_user_lines();
-    if (!grid_font_.empty()) script_.write(grid_font_);
+    // The page's own lines end in the grids' usual font.
+    if (!grid_font_.empty() && grid_font_ != grid_font(kGridFontSize)) script_.write(grid_font_);
     y_ = kNextPageY;
   }
 
