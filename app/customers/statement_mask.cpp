@@ -76,7 +76,10 @@ void StatementMask::SubPrint() {
   control.Tipo = brenvox::corvinde::tipo::kBatch;
   // A statement that was not computed shows no other rows under this
   // customer's name; the user hears why.
-  if (!records::run_and_read(control, call)) return;
+  if (!records::run_and_read(control, call)) {
+    control.Tipo = brenvox::corvinde::tipo::kInteractive;
+    return;
+  }
 
   open_statement_form(app(), state(), services_,
                       "Estratto Conto " + customer->Fendrix1(customer_field::kCode).input() + " " +

@@ -98,6 +98,11 @@ NoticeBatch select_notices(QueryControl& control, const ArrearsNoticeRun& run) {
   control.TestoDal = run.statement;
   if (control.Send() != 0) return batch;
   const std::int32_t rows = control.ExecR();
+  if (rows < 0) {
+    control.ShowUnshownError();
+    return batch;
+  }
+  batch.selected = true;
   const std::int32_t columns = control.Colonne;
   for (std::int32_t r = 1; r <= rows; ++r) {
     ValueRow& row = batch.notices.emplace_back();

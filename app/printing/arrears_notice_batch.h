@@ -40,13 +40,15 @@ struct ValueRow {
 
 struct NoticeBatch {
   bool with_interest = false;  // the selection asks for arrears interest
+  bool selected = false;       // the selection ran; its failure has been shown
   std::vector<ValueRow> notices;
 };
 
 // The request date names the output file, so only eight digits are taken.
 bool is_request_date(const std::string& text);
 
-// Runs the selection and copies its rows; none when it fails or finds none.
+// Runs the selection and copies its rows; none when it fails (the user is
+// shown the engine's error) or finds none.
 NoticeBatch select_notices(brenvox::corvinde::QueryControl& control, const ArrearsNoticeRun& run);
 
 // Records the customer's notice when the run's first event code is above 0:

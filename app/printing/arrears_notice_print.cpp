@@ -8,12 +8,14 @@
 #include "app/printing/print_formats.h"
 #include "app/printing/print_script.h"
 #include "app/records/module_state.h"
+#include "app/records/record_messages.h"
 
 namespace tavrel::printing {
 namespace {
 
 constexpr const char* kTemplate = "\\Report\\Diffida.txt";
 constexpr std::string_view kStopped = "le diffide non vengono stampate";
+constexpr std::string_view kNoneSelected = "Nessun cliente da diffidare";
 constexpr int kRowStep = 14;
 // The notice's page holds this many statement rows above its signature;
 // a further page lifts the table to its top and holds more.
@@ -177,6 +179,12 @@ void PrintArrearsNotices(brenvox::forms::Application& app, const PrintSite& site
   if (!is_request_date(run.request_date)) return;
   if (!template_ready(app, site_file_path(site, kTemplate), kStopped)) return;
   const NoticeBatch batch = select_notices(*state.Corvinde1, run);
+  // No page to show: the renderer would open an empty document as if the
+  // notices had been printed.
+  if (batch.notices.empty()) {
+    if (batch.selected) records::tell(app, std::string(kNoneSelected) + ": " + std::string(kStopped) + ".");
+    return;
+  }
   PrintScript script(site, "Di" + run.request_date + ".txt");
   if (!script_ready(app, script, kStopped)) return;
   NoticeWriter writer(site, state, run, batch.with_interest, script);

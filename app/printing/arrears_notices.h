@@ -24,9 +24,9 @@ void PrepareArrearsNotices(brenvox::forms::Application& app, const PrintSite& si
                            const ArrearsNoticeRun& run);
 
 // Writes "\Report\Di<request date>.txt", replacing an earlier one of the
-// same date, and starts the renderer on it, also when no customer is
-// selected. Without the template, or when the script cannot be written, the
-// user is told and the renderer is not started.
+// same date, and starts the renderer on it. When no customer is selected,
+// without the template, or when the script cannot be written, the user is
+// told and the renderer is not started.
 void PrintArrearsNotices(brenvox::forms::Application& app, const PrintSite& site, records::ModuleState& state,
                          const ArrearsNoticeRun& run);
 

@@ -23,7 +23,8 @@ constexpr std::string_view kCreditNoteKind = "N";
 constexpr std::string_view kQuantityMask = "#,###,##0.00", kPriceMask = "###,##0.000000",
                            kAmountMask = "###,###,##0.00";
 constexpr std::string_view kConsumptionMask = "###,##0.00", kReadingMask = "###,###";
-constexpr std::size_t kUngroupedDescriptionLength = 42;
+// The characters of a line's description that fit before the unit column.
+constexpr std::size_t kDescriptionLength = 42;
 constexpr int kTextX = 30;  // headings, descriptions, reference and footnote
 
 // The columns of a consumption row.
@@ -135,20 +136,26 @@ class BillLinesWriter {
       const int y = area_.take_line();
       const std::string description =
           described(line, line.description, line.periodic || line.periodic_when_ungrouped);
-      write_line_columns(y, line, description.substr(0, kUngroupedDescriptionLength));
+      write_line_columns(y, line, description);
       if (area_.end_line()) area_.restart_consumption_rows();
     }
   }
 
   // A periodic charge of an item that allows it names the period and the
-  // year it charges.
+  // year it charges. The description fits before the unit column: the
+  // item's own text gives way, so the period and the year stay whole.
   std::string described(const BillLine& line, std::string description, bool periodic) {
-    if (!line.period_in_description || !periodic) return description;
+    if (!line.period_in_description || !periodic) return description.substr(0, kDescriptionLength);
+    std::string period;
     if (line.period_code > 0 &&
         query_.one_row("Select descri from perio where codice==" + std::to_string(line.period_code) + " for extract;"))
-      description = trimmed(description) + " " + query_.text(1);
-    if (line.year > 0) description = trimmed(description) + " " + std::to_string(line.year);
-    return description;
+      period = trimmed(" " + query_.text(1));
+    if (line.year > 0) period = trimmed(period + " " + std::to_string(line.year));
+    if (period.empty()) return description.substr(0, kDescriptionLength);
+    const std::string item = trimmed(description);
+    const std::size_t room = kDescriptionLength > period.size() + 1 ? kDescriptionLength - period.size() - 1 : 0;
+    const std::string shortened = trimmed(item.substr(0, room));
+    return shortened.empty() ? period.substr(0, kDescriptionLength) : shortened + " " + period;
   }
 
   void write_line_columns(int y, const BillLine& line, const std::string& description) {

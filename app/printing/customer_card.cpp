@@ -28,6 +28,11 @@ constexpr int kFirstGridY = 660;
 constexpr int kNextPageY = 680;
 constexpr int kLowestY = 50;
 constexpr int kGridX = 35;
+// The grids' lines end inside the card's frames; a grid wider than that is
+// written smaller, so every column stays on the paper.
+constexpr int kGridRight = 565;
+constexpr double kGridFontSize = 7;
+constexpr std::string_view kYearTitle = "Anno";
 
 // The customer form's fields that the card reads.
 namespace field {
@@ -151,28 +156,47 @@ class CardWriter {
       if (!grid.visible()) continue;
       script_.write("SFTimes-Bold|8");
       script_.write("PT " + std::to_string(kGridX) + "|" + std::to_string(y_) + "|" + grid.tooltip());
-      script_.write("SFTimes-Roman|7");
       write_grid_rows(grid, start - columns);
       y_ -= 20;
     }
   }
 
+  // A column's width in points, as the form shows it.
+  static double column_width(const brenvox::forms::Grid& grid, int c) {
+    return std::nearbyint(grid.col_width(c) / 20.0);
+  }
+
   void write_grid_rows(brenvox::forms::Grid& grid, int first_field) {
+    double printed_width = 0;
+    for (int c = 0; c < grid.cols(); ++c)
+      if (!left_out(first_field + c)) printed_width += column_width(grid, c);
+    const double scale = printed_width > kGridRight - kGridX ? (kGridRight - kGridX) / printed_width : 1.0;
+    grid_font_ = grid_font(kGridFontSize * scale);
+    script_.write(grid_font_);
     for (int r = 0; r < grid.rows(); ++r) {
       grid.set_row(r);
       y_ -= 10;
-      int x = kGridX;
+      double x = kGridX;
       for (int c = 0; c < grid.cols(); ++c) {
         grid.set_col(c);
-        const int width = int(std::nearbyint(grid.col_width(c) / 20.0));
         if (left_out(first_field + c)) continue;
-        script_.write("PT " + std::to_string(x) + "|" + std::to_string(y_) + "|" + grid.text());
-        x += width;
+        const bool year = r > 0 && trimmed(grid.cell(0, c)) == kYearTitle;
+        script_.write("PT " + std::to_string(int(std::nearbyint(x))) + "|" + std::to_string(y_) + "|" +
+                      (year ? year_text(grid.text()) : grid.text()));
+        x += column_width(grid, c) * scale;
         // The cell that passed the foot stays; the rest of its row goes on
         // on the next page.
         if (y_ < kLowestY) new_page();
       }
     }
+    grid_font_.clear();
+  }
+
+  // The grids' font at that size, written as the script writes a number:
+  // "." before one decimal.
+  static std::string grid_font(double size) {
+    const int tenths = int(std::nearbyint(size * 10));
+    return "SFTimes-Roman|" + std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "");
   }
 
   bool left_out(int detail_field) const {
@@ -195,6 +219,8 @@ class CardWriter {
     WritePageHeader(script_, form_.state().CompanyRecord, next);
     script_.write("PT 340|750|" + description(field::kCategory));
     write_user_lines();
+    // The page's own lines end in the grids' usual font.
+    if (!grid_font_.empty() && grid_font_ != grid_font(kGridFontSize)) script_.write(grid_font_);
     y_ = kNextPageY;
   }
 
@@ -202,6 +228,8 @@ class CardWriter {
   PrintScript& script_;
   PageHeaderValues header_;
   int y_ = kFirstGridY;
+  // The font of the grid being written, which a new page takes up again.
+  std::string grid_font_;
 };
 
 }  // namespace

@@ -33,6 +33,8 @@ namespace desk_field {
 constexpr int kReason = 0, kAmount = 1, kOperationDate = 2, kRegistrationDate = 3, kPayer = 13, kNote = 16;
 }
 
+// The bill row's field that holds its year.
+constexpr std::size_t kYearField = 1;
 // The x of each of a bill row's twelve fields.
 constexpr int kColumnsX[] = {30, 150, 180, 210, 225, 275, 325, 370, 405, 445, 488, 535};
 
@@ -110,7 +112,8 @@ class ReceiptWriter {
         y = kFirstRowY;
       }
       list.set_list_index(i);
-      const std::vector<std::string> fields = fields_of(list.list(i));
+      std::vector<std::string> fields = fields_of(list.list(i));
+      if (fields.size() > kYearField) fields[kYearField] = year_text(fields[kYearField]);
       for (std::size_t f = 0; f < std::size(kColumnsX) && f < fields.size(); ++f)
         script_.write("PT " + std::to_string(kColumnsX[f]) + "|" + y_text(y) + "|" + fields[f]);
       y -= kRowStep;

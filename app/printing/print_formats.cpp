@@ -56,6 +56,14 @@ std::string trimmed(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
+std::string year_text(std::string_view shown) {
+  if (shown.find_first_not_of(" .0123456789") != std::string_view::npos) return std::string(shown);
+  std::string year;
+  for (char c : shown)
+    if (c != '.') year += c;
+  return year;
+}
+
 bool is_set_date(const FormValue& value) {
   return value.kind() == ValueKind::Date && value.as_date_serial() != 0;
 }

@@ -6,6 +6,7 @@
 
 #include "app/printing/decimal_number.h"
 #include "app/printing/document_header.h"
+#include "app/printing/print_formats.h"
 #include "app/printing/print_script.h"
 #include "app/records/data_form.h"
 #include "controls/querycontrol/query_control.h"
@@ -24,6 +25,10 @@ constexpr int kLinesPerPage = 24;
 constexpr int kFirstLineY = 440;
 constexpr int kLineHeight = 15;
 constexpr std::size_t kPeriodLength = 18;
+// Where the operator's name goes: below the statement's frame, and on the
+// plan, whose foot holds the receipt slip, inside its frame beside the totals.
+constexpr const char* kStatementOperator = "PT 420|25|";
+constexpr const char* kPlanOperator = "PT 460|52|";
 
 // The customer form's fields that the print reads.
 namespace field {
@@ -83,7 +88,8 @@ class GridWriter {
   void write_line(int row, int place) {
     const int y = kFirstLineY - kLineHeight * place;
     script_.write(text_box(35, y, 120, 0, cell(row, 0).substr(0, kPeriodLength)));
-    script_.write(text_box(155, y, 50, 1, cell(row, 1)));
+    // The statement's year and the plan's installment number.
+    script_.write(text_box(155, y, 50, 1, year_text(cell(row, 1))));
     script_.write(text_box(205, y, 80, 1, cell(row, 2)));
     script_.write(text_box(285, y, 80, 2, cell(row, 3)));
     script_.write(text_box(365, y, 80, 2, cell(row, 4)));
@@ -105,7 +111,8 @@ class GridWriter {
   void end_page() {
     if (customer_) write_customer();
     script_.write("SFTimes-Roman|8");
-    script_.write("PT 420|25|" + form_.state().Corvinde1->User);
+    const char* operator_place = form_.name() == kStatementName ? kStatementOperator : kPlanOperator;
+    script_.write(operator_place + form_.state().Corvinde1->User);
     script_.write("SFTimes-Bold|10");
     script_.write("ET");
   }

@@ -61,8 +61,11 @@ FormValue today(forms::Application& app) {
 std::string lookup_condition(const InputField& field, DataForm& form, const std::string& code_column) {
   std::string condition = field.ricerca();
   const std::string& nome = field.nome();
+  // Each occurrence is replaced once, searching on after the column put in
+  // its place: a code column that holds the field's name ends the loop too.
   if (!nome.empty())
-    for (auto at = condition.find(nome); at != npos; at = condition.find(nome)) condition.replace(at, nome.size(), code_column);
+    for (auto at = condition.find(nome); at != npos; at = condition.find(nome, at + code_column.size()))
+      condition.replace(at, nome.size(), code_column);
   const std::string& codice = field.codice();
   const int reference = form.state().ValidityFields[2];
   if (field.name() != "Fendrix1" || codice.find(',') == npos || reference <= 0) return condition;

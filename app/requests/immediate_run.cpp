@@ -157,12 +157,20 @@ void run_formal_notices(MaskSel& mask) {
 void run_immediate_job(MaskSel& mask) {
   records::ModuleState& state = mask.state();
   state.BolletteMode = customers::bollette_mode::kProcedureResult;
-  state.Corvinde1->Tipo = tipo::kBatch;
+  QueryControl& control = *state.Corvinde1;
+  control.Tipo = tipo::kBatch;
   const int code = mask.request_code();
-  if (code == 17) return run_formal_notices(mask);
-  if (!is_summary(code)) return run_on_open_customer(mask);
-  const MaskEntries entries = mask.entries();
-  if (records::run_and_read(*state.Corvinde1, immediate_call(entries, mask.run_context()))) open_result_window(mask, entries);
+  if (code == 17) {
+    run_formal_notices(mask);
+  } else if (!is_summary(code)) {
+    run_on_open_customer(mask);
+  } else {
+    const MaskEntries entries = mask.entries();
+    if (records::run_and_read(control, immediate_call(entries, mask.run_context()))) open_result_window(mask, entries);
+  }
+  // The job's many-row reads are over: what the person does next asks
+  // again before fetching many rows.
+  control.Tipo = tipo::kInteractive;
 }
 
 }  // namespace tavrel::requests

@@ -18,14 +18,14 @@ MaskLayout arrears_generation() {
       .width = 6000,
       .height = 4000,
       .shown = rows({
-          period_and_year("Periodo di inserimento mora", "Periodo in cui verrà inserita la mora generata",
-                          "Anno in cui verrà inserita la mora", kMandatory, kMandatory),
+          period_and_year("Periodo di inserimento mora", "Periodo in cui verr\xE0 inserita la mora generata",
+                          "Anno in cui verr\xE0 inserita la mora", kMandatory, kMandatory),
           label_over_field(17, "Comune ", 19, 0, 600, kWideRow, "Comune per il quale si deve generare la mora"),
           request_note(1080, kRunNoteHelp, {.input = "Generazione mora:"}),
           label_over_field(8, "Data iniziale", 8, 4000, 120, {},
-                           "Data della fattura più vecchia per cui deve essere calcolata la mora", kMandatory),
+                           "Data della fattura pi\xF9 vecchia per cui deve essere calcolata la mora", kMandatory),
           label_over_field(9, "Limite cliente", 10, 4000, 600, {},
-                           "Data finale utente minima per cui verrà calcolata la mora", kMandatory),
+                           "Data finale utente minima per cui verr\xE0 calcolata la mora", kMandatory),
           label_over_field(11, "Data calcolo", 12, 4000, 1080, {}, "Data in cui viene effettuato il calcolo",
                            kMandatory),
           {{.control = kLabel1, .left = 150, .top = 1800, .width = 5600, .height = 1500}},
@@ -35,7 +35,7 @@ MaskLayout arrears_generation() {
           {
               "Lancia l'elaborazione massiva degli interessi di mora. Gli interessi calcolati vengono inseriti tra "
               "le voci aggiunte in fattura ",
-              "del periodo indicato. Ovviamente il periodo indicato non deve essere già stato oggetto di "
+              "del periodo indicato. Ovviamente il periodo indicato non deve essere gi\xE0 stato oggetto di "
               "elaborazione. ",
               "       Data iniziale= Data entro la quale rientrano le date inizio utenza.                Limite "
               "cliente=Data di fine utenza in cui rientrano le schede chiuse nel periodo indicato ",
@@ -52,8 +52,8 @@ MaskLayout direct_debit_charges() {
       .width = 6000,
       .height = 4000,
       .shown = rows({
-          period_and_year("Periodo di inserimento costo RID", "Periodo in cui verrà inserito il costo Rid",
-                          "Anno in cui verrà inserito il costo Rid", kMandatory, kMandatory),
+          period_and_year("Periodo di inserimento costo RID", "Periodo in cui verr\xE0 inserito il costo Rid",
+                          "Anno in cui verr\xE0 inserito il costo Rid", kMandatory, kMandatory),
           label_over_field(2, "Voce Costo Rid", 2, 0, 600, kWideRow, "Codice voce Costo RID",
                            {.codice = "CODVO.CODICE", .decodifica = "CODVO.DESCRI", .obbligatorio = true}),
           label_over_field(10, "Iva Costo Rid", 3, 0, 1080, kWideRow, "Codice Iva Costo RID",
@@ -67,7 +67,7 @@ MaskLayout direct_debit_charges() {
             .tooltip = kRunNoteHelp,
             .binding = {.input = "Addebito costo RID"}}},
           label_over_field(9, "Limite cliente", 10, 4000, 600, {},
-                           "Data finale cliente minima per cui verrà inserito il costo Rid", kMandatory),
+                           "Data finale cliente minima per cui verr\xE0 inserito il costo Rid", kMandatory),
           {{.control = kLabel1, .left = 150, .top = 2200, .width = 5600, .height = 1200}},
       }),
       .tab_order = {field(0), field(1), field(2), field(3), field(6), field(10)},
@@ -75,7 +75,7 @@ MaskLayout direct_debit_charges() {
           {
               "Lancia l'elaborazione massiva degli addebiti costo RID. La voce di addebito viene inserita tra le "
               "voci aggiunte in fattura ",
-              "del periodo indicato. Ovviamente il periodo indicato non deve essere già stato oggetto di "
+              "del periodo indicato. Ovviamente il periodo indicato non deve essere gi\xE0 stato oggetto di "
               "elaborazione.",
           },
   };

@@ -115,7 +115,7 @@ JobLayout totals_to_date() {
 std::vector<JobLayout> bill_and_payment_layouts() {
   return {
       billing_list(3, "Richiesta tabulato bollette", kBillKinds),
-      billing_list(10, "Richiesta tabulato quantità", kPrintKinds),
+      billing_list(10, "Richiesta tabulato quantit\xE0", kPrintKinds),
       billing_list(4, "Richiesta tabulato incassi", kPaymentKinds),
       tax_registry_file(),
       totals_to_date(),

@@ -43,7 +43,7 @@ MaskLayout readings_list() {
       .width = 8450,
       .height = 3100,
       .shown = rows({
-          label_over_field(18, "N° giro", 20, 0, 160, kLeftColumnWidth),
+          label_over_field(18, "N\xB0 giro", 20, 0, 160, kLeftColumnWidth),
           category_and_street(600),
           request_note(1560, kListNoteHelp),
           label_over_field(9, "Range Consumi", 10, 4000, 160, {}, ""),
@@ -81,8 +81,8 @@ MaskLayout bulk_billing() {
               "impostati. Il campo <<Ricalcolo dal>> deve essere impostato SOLO SE E' NECESSARIO ",
               "effettuare il ricalcolo a conguaglio di periodi precedenti per effetto, ad esempio, di VARIAZIONI "
               "TARIFFARIE o DI CALCOLO. ",
-              "In caso di dubbi, prima dell'utilizzo, contattare il servizio assistenza di Selvant. Nella generalità "
-              "dei casi è sufficiente indicare il codice periodo e l'anno.",
+              "In caso di dubbi, prima dell'utilizzo, contattare il servizio assistenza di Selvant. Nella generalit\xE0 "
+              "dei casi \xE8 sufficiente indicare il codice periodo e l'anno.",
           },
   };
 }

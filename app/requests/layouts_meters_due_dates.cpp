@@ -45,7 +45,7 @@ MaskLayout due_date_change() {
       .width = 8000,
       .height = 2800,
       .shown = rows({
-          period_and_year("Periodo", "Periodo a cui verrà cambiata la scadenza", "Anno"),
+          period_and_year("Periodo", "Periodo a cui verr\xE0 cambiata la scadenza", "Anno"),
           category_and_street(600),
           request_note(1560, kRunNoteHelp, {.input = "Modifica scadenza:"}),
           label_over_field(9, "Intervallo scadenze", 10, 4200, 120, {}, "Data scadenza da cui partire"),

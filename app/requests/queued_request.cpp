@@ -41,13 +41,14 @@ constexpr ColumnValue payments_entry() { return {ColumnValue::Kind::payments_ent
 constexpr ColumnValue operator_code() { return {ColumnValue::Kind::operator_code}; }
 
 // RicSelect: the date fields' texts one after the other, then, for the
-// reading and customer lists, the document letters.
+// reading and customer lists, the document letters. Every date keeps its
+// eight characters, an empty one as blanks, so the service finds each date
+// by its place and never takes a later date for an earlier one.
 struct Selection {
   std::vector<int> dates;
   bool letters = false;
-  // Every date kept at eight characters, so the service finds each by its place.
-  bool fixed_width = false;
 };
+constexpr std::size_t kDateWidth = 8;
 
 struct CodeColumns {
   int request_code;
@@ -73,7 +74,7 @@ const std::vector<CodeColumns>& code_columns() {
       {10, number_of(kStreet), zero(), list_entry(), kDateInterval},
       {11, number_of(kStreet), zero(), operator_code(), Selection{{8}}},
       {12, number_of(kStreet), zero(), zero(), {}},
-      {13, number_of(kStreet), zero(), zero(), Selection{{10, 11, 12}, false, true}},
+      {13, number_of(kStreet), zero(), zero(), Selection{{10, 11, 12}}},
       {14, number_of(kIstatCode), zero(), zero(), Selection{{8, 10, 12}}},
       {15, number_of(kStreet), zero(), zero(), Selection{{10}}},
       {16, number_of(kStreet), zero(), zero(), {}},
@@ -153,7 +154,7 @@ std::string selection_text(const Selection& selection, const MaskEntries& entrie
   std::string text;
   for (int field : selection.dates) {
     std::string date = entries.input(field);
-    if (selection.fixed_width) date.resize(8, ' ');
+    date.resize(kDateWidth, ' ');
     text += date;
   }
   if (selection.letters) text += without_surrounding_blanks(entries.input(kLetters));

@@ -72,7 +72,7 @@ inline ShownControl request_note_field(int left, int top) {
 }
 
 // The banner of the files sent by mail, before the operator's address.
-inline constexpr std::string_view kMailedTo = "Il file verrà inviato a:  ";
+inline constexpr std::string_view kMailedTo = "Il file verr\xE0 inviato a:  ";
 
 
 // Where labels stand in a column and where their fields stand beside

@@ -23,15 +23,24 @@ std::string_view part(std::string_view text, std::size_t from, std::size_t n) {
 
 int number_at(std::string_view text, std::size_t from, std::size_t n) { return leading_int(part(text, from, n)); }
 
+// The year of a date text, characters 5-8; a year typed with two digits
+// ("010126") is of the century window around this year.
+int year_at(std::string_view text, int this_year) {
+  const int year = number_at(text, 5, 4);
+  const std::string_view written = part(text, 5, 4);
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  return written.size() == 2 && digit(written[0]) && digit(written[1]) ? full_year(year, this_year) : year;
+}
+
 // The date-time a canonical text of that kind names; nothing when it names none.
-std::optional<FormValue> moment_of(int tipo, std::string_view input) {
+std::optional<FormValue> moment_of(int tipo, std::string_view input, int this_year) {
   DateParts p;
   switch (tipo) {
     case kind::kDate:
     case kind::kTimestamp:
       p.day = number_at(input, 1, 2);
       p.month = number_at(input, 3, 2);
-      p.year = number_at(input, 5, 4);
+      p.year = year_at(input, this_year);
       if (tipo == kind::kTimestamp) {
         p.hour = number_at(input, 9, 2);
         p.minute = number_at(input, 11, 2);
@@ -48,13 +57,11 @@ std::optional<FormValue> moment_of(int tipo, std::string_view input) {
   }
 }
 
-// year x 10000 + month x 100 + day; a two-digit year is of the 1900s.
-long date_key(std::string_view text) {
+// year x 10000 + month x 100 + day, a two-digit year read as a typed one.
+long date_key(std::string_view text, int this_year) {
   const int day = number_at(text, 1, 2);
   const int month = number_at(text, 3, 2);
-  int year = number_at(text, 5, 4);
-  if (year < 100) year += 1900;
-  return long(year) * 10000 + month * 100 + day;
+  return long(year_at(text, this_year)) * 10000 + month * 100 + day;
 }
 
 }  // namespace
@@ -69,6 +76,13 @@ std::string failure_message(int code, int tipo) {
     case failure::kRange: return "Valore non accettabile";
     default: return "";
   }
+}
+
+int full_year(int two_digits, int this_year) {
+  const int year = this_year - this_year % 100 + two_digits;
+  if (year > this_year + kYearsAhead) return year - 100;
+  if (year <= this_year + kYearsAhead - 100) return year + 100;
+  return year;
 }
 
 std::optional<FormValue> date_value(const DateParts& parts) {
@@ -87,7 +101,7 @@ std::optional<FormValue> date_value(const DateParts& parts) {
   return FormValue::date_serial(day - time);
 }
 
-InputReading read_input(int tipo, std::string_view input) {
+InputReading read_input(int tipo, std::string_view input, int this_year) {
   switch (tipo) {
     case kind::kNone:
     case kind::kText:
@@ -110,7 +124,7 @@ InputReading read_input(int tipo, std::string_view input) {
     case kind::kTimeHhmm:
     case kind::kTimeHhmmss: {
       if (input.empty()) return {};
-      auto moment = moment_of(tipo, input);
+      auto moment = moment_of(tipo, input, this_year);
       if (!moment) return {failure::kDateOrTime, {}};
       return {failure::kNone, *moment};
     }
@@ -125,13 +139,13 @@ bool check_digit_ok(int tipo, std::string_view text) {
   return false;
 }
 
-bool in_range(int tipo, std::string_view input, std::string_view low, std::string_view high) {
+bool in_range(int tipo, std::string_view input, std::string_view low, std::string_view high, int this_year) {
   switch (tipo) {
     case kind::kText: return low <= input && input <= high;  // byte by byte, as unsigned bytes
     case kind::kDate:
     case kind::kTimestamp: {
-      const long key = date_key(input);
-      return date_key(low) <= key && key <= date_key(high);
+      const long key = date_key(input, this_year);
+      return date_key(low, this_year) <= key && key <= date_key(high, this_year);
     }
     case kind::kNumber: {
       // The C reading, where a "," ends the number.
@@ -142,7 +156,7 @@ bool in_range(int tipo, std::string_view input, std::string_view low, std::strin
   }
 }
 
-bool range_accepts(int tipo, std::string_view range, std::string_view input) {
+bool range_accepts(int tipo, std::string_view range, std::string_view input, int this_year) {
   // A text comes from its column padded to the column's width: an empty
   // flag is a blank, "S" of two characters is "S ".
   if (tipo == kind::kText) input = input.substr(0, input.find_last_not_of(' ') + 1);
@@ -154,7 +168,7 @@ bool range_accepts(int tipo, std::string_view range, std::string_view input) {
     const std::size_t colon = item.find(':');
     const std::string_view low = item.substr(0, colon);
     const std::string_view high = colon == std::string_view::npos ? item : item.substr(colon + 1);
-    if (in_range(tipo, input, low, high)) return true;
+    if (in_range(tipo, input, low, high, this_year)) return true;
   }
   return false;
 }

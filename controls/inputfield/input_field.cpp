@@ -216,12 +216,13 @@ bool InputField::validate_input() {
     report_failure(failure::kMandatory);
     return finish(false);
   }
-  InputReading reading = read_input(design_.tipo, input_);
+  const int this_year = form().app().clock().local_now().tm_year + 1900;
+  InputReading reading = read_input(design_.tipo, input_, this_year);
   if (reading.failure != failure::kNone) {
     report_failure(reading.failure);
     return finish(false);
   }
-  if (!range_accepts(design_.tipo, design_.range, input_)) {
+  if (!range_accepts(design_.tipo, design_.range, input_, this_year)) {
     report_failure(failure::kRange);
     return finish(false);
   }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +83,16 @@ TEST_F(InstallmentPlanScenario, AStatementBecomesAPlanOfThreeInstallments) {
   ASSERT_EQ(grid.rows(), 5);
   EXPECT_EQ(forms::testing::trimmed(grid.cell(1, 2)), "15/01/2027");
   EXPECT_EQ(forms::testing::trimmed(grid.cell(3, 2)), "15/03/2027");
+
+  // Its print: the operator's name stays clear of the receipt slip at the
+  // page's foot.
+  plan->SubPrint();
+  app.run_until_idle();
+  std::ifstream script(site->data_folder() + "/Report/Ra.txt", std::ios::binary);
+  const std::string printed((std::istreambuf_iterator<char>(script)), {});
+  EXPECT_NE(printed.find("DocRic.txt"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("\r\nPT 460|52|" + site->control.User + "\r\n"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("\r\nPT 420|25|"), std::string::npos) << printed;
 
   expect_box(kConfirmGeneration, brenvox::MsgAnswer::yes);
   plan->get<brenvox::forms::Control>("Command1").on_click();

@@ -165,6 +165,7 @@ TEST_F(StatementTest, ClosedMaskOpensNothingAndFailedStatementKeepsTheMask) {
   app.run_until_idle();
   EXPECT_TRUE(again.loaded());
   EXPECT_EQ(app.find_form("Estratto"), nullptr);
+  EXPECT_EQ(control.Tipo, 0) << "the forms' next searches ask before fetching many rows";
 }
 
 TEST_F(StatementTest, FormShowsTheRowsAndTotals) {

@@ -180,6 +180,26 @@ TEST_F(ArrearsNotices, NoSelectedCustomerLeavesAnEmptyFileOfTheDate) {
   EXPECT_TRUE(std::filesystem::exists(site.data_folder + "/Report/Im16122026.txt"));
 }
 
+// A selection that finds no customer, or fails, prints nothing: no empty
+// document is shown as if the notices had been printed, and an earlier
+// script of the date stays as it was.
+TEST_F(ArrearsNotices, NoSelectedCustomerPrintsNothing) {
+  std::ofstream(site.data_folder + "/Report/Di16122026.txt") << "FF\r\n";
+  api.select(kSelection, {}, 18);
+  driver.boxes.expect({"Nessun cliente da diffidare: le diffide non vengono stampate.", MsgAnswer::ok, {}, {}, {}, {}});
+  PrepareArrearsNotices(app, site, state, run_of(true));
+  EXPECT_EQ(programs(), Texts{kSelection});
+
+  brenvox::corvinde::testing::ScriptedProgram refused;
+  refused.fails = true;
+  api.on(kSelection, refused);
+  driver.boxes.expect({"Divide by zero", MsgAnswer::ok, {}, {}, {}, {}, true});
+  PrepareArrearsNotices(app, site, state, run_of(true));
+
+  EXPECT_TRUE(driver.starter.started.empty());
+  EXPECT_EQ(lines_of("Di16122026.txt"), Texts{"FF"});
+}
+
 // A y on a page: the second field of a "PT" or "TB" line.
 int y_of(const std::string& line) {
   const std::size_t bar = line.find('|');

@@ -107,6 +107,13 @@ TEST_F(CustomerCard, RendererMakesAPdfWithTheCustomersNameAndCode) {
   EXPECT_NE(text.find(name.substr(0, name.find(' '))), std::string::npos) << text;
   EXPECT_NE(text.find("10.003"), std::string::npos) << text;
   EXPECT_GE(brenvox::testing::pdf_page_count(pdf), 2);
+  // The grids are wider than the paper: written smaller, every column is
+  // on the page, the last ones too, and no year shows a grouping dot.
+  for (const char* title : {"Categoria", "Matricola", "Imp.Pagato", "Categ."})
+    EXPECT_NE(text.find(title), std::string::npos) << title;
+  EXPECT_EQ(text.find("2.026"), std::string::npos) << text;
+  for (const brenvox::testing::PdfWord& word : brenvox::testing::pdf_words(pdf, 1))
+    EXPECT_LE(word.x_max, 570) << word.text;
 }
 
 TEST_F(CustomerCard, LinesFollowTheFormsFields) {

@@ -118,6 +118,9 @@ TEST_F(ShippedTemplates, FramesAndCaptionsLeaveTheValuesPlacesBlank) {
                                    {220, 350, 500}});
   std::vector<TextRow> closing;
   for (int y : {620, 600, 580, 560, 540, 520, 480, 460, 440}) closing.push_back({y, 40, 560});
+  // The statement and the plan: the first line's box, up to its top at
+  // 455, lies below the rule under the column titles.
+  const std::vector<TextRow> grid_lines{{450, 36, 570}, {435, 36, 570}};
 
   struct Page {
     const char* name;
@@ -127,7 +130,9 @@ TEST_F(ShippedTemplates, FramesAndCaptionsLeaveTheValuesPlacesBlank) {
   const Page pages[] = {{"Fattura", {"Fattura"}, bill},
                         {"Contratto", {"Contratto", "DocRic"}, contract},
                         {"Esazione", {"Esazione", "DocRic"}, closing},
-                        {"Chiusura", {"Chiusura", "DocRic"}, closing}};
+                        {"Chiusura", {"Chiusura", "DocRic"}, closing},
+                        {"Estratto", {"Estratto"}, grid_lines},
+                        {"Rate", {"Rate", "DocRic"}, grid_lines}};
   for (const Page& page : pages) {
     const std::string pdf = render(page.name, page.templates);
     keep_picture(pdf, page.name);

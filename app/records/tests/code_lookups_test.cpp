@@ -165,6 +165,33 @@ TEST_F(LookupTest, DescriptionColumnsAndCopyPairs) {
   }
 }
 
+// A field named like the code column it looks up (an unbound field of a
+// mask): each occurrence of the name in its condition is replaced once.
+TEST_F(LookupTest, AFieldNamedLikeItsCodeColumnLooksUpOnce) {
+  auto form = open_form(kCustomersForm);
+  InputField& vat = form->Fendrix1(1);
+  struct Case { const char* nome; const char* ricerca; const char* condition; };
+  const Case cases[] = {
+      {"CODICE", "CODICE = 10", "TABIVA.CODICE = 10"},
+      {"CODICE", "CODICE >= 10 and CODICE <= 12", "TABIVA.CODICE >= 10 and TABIVA.CODICE <= 12"},
+      {"TABIVA.CODICE", "TABIVA.CODICE = 10", "TABIVA.CODICE = 10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ricerca);
+    const std::string text =
+        std::string("Select TABIVA.DESCRI,TABIVA.ALIQUO from TABIVA where ") + c.condition + " for extract;";
+    api.select(text, {{ScriptedItem::text("ESENTE"), ScriptedItem::integer(0)}}, 2);
+    control.CleanCache();
+    forget_programs();
+    vat.set_nome(c.nome);
+    vat.set_valore(FormValue::real(10));
+    vat.set_ricerca(c.ricerca);
+    DecodeField(vat, *form);
+    EXPECT_EQ(programs(), Texts{text});
+    EXPECT_EQ(vat.valdecod(), "ESENTE  0  ");
+  }
+}
+
 TEST_F(LookupTest, NextCode) {
   struct Case {
     const char* column;

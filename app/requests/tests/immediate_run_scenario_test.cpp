@@ -87,6 +87,8 @@ TEST_F(ImmediateRunScenario, AnInvoiceForAPeriodBillsTheCustomerAndClosesTheMask
   EXPECT_EQ(row("select User, DatAgg from testboll where blidute = 6 and bl_mese = 12;"),
             site->control.User + "|16/12/2026");
   EXPECT_EQ(grid_rows(customers::kBillsGrid), bills + 1) << "the customer form read its record again";
+  EXPECT_EQ(site->control.Tipo, brenvox::corvinde::tipo::kInteractive)
+      << "the customer form's next search asks before fetching many rows";
 }
 
 TEST_F(ImmediateRunScenario, ACreditNoteCancelsTheChosenBill) {

@@ -163,7 +163,11 @@ TEST_F(ImmediateRunTest, AJobOnACustomerFormThatHasGoneSendsNothingAndKeepsTheMa
 
 TEST_F(ImmediateRunTest, FormalNoticesAreCountedConfirmedAndHandedOver) {
   std::optional<ArrearsNoticeRun> handed;
-  services.arrears_notices = [&handed](const ArrearsNoticeRun& run) { handed = run; };
+  std::int16_t tipo_while_printing = -1;
+  services.arrears_notices = [&](const ArrearsNoticeRun& run) {
+    handed = run;
+    tipo_while_printing = state.Corvinde1->Tipo;
+  };
   MaskSel& mask = notices_job();
   mask.List1().person_tick(0);  // no PDF: the notices go to the export file
   api.on(kNoticeCount, rows_of({{ScriptedItem::integer(3)}}, 1));
@@ -187,7 +191,10 @@ TEST_F(ImmediateRunTest, FormalNoticesAreCountedConfirmedAndHandedOver) {
   EXPECT_EQ(handed->charge_period, mask.Fendrix1(16).text());
   EXPECT_EQ(handed->charge_year, "2026");
   EXPECT_FALSE(handed->pdf);
-  EXPECT_EQ(state.Corvinde1->Tipo, brenvox::corvinde::tipo::kBatch);
+  // The print reads its many rows without asking; the mask, open again,
+  // asks as any form does.
+  EXPECT_EQ(tipo_while_printing, brenvox::corvinde::tipo::kBatch);
+  EXPECT_EQ(state.Corvinde1->Tipo, brenvox::corvinde::tipo::kInteractive);
   EXPECT_TRUE(mask.loaded());
 }
 

@@ -99,7 +99,7 @@ TEST_F(RequestMaskTest, EachListJobShowsItsOwnFace) {
        {2, 3, 6}, {"Label1"}, {"Fendrix1(2)", "Fendrix1(3)", "Fendrix1(6)"}, {}, "   "},
       {3, true, "Richiesta tabulato bollette", 10245, 4275, kBillingLabels, kBillingFields, {"List2"}, kBillingTabs,
        {"Tutte", "Stampate", "Da Stampare", "Incassate", "Da Incassare", "Registro Iva", "Riepilogativo"}, "Label1"},
-      {10, true, "Richiesta tabulato quantità", 10245, 4275, kBillingLabels, kBillingFields, {"List2"}, kBillingTabs,
+      {10, true, "Richiesta tabulato quantit\xE0", 10245, 4275, kBillingLabels, kBillingFields, {"List2"}, kBillingTabs,
        kPrintKinds, "Label1"},
       {4, true, "Richiesta tabulato incassi", 10245, 4275, kBillingLabels, kBillingFields, {"List2"}, kBillingTabs,
        {"Da Incassare", "Incassato", "Da Incassare Formato Tabulato", "Incassato Formato Tabulato",

@@ -20,7 +20,7 @@ using testing::RequestMaskTest;
 using testing::Texts;
 namespace vk = brenvox::forms::vk;
 
-constexpr const char* kMailedTo = "Il file verrà inviato a:  ";
+constexpr const char* kMailedTo = "Il file verr\xE0 inviato a:  ";
 
 std::vector<std::string> fields(std::initializer_list<int> indexes) {
   std::vector<std::string> names;
@@ -84,7 +84,7 @@ TEST_F(QueuedLayoutTest, EachJobShowsItsOwnFace) {
                        {8, "Range Letture"},
                        {9, "Range Consumi"},
                        {10, "Codice strada"},
-                       {18, "N° giro"}},
+                       {18, "N\xB0 giro"}},
                       fields({20, 2, 3, 10, 11, 8, 9, 7, 4, 6}),
                       {},
                       "Tabulato letture:"};
@@ -215,20 +215,20 @@ TEST_F(QueuedLayoutTest, TheHelpPanelsKeepTheirTextsToTheBlank) {
   const std::string blanks16(16, ' ');
   const std::string arrears =
       "Lancia l'elaborazione massiva degli interessi di mora. Gli interessi calcolati vengono inseriti tra le voci "
-      "aggiunte in fattura del periodo indicato. Ovviamente il periodo indicato non deve essere già stato oggetto "
+      "aggiunte in fattura del periodo indicato. Ovviamente il periodo indicato non deve essere gi\xE0 stato oggetto "
       "di elaborazione. " +
       blanks7 + "Data iniziale= Data entro la quale rientrano le date inizio utenza." + blanks16 +
       "Limite cliente=Data di fine utenza in cui rientrano le schede chiuse nel periodo indicato e per le quali "
       "quindi risula inutile generare la mora.";
   const std::string charges =
       "Lancia l'elaborazione massiva degli addebiti costo RID. La voce di addebito viene inserita tra le voci "
-      "aggiunte in fattura del periodo indicato. Ovviamente il periodo indicato non deve essere già stato oggetto "
+      "aggiunte in fattura del periodo indicato. Ovviamente il periodo indicato non deve essere gi\xE0 stato oggetto "
       "di elaborazione.";
   const std::string billing =
       "Lancia l'elaborazione massiva della fatturazione del periodo indicato con gli eventuali criteri impostati. "
       "Il campo <<Ricalcolo dal>> deve essere impostato SOLO SE E' NECESSARIO effettuare il ricalcolo a conguaglio "
       "di periodi precedenti per effetto, ad esempio, di VARIAZIONI TARIFFARIE o DI CALCOLO. In caso di dubbi, "
-      "prima dell'utilizzo, contattare il servizio assistenza di Selvant. Nella generalità dei casi è sufficiente "
+      "prima dell'utilizzo, contattare il servizio assistenza di Selvant. Nella generalit\xE0 dei casi \xE8 sufficiente "
       "indicare il codice periodo e l'anno.";
   for (const auto& [code, text] : std::map<int, std::string>{{14, arrears}, {15, charges}, {11, billing}}) {
     SCOPED_TRACE("code " + std::to_string(code));
@@ -351,7 +351,7 @@ TEST_F(QueuedLayoutTest, TheReadingsListAndTheTerminalsFileShareOneFace) {
 // help line and put the focus there.
 TEST_F(QueuedLayoutTest, TheMandatoryFieldsStopTheRunByTheirHelpLines) {
   MaskSel& arrears = open_job(14, true);
-  expect_message("E' obbligatorio riempire il campo Periodo in cui verrà inserita la mora generata");
+  expect_message("E' obbligatorio riempire il campo Periodo in cui verr\xE0 inserita la mora generata");
   arrears.SubPrint();
   EXPECT_EQ(arrears.focused(), &arrears.Fendrix1(0));
 
@@ -359,7 +359,7 @@ TEST_F(QueuedLayoutTest, TheMandatoryFieldsStopTheRunByTheirHelpLines) {
   for (const auto& [index, text] :
        std::vector<std::pair<int, const char*>>{{0, "3"}, {1, "2026"}, {2, "12"}, {3, "22"}})
     charges.Fendrix1(index).set_input(text);
-  expect_message("E' obbligatorio riempire il campo Data finale cliente minima per cui verrà inserito il costo Rid");
+  expect_message("E' obbligatorio riempire il campo Data finale cliente minima per cui verr\xE0 inserito il costo Rid");
   charges.SubPrint();
   EXPECT_EQ(charges.focused(), &charges.Fendrix1(10));
 }

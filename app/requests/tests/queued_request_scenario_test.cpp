@@ -101,6 +101,16 @@ TEST_F(QueuedRequestScenario, TheDueDateChangeIsQueuedForTheBulkService) {
   EXPECT_EQ(count("Richieste", "RicCod = 13"), "0");
 }
 
+// The bills list with only its last date, typed with a two-digit year: the
+// empty first date keeps its place and the year is of this century.
+TEST_F(QueuedRequestScenario, TheListsDatesKeepTheirPlaces) {
+  MaskSel& mask = open_queued_job(3);
+  fill(mask, {{0, "3"}, {1, "2026"}, {13, "300626"}});
+  EXPECT_EQ(mask.Fendrix1(13).text(), "30/06/2026");
+  run(mask);
+  EXPECT_EQ(rows("select RicSelect from Richieste;"), std::vector<std::string>{std::string(8, ' ') + "30062026"});
+}
+
 // The tax-registry file: the customer state and payment channel letters
 // land in the row as text.
 TEST_F(QueuedRequestScenario, TheTaxRegistryFileKeepsItsLetters) {

@@ -112,19 +112,34 @@ TEST(QueuedRequestStatement, ARequestWithOnlyPeriodYearAndNoteLeavesTheRestEmpty
   // the street and round columns.
   EXPECT_EQ(queued_request_statement(mask_with({}, "", 3), run_of(21)),
             kRichieste + "'17122026','N', 21,null,null,null,null,null,'','','','MARIO','17122026',0,"
-                         "'mario@acqua.example','');");
+                         "'mario@acqua.example','                ');");
 }
 
 TEST(QueuedRequestStatement, TheSelectionKeepsItsDatesWhereTheServiceLooks) {
-  // Code 13 keeps each of its three dates at eight characters.
-  EXPECT_EQ(queued_request_statement(mask_with({{11, "28022026"}, {12, "01032026"}}), run_of(13)),
-            kElabora + "'17122026','N', 13,null,null,null,null,'0','','','','MARIO','17122026',0,'mario@acqua.example',"
-                       "'        2802202601032026');");
-  // The lists' dates close up: an empty date adds nothing, and the letters
-  // follow without their blanks.
-  EXPECT_EQ(queued_request_statement(mask_with({{11, "28022026"}, {7, " AB "}}), run_of(2)),
-            kRichieste + "'17122026','N', 2,null,null,null,null,'0','','','','MARIO','17122026',0,'mario@acqua.example',"
-                         "'28022026AB');");
+  // Every date keeps its eight characters, an empty one as blanks, so the
+  // service reads each date from its place; the letters follow without
+  // their blanks.
+  const std::string blank(8, ' ');
+  struct Case {
+    int code;
+    std::map<int, std::string> inputs;
+    std::string selection;
+  };
+  const Case cases[] = {
+      {13, {{11, "28022026"}, {12, "01032026"}}, blank + "2802202601032026"},
+      {2, {{11, "28022026"}, {7, " AB "}}, blank + blank + blank + "28022026AB"},
+      {2, {{8, "01012026"}, {10, "01022026"}}, "01012026" + blank + "01022026" + blank},
+      {9, {{9, "31012026"}, {7, "A"}}, blank + "31012026" + blank + blank + "A"},
+      {3, {{13, "31032026"}}, blank + "31032026"},
+      {3, {{12, "01032026"}}, "01032026" + blank},
+      {14, {{10, "01022026"}}, blank + "01022026" + blank},
+      {15, {}, blank},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string statement = queued_request_statement(mask_with(c.inputs), run_of(c.code));
+    EXPECT_TRUE(statement.ends_with(",'" + c.selection + "');")) << statement;
+  }
 }
 
 TEST(QueuedRequestStatement, TheRowTakesTheTickedEntryOfTheList) {
@@ -162,7 +177,7 @@ TEST(QueuedRequestStatement, TypedTextCannotEndItsLiteral) {
   const RunContext run{2, 4, "D'AMICO", "o'neil@acqua.example", "17122026"};
   EXPECT_EQ(queued_request_statement(entries, run),
             kRichieste + "'17122026','N', 2,null,null,12,'1.5','0','''','','DELL'+\"'\"+'ORTO','D''AMICO','17122026',0,"
-                         "'o''neil@acqua.example','28022026O''');");
+                         "'o''neil@acqua.example','                        28022026O''');");
 }
 
 }  // namespace

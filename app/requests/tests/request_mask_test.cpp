@@ -3,8 +3,11 @@
 // lists, the mandatory check of its run, and a mask that keeps its job.
 #include <gtest/gtest.h>
 
+#include "app/requests/mask_layouts.h"
 #include "app/requests/tests/request_mask_fixture.h"
+#include "platform/forms/choice_buttons.h"
 #include "platform/forms/keys.h"
+#include "platform/forms/list_box.h"
 
 namespace tavrel::requests {
 namespace {
@@ -13,6 +16,34 @@ using testing::RequestMaskTest;
 namespace toolbar_item = forms::toolbar_item;
 
 constexpr const char* kMandatory = "E' obbligatorio riempire il campo ";
+
+// A Windows-1252 text that holds a UTF-8 sequence ("\xC3\xA0", shown as
+// "\xC3 " where an "\xE0" was meant): a lead byte and a continuation byte.
+bool shows_utf8_bytes(std::string_view text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(text[i]), next = static_cast<unsigned char>(text[i + 1]);
+    if (lead >= 0xC2 && lead <= 0xDF && next >= 0x80 && next <= 0xBF) return true;
+  }
+  return false;
+}
+
+// Everything a person reads on the form: its caption, the controls'
+// captions and tooltips, the lists' entries.
+std::vector<std::string> shown_texts(const brenvox::forms::Form& form) {
+  std::vector<std::string> texts{form.caption()};
+  for (const auto& control : form.controls()) {
+    texts.push_back(control->tooltip());
+    if (auto* label = dynamic_cast<const brenvox::forms::Label*>(control.get())) texts.push_back(label->caption());
+    if (auto* button = dynamic_cast<const brenvox::forms::CommandButton*>(control.get()))
+      texts.push_back(button->caption());
+    if (auto* frame = dynamic_cast<const brenvox::forms::Frame*>(control.get())) texts.push_back(frame->caption());
+    if (auto* choice = dynamic_cast<const brenvox::forms::ChoiceButton*>(control.get()))
+      texts.push_back(choice->caption());
+    if (auto* list = dynamic_cast<const brenvox::forms::ListBox*>(control.get()))
+      for (int i = 0; i < list->list_count(); ++i) texts.push_back(list->list(i));
+  }
+  return texts;
+}
 
 TEST_F(RequestMaskTest, TheRunButtonFollowsTheJobAndGoesWithTheMask) {
   struct Case {
@@ -55,6 +86,20 @@ TEST_F(RequestMaskTest, TheRunButtonFollowsTheJobAndGoesWithTheMask) {
 }
 
 // Two masks open at once each keep the job they were opened for.
+TEST_F(RequestMaskTest, EveryJobShowsItsAccentedLettersAsTheyAre) {
+  int faces = 0;
+  for (const bool queued : {false, true}) {
+    for (int code = 0; code < 64; ++code) {
+      if (mask_layout(code, queued) == nullptr) continue;
+      SCOPED_TRACE(std::to_string(code) + (queued ? " queued" : " at once"));
+      const MaskSel& mask = open_job(code, queued);
+      for (const std::string& text : shown_texts(mask)) EXPECT_FALSE(shows_utf8_bytes(text)) << text;
+      ++faces;
+    }
+  }
+  EXPECT_GT(faces, 0);
+}
+
 TEST_F(RequestMaskTest, EachMaskKeepsItsOwnJob) {
   MaskSel& first = open_job(3, true);
   MaskSel& second = open_job(30, false);

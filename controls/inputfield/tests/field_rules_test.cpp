@@ -12,6 +12,16 @@ namespace {
 using controls::DateParts;
 using controls::FormValue;
 
+constexpr int kThisYear = 2026;
+
+TEST(FieldRules, TwoDigitYearsLieInTheWindowAroundThisYear) {
+  struct Case { int two_digits, this_year, year; };
+  const Case cases[] = {{26, 2026, 2026}, {45, 2026, 2045}, {46, 2026, 1946}, {0, 2026, 2000},
+                        {99, 2026, 1999}, {5, 2090, 2105}, {9, 2090, 2109}, {10, 2090, 2010}};
+  for (const Case& c : cases)
+    EXPECT_EQ(full_year(c.two_digits, c.this_year), c.year) << c.two_digits << " " << c.this_year;
+}
+
 TEST(FieldRules, DatesAndTimesAreReadFromFixedPlaces) {
   struct Case { int tipo; const char* input; int failure; DateParts parts; };
   const Case cases[] = {
@@ -23,7 +33,13 @@ TEST(FieldRules, DatesAndTimesAreReadFromFixedPlaces) {
       {kind::kDate, "31122011", failure::kNone, {2011, 12, 31}},
       {kind::kDate, "00012011", failure::kDateOrTime, {}},
       {kind::kDate, "01132011", failure::kDateOrTime, {}},
-      {kind::kDate, "010185", failure::kNone, {85, 1, 1}},  // the year as written
+      {kind::kDate, "010185", failure::kNone, {1985, 1, 1}},  // two-digit years in the window
+      {kind::kDate, "010126", failure::kNone, {2026, 1, 1}},
+      {kind::kDate, "311245", failure::kNone, {2045, 12, 31}},
+      {kind::kDate, "010146", failure::kNone, {1946, 1, 1}},
+      {kind::kDate, "290200", failure::kNone, {2000, 2, 29}},
+      {kind::kDate, "01010085", failure::kNone, {85, 1, 1}},  // four digits: the year as written
+      {kind::kDate, "0101  ", failure::kDateOrTime, {}},
       {kind::kDate, "01/01/2011", failure::kDateOrTime, {}},
       {kind::kDate, "0101000", failure::kDateOrTime, {}},  // no year 0
       {kind::kTimestamp, "150320111805", failure::kNone, {2011, 3, 15, 18, 5, 0}},
@@ -35,7 +51,7 @@ TEST(FieldRules, DatesAndTimesAreReadFromFixedPlaces) {
       {kind::kTimeHhmmss, "235960", failure::kDateOrTime, {}},
   };
   for (const auto& c : cases) {
-    const InputReading r = read_input(c.tipo, c.input);
+    const InputReading r = read_input(c.tipo, c.input, kThisYear);
     EXPECT_EQ(r.failure, c.failure) << c.tipo << " " << c.input;
     if (c.failure == failure::kNone) {
       ASSERT_EQ(r.value.kind(), controls::ValueKind::Date) << c.input;
@@ -45,11 +61,11 @@ TEST(FieldRules, DatesAndTimesAreReadFromFixedPlaces) {
 }
 
 TEST(FieldRules, EmptyTextGivesEachKindsEmptyValue) {
-  EXPECT_EQ(read_input(kind::kText, "").value, FormValue::text(""));
-  EXPECT_EQ(read_input(kind::kFiscalCode, "").value, FormValue::text(""));
-  EXPECT_EQ(read_input(kind::kNumber, "").value, FormValue::real(0.0));
+  EXPECT_EQ(read_input(kind::kText, "", kThisYear).value, FormValue::text(""));
+  EXPECT_EQ(read_input(kind::kFiscalCode, "", kThisYear).value, FormValue::text(""));
+  EXPECT_EQ(read_input(kind::kNumber, "", kThisYear).value, FormValue::real(0.0));
   for (int tipo : {kind::kDate, kind::kTimestamp, kind::kTimeHhmm, kind::kTimeHhmmss, 9}) {
-    const InputReading r = read_input(tipo, "");
+    const InputReading r = read_input(tipo, "", kThisYear);
     EXPECT_EQ(r.failure, failure::kNone);
     EXPECT_TRUE(r.value.is_empty()) << tipo;
   }
@@ -60,7 +76,7 @@ TEST(FieldRules, NumberTextNeverFails) {
   const Case cases[] = {{"12,5", 12.5}, {"12.5", 12.5}, {"ABC", 0.0}, {"-3", -3.0},
                         {" 7x", 7.0},   {"1,2,3", 1.2}, {"inf", 0.0}, {"1e3", 1000.0}};
   for (const auto& c : cases) {
-    const InputReading r = read_input(kind::kNumber, c.input);
+    const InputReading r = read_input(kind::kNumber, c.input, kThisYear);
     EXPECT_EQ(r.failure, failure::kNone);
     EXPECT_EQ(r.value, FormValue::real(c.value)) << c.input;
   }
@@ -79,7 +95,7 @@ TEST(FieldRules, CheckCharactersOfFiscalCodesAndVatNumbers) {
       {kind::kVatNumber, "A7643520567", failure::kVatNumber},
   };
   for (const auto& c : cases) {
-    const InputReading r = read_input(c.tipo, c.text);
+    const InputReading r = read_input(c.tipo, c.text, kThisYear);
     EXPECT_EQ(r.failure, c.failure) << c.text;
     if (c.failure == failure::kNone) {
       EXPECT_EQ(r.value, FormValue::text(c.text));
@@ -103,7 +119,9 @@ TEST(FieldRules, RangesByKind) {
       {kind::kNumber, "1:9;20", "20", true},
       {kind::kDate, "01012000:31122010", "15062005", true},
       {kind::kDate, "01012000:31122010", "01012011", false},
-      {kind::kDate, "010185:311299", "01011990", true},  // two-digit bounds are of the 1900s
+      {kind::kDate, "010185:311299", "01011990", true},  // two-digit bounds read as typed years
+      {kind::kDate, "010100:311245", "010126", true},
+      {kind::kDate, "010100:311245", "010146", false},
       {kind::kTimeHhmm, "0000:2359", "1200", false},     // times have no range
       {kind::kVatNumber, "0:99999999999", "07643520567", false},
       {kind::kText, "S;N", "", true},  // an empty text always passes
@@ -113,7 +131,8 @@ TEST(FieldRules, RangesByKind) {
       {kind::kText, "", "X", true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(range_accepts(c.tipo, c.range, c.input), c.accepted) << c.tipo << " " << c.range << " " << c.input;
+    EXPECT_EQ(range_accepts(c.tipo, c.range, c.input, kThisYear), c.accepted)
+        << c.tipo << " " << c.range << " " << c.input;
   }
 }
 

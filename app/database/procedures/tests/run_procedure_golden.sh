@@ -7,6 +7,7 @@
 # golden's .out file beside it, showing the difference when they differ.
 # A procedure's error names its line in the joined start-up script, which
 # moves whenever any procedure file changes: the comparison leaves it out.
+# The engine's texts are Windows-1252; the golden files are UTF-8.
 set -uo pipefail
 dalrun=$1
 admin=$2
@@ -17,5 +18,5 @@ export TZ=UTC
 
 printf 'mario1\n' | timeout 120 "$admin" init D --operator mario --demo || { echo "FAIL no demonstration site"; exit 1; }
 timeout 120 env BRENVOX_DATA_DIR=D "$dalrun" --host Acqua --user mario --password mario1 "$golden" 2>/dev/null |
-  sed -E 's/("initialize\.dal"@client, line )[0-9]+/\1N/' > actual
+  iconv -f WINDOWS-1252 -t UTF-8 | sed -E 's/("initialize\.dal"@client, line )[0-9]+/\1N/' > actual
 diff -u "$expected" actual || { echo "FAIL $(basename "$golden")"; exit 1; }
