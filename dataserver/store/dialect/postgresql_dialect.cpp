@@ -87,7 +87,7 @@ std::optional<std::string> fit_condition(const std::string& value, TypeWord colu
       if (length == 1) return between("0", "255");
       if (length == 2) return between("0", "65535");
       if (length == 4) return between("0", "4294967295");
-      return value + " >= 0";
+      return std::nullopt;
     case SC_CHAR: return "char_length(" + value + ") <= " + std::to_string(length);
     case SC_VARCHAR: return "char_length(" + value + ") <= " + std::to_string(length > 2 ? length - 2 : 0);
     case SC_CSTRING:

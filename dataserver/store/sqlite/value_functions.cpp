@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "dataserver/store/column_storage.h"
 #include "dataserver/store/iso_datetime.h"
 #include "dataserver/store/value_functions.h"
 #include "engine/datetime/install.h"
@@ -163,7 +164,7 @@ bool fits_stored_form(sqlite3_value* v, brenvox::TypeWord type) {
       const double d = integer ? 0 : std::trunc(sqlite3_value_double(v));
       if (!integer && !(std::isfinite(d) && std::fabs(d) <= 9.2e18)) return false;
       const std::int64_t n = integer ? sqlite3_value_int64(v) : static_cast<std::int64_t>(d);
-      if (length >= 8) return is_signed || n >= 0;
+      if (length >= 8) return true;
       const int bits = static_cast<int>(length) * 8;
       return is_signed ? n >= -(std::int64_t{1} << (bits - 1)) && n < (std::int64_t{1} << (bits - 1))
                        : n >= 0 && n < (std::int64_t{1} << bits);
@@ -171,12 +172,13 @@ bool fits_stored_form(sqlite3_value* v, brenvox::TypeWord type) {
     case brenvox::SC_DECIMAL:
     case brenvox::SC_MONEY: {
       // Two digits a byte, less the sign's; a real past 2^53 has lost digits.
-      const unsigned digits = length * 2 - 1;
-      const bool integer = is_integer();
-      double largest = 1;
-      for (unsigned i = 0; i < digits; ++i) largest *= 10;
-      const double d = integer ? static_cast<double>(sqlite3_value_int64(v)) : std::trunc(sqlite3_value_double(v));
-      return std::isfinite(d) && std::fabs(d) < largest && (integer || std::fabs(d) < 9007199254740992.0);
+      const std::int64_t limit = power_of_ten(length * 2 - 1);
+      if (is_integer()) {
+        const std::int64_t n = sqlite3_value_int64(v);
+        return n > -limit && n < limit;
+      }
+      const double d = std::trunc(sqlite3_value_double(v));
+      return std::isfinite(d) && std::fabs(d) < 9007199254740992.0 && std::fabs(d) < static_cast<double>(limit);
     }
     case brenvox::SC_CHAR:
     case brenvox::SC_VARCHAR:
@@ -188,8 +190,8 @@ bool fits_stored_form(sqlite3_value* v, brenvox::TypeWord type) {
       std::uint32_t characters = 0;
       for (int i = 0; i < bytes; ++i) characters += (text[i] & 0xC0) != 0x80;
       const unsigned code = brenvox::type_storage(type);
-      const std::uint32_t room = code == brenvox::SC_CHAR ? length : code == brenvox::SC_VARCHAR ? length - 2 : length - 1;
-      return characters <= room;
+      const std::uint32_t overhead = code == brenvox::SC_CHAR ? 0 : code == brenvox::SC_VARCHAR ? 2 : 1;
+      return characters + overhead <= length;
     }
     default:
       return true;
