@@ -24,6 +24,11 @@ std::size_t separators_before_text(std::string_view line) {
   return 0;
 }
 
+bool is_control_byte(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  return code < 0x20 || code == 0x7F;
+}
+
 void tell_stopped(brenvox::forms::Application& app, const std::string& reason, std::string_view outcome) {
   tavrel::records::tell(app, reason + ": " + std::string(outcome) + ".");
 }
@@ -49,14 +54,16 @@ std::string PrintScript::program_path_text(std::string_view windows_path) const 
 }
 
 void PrintScript::write(std::string_view line) {
-  // A line break inside a text from the database would start a command of
-  // its own: it becomes a blank. A "|" inside the text would end it and
-  // turn the rest into the command's next values (a text angle).
+  // The renderer ends a line at any byte of code 13 or less, so a TAB or
+  // another control byte inside a text from the database or a form would
+  // start a command of its own: every control byte becomes a blank. A "|"
+  // inside the text would end it and turn the rest into the command's next
+  // values (a text angle).
   std::string one_line(line);
   const std::size_t before_text = separators_before_text(line);
   std::size_t separators = 0;
   for (char& c : one_line) {
-    if (c == '\r' || c == '\n') c = ' ';
+    if (is_control_byte(c)) c = ' ';
     if (c == '|' && before_text > 0 && separators++ >= before_text) c = kTextBar;
   }
   out_.write(one_line.data(), std::streamsize(one_line.size()));

@@ -33,8 +33,9 @@ class PrintScript {
   // reads it in "FT" and "PI" lines.
   std::string program_path_text(std::string_view windows_path) const;
 
-  // Appends one command line; a line break inside it becomes a blank, so a
-  // text never starts a command.
+  // Appends one command line; a control byte inside it (one the renderer
+  // would take as a line end) becomes a blank, so a text never starts a
+  // command.
   void write(std::string_view line);
   // Draws `text` at (x, y): "PT x|y|text", the coordinates as plain digits.
   void write_text(int x, int y, std::string_view text);

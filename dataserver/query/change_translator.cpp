@@ -95,8 +95,9 @@ std::string update_sql(Translation& t, const UpdateStatement& s) {
   for (const SetEntry& e : s.sets) {
     if (e.column < 1 || e.column > table->columns.size() || !e.value)
       throw Refused{err::kRecordInconsistent, "a SET entry of column " + std::to_string(e.column)};
-    sets.push_back(catalog::quoted_backend_name(table->columns[e.column - 1].name) + " = " +
-                   t.value(f.frame, *e.value).sql);
+    const catalog::TableColumn& column = table->columns[e.column - 1];
+    sets.push_back(catalog::quoted_backend_name(column.name) + " = " +
+                   t.dialect().stored_value(t.value(f.frame, *e.value).sql, column.type));
   }
   return sql + joined(sets) + where_sql(t, f, s.all_rows, s.where.get());
 }
@@ -248,11 +249,15 @@ std::string insert_query_sql(Translation& t, store::Connection* db, catalog::Tab
     names.push_back(catalog::quoted_backend_name(column.name));
     defaults.push_back(*value);
   }
+  // The query's columns (c1, c2, ...) as their target columns keep them.
+  std::vector<std::string> values;
+  for (std::size_t i = 0; i < s.target_columns.size(); ++i)
+    values.push_back(t.dialect().stored_value("inserted_rows.c" + std::to_string(i + 1),
+                                              table.columns[s.target_columns[i] - 1].type));
+  values.insert(values.end(), defaults.begin(), defaults.end());
   const std::string target = "INSERT INTO " + sql_identifier(table.backend_name) + " (" + joined(names) + ") ";
-  const std::string returning = t.dialect().inserted_row_identifier();
-  if (defaults.empty()) return target + query.sql + returning;
-  return target + "SELECT inserted_rows.*, " + joined(defaults) + " FROM (" + query.sql + ") AS inserted_rows" +
-         returning;
+  return target + "SELECT " + joined(values) + " FROM (" + query.sql + ") AS inserted_rows" +
+         t.dialect().inserted_row_identifier();
 }
 
 }  // namespace

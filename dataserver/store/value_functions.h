@@ -27,6 +27,10 @@ constexpr const char* kDateTimeDifferenceFunction = "dal_datetime_difference";
 // (storage code, value): the DATE, TIME or TIMESTAMP as the value library
 // writes it with its default pictures.
 constexpr const char* kDateTimeTextFunction = "dal_datetime_text";
+// (value, type word): the value a change computed, unchanged when the
+// column of that type can keep it; else the statement fails, so that no
+// row holds a value that no read of it could give back.
+constexpr const char* kStoredValueFunction = "dal_stored_value";
 
 // The messages a statement fails with in one of them.
 constexpr std::string_view kDivideByZeroMessage = "DAL: division by zero";

@@ -18,10 +18,12 @@
 namespace brenvox::sql {
 namespace {
 
-// Raises a privilege violation word: the low half is the code.
-bool passes(dictionary::code::ErrorWord violation, const char* name) {
+// Raises a privilege violation word with its missing privilege's code as
+// the second code, which tells the refusal ("Select privilege required on
+// water!op1.meters").
+bool passes(dictionary::code::ErrorWord violation, const std::string& shown_name) {
   if (!violation) return true;
-  value_raise(static_cast<ErrorCode>(violation & 0xFFFF), name);
+  raise_word(violation, shown_name);
   return false;
 }
 
@@ -82,12 +84,13 @@ bool DictionaryCatalog::find(const std::string& database, const std::string& own
     raise_unknown_object(*entry, owner.c_str(), name.c_str());
     return false;
   }
+  const wire::RecordView record = user.dictionary->find_object(wire::key_kind(key), wire::key_id(key));
+  const std::string shown_name = shown_object_name(*entry, dictionary::dd_object_owner(record), name.c_str());
   std::uint32_t required = right;
-  if (right && !passes(dictionary::check_column_privileges(user, key, 0, &required), name.c_str())) return false;
+  if (right && !passes(dictionary::check_column_privileges(user, key, 0, &required), shown_name)) return false;
   std::uint32_t row_size = 0;
   const std::vector<ColumnDescriptor> columns = dictionary::dd_table_columns(user, key, &row_size);
   out = {name, key, entry->database_number, {}, {}, {}};
-  const wire::RecordView record = user.dictionary->find_object(wire::key_kind(key), wire::key_id(key));
   for (std::size_t i = 0; i < columns.size(); ++i) {
     // A domain-based column carries its domain's key.
     const wire::TypeComponentView component = record.column(i).component_type();
@@ -114,7 +117,7 @@ bool DictionaryCatalog::find(const std::string& database, const std::string& own
         out.primary_key.push_back(dictionary::dd_column_component_position(key_column, i));
   }
   if (!statement_database_) set_statement_database(entry);
-  found_.push_back({out.database_number, key, &user});
+  found_.push_back({out.database_number, key, &user, shown_name});
   return true;
 }
 
@@ -158,7 +161,9 @@ bool DictionaryCatalog::column_right(const CatalogTable& table, std::uint16_t po
     const dictionary::code::ErrorWord violation = dictionary::check_column_privileges(*f.user, table.key, position,
                                                                                       &required);
     if (quiet) return !violation;
-    return passes(violation, position ? table.columns[position - 1].name.c_str() : table.name.c_str());
+    // A column-level refusal names the column after its table.
+    const bool column_level = static_cast<ErrorCode>(violation & 0xFFFF) == err::kColumnPrivilegeViolation;
+    return passes(violation, column_level ? f.shown_name + "." + table.columns[position - 1].name : f.shown_name);
   }
   return false;
 }

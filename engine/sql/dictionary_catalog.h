@@ -5,6 +5,7 @@
 // on the same DBMS connection.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/dictionary/session_databases.h"
@@ -47,6 +48,7 @@ class DictionaryCatalog : public QueryCatalog {
     std::uint32_t database_number;
     ObjectKey key;
     const dictionary::DatabaseUserEntry* user;
+    std::string shown_name;  // database!owner.name, as refusals name it
   };
   OpenDatabaseEntry* statement_database_ = nullptr;
   DbmsConnection* pass_through_ = nullptr;

@@ -15,6 +15,7 @@
 #include "app/customers/customer_services.h"
 #include "app/forms/tests/demo_site_fixture.h"
 #include "app/printing/arrears_notices.h"
+#include "app/printing/tests/hostile_names.h"
 #include "app/printing/tests/script_files.h"
 #include "app/requests/request_mask.h"
 #include "platform/forms/list_box.h"
@@ -103,6 +104,40 @@ TEST_F(ArrearsNoticesScenario, TheCustomersInArrearsArePrintedFlaggedChargedAndG
   const std::string text = brenvox::testing::pdf_text(pdf, 1);
   for (const char* shown : {"DIFFIDA E MESSA IN MORA", "16/12/2026", "Periodo"})
     EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+}
+
+// Names holding control bytes: the printed notices have exactly the lines
+// of the golden ones, and the export file is the one that the names with
+// blanks in their places give.
+TEST_F(ArrearsNoticesScenario, AControlByteInANameIsWrittenAsABlank) {
+  const auto rename = [this](const std::string& name) {
+    site->checker.TestoDal = testing::renaming(name, "iuteid > 0");
+    ASSERT_EQ(site->checker.Send(), 0);
+    ASSERT_EQ(site->checker.ExecStatement(), 0);
+  };
+  const std::vector<std::string> customers = selected();
+  const testing::HostileName hostile = testing::hostile_names().back();
+  const auto exported = [&](const std::string& name) {
+    rename(name);
+    mask->List1().person_tick(0);
+    run({{10, "16122026"}, {1, "2"}, {18, "31"}, {16, "6"}, {17, "2026"}}, customers.size());
+    mask->List1().person_tick(0);
+    return testing::file_bytes(report("Im16122026.txt"));
+  };
+  for (const testing::HostileName& hostile_name : testing::hostile_names()) {
+    SCOPED_TRACE(hostile_name.what);
+    const std::string expected = exported(testing::blanked(hostile_name.name));
+    EXPECT_NE(expected.find(testing::printed_name(hostile_name.name)), std::string::npos) << "the name is exported";
+    testing::expect_inert(exported(hostile_name.name), expected);
+  }
+
+  rename(hostile.name);
+  run({{10, "16122026"}, {1, "2"}, {0, "4"}, {15, "77"}, {14, "16122026"}, {18, "31"}, {16, "6"}, {17, "2026"}},
+      customers.size());
+  const std::string script = testing::script_with_site_placeholder(report("Di16122026.txt"), site->data_folder());
+  EXPECT_NE(script.find(testing::printed_name(hostile.name)), std::string::npos) << "the name is printed";
+  EXPECT_EQ(testing::renderer_lines(script), testing::written_lines(script));
+  EXPECT_EQ(testing::written_lines(script).size(), testing::written_lines(testing::file_bytes(TAVREL_NOTICES_GOLDEN)).size());
 }
 
 TEST_F(ArrearsNoticesScenario, TheNoticesExportedWithoutAnEventLeaveTheDatabaseAsItWas) {

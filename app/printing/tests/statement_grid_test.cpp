@@ -20,6 +20,7 @@
 #include "app/printing/decimal_number.h"
 #include "app/printing/statement_grid.h"
 #include "app/printing/tests/customer_print_fixture.h"
+#include "app/printing/tests/hostile_names.h"
 #include "app/printing/tests/script_files.h"
 #include "renderer/tests/support/pdf_probe.h"
 
@@ -90,6 +91,25 @@ TEST_F(StatementPrint, StatementShowsTheOpenBillsWithTheirTotals) {
   std::replace(owed.begin(), owed.end(), '.', ',');
   EXPECT_EQ(decimal_of(brenvox::controls::FormValue::text(grid.cell(grid.rows() - 1, 3))),
             decimal_of(brenvox::controls::FormValue::text(owed)));
+}
+
+// A name holding control bytes gives the script that the name with blanks
+// in their places gives.
+TEST_F(StatementPrint, AControlByteInTheNameIsWrittenAsABlank) {
+  const auto printed = [this](const std::string& name) {
+    site->checker.TestoDal = testing::renaming(name, std::string("utposiz == ") + kPosition);
+    EXPECT_EQ(site->checker.Send(), 0);
+    EXPECT_EQ(site->checker.ExecStatement(), 0);
+    find_customer(kPosition);
+    statement().SubPrint();
+    return script_text();
+  };
+  for (const testing::HostileName& hostile : testing::hostile_names()) {
+    SCOPED_TRACE(hostile.what);
+    const std::string expected = printed(testing::blanked(hostile.name));
+    EXPECT_NE(expected.find(testing::printed_name(hostile.name)), std::string::npos) << "the name is printed";
+    testing::expect_inert(printed(hostile.name), expected);
+  }
 }
 
 TEST_F(StatementPrint, ScriptMatchesTheGoldenOneAndTheRendererStartsOnIt) {

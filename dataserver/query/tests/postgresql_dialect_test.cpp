@@ -411,7 +411,7 @@ TEST_F(PostgresqlTranslation, ChangesAreWrittenInPostgresqlSpelling) {
          q.target_columns = {kId};
          return StatementRecord(std::move(q));
        },
-       "INSERT INTO \"customers\" (\"id\", \"opened\", \"town\") SELECT inserted_rows.*, "
+       "INSERT INTO \"customers\" (\"id\", \"opened\", \"town\") SELECT inserted_rows.c1, "
        "CURRENT_DATE, $2::text FROM (SELECT b0t0.\"serial\" AS c1 FROM \"meters\" AS b0t0 WHERE "
        "(b0t0.\"reading\" > $1::bigint) ORDER BY b0t0.\"dal$rowid\") AS inserted_rows RETURNING "
        "\"dal$rowid\"",

@@ -72,6 +72,30 @@ std::string value_type(TypeWord type) {
   }
 }
 
+// What a value of a DAL type must meet beyond its column's own type,
+// or nullopt when the column's type is the whole rule.
+std::optional<std::string> fit_condition(const std::string& value, TypeWord column) {
+  const std::uint32_t length = type_length(column);
+  const auto between = [&](const char* low, const char* high) {
+    return value + " BETWEEN " + low + " AND " + high;
+  };
+  switch (type_storage(column)) {
+    case SC_SIGNED:
+      if (length == 1) return between("-128", "127");
+      return std::nullopt;
+    case SC_UNSIGNED:
+      if (length == 1) return between("0", "255");
+      if (length == 2) return between("0", "65535");
+      if (length == 4) return between("0", "4294967295");
+      return std::nullopt;
+    case SC_CHAR: return "char_length(" + value + ") <= " + std::to_string(length);
+    case SC_VARCHAR: return "char_length(" + value + ") <= " + std::to_string(length > 2 ? length - 2 : 0);
+    case SC_CSTRING:
+    case SC_OBJNAME: return "char_length(" + value + ") <= " + std::to_string(length > 1 ? length - 1 : 0);
+    default: return std::nullopt;
+  }
+}
+
 class PostgresqlDialect final : public SqlDialect {
  public:
   const char* backend_name() const override { return "PostgreSQL"; }
@@ -249,6 +273,18 @@ class PostgresqlDialect final : public SqlDialect {
   }
   std::string padded(const std::string& sql, unsigned characters) const override {
     return "rpad(" + sql + ", " + std::to_string(characters) + ")";
+  }
+  // The column's own type refuses what its exact numbers and integers
+  // cannot hold (numeric of the stored digits, smallint, integer, bigint);
+  // the DAL integers narrower than their column and the texts' lengths are
+  // checked here. A value that does not fit overflows a smallint, which the
+  // connection reports as DAL's overflow, as the column's own refusal is.
+  std::string stored_value(const std::string& sql, TypeWord column) const override {
+    const std::string value = "(" + sql + ")";
+    const std::optional<std::string> fits = fit_condition(value, column);
+    if (!fits) return sql;
+    return "CASE WHEN CAST(32767 + CASE WHEN " + value + " IS NULL OR " + *fits +
+           " THEN 0 ELSE 1 END AS smallint) > 0 THEN " + value + " END";
   }
   // date + integer counts days as DAL's calendar does; make_time refuses a
   // time past 24:00:00 or before 00:00:00 with datetime_field_overflow,

@@ -111,6 +111,11 @@ class SqlDialect {
   virtual std::optional<std::string> cast(const std::string& sql, CastClass to, CastClass from) const = 0;
   // A text with blanks up to the characters of its CHAR type.
   virtual std::string padded(const std::string& sql, unsigned characters) const = 0;
+  // The value a change writes into a column of the DAL type, unchanged
+  // when the column's stored form holds it; otherwise the statement fails
+  // with DAL's overflow error, so that no row keeps a value that its reads
+  // could not give back.
+  virtual std::string stored_value(const std::string& sql, brenvox::TypeWord column) const = 0;
 
   // The DATE n days, or the TIME or TIMESTAMP n seconds, after the value
   // (of that storage code), its hundredths dropped; a TIME past the day's

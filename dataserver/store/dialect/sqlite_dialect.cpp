@@ -128,6 +128,9 @@ class SqliteDialect final : public SqlDialect {
   std::string padded(const std::string& sql, unsigned characters) const override {
     return std::string(store::kPadFunction) + "(" + sql + ", " + std::to_string(characters) + ")";
   }
+  std::string stored_value(const std::string& sql, TypeWord column) const override {
+    return std::string(store::kStoredValueFunction) + "(" + sql + ", " + std::to_string(column) + ")";
+  }
   // Dates and times are texts here: the value library's own arithmetic.
   std::string datetime_sum(const std::string& value, const std::string& n, unsigned storage) const override {
     return std::string(store::kDateTimeSumFunction) + "(" + std::to_string(storage) + ", " + value + ", " + n + ")";

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "dataserver/store/column_storage.h"
 #include "dataserver/store/iso_datetime.h"
 #include "dataserver/store/value_functions.h"
 #include "engine/datetime/install.h"
@@ -148,6 +149,62 @@ void datetime_text(sqlite3_context* ctx, int, sqlite3_value** v) {
   sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
+// Whether a backend value fits the stored form of the DAL type, as the
+// row reader gives it back: integers in their width, DECIMAL and MONEY
+// counts of their last digit in their digits, texts in their length.
+bool fits_stored_form(sqlite3_value* v, brenvox::TypeWord type) {
+  const std::uint32_t length = brenvox::type_length(type);
+  // Asking a value's numeric type converts it to a number: texts are not asked.
+  const auto is_integer = [v] { return sqlite3_value_numeric_type(v) == SQLITE_INTEGER; };
+  switch (brenvox::type_storage(type)) {
+    case brenvox::SC_SIGNED:
+    case brenvox::SC_UNSIGNED: {
+      const bool is_signed = brenvox::type_storage(type) == brenvox::SC_SIGNED;
+      const bool integer = is_integer();
+      const double d = integer ? 0 : std::trunc(sqlite3_value_double(v));
+      if (!integer && !(std::isfinite(d) && std::fabs(d) <= 9.2e18)) return false;
+      const std::int64_t n = integer ? sqlite3_value_int64(v) : static_cast<std::int64_t>(d);
+      if (length >= 8) return true;
+      const int bits = static_cast<int>(length) * 8;
+      return is_signed ? n >= -(std::int64_t{1} << (bits - 1)) && n < (std::int64_t{1} << (bits - 1))
+                       : n >= 0 && n < (std::int64_t{1} << bits);
+    }
+    case brenvox::SC_DECIMAL:
+    case brenvox::SC_MONEY: {
+      // Two digits a byte, less the sign's; a real past 2^53 has lost digits.
+      const std::int64_t limit = power_of_ten(length * 2 - 1);
+      if (is_integer()) {
+        const std::int64_t n = sqlite3_value_int64(v);
+        return n > -limit && n < limit;
+      }
+      const double d = std::trunc(sqlite3_value_double(v));
+      return std::isfinite(d) && std::fabs(d) < 9007199254740992.0 && std::fabs(d) < static_cast<double>(limit);
+    }
+    case brenvox::SC_CHAR:
+    case brenvox::SC_VARCHAR:
+    case brenvox::SC_CSTRING:
+    case brenvox::SC_OBJNAME: {
+      // The store's text is UTF-8; the row holds one byte a character.
+      const auto* text = sqlite3_value_text(v);
+      const int bytes = sqlite3_value_bytes(v);
+      std::uint32_t characters = 0;
+      for (int i = 0; i < bytes; ++i) characters += (text[i] & 0xC0) != 0x80;
+      const unsigned code = brenvox::type_storage(type);
+      const std::uint32_t overhead = code == brenvox::SC_CHAR ? 0 : code == brenvox::SC_VARCHAR ? 2 : 1;
+      return characters + overhead <= length;
+    }
+    default:
+      return true;
+  }
+}
+
+void stored_value(sqlite3_context* ctx, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[0]) != SQLITE_NULL &&
+      !fits_stored_form(v[0], static_cast<brenvox::TypeWord>(sqlite3_value_int64(v[1]))))
+    return fail(ctx, kOverflowMessage);
+  sqlite3_result_value(ctx, v[0]);
+}
+
 }  // namespace
 
 bool register_value_functions(sqlite3* db) {
@@ -163,6 +220,8 @@ bool register_value_functions(sqlite3* db) {
          sqlite3_create_function_v2(db, store::kDateTimeDifferenceFunction, 3, kFlags, nullptr, datetime_difference,
                                     nullptr, nullptr, nullptr) == SQLITE_OK &&
          sqlite3_create_function_v2(db, store::kDateTimeTextFunction, 2, kFlags, nullptr, datetime_text, nullptr,
+                                    nullptr, nullptr) == SQLITE_OK &&
+         sqlite3_create_function_v2(db, store::kStoredValueFunction, 2, kFlags, nullptr, stored_value, nullptr,
                                     nullptr, nullptr) == SQLITE_OK;
 }
 
