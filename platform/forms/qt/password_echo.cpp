@@ -1,3 +1,4 @@
+// The forms' password character on Qt's line edits (see password_echo.h).
 #include "platform/forms/qt/password_echo.h"
 
 #include <QLineEdit>
@@ -12,7 +13,8 @@ namespace {
 // The style sheet that makes a line edit draw `shown` for each character.
 QString password_style(char shown) {
   const QString unicode = to_qstring(std::string(1, shown));
-  return QStringLiteral("QLineEdit { lineedit-password-character: %1 }").arg(unicode.isEmpty() ? 0 : unicode[0].unicode());
+  const int code = unicode.isEmpty() ? 0 : unicode[0].unicode();
+  return QStringLiteral("QLineEdit { lineedit-password-character: %1 }").arg(code);
 }
 
 }  // namespace
