@@ -11,8 +11,18 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./install-packages.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target tavrel tavrel-admin dalrun dataserver gavrotti stampa nerbal >/dev/null
+programs=(tavrel tavrel-admin dalrun dataserver gavrotti stampa nerbal)
+# The first build shows its progress; later ones only say what they do, as
+# they mostly find everything up to date. The build itself configures the
+# tree again when a CMakeLists.txt has changed.
+if [ ! -e build/CMakeCache.txt ] || [ ! -x build/app/shell/tavrel ]; then
+  echo "Building ${programs[*]} in build/ with every core (a first build takes a while) ..."
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build build -j "$(nproc)" --target "${programs[@]}"
+else
+  echo "Bringing ${programs[*]} in build/ up to date ..."
+  cmake --build build -j "$(nproc)" --target "${programs[@]}" >/dev/null
+fi
 
 export BRENVOX_DATA_DIR="${BRENVOX_DATA_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/tavrel/site}"
 operator=operatore
@@ -41,7 +51,9 @@ if [ ! -e "$BRENVOX_DATA_DIR" ]; then
   echo "(kept in $password_file, readable by you alone; it is not shown again)."
   echo "At the first login type a password of your own (up to 8 characters, at least 6 with a digit) into"
   echo "\"Nuova Password\" and \"Riscrivi nuova password\": the demonstration company's rules count the"
-  echo "generated one as expired."
+  echo "generated one as expired. From then on only your own password logs in: the file keeps the generated"
+  echo "one, which is refused (\"Invalid login parameters\"); README.md says how an administrator sets a"
+  echo "forgotten password."
   echo "The keyword of \"Elabora periodo\" is $keyword (kept only as a hash: it is not shown again;"
   echo "build/app/admin/tavrel-admin keyword $BRENVOX_DATA_DIR sets a new one)."
   echo "The keyword that deletes a whole customer on the customer form is $deletion_keyword (kept the same way;"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs (only when missing), builds the normal tree and
 # the AddressSanitizer+UBSan tree, runs every test in both, then runs the
-# fuzzers for a minute each in a clang tree.
+# fuzzers, side by side, for 30 to 60 seconds each in a clang tree.
 set -euo pipefail
 cd "$(dirname "$0")"
 

@@ -26,7 +26,9 @@ function(add_gtest name)
   # The properties reach set_tests_properties as one flat list, so a
   # list-valued ENVIRONMENT keeps only its first entry: UBSAN_OPTIONS is
   # set by test.sh for the whole run instead.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  # NO_PRETTY_VALUES: a parameterised case is named by its suite's name
+  # generator alone, without its parameter's printed bytes after it.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ${cluster}
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0")
 endfunction()

@@ -14,6 +14,15 @@ constexpr const char* kSystemDirVariable = "BRENVOX_SYSTEM_DIR";
 constexpr const char* kTestRepliesVariable = "BRENVOX_DATASERVER_TEST_REPLIES";
 }  // namespace
 
+std::string transport_test_name(const ::testing::TestParamInfo<Transport>& info) {
+  switch (info.param) {
+    case Transport::tcp: return "tcp";
+    case Transport::inprocess: return "inprocess";
+    case Transport::ipc: return "ipc";
+  }
+  return "unknown";
+}
+
 ClientFolders::ClientFolders() {
   std::filesystem::create_directories(root() + "/system");
   std::filesystem::create_directories(root() + "/work");

@@ -6,6 +6,8 @@
 // the object goes.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,6 +19,9 @@
 namespace dataserver::testing {
 
 enum class Transport { tcp, inprocess, ipc };
+
+// Names the cases of a suite instantiated over transports: "tcp", "inprocess", "ipc".
+std::string transport_test_name(const ::testing::TestParamInfo<Transport>& info);
 
 class ClientFolders {
  public:

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "engine/cursors/cursor_state.h"
@@ -22,11 +23,18 @@ namespace {
 
 brenvox::SessionRecord* g_session = nullptr;
 brenvox::DbmsConnection g_connection{};
+// The engine's system folder for this run, removed when the run ends.
+std::string g_system_dir;
 
 brenvox::SessionRecord* open_session() {
   char pattern[] = "/tmp/reply-fuzz-XXXXXX";
   const char* root = mkdtemp(pattern);
   if (!root) abort();
+  g_system_dir = root;
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(g_system_dir, ignored);
+  });
   setenv("BRENVOX_SYSTEM_DIR", root, 1);
   CLHandle h = 0;
   if (CLInit(&h, "", "fuzz", "", "") != 0) abort();

@@ -21,7 +21,7 @@ struct InputBoxRequest {
   std::string prompt;
   std::string title;
   std::string default_text;
-  bool hide_typing = false;
+  bool hide_typing = false;  // each typed character shows as "*"
 };
 
 class InputBoxes {

@@ -137,7 +137,7 @@ TEST_P(CursorExchangeTest, AMaskedPageErrorStopsTheCursor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, CursorExchangeTest, ::testing::Values(Transport::tcp, Transport::inprocess),
-                         [](const auto& info) { return info.param == Transport::tcp ? "tcp" : "inprocess"; });
+                         dataserver::testing::transport_test_name);
 
 // A page that cannot be asked for is an error: the cursor is not taken as
 // complete there, so no rows go missing unnoticed.

@@ -258,8 +258,6 @@ TEST_P(ExchangeTest, BreakWhileTheServerDelaysReturnsTheSessionToIdle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, ExchangeTest, ::testing::Values(Transport::tcp, Transport::inprocess, Transport::ipc),
-                         [](const auto& info) {
-                           return info.param == Transport::tcp ? "tcp" : info.param == Transport::ipc ? "ipc" : "inprocess";
-                         });
+                         dataserver::testing::transport_test_name);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QPushButton>
 
+#include "platform/forms/qt/password_echo.h"
 #include "platform/forms/qt/qt_text.h"
 
 namespace brenvox::forms {
@@ -80,6 +81,8 @@ std::string QtInputBoxes::ask(const InputBoxRequest& request) {
   dialog.setWindowTitle(to_qstring(request.title));
   dialog.setLabelText(to_qstring(request.prompt));
   dialog.setTextEchoMode(request.hide_typing ? QLineEdit::Password : QLineEdit::Normal);
+  // Hidden typing shows as the forms' password fields show it.
+  if (request.hide_typing) set_password_character_within(dialog, '*');
   dialog.setTextValue(to_qstring(request.default_text));
   dialog.setOkButtonText(QStringLiteral("OK"));
   dialog.setCancelButtonText(QStringLiteral("Annulla"));

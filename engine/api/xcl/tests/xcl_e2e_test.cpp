@@ -487,6 +487,6 @@ TEST_P(XclEndToEnd, PrintedCursorsArriveAsIds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, XclEndToEnd, ::testing::Values(Transport::inprocess, Transport::tcp),
-                         [](const auto& info) { return info.param == Transport::tcp ? "tcp" : "inprocess"; });
+                         dataserver::testing::transport_test_name);
 
 }  // namespace

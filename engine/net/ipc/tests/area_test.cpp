@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -211,9 +212,13 @@ TEST_P(AreaTest, SlotsAndNodesOfEndedProcessesArePurged) {
   EXPECT_EQ(a.queue.attach(&extra), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, AreaTest, ::testing::Values(kLayoutVersion1, kLayoutVersion2));
-INSTANTIATE_TEST_SUITE_P(Layout1, BlockAreaV1Test, ::testing::Values(kLayoutVersion1));
-INSTANTIATE_TEST_SUITE_P(Layout2, BlockAreaV2Test, ::testing::Values(kLayoutVersion2));
+std::string layout_test_name(const ::testing::TestParamInfo<int>& info) {
+  return "Version" + std::to_string(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, AreaTest, ::testing::Values(kLayoutVersion1, kLayoutVersion2), layout_test_name);
+INSTANTIATE_TEST_SUITE_P(Layout1, BlockAreaV1Test, ::testing::Values(kLayoutVersion1), layout_test_name);
+INSTANTIATE_TEST_SUITE_P(Layout2, BlockAreaV2Test, ::testing::Values(kLayoutVersion2), layout_test_name);
 
 // Unread messages expire only in layout version 2 with an expiry set; the
 // owner's next receive then reports the purge once.

@@ -202,6 +202,22 @@ void right_click(QWidget* target) {
   QTest::mouseRelease(target, Qt::RightButton, {}, at);
 }
 
+// A password field as the login has it: the model keeps what is typed, the
+// screen shows the form's own character for each one, not the style's bullet.
+TEST_F(KeyboardTest, APasswordFieldShowsItsCharacterForEachOneTyped) {
+  auto form = app.create<Letters>();
+  form->field.set_password_char('*');
+  show(*form);
+  type("pw");
+  EXPECT_EQ(form->field.text(), "pw");
+  auto* edit = static_cast<QLineEdit*>(widget(form->field));
+  EXPECT_EQ(edit->displayText().toStdString(), "**");
+
+  form->field.set_password_char(0);
+  backend.flush();
+  EXPECT_EQ(edit->displayText().toStdString(), "pw");
+}
+
 TEST_F(KeyboardTest, TheStandardContextMenuPastesIntoTheModelUnlessTheProgramHasItsOwn) {
   auto form = app.create<Letters>();
   show(*form);

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 
 #include "platform/forms/application.h"
+#include "platform/forms/qt/password_echo.h"
 #include "platform/forms/qt/qt_backend.h"
 #include "platform/forms/qt/qt_text.h"
 #include "platform/forms/qt/views/standard_views.h"
@@ -71,8 +72,7 @@ class TextBoxView : public ControlView {
     // Text set by code starts a fresh undo history, as the system's edits do.
     if (edit_->text() != text) edit_->setText(text);
     if (edit_->isReadOnly() != box_.locked()) edit_->setReadOnly(box_.locked());
-    const auto echo = box_.password_char() ? QLineEdit::Password : QLineEdit::Normal;
-    if (edit_->echoMode() != echo) edit_->setEchoMode(echo);
+    set_password_character(*edit_, box_.password_char());
     if (widget_selection() != std::pair{box_.sel_start(), box_.sel_length()}) {
       if (box_.sel_length() > 0) {
         edit_->setSelection(box_.sel_start(), box_.sel_length());
