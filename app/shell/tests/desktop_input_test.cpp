@@ -163,6 +163,17 @@ TEST_F(TavrelDesktopInputTest, AClerksTypingClicksAndClipboardKeysKeepEveryValue
                   "order by stcodic;\nprintall;\n"),
             "2026\nVIA DEI MILLE            \nS\n2027\nVIA ROMA                 \n$NULL\n");
 
+  // A search that finds nothing says so.
+  session.xdotool({"windowfocus", "--sync", main_window});
+  session.keys({"F3"});
+  click(street_code);
+  session.type("99999");
+  session.keys({"F4"});
+  session.serve(1s);
+  session.screenshot(shots + "/tavrel-nothing-found.png");
+  EXPECT_TRUE(box_shown(main_window)) << "a search that found nothing said nothing";
+  answer("Tavrel", {"Return"}, main_window);
+
   // A request mask, then a streets window; Ctrl+Tab goes back to the mask,
   // whose search is off on the toolbar: F4 sends nothing and says nothing.
   session.keys({"ctrl+F4"});
