@@ -104,7 +104,11 @@ void delete_customer(CustomerForm& form) {
   // Cancel gives the empty text, which is never the keyword.
   const std::string typed = form.app().services().input->ask(request);
   const auto& matches = form.services().deletion_keyword_matches;
-  if (!matches || !matches(typed)) return;
+  if (!matches || !matches(typed)) {
+    // Cancel says no more than that.
+    if (!typed.empty()) records::tell(form.app(), records::kWrongKeyword);
+    return;
+  }
   // The id goes into the call only as a number: no customer loaded, no call.
   const std::optional<std::string> id = brenvox::controls::dal_number_literal(form.Fendrix1(customer_field::kCustomerId).input());
   if (!id) return;

@@ -24,6 +24,10 @@ namespace tavrel::records {
 inline constexpr const char* kWindowNotAvailable =
     "Questa finestra non \xE8 ancora disponibile in questa versione del programma.";
 
+// What a guarded command says to a keyword that is not the site's; it
+// does nothing.
+inline constexpr const char* kWrongKeyword = "Parola chiave errata: rivolgersi all'amministratore del sistema ";
+
 // The maker of the data window `name`, or nullptr after telling the user
 // that this version does not have that window.
 const DataFormMaker* maker_or_tell(brenvox::forms::Application& app, const ModuleState& state, std::string_view name);

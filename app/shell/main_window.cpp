@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "app/customers/customer_form.h"
 #include "app/printing/arrears_notices.h"
@@ -73,6 +74,15 @@ MainWindow::MainWindow(brenvox::forms::Application& app, ShellContext& context, 
   customers::add_customer_form_makers(context_.state, customer_services_);
   requests::add_request_mask_maker(context_.state, customer_services_);
   build_main_menu(*this, context_, commands_);
+  // The menu's record keys F3, F4 and F5 act as the toolbar's buttons of
+  // the same commands do: not at all where the active window disabled them.
+  for (const auto& [item, key] : {std::pair{"mnuNuovo", "New"}, {"mnuRicerca", "Ricerca"}, {"mnuSalva", "Salva"}}) {
+    brenvox::forms::MenuItem* entry = menu().find(item);
+    entry->on_click = [this, key, run = std::move(entry->on_click)] {
+      const int number = tbToolBar.find(key);
+      if (number > 0 && tbToolBar.button(number).enabled && tbToolBar.button(number).visible) run();
+    };
+  }
 }
 
 void MainWindow::change_button(int item, const std::function<void(brenvox::forms::ToolButton&)>& change) {

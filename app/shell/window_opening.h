@@ -18,7 +18,7 @@ namespace tavrel::shell {
 
 using records::kWindowNotAvailable;
 inline constexpr const char* kKeywordPrompt = "Elaborazione massiva bollette: Immettere Parola Chiave";
-inline constexpr const char* kWrongKeyword = "Parola chiave errata: rivolgersi all'amministratore del sistema ";
+using records::kWrongKeyword;
 
 // Opens a new instance of the data window `name` through OpenForm.
 void open_data_window(ShellContext& context, std::string_view name, bool clear);

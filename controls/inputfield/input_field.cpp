@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "controls/inputfield/display_format.h"
+#include "controls/inputfield/field_label.h"
 #include "controls/inputfield/field_rules.h"
 #include "controls/inputfield/key_filter.h"
 #include "controls/inputfield/number_text.h"
@@ -195,8 +196,8 @@ bool InputField::valida_input(std::string text) {
 
 bool InputField::validate_input() {
   shared_.validation_in_progress = true;
-  input_ = text();
-  settled_text_ = input_;
+  const std::string typed = text();
+  input_ = typed;
   // Search mode: a leading comparison goes into the template's "=".
   char taken = 0;
   if (stato_ == mode::kSearch && is_compared_kind(design_.tipo)) {
@@ -208,8 +209,14 @@ bool InputField::validate_input() {
       input_.erase(0, 1);
     }
   }
-  const auto finish = [this](bool passed) {
+  // A refused text stays typed, not settled: leaving checks it again.
+  const auto finish = [this, &typed](bool passed) {
     shared_.validation_in_progress = false;
+    if (passed) {
+      settled_text_ = typed;
+    } else {
+      input_ = typed;
+    }
     return passed;
   };
   if (input_.empty() && design_.obbligatorio) {
@@ -232,14 +239,16 @@ bool InputField::validate_input() {
   return finish(true);
 }
 
+// The refused text stays in the edit, so the person corrects it rather than
+// typing it all again.
 void InputField::report_failure(int code) {
-  if (code != failure::kMandatory && code != failure::kRange) {
-    input_.clear();
-    show_text("");
-  }
   if (stato_ > mode::kSearch) {
-    form().app().boxes().show({failure_message(code, design_.tipo), kLibraryTitle, MsgIcon::none,
-                               MsgButtons::ok});
+    std::string message = failure_message(code, design_.tipo);
+    // These two say nothing of the field, which the person must find.
+    if (code == failure::kMandatory || code == failure::kRange) {
+      if (const std::string label = field_label(*this); !label.empty()) message += ": " + label;
+    }
+    form().app().boxes().show({message, form().app().title(), MsgIcon::none, MsgButtons::ok});
     stato_ = mode::kNormal;
   } else {
     stato_ = code;
@@ -291,33 +300,18 @@ void InputField::show_text(std::string text) {
   settled_text_ = this->text();
 }
 
-void InputField::snapshot_for_undo() { undo_text_ = text(); }
-
-void InputField::undo() {
-  std::string previous = std::exchange(undo_text_, text());
-  set_text(std::move(previous));
-}
-
-void InputField::copy() {
-  if (sel_length() > 0) form().app().clipboard().set_text(sel_text());
-}
-
-void InputField::cut() {
-  if (sel_length() == 0) return;
-  copy();
-  erase_selection();
-}
-
-void InputField::erase_selection() {
-  snapshot_for_undo();
-  replace_selection("");
-}
-
 void InputField::paste() {
-  auto pasted = form().app().clipboard().get_text();
-  if (!pasted) return;
-  snapshot_for_undo();
-  replace_selection(*pasted);
+  if (locked()) return;
+  auto line = clipboard_line();
+  if (!line) return;
+  std::string before = text();
+  for (const char c : *line) {
+    const auto character = static_cast<unsigned char>(c);
+    const forms::KeyStroke stroke = forms::key_of_character(character);
+    input_ = text();
+    if (stroke.key && admits_typed_key(stroke.key, stroke.shift & forms::kShiftMask)) enter_character(character);
+  }
+  note_person_edit(std::move(before));
 }
 
 void InputField::toggle_sort(char mark) {
@@ -378,21 +372,34 @@ bool InputField::preview_key(int& key, int shift) {
       return false;
     default:
       if (key >= kF3 && key <= vk::kF10) return false;
-      if (start <= pos && pos <= end) pos = -1;
-      return !admits_key({design_.tipo, stato_, design_.decimali, shift_down, input_, start, &pos}, key);
+      // Ctrl with a letter edits by the desktop's rules (the clipboard,
+      // undo) or is a menu's shortcut; what it pastes is filtered.
+      if ((shift & (forms::kCtrlMask | forms::kAltMask)) == forms::kCtrlMask && key >= vk::kA && key < vk::kA + 26) {
+        return false;
+      }
+      return !admits_typed_key(key, shift_down);
   }
 }
 
-bool InputField::default_key_down(int key, int shift) {
-  if (key == vk::kDelete) snapshot_for_undo();
-  return TextBox::default_key_down(key, shift);
+bool InputField::admits_typed_key(int key, bool shift_down) {
+  const int start = sel_start();
+  int& pos = decimal_separator_pos_;
+  if (start <= pos && pos <= start + sel_length()) pos = -1;
+  return admits_key({design_.tipo, stato_, design_.decimali, shift_down, input_, start, &pos}, key);
 }
 
 void InputField::default_key_press(int character) {
+  if (character < 32 && character != forms::ch::kBackspace) {
+    TextBox::default_key_press(character);  // the clipboard and undo
+    return;
+  }
+  enter_character(character);
+}
+
+void InputField::enter_character(int character) {
   if (design_.tipo == kind::kFiscalCode || (design_.tipo == kind::kText && design_.maiuscolo)) {
     character = field_upper(character);
   }
-  snapshot_for_undo();
   TextBox::default_key_press(character);
   if (design_.tipo != kind::kText || !design_.auto_complete) return;
   input_ = text();
@@ -428,6 +435,8 @@ void InputField::own_focus_lost() {
     if (on_richiesta_dati && !form().app().ended()) on_richiesta_dati(design_.codice, design_.decodifica);
   }
 }
+
+bool InputField::own_leave_by_click() { return !has_unvalidated_text() || validate_input(); }
 
 void InputField::own_mouse_down(forms::MouseButton button, int, int, int) {
   if (button == forms::MouseButton::right) open_context_menu();

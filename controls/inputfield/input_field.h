@@ -20,9 +20,6 @@
 
 namespace brenvox::fendrix {
 
-// The title of the field's message boxes: the control library's name.
-inline constexpr const char* kLibraryTitle = "Fendrix";
-
 class InputField : public forms::TextBox {
  public:
   InputField(forms::Form& form, std::string name, int index, FieldSharedState& shared);
@@ -105,12 +102,10 @@ class InputField : public forms::TextBox {
   // The about box: the control's name and version.
   void about_box();
 
-  // The context menu's commands.
-  void undo();
-  void copy();
-  void cut();
-  void erase_selection();
-  void paste();
+  // Pasted text goes through the field's rules as typed text does: the
+  // key filter, upper-casing and completion.
+  void paste() override;
+  // The context menu's own commands.
   void toggle_sort(char mark);
   void toggle_mode(int mode);
   void toggle_print_exclusion();
@@ -126,21 +121,21 @@ class InputField : public forms::TextBox {
 
   // The control's own work.
   void default_key_press(int character) override;
-  bool default_key_down(int key, int shift) override;
   void own_focus_gained() override;
   void own_focus_lost() override;
+  bool own_leave_by_click() override;
   void own_mouse_down(forms::MouseButton button, int shift, int x, int y) override;
-  // An edit the Qt widget made by itself (a paste, its own undo): the text
-  // before it is what Annulla brings back.
-  void note_person_edit(std::string text_before) { undo_text_ = std::move(text_before); }
 
  private:
   // The key pre-filter: true consumes the key; Enter becomes Tab.
   bool preview_key(int& key, int shift);
+  // The key filter by kind for a key that types a character at the caret.
+  bool admits_typed_key(int key, bool shift_down);
+  // A typed or pasted character: upper-cased by kind, put in, completed.
+  void enter_character(int character);
   void change_mode(int stato);
   void report_failure(int code);
   void mark_modified() { modified_ = true; }
-  void snapshot_for_undo();
   void show_text(std::string text);
 
   FieldSharedState& shared_;
@@ -153,7 +148,6 @@ class InputField : public forms::TextBox {
   std::string ricerca_;
   int decimal_separator_pos_ = 0;
   bool modified_ = false;
-  std::string undo_text_;
   std::string settled_text_;  // the edit's text when last validated or shown
   std::unique_ptr<forms::MenuItem> menu_;
 };

@@ -9,17 +9,16 @@ namespace vk = forms::vk;
 
 namespace {
 
-constexpr int kNumpadMinus = 109;
-constexpr int kNumpadDecimal = 110;
-
 // In search mode the key beside the left Shift types the comparison, first.
 bool is_operator_key(const KeyContext& c, int key) {
   return key == vk::kOem102 && c.stato == mode::kSearch && c.position == 0;
 }
 
 bool admits_number_key(const KeyContext& c, int key) {
-  const bool point = key == kNumpadDecimal || (key == vk::kPeriod && !c.shift_down);
-  const bool minus = key == kNumpadMinus || (key == vk::kMinus && !c.shift_down);
+  // The comma is the Italian decimal sign, as the keypad's point types it.
+  const bool point =
+      key == vk::kDecimal || ((key == vk::kPeriod || key == vk::kOemComma) && !c.shift_down);
+  const bool minus = key == vk::kSubtract || (key == vk::kMinus && !c.shift_down);
   if (!is_digit_key(key) && !point && !minus && !is_operator_key(c, key)) return false;
   if (point) {
     if (*c.decimal_separator_pos >= 0 || c.decimali <= 0) return false;

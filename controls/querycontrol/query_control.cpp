@@ -3,6 +3,7 @@
 
 #include <brenvox/cl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -17,7 +18,6 @@ using controls::FormValue;
 
 namespace {
 
-constexpr char kTitle[] = "Corvinde";
 constexpr std::size_t kSendFileBytes = 256;
 // Room for the longest value that is not a long value; the engine writes a
 // text's terminator after it.
@@ -33,9 +33,18 @@ constexpr auto kItemPatience = std::chrono::seconds(60);
 // "12.0", which the Italian reading makes 120. CHAR and VARCHAR stay text,
 // a NULL one the text "$NULL".
 constexpr char kValuesAsThemselves[] = "printctl 1=1, 2=2, 3=3, 4=4, 5=5, 6=6, 7=7, 8=8, 10=10, 11=11;";
-// The engine's code for "There is no database open", which a refused login
-// leads to.
-constexpr std::int32_t kNoDatabaseOpen = -10211;
+// The engine's failures a clerk meets, said in the clerk's words: a wrong
+// user or password, "There is no database open", which a refused login
+// leads to, and a record saved under a key that another one has.
+struct ClerkMessage {
+  std::int32_t code;
+  const char* text;
+};
+constexpr ClerkMessage kClerkMessages[] = {
+    {-10640, "Dati autenticazione errati"},
+    {-10211, "Dati autenticazione errati"},
+    {-803, "Record gi\xE0 presente in archivio: la chiave \xE8 duplicata"},
+};
 
 // Keeps Tipo at a value for the duration of a call.
 class TipoFor {
@@ -71,7 +80,7 @@ QueryControl::QueryControl(forms::Application& app, ClientApi& api, QueryResults
 void QueryControl::message(const std::string& text) {
   MessageBoxRequest box;
   box.text = text;
-  box.title = kTitle;
+  box.title = app_.title();
   app_.services().boxes->show(box);
 }
 
@@ -126,7 +135,9 @@ std::int16_t QueryControl::DispErr() {
   EngineError error;
   const std::int16_t answer = api_.get_err(handle_, error);
   if (answer == 0) {
-    message(error.code == kNoDatabaseOpen ? "Dati autenticazione errati" : std::to_string(last_) + error.message);
+    const auto known = std::find_if(std::begin(kClerkMessages), std::end(kClerkMessages),
+                                    [&error](const ClerkMessage& m) { return m.code == error.code; });
+    message(known != std::end(kClerkMessages) ? known->text : std::to_string(last_) + error.message);
   }
   return answer;
 }
@@ -280,7 +291,7 @@ std::int16_t QueryControl::Exec() {
   if (rows && Tipo == tipo::kInteractive && *rows > 1) {
     MessageBoxRequest question;
     question.text = "Selezionati " + std::to_string(*rows) + " records. Continuo ?";
-    question.title = kTitle;
+    question.title = app_.title();
     question.buttons = MsgButtons::yes_no;
     if (app_.services().boxes->show(question) == MsgAnswer::no) {
       grid.set_rows_only(*rows);

@@ -1,7 +1,8 @@
 // The program as a person meets it on a desktop: nerbal runs on a private
-// X display, a code is composed, archived and verified from a pasted code
-// with the keyboard (the coolbar's image buttons take the pointer, as they
-// have no keys), and pictures of its windows go to the build's artifacts.
+// X display, a code is composed from a pasted surname, archived and
+// verified from a pasted code with the keyboard (the coolbar's image
+// buttons take the pointer, as they have no keys), and pictures of its
+// windows go to the build's artifacts.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -81,8 +82,11 @@ TEST_F(NerbalDesktopTest, ComposesArchivesAndVerifiesACodeWithTheKeyboard) {
   window_y = place.y();
   session.xdotool({"windowfocus", "--sync", main});
 
-  // Composing: the fields in tab order, then the focused button.
-  session.type("VERDI");
+  // Composing: the fields in tab order, then the focused button. The
+  // surname comes from another program's copy, pasted with Ctrl+V through
+  // the field's letters-only filter.
+  session.set_clipboard("VERDI");
+  session.keys({"ctrl+v"});
   session.keys({"Tab"});
   session.type("ANNA");
   session.keys({"Tab"});

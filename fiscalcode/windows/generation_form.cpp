@@ -37,6 +37,13 @@ bool passes_always(int character) {
   return character == ch::kBackspace || character == ch::kTab || character == ch::kLineFeed;
 }
 
+// Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+X and Ctrl+Z: the desktop's editing keys, so
+// a name copied from another program can be pasted.
+bool is_editing_chord(int character) {
+  return character == 'A' - '@' || character == 'C' - '@' || character == 'V' - '@' || character == 'X' - '@' ||
+         character == 'Z' - '@';
+}
+
 void upper_case_with_caret_at_end(TextBox& box) {
   box.set_text(UCase(box.text()));
   box.set_sel_start(int(box.text().size()));
@@ -68,7 +75,7 @@ GenerationForm::GenerationForm(Application& app, NerbalWindows& program)
   for (TextBox* box : {&surname, &given_name}) {
     box->on_change = [box] { upper_case_with_caret_at_end(*box); };
     box->on_key_press = [this](int& character) {
-      if (moves_focus(this->app(), character) || passes_always(character)) return;
+      if (moves_focus(this->app(), character) || passes_always(character) || is_editing_chord(character)) return;
       const bool letter = (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z');
       if (!letter && character != ' ') character = 0;
     };

@@ -141,6 +141,7 @@ class Application {
 
  private:
   void activate_previous_child(Form& leaving);
+  bool switches_child(int key, int shift);
   friend class Form;
   void activate(Form& form);
   void after_form_gone(Form& form);

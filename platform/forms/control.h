@@ -119,6 +119,9 @@ class Control {
   // form's LostFocus and GotFocus events (an input field formats its text).
   virtual void own_focus_lost() {}
   virtual void own_focus_gained() {}
+  // A click elsewhere on the form is about to take the focus: the control
+  // settles what the person typed as Tab would; false keeps the focus here.
+  virtual bool own_leave_by_click() { return true; }
   // A composite control's own work on a button going down over it, before
   // the MouseDown event (an input field opens its own context menu).
   virtual void own_mouse_down(MouseButton /*button*/, int /*shift*/, int /*x*/, int /*y*/) {}

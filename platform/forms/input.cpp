@@ -1,6 +1,8 @@
 // The path of a person's keys and clicks through a program: key preview,
 // menu shortcuts, form navigation (Tab, default and cancel buttons), the
 // control's key events and its own editing; focus before a click.
+#include <algorithm>
+
 #include "platform/forms/application.h"
 #include "platform/forms/control.h"
 
@@ -8,10 +10,14 @@ namespace brenvox::forms {
 
 namespace {
 
-// The character a key makes, 0 for none.
+// The character a key makes, 0 for none: Ctrl with a letter makes its
+// control character, as the system's keyboards do; Alt makes none.
 int character_of_key(int key, int shift) {
   const bool upper = shift & kShiftMask;
-  if (key >= vk::kA && key < vk::kA + 26) return (upper ? 'A' : 'a') + (key - vk::kA);
+  const bool letter = key >= vk::kA && key < vk::kA + 26;
+  if (shift & kAltMask) return 0;
+  if (shift & kCtrlMask) return letter ? 1 + (key - vk::kA) : 0;
+  if (letter) return (upper ? 'A' : 'a') + (key - vk::kA);
   if (key >= vk::k0 && key <= vk::k0 + 9 && !upper) return key;
   if (key >= vk::kNumpad0 && key <= vk::kNumpad0 + 9) return '0' + (key - vk::kNumpad0);
   switch (key) {
@@ -19,19 +25,17 @@ int character_of_key(int key, int shift) {
     case vk::kBack: return ch::kBackspace;
     case vk::kEscape: return ch::kEscape;
     case vk::kSpace: return ' ';
-    case vk::kMinus: return '-';
-    case vk::kPeriod: return '.';
+    case vk::kMinus: return upper ? '_' : '-';
+    case vk::kPeriod: return upper ? 0 : '.';
+    case vk::kOemComma: return upper ? 0 : ',';
+    case vk::kSubtract: return '-';
+    case vk::kDecimal: return '.';
     default: return 0;
   }
 }
 
-struct KeyStroke {
-  int key = 0;
-  int shift = 0;
-};
+}  // namespace
 
-// The key that types a character; none for characters without a key of
-// their own (accented letters arrive as characters only).
 KeyStroke key_of_character(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return {vk::kA + (c - 'A'), kShiftMask};
   if (c >= 'a' && c <= 'z') return {vk::kA + (c - 'a'), 0};
@@ -39,15 +43,33 @@ KeyStroke key_of_character(unsigned char c) {
   switch (c) {
     case ' ': return {vk::kSpace, 0};
     case '-': return {vk::kMinus, 0};
+    case '_': return {vk::kMinus, kShiftMask};
     case '.': return {vk::kPeriod, 0};
+    case ',': return {vk::kOemComma, 0};
+    case '<': return {vk::kOem102, 0};
+    case '>': return {vk::kOem102, kShiftMask};
+    case ';': return {vk::kOem1, 0};
+    case ':': return {vk::kOem1, kShiftMask};
+    case '=': return {vk::kOemPlus, 0};
+    case '+': return {vk::kOemPlus, kShiftMask};
+    case '/': return {vk::kOem2, 0};
+    case '?': return {vk::kOem2, kShiftMask};
+    case '`': return {vk::kOem3, 0};
+    case '~': return {vk::kOem3, kShiftMask};
+    case '[': return {vk::kOem4, 0};
+    case '{': return {vk::kOem4, kShiftMask};
+    case '\\': return {vk::kOem5, 0};
+    case '|': return {vk::kOem5, kShiftMask};
+    case ']': return {vk::kOem6, 0};
+    case '}': return {vk::kOem6, kShiftMask};
+    case '\'': return {vk::kOem7, 0};
+    case '"': return {vk::kOem7, kShiftMask};
     case ch::kBackspace: return {vk::kBack, 0};
     case ch::kEnter: return {vk::kReturn, 0};
     case ch::kEscape: return {vk::kEscape, 0};
-    default: return {};
+    default: return c > ' ' && c != 0x7F ? KeyStroke{vk::kOem8, 0} : KeyStroke{};
   }
 }
-
-}  // namespace
 
 int Application::key_down_events(int key, int shift) {
   Form* form = keyboard_form();
@@ -64,6 +86,7 @@ int Application::key_down_events(int key, int shift) {
       return 0;
     }
   }
+  if (form == active_child_ && switches_child(key, shift)) return 0;
   if (key == vk::kTab && !(shift & (kCtrlMask | kAltMask))) {
     if (Control* next = form->next_in_tab_order(control, shift & kShiftMask)) set_focus(*next);
     return 0;
@@ -86,6 +109,28 @@ int Application::key_down_events(int key, int shift) {
   if (!control) return key;
   if (control->on_key_down) control->on_key_down(key, shift);
   return ended_ ? 0 : key;
+}
+
+// The keys of the main window's children, as every multiple-document
+// window has them: Ctrl+F4 closes the active child, Ctrl+F6 and Ctrl+Tab
+// go to the next one, with Shift to the one before.
+bool Application::switches_child(int key, int shift) {
+  const int held = shift & (kShiftMask | kCtrlMask | kAltMask);
+  if (key == vk::kF1 + 3 && held == kCtrlMask) {
+    close_box(*active_child_);
+    return true;
+  }
+  if ((key != vk::kF1 + 5 && key != vk::kTab) || (held & ~kShiftMask) != kCtrlMask) return false;
+  std::vector<Form*> shown;
+  for (Form* child : children()) {
+    if (child->visible()) shown.push_back(child);
+  }
+  const auto at = std::find(shown.begin(), shown.end(), active_child_);
+  if (shown.size() < 2 || at == shown.end()) return true;
+  const std::size_t here = std::size_t(at - shown.begin());
+  const std::size_t next = held & kShiftMask ? (here + shown.size() - 1) % shown.size() : (here + 1) % shown.size();
+  choose_window(*shown[next]);
+  return true;
 }
 
 bool Application::key_down(int key, int shift) {
@@ -156,11 +201,14 @@ void Application::mouse_move_on_form(Form& form, MouseButton button, int shift, 
 
 void Application::click(Control& control, MouseButton button, int x, int y) {
   if (!control.usable() || ended_) return;
-  // Focus moved by the mouse validates nothing of its own: it is no Tab.
-  // When the losing control keeps the focus (its check failed), the click
-  // is not made: the clicked command must not act on refused input.
-  // A control out of the Tab sequence still takes the focus from a click.
+  // Focus moved by the mouse keeps what was typed: the losing control
+  // settles it as Tab would. When the losing control keeps the focus (its
+  // check failed), the click is not made: the clicked command must not act
+  // on refused input. A control out of the Tab sequence still takes the
+  // focus from a click.
   if (button == MouseButton::left && control.can_focus()) {
+    Control* leaving = control.form().focused();
+    if (leaving && leaving != &control && !leaving->own_leave_by_click()) return;
     set_focus(control);
     if (control.form().focused() != &control) return;
   }

@@ -1,5 +1,7 @@
 #include "platform/forms/menu.h"
 
+#include "platform/forms/keys.h"
+
 namespace brenvox::forms {
 
 MenuItem::MenuItem(std::string name, std::string caption, Shortcut shortcut)
@@ -22,6 +24,31 @@ std::string without_mnemonic(std::string_view caption) {
     out += caption[i];
   }
   return out;
+}
+
+std::string shortcut_text(const Shortcut& shortcut) {
+  std::string key;
+  if (shortcut.key >= vk::kF1 && shortcut.key < vk::kF1 + 12) {
+    key = "F" + std::to_string(shortcut.key - vk::kF1 + 1);
+  } else if ((shortcut.key >= vk::kA && shortcut.key < vk::kA + 26) ||
+             (shortcut.key >= vk::k0 && shortcut.key <= vk::k0 + 9)) {
+    key = std::string(1, char(shortcut.key));
+  } else if (shortcut.key == vk::kDelete) {
+    key = "Canc";
+  } else {
+    return {};
+  }
+  std::string text;
+  if (shortcut.shift & kCtrlMask) text += "Ctrl+";
+  if (shortcut.shift & kAltMask) text += "Alt+";
+  if (shortcut.shift & kShiftMask) text += "Maiusc+";
+  return text + key;
+}
+
+std::string window_list_caption(int number, std::string_view caption) {
+  std::string text = "&" + std::to_string(number) + " ";
+  for (char c : caption) text += c == '&' ? std::string("&&") : std::string(1, c);
+  return text;
 }
 
 std::string MenuItem::plain_caption() const { return without_mnemonic(caption_); }

@@ -21,6 +21,12 @@ struct Shortcut {
   friend bool operator==(const Shortcut&, const Shortcut&) = default;
 };
 
+// How a menu shows a shortcut beside its caption: "F3", "Ctrl+P"; empty
+// for none.
+std::string shortcut_text(const Shortcut& shortcut);
+// A window list's entry: the child's number, its mnemonic, then its caption.
+std::string window_list_caption(int number, std::string_view caption);
+
 class MenuItem {
  public:
   MenuItem(std::string name, std::string caption, Shortcut shortcut = {});

@@ -1,6 +1,10 @@
 #include "platform/forms/text_box.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "platform/forms/application.h"
+#include "platform/forms/form.h"
 
 namespace brenvox::forms {
 
@@ -66,7 +70,57 @@ void TextBox::edited_by_person(std::string text, int sel_start, int sel_length) 
   if (differs) raise(on_change);
 }
 
+void TextBox::copy() {
+  if (sel_length_ > 0 && !password_char_) form().app().clipboard().set_text(sel_text());
+}
+
+void TextBox::cut() {
+  if (sel_length_ == 0 || password_char_ || locked_) return;
+  copy();
+  erase_selection();
+}
+
+void TextBox::erase_selection() {
+  if (locked_) return;
+  snapshot_for_undo();
+  replace_selection("");
+}
+
+std::optional<std::string> TextBox::clipboard_line() const {
+  auto text = form().app().clipboard().get_text();
+  if (text) text->resize(std::min(text->size(), text->find_first_of("\r\n")));
+  return text;
+}
+
+void TextBox::paste() {
+  if (locked_) return;
+  auto line = clipboard_line();
+  if (!line) return;
+  snapshot_for_undo();
+  replace_selection(*line);
+}
+
+void TextBox::undo() {
+  if (locked_) return;
+  std::string previous = std::exchange(undo_text_, text_);
+  set_text(std::move(previous));
+}
+
 bool TextBox::default_key_down(int key, int shift) {
+  const bool shift_only = (shift & (kShiftMask | kCtrlMask | kAltMask)) == kShiftMask;
+  const bool ctrl_only = (shift & (kShiftMask | kCtrlMask | kAltMask)) == kCtrlMask;
+  if (key == vk::kInsert && (ctrl_only || shift_only)) {
+    if (ctrl_only) {
+      copy();
+    } else {
+      paste();
+    }
+    return true;
+  }
+  if (key == vk::kDelete && shift_only) {
+    cut();
+    return true;
+  }
   const int length = int(text_.size());
   const bool extend = shift & kShiftMask;
   auto move_caret = [&](int to) {
@@ -90,6 +144,7 @@ bool TextBox::default_key_down(int key, int shift) {
     case vk::kEnd: move_caret(length); return true;
     case vk::kDelete:
       if (locked_) return true;
+      snapshot_for_undo();
       if (sel_length_ == 0 && sel_start_ < length) sel_length_ = 1;
       replace_selection("");
       return true;
@@ -98,7 +153,17 @@ bool TextBox::default_key_down(int key, int shift) {
 }
 
 void TextBox::default_key_press(int character) {
-  if (locked_) return;
+  // Ctrl with a letter types its control character.
+  switch (character) {
+    case 'A' - '@': select_all(); return;
+    case 'C' - '@': copy(); return;
+    case 'V' - '@': paste(); return;
+    case 'X' - '@': cut(); return;
+    case 'Z' - '@': undo(); return;
+    default: break;
+  }
+  if (locked_ || (character < 32 && character != ch::kBackspace)) return;  // Enter, Tab, Esc edit nothing
+  snapshot_for_undo();
   if (character == ch::kBackspace) {
     if (sel_length_ == 0) {
       if (sel_start_ == 0) return;
@@ -108,7 +173,6 @@ void TextBox::default_key_press(int character) {
     replace_selection("");
     return;
   }
-  if (character < 32) return;  // Enter, Tab, Esc and the like edit nothing
   replace_selection(std::string(1, char(character)));
 }
 

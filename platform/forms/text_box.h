@@ -3,6 +3,7 @@
 // read-only mode and a password character for display.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/forms/control.h"
@@ -38,11 +39,31 @@ class TextBox : public Control {
   // left: the text, raising Change when it differs, and the selection.
   void edited_by_person(std::string text, int sel_start, int sel_length);
 
+  // The editing commands of every desktop's edits, also reached by keys:
+  // Ctrl+C or Ctrl+Insert, Ctrl+X or Shift+Delete, Ctrl+V or Shift+Insert,
+  // Ctrl+Z, Ctrl+A. A password box gives nothing to the clipboard.
+  void copy();
+  void cut();
+  void erase_selection();
+  // Puts the clipboard's first line in place of the selection.
+  virtual void paste();
+  // Brings back the text before the last edit.
+  void undo();
+  // An edit the widget made by itself (a paste, its own undo): the text
+  // before it is what undo brings back.
+  void note_person_edit(std::string text_before) { undo_text_ = std::move(text_before); }
+
   bool default_key_down(int key, int shift) override;
   void default_key_press(int character) override;
 
+ protected:
+  // The first line of the clipboard's text, if it holds any.
+  std::optional<std::string> clipboard_line() const;
+  void snapshot_for_undo() { undo_text_ = text_; }
+
  private:
   void set_text_keeping_caret(std::string text, int caret);
+  std::string undo_text_;
   std::string text_;
   int max_length_ = 0;
   bool locked_ = false;

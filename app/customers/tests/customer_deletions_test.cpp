@@ -9,6 +9,7 @@
 #include "app/customers/customer_deletions.h"
 #include "app/customers/customer_grids.h"
 #include "app/customers/tests/customer_grids_fixture.h"
+#include "app/records/record_messages.h"
 #include "controls/common/form_value.h"
 
 namespace tavrel::customers {
@@ -55,6 +56,12 @@ class CustomerDeletionsTest : public CustomerGridsTest {
     form->Fendrix1(5).set_valore(*brenvox::controls::date_from_display_text("01/01/2020"));
     form->Fendrix1(6).set_valore(*brenvox::controls::date_from_display_text("31/12/2099"));
     form->Fendrix1(27).set_valore(FormValue::real(42));
+  }
+  void expect_wrong_keyword() {
+    brenvox::forms::ExpectedBox box;
+    box.text = records::kWrongKeyword;
+    box.buttons = brenvox::MsgButtons::ok;
+    driver.boxes.expect(std::move(box));
   }
   void expect_question(std::string text, MsgAnswer answer) {
     brenvox::forms::ExpectedBox box;
@@ -136,19 +143,22 @@ TEST_F(CustomerDeletionsTest, WithoutARowOrARowGridTheKeywordIsAskedHidden) {
     state.SelectedRow = c.selected_row;
     forget_programs();
     driver.input.answers.push_back("wrong");
+    expect_wrong_keyword();
     form->SubCut();
     ASSERT_FALSE(driver.input.asked.empty());
     EXPECT_EQ(driver.input.asked.back().prompt, kKeywordPrompt);
     EXPECT_TRUE(driver.input.asked.back().hide_typing);
-    EXPECT_TRUE(programs().empty()) << "a wrong keyword ends without a statement and without a message";
+    EXPECT_TRUE(programs().empty()) << "a wrong keyword ends, saying so, without a statement";
   }
 }
 
 TEST_F(CustomerDeletionsTest, TheKeywordAndOkDeleteTheCustomerAndClearTheForm) {
   state.SelectedRow = 0;
-  // Cancel on the input box, a keyword of another case, then Cancel on the question.
+  // Cancel on the input box (nothing said), a keyword of another case (said
+  // to be wrong), then Cancel on the question.
   for (const char* typed : {"", "ABC123DEF456"}) {
     driver.input.answers.push_back(typed);
+    if (*typed) expect_wrong_keyword();
     form->SubCut();
   }
   driver.input.answers.push_back(kTestKeyword);

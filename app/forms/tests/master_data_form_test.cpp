@@ -4,6 +4,7 @@
 // nowhere else, and the forms that end a pending code pick.
 #include <gtest/gtest.h>
 
+#include "controls/inputfield/field_label.h"
 #include "app/forms/tests/master_forms_fixture.h"
 
 namespace tavrel::forms {
@@ -213,7 +214,7 @@ TEST_F(MasterDataFormTest, CodedLetterAndNumberFieldsTakeOnlyTheirValues) {
     SCOPED_TRACE(std::string(c.form) + " field " + std::to_string(c.field) + " " + c.typed);
     auto form = open(c.form);
     driver.type_into(form->Fendrix1(c.field), c.typed);
-    if (!c.accepted) expect_box("Valore non accettabile");
+    if (!c.accepted) expect_box("Valore non accettabile: " + brenvox::fendrix::field_label(form->Fendrix1(c.field)));
     driver.press(brenvox::forms::vk::kTab);
     EXPECT_EQ(driver.boxes.pending(), 0u);
     EXPECT_EQ(form->focused() == &form->Fendrix1(c.field), !c.accepted);

@@ -6,6 +6,7 @@
 // new plan, updates a loaded one and decodes its three lookups.
 #include <gtest/gtest.h>
 
+#include "controls/inputfield/field_label.h"
 #include "app/forms/tests/master_forms_fixture.h"
 #include "app/records/save_record.h"
 #include "app/records/search_records.h"
@@ -203,7 +204,7 @@ TEST_F(ParamsFormTest, CodedParametersTakeOnlyTheirValues) {
     SCOPED_TRACE("field " + std::to_string(c.field) + " " + c.typed);
     auto form = open("Parametri");
     driver.type_into(form->Fendrix1(c.field), c.typed);
-    if (!c.accepted) expect_box("Valore non accettabile");
+    if (!c.accepted) expect_box("Valore non accettabile: " + brenvox::fendrix::field_label(form->Fendrix1(c.field)));
     driver.press(kTab);
     EXPECT_EQ(driver.boxes.pending(), 0u);
     EXPECT_EQ(form->focused() == &form->Fendrix1(c.field), !c.accepted);

@@ -5,6 +5,7 @@
 // taller window).
 #include <gtest/gtest.h>
 
+#include "controls/inputfield/field_label.h"
 #include "app/customers/customer_form.h"
 #include "app/customers/customer_indexes.h"
 #include "app/requests/tests/request_mask_fixture.h"
@@ -211,7 +212,7 @@ TEST_F(ImmediateLayoutsTest, AnAddedItemsTypeIsOnlyM) {
     SCOPED_TRACE(type);
     InputField& field = mask.Fendrix1(type);
     EXPECT_EQ(field.range(), "M");
-    expect_message("Valore non accettabile");
+    expect_message("Valore non accettabile: " + brenvox::fendrix::field_label(field));
     EXPECT_FALSE(field.valida_input("X"));
     EXPECT_TRUE(field.valida_input("M"));
   }

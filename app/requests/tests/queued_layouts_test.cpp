@@ -8,6 +8,7 @@
 #include <cctype>
 #include <map>
 
+#include "controls/inputfield/field_label.h"
 #include "app/requests/tests/request_mask_fixture.h"
 #include "platform/forms/keys.h"
 
@@ -57,7 +58,7 @@ class QueuedLayoutTest : public RequestMaskTest {
       typed_into.set_focus();
     }
     driver.type(text);
-    if (refused) expect_message("Valore non accettabile");
+    if (refused) expect_message("Valore non accettabile: " + brenvox::fendrix::field_label(typed_into));
     driver.press(vk::kTab);
   }
 };

@@ -126,10 +126,11 @@ TEST_F(QueuedRequestScenario, ARefusedRowShowsTheEnginesErrorInsteadOfTheConfirm
   MaskSel& mask = open_queued_job(3);
   // No category has a code this large; the row's column cannot hold it.
   enter(mask, {{0, "3"}, {2, "99999"}});
-  // The query control's own box with the engine's text ("Data type size
-  // overflow in conversion"), and no confirmation after it.
+  // The query control's box, titled with the program's name, with the
+  // engine's text ("Data type size overflow in conversion"), and no
+  // confirmation after it.
   brenvox::forms::ExpectedBox refusal;
-  refusal.title = "Corvinde";
+  refusal.title = "Tavrel";
   refusal.text_within = true;
   driver.boxes.expect(std::move(refusal));
   run(mask, false);

@@ -85,7 +85,7 @@ TEST_F(LoginTest, ATypedEmailAddressIsTheOneKeptAndEnterPressesOk) {
 
 TEST_F(LoginTest, AWrongPasswordShowsTheEnginesRefusalAndSelectsThePassword) {
   show_login([&](LoginWindow& w) {
-    expect_box("-1API@server: Invalid login parameters.");
+    expect_box("Dati autenticazione errati");
     Typed typed;
     typed.password = "sbagli";
     log_in(w, typed);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "controls/inputfield/input_field.h"
+#include "platform/forms/qt/qt_input.h"
 #include "platform/forms/qt/qt_text.h"
 #include "platform/forms/qt/views/standard_views.h"
 
@@ -23,6 +24,7 @@ class InputFieldView : public forms::ControlView {
       : ControlView(field, edit->widget(), backend), field_(field), edit_(std::move(edit)),
         label_(new QLabel(edit_->widget())) {
     label_->setAutoFillBackground(true);
+    widget()->setAcceptDrops(false);  // dropped text would pass by the field's rules too
     // The text box's view has passed the edit to the model already.
     QObject::connect(static_cast<QLineEdit*>(widget()), &QLineEdit::textEdited, this, [this] {
       field_.note_person_edit(std::exchange(text_before_edit_, field_.text()));
@@ -30,14 +32,20 @@ class InputFieldView : public forms::ControlView {
   }
 
   bool handles_key(const QKeyEvent& event) const override {
-    // Characters and erasing keys are the model's own work; the line edit
-    // keeps moving, selecting and its clipboard shortcuts.
-    if (event.key() == Qt::Key_Delete || event.key() == Qt::Key_Backspace) return false;
-    if (!event.text().isEmpty() && !(event.modifiers() & Qt::ControlModifier)) return false;
-    return edit_->handles_key(event);
+    // Characters, erasing and the clipboard are the model's own work, so
+    // pasted text meets the field's rules; the line edit keeps moving and
+    // selecting.
+    if (event.key() == Qt::Key_Delete || event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Insert) {
+      return false;
+    }
+    return forms::typed_character(event) == 0 && edit_->handles_key(event);
   }
 
-  bool mouse(QMouseEvent& event) override { return edit_->mouse(event); }
+  // The middle button's paste of the desktop's selection would pass by the
+  // field's rules.
+  bool mouse(QMouseEvent& event) override {
+    return event.button() == Qt::MiddleButton || edit_->mouse(event);
+  }
 
  protected:
   void sync() override {

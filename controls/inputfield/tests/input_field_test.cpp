@@ -75,7 +75,10 @@ class InputFieldTest : public ::testing::Test {
   }
   void focus(InputField& field) { driver.click(field); }
   forms::Control* focused() const { return form->focused(); }
-  void expect_box(const std::string& text) { driver.boxes.expect({text, MsgAnswer::ok, std::string(kLibraryTitle), MsgIcon::none, MsgButtons::ok}); }
+  // The field's boxes bear the program's title.
+  void expect_box(const std::string& text) {
+    driver.boxes.expect({text, MsgAnswer::ok, std::string("Tavrel"), MsgIcon::none, MsgButtons::ok});
+  }
 
   forms::HeadlessDriver driver{forms::local_time(2026, 12, 16, 10), "/nonexistent"};
   forms::Application app{driver.services(), "Tavrel"};
@@ -90,10 +93,11 @@ TEST_F(InputFieldTest, AWrongDateAndEnterSaysSoAndTheFocusStays) {
   driver.press(vk::kReturn);
   EXPECT_EQ(driver.boxes.pending(), 0u);
   EXPECT_EQ(focused(), &form->data);
-  EXPECT_EQ(form->data.text(), "");
+  EXPECT_EQ(form->data.text(), "31022011") << "the refused date stays for correction";
   EXPECT_TRUE(form->data.valore().is_empty());
   EXPECT_EQ(form->data.stato(), mode::kNormal);
 
+  driver.press(vk::kA, forms::kCtrlMask);
   driver.type("29022012");
   driver.press(vk::kReturn);
   EXPECT_EQ(focused(), &form->importo);
@@ -120,11 +124,46 @@ TEST_F(InputFieldTest, TabEnterAndArrowsMoveInOrderAndADisplayOnlyFieldPassesEve
   driver.press(vk::kA);  // any key in a display-only field is a Tab
   EXPECT_EQ(focused(), &form->ok);
   EXPECT_EQ(form->ok_clicks, 0);
-  // Text not validated is dropped on leaving by the mouse, which validates nothing.
-  focus(form->data);
-  driver.type("99");
+}
+
+TEST_F(InputFieldTest, AClickElsewhereKeepsWhatWasTypedAsTabWould) {
+  // Typed and left by the mouse: validated and kept.
+  focus(form->importo);
+  driver.type("2026");
   focus(form->codice);
-  EXPECT_EQ(form->data.text(), "");
+  EXPECT_EQ(focused(), &form->codice);
+  EXPECT_EQ(form->importo.text(), "2.026,00");
+  EXPECT_EQ(form->importo.valore(), FormValue::real(2026));
+  focus(form->data);
+  driver.type("05032011");
+  driver.click(form->ok);
+  EXPECT_EQ(form->data.text(), "05/03/2011");
+  EXPECT_EQ(form->ok_clicks, 1);
+
+  // A refused text holds the focus, stays for correction, and the click
+  // is not made; a second click checks it again.
+  focus(form->data);
+  driver.press(vk::kA, forms::kCtrlMask);
+  driver.type("99");
+  expect_box("Data non valida");
+  focus(form->codice);
+  EXPECT_EQ(focused(), &form->data);
+  EXPECT_EQ(form->data.text(), "99");
+  expect_box("Data non valida");
+  driver.click(form->ok);
+  EXPECT_EQ(focused(), &form->data);
+  EXPECT_EQ(form->ok_clicks, 1);
+  EXPECT_EQ(form->data.valore(), *date_value({2011, 3, 5}));
+  EXPECT_EQ(driver.boxes.pending(), 0u);
+
+  // A field left untouched is not checked: an empty mandatory field lets
+  // the mouse go.
+  form->cf.set_obbligatorio(true);
+  driver.press(vk::kA, forms::kCtrlMask);
+  driver.type("06032011");
+  focus(form->cf);
+  focus(form->comune);
+  EXPECT_EQ(focused(), &form->comune);
 }
 
 TEST_F(InputFieldTest, NumberKeysAreFilteredAndTheValueIsShownInItalianForm) {
@@ -158,7 +197,9 @@ TEST_F(InputFieldTest, FiscalCodesAreUpperCasedCheckedAndTypedLettersAndDigitsIn
   expect_box("Codice Fiscale non valido");
   driver.press(vk::kTab);
   EXPECT_EQ(focused(), &form->cf);
-  driver.type("VRDNNA60C45I138E");
+  EXPECT_EQ(form->cf.text(), "VRDNNA60C45I138F") << "the refused code stays for correction";
+  driver.press(vk::kBack);
+  driver.type("E");
   driver.press(vk::kTab);
   EXPECT_EQ(form->cf.valore(), FormValue::text("VRDNNA60C45I138E"));
   // A code put by the host in lower case is refused.
@@ -232,21 +273,31 @@ TEST_F(InputFieldTest, SearchModeTakesTheComparisonIntoTheTemplate) {
   EXPECT_EQ(form->data.lunghezza(), 8);
 }
 
-TEST_F(InputFieldTest, MandatoryAndRangeFailuresKeepTheLastAcceptedValue) {
+// The two messages that say nothing of the field name it: by its help
+// text, or by the label just left of it or above it.
+TEST_F(InputFieldTest, MandatoryAndRangeFailuresNameTheFieldAndKeepTheLastAcceptedValue) {
   form->importo.set_range("1:9");
   form->importo.set_obbligatorio(true);
+  form->importo.set_tooltip("Importo della rata");
   focus(form->importo);
   driver.type("5");
   driver.press(vk::kTab);
   EXPECT_EQ(form->importo.valore(), FormValue::real(5));
   focus(form->importo);
   driver.type("10");
-  expect_box("Valore non accettabile");
+  expect_box("Valore non accettabile: Importo della rata");
   driver.press(vk::kTab);
   EXPECT_EQ(form->importo.text(), "10") << "a refused range leaves the text";
+  form->importo.move({2000, 900, 1500, 285});
+  auto& far_label = form->add<forms::Label>("lblLontano");
+  far_label.set_caption("Altro");
+  far_label.move({0, 300, 3000, 195});
+  auto& label = form->add<forms::Label>("lblImporto");
+  label.set_caption("&Importo: ");
+  label.move({0, 930, 1900, 195});
   driver.press(vk::kBack);
   driver.press(vk::kBack);
-  expect_box("Campo obbligatorio");
+  expect_box("Campo obbligatorio: Importo");
   driver.press(vk::kReturn);
   EXPECT_EQ(form->importo.valore(), FormValue::real(5));
   EXPECT_EQ(focused(), &form->importo);

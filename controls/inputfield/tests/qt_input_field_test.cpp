@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <set>
 
+#include "controls/inputfield/field_rules.h"
 #include "controls/inputfield/input_field.h"
 #include "controls/inputfield/qt/input_field_view.h"
 #include "controls/inputfield/qt/property_page.h"
@@ -70,10 +71,12 @@ TEST_F(QtInputFieldTest, AFormOfFieldsTakesRealKeysAndIsShownWithItsDescriptions
   QTest::mouseClick(widget(form->data), Qt::LeftButton);
   backend.flush();
   type("31022011");
-  doubles.boxes.expect({"Data non valida", MsgAnswer::ok, std::string(kLibraryTitle), MsgIcon::none, MsgButtons::ok});
+  doubles.boxes.expect({"Data non valida", MsgAnswer::ok, app.title(), MsgIcon::none, MsgButtons::ok});
   key(Qt::Key_Return);
   EXPECT_EQ(doubles.boxes.pending(), 0u);
   EXPECT_EQ(form->focused(), &form->data);
+  EXPECT_EQ(form->data.text(), "31022011") << "the refused date stays for correction";
+  key(Qt::Key_A, Qt::ControlModifier);
   type("05032011");
   key(Qt::Key_Return);
   EXPECT_EQ(form->focused(), &form->importo);
@@ -99,11 +102,11 @@ TEST_F(QtInputFieldTest, AFormOfFieldsTakesRealKeysAndIsShownWithItsDescriptions
   EXPECT_EQ(form->comune.text(), "FORL\xCC");
   EXPECT_EQ(static_cast<QLineEdit*>(widget(form->comune))->text(), QString::fromUtf8("FORLÌ"));
 
-  // The line edit's own paste reaches the model, and the menu's Annulla undoes it.
+  // Ctrl+V pastes through the field's rules, and the menu's Annulla undoes it.
   key(Qt::Key_Tab);
   EXPECT_EQ(form->focused(), &form->codice);
   EXPECT_EQ(form->comune.valore(), FormValue::text("FORL\xCC"));
-  QApplication::clipboard()->setText("22");
+  doubles.clipboard.set_text("22");
   key(Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(form->codice.text(), "22");
   form->codice.undo();
@@ -125,6 +128,65 @@ TEST_F(QtInputFieldTest, AFormOfFieldsTakesRealKeysAndIsShownWithItsDescriptions
     for (int x = 0; x < shot.width(); x += 4) colours.insert(shot.pixel(x, y));
   }
   EXPECT_GT(colours.size(), 8u) << "the screenshot is blank";
+}
+
+// What a clerk does with the mouse and the desktop's editing keys: nothing
+// typed is lost on a click elsewhere, pasted text meets the field's rules,
+// every sign typed meets the key filter, a double click reaches the program.
+TEST_F(QtInputFieldTest, ClicksAndTheClipboardKeepTypedTextAndTheFieldsRules) {
+  auto form = app.create<Scheda>(shared);
+  show(*form);
+  int double_clicks = 0;
+  form->data.on_dbl_click = [&] { ++double_clicks; };
+  QTest::mouseClick(widget(form->importo), Qt::LeftButton);
+  backend.flush();
+  type("2026");
+  QTest::mouseClick(widget(form->comune), Qt::LeftButton);
+  backend.flush();
+  EXPECT_EQ(form->focused(), &form->comune);
+  EXPECT_EQ(form->importo.valore(), FormValue::real(2026));
+  EXPECT_EQ(static_cast<QLineEdit*>(widget(form->importo))->text(), "2.026,00");
+
+  // Signs without a key code of their own meet the filter too. A click
+  // puts the caret where it falls, as on every desktop.
+  QTest::mouseClick(widget(form->importo), Qt::LeftButton);
+  backend.flush();
+  key(Qt::Key_A, Qt::ControlModifier);
+  type("1/5,2,5");  // the slash and the second decimal sign are refused
+  EXPECT_EQ(form->importo.text(), "15,25");
+  // Pasted text (the program's clipboard): a date with slashes keeps its
+  // digits; letters are refused.
+  doubles.clipboard.set_text("31/12/2026 ore 10");
+  QTest::mouseClick(widget(form->data), Qt::LeftButton);
+  backend.flush();
+  key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(form->data.text(), "31122026");
+  key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(form->data.text(), "");
+  key(Qt::Key_V, Qt::ControlModifier);
+  key(Qt::Key_A, Qt::ControlModifier);
+  key(Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(form->data.text(), "");
+  EXPECT_EQ(doubles.clipboard.get_text(), "31122026");
+  key(Qt::Key_V, Qt::ControlModifier);
+  key(Qt::Key_A, Qt::ControlModifier);
+  doubles.clipboard.clear();
+  key(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(doubles.clipboard.get_text(), "31122026");
+  // A text field upper-cases what is pasted, up to the line's end.
+  doubles.clipboard.set_text("forl\xEC\nseconda riga");
+  QTest::mouseClick(widget(form->comune), Qt::LeftButton);
+  backend.flush();
+  EXPECT_EQ(form->data.valore(), *date_value({2026, 12, 31}));
+  key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(form->comune.text(), "FORL\xCC");
+
+  // The desktop's double click: a click, then the second press.
+  QTest::mouseClick(widget(form->data), Qt::LeftButton);
+  QTest::mouseDClick(widget(form->data), Qt::LeftButton);
+  backend.flush();
+  EXPECT_EQ(double_clicks, 1);
+  EXPECT_EQ(form->focused(), &form->data);
 }
 
 TEST_F(QtInputFieldTest, ThePropertyPagePrefillsByKindAndRefusesOutOfBoundsValues) {

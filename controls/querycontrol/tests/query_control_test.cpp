@@ -60,6 +60,8 @@ TEST_F(ControlTest, ErrorDisplayNamesTheEngineFailure) {
   struct Case { std::int32_t code; const char* message; const char* shown; };
   const Case cases[] = {
       {-10211, "API@client: There is no database open", "Dati autenticazione errati"},
+      {-10640, "API@server: Invalid login parameters.", "Dati autenticazione errati"},
+      {-803, "API@server: Duplicate unique key", "Record gi\xE0 presente in archivio: la chiave \xE8 duplicata"},
       {-10400, "API@network: Host not found", "-1API@network: Host not found"},
   };
   for (const Case& c : cases) {

@@ -45,6 +45,20 @@ class Surface : public QWidget {
   Form& form_;
 };
 
+// The main window's area of children. Ctrl+Tab and Ctrl+Shift+Tab are the
+// program's keys, which switch the model's active child as Ctrl+F6 does;
+// the area would take them first, from every widget of the program.
+class ChildArea : public QMdiArea {
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Tab || key == Qt::Key_Backtab) return QAbstractScrollArea::eventFilter(object, event);
+    }
+    return QMdiArea::eventFilter(object, event);
+  }
+};
+
 bool has_visible_items(MenuItem& menu) {
   for (const auto& item : menu.items()) {
     if (item->visible() && !item->separator()) return true;
@@ -73,7 +87,7 @@ FormWindow::FormWindow(QtBackend& backend, Form& form, FormWindow* main, QWidget
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    mdi_area_ = new QMdiArea;
+    mdi_area_ = new ChildArea;
     delete surface_;
     surface_ = central;
     controls_parent = central;
@@ -272,7 +286,7 @@ void FormWindow::sync() {
 
 bool FormWindow::route_key(QKeyEvent& event) {
   Application& app = backend_.app();
-  const int code = virtual_key(event.key());
+  const int code = virtual_key(event);
   const int shift = shift_mask(event.modifiers(), event.key());
   auto focused_view = [&]() -> std::pair<Control*, ControlView*> {
     Form* form = app.keyboard_form();

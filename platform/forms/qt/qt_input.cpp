@@ -4,7 +4,10 @@
 
 namespace brenvox::forms {
 
-int virtual_key(int key) {
+namespace {
+
+// The keys that have a code of their own, 0 for a key known by its character.
+int named_key(int key) {
   if (key >= Qt::Key_A && key <= Qt::Key_Z) return vk::kA + (key - Qt::Key_A);
   if (key >= Qt::Key_0 && key <= Qt::Key_9) return vk::k0 + (key - Qt::Key_0);
   if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return vk::kF1 + (key - Qt::Key_F1);
@@ -27,6 +30,7 @@ int virtual_key(int key) {
     case Qt::Key_Up: return vk::kUp;
     case Qt::Key_Right: return vk::kRight;
     case Qt::Key_Down: return vk::kDown;
+    case Qt::Key_Insert: return vk::kInsert;
     case Qt::Key_Delete: return vk::kDelete;
     case Qt::Key_Minus: return vk::kMinus;
     case Qt::Key_Period: return vk::kPeriod;
@@ -34,6 +38,34 @@ int virtual_key(int key) {
     case Qt::Key_Greater: return vk::kOem102;
     default: return 0;
   }
+}
+
+int keypad_key(int key) {
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return vk::kNumpad0 + (key - Qt::Key_0);
+  switch (key) {
+    case Qt::Key_Asterisk: return vk::kMultiply;
+    case Qt::Key_Plus: return vk::kAdd;
+    case Qt::Key_Minus: return vk::kSubtract;
+    // The keypad's point types the layout's decimal sign, a comma on Italian ones.
+    case Qt::Key_Period:
+    case Qt::Key_Comma: return vk::kDecimal;
+    case Qt::Key_Slash: return vk::kDivide;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+int virtual_key(const QKeyEvent& event) {
+  const int key = event.key();
+  if (event.modifiers() & Qt::KeypadModifier) {
+    if (const int code = keypad_key(key)) return code;
+  }
+  if (const int code = named_key(key)) return code;
+  // Any other key is known by the character it types, so the program's
+  // key filters see every character.
+  const int character = event.text().isEmpty() ? 0 : cp1252_code(event.text().toUcs4().value(0));
+  return character > 0 ? key_of_character(static_cast<unsigned char>(character)).key : 0;
 }
 
 int shift_mask(Qt::KeyboardModifiers modifiers, int key) {

@@ -10,8 +10,8 @@
 
 namespace brenvox::forms {
 
-// The virtual-key code of a Qt key, 0 for none.
-int virtual_key(int qt_key);
+// The virtual-key code of a key press or release, 0 for none.
+int virtual_key(const QKeyEvent& event);
 int shift_mask(Qt::KeyboardModifiers modifiers, int qt_key = 0);
 MouseButton mouse_button(Qt::MouseButtons buttons);
 // The button of a press or release, the held one of a move.

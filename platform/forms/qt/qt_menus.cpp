@@ -19,7 +19,10 @@ void fill_menu(QMenu& menu, MenuItem& item, QtBackend& backend) {
       QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, target, &backend] { fill_menu(*sub, *target, backend); });
       continue;
     }
-    QAction* action = menu.addAction(to_qstring(target->caption()));
+    // After a tab the menu shows the shortcut in its own column.
+    const std::string shortcut = shortcut_text(target->shortcut());
+    QAction* action = menu.addAction(to_qstring(shortcut.empty() ? target->caption()
+                                                                 : target->caption() + "\t" + shortcut));
     action->setEnabled(target->enabled());
     action->setCheckable(target->checked());
     action->setChecked(target->checked());
@@ -32,8 +35,9 @@ void fill_menu(QMenu& menu, MenuItem& item, QtBackend& backend) {
   Application& app = backend.app();
   const auto children = app.children();
   if (!children.empty()) menu.addSeparator();
+  int number = 0;
   for (Form* child : children) {
-    QAction* action = menu.addAction(to_qstring(child->caption()));
+    QAction* action = menu.addAction(to_qstring(window_list_caption(++number, child->caption())));
     action->setCheckable(true);
     action->setChecked(child == app.active_child());
     QObject::connect(action, &QAction::triggered, &menu, [&backend, child] {

@@ -176,7 +176,7 @@ TEST_F(ApplicationTest, KeysEditTheTextBoxUnlessAHandlerTakesThem) {
   box.set_max_length(6);
   int changes = 0;
   box.on_change = [&] { ++changes; };
-  driver.type("abc\xE0xyz");  // the accented letter has no key: it comes as a character
+  driver.type("abc\xE0xyz");  // the accented letter comes from a key that is no letter key
   EXPECT_EQ(box.text(), "abc\xE0xy");
   EXPECT_EQ(changes, 6);
   driver.press(vk::kLeft);
@@ -193,6 +193,39 @@ TEST_F(ApplicationTest, KeysEditTheTextBoxUnlessAHandlerTakesThem) {
   EXPECT_EQ(box.text(), "bc\xE0yQ");
   box.set_password_char('*');
   EXPECT_EQ(box.display_text(), "*****");
+}
+
+// The desktop's editing keys, in the model as every desktop's edits have
+// them: Ctrl with a letter types its control character, which edits.
+TEST_F(ApplicationTest, TheClipboardAndUndoKeysEditEveryTextBox) {
+  auto entry = app.create<Entry>();
+  app.show(*entry);
+  TextBox& box = entry->first;
+  driver.clipboard.set_text("Via Roma 1\r\nsecond line");
+  driver.press(vk::kA + 'V' - 'A', kCtrlMask);
+  EXPECT_EQ(box.text(), "Via Roma 1") << "a single line takes the clipboard's first line";
+  driver.press(vk::kA + 'Z' - 'A', kCtrlMask);
+  EXPECT_EQ(box.text(), "");
+  driver.press(vk::kInsert, kShiftMask);
+  driver.press(vk::kA, kCtrlMask);
+  driver.press(vk::kA + 'X' - 'A', kCtrlMask);
+  EXPECT_EQ(box.text(), "");
+  EXPECT_EQ(driver.clipboard.get_text(), "Via Roma 1");
+  driver.type("abc");
+  driver.press(vk::kHome, kShiftMask);
+  driver.press(vk::kA + 'C' - 'A', kCtrlMask);
+  EXPECT_EQ(driver.clipboard.get_text(), "abc");
+  driver.press(vk::kDelete, kShiftMask);
+  EXPECT_EQ(box.text(), "");
+  // A password gives nothing to the clipboard.
+  box.set_password_char('*');
+  driver.type("segreto");
+  driver.press(vk::kA, kCtrlMask);
+  driver.press(vk::kA + 'C' - 'A', kCtrlMask);
+  driver.press(vk::kInsert, kCtrlMask);
+  driver.press(vk::kA + 'X' - 'A', kCtrlMask);
+  EXPECT_EQ(driver.clipboard.get_text(), "abc");
+  EXPECT_EQ(box.text(), "segreto");
 }
 
 TEST_F(ApplicationTest, PostedKeysAndTimersRunInOrder) {
@@ -330,6 +363,44 @@ TEST_F(ApplicationTest, TheWindowListActivatesTheChosenChildAndArrangeTiles) {
   app.arrange(Arrange::tile_vertical);
   EXPECT_EQ(a->bounds().width, main->bounds().width / 2);
   EXPECT_EQ(b->bounds().left, main->bounds().width / 2);
+  EXPECT_EQ(window_list_caption(2, "Fatture & note"), "&2 Fatture && note");
+}
+
+// Ctrl+Tab and Ctrl+F6 go to the next child, with Shift to the one before,
+// round the list; Ctrl+F4 closes the active one as its close box does.
+TEST_F(ApplicationTest, TheChildWindowKeysSwitchAndCloseChildren) {
+  auto main = app.create<Recorded>("Main", FormKind::mdi_main, log);
+  auto a = app.create<Recorded>("A", FormKind::mdi_child, log);
+  auto b = app.create<Recorded>("B", FormKind::mdi_child, log);
+  auto c = app.create<Recorded>("C", FormKind::mdi_child, log);
+  app.show(*main);
+  for (Form* child : {a.get(), b.get(), c.get()}) app.show(*child);
+  EXPECT_EQ(app.active_child(), c.get());
+  const int f4 = vk::kF1 + 3, f6 = vk::kF1 + 5;
+  const struct {
+    int key, shift;
+    Form* then;
+  } steps[] = {{vk::kTab, kCtrlMask, a.get()},
+               {f6, kCtrlMask, b.get()},
+               {f6, kCtrlMask | kShiftMask, a.get()},
+               {vk::kTab, kCtrlMask | kShiftMask, c.get()}};
+  for (const auto& step : steps) {
+    driver.press(step.key, step.shift);
+    EXPECT_EQ(app.active_child(), step.then) << step.key << "/" << step.shift;
+  }
+  log.clear();
+  driver.press(f4, kCtrlMask);
+  EXPECT_FALSE(c->loaded());
+  EXPECT_EQ(log.front(), "C query " + std::to_string(int(UnloadReason::user)));
+  EXPECT_TRUE(main->loaded());
+  EXPECT_NE(app.active_child(), nullptr);
+}
+
+TEST(MenuTexts, ShortcutsShowBesideTheCaptions) {
+  EXPECT_EQ(shortcut_text({vk::kF1 + 2, 0}), "F3");
+  EXPECT_EQ(shortcut_text({vk::kA + 'P' - 'A', kCtrlMask}), "Ctrl+P");
+  EXPECT_EQ(shortcut_text({vk::kF1 + 11, kShiftMask}), "Maiusc+F12");
+  EXPECT_EQ(shortcut_text({}), "");
 }
 
 }  // namespace

@@ -45,10 +45,15 @@ class TextBoxView : public ControlView {
 
   bool mouse(QMouseEvent& event) override {
     if (event.type() == QEvent::MouseMove) return ControlView::mouse(event);
+    const auto [x, y] = model_point(event.position().toPoint());
     if (event.type() == QEvent::MouseButtonPress) {
       if (event.button() == Qt::RightButton) note_right_press();
-      const auto [x, y] = model_point(event.position().toPoint());
       backend_.app().click(control(), mouse_button_of(event), x, y);
+      backend_.after_input();
+      // A field that kept the focus (its text was refused) keeps the caret too.
+      if (event.button() == Qt::LeftButton && control().form().focused() != &control()) return true;
+    } else if (event.type() == QEvent::MouseButtonDblClick && event.button() == Qt::LeftButton) {
+      backend_.app().second_click(control(), x, y);
       backend_.after_input();
     }
     return false;  // the line edit places its caret and selects
