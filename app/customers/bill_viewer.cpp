@@ -4,11 +4,13 @@
 #include <string>
 
 #include "app/printing/invoice_of_row.h"
+#include "app/records/checked_statement.h"
 #include "app/records/detail_grids.h"
 #include "app/records/open_form.h"
 #include "app/records/record_messages.h"
 #include "app/records/search_records.h"
 #include "controls/common/grid_copy.h"
+#include "controls/querycontrol/query_control.h"
 #include "platform/forms/application.h"
 #include "platform/forms/shipped_form.h"
 
@@ -87,14 +89,6 @@ void link_movements_to_customer(BillViewer& viewer) {
   viewer.Grid1(0).set_tag("mov__cnt.ctidute=#0 ");
 }
 
-// Every activation fills the grid anew, so the rows of the last one go
-// first.
-void empty_rows(BillViewer& viewer) {
-  brenvox::forms::Grid& grid = viewer.Grid1(0);
-  grid.set_rows(2);
-  for (int c = 0; c < grid.cols(); ++c) grid.set_cell(1, c, "");
-}
-
 }  // namespace
 
 BillViewer::BillViewer(brenvox::forms::Application& app, records::ModuleState& state, CustomerServices& services)
@@ -118,12 +112,27 @@ void BillViewer::on_activate() {
     forms::show_print_key(services_.bars, kPrintImage, kPrintTooltip);
   }
   records::OpenForm(*this, false, "");
-  empty_rows(*this);
+  // Every activation fills the grid anew; a search that finds nothing
+  // leaves it empty.
+  records::empty_detail_grid(Grid1(0), Grid1(0).cols());
   if (Sincro) {
     records::SearchRecords(*this, true, false);
   } else {
-    records::LoadDetailGrids(*this, true, true);
+    show_procedure_result();
   }
+}
+
+// The first activation shows the result the opener has just run; a later
+// one runs the opener's statement again, since any window may have run a
+// query of its own meanwhile.
+void BillViewer::show_procedure_result() {
+  if (result_shown_ && !result_statement_.empty()) {
+    brenvox::corvinde::QueryControl& control = *state().Corvinde1;
+    control.Tipo = brenvox::corvinde::tipo::kBatch;
+    if (!records::run_and_read(control, result_statement_)) return;
+  }
+  result_shown_ = true;
+  records::LoadDetailGrids(*this, true, true);
 }
 
 // Prints the invoice of the bill row selected in the customer form, then

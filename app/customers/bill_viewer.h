@@ -5,6 +5,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "app/customers/customer_services.h"
 #include "app/records/data_form.h"
@@ -33,6 +35,10 @@ class BillViewer : public records::DataForm {
   // query control's current result.
   bool Sincro = false;
 
+  // The statement whose result the opener has just run and the viewer
+  // shows when Sincro is false.
+  void set_result_statement(std::string statement) { result_statement_ = std::move(statement); }
+
   // The document print of mode 1; other modes print nothing.
   void SubPrint() override;
 
@@ -43,7 +49,11 @@ class BillViewer : public records::DataForm {
   void on_activate() override;
 
  private:
+  void show_procedure_result();
+
   CustomerServices& services_;
+  std::string result_statement_;
+  bool result_shown_ = false;
 };
 
 // Makes and loads a viewer in the mode state.BolletteMode holds.

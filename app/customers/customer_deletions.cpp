@@ -23,7 +23,6 @@ namespace {
 
 using brenvox::MsgAnswer;
 using brenvox::MsgButtons;
-using brenvox::controls::plain_number_text;
 using brenvox::forms::Grid;
 
 // The confirmations default to Cancel, the second button.
@@ -33,7 +32,7 @@ constexpr int kCancelButton = 1;
 constexpr std::array kRowGrids = {kBillsGrid, kReadingsGrid, kNotesGrid, kItemsGrid, kEventsGrid};
 
 // A shown id as the plain number DAL takes ("1.234" is " 1234").
-std::string id_number(std::string shown) { return plain_number_text(brenvox::controls::parse_italian_number(shown)); }
+std::string id_number(const std::string& shown) { return brenvox::controls::shown_number_to_dal(shown); }
 
 // "dd/mm/yyyy" as the DAL date DDMMYYYY, from its characters 1-2, 4-5 and 7-10.
 std::string reading_date(const std::string& shown) {

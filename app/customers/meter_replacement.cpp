@@ -41,11 +41,9 @@ int first_row(const Grid& meters, Match match) {
 // Retires the old meter and removes the new one's row, to run together.
 std::vector<std::string> meter_replacement_statements(const std::string& old_meter_cell,
                                                       const std::string& new_meter_cell) {
-  std::string new_id = new_meter_cell;
   return {
       "update mov__con set cnflag='S' where cnidpro=" + brenvox::controls::field_text_to_dal(old_meter_cell, 2) + ";",
-      "delete mov__con where cnidpro=" +
-          brenvox::controls::plain_number_text(brenvox::controls::parse_italian_number(new_id)) + ";"};
+      "delete mov__con where cnidpro=" + brenvox::controls::shown_number_to_dal(new_meter_cell) + ";"};
 }
 
 // A meters form in the customer form's context, loaded with the meter of

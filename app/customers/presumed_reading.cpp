@@ -62,9 +62,8 @@ std::optional<PresumedReadingCall> presumed_reading_call(CustomerForm& form) {
   call.text = "$cursor=CalcPres(" + *code + ",'" + reference + "','" + reference + "','";
   call.text += date_input(form, *selected_date) + "','";
   const std::string latest_input = date_input(form, *latest_date);
-  std::string reading = readings.cell(latest, readings_column::kReading);
   call.text += latest_input + "'," +
-               brenvox::controls::plain_number_text(brenvox::controls::parse_italian_number(reading)) + ",'" +
+               brenvox::controls::shown_number_to_dal(readings.cell(latest, readings_column::kReading)) + ",'" +
                latest_input + "');";
   return call;
 }

@@ -69,10 +69,13 @@ class CardWriter {
   const std::string& description(int i) const { return form_.Fendrix1(i).valdecod(); }
   const std::string& user() const { return form_.state().Corvinde1->User; }
 
-  // The tariff category's row valid at the end of supply; a code that is
-  // no number sends nothing.
+  // The tariff category's row valid at the end of supply, found by the
+  // field's value: its text shows a thousand as "1.000". No code, or a code
+  // that is no number, sends nothing.
   double minimum_correction() {
-    const auto code = brenvox::controls::dal_number_literal(shown(field::kCategory));
+    const FormValue& category = form_.Fendrix1(field::kCategory).valore();
+    if (brenvox::controls::is_blank_value(category)) return 0;
+    const auto code = brenvox::controls::plain_number_text(category);
     if (!code) return 0;
     const std::string end = brenvox::controls::text_inside_literal(form_.Fendrix1(field::kSupplyEnd).input(), '\'');
     brenvox::corvinde::QueryControl& control = *form_.state().Corvinde1;

@@ -127,6 +127,15 @@ void add_totals(GridFill& fill) {
 
 }  // namespace
 
+void empty_detail_grid(forms::Grid& grid, int columns) {
+  for (int row = grid.rows() - 1; row >= 2; --row) grid.remove_item(row);
+  grid.set_row(1);
+  for (int x = 0; x < columns; ++x) {
+    grid.set_col(x);
+    grid.set_text("");
+  }
+}
+
 int first_editor(const ModuleState& state, int g) {
   int first = 0;
   for (int j = 0; j < g && j < kMaxGrids; ++j) first += state.GridColumnCount[std::size_t(j)];
@@ -179,6 +188,8 @@ void LoadDetailGrids(DataForm& form, bool current_result, bool alert) {
     const int first = first_editor(state, j);
     const int columns = state.GridColumnCount[std::size_t(j)];
     GridFill fill{form, form.Grid1(j), {}, first, alert};
+    // A search may load a record over one already shown.
+    empty_detail_grid(fill.grid, columns);
     for (int k = first; k < first + columns; ++k) fill.editors.push_back(&form.Fendrix2(k));
     if (!current_result) {
       control.Tipo = 1;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/inputfield/input_field.h"
+#include "platform/forms/grid.h"
 
 namespace tavrel::records {
 
@@ -32,7 +33,11 @@ std::string detail_link_text(std::string_view tag, const std::vector<brenvox::fe
 std::string detail_select(std::string_view link_tag, const std::vector<brenvox::fendrix::InputField*>& editors,
                           const std::vector<brenvox::fendrix::InputField*>& masters);
 
-// Fills every grid of the form, which the caller has cleared. current_result
+// Leaves a grid with its title row and one empty row, whose first `columns`
+// cells are emptied.
+void empty_detail_grid(brenvox::forms::Grid& grid, int columns);
+
+// Empties and fills every grid of the form. current_result
 // fills the (one) grid from the query control's current result instead of
 // a select; alert turns "$"-marked texts into alarm lines of the notes box.
 void LoadDetailGrids(DataForm& form, bool current_result, bool alert);

@@ -1,6 +1,9 @@
 // Value rules of the record-form engine (see field_values.h).
 #include "app/records/field_values.h"
 
+#include <string>
+#include <utility>
+
 namespace tavrel::records {
 
 using brenvox::controls::FormValue;
@@ -13,6 +16,13 @@ FormValue field_value(const FormValue& value) {
       return FormValue::real(double(value.as_long()));
     case ValueKind::Double:
       return FormValue::real(value.as_double());
+    case ValueKind::Text: {
+      // A CHAR column comes back padded to its width; the field holds the
+      // text as it was typed, so that the clerk can type at its end.
+      std::string text = value.as_text();
+      text.erase(text.find_last_not_of(' ') + 1);
+      return FormValue::text(std::move(text));
+    }
     default:
       return value;
   }

@@ -8,7 +8,8 @@
 namespace tavrel::records {
 
 // A result value as a field receives it: Integer, Long and Double become
-// Double; any other kind (text, date, Currency, Null, Empty) stays as it is.
+// Double; a text loses its trailing blanks; any other kind (date, Currency,
+// Null, Empty) stays as it is.
 brenvox::controls::FormValue field_value(const brenvox::controls::FormValue& value);
 
 // Empty, a numeric zero or the empty text; unlike is_blank_value, Null is

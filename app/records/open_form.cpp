@@ -2,6 +2,7 @@
 #include "app/records/open_form.h"
 
 #include "app/records/data_form.h"
+#include "app/records/detail_grids.h"
 #include "app/records/form_tag.h"
 #include "platform/forms/application.h"
 
@@ -99,15 +100,7 @@ void ClearForm(DataForm& form) {
   for (InputField* field : form.Fendrix1()) empty_field(*field);
   if (state.GridCount >= 1)
     for (InputField* field : form.Fendrix2()) empty_field(*field);
-  for (int j = 0; j < state.GridCount; ++j) {
-    forms::Grid& grid = form.Grid1(j);
-    for (int row = grid.rows() - 1; row >= 2; --row) grid.remove_item(row);
-    grid.set_row(1);
-    for (int x = 0; x < state.GridColumnCount[std::size_t(j)]; ++x) {
-      grid.set_col(x);
-      grid.set_text("");
-    }
-  }
+  for (int j = 0; j < state.GridCount; ++j) empty_detail_grid(form.Grid1(j), state.GridColumnCount[std::size_t(j)]);
   state.SelectedRowId = 0;
 }
 

@@ -26,6 +26,12 @@ const std::string& cell_of(brenvox::forms::Grid& bills, int col) {
   return bills.text();
 }
 
+// A number cell as the grid shows it, the Italian way ("2.026" is the year
+// 2026); a cell with no number gives 0.
+std::int16_t whole_number_shown(std::string cell) {
+  return std::int16_t(std::lround(brenvox::controls::parse_italian_number(cell)));
+}
+
 void show_number(brenvox::fendrix::InputField& field, int number) {
   field.set_valore(brenvox::controls::FormValue::real(number));
   field.set_input(std::to_string(number));
@@ -37,10 +43,8 @@ void read_chosen_bill(MaskSel& mask) {
   auto* customer = dynamic_cast<records::DataForm*>(mask.state().OpenCustomerForm);
   if (customer == nullptr) return;
   brenvox::forms::Grid& bills = customer->Grid1(customers::kBillsGrid);
-  std::string period_text = cell_of(bills, column::kPeriod);
-  mask.periodo = std::int16_t(std::lround(brenvox::controls::parse_italian_number(period_text)));
-  // A year cell with no whole number gives year 0.
-  mask.anno = std::int16_t(std::lround(brenvox::controls::leading_number(cell_of(bills, column::kYear))));
+  mask.periodo = whole_number_shown(cell_of(bills, column::kPeriod));
+  mask.anno = whole_number_shown(cell_of(bills, column::kYear));
   show_number(mask.Fendrix1(mask_field::kPeriod), mask.periodo);
   show_number(mask.Fendrix1(mask_field::kYear), mask.anno);
   const std::string number = cell_of(bills, column::kNumber);

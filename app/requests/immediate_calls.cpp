@@ -1,6 +1,7 @@
 // The stored procedures' calls (see immediate_calls.h).
 #include "app/requests/immediate_calls.h"
 
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -34,6 +35,15 @@ std::string number(const MaskEntries& entries, int field) {
   return brenvox::controls::dal_number_literal(entries.input(field)).value_or("");
 }
 
+// A filter of a summary or of the notices' selection: an empty number field
+// shows 0 once the focus has passed through it, and no code, period, year
+// or least count is 0, so 0 sets no condition, as the empty argument does.
+std::string filter(const MaskEntries& entries, int field) {
+  const std::optional<std::string> literal = brenvox::controls::dal_number_literal(entries.input(field));
+  if (!literal || std::strtod(literal->c_str(), nullptr) == 0) return "";
+  return *literal;
+}
+
 std::string quoted(const MaskEntries& entries, int field) {
   return brenvox::controls::quoted_text_literal(entries.input(field));
 }
@@ -59,7 +69,7 @@ int ticked_kind(const MaskEntries& entries) {
 // the municipality goes last, and only when there is one.
 std::string summary_call(const char* procedure, bool empty_sixth, const MaskEntries& entries) {
   Call call(procedure);
-  call.arg(number(entries, 0)).arg(number(entries, 1)).arg(number(entries, 2)).arg(number(entries, 3));
+  call.arg(filter(entries, 0)).arg(filter(entries, 1)).arg(filter(entries, 2)).arg(filter(entries, 3));
   call.arg(quoted(entries, 5));
   if (empty_sixth) call.arg("");
   call.arg(std::to_string(ticked_kind(entries)));
@@ -83,7 +93,7 @@ std::string billed_and_collected_call(const MaskEntries& entries) {
 
 std::string events_call(const MaskEntries& entries) {
   Call call("$cursor=REventi");
-  call.arg(number(entries, 0)).arg(number(entries, 6)).arg(number(entries, 2)).arg(number(entries, 3));
+  call.arg(filter(entries, 0)).arg(filter(entries, 6)).arg(filter(entries, 2)).arg(filter(entries, 3));
   call.arg(quoted(entries, 12)).arg(quoted(entries, 13));
   return call.text();
 }
@@ -140,7 +150,7 @@ std::string combined_loading_call(const MaskEntries& entries, const RunContext& 
 // arrears interest between the request date and the least date.
 std::string notice_call(const char* procedure, const MaskEntries& entries, std::optional<bool> with_interest) {
   Call call(procedure);
-  call.arg(number(entries, 3)).arg(number(entries, 2)).arg(number(entries, 1)).arg(number(entries, 6));
+  call.arg(filter(entries, 3)).arg(filter(entries, 2)).arg(filter(entries, 1)).arg(filter(entries, 6));
   call.arg(quoted(entries, 10));
   if (with_interest) call.arg(boolean(*with_interest));
   call.arg(quoted(entries, 12));

@@ -78,12 +78,13 @@ bool is_summary(int code) { return code == 0 || code == 1 || code == 2 || code =
 
 // A new result window reads the rows the procedure left as the current
 // result; each run opens one more.
-void open_result_window(MaskSel& mask, const MaskEntries& entries) {
+void open_result_window(MaskSel& mask, const MaskEntries& entries, const std::string& statement) {
   records::ModuleState& state = mask.state();
   state.Corvinde1->Tipo = tipo::kInteractive;
   const std::shared_ptr<customers::BillViewer> viewer =
       customers::make_bill_viewer(mask.app(), state, mask.services());
   viewer->Sincro = false;
+  viewer->set_result_statement(statement);
   for (const ColumnSetting& setting : summary_columns(mask.request_code())) {
     brenvox::fendrix::InputField& column = viewer->Fendrix2(setting.column);
     column.set_tag(setting.tag);
@@ -166,7 +167,8 @@ void run_immediate_job(MaskSel& mask) {
     run_on_open_customer(mask);
   } else {
     const MaskEntries entries = mask.entries();
-    if (records::run_and_read(control, immediate_call(entries, mask.run_context()))) open_result_window(mask, entries);
+    const std::string statement = immediate_call(entries, mask.run_context());
+    if (records::run_and_read(control, statement)) open_result_window(mask, entries, statement);
   }
   // The job's many-row reads are over: what the person does next asks
   // again before fetching many rows.

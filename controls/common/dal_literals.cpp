@@ -31,8 +31,7 @@ std::string date_text_to_dal(std::string_view text) {
 std::string number_text_to_dal(std::string_view text) {
   // A unit or anything else after the first blank is no part of the number.
   const std::size_t blank = text.find(' ');
-  std::string copy(text.substr(0, blank == std::string_view::npos ? text.size() : blank + 1));
-  return plain_number_text(parse_italian_number(copy));
+  return shown_number_to_dal(text.substr(0, blank == std::string_view::npos ? text.size() : blank + 1));
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -53,6 +52,11 @@ std::string field_text_to_dal(std::string_view text, int kind) {
     default:
       return std::string(text);
   }
+}
+
+std::string shown_number_to_dal(std::string_view shown) {
+  std::string copy(shown);
+  return plain_number_text(parse_italian_number(copy));
 }
 
 std::string text_inside_literal(std::string_view text, char quote) {

@@ -30,6 +30,12 @@ enum class FieldTextKind { Date = 1, Number = 2 };
 //    result is its plain number text (" 1234.5", "-7", " 0").
 std::string field_text_to_dal(std::string_view text, int kind);
 
+// A number as a grid cell or a field shows it, the Italian way ("1.234,5",
+// "2.026"), in DAL form (" 1234.5", " 2026"): every "." is a thousands
+// separator and the first "," the point; a text with no leading number
+// gives " 0".
+std::string shown_number_to_dal(std::string_view shown);
+
 // Text to stand between two quote characters: every quote character of the
 // literal's own kind is written twice ("Dell'Orto" inside '...' becomes
 // "Dell''Orto"). quote is ' or ".

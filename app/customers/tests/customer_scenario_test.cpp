@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/customers/customer_form.h"
 #include "app/customers/customer_grids.h"
@@ -49,6 +50,29 @@ class CustomerScenario : public forms::testing::DemoSiteTest {
   // Made with the site; outlives the forms, which go with the site.
   std::unique_ptr<CustomerServices> services;
 };
+
+// The customer loaded, the clerk searches for it again by its code: each
+// detail grid shows the same rows, none added.
+TEST_F(CustomerScenario, ACustomerSearchedAgainKeepsItsGridRows) {
+  auto form = open(records::form_name::kCustomers);
+  search(*form, 0, "10006", 1, 1);
+  // Each grid's rows, told apart by their first cell.
+  const auto first_cells = [&form] {
+    std::vector<std::vector<std::string>> grids;
+    for (const brenvox::forms::Grid* grid : form->Grid1()) {
+      std::vector<std::string> cells;
+      for (int r = 0; r < grid->rows(); ++r) cells.push_back(grid->cell(r, 0));
+      grids.push_back(cells);
+    }
+    return grids;
+  };
+  const auto before = first_cells();
+  ASSERT_GT(form->Grid1(kBillsGrid).rows(), 3);
+  driver.type_into(form->Fendrix1(0), "10006");
+  driver.press(kTab);
+  records::SearchRecords(*form, true, true);
+  EXPECT_EQ(first_cells(), before);
+}
 
 TEST_F(CustomerScenario, FindChangeSaveAddANoteDeleteABillAndTheCustomer) {
   auto opened = open(records::form_name::kCustomers);

@@ -269,6 +269,39 @@ TEST_F(CodesScenario, ProcessingRequests) {
   EXPECT_EQ(count("Elabora", "1 = 1"), "2");
 }
 
+// A request list searched by a day typed in "Data" or "Evasa il": the
+// request of that day is loaded and its days shown as dates.
+TEST_F(CodesScenario, RequestListsSearchedByDate) {
+  struct Case {
+    const char* form;
+    int field;
+    const char* typed;
+    const char* number;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"Elabora", 2, "05122026", "3", "05/12/2026"},
+                        Case{"Elabora", 4, "06122026", "1", "06/12/2026"},
+                        Case{"Richieste", 2, "10122026", "2", "10/12/2026"},
+                        Case{"Richieste", 4, "02122026", "1", "02/12/2026"}}) {
+    SCOPED_TRACE(std::string(c.form) + " field " + std::to_string(c.field));
+    const std::string table = c.form;
+    if (count(table, "1 = 1") == "0") {
+      queue(table, {"1, '01122026', 'E', 7, ''", "2, '10122026', 'N', 8, ''", "3, '05122026', 'N', 11, ''"});
+      site->checker.TestoDal = "update " + table + " set RicEv = '" + (table == "Elabora" ? "06" : "02") +
+                               "122026' where RicNum = 1;";
+      ASSERT_EQ(site->checker.Send(), 0);
+      ASSERT_EQ(site->checker.ExecStatement(), 0);
+    }
+    auto form = open(c.form);
+    fill(*form, {{c.field, c.typed}});
+    search(*form, 1, 1);
+    EXPECT_EQ(form->Fendrix1(0).input(), c.number);
+    EXPECT_EQ(shown(*form, c.field), c.shown);
+    app.unload(*form);
+    app.run_until_idle();
+  }
+}
+
 TEST_F(CodesScenario, ReportRequests) {
   queue("Richieste", {"1, '01122026', 'E', 2, ''", "2, '10122026', 'N', 3, ''"});
   auto form = open("Richieste");

@@ -68,6 +68,23 @@ TEST_F(MasterFormsScenario, Streets) {
   EXPECT_EQ(shown(*form, 1), "VIA GIUSEPPE MAZZINI");
 }
 
+// A loaded CHAR value shows as it was typed, without the blanks that pad it
+// to the column's width: the clerk types at its end, and the row saved
+// holds what the field shows.
+TEST_F(MasterFormsScenario, TextTypedAtTheEndOfALoadedValue) {
+  auto form = open("Strade");
+  search(*form, 0, "2", 1, 1);
+  EXPECT_EQ(form->Fendrix1(1).text(), "VIA GIUSEPPE MAZZINI");
+  EXPECT_EQ(form->Fendrix1(1).valore(), FormValue::text("VIA GIUSEPPE MAZZINI"));
+  driver.click(form->Fendrix1(1));
+  driver.press(brenvox::forms::vk::kEnd);
+  driver.type(" 2");
+  driver.press(kTab);
+  EXPECT_EQ(form->Fendrix1(1).text(), "VIA GIUSEPPE MAZZINI 2");
+  save(*form);
+  EXPECT_EQ(row("select stdescr from ana__str where stcodic = 2;"), "VIA GIUSEPPE MAZZINI 2");
+}
+
 TEST_F(MasterFormsScenario, VatCodes) {
   auto form = open("Iva");
   // The item code is not decoded while typing (no lookup handler here); the

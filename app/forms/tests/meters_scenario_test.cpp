@@ -101,11 +101,11 @@ TEST_F(MetersScenario, EnteredActivatedReplacedFoundAndDeleted) {
   records::SearchRecords(*from_menu, true, true);
   EXPECT_EQ(testing::trimmed(from_menu->Fendrix1(0).input()), "NEW001");
   const std::string all = found("select count(*) from mov__con;");
-  expect_box("Confermi cancellazione misuratore matricola = NEW001      , validit\xE0 dal 01/12/2026 al 20/12/2026 ?",
+  expect_box("Confermi cancellazione misuratore matricola = NEW001, validit\xE0 dal 01/12/2026 al 20/12/2026 ?",
              MsgAnswer::cancel);
   from_menu->SubCut();
   EXPECT_EQ(found("select count(*) from mov__con;"), all);
-  expect_box("Confermi cancellazione misuratore matricola = NEW001      , validit\xE0 dal 01/12/2026 al 20/12/2026 ?");
+  expect_box("Confermi cancellazione misuratore matricola = NEW001, validit\xE0 dal 01/12/2026 al 20/12/2026 ?");
   from_menu->SubCut();
   EXPECT_EQ(found(meters), "NEW002|21/12/2026|31/12/2099|10001|2");
   EXPECT_EQ(found("select count(*) from mov__con;"), std::to_string(std::stoi(all) - 1));

@@ -144,8 +144,9 @@ TEST_F(CustomerCard, LinesFollowTheFormsFields) {
       {"supply ended within the category's validity", 6, *FormValue::date({2026, 6, 30}), nullptr, "PT 450|760|",
        "PT 450|760|Minimo annuo: No"},
       // A code that is no number sends no query: no engine error, no correction.
-      {"no category", 23, {}, "", "PT 450|760|", "PT 450|760|Minimo annuo: 0"},
-      {"category that is no number", 23, {}, "2 or 1==1", "PT 450|760|", "PT 450|760|Minimo annuo: 0"},
+      {"no category", 23, {}, nullptr, "PT 450|760|", "PT 450|760|Minimo annuo: 0"},
+      {"category that is no number", 23, FormValue::text("2 or 1==1"), nullptr, "PT 450|760|",
+       "PT 450|760|Minimo annuo: 0"},
   };
   for (const Case& c : cases) {
     brenvox::fendrix::InputField& field = form->Fendrix1(c.field);
@@ -162,6 +163,25 @@ TEST_F(CustomerCard, LinesFollowTheFormsFields) {
     field.set_text(old_text);
   }
   EXPECT_EQ(driver.starter.started.size(), std::size(cases));
+}
+
+// The category field shows a code of a thousand as "1.000"; the card reads
+// that category's row, not category 1's.
+TEST_F(CustomerCard, ACategoryOfAThousandReadsItsOwnRow) {
+  for (const char* statement :
+       {"insert into mov__cat (cacodic, cadescr, cadatin, cadatfi, cacormin) "
+        "values (1000, 'GRANDI UTENZE', '01012025', '31122026', 1);",
+        "update ana__ute set utcateg = 1000 where utposiz == 10003;"}) {
+    site->checker.TestoDal = statement;
+    ASSERT_EQ(site->checker.Send(), 0);
+    ASSERT_EQ(site->checker.ExecStatement(), 0);
+  }
+  ASSERT_EQ(row("select cacormin from mov__cat where cacodic == 1;"), "0");
+  load("10003");
+  ASSERT_EQ(shown(*form, 23), "1.000");
+  form->Fendrix1(6).set_valore(*brenvox::controls::FormValue::date({2026, 6, 30}));
+  PrintCustomerCard(app, services->site, *form);
+  EXPECT_EQ(line_at("PT 450|760|"), "PT 450|760|Minimo annuo: No");
 }
 
 TEST_F(CustomerCard, MissingTemplateOrUnwritableScriptStartsNoRenderer) {

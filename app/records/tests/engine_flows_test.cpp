@@ -90,6 +90,8 @@ TEST_F(EngineFlows, StreetsAreSearchedPickedAndDecoded) {
     driver.double_click(list.Grid1(), x + 10, y + 10);
   });
   SearchRecords(*streets, true, true);
+  // The list shows the CHAR column padded; the field holds the name alone.
+  picked_name.erase(picked_name.find_last_not_of(' ') + 1);
   EXPECT_EQ(streets->Fendrix1(1).valore(), FormValue::text(picked_name));
   const std::string code = trimmed(streets->Fendrix1(0).valore());
   const std::string town = one("select stcodco from ana__str where stcodic = " + code + ";");

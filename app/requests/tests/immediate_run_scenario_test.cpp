@@ -98,15 +98,19 @@ TEST_F(ImmediateRunScenario, ACreditNoteCancelsTheChosenBill) {
   const auto [left, top] = bills.cell_origin(1, 0);
   app.click(bills, brenvox::forms::MouseButton::left, left + 30, top + 30);
   const std::string bill = trimmed(bills.cell(1, customers::bills_column::kBillId));
+  const std::string chosen_period_year = row("select bl_mese, bl_anno from testboll where blidpro = " + bill + ";");
+  ASSERT_EQ(bills.cell(1, 1), "2.026") << "the grid shows the year with a thousands point";
   const int rows_before = bills.rows();
   MaskSel* mask = open_job("Nota Credito");
   ASSERT_NE(mask, nullptr);
   ASSERT_TRUE(mask->List2().checked(0)) << "a credit note";
+  EXPECT_EQ(mask->Fendrix1(1).input(), "2026");
   run(*mask);
   EXPECT_FALSE(mask_open());
   EXPECT_EQ(count("testboll", "blidute = 6 and bltippa = 'N'"), "1");
   EXPECT_EQ(row("select -bltotbo from testboll where blidute = 6 and bltippa = 'N';"),
             row("select bltotbo from testboll where blidpro = " + bill + ";"));
+  EXPECT_EQ(row("select bl_mese, bl_anno from testboll where blidute = 6 and bltippa = 'N';"), chosen_period_year);
   EXPECT_EQ(bills.rows(), rows_before + 1);
 }
 
@@ -141,6 +145,43 @@ TEST_F(ImmediateRunScenario, AnEventsSummaryShowsItsRowsInAResultWindow) {
   EXPECT_TRUE(mask->loaded()) << "the mask stays open";
 }
 
+// A result window chosen again after another search shows its own rows,
+// not the result of the search that ran last.
+TEST_F(ImmediateRunScenario, AResultWindowChosenAgainShowsItsOwnRows) {
+  auto mask = open_menu_job(30);
+  type(*mask, {{0, "4"}, {6, "5"}});
+  run(*mask);
+  auto* window = dynamic_cast<customers::BillViewer*>(app.find_form(customers::kBillViewerName));
+  ASSERT_NE(window, nullptr);
+  search(*opened, 0, "10006", 1, 1);
+  app.choose_window(*window);
+  app.run_until_idle();
+  ASSERT_EQ(app.active_child(), window);
+  const brenvox::forms::Grid& grid = window->Grid1(0);
+  ASSERT_EQ(grid.rows(), 3) << "the titles and events 4 and 5";
+  EXPECT_EQ(trimmed(grid.cell(1, 0)), "4 SOLLECITO DI PAGAMENTO");
+  EXPECT_EQ(trimmed(grid.cell(2, 0)), "5 PREAVVISO DI DISTACCO");
+}
+
+// A person who leaves the filters of a summary alone passes through them
+// with Tab, and each empty number field then shows 0: the summary still
+// covers every period, year, category and street.
+TEST_F(ImmediateRunScenario, ASummaryWithUntouchedFiltersCoversEverything) {
+  for (const int code : {0, 1}) {
+    SCOPED_TRACE(code);
+    auto mask = open_menu_job(code);
+    for (int step = 0; step < 10; ++step) driver.press(brenvox::forms::vk::kTab);
+    ASSERT_EQ(mask->Fendrix1(2).text(), "0") << "the category shows 0 once the focus passed";
+    run(*mask);
+    auto* window = dynamic_cast<customers::BillViewer*>(app.find_form(customers::kBillViewerName));
+    ASSERT_NE(window, nullptr);
+    EXPECT_GT(window->Grid1(0).rows(), 2) << "the titles, the rows and their totals";
+    app.unload(*window);
+    app.unload(*mask);
+    app.run_until_idle();
+  }
+}
+
 // The number the user confirms is the number of notices the selection
 // handed to the printing finds.
 TEST_F(ImmediateRunScenario, TheFormalNoticesCountedAreThoseSelected) {
@@ -157,6 +198,25 @@ TEST_F(ImmediateRunScenario, TheFormalNoticesCountedAreThoseSelected) {
   ASSERT_TRUE(handed.has_value());
   EXPECT_EQ(handed->statement, kSelection);
   EXPECT_TRUE(mask->loaded());
+}
+
+// Only the date of the request typed, every other filter passed with Tab:
+// the notices of every customer and category.
+TEST_F(ImmediateRunScenario, TheFormalNoticesWithUntouchedFiltersCoverEveryCustomer) {
+  std::optional<ArrearsNoticeRun> handed;
+  services->arrears_notices = [&handed](const ArrearsNoticeRun& run) { handed = run; };
+  auto mask = open_menu_job(17);
+  for (int step = 0; step < 15; ++step) {
+    if (mask->Fendrix1(10).has_focus()) driver.type("16122026");
+    driver.press(brenvox::forms::vk::kTab);
+  }
+  constexpr const char* kSelection = "$cursor=ExtDiff(,,,,'16122026',$true,'16122026');";
+  const std::size_t selected = rows(kSelection).size();
+  ASSERT_GT(selected, 1u);
+  expect_box("Verranno preparate " + std::to_string(selected) + " diffide. Continuo ? ");
+  run(*mask);
+  ASSERT_TRUE(handed.has_value());
+  EXPECT_EQ(handed->statement, kSelection);
 }
 
 }  // namespace

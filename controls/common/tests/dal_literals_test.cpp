@@ -44,6 +44,18 @@ TEST(DalLiterals, FieldTextToDal) {
   }
 }
 
+// Grid cells as the screen shows them: "." groups thousands, "," is the point.
+TEST(DalLiterals, ShownNumberToDal) {
+  struct Case { const char* shown; const char* dal; };
+  const Case cases[] = {
+      {"2.026", " 2026"}, {"1.000", " 1000"}, {"1.234,56", " 1234.56"}, {"12", " 12"},
+      {"-7,5", "-7.5"},   {"", " 0"},         {"abc", " 0"},           {"1.000   ", " 1000"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shown_number_to_dal(c.shown), c.dal) << '"' << c.shown << '"';
+  }
+}
+
 TEST(DalLiterals, QuotesOfTheLiteralsOwnKindAreDoubled) {
   struct Case { const char* text; char quote; const char* inside; };
   const Case cases[] = {
