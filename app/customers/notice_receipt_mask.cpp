@@ -16,6 +16,7 @@
 #include "app/records/field_values.h"
 #include "app/records/meter_steps.h"
 #include "app/records/open_form.h"
+#include "app/database/open_validity.h"
 #include "app/records/record_messages.h"
 #include "controls/common/dal_literals.h"
 #include "controls/common/form_value.h"
@@ -42,7 +43,7 @@ constexpr const char* kNoCustomer = "Codice cliente inesistente";
 constexpr const char* kNoSummary =
     "Il saldo del cliente non \xE8 stato calcolato: la ricevuta non \xE8 stata registrata.";
 // The validity end of the active customer of a position.
-constexpr const char* kActiveCustomerEnd = "31122029";
+constexpr const char* kActiveCustomerEnd = tavrel::schema::kOpenValidityEndDal;
 
 bool above_zero(const FormValue& value) { return brenvox::controls::to_number(value).value_or(0) > 0; }
 
