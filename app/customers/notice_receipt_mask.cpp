@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/customers/event_register.h"
+#include "app/database/open_validity.h"
 #include "app/forms/header_detail.h"
 #include "app/forms/help_line.h"
 #include "app/forms/main_window_bars.h"
@@ -16,7 +17,6 @@
 #include "app/records/field_values.h"
 #include "app/records/meter_steps.h"
 #include "app/records/open_form.h"
-#include "app/database/open_validity.h"
 #include "app/records/record_messages.h"
 #include "controls/common/dal_literals.h"
 #include "controls/common/form_value.h"

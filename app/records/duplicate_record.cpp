@@ -1,6 +1,8 @@
 // Record duplication (see duplicate_record.h).
 #include "app/records/duplicate_record.h"
 
+#include <string>
+
 #include "app/records/checked_statement.h"
 #include "app/records/data_form.h"
 #include "app/records/meter_steps.h"
@@ -93,7 +95,8 @@ void DuplicateRecord(DataForm& form) {
       ask(form.app(), "Azzero il campo credito sulla scheda nuova ?", MsgButtons::yes_no) == MsgAnswer::yes) {
     form.Fendrix1(kCustomerCredit).set_valore(FormValue::real(0));
   }
-  const bool replaces_meter = meters && !brenvox::controls::is_blank_value(form.Fendrix1(meter_field::kPosition).valore());
+  const bool replaces_meter =
+      meters && !brenvox::controls::is_blank_value(form.Fendrix1(meter_field::kPosition).valore());
   const MeterReplacement typed = replaces_meter ? typed_replacement(form, replaced_serial) : MeterReplacement{};
   if (SaveRecord(form, false, false) != SaveOutcome::saved) return;
   if (replaces_meter) record_meter_replacement(*state.Corvinde1, typed, operation_date);

@@ -128,7 +128,6 @@ TEST_F(CustomerScenario, FindChangeSaveAddANoteDeleteABillAndTheCustomer) {
   EXPECT_EQ(count("ana__ute", "iuteid = 2"), "1") << "the other customers stay";
 }
 
-
 // "Sostituzione" on a demonstration customer with a new meter entered beside
 // its active one: the active meter (open until 31/12/2029, as the site
 // makes it) is retired, the entered row removed and the meters form opened
