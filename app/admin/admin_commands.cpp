@@ -31,6 +31,7 @@ int usage() {
                "       tavrel-admin operator add DIR NAME --areas A,B [--code N]\n"
                "       tavrel-admin keyword DIR [--customer-deletion]\n"
                "       tavrel-admin password-rules DIR\n"
+               "       tavrel-admin upgrade DIR\n"
                "the operator's password and the keyword are read from standard input\n"
                "\n"
                "init makes the data folder DIR (absent or empty) with the database \"Utenti\",\n"
@@ -51,7 +52,10 @@ int usage() {
                "which DIR/tavrel-site.ini keeps as a salted hash.\n"
                "password-rules makes the password rules of the work areas' general\n"
                "parameters (the strictest of each) the database server's, which every\n"
-               "client then meets; init --demo does it once the data is loaded.\n");
+               "client then meets; init --demo does it once the data is loaded.\n"
+               "upgrade brings the work areas of a site made by an older tavrel-admin up to\n"
+               "this one: the code tables get the keys that keep their codes unique; while\n"
+               "a table holds a code twice it changes nothing and lists those codes.\n");
   return kUsage;
 }
 
@@ -164,6 +168,12 @@ int cmd_password_rules(const std::vector<std::string>& a) {
   return report(apply_password_rules(a[0], &error), error);
 }
 
+int cmd_upgrade(const std::vector<std::string>& a) {
+  if (a.size() != 1) return usage();
+  std::string error;
+  return report(upgrade_site(a[0], &error), error);
+}
+
 }  // namespace
 
 int run_command(int argc, char** argv) {
@@ -174,6 +184,7 @@ int run_command(int argc, char** argv) {
   if (command == "operator") return cmd_operator(rest);
   if (command == "keyword") return cmd_keyword(rest);
   if (command == "password-rules") return cmd_password_rules(rest);
+  if (command == "upgrade") return cmd_upgrade(rest);
   return usage();
 }
 

@@ -13,6 +13,8 @@
 
 #include "app/admin/dal_session.h"
 #include "app/admin/site_settings.h"
+#include "app/database/code_keys.h"
+#include "app/database/open_validity.h"
 #include "app/database/demo/demo_scripts.h"
 #include "app/database/program_version.h"
 #include "app/database/schema_scripts.h"
@@ -82,6 +84,39 @@ bool open_as_admin(const std::string& dir, DalSession* session, std::string* err
   if (!account) return false;
   serve_folder_in_process(dir);
   return session->open(account->user, account->password, error);
+}
+
+// The keys that keep the code tables' codes unique, one statement a line.
+std::string code_keys_script() {
+  std::string script;
+  for (const schema::CodeKey& key : schema::kCodeKeys) script += schema::create_code_key(key) + "\n";
+  return script;
+}
+
+// The work areas of the site, the users' database left out.
+std::optional<std::vector<std::string>> work_areas(const std::string& dir, std::string* error) {
+  auto site = dataserver::store::open_site(dir, error);
+  if (!site) return std::nullopt;
+  std::vector<std::string> areas;
+  for (const std::string& name : site->database_names())
+    if (strcasecmp(name.c_str(), kUsersDatabase) != 0) areas.push_back(name);
+  return areas;
+}
+
+// "AREA: TABLE holds the code C N times" for every code held twice or more.
+bool find_repeated_codes(DalSession& s, const std::string& area, std::vector<std::string>* repeated,
+                         std::string* error) {
+  for (const schema::CodeKey& key : schema::kCodeKeys) {
+    const std::string table(key.table), column(key.column);
+    std::vector<std::string> printed;
+    if (!s.run("open database " + area + ";\nselect " + column + ", count(*) from " + table + " group by " + column +
+                   " having count(*) > 1 order by " + column + ";\nprintall;\nclose database " + area + ";",
+               &printed, error))
+      return false;
+    for (std::size_t i = 0; i + 1 < printed.size(); i += 2)
+      repeated->push_back(area + ": " + table + " holds the code " + printed[i] + " " + printed[i + 1] + " times");
+  }
+  return true;
 }
 
 bool make_database(DalSession& s, const std::string& name, std::string_view script, std::string* error) {
@@ -335,7 +370,7 @@ bool make_site(const NewSite& site, const NewOperator& first, bool* folder_made,
     return *error = "cannot write the program's version: " + why, false;
   for (const std::string& area : site.areas)
     if (!make_database(s, area, std::string(schema::work_area_script()) + "\n" +
-                                    std::string(schema::work_area_indexes_script()),
+                                    std::string(schema::work_area_indexes_script()) + "\n" + code_keys_script(),
                        error))
       return false;
   NewOperator op = first;
@@ -415,6 +450,41 @@ bool init_site(const NewSite& site, const NewOperator& first, std::string* error
     }
   }
   return false;
+}
+
+bool upgrade_site(const std::string& dir, std::string* error) {
+  DalSession s;
+  if (!open_as_admin(dir, &s, error)) return false;
+  const auto areas = work_areas(dir, error);
+  if (!areas) return false;
+  // A key cannot be made over codes held twice: the site is left as it is
+  // until someone decides which row of each keeps the code.
+  std::vector<std::string> repeated;
+  for (const std::string& area : *areas)
+    if (!find_repeated_codes(s, area, &repeated, error)) return false;
+  if (!repeated.empty()) {
+    *error = "the code tables cannot get their keys while codes are held twice; change or delete these rows first:";
+    for (const std::string& line : repeated) *error += "\n  " + line;
+    return false;
+  }
+  for (const std::string& area : *areas) {
+    if (!s.run("open database " + area + ";", error)) return false;
+    // Customers and meters without an end date were open: they get the
+    // date that marks an open record, which the masks look for.
+    if (!s.run(std::string("update ana__ute set utdatfi = '") + schema::kOpenValidityEndDal +
+                   "' where utdatfi is null;\nupdate mov__con set cndatfi = '" + schema::kOpenValidityEndDal +
+                   "' where cndatfi is null;",
+               error))
+      return false;
+    for (const schema::CodeKey& key : schema::kCodeKeys) {
+      std::string why;
+      // A key that init or an earlier upgrade made is there already.
+      if (!s.run(schema::create_code_key(key), &why) && why.find("already exists") == std::string::npos)
+        return *error = "cannot add the key " + std::string(key.key) + " to " + area + ": " + why, false;
+    }
+    if (!s.run("close database " + area + ";", error)) return false;
+  }
+  return true;
 }
 
 bool add_operator(const std::string& dir, const NewOperator& op, std::string* error) {

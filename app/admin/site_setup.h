@@ -42,6 +42,13 @@ bool add_operator(const std::string& dir, const NewOperator& op, std::string* er
 // program's login. None are set while no work area has its company row.
 bool apply_password_rules(const std::string& dir, std::string* error);
 
+// Brings the work areas of a site made by an older tavrel-admin up to this
+// one: each code table gets the key that keeps its codes unique, and the
+// customers and meters without an end date get 31/12/2029, the open mark.
+// Refused, with every code held twice listed and nothing changed, while
+// any table holds one twice.
+bool upgrade_site(const std::string& dir, std::string* error);
+
 // Why a work-area name cannot be used, or empty when it can.
 std::string check_area_name(const std::string& name);
 

@@ -7,6 +7,8 @@
 // the replacement. Without a new meter nothing changes.
 #pragma once
 
+#include "app/database/open_validity.h"
+
 namespace tavrel::customers {
 
 class CustomerForm;
@@ -14,8 +16,8 @@ class CustomerForm;
 // The meters grid's states and the end of an open validity.
 inline constexpr const char* kMeterEntered = "#";
 inline constexpr const char* kMeterActive = "A";
-inline constexpr const char* kOpenValidityEnd = "31/12/2029";
-inline constexpr const char* kOpenValidityEndInput = "31122029";
+using schema::kOpenValidityEnd;
+inline constexpr const char* kOpenValidityEndInput = schema::kOpenValidityEndDal;
 
 void replace_meter(CustomerForm& form);
 

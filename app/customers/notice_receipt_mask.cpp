@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/customers/event_register.h"
+#include "app/database/open_validity.h"
 #include "app/forms/header_detail.h"
 #include "app/forms/help_line.h"
 #include "app/forms/main_window_bars.h"
@@ -42,7 +43,7 @@ constexpr const char* kNoCustomer = "Codice cliente inesistente";
 constexpr const char* kNoSummary =
     "Il saldo del cliente non \xE8 stato calcolato: la ricevuta non \xE8 stata registrata.";
 // The validity end of the active customer of a position.
-constexpr const char* kActiveCustomerEnd = "31122029";
+constexpr const char* kActiveCustomerEnd = tavrel::schema::kOpenValidityEndDal;
 
 bool above_zero(const FormValue& value) { return brenvox::controls::to_number(value).value_or(0) > 0; }
 

@@ -7,6 +7,7 @@
 #include "app/forms/header_detail.h"
 #include "app/forms/help_line.h"
 #include "app/records/code_lookups.h"
+#include "app/records/code_tables.h"
 #include "app/records/search_records.h"
 #include "platform/forms/application.h"
 
@@ -99,7 +100,10 @@ void MasterDataForm::delete_loaded_record(const DeleteByCode& rule) {
     if (marker != std::string::npos && trimmed_marker(link.substr(marker, 3)) == key_marker)
       detail_links.push_back(link);
   }
-  delete_by_code(app(), *state().Corvinde1, rule, shown, Fendrix1(rule.key_field).input(), detail_links);
+  // A code that other rows use stays: they would point at nothing.
+  const InputField& key = Fendrix1(rule.key_field);
+  if (records::refuse_code_in_use(app(), *state().Corvinde1, key.nome(), key.input())) return;
+  delete_by_code(app(), *state().Corvinde1, rule, shown, key.input(), detail_links);
 }
 
 void MasterDataForm::propose_next_code(InputField& field) {

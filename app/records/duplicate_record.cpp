@@ -1,11 +1,14 @@
 // Record duplication (see duplicate_record.h).
 #include "app/records/duplicate_record.h"
 
+#include <string>
+
 #include "app/records/checked_statement.h"
 #include "app/records/data_form.h"
 #include "app/records/meter_steps.h"
 #include "app/records/record_messages.h"
 #include "app/records/save_record.h"
+#include "controls/querycontrol/query_control.h"
 
 namespace tavrel::records {
 
@@ -20,31 +23,44 @@ namespace {
 constexpr const char* kCustomerFormCaption = "Archivio Utenti";
 constexpr int kCustomerCredit = 45;
 
+// What the meter replacement records, taken from the form as the clerk
+// typed it before the new version is stored: the reload that follows may
+// offer the pick list, which clears the form.
+struct MeterReplacement {
+  std::string position, serial, replaced_serial, last_reading, first_reading, valid_from;
+};
+
+MeterReplacement typed_replacement(DataForm& form, const std::string& replaced_serial) {
+  MeterReplacement typed;
+  typed.position = form.Fendrix1(meter_field::kPosition).input();
+  typed.serial = form.Fendrix1(meter_field::kSerial).input();
+  typed.replaced_serial = replaced_serial;
+  if (const InputField& last = form.Fendrix1(meter_field::kLastReading); reading_typed(last))
+    typed.last_reading = last.input();
+  if (const InputField& first = form.Fendrix1(meter_field::kFirstReading); reading_typed(first))
+    typed.first_reading = first.input();
+  typed.valid_from = dal_date(form.Fendrix1(form.state().ValidityFields[0]));
+  return typed;
+}
+
 // The customer record takes the new meter's serial from the operation date
 // on, and the old meter's last and the new meter's first readings are
 // recorded where one was typed; each statement runs at once, the first
 // refusal stops them.
-void record_meter_replacement(DataForm& form, const FormValue& operation_date, const std::string& replaced_serial) {
-  const InputField& position = form.Fendrix1(meter_field::kPosition);
-  if (brenvox::controls::is_blank_value(position.valore())) return;
-  auto& control = *form.state().Corvinde1;
-  const std::string& serial = form.Fendrix1(meter_field::kSerial).input();
-  if (!run_checked(control, "Update ana__ute set utmatco='" + serial_in_literal(serial) +
-                                "' where utposiz == " + position.input() +
-                                " and utdatfi > '" + dal_date(operation_date) + "';")) {
+void record_meter_replacement(brenvox::corvinde::QueryControl& control, const MeterReplacement& typed,
+                              const FormValue& operation_date) {
+  if (!run_checked(control, "Update ana__ute set utmatco='" + serial_in_literal(typed.serial) +
+                                "' where utposiz == " + typed.position + " and utdatfi > '" +
+                                dal_date(operation_date) + "';")) {
     return;
   }
-  const InputField& last = form.Fendrix1(meter_field::kLastReading);
-  if (reading_typed(last) &&
-      !run_checked(control,
-                   meter_reading_insert(position.input(), dal_date(operation_date), last.input(), replaced_serial))) {
+  if (!typed.last_reading.empty() &&
+      !run_checked(control, meter_reading_insert(typed.position, dal_date(operation_date), typed.last_reading,
+                                                 typed.replaced_serial))) {
     return;
   }
-  const InputField& first = form.Fendrix1(meter_field::kFirstReading);
-  // The new version's start as the reload left it.
-  const std::string valid_from = dal_date(form.Fendrix1(form.state().ValidityFields[0]));
-  if (reading_typed(first) && !valid_from.empty()) {
-    run_checked(control, meter_reading_insert(position.input(), valid_from, first.input(), serial));
+  if (!typed.first_reading.empty() && !typed.valid_from.empty()) {
+    run_checked(control, meter_reading_insert(typed.position, typed.valid_from, typed.first_reading, typed.serial));
   }
 }
 
@@ -79,8 +95,11 @@ void DuplicateRecord(DataForm& form) {
       ask(form.app(), "Azzero il campo credito sulla scheda nuova ?", MsgButtons::yes_no) == MsgAnswer::yes) {
     form.Fendrix1(kCustomerCredit).set_valore(FormValue::real(0));
   }
+  const bool replaces_meter =
+      meters && !brenvox::controls::is_blank_value(form.Fendrix1(meter_field::kPosition).valore());
+  const MeterReplacement typed = replaces_meter ? typed_replacement(form, replaced_serial) : MeterReplacement{};
   if (SaveRecord(form, false, false) != SaveOutcome::saved) return;
-  if (meters) record_meter_replacement(form, operation_date, replaced_serial);
+  if (replaces_meter) record_meter_replacement(*state.Corvinde1, typed, operation_date);
 }
 
 }  // namespace tavrel::records

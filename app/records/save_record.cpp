@@ -5,9 +5,11 @@
 #include <ctime>
 
 #include "app/records/checked_statement.h"
+#include "app/records/code_tables.h"
 #include "app/records/data_form.h"
 #include "app/records/meter_steps.h"
 #include "app/records/open_form.h"
+#include "app/database/open_validity.h"
 #include "app/records/record_messages.h"
 #include "app/records/search_records.h"
 #include "controls/common/dal_literals.h"
@@ -61,18 +63,18 @@ std::string today_as_dal(brenvox::forms::Application& app) {
 
 bool is_trimmed_empty(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
-// The meter form's own steps after the save of a loaded meter: the customer
-// record it is fitted to takes its serial and dates, and its first reading
-// is recorded when one was typed. False when the engine refused one.
+// The meter form's own steps after the save of a loaded meter: the open
+// record of the customer it is fitted to takes its serial, and its first
+// reading is recorded when one was typed. The customer keeps its own
+// validity dates: a meter's are not the contract's, and an empty meter end
+// date would close the customer. False when the engine refused one.
 bool save_meter_extras(DataForm& form) {
   InputField& position = form.Fendrix1(meter_field::kPosition);
   if (is_blank_value(position.valore())) return true;
   auto& control = *form.state().Corvinde1;
   const std::string& serial = form.Fendrix1(meter_field::kSerial).input();
-  if (!run_checked(control, "Update ana__ute set utmatco='" + serial_in_literal(serial) + "',utdatin='" +
-                                form.Fendrix1(meter_field::kValidFrom).input() + "',utdatfi='" +
-                                form.Fendrix1(meter_field::kValidTo).input() + "' where utposiz == " +
-                                position.input() + " and utdatfi is null ;")) {
+  if (!run_checked(control, "Update ana__ute set utmatco='" + serial_in_literal(serial) + "' where utposiz == " +
+                                position.input() + " and utdatfi = '" + schema::kOpenValidityEndDal + "' ;")) {
     return false;
   }
   const InputField& reading = form.Fendrix1(meter_field::kFirstReading);
@@ -179,6 +181,7 @@ SaveOutcome SaveRecord(DataForm& form, bool validity_only, bool quiet) {
             MsgAnswer::ok) {
       return SaveOutcome::declined;
     }
+    if (state.RecordMode == 2 && !validity_only && refuse_taken_code(form)) return SaveOutcome::failed;
     if (save.text.empty()) {
       tell(app, "Attenzione: per caricare un nuovo record premere il tasto Nuovo");
       outcome = SaveOutcome::nothing_to_save;

@@ -4,7 +4,13 @@
 # a fresh database of the ctest run's cluster): every work area opens with
 # its demonstration rows, whose money adds up, and the sessions reach the
 # stored procedures and the date picture of the session scripts that init
-# installed, and the program's version row matches the scripts'. On
+# installed, and the program's version row matches the scripts'. The
+# data reads as every document and mask reads it: customers and meters
+# open until 31/12/2029, no invoice number twice in a series and year,
+# every reading from a known source, no period description with a year
+# (the bills print it after the description). "tavrel-admin upgrade" adds
+# the code tables' keys to a site that lacks them, and refuses, naming
+# them, while a table holds a code twice. On
 # SQLite also: the install keeps a script of a newer version and replaces
 # a missing one, an older one, one without a stamp and one of this version
 # with another text; and
@@ -32,8 +38,15 @@ select count(*) from testboll t where bltotbo <> (select sum(blimpvo + blivavo) 
 select count(*) from testboll t where blidrif is null and bltotbo - blpagato <> (select sum(ctimporto) from mov__cnt c where c.ctblpro = t.blidpro); printall;
 select bldatem from testboll where blidpro == 1; printall;
 print ArrotondaCent(0.125);
+select count(*) from ana__ute where utdatfi is null or utdatfi <> '31122029'; printall;
+select count(*) from mov__con where cndatfi is null or cndatfi <> '31122029'; printall;
+select count(*) from mov__let where ltcodop <> 100 and ltflag is not null and ltflag <> ''
+  and not (ltflag = 'C' and ltcodop = 0) and not (ltflag in ('A', 'C') and ltcodop <> 0); printall;
+select count(*) from perio where descri like '%20%'; printall;
+select blalffa, blnumfa, count(*) from testboll where blnumfa > 0 and bldatem >= '01012026' and bldatem <= '31122026'
+  group by blalffa, blnumfa having count(*) > 1; printall;
 DAL
-  printf '%s\n' 50 303 350 15 5 38 0 0 10012026 0.13 > demo_rows.out
+  printf '%s\n' 50 303 350 15 5 38 0 0 10012026 0.13 0 0 0 0 > demo_rows.out
   check_seconds=60 check "demo rows of $area" demo_rows.dal demo_rows.out \
     env BRENVOX_DATA_DIR=D "$dalrun" --host Acqua --user mario --password mario1
 done
@@ -47,6 +60,31 @@ printf 'open database Utenti;\nselect Rmaj, Rmin, Rrev from funzioni where progr
 version=$(env BRENVOX_DATA_DIR=D timeout 30 "$dalrun" --host Acqua --user mario --password mario1 version.dal | paste -sd.)
 [[ "/* Installed by tavrel $version. */" == "$(head -n 1 "$scripts/initialize.dal")" ]] ||
   fail "the version row $version is not the scripts' version"
+
+# The upgrade: nothing to do on a new site; on a site whose streets lost
+# their key and hold code 12 twice, a refusal naming it and no key added;
+# once the second street has its own code, the key, which then refuses a
+# third street 12.
+timeout 60 "$admin" upgrade D || fail "upgrade of a new site"
+admin_user=$(sed -n 's/^AdminUser=//p' D/tavrel-site.ini)
+admin_password=$(sed -n 's/^AdminPassword=//p' D/tavrel-site.ini)
+as_admin() { env BRENVOX_DATA_DIR=D timeout 30 "$dalrun" --host Acqua --user "$admin_user" --password-stdin "$@" <<<"$admin_password"; }
+printf 'open database AREA2;\ndrop key ana_str_unique_code;\ninsert into ana__str (stcodic, stdescr) values (12, %s);\n' \
+  "'VIA NUOVA'" > older.dal
+as_admin older.dal > older.log || fail "cannot make the older site: $(cat older.log)"
+refusal=$(timeout 60 "$admin" upgrade D 2>&1)
+status=$?
+[[ $status == 1 ]] || fail "upgrade over a repeated code: status $status (want 1)"
+[[ ${refusal,,} == *"area2: ana__str holds the code 12 2 times"* ]] || fail "the refusal names no code: $refusal"
+printf 'open database AREA2;\ninsert into ana__str (stcodic, stdescr) values (12, %s);\nselect count(*) from ana__str where stcodic = 12; printall;\n' \
+  "'VIA TERZA'" > third.dal
+[[ $(as_admin third.dal) == 3 ]] || fail "the refused upgrade added a key"
+printf 'open database AREA2;\nupdate ana__str set stcodic = 13 where stdescr = %s;\nupdate ana__str set stcodic = 14 where stdescr = %s;\n' \
+  "'VIA NUOVA'" "'VIA TERZA'" > mended.dal
+as_admin mended.dal > /dev/null || fail "cannot give the streets their own codes"
+timeout 60 "$admin" upgrade D || fail "upgrade once the codes are unique"
+[[ $(as_admin third.dal) == *"Duplicate unique key"* ]] || fail "the upgraded streets take a code twice"
+
 [[ -n $postgresql_runs ]] && { ((failures == 0)); exit; }
 
 # The install: each case a stamp line ("-" for no file, "none" for a file

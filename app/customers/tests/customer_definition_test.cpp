@@ -35,8 +35,8 @@ TEST_F(CustomerDefinition, BindsOnlySchemaColumns) {
   ASSERT_EQ(form->Grid1().size(), 7u);
   for (int i = 0; i < 77; ++i) EXPECT_EQ(form->Fendrix1(i).index(), i);
   EXPECT_EQ(form->Fendrix1(27).nome(), "ANA__UTE.IUteId");
-  // A position whose validity has no end yet is valid on every day after its start.
-  EXPECT_EQ(form->Fendrix1(4).picture(), "utdatin<= '#I' And (utdatfi>='#I' Or utdatfi is null)");
+  // A position is valid from its start to its end, 31/12/2029 while it is open.
+  EXPECT_EQ(form->Fendrix1(4).picture(), "utdatin<= '#I' And utdatfi>='#I'");
   EXPECT_EQ(form->Fendrix2(30).default_text(), "31,2|32,3|35,4|");
   EXPECT_EQ(form->Grid1(1).tag(), "Testboll.blidute=#27");
 }

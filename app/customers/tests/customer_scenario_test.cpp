@@ -10,8 +10,11 @@
 
 #include "app/customers/customer_form.h"
 #include "app/customers/customer_grids.h"
+#include "app/customers/customer_toolbar.h"
 #include "app/forms/tests/demo_site_fixture.h"
+#include "app/records/checked_statement.h"
 #include "app/records/detail_rows.h"
+#include "app/records/duplicate_record.h"
 #include "app/records/search_records.h"
 
 namespace tavrel::customers {
@@ -86,7 +89,7 @@ TEST_F(CustomerScenario, FindChangeSaveAddANoteDeleteABillAndTheCustomer) {
   ASSERT_EQ(form.Grid1(kBillsGrid).rows() - 1, std::stoi(bills));
 
   // Searched again as loaded, on the reference day the form shows, the
-  // position is found though its validity has no end yet.
+  // position is found: its validity ends on 31/12/2029, the open mark.
   ASSERT_FALSE(form.Fendrix1(4).input().empty());
   records::SearchRecords(form, true, true);
   EXPECT_EQ(form.Fendrix1(27).input(), "1");
@@ -146,6 +149,46 @@ TEST_F(CustomerScenario, FindChangeSaveAddANoteDeleteABillAndTheCustomer) {
   EXPECT_EQ(count("mov__let", "ltposiz = 10001"), "0");
   EXPECT_EQ(form.Fendrix1(27).input(), "") << "the deleted customer left the form";
   EXPECT_EQ(count("ana__ute", "iuteid = 2"), "1") << "the other customers stay";
+}
+
+// "Sostituzione" on a demonstration customer with a new meter entered beside
+// its active one: the active meter (open until 31/12/2029, as the site
+// makes it) is retired, the entered row removed and the meters form opened
+// on it with the new meter's data; the clerk's Duplica then moves the
+// customer to the new serial and records both readings.
+TEST_F(CustomerScenario, AMeterReplacedFromTheCustomerForm) {
+  auto opened = open(records::form_name::kCustomers);
+  auto& form = static_cast<CustomerForm&>(*opened);
+  ASSERT_TRUE(records::run_checked(
+      site->checker,
+      "insert into mov__con (cnmatco, cncalib, cndatin, cnsfere, cncodpr, cnannop, cnflag, cnposiz, cnpresa, User, "
+      "DatAgg) values ('NEW003', 20, '16122026', 6, 2, 2026, '#', 10003, 3, 'demo', '16122026');"));
+  search(form, 0, "10003", 1, 0);
+  show_only(form, kMetersGrid);
+  ASSERT_EQ(form.Grid1(kMetersGrid).rows(), 3);
+
+  run_customer_command(form, "Sostituzione");
+  app.run_until_idle();
+  EXPECT_EQ(row("select cnflag from mov__con where cnmatco = 'VS100003';"), "S");
+  EXPECT_EQ(count("mov__con", "cnmatco = 'NEW003'"), "0");
+  std::shared_ptr<brenvox::forms::Form> meters;
+  for (const auto& window : app.forms())
+    if (window->name() == "Misuratori" && window->loaded()) meters = window;
+  ASSERT_NE(meters, nullptr);
+  auto& meter = static_cast<records::DataForm&>(*meters);
+  EXPECT_EQ(forms::testing::trimmed(meter.Fendrix1(0).input()), "NEW003");
+
+  fill(meter, {{9, "20122026"}, {12, "900"}, {13, "0"}});
+  expect_box("Aggiorno Misuratori ?");
+  expect_box("Aggiorno Misuratori ?");
+  records::DuplicateRecord(meter);
+  EXPECT_EQ(driver.boxes.pending(), 0u);
+  EXPECT_EQ(row("select utmatco, utdatfi from ana__ute where utposiz = 10003;"), "NEW003|31/12/2029");
+  EXPECT_EQ(rows("select cnmatco, cndatfi, cnflag from mov__con where cnposiz = 10003 order by cndatin;"),
+            (std::vector<std::string>{"VS100003|20/12/2026|S", "NEW003|31/12/2029|A"}));
+  EXPECT_EQ(rows("select ltdata, ltletmc, ltmatri from mov__let where ltposiz = 10003 and ltdata >= '20122026' "
+                 "order by ltdata;"),
+            (std::vector<std::string>{"20/12/2026|900|VS100003", "21/12/2026|0|NEW003"}));
 }
 
 }  // namespace

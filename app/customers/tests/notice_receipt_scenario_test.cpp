@@ -31,10 +31,11 @@ class NoticeReceiptScenario : public forms::testing::DemoSiteTest {
     services = std::make_unique<CustomerServices>(CustomerServices{site->bars, {site->data_folder(), "", {}}, {}});
     add_customer_form_makers(site->state, *services);
     site->state.OperatorCode = 2;
-    // Both active (the demonstration data leaves the validity end open),
-    // under formal notice and awaiting it (event 4).
+    // Both active as the demonstration data makes them, under formal
+    // notice and awaiting it (event 4); customer 2 left in January.
     for (const char* statement :
-         {"update ana__ute set utflpres='E', utdatfi='31122029' where iuteid in (1, 6);",
+         {"update ana__ute set utflpres='E' where iuteid in (1, 6);",
+          "update ana__ute set utdatfi='31012026' where iuteid = 2;",
           "insert into mov__int (intposiz, intdata, intop, intev) values (10001, '15102026', 1, 4);",
           "insert into mov__int (intposiz, intdata, intop, intev) values (10006, '15102026', 1, 4);"})
       ASSERT_TRUE(records::run_checked(site->checker, statement)) << statement;

@@ -66,20 +66,25 @@ TEST_F(MasterDataFormTest, TheFocusedFieldsHelpLineGoesToTheStatusBar) {
 TEST_F(MasterDataFormTest, CutDeletesByCodeOnlyWhereTheFormDoes) {
   struct Case {
     const char* form;
+    const char* in_use;    // the count of the rows that use the code, which finds none
     const char* question;  // nullptr: Cut does nothing
     const char* statement;
   };
   const Case cases[] = {
-      {"Strade", "Confermi cancellazione strada codice = 41 ?", "delete ana__str where stcodic = 41;"},
-      {"Voci", "Confermi cancellazione voce di bolletta  codice = 41 ?", "delete codvo where codice = 41;"},
-      {"Periodi", "Confermi cancellazione periodo codice = 41 ?", "delete perio where codice = 41;"},
-      {"Iva", nullptr, nullptr},
-      {"Comuni", nullptr, nullptr},
-      {"Giri", nullptr, nullptr},
-      {"Banche", nullptr, nullptr},
+      {"Strade", "select count(*) from ana__ute where ut_sito = 41;", "Confermi cancellazione strada codice = 41 ?",
+       "delete ana__str where stcodic = 41;"},
+      {"Voci", "select count(*) from mov__bol where blcodvo = 41;",
+       "Confermi cancellazione voce di bolletta  codice = 41 ?", "delete codvo where codice = 41;"},
+      {"Periodi", "select count(*) from testboll where bl_mese = 41;", "Confermi cancellazione periodo codice = 41 ?",
+       "delete perio where codice = 41;"},
+      {"Iva", nullptr, nullptr, nullptr},
+      {"Comuni", nullptr, nullptr, nullptr},
+      {"Giri", nullptr, nullptr, nullptr},
+      {"Banche", nullptr, nullptr, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.form);
+    if (c.in_use) api.select(c.in_use, {{ScriptedItem::integer(0)}}, 1);
     auto form = open(c.form);
     driver.type_into(form->Fendrix1(0), "41");
     driver.press(brenvox::forms::vk::kTab);
@@ -89,7 +94,8 @@ TEST_F(MasterDataFormTest, CutDeletesByCodeOnlyWhereTheFormDoes) {
     EXPECT_EQ(driver.boxes.pending(), 0u);
     if (c.statement) {
       ASSERT_FALSE(api.executed.empty());
-      EXPECT_EQ(api.executed.front(), c.statement);
+      EXPECT_EQ(api.executed.front(), c.in_use);
+      EXPECT_EQ(api.executed.back(), c.statement);
       EXPECT_EQ(form->Fendrix1(0).input(), "41");  // the form stays as it was
     } else {
       EXPECT_TRUE(api.executed.empty());

@@ -57,15 +57,17 @@ TEST_F(MasterFormsScenario, Streets) {
   EXPECT_EQ(row("select stdescr, stfogna, User from ana__str where stcodic = 2;"), "VIA GIUSEPPE MAZZINI|N|mario");
   EXPECT_EQ(count("ana__str", "stfogna = 'N'"), "4");
 
-  // Cut: Cancel keeps the street, OK deletes it at once; the form stays.
-  expect_box("Confermi cancellazione strada codice = 2 ?", MsgAnswer::cancel);
+  // Cut on the new street, which no customer uses: Cancel keeps it, OK
+  // deletes it at once; the form stays.
+  search(*form, 0, "13", 1, 1);
+  expect_box("Confermi cancellazione strada codice = 13 ?", MsgAnswer::cancel);
   form->SubCut();
-  EXPECT_EQ(count("ana__str", "stcodic = 2"), "1");
-  expect_box("Confermi cancellazione strada codice = 2 ?", MsgAnswer::ok);
+  EXPECT_EQ(count("ana__str", "stcodic = 13"), "1");
+  expect_box("Confermi cancellazione strada codice = 13 ?", MsgAnswer::ok);
   form->SubCut();
-  EXPECT_EQ(count("ana__str", "stcodic = 2"), "0");
-  EXPECT_EQ(count("ana__str", "stcodic <> 2"), "12");
-  EXPECT_EQ(shown(*form, 1), "VIA GIUSEPPE MAZZINI");
+  EXPECT_EQ(count("ana__str", "stcodic = 13"), "0");
+  EXPECT_EQ(count("ana__str", "stcodic <> 13"), "12");
+  EXPECT_EQ(shown(*form, 1), "VIA DELLE ROSE");
 }
 
 // A loaded CHAR value shows as it was typed, without the blanks that pad it
@@ -153,10 +155,11 @@ TEST_F(MasterFormsScenario, BillItems) {
   fill(*form, {{9, "30"}});
   save(*form);
   EXPECT_EQ(count("codvo", "codice = 3 and import = 30 and User = 'mario'"), "1");
-  expect_box("Confermi cancellazione voce di bolletta  codice = 3 ?", MsgAnswer::ok);
+  search(*form, 0, "61", 1, 1);
+  expect_box("Confermi cancellazione voce di bolletta  codice = 61 ?", MsgAnswer::ok);
   form->SubCut();
-  EXPECT_EQ(count("codvo", "codice = 3"), "0");
-  EXPECT_EQ(count("codvo", "codice = 2"), "1");
+  EXPECT_EQ(count("codvo", "codice = 61"), "0");
+  EXPECT_EQ(count("codvo", "codice = 3"), "1");
 }
 
 TEST_F(MasterFormsScenario, BillingPeriods) {
@@ -173,7 +176,7 @@ TEST_F(MasterFormsScenario, BillingPeriods) {
 
   // One period found: loaded at once, no question.
   search(*form, 0, "91", 1, 1);
-  EXPECT_EQ(shown(*form, 3), "INTERESSI DI MORA 2025");
+  EXPECT_EQ(shown(*form, 3), "INTERESSI DI MORA");
   EXPECT_EQ(trimmed(form->Fendrix1(9).input()), "I");
   // The interest periods have no consumption dates, which are mandatory.
   fill(*form, {{4, "15"}});

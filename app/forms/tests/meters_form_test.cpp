@@ -135,8 +135,7 @@ TEST_F(MetersFormTest, SavingActivatesTheMeterOnTheCustomer) {
            position + ",CNIDPRO = 417,CNPRESA =null,User='op1',DatAgg='16122026' where MOV__CON.CNIDPRO = 417;";
   };
   const std::string customer_update =
-      "Update ana__ute set utmatco='AB123',utdatin='01012008',utdatfi='31122029' where utposiz == 12345 and "
-      "utdatfi is null ;";
+      "Update ana__ute set utmatco='AB123' where utposiz == 12345 and utdatfi = '31122029' ;";
   struct Case {
     const char* position;
     const char* first_reading;

@@ -7,6 +7,7 @@
 
 #include "app/forms/meters_form.h"
 #include "app/forms/tests/demo_site_fixture.h"
+#include "app/records/checked_statement.h"
 #include "app/records/duplicate_record.h"
 #include "app/records/save_record.h"
 #include "app/records/search_records.h"
@@ -67,15 +68,18 @@ TEST_F(MetersScenario, EnteredActivatedReplacedFoundAndDeleted) {
   fill(*from_customer, {{0, "NEW001"}});
   records::SearchRecords(*from_customer, true, true);
   EXPECT_EQ(from_customer->Fendrix1(10).input(), id);
+  const std::string customer_dates = found("select utdatin, utdatfi from ana__ute where utposiz = 10001;");
+  EXPECT_EQ(customer_dates.substr(customer_dates.find('|')), "|31/12/2029");
   fill(*from_customer, {{9, "16122026"}, {8, "10001"}, {13, "7"}});
-  // The customer's open record (no end date) is the one valid today.
+  // The customer's open record is the one valid today.
   EXPECT_EQ(testing::trimmed(from_customer->Fendrix1(8).valdecod()),
             testing::trimmed(found("select ututent from ana__ute where utposiz = 10001;")));
   expect_box("Aggiorno Misuratori ?");
   EXPECT_EQ(records::SaveRecord(*from_customer, false, false), records::SaveOutcome::saved);
   EXPECT_EQ(found(meters), "NEW001|01/12/2026|31/12/2099|10001|2");
+  // The customer takes the serial; its dates are its own.
   EXPECT_EQ(found("select utmatco, utdatin, utdatfi from ana__ute where utposiz = 10001;"),
-            "NEW001|01/12/2026|31/12/2099");
+            "NEW001|" + customer_dates);
   EXPECT_EQ(found("select ltdata, ltletmc, ltmatri from mov__let where ltposiz = 10001 and ltmatri = 'NEW001';"),
             "01/12/2026|7|NEW001");
 
@@ -93,11 +97,11 @@ TEST_F(MetersScenario, EnteredActivatedReplacedFoundAndDeleted) {
   app.unload(*from_customer);
   app.run_until_idle();
 
-  // Back on the menu's window, still the register: the operation date alone
-  // finds the row valid then; Cut deletes that row only.
+  // Back on the menu's window, still the register: the serial's start and
+  // the operation date find the row valid then; Cut deletes that row only.
   EXPECT_TRUE(enabled(kNew) && enabled(kCut) && enabled(kRicerca));
   records::ClearForm(*from_menu);
-  fill(*from_menu, {{9, "18122026"}});
+  fill(*from_menu, {{0, "NEW%"}, {9, "18122026"}});
   records::SearchRecords(*from_menu, true, true);
   EXPECT_EQ(testing::trimmed(from_menu->Fendrix1(0).input()), "NEW001");
   const std::string all = found("select count(*) from mov__con;");
@@ -109,6 +113,72 @@ TEST_F(MetersScenario, EnteredActivatedReplacedFoundAndDeleted) {
   from_menu->SubCut();
   EXPECT_EQ(found(meters), "NEW002|21/12/2026|31/12/2099|10001|2");
   EXPECT_EQ(found("select count(*) from mov__con;"), std::to_string(std::stoi(all) - 1));
+}
+
+// A demonstration meter opened from the customer's window, as the site
+// gives it and with the empty end date of older records: a save changes the
+// typed calibre only, and the customer keeps its dates and still loads; a
+// duplicate keeps the typed readings, whatever the reload finds, and moves
+// the customer's open record to the serial typed.
+TEST_F(MetersScenario, ASaveOrADuplicateChangesOnlyWhatWasTyped) {
+  struct Case {
+    int customer;
+    bool end_emptied;
+    const char* new_serial;
+    const char* meter_end;  // as the versions read back
+  };
+  const Case cases[] = {
+      {2, false, "VS100002", "31/12/2029"},
+      {4, true, "NEW004", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string position = std::to_string(10000 + c.customer);
+    const std::string serial = "VS" + std::to_string(100000 + c.customer);
+    SCOPED_TRACE(serial);
+    if (c.end_emptied) {
+      ASSERT_TRUE(
+          records::run_checked(site->checker, "update mov__con set cndatfi = null where cnmatco = '" + serial + "';"));
+    }
+    const std::string customer = "select utmatco, utdatin, utdatfi from ana__ute where utposiz = " + position + ";";
+    const std::string before = found(customer);
+    const std::string start = found("select cndatin from mov__con where cnmatco = '" + serial + "';");
+    const std::string still_loads = "select count(*) from ana__ute where utposiz = " + position +
+                                    " and utdatin <= '16122026' and utdatfi >= '16122026';";
+
+    auto form = open_in("Utenti");
+    fill(*form, {{0, serial.c_str()}});
+    records::SearchRecords(*form, true, true);
+    ASSERT_EQ(form->Fendrix1(8).input(), position);
+    fill(*form, {{1, "20"}});
+    expect_box("Aggiorno Misuratori ?");
+    if (c.end_emptied) expect_box("I campi Fine validit\xE0 sono obbligatori. Continuo ?");
+    EXPECT_EQ(records::SaveRecord(*form, false, false), records::SaveOutcome::saved);
+    EXPECT_EQ(driver.boxes.pending(), 0u);
+    EXPECT_EQ(found("select cnmatco, cncalib, cndatin, cndatfi from mov__con where cnposiz = " + position + ";"),
+              serial + "|20|" + start + "|" + c.meter_end);
+    EXPECT_EQ(found(customer), before);
+    EXPECT_EQ(found(still_loads), "1");
+
+    fill(*form, {{0, c.new_serial}, {9, "20122026"}, {12, "500"}, {13, "0"}});
+    expect_box("Aggiorno Misuratori ?");
+    expect_box("Aggiorno Misuratori ?");
+    if (c.end_emptied) expect_box("I campi Fine validit\xE0 sono obbligatori. Continuo ?");
+    // The same serial finds both versions: the clerk declines the list,
+    // which leaves the form empty.
+    if (c.new_serial == serial) expect_box("Selezionati 2 records. Continuo ?", MsgAnswer::no);
+    records::DuplicateRecord(*form);
+    EXPECT_EQ(driver.boxes.pending(), 0u);
+    EXPECT_EQ(found("select cnmatco, cndatin, cndatfi from mov__con where cnposiz = " + position +
+                    " order by cndatin;"),
+              serial + "|" + start + "|20/12/2026;" + c.new_serial + "|21/12/2026|" + c.meter_end);
+    EXPECT_EQ(found("select ltdata, ltletmc, ltmatri from mov__let where ltposiz = " + position +
+                    " and ltdata >= '20122026' order by ltdata;"),
+              "20/12/2026|500|" + serial + ";21/12/2026|0|" + c.new_serial);
+    EXPECT_EQ(found(customer), c.new_serial + before.substr(before.find('|')));
+    EXPECT_EQ(found(still_loads), "1");
+    app.unload(*form);
+    app.run_until_idle();
+  }
 }
 
 }  // namespace

@@ -69,7 +69,9 @@ class ParamsFormTest : public testing::MasterFormsTest {
     if (inserted) expect_box("Nessun elemento trovato per la selezione richiesta");
     forget_programs();
     records::SaveRecord(form, false, false);
-    const auto texts = programs();
+    // A new code is looked up in its table before the insert.
+    auto texts = programs();
+    std::erase_if(texts, [](const std::string& text) { return text.starts_with("select count(*) from "); });
     return texts.empty() ? "(nothing)" : texts.front();
   }
   // Types each text into its field and leaves the field with Tab.
@@ -217,6 +219,12 @@ TEST_F(ParamsFormTest, APlanIsInsertedThenUpdated) {
   auto form = open("Rate");
   // The mandatory fields have no title, so the save warns of none.
   fill(*form, {{0, "3"}, {1, "dodici rate"}, {5, "12"}, {4, "1,5"}, {3, "80"}});
+  // The code is looked up first; the reload of what was typed finds nothing here.
+  api.select("select count(*) from rate where RATE.CODICE = 3;", {{ScriptedItem::integer(0)}}, 1);
+  api.select(std::string(kPlansSelection) +
+                 " RATE.CODICE = 3 And RATE.DESCRI like 'DODICI RATE' And RATE.CODPER = 80 And RATE.PERR1 = 1.50 "
+                 "And RATE.NUMR1 = 12 for extract;",
+             {}, 14);
   EXPECT_EQ(saved(*form, true),
             "Insert RATE (CODICE ,DESCRI  ,CODPER ,PERR1 ,NUMR1 ,User,DatAgg) Values ( 3,   'DODICI RATE', 80, 1.50, 12,"
             "'op1','16122026');");

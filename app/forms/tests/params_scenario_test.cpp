@@ -30,7 +30,7 @@ TEST_F(ParamsScenario, GeneralParameters) {
   EXPECT_EQ(shown(*form, 31), "180");
   EXPECT_EQ(decoded(*form, 24), "MINIMO CONTRATTUALE");
   EXPECT_EQ(decoded(*form, 28), "FATTURA EMESSA");
-  EXPECT_EQ(decoded(*form, 34), "INTERESSI DI MORA 2025");
+  EXPECT_EQ(decoded(*form, 34), "INTERESSI DI MORA");
   EXPECT_EQ(trimmed(form->User()->caption()), "demo");
 
   // Four periods a year, passwords valid for 90 days, a name with double

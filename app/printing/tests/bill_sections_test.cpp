@@ -252,7 +252,7 @@ TEST_F(BillSections, ConsumptionRowsHeadTheirGroupsOfLinesThenTheUngroupedLinesA
                 "523|e dal 01/04/2026 al 30/06/2026",
                 "513|" + padded("ACQUA", 27),
                 "503|" + padded("ACQUA", 27) + " (*)",
-                "493|QUOTA FISSA DOMESTICA GENNAIO - FEBBRAIO 2026 2026",
+                "493|QUOTA FISSA DOMESTICA GENNAIO - FEBBRAIO 2026",
                 "483|Conguaglio   dal 01/07/2026 al 31/08/2026",
                 "473|" + padded("DEPURAZIONE", 27),
                 "463|Acconto      dal 01/09/2026 al 31/10/2026",

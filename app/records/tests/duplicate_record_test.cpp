@@ -191,8 +191,7 @@ TEST_F(MeterTest, SavingAFittedMeterUpdatesTheCustomer) {
   EXPECT_EQ(SaveRecord(*form, false, false), SaveOutcome::saved);
   const std::vector<std::string> sent = engine_statements(api);
   ASSERT_EQ(sent.size(), 4u);
-  EXPECT_EQ(sent[1], "Update ana__ute set utmatco='AB123',utdatin='01012008',utdatfi='31122029' where utposiz == "
-                     "12345 and utdatfi is null ;");
+  EXPECT_EQ(sent[1], "Update ana__ute set utmatco='AB123' where utposiz == 12345 and utdatfi = '31122029' ;");
   EXPECT_EQ(sent[2], "insert mov__let (ltposiz,ltdata,ltletmc,ltmatri) values (12345,'01012008',10,'AB123');");
 }
 
@@ -208,8 +207,7 @@ TEST_F(MeterTest, OnlyTypedReadingsAreRecorded) {
   EXPECT_EQ(SaveRecord(*form, false, false), SaveOutcome::saved);
   const std::vector<std::string> saved = engine_statements(api);
   ASSERT_EQ(saved.size(), 3u);
-  EXPECT_EQ(saved[1], "Update ana__ute set utmatco='AB''1',utdatin='01012008',utdatfi='31122029' where utposiz == "
-                      "12345 and utdatfi is null ;");
+  EXPECT_EQ(saved[1], "Update ana__ute set utmatco='AB''1' where utposiz == 12345 and utdatfi = '31122029' ;");
 
   form = fitted_meter();
   form->Fendrix1(9).set_input("31012011");

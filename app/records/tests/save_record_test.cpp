@@ -109,6 +109,9 @@ TEST_F(SaveRecordTest, WhichFieldsTakePart) {
   EXPECT_EQ(insert.missing_titles, " Descrizione =Nota");
 }
 
+// How a new street's code 12 is looked for before the insert.
+constexpr const char* kCodeTaken = "select count(*) from ana__str where ANA__STR.STCODIC = 12;";
+
 TEST_F(SaveRecordTest, SavesRunsAtOnceAndReloads) {
   auto form = open(kStreetsForm, true);
   form->Fendrix1(0).set_valore(FormValue::real(12));
@@ -122,9 +125,11 @@ TEST_F(SaveRecordTest, SavesRunsAtOnceAndReloads) {
                        ScriptedItem::text(""), ScriptedItem::text(""), ScriptedItem::text("op1"),
                        ScriptedItem::text("16/12/2026")}},
              7);
+  // A new code is looked for first: the table holds it not.
+  api.select(kCodeTaken, {{ScriptedItem::integer(0)}}, 1);
   expect_box("Aggiorno Strade ?");
   EXPECT_EQ(SaveRecord(*form, false, false), SaveOutcome::saved);
-  EXPECT_EQ(statements(), (std::vector<std::string>{insert, reload}));
+  EXPECT_EQ(statements(), (std::vector<std::string>{kCodeTaken, insert, reload}));
   EXPECT_EQ(state.RecordMode, 1);
   EXPECT_EQ(form->User()->caption(), "op1");
 
@@ -172,13 +177,14 @@ TEST_F(SaveRecordTest, ARefusedStatementShowsTheEnginesErrorAndKeepsTheForm) {
   form->Fendrix1(1).set_input("VIA ROMA");
   brenvox::corvinde::testing::ScriptedProgram refused;
   refused.fails = true;
+  api.select(kCodeTaken, {{ScriptedItem::integer(0)}}, 1);
   api.on("Insert ANA__STR (STCODIC ,STDESCR  ,User,DatAgg) Values ( 12,   'VIA ROMA','op1','16122026');", refused);
   expect_box("Aggiorno Strade ?");
   forms::ExpectedBox engine_error;
   engine_error.text = "-1\"API\"@client, line 1: Divide by zero";
   driver.boxes.expect(engine_error);
   EXPECT_EQ(SaveRecord(*form, false, false), SaveOutcome::failed);
-  EXPECT_EQ(statements().size(), 1u);  // no reload
+  EXPECT_EQ(statements().size(), 2u);  // the code looked for and the insert, no reload
   EXPECT_EQ(state.RecordMode, 2);
   EXPECT_EQ(form->Fendrix1(1).valore(), FormValue::text("VIA ROMA"));
 }

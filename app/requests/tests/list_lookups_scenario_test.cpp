@@ -83,7 +83,7 @@ TEST_F(ListLookupScenario, AChosenPeriodBringsItsLettersAndYear) {
     SCOPED_TRACE(code);
     open_job(code, true);
     type_code(0, "2", 6);
-    EXPECT_EQ(description(0), "MARZO - APRILE 2025");
+    EXPECT_EQ(description(0), "MARZO - APRILE");
     EXPECT_EQ(forms::testing::trimmed(mask->Fendrix1(7).input()), "A");
     EXPECT_EQ(brenvox::controls::to_number(mask->Fendrix1(1).valore()), 2025);
     app.unload(*mask);
