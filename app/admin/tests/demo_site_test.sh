@@ -66,8 +66,8 @@ version=$(env BRENVOX_DATA_DIR=D timeout 30 "$dalrun" --host Acqua --user mario 
 # once the second street has its own code, the key, which then refuses a
 # third street 12.
 timeout 60 "$admin" upgrade D || fail "upgrade of a new site"
-admin_user=$(sed -n 's/^AdminUser=//p' D/tavrel-site.ini)
-admin_password=$(sed -n 's/^AdminPassword=//p' D/tavrel-site.ini)
+admin_user=$(sed -n 's/^AdminUser=//p' D/tavrel-admin.ini)
+admin_password=$(sed -n 's/^AdminPassword=//p' D/tavrel-admin.ini)
 as_admin() { env BRENVOX_DATA_DIR=D timeout 30 "$dalrun" --host Acqua --user "$admin_user" --password-stdin "$@" <<<"$admin_password"; }
 printf 'open database AREA2;\ndrop key ana_str_unique_code;\ninsert into ana__str (stcodic, stdescr) values (12, %s);\n' \
   "'VIA NUOVA'" > older.dal

@@ -14,7 +14,11 @@ fail() {
   echo "FAIL $*"
   failures=$((failures + 1))
 }
-run() { timeout 60 env BRENVOX_DATA_DIR=D "$dalrun" --host Acqua --user mario --password mario1 "$@" 2>&1; }
+# dalrun prints the system's Windows-1252 texts as they are.
+run() {
+  timeout 60 env BRENVOX_DATA_DIR=D "$dalrun" --host Acqua --user mario --password mario1 "$@" 2>&1 |
+    iconv -f WINDOWS-1252 -t UTF-8
+}
 
 cat > round.dal <<'DAL'
 open database AREA1;

@@ -244,20 +244,20 @@ TEST_F(BillSections, ConsumptionRowsHeadTheirGroupsOfLinesThenTheUngroupedLinesA
                                       "PT 335|636|1.030", "PT 395|636|31/03/2026", "PT 480|636|30,00",
                                       "PT 550|636|90"}));
   EXPECT_EQ(at_x(lines, 335), (std::vector<std::string>{"636|1.030", "626|1.060", "616|1.090"}));
-  // Headings and descriptions share the line area; a grouped description
-  // keeps its whole text, an ungrouped one its first 42 characters.
+  // Headings and descriptions share the line area; a description that names
+  // its period fits before the unit column with the period and year whole.
   EXPECT_EQ(at_x(lines, 30),
             (std::vector<std::string>{
                 "533|Fatturazione dal 01/01/2026 al 31/03/2026",
                 "523|e dal 01/04/2026 al 30/06/2026",
                 "513|" + padded("ACQUA", 27),
                 "503|" + padded("ACQUA", 27) + " (*)",
-                "493|QUOTA FISSA DOMESTICA GENNAIO - FEBBRAIO 2026",
+                "493|QUOTA FISSA DOMEST GENNAIO - FEBBRAIO 2026",
                 "483|Conguaglio   dal 01/07/2026 al 31/08/2026",
                 "473|" + padded("DEPURAZIONE", 27),
                 "463|Acconto      dal 01/09/2026 al 31/10/2026",
                 "453|" + padded("ACQUA", 27),
-                "443|QUOTA FISSA DOMESTICA GENNAIO - FEBBRAIO 2",
+                "443|QUOTA FISSA DOMEST GENNAIO - FEBBRAIO 2026",
                 "433| (*) = importo precedentemente addebitato"}));
   // The columns of a line: a stored unit price, or amount / quantity.
   const auto columns = [&](int y) {

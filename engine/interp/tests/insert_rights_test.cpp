@@ -110,8 +110,8 @@ class InsertRights : public ::testing::Test {
       std::string named;
       EXPECT_EQ(run(c.who, c.statement, &code2, &named), c.code) << c.statement;
       if (c.code == 0) continue;
-      // Refused by the client: the server would name the missing right.
-      EXPECT_EQ(code2, 0) << c.statement;
+      // Refused by the client, which names the missing right as its second code.
+      EXPECT_EQ(code2, err::kInsertRequired) << c.statement;
       EXPECT_NE(named.find(c.named), std::string::npos) << c.statement << ": " << named;
     }
     // The two rows the users could insert are in the table.
