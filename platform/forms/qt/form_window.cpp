@@ -285,20 +285,23 @@ void FormWindow::sync() {
 }
 
 bool FormWindow::route_key(QKeyEvent& event) {
-  Application& app = backend_.app();
+  // A key may close this very window (Ctrl+F4): from here on only the
+  // backend, which outlives every window, is touched.
+  QtBackend& backend = backend_;
+  Application& app = backend.app();
   const int code = virtual_key(event);
   const int shift = shift_mask(event.modifiers(), event.key());
   auto focused_view = [&]() -> std::pair<Control*, ControlView*> {
     Form* form = app.keyboard_form();
     Control* control = form ? form->focused() : nullptr;
-    return {control, control ? backend_.view_of(*control) : nullptr};
+    return {control, control ? backend.view_of(*control) : nullptr};
   };
   // The widget's own handling gets the very event the program left alone.
   auto deliver = [&event](ControlView* view) { static_cast<QObject*>(view->widget())->event(&event); };
   if (event.type() == QEvent::KeyRelease) {
     if (code) app.key_up(code, shift);
     if (auto [control, view] = focused_view(); view && view->handles_key(event)) deliver(view);
-    backend_.after_input();
+    backend.after_input();
     return true;
   }
   const int key = code ? app.key_down_events(code, shift) : 0;
@@ -320,7 +323,7 @@ bool FormWindow::route_key(QKeyEvent& event) {
       if (given) control->default_key_press(given);
     }
   }
-  backend_.after_input();
+  backend.after_input();
   return true;
 }
 
@@ -365,8 +368,9 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Close:
       if (watched == top_) {
         event->ignore();
-        backend_.app().close_box(form_);
-        backend_.after_input();
+        QtBackend& backend = backend_;  // the close may end this window
+        backend.app().close_box(form_);
+        backend.after_input();
         return true;
       }
       return false;
