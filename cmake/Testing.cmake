@@ -10,23 +10,6 @@ include(GoogleTest)
 # its parent's process id (a script test gets the runs folder as an argument).
 set(BRENVOX_TEST_POSTGRESQL_RUNS ${CMAKE_BINARY_DIR}/postgresql-test-runs)
 
-# GoogleTest's header (and Qt's, for the tests on the Qt backend) costs each
-# test file seconds to compile: the test programs reuse one precompiled copy
-# each. A precompiled header serves only code built with the same code model,
-# so the test programs build position-independent code as the libraries do.
-find_package(Qt6 QUIET COMPONENTS Widgets Test)
-file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/precompiled_test_headers.cpp CONTENT "")
-function(add_precompiled_test_headers name)
-  add_library(${name} OBJECT ${CMAKE_BINARY_DIR}/precompiled_test_headers.cpp)
-  target_link_libraries(${name} PRIVATE GTest::gtest ${ARGN})
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
-endfunction()
-add_precompiled_test_headers(brenvox_test_headers)
-if(TARGET Qt6::Test)
-  add_precompiled_test_headers(brenvox_qt_test_headers Qt6::Widgets)
-  target_precompile_headers(brenvox_qt_test_headers PRIVATE <QApplication>)
-endif()
-
 # add_gtest(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [POSTGRESQL])
 # One GoogleTest program; each test case becomes its own CTest test.
 # POSTGRESQL: every case runs with the run's cluster, whose runs folder the
@@ -35,18 +18,6 @@ function(add_gtest name)
   cmake_parse_arguments(T "POSTGRESQL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_options(${name} PRIVATE -fPIC -Winvalid-pch)
-  # The headers are C++: a test's C sources (a caller's routines) go without.
-  set(c_sources ${T_SOURCES})
-  list(FILTER c_sources INCLUDE REGEX "\\.c$")
-  if(c_sources)
-    set_source_files_properties(${c_sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-  endif()
-  if("Qt6::Test" IN_LIST T_LIBS)
-    target_precompile_headers(${name} REUSE_FROM brenvox_qt_test_headers)
-  else()
-    target_precompile_headers(${name} REUSE_FROM brenvox_test_headers)
-  endif()
   set(cluster)
   if(T_POSTGRESQL)
     target_compile_definitions(${name} PRIVATE BRENVOX_TEST_POSTGRESQL_RUNS="${BRENVOX_TEST_POSTGRESQL_RUNS}")
