@@ -38,6 +38,7 @@ void widen_for_procedure_result(BillViewer& viewer) {
   item.set_default_text("7,3|");
   viewer.Fendrix2(5).set_tag("Anno");
   viewer.Fendrix2(5).set_decimali(0);
+  viewer.Fendrix2(5).set_identifier(true);
   viewer.Fendrix2(7).set_tag("Cod. Ragg. Contabile");
 }
 
@@ -74,9 +75,11 @@ void lay_out_movements(BillViewer& viewer) {
   registered.set_lunghezza(10);
   set_lookup(registered, "", "");
   set_column(viewer.Fendrix2(4), "Progressivo", "MOV__CNT.CTIDPRO");
-  viewer.Fendrix2(4).set_decimali(0);
   set_column(viewer.Fendrix2(5), "Id Bolletta", "MOV__CNT.CTBLPRO");
-  viewer.Fendrix2(5).set_decimali(0);
+  for (int id : {4, 5}) {
+    viewer.Fendrix2(id).set_decimali(0);
+    viewer.Fendrix2(id).set_identifier(true);
+  }
   InputField& operator_code = viewer.Fendrix2(6);
   set_column(operator_code, "Codice Operatore", "MOV__CNT.CTCODOP");
   set_lookup(operator_code, "Operatori.CODICE", "Operatori.DESCRI");

@@ -70,8 +70,8 @@ class CardWriter {
   const std::string& user() const { return form_.state().Corvinde1->User; }
 
   // The tariff category's row valid at the end of supply, found by the
-  // field's value: its text shows a thousand as "1.000". No code, or a code
-  // that is no number, sends nothing.
+  // field's value rather than its shown text. No code, or a code that is no
+  // number, sends nothing.
   double minimum_correction() {
     const FormValue& category = form_.Fendrix1(field::kCategory).valore();
     if (brenvox::controls::is_blank_value(category)) return 0;

@@ -60,7 +60,7 @@ std::string year_text(std::string_view shown) {
   if (shown.find_first_not_of(" .0123456789") != std::string_view::npos) return std::string(shown);
   std::string year;
   for (char c : shown)
-    if (c != '.') year += c;
+    if (c != '.' && c != ' ') year += c;
   return year;
 }
 

@@ -27,9 +27,9 @@ std::string dal_date_text(const brenvox::controls::FormValue& date);
 // The text without the blanks at both ends.
 std::string trimmed(std::string_view text);
 
-// A year as the prints write it: the grids show it as a number with its
-// thousands grouped ("2.026"), which the prints leave out ("2026"). A text
-// that is no number comes back as it is.
+// A year as the prints write it, from a grid cell or a list column: without
+// a thousands point or the blanks that align it (" 2.026 " prints "2026").
+// A text that is no number comes back as it is.
 std::string year_text(std::string_view shown);
 
 // Whether the value is a date other than the zero date (30/12/1899), which

@@ -30,18 +30,20 @@ constexpr const char* kCustomerClosed =
     "La scheda utente \xE8 stata chiusa: riaprirla sull'utente e ripetere l'elaborazione.";
 
 // A detail column of the result window: its title (a leading "+" sums it),
-// and the lookup and decimals where the summary gives them.
+// and the lookup and decimals where the summary gives them; a year shows
+// without a thousands point, the amounts and counts with theirs.
 struct ColumnSetting {
   int column;
   const char* tag;
   const char* codice = nullptr;
   const char* decodifica = nullptr;
   std::optional<int> decimali = std::nullopt;
+  bool identifier = false;
 };
 
 const std::vector<ColumnSetting> kPeriodTotals{
     {.column = 0, .tag = "Periodo", .codice = "PERIO.CODICE", .decodifica = "PERIO.DESCRI"},
-    {.column = 1, .tag = "Anno", .decimali = 0},
+    {.column = 1, .tag = "Anno", .decimali = 0, .identifier = true},
     {.column = 3, .tag = "+Incassato", .decimali = 2},
     {.column = 4, .tag = "+Fatturato", .decimali = 2},
     {.column = 5, .tag = "+Credito", .decimali = 2}};
@@ -91,6 +93,7 @@ void open_result_window(MaskSel& mask, const MaskEntries& entries, const std::st
     if (setting.codice) column.set_codice(setting.codice);
     if (setting.decodifica) column.set_decodifica(setting.decodifica);
     if (setting.decimali) column.set_decimali(*setting.decimali);
+    if (setting.identifier) column.set_identifier(true);
   }
   viewer->set_caption(summary_caption(mask.request_code(), entries));
 }

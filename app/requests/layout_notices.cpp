@@ -59,7 +59,7 @@ MaskLayout notices() {
                .tooltip = "Importo bollette complessivo minimo per generare diffida", .binding = kLeastAmount},
               {.control = label(1), .caption = "N.boll.", .left = 1800, .top = kRow3Label},
               {.control = field(1), .left = 1800, .top = kRow3, .tooltip = "Numero bollette minimo per generare diffida",
-               .binding = {.tipo = field_type::kNumber, .lunghezza = 6, .range = ""}},
+               .binding = {.tipo = field_type::kNumber, .lunghezza = 6, .range = "", .identifier = false}},
               {.control = label(9), .caption = "Data Richiesta", .left = kColumnB, .top = kRow1Label},
               {.control = field(10), .left = kColumnB, .top = kRow1,
                .tooltip = "L'utente deve avere un debito precedente alla Data Minima",

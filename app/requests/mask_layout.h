@@ -50,6 +50,8 @@ struct FieldBinding {
   std::optional<std::string_view> default_text{};
   std::optional<int> perc_stat{};
   std::optional<bool> obbligatorio{};
+  // Whether the number names something (a year, a code) or counts it.
+  std::optional<bool> identifier{};
   // A text written into the field while the form loads.
   std::optional<std::string_view> input{};
 };

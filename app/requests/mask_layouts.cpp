@@ -38,6 +38,7 @@ void bind(InputField& field, const FieldBinding& binding) {
   if (binding.perc_stat) field.set_perc_stat(*binding.perc_stat);
   if (binding.picture) field.set_picture(std::string(*binding.picture));
   if (binding.obbligatorio) field.set_obbligatorio(*binding.obbligatorio);
+  if (binding.identifier) field.set_identifier(*binding.identifier);
   if (binding.input) field.set_input(std::string(*binding.input));
 }
 

@@ -46,13 +46,13 @@ bool is_moment_kind(int tipo) {
 
 }  // namespace
 
-std::optional<FieldTexts> texts_of_value(int tipo, int decimali, const FormValue& value) {
+std::optional<FieldTexts> texts_of_value(int tipo, int decimali, const FormValue& value, WholeDigits whole) {
   if (tipo == kind::kNone || value.is_empty()) return std::nullopt;
   if (is_moment_kind(tipo) && value.kind() == ValueKind::Date) return date_texts(tipo, value.as_date_parts());
   if (tipo == kind::kNumber && value.kind() != ValueKind::Text) {
     if (auto number = controls::to_number(value)) {
       std::string input = canonical_number(*number, decimali);
-      return FieldTexts{input, display_number(input)};
+      return FieldTexts{input, display_number(input, whole == WholeDigits::grouped)};
     }
   }
   std::string text = value.kind() == ValueKind::Text ? value.as_text() : controls::display_text(value);

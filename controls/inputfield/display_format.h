@@ -16,8 +16,12 @@ struct FieldTexts {
   std::string display;
 };
 
+// How a number's whole digits are shown: grouped by three with "." points
+// (amounts, readings, counts) or plain (codes, ids, years, document numbers).
+enum class WholeDigits { grouped, plain };
+
 // Nothing for an empty value; the host assigns values of the field's kind, and
 // a value of another kind is shown as its own display text.
-std::optional<FieldTexts> texts_of_value(int tipo, int decimali, const controls::FormValue& value);
+std::optional<FieldTexts> texts_of_value(int tipo, int decimali, const controls::FormValue& value, WholeDigits whole);
 
 }  // namespace brenvox::fendrix

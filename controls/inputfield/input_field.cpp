@@ -267,7 +267,8 @@ void InputField::change_mode(int stato) {
 
 void InputField::format_value(const FormValue& value) {
   std::string shown;
-  if (auto texts = texts_of_value(design_.tipo, design_.decimali, value)) {
+  const WholeDigits whole = identifier() ? WholeDigits::plain : WholeDigits::grouped;
+  if (auto texts = texts_of_value(design_.tipo, design_.decimali, value, whole)) {
     input_ = std::move(texts->input);
     shown = std::move(texts->display);
     const bool has_less = design_.picture.find('<') != std::string::npos;

@@ -62,6 +62,12 @@ class InputField : public forms::TextBox {
   void set_ordinamento(std::string mark);
   bool auto_complete() const { return design_.auto_complete; }
   void set_auto_complete(bool on);
+  // A whole number that names something (a code, an id, a year, a document
+  // number) rather than counts it: shown without thousands points, as the
+  // clerk types and reads it. A lookup field's code is always one. Set by
+  // the host's form definition; not a stored property.
+  bool identifier() const { return identifier_ || !design_.codice.empty(); }
+  void set_identifier(bool on) { identifier_ = on; }
 
   const controls::FormValue& valore() const { return valore_; }
   void set_valore(controls::FormValue value);
@@ -145,6 +151,7 @@ class InputField : public forms::TextBox {
   std::string valdecod_;
   std::string display_;
   int stato_ = mode::kNormal;
+  bool identifier_ = false;
   std::string ricerca_;
   int decimal_separator_pos_ = 0;
   bool modified_ = false;

@@ -38,6 +38,7 @@ void add_input_field_kind(forms::ControlKindRegistry& registry, FieldSharedState
   entry.properties["maiuscolo"] = rule<bool>(ValueType::flag, &InputField::set_maiuscolo);
   entry.properties["ordinamento"] = rule<std::string>(ValueType::text, &InputField::set_ordinamento);
   entry.properties["auto"] = rule<bool>(ValueType::flag, &InputField::set_auto_complete);
+  entry.properties["identifier"] = rule<bool>(ValueType::flag, &InputField::set_identifier);
   entry.properties["default"] = {ValueType::text, {}, [](forms::Control& c, const PropertyValue& v, const forms::PictureSource&) {
                                    auto& field = static_cast<InputField&>(c);
                                    field.set_default_text(std::get<std::string>(v));

@@ -25,7 +25,7 @@ std::string canonical_number(double value, int decimals) {
   return buffer;
 }
 
-std::string display_number(std::string_view canonical) {
+std::string display_number(std::string_view canonical, bool grouped) {
   std::string_view sign;
   if (!canonical.empty() && canonical.front() == '-') {
     sign = "-";
@@ -35,7 +35,7 @@ std::string display_number(std::string_view canonical) {
   const std::string_view whole = canonical.substr(0, point);
   std::string out(sign);
   for (std::size_t i = 0; i < whole.size(); ++i) {
-    if (i > 0 && (whole.size() - i) % 3 == 0) out += '.';
+    if (grouped && i > 0 && (whole.size() - i) % 3 == 0) out += '.';
     out += whole[i];
   }
   if (point != std::string_view::npos) {

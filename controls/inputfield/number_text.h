@@ -13,8 +13,9 @@ namespace brenvox::fendrix {
 // "12.50" for 12.5 with 2 decimals; "-3" for -3 with 0; at least one digit
 // before the point.
 std::string canonical_number(double value, int decimals);
-// "1.234,50" for "1234.50": groups the integer digits of a canonical text.
-std::string display_number(std::string_view canonical);
+// "1.234,50" for "1234.50": groups the integer digits of a canonical text
+// when `grouped`, else "1234,50".
+std::string display_number(std::string_view canonical, bool grouped);
 
 // The integer a text starts with, as the C library's atoi reads it: leading
 // blanks, an optional sign, digits up to the first other character; none

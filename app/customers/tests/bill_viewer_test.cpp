@@ -210,7 +210,7 @@ TEST_F(BillViewerTest, ProcedureResultFromTheCurrentResult) {
   EXPECT_EQ(row(*viewer, 0), (Row{"Voce Bolletta", "Q.t\xE0", "Importo", "Cod.Iva", "Iva", "Anno", "Codice Periodo",
                                   "Cod. Ragg. Contabile"}));
   // Column 7 takes the item's accounting grouping from the item's lookup.
-  EXPECT_EQ(row(*viewer, 1), (Row{"10 Acqua potabile  MC  ", "120,00", "180,00", "4 Iva 10%  A  ", "18,00", "2.026",
+  EXPECT_EQ(row(*viewer, 1), (Row{"10 Acqua potabile  MC  ", "120,00", "180,00", "4 Iva 10%  A  ", "18,00", "2026",
                                   "3 Marzo  ", "5 Ricavi acqua  "}));
   EXPECT_EQ(row(*viewer, 2), (Row{"Totali", "120,00", "180,00", "", "18,00", "", "", ""}));
   EXPECT_EQ(bars.buttons.count(kPrint), 0u);

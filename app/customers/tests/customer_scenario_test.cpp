@@ -21,6 +21,7 @@ namespace tavrel::customers {
 namespace {
 
 using brenvox::forms::vk::kTab;
+using forms::testing::trimmed;
 
 constexpr const char* kKeyword = "k3y7x2m9q4w1";
 // The notes' text column (grid 4, column 1) among the detail editors.
@@ -75,6 +76,44 @@ TEST_F(CustomerScenario, ACustomerSearchedAgainKeepsItsGridRows) {
   driver.press(kTab);
   records::SearchRecords(*form, true, true);
   EXPECT_EQ(first_cells(), before);
+}
+
+// What names something shows as the clerk types it, what counts keeps its
+// thousands points: the customer's code and a category of a thousand, a
+// bill's year and document number, beside the bill's amount.
+TEST_F(CustomerScenario, CodesYearsAndNumbersShowAsTypedAmountsWithTheirPoints) {
+  const std::string bill = row("select min(blidpro) from testboll where blidute = 1;");
+  const std::vector<std::string> changes = {
+      "insert into mov__cat (cacodic, cadescr, cadatin, cadatfi) values (1000, 'GRANDI UTENZE', '01012000', "
+      "'31122029');",
+      "update ana__ute set utcateg = 1000 where utposiz == 10001;",
+      "update testboll set blnumfa = 1234, bltotbo = 1234.5 where blidpro = " + bill + ";"};
+  for (const std::string& statement : changes) {
+    site->checker.TestoDal = statement;
+    ASSERT_EQ(site->checker.Send(), 0) << statement;
+    ASSERT_EQ(site->checker.ExecStatement(), 0) << statement;
+  }
+  auto form = open(records::form_name::kCustomers);
+  search(*form, 0, "10001", 1, 1);
+  const brenvox::forms::Grid& bills = form->Grid1(kBillsGrid);
+  int at = 0;
+  for (int r = 1; r < bills.rows() && at == 0; ++r)
+    if (trimmed(bills.cell(r, bills_column::kBillId)) == bill) at = r;
+  ASSERT_GT(at, 0) << "the bill is in the grid";
+  const std::string year = row("select bl_anno from testboll where blidpro = " + bill + ";");
+  ASSERT_EQ(year.size(), 4u);
+  const struct {
+    const char* what;
+    std::string shown;
+    std::string expected;
+  } cases[] = {
+      {"customer code", shown(*form, 0), "10001"},
+      {"category", shown(*form, 23), "1000"},
+      {"bill year", trimmed(bills.cell(at, 1)), year},
+      {"document number", trimmed(bills.cell(at, bills_column::kDocumentNumber)), "1234"},
+      {"amount", trimmed(bills.cell(at, bills_column::kAmount)), "1.234,50"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.shown, c.expected) << c.what;
 }
 
 TEST_F(CustomerScenario, FindChangeSaveAddANoteDeleteABillAndTheCustomer) {
@@ -138,7 +177,7 @@ TEST_F(CustomerScenario, FindChangeSaveAddANoteDeleteABillAndTheCustomer) {
   // The customer deleted: no row grid shown, so the keyword is asked.
   show_only(form, kConsumptionGrid);
   driver.input.answers.push_back(kKeyword);
-  expect_box("Confermi cancellazione utente Posizione = 10.001, validit\xE0 dal " + shown(form, 5) + " al " +
+  expect_box("Confermi cancellazione utente Posizione = 10001, validit\xE0 dal " + shown(form, 5) + " al " +
              shown(form, 6) + " e tutti i movimenti collegati");
   form.SubCut();
   EXPECT_EQ(driver.boxes.pending(), 0u);

@@ -66,7 +66,7 @@ TEST_F(QtCustomerFormTest, ALoadedCustomerIsReadableWhole) {
   key(Qt::Key_Tab);
   records::SearchRecords(*form, true, true);
   backend.flush();
-  ASSERT_EQ(trimmed(form->Fendrix1(0).text()), "10.001");
+  ASSERT_EQ(trimmed(form->Fendrix1(0).text()), "10001") << "a customer code shows as typed";
   EXPECT_FALSE(trimmed(form->Fendrix1(1).text()).empty());
 
   // Two grids shown share the grid area.

@@ -165,8 +165,8 @@ TEST_F(CustomerCard, LinesFollowTheFormsFields) {
   EXPECT_EQ(driver.starter.started.size(), std::size(cases));
 }
 
-// The category field shows a code of a thousand as "1.000"; the card reads
-// that category's row, not category 1's.
+// A category code of a thousand shows as the clerk types it, "1000", and
+// the card reads that category's row, not category 1's.
 TEST_F(CustomerCard, ACategoryOfAThousandReadsItsOwnRow) {
   for (const char* statement :
        {"insert into mov__cat (cacodic, cadescr, cadatin, cadatfi, cacormin) "
@@ -178,7 +178,7 @@ TEST_F(CustomerCard, ACategoryOfAThousandReadsItsOwnRow) {
   }
   ASSERT_EQ(row("select cacormin from mov__cat where cacodic == 1;"), "0");
   load("10003");
-  ASSERT_EQ(shown(*form, 23), "1.000");
+  ASSERT_EQ(shown(*form, 23), "1000");
   form->Fendrix1(6).set_valore(*brenvox::controls::FormValue::date({2026, 6, 30}));
   PrintCustomerCard(app, services->site, *form);
   EXPECT_EQ(line_at("PT 450|760|"), "PT 450|760|Minimo annuo: No");

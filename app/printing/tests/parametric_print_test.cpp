@@ -105,7 +105,7 @@ TEST_F(ParametricPrint, ShippedCustomerTemplateMatchesTheGoldenScriptAndRenders)
   EXPECT_EQ(brenvox::testing::pdf_page_count(pdf), 1);
   const std::string text = brenvox::testing::pdf_text(pdf, 1);
   EXPECT_NE(text.find("RIEPILOGO UTENTE"), std::string::npos) << text;
-  EXPECT_NE(text.find("10.020"), std::string::npos) << text;
+  EXPECT_NE(text.find("10020"), std::string::npos) << text;
   const std::string name = shown(*form, 1);
   EXPECT_NE(text.find(name.substr(0, name.find(' '))), std::string::npos) << text;
 }

@@ -320,5 +320,15 @@ TEST(PrintFormats, PlainDecimalTextHasNoExponentAndNoTrailingZeros) {
   }
 }
 
+// A year from a grid cell or a cash-desk column prints as four digits,
+// whether the cell groups it or aligns it.
+TEST(PrintFormats, YearTextKeepsOnlyTheYearsDigits) {
+  const struct {
+    const char* shown;
+    const char* printed;
+  } cases[] = {{"2026", "2026"}, {"2.026", "2026"}, {" 2026", "2026"}, {"", ""}, {"M1", "M1"}};
+  for (const auto& c : cases) EXPECT_EQ(year_text(c.shown), c.printed) << c.shown;
+}
+
 }  // namespace
 }  // namespace tavrel::printing

@@ -99,7 +99,7 @@ TEST_F(ImmediateRunScenario, ACreditNoteCancelsTheChosenBill) {
   app.click(bills, brenvox::forms::MouseButton::left, left + 30, top + 30);
   const std::string bill = trimmed(bills.cell(1, customers::bills_column::kBillId));
   const std::string chosen_period_year = row("select bl_mese, bl_anno from testboll where blidpro = " + bill + ";");
-  ASSERT_EQ(bills.cell(1, 1), "2.026") << "the grid shows the year with a thousands point";
+  ASSERT_EQ(bills.cell(1, 1), "2026") << "the grid shows the year as it is typed";
   const int rows_before = bills.rows();
   MaskSel* mask = open_job("Nota Credito");
   ASSERT_NE(mask, nullptr);

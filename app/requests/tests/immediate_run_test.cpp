@@ -126,7 +126,7 @@ TEST_F(ImmediateRunTest, TheResultWindowShowsTheRowsTheProcedureLeft) {
   const auto& grid = window->Grid1(0);
   ASSERT_EQ(grid.rows(), 3) << "titles, the row, the totals";
   EXPECT_EQ(grid.cell(1, 0), "3 Marzo  ");
-  EXPECT_EQ(grid.cell(1, 1), "2.026");
+  EXPECT_EQ(grid.cell(1, 1), "2026") << "a year, without a thousands point";
   EXPECT_TRUE(grid.cell(1, 3).starts_with("90,00 ")) << grid.cell(1, 3);
   EXPECT_EQ(grid.cell(2, 4), "100,00") << "a summed column";
 }

@@ -36,17 +36,33 @@ TEST(DisplayFormat, TextsOfEachKind) {
       {kind::kText, 0, FormValue::real(2.5), "2,5", "2,5"},  // another kind shows its own display text
   };
   for (const auto& c : cases) {
-    const auto texts = texts_of_value(c.tipo, c.decimali, c.value);
+    const auto texts = texts_of_value(c.tipo, c.decimali, c.value, WholeDigits::grouped);
     ASSERT_TRUE(texts) << c.input;
     EXPECT_EQ(texts->input, c.input);
     EXPECT_EQ(texts->display, c.display);
   }
 }
 
+// Years, codes and document numbers show as the clerk types them.
+TEST(DisplayFormat, PlainDigitsLeaveOutTheThousandsPoints) {
+  struct Case { int decimali; FormValue value; const char* display; };
+  const Case cases[] = {
+      {0, FormValue::integer(2026), "2026"},
+      {0, FormValue::real(1234567), "1234567"},
+      {0, FormValue::real(-1234), "-1234"},
+      {2, FormValue::real(1234.5), "1234,50"},
+  };
+  for (const auto& c : cases) {
+    const auto texts = texts_of_value(kind::kNumber, c.decimali, c.value, WholeDigits::plain);
+    ASSERT_TRUE(texts) << c.display;
+    EXPECT_EQ(texts->display, c.display);
+  }
+}
+
 TEST(DisplayFormat, EmptyValuesAndFieldsWithoutKindShowNothing) {
-  EXPECT_FALSE(texts_of_value(kind::kDate, 0, FormValue()));
-  EXPECT_FALSE(texts_of_value(kind::kNone, 0, FormValue::text("X")));
-  const auto null = texts_of_value(kind::kText, 0, FormValue::null());
+  EXPECT_FALSE(texts_of_value(kind::kDate, 0, FormValue(), WholeDigits::grouped));
+  EXPECT_FALSE(texts_of_value(kind::kNone, 0, FormValue::text("X"), WholeDigits::plain));
+  const auto null = texts_of_value(kind::kText, 0, FormValue::null(), WholeDigits::grouped);
   ASSERT_TRUE(null);
   EXPECT_EQ(null->display, "");
 }

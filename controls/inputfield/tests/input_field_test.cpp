@@ -391,14 +391,28 @@ TEST_F(InputFieldTest, MembersByName) {
   EXPECT_EQ(driver.boxes.pending(), 0u);
 }
 
-TEST(InputFieldKind, DefinitionsCreateFieldsAndApplyTheirDefault) {
+// Forms built from a definition text, with the input field's kind known.
+class InputFieldKind : public ::testing::Test {
+ protected:
+  InputFieldKind() {
+    driver.attach(app);
+    add_input_field_kind(kinds, shared);
+  }
+  std::shared_ptr<forms::Form> build(std::string_view text) {
+    const auto definition = forms::FormDefinition::parse(text, "prova.form", kinds);
+    auto form = app.create<forms::Form>("Prova");
+    definition.build(*form);
+    return form;
+  }
+
   forms::HeadlessDriver driver{forms::local_time(2026, 12, 16, 10), "/nonexistent"};
   forms::Application app{driver.services(), "Tavrel"};
-  driver.attach(app);
   FieldSharedState shared;
   forms::ControlKindRegistry kinds = forms::standard_control_kinds();
-  add_input_field_kind(kinds, shared);
-  const auto definition = forms::FormDefinition::parse(R"(form Prova top_level
+};
+
+TEST_F(InputFieldKind, DefinitionsCreateFieldsAndApplyTheirDefault) {
+  auto form = build(R"(form Prova top_level
 control input_field Fendrix1 0
   tipo 2
   decimali 1
@@ -408,10 +422,7 @@ control input_field Fendrix1 1
   default "3,1|"
 control input_field Fendrix1 2
   default "-"
-)",
-                                                       "prova.form", kinds);
-  auto form = app.create<forms::Form>("Prova");
-  definition.build(*form);
+)");
   auto& plain = form->get<InputField>("Fendrix1", 0);
   auto& lookup = form->get<InputField>("Fendrix1", 1);
   auto& excluded = form->get<InputField>("Fendrix1", 2);
@@ -431,6 +442,37 @@ control input_field Fendrix1 2
   EXPECT_EQ(loaded.design(), stored);
   EXPECT_EQ(loaded.max_length(), 8);
   EXPECT_EQ(loaded.valore(), *date_value({2011, 1, 1}));
+}
+
+// Codes, ids and years read as the clerk types them; quantities keep their
+// thousands points.
+TEST_F(InputFieldKind, IdentifierFieldsShowTheirDigitsPlain) {
+  auto form = build(R"(form Prova top_level
+control input_field Fendrix1 0
+  tipo 2
+  identifier yes
+control input_field Fendrix1 1
+  tipo 2
+  codice "MOV__CAT.CACODIC"
+control input_field Fendrix1 2
+  tipo 2
+control input_field Fendrix1 3
+  tipo 2
+  decimali 2
+)");
+  struct Case { int index; double value; const char* shown; };
+  const Case cases[] = {
+      {0, 2026, "2026"},      // a year
+      {1, 1000, "1000"},      // a lookup's code
+      {2, 12345, "12.345"},   // a reading
+      {3, 1234.5, "1.234,50"} // an amount
+  };
+  for (const Case& c : cases) {
+    auto& field = form->get<InputField>("Fendrix1", c.index);
+    field.set_valore(FormValue::real(c.value));
+    EXPECT_EQ(field.text(), c.shown);
+    EXPECT_EQ(field.input(), c.index == 3 ? "1234.50" : std::to_string(int(c.value)));
+  }
 }
 
 }  // namespace
