@@ -63,6 +63,10 @@ class TavrelDesktopInputTest : public TavrelDesktopTest {
     session.serve(300ms);
     return session.clipboard();
   }
+  // Answers a box titled with the program's name, when one is up, by Enter.
+  void answer_if_asked(const std::string& main_window) {
+    if (box_shown(main_window)) answer("Tavrel", {"Return"}, main_window);
+  }
   // Whether a box titled with the program's name is up, besides the main window.
   bool box_shown(const std::string& main_window) {
     const std::string found = session.xdotool({"search", "--onlyvisible", "--name", "^Tavrel$"});
@@ -199,6 +203,50 @@ TEST_F(TavrelDesktopInputTest, AClerksTypingClicksAndClipboardKeysKeepEveryValue
 
   EXPECT_TRUE(session.running(tavrel)) << read_file(tmp / "tavrel.log");
   session.stop(tavrel);
+}
+
+// Under a window manager: the status bar's help line follows the field a
+// click brings the focus to and goes when its window closes; the
+// municipalities form with its separator lines.
+TEST_F(TavrelDesktopInputTest, TheHelpLineFollowsTheClickedFieldAndGoesWithItsWindow) {
+  ASSERT_TRUE(session.ready()) << session.why_not();
+  const pid_t manager = session.start({"openbox"}, environment(), tmp / "openbox.log");
+  ASSERT_GT(manager, 0);
+  session.serve(1s);
+  make_site();
+  pid_t tavrel = -1;
+  const std::string main_window = start_and_log_in(tavrel);
+  ASSERT_FALSE(main_window.empty());
+  // The status bar, where the help line is written: the lowest rows of the
+  // window that the screen shows (a window laid over the whole screen
+  // reaches below it).
+  const auto status_bar = [&](const std::string& name) {
+    const QImage shot = session.screenshot(shots + "/" + name, main_window);
+    int bottom = shot.height() - 1;
+    while (bottom > 20 && qGray(shot.pixel(2, bottom)) < 16) --bottom;
+    return shot.copy(0, bottom - 18, shot.width(), 18);
+  };
+  const QImage without_help = status_bar("tavrel-help-none.png");
+
+  session.keys({"alt+a", "o"});
+  session.serve(1s);
+  const QPoint towns = form_origin("tavrel-comuni-open.png");
+  const QPoint istat = field_at(towns, 120, 900), province = field_at(towns, 1800, 1470);
+  click(istat);
+  session.serve(300ms);
+  const QImage istat_help = status_bar("tavrel-help-istat.png");
+  EXPECT_NE(istat_help, without_help) << "a click into a field with help showed none";
+  click(province);
+  session.serve(300ms);
+  EXPECT_NE(status_bar("tavrel-help-province.png"), istat_help) << "the help line stayed on the field left";
+  session.keys({"ctrl+F4"});
+  session.serve(500ms);
+  answer_if_asked(main_window);
+  EXPECT_EQ(status_bar("tavrel-help-closed.png"), without_help) << "the closed window's help line stayed";
+
+  EXPECT_TRUE(session.running(tavrel)) << read_file(tmp / "tavrel.log");
+  session.stop(tavrel);
+  session.stop(manager);
 }
 
 }  // namespace
