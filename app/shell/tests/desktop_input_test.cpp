@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPoint>
 #include <cctype>
+#include <filesystem>
 #include <chrono>
 #include <sstream>
 #include <string>
@@ -247,6 +248,38 @@ TEST_F(TavrelDesktopInputTest, TheHelpLineFollowsTheClickedFieldAndGoesWithItsWi
   EXPECT_TRUE(session.running(tavrel)) << read_file(tmp / "tavrel.log");
   session.stop(tavrel);
   session.stop(manager);
+}
+
+// The reading terminals' file: its folder is chosen in a folder list that
+// starts at the site's root, by a double click; the run says that it ended.
+TEST_F(TavrelDesktopInputTest, TheTerminalsFolderIsChosenInAFolderList) {
+  ASSERT_TRUE(session.ready()) << session.why_not();
+  make_site();
+  std::filesystem::create_directories(tmp / "site/terminali");
+  pid_t tavrel = -1;
+  const std::string main_window = start_and_log_in(tavrel);
+  ASSERT_FALSE(main_window.empty());
+  session.keys({"alt+u", "Down", "Down", "Return"});
+  session.serve(1s);
+  // The form's first field is the readings' range, at 3300, 915.
+  const QPoint form = form_origin("tavrel-terminali-open.png") - QPoint((3300 - 120) / 15, (915 - 330) / 15);
+  const QPoint folders = form + QPoint(120 / 15, 2055 / 15);
+  // The list: "\", then the site's folders in name order, the fifth ours.
+  session.xdotool({"mousemove", "--sync", std::to_string(folders.x() + 40), std::to_string(folders.y() + 4 * 13 + 8),
+                   "click", "--repeat", "2", "--delay", "80", "1"});
+  session.serve(500ms);
+  click(field_at(form, 3300, 2055));
+  session.type("1");
+  session.screenshot(shots + "/tavrel-terminali-chosen.png");
+  click(form + QPoint((4200 + 810) / 15, (240 + 187) / 15));
+  session.serve(2s);
+  session.screenshot(shots + "/tavrel-terminali-done.png");
+  EXPECT_TRUE(box_shown(main_window)) << "the run said nothing";
+  answer_if_asked(main_window);
+  EXPECT_TRUE(std::filesystem::exists(tmp / "site/terminali/Giro1.txt")) << read_file(tmp / "tavrel.log");
+
+  EXPECT_TRUE(session.running(tavrel)) << read_file(tmp / "tavrel.log");
+  session.stop(tavrel);
 }
 
 }  // namespace
