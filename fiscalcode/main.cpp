@@ -77,9 +77,11 @@ int run_windows(int argc, char** argv, TableFiles& files) {
 
 // The code goes to the file clipboard and, on a desktop, to the desktop's
 // clipboard too; there the messages are the desktop's boxes. Answers
-// whether the code was handed over.
+// whether the code was handed over. In a child that outlives the caller's
+// wait, `computed` is told so and the code is then served on; without it
+// the code lasts as long as this process, as the caller waits for its end.
 bool compute_on_desktop(int argc, char** argv, const std::string& command_line, TableFiles& files,
-                        const std::function<void(bool)>& computed) {
+                        const std::function<void(bool)>& computed = {}) {
   auto file_clipboard = make_headless_clipboard();
   QApplication qt(argc, argv);
   forms::QtMessageBoxes boxes;
@@ -87,6 +89,7 @@ bool compute_on_desktop(int argc, char** argv, const std::string& command_line, 
   ClipboardPair clipboard(*file_clipboard, desktop_clipboard);
   const bool handed_over = CommandLineCode(command_line, files, clipboard, boxes);
   files.DeleteTableFile();
+  if (!computed) return handed_over;
   computed(handed_over);
   forms::keep_clipboard_until_taken(kClipboardKeepLimit);
   return handed_over;
@@ -102,12 +105,12 @@ bool run_command_line(int argc, char** argv, const std::string& command_line, Ta
     return CommandLineCode(command_line, files, *file_clipboard, boxes);
   }
   int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) return compute_on_desktop(argc, argv, command_line, files, [](bool) {});
+  if (::pipe2(report, O_CLOEXEC) != 0) return compute_on_desktop(argc, argv, command_line, files);
   const pid_t keeper = ::fork();
   if (keeper < 0) {
     ::close(report[0]);
     ::close(report[1]);
-    return compute_on_desktop(argc, argv, command_line, files, [](bool) {});
+    return compute_on_desktop(argc, argv, command_line, files);
   }
   if (keeper == 0) {
     ::close(report[0]);
