@@ -58,7 +58,12 @@ bool CommandLineCode(std::string_view command_line, TableFiles& files, Clipboard
   }
 
   std::string code = BuildFiscalCode(surname, given_name, ShortDate(*date), sex, place_code);
-  if (!clipboard.set_text(code)) return false;
+  if (!clipboard.set_text(code)) {
+    // The caller will find no code: the person can still copy it from here.
+    boxes.show({"Impossibile copiare il codice fiscale negli appunti: " + code, kTitle, MsgIcon::error,
+                MsgButtons::ok, 0});
+    return false;
+  }
   if (!display.empty()) boxes.show({code, "Codice Fiscale", MsgIcon::information, MsgButtons::ok, 0});
   return true;
 }

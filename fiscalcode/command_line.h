@@ -13,7 +13,8 @@ namespace brenvox::nerbal {
 
 // Computes the code of the command line and puts it on the clipboard; on
 // wrong data shows one message and leaves the clipboard alone. False only
-// when a computed code could not be put on the clipboard.
+// when a computed code could not be put on the clipboard, which a message
+// showing the code tells.
 bool CommandLineCode(std::string_view command_line, TableFiles& files, Clipboard& clipboard,
                      MessageBoxes& boxes);
 

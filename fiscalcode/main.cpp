@@ -1,12 +1,15 @@
 // nerbal: Italian fiscal codes. With a command line it computes one code for
 // the caller and hands it over on the clipboard; without one it is the
 // windowed program.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "fiscalcode/command_line.h"
@@ -15,6 +18,7 @@
 #include "fiscalcode/windows/program.h"
 #include "platform/clipboard/clipboard.h"
 #include "platform/forms/desktop_services.h"
+#include "platform/forms/qt/clipboard_keeper.h"
 #include "platform/forms/qt/desktop_session.h"
 #include "platform/forms/qt/qt_backend.h"
 #include "platform/forms/qt/qt_services.h"
@@ -41,6 +45,10 @@ std::string archive_folder() {
   return folder;
 }
 
+// How long a code put on the desktop's clipboard is served after the
+// windows have gone, for a desktop without a clipboard manager.
+constexpr std::chrono::minutes kClipboardKeepLimit{10};
+
 int run_windows(int argc, char** argv, TableFiles& files) {
   if (!forms::desktop_reachable()) {
     std::fputs("nerbal: there is no desktop to show the window on\n", stderr);
@@ -62,23 +70,67 @@ int run_windows(int argc, char** argv, TableFiles& files) {
   program.start();
   int status = backend.run();
   program.remove_temporary_files();
+  // A code copied from the windows stays for the program it is pasted into.
+  forms::keep_clipboard_until_taken(kClipboardKeepLimit);
   return status;
 }
 
 // The code goes to the file clipboard and, on a desktop, to the desktop's
-// clipboard too, whose keeper holds it after the program ends; there the
-// messages are the desktop's boxes.
-bool run_command_line(int argc, char** argv, const std::string& command_line, TableFiles& files) {
+// clipboard too; there the messages are the desktop's boxes. Answers
+// whether the code was handed over. In a child that outlives the caller's
+// wait, `computed` is told so and the code is then served on; without it
+// the code lasts as long as this process, as the caller waits for its end.
+bool compute_on_desktop(int argc, char** argv, const std::string& command_line, TableFiles& files,
+                        const std::function<void(bool)>& computed = {}) {
   auto file_clipboard = make_headless_clipboard();
-  if (!forms::desktop_reachable()) {
-    HeadlessMessageBoxes boxes;
-    return CommandLineCode(command_line, files, *file_clipboard, boxes);
-  }
   QApplication qt(argc, argv);
   forms::QtMessageBoxes boxes;
   forms::QtClipboard desktop_clipboard;
   ClipboardPair clipboard(*file_clipboard, desktop_clipboard);
-  return CommandLineCode(command_line, files, clipboard, boxes);
+  const bool handed_over = CommandLineCode(command_line, files, clipboard, boxes);
+  files.DeleteTableFile();
+  if (!computed) return handed_over;
+  computed(handed_over);
+  forms::keep_clipboard_until_taken(kClipboardKeepLimit);
+  return handed_over;
+}
+
+// The work is done in a child that outlives this process: this one ends
+// once the child has handed the code over (or shown why not). Without a
+// child it is done here, and the code lasts as long as this process.
+bool run_command_line(int argc, char** argv, const std::string& command_line, TableFiles& files) {
+  if (!forms::desktop_reachable()) {
+    auto file_clipboard = make_headless_clipboard();
+    HeadlessMessageBoxes boxes;
+    return CommandLineCode(command_line, files, *file_clipboard, boxes);
+  }
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return compute_on_desktop(argc, argv, command_line, files);
+  const pid_t keeper = ::fork();
+  if (keeper < 0) {
+    ::close(report[0]);
+    ::close(report[1]);
+    return compute_on_desktop(argc, argv, command_line, files);
+  }
+  if (keeper == 0) {
+    ::close(report[0]);
+    compute_on_desktop(argc, argv, command_line, files, [&](bool handed_over) {
+      const char answer = handed_over ? '1' : '0';
+      while (::write(report[1], &answer, 1) < 0 && errno == EINTR) {
+      }
+      ::close(report[1]);
+    });
+    // This process's part ends here; the parent answers the caller.
+    std::fflush(nullptr);
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  char answer = '0';
+  ssize_t got = 0;
+  while ((got = ::read(report[0], &answer, 1)) < 0 && errno == EINTR) {
+  }
+  ::close(report[0]);
+  return got == 1 && answer == '1';
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ constexpr const char* kAmountBelow = "L'importo digitato \xE8 minore del totale 
 constexpr const char* kAmountAbove = "L'importo digitato \xE8 maggiore del totale a pagare, Proseguo ?";
 constexpr const char* kNotRegistered =
     "Il movimento non \xE8 stato registrato: la registrazione si ferma qui, senza eventi n\xE9 ricevuta.";
+constexpr const char* kRegistered = "Movimento registrato.";
 
 // The mask's fields that may be mandatory, in the order they are checked.
 constexpr int kLastCheckedField = field::kOperator;
@@ -84,6 +85,7 @@ class Registration {
     if (mask_.print_receipt().value())
       printing::PrintReceipt(mask_.app(), mask_.services().site, *customer_, mask_);
     finish();
+    records::tell(customer_->app(), kRegistered);
   }
 
  private:

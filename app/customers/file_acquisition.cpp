@@ -22,9 +22,9 @@
 #include "controls/common/form_value.h"
 #include "controls/querycontrol/query_control.h"
 #include "platform/forms/application.h"
+#include "platform/forms/folder_list.h"
 #include "platform/forms/rich_text_box.h"
 #include "platform/forms/shipped_form.h"
-#include "platform/forms/text_box.h"
 #include "platform/os/paths.h"
 
 namespace tavrel::customers {
@@ -62,6 +62,8 @@ struct Layout {
   int result_top;
   std::vector<const char*> kinds;
   const char* start;
+  // Said when the job has run.
+  const char* finished;
   std::vector<int> fields;
   bool file_heading, events_heading, folder;
 };
@@ -69,16 +71,18 @@ struct Layout {
 const Layout& layout_of(AcquisitionMode mode) {
   static const std::array<Layout, 3> layouts{{
       {"Acquisizione incassi da BancoPosta", 8145, 4050, {"EX", "TD"}, "Inizia acquisizione",
+       "Acquisizione incassi terminata.",
        {field::kReason, field::kRegistrationDate, field::kPaidBeforeSuspension, field::kNoticeResolved,
         field::kAwaitingNotification, field::kFurtherEvent},
        true, true, false},
       {"Acquisizione letture", 6705, 2520,
        {"Da file ASCII x Codice cli.", "Da file ASCII x Giro e pro.", "Da file Terminale Isidata"},
-       "Inizia acquisizione",
+       "Inizia acquisizione", "Acquisizione letture terminata.",
        {field::kFirstReadingDate, field::kLastReadingDate, field::kConsumptionStart, field::kConsumptionEnd,
         field::kReadingFlag},
        true, false, false},
-      {"Produzione file per terminalini", 6705, 2520, {"Per Isidata"}, "Inizia preparazione",
+      {"Produzione file per terminalini", 6705, 3360, {"Per Isidata"}, "Inizia preparazione",
+       "Preparazione del file per terminalini terminata.",
        {field::kFirstReadingDate, field::kLastReadingDate, field::kConsumptionStart, field::kConsumptionEnd,
         field::kRound},
        false, false, true},
@@ -169,9 +173,10 @@ void FileAcquisition::lay_out() {
   get<brenvox::forms::Label>("Label4").set_visible(layout.file_heading);
   get<brenvox::forms::Control>("Text2").set_visible(layout.events_heading);
   get<brenvox::forms::Label>("Comuni", 2).set_visible(layout.folder);
-  auto& folder = get<brenvox::forms::TextBox>("Dir1");
+  auto& folder = get<brenvox::forms::FolderList>("Dir1");
   folder.set_visible(layout.folder);
-  if (layout.folder) folder.set_text(services_.site.data_folder);
+  // The site's data folder stands for the drive's root.
+  if (layout.folder) folder.set_top(services_.site.data_folder);
   get<brenvox::forms::CommandButton>("Command1", 0).set_caption(layout.start);
 
   kinds_->clear();
@@ -221,7 +226,7 @@ AcquisitionInputs FileAcquisition::inputs() const {
   in.events = {Fendrix1(field::kPaidBeforeSuspension).input(), Fendrix1(field::kNoticeResolved).input(),
                Fendrix1(field::kAwaitingNotification).input(), Fendrix1(field::kFurtherEvent).input()};
   in.reading_flag = Fendrix1(field::kReadingFlag).input();
-  in.folder = get<brenvox::forms::TextBox>("Dir1").text();
+  in.folder = get<brenvox::forms::FolderList>("Dir1").path();
   in.round = Fendrix1(field::kRound).input();
   const std::tm now = app().clock().local_now();
   in.today = brenvox::controls::date_to_dal(now.tm_mday, now.tm_mon + 1, now.tm_year + 1900);
@@ -247,8 +252,9 @@ void FileAcquisition::start() {
   }
   brenvox::corvinde::QueryControl& control = *state().Corvinde1;
   control.Tipo = brenvox::corvinde::tipo::kBatch;
-  records::run_and_read(control, *call);
+  const bool ran = records::run_and_read(control, *call);
   control.Tipo = brenvox::corvinde::tipo::kInteractive;
+  if (ran) records::tell(app(), layout_of(mode_).finished);
 }
 
 void FileAcquisition::show_notices() {

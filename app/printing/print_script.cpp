@@ -7,12 +7,17 @@
 #include "app/records/record_messages.h"
 #include "platform/forms/application.h"
 #include "platform/os/paths.h"
+#include "platform/shell/open_document.h"
 
 namespace tavrel::printing {
 namespace {
 
 constexpr const char* kReportFolder = "\\Report\\";
 constexpr const char* kRendererFile = "/stampa";
+// Said after a print when the desktop has no viewer to open the PDF, which
+// then only lies beside its script.
+constexpr const char* kSavedWithoutViewer =
+    "Nessun programma apre i file PDF su questo computer: il documento \xE8 salvato in ";
 // What stands for a "|" inside a text: the broken bar of Windows-1252.
 constexpr char kTextBar = '\xA6';
 
@@ -110,7 +115,10 @@ bool start_renderer(brenvox::forms::Application& app, const PrintSite& site, con
   start.arguments = {site.installation_folder + kRendererFile, script_path};
   start.mode = brenvox::forms::WindowMode::minimized;
   start.wait = false;
-  return bool(app.services().starter->start(start));
+  if (!app.services().starter->start(start)) return false;
+  brenvox::shell::DocumentOpener* opener = app.services().opener;
+  if (opener && !opener->shows_pdf()) tavrel::records::tell(app, kSavedWithoutViewer + script_path + ".pdf");
+  return true;
 }
 
 }  // namespace tavrel::printing

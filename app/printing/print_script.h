@@ -49,7 +49,8 @@ class PrintScript {
 };
 
 // Starts the renderer on the closed script by argument vector, minimized,
-// without waiting; false when it could not be started.
+// without waiting; false when it could not be started. On a desktop without
+// a PDF viewer it says where the PDF is saved (the script's path and ".pdf").
 bool start_renderer(brenvox::forms::Application& app, const PrintSite& site, const std::string& script_path);
 
 // The steps where a print may stop, each telling the user why and then

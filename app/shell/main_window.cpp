@@ -74,6 +74,11 @@ MainWindow::MainWindow(brenvox::forms::Application& app, ShellContext& context, 
   customers::add_customer_form_makers(context_.state, customer_services_);
   requests::add_request_mask_maker(context_.state, customer_services_);
   build_main_menu(*this, context_, commands_);
+  app.on_form_unloaded = [this](brenvox::forms::Form& gone) {
+    if (&gone != help_line_owner_) return;
+    help_line_owner_ = nullptr;
+    sbStatusBar.set_panel(2, "");
+  };
   // The menu's record keys F3, F4 and F5 act as the toolbar's buttons of
   // the same commands do: not at all where the active window disabled them.
   for (const auto& [item, key] : {std::pair{"mnuNuovo", "New"}, {"mnuRicerca", "Ricerca"}, {"mnuSalva", "Salva"}}) {
@@ -107,7 +112,10 @@ void MainWindow::set_button_image(int item, int image) {
   change_button(item, [image](brenvox::forms::ToolButton& button) { button.image = image; });
 }
 
-void MainWindow::set_help_line(std::string text) { sbStatusBar.set_panel(2, std::move(text)); }
+void MainWindow::set_help_line(std::string text) {
+  help_line_owner_ = app().keyboard_form();
+  sbStatusBar.set_panel(2, std::move(text));
+}
 
 void MainWindow::on_load() {
   brenvox::forms::Settings& settings = *app().services().settings;
@@ -145,6 +153,7 @@ void MainWindow::on_unload(bool&) {
       settings.save(app().title(), kSettingsSection, kPositionKeys[i], single_text(position[i]));
     }
   }
+  app().on_form_unloaded = nullptr;
   Corvinde1.Disconnessione();
   app().end();
 }

@@ -52,6 +52,8 @@ class MainWindow : public brenvox::forms::DefinedForm, public forms::MainWindowB
   void set_button_visible(int item, bool on) override;
   void set_button_tooltip(int item, std::string text) override;
   void set_button_image(int item, int image) override;
+  // The help line belongs to the window that had the keyboard: it goes
+  // when that window closes.
   void set_help_line(std::string text) override;
 
  protected:
@@ -68,6 +70,7 @@ class MainWindow : public brenvox::forms::DefinedForm, public forms::MainWindowB
   brenvox::forms::ImageList imlIcons_;
   RecordCommands commands_;
   customers::CustomerServices customer_services_;
+  brenvox::forms::Form* help_line_owner_ = nullptr;
 };
 
 }  // namespace tavrel::shell

@@ -58,13 +58,16 @@ TEST_F(CommandLineCodeTest, AMissingTableFileIsReported) {
   EXPECT_EQ(boxes.shown[0].icon, MsgIcon::warning);
 }
 
-TEST_F(CommandLineCodeTest, AClipboardThatCannotBeWrittenIsAFailure) {
+TEST_F(CommandLineCodeTest, AClipboardThatCannotBeWrittenIsAFailureThatShowsTheCode) {
   struct BrokenClipboard : Clipboard {
     std::optional<std::string> get_text() override { return std::nullopt; }
     bool set_text(std::string_view) override { return false; }
     bool clear() override { return false; }
   } broken;
   EXPECT_FALSE(CommandLineCode("VERDI,ANNA,05/03/60,F,ROMA", files, broken, boxes));
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "Impossibile copiare il codice fiscale negli appunti: VRDNNA60C45H501U");
+  EXPECT_EQ(boxes.shown[0].icon, MsgIcon::error);
 }
 
 }  // namespace

@@ -21,6 +21,10 @@ constexpr const char* kVerdiCode = "VRDNNA60C45I138E";
 // Within the coolbar, whatever the width its captions give its buttons.
 constexpr int kCoolbarY = 25;
 constexpr int kFirstButtonX = 20;
+constexpr int kExitButtonX = 353;
+// The middle of the generation form's code label, inside the main window.
+constexpr int kCodeLabelX = 288;
+constexpr int kCodeLabelY = 303;
 
 class NerbalDesktopTest : public brenvox::testing::DesktopProgramTest {
  protected:
@@ -65,41 +69,47 @@ class NerbalDesktopTest : public brenvox::testing::DesktopProgramTest {
     EXPECT_TRUE(brenvox::testing::shows_something(shot)) << name << " is blank or black";
   }
 
+  // Starts the program and composes VERDI ANNA's code with the keyboard:
+  // the fields in tab order, then the focused button. The surname comes
+  // from another program's copy, pasted with Ctrl+V through the field's
+  // letters-only filter. The card window shows the code at the end.
+  pid_t start_and_compose_verdi() {
+    const pid_t nerbal = session.start({NERBAL_PROGRAM}, environment(), tmp / "nerbal.log");
+    main_window = wait_for_child("Genera Codice Fiscale");
+    EXPECT_FALSE(main_window.empty()) << testing::read_file(tmp / "nerbal.log");
+    if (main_window.empty()) return -1;
+    const QRect place = session.window_geometry(main_window);
+    EXPECT_FALSE(place.isEmpty());
+    window_x = place.x();
+    window_y = place.y();
+    session.xdotool({"windowfocus", "--sync", main_window});
+    session.set_clipboard("VERDI");
+    session.keys({"ctrl+v"});
+    session.keys({"Tab"});
+    session.type("ANNA");
+    session.keys({"Tab"});
+    session.type("F");
+    session.keys({"Tab"});
+    session.type("050360");
+    session.keys({"Tab"});
+    session.type("SAN REMO");
+    session.keys({"Tab"});
+    keep_screenshot("nerbal-generation-form.png");
+    session.keys({"Return"});
+    EXPECT_FALSE(wait_for_child("Tesserino").empty()) << "the card window did not come";
+    keep_screenshot("nerbal-card.png");
+    return nerbal;
+  }
+
   std::string main_window;
   int window_x = 0;
   int window_y = 0;
 };
 
 TEST_F(NerbalDesktopTest, ComposesArchivesAndVerifiesACodeWithTheKeyboard) {
-  const pid_t nerbal = session.start({NERBAL_PROGRAM}, environment(), tmp / "nerbal.log");
+  const pid_t nerbal = start_and_compose_verdi();
   ASSERT_GT(nerbal, 0);
-  const std::string main = wait_for_child("Genera Codice Fiscale");
-  ASSERT_FALSE(main.empty()) << testing::read_file(tmp / "nerbal.log");
-  main_window = main;
-  const QRect place = session.window_geometry(main);
-  ASSERT_FALSE(place.isEmpty());
-  window_x = place.x();
-  window_y = place.y();
-  session.xdotool({"windowfocus", "--sync", main});
-
-  // Composing: the fields in tab order, then the focused button. The
-  // surname comes from another program's copy, pasted with Ctrl+V through
-  // the field's letters-only filter.
-  session.set_clipboard("VERDI");
-  session.keys({"ctrl+v"});
-  session.keys({"Tab"});
-  session.type("ANNA");
-  session.keys({"Tab"});
-  session.type("F");
-  session.keys({"Tab"});
-  session.type("050360");
-  session.keys({"Tab"});
-  session.type("SAN REMO");
-  session.keys({"Tab"});
-  keep_screenshot("nerbal-generation-form.png");
-  session.keys({"Return"});
-  ASSERT_FALSE(wait_for_child("Tesserino").empty()) << "the card window did not come";
-  keep_screenshot("nerbal-card.png");
+  const std::string main = main_window;
 
   // Archiving: back to the form, its button by its Alt key, the question
   // answered by its default button.
@@ -133,7 +143,7 @@ TEST_F(NerbalDesktopTest, ComposesArchivesAndVerifiesACodeWithTheKeyboard) {
   session.stop(nerbal);
 }
 
-TEST_F(NerbalDesktopTest, CommandLineModeShowsTheCodeInABoxAndPutsItOnBothClipboards) {
+TEST_F(NerbalDesktopTest, CommandLineModeShowsTheCodeInABoxAndLeavesItOnBothClipboardsAfterItsEnd) {
   const pid_t nerbal =
       session.start({NERBAL_PROGRAM, "VERDI,ANNA,05/03/60,F,SAN REMO,1"}, environment(), tmp / "nerbal.log");
   ASSERT_GT(nerbal, 0);
@@ -146,8 +156,33 @@ TEST_F(NerbalDesktopTest, CommandLineModeShowsTheCodeInABoxAndPutsItOnBothClipbo
   session.keys({"Return"});
   EXPECT_EQ(session.wait_for_exit(nerbal, 20s), 0) << testing::read_file(tmp / "nerbal.log");
   EXPECT_EQ(testing::read_file(tmp / "clip"), kVerdiCode);
+  // The display has no clipboard manager, yet the caller, which reads the
+  // clipboard once the program has ended, still finds the code; once read,
+  // it is no longer served.
+  EXPECT_EQ(session.clipboard(), kVerdiCode);
+  session.serve(2500ms);
+  EXPECT_EQ(session.clipboard(), "");
   const std::string log = testing::read_file(tmp / "nerbal.log");
   EXPECT_EQ(log.find(kVerdiCode), std::string::npos) << "the code went to the error output: " << log;
+}
+
+TEST_F(NerbalDesktopTest, ACodeCopiedFromTheWindowOutlivesTheProgram) {
+  const pid_t nerbal = start_and_compose_verdi();
+  ASSERT_GT(nerbal, 0);
+  int x = kFirstButtonX;
+  ASSERT_TRUE(open_from_coolbar(x, "Genera Codice Fiscale"));
+  // The code label copies the code; the coolbar's last button ends the
+  // program.
+  session.click(window_x + kCodeLabelX, window_y + kCodeLabelY);
+  answer_box("Codice fiscale", "Return");
+  session.click(window_x + kExitButtonX, window_y + kCoolbarY);
+  for (int i = 0; i < 50 && !session.xdotool({"search", "--onlyvisible", "--name", "^Codice fiscale"}).empty(); ++i)
+    session.serve(200ms);
+  EXPECT_TRUE(session.xdotool({"search", "--onlyvisible", "--name", "^Codice fiscale"}).empty());
+  // No clipboard manager on this display: the program stays, without
+  // windows, until the code has been pasted, and then ends.
+  EXPECT_EQ(session.clipboard(), kVerdiCode);
+  EXPECT_EQ(session.wait_for_exit(nerbal, 10s), 0) << testing::read_file(tmp / "nerbal.log");
 }
 
 }  // namespace

@@ -173,6 +173,7 @@ bool Application::unload(Form& form, UnloadReason reason) {
   if (active_top_ == &form) active_top_ = nullptr;
   if (main_window_ == &form) main_window_ = nullptr;
   notify(form);
+  if (on_form_unloaded) on_form_unloaded(form);
   after_form_gone(form);
   return true;
 }

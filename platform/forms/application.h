@@ -64,6 +64,9 @@ class Application {
   void hide(Form& form);
   // False when the form's QueryUnload or Unload cancelled.
   bool unload(Form& form, UnloadReason reason = UnloadReason::code);
+  // Told of every form once it has been unloaded, so that what another
+  // window shows of it can go.
+  std::function<void(Form&)> on_form_unloaded;
   // Ends the program at once: no further events run.
   void end();
   bool ended() const { return ended_; }

@@ -112,6 +112,9 @@ class Control {
   virtual void default_key_press(int character);
   // What a click of the person does before the Click event (a list selects).
   virtual void person_click(int x, int y);
+  // What a double click of the person does before the DblClick event (a
+  // folder list opens the folder).
+  virtual void own_double_click() {}
   // The pointer is at (x, y) for a mouse event, before the event is raised
   // (a grid notes the cell under it).
   virtual void pointer_at(int /*x*/, int /*y*/) {}

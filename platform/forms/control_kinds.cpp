@@ -8,6 +8,7 @@
 #include "platform/forms/choice_buttons.h"
 #include "platform/forms/form.h"
 #include "platform/forms/grid.h"
+#include "platform/forms/folder_list.h"
 #include "platform/forms/list_box.h"
 #include "platform/forms/rich_text_box.h"
 #include "platform/forms/text_box.h"
@@ -157,6 +158,7 @@ ControlKindRegistry standard_control_kinds() {
   list_box.properties["sorted"] = flag_rule(&ListBox::set_sorted);
   list_box.properties["check_style"] = flag_rule(&ListBox::set_check_style);
   registry.add("list_box", std::move(list_box));
+  registry.add("folder_list", kind_of<FolderList>());
 
   registry.add("picture_box", picture_box_kind());
 

@@ -64,8 +64,8 @@ class ControlKindRegistry {
 };
 
 // The platform's own kinds: label, text_box, rich_text_box, command_button,
-// option_button, check_box, list_box, picture_box, frame, scroll_bar, shape, timer, grid,
-// toolbar, status_bar.
+// option_button, check_box, list_box, folder_list, picture_box, frame,
+// scroll_bar, shape, timer, grid, toolbar, status_bar.
 ControlKindRegistry standard_control_kinds();
 
 }  // namespace brenvox::forms

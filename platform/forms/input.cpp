@@ -225,6 +225,7 @@ void Application::double_click(Control& control, int x, int y) {
 void Application::second_click(Control& control, int x, int y) {
   if (!control.usable() || ended_) return;
   mouse_down(control, MouseButton::left, 0, x, y);
+  control.own_double_click();
   if (control.on_dbl_click) control.on_dbl_click();
   mouse_up(control, MouseButton::left, 0, x, y);
 }

@@ -114,9 +114,12 @@ class CashDeskTest : public testing::CustomerCommandsTest {
     return out;
   }
 
-  // The completed registration reads the customer again; the double has
-  // no row for it.
-  void expect_refresh() { expect_box("Nessun elemento trovato per la selezione richiesta"); }
+  // The completed registration reads the customer again (the double has
+  // no row for it), then says that it is done.
+  void expect_registered() {
+    expect_box("Nessun elemento trovato per la selezione richiesta");
+    expect_box("Movimento registrato.");
+  }
 
   std::shared_ptr<CashDesk> mask;
 };
@@ -133,7 +136,7 @@ TEST_F(CashDeskTest, MultipleCollectionSpreadsOverTheTickedBillsInExactDecimals)
   EXPECT_EQ(desk.Fendrix1(cash_desk_field::kSelectedTotal).valore(), FormValue::real(100));
   set_amount(100);
 
-  expect_refresh();
+  expect_registered();
   desk.SubPrint();
   app.run_until_idle();
   EXPECT_EQ(sent_starting("Incasso("), (Texts{"Incasso(5, 30.1,'16122026','16122026',40,501,7);",
@@ -176,7 +179,7 @@ TEST_F(CashDeskTest, AnAmountOtherThanTheBillsAsksFirst) {
     EXPECT_EQ(state.TotalToPay, "30,1");
     set_amount(c.amount);
     if (c.question) expect_box(c.question, c.answer);
-    if (c.incasso) expect_refresh();
+    if (c.incasso) expect_registered();
     desk.SubPrint();
     app.run_until_idle();
     EXPECT_EQ(sent_starting("Incasso("), c.incasso ? Texts{c.incasso} : Texts{});
@@ -194,7 +197,7 @@ TEST_F(CashDeskTest, AnAmountOtherThanTheBillsAsksFirst) {
 TEST_F(CashDeskTest, APaymentOnNoBillHasNoBillLine) {
   CashDesk& desk = open(0);
   set_amount(12.5);
-  expect_refresh();
+  expect_registered();
   desk.SubPrint();
   app.run_until_idle();
   EXPECT_EQ(sent_starting("Incasso("), Texts{"Incasso(5,12.50,'16122026','16122026',40,0,7);"});
@@ -207,7 +210,7 @@ TEST_F(CashDeskTest, EventsAndTheLegalFlagFollowTheIncasso) {
   desk.Fendrix1(cash_desk_field::kFirstEvent).set_valore(FormValue::real(12));
   desk.Fendrix1(cash_desk_field::kSecondEventRemoved).set_valore(FormValue::real(9));
   desk.clear_legal_flag().set_value(true);
-  expect_refresh();
+  expect_registered();
   desk.SubPrint();
   app.run_until_idle();
   const Texts sent = programs();
@@ -275,7 +278,7 @@ TEST_F(CashDeskTest, DatesOutsideTheCompanysWindows) {
     desk.Fendrix1(cash_desk_field::kOperationDate).set_valore(*FormValue::date({2026, 12, c.operation_day}));
     desk.Fendrix1(cash_desk_field::kRegistrationDate).set_valore(*FormValue::date({2026, 12, c.registration_day}));
     if (c.box) expect_box(c.box, c.answer);
-    if (c.posted) expect_refresh();
+    if (c.posted) expect_registered();
     desk.SubPrint();
     app.run_until_idle();
     EXPECT_EQ(sent_starting("Incasso(").size(), c.posted ? 1u : 0u);

@@ -90,6 +90,8 @@ TEST_F(FileAcquisitionScenario, APaymentsFileSettlesTheBillsItPays) {
   ASSERT_EQ(driver.dialogs.asked.size(), 1u);
   EXPECT_EQ(driver.dialogs.asked[0].initial_folder, site->data_folder());
 
+  // The run says that it finished.
+  expect_box("Acquisizione incassi terminata.");
   app.click(acquisition.get<brenvox::forms::CommandButton>("Command1", 0));
   app.run_until_idle();
   EXPECT_EQ(rows("select bldatpa from testboll where blidpro in (" + first[1] + ", " + second[1] +

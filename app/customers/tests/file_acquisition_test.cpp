@@ -15,8 +15,8 @@
 #include "app/customers/file_acquisition_call.h"
 #include "app/forms/testing/recording_bars.h"
 #include "app/records/tests/records_fixture.h"
+#include "platform/forms/folder_list.h"
 #include "platform/forms/rich_text_box.h"
-#include "platform/forms/text_box.h"
 
 namespace tavrel::customers {
 namespace {
@@ -157,6 +157,7 @@ TEST_F(FileAcquisitionTest, PaymentsAskForTheFileAndSendIncassi) {
   EXPECT_FALSE(list.checked(0));
   acquisition.Fendrix1(acquisition_field::kRegistrationDate).set_input("01011901");
   acquisition.Fendrix1(acquisition_field::kNoticeResolved).set_input("902");
+  expect_box("Acquisizione incassi terminata.");
   click(0);
   EXPECT_EQ(programs(), (Texts{"Incassi('/dati/pag.txt','1',1,6,'01011901',,902,,);"}));
   EXPECT_EQ(control.Tipo, 0);
@@ -200,6 +201,7 @@ TEST_F(FileAcquisitionTest, APaymentBeforeSuspensionNeedsTheOtherEvents) {
   EXPECT_EQ(programs(), Texts{});
   // Any one of the others is enough.
   acquisition.Fendrix1(acquisition_field::kFurtherEvent).set_valore(brenvox::controls::FormValue::real(904));
+  expect_box("Acquisizione incassi terminata.");
   click(0);
   ASSERT_EQ(programs().size(), 1u);
   EXPECT_TRUE(programs()[0].starts_with("Incassi("));
@@ -216,17 +218,26 @@ TEST_F(FileAcquisitionTest, AFailedProcedureIsShown) {
   EXPECT_EQ(control.Tipo, 0);
 }
 
-TEST_F(FileAcquisitionTest, TheTerminalFileGoesToTheFolderChosen) {
+TEST_F(FileAcquisitionTest, TheTerminalFileGoesToTheFolderChosenInTheFolderList) {
+  std::filesystem::create_directories(folder / "giri");
+  std::filesystem::create_directories(folder / "archivio");
+  services.site.data_folder = folder.string();
   FileAcquisition& acquisition = open(AcquisitionMode::terminal_file);
   EXPECT_TRUE(driver.dialogs.asked.empty());
   EXPECT_EQ(acquisition.caption(), "Produzione file per terminalini");
   EXPECT_EQ(kinds(), Texts{"Per Isidata"});
   EXPECT_EQ(acquisition.get<brenvox::forms::CommandButton>("Command1", 0).caption(), "Inizia preparazione");
-  acquisition.get<brenvox::forms::TextBox>("Dir1").set_text("/dati/giri");
+  // The list starts at the site's root; a double click opens "giri".
+  auto& folders = acquisition.get<brenvox::forms::FolderList>("Dir1");
+  ASSERT_TRUE(folders.visible());
+  ASSERT_EQ(folders.list_count(), 3);
+  EXPECT_EQ(folders.list(2), "  giri");
+  app.double_click(folders, 0, 2 * brenvox::forms::kListItemHeight + 5);
   acquisition.Fendrix1(acquisition_field::kRound).set_input("94");
   acquisition.Fendrix1(acquisition_field::kFirstReadingDate).set_input("01042024");
+  expect_box("Preparazione del file per terminalini terminata.");
   click(0);
-  EXPECT_EQ(programs(), (Texts{"TermOut('/dati/giri\\Giro94.txt','16122026',,,94,,'01042024');"}));
+  EXPECT_EQ(programs(), (Texts{"TermOut('" + folder.string() + "/giri\\Giro94.txt','16122026',,,94,,'01042024');"}));
 }
 
 TEST_F(FileAcquisitionTest, ComingBackLaysTheFormOutAgain) {

@@ -138,6 +138,14 @@ TEST_F(DocumentPrintTest, AnIdOfZeroPrintsTheHeaderAloneAndTheRendererStarts) {
   EXPECT_TRUE(site->state.ReloginFlag);
 }
 
+TEST_F(DocumentPrintTest, WithoutAPdfViewerThePrintSaysWhereTheDocumentIsSaved) {
+  driver.opener.pdf_viewer = false;
+  expect_box("Nessun programma apre i file PDF su questo computer: il documento \xE8 salvato in " + report +
+             "/Fa.txt.pdf");
+  print("Fattura", 0);
+  EXPECT_EQ(driver.starter.started.size(), 1u);
+}
+
 // A contract's template may leave out the receipt slip; each kind writes
 // the script named after its first two letters.
 TEST_F(DocumentPrintTest, TemplateOptionsAndScriptNamesOfTheCustomerDocuments) {

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPoint>
 #include <cctype>
+#include <filesystem>
 #include <chrono>
 #include <sstream>
 #include <string>
@@ -62,6 +63,10 @@ class TavrelDesktopInputTest : public TavrelDesktopTest {
     session.keys({"ctrl+a", "ctrl+c"});
     session.serve(300ms);
     return session.clipboard();
+  }
+  // Answers a box titled with the program's name, when one is up, by Enter.
+  void answer_if_asked(const std::string& main_window) {
+    if (box_shown(main_window)) answer("Tavrel", {"Return"}, main_window);
   }
   // Whether a box titled with the program's name is up, besides the main window.
   bool box_shown(const std::string& main_window) {
@@ -196,6 +201,82 @@ TEST_F(TavrelDesktopInputTest, AClerksTypingClicksAndClipboardKeysKeepEveryValue
   session.serve(300ms);
   session.screenshot(shots + "/tavrel-operazioni-menu.png");
   session.keys({"Escape", "Escape"});
+
+  EXPECT_TRUE(session.running(tavrel)) << read_file(tmp / "tavrel.log");
+  session.stop(tavrel);
+}
+
+// Under a window manager: the status bar's help line follows the field a
+// click brings the focus to and goes when its window closes; the
+// municipalities form with its separator lines.
+TEST_F(TavrelDesktopInputTest, TheHelpLineFollowsTheClickedFieldAndGoesWithItsWindow) {
+  ASSERT_TRUE(session.ready()) << session.why_not();
+  const pid_t manager = session.start({"openbox"}, environment(), tmp / "openbox.log");
+  ASSERT_GT(manager, 0);
+  session.serve(1s);
+  make_site();
+  pid_t tavrel = -1;
+  const std::string main_window = start_and_log_in(tavrel);
+  ASSERT_FALSE(main_window.empty());
+  // The status bar, where the help line is written: the lowest rows of the
+  // window that the screen shows (a window laid over the whole screen
+  // reaches below it).
+  const auto status_bar = [&](const std::string& name) {
+    const QImage shot = session.screenshot(shots + "/" + name, main_window);
+    int bottom = shot.height() - 1;
+    while (bottom > 20 && qGray(shot.pixel(2, bottom)) < 16) --bottom;
+    return shot.copy(0, bottom - 18, shot.width(), 18);
+  };
+  const QImage without_help = status_bar("tavrel-help-none.png");
+
+  session.keys({"alt+a", "o"});
+  session.serve(1s);
+  const QPoint towns = form_origin("tavrel-comuni-open.png");
+  const QPoint istat = field_at(towns, 120, 900), province = field_at(towns, 1800, 1470);
+  click(istat);
+  session.serve(300ms);
+  const QImage istat_help = status_bar("tavrel-help-istat.png");
+  EXPECT_NE(istat_help, without_help) << "a click into a field with help showed none";
+  click(province);
+  session.serve(300ms);
+  EXPECT_NE(status_bar("tavrel-help-province.png"), istat_help) << "the help line stayed on the field left";
+  session.keys({"ctrl+F4"});
+  session.serve(500ms);
+  answer_if_asked(main_window);
+  EXPECT_EQ(status_bar("tavrel-help-closed.png"), without_help) << "the closed window's help line stayed";
+
+  EXPECT_TRUE(session.running(tavrel)) << read_file(tmp / "tavrel.log");
+  session.stop(tavrel);
+  session.stop(manager);
+}
+
+// The reading terminals' file: its folder is chosen in a folder list that
+// starts at the site's root, by a double click; the run says that it ended.
+TEST_F(TavrelDesktopInputTest, TheTerminalsFolderIsChosenInAFolderList) {
+  ASSERT_TRUE(session.ready()) << session.why_not();
+  make_site();
+  std::filesystem::create_directories(tmp / "site/terminali");
+  pid_t tavrel = -1;
+  const std::string main_window = start_and_log_in(tavrel);
+  ASSERT_FALSE(main_window.empty());
+  session.keys({"alt+u", "Down", "Down", "Return"});
+  session.serve(1s);
+  // The form's first field is the readings' range, at 3300, 915.
+  const QPoint form = form_origin("tavrel-terminali-open.png") - QPoint((3300 - 120) / 15, (915 - 330) / 15);
+  const QPoint folders = form + QPoint(120 / 15, 2055 / 15);
+  // The list: "\", then the site's folders in name order, the fifth ours.
+  session.xdotool({"mousemove", "--sync", std::to_string(folders.x() + 40), std::to_string(folders.y() + 4 * 13 + 8),
+                   "click", "--repeat", "2", "--delay", "80", "1"});
+  session.serve(500ms);
+  click(field_at(form, 3300, 2055));
+  session.type("1");
+  session.screenshot(shots + "/tavrel-terminali-chosen.png");
+  click(form + QPoint((4200 + 810) / 15, (240 + 187) / 15));
+  session.serve(2s);
+  session.screenshot(shots + "/tavrel-terminali-done.png");
+  EXPECT_TRUE(box_shown(main_window)) << "the run said nothing";
+  answer_if_asked(main_window);
+  EXPECT_TRUE(std::filesystem::exists(tmp / "site/terminali/Giro1.txt")) << read_file(tmp / "tavrel.log");
 
   EXPECT_TRUE(session.running(tavrel)) << read_file(tmp / "tavrel.log");
   session.stop(tavrel);

@@ -190,6 +190,23 @@ TEST_F(MainWindowTest, ActivationsAfterTheCustomerFormOpenedDoNothing) {
   EXPECT_EQ(window->List1.list_index(), -1);
 }
 
+// The help panel shows the line of the window that had the keyboard; it
+// goes with that window, not with another one.
+TEST_F(MainWindowTest, TheHelpLineGoesWithItsWindow) {
+  start();
+  auto streets = app.create<forms::Form>("Strade", forms::FormKind::mdi_child);
+  auto towns = app.create<forms::Form>("Comuni", forms::FormKind::mdi_child);
+  app.show(*streets);
+  window->set_help_line("Codice della strada");
+  app.show(*towns);
+  window->set_help_line("Sigla Provincia");
+  app.unload(*streets);
+  EXPECT_EQ(window->sbStatusBar.panel(2), "Sigla Provincia");
+  app.unload(*towns);
+  EXPECT_EQ(window->sbStatusBar.panel(2), "");
+  EXPECT_EQ(window->sbStatusBar.panel(1), "mario  AREA1");
+}
+
 TEST_F(MainWindowTest, PickingACapacityRedimensionsTheRowsAndDropsThem) {
   start();
   state.ResultRows.at(1, 1) = brenvox::controls::FormValue::text("VIA ROMA");

@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QPushButton>
 
+#include "platform/forms/qt/clipboard_keeper.h"
 #include "platform/forms/qt/password_echo.h"
 #include "platform/forms/qt/qt_text.h"
 
@@ -109,10 +110,7 @@ std::optional<std::string> QtClipboard::get_text() {
   return from_qstring(text);
 }
 
-bool QtClipboard::set_text(std::string_view text) {
-  QApplication::clipboard()->setText(to_qstring(text));
-  return true;
-}
+bool QtClipboard::set_text(std::string_view text) { return put_text_on_clipboard(to_qstring(text)); }
 
 bool QtClipboard::clear() {
   QApplication::clipboard()->clear();

@@ -23,8 +23,8 @@ class QtFileDialogs : public FileDialogs {
   void printer_setup() override;
 };
 
-// The desktop's clipboard; the desktop's clipboard keeper keeps the text
-// after the program ends.
+// The desktop's clipboard. Its text goes with the program unless a
+// clipboard manager takes it or the program keeps it (clipboard_keeper.h).
 class QtClipboard : public Clipboard {
  public:
   std::optional<std::string> get_text() override;

@@ -73,5 +73,39 @@ TEST_F(DesktopOpenerTest, WithoutDisplayOnlyRecords) {
   EXPECT_EQ(opener.requests(), std::vector<std::string>{"/tmp/f.pdf"});
 }
 
+// The desktop's PDF viewer as xdg-mime names it: a stand-in script of each
+// behaviour, or none at all on the search path.
+TEST_F(DesktopOpenerTest, APdfViewerIsOnlyThereWhenTheDesktopNamesOne) {
+  struct Case {
+    const char* what;
+    const char* script;  // nullptr: no xdg-mime
+    bool display;
+    bool viewer;
+  };
+  const Case cases[] = {
+      {"a default application named", "echo org.example.Viewer.desktop", true, true},
+      {"no default application", "exit 0", true, false},
+      {"a name but a failure", "echo x.desktop; exit 4", true, false},
+      {"xdg-utils not installed", nullptr, true, false},
+      {"no display at all", "echo org.example.Viewer.desktop", false, false},
+      {"a query that hangs is given up", "exec /bin/sleep 20", true, false},
+  };
+  for (const Case& c : cases) {
+    const fs::path query = dir_ / "xdg-mime";
+    fs::remove(query);
+    if (c.script) {
+      std::ofstream(query) << "#!/bin/sh\n" << c.script << "\n";
+      fs::permissions(query, fs::perms::owner_all);
+    }
+    ::setenv("PATH", dir_.c_str(), 1);
+    if (c.display) ::setenv("DISPLAY", ":0", 1);
+    else ::unsetenv("DISPLAY");
+    DesktopOpener opener;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(opener.shows_pdf(), c.viewer) << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace brenvox::shell
