@@ -1,27 +1,34 @@
 // Request round trips per second: a program "begin; commit;" (two requests,
 // each a message out and a reply back) run to its end through the exported
-// API over loopback TCP, to a dataserver serving in a thread of this
-// process, and in-process; beside it a raw echo of a message of the same
-// size over loopback TCP between two threads, and over a pair of pipes
-// between two processes. A "dataserver serve" process on the same folder is
-// reached both over loopback TCP and over the shared-memory transport. At
-// the end the run prints the cost of one request against one raw round
-// trip, and of ipc against TCP to the same server process and against the
-// pipe ping-pong.
+// API. A "dataserver serve" process on a scratch folder is reached over
+// loopback TCP and over the shared-memory transport, beside a raw echo of a
+// message of the same size between two processes over loopback TCP and
+// over a pair of pipes. Each runs once on an idle machine and once under a
+// load of twice as many busy processes as processors, made by the run
+// itself and ended with each measurement. For reference, the same program
+// to a dataserver in a thread of this process over TCP, and in-process. At
+// the end the run prints, for each load, the cost of a request over TCP
+// against the raw echo, and of ipc against TCP and against the pipes.
 #include <benchmark/benchmark.h>
 #include <brenvox/cl.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <netinet/tcp.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "bench/served/iteration_times.h"
 #include "bench/served/served_data_folder.h"
@@ -31,6 +38,43 @@ namespace {
 
 constexpr int kRequestsPerProgram = 2;
 constexpr std::size_t kMessageBytes = 52;  // a transaction request with its frame
+
+// Busy processes, twice as many as the processors, for as long as the
+// object lives; each also ends by itself after a while, and with this one.
+class Load {
+ public:
+  explicit Load(bool on) {
+    if (!on) return;
+    const unsigned processes = 2 * std::max(1u, std::thread::hardware_concurrency());
+    const pid_t parent = getpid();
+    for (unsigned i = 0; i < processes; ++i) {
+      const pid_t child = fork();
+      if (child < 0) std::abort();
+      if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(0);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (std::chrono::steady_clock::now() < end) {
+        }
+        _exit(0);
+      }
+      children_.push_back(child);
+    }
+    // Let them all reach a processor before the measurement starts.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ~Load() {
+    for (pid_t child : children_) kill(child, SIGKILL);
+    for (pid_t child : children_) waitpid(child, nullptr, 0);
+  }
+  Load(const Load&) = delete;
+  Load& operator=(const Load&) = delete;
+
+ private:
+  std::vector<pid_t> children_;
+};
+
+constexpr const char* kLoadNames[] = {"idle", "loaded"};
 
 std::string ipc_service() { return "BenchIpc" + std::to_string(getpid()); }
 
@@ -52,22 +96,22 @@ Fixture& fixture() {
 
 // Each benchmark logs in on its own session and ends it after, so that no
 // other connection's driver is polled beside the one measured.
-void transaction_loop(benchmark::State& state, const char* host) {
+void transaction_loop(benchmark::State& state, const char* host, bool loaded = false) {
   fixture();
   CLHandle h = 0;
   if (CLInit(&h, host, "op1", "pw1", "") != 0) {
     state.SkipWithError("the login failed");
     return;
   }
+  const Load load(loaded);
   for (auto _ : state) {
     if (CLSend(h, "begin; commit;", -1) != 0 || CLExec(h) != 0) {
       state.SkipWithError("the program was not accepted");
       break;
     }
-    int16_t r;
-    while ((r = CLState(h)) == CL_RUNNING) {
-    }
-    if (r != CL_ENDED) {
+    // Waits inside the engine as a program reading its results does; a
+    // loop of CLState calls would keep a processor busy itself.
+    if (CLGetItem(h, -1, nullptr, nullptr, nullptr, nullptr, nullptr) != -2) {
       state.SkipWithError("the program failed");
       break;
     }
@@ -78,8 +122,10 @@ void transaction_loop(benchmark::State& state, const char* host) {
 
 void BM_BeginCommitTcp(benchmark::State& state) { transaction_loop(state, "AcquaTcp"); }
 void BM_BeginCommitInProcess(benchmark::State& state) { transaction_loop(state, "AcquaMem"); }
-void BM_BeginCommitProcessTcp(benchmark::State& state) { transaction_loop(state, "AcquaProcess"); }
-void BM_BeginCommitProcessIpc(benchmark::State& state) { transaction_loop(state, "AcquaIpc"); }
+void BM_BeginCommitProcessTcp(benchmark::State& state, bool loaded) {
+  transaction_loop(state, "AcquaProcess", loaded);
+}
+void BM_BeginCommitProcessIpc(benchmark::State& state, bool loaded) { transaction_loop(state, "AcquaIpc", loaded); }
 
 // Reads exactly n bytes; false at the end of the stream.
 bool read_all(int fd, std::uint8_t* p, std::size_t n) {
@@ -99,8 +145,28 @@ int loopback_socket() {
   return fd;
 }
 
+// Echoes each message of in back to out until the stream ends, then ends
+// the process.
+[[noreturn]] void echo_and_exit(int in, int out) {
+  std::uint8_t buffer[kMessageBytes];
+  while (read_all(in, buffer, sizeof buffer))
+    if (write(out, buffer, sizeof buffer) != static_cast<ssize_t>(sizeof buffer)) break;
+  _exit(0);
+}
+
 // Two messages out and back per iteration, as one program of two requests.
-void BM_RawEchoTcp(benchmark::State& state) {
+void exchange_loop(benchmark::State& state, int out, int in) {
+  std::uint8_t buffer[kMessageBytes] = {};
+  for (auto _ : state)
+    for (int i = 0; i < kRequestsPerProgram; ++i)
+      if (write(out, buffer, sizeof buffer) != static_cast<ssize_t>(sizeof buffer) ||
+          !read_all(in, buffer, sizeof buffer))
+        std::abort();
+  state.SetItemsProcessed(state.iterations() * kRequestsPerProgram);
+}
+
+// A forked child echoes over loopback TCP.
+void BM_RawEchoTcp(benchmark::State& state, bool loaded) {
   const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -109,32 +175,28 @@ void BM_RawEchoTcp(benchmark::State& state) {
   if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 1) != 0 ||
       getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
     std::abort();
-  std::thread echo([listener] {
+  const pid_t child = fork();
+  if (child < 0) std::abort();
+  if (child == 0) {
     const int peer = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     const int on = 1;
     setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    std::uint8_t buffer[kMessageBytes];
-    while (read_all(peer, buffer, sizeof buffer))
-      if (write(peer, buffer, sizeof buffer) != static_cast<ssize_t>(sizeof buffer)) break;
-    close(peer);
-  });
+    echo_and_exit(peer, peer);
+  }
+  close(listener);
   const int fd = loopback_socket();
   if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) std::abort();
-  std::uint8_t buffer[kMessageBytes] = {};
-  for (auto _ : state)
-    for (int i = 0; i < kRequestsPerProgram; ++i)
-      if (write(fd, buffer, sizeof buffer) != static_cast<ssize_t>(sizeof buffer) ||
-          !read_all(fd, buffer, sizeof buffer))
-        std::abort();
-  state.SetItemsProcessed(state.iterations() * kRequestsPerProgram);
+  {
+    const Load load(loaded);
+    exchange_loop(state, fd, fd);
+  }
   close(fd);
-  echo.join();
-  close(listener);
+  waitpid(child, nullptr, 0);
 }
 
 // The least a round trip to another process costs: a forked child echoes
 // each message back over a second pipe.
-void BM_PipePingPong(benchmark::State& state) {
+void BM_PipePingPong(benchmark::State& state, bool loaded) {
   int out[2], back[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(back, O_CLOEXEC) != 0) std::abort();
   const pid_t child = fork();
@@ -142,54 +204,62 @@ void BM_PipePingPong(benchmark::State& state) {
   if (child == 0) {
     close(out[1]);
     close(back[0]);
-    std::uint8_t buffer[kMessageBytes];
-    while (read_all(out[0], buffer, sizeof buffer))
-      if (write(back[1], buffer, sizeof buffer) != static_cast<ssize_t>(sizeof buffer)) break;
-    _exit(0);
+    echo_and_exit(out[0], back[1]);
   }
   close(out[0]);
   close(back[1]);
-  std::uint8_t buffer[kMessageBytes] = {};
-  for (auto _ : state)
-    for (int i = 0; i < kRequestsPerProgram; ++i)
-      if (write(out[1], buffer, sizeof buffer) != static_cast<ssize_t>(sizeof buffer) ||
-          !read_all(back[0], buffer, sizeof buffer))
-        std::abort();
-  state.SetItemsProcessed(state.iterations() * kRequestsPerProgram);
+  {
+    const Load load(loaded);
+    exchange_loop(state, out[1], back[0]);
+  }
   // The child ends at the end of its input.
   close(out[1]);
   close(back[0]);
   waitpid(child, nullptr, 0);
 }
 
-BENCHMARK(BM_RawEchoTcp)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PipePingPong)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BeginCommitTcp)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BeginCommitInProcess)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BeginCommitProcessTcp)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BeginCommitProcessIpc)->Unit(benchmark::kMicrosecond);
+std::string measured(const char* function, int loaded) { return std::string(function) + "/" + kLoadNames[loaded]; }
 
-// The cost of one request against one raw loopback round trip.
+void register_benchmarks() {
+  using Measured = void (*)(benchmark::State&, bool);
+  const std::pair<const char*, Measured> under_both_loads[] = {
+      {"BM_RawEchoTcp", &BM_RawEchoTcp},
+      {"BM_PipePingPong", &BM_PipePingPong},
+      {"BM_BeginCommitProcessTcp", &BM_BeginCommitProcessTcp},
+      {"BM_BeginCommitProcessIpc", &BM_BeginCommitProcessIpc},
+  };
+  for (int loaded : {0, 1})
+    for (const auto& [name, function] : under_both_loads)
+      benchmark::RegisterBenchmark(measured(name, loaded).c_str(), function, loaded != 0)
+          ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_BeginCommitTcp", &BM_BeginCommitTcp)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_BeginCommitInProcess", &BM_BeginCommitInProcess)->Unit(benchmark::kMicrosecond);
+}
+
+// Per load: a request over TCP against the raw echo, and ipc against TCP
+// to the same server process and against the pipes.
 void print_ratios(const bench::IterationTimes& times) {
-  const auto raw = times.seconds("BM_RawEchoTcp");
-  if (!raw || *raw <= 0) return;
-  for (const char* name :
-       {"BM_BeginCommitTcp", "BM_BeginCommitInProcess", "BM_BeginCommitProcessTcp", "BM_BeginCommitProcessIpc"}) {
-    const auto it = times.seconds(name);
-    if (!it) continue;
-    std::printf("%s: %.1f us per request, %.2fx the raw loopback round trip (%.1f us)\n", name,
-                *it / kRequestsPerProgram * 1e6, *it / *raw, *raw / kRequestsPerProgram * 1e6);
+  for (int loaded : {0, 1}) {
+    const auto raw = times.seconds(measured("BM_RawEchoTcp", loaded));
+    const auto pipe = times.seconds(measured("BM_PipePingPong", loaded));
+    const auto tcp = times.seconds(measured("BM_BeginCommitProcessTcp", loaded));
+    const auto ipc = times.seconds(measured("BM_BeginCommitProcessIpc", loaded));
+    const char* load = kLoadNames[loaded];
+    if (tcp && raw && *raw > 0)
+      std::printf("%s: tcp %.1f us per request, %.2fx the raw echo between processes (%.1f us)\n", load,
+                  *tcp / kRequestsPerProgram * 1e6, *tcp / *raw, *raw / kRequestsPerProgram * 1e6);
+    if (ipc && tcp && *tcp > 0)
+      std::printf("%s: ipc %.1f us per request, %.2fx tcp to the same server process\n", load,
+                  *ipc / kRequestsPerProgram * 1e6, *ipc / *tcp);
+    if (ipc && pipe && *pipe > 0)
+      std::printf("%s: ipc against a pipe ping-pong between two processes (%.1f us): %.2fx\n", load,
+                  *pipe / kRequestsPerProgram * 1e6, *ipc / *pipe);
   }
-  const auto ipc = times.seconds("BM_BeginCommitProcessIpc");
-  const auto tcp = times.seconds("BM_BeginCommitProcessTcp");
-  const auto pipe = times.seconds("BM_PipePingPong");
-  if (ipc && tcp && *tcp > 0)
-    std::printf("ipc against tcp to the same server process: %.2fx the time per request\n", *ipc / *tcp);
-  if (ipc && pipe && *pipe > 0)
-    std::printf("ipc request against a pipe ping-pong between two processes (%.1f us): %.2fx\n",
-                *pipe / kRequestsPerProgram * 1e6, *ipc / *pipe);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::run_and_compare(argc, argv, print_ratios); }
+int main(int argc, char** argv) {
+  register_benchmarks();
+  return bench::run_and_compare(argc, argv, print_ratios);
+}

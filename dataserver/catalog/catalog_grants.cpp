@@ -89,23 +89,43 @@ bool revoke_rights(store::Connection* db, Grantee grantee, ObjectKey object, std
   return true;
 }
 
+std::optional<UserRights> read_user_rights(store::Connection* db, const std::string& user_name) {
+  auto user = db->prepare("SELECT id, dba FROM catalog_users WHERE name_key = ?1");
+  const store::Step found = user->bind(1, name_key(user_name)).step();
+  if (found == store::Step::error) return std::nullopt;
+  UserRights rights;
+  if (found != store::Step::row) return rights;
+  rights.known = true;
+  rights.id = user->number(0);
+  rights.dba = user->number(1) != 0;
+  std::vector<DictGrant> grants;
+  if (!read_user_grants(db, rights.id, &grants, nullptr)) return std::nullopt;
+  rights.block = write_privilege_block(grants);
+  return rights;
+}
+
+std::optional<ObjectOwnership> read_object_ownership(store::Connection* db, ObjectKey object) {
+  auto owner = db->prepare("SELECT owner_id FROM catalog_objects WHERE kind = ?1 AND id = ?2");
+  const store::Step found = owner->bind(1, std::int64_t{key_kind(object)}).bind(2, std::int64_t{key_id(object)}).step();
+  if (found == store::Step::error) return std::nullopt;
+  if (found != store::Step::row) return ObjectOwnership{};
+  return ObjectOwnership{true, owner->number(0)};
+}
+
+ErrorWord user_privilege(const UserRights& user, const ObjectOwnership& object_owner, ObjectKey object,
+                         std::uint16_t column, std::uint32_t required) {
+  if (!user.known || !object_owner.exists) return object_violation(required);
+  if (user.dba || object_owner.owner == user.id) return 0;
+  return check_granted(PrivilegeView(&user.block), object, column, &required);
+}
+
 std::optional<ErrorWord> check_user_privilege(store::Connection* db, const std::string& user_name, ObjectKey object,
                                               std::uint16_t column, std::uint32_t required) {
-  auto user = db->prepare("SELECT id, dba FROM catalog_users WHERE name_key = ?1");
-  const store::Step found_user = user->bind(1, name_key(user_name)).step();
-  if (found_user == store::Step::error) return std::nullopt;
-  if (found_user != store::Step::row) return object_violation(required);
-  const std::int64_t user_id = user->number(0);
-  auto owner = db->prepare("SELECT owner_id FROM catalog_objects WHERE kind = ?1 AND id = ?2");
-  const store::Step found_object =
-      owner->bind(1, std::int64_t{key_kind(object)}).bind(2, std::int64_t{key_id(object)}).step();
-  if (found_object == store::Step::error) return std::nullopt;
-  if (found_object != store::Step::row) return object_violation(required);
-  if (user->number(1) != 0 || owner->number(0) == user_id) return 0;
-  std::vector<DictGrant> grants;
-  if (!read_user_grants(db, user_id, &grants, nullptr)) return std::nullopt;
-  const std::vector<std::uint8_t> block = write_privilege_block(grants);
-  return check_granted(PrivilegeView(&block), object, column, &required);
+  const auto user = read_user_rights(db, user_name);
+  if (!user) return std::nullopt;
+  const auto owner = read_object_ownership(db, object);
+  if (!owner) return std::nullopt;
+  return user_privilege(*user, *owner, object, column, required);
 }
 
 }  // namespace dataserver::catalog

@@ -35,13 +35,37 @@ bool grant_rights(store::Connection* db, Grantee grantee, brenvox::wire::ObjectK
 bool revoke_rights(store::Connection* db, Grantee grantee, brenvox::wire::ObjectKey object, std::uint16_t column,
                    std::uint32_t word, std::string* error);
 
+// What the server's checks need of one user, read once while the catalog
+// stays unchanged: whether the user exists, is a DBA, and the privilege
+// block of the user's grants.
+struct UserRights {
+  bool known = false;
+  std::int64_t id = 0;
+  bool dba = false;
+  std::vector<std::uint8_t> block;
+};
+// Nothing when the backend could not read the catalog.
+std::optional<UserRights> read_user_rights(store::Connection* db, const std::string& user_name);
+
+// Whether an object exists and who owns it; nothing when the backend could
+// not read the catalog.
+struct ObjectOwnership {
+  bool exists = false;
+  std::int64_t owner = 0;
+};
+std::optional<ObjectOwnership> read_object_ownership(store::Connection* db, brenvox::wire::ObjectKey object);
+
 // The server's check before it runs a request on an object: 0 when the
 // user may do everything the required privilege bits name (on the column
 // when column is not 0), otherwise the same violation word the client's
 // check gives. An unknown user or object is refused at object level.
-// Nothing when the backend could not read the catalog (a lock held for a
-// moment): that is no answer about the right, and the caller reports the
-// backend's failure instead.
+brenvox::wire::ErrorWord user_privilege(const UserRights& user, const ObjectOwnership& object_owner,
+                                        brenvox::wire::ObjectKey object, std::uint16_t column,
+                                        std::uint32_t required);
+
+// The same check read from the catalog at once. Nothing when the backend
+// could not read the catalog (a lock held for a moment): that is no answer
+// about the right, and the caller reports the backend's failure instead.
 std::optional<brenvox::wire::ErrorWord> check_user_privilege(store::Connection* db, const std::string& user_name,
                                               brenvox::wire::ObjectKey object, std::uint16_t column,
                                               std::uint32_t required);

@@ -64,13 +64,16 @@ std::optional<std::int64_t> take_counter_values(store::Connection* db, std::uint
     catalog_failure(error, "no counter " + std::to_string(id) + ": " + why);
     return std::nullopt;
   }
-  auto move = db->prepare("UPDATE catalog_variables SET next_value = next_value + ?3 WHERE id = ?1 AND class = ?2");
-  auto read = db->prepare("SELECT next_value - ?3 FROM catalog_variables WHERE id = ?1 AND class = ?2");
+  // Prepared once per connection: a bulk insert takes values row by row.
+  store::Statement& move =
+      db->reused("UPDATE catalog_variables SET next_value = next_value + ?3 WHERE id = ?1 AND class = ?2");
+  store::Statement& read = db->reused("SELECT next_value - ?3 FROM catalog_variables WHERE id = ?1 AND class = ?2");
   std::optional<std::int64_t> first;
-  if (move->bind(1, std::int64_t{id}).bind(2, kCounterTag).bind(3, count).step() == store::Step::done &&
-      read->bind(1, std::int64_t{id}).bind(2, kCounterTag).bind(3, count).step() == store::Step::row)
-    first = read->number(0);
+  if (move.bind(1, std::int64_t{id}).bind(2, kCounterTag).bind(3, count).step() == store::Step::done &&
+      read.bind(1, std::int64_t{id}).bind(2, kCounterTag).bind(3, count).step() == store::Step::row)
+    first = read.number(0);
   if (!first) why = db->last_error();
+  move.reset();
   read.reset();
   if (own_transaction && !(first ? db->commit(&why) : db->rollback(&why))) first.reset();
   if (!first) catalog_failure(error, "no counter " + std::to_string(id) + ": " + why);

@@ -17,28 +17,37 @@ void DatabaseHandle::revalidate(Snapshot snapshot) {
   if (version >= 0 && version == seen_version_) return;
   seen_version_ = version;
   tables_.revalidate(db_.get());
-  if (tables_.changed()) rights_.clear();
+  if (tables_.changed()) forget_rights();
 }
 
 void DatabaseHandle::forget_catalog() {
   tables_.clear();
-  rights_.clear();
+  forget_rights();
+}
+
+void DatabaseHandle::forget_rights() {
+  user_rights_.reset();
+  owners_.clear();
 }
 
 brenvox::wire::ErrorWord DatabaseHandle::missing_right(const std::string& user, brenvox::wire::ObjectKey object,
                                                        std::uint16_t column, std::uint32_t required) {
-  const auto key = std::make_tuple(object, column, required);
-  auto it = rights_.find(key);
-  if (it == rights_.end()) {
-    const auto word = catalog::check_user_privilege(db_.get(), user, object, column, required);
-    // A catalog the backend could not read is asked again next time.
-    if (!word) {
-      const brenvox::ErrorCode failed = backend_code::of(db_->last_error_kind());
-      return brenvox::wire::make_status_word(0, failed ? failed : brenvox::err::kResourcesUnavailable);
-    }
-    it = rights_.emplace(key, *word).first;
+  // A catalog the backend could not read is asked again next time.
+  const auto unreadable = [this] {
+    const brenvox::ErrorCode failed = backend_code::of(db_->last_error_kind());
+    return brenvox::wire::make_status_word(0, failed ? failed : brenvox::err::kResourcesUnavailable);
+  };
+  if (!user_rights_) {
+    user_rights_ = catalog::read_user_rights(db_.get(), user);
+    if (!user_rights_) return unreadable();
   }
-  return it->second;
+  auto owner = owners_.find(object);
+  if (owner == owners_.end()) {
+    const auto read = catalog::read_object_ownership(db_.get(), object);
+    if (!read) return unreadable();
+    owner = owners_.emplace(object, *read).first;
+  }
+  return catalog::user_privilege(*user_rights_, owner->second, object, column, required);
 }
 
 const std::string* ConnectionDatabases::name(std::uint32_t number) const {

@@ -13,9 +13,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
+#include "dataserver/catalog/catalog_grants.h"
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/store/backend.h"
 #include "dataserver/store/site/site.h"
@@ -54,12 +54,17 @@ class DatabaseHandle {
                                          std::uint16_t column, std::uint32_t required);
 
  private:
+  void forget_rights();
+
   std::unique_ptr<store::Connection> db_;
   // The database's data version, asked before every request, so that the
   // catalog is read again only when another connection wrote.
   std::int64_t seen_version_ = -1;
   catalog::TableCache tables_;
-  std::map<std::tuple<brenvox::wire::ObjectKey, std::uint16_t, std::uint32_t>, brenvox::wire::ErrorWord> rights_;
+  // The user's rights and the objects' owners, each read in one step when
+  // first needed, so that a table's first read costs no query per column.
+  std::optional<catalog::UserRights> user_rights_;
+  std::map<brenvox::wire::ObjectKey, catalog::ObjectOwnership> owners_;
 };
 
 class ConnectionDatabases {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -107,6 +108,20 @@ class Connection {
   // The same for a statement the caller keeps and reuses many times, so
   // the backend may plan it for the long run.
   virtual std::unique_ptr<Statement> prepare_kept(std::string_view sql) = 0;
+  // A statement for sql that the connection prepares on first use and
+  // keeps, handed out reset each time: for a statement the server runs on
+  // every row or request. Not for one that a caller further up may be
+  // stepping through.
+  Statement& reused(std::string_view sql) {
+    auto it = reused_.find(sql);
+    if (it == reused_.end() || !it->second->ok()) {
+      // A failed preparation is tried again next time.
+      if (it != reused_.end()) reused_.erase(it);
+      it = reused_.emplace(std::string(sql), prepare_kept(sql)).first;
+    }
+    it->second->reset();
+    return *it->second;
+  }
   // Runs SQL without parameters (one or more statements); false with the
   // backend's message.
   virtual bool execute(const std::string& sql, std::string* error) = 0;
@@ -166,6 +181,14 @@ class Connection {
   // The faults the backend's own check finds in a table and its indexes,
   // one per line; empty when it is sound.
   virtual std::string table_faults(const std::string& table) = 0;
+
+ protected:
+  // For the backends' destructors: the kept statements go before the
+  // backend's own handle.
+  void drop_reused() { reused_.clear(); }
+
+ private:
+  std::map<std::string, std::unique_ptr<Statement>, std::less<>> reused_;
 };
 
 }  // namespace dataserver::store

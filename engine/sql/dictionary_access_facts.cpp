@@ -69,19 +69,32 @@ struct KeptTableFacts {
     sql::SharedTableFacts facts;
   };
   std::vector<Entry> entries;
+  struct Shape {
+    std::uint64_t dictionary_version = 0;
+    ObjectKey table = 0;
+    sql::CatalogTable shape;
+  };
+  std::vector<Shape> shapes;
 };
 
 }  // namespace brenvox
 
 namespace brenvox::sql {
+namespace {
+
+KeptTableFacts& kept_table_facts() {
+  KeptTableFacts*& kept = engine().kept_table_facts;
+  if (!kept) kept = new KeptTableFacts;
+  return *kept;
+}
+
+}  // namespace
 
 SharedTableFacts DictionaryAccessFacts::table_facts(const TableReference& reference) const {
   if (!database_ || !database_->dictionary || reference.database != database_->database_number) return nullptr;
   dictionary::DictionaryArea& area = *database_->dictionary->dictionary;
   const std::uint64_t version = area.version();
-  KeptTableFacts*& kept_facts = engine().kept_table_facts;
-  if (!kept_facts) kept_facts = new KeptTableFacts;
-  std::vector<KeptTableFacts::Entry>& kept_list = kept_facts->entries;
+  std::vector<KeptTableFacts::Entry>& kept_list = kept_table_facts().entries;
   const auto kept = std::find_if(kept_list.begin(), kept_list.end(), [&](const KeptTableFacts::Entry& k) {
     return k.dictionary_version == version && k.table == reference.table;
   });
@@ -94,6 +107,19 @@ SharedTableFacts DictionaryAccessFacts::table_facts(const TableReference& refere
   auto facts = std::make_shared<const TableAccessFacts>(read_table_facts(table));
   kept_list.push_back({version, reference.table, facts});
   return facts;
+}
+
+CatalogTable kept_table_shape(const dictionary::DictionaryArea& area, ObjectKey table,
+                              const std::function<CatalogTable()>& build) {
+  std::vector<KeptTableFacts::Shape>& shapes = kept_table_facts().shapes;
+  const std::uint64_t version = area.version();
+  const auto kept = std::find_if(shapes.begin(), shapes.end(), [&](const KeptTableFacts::Shape& k) {
+    return k.dictionary_version == version && k.table == table;
+  });
+  if (kept != shapes.end()) return kept->shape;
+  if (shapes.size() >= kKeptFactsLimit) shapes.clear();
+  shapes.push_back({version, table, build()});
+  return shapes.back().shape;
 }
 
 void forget_kept_table_facts() {

@@ -11,6 +11,7 @@
 #include "engine/dictionary/privileges.h"
 #include "engine/net/dbms_connections.h"
 #include "engine/session/session.h"
+#include "engine/sql/dictionary_access_facts.h"
 #include "engine/sql/object_references.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/wire/opcodes.h"
@@ -88,34 +89,41 @@ bool DictionaryCatalog::find(const std::string& database, const std::string& own
   const std::string shown_name = shown_object_name(*entry, dictionary::dd_object_owner(record), name.c_str());
   std::uint32_t required = right;
   if (right && !passes(dictionary::check_column_privileges(user, key, 0, &required), shown_name)) return false;
-  std::uint32_t row_size = 0;
-  const std::vector<ColumnDescriptor> columns = dictionary::dd_table_columns(user, key, &row_size);
-  out = {name, key, entry->database_number, {}, {}, {}};
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    // A domain-based column carries its domain's key.
-    const wire::TypeComponentView component = record.column(i).component_type();
-    const std::uint32_t domain =
-        component.domain_based() ? wire::RecordView(record.bytes(), component.domain_record()).key() : 0;
-    out.columns.push_back({columns[i].name, static_cast<std::uint16_t>(i + 1), columns[i].type, domain});
-  }
-  for (std::size_t i = columns.size(); i < record.column_total(); ++i) {
-    const dictionary::ColumnView c = record.column(i);
-    const wire::TypeComponentView component = c.component_type();
-    CatalogComposite composite{c.name(), 0, {}};
-    if (component.domain_based()) composite.domain = wire::RecordView(record.bytes(), component.domain_record()).key();
-    for (std::size_t k = 0; k < dictionary::dd_column_component_count(c); ++k)
-      composite.components.push_back(dictionary::dd_column_component_position(c, k));
-    out.composites.push_back(std::move(composite));
-  }
-  const dictionary::ColumnView key_column =
-      wire::key_kind(key) == wire::OK_TABLE ? dictionary::dd_primary_key_of(user, key) : dictionary::ColumnView();
-  if (key_column) {
-    if (dictionary::dd_column_is_simple(key_column))
-      out.primary_key.push_back(dictionary::dd_column_position(key_column));
-    else
-      for (std::size_t i = 0; i < dictionary::dd_column_component_count(key_column); ++i)
-        out.primary_key.push_back(dictionary::dd_column_component_position(key_column, i));
-  }
+  // A procedure run for every customer compiles its statements over the
+  // same tables again and again.
+  out = kept_table_shape(*user.dictionary, key, [&] {
+    std::uint32_t row_size = 0;
+    const std::vector<ColumnDescriptor> columns = dictionary::dd_table_columns(user, key, &row_size);
+    CatalogTable shape{{}, key, 0, {}, {}, {}};
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      // A domain-based column carries its domain's key.
+      const wire::TypeComponentView component = record.column(i).component_type();
+      const std::uint32_t domain =
+          component.domain_based() ? wire::RecordView(record.bytes(), component.domain_record()).key() : 0;
+      shape.columns.push_back({columns[i].name, static_cast<std::uint16_t>(i + 1), columns[i].type, domain});
+    }
+    for (std::size_t i = columns.size(); i < record.column_total(); ++i) {
+      const dictionary::ColumnView c = record.column(i);
+      const wire::TypeComponentView component = c.component_type();
+      CatalogComposite composite{c.name(), 0, {}};
+      if (component.domain_based()) composite.domain = wire::RecordView(record.bytes(), component.domain_record()).key();
+      for (std::size_t k = 0; k < dictionary::dd_column_component_count(c); ++k)
+        composite.components.push_back(dictionary::dd_column_component_position(c, k));
+      shape.composites.push_back(std::move(composite));
+    }
+    const dictionary::ColumnView key_column =
+        wire::key_kind(key) == wire::OK_TABLE ? dictionary::dd_primary_key_of(user, key) : dictionary::ColumnView();
+    if (key_column) {
+      if (dictionary::dd_column_is_simple(key_column))
+        shape.primary_key.push_back(dictionary::dd_column_position(key_column));
+      else
+        for (std::size_t i = 0; i < dictionary::dd_column_component_count(key_column); ++i)
+          shape.primary_key.push_back(dictionary::dd_column_component_position(key_column, i));
+    }
+    return shape;
+  });
+  out.name = name;
+  out.database_number = entry->database_number;
   if (!statement_database_) set_statement_database(entry);
   found_.push_back({out.database_number, key, &user, shown_name});
   return true;

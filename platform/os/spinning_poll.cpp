@@ -19,8 +19,10 @@ int ready_entries(const pollfd* fds, nfds_t count) {
 }  // namespace
 
 int poll_spinning_first(pollfd* fds, nfds_t count, SpinClock::time_point spin_until, int timeout_ms,
-                        SpinLook* look) {
+                        SpinLook* look, SpinGate* gate) {
   if (timeout_ms == 0 || SpinClock::now() >= spin_until) return ::poll(fds, count, timeout_ms);
+  if (!gate) gate = &thread_spin_gate();
+  if (!gate->open()) return ::poll(fds, count, timeout_ms);
   pollfd* looked = entry_of(fds, count, look);
   for (nfds_t i = 0; i < count; ++i) fds[i].revents = 0;
   if (looked) look->announce(spin_until);
@@ -37,6 +39,7 @@ int poll_spinning_first(pollfd* fds, nfds_t count, SpinClock::time_point spin_un
       ready = ready_entries(fds, count);
     }
   }
+  gate->spun(ready != 0);
   return ready != 0 ? ready : ::poll(fds, count, timeout_ms);
 }
 

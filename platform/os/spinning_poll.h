@@ -8,6 +8,8 @@
 
 #include <chrono>
 
+#include "platform/os/spin_gate.h"
+
 namespace brenvox {
 
 using SpinClock = std::chrono::steady_clock;
@@ -34,9 +36,10 @@ class SpinLook {
 
 // poll(fds, count, timeout_ms), except that until `spin_until` it looks
 // without sleeping, and at `look` too when one is given and its descriptor
-// is among fds. Each look into the kernel lets anything else ready to run
-// on this processor take its turn. Returns what poll returns.
+// is among fds, when the gate (null: the thread's own) lets it. Each look
+// into the kernel lets anything else ready to run on this processor take
+// its turn. Returns what poll returns.
 int poll_spinning_first(pollfd* fds, nfds_t count, SpinClock::time_point spin_until, int timeout_ms,
-                        SpinLook* look = nullptr);
+                        SpinLook* look = nullptr, SpinGate* gate = nullptr);
 
 }  // namespace brenvox

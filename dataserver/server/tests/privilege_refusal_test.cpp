@@ -13,6 +13,7 @@
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/server/database_access.h"
 #include "dataserver/store/sqlite/sqlite_backend.h"
+#include "dataserver/store/sqlite/sqlite_connection.h"
 #include "engine/base/error_codes.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/dictionary_privileges.h"
@@ -130,6 +131,32 @@ TEST_F(CatalogFile, GrantCommittedElsewhereEndsACachedRefusal) {
   ASSERT_TRUE(update.has_value());
   std::vector<std::uint8_t> framed;
   EXPECT_EQ(refusal_detail(update, &framed).code2, brenvox::err::kUpdateRequired);
+}
+
+TEST_F(CatalogFile, AReadOfEveryColumnAsksTheCatalogOnceForTheUserAndOnceForTheTable) {
+  // A wide table's first read must not cost catalog queries per column.
+  auto db = sqlite::open_database(path_, sqlite::OpenMode::read_write, nullptr);
+  ASSERT_TRUE(db);
+  int statements = 0;
+  sqlite3_trace_v2(
+      static_cast<sqlite::SqliteConnection*>(db.get())->handle(), SQLITE_TRACE_STMT,
+      [](unsigned, void* count, void*, void*) {
+        ++*static_cast<int*>(count);
+        return 0;
+      },
+      &statements);
+  DatabaseHandle handle(std::move(db));
+  for (const char* user : {"Clerk", "Owner"}) {
+    SCOPED_TRACE(user);
+    for (int round = 0; round < 2; ++round)
+      for (std::uint16_t column = 1; column <= 3; ++column)
+        EXPECT_EQ(handle.missing_right(user, kCustomers, column, PRIV_SELECT) != 0,
+                  std::string(user) == "Clerk" && column != 2);
+    // The user, the user's grants, the table's owner.
+    EXPECT_LE(statements, 3);
+    handle.forget_catalog();
+    statements = 0;
+  }
 }
 
 }  // namespace

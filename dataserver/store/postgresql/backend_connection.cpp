@@ -155,6 +155,7 @@ class BackendConnection final : public store::Connection {
  public:
   BackendConnection(std::unique_ptr<postgresql::Connection> pg, std::shared_ptr<CatalogVersion> catalog_version)
       : pg_(std::move(pg)), catalog_version_(std::move(catalog_version)) {}
+  ~BackendConnection() override { drop_reused(); }
 
   store::Backend backend() const override { return store::Backend::postgresql; }
 

@@ -159,6 +159,7 @@ bool SqliteConnection::begin_write(std::string* error) {
 }
 
 SqliteConnection::~SqliteConnection() {
+  drop_reused();
   data_version_.reset();
   // A statement still held elsewhere keeps the handle until it is finalized.
   sqlite3_close_v2(db_);

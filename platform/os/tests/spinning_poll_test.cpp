@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace brenvox {
 namespace {
@@ -22,37 +25,48 @@ struct Pipe {
   int fds[2];
 };
 
+// Lets every spin happen, whatever the load, and counts their outcomes.
+struct OpenGate : SpinGate {
+  bool open() override { return true; }
+  void spun(bool paid) override { ++(paid ? paid_spins : missed_spins); }
+  int paid_spins = 0, missed_spins = 0;
+};
+
 double elapsed_ms(SpinClock::time_point since) {
   return std::chrono::duration<double, std::milli>(SpinClock::now() - since).count();
 }
 
 TEST(SpinningPoll, AnswersAtOnceWhatIsReadyOrAskedWithoutWaiting) {
   Pipe ready, silent;
+  OpenGate gate;
   ready.write_byte();
   pollfd p = ready.readable();
   const auto start = SpinClock::now();
-  EXPECT_EQ(poll_spinning_first(&p, 1, start + 10s, 5000), 1);
+  EXPECT_EQ(poll_spinning_first(&p, 1, start + 10s, 5000, nullptr, &gate), 1);
   EXPECT_TRUE(p.revents & POLLIN);
   // A caller that asks for no wait gets none, whatever the spin deadline.
   pollfd q = silent.readable();
-  EXPECT_EQ(poll_spinning_first(&q, 1, start + 10s, 0), 0);
+  EXPECT_EQ(poll_spinning_first(&q, 1, start + 10s, 0, nullptr, &gate), 0);
   EXPECT_LT(elapsed_ms(start), 1000);
 }
 
 TEST(SpinningPoll, SeesWhatComesDuringTheSpinAndSleepsAfterIt) {
   Pipe late, silent;
+  OpenGate gate;
   pollfd p = late.readable();
   std::thread writer([&] {
     std::this_thread::sleep_for(5ms);
     late.write_byte();
   });
-  EXPECT_EQ(poll_spinning_first(&p, 1, SpinClock::now() + 10s, -1), 1);
+  EXPECT_EQ(poll_spinning_first(&p, 1, SpinClock::now() + 10s, -1, nullptr, &gate), 1);
   writer.join();
   // Nothing comes: the spin ends at its deadline and the timeout still runs.
   pollfd q = silent.readable();
   const auto start = SpinClock::now();
-  EXPECT_EQ(poll_spinning_first(&q, 1, start + 2ms, 30), 0);
+  EXPECT_EQ(poll_spinning_first(&q, 1, start + 2ms, 30, nullptr, &gate), 0);
   EXPECT_GE(elapsed_ms(start), 30);
+  EXPECT_EQ(gate.paid_spins, 1);
+  EXPECT_EQ(gate.missed_spins, 1);
 }
 
 // A look at memory standing for a pipe's read end; it turns ready at the
@@ -75,6 +89,7 @@ struct FlagLook : SpinLook {
 
 TEST(SpinningPoll, ALookInMemoryReadsAsItsDescriptorAndIsWithdrawnBeforeSleeping) {
   Pipe other, looked;
+  OpenGate gate;
   struct Case {
     FlagLook::Turns turns;
     bool ready;
@@ -89,7 +104,7 @@ TEST(SpinningPoll, ALookInMemoryReadsAsItsDescriptorAndIsWithdrawnBeforeSleeping
     FlagLook look(looked.fds[0], c.turns);
     pollfd fds[] = {other.readable(), looked.readable()};
     fds[0].revents = POLLOUT;  // stale, from an earlier poll
-    const int ready = poll_spinning_first(fds, 2, SpinClock::now() + 1ms, 20, &look);
+    const int ready = poll_spinning_first(fds, 2, SpinClock::now() + 1ms, 20, &look, &gate);
     EXPECT_EQ(ready, c.ready ? 1 : 0);
     EXPECT_EQ(fds[0].revents, 0);
     EXPECT_EQ((fds[1].revents & POLLIN) != 0, c.ready);
@@ -100,10 +115,62 @@ TEST(SpinningPoll, ALookInMemoryReadsAsItsDescriptorAndIsWithdrawnBeforeSleeping
   // one when the spin is over.
   FlagLook elsewhere(looked.fds[0], FlagLook::Turns::at_once);
   pollfd p = other.readable();
-  EXPECT_EQ(poll_spinning_first(&p, 1, SpinClock::now() + 1ms, 1, &elsewhere), 0);
+  EXPECT_EQ(poll_spinning_first(&p, 1, SpinClock::now() + 1ms, 1, &elsewhere, &gate), 0);
   pollfd q = looked.readable();
-  EXPECT_EQ(poll_spinning_first(&q, 1, SpinClock::now(), 1, &elsewhere), 0);
+  EXPECT_EQ(poll_spinning_first(&q, 1, SpinClock::now(), 1, &elsewhere, &gate), 0);
   EXPECT_EQ(elsewhere.announcements, 0);
+}
+
+TEST(SpinningPoll, AShutGateSleepsAtOnce) {
+  struct ShutGate : SpinGate {
+    bool open() override { return false; }
+    void spun(bool) override { ADD_FAILURE() << "no spin was allowed"; }
+  } gate;
+  Pipe looked;
+  FlagLook look(looked.fds[0], FlagLook::Turns::at_once);
+  pollfd p = looked.readable();
+  EXPECT_EQ(poll_spinning_first(&p, 1, SpinClock::now() + 10s, 1, &look, &gate), 0);
+  EXPECT_EQ(look.announcements, 0);
+}
+
+TEST(SpinHistory, MissesShutItForGrowingPausesAndAPaidSpinOpensIt) {
+  SpinHistory history;
+  // Waits until the next try, after each further miss.
+  const int pauses[] = {2, 4, 8, 16, 32, 64, 64};
+  EXPECT_TRUE(history.worth_trying());
+  history.record(false);
+  EXPECT_TRUE(history.worth_trying());
+  history.record(false);
+  for (int pause : pauses) {
+    SCOPED_TRACE(pause);
+    for (int i = 1; i < pause; ++i) EXPECT_FALSE(history.worth_trying());
+    EXPECT_TRUE(history.worth_trying());
+    history.record(false);
+  }
+  EXPECT_FALSE(history.worth_trying());
+  for (int i = 1; i < 64; ++i) history.worth_trying();
+  history.record(true);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(history.worth_trying());
+}
+
+TEST(SpinGate, NoProcessorIsToSpareWhileMoreThreadsRunThanProcessors) {
+  const unsigned busy = 2 * std::max(1u, std::thread::hardware_concurrency());
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> load;
+  for (unsigned i = 0; i < busy; ++i)
+    load.emplace_back([&stop] {
+      while (!stop.load(std::memory_order_relaxed)) {
+      }
+    });
+  // The load is looked at every few milliseconds: give it a few looks.
+  bool spare = true;
+  for (int i = 0; i < 50 && spare; ++i) {
+    std::this_thread::sleep_for(5ms);
+    spare = processor_to_spare();
+  }
+  stop = true;
+  for (std::thread& t : load) t.join();
+  EXPECT_FALSE(spare);
 }
 
 }  // namespace

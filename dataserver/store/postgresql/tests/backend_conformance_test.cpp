@@ -246,6 +246,21 @@ TEST_P(BackendConformanceTest, ReportsTheLastInsertedRowAndTheRowsChanged) {
   EXPECT_EQ(db_->rows_changed(), 0);
 }
 
+// A statement the connection keeps comes back ready for a new run each
+// time; one that failed for want of its table runs once the table is there.
+TEST_P(BackendConformanceTest, AKeptStatementIsHandedOutResetAndAFailedOneIsPreparedAgain) {
+  const std::string sql = "SELECT count(*) FROM later WHERE code >= ?";
+  EXPECT_EQ(db_->reused(sql).bind(1, std::int64_t{0}).step(), Step::error);
+  run("CREATE TABLE later (code INTEGER)");
+  run("INSERT INTO later VALUES (1), (2), (3)");
+  for (const std::int64_t from : {2, 3, 1}) {
+    store::Statement& s = db_->reused(sql);
+    ASSERT_EQ(s.bind(1, from).step(), Step::row) << db_->last_error();
+    EXPECT_EQ(s.number(0), 4 - from);
+  }
+  EXPECT_EQ(&db_->reused(sql), &db_->reused(sql));
+}
+
 // A query that asks no order reads a table's rows as they were stored; an
 // updated row keeps its place (PostgreSQL writes it anew at the heap's end).
 TEST_P(BackendConformanceTest, AnUpdatedRowKeepsItsPlaceInTheStoredOrder) {
