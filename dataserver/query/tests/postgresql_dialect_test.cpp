@@ -159,7 +159,7 @@ TEST_F(PostgresqlTranslation, QueriesAreWrittenInPostgresqlSpelling) {
   const Case cases[] = {
       {"a condition on a text column, its literal typed",
        [] { return customers_where(cmp(kEq, cust(kTown), text("Roma", varchar_type(20)))); },
-       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"town\" = $1::text) ORDER "
+       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (rtrim(b0t0.\"town\") = rtrim($1::text)) ORDER "
        "BY b0t0.\"id\" NULLS FIRST",
        "text:Roma"},
       {"a CHAR literal bound without its padding",
@@ -234,7 +234,7 @@ TEST_F(PostgresqlTranslation, QueriesAreWrittenInPostgresqlSpelling) {
        "text:R%_%_\\\\"},
       {"a VARCHAR literal's trailing zero bytes bound as the blanks they stand for",
        [] { return customers_where(cmp(kEq, cust(kTown), text(std::string("Roma\0\0", 6), varchar_type(20)))); },
-       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"town\" = $1::text) ORDER "
+       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (rtrim(b0t0.\"town\") = rtrim($1::text)) ORDER "
        "BY b0t0.\"id\" NULLS FIRST",
        "text:Roma  "},
       {"LIKE on a VARCHAR column, both without their trailing blanks",
@@ -261,7 +261,7 @@ TEST_F(PostgresqlTranslation, QueriesAreWrittenInPostgresqlSpelling) {
                      {by(kCustomersBase, kTown, true), by(kCustomersBase, kOpened), by(kCustomersBase, kId)});
        },
        "SELECT b0t0.\"id\" AS c1, b0t0.\"town\" AS c2 FROM \"customers\" AS b0t0 ORDER BY "
-       "b0t0.\"town\" DESC NULLS LAST, b0t0.\"opened\" NULLS FIRST, b0t0.\"id\" NULLS FIRST",
+       "rtrim(b0t0.\"town\") DESC NULLS LAST, b0t0.\"opened\" NULLS FIRST, b0t0.\"id\" NULLS FIRST",
        ""},
       {"an inner join", [] { return customers_join_meters(kEq); },
        "SELECT b0t0.\"id\" AS c1, b0t1.\"serial\" AS c2 FROM \"customers\" AS b0t0 CROSS JOIN "
