@@ -44,6 +44,7 @@ unsigned op_code(OperatorWord w) { return w >> 27; }
 bool is_integer(TypeWord t) { return type_storage(t) == SC_SIGNED || type_storage(t) == SC_UNSIGNED || type_storage(t) == SC_BOOLEAN; }
 bool is_float(TypeWord t) { return type_storage(t) == SC_FLOAT; }
 bool is_text(TypeWord t) { return type_storage(t) == SC_CHAR || type_storage(t) == SC_VARCHAR; }
+bool is_binary(TypeWord t) { return type_storage(t) == SC_BINARY || type_storage(t) == SC_VARBINARY; }
 bool is_datetime(TypeWord t) {
   return type_storage(t) == SC_DATE || type_storage(t) == SC_TIME || type_storage(t) == SC_TIMESTAMP;
 }
@@ -455,8 +456,9 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
         if (op_code(w) == kRemainder) return {d.decimal_remainder(as_scaled(d, a, rs), as_scaled(d, b, rs)), rt};
         return {"(" + as_scaled(d, a, rs) + sign + as_scaled(d, b, rs) + ")", rt};
       }
-      // Binary arithmetic has rules of its own that no plain SQL operator
-      // follows.
+      // Binary "+" joins the bytes of both, a BINARY's to its full length
+      // (the client types no other binary arithmetic).
+      if (is_binary(rt) && op_code(w) == kAdd) return {dialect_.joined_bytes(a.sql, b.sql), rt};
       if (!is_integer(rt) && !is_float(rt)) throw Refused{err::kNotImplemented, "arithmetic on type " + std::to_string(rt)};
       const bool real = is_float(rt);
       const std::string x = real ? as_real(dialect_, a) : a.sql, y = real ? as_real(dialect_, b) : b.sql;

@@ -271,6 +271,9 @@ class PostgresqlDialect final : public SqlDialect {
     }
     return std::nullopt;
   }
+  std::string joined_bytes(const std::string& a, const std::string& b) const override {
+    return "(" + a + " || " + b + ")";
+  }
   std::string padded(const std::string& sql, unsigned characters) const override {
     return "rpad(" + sql + ", " + std::to_string(characters) + ")";
   }

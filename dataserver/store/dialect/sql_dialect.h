@@ -109,6 +109,8 @@ class SqlDialect {
   // A plain cast; nullopt where the backend's cast does not follow DAL's
   // conversion rule for that pair.
   virtual std::optional<std::string> cast(const std::string& sql, CastClass to, CastClass from) const = 0;
+  // Two byte strings joined, as bytes.
+  virtual std::string joined_bytes(const std::string& a, const std::string& b) const = 0;
   // A text with blanks up to the characters of its CHAR type.
   virtual std::string padded(const std::string& sql, unsigned characters) const = 0;
   // The value a change writes into a column of the DAL type, unchanged

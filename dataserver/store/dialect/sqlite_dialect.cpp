@@ -125,6 +125,11 @@ class SqliteDialect final : public SqlDialect {
     }
     return std::nullopt;
   }
+  // "||" joins the bytes as a text (of the database's UTF-8, so nothing
+  // is converted), made bytes again.
+  std::string joined_bytes(const std::string& a, const std::string& b) const override {
+    return "CAST((" + a + " || " + b + ") AS BLOB)";
+  }
   std::string padded(const std::string& sql, unsigned characters) const override {
     return std::string(store::kPadFunction) + "(" + sql + ", " + std::to_string(characters) + ")";
   }
