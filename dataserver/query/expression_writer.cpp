@@ -461,13 +461,11 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
       if (is_binary(rt) && op_code(w) == kAdd) return {dialect_.joined_bytes(a.sql, b.sql), rt};
       if (!is_integer(rt) && !is_float(rt)) throw Refused{err::kNotImplemented, "arithmetic on type " + std::to_string(rt)};
       const bool real = is_float(rt);
+      // DAL has a remainder of integers only.
+      if (real && op_code(w) == kRemainder) throw Refused{err::kIllegalTypeInCalculation, "the remainder of floats"};
       const std::string x = real ? as_real(dialect_, a) : a.sql, y = real ? as_real(dialect_, b) : b.sql;
-      if (op_code(w) == kDivide || op_code(w) == kRemainder) {
-        const bool divide = op_code(w) == kDivide;
-        const auto sql = divide ? dialect_.quotient(x, y, real) : dialect_.remainder(x, y, real);
-        if (!sql) throw unsupported(dialect_, real ? "the remainder of floats" : "the remainder of integers");
-        return {*sql, rt};
-      }
+      if (op_code(w) == kRemainder) return {dialect_.remainder(x, y), rt};
+      if (op_code(w) == kDivide) return {dialect_.quotient(x, y, real), rt};
       return {"(" + x + sign + y + ")", rt};
     }
     case kComparison: {

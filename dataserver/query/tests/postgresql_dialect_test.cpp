@@ -470,7 +470,6 @@ TEST_F(PostgresqlTranslation, WhatPostgresqlCannotComputeByDalsRulesIsRefused) {
     std::function<Plan()> plan;
   };
   const Case cases[] = {
-      {"the remainder of floats", [] { return customers_value(arith(kRemainder, real(7.5), real(2), kFloat)); }},
       {"a text converted to an integer", [] { return customers_value(converted(cust(kTown), kInteger)); }},
       {"a date converted to a float", [] { return customers_value(converted(cust(kOpened), kFloat)); }},
   };
@@ -482,6 +481,17 @@ TEST_F(PostgresqlTranslation, WhatPostgresqlCannotComputeByDalsRulesIsRefused) {
     EXPECT_EQ(e.code, err::kNotImplemented);
     EXPECT_NE(e.reason.find("is not supported on PostgreSQL"), std::string::npos) << e.reason;
     EXPECT_TRUE(select(c.plan(), &q, &e, sqlite_dialect())) << e.reason;
+  }
+}
+
+// DAL has no remainder of floats: both backends refuse it with DAL's error.
+TEST_F(PostgresqlTranslation, TheRemainderOfFloatsIsDalsIllegalType) {
+  for (const SqlDialect* dialect : {&postgresql_dialect(), &sqlite_dialect()}) {
+    SCOPED_TRACE(dialect->backend_name());
+    TranslatedQuery q;
+    TranslationError e;
+    EXPECT_FALSE(select(customers_value(arith(kRemainder, real(7.5), real(2), kFloat)), &q, &e, *dialect));
+    EXPECT_EQ(e.code, err::kIllegalTypeInCalculation) << e.reason;
   }
 }
 
