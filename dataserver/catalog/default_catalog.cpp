@@ -97,13 +97,18 @@ std::map<std::uint16_t, ColumnDefault> column_defaults(store::Connection* db, st
   while (own->step() == store::Step::row) out[static_cast<std::uint16_t>(own->number(4))] = read_default(*own);
   const auto table = read_table(db, table_id);
   if (!table) return out;
+  // Else the nearest default of its domain and those the domain is built on.
   for (const TableColumn& column : table->columns) {
     if (!column.domain || out.contains(column.number)) continue;
-    auto domain = db->prepare(
-        "SELECT kind, counter_id, value, value_null FROM catalog_defaults"
-        " WHERE owner_kind = ?1 AND owner_id = ?2");
-    domain->bind(1, std::int64_t{OK_DOMAIN}).bind(2, std::int64_t{column.domain});
-    if (domain->step() == store::Step::row) out[column.number] = read_default(*domain);
+    for (std::uint32_t domain_id : domain_lineage(db, column.domain)) {
+      auto domain = db->prepare(
+          "SELECT kind, counter_id, value, value_null FROM catalog_defaults"
+          " WHERE owner_kind = ?1 AND owner_id = ?2");
+      domain->bind(1, std::int64_t{OK_DOMAIN}).bind(2, std::int64_t{domain_id});
+      if (domain->step() != store::Step::row) continue;
+      out[column.number] = read_default(*domain);
+      break;
+    }
   }
   return out;
 }

@@ -43,7 +43,7 @@ struct ColumnDefault {
 };
 
 // The defaults of a table's columns, by column number: a column's own, or
-// else its domain's.
+// else the nearest of its domain and the domains that one is built on.
 std::map<std::uint16_t, ColumnDefault> column_defaults(store::Connection* db, std::uint32_t table_id);
 
 // Drops the default: the column it belonged to is no longer filled.

@@ -1,6 +1,8 @@
 // Domains in catalog_domains and catalog_domain_components.
 #include "dataserver/catalog/domain_catalog.h"
 
+#include <algorithm>
+
 #include "dataserver/catalog/catalog_objects.h"
 #include "dataserver/catalog/catalog_steps.h"
 #include "dataserver/store/backend.h"
@@ -51,6 +53,18 @@ std::vector<DomainComponent> domain_components(store::Connection* db, std::uint3
     out.push_back(
         {static_cast<brenvox::TypeWord>(s->number(0)), static_cast<std::uint32_t>(s->number(1)), s->number(2) != 0});
   return out;
+}
+
+std::vector<std::uint32_t> domain_lineage(store::Connection* db, std::uint32_t id) {
+  std::vector<std::uint32_t> lineage;
+  // A domain is built only on one made before it, so the walk ends; the
+  // check keeps a damaged catalog from looping.
+  while (id != 0 && std::find(lineage.begin(), lineage.end(), id) == lineage.end()) {
+    lineage.push_back(id);
+    const std::vector<DomainComponent> components = domain_components(db, id);
+    id = components.size() == 1 ? components[0].domain : 0;
+  }
+  return lineage;
 }
 
 bool domain_in_use(store::Connection* db, std::uint32_t id) {

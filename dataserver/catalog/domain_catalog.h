@@ -34,6 +34,10 @@ struct DomainDefinition {
 std::optional<std::uint32_t> create_domain(store::Connection* db, const DomainDefinition& domain, std::string* error);
 // The components of a domain, in order; empty when there is no such domain.
 std::vector<DomainComponent> domain_components(store::Connection* db, std::uint32_t id);
+// The domain and the domains it is built on, nearest first: a simple
+// domain whose one component is based on another domain takes that
+// domain's default and rule.
+std::vector<std::uint32_t> domain_lineage(store::Connection* db, std::uint32_t id);
 // Whether a column, another domain or an index uses the domain.
 bool domain_in_use(store::Connection* db, std::uint32_t id);
 // Drops a domain no column, domain or index uses, with its default and rule.

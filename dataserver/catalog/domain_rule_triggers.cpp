@@ -2,10 +2,12 @@
 // which rules domains have, and which table columns use those domains.
 #include "dataserver/catalog/domain_rule_triggers.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "dataserver/catalog/catalog_steps.h"
+#include "dataserver/catalog/domain_catalog.h"
 #include "dataserver/catalog/rule_catalog.h"
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/store/dialect/sql_dialect.h"
@@ -34,12 +36,26 @@ std::vector<DomainRule> domain_rules(store::Connection* db, std::optional<std::u
   return rules;
 }
 
+// Whether a column of that domain takes the rule's: its own, or that of a
+// domain it is built on.
+bool takes_rule_of(store::Connection* db, std::uint32_t column_domain, std::uint32_t rule_domain) {
+  if (column_domain == 0) return false;
+  const std::vector<std::uint32_t> lineage = domain_lineage(db, column_domain);
+  return std::find(lineage.begin(), lineage.end(), rule_domain) != lineage.end();
+}
+
+// The tables with a column that takes the domain's rule.
 std::vector<std::uint32_t> tables_using(store::Connection* db, std::uint32_t domain) {
-  auto s = db->prepare("SELECT DISTINCT object_id FROM catalog_columns WHERE object_kind = ?1 AND domain_id = ?2 "
-                      "ORDER BY object_id");
-  s->bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{domain});
+  auto s = db->prepare("SELECT DISTINCT object_id, domain_id FROM catalog_columns WHERE object_kind = ?1 AND "
+                       "domain_id IS NOT NULL ORDER BY object_id");
+  s->bind(1, std::int64_t{OK_TABLE});
   std::vector<std::uint32_t> tables;
-  while (s->step() == store::Step::row) tables.push_back(static_cast<std::uint32_t>(s->number(0)));
+  while (s->step() == store::Step::row) {
+    const auto table = static_cast<std::uint32_t>(s->number(0));
+    if ((tables.empty() || tables.back() != table) &&
+        takes_rule_of(db, static_cast<std::uint32_t>(s->number(1)), domain))
+      tables.push_back(table);
+  }
   return tables;
 }
 
@@ -67,7 +83,7 @@ bool set_triggers(store::Connection* db, const DomainRule& rule, std::uint32_t t
   if (!table) return catalog_failure(error, "no table " + std::to_string(table_id));
   std::string violated;
   for (const TableColumn& c : table->columns) {
-    if (c.domain != rule.domain) continue;
+    if (!takes_rule_of(db, c.domain, rule.domain)) continue;
     violated += std::string(violated.empty() ? "" : " OR ") + "NOT " +
                 value_condition(rule.condition_sql, "NEW." + quoted_backend_name(c.name));
   }

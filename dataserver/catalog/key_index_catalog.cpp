@@ -6,6 +6,7 @@
 #include "dataserver/catalog/catalog_objects.h"
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/store/backend.h"
+#include "dataserver/store/column_storage.h"
 #include "dataserver/store/database_names.h"
 #include "engine/base/table_descriptor.h"
 
@@ -25,12 +26,20 @@ bool step_done(store::Connection* db, store::Statement& s, std::string* error) {
   return s.step() == store::Step::done || fail(error, db->last_error());
 }
 
-// CREATE [UNIQUE] INDEX over the table's columns of those numbers.
+// A DAL name, or a primary key's: "pk_" and its table's name. PostgreSQL
+// keeps 63 bytes of a name.
+bool valid_index_name(const std::string& name) {
+  constexpr std::size_t kMaxBackendName = 63;
+  return name.size() <= kMaxBackendName && valid_database_name(name.substr(0, kDatabaseNameMax));
+}
+
+// CREATE [UNIQUE] INDEX over the table's columns of those numbers, each
+// as queries compare it, so that they find it.
 bool create_backend_index(store::Connection* db, const std::string& name, std::uint32_t table_id,
                           const std::vector<std::uint16_t>& columns, bool unique, std::string* error) {
   const auto table = read_table(db, table_id);
   if (!table) return fail(error, "no table " + std::to_string(table_id));
-  if (!valid_database_name(name)) return fail(error, "bad index name " + name);
+  if (!valid_index_name(name)) return fail(error, "bad index name " + name);
   std::string sql = std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + quoted_backend_name(name) +
                     " ON " + quoted_backend_name(table->name) + " (";
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -38,7 +47,10 @@ bool create_backend_index(store::Connection* db, const std::string& name, std::u
     for (const TableColumn& c : table->columns)
       if (c.number == columns[i]) column = &c;
     if (!column) return fail(error, "no column " + std::to_string(columns[i]));
-    sql += (i ? ", " : "") + quoted_backend_name(column->name);
+    const std::string name_sql = quoted_backend_name(column->name);
+    const std::string key = compared_value(name_sql, column->type);
+    // PostgreSQL wants an indexed expression in parentheses.
+    sql += (i ? ", " : "") + (key == name_sql ? key : "(" + key + ")");
   }
   return db->execute((sql + ")").c_str(), error);
 }
@@ -73,6 +85,11 @@ std::optional<std::pair<std::uint32_t, std::vector<std::uint16_t>>> stored_index
 }
 
 }  // namespace
+
+bool create_primary_key_index(store::Connection* db, const std::string& name, std::uint32_t table,
+                              std::uint16_t column, std::string* error) {
+  return create_backend_index(db, name, table, {column}, true, error);
+}
 
 std::optional<std::uint32_t> create_key(store::Connection* db, const KeyDefinition& k, std::string* error) {
   const auto id = next_object_id(db, OK_KEY);

@@ -38,6 +38,11 @@ std::optional<std::uint32_t> create_key(store::Connection* db, const KeyDefiniti
 std::optional<std::uint32_t> create_index(store::Connection* db, const IndexDefinition& index, std::string* error);
 bool drop_key(store::Connection* db, std::uint32_t id, std::string* error);
 bool drop_index(store::Connection* db, std::uint32_t id, std::string* error);
+// The backend index that keeps a table's primary key unique where the key
+// constraint of CREATE TABLE cannot: on a VARCHAR, compared as queries
+// compare it.
+bool create_primary_key_index(store::Connection* db, const std::string& name, std::uint32_t table,
+                              std::uint16_t column, std::string* error);
 // Renames a key or an index with its backend index.
 bool rename_key_or_index(store::Connection* db, brenvox::wire::ObjectKey key, const std::string& name,
                          std::string* error);

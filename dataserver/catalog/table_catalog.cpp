@@ -6,7 +6,9 @@
 #include "dataserver/catalog/catalog_objects.h"
 #include "dataserver/catalog/catalog_steps.h"
 #include "dataserver/catalog/dictionary_schema.h"
+#include "dataserver/catalog/key_index_catalog.h"
 #include "dataserver/store/backend.h"
+#include "dataserver/store/column_storage.h"
 #include "dataserver/catalog/domain_rule_triggers.h"
 #include "dataserver/store/database_names.h"
 #include "dataserver/store/sql_quoting.h"
@@ -26,6 +28,10 @@ bool fail(std::string* error, const std::string& why) {
   return false;
 }
 
+// A VARCHAR key is kept unique by an index of its own, on the value as
+// queries compare it (without trailing blanks), which they can then use.
+bool indexed_primary_key(const TableColumn& c) { return compared_without_trailing_blanks(c.type); }
+
 }  // namespace
 
 std::optional<std::string> backend_column_definition(const TableColumn& c, bool primary_key,
@@ -37,7 +43,7 @@ std::optional<std::string> backend_column_definition(const TableColumn& c, bool 
   }
   std::string definition = quoted_backend_name(c.name) + " " + *type;
   if (!c.nulls_ok || primary_key) definition += " NOT NULL";
-  if (primary_key) definition += dialect.key_constraint(*type);
+  if (primary_key && !indexed_primary_key(c)) definition += dialect.key_constraint(*type);
   return definition;
 }
 
@@ -81,9 +87,13 @@ std::optional<std::uint32_t> create_table(store::Connection* db, const TableDefi
   if (!db->execute(create_text->c_str(), error) || !add_object(db, OK_TABLE, *id, *owner, t.name, error))
     return std::nullopt;
   std::uint16_t key_column = 0;
+  bool key_indexed = false;
   for (const TableColumn& c : t.columns) {
     const auto number = static_cast<std::int64_t>(c.number);
-    if (name_key(c.name) == name_key(t.primary_key)) key_column = static_cast<std::uint16_t>(number);
+    if (name_key(c.name) == name_key(t.primary_key)) {
+      key_column = static_cast<std::uint16_t>(number);
+      key_indexed = indexed_primary_key(c);
+    }
     auto s = db->prepare(
         "INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word, nulls_ok,"
         " domain_id) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, NULLIF(?8, 0))");
@@ -110,6 +120,9 @@ std::optional<std::uint32_t> create_table(store::Connection* db, const TableDefi
     auto k = db->prepare("INSERT INTO catalog_keys(id, table_id, kind, column_number) VALUES(?1, ?2, ?3, ?4)");
     k->bind(1, std::int64_t{*key_id}).bind(2, std::int64_t{*id}).bind(3, std::int64_t{brenvox::kKeyPrimary});
     if (!step_done(db, k->bind(4, std::int64_t{key_column}), error)) return std::nullopt;
+    if (key_indexed &&
+        !create_primary_key_index(db, "pk_" + t.name, *id, key_column, error))
+      return std::nullopt;
   }
   if (!refresh_domain_rule_triggers(db, *id, error)) return std::nullopt;
   return id;

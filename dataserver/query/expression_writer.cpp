@@ -44,6 +44,7 @@ unsigned op_code(OperatorWord w) { return w >> 27; }
 bool is_integer(TypeWord t) { return type_storage(t) == SC_SIGNED || type_storage(t) == SC_UNSIGNED || type_storage(t) == SC_BOOLEAN; }
 bool is_float(TypeWord t) { return type_storage(t) == SC_FLOAT; }
 bool is_text(TypeWord t) { return type_storage(t) == SC_CHAR || type_storage(t) == SC_VARCHAR; }
+bool is_binary(TypeWord t) { return type_storage(t) == SC_BINARY || type_storage(t) == SC_VARBINARY; }
 bool is_datetime(TypeWord t) {
   return type_storage(t) == SC_DATE || type_storage(t) == SC_TIME || type_storage(t) == SC_TIMESTAMP;
 }
@@ -100,9 +101,11 @@ std::string as_scaled(const SqlDialect& d, const SqlValue& v, unsigned scale) {
   return d.decimal_at_scale(v.sql, stored_scale(v.type), scale);
 }
 
-// Both sides of a comparison on one footing: decimals at the larger scale,
-// against a float as reals.
+// Both sides of a comparison on one footing: texts without a VARCHAR's
+// trailing blanks, decimals at the larger scale, against a float as reals.
 void align(const SqlDialect& d, SqlValue& a, SqlValue& b) {
+  a.sql = compared_value(a.sql, a.type);
+  b.sql = compared_value(b.sql, b.type);
   const bool da = is_exact_decimal(a.type), db = is_exact_decimal(b.type);
   if (!da && !db) return;
   if (is_float(a.type) || is_float(b.type)) {
@@ -289,14 +292,25 @@ std::string Translation::row_values(const BlockFrame& f, const OptimizerNode& le
   return a + ") " + comparison + " " + b + ")";
 }
 
-ListAgainstQuery Translation::list_against_columns(const BlockFrame& f, const OptimizerNode& list,
-                                                   const OptimizerNode& query) {
+std::string Translation::subquery_sql(const BlockFrame& f, const OptimizerNode& query, BlockFrame* inner) {
   if (!query.subquery || !query.subquery->plan) throw Refused{err::kRecordInconsistent, "an empty sub-query"};
   for (const TableReference& r : query.subquery->tables)
     if (r.database != database_) throw Refused{err::kNotImplemented, "a table of another database"};
+  return "(" + block_sql(*query.subquery, f.level + 1, *query.subquery->plan, inner) + ")";
+}
+
+std::string Translation::comparison(const BlockFrame& f, const OptimizerNode& left, const OptimizerNode& right,
+                                    const char* comparison) {
+  SqlValue a = value(f, left), b = value(f, right);
+  align(dialect_, a, b);
+  return a.sql + " " + comparison + " " + b.sql;
+}
+
+ListAgainstQuery Translation::list_against_columns(const BlockFrame& f, const OptimizerNode& list,
+                                                   const OptimizerNode& query) {
   BlockFrame inner;
   ListAgainstQuery out;
-  out.query = "(" + block_sql(*query.subquery, f.level + 1, *query.subquery->plan, &inner) + ")";
+  out.query = subquery_sql(f, query, &inner);
   if (inner.select.size() != list.operands.size())
     throw Refused{err::kRecordInconsistent, "a list compared with a sub-query of another column count"};
   // Each element meets its column on one footing (decimals are stored
@@ -331,6 +345,35 @@ std::string Translation::condition(const BlockFrame& f, const OptimizerNode& n) 
   return is_predicate(n) ? sql : dialect_.truth(sql);
 }
 
+std::string Translation::value_array(const OptimizerNode& n, bool compared) {
+  const std::uint32_t width = type_length(n.type);
+  if (width == 0 || n.value.size() / width < n.count) throw Refused{err::kRecordInconsistent, "a short value array"};
+  std::string sql = "(";
+  for (std::uint32_t i = 0; i < n.count; ++i) {
+    auto v = bind_stored(n.type, std::span(n.value).subspan(std::size_t{i} * width, width));
+    if (!v) throw Refused{err::kNotImplemented, "a value list of type " + std::to_string(n.type)};
+    sql += (i ? ", " : "") + (compared ? compared_value(*v, n.type) : *v);
+  }
+  return sql + ")";
+}
+
+std::string Translation::compared_list(const BlockFrame& f, const OptimizerNode& n) {
+  if (n.kind == ValueKind::subquery) {
+    BlockFrame inner;
+    const std::string query = subquery_sql(f, n, &inner);
+    if (inner.select.size() != 1 || !compared_without_trailing_blanks(inner.select[0].type)) return query;
+    return "(SELECT " + compared_value("q.c1", inner.select[0].type) + " FROM " + query + " AS q)";
+  }
+  if (n.kind == ValueKind::array_literal) return value_array(n, true);
+  std::string sql = "(";
+  for (std::size_t i = 0; i < n.operands.size(); ++i) {
+    if (!n.operands[i]) throw Refused{err::kRecordInconsistent, "a list lacks an element"};
+    const SqlValue v = value(f, *n.operands[i]);
+    sql += (i ? ", " : "") + compared_value(v.sql, v.type);
+  }
+  return sql + ")";
+}
+
 SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
   const auto operand_node = [&](std::size_t i) -> const OptimizerNode& {
     if (i >= n.operands.size() || !n.operands[i]) throw Refused{err::kRecordInconsistent, "an operator lacks an operand"};
@@ -352,23 +395,11 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
       if (!sql) throw Refused{err::kNotImplemented, "a literal of type " + std::to_string(n.type)};
       return {*sql, n.type};
     }
-    case ValueKind::array_literal: {
-      const std::uint32_t width = type_length(n.type);
-      if (width == 0 || n.value.size() / width < n.count) throw Refused{err::kRecordInconsistent, "a short value array"};
-      std::string sql = "(";
-      for (std::uint32_t i = 0; i < n.count; ++i) {
-        auto v = bind_stored(n.type, std::span(n.value).subspan(std::size_t{i} * width, width));
-        if (!v) throw Refused{err::kNotImplemented, "a value list of type " + std::to_string(n.type)};
-        sql += (i ? ", " : "") + *v;
-      }
-      return {sql + ")", n.type};
-    }
+    case ValueKind::array_literal:
+      return {value_array(n, false), n.type};
     case ValueKind::subquery: {
-      if (!n.subquery || !n.subquery->plan) throw Refused{err::kRecordInconsistent, "an empty sub-query"};
-      for (const TableReference& r : n.subquery->tables)
-        if (r.database != database_) throw Refused{err::kNotImplemented, "a table of another database"};
       BlockFrame inner;
-      return {"(" + block_sql(*n.subquery, f.level + 1, *n.subquery->plan, &inner) + ")", n.type};
+      return {subquery_sql(f, n, &inner), n.type};
     }
     case ValueKind::list: {
       std::string sql = "(";
@@ -425,17 +456,16 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
         if (op_code(w) == kRemainder) return {d.decimal_remainder(as_scaled(d, a, rs), as_scaled(d, b, rs)), rt};
         return {"(" + as_scaled(d, a, rs) + sign + as_scaled(d, b, rs) + ")", rt};
       }
-      // Binary arithmetic has rules of its own that no plain SQL operator
-      // follows.
+      // Binary "+" joins the bytes of both, a BINARY's to its full length
+      // (the client types no other binary arithmetic).
+      if (is_binary(rt) && op_code(w) == kAdd) return {dialect_.joined_bytes(a.sql, b.sql), rt};
       if (!is_integer(rt) && !is_float(rt)) throw Refused{err::kNotImplemented, "arithmetic on type " + std::to_string(rt)};
       const bool real = is_float(rt);
+      // DAL has a remainder of integers only.
+      if (real && op_code(w) == kRemainder) throw Refused{err::kIllegalTypeInCalculation, "the remainder of floats"};
       const std::string x = real ? as_real(dialect_, a) : a.sql, y = real ? as_real(dialect_, b) : b.sql;
-      if (op_code(w) == kDivide || op_code(w) == kRemainder) {
-        const bool divide = op_code(w) == kDivide;
-        const auto sql = divide ? dialect_.quotient(x, y, real) : dialect_.remainder(x, y, real);
-        if (!sql) throw unsupported(dialect_, real ? "the remainder of floats" : "the remainder of integers");
-        return {*sql, rt};
-      }
+      if (op_code(w) == kRemainder) return {dialect_.remainder(x, y), rt};
+      if (op_code(w) == kDivide) return {dialect_.quotient(x, y, real), rt};
       return {"(" + x + sign + y + ")", rt};
     }
     case kComparison: {
@@ -451,9 +481,7 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
                       l.query + " AS q))",
                   kBooleanType};
         }
-        SqlValue a = operand(0), b = operand(1);
-        align(dialect_, a, b);
-        return {"(" + a.sql + " " + cmp + " " + b.sql + ")", kBooleanType};
+        return {"(" + comparison(f, operand_node(0), operand_node(1), cmp) + ")", kBooleanType};
       }
       if (code == kBetween) {
         // Literal bounds written high to low are taken low to high, as the
@@ -527,8 +555,8 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
       if (!left_list && code == kEqual &&
           ((any && plain_query) || right.kind == ValueKind::array_literal || right.kind == ValueKind::list)) {
         const SqlValue a = operand(0);
-        const SqlValue list = operand(1);
-        return {"(" + a.sql + (negated ? " NOT IN " : " IN ") + list.sql + ")", kBooleanType};
+        return {"(" + compared_value(a.sql, a.type) + (negated ? " NOT IN " : " IN ") + compared_list(f, right) + ")",
+                kBooleanType};
       }
       const char* cmp = comparison_sql(code, negated);
       const OptimizerNode& query = converted_column ? *right.operands[0] : right;

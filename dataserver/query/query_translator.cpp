@@ -251,22 +251,30 @@ class PlanWalk {
   }
 
   void sort(const ExprNode& n) {
-    // A DISTINCT block may be sorted only by what it selects: one sorted by
-    // a collating sequence's keys is sorted outside it, by its columns.
-    const bool outside =
-        f_.holder->all == kSelectListDistinct && !t_.dialect().registered_collations() &&
-        std::any_of(n.order.begin(), n.order.end(), [](const OrderEntry& o) { return o.collated != 0; });
-    if (outside) f_.sorted_outside = t_.derived_alias();
+    // Each entry's value: the selected one, else the column's own.
+    std::vector<SqlValue> keys;
+    std::vector<int> selected;
     for (const OrderEntry& o : n.order) {
       const std::uint32_t key = column_key(o.table, o.column);
-      std::string sql;
-      for (std::size_t i = 0; i < f_.select.size() && sql.empty(); ++i) {
-        if (f_.select_sources[i] != key) continue;
-        sql = outside ? f_.sorted_outside + ".c" + std::to_string(i + 1) : f_.select[i].sql;
-      }
-      if (sql.empty() && outside)
+      const auto at = std::find(f_.select_sources.begin(), f_.select_sources.end(), key);
+      selected.push_back(at == f_.select_sources.end() ? -1 : static_cast<int>(at - f_.select_sources.begin()));
+      keys.push_back(selected.back() < 0 ? t_.column(f_, o.table, o.column, 0) : f_.select[selected.back()]);
+    }
+    // A DISTINCT block may be sorted only by what it selects, as it selects
+    // it: one sorted by a collating sequence's keys, or by a VARCHAR without
+    // its trailing blanks, is sorted outside it, by its columns.
+    bool outside = false;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      outside = outside || (n.order[i].collated != 0 && !t_.dialect().registered_collations()) ||
+                compared_without_trailing_blanks(keys[i].type);
+    outside = outside && f_.holder->all == kSelectListDistinct;
+    if (outside) f_.sorted_outside = t_.derived_alias();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const OrderEntry& o = n.order[i];
+      if (outside && selected[i] < 0)
         throw Refused{err::kNotImplemented, "a DISTINCT result sorted by a column it does not select"};
-      if (sql.empty()) sql = t_.column(f_, o.table, o.column, 0).sql;
+      const std::string value = outside ? f_.sorted_outside + ".c" + std::to_string(selected[i] + 1) : keys[i].sql;
+      const std::string sql = compared_value(value, keys[i].type);
       const std::string direction = t_.dialect().order_direction(o.descending);
       if (!o.collated) {
         f_.order_by.push_back(sql + direction);
@@ -306,9 +314,7 @@ std::string from_list(Translation& t, BlockFrame& f, std::vector<std::string>* w
                                                               : "RIGHT JOIN";
       if (!kind.empty() && kind != join) throw Refused{err::kNotImplemented, "mixed outer joins on one table"};
       kind = join;
-      const SqlValue a = t.value(f, *outer[k]->operands[0]);
-      const SqlValue b = t.value(f, *outer[k]->operands[1]);
-      on += (on.empty() ? "" : " AND ") + a.sql + " = " + b.sql;
+      on += (on.empty() ? "" : " AND ") + t.comparison(f, *outer[k]->operands[0], *outer[k]->operands[1], "=");
       used[k] = true;
     }
     if (i == 0) sql = f.from_items[i];

@@ -112,6 +112,14 @@ class Translation {
   // Two lists compared as row values: "(l1, l2) op (r1, r2)".
   std::string row_values(const BlockFrame& frame, const brenvox::OptimizerNode& left,
                          const brenvox::OptimizerNode& right, const char* comparison);
+  // "left comparison right", both sides on one footing.
+  std::string comparison(const BlockFrame& frame, const brenvox::OptimizerNode& left,
+                         const brenvox::OptimizerNode& right, const char* comparison);
+  // The right side of IN: a value list or a sub-query, its texts as DAL
+  // compares them.
+  std::string compared_list(const BlockFrame& frame, const brenvox::OptimizerNode& list);
+  // A sub-query's parenthesised SELECT; inner gets its frame.
+  std::string subquery_sql(const BlockFrame& frame, const brenvox::OptimizerNode& query, BlockFrame* inner);
   // A list against the columns q.c1, q.c2, ... of a sub-query.
   ListAgainstQuery list_against_columns(const BlockFrame& frame, const brenvox::OptimizerNode& list,
                                         const brenvox::OptimizerNode& query);
@@ -120,6 +128,9 @@ class Translation {
   std::vector<const BlockFrame*>& scopes() { return scopes_; }
 
  private:
+  // The values of an array literal as a parenthesised list, compared as
+  // DAL compares them or as they are.
+  std::string value_array(const brenvox::OptimizerNode& array, bool compared);
   // The SQL of the parameter bound last (none where only parameters are collected).
   std::string last_parameter_sql(brenvox::TypeWord type) const;
 

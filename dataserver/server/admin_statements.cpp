@@ -19,7 +19,7 @@ using namespace brenvox::wire;
 
 // Secondary keywords (token kind 4) of these statements.
 constexpr std::uint8_t kServerWord = 9, kTransactionWord = 125;
-constexpr std::uint8_t kCheckpointWord = 79, kCommentWord = 83;
+constexpr std::uint8_t kCheckpointWord = 79, kCommentWord = 83, kShutdownWord = 122;
 constexpr std::uint8_t kTimeToken = 87;  // the TIME type keyword
 constexpr std::uint8_t kReturningToken = 211;
 
@@ -43,6 +43,17 @@ Reply checkpoint(ServerConnection& c) {
     }
   }
   c.server().log("connection %u: checkpoint", c.id());
+  return done_reply(false);
+}
+
+// SERVER SHUTDOWN [value] [COMMENT text]: the serving process ends
+// cleanly, its sessions told, once the reply has gone.
+Reply shutdown(ServerConnection& c, const std::vector<TextToken>& t) {
+  std::string comment;
+  for (std::size_t i = 2; i + 1 < t.size(); ++i)
+    if (is_word(t[i], kCommentWord) && t[i + 1].kind == token::kText) comment = printable(t[i + 1].text);
+  if (!c.server().request_shutdown()) return error_reply(brenvox::err::kNotImplemented);
+  c.server().log("connection %u: shutdown %s", c.id(), comment.c_str());
   return done_reply(false);
 }
 
@@ -73,6 +84,7 @@ Reply handle_admin_statement(ServerConnection& c, const std::vector<TextToken>& 
     c.server().log("connection %u: comment: %s", c.id(), printable(t[2].text).c_str());
     return done_reply(false);
   }
+  if (server && is_word(what, kShutdownWord)) return shutdown(c, t);
   if (server && what.kind == kTimeToken && (t.size() < 3 || t[2].kind != kReturningToken)) return server_time();
   return error_reply(brenvox::err::kNotImplemented);
 }

@@ -34,6 +34,12 @@ class ServerContext {
   // now get through.
   void note_lock_release() { ++lock_releases_; }
   std::uint64_t lock_releases() const { return lock_releases_; }
+  // SERVER SHUTDOWN: a serving loop ends once this pass's replies are
+  // queued, telling every session. False where no loop serves (the
+  // in-process server, which is its program's own).
+  void serve_in_loop() { loop_serves_ = true; }
+  bool request_shutdown() { return shutdown_requested_ = loop_serves_; }
+  bool shutdown_requested() const { return shutdown_requested_; }
   // Notes a connection event (printf format) when the settings ask for it.
   [[gnu::format(printf, 2, 3)]] void log(const char* format, ...) const;
 
@@ -46,6 +52,8 @@ class ServerContext {
   std::string zone_;
   std::uint32_t last_connection_id_ = 0;
   std::uint64_t lock_releases_ = 0;
+  bool loop_serves_ = false;
+  bool shutdown_requested_ = false;
 };
 
 }  // namespace dataserver

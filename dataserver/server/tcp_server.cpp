@@ -200,7 +200,8 @@ void TcpServer::run(int stop_fd, IpcServer* ipc) {
   // After serving, the same clients' next requests are looked for without
   // sleeping for a moment: a program's requests tend to follow each other.
   brenvox::SpinClock::time_point spin_until{};
-  for (;;) {
+  server_.serve_in_loop();
+  while (!server_.shutdown_requested()) {
     fds.clear();
     polled.clear();
     bool any_waiting = false;

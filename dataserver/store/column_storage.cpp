@@ -49,6 +49,12 @@ bool is_exact_decimal(TypeWord type) {
   return code == SC_DECIMAL || code == SC_MONEY;
 }
 
+bool compared_without_trailing_blanks(TypeWord type) { return type_storage(type) == SC_VARCHAR; }
+
+std::string compared_value(const std::string& sql, TypeWord type) {
+  return compared_without_trailing_blanks(type) ? "rtrim(" + sql + ")" : sql;
+}
+
 std::int64_t power_of_ten(unsigned scale) {
   std::int64_t p = 1;
   for (unsigned i = 0; i < scale && i < kMaxStoredDecimalDigits; ++i) p *= 10;

@@ -29,6 +29,12 @@ std::string declared_type_text(brenvox::TypeWord type);
 // True for DECIMAL and MONEY, the exact decimals.
 bool is_exact_decimal(brenvox::TypeWord type);
 
+// A value as DAL compares, sorts and indexes it: a VARCHAR keeps its
+// trailing blanks in the store, and DAL's comparison leaves them out
+// ('ab  ' equals 'ab'); CHAR is stored without them already.
+bool compared_without_trailing_blanks(brenvox::TypeWord type);
+std::string compared_value(const std::string& sql, brenvox::TypeWord type);
+
 // 10^scale for the scales a stored decimal can have (0..18).
 std::int64_t power_of_ten(unsigned scale);
 

@@ -10,6 +10,7 @@
 
 #include "dataserver/catalog/catalog_steps.h"
 #include "dataserver/catalog/catalog_users.h"
+#include "dataserver/catalog/default_catalog.h"
 #include "dataserver/catalog/dictionary_export.h"
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/catalog/domain_catalog.h"
@@ -242,6 +243,58 @@ TEST_P(BackendDefinitions, ADomainRuleGuardsEveryColumnOfItsDomain) {
   EXPECT_FALSE(create_rule(db, {"bad", "", 0, *domain, "no_such_column > 1", ""}, &error, &failure))
       << "the backend checks a condition when the rule is made";
   EXPECT_EQ(failure, RuleFailure::condition_refused);
+}
+
+// A simple domain whose component is another domain (a client may send
+// one) takes that domain's default and rule, step by step; its own rule
+// does not reach the domain it is built on.
+TEST_P(BackendDefinitions, ADomainBuiltOnAnotherTakesItsDefaultAndRule) {
+  const auto amount = integer_domain("Amount", true);
+  ASSERT_TRUE(amount) << error;
+  const auto owner = owner_id(db, "");
+  ASSERT_TRUE(owner);
+  const auto built_on = [&](const char* name, std::uint32_t base) {
+    DomainDefinition d;
+    d.name = name;
+    d.owner = *owner;
+    d.components = {{kInteger, base, true}};
+    return create_domain(db, d, &error);
+  };
+  const auto price = built_on("Price", *amount);
+  ASSERT_TRUE(price) << error;
+  const auto discount = built_on("Discount", *price);
+  ASSERT_TRUE(discount) << error;
+  TableDefinition t{"Tariffs", "", {{1, "id", kInteger, false, 0, {}}, {2, "base", kInteger, true, *price, {}},
+                                    {3, "cut", kInteger, true, *discount, {}}, {4, "plain", kInteger, true, *amount, {}}},
+                    "id"};
+  const auto tariffs = create_table(db, t, &error);
+  ASSERT_TRUE(tariffs) << error;
+
+  DefaultDefinition d{"amount_one", "", 0, 0, kDefaultValue, 0, {1, 0, 0, 0}, false, "create default ...", *amount};
+  ASSERT_TRUE(create_default(db, d, &error)) << error;
+  const auto defaults = column_defaults(db, *tariffs);
+  for (std::uint16_t column : {2, 3, 4}) {
+    SCOPED_TRACE(column);
+    ASSERT_TRUE(defaults.contains(column));
+    EXPECT_EQ(defaults.at(column).value, d.value);
+  }
+
+  const std::string positive = std::string("(") + kDomainRuleValue + " > 0)";
+  ASSERT_TRUE(create_rule(db, {"amount_positive", "", 0, *amount, positive, "create rule ..."}, &error)) << error;
+  const std::string small = std::string("(") + kDomainRuleValue + " < 100)";
+  ASSERT_TRUE(create_rule(db, {"discount_small", "", 0, *discount, small, "create rule ..."}, &error)) << error;
+  struct Case {
+    const char* insert;
+    std::string answer;
+  } cases[] = {
+      {"(1, -1, NULL, NULL)", kRuleViolationMessage}, {"(1, NULL, -1, NULL)", kRuleViolationMessage},
+      {"(1, NULL, 150, NULL)", kRuleViolationMessage}, {"(1, 150, 99, 150)", kDone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.insert);
+    EXPECT_EQ(run(std::string("INSERT INTO tariffs(id, base, cut, plain) VALUES ") + c.insert), c.answer);
+  }
+  EXPECT_TRUE(dictionary_reads_back(db, &error)) << error;
 }
 
 // The backend checks a condition over a typed value of the domain when the

@@ -159,7 +159,7 @@ TEST_F(PostgresqlTranslation, QueriesAreWrittenInPostgresqlSpelling) {
   const Case cases[] = {
       {"a condition on a text column, its literal typed",
        [] { return customers_where(cmp(kEq, cust(kTown), text("Roma", varchar_type(20)))); },
-       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"town\" = $1::text) ORDER "
+       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (rtrim(b0t0.\"town\") = rtrim($1::text)) ORDER "
        "BY b0t0.\"id\" NULLS FIRST",
        "text:Roma"},
       {"a CHAR literal bound without its padding",
@@ -234,7 +234,7 @@ TEST_F(PostgresqlTranslation, QueriesAreWrittenInPostgresqlSpelling) {
        "text:R%_%_\\\\"},
       {"a VARCHAR literal's trailing zero bytes bound as the blanks they stand for",
        [] { return customers_where(cmp(kEq, cust(kTown), text(std::string("Roma\0\0", 6), varchar_type(20)))); },
-       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"town\" = $1::text) ORDER "
+       "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (rtrim(b0t0.\"town\") = rtrim($1::text)) ORDER "
        "BY b0t0.\"id\" NULLS FIRST",
        "text:Roma  "},
       {"LIKE on a VARCHAR column, both without their trailing blanks",
@@ -261,7 +261,7 @@ TEST_F(PostgresqlTranslation, QueriesAreWrittenInPostgresqlSpelling) {
                      {by(kCustomersBase, kTown, true), by(kCustomersBase, kOpened), by(kCustomersBase, kId)});
        },
        "SELECT b0t0.\"id\" AS c1, b0t0.\"town\" AS c2 FROM \"customers\" AS b0t0 ORDER BY "
-       "b0t0.\"town\" DESC NULLS LAST, b0t0.\"opened\" NULLS FIRST, b0t0.\"id\" NULLS FIRST",
+       "rtrim(b0t0.\"town\") DESC NULLS LAST, b0t0.\"opened\" NULLS FIRST, b0t0.\"id\" NULLS FIRST",
        ""},
       {"an inner join", [] { return customers_join_meters(kEq); },
        "SELECT b0t0.\"id\" AS c1, b0t1.\"serial\" AS c2 FROM \"customers\" AS b0t0 CROSS JOIN "
@@ -470,7 +470,6 @@ TEST_F(PostgresqlTranslation, WhatPostgresqlCannotComputeByDalsRulesIsRefused) {
     std::function<Plan()> plan;
   };
   const Case cases[] = {
-      {"the remainder of floats", [] { return customers_value(arith(kRemainder, real(7.5), real(2), kFloat)); }},
       {"a text converted to an integer", [] { return customers_value(converted(cust(kTown), kInteger)); }},
       {"a date converted to a float", [] { return customers_value(converted(cust(kOpened), kFloat)); }},
   };
@@ -482,6 +481,17 @@ TEST_F(PostgresqlTranslation, WhatPostgresqlCannotComputeByDalsRulesIsRefused) {
     EXPECT_EQ(e.code, err::kNotImplemented);
     EXPECT_NE(e.reason.find("is not supported on PostgreSQL"), std::string::npos) << e.reason;
     EXPECT_TRUE(select(c.plan(), &q, &e, sqlite_dialect())) << e.reason;
+  }
+}
+
+// DAL has no remainder of floats: both backends refuse it with DAL's error.
+TEST_F(PostgresqlTranslation, TheRemainderOfFloatsIsDalsIllegalType) {
+  for (const SqlDialect* dialect : {&postgresql_dialect(), &sqlite_dialect()}) {
+    SCOPED_TRACE(dialect->backend_name());
+    TranslatedQuery q;
+    TranslationError e;
+    EXPECT_FALSE(select(customers_value(arith(kRemainder, real(7.5), real(2), kFloat)), &q, &e, *dialect));
+    EXPECT_EQ(e.code, err::kIllegalTypeInCalculation) << e.reason;
   }
 }
 

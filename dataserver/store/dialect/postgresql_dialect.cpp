@@ -241,12 +241,10 @@ class PostgresqlDialect final : public SqlDialect {
 
   // Integer "/" and "%" truncate toward zero and give the remainder the
   // dividend's sign, as DAL does; by zero both raise division_by_zero.
-  std::optional<std::string> quotient(const std::string& a, const std::string& b, bool) const override {
+  std::string quotient(const std::string& a, const std::string& b, bool) const override {
     return "(" + a + " / " + b + ")";
   }
-  // PostgreSQL has no remainder of floats.
-  std::optional<std::string> remainder(const std::string& a, const std::string& b, bool real) const override {
-    if (real) return std::nullopt;
+  std::string remainder(const std::string& a, const std::string& b) const override {
     return "(" + a + " % " + b + ")";
   }
   // PostgreSQL's casts reject a text that is no number where DAL's
@@ -270,6 +268,9 @@ class PostgresqlDialect final : public SqlDialect {
       case CastClass::other: break;
     }
     return std::nullopt;
+  }
+  std::string joined_bytes(const std::string& a, const std::string& b) const override {
+    return "(" + a + " || " + b + ")";
   }
   std::string padded(const std::string& sql, unsigned characters) const override {
     return "rpad(" + sql + ", " + std::to_string(characters) + ")";

@@ -101,14 +101,16 @@ class SqlDialect {
   // The average of an exact argument at its scale, truncated toward zero.
   virtual std::string decimal_average(const std::string& argument, unsigned scale) const = 0;
 
-  // Quotient and remainder of integers (truncated toward zero, the
-  // remainder with the dividend's sign) or floats; by zero both are errors.
-  // nullopt where the backend has no such operator.
-  virtual std::optional<std::string> quotient(const std::string& a, const std::string& b, bool real) const = 0;
-  virtual std::optional<std::string> remainder(const std::string& a, const std::string& b, bool real) const = 0;
+  // The quotient of integers (truncated toward zero) or floats, and the
+  // remainder of integers (with the dividend's sign); by zero both are
+  // errors.
+  virtual std::string quotient(const std::string& a, const std::string& b, bool real) const = 0;
+  virtual std::string remainder(const std::string& a, const std::string& b) const = 0;
   // A plain cast; nullopt where the backend's cast does not follow DAL's
   // conversion rule for that pair.
   virtual std::optional<std::string> cast(const std::string& sql, CastClass to, CastClass from) const = 0;
+  // Two byte strings joined, as bytes.
+  virtual std::string joined_bytes(const std::string& a, const std::string& b) const = 0;
   // A text with blanks up to the characters of its CHAR type.
   virtual std::string padded(const std::string& sql, unsigned characters) const = 0;
   // The value a change writes into a column of the DAL type, unchanged

@@ -109,10 +109,10 @@ class SqliteDialect final : public SqlDialect {
   }
 
   // Division goes through DAL's own rule: by zero it is an error, not NULL.
-  std::optional<std::string> quotient(const std::string& a, const std::string& b, bool) const override {
+  std::string quotient(const std::string& a, const std::string& b, bool) const override {
     return call(store::kQuotientFunction, a, b);
   }
-  std::optional<std::string> remainder(const std::string& a, const std::string& b, bool) const override {
+  std::string remainder(const std::string& a, const std::string& b) const override {
     return call(store::kRemainderFunction, a, b);
   }
   std::optional<std::string> cast(const std::string& sql, CastClass to, CastClass) const override {
@@ -124,6 +124,11 @@ class SqliteDialect final : public SqlDialect {
       case CastClass::other: break;
     }
     return std::nullopt;
+  }
+  // "||" joins the bytes as a text (of the database's UTF-8, so nothing
+  // is converted), made bytes again.
+  std::string joined_bytes(const std::string& a, const std::string& b) const override {
+    return "CAST((" + a + " || " + b + ") AS BLOB)";
   }
   std::string padded(const std::string& sql, unsigned characters) const override {
     return std::string(store::kPadFunction) + "(" + sql + ", " + std::to_string(characters) + ")";

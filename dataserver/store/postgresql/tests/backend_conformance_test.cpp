@@ -186,7 +186,7 @@ TEST_P(BackendConformanceTest, AFailedQueryLeavesTheRestOfItsTransaction) {
 
   EXPECT_EQ(db_->prepare("SELECT missing FROM items")->step(), Step::error);  // fails as it starts
   const std::string divisor = "(code - " + std::to_string(kFailingCode) + ")";
-  auto failing = db_->prepare("SELECT " + *dialect().quotient("1000", divisor, false) + " FROM items ORDER BY code");
+  auto failing = db_->prepare("SELECT " + dialect().quotient("1000", divisor, false) + " FROM items ORDER BY code");
   Step step = Step::row;
   while (step == Step::row) step = failing->step();
   EXPECT_EQ(step, Step::error);
@@ -325,8 +325,8 @@ TEST_P(BackendConformanceTest, ValueErrorsCarryTheMessagesOfDalCodes) {
     std::string sql;
     std::string_view message;
   } cases[] = {
-      {"SELECT " + *dialect().quotient("code", "0", false) + " FROM items", store::kDivideByZeroMessage},
-      {"SELECT " + *dialect().remainder("code", "0", false) + " FROM items", store::kDivideByZeroMessage},
+      {"SELECT " + dialect().quotient("code", "0", false) + " FROM items", store::kDivideByZeroMessage},
+      {"SELECT " + dialect().remainder("code", "0") + " FROM items", store::kDivideByZeroMessage},
   };
   ASSERT_EQ(insert(*db_, 7), Step::done);
   for (const auto& c : cases) {

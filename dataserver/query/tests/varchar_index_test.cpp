@@ -1,0 +1,95 @@
+// A VARCHAR is compared and sorted without its trailing blanks, and the
+// backend still answers through the table's indexes: its key, a column
+// index, a join's inner table and an ORDER BY each read an index, not the
+// whole table or a sort of their own.
+#include <gtest/gtest.h>
+
+#include "dataserver/catalog/dictionary_schema.h"
+#include "dataserver/catalog/fixture_loader.h"
+#include "dataserver/query/query_translator.h"
+#include "dataserver/server/tests/select_fixture.h"
+#include "dataserver/store/backend.h"
+#include "dataserver/store/sqlite/sqlite_backend.h"
+
+namespace dataserver::query {
+namespace {
+
+using namespace brenvox;
+using namespace dataserver::testing;
+
+constexpr std::uint32_t kDatabase = 1;
+constexpr OperatorWord kEq = 0x18120000;
+constexpr std::uint32_t kTags = 1, kUses = 2;
+enum Tags : std::uint16_t { kCode = 1, kLabel };
+enum Uses : std::uint16_t { kRef = 2 };
+
+const char* const kFixture =
+    "table tags\n"
+    "column code varchar(6) not null\n"
+    "column label varchar(12)\n"
+    "key code\n"
+    "index tags_label label\n"
+    "row ab|Rossi  \n"
+    "row cd  |Rossi\n"
+    "table uses\n"
+    "column id integer not null\n"
+    "column ref varchar(6)\n"
+    "key id\n"
+    "row 1|ab  \n";
+
+class VarcharIndexes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    db = sqlite::open_private(&error);
+    ASSERT_TRUE(db) << error;
+    ASSERT_TRUE(catalog::create_dictionary_catalog(db.get(), kDatabase, "demo", "Admin", &error)) << error;
+    ASSERT_TRUE(catalog::load_fixture(db.get(), kFixture, &error)) << error;
+  }
+
+  // The backend's plan of the query's SQL, its steps joined by "; ".
+  std::string plan_of(Plan plan, std::vector<std::uint32_t> tables) {
+    const auto h = holder(std::move(plan), std::move(tables), kDatabase);
+    TranslatedQuery q;
+    TranslationError e;
+    if (!translate_select(db.get(), cache, kDatabase, *h, &q, &e)) return "refused: " + e.reason;
+    auto s = db->prepare("EXPLAIN QUERY PLAN " + q.sql);
+    std::string steps;
+    while (s->step() == store::Step::row) steps += s->text(3) + "; ";
+    return q.sql + " => " + steps;
+  }
+
+  std::unique_ptr<store::Connection> db;
+  catalog::TableCache cache;
+};
+
+Plan codes(Plan from) {
+  std::vector<Item> items;
+  items.push_back({0, kCode, column(0, kCode, varchar_type(8))});
+  return project(std::move(from), std::move(items));
+}
+
+TEST_F(VarcharIndexes, ComparisonsAndSortsWithoutTrailingBlanksStillReadIndexes) {
+  const std::string by_key =
+      plan_of(codes(restrict(scan(0), cmp(kEq, column(0, kCode, varchar_type(8)), text("ab  ", varchar_type(6))))),
+              {kTags});
+  EXPECT_NE(by_key.find("rtrim"), std::string::npos) << by_key;
+  EXPECT_NE(by_key.find("USING INDEX pk_tags"), std::string::npos) << by_key;
+
+  const std::string by_label =
+      plan_of(codes(restrict(scan(0), cmp(kEq, column(0, kLabel, varchar_type(14)), text("Rossi", varchar_type(7))))),
+              {kTags});
+  EXPECT_NE(by_label.find("USING INDEX tags_label"), std::string::npos) << by_label;
+
+  const std::string joined = plan_of(
+      codes(restrict(join(scan(1), scan(0)), cmp(kEq, column(1, kRef, varchar_type(8)), column(0, kCode, varchar_type(8))))),
+      {kTags, kUses});
+  EXPECT_NE(joined.find("SEARCH b0t0 USING INDEX pk_tags"), std::string::npos) << joined;
+
+  const std::string sorted = plan_of(sort(codes(scan(0)), {by(0, kLabel)}), {kTags});
+  EXPECT_NE(sorted.find("USING INDEX tags_label"), std::string::npos) << sorted;
+  EXPECT_EQ(sorted.find("TEMP B-TREE"), std::string::npos) << sorted;
+}
+
+}  // namespace
+}  // namespace dataserver::query
