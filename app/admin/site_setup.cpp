@@ -119,6 +119,15 @@ bool find_repeated_codes(DalSession& s, const std::string& area, std::vector<std
   return true;
 }
 
+// Each operator's row of "utenti" is its own: the server lets an operator
+// that is no administrator of the database change only that row (the login
+// writes the day of its password change there).
+bool keep_operator_rows_own(const std::string& dir, std::string* error) {
+  std::string why;
+  if (dataserver::set_row_owner_column(dir, kUsersDatabase, "utenti", "user", &why)) return true;
+  return *error = "cannot keep each operator's row its own: " + why, false;
+}
+
 bool make_database(DalSession& s, const std::string& name, std::string_view script, std::string* error) {
   std::string why;
   if (!s.run("create database " + name + ";", &why) ||
@@ -352,7 +361,9 @@ bool make_site(const NewSite& site, const NewOperator& first, bool* folder_made,
     return false;
 
   DalSession s;
-  if (!open_as_admin(site.dir, &s, error) || !make_database(s, kUsersDatabase, schema::users_database_script(), error))
+  if (!open_as_admin(site.dir, &s, error) ||
+      !make_database(s, kUsersDatabase, schema::users_database_script(), error) ||
+      !keep_operator_rows_own(site.dir, error))
     return false;
   std::string why;
   if (!s.run(std::string("open database ") + kUsersDatabase + ";\nadd user " + dal_text(kUpdateCheckUser) +
@@ -456,7 +467,7 @@ bool upgrade_site(const std::string& dir, std::string* error) {
   DalSession s;
   if (!open_as_admin(dir, &s, error)) return false;
   const auto areas = work_areas(dir, error);
-  if (!areas) return false;
+  if (!areas || !keep_operator_rows_own(dir, error)) return false;
   // A key cannot be made over codes held twice: the site is left as it is
   // until someone decides which row of each keeps the code.
   std::vector<std::string> repeated;

@@ -89,23 +89,47 @@ bool revoke_rights(store::Connection* db, Grantee grantee, ObjectKey object, std
   return true;
 }
 
-std::optional<ErrorWord> check_user_privilege(store::Connection* db, const std::string& user_name, ObjectKey object,
-                                              std::uint16_t column, std::uint32_t required) {
+namespace {
+
+// The user's id and whether the user holds every right on the object (an
+// administrator, or the object's owner); an unknown user or object has no
+// id. Nothing when the catalog cannot be read.
+struct UserOnObject {
+  std::optional<std::int64_t> id;
+  bool every_right = false;
+};
+std::optional<UserOnObject> user_on_object(store::Connection* db, const std::string& user_name, ObjectKey object) {
   auto user = db->prepare("SELECT id, dba FROM catalog_users WHERE name_key = ?1");
   const store::Step found_user = user->bind(1, name_key(user_name)).step();
   if (found_user == store::Step::error) return std::nullopt;
-  if (found_user != store::Step::row) return object_violation(required);
+  if (found_user != store::Step::row) return UserOnObject{};
   const std::int64_t user_id = user->number(0);
   auto owner = db->prepare("SELECT owner_id FROM catalog_objects WHERE kind = ?1 AND id = ?2");
   const store::Step found_object =
       owner->bind(1, std::int64_t{key_kind(object)}).bind(2, std::int64_t{key_id(object)}).step();
   if (found_object == store::Step::error) return std::nullopt;
-  if (found_object != store::Step::row) return object_violation(required);
-  if (user->number(1) != 0 || owner->number(0) == user_id) return 0;
+  if (found_object != store::Step::row) return UserOnObject{};
+  return UserOnObject{user_id, user->number(1) != 0 || owner->number(0) == user_id};
+}
+
+}  // namespace
+
+std::optional<ErrorWord> check_user_privilege(store::Connection* db, const std::string& user_name, ObjectKey object,
+                                              std::uint16_t column, std::uint32_t required) {
+  const auto user = user_on_object(db, user_name, object);
+  if (!user) return std::nullopt;
+  if (!user->id) return object_violation(required);
+  if (user->every_right) return 0;
   std::vector<DictGrant> grants;
-  if (!read_user_grants(db, user_id, &grants, nullptr)) return std::nullopt;
+  if (!read_user_grants(db, *user->id, &grants, nullptr)) return std::nullopt;
   const std::vector<std::uint8_t> block = write_privilege_block(grants);
   return check_granted(PrivilegeView(&block), object, column, &required);
+}
+
+std::optional<bool> holds_every_right(store::Connection* db, const std::string& user_name, ObjectKey object) {
+  const auto user = user_on_object(db, user_name, object);
+  if (!user) return std::nullopt;
+  return user->every_right;
 }
 
 }  // namespace dataserver::catalog
