@@ -148,6 +148,14 @@ bool set_password_rules(const std::string& dir, PasswordRules rules, std::string
   return catalog->set_password_rules(rules, error);
 }
 
+bool fix_password(const std::string& dir, const std::string& user, std::string* error) {
+  auto site = store::open_site(dir, error);
+  auto catalog = site ? site->open_catalog(error) : nullptr;
+  if (!catalog) return false;
+  if (!catalog->find_user(user)) return *error = "no user " + user, false;
+  return catalog->fix_password(user, error);
+}
+
 bool set_row_owner_column(const std::string& dir, const std::string& database, const std::string& table,
                           const std::string& column, std::string* error) {
   if (!valid_database_name(database)) return *error = "no database " + database, false;

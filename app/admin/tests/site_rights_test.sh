@@ -75,6 +75,11 @@ cases=(
   "the update check makes a table|check|no|open database Utenti; create table spia (a integer);"
   "the update check adds a user|check|no|open database Utenti; add user 'eve' password 'eve123';"
   "the update check opens a work area|check|no|open database AREA1;"
+  "the update check changes its own password|check|no|open database Utenti; alter user '$check_user' password 'spia1234';"
+  "the update check changes an operator's password|check|no|open database Utenti; alter user 'luigi' password 'spia1234';"
+  "an operator changes the update check's password|luigi|no|open database Utenti; alter user '$check_user' password 'spia1234';"
+  "an operator changes its own password|luigi|yes|open database Utenti; alter user 'luigi' password 'luigi1';"
+  "the site's administrator sets the update check's password|admin|yes|open database Utenti; alter user '$check_user' password '$check_password';"
   "the update check makes a database|check|no|create database SPIA;"
 )
 for case in "${cases[@]}"; do
