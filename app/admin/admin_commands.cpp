@@ -54,8 +54,10 @@ int usage() {
                "parameters (the strictest of each) the database server's, which every\n"
                "client then meets; init --demo does it once the data is loaded.\n"
                "upgrade brings the work areas of a site made by an older tavrel-admin up to\n"
-               "this one: the code tables get the keys that keep their codes unique; while\n"
-               "a table holds a code twice it changes nothing and lists those codes.\n");
+               "this one: each operator may change only its own row of the operators, only\n"
+               "the site's administrator the update check's password, and the code tables\n"
+               "get the keys that keep their codes unique; while a table holds a code twice\n"
+               "it changes nothing and lists those codes.\n");
   return kUsage;
 }
 

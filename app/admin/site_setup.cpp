@@ -119,6 +119,21 @@ bool find_repeated_codes(DalSession& s, const std::string& area, std::vector<std
   return true;
 }
 
+// What the server keeps from the operators beyond their grants: each
+// operator's row of "utenti" is its own, so an operator that is no
+// administrator of the database changes only that row (the login writes the
+// day of its password change there); and the update check's password,
+// which every account that runs the program reads, is changed by no one
+// but the site's administrator.
+bool keep_site_rights(const std::string& dir, std::string* error) {
+  std::string why;
+  if (!dataserver::set_row_owner_column(dir, kUsersDatabase, "utenti", "user", &why))
+    return *error = "cannot keep each operator's row its own: " + why, false;
+  if (!dataserver::fix_password(dir, kUpdateCheckUser, &why))
+    return *error = "cannot keep the update check's password: " + why, false;
+  return true;
+}
+
 bool make_database(DalSession& s, const std::string& name, std::string_view script, std::string* error) {
   std::string why;
   if (!s.run("create database " + name + ";", &why) ||
@@ -352,7 +367,8 @@ bool make_site(const NewSite& site, const NewOperator& first, bool* folder_made,
     return false;
 
   DalSession s;
-  if (!open_as_admin(site.dir, &s, error) || !make_database(s, kUsersDatabase, schema::users_database_script(), error))
+  if (!open_as_admin(site.dir, &s, error) ||
+      !make_database(s, kUsersDatabase, schema::users_database_script(), error))
     return false;
   std::string why;
   if (!s.run(std::string("open database ") + kUsersDatabase + ";\nadd user " + dal_text(kUpdateCheckUser) +
@@ -360,6 +376,7 @@ bool make_site(const NewSite& site, const NewOperator& first, bool* folder_made,
                  dal_text(kUpdateCheckUser) + ";\nclose database " + kUsersDatabase + ";",
              &why))
     return *error = "cannot add the update-check account: " + why, false;
+  if (!keep_site_rights(site.dir, error)) return false;
   // The version the login compares with its own: the one of this tavrel-admin.
   const ProgramVersion v = program_version();
   if (!s.run(std::string("open database ") + kUsersDatabase +
@@ -456,7 +473,7 @@ bool upgrade_site(const std::string& dir, std::string* error) {
   DalSession s;
   if (!open_as_admin(dir, &s, error)) return false;
   const auto areas = work_areas(dir, error);
-  if (!areas) return false;
+  if (!areas || !keep_site_rights(dir, error)) return false;
   // A key cannot be made over codes held twice: the site is left as it is
   // until someone decides which row of each keeps the code.
   std::vector<std::string> repeated;

@@ -128,4 +128,12 @@ std::optional<ErrorWord> check_user_privilege(store::Connection* db, const std::
   return user_privilege(*user, *owner, object, column, required);
 }
 
+std::optional<bool> holds_every_right(store::Connection* db, const std::string& user_name, ObjectKey object) {
+  const auto user = read_user_rights(db, user_name);
+  if (!user) return std::nullopt;
+  const auto owner = read_object_ownership(db, object);
+  if (!owner) return std::nullopt;
+  return user->known && owner->exists && (user->dba || owner->owner == user->id);
+}
+
 }  // namespace dataserver::catalog

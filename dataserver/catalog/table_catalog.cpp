@@ -7,6 +7,7 @@
 #include "dataserver/catalog/catalog_steps.h"
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/catalog/key_index_catalog.h"
+#include "dataserver/catalog/row_owner_catalog.h"
 #include "dataserver/store/backend.h"
 #include "dataserver/store/column_storage.h"
 #include "dataserver/catalog/domain_rule_triggers.h"
@@ -178,9 +179,17 @@ const std::map<std::uint16_t, ColumnDefault>& TableCache::defaults(store::Connec
   return defaults_.emplace(table_id, column_defaults(db, table_id)).first->second;
 }
 
+const std::string* TableCache::row_owner_column(store::Connection* db, std::uint32_t table_id) {
+  if (auto it = row_owner_columns_.find(table_id); it != row_owner_columns_.end()) return &it->second;
+  std::string column;
+  if (!read_row_owner_column(db, table_id, &column, nullptr)) return nullptr;
+  return &row_owner_columns_.emplace(table_id, std::move(column)).first->second;
+}
+
 void TableCache::clear() {
   tables_.clear();
   defaults_.clear();
+  row_owner_columns_.clear();
   insert_plans_.reset();
 }
 

@@ -114,6 +114,9 @@ class TableCache {
   // The defaults of the table's columns, read once: every inserted row
   // needs them.
   const std::map<std::uint16_t, ColumnDefault>& defaults(store::Connection* db, std::uint32_t table_id);
+  // The column that names the user each of the table's rows belongs to
+  // (empty for none), read once; null when the catalog cannot be read.
+  const std::string* row_owner_column(store::Connection* db, std::uint32_t table_id);
   // The one-row INSERT plans written from the cached facts, kept as long
   // as those facts.
   std::unique_ptr<DerivedPlans>& insert_plans() { return insert_plans_; }
@@ -125,6 +128,7 @@ class TableCache {
   bool changed_ = true;
   std::map<brenvox::wire::ObjectKey, CatalogTable> tables_;
   std::map<std::uint32_t, std::map<std::uint16_t, ColumnDefault>> defaults_;
+  std::map<std::uint32_t, std::string> row_owner_columns_;
   std::unique_ptr<DerivedPlans> insert_plans_;
 };
 

@@ -8,6 +8,7 @@
 #include "dataserver/catalog/catalog_objects.h"
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/catalog/domain_rule_triggers.h"
+#include "dataserver/catalog/row_owner_catalog.h"
 #include "dataserver/catalog/rule_catalog.h"
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/store/backend.h"
@@ -127,7 +128,7 @@ bool drop_table(store::Connection* db, std::uint32_t id, std::string* error) {
                    "DELETE FROM catalog_grants WHERE object_kind = ?3 AND object_id = ?1",
                    "DELETE FROM catalog_comments WHERE object_kind = ?3 AND object_id = ?1"},
                   id, 0, error) &&
-         remove_object(db, make_object_key(OK_TABLE, id), error);
+         forget_row_owner_column(db, id, error) && remove_object(db, make_object_key(OK_TABLE, id), error);
 }
 
 bool rename_table(store::Connection* db, std::uint32_t id, const std::string& name, std::string* error) {

@@ -86,7 +86,26 @@ std::string where_sql(Translation& t, const TargetFrame& f, std::uint16_t all_ro
   return sql;
 }
 
-std::string update_sql(Translation& t, const UpdateStatement& s) {
+// The condition that holds for the rows the owner column gives to the
+// user; CHAR padding counts on neither side, a NULL owner is no one's.
+std::string owned_sql(Translation& t, const TargetFrame& f, const OwnRows& own) {
+  const catalog::CatalogTable& table = t.table(f.frame, 0);
+  if (own.owner_column < 1 || own.owner_column > table.columns.size())
+    throw Refused{err::kRecordInconsistent, "an owner column " + std::to_string(own.owner_column)};
+  const SqlValue column = t.column(f.frame, 0, own.owner_column, 0);
+  return "rtrim(" + column.sql + ") = rtrim(" + t.bind(BoundValue{BoundValue::Kind::text, 0, 0, own.user}, column.type) +
+         ")";
+}
+
+// The change's WHERE, and with own rows only those it may touch.
+std::string change_where_sql(Translation& t, const TargetFrame& f, std::uint16_t all_rows, const ExprHolder* where,
+                             const OwnRows* own) {
+  std::string sql = where_sql(t, f, all_rows, where);
+  if (own) sql += (sql.empty() ? " WHERE (" : " AND (") + owned_sql(t, f, *own) + ")";
+  return sql;
+}
+
+std::string update_sql(Translation& t, const UpdateStatement& s, const OwnRows* own) {
   const TargetFrame f(t, s.table, s.all_rows ? nullptr : s.where.get());
   const catalog::CatalogTable* table = nullptr;
   std::string sql = "UPDATE " + target_sql(t, f, table) + " SET ";
@@ -99,13 +118,22 @@ std::string update_sql(Translation& t, const UpdateStatement& s) {
     sets.push_back(catalog::quoted_backend_name(column.name) + " = " +
                    t.dialect().stored_value(t.value(f.frame, *e.value).sql, column.type));
   }
-  return sql + joined(sets) + where_sql(t, f, s.all_rows, s.where.get());
+  return sql + joined(sets) + change_where_sql(t, f, s.all_rows, s.where.get(), own);
 }
 
-std::string delete_sql(Translation& t, const DeleteStatement& s) {
+std::string delete_sql(Translation& t, const DeleteStatement& s, const OwnRows* own) {
   const TargetFrame f(t, s.table, s.all_rows ? nullptr : s.where.get());
   const catalog::CatalogTable* table = nullptr;
-  return "DELETE FROM " + target_sql(t, f, table) + where_sql(t, f, s.all_rows, s.where.get());
+  return "DELETE FROM " + target_sql(t, f, table) + change_where_sql(t, f, s.all_rows, s.where.get(), own);
+}
+
+// A row of another user than own's among those the change chooses.
+std::string foreign_row_sql(Translation& t, const TableReference& target, std::uint16_t all_rows,
+                            const ExprHolder* where, const OwnRows& own) {
+  const TargetFrame f(t, target, all_rows ? nullptr : where);
+  const catalog::CatalogTable* table = nullptr;
+  const std::string chosen = "SELECT 1 FROM " + target_sql(t, f, table) + where_sql(t, f, all_rows, where);
+  return chosen + (all_rows ? " WHERE " : " AND ") + "((" + owned_sql(t, f, own) + ") IS NOT TRUE) LIMIT 1";
 }
 
 // The stored row: the statement's own bytes, or, when it travelled
@@ -260,20 +288,30 @@ std::string insert_query_sql(Translation& t, store::Connection* db, catalog::Tab
          t.dialect().inserted_row_identifier();
 }
 
-}  // namespace
-
-bool translate_change(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
-                      const StatementRecord& statement, const std::string& user_name, TranslatedChange* out,
-                      TranslationError* error, const SqlDialect& dialect) {
+// Any change, or with own an UPDATE or DELETE of the user's own rows and
+// the probe for another's.
+bool translate(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
+               const StatementRecord& statement, const std::string& user_name, const OwnRows* own,
+               TranslatedChange* out, TranslationError* error, const SqlDialect& dialect) {
   try {
     Translation t(db, tables, database, dialect);
+    const auto probe = [&](const TableReference& target, std::uint16_t all_rows, const ExprHolder* where) {
+      if (!own) return;
+      Translation p(db, tables, database, dialect);
+      out->foreign_row_sql = foreign_row_sql(p, target, all_rows, where, *own);
+      out->foreign_row_parameters = std::move(p.parameters());
+    };
     if (const auto* u = std::get_if<UpdateStatement>(&statement)) {
-      out->sql = update_sql(t, *u);
+      out->sql = update_sql(t, *u, own);
+      probe(u->table, u->all_rows, u->where.get());
       out->target = u->table.table;
       for (const SetEntry& e : u->sets) out->columns_written.push_back(e.column);
     } else if (const auto* d = std::get_if<DeleteStatement>(&statement)) {
-      out->sql = delete_sql(t, *d);
+      out->sql = delete_sql(t, *d, own);
+      probe(d->table, d->all_rows, d->where.get());
       out->target = d->table.table;
+    } else if (own) {
+      throw Refused{err::kRecordInconsistent, "an insert limited to its user's rows"};
     } else if (const auto* r = std::get_if<InsertRowStatement>(&statement)) {
       out->sql = insert_row_sql(t, db, tables, *r, user_name, out->columns_written);
       out->target = r->table.table;
@@ -295,6 +333,20 @@ bool translate_change(store::Connection* db, catalog::TableCache& tables, std::u
     error->reason = r.reason;
     return false;
   }
+}
+
+}  // namespace
+
+bool translate_change(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
+                      const StatementRecord& statement, const std::string& user_name, TranslatedChange* out,
+                      TranslationError* error, const SqlDialect& dialect) {
+  return translate(db, tables, database, statement, user_name, nullptr, out, error, dialect);
+}
+
+bool translate_own_rows_change(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
+                               const StatementRecord& statement, const OwnRows& own, TranslatedChange* out,
+                               TranslationError* error, const SqlDialect& dialect) {
+  return translate(db, tables, database, statement, own.user, &own, out, error, dialect);
 }
 
 bool translate_returning(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,

@@ -28,6 +28,17 @@ struct TranslatedChange {
   // Counters that the SQL numbers rows from without moving them on: after
   // the statement, each takes as many values as it inserted rows.
   std::vector<std::uint32_t> counters_to_advance;
+  // For a change limited to its user's rows: the SELECT, with parameters
+  // of its own, that finds a row of another user the change would touch.
+  std::string foreign_row_sql;
+  std::vector<BoundValue> foreign_row_parameters;
+};
+
+// The rows of a table whose owner column (a simple column's number) names
+// the user: the only rows that user may change or delete.
+struct OwnRows {
+  std::uint16_t owner_column = 0;
+  std::string user;
 };
 
 // The statement must be an UPDATE, DELETE or INSERT on the open database db
@@ -36,6 +47,12 @@ struct TranslatedChange {
 bool translate_change(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
                       const brenvox::StatementRecord& statement, const std::string& user_name,
                       TranslatedChange* out, TranslationError* error, const SqlDialect& dialect = sqlite_dialect());
+
+// An UPDATE or DELETE limited to the user's own rows: its SQL touches no
+// other row, and foreign_row_sql finds one it would have touched.
+bool translate_own_rows_change(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
+                               const brenvox::StatementRecord& statement, const OwnRows& own, TranslatedChange* out,
+                               TranslationError* error, const SqlDialect& dialect = sqlite_dialect());
 
 // The SELECT that reads the RETURNING columns of a one-row INSERT back
 // from the row it inserted (its row identifier bound as parameter 1), and their row layout in

@@ -7,6 +7,8 @@
 #include <vector>
 #include <utility>
 
+#include "dataserver/catalog/catalog_grants.h"
+#include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/catalog/variable_catalog.h"
 #include "dataserver/query/change_translator.h"
 #include "dataserver/query/row_encoder.h"
@@ -109,6 +111,66 @@ std::optional<std::vector<std::uint8_t>> target_refusal(const std::string& user,
   return refused;
 }
 
+// The backend's failure to read the catalog, as a reply.
+Reply catalog_unread_reply(store::Connection* db) {
+  const brenvox::ErrorCode failed = backend_code::of(db->last_error_kind());
+  return error_reply(failed ? failed : brenvox::err::kResourcesUnavailable);
+}
+
+// Where the target's rows belong to the users a column names and the user
+// holds less than every right on the table, an UPDATE or DELETE touches
+// only the user's own rows: *own is set to them. The refusal when the
+// catalog cannot be read or the column is gone, which leaves no row the
+// user's.
+std::optional<Reply> own_rows_limit(const std::string& user, DatabaseHandle& handle, const ChangeTarget& target,
+                                    std::optional<query::OwnRows>* own) {
+  if (target.right == PRIV_INSERT || key_kind(target.table) != OK_TABLE) return std::nullopt;
+  store::Connection* db = handle.db();
+  const std::string* column = handle.tables().row_owner_column(db, key_id(target.table));
+  if (!column) return catalog_unread_reply(db);
+  if (column->empty()) return std::nullopt;
+  const std::optional<bool> every_right = catalog::holds_every_right(db, user, target.table);
+  if (!every_right) return catalog_unread_reply(db);
+  if (*every_right) return std::nullopt;
+  const catalog::CatalogTable* table = handle.tables().find_relation(db, target.table);
+  if (!table) return error_reply(brenvox::err::kRecordInconsistent);
+  for (const catalog::TableColumn& c : table->columns)
+    if (catalog::name_key(c.name) == catalog::name_key(*column)) {
+      *own = query::OwnRows{c.number, user};
+      return std::nullopt;
+    }
+  return privilege_error_reply(object_violation(target.right), table->name);
+}
+
+// The refusal of a change limited to the user's rows that writes the
+// column naming their user, or would touch a row of another user.
+std::optional<Reply> foreign_row_refusal(ServerConnection& c, DatabaseHandle& handle, const ChangeTarget& target,
+                                         const query::TranslatedChange& change, const query::OwnRows& own) {
+  for (std::uint16_t column : change.columns_written)
+    if (column == own.owner_column) {
+      const ErrorWord word = error_word(privilege_error_code(target.right, 0), brenvox::err::kColumnPrivilegeViolation);
+      return privilege_error_reply(word, privilege_subject(handle, word, target.table, column));
+    }
+  std::string error;
+  std::unique_ptr<store::Statement> s = c.open_selects().prepare(handle.db(), change.foreign_row_sql, &error);
+  if (!s) {
+    c.server().log("connection %u: change: %s in %s", c.id(), error.c_str(), change.foreign_row_sql.c_str());
+    return error_reply(brenvox::err::kResourcesUnavailable);
+  }
+  query::bind_parameters(*s, change.foreign_row_parameters, query::BoundBytes::borrowed);
+  bool foreign = false;
+  brenvox::ErrorCode failed = 0;
+  const bool done = step_statement(*s, &foreign, &error, &failed);
+  c.open_selects().give_back(std::move(s));
+  if (!done) {
+    if (failed != brenvox::err::kLocked) c.server().log("connection %u: change: %s", c.id(), error.c_str());
+    return error_reply(failed);
+  }
+  if (!foreign) return std::nullopt;
+  const ErrorWord word = object_violation(target.right);
+  return privilege_error_reply(word, privilege_subject(handle, word, target.table, 0));
+}
+
 // The inserted row's RETURNING columns, read back as the backend stored
 // them, in one last block of the client's row layout.
 Reply returned_row_reply(ServerConnection& c, DatabaseHandle& handle, std::uint32_t database,
@@ -167,10 +229,16 @@ Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
   // target is refused before the translation, which may already move a
   // default's counter on; column grants are checked on the columns written.
   if (auto refused = target_refusal(c.user(), *handle, target)) return *refused;
+  std::optional<query::OwnRows> own;
+  if (auto refused = own_rows_limit(c.user(), *handle, target, &own)) return *refused;
   query::TranslatedChange change;
   query::TranslationError why;
-  if (!query::translate_change(db, handle->tables(), target.database, statement, c.user(), &change, &why,
-                                dialect_of(*db))) {
+  const bool translated =
+      own ? query::translate_own_rows_change(db, handle->tables(), target.database, statement, *own, &change, &why,
+                                             dialect_of(*db))
+          : query::translate_change(db, handle->tables(), target.database, statement, c.user(), &change, &why,
+                                    dialect_of(*db));
+  if (!translated) {
     if (why.code != brenvox::err::kLocked) c.server().log("connection %u: change: %s", c.id(), why.reason.c_str());
     return error_reply(why.code);
   }
@@ -185,15 +253,19 @@ Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
   std::string error;
   // Counters that the statement numbers its rows from move on in the same
   // backend transaction as the rows, so that no other insert reads them in
-  // between; outside the client's transaction the change opens its own.
+  // between, and a change of the user's own rows looks for another's in the
+  // one it changes; outside the client's transaction the change opens its own.
   brenvox::ErrorCode failed = join_transaction(c, db, &error);
-  const bool own_transaction = !failed && !change.counters_to_advance.empty() && !db->in_transaction();
+  const bool own_transaction =
+      !failed && (!change.counters_to_advance.empty() || own) && !db->in_transaction();
   if (own_transaction) failed = begin_write(db, &error);
   if (failed) {
     if (failed != brenvox::err::kLocked) c.server().log("connection %u: change: %s", c.id(), error.c_str());
     return error_reply(failed);
   }
   OwnTransaction transaction(own_transaction ? db : nullptr);
+  if (own)
+    if (auto refused = foreign_row_refusal(c, *handle, target, change, *own)) return *refused;
   std::unique_ptr<store::Statement> s = c.open_selects().prepare(db, change.sql, &error);
   if (!s) {
     c.server().log("connection %u: change: %s in %s", c.id(), error.c_str(), change.sql.c_str());

@@ -1,7 +1,6 @@
 // Opening and closing DAL databases for a connection.
 #include "dataserver/server/database_open_handlers.h"
 
-#include <cctype>
 #include <string>
 
 #include "dataserver/catalog/dictionary_export.h"
@@ -55,8 +54,7 @@ Reply handle_open_database(ServerConnection& c, std::span<const std::uint8_t> me
   const std::uint32_t room = load_u32(body + kOpenRoomOffset, c.client_order());
   // Only a valid name becomes a file name, so no name reaches outside the folder.
   if (!valid_database_name(name)) return error_reply(brenvox::err::kUnknownDatabase);
-  std::string file_name = name;
-  for (char& ch : file_name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const std::string file_name = database_file_name(name);
   DatabaseHandle* database = c.databases().file(file_name);
   if (!database) return error_reply(brenvox::err::kUnknownDatabase);
 

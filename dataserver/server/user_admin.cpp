@@ -12,8 +12,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dataserver/catalog/row_owner_catalog.h"
 #include "dataserver/server/password_hash.h"
 #include "dataserver/server/password_rules.h"
+#include "dataserver/store/database_names.h"
 #include "dataserver/store/site/site.h"
 #include "dataserver/store/site/site_settings.h"
 #include "engine/wire/login_scramble.h"
@@ -144,6 +146,27 @@ bool set_password_rules(const std::string& dir, PasswordRules rules, std::string
   const auto before = catalog->password_rules();
   rules.since_day = before ? before->since_day : password_day_today();
   return catalog->set_password_rules(rules, error);
+}
+
+bool fix_password(const std::string& dir, const std::string& user, std::string* error) {
+  auto site = store::open_site(dir, error);
+  auto catalog = site ? site->open_catalog(error) : nullptr;
+  if (!catalog) return false;
+  if (!catalog->find_user(user)) return *error = "no user " + user, false;
+  return catalog->fix_password(user, error);
+}
+
+bool set_row_owner_column(const std::string& dir, const std::string& database, const std::string& table,
+                          const std::string& column, std::string* error) {
+  if (!valid_database_name(database)) return *error = "no database " + database, false;
+  auto site = store::open_site(dir, error);
+  auto db = site ? site->open_database(database_file_name(database), store::Access::read_write, error) : nullptr;
+  if (!db) return false;
+  db->set_lock_wait(store::kSiteLockWaitMs);
+  if (!db->begin_write(error)) return false;
+  if (catalog::set_row_owner_column(db.get(), table, column, error) && db->commit(error)) return true;
+  db->rollback(nullptr);
+  return false;
 }
 
 bool add_user(const std::string& dir, const std::string& user, const std::string& password, bool dba,

@@ -32,6 +32,14 @@ bool add_user(const std::string& dir, const std::string& user, const std::string
 // own). Every password set afterwards must hold them; one older than their
 // validity lets its user read and renew it, nothing else.
 bool set_password_rules(const std::string& dir, PasswordRules rules, std::string* error);
+// Lets only a server administrator set the user's password from now on.
+bool fix_password(const std::string& dir, const std::string& user, std::string* error);
+// Makes the column of a table of the database the one that names the user
+// each row belongs to: whoever holds less than every right on the table
+// changes and deletes only the rows with its own name, and never that
+// column.
+bool set_row_owner_column(const std::string& dir, const std::string& database, const std::string& table,
+                          const std::string& column, std::string* error);
 
 // Why a user name or password cannot be used, or empty when it can.
 std::string check_user_name(const std::string& name);

@@ -281,6 +281,9 @@ Outcome alter_user_change(DefinitionRequest& r) {
     if (!own_password_only && !r.user.dba) return dba_required();
     if (u.password)
       if (auto refusal = check_password_rules(rules, *u.password)) return *refusal;
+    if (u.password && logins.password_fixed(u.name) && !(acting_login && acting_login->dba))
+      return refused(brenvox::err::kCommandPrivilege, "a password only a server administrator sets",
+                     brenvox::err::kSaRequired);
     if (own_password_only && u.password) renews_own_password = true;
     if (!catalog::find_member(db_of(r), u.name)) return refused(brenvox::err::kUnknownUser, "no user " + u.name);
     const auto login = logins.find_user(u.name);

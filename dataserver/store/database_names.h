@@ -24,6 +24,12 @@ inline bool valid_database_name(const std::string& name) {
   return true;
 }
 
+// The name the site keeps a database under: DAL's names ignore case.
+inline std::string database_file_name(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
 enum class CreateDatabase { created, exists, bad_name, failed };
 
 // Fills a new database before it counts as created: false with a message

@@ -38,7 +38,8 @@ printf 'open database AREA1;\ninsert into ana__azi (azicd, azirs, pwvalgg, pwmin
   values (1, %s, 90, 6, 1);\n' "'PROVA'" > company.dal
 as_admin company.dal > /dev/null || fail "the company row"
 
-# Each case: name, account (luigi, mario or check), whether the server
+# Each case: name, account (luigi, mario, check or the site's
+# administrator), whether the server
 # lets it through, the DAL program.
 cases=(
   "the validity days|luigi|no|open database AREA1; update ana__azi set pwvalgg = 0;"
@@ -49,6 +50,14 @@ cases=(
   "taking the company row away|luigi|no|open database AREA1; delete from ana__azi;"
   "the company's name|luigi|yes|open database AREA1; update ana__azi set azirs = 'ACQUE';"
   "its own password change date|luigi|yes|open database Utenti; update utenti set pwultvar = '01122026' where user = 'luigi';"
+  "its own row found by a pattern|luigi|yes|open database Utenti; update utenti set pwultvar = '02122026' where user like 'lui%';"
+  "another operator's password change date|luigi|no|open database Utenti; update utenti set pwultvar = '01122026' where user = 'mario';"
+  "every operator's password change date|luigi|no|open database Utenti; update utenti set pwultvar = '01122026';"
+  "its own row and another's|luigi|no|open database Utenti; update utenti set pwultvar = '01122026' where user = 'luigi' or CodOp = 1;"
+  "another operator's row taken away|luigi|no|open database Utenti; delete from utenti where user = 'mario';"
+  "its own row handed to another|luigi|no|open database Utenti; update utenti set user = 'mario' where user = 'luigi';"
+  "the administrator operator's change of another's date|mario|no|open database Utenti; update utenti set pwultvar = '01122026' where user = 'luigi';"
+  "the administrator operator's own date|mario|yes|open database Utenti; update utenti set pwultvar = '03122026' where user = 'mario';"
   "its own code|luigi|no|open database Utenti; update utenti set CodOp = 1 where user = 'luigi';"
   "its own work areas|luigi|no|open database Utenti; update utenti set Area = 'AREA1-AREA2' where user = 'luigi';"
   "a new operator's row|luigi|no|open database Utenti; insert into utenti (user, CodOp) values ('eve', 0);"
@@ -58,6 +67,7 @@ cases=(
   "the administrator's least digits|mario|yes|open database AREA1; update ana__azi set pwminnum = 2;"
   "the administrator's second row|mario|yes|open database AREA1; insert into ana__azi (azicd) values (2);"
   "the administrator takes it away|mario|yes|open database AREA1; delete from ana__azi where azicd = 2;"
+  "the site's administrator clears another's date|admin|yes|open database Utenti; update utenti set pwultvar = null where user = 'luigi';"
   "the update check reads the version|check|yes|open database Utenti; select count(*) from funzioni;"
   "the update check changes the version|check|no|open database Utenti; update funzioni set Rmaj = 0;"
   "the update check adds a version|check|no|open database Utenti; insert into funzioni (programma) values ('X');"
@@ -65,6 +75,11 @@ cases=(
   "the update check makes a table|check|no|open database Utenti; create table spia (a integer);"
   "the update check adds a user|check|no|open database Utenti; add user 'eve' password 'eve123';"
   "the update check opens a work area|check|no|open database AREA1;"
+  "the update check changes its own password|check|no|open database Utenti; alter user '$check_user' password 'spia1234';"
+  "the update check changes an operator's password|check|no|open database Utenti; alter user 'luigi' password 'spia1234';"
+  "an operator changes the update check's password|luigi|no|open database Utenti; alter user '$check_user' password 'spia1234';"
+  "an operator changes its own password|luigi|yes|open database Utenti; alter user 'luigi' password 'luigi1';"
+  "the site's administrator sets the update check's password|admin|yes|open database Utenti; alter user '$check_user' password '$check_password';"
   "the update check makes a database|check|no|create database SPIA;"
 )
 for case in "${cases[@]}"; do
@@ -73,6 +88,7 @@ for case in "${cases[@]}"; do
     luigi) as luigi luigi1 ;;
     mario) as mario mario1 ;;
     check) as "$check_user" "$check_password" ;;
+    admin) as "$admin_user" "$admin_password" ;;
   esac
   printf '%s\nprint %s;\n' "$program" "'done'" > try.dal
   if [[ $allowed == yes ]]; then
@@ -84,6 +100,10 @@ done
 printf 'open database AREA1;\nselect azirs, pwvalgg, pwminalf, pwminnum from ana__azi;\nprintall;\n' > rules.dal
 got=$(as_admin rules.dal | sed 's/ *$//' | paste -sd'|')
 [[ $got == 'ACQUE|60|7|2' ]] || fail "the company row after the tries: $got (want ACQUE|60|7|2)"
+printf 'open database Utenti;\nselect user, pwultvar from utenti order by user;\nprintall;\n' > dates.dal
+got=$(as_admin dates.dal | sed 's/ *$//' | paste -sd'|')
+[[ $got == 'luigi|$NULL|mario|03122026' ]] ||
+  fail "the operators' password change dates after the tries: $got (want luigi's none, mario's his own)"
 
 # operator add: each refusal leaves the site as it was, and the same
 # operator can be added afterwards. Each case: name, the stderr text, the

@@ -1,12 +1,14 @@
 // UPDATE, DELETE and INSERT requests on a logged-in connection: the
-// server's own check of the user's right to change a table, records whose
-// rows do not read back, and waits for a lock another connection holds.
+// server's own check of the user's right to change a table, rows that
+// belong to the users a column names, records whose rows do not read back,
+// and waits for a lock another connection holds.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
 
 #include "dataserver/catalog/default_catalog.h"
+#include "dataserver/catalog/table_catalog.h"
 #include "dataserver/catalog/variable_catalog.h"
 #include "dataserver/server/backend_codes.h"
 #include "dataserver/server/fixture_admin.h"
@@ -29,6 +31,7 @@ namespace {
 
 using namespace brenvox;
 
+constexpr std::uint32_t kCustomersId = 1;
 constexpr std::uint32_t kMetersId = 2;
 constexpr std::uint32_t kReply = 1024;
 constexpr std::uint8_t kRowsAffectedReply = 5;
@@ -103,6 +106,7 @@ class ChangeTest : public ::testing::Test {
     ASSERT_TRUE(c.receive(Stream::in_band, statement_request(meter_row(serial), kReply)));
     ASSERT_EQ(reply_kind(via.last), kRowsAffectedReply) << reply_error(via.last);
   }
+  TableReference customers() const { return {database, wire::make_object_key(wire::OK_TABLE, kCustomersId)}; }
   TableReference meters() const { return {database, wire::make_object_key(wire::OK_TABLE, kMetersId)}; }
   InsertRowStatement new_meter_row() const { return meter_row(500); }
   // A one-row INSERT into meters of that serial, every other column not
@@ -148,6 +152,77 @@ TEST_F(ChangeTest, AUserWithoutTheRightToChangeATableIsRefused) {
   const auto reply = ask(*owner, std::move(all));
   EXPECT_EQ(reply_kind(reply), kRowsAffectedReply);
   EXPECT_GT(reply_word24(reply), 0u);
+}
+
+// Every row of customers, one statement each: UPDATE sets the column to
+// the value, DELETE takes the rows away.
+UpdateStatement update_all(TableReference table, std::uint16_t column, Value value) {
+  UpdateStatement u;
+  u.table = table;
+  u.all_rows = 1;
+  u.sets.push_back({column, std::move(value)});
+  return u;
+}
+DeleteStatement delete_all(TableReference table) {
+  DeleteStatement d;
+  d.table = table;
+  d.all_rows = 1;
+  return d;
+}
+
+TEST_F(ChangeTest, RowsOfTheUserTheOwnerColumnNamesAreTheOnlyOnesAUserWithoutEveryRightChanges) {
+  // customers' rows belong to the users their name names; Verdi may read,
+  // update and delete the table, and op1 owns it.
+  std::string error;
+  ASSERT_TRUE(set_row_owner_column(folder.dir(), "DEMO", "Customers", "NAME", &error)) << error;
+  ASSERT_TRUE(add_user(folder.dir(), "Verdi", "pw3", false, &error)) << error;
+  {
+    auto db = store::open_site(folder.dir(), nullptr)->open_database("demo", store::Access::read_write, nullptr);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->execute("INSERT INTO catalog_users(id, name, name_key) VALUES(6, 'Verdi', 'VERDI');"
+                            "INSERT INTO catalog_grants(grantee_id, grantee_is_group, object_kind, object_id, word)"
+                            " VALUES (6, 0, 1, 1, " + std::to_string(wire::PRIV_SELECT | wire::PRIV_UPDATE |
+                                                                  wire::PRIV_DELETE) + ")",
+                            &error))
+        << error;
+  }
+  EXPECT_FALSE(set_row_owner_column(folder.dir(), "demo", "customers", "nobody", &error));
+  EXPECT_EQ(error, "no column nobody in customers");
+  EXPECT_FALSE(set_row_owner_column(folder.dir(), "demo", "nothing", "name", &error));
+  EXPECT_EQ(error, "no table nothing");
+
+  auto verdi = open_as("Verdi", "pw3");
+  // A change that would touch the rows of others too is refused whole.
+  EXPECT_EQ(reply_status(ask(*verdi, update_all(customers(), kBalance, integer(9)))),
+            wire::object_violation(wire::PRIV_UPDATE));
+  EXPECT_EQ(reply_status(ask(*verdi, delete_all(customers()))), wire::object_violation(wire::PRIV_DELETE));
+  // Nor may the user give its own row to another, or take one.
+  EXPECT_EQ(reply_status(ask(*verdi, update_all(customers(), kName, text("Rossi", char_type(12))))),
+            wire::error_word(err::kUpdateRequired, err::kColumnPrivilegeViolation));
+
+  // The table's owner changes every row; once Verdi's is the only one,
+  // Verdi changes it.
+  auto owner = open_as("op1", "pw1");
+  auto reply = ask(*owner, update_all(customers(), kBalance, integer(7)));
+  EXPECT_EQ(reply_kind(reply), kRowsAffectedReply) << reply_error(reply);
+  EXPECT_EQ(reply_word24(reply), 4u);
+  {
+    auto db = store::open_site(folder.dir(), nullptr)->open_database("demo", store::Access::read_write, nullptr);
+    ASSERT_TRUE(db && db->execute("DELETE FROM customers WHERE name IS NULL OR name <> 'Verdi'", &error)) << error;
+  }
+  reply = ask(*verdi, update_all(customers(), kBalance, integer(8)));
+  EXPECT_EQ(reply_kind(reply), kRowsAffectedReply) << reply_error(reply);
+  EXPECT_EQ(reply_word24(reply), 1u);
+
+  // A renamed owner column leaves Verdi no row of its own.
+  {
+    auto db = store::open_site(folder.dir(), nullptr)->open_database("demo", store::Access::read_write, nullptr);
+    ASSERT_TRUE(db && db->begin_write(&error)) << error;
+    ASSERT_TRUE(catalog::rename_column(db.get(), kCustomersId, kName, "holder", &error)) << error;
+    ASSERT_TRUE(db->commit(&error)) << error;
+  }
+  EXPECT_EQ(reply_status(ask(*verdi, update_all(customers(), kBalance, integer(8)))),
+            wire::object_violation(wire::PRIV_UPDATE));
 }
 
 TEST_F(ChangeTest, RowsThatDoNotReadBackAreRefused) {

@@ -136,6 +136,20 @@ bool CatalogStore::note_password_set(const std::string& name, std::int64_t day, 
   return false;
 }
 
+bool CatalogStore::password_fixed(const std::string& name) {
+  auto get = db_->prepare("SELECT 1 FROM server_settings WHERE name = 'fixed_password.' || lower(?1)");
+  return get->bind(1, name).step() != store::Step::done;
+}
+
+bool CatalogStore::fix_password(const std::string& name, std::string* error) {
+  auto put = db_->prepare(
+      "INSERT INTO server_settings(name, value) VALUES('fixed_password.' || lower(?1), '1') "
+      "ON CONFLICT(name) DO NOTHING");
+  if (put->bind(1, name).step() == store::Step::done) return true;
+  if (error) *error = db_->last_error();
+  return false;
+}
+
 bool CatalogStore::begin_transaction(std::string* error) { return db_->execute("BEGIN;", error); }
 
 bool CatalogStore::commit_transaction(std::string* error) {

@@ -61,6 +61,11 @@ class CatalogStore {
   // The day the user's password was last set, kept once rules exist.
   std::optional<std::int64_t> password_set_day(const std::string& name);
   bool note_password_set(const std::string& name, std::int64_t day, std::string* error);
+  // Logins whose password only a server administrator sets: an account
+  // that many people share cannot be taken from the others by one of them.
+  // A catalog that cannot be read counts every login as one.
+  bool password_fixed(const std::string& name);
+  bool fix_password(const std::string& name, std::string* error);
 
   // The connection's transaction: false with the backend's message when
   // the step fails. Ending a transaction when none is open succeeds.
