@@ -139,7 +139,17 @@ class Sheet : public Form {
     red->drawing().fill_rect({0, 0, 16, 16}, Rgb{255, 0, 0});
     images.add(red);
     tools.set_image_list(&images);
-    tools.add_button({"Salva", 1, "Salva la scheda"});
+    ToolButton save, off, captioned, blank;
+    save.key = "Salva";
+    save.image = 1;
+    save.tooltip = "Salva la scheda";
+    off.key = "Stampa";
+    off.image = 1;
+    off.enabled = false;
+    captioned.key = "Vuoto";
+    captioned.caption = "Altro";
+    blank.key = "Vuoto2";
+    for (const ToolButton& button : {save, off, captioned, blank}) tools.add_button(button);
     pages.move({120, 600, 5000, 3000});
     pages.add_tab("&Connessione");
     pages.add_tab("&Messaggi");
@@ -188,10 +198,21 @@ TEST_F(PointerTest, ChoicesPagesAndToolPicturesFollowThePerson) {
   EXPECT_FALSE(widget(form->keep)->isVisible());
   EXPECT_TRUE(widget(form->text)->isVisible());
 
+  // Pictures, greyed when off; a caption where there is no picture, and
+  // neither the key nor a tooltip made of it where there is no caption.
   auto* tools = static_cast<QToolBar*>(widget(form->tools));
-  ASSERT_EQ(tools->actions().size(), 1);
+  ASSERT_EQ(tools->actions().size(), 4);
   const QImage icon = tools->actions()[0]->icon().pixmap(16, 16).toImage();
   EXPECT_EQ(icon.pixelColor(8, 8), QColor(255, 0, 0));
+  const QColor off = tools->actions()[1]->icon().pixmap(QSize(16, 16), QIcon::Disabled).toImage().pixelColor(8, 8);
+  EXPECT_EQ(off.red(), off.green()) << "an off button's picture is grey";
+  EXPECT_LT(off.alpha(), 160) << "and faint";
+  auto* captioned = static_cast<QToolButton*>(tools->widgetForAction(tools->actions()[2]));
+  EXPECT_TRUE(captioned->icon().isNull());
+  EXPECT_EQ(captioned->text(), "Altro");
+  auto* blank = static_cast<QToolButton*>(tools->widgetForAction(tools->actions()[3]));
+  EXPECT_EQ(blank->text(), "");
+  EXPECT_EQ(blank->toolTip(), "");
 }
 
 }  // namespace
