@@ -219,6 +219,9 @@ void FormWindow::sync_state() {
   if (sub_window_ && form_.bounds() != placed_) {
     placed_ = form_.bounds();
     sub_window_->setGeometry(within_area(to_pixels(placed_)));
+  } else if (sub_window_ && !sub_window_->isMaximized() && within_area(sub_window_->geometry()) != sub_window_->geometry()) {
+    // Placed before the main window's area had its size.
+    sub_window_->setGeometry(within_area(sub_window_->geometry()));
   }
   if (form_.kind() == FormKind::top_level && form_.bounds().width > 0 && !form_.centered()) {
     top_->setGeometry(to_pixels(form_.bounds()));
@@ -296,7 +299,7 @@ void FormWindow::sync_focus() {
 
 void FormWindow::sync_extent() {
   if (!scroller_) return;
-  QSize extent;
+  QSize extent(0, 0);
   for (const auto& control : form_.controls()) {
     if (control->container() || !control->visible() || control->kind() == ControlKind::timer) continue;
     extent = extent.expandedTo(QSize(twips_to_pixels(control->bounds().right()), twips_to_pixels(control->bounds().bottom())));
@@ -386,7 +389,7 @@ QRect FormWindow::within_area(QRect at) const {
 }
 
 void FormWindow::note_child_size() {
-  if (!top_->isVisible() || top_->isMinimized()) return;
+  if (top_->isMinimized()) return;
   const QRect at = top_->geometry();
   if (at == to_pixels(form_.bounds())) return;  // the model's own size, in whole pixels
   const Rect bounds{pixels_to_twips(at.x()), pixels_to_twips(at.y()), pixels_to_twips(at.width()),
