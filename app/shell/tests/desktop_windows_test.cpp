@@ -97,13 +97,7 @@ TEST_F(TavrelWindowsTest, WindowsFitAndTellTheClerkWhatTheyOffer) {
   EXPECT_FALSE(offers(login, "_NET_WM_ACTION_MAXIMIZE")) << session.property(login, "_NET_WM_ALLOWED_ACTIONS");
   EXPECT_FALSE(asks_for_min_or_max(login)) << session.property(login, "_MOTIF_WM_HINTS");
   session.xdotool({"windowactivate", "--sync", login});
-  session.keys({"shift+Tab"});
-  session.type(kOperator);
-  session.keys({"Tab"});
-  session.type(kPassword);
-  session.keys({"Tab"});
-  session.type(kArea);
-  session.keys({"Return"});
+  type_login();
 
   const std::string main_window = session.wait_for_window("^Tavrel", 30s);
   ASSERT_FALSE(main_window.empty()) << read_file(tmp / "tavrel.log");
