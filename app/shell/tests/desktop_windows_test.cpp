@@ -145,6 +145,18 @@ TEST_F(TavrelWindowsTest, WindowsFitAndTellTheClerkWhatTheyOffer) {
   session.serve(2s);
   screen = session.screenshot(shots + "/tavrel-utenti-desktop.png");
   EXPECT_TRUE(brenvox::testing::shows_something(screen));
+  // A customer found by its code (the form's first field, at the top left
+  // of the maximized main window's area), then the cash desk from the
+  // customer toolbar's banknote: the desk, taller than the area, stays in it.
+  session.click(50, 144);
+  session.type("10001");
+  session.keys({"F4"});
+  session.serve(2s);
+  session.screenshot(shots + "/tavrel-utenti-10001.png");
+  session.click(222, 104);
+  session.serve(2s);
+  screen = session.screenshot(shots + "/tavrel-cash-desk.png");
+  EXPECT_TRUE(brenvox::testing::shows_something(screen));
 
   EXPECT_TRUE(session.running(tavrel)) << read_file(tmp / "tavrel.log");
   session.stop(tavrel);
