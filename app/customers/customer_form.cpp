@@ -1,6 +1,7 @@
 // The customer form (see customer_form.h).
 #include "app/customers/customer_form.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,13 +32,18 @@ namespace {
 
 const brenvox::forms::ShippedForm kDefinition{"utenti.form", kForm_utenti, kForm_utenti_size};
 
+constexpr int kMinGridWidth = 4000;
+constexpr int kMinGridHeight = 1500;
+
 }  // namespace
 
 CustomerForm::CustomerForm(brenvox::forms::Application& app, records::ModuleState& state,
                            CustomerServices& services)
     : DataForm(app, kDefinition, state),
       services_(services),
-      grid_area_(Grid1(0).bounds()) {
+      grid_area_(Grid1(0).bounds()),
+      right_margin_(bounds().width - grid_area_.right()),
+      bottom_margin_(bounds().height - grid_area_.bottom()) {
   wire_customer_fields(*this);
   wire_customer_grids(*this);
   build_customer_toolbar(*this);
@@ -62,6 +68,13 @@ void CustomerForm::detail_grid_toggled() {
     // A row being edited keeps its editors on its line.
     if (state().GridEditorsShown[std::size_t(grid->index())]) records::PlaceGridEditors(*this, grid->index());
   }
+}
+
+void CustomerForm::on_resize() {
+  // A window made smaller than designed keeps a usable band, scrolled.
+  grid_area_.width = std::max(kMinGridWidth, bounds().width - grid_area_.left - right_margin_);
+  grid_area_.height = std::max(kMinGridHeight, bounds().height - grid_area_.top - bottom_margin_);
+  detail_grid_toggled();
 }
 
 void CustomerForm::on_load() {

@@ -28,14 +28,18 @@ class CustomerForm : public records::DataForm {
 
  protected:
   void on_load() override;
+  void on_resize() override;
   void on_activate() override;
   void on_deactivate() override;
   void on_unload(bool& cancel) override;
 
  private:
   CustomerServices& services_;
-  // Where the detail grids stand, as the definition places them all.
-  const brenvox::forms::Rect grid_area_;
+  // Where the detail grids stand: as the definition places them all, then
+  // keeping the design's distance to the window's right and bottom edges.
+  brenvox::forms::Rect grid_area_;
+  const int right_margin_;
+  const int bottom_margin_;
 };
 
 // The form's shipped definition.

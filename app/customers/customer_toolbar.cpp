@@ -12,7 +12,7 @@
 #include "app/customers/fiscal_code_command.h"
 #include "app/customers/meter_replacement.h"
 #include "app/customers/presumed_reading.h"
-#include "app/forms/toolbar_tiles.h"
+#include "app/forms/toolbar_pictures.h"
 #include "app/printing/customer_card.h"
 #include "app/printing/document_print.h"
 #include "app/records/open_form.h"
@@ -52,29 +52,30 @@ constexpr CustomerButton kButtons[] = {
 };
 
 // Pictures 1 to 15 of ImageList1; 6 is in the list but no button shows it.
-constexpr std::array<forms::ToolbarTile, 15> kTiles = {{
-    {"C", {255, 255, 224}},  // 1 contract form
-    {"E", {255, 255, 224}},  // 2 change of collection
-    {"K", {255, 255, 224}},  // 3 closing form
-    {"$", {200, 240, 200}},  // 4 account statement
-    {"-", {255, 200, 200}},  // 5 credit note
-    {"6", {224, 224, 224}},  // 6
-    {"M", {200, 240, 200}},  // 7 cash movements
-    {"S", {220, 220, 255}},  // 8 customer card
-    {"L", {200, 230, 255}},  // 9 presumed reading
-    {"R", {200, 230, 255}},  // 10 meter replacement
-    {"+", {240, 210, 255}},  // 11 added items and events
-    {"%", {255, 220, 180}},  // 12 arrears interest
-    {"#", {255, 240, 160}},  // 13 fiscal code
-    {"F", {200, 240, 200}},  // 14 invoice
-    {"i", {224, 224, 224}},  // 15 customer id shown or hidden
-}};
+using forms::Sketch;
+constexpr std::array<Sketch, 15> kPictures = {
+    Sketch::signed_page,     // 1 contract form
+    Sketch::exchange_page,   // 2 change of collection
+    Sketch::closed_page,     // 3 closing form
+    Sketch::euro_page,       // 4 account statement
+    Sketch::minus_page,      // 5 credit note
+    Sketch::none,            // 6
+    Sketch::banknote,        // 7 cash movements
+    Sketch::card,            // 8 customer card
+    Sketch::meter_question,  // 9 presumed reading
+    Sketch::meter_swap,      // 10 meter replacement
+    Sketch::plus_page,       // 11 added items and events
+    Sketch::percent_page,    // 12 arrears interest
+    Sketch::fiscal_card,     // 13 fiscal code
+    Sketch::invoice,         // 14 invoice
+    Sketch::eye,             // 15 customer id shown or hidden
+};
 
 // The pictures never change, so every customer form shares one list.
 const brenvox::forms::ImageList& customer_toolbar_images() {
   static const brenvox::forms::ImageList images = [] {
     brenvox::forms::ImageList list;
-    forms::add_toolbar_tiles(list, kTiles);
+    forms::add_toolbar_pictures(list, kPictures);
     return list;
   }();
   return images;

@@ -33,6 +33,7 @@ forms::Toolbar& toolbar_with_copy(forms::Form& form, const char* tooltip) {
   auto& toolbar = form.get<forms::Toolbar>("Toolbar1");
   forms::ToolButton copy;
   copy.key = kCopyKey;
+  copy.caption = kCopyKey;  // the button has no picture
   copy.tooltip = tooltip;
   toolbar.add_button(copy);
   return toolbar;

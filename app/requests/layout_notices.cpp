@@ -9,7 +9,8 @@ namespace tavrel::requests {
 
 namespace {
 
-// Columns and the tops of the rows' labels and fields.
+// Columns and the tops of the rows' labels and fields; the designed
+// widths of the fields in column B would run into columns C and D.
 constexpr int kColumnA = 150;
 constexpr int kColumnB = 4200;
 constexpr int kColumnC = 6000;
@@ -70,17 +71,17 @@ MaskLayout notices() {
                .width = 5100},
               {.control = field(3), .left = kColumnB, .top = kRow2, .width = 5100, .binding = kCustomer},
               {.control = label(14), .left = kColumnB, .top = kRow3Label},
-              {.control = field(18), .left = kColumnB, .top = kRow3},
+              {.control = field(18), .left = kColumnB, .top = kRow3, .width = kColumnD - kColumnB - 100},
               {.control = label(16), .left = kColumnB, .top = kRow4Label},
-              {.control = field(16), .left = kColumnB, .top = kRow4},
+              {.control = field(16), .left = kColumnB, .top = kRow4, .width = kChargeYear - kColumnB - 100},
               {.control = label(15), .left = kChargeYear, .top = kRow4Label},
               {.control = field(17), .left = kChargeYear, .top = kRow4},
               {.control = label(12), .left = kColumnD, .top = kRow3Label},
               {.control = field(14), .left = kColumnD, .top = kRow3},
               {.control = label(13), .left = kColumnD, .top = kRow4Label},
               {.control = field(15), .left = kColumnD, .top = kRow4},
-              {.control = kList2, .left = kLists, .top = kRow3Label, .width = 1400, .height = 600},
-              {.control = kList1, .left = kLists, .top = 2050, .width = 1400, .height = 600},
+              {.control = kList2, .left = kLists, .top = kRow3Label, .width = 1400, .height = 540},
+              {.control = kList1, .left = kLists, .top = 2050, .width = 1400, .height = 540},
               {.control = kLabel1, .left = kColumnA, .top = 2600, .width = 9200, .height = 900},
           },
       .tab_order = {field(0), field(27), field(2), field(6), field(1), field(10), field(12), field(3), field(18),

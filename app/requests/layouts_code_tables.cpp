@@ -7,14 +7,13 @@ namespace tavrel::requests {
 
 namespace {
 
-// A code table's list carries only the note; the activation shows the
-// empty List2 where the design puts it.
+// A code table's list carries only the note.
 JobLayout code_table_list(int request_code, std::string_view caption) {
   return {request_code, true,
           {.caption = caption,
            .width = 6000,
            .height = 1500,
-           .shown = {request_note_label(100, 120), request_note_field(100, 360), {.control = kList2}}}};
+           .shown = {request_note_label(100, 120), request_note_field(100, 360)}}};
 }
 
 JobLayout round_renumbering() {

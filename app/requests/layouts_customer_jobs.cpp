@@ -34,9 +34,11 @@ MaskLayout invoice() {
                            {
                                {.control = label(8), .caption = "Ricalcolo dal", .left = 4000, .top = 120,
                                 .enabled = false},
+                               // Narrower than designed: it ended under List1.
                                {.control = field(8),
                                 .left = 4000,
                                 .top = 360,
+                                .width = 1440,
                                 .tooltip = "Indicare la data da cui partire per effettuare un eventuale conguaglio",
                                 .enabled = false},
                                // One line high, so that it stands above List1.

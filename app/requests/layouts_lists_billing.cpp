@@ -43,7 +43,8 @@ MaskLayout readings_list() {
       .width = 8450,
       .height = 3100,
       .shown = rows({
-          label_over_field(18, "N\xB0 giro", 20, 0, 160, kLeftColumnWidth),
+          // Its field ends where the category's label begins.
+          label_over_field(18, "N\xB0 giro", 20, 0, 120, kLeftColumnWidth),
           category_and_street(600),
           request_note(1560, kListNoteHelp),
           label_over_field(9, "Range Consumi", 10, 4000, 160, {}, ""),

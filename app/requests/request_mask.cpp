@@ -144,8 +144,10 @@ void MaskSel::on_activate() {
     if (Fendrix1(kNote).input().empty()) Fendrix1(kNote).set_input(opening.note);
     Fendrix1(opening.focus).set_focus();
   }
+  // An empty List2 stands where the design leaves it, outside the smaller
+  // windows of some jobs: shown, it would only give the window scroll bars.
   for (int code : kQueuedListCodes) {
-    if (code == request_code_) list2_->set_visible(true);
+    if (code == request_code_ && list2_->list_count() > 0) list2_->set_visible(true);
   }
 }
 

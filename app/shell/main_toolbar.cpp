@@ -1,10 +1,10 @@
-// The toolbar's table and its generated pictures (app/forms/toolbar_tiles.h);
-// only the numbers the items name are fixed.
+// The toolbar's table and its pictures (app/forms/toolbar_pictures.h); only
+// the numbers the items and the windows name are fixed.
 #include "app/shell/main_toolbar.h"
 
 #include <array>
 
-#include "app/forms/toolbar_tiles.h"
+#include "app/forms/toolbar_pictures.h"
 
 namespace tavrel::shell {
 
@@ -44,45 +44,46 @@ constexpr MainToolbarItem kItems[] = {
 static_assert(std::size(kItems) == 36);
 
 // Pictures 1 to 30 of imlIcons.
-constexpr std::array<forms::ToolbarTile, 30> kTiles = {{
-    {"N", {255, 255, 255}},  // 1 new record
-    {"A", {255, 255, 224}},  // 2
-    {"S", {160, 200, 255}},  // 3 save
-    {"P", {224, 224, 224}},  // 4
-    {"X", {255, 160, 160}},  // 5 delete
-    {"D", {200, 240, 200}},  // 6 duplicate
-    {"C", {224, 224, 224}},  // 7
-    {"V", {224, 224, 224}},  // 8
-    {"T", {224, 224, 224}},  // 9
-    {"?", {255, 240, 160}},  // 10 search
-    {"n", {255, 255, 200}},  // 11 notes
-    {"+", {220, 220, 255}},  // 12 more details
-    {"@", {200, 255, 255}},  // 13 change of work area
-    {"I", {240, 220, 200}},  // 14 interventions
-    {"M", {200, 230, 255}},  // 15 meters
-    {"E", {224, 224, 224}},  // 16
-    {"F", {224, 224, 224}},  // 17
-    {"#", {240, 210, 255}},  // 18 parametric prints
-    {"<", {220, 240, 220}},  // 19 details left
-    {"|", {220, 240, 220}},  // 20 details centre
-    {">", {220, 240, 220}},  // 21 details right
-    {"*", {255, 220, 180}},  // 22 further actions
-    {"G", {224, 224, 224}},  // 23
-    {"H", {224, 224, 224}},  // 24
-    {"J", {224, 224, 224}},  // 25
-    {"K", {224, 224, 224}},  // 26
-    {"L", {224, 224, 224}},  // 27
-    {"O", {224, 224, 224}},  // 28
-    {"v", {220, 240, 220}},  // 29 details of added bill items
-    {"%", {220, 240, 220}},  // 30 details of interest tiers
-}};
+using forms::Sketch;
+constexpr std::array<Sketch, 30> kPictures = {
+    Sketch::new_page,      // 1 new record
+    Sketch::folder,        // 2
+    Sketch::disk,          // 3 save
+    Sketch::printer,       // 4 a window's print
+    Sketch::cross,         // 5 delete
+    Sketch::two_pages,     // 6 duplicate
+    Sketch::none,          // 7
+    Sketch::none,          // 8
+    Sketch::none,          // 9
+    Sketch::magnifier,     // 10 search
+    Sketch::note,          // 11 notes
+    Sketch::plus,          // 12 more details
+    Sketch::database,      // 13 change of work area
+    Sketch::hammer,        // 14 interventions
+    Sketch::meter,         // 15 meters
+    Sketch::none,          // 16
+    Sketch::none,          // 17
+    Sketch::chart_page,    // 18 parametric prints
+    Sketch::grid_left,     // 19 details left
+    Sketch::grid_center,   // 20 details centre
+    Sketch::grid_right,    // 21 details right
+    Sketch::choices,       // 22 further actions
+    Sketch::none,          // 23
+    Sketch::envelope,      // 24 a request sent by mail
+    Sketch::none,          // 25
+    Sketch::run,           // 26 start a run
+    Sketch::none,          // 27
+    Sketch::none,          // 28
+    Sketch::grid_plus,     // 29 details of added bill items
+    Sketch::grid_percent,  // 30 details of interest tiers
+};
 
 }  // namespace
 
 std::span<const MainToolbarItem> main_toolbar_items() { return kItems; }
 
 void build_main_toolbar(brenvox::forms::Toolbar& bar, brenvox::forms::ImageList& images) {
-  forms::add_toolbar_tiles(images, kTiles);
+  forms::add_toolbar_pictures(images, kPictures);
   for (const MainToolbarItem& item : kItems) {
     brenvox::forms::ToolButton button;
     button.key = std::string(item.key);

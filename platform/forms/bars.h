@@ -17,6 +17,7 @@ struct ToolButton {
   bool enabled = true;
   bool visible = true;
   bool separator = false;
+  std::string caption;  // shown when the button has no picture
 };
 
 class Toolbar : public Control {

@@ -102,7 +102,42 @@ XvfbSession::XvfbSession() {
   ready_ = true;
 }
 
+bool XvfbSession::start_window_manager() {
+  if (window_manager_ > 0) return true;
+  if (!ready_) return false;
+  // Kept out of started_: it lives as long as the display.
+  window_manager_ = spawn({"openbox", "--sm-disable"}, {}, "/dev/null");
+  if (window_manager_ <= 0) return false;
+  std::erase(started_, window_manager_);
+  const auto deadline = std::chrono::steady_clock::now() + kServerStartLimit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (property("root", "_NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos) return true;
+    serve(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+std::string XvfbSession::property(const std::string& window, const std::string& name) {
+  char log[] = "/tmp/xprop-XXXXXX";
+  const int fd = ::mkstemp(log);
+  if (fd < 0) return {};
+  ::close(fd);
+  std::vector<std::string> argv = {"xprop"};
+  if (window == "root") {
+    argv.push_back("-root");
+  } else {
+    argv.insert(argv.end(), {"-id", window});
+  }
+  argv.push_back(name);
+  const pid_t pid = spawn(argv, {}, log);
+  if (pid > 0) wait_for_exit(pid, kXdotoolLimit);
+  std::string out = read_all(log);
+  ::unlink(log);
+  return out.find("not found") == std::string::npos && out.find("no such atom") == std::string::npos ? out : "";
+}
+
 XvfbSession::~XvfbSession() {
+  if (window_manager_ > 0 && ::kill(window_manager_, SIGKILL) == 0) ::waitpid(window_manager_, nullptr, 0);
   for (pid_t pid : started_) {
     if (::kill(pid, SIGKILL) == 0) ::waitpid(pid, nullptr, 0);
   }

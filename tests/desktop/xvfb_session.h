@@ -31,6 +31,10 @@ class XvfbSession {
   XvfbSession(const XvfbSession&) = delete;
   XvfbSession& operator=(const XvfbSession&) = delete;
 
+  // Starts a window manager (Debian openbox) on the display, once, and
+  // waits until it manages windows; false when it cannot.
+  bool start_window_manager();
+
   bool ready() const { return ready_; }
   const std::string& why_not() const { return why_not_; }
   const std::string& display() const { return display_; }
@@ -66,6 +70,9 @@ class XvfbSession {
   // window must paint itself again, which a program that does not answer
   // its events cannot do, and the black stays.
   void cover(const std::string& window, std::chrono::milliseconds time);
+  // A property of a window as xprop prints it ("" when it has none): the
+  // window manager's _NET_WM_ALLOWED_ACTIONS, say.
+  std::string property(const std::string& window, const std::string& name);
   // Where the window stands on the screen; empty when it is not known.
   QRect window_geometry(const std::string& window);
   // The window as the screen shows it (the whole screen when no window is
@@ -80,6 +87,7 @@ class XvfbSession {
   std::string why_not_;
   std::string display_;
   pid_t server_ = -1;
+  pid_t window_manager_ = -1;
   std::vector<pid_t> started_;
 };
 

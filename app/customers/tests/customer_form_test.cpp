@@ -3,7 +3,8 @@
 // changed, the main toolbar as the form leaves it, the charges' VAT and
 // totals, the address views, the closing-reading reminder, the next
 // customer code, the focus given back after a code table, the alarm notes
-// and the grid area shared by the shown grids.
+// and the grid area shared by the shown grids and following the window's
+// size.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -381,6 +382,22 @@ TEST_F(CustomerFormTest, TheShownGridsShareTheGridArea) {
   toggle(2);
   EXPECT_EQ(form->Grid1(5).bounds().top, area.top);
   EXPECT_EQ(form->Grid1(5).bounds().height, area.height);
+
+  // Maximized, the window gives the band its room, keeping the design's
+  // margins; made small, the band keeps a usable size.
+  const ui::Rect design = form->bounds();
+  toggle(2);
+  form->move({0, 0, design.width + 3000, design.height + 2000});
+  EXPECT_EQ(form->Grid1(2).bounds().width, area.width + 3000);
+  EXPECT_EQ(form->Grid1(5).bounds().bottom(), area.bottom() + 2000);
+  EXPECT_EQ(form->Grid1(2).bounds().bottom(), form->Grid1(5).bounds().top);
+  form->move({0, 0, 3000, 3000});
+  EXPECT_GE(form->Grid1(2).bounds().width, 4000);
+  EXPECT_GE(form->Grid1(5).bounds().bottom() - form->Grid1(2).bounds().top, 1500);
+  form->move(design);
+  EXPECT_EQ(form->Grid1(2).bounds().top, area.top);
+  EXPECT_EQ(form->Grid1(5).bounds().bottom(), area.bottom());
+  EXPECT_EQ(form->Grid1(5).bounds().width, area.width);
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ class QtMainWindowTest : public forms::QtFormsTest {
     auto* bar = qobject_cast<QToolBar*>(widget(shell.main_window()->tbToolBar));
     const QString key = QString::fromStdString(shell.main_window()->tbToolBar.button(item).key);
     for (QAction* a : bar->actions()) {
-      if (a->text() == key) return a;
+      if (a->objectName() == key) return a;
     }
     return nullptr;
   }

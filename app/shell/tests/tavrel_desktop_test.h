@@ -111,18 +111,10 @@ class TavrelDesktopTest : public brenvox::testing::DesktopProgramTest {
     return read_file(tmp / "query.log");
   }
 
-  // Starts tavrel, logs in with the keyboard and lays the main window over
-  // the screen, as a window manager would maximize it; its window id.
-  std::string start_and_log_in(pid_t& tavrel) {
-    tavrel = session.start({TAVREL_PROGRAM}, environment(), tmp / "tavrel.log");
-    EXPECT_GT(tavrel, 0);
-    // The login: its checks done, the password field has the focus; the
-    // user before it, the work area after it in tab order, Enter for OK.
-    const std::string login = session.wait_for_window("^Controllo Accesso Tavrel$", 30s);
-    EXPECT_FALSE(login.empty()) << read_file(tmp / "tavrel.log");
-    if (login.empty()) return {};
-    session.xdotool({"windowfocus", "--sync", login});
-    session.serve(500ms);
+  // The login's fields typed into the login window that has the keys: the
+  // password field has the focus; the user before it, the work area after
+  // it in tab order, Enter for OK.
+  void type_login() {
     session.keys({"shift+Tab"});
     session.type(kOperator);
     session.keys({"Tab"});
@@ -130,6 +122,20 @@ class TavrelDesktopTest : public brenvox::testing::DesktopProgramTest {
     session.keys({"Tab"});
     session.type(kArea);
     session.keys({"Return"});
+  }
+
+  // Starts tavrel, logs in with the keyboard and lays the main window over
+  // the screen, as a window manager would maximize it; its window id.
+  std::string start_and_log_in(pid_t& tavrel) {
+    tavrel = session.start({TAVREL_PROGRAM}, environment(), tmp / "tavrel.log");
+    EXPECT_GT(tavrel, 0);
+    // The login, once its checks are done.
+    const std::string login = session.wait_for_window("^Controllo Accesso Tavrel$", 30s);
+    EXPECT_FALSE(login.empty()) << read_file(tmp / "tavrel.log");
+    if (login.empty()) return {};
+    session.xdotool({"windowfocus", "--sync", login});
+    session.serve(500ms);
+    type_login();
 
     const std::string main_window = session.wait_for_window("^Tavrel", 30s);
     EXPECT_FALSE(main_window.empty()) << read_file(tmp / "tavrel.log");

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "platform/forms/application.h"
@@ -94,7 +95,12 @@ FormWindow::FormWindow(QtBackend& backend, Form& form, FormWindow* main, QWidget
     frame_->setCentralWidget(central);
     top_ = frame_;
   } else if (form.kind() == FormKind::mdi_child && main && main->mdi_area()) {
-    sub_window_ = main->mdi_area()->addSubWindow(surface_);
+    // A child smaller than its controls' extent scrolls instead of cutting them.
+    scroller_ = new QScrollArea;
+    scroller_->setFrameShape(QFrame::NoFrame);
+    scroller_->setWidgetResizable(true);
+    scroller_->setWidget(surface_);
+    sub_window_ = main->mdi_area()->addSubWindow(scroller_);
     sub_window_->setAttribute(Qt::WA_DeleteOnClose, false);
     top_ = sub_window_;
   } else if (has_visible_items(form.menu())) {
@@ -120,11 +126,14 @@ FormWindow::FormWindow(QtBackend& backend, Form& form, FormWindow* main, QWidget
     layout->addWidget(mdi_area_, 1);
     add_docked(form, Dock::bottom, *layout, views_);
   }
-  top_->resize(to_pixels(form.bounds()).size());
   // A child takes the place its form states in the main window's area, as
   // the first window does; the area would otherwise put a later one in the
   // free space below the others, partly out of sight.
-  if (sub_window_) sub_window_->move(to_pixels(form.bounds()).topLeft());
+  if (sub_window_) {
+    sub_window_->setGeometry(within_area(to_pixels(form.bounds())));
+  } else {
+    top_->resize(to_pixels(form.bounds()).size());
+  }
   placed_ = form.bounds();
   if (form.centered() && form.kind() != FormKind::mdi_child) {
     // An owner inside the main window (an MDI child) has its place in the
@@ -180,13 +189,17 @@ void FormWindow::sync_state() {
     flags.setFlag(Qt::WindowStaysOnTopHint, form_.topmost());
     // A tool window is what window managers leave out of the task bar.
     if (!form_.show_in_taskbar()) flags |= Qt::Tool;
-    if (form_.border() == BorderStyle::fixed_dialog) {
-      // Only the boxes the form asks for; the size stays as designed.
+    const BorderStyle border = form_.border();
+    if (border == BorderStyle::fixed_single || border == BorderStyle::fixed_dialog ||
+        border == BorderStyle::fixed_tool_window) {
+      // Only the boxes the form asks for: window managers add every box to
+      // a window that names none.
       flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
       flags.setFlag(Qt::WindowMinimizeButtonHint, form_.min_button());
       flags.setFlag(Qt::WindowMaximizeButtonHint, form_.max_button());
-      top_->setFixedSize(to_pixels(form_.bounds()).size());
     }
+    // A dialog's size stays as designed.
+    if (border == BorderStyle::fixed_dialog) top_->setFixedSize(to_pixels(form_.bounds()).size());
     if (form_.border() == BorderStyle::thin || !form_.control_box()) flags |= Qt::FramelessWindowHint;
     top_->setAttribute(Qt::WA_ShowWithoutActivating, form_.name() == "frmToolTip");
   } else if (form_.kind() == FormKind::mdi_child && !form_.control_box()) {
@@ -205,7 +218,10 @@ void FormWindow::sync_state() {
   }
   if (sub_window_ && form_.bounds() != placed_) {
     placed_ = form_.bounds();
-    sub_window_->setGeometry(to_pixels(placed_));
+    sub_window_->setGeometry(within_area(to_pixels(placed_)));
+  } else if (sub_window_ && !sub_window_->isMaximized() && within_area(sub_window_->geometry()) != sub_window_->geometry()) {
+    // Placed before the main window's area had its size.
+    sub_window_->setGeometry(within_area(sub_window_->geometry()));
   }
   if (form_.kind() == FormKind::top_level && form_.bounds().width > 0 && !form_.centered()) {
     top_->setGeometry(to_pixels(form_.bounds()));
@@ -262,13 +278,33 @@ void FormWindow::sync_focus() {
   if (sub_window_ && app.active_child() == &form_ && form_.visible()) {
     sub_window_->mdiArea()->setActiveSubWindow(sub_window_);
   }
-  if (app.keyboard_form() != &form_ || !form_.focused()) return;
+  const bool had_keys = has_keys_;
+  has_keys_ = app.keyboard_form() == &form_ && form_.focused();
+  if (!has_keys_) return;
+  // A window the program gives the keys to becomes the desktop's active
+  // one, drawn so; never over a box that waits for an answer, and never
+  // taken back from another program later.
+  QWidget* window = top_->window();
+  const QWidget* modal = QApplication::activeModalWidget();
+  if (!had_keys && window->isVisible() && !window->isActiveWindow() && (!modal || modal == window)) {
+    window->activateWindow();
+  }
   ControlView* view = view_of(*form_.focused());
   if (!view || QApplication::focusWidget() == view->widget()) return;
   // Keyboard users see where the focus is: the styles draw focus marks only
   // in windows that had a keyboard focus change.
   top_->window()->setAttribute(Qt::WA_KeyboardFocusChange);
   view->widget()->setFocus(Qt::OtherFocusReason);
+}
+
+void FormWindow::sync_extent() {
+  if (!scroller_) return;
+  QSize extent(0, 0);
+  for (const auto& control : form_.controls()) {
+    if (control->container() || !control->visible() || control->kind() == ControlKind::timer) continue;
+    extent = extent.expandedTo(QSize(twips_to_pixels(control->bounds().right()), twips_to_pixels(control->bounds().bottom())));
+  }
+  if (surface_->minimumSize() != extent) surface_->setMinimumSize(extent);
 }
 
 void FormWindow::sync() {
@@ -280,6 +316,7 @@ void FormWindow::sync() {
   }
   sync_menu_bar();
   for (auto& [control, view] : views_) view->sync_if_changed();
+  sync_extent();
   sync_main_title();
   sync_focus();
 }
@@ -341,6 +378,26 @@ void FormWindow::note_main_geometry() {
   if (bounds != form_.bounds()) form_.move(bounds);
 }
 
+QRect FormWindow::within_area(QRect at) const {
+  const QSize room = sub_window_->mdiArea()->viewport()->size();
+  if (room.width() < 100 || room.height() < 100) return at;  // the area is not laid out yet
+  at.setWidth(std::min(at.width(), room.width()));
+  at.setHeight(std::min(at.height(), room.height()));
+  at.moveLeft(std::clamp(at.left(), 0, room.width() - at.width()));
+  at.moveTop(std::clamp(at.top(), 0, room.height() - at.height()));
+  return at;
+}
+
+void FormWindow::note_child_size() {
+  if (top_->isMinimized()) return;
+  const QRect at = top_->geometry();
+  if (at == to_pixels(form_.bounds())) return;  // the model's own size, in whole pixels
+  const Rect bounds{pixels_to_twips(at.x()), pixels_to_twips(at.y()), pixels_to_twips(at.width()),
+                    pixels_to_twips(at.height())};
+  placed_ = bounds;
+  form_.move(bounds);
+}
+
 void FormWindow::resize_docked_boxes() {
   for (const auto& control : form_.controls()) {
     auto* box = dynamic_cast<PictureBox*>(control.get());
@@ -378,6 +435,9 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
       if (watched == top_ && form_.kind() == FormKind::mdi_main) {
         note_main_geometry();
         resize_docked_boxes();
+        backend_.after_input();
+      } else if (watched == top_ && sub_window_) {
+        note_child_size();
         backend_.after_input();
       }
       return false;

@@ -16,6 +16,7 @@
 #include "platform/forms/qt/control_view.h"
 
 class QKeyEvent;
+class QScrollArea;
 class QMainWindow;
 class QMdiArea;
 class QMdiSubWindow;
@@ -53,17 +54,26 @@ class FormWindow : public QObject {
   void resize_docked_boxes();
   // The main window's place and state as a person left them, into the model.
   void note_main_geometry();
+  // A child's surface is at least as large as its shown controls reach.
+  void sync_extent();
+  // A child's place, kept inside the main window's area: a larger child
+  // scrolls its controls instead of growing out of sight.
+  QRect within_area(QRect at) const;
+  // A child resized by a person or maximized: the model's size follows.
+  void note_child_size();
 
   QtBackend& backend_;
   Form& form_;
   QWidget* top_ = nullptr;
   QWidget* surface_ = nullptr;
+  QScrollArea* scroller_ = nullptr;  // a child's, around its surface
   QMainWindow* frame_ = nullptr;  // the window when it carries a menu bar
   QMdiArea* mdi_area_ = nullptr;
   QMdiSubWindow* sub_window_ = nullptr;
   // The child's place the window last took from its form, so that a form
   // that moves or resizes itself after its window was made is followed.
   Rect placed_;
+  bool has_keys_ = false;  // the model gave this window the keys at the last sync
   std::map<const Control*, std::unique_ptr<ControlView>> views_;
   std::map<QObject*, ControlView*> by_widget_;  // widgets and mouse surfaces
   bool state_synced_ = false;

@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QThread>
 #include <QTranslator>
+#include <QWindow>
+#include <chrono>
 
 #include "platform/forms/qt/canvas_painter.h"
 #include "platform/forms/qt/form_window.h"
@@ -22,6 +24,8 @@ namespace brenvox::forms {
 namespace {
 // How often due timers are looked for, in milliseconds.
 constexpr int kTimerResolutionMs = 20;
+// How long a repaint waits for the desktop to put a new window on the screen.
+constexpr std::chrono::milliseconds kExposeLimit{500};
 
 Rgb to_rgb(const QColor& c) { return Rgb{std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue())}; }
 
@@ -133,6 +137,20 @@ void QtBackend::wake() {
 
 void QtBackend::refresh() {
   flush();
+  // A window just shown is on the screen only once the desktop exposes it;
+  // waiting for that lets it paint before the handler goes on working (the
+  // splash would stay an empty frame).
+  const auto deadline = std::chrono::steady_clock::now() + kExposeLimit;
+  auto unexposed = [this] {
+    for (auto& [form, window] : windows_) {
+      const QWindow* handle = window->top()->windowHandle();
+      if (window->top()->isVisible() && handle && !handle->isExposed()) return true;
+    }
+    return false;
+  };
+  while (unexposed() && std::chrono::steady_clock::now() < deadline) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+  }
   // Paints what changed; a person's input waits until the handler returns.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -55,11 +55,18 @@ QMessageBox::Icon icon_of(MsgIcon icon) {
   return QMessageBox::NoIcon;
 }
 
+// A box that waits for an answer offers the close box only: window
+// managers would add minimize and maximize.
+void keep_dialog_boxes_only(QDialog& dialog) {
+  dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}
+
 }  // namespace
 
 MsgAnswer QtMessageBoxes::show(const MessageBoxRequest& request) {
   QMessageBox box(icon_of(request.icon), to_qstring(request.title), to_qstring(request.text), QMessageBox::NoButton,
                   QApplication::activeWindow());
+  keep_dialog_boxes_only(box);
   const auto specs = buttons_of(request.buttons);
   std::vector<QPushButton*> buttons;
   for (const ButtonSpec& spec : specs) buttons.push_back(box.addButton(QString::fromUtf8(spec.text), spec.role));
@@ -79,6 +86,7 @@ MsgAnswer QtMessageBoxes::show(const MessageBoxRequest& request) {
 
 std::string QtInputBoxes::ask(const InputBoxRequest& request) {
   QInputDialog dialog(QApplication::activeWindow());
+  keep_dialog_boxes_only(dialog);
   dialog.setWindowTitle(to_qstring(request.title));
   dialog.setLabelText(to_qstring(request.prompt));
   dialog.setTextEchoMode(request.hide_typing ? QLineEdit::Password : QLineEdit::Normal);

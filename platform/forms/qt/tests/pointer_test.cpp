@@ -3,6 +3,7 @@
 // and a row editor put over a cell takes the clicks and the typing. Check
 // boxes, option buttons, tabbed pages and tool bar pictures.
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabBar>
@@ -76,14 +77,21 @@ TEST_F(PointerTest, GridClicksRightClicksAndKeysReachTheModelWithTheCell) {
   QTest::mouseClick(table->viewport(), Qt::RightButton, {}, cell_centre(table, 3, 2));
   backend.flush();
   EXPECT_EQ(form->current(), "2,1");
+  // The heading is the grid's row 0 to the program.
+  QHeaderView* heading = table->horizontalHeader();
+  QTest::mouseClick(heading->viewport(), Qt::LeftButton, {},
+                    QPoint(heading->sectionViewportPosition(2) + 5, heading->height() / 2));
+  backend.flush();
+  EXPECT_EQ(form->current(), "2,2") << "a heading is never the current row, its column is";
   key(Qt::Key_Down);
-  EXPECT_EQ(form->current(), "3,1");
+  EXPECT_EQ(form->current(), "3,2");
   EXPECT_EQ(table->currentRow(), 3);
 
   const std::vector<std::string> expected = {
       "down 1 2,1", "click 2,1",     // the click, the double click's first press
       "down 1 2,1", "dblclick 2,1",  // the double click's second press
       "down 2 3,2",                  // the right click
+      "down 1 0,2", "click 2,2",     // the heading's click
       "key 40"};
   EXPECT_EQ(form->log, expected);
 }
@@ -97,7 +105,15 @@ TEST_F(PointerTest, APersonsScrollRaisesScrollAndTheProgramsFillingDoesNot) {
   form->grid.set_row(form->grid.rows() - 1);
   backend.flush();
   EXPECT_EQ(scrolls, 0) << "the program's own changes are no scroll";
-  QScrollBar* bar = static_cast<QTableWidget*>(widget(form->grid))->verticalScrollBar();
+  // The new current row is brought into view under the heading, which
+  // stays in view.
+  auto* table = static_cast<QTableWidget*>(widget(form->grid));
+  const QRect last = table->visualItemRect(table->item(form->grid.rows() - 1, 0));
+  EXPECT_TRUE(table->viewport()->rect().contains(last)) << "the current row is out of view";
+  EXPECT_TRUE(table->horizontalHeader()->isVisible());
+  EXPECT_EQ(table->horizontalHeaderItem(2)->text(), "Importo");
+  EXPECT_TRUE(table->isRowHidden(0)) << "the heading is shown twice";
+  QScrollBar* bar = table->verticalScrollBar();
   ASSERT_GT(bar->maximum(), 0);
   bar->setValue(bar->minimum());
   backend.flush();
@@ -139,7 +155,17 @@ class Sheet : public Form {
     red->drawing().fill_rect({0, 0, 16, 16}, Rgb{255, 0, 0});
     images.add(red);
     tools.set_image_list(&images);
-    tools.add_button({"Salva", 1, "Salva la scheda"});
+    ToolButton save, off, captioned, blank;
+    save.key = "Salva";
+    save.image = 1;
+    save.tooltip = "Salva la scheda";
+    off.key = "Stampa";
+    off.image = 1;
+    off.enabled = false;
+    captioned.key = "Vuoto";
+    captioned.caption = "Altro";
+    blank.key = "Vuoto2";
+    for (const ToolButton& button : {save, off, captioned, blank}) tools.add_button(button);
     pages.move({120, 600, 5000, 3000});
     pages.add_tab("&Connessione");
     pages.add_tab("&Messaggi");
@@ -188,10 +214,21 @@ TEST_F(PointerTest, ChoicesPagesAndToolPicturesFollowThePerson) {
   EXPECT_FALSE(widget(form->keep)->isVisible());
   EXPECT_TRUE(widget(form->text)->isVisible());
 
+  // Pictures, greyed when off; a caption where there is no picture, and
+  // neither the key nor a tooltip made of it where there is no caption.
   auto* tools = static_cast<QToolBar*>(widget(form->tools));
-  ASSERT_EQ(tools->actions().size(), 1);
+  ASSERT_EQ(tools->actions().size(), 4);
   const QImage icon = tools->actions()[0]->icon().pixmap(16, 16).toImage();
   EXPECT_EQ(icon.pixelColor(8, 8), QColor(255, 0, 0));
+  const QColor off = tools->actions()[1]->icon().pixmap(QSize(16, 16), QIcon::Disabled).toImage().pixelColor(8, 8);
+  EXPECT_EQ(off.red(), off.green()) << "an off button's picture is grey";
+  EXPECT_LT(off.alpha(), 160) << "and faint";
+  auto* captioned = static_cast<QToolButton*>(tools->widgetForAction(tools->actions()[2]));
+  EXPECT_TRUE(captioned->icon().isNull());
+  EXPECT_EQ(captioned->text(), "Altro");
+  auto* blank = static_cast<QToolButton*>(tools->widgetForAction(tools->actions()[3]));
+  EXPECT_EQ(blank->text(), "");
+  EXPECT_EQ(blank->toolTip(), "");
 }
 
 }  // namespace

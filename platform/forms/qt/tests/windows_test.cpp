@@ -1,20 +1,25 @@
 // Windows and services on the Qt backend: message boxes that speak
 // Italian, a window that keeps painting while a worker thread posts its
-// progress, a maximized child whose caption goes to the main title, and
-// captions that are not clipped.
+// progress, a maximized child whose caption goes to the main title, a child
+// larger than the main window that scrolls, and captions that are not
+// clipped.
 #include <QAbstractButton>
 #include <QEventLoop>
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <atomic>
 #include <thread>
 
+#include "platform/forms/text_box.h"
 #include "platform/forms/qt/qt_services.h"
 #include "platform/forms/qt/qt_text.h"
 #include "platform/forms/qt/tests/qt_fixture.h"
@@ -148,6 +153,37 @@ TEST_F(WindowsTest, AMaximizedChildWithoutControlBoxShowsItsCaptionInTheMainTitl
   auto* sub = qobject_cast<QMdiSubWindow*>(backend.window_of(*child));
   ASSERT_NE(sub, nullptr);
   EXPECT_EQ(sub->widget()->geometry().top(), 0) << "an empty title band above the child";
+}
+
+// A child larger than the main window's area stays inside it and scrolls
+// its controls; the program reads the size it got. A person's resize
+// reaches the program too.
+TEST_F(WindowsTest, AChildLargerThanTheMainWindowStaysInsideAndScrolls) {
+  auto main = app.create<Main>();
+  auto child = app.create<Form>("Wide", FormKind::mdi_child);
+  child->move({0, 0, 20000, 12000});
+  TextBox& far = child->add<TextBox>("Far");
+  far.move({18000, 10000, 1500, 300});
+  show(*main);
+  app.show(*child);
+  backend.after_input();
+  backend.flush();
+  QApplication::processEvents();
+  backend.flush();
+  auto* sub = qobject_cast<QMdiSubWindow*>(backend.window_of(*child));
+  ASSERT_NE(sub, nullptr);
+  const QRect area = sub->mdiArea()->viewport()->rect();
+  EXPECT_TRUE(area.contains(sub->geometry())) << "the child grows out of the main window";
+  auto* scroller = qobject_cast<QScrollArea*>(sub->widget());
+  ASSERT_NE(scroller, nullptr);
+  EXPECT_TRUE(scroller->horizontalScrollBar()->isVisible());
+  EXPECT_TRUE(scroller->verticalScrollBar()->isVisible());
+  EXPECT_LT(child->bounds().width, 20000) << "the program is not told the size it got";
+
+  sub->resize(300, 200);
+  backend.flush();
+  EXPECT_EQ(child->bounds().width, 300 * 15);
+  EXPECT_EQ(child->bounds().height, 200 * 15);
 }
 
 // A dialog opened over an active child is centred on that child where the

@@ -1,6 +1,7 @@
 // The tool bar of buttons, with the pictures of its image list, and the
 // scroll bar: each widget reports what a person did with it (a button
 // chosen, a new position) to the model.
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
@@ -18,12 +19,26 @@ namespace brenvox::forms {
 
 namespace {
 
+// A button's picture; off, it is grey and faint, whatever its colours.
 QIcon icon_of(const Picture& picture) {
-  QPixmap pixmap(std::max(1, picture.width()), std::max(1, picture.height()));
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  paint_canvas(painter, picture.drawing());
-  return QIcon(pixmap);
+  QImage image(std::max(1, picture.width()), std::max(1, picture.height()), QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  {
+    QPainter painter(&image);
+    paint_canvas(painter, picture.drawing());
+  }
+  QImage faint = image;
+  for (int y = 0; y < faint.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(faint.scanLine(y));
+    for (int x = 0; x < faint.width(); ++x) {
+      const int grey = 128 + qGray(row[x]) / 2;
+      row[x] = qRgba(grey, grey, grey, qAlpha(row[x]) * 2 / 5);
+    }
+  }
+  QIcon icon;
+  icon.addPixmap(QPixmap::fromImage(image), QIcon::Normal);
+  icon.addPixmap(QPixmap::fromImage(faint), QIcon::Disabled);
+  return icon;
 }
 
 QIcon blank_icon(QSize size) {
@@ -47,12 +62,17 @@ class ToolbarView : public ControlView {
         tools_->addSeparator();
         continue;
       }
-      QAction* action = tools_->addAction(to_qstring(b.key));
-      // A button shows its picture, a blank one when it has none: its key
-      // names it for the program only.
+      // A button shows its picture, its caption when it has none, and is
+      // blank without either: its key names it for the program only.
+      QAction* action = tools_->addAction(to_qstring(b.caption));
+      action->setObjectName(to_qstring(b.key));
       const ImageList* images = bar_.image_list();
       const auto picture = images ? images->image(b.image) : nullptr;
-      action->setIcon(picture ? icon_of(*picture) : blank_icon(tools_->iconSize()));
+      if (picture) {
+        action->setIcon(icon_of(*picture));
+      } else if (b.caption.empty()) {
+        action->setIcon(blank_icon(tools_->iconSize()));
+      }
       action->setToolTip(to_qstring(b.tooltip));
       action->setEnabled(b.enabled);
       action->setVisible(b.visible);

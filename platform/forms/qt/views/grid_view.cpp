@@ -1,5 +1,6 @@
-// A grid as a QTableWidget without its own headers: the model's fixed rows
-// and columns are drawn as headings. Clicks, double clicks, right clicks
+// A grid as a QTableWidget: the model's first fixed row is the table's
+// heading, which stays in view while the rows scroll, and the other fixed
+// rows and columns are drawn as headings. Clicks, double clicks, right clicks
 // and the pointer reach the model with the cell under the pointer; a
 // person's scroll raises the model's Scroll; the arrows and paging keys
 // move the current cell in the widget and the model.
@@ -9,6 +10,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <tuple>
 
 #include "platform/forms/application.h"
 #include "platform/forms/grid.h"
@@ -40,8 +42,21 @@ class GridView : public ControlView {
  public:
   GridView(Grid& grid, QTableWidget* table, QtBackend& backend)
       : ControlView(grid, table, backend), grid_(grid), table_(table) {
-    table_->horizontalHeader()->hide();
     table_->verticalHeader()->hide();
+    QHeaderView* heading = table_->horizontalHeader();
+    heading->setSectionsClickable(true);
+    heading->setHighlightSections(false);
+    // A click on the heading is a click on the model's row 0.
+    QObject::connect(heading, &QHeaderView::sectionPressed, this, [this](int col) {
+      const auto [x, y] = grid_.cell_origin(0, col);
+      backend_.app().click(grid_, MouseButton::left, x, y);
+      backend_.after_input();
+    });
+    QObject::connect(heading, &QHeaderView::sectionDoubleClicked, this, [this](int col) {
+      const auto [x, y] = grid_.cell_origin(0, col);
+      backend_.app().second_click(grid_, x, y);
+      backend_.after_input();
+    });
     table_->verticalHeader()->setMinimumSectionSize(1);
     table_->horizontalHeader()->setMinimumSectionSize(1);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -119,16 +134,43 @@ class GridView : public ControlView {
     }
     for (int c = 0; c < grid_.cols(); ++c) table_->setColumnWidth(c, twips_to_pixels(grid_.col_width(c)));
     for (int r = 0; r < grid_.rows(); ++r) table_->setRowHeight(r, twips_to_pixels(grid_.row_height(r)));
+    sync_heading();
     if (grid_.rows() > grid_.fixed_rows() && grid_.cols() > grid_.fixed_cols()) {
       table_->setCurrentCell(grid_.row(), grid_.col());
+      // Rows filled again (a save reloads them) or a new current row: the
+      // current row is brought into view; a person's own scroll stays.
+      const std::tuple shown{grid_.rows(), grid_.row(), grid_.col()};
+      if (shown != last_shown_) {
+        last_shown_ = shown;
+        if (QTableWidgetItem* current = table_->item(grid_.row(), grid_.col())) table_->scrollToItem(current);
+      }
     }
     syncing_ = false;
   }
 
  private:
+  // Row 0 of a grid with fixed rows is shown in the heading instead.
+  void sync_heading() {
+    QHeaderView* heading = table_->horizontalHeader();
+    const bool headed = grid_.fixed_rows() > 0 && grid_.rows() > 0;
+    heading->setVisible(headed);
+    for (int r = 0; r < grid_.rows(); ++r) table_->setRowHidden(r, headed && r == 0);
+    if (!headed) return;
+    QStringList titles;
+    for (int c = 0; c < grid_.cols(); ++c) titles << to_qstring(grid_.cell(0, c));
+    table_->setHorizontalHeaderLabels(titles);
+    for (int c = 0; c < grid_.cols(); ++c) {
+      if (QTableWidgetItem* title = table_->horizontalHeaderItem(c)) {
+        title->setTextAlignment(to_qt_alignment(grid_.col_alignment(c), Qt::AlignVCenter));
+      }
+    }
+    heading->setFixedHeight(twips_to_pixels(grid_.row_height(0)));
+  }
+
   Grid& grid_;
   QTableWidget* table_;
   bool syncing_ = false;
+  std::tuple<int, int, int> last_shown_{-1, -1, -1};
 };
 
 }  // namespace
