@@ -297,6 +297,16 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
     ++s;                                                                                              \
     continue;                                                                                         \
   }
+#define BRENVOX_SCALED_INTEGER_OPERATOR(code, op)                                                      \
+  case static_cast<unsigned>(RegisterCode::code): {                                                   \
+    std::int64_t v;                                                                                   \
+    if (!scaled_integer_compute(NumberOp::op, static_cast<std::int64_t>(slot_load(s->left)),           \
+                                static_cast<std::int64_t>(slot_load(s->right)), &v))                  \
+      BRENVOX_GENERAL_PATH;                                                                           \
+    slot_store(s->out, static_cast<std::uint64_t>(v));                                                \
+    ++s;                                                                                              \
+    continue;                                                                                         \
+  }
   for (RegisterStep* s = loop.steps[0];;) {
     switch (static_cast<unsigned>(s->code)) {
       case static_cast<unsigned>(RegisterCode::kCompile): {
@@ -363,6 +373,12 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
       BRENVOX_SCALED_OPERATOR(kScaledAdd, kAdd)
       BRENVOX_SCALED_OPERATOR(kScaledSubtract, kSubtract)
       BRENVOX_SCALED_OPERATOR(kScaledMultiply, kMultiply)
+      BRENVOX_SCALED_OPERATOR(kScaledDivide, kDivide)
+      BRENVOX_SCALED_INTEGER_OPERATOR(kScaledIntegerAdd, kAdd)
+      BRENVOX_SCALED_INTEGER_OPERATOR(kScaledIntegerSubtract, kSubtract)
+      BRENVOX_SCALED_INTEGER_OPERATOR(kScaledIntegerMultiply, kMultiply)
+      BRENVOX_SCALED_INTEGER_OPERATOR(kScaledIntegerDivide, kDivide)
+      BRENVOX_SCALED_INTEGER_OPERATOR(kScaledIntegerRemainder, kRemainder)
       case static_cast<unsigned>(RegisterCode::kStoreScaled): {
         std::int64_t v;
         if (!scaled_shift(static_cast<std::int64_t>(slot_load(s->left)), s->shift[0], s->shift[1],
@@ -391,6 +407,7 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
 #undef BRENVOX_NEXT_STATEMENT
 #undef BRENVOX_GENERAL_PATH
 #undef BRENVOX_SCALED_OPERATOR
+#undef BRENVOX_SCALED_INTEGER_OPERATOR
 }
 
 }  // namespace

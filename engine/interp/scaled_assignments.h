@@ -1,8 +1,8 @@
 // Assignments that a plan runs in the scaled form of DECIMAL and MONEY
 // (engine/values/scaled_decimal.h): "name = expression" whose operands are
 // DECIMAL or MONEY values of at most 18 digits and plain INTEGERs under +,
-// - and *, stored in the variable's own record converted to its declared
-// type. Each answers false when the general path must run the statement:
+// -, * and / (and integer expressions among them, % too), stored in the
+// variable's own record converted to its declared type. Each answers false when the general path must run the statement:
 // anything outside the form (NULL, FLOAT, text, other operators), an
 // overflow, a variable the general assignment treats specially; that path
 // then gives every result and error. Inline for the same reason as

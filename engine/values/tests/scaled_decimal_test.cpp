@@ -127,6 +127,48 @@ TEST_F(ScaledDecimal, OperatorsAgreeWithTheGeneralPath) {
   }
 }
 
+// Random operands of random sizes and scales, integers among them, under
+// the four operators (a quotient's truncation for both signs, shifts up to
+// the form's 18 digits, results near their type's limit): the scaled form
+// gives what the general path gives, byte for byte.
+TEST_F(ScaledDecimal, RandomOperandsAgreeWithTheGeneralPath) {
+  std::mt19937_64 rng(76);
+  const OperatorWord ops[] = {make_operator(2, kArithmetic, 1), make_operator(2, kArithmetic, 2),
+                              make_operator(2, kArithmetic, 3), make_operator(2, kArithmetic, 4)};
+  auto random_operand = [&rng](std::string& text) {
+    const unsigned kind = rng() % 8;
+    if (kind == 0) {
+      text = std::to_string(static_cast<std::int32_t>(rng() % 2001) - 1000);
+      return Operand{DAL_INTEGER, 0, 0, text.c_str()};
+    }
+    // An odd count of digits fills its bytes.
+    const unsigned digits = 1 + 2 * (rng() % 9), scale = rng() % (digits + 1);
+    // Any number of the type's digits, so that some fill it.
+    const unsigned used = 1 + rng() % digits;
+    std::string d;
+    for (unsigned k = 0; k < used; ++k) d += static_cast<char>('0' + rng() % 10);
+    d = std::string(digits - used, '0') + d;
+    const std::string whole = digits > scale ? d.substr(0, digits - scale) : "0";
+    text = (rng() % 2 ? "-" : "") + whole + (scale ? "." + d.substr(digits - scale) : "");
+    return Operand{kind == 1 ? DAL_MONEY : DAL_DECIMAL, digits, scale, text.c_str()};
+  };
+  for (int round = 0; round < 4000; ++round) {
+    std::string left_text, right_text;
+    const Operand a = random_operand(left_text), b = random_operand(right_text);
+    const OperatorWord op = ops[round % 4];
+    SCOPED_TRACE(testing::Message() << std::hex << op << std::dec << ": " << describe(a) << " and "
+                                    << describe(b));
+    clear_last_raised();
+    ValueRecord* general = general_binary_op(op, make(a), make(b));
+    const ErrorCode general_error = last_raised_code();
+    clear_last_raised();
+    ValueRecord* fast = literal_binary_op(op, make(a), make(b));
+    expect_same(fast, last_raised_code(), general, general_error);
+    value_release(fast);
+    value_release(general);
+  }
+}
+
 // Assignments: digits dropped toward zero for both signs, a value too
 // large for the target refused with the general path's error.
 TEST_F(ScaledDecimal, ConversionsAgreeWithTheGeneralPath) {
