@@ -1,6 +1,7 @@
 // Ordinary money code against its references, in interleaved rounds: the
 // loop "t = t + p * 1.22" and invoice-line shapes (a quantity expression
-// of integers beside a price, a line with VAT by rate / 100, their sums),
+// of integers beside a price, a line with VAT by rate / 100, a discount
+// above a threshold, their sums),
 // DAL on DECIMAL[18,2] and MONEY[18,2] through the client API (compile,
 // run, read the printed total), Lua 5.4 on integer cents and, for the
 // first loop, CPython's decimal module with the truncation the assignment
@@ -37,6 +38,10 @@ const Shape kShapes[] = {
     {"line, VAT rate / 100, sums", ", net, vat, rate = 22.00",
      "{ net = p * (i % 7 + 1); vat = net * rate / 100; t = t + net + vat; }",
      "local net = p * (i % 7 + 1); local vat = net * 22 // 100; t = t + net + vat"},
+    {"line, discount over 5.00", ", net, disc",
+     "{ net = p * (i % 7 + 1); if (net > 5.00) disc = net * 0.05; else disc = 0; t = t + net - disc; }",
+     "local net = p * (i % 7 + 1); local disc = 0; if net > 500 then disc = net * 5 // 100 end; "
+     "t = t + net - disc"},
 };
 
 std::string dal_program(const char* type, const Shape& shape, long iterations) {

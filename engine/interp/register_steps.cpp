@@ -42,8 +42,12 @@ unsigned register_expression(const TypedStep* typed, unsigned count, std::uint64
         slots[depth++] = emit(RegisterCode::kLoadScaledInteger, record_data, nullptr);
         break;
       case TypedCode::kScaledOperator: {
-        constexpr RegisterCode kByOp[] = {RegisterCode::kScaledAdd, RegisterCode::kScaledSubtract,
-                                          RegisterCode::kScaledMultiply, RegisterCode::kScaledDivide};
+        // By NumberOp; decimals have no remainder.
+        constexpr RegisterCode kByOp[] = {
+            RegisterCode::kScaledAdd,      RegisterCode::kScaledSubtract,   RegisterCode::kScaledMultiply,
+            RegisterCode::kScaledDivide,   RegisterCode::kExit,             RegisterCode::kScaledGreater,
+            RegisterCode::kScaledLess,     RegisterCode::kScaledEqual,      RegisterCode::kScaledNotGreater,
+            RegisterCode::kScaledNotLess,  RegisterCode::kScaledNotEqual};
         constexpr RegisterCode kIntegerByOp[] = {
             RegisterCode::kScaledIntegerAdd, RegisterCode::kScaledIntegerSubtract,
             RegisterCode::kScaledIntegerMultiply, RegisterCode::kScaledIntegerDivide,

@@ -15,8 +15,7 @@ bool scaled_operation(NumberOp op, TypeWord left, TypeWord right, ScaledOperatio
     *out = ScaledOperation{op, 0, 0, kPlainInteger};
     return true;
   }
-  if (op != NumberOp::kAdd && op != NumberOp::kSubtract && op != NumberOp::kMultiply && op != NumberOp::kDivide)
-    return false;
+  if (op == NumberOp::kRemainder) return false;
   const bool left_decimal = scaled_decimal_type(left), right_decimal = scaled_decimal_type(right);
   if (!(left_decimal && (right_decimal || scaled_integer_type(right))) &&
       !(right_decimal && scaled_integer_type(left)))
@@ -33,7 +32,8 @@ bool scaled_operation(NumberOp op, TypeWord left, TypeWord right, ScaledOperatio
   const unsigned left_scale = type_scale(l), right_scale = type_scale(r);
   constexpr OperatorWord kWords[] = {make_operator(2, kArithmetic, 1), make_operator(2, kArithmetic, 2),
                                      make_operator(2, kArithmetic, 3), make_operator(2, kArithmetic, 4)};
-  if (!decimal_result_type(kWords[static_cast<unsigned>(op)], &result, &l, &r)) return false;
+  const OperatorWord word = compares(op) ? make_operator(2, kComparison, 1) : kWords[static_cast<unsigned>(op)];
+  if (!decimal_result_type(word, &result, &l, &r)) return false;
   out->op = op;
   out->result = result;
   if (op == NumberOp::kDivide) {
