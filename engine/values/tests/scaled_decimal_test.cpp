@@ -75,6 +75,22 @@ void expect_same(ValueRecord* fast, ErrorCode fast_error, ValueRecord* general, 
   EXPECT_EQ(std::memcmp(fast->data(), general->data(), fast->length()), 0);
 }
 
+// a op b through the value layer's operators and through the general path
+// alone: the same result or error, no conversion code left behind.
+void expect_operator_agrees(OperatorWord op, const Operand& a, const Operand& b) {
+  SCOPED_TRACE(testing::Message() << std::hex << op << std::dec << ": " << describe(a) << " and " << describe(b));
+  clear_last_raised();
+  ValueRecord* general = general_binary_op(op, make(a), make(b));
+  const ErrorCode general_error = last_raised_code();
+  clear_last_raised();
+  ValueRecord* fast = literal_binary_op(op, make(a), make(b));
+  const ErrorCode fast_error = last_raised_code();
+  expect_same(fast, fast_error, general, general_error);
+  EXPECT_EQ(last_conversion_code(), 0);
+  value_release(fast);
+  value_release(general);
+}
+
 const Operand kOperands[] = {
     {DAL_DECIMAL, 18, 2, "1.05"},
     {DAL_DECIMAL, 18, 2, "-1.05"},
@@ -110,18 +126,7 @@ TEST_F(ScaledDecimal, OperatorsAgreeWithTheGeneralPath) {
   for (const OperatorWord op : ops) {
     for (const Operand& a : kOperands) {
       for (const Operand& b : kOperands) {
-        SCOPED_TRACE(testing::Message() << std::hex << op << std::dec << ": " << describe(a) << " and "
-                                        << describe(b));
-        clear_last_raised();
-        ValueRecord* general = general_binary_op(op, make(a), make(b));
-        const ErrorCode general_error = last_raised_code();
-        clear_last_raised();
-        ValueRecord* fast = literal_binary_op(op, make(a), make(b));
-        const ErrorCode fast_error = last_raised_code();
-        expect_same(fast, fast_error, general, general_error);
-        EXPECT_EQ(last_conversion_code(), 0);
-        value_release(fast);
-        value_release(general);
+        expect_operator_agrees(op, a, b);
       }
     }
   }
@@ -155,17 +160,7 @@ TEST_F(ScaledDecimal, RandomOperandsAgreeWithTheGeneralPath) {
   for (int round = 0; round < 4000; ++round) {
     std::string left_text, right_text;
     const Operand a = random_operand(left_text), b = random_operand(right_text);
-    const OperatorWord op = ops[round % 4];
-    SCOPED_TRACE(testing::Message() << std::hex << op << std::dec << ": " << describe(a) << " and "
-                                    << describe(b));
-    clear_last_raised();
-    ValueRecord* general = general_binary_op(op, make(a), make(b));
-    const ErrorCode general_error = last_raised_code();
-    clear_last_raised();
-    ValueRecord* fast = literal_binary_op(op, make(a), make(b));
-    expect_same(fast, last_raised_code(), general, general_error);
-    value_release(fast);
-    value_release(general);
+    expect_operator_agrees(ops[round % 4], a, b);
   }
 }
 
