@@ -1,7 +1,8 @@
 // The interpreter against Lua 5.4 on the loop shapes that ordinary DAL code
 // is made of: plain sums in a for and a while loop, a compound expression,
 // a remainder with an if/else, recursive fib(27), a million procedure calls
-// and text appends (the money loop has a benchmark of its own, bench/money).
+// with a number and with a text argument, fields read by place from a text
+// with $substr, and text appends (the money loop has a benchmark of its own, bench/money).
 // DAL runs through the client API (compile, run, read the printed result);
 // Lua runs in an embedded state. After the runs the ratio of each program
 // (best run against best run) is printed.
@@ -62,6 +63,21 @@ const Program kPrograms[] = {
      "print k;\n",
      "local function next_of(n) return n + 1 end\n"
      "local k = 0\nfor i = 1, 1000000 do k = next_of(k) end\nreturn k\n"},
+    {"text_calls",
+     "procedure width_of(s) returns integer;\n{ return $len(s); }\nend procedure width_of;\n"
+     "integer i, k = 0;\nvarchar name = \"ROSSI MARIO\";\n"
+     "for (i = 1; i <= 1000000; i++) k = k + width_of(name);\n"
+     "print k;\n",
+     "local function width_of(s) return #s end\n"
+     "local k, name = 0, \"ROSSI MARIO\"\nfor i = 1, 1000000 do k = k + width_of(name) end\nreturn k\n"},
+    // A fixed-width text table: each round reads one 8-byte field by place.
+    {"substr_table",
+     "integer i, k = 0;\nvarchar row = \"A001    B002    C003    D004    E005    F006    G007    H008    \", field;\n"
+     "for (i = 0; i < 1000000; i++) { field = $substr(row, i % 8 * 8 + 1, 8); k = k + $len(field); }\n"
+     "print k;\n",
+     "local k, row = 0, \"A001    B002    C003    D004    E005    F006    G007    H008    \"\n"
+     "for i = 0, 999999 do local field = string.sub(row, i % 8 * 8 + 1, i % 8 * 8 + 8); k = k + #field end\n"
+     "return k\n"},
     // A text holds at most 65,535 bytes: ten rounds of 10,000 appends.
     {"text_append",
      "integer r, i, total = 0;\nvarchar t;\n"

@@ -1,9 +1,13 @@
-// The money loop "t = t + p * 1.22" against its references, in interleaved
-// rounds: DAL on DECIMAL[18,2] and MONEY[18,2] through the client API (compile,
-// run, read the printed total), Lua 5.4 on integer cents and CPython's
-// decimal module with the truncation the assignment does, both as child
-// processes that time their own loop over the same iterations. Prints
-// each side's median and the ratios; every side must reach the same total.
+// Ordinary money code against its references, in interleaved rounds: the
+// loop "t = t + p * 1.22" and invoice-line shapes (a quantity expression
+// of integers beside a price, a line with VAT by rate / 100, a discount
+// above a threshold, their sums),
+// DAL on DECIMAL[18,2] and MONEY[18,2] through the client API (compile,
+// run, read the printed total), Lua 5.4 on integer cents and, for the
+// first loop, CPython's decimal module with the truncation the assignment
+// does, both as child processes that time their own loop over the same
+// iterations. Prints each side's median and the ratios; every side of a
+// shape must reach the same total.
 //
 //   bench_money [ITERATIONS [ROUNDS]]     (default 1000000 and 7)
 #include <brenvox/cl.h>
@@ -17,20 +21,44 @@
 
 namespace {
 
-// The assignment truncates to two places, as quantize with ROUND_DOWN does
-// and as cents do under integer division.
-std::string dal_program(const char* type, long iterations) {
-  return std::string(type) + " t = 0, p = 1.05;\ninteger i;\nfor (i = 1; i <= " + std::to_string(iterations) +
-         "; i++) t = t + p * 1.22;\nprint t;\n";
+// A shape: DAL declarations and loop body (i counts from 1), the same on
+// integer cents in Lua (p = 105 cents, rate 22%). The assignments truncate
+// to two places, as cents do under integer division (every value here is
+// positive).
+struct Shape {
+  const char* name;
+  const char* dal_declarations;  // after "TYPE t = 0, p = 1.05"
+  const char* dal_body;
+  const char* lua_body;
+};
+
+const Shape kShapes[] = {
+    {"t = t + p * 1.22", "", "t = t + p * 1.22;", "t = t + p * 122 // 100"},
+    {"quantity p * (i % 10 + 1)", "", "t = t + p * (i % 10 + 1);", "t = t + p * (i % 10 + 1)"},
+    {"line, VAT rate / 100, sums", ", net, vat, rate = 22.00",
+     "{ net = p * (i % 7 + 1); vat = net * rate / 100; t = t + net + vat; }",
+     "local net = p * (i % 7 + 1); local vat = net * 22 // 100; t = t + net + vat"},
+    {"line, discount over 5.00", ", net, disc",
+     "{ net = p * (i % 7 + 1); if (net > 5.00) disc = net * 0.05; else disc = 0; t = t + net - disc; }",
+     "local net = p * (i % 7 + 1); local disc = 0; if net > 500 then disc = net * 5 // 100 end; "
+     "t = t + net - disc"},
+};
+
+std::string dal_program(const char* type, const Shape& shape, long iterations) {
+  return std::string(type) + " t = 0, p = 1.05" + shape.dal_declarations + ";\ninteger i;\nfor (i = 1; i <= " +
+         std::to_string(iterations) + "; i++) " + shape.dal_body + "\nprint t;\n";
 }
 
-// Follows "local n = ITERATIONS".
-const char* const kLua =
-    "local t, p = 0, 105\n"
-    "local start = os.clock()\n"
-    "for i = 1, n do t = t + p * 122 // 100 end\n"
-    "local elapsed = os.clock() - start\n"
-    "print(string.format('%.9f %d.%02d', elapsed, t // 100, t % 100))\n";
+std::string lua_program(const Shape& shape, long iterations) {
+  return "local n = " + std::to_string(iterations) +
+         "\nlocal t, p = 0, 105\n"
+         "local start = os.clock()\n"
+         "for i = 1, n do " +
+         shape.lua_body +
+         " end\n"
+         "local elapsed = os.clock() - start\n"
+         "print(string.format('%.9f %d.%02d', elapsed, t // 100, t % 100))\n";
+}
 
 const char* const kPython =
     "import sys, time\n"
@@ -124,19 +152,23 @@ int main(int argc, char** argv) {
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
   const std::string iterations_text = std::to_string(iterations);
   struct Side {
+    const Shape* shape;
     const char* name;
     std::string dal;      // a DAL program, or
     std::string command;  // a child's command line
     std::vector<double> seconds;
     std::string total;
   };
-  const std::string lua_script = "local n = " + iterations_text + "\n" + kLua;
-  std::vector<Side> sides = {
-      {"DAL decimal[18,2]", dal_program("decimal[18,2]", iterations), "", {}, ""},
-      {"DAL money[18,2]", dal_program("money[18,2]", iterations), "", {}, ""},
-      {"Lua 5.4 cents", "", "lua5.4 -e " + quoted(lua_script.c_str()) + " 2>/dev/null", {}, ""},
-      {"CPython decimal", "", "python3 -c " + quoted(kPython) + " " + iterations_text + " 2>/dev/null", {}, ""},
-  };
+  std::vector<Side> sides;
+  for (const Shape& shape : kShapes) {
+    sides.push_back({&shape, "DAL decimal[18,2]", dal_program("decimal[18,2]", shape, iterations), "", {}, ""});
+    sides.push_back({&shape, "DAL money[18,2]", dal_program("money[18,2]", shape, iterations), "", {}, ""});
+    sides.push_back({&shape, "Lua 5.4 cents", "",
+                     "lua5.4 -e " + quoted(lua_program(shape, iterations).c_str()) + " 2>/dev/null", {}, ""});
+    if (&shape == &kShapes[0])
+      sides.push_back({&shape, "CPython decimal", "",
+                       "python3 -c " + quoted(kPython) + " " + iterations_text + " 2>/dev/null", {}, ""});
+  }
   for (int round = 0; round < rounds; ++round) {
     for (Side& side : sides) {
       const Timing t = side.dal.empty() ? run_child(side.command) : run_dal(side.dal);
@@ -146,16 +178,24 @@ int main(int argc, char** argv) {
   }
   std::printf("%ld iterations, %d rounds, medians:\n", iterations, rounds);
   bool agree = true;
-  for (const Side& side : sides) {
-    std::printf("  %-18s %9.2f ms  total %s\n", side.name, median(side.seconds) * 1000, side.total.c_str());
-    agree = agree && side.total == sides[0].total;
-  }
-  const double lua = median(sides[2].seconds), python = median(sides[3].seconds);
-  for (int k = 0; k < 2; ++k) {
-    const double dal = median(sides[k].seconds);
-    if (dal <= 0) continue;
-    std::printf("%-18s DAL/Lua = %.2f  DAL/CPython decimal = %.2f\n", sides[k].name, lua > 0 ? dal / lua : 0,
-                python > 0 ? dal / python : 0);
+  for (const Shape& shape : kShapes) {
+    std::printf("%s\n", shape.name);
+    const Side* first = nullptr;
+    double lua = 0, python = 0;
+    for (const Side& side : sides) {
+      if (side.shape != &shape) continue;
+      if (!first) first = &side;
+      std::printf("  %-18s %9.2f ms  total %s\n", side.name, median(side.seconds) * 1000, side.total.c_str());
+      agree = agree && side.total == first->total;
+      if (side.dal.empty()) (std::string(side.name).starts_with("Lua") ? lua : python) = median(side.seconds);
+    }
+    for (const Side& side : sides) {
+      const double dal = median(side.seconds);
+      if (side.shape != &shape || side.dal.empty() || dal <= 0) continue;
+      std::printf("  %-18s DAL/Lua = %.2f", side.name, lua > 0 ? dal / lua : 0);
+      if (python > 0) std::printf("  DAL/CPython decimal = %.2f", dal / python);
+      std::printf("\n");
+    }
   }
   if (!agree) std::printf("the totals differ\n");
   if (CLHandle h = session()) CLEnd(h);

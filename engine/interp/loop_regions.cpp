@@ -74,16 +74,19 @@ unsigned compile_scaled(ExpressionPlan* p, ValueRecord* const* records, const Sc
   return p->step_count;
 }
 
-// The first round of "name = expression" in the scaled form.
+// The first round of "name = expression" or of a branch in the scaled
+// form: kRan, the branch's truth, or kGeneral.
 int first_scaled_round(ExpressionPlan* p, LoopStatement* out) {
   ValueRecord* records[kMaxSteps];
   ScaledOperation operations[kMaxSteps];
   ScaledScalar result;
   if (!evaluate_scaled(p, &result, records, operations)) return kGeneral;
-  out->target = scaled_assign_target(p->after);
   out->typed_count = static_cast<std::uint8_t>(compile_scaled(p, records, operations, out->typed));
-  if (!out->target || !out->typed_count || !scaled_store(out->target, result)) return kGeneral;
+  if (!out->typed_count) return kGeneral;
   out->scaled = true;
+  if (p->taker == Taker::kBranch) return result.value == kTrue;
+  out->target = scaled_assign_target(p->after);
+  if (!out->target || !scaled_store(out->target, result)) return kGeneral;
   out->result_scale = type_scale(result.type);
   return kRan;
 }
@@ -122,7 +125,9 @@ int first_round(StatementNode* n, LoopStatement* out) {
   Scalar stack[kMaxDepth];
   ValueRecord* records[kMaxSteps];
   if (evaluate(p, stack, records) != 1) {
-    if (first_scaled_round(p, out) == kRan) return kRan;
+    const int scaled = first_scaled_round(p, out);
+    if (scaled != kGeneral) return scaled;
+    out->scaled = false;
     out->appends = append_in_place(p, &out->target, &out->right);
     return out->appends ? kRan : kGeneral;
   }
@@ -130,7 +135,8 @@ int first_round(StatementNode* n, LoopStatement* out) {
   if (!out->typed_count) return kGeneral;
   if (p->taker == Taker::kBranch) return stack[0].type == kPlainBoolean ? stack[0].bits == kTrue : kGeneral;
   out->target = assign_target(p->after, stack[0]);
-  if (!out->target) return kGeneral;
+  // An integer for a DECIMAL or MONEY variable.
+  if (!out->target) return first_scaled_round(p, out);
   set_number_result(out->target, stack[0].type, 0, stack[0].bits);
   return kRan;
 }
@@ -160,6 +166,15 @@ void compile_region(RegisterLoop& loop, unsigned r, const LoopStatement& l) {
     for (unsigned k = 0; k < count; ++k)
       if (out[k].code == RegisterCode::kLoadScaled)
         out[k].memo = memo_of(loop, const_cast<void*>(out[k].left), out[k].width);
+    if (l.taker == Taker::kBranch) {
+      RegisterStep& end = out[count];
+      end = RegisterStep{};
+      end.code = RegisterCode::kBranch;
+      end.left = result;
+      end.on_true = on_true;
+      end.next = on_false;
+      return;
+    }
     RegisterStep& store = out[count];
     store = RegisterStep{};
     store.code = RegisterCode::kStoreScaled;

@@ -101,7 +101,7 @@ StatementNode* declare_in_place(StatementNode* declaration, const Scalar& result
   const int depth = evaluate(p, stack, nullptr);
   // These plans leave at least one result; anything else runs the general way.
   if (depth <= 0) {
-    if (assign_scaled(p)) return p->after->next;
+    if (StatementNode* next = run_scaled(p)) return next;
     ValueRecord* target;
     const ValueRecord* right;
     return append_in_place(p, &target, &right) ? p->after->next : run_general(n);
@@ -109,8 +109,11 @@ StatementNode* declare_in_place(StatementNode* declaration, const Scalar& result
   // The general operators leave no conversion code behind.
   clear_last_conversion_code();
   if (p->taker == Taker::kBranch && stack[0].type == kPlainBoolean) return branch_target(p->after, stack[0].bits == kTrue);
-  if (p->taker == Taker::kAssign)
+  if (p->taker == Taker::kAssign) {
     if (StatementNode* next = assign_in_place(p->after, stack[0])) return next;
+    // An integer for a DECIMAL or MONEY variable.
+    if (StatementNode* next = run_scaled(p)) return next;
+  }
   if (depth == 1)
     if (StatementNode* next = declare_in_place(p->after, stack[0])) return next;
   push_results(stack, depth);
@@ -297,6 +300,16 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
     ++s;                                                                                              \
     continue;                                                                                         \
   }
+#define BRENVOX_SCALED_INTEGER_OPERATOR(code, op)                                                      \
+  case static_cast<unsigned>(RegisterCode::code): {                                                   \
+    std::int64_t v;                                                                                   \
+    if (!scaled_integer_compute(NumberOp::op, static_cast<std::int64_t>(slot_load(s->left)),           \
+                                static_cast<std::int64_t>(slot_load(s->right)), &v))                  \
+      BRENVOX_GENERAL_PATH;                                                                           \
+    slot_store(s->out, static_cast<std::uint64_t>(v));                                                \
+    ++s;                                                                                              \
+    continue;                                                                                         \
+  }
   for (RegisterStep* s = loop.steps[0];;) {
     switch (static_cast<unsigned>(s->code)) {
       case static_cast<unsigned>(RegisterCode::kCompile): {
@@ -363,6 +376,18 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
       BRENVOX_SCALED_OPERATOR(kScaledAdd, kAdd)
       BRENVOX_SCALED_OPERATOR(kScaledSubtract, kSubtract)
       BRENVOX_SCALED_OPERATOR(kScaledMultiply, kMultiply)
+      BRENVOX_SCALED_OPERATOR(kScaledDivide, kDivide)
+      BRENVOX_SCALED_OPERATOR(kScaledGreater, kGreater)
+      BRENVOX_SCALED_OPERATOR(kScaledLess, kLess)
+      BRENVOX_SCALED_OPERATOR(kScaledEqual, kEqual)
+      BRENVOX_SCALED_OPERATOR(kScaledNotGreater, kNotGreater)
+      BRENVOX_SCALED_OPERATOR(kScaledNotLess, kNotLess)
+      BRENVOX_SCALED_OPERATOR(kScaledNotEqual, kNotEqual)
+      BRENVOX_SCALED_INTEGER_OPERATOR(kScaledIntegerAdd, kAdd)
+      BRENVOX_SCALED_INTEGER_OPERATOR(kScaledIntegerSubtract, kSubtract)
+      BRENVOX_SCALED_INTEGER_OPERATOR(kScaledIntegerMultiply, kMultiply)
+      BRENVOX_SCALED_INTEGER_OPERATOR(kScaledIntegerDivide, kDivide)
+      BRENVOX_SCALED_INTEGER_OPERATOR(kScaledIntegerRemainder, kRemainder)
       case static_cast<unsigned>(RegisterCode::kStoreScaled): {
         std::int64_t v;
         if (!scaled_shift(static_cast<std::int64_t>(slot_load(s->left)), s->shift[0], s->shift[1],
@@ -391,6 +416,7 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
 #undef BRENVOX_NEXT_STATEMENT
 #undef BRENVOX_GENERAL_PATH
 #undef BRENVOX_SCALED_OPERATOR
+#undef BRENVOX_SCALED_INTEGER_OPERATOR
 }
 
 }  // namespace

@@ -42,10 +42,20 @@ unsigned register_expression(const TypedStep* typed, unsigned count, std::uint64
         slots[depth++] = emit(RegisterCode::kLoadScaledInteger, record_data, nullptr);
         break;
       case TypedCode::kScaledOperator: {
-        constexpr RegisterCode kByOp[] = {RegisterCode::kScaledAdd, RegisterCode::kScaledSubtract,
-                                          RegisterCode::kScaledMultiply};
+        // By NumberOp; decimals have no remainder.
+        constexpr RegisterCode kByOp[] = {
+            RegisterCode::kScaledAdd,      RegisterCode::kScaledSubtract,   RegisterCode::kScaledMultiply,
+            RegisterCode::kScaledDivide,   RegisterCode::kExit,             RegisterCode::kScaledGreater,
+            RegisterCode::kScaledLess,     RegisterCode::kScaledEqual,      RegisterCode::kScaledNotGreater,
+            RegisterCode::kScaledNotLess,  RegisterCode::kScaledNotEqual};
+        constexpr RegisterCode kIntegerByOp[] = {
+            RegisterCode::kScaledIntegerAdd, RegisterCode::kScaledIntegerSubtract,
+            RegisterCode::kScaledIntegerMultiply, RegisterCode::kScaledIntegerDivide,
+            RegisterCode::kScaledIntegerRemainder};
+        const unsigned op = static_cast<unsigned>(t->scaled.op);
         --depth;
-        slots[depth - 1] = emit(kByOp[static_cast<unsigned>(t->scaled.op)], slots[depth - 1], slots[depth]);
+        slots[depth - 1] = emit(t->scaled.result == kPlainInteger ? kIntegerByOp[op] : kByOp[op], slots[depth - 1],
+                                slots[depth]);
         RegisterStep& s = out[written - 1];
         s.width = static_cast<std::uint8_t>(type_length(t->scaled.result));
         s.shift[0] = t->scaled.left_shift;

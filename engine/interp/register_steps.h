@@ -30,14 +30,26 @@ enum class RegisterCode : std::uint8_t {
   // The scaled form of DECIMAL and MONEY (scaled_decimal.h), each on the
   // 64-bit values in its slots: out = the value of the packed decimal of
   // width bytes at left; out = the INTEGER at left; out = left op right
-  // with the operands' shifts and a result of width bytes; the packed
-  // decimal of width bytes at out = left shifted up or down, then go on to
-  // next.
+  // with the operands' shifts and a result of width bytes (a comparison:
+  // its truth); out = left op right on two plain INTEGERs; the packed decimal of width bytes at out =
+  // left shifted up or down, then go on to next.
   kLoadScaled,
   kLoadScaledInteger,
   kScaledAdd,
   kScaledSubtract,
   kScaledMultiply,
+  kScaledDivide,
+  kScaledGreater,
+  kScaledLess,
+  kScaledEqual,
+  kScaledNotGreater,
+  kScaledNotLess,
+  kScaledNotEqual,
+  kScaledIntegerAdd,
+  kScaledIntegerSubtract,
+  kScaledIntegerMultiply,
+  kScaledIntegerDivide,
+  kScaledIntegerRemainder,
   kStoreScaled,
   // One code per typed operator form (typed_form): out = left op right.
   kFirstOperator,

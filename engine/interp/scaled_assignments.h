@@ -1,8 +1,9 @@
 // Assignments that a plan runs in the scaled form of DECIMAL and MONEY
 // (engine/values/scaled_decimal.h): "name = expression" whose operands are
 // DECIMAL or MONEY values of at most 18 digits and plain INTEGERs under +,
-// - and *, stored in the variable's own record converted to its declared
-// type. Each answers false when the general path must run the statement:
+// -, * and / (and integer expressions among them, % too), stored in the
+// variable's own record converted to its declared type, and branches on a
+// comparison of such values. Each answers false when the general path must run the statement:
 // anything outside the form (NULL, FLOAT, text, other operators), an
 // overflow, a variable the general assignment treats specially; that path
 // then gives every result and error. Inline for the same reason as
@@ -36,13 +37,15 @@ struct ScaledScalar {
   return scaled_decimal_type(v->type) && scaled_read(v->length(), v->data(), &out->value);
 }
 
-// Computes the steps of an assignment's plan in the scaled form into
-// *result, a scaled decimal; false when a step is not one the form takes.
-// Operand step k's record goes to records[k] when records is given, each
-// operator's settled form to operations[k] when operations is given.
+// Computes the steps of an assignment's or a branch's plan in the scaled
+// form into *result: an assignment's value (a scaled decimal, or a plain
+// INTEGER that the variable converts), a branch's truth; false when a step
+// is not one the form takes. Operand step k's record goes to records[k]
+// when records is given, each operator's settled form to operations[k]
+// when operations is given.
 inline bool evaluate_scaled(ExpressionPlan* p, ScaledScalar* result, ValueRecord** records,
                             ScaledOperation* operations) {
-  if (p->taker != Taker::kAssign) return false;
+  if (p->taker != Taker::kAssign && p->taker != Taker::kBranch) return false;
   ScaledScalar stack[kMaxDepth];
   int depth = 0;
   PlanStep* const first = p->steps();
@@ -68,7 +71,9 @@ inline bool evaluate_scaled(ExpressionPlan* p, ScaledScalar* result, ValueRecord
         return false;
     }
   }
-  if (depth != 1 || !scaled_decimal_type(stack[0].type)) return false;
+  if (depth != 1) return false;
+  const TypeWord t = stack[0].type;
+  if (p->taker == Taker::kBranch ? t != kPlainBoolean : !scaled_decimal_type(t) && t != kPlainInteger) return false;
   *result = stack[0];
   return true;
 }
@@ -100,12 +105,17 @@ inline bool evaluate_scaled(ExpressionPlan* p, ScaledScalar* result, ValueRecord
   return true;
 }
 
-// Runs the assignment that p's steps compute in the scaled form.
-inline bool assign_scaled(ExpressionPlan* p) {
+// Runs the assignment or branch that p's steps compute in the scaled form:
+// the node that follows; null when the general path must run it.
+inline StatementNode* run_scaled(ExpressionPlan* p) {
   ScaledScalar result;
-  if (!evaluate_scaled(p, &result, nullptr, nullptr)) return false;
+  if (!evaluate_scaled(p, &result, nullptr, nullptr)) return nullptr;
+  if (p->taker == Taker::kBranch) {
+    clear_last_conversion_code();
+    return branch_target(p->after, result.value == kTrue);
+  }
   ValueRecord* target = scaled_assign_target(p->after);
-  return target && scaled_store(target, result);
+  return target && scaled_store(target, result) ? p->after->next : nullptr;
 }
 
 }  // namespace brenvox::plan

@@ -470,14 +470,14 @@ namespace {
   return result;
 }
 
-// +, - and * on DECIMAL and MONEY operands (an integer beside one) in the
+// +, -, * and / on DECIMAL and MONEY operands (an integer beside one) in the
 // scaled form, as general_binary_op computes them; null, the operands
 // untouched, when the form does not take them (NULL, more than 18 digits,
 // an overflow: the general path gives its result or error).
 ValueRecord* scaled_binary_op(OperatorWord op, ValueRecord* left, ValueRecord* right) {
   ScaledOperation o;
   std::int64_t l, r, value;
-  if (!number_arithmetic(op) || !scaled_operation(decode_number_op(op), left->type, right->type, &o) ||
+  if (!(number_arithmetic(op) || number_division(op)) || !scaled_operation(decode_number_op(op), left->type, right->type, &o) ||
       !scaled_value_of(left, &l) || !scaled_value_of(right, &r) || !scaled_apply(o, l, r, &value))
     return nullptr;
   ValueRecord* out = scaled_record(o.result, value);

@@ -192,9 +192,12 @@ inline std::uint64_t sixteen_digits(std::uint64_t x) {
   return ten << fill | (nines & ((static_cast<unsigned __int128>(1) << fill) - 1));
 }
 
-// One of +, - and * on operands of settled types, worked out once: the
-// result type, and the powers of ten that bring each operand to the scale
-// the general path converts it to.
+// One of +, -, *, / and the comparisons on operands of settled types,
+// worked out once: the result type, and the powers of ten that bring each
+// operand to the scale the general path converts it to (for /, the
+// dividend's: the quotient's scale comes from it). Two plain INTEGERs give a plain INTEGER under the
+// number operators' rules, % included, so that an integer expression
+// beside a decimal stays in the form.
 struct ScaledOperation {
   NumberOp op;
   std::uint8_t left_shift;
@@ -202,9 +205,9 @@ struct ScaledOperation {
   TypeWord result;
 };
 
-// The operation for op on operands of these types: scaled decimals, or one
-// of them an integer (SIGNED or UNSIGNED); false when the scaled form does
-// not take them.
+// The operation for op on operands of these types: scaled decimals, one of
+// them an integer (SIGNED or UNSIGNED), or two plain INTEGERs; false when
+// the scaled form does not take them.
 bool scaled_operation(NumberOp op, TypeWord left, TypeWord right, ScaledOperation* out);
 
 // A SIGNED or UNSIGNED operand's value in the scaled form, at scale 0.
@@ -213,18 +216,60 @@ inline bool scaled_integer_type(TypeWord t) {
   return (s == SC_SIGNED || s == SC_UNSIGNED) && (n == 1 || n == 2 || n == 4);
 }
 
-// l op r (one of +, - and *) with each operand of + and - times 10^its
-// shift first; false when the result leaves 18 digits or limit.
+// l op r on two plain INTEGERs (sign-extended to 64 bits) as the number
+// operators compute it, wrapping at 32 bits; false for a division or
+// remainder by zero, which the general path reports.
+[[gnu::always_inline]] inline bool scaled_integer_compute(NumberOp op, std::int64_t l, std::int64_t r,
+                                                          std::int64_t* out) {
+  const auto right = static_cast<std::uint64_t>(r);
+  if (!number_op_defined(op, kPlainInteger, kPlainInteger, right)) return false;
+  *out = integer_of_bits(number_image_of(op, kPlainInteger, static_cast<std::uint64_t>(l), kPlainInteger, right));
+  return true;
+}
+
+// The truth (kTrue or kFalse) of a comparison of two values at one scale.
+[[gnu::always_inline]] inline std::int64_t scaled_truth(NumberOp op, std::int64_t l, std::int64_t r) {
+  switch (op) {
+    case NumberOp::kGreater: return l > r;
+    case NumberOp::kLess: return l < r;
+    case NumberOp::kEqual: return l == r;
+    case NumberOp::kNotGreater: return l <= r;
+    case NumberOp::kNotLess: return l >= r;
+    default: return l != r;
+  }
+}
+
+// l op r (one of +, -, *, / and the comparisons on decimals) with each
+// operand of +, - and a comparison times 10^its shift first, the dividend
+// of / too; false when the result leaves 18 digits or limit, or the
+// divisor is zero. A quotient drops its digits toward zero, as the digit
+// routine's long division does; a comparison gives its truth.
 [[gnu::always_inline]] inline bool scaled_compute(NumberOp op, unsigned left_shift, unsigned right_shift,
                                                   std::int64_t limit, std::int64_t l, std::int64_t r,
                                                   std::int64_t* out) {
   std::int64_t v;
   if (op == NumberOp::kMultiply) {
     if (__builtin_mul_overflow(l, r, &v)) return false;
+  } else if (op == NumberOp::kDivide) {
+    if (r == 0) return false;
+    // A 128-bit division costs several times a 64-bit one: only for a
+    // dividend that outgrows 64 bits. (It is never -2^63, so / -1 holds.)
+    std::int64_t dividend;
+    if (!__builtin_mul_overflow(l, kScaledPowers[left_shift], &dividend)) {
+      v = dividend / r;
+    } else {
+      const __int128 q = static_cast<__int128>(l) * kScaledPowers[left_shift] / r;
+      if (q > limit || q < -limit) return false;
+      v = static_cast<std::int64_t>(q);
+    }
   } else {
     if (__builtin_mul_overflow(l, kScaledPowers[left_shift], &l) ||
         __builtin_mul_overflow(r, kScaledPowers[right_shift], &r))
       return false;
+    if (compares(op)) {
+      *out = scaled_truth(op, l, r);
+      return true;
+    }
     if (op == NumberOp::kAdd ? __builtin_add_overflow(l, r, &v) : __builtin_sub_overflow(l, r, &v)) return false;
   }
   if (v > limit || v < -limit) return false;
@@ -233,9 +278,10 @@ inline bool scaled_integer_type(TypeWord t) {
 }
 
 // The result of o on l and r; false when it leaves 18 digits or the
-// result type's.
+// result type's, or the general path would fail.
 [[gnu::always_inline]] inline bool scaled_apply(const ScaledOperation& o, std::int64_t l, std::int64_t r,
                                                 std::int64_t* out) {
+  if (o.result == kPlainInteger) return scaled_integer_compute(o.op, l, r, out);
   return scaled_compute(o.op, o.left_shift, o.right_shift, scaled_limit(type_length(o.result)), l, r, out);
 }
 

@@ -31,6 +31,15 @@ bool is_standard_font(const std::string& name) {
   return names.count(name) != 0;
 }
 
+// Further names drawn with a standard font's built-in metrics when no font
+// map gives them files: the sans-serif faces the main program's documents
+// ask for, which a Linux installation does not have.
+const char* built_in_substitute(const std::string& name) {
+  if (name == "Tahoma") return "Helvetica";
+  if (name == "Tahoma-Bold") return "Helvetica-Bold";
+  return nullptr;
+}
+
 // The symbol fonts keep their own glyph sets.
 const char* encoding_for(const std::string& name) {
   return name == "Symbol" || name == "ZapfDingbats" ? nullptr : kTextEncoding;
@@ -117,6 +126,7 @@ struct Document::Impl {
       messages("pdf: font " + name + " refused, the document holds the most fonts it may");
     } else {
       f = is_standard_font(name) ? standard_font(name) : type1_font(name);
+      if (const char* substitute = built_in_substitute(name); !f && substitute) f = standard_font(substitute);
       if (!f) messages("pdf: font " + name + " not found, " + kFallbackFont + " used");
     }
     if (!f) f = name == kFallbackFont ? nullptr : resolve_font(kFallbackFont);

@@ -29,13 +29,10 @@ bool decode(jpeg_decompress_struct& info, ErrorTrap& trap, const unsigned char* 
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, data, size);
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
-  info.dct_method = JDCT_IFAST;
-  info.do_fancy_upsampling = FALSE;
-  jpeg_start_decompress(&info);
-  const JDIMENSION row_size = info.output_width * static_cast<JDIMENSION>(info.output_components);
-  JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                              row_size, 1);
-  while (info.output_scanline < info.output_height) jpeg_read_scanlines(&info, row, 1);
+  // Every coefficient of the picture read is where corrupt or truncated
+  // data shows; turning them into pixels adds nothing to the check and
+  // costs most of a decoding.
+  if (!jpeg_read_coefficients(&info)) return false;
   jpeg_finish_decompress(&info);
   return info.image_width > 0 && info.image_height > 0;
 }

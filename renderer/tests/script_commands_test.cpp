@@ -1,6 +1,7 @@
 // Each command of the print script, rendered and read back from the PDF.
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "renderer/tests/stampa_fixture.h"
 #include "renderer/tests/support/jpeg_fixture.h"
@@ -145,11 +146,11 @@ TEST_F(StampaTest, TextAtThePositionsTheScriptGives) {
 TEST_F(StampaTest, FontsByNameAndTheirFallback) {
   std::string pdf = render(
       "FF\nBT\nSFCourier-Bold|8\nPT 30|700|courier\nSFHelvetica|8\nPT 30|680|helvetica\n"
-      "SFTahoma-Bold|8\nPT 30|660|tahoma\nSF Times-Bold|8\nPT 30|640|blank\n"
+      "SFVerdana-Bold|8\nPT 30|660|verdana\nSF Times-Bold|8\nPT 30|640|blank\n"
       "SFTimes-Bold\nPT 30|620|sizeless\nET\n");
   // Unknown names print in Times-Roman; a font without size draws nothing.
   EXPECT_EQ(sorted_words(pdf, 1), (std::vector<std::string>{"Stampato", "Tavrel", "blank", "courier", "da:",
-                                                         "helvetica", "tahoma"}));
+                                                         "helvetica", "verdana"}));
   std::vector<std::string> names;
   for (const auto& row : pdf_fonts(pdf)) {
     ASSERT_GE(row.size(), 5u);
@@ -159,6 +160,26 @@ TEST_F(StampaTest, FontsByNameAndTheirFallback) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"Courier-Bold", "Helvetica", "Times-Roman"}));
+}
+
+// The documents' Tahoma faces draw with the sans-serif built-in metrics,
+// without the fallback's message; a font map entry for them still wins.
+TEST_F(StampaTest, TahomaFacesWithoutAFontMap) {
+  const std::string script = "FF\nBT\nSFTahoma-Bold|8\nPT 30|700|bold\nSFTahoma|8\nPT 30|680|plain\nET\n";
+  const std::string path = write("Fa.txt", script);
+  const ProgramResult run = run_stampa(path);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err.find("not found"), std::string::npos) << run.err;
+  std::set<std::string> names;
+  for (const auto& row : pdf_fonts(path + ".pdf")) names.insert(row[0]);
+  EXPECT_TRUE(names.count("Helvetica") && names.count("Helvetica-Bold"));
+  EXPECT_EQ(sorted_words(path + ".pdf", 1).size(), 5u);  // both texts and the footer's three words
+  const std::string devps = "/usr/share/groff/1.22.4/font/devps/";
+  if (!std::filesystem::exists(devps + "freeeuro.pfa")) GTEST_SKIP() << "no Type 1 font installed";
+  write("fontmap.lst", "Tahoma-Bold " + devps + "freeeuro.afm " + devps + "freeeuro.pfa\n");
+  bool mapped = false;
+  for (const auto& row : pdf_fonts(render(script))) mapped = mapped || row[0].find("FreeEuro") != std::string::npos;
+  EXPECT_TRUE(mapped);
 }
 
 TEST_F(StampaTest, FontFromTheFontMapIsEmbedded) {

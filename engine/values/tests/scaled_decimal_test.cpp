@@ -75,6 +75,22 @@ void expect_same(ValueRecord* fast, ErrorCode fast_error, ValueRecord* general, 
   EXPECT_EQ(std::memcmp(fast->data(), general->data(), fast->length()), 0);
 }
 
+// a op b through the value layer's operators and through the general path
+// alone: the same result or error, no conversion code left behind.
+void expect_operator_agrees(OperatorWord op, const Operand& a, const Operand& b) {
+  SCOPED_TRACE(testing::Message() << std::hex << op << std::dec << ": " << describe(a) << " and " << describe(b));
+  clear_last_raised();
+  ValueRecord* general = general_binary_op(op, make(a), make(b));
+  const ErrorCode general_error = last_raised_code();
+  clear_last_raised();
+  ValueRecord* fast = literal_binary_op(op, make(a), make(b));
+  const ErrorCode fast_error = last_raised_code();
+  expect_same(fast, fast_error, general, general_error);
+  EXPECT_EQ(last_conversion_code(), 0);
+  value_release(fast);
+  value_release(general);
+}
+
 const Operand kOperands[] = {
     {DAL_DECIMAL, 18, 2, "1.05"},
     {DAL_DECIMAL, 18, 2, "-1.05"},
@@ -110,20 +126,41 @@ TEST_F(ScaledDecimal, OperatorsAgreeWithTheGeneralPath) {
   for (const OperatorWord op : ops) {
     for (const Operand& a : kOperands) {
       for (const Operand& b : kOperands) {
-        SCOPED_TRACE(testing::Message() << std::hex << op << std::dec << ": " << describe(a) << " and "
-                                        << describe(b));
-        clear_last_raised();
-        ValueRecord* general = general_binary_op(op, make(a), make(b));
-        const ErrorCode general_error = last_raised_code();
-        clear_last_raised();
-        ValueRecord* fast = literal_binary_op(op, make(a), make(b));
-        const ErrorCode fast_error = last_raised_code();
-        expect_same(fast, fast_error, general, general_error);
-        EXPECT_EQ(last_conversion_code(), 0);
-        value_release(fast);
-        value_release(general);
+        expect_operator_agrees(op, a, b);
       }
     }
+  }
+}
+
+// Random operands of random sizes and scales, integers among them, under
+// the four operators (a quotient's truncation for both signs, shifts up to
+// the form's 18 digits, results near their type's limit): the scaled form
+// gives what the general path gives, byte for byte.
+TEST_F(ScaledDecimal, RandomOperandsAgreeWithTheGeneralPath) {
+  std::mt19937_64 rng(76);
+  const OperatorWord ops[] = {make_operator(2, kArithmetic, 1), make_operator(2, kArithmetic, 2),
+                              make_operator(2, kArithmetic, 3), make_operator(2, kArithmetic, 4)};
+  auto random_operand = [&rng](std::string& text) {
+    const unsigned kind = rng() % 8;
+    if (kind == 0) {
+      text = std::to_string(static_cast<std::int32_t>(rng() % 2001) - 1000);
+      return Operand{DAL_INTEGER, 0, 0, text.c_str()};
+    }
+    // An odd count of digits fills its bytes.
+    const unsigned digits = 1 + 2 * (rng() % 9), scale = rng() % (digits + 1);
+    // Any number of the type's digits, so that some fill it.
+    const unsigned used = 1 + rng() % digits;
+    std::string d;
+    for (unsigned k = 0; k < used; ++k) d += static_cast<char>('0' + rng() % 10);
+    d = std::string(digits - used, '0') + d;
+    const std::string whole = digits > scale ? d.substr(0, digits - scale) : "0";
+    text = (rng() % 2 ? "-" : "") + whole + (scale ? "." + d.substr(digits - scale) : "");
+    return Operand{kind == 1 ? DAL_MONEY : DAL_DECIMAL, digits, scale, text.c_str()};
+  };
+  for (int round = 0; round < 4000; ++round) {
+    std::string left_text, right_text;
+    const Operand a = random_operand(left_text), b = random_operand(right_text);
+    expect_operator_agrees(ops[round % 4], a, b);
   }
 }
 
