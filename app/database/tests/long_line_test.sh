@@ -6,20 +6,7 @@
 # with the four-megabyte line takes well under the time a reading that
 # went over each line again would need (a single megabyte line used to
 # take seventeen seconds).
-set -uo pipefail
-dalrun=$1
-admin=$2
-source "$(dirname "$0")/../../../dataserver/tests/scratch_folders.sh"
-
-printf 'mario1\n' | timeout 120 "$admin" init D --operator mario > /dev/null || { echo "FAIL init"; exit 1; }
-fail() {
-  echo "FAIL $*"
-  failures=$((failures + 1))
-}
-run() {
-  timeout 60 env BRENVOX_DATA_DIR=D "$dalrun" --host Acqua --user mario --password mario1 "$@" 2>&1 |
-    iconv -f WINDOWS-1252 -t UTF-8
-}
+source "$(dirname "$0")/local_site.sh" "$@"
 
 cat > setup.dal <<'DAL'
 open database AREA1;
@@ -56,6 +43,7 @@ cat > credit.dal <<'DAL'
 open database AREA1;
 select utcredit from ana__ute where utposiz == 9601; printall;
 DAL
-[[ $(run credit.dal) == 6.00 || $(run credit.dal) == 6.0 ]] || fail "credit after both files: '$(run credit.dal)'"
+got=$(run credit.dal)
+[[ $got == 6.0* ]] || fail "credit after both files: '$got', want 6.00"
 
 ((failures == 0))
