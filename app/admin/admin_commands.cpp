@@ -20,10 +20,10 @@ namespace {
 constexpr int kDone = 0, kFailed = 1, kUsage = 2;
 constexpr const char* kDefaultArea = "AREA1";
 // The customers of the hand-made demonstration data, and the most that
-// --demo-customers makes: customer i has the supply position 10000 + i,
-// which the payment files carry in eight digits.
+// --demo-customers makes: a generated customer's bills have up to 36
+// lines, whose serial ids are 32-bit integers.
 constexpr int kDemoCustomers = 50;
-constexpr int kMaxDemoCustomers = 99'989'999;
+constexpr int kMaxDemoCustomers = 59'652'323;
 
 int usage() {
   std::fprintf(stderr,
@@ -43,7 +43,7 @@ int usage() {
                "With --postgresql the databases live in the PostgreSQL database CONNINFO\n"
                "names (as with \"dataserver init\"). --demo fills each work area with the\n"
                "demonstration data (about fifty customers), --demo-customers N with N\n"
-               "generated customers (1 to 99989999). init also installs the session scripts\n"
+               "generated customers (1 to 59652323). init also installs the session scripts\n"
                "for the user who runs it.\n"
                "operator add adds an operator who may use the work areas listed, with the\n"
                "operator code N (0 to 32767, by default the next free one); operators with\n"

@@ -138,11 +138,11 @@ for arguments in "--demo-customers 0" "--demo-customers x" "--demo --demo-custom
   [[ $status == 2 ]] || fail "init $arguments: status $status (want 2)"
   [[ -e E ]] && { fail "init $arguments left the folder E"; rm -rf E; }
 done
-# A count beyond what the positions hold names the limit.
-printf 'mario1\n' | timeout 60 "$admin" init E --operator mario --demo-customers 99990000 2> refused.txt
+# A count beyond what the ids of the bill lines hold names the limit.
+printf 'mario1\n' | timeout 60 "$admin" init E --operator mario --demo-customers 59652324 2> refused.txt
 status=$?
-[[ $status == 2 && $(cat refused.txt) == *"--demo-customers makes 1 to 99989999 customers"* ]] ||
-  fail "init --demo-customers 99990000: status $status, '$(cat refused.txt)'"
-[[ -e E ]] && fail "init --demo-customers 99990000 left the folder E"
+[[ $status == 2 && $(cat refused.txt) == *"--demo-customers makes 1 to 59652323 customers"* ]] ||
+  fail "init --demo-customers 59652324: status $status, '$(cat refused.txt)'"
+[[ -e E ]] && fail "init --demo-customers 59652324 left the folder E"
 
 ((failures == 0))
