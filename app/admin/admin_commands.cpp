@@ -20,9 +20,10 @@ namespace {
 constexpr int kDone = 0, kFailed = 1, kUsage = 2;
 constexpr const char* kDefaultArea = "AREA1";
 // The customers of the hand-made demonstration data, and the most that
-// --demo-customers makes (positions 10001 on stay within five digits).
+// --demo-customers makes: a generated customer's bills have up to 36
+// lines, whose serial ids are 32-bit integers.
 constexpr int kDemoCustomers = 50;
-constexpr int kMaxDemoCustomers = 89999;
+constexpr int kMaxDemoCustomers = 59'652'323;
 
 int usage() {
   std::fprintf(stderr,
@@ -42,8 +43,8 @@ int usage() {
                "With --postgresql the databases live in the PostgreSQL database CONNINFO\n"
                "names (as with \"dataserver init\"). --demo fills each work area with the\n"
                "demonstration data (about fifty customers), --demo-customers N with N\n"
-               "generated customers. init also installs the session scripts for the user who\n"
-               "runs it.\n"
+               "generated customers (1 to 59652323). init also installs the session scripts\n"
+               "for the user who runs it.\n"
                "operator add adds an operator who may use the work areas listed, with the\n"
                "operator code N (0 to 32767, by default the next free one); operators with\n"
                "code 0 or 1 may change the work areas' password rules.\n"
@@ -104,8 +105,13 @@ int cmd_init(const std::vector<std::string>& a) {
     if (i + 1 >= a.size()) return usage();
     const std::string& value = a[i + 1];
     if (a[i] == "--demo-customers") {
+      if (site.demo) return usage();
       auto n = number_in(value, 1, kMaxDemoCustomers);
-      if (!n || site.demo) return usage();
+      if (!n) {
+        std::fprintf(stderr, "tavrel-admin: --demo-customers makes 1 to %d customers, not \"%s\"\n",
+                     kMaxDemoCustomers, value.c_str());
+        return kUsage;
+      }
       site.demo = DemoData{*n, false};
     } else if (a[i] == "--operator") {
       first.name = value;

@@ -54,7 +54,9 @@ const std::vector<ColumnSetting> kEventColumns{
     {.column = 1, .tag = "Numero", .decimali = 0},
     {.column = 2, .tag = "Durata Media", .decimali = 2},
     {.column = 3, .tag = ""},
-    {.column = 4, .tag = ""}};
+    {.column = 4, .tag = ""},
+    // The summary has no year: the designed "Anno" would title an empty column.
+    {.column = 5, .tag = ""}};
 
 const std::vector<ColumnSetting>& summary_columns(int code) {
   switch (code) {

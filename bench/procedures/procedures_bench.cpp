@@ -6,10 +6,9 @@
 //   customer changing every round, and
 // - Ciclo for every customer, once, billing November - December 2026
 //   after each meter got a reading on 31 December;
-// beside each, the same reads written as one plain SQL query, run by the
-// sqlite3 program on the work area's file (a process each round, whose
-// start, opening and reading of the schema are not counted); then, once
-// each, over every customer:
+// beside each, the same reads written as one plain SQL query, prepared once
+// through the SQLite library in this process on the work area's file and
+// run warm; then, once each, over every customer:
 // - TermOut writing the terminal file of every reading round,
 // - Incassi posting a payments file of one payment on account a customer,
 // - GeneraRate storing a plan for an open bill of every customer that has
@@ -18,9 +17,11 @@
 // line that says so. At the end the run prints each procedure's time
 // against its query's, and the file jobs' and plans' time per customer,
 // which stays flat as the site grows when they are linear.
-// BENCH_PROCEDURES_CUSTOMERS sets the site's size (10,000 unless set).
+// BENCH_PROCEDURES_CUSTOMERS sets the site's size (10,000 unless set); the
+// runs at 1,000, 10,000 and 100,000 show how each time grows.
 #include <benchmark/benchmark.h>
 #include <brenvox/cl.h>
+#include <sqlite3.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -29,7 +30,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -65,7 +65,7 @@ constexpr const char* kInProcessHost = "tavrel-bench";
 // statement's day, by due date (amounts are whole cents in SQLite).
 constexpr const char* kStatementQuery =
     "SELECT bl_mese, bl_anno, bldatsc, bltotbo - blcredit - blpagato, blnumfa, bldatem, blidpro"
-    " FROM testboll WHERE blidute = %d AND bltotbo > 0 AND bltippa NOT IN ('N', 'Y')"
+    " FROM testboll WHERE blidute = ? AND bltotbo > 0 AND bltippa NOT IN ('N', 'Y')"
     " AND bltotbo - blcredit - blpagato > 0 AND bldatem <= '2026-11-30' ORDER BY bldatsc;";
 // What Ciclo reads for every customer in billing: the last billed reading,
 // the new one, and the tariff category in force at the period's end.
@@ -190,42 +190,46 @@ GeneratedSite* site_for(benchmark::State& state, const char* procedure) {
 // The customers in an order that wanders over the whole file.
 int customer_of_round(int round) { return round * 7919 % customers() + 1; }
 
-// A first query that makes sqlite3 read the file's schema.
-constexpr const char* kSchemaQuery = "SELECT count(*) FROM perio;\n";
-// Statement queries per sqlite3 process: enough that its start weighs little.
-constexpr int kQueriesPerProcess = 100;
-
-// The wall-clock seconds of one sqlite3 process running the script on the
-// file, its output dropped; nothing when it fails.
-std::optional<double> sqlite3_seconds(const std::string& file, const std::string& script) {
-  const auto start = std::chrono::steady_clock::now();
-  if (run_program({"sqlite3", "-readonly", file}, script) != 0) return std::nullopt;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// What a query costs in sqlite3: a process running the schema query and
-// then the queries, less the fastest of a few processes running the schema
-// query alone (starting, opening the file, reading the schema), shared out
-// over the queries.
-class Sqlite3Timer {
+// The same reads as prepared statements of the SQLite library in this
+// process, on the work area's file opened read-only: each statement is
+// prepared once and run once before the timing, so that what is timed is
+// the reading itself, warm, as the procedure's own reads are after their
+// first call.
+class PreparedQuery {
  public:
-  explicit Sqlite3Timer(std::string file) : file_(std::move(file)) {
-    for (int i = 0; i < 5; ++i)
-      if (auto s = sqlite3_seconds(file_, kSchemaQuery); s && (!baseline_ || *s < *baseline_)) baseline_ = s;
+  PreparedQuery(const std::string& file, const char* sql) {
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr) != SQLITE_OK)
+      failure_ = sqlite3_errmsg(db_);
   }
-  bool time(benchmark::State& state, const std::string& queries, int count) const {
-    const std::optional<double> seconds = baseline_ ? sqlite3_seconds(file_, kSchemaQuery + queries) : std::nullopt;
-    if (!seconds) {
-      state.SkipWithError("sqlite3 failed");
-      return false;
+  ~PreparedQuery() {
+    sqlite3_finalize(statement_);
+    sqlite3_close(db_);
+  }
+  PreparedQuery(const PreparedQuery&) = delete;
+  PreparedQuery& operator=(const PreparedQuery&) = delete;
+
+  const std::string& failure() const { return failure_; }
+  // Runs the statement to its end, its first parameter bound to the
+  // customer when it has one; the rows read, or -1 on an error.
+  long run(std::optional<int> customer = std::nullopt) {
+    if (customer) sqlite3_bind_int(statement_, 1, *customer);
+    long rows = 0;
+    int step;
+    while ((step = sqlite3_step(statement_)) == SQLITE_ROW) {
+      // Reading the columns is part of a query's cost.
+      for (int c = 0, n = sqlite3_column_count(statement_); c < n; ++c)
+        benchmark::DoNotOptimize(sqlite3_column_text(statement_, c));
+      ++rows;
     }
-    state.SetIterationTime(std::max(*seconds - *baseline_, 0.0) / count);
-    return true;
+    sqlite3_reset(statement_);
+    return step == SQLITE_DONE ? rows : -1;
   }
 
  private:
-  std::string file_;
-  std::optional<double> baseline_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* statement_ = nullptr;
+  std::string failure_;
 };
 
 void BM_StatementProcedure(benchmark::State& state) {
@@ -245,17 +249,17 @@ void BM_StatementProcedure(benchmark::State& state) {
 void BM_StatementQuery(benchmark::State& state) {
   GeneratedSite* site = site_for(state, nullptr);
   if (site == nullptr) return;
-  const Sqlite3Timer timer(site->area_file());
-  int round = 0;
-  char sql[1024];
-  for (auto _ : state) {
-    std::string queries;
-    for (int i = 0; i < kQueriesPerProcess; ++i) {
-      std::snprintf(sql, sizeof sql, kStatementQuery, customer_of_round(round++));
-      queries += std::string(sql) + "\n";
-    }
-    if (!timer.time(state, queries, kQueriesPerProcess)) return;
+  PreparedQuery query(site->area_file(), kStatementQuery);
+  if (!query.failure().empty() || query.run(customer_of_round(0)) < 0) {
+    state.SkipWithError(("the statement query failed: " + query.failure()).c_str());
+    return;
   }
+  int round = 0;
+  for (auto _ : state)
+    if (query.run(customer_of_round(round++)) < 0) {
+      state.SkipWithError("the statement query failed");
+      return;
+    }
 }
 
 // Every meter read on the last day of the year, some cubic metres on.
@@ -284,9 +288,16 @@ void BM_BillRunProcedure(benchmark::State& state) {
 void BM_BillRunQuery(benchmark::State& state) {
   GeneratedSite* site = site_for(state, nullptr);
   if (site == nullptr) return;
-  const Sqlite3Timer timer(site->area_file());
+  PreparedQuery query(site->area_file(), kBillRunQuery);
+  if (!query.failure().empty() || query.run() < 0) {
+    state.SkipWithError(("the bill run query failed: " + query.failure()).c_str());
+    return;
+  }
   for (auto _ : state)
-    if (!timer.time(state, std::string(kBillRunQuery) + "\n", 1)) return;
+    if (query.run() < 0) {
+      state.SkipWithError("the bill run query failed");
+      return;
+    }
 }
 
 // The terminal files of every reading round, into the site's scratch folder.
@@ -364,10 +375,10 @@ void BM_PlanPerCustomer(benchmark::State& state) {
 
 // The statement first: the bill run adds bills that it would read.
 BENCHMARK(BM_StatementProcedure)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_StatementQuery)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_StatementQuery)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The bill run changes the data: one run of it, and one of its query.
 BENCHMARK(BM_BillRunProcedure)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_BillRunQuery)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_BillRunQuery)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 // The file jobs and the plans, once each over every customer.
 BENCHMARK(BM_TerminalFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_PaymentsFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
@@ -377,7 +388,7 @@ void print_ratios(const bench::IterationTimes& times) {
   auto compare = [&](const char* what, const char* procedure, const char* query) {
     auto p = times.seconds(procedure), q = times.seconds(query);
     if (p && q && *q > 0)
-      std::printf("%s: the procedure takes %.1f times its plain query in sqlite3\n", what, *p / *q);
+      std::printf("%s: the procedure takes %.1f times its plain query, prepared in SQLite\n", what, *p / *q);
   };
   compare("statement of one customer", "BM_StatementProcedure", "BM_StatementQuery");
   compare("bill run of every customer", "BM_BillRunProcedure", "BM_BillRunQuery");
@@ -389,7 +400,5 @@ void print_ratios(const bench::IterationTimes& times) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A sqlite3 that ends before reading all of its script must not end the run.
-  std::signal(SIGPIPE, SIG_IGN);
   return bench::run_and_compare(argc, argv, print_ratios);
 }

@@ -14,7 +14,8 @@
 # SQLite also: the install keeps a script of a newer version and replaces
 # a missing one, an older one, one without a stamp and one of this version
 # with another text; and
-# --demo-customers makes that many customers.
+# --demo-customers makes that many customers, and names its limit when
+# asked for more.
 source "$(dirname "$0")/site_tests.sh"
 fresh_backend || { echo "FAIL no PostgreSQL database"; exit 1; }
 scripts=$BRENVOX_SYSTEM_DIR/QUORVANT-SETUP/SCRIPTS
@@ -125,8 +126,8 @@ done
 # A generated set: the number of customers asked for, a bill each period.
 printf 'mario1\n' | timeout 120 "$admin" init G --operator mario --demo-customers 7 ||
   fail "init --demo-customers"
-printf 'open database AREA1;\nselect count(*), count(distinct utposiz) from ana__ute; printall;\nselect count(*) from testboll; printall;\nselect count(*) from ute__not; printall;\n' > generated.dal
-printf '%s\n' 7 7 42 0 > generated.out
+printf 'open database AREA1;\nselect count(*), count(distinct utposiz) from ana__ute; printall;\nselect count(*) from testboll; printall;\nselect count(*) from ute__not; printall;\nselect utpiva from ana__ute where utposiz == 10003; printall;\n' > generated.dal
+printf '%s\n' 7 7 42 0 01000000003 > generated.out
 check "generated customers" generated.dal generated.out env BRENVOX_DATA_DIR=G "$dalrun" --host Acqua --user mario --password mario1
 
 # Refusals of the command line: status 2 and no folder.
@@ -137,5 +138,11 @@ for arguments in "--demo-customers 0" "--demo-customers x" "--demo --demo-custom
   [[ $status == 2 ]] || fail "init $arguments: status $status (want 2)"
   [[ -e E ]] && { fail "init $arguments left the folder E"; rm -rf E; }
 done
+# A count beyond what the ids of the bill lines hold names the limit.
+printf 'mario1\n' | timeout 60 "$admin" init E --operator mario --demo-customers 59652324 2> refused.txt
+status=$?
+[[ $status == 2 && $(cat refused.txt) == *"--demo-customers makes 1 to 59652323 customers"* ]] ||
+  fail "init --demo-customers 59652324: status $status, '$(cat refused.txt)'"
+[[ -e E ]] && fail "init --demo-customers 59652324 left the folder E"
 
 ((failures == 0))

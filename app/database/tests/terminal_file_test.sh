@@ -4,21 +4,7 @@
 # regular file there is replaced; a symbolic link there is refused with an
 # error naming the path, and neither the link nor its target changes (the
 # same for a folder); no half-written file is left beside the path.
-set -uo pipefail
-dalrun=$1
-admin=$2
-source "$(dirname "$0")/../../../dataserver/tests/scratch_folders.sh"
-
-printf 'mario1\n' | timeout 120 "$admin" init D --operator mario > /dev/null || { echo "FAIL init"; exit 1; }
-fail() {
-  echo "FAIL $*"
-  failures=$((failures + 1))
-}
-# dalrun prints the system's Windows-1252 texts as they are.
-run() {
-  timeout 60 env BRENVOX_DATA_DIR=D "$dalrun" --host Acqua --user mario --password mario1 "$@" 2>&1 |
-    iconv -f WINDOWS-1252 -t UTF-8
-}
+source "$(dirname "$0")/local_site.sh" "$@"
 
 cat > round.dal <<'DAL'
 open database AREA1;

@@ -14,6 +14,7 @@
 #include "app/forms/tests/demo_site_fixture.h"
 #include "app/printing/document_print.h"
 #include "app/printing/template_options.h"
+#include "app/printing/tests/script_lines.h"
 
 namespace tavrel::printing {
 namespace {
@@ -25,17 +26,6 @@ constexpr const char* kInstallation = "/opt/tavrel";
 std::string bytes_of(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> lines_of(const std::string& bytes) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < bytes.size();) {
-    std::size_t end = bytes.find("\r\n", at);
-    if (end == std::string::npos) end = bytes.size();
-    lines.push_back(bytes.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
 }
 
 TEST(TemplateOptions, EpItemsSetTheirValues) {
@@ -103,7 +93,7 @@ class DocumentPrintTest : public forms::testing::DemoSiteTest {
     std::string text = bytes_of(report + "/" + file);
     const std::string folder = site->data_folder();
     for (std::size_t at; (at = text.find(folder)) != std::string::npos;) text.replace(at, folder.size(), "<SITE>");
-    return lines_of(text);
+    return testing::written_lines(text);
   }
   // The script's line that starts with `prefix`, "(none)" without one.
   std::string line_at(const std::string& prefix, const char* file = "Fa.txt") const {

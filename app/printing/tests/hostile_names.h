@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/printing/tests/script_lines.h"
 #include "controls/common/dal_literals.h"
 
 namespace tavrel::printing::testing {
@@ -61,16 +62,6 @@ inline std::vector<std::string> renderer_lines(const std::string& script) {
     if (script[i] == '\r' && i + 1 < script.size() && script[i + 1] == '\n') ++i;
   }
   if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-inline std::vector<std::string> written_lines(const std::string& script) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < script.size();) {
-    std::size_t end = script.find("\r\n", at);
-    if (end == std::string::npos) end = script.size();
-    lines.push_back(script.substr(at, end - at));
-    at = end + 2;
-  }
   return lines;
 }
 

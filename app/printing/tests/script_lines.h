@@ -1,5 +1,5 @@
 // The lines of a print script that a test has written, read back from its
-// file once it is closed.
+// file once it is closed, or split from a script's text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,6 +26,18 @@ inline std::vector<std::string> written_lines(PrintScript& script) {
       break;
     }
     lines.push_back(bytes.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+// The CR LF lines of a script's text; a last line may lack its CR LF.
+inline std::vector<std::string> written_lines(const std::string& script) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < script.size();) {
+    std::size_t end = script.find("\r\n", at);
+    if (end == std::string::npos) end = script.size();
+    lines.push_back(script.substr(at, end - at));
     at = end + 2;
   }
   return lines;

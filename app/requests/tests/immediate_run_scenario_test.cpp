@@ -3,7 +3,8 @@
 // an invoice for a period, a credit note on a chosen bill and the easy
 // loading of an event, each followed by the customer form read again and
 // the mask closed; an events summary whose rows the result window shows;
-// and the formal notices counted and handed over.
+// and the formal notices counted and handed over; every summary of the
+// menu on the site as it comes.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -176,6 +177,36 @@ TEST_F(ImmediateRunScenario, ASummaryWithUntouchedFiltersCoversEverything) {
     auto* window = dynamic_cast<customers::BillViewer*>(app.find_form(customers::kBillViewerName));
     ASSERT_NE(window, nullptr);
     EXPECT_GT(window->Grid1(0).rows(), 2) << "the titles, the rows and their totals";
+    app.unload(*window);
+    app.unload(*mask);
+    app.run_until_idle();
+  }
+}
+
+// Every summary of the menu run on the demonstration site as it comes,
+// each filter passed with Tab and 30/11/2026 in a date it asks for: no
+// message stops it, and every titled column of its result window has a
+// value in some row.
+TEST_F(ImmediateRunScenario, EverySummaryOfTheDemonstrationSiteFillsEachColumn) {
+  for (const int code : {0, 1, 2, 3, 30}) {
+    SCOPED_TRACE(code);
+    auto mask = open_menu_job(code);
+    for (auto* field : mask->Fendrix1())
+      if (field->visible() && field->obbligatorio())
+        field->set_input(field->tipo() == brenvox::fendrix::kind::kDate ? "30112026" : "1");
+    for (int step = 0; step < 15; ++step) driver.press(brenvox::forms::vk::kTab);
+    run(*mask);
+    auto* window = dynamic_cast<customers::BillViewer*>(app.find_form(customers::kBillViewerName));
+    ASSERT_NE(window, nullptr);
+    const brenvox::forms::Grid& grid = window->Grid1(0);
+    ASSERT_GT(grid.rows(), 1) << "the titles and some rows";
+    for (int column = 0; column < grid.cols(); ++column) {
+      // A column the summary leaves without a title is not shown as one.
+      if (trimmed(grid.cell(0, column)).empty()) continue;
+      bool filled = false;
+      for (int r = 1; r < grid.rows() && !filled; ++r) filled = !trimmed(grid.cell(r, column)).empty();
+      EXPECT_TRUE(filled) << "column " << column << " '" << grid.cell(0, column) << "' is empty in every row";
+    }
     app.unload(*window);
     app.unload(*mask);
     app.run_until_idle();

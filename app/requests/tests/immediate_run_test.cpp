@@ -80,7 +80,7 @@ TEST_F(ImmediateRunTest, EachSummaryOpensAResultWindowWithItsTitlesAndCaption) {
        {"Periodo", "Anno", "Importo", "Incassato", "Fatturato", "Credito", "Codice Periodo",
         "Cod. Ragg. Contabile"}},
       {30, "$cursor=REventi(3,8,,,'','');", "Riepilogo Eventi Marzo Chiusura",
-       {"Evento", "Numero", "Durata Media", "", "", "Anno", "Codice Periodo", "Cod. Ragg. Contabile"}},
+       {"Evento", "Numero", "Durata Media", "", "", "", "Codice Periodo", "Cod. Ragg. Contabile"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "code " << c.code);

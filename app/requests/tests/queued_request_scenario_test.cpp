@@ -13,6 +13,7 @@
 
 #include "app/forms/tests/demo_site_fixture.h"
 #include "app/records/open_form.h"
+#include "app/requests/mask_layouts.h"
 #include "app/requests/request_mask.h"
 
 namespace tavrel::requests {
@@ -149,6 +150,40 @@ TEST_F(QueuedRequestScenario, AnEmptyMandatoryFieldQueuesNothing) {
   run(mask, false);
   EXPECT_EQ(mask.focused(), &mask.Fendrix1(0));
   EXPECT_EQ(count("Elabora", "1 = 1"), "0");
+}
+
+// Every queued job of the menu on the demonstration site as it comes, with
+// the period of October 2026 where a job has one, and 31/10/2026 or a
+// code of 1 in every other field it asks for:
+// each row is taken and confirmed, and no request number is given twice.
+TEST_F(QueuedRequestScenario, EveryQueuedJobOfTheDemonstrationSiteIsTakenOnce) {
+  std::vector<int> codes;
+  for (const auto& family : {meter_and_due_date_layouts(), arrears_and_charge_layouts(), list_and_billing_layouts(),
+                             movement_layouts(), bill_and_payment_layouts(), code_table_layouts()})
+    for (const JobLayout& job : family)
+      if (job.queued) codes.push_back(job.request_code);
+  ASSERT_FALSE(codes.empty());
+  for (const int code : codes) {
+    SCOPED_TRACE(code);
+    MaskSel& mask = open_queued_job(code);
+    for (int field = 0; field < kFieldCount; ++field) {
+      auto& box = mask.Fendrix1(field);
+      if (!box.visible()) continue;
+      const bool number = box.tipo() == brenvox::fendrix::kind::kNumber;
+      if (number && field == 0) box.set_input("10");
+      else if (number && field == 1) box.set_input("2026");
+      else if (box.obbligatorio()) box.set_input(box.tipo() == brenvox::fendrix::kind::kDate ? "31102026" : "1");
+    }
+    run(mask);
+  }
+  std::size_t queued = 0;
+  for (const char* table : {"Richieste", "Elabora"}) {
+    const std::string numbers = row(std::string("select count(*), count(distinct RicNum) from ") + table + ";");
+    const std::string all = numbers.substr(0, numbers.find('|'));
+    EXPECT_EQ(numbers, all + "|" + all) << table << ": a request number given twice";
+    queued += std::stoul(all);
+  }
+  EXPECT_EQ(queued, codes.size()) << "one row a job";
 }
 
 }  // namespace
