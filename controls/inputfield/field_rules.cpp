@@ -107,6 +107,8 @@ InputReading read_input(int tipo, std::string_view input, int this_year) {
     case kind::kText:
       return {failure::kNone, FormValue::text(std::string(input))};
     case kind::kNumber: {
+      // Nothing typed is no number: an empty field must not turn into 0.
+      if (input.empty()) return {};
       std::string dotted(input);
       for (char& c : dotted) {
         if (c == ',') c = '.';

@@ -6,6 +6,7 @@
 // rows read back after each step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "app/forms/tests/demo_site_fixture.h"
@@ -187,6 +188,22 @@ TEST_F(CodesScenario, CustomerTypesServeACodeLookup) {
   EXPECT_EQ(types.Fendrix1(0).input(), "2");
   EXPECT_EQ(requester.input(), "2");
   EXPECT_EQ(state.LookupMode, 0);
+}
+
+TEST_F(CodesScenario, ACodeFieldPassedThroughStaysEmptyAndTheSearchFindsByTheOthers) {
+  auto periods = open("Periodi");
+  // The clerk tabs through a period's event code without typing, then
+  // types a description: the code neither shows nor searches a 0.
+  brenvox::fendrix::InputField& event = periods->Fendrix1(7);
+  driver.click(event);
+  driver.press(kTab);
+  EXPECT_EQ(event.text(), "");
+  EXPECT_EQ(event.input(), "");
+  fill(*periods, {{3, "MARZO%"}});
+  Texts listed = search(*periods, 2, 1);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (Texts{"2", "8"}));
+  EXPECT_EQ(event.text(), "");
 }
 
 TEST_F(CodesScenario, MeterMovementReasons) {

@@ -47,6 +47,13 @@ class TavrelDesktopInputTest : public TavrelDesktopTest {
     ADD_FAILURE() << "no field on the screen";
     return {};
   }
+  // Opens the billing periods, Codice, Dal, Al, Anno along the top; gives
+  // the screen point of its client area.
+  QPoint open_periods(const std::string& shot) {
+    session.keys({"alt+a", "e", "Return"});
+    session.serve(1s);
+    return form_origin(shot);
+  }
   // A point inside the field whose top-left corner is at these twips.
   static QPoint field_at(QPoint origin, int left, int top) {
     return origin + QPoint(left / kTwipsPerPixel + 8, top / kTwipsPerPixel + 8);
@@ -86,10 +93,7 @@ TEST_F(TavrelDesktopInputTest, AClerksTypingClicksAndClipboardKeysKeepEveryValue
   const std::string main_window = start_and_log_in(tavrel);
   ASSERT_FALSE(main_window.empty());
 
-  // The billing periods: Codice, Dal, Al, Anno along the top.
-  session.keys({"alt+a", "e", "Return"});
-  session.serve(1s);
-  const QPoint periods = form_origin("tavrel-periodi-open.png");
+  const QPoint periods = open_periods("tavrel-periodi-open.png");
   const QPoint code = field_at(periods, 120, 330), from = field_at(periods, 1080, 330),
                to = field_at(periods, 2400, 330), year = field_at(periods, 3720, 330);
   // A refused date says so in a box titled with the program's name and
@@ -201,6 +205,41 @@ TEST_F(TavrelDesktopInputTest, AClerksTypingClicksAndClipboardKeysKeepEveryValue
   session.serve(300ms);
   session.screenshot(shots + "/tavrel-operazioni-menu.png");
   session.keys({"Escape", "Escape"});
+
+  EXPECT_TRUE(session.running(tavrel)) << read_file(tmp / "tavrel.log");
+  session.stop(tavrel);
+}
+
+// A code field the clerk tabs through stays empty, and F4 finds the period
+// by the fields that hold something.
+TEST_F(TavrelDesktopInputTest, AnEmptyCodeFieldPassedWithTabIsLeftOutOfTheSearch) {
+  ASSERT_TRUE(session.ready()) << session.why_not();
+  make_site();
+  pid_t tavrel = -1;
+  const std::string main_window = start_and_log_in(tavrel);
+  ASSERT_FALSE(main_window.empty());
+
+  const QPoint periods = open_periods("tavrel-periodi-empty-code.png");
+  const QPoint code = field_at(periods, 120, 330), year = field_at(periods, 3720, 330),
+               description = field_at(periods, 4560, 330), event = field_at(periods, 2760, 1230);
+  click(event);
+  session.keys({"Tab"});
+  click(year);
+  session.type("2026");
+  click(description);
+  session.type("MARZO%");
+  click(event);
+  EXPECT_EQ(copied(), "") << "the untouched code shows a value";
+  click(description);
+  session.keys({"F4"});
+  session.serve(1500ms);
+  session.screenshot(shots + "/tavrel-periodi-found.png");
+  EXPECT_FALSE(box_shown(main_window)) << "the search found nothing";
+  answer_if_asked(main_window);
+  click(code);
+  EXPECT_EQ(copied(), "8");
+  click(event);
+  EXPECT_EQ(copied(), "");
 
   EXPECT_TRUE(session.running(tavrel)) << read_file(tmp / "tavrel.log");
   session.stop(tavrel);

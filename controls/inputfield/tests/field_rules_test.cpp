@@ -63,8 +63,7 @@ TEST(FieldRules, DatesAndTimesAreReadFromFixedPlaces) {
 TEST(FieldRules, EmptyTextGivesEachKindsEmptyValue) {
   EXPECT_EQ(read_input(kind::kText, "", kThisYear).value, FormValue::text(""));
   EXPECT_EQ(read_input(kind::kFiscalCode, "", kThisYear).value, FormValue::text(""));
-  EXPECT_EQ(read_input(kind::kNumber, "", kThisYear).value, FormValue::real(0.0));
-  for (int tipo : {kind::kDate, kind::kTimestamp, kind::kTimeHhmm, kind::kTimeHhmmss, 9}) {
+  for (int tipo : {kind::kNumber, kind::kDate, kind::kTimestamp, kind::kTimeHhmm, kind::kTimeHhmmss, 9}) {
     const InputReading r = read_input(tipo, "", kThisYear);
     EXPECT_EQ(r.failure, failure::kNone);
     EXPECT_TRUE(r.value.is_empty()) << tipo;

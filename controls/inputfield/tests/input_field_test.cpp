@@ -230,6 +230,29 @@ TEST_F(InputFieldTest, TextCompletesFromTheHistoryOfTypedTexts) {
   EXPECT_EQ(form->comune.sel_length(), 6);
 }
 
+// Passing through or emptying a number field leaves it empty, not "0": an
+// empty field must neither show a value never typed nor search for one.
+TEST_F(InputFieldTest, AnEmptyNumberFieldStaysEmptyWhenTheFocusLeaves) {
+  focus(form->importo);
+  driver.press(vk::kTab);
+  EXPECT_EQ(form->importo.text(), "");
+  EXPECT_EQ(form->importo.input(), "");
+  EXPECT_TRUE(controls::is_blank_value(form->importo.valore()));
+  focus(form->importo);
+  driver.type("12");
+  driver.press(vk::kTab);
+  EXPECT_EQ(form->importo.text(), "12,00");
+  focus(form->importo);
+  driver.press(vk::kBack);  // the whole text is selected on entry
+  driver.press(vk::kTab);
+  EXPECT_EQ(form->importo.text(), "");
+  EXPECT_EQ(form->importo.input(), "");
+  EXPECT_TRUE(controls::is_blank_value(form->importo.valore()));
+  // Back in the field there is still nothing to edit.
+  focus(form->importo);
+  EXPECT_EQ(form->importo.text(), "");
+}
+
 TEST_F(InputFieldTest, LeavingALookupFieldAsksForTheLookupOnlyWhenDue) {
   focus(form->codice);
   driver.type("22");
