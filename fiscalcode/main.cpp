@@ -95,6 +95,15 @@ bool compute_on_desktop(int argc, char** argv, const std::string& command_line, 
   return handed_over;
 }
 
+// A keeper that outlives its caller must not hold the caller's pipes open:
+// a caller reading our output to its end would wait for the keeper too.
+void let_go_of_standard_streams() {
+  const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null < 0) return;
+  for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(null, stream);
+  ::close(null);
+}
+
 // The work is done in a child that outlives this process: this one ends
 // once the child has handed the code over (or shown why not). Without a
 // child it is done here, and the code lasts as long as this process.
@@ -119,6 +128,8 @@ bool run_command_line(int argc, char** argv, const std::string& command_line, Ta
       while (::write(report[1], &answer, 1) < 0 && errno == EINTR) {
       }
       ::close(report[1]);
+      std::fflush(nullptr);
+      let_go_of_standard_streams();
     });
     // This process's part ends here; the parent answers the caller.
     std::fflush(nullptr);

@@ -30,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace desk_field = customers::cash_desk_field;
 using brenvox::controls::FormValue;
+using brenvox::MsgAnswer;
 
 // The demonstration's counter-payment reason, whose bill-reference flag
 // ("R") allows a receipt.
@@ -97,6 +98,7 @@ TEST_F(CashDeskReceipt, APaymentOnAnOpenBillSettlesItAndPrintsTheReceipt) {
   mask.print_receipt().set_value(true);
   mask.Fendrix1(desk_field::kNote).set_valore(FormValue::text("Saldo allo sportello"));
 
+  driver.boxes.expect({"Movimento registrato.", MsgAnswer::ok, {}, {}, {}});
   mask.SubPrint();
   app.run_until_idle();
   EXPECT_EQ(driver.boxes.pending(), 0u);

@@ -165,14 +165,14 @@ TEST_F(ImmediateRunScenario, AResultWindowChosenAgainShowsItsOwnRows) {
 }
 
 // A person who leaves the filters of a summary alone passes through them
-// with Tab, and each empty number field then shows 0: the summary still
-// covers every period, year, category and street.
+// with Tab, and each number field stays empty: the summary still covers
+// every period, year, category and street.
 TEST_F(ImmediateRunScenario, ASummaryWithUntouchedFiltersCoversEverything) {
   for (const int code : {0, 1}) {
     SCOPED_TRACE(code);
     auto mask = open_menu_job(code);
     for (int step = 0; step < 10; ++step) driver.press(brenvox::forms::vk::kTab);
-    ASSERT_EQ(mask->Fendrix1(2).text(), "0") << "the category shows 0 once the focus passed";
+    ASSERT_EQ(mask->Fendrix1(2).text(), "") << "the category stays empty once the focus passed";
     run(*mask);
     auto* window = dynamic_cast<customers::BillViewer*>(app.find_form(customers::kBillViewerName));
     ASSERT_NE(window, nullptr);
