@@ -10,8 +10,7 @@ dalrun=$1
 dataserver=$2
 source "$(dirname "$0")/./scratch_folders.sh"
 
-printf 'pw1\n' | timeout 30 "$dataserver" init D --user op1 > /dev/null || { echo "FAIL init"; exit 1; }
-printf 'pw2\n' | timeout 30 "$dataserver" user add D op2 > /dev/null || { echo "FAIL user add"; exit 1; }
+init_server_users "$dataserver"
 echo "server shutdown comment 'maintenance';" > shutdown.dal
 echo "print 'asked';" >> shutdown.dal
 # A session that keeps asking the server until it is told to stop.

@@ -90,3 +90,11 @@ expect() {
     failures=$((failures + 1))
   fi
 }
+
+# init_server_users DATASERVER: the data folder D with the server
+# administrator op1 (password pw1) and the plain user op2 (pw2), as the
+# tests of the server statements log in; a failure ends the test.
+init_server_users() {
+  printf 'pw1\n' | timeout 30 "$1" init D --user op1 > /dev/null || { echo "FAIL init"; exit 1; }
+  printf 'pw2\n' | timeout 30 "$1" user add D op2 > /dev/null || { echo "FAIL user add"; exit 1; }
+}
