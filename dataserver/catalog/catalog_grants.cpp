@@ -115,7 +115,7 @@ std::optional<ObjectOwnership> read_object_ownership(store::Connection* db, Obje
 ErrorWord user_privilege(const UserRights& user, const ObjectOwnership& object_owner, ObjectKey object,
                          std::uint16_t column, std::uint32_t required) {
   if (!user.known || !object_owner.exists) return object_violation(required);
-  if (user.dba || object_owner.owner == user.id) return 0;
+  if (holds_every_right(user, object_owner)) return 0;
   return check_granted(PrivilegeView(&user.block), object, column, &required);
 }
 
@@ -128,12 +128,8 @@ std::optional<ErrorWord> check_user_privilege(store::Connection* db, const std::
   return user_privilege(*user, *owner, object, column, required);
 }
 
-std::optional<bool> holds_every_right(store::Connection* db, const std::string& user_name, ObjectKey object) {
-  const auto user = read_user_rights(db, user_name);
-  if (!user) return std::nullopt;
-  const auto owner = read_object_ownership(db, object);
-  if (!owner) return std::nullopt;
-  return user->known && owner->exists && (user->dba || owner->owner == user->id);
+bool holds_every_right(const UserRights& user, const ObjectOwnership& object_owner) {
+  return user.known && object_owner.exists && (user.dba || object_owner.owner == user.id);
 }
 
 }  // namespace dataserver::catalog

@@ -70,10 +70,8 @@ std::optional<brenvox::wire::ErrorWord> check_user_privilege(store::Connection* 
                                               brenvox::wire::ObjectKey object, std::uint16_t column,
                                               std::uint32_t required);
 
-// Whether the user holds every right on the object: an administrator of
-// the database, or the object's owner. Nothing when the catalog cannot be
-// read.
-std::optional<bool> holds_every_right(store::Connection* db, const std::string& user_name,
-                                      brenvox::wire::ObjectKey object);
+// Whether the user holds every right on the object: a known user who is an
+// administrator of the database or the existing object's owner.
+bool holds_every_right(const UserRights& user, const ObjectOwnership& object_owner);
 
 }  // namespace dataserver::catalog

@@ -129,7 +129,7 @@ std::optional<Reply> own_rows_limit(const std::string& user, DatabaseHandle& han
   const std::string* column = handle.tables().row_owner_column(db, key_id(target.table));
   if (!column) return catalog_unread_reply(db);
   if (column->empty()) return std::nullopt;
-  const std::optional<bool> every_right = catalog::holds_every_right(db, user, target.table);
+  const std::optional<bool> every_right = handle.holds_every_right(user, target.table);
   if (!every_right) return catalog_unread_reply(db);
   if (*every_right) return std::nullopt;
   const catalog::CatalogTable* table = handle.tables().find_relation(db, target.table);

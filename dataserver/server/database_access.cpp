@@ -30,24 +30,37 @@ void DatabaseHandle::forget_rights() {
   owners_.clear();
 }
 
-brenvox::wire::ErrorWord DatabaseHandle::missing_right(const std::string& user, brenvox::wire::ObjectKey object,
-                                                       std::uint16_t column, std::uint32_t required) {
-  // A catalog the backend could not read is asked again next time.
-  const auto unreadable = [this] {
-    const brenvox::ErrorCode failed = backend_code::of(db_->last_error_kind());
-    return brenvox::wire::make_status_word(0, failed ? failed : brenvox::err::kResourcesUnavailable);
-  };
+// A catalog the backend could not read is asked again next time.
+bool DatabaseHandle::read_rights_on(const std::string& user, brenvox::wire::ObjectKey object,
+                                    const catalog::ObjectOwnership** owner) {
   if (!user_rights_) {
     user_rights_ = catalog::read_user_rights(db_.get(), user);
-    if (!user_rights_) return unreadable();
+    if (!user_rights_) return false;
   }
-  auto owner = owners_.find(object);
-  if (owner == owners_.end()) {
+  auto found = owners_.find(object);
+  if (found == owners_.end()) {
     const auto read = catalog::read_object_ownership(db_.get(), object);
-    if (!read) return unreadable();
-    owner = owners_.emplace(object, *read).first;
+    if (!read) return false;
+    found = owners_.emplace(object, *read).first;
   }
-  return catalog::user_privilege(*user_rights_, owner->second, object, column, required);
+  *owner = &found->second;
+  return true;
+}
+
+brenvox::wire::ErrorWord DatabaseHandle::missing_right(const std::string& user, brenvox::wire::ObjectKey object,
+                                                       std::uint16_t column, std::uint32_t required) {
+  const catalog::ObjectOwnership* owner = nullptr;
+  if (!read_rights_on(user, object, &owner)) {
+    const brenvox::ErrorCode failed = backend_code::of(db_->last_error_kind());
+    return brenvox::wire::make_status_word(0, failed ? failed : brenvox::err::kResourcesUnavailable);
+  }
+  return catalog::user_privilege(*user_rights_, *owner, object, column, required);
+}
+
+std::optional<bool> DatabaseHandle::holds_every_right(const std::string& user, brenvox::wire::ObjectKey object) {
+  const catalog::ObjectOwnership* owner = nullptr;
+  if (!read_rights_on(user, object, &owner)) return std::nullopt;
+  return catalog::holds_every_right(*user_rights_, *owner);
 }
 
 const std::string* ConnectionDatabases::name(std::uint32_t number) const {

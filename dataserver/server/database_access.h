@@ -52,9 +52,14 @@ class DatabaseHandle {
   // the connection's, the same for every call.
   brenvox::wire::ErrorWord missing_right(const std::string& user, brenvox::wire::ObjectKey object,
                                          std::uint16_t column, std::uint32_t required);
+  // Whether the user holds every right on the object (an administrator, or
+  // its owner); nothing when the catalog cannot be read.
+  std::optional<bool> holds_every_right(const std::string& user, brenvox::wire::ObjectKey object);
 
  private:
   void forget_rights();
+  bool read_rights_on(const std::string& user, brenvox::wire::ObjectKey object,
+                      const catalog::ObjectOwnership** owner);
 
   std::unique_ptr<store::Connection> db_;
   // The database's data version, asked before every request, so that the
