@@ -1,12 +1,16 @@
-// A thousand bills made into PDFs two ways, in interleaved rounds: by the
-// stampa program, one process per bill as the main program starts it, and
-// by the PDF layer drawing the same scripts in this one process. Each
-// bill is two pages as the main program writes them: the company logo,
-// texts in Tahoma-Bold, Times-Roman, Times-Bold and Courier-Bold, text
-// boxes, filled boxes and rules. Prints the milliseconds per bill of each
-// side, their ratio and the load average.
+// A thousand bills made into PDFs, in interleaved rounds: by the stampa
+// program, one process per bill as the main program starts it; by our PDF
+// layer running the same scripts in this one process; and, the reference,
+// by the PDF library itself drawing the same pages in this one process,
+// called directly with no script between. Each bill is two pages as the
+// main program writes them: the company logo, texts in Tahoma-Bold (drawn
+// with the built-in sans-serif, as stampa draws it), Times-Roman,
+// Times-Bold and Courier-Bold, text boxes, filled boxes and rules; each is
+// saved to its own compressed file. Prints the milliseconds per bill of
+// each side, the ratios to the library and the load average.
 //
 //   bench_bill_pdfs [BILLS [ROUNDS]]     (default 1000 and 3)
+#include <hpdf.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -26,6 +30,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The texts of a bill's page, shared by the script and the direct drawing.
+std::string line_text(int bill, int page, int line) {
+  return "Consumo dal 01/09/2026 al 31/10/2026 fascia " + std::to_string(line) + " mc " +
+         std::to_string(bill % 97 + line) + ",000 Euro " + std::to_string(page * 13 + line) + ",45";
+}
+std::string box_text(int bill, int box) { return "- Credito precedente Euro " + std::to_string(bill * box) + ",00"; }
+
 std::string bill_page(const std::string& logo, int bill, int page) {
   std::string s = "FF\r\nPI" + logo + " | 28| 810| 0| 50| 27| 0| 0\r\nBT\r\nSFTahoma-Bold|6\r\n";
   s += "PT 80|829|ACQUE DEL LAGO SPA\r\nPT 80|819|VIA ROMA 1\r\nPT 80|809|25050 PROVAGLIO BS\r\n";
@@ -33,17 +44,77 @@ std::string bill_page(const std::string& logo, int bill, int page) {
   s += "PT 288|815|Codice cliente\r\nPT 337|815|" + std::to_string(95000 + bill) + "\r\n";
   s += "SFTimes-Roman|8\r\n";
   for (int line = 0; line < 30; ++line)
-    s += "PT 30|" + std::to_string(760 - 14 * line) + "|Consumo dal 01/09/2026 al 31/10/2026 fascia " +
-         std::to_string(line) + " mc " + std::to_string(bill % 97 + line) + ",000 Euro " +
-         std::to_string(page * 13 + line) + ",45\r\n";
+    s += "PT 30|" + std::to_string(760 - 14 * line) + "|" + line_text(bill, page, line) + "\r\n";
   s += "SFTimes-Bold|10\r\n";
   for (int box = 0; box < 8; ++box)
     s += "TB 397| " + std::to_string(56 + 20 * box) + "  | 100| 18|0|" + std::to_string(box % 3) +
-         "|- Credito precedente Euro " + std::to_string(bill * box) + ",00\r\n";
+         "|" + box_text(bill, box) + "\r\n";
   s += "SFCourier-Bold|8\r\nPT 490|68|IMPONIBILE\r\nPT 490|50|IVA 10%\r\nSFTimes-Roman|7\r\n";
   s += "PT 30|10|ACQUE DEL LAGO SPA  P.I. 01234567890  TEL. 030 9830000\r\n";
   s += "ET\r\nRB 0.9\r\nDB 35|360|520|20\r\nFK\r\nRB 0\r\nDB 35|340|520|0\r\nSK\r\n";
   return s;
+}
+
+// The same two pages drawn by the PDF library directly: one document per
+// bill, the logo loaded from its file once per document, the fonts asked
+// by their standard names, the boxes laid out by the library's own text
+// rectangle.
+bool library_bill(const std::string& logo, int bill, const std::string& path) {
+  HPDF_Doc pdf = HPDF_New(nullptr, nullptr);
+  if (!pdf) return false;
+  HPDF_SetCompressionMode(pdf, HPDF_COMP_ALL);
+  HPDF_SetInfoAttr(pdf, HPDF_INFO_CREATOR, "bench");
+  HPDF_Image image = HPDF_LoadJpegImageFromFile(pdf, logo.c_str());
+  const char* encoding = "WinAnsiEncoding";
+  HPDF_Font sans_bold = HPDF_GetFont(pdf, "Helvetica-Bold", encoding);
+  HPDF_Font times = HPDF_GetFont(pdf, "Times-Roman", encoding);
+  HPDF_Font times_bold = HPDF_GetFont(pdf, "Times-Bold", encoding);
+  HPDF_Font courier_bold = HPDF_GetFont(pdf, "Courier-Bold", encoding);
+  const auto text = [](HPDF_Page page, float x, float y, const std::string& t) {
+    HPDF_Page_SetTextMatrix(page, 1, 0, 0, 1, x, y);
+    HPDF_Page_ShowText(page, t.c_str());
+  };
+  for (int number = 1; number <= 2; ++number) {
+    HPDF_Page page = HPDF_AddPage(pdf);
+    HPDF_Page_SetWidth(page, 595);
+    HPDF_Page_SetHeight(page, 842);
+    HPDF_Page_DrawImage(page, image, 28, 810, 50, 27);
+    HPDF_Page_BeginText(page);
+    HPDF_Page_SetFontAndSize(page, sans_bold, 6);
+    text(page, 80, 829, "ACQUE DEL LAGO SPA");
+    text(page, 80, 819, "VIA ROMA 1");
+    text(page, 80, 809, "25050 PROVAGLIO BS");
+    HPDF_Page_SetFontAndSize(page, sans_bold, 8);
+    text(page, 288, 829, "Fattura numero");
+    text(page, 345, 829, std::to_string(bill) + "/Q");
+    text(page, 288, 815, "Codice cliente");
+    text(page, 337, 815, std::to_string(95000 + bill));
+    HPDF_Page_SetFontAndSize(page, times, 8);
+    for (int line = 0; line < 30; ++line) text(page, 30, 760 - 14 * line, line_text(bill, number, line));
+    HPDF_Page_SetFontAndSize(page, times_bold, 10);
+    HPDF_Page_SetTextLeading(page, 15);
+    constexpr HPDF_TextAlignment aligned[] = {HPDF_TALIGN_LEFT, HPDF_TALIGN_CENTER, HPDF_TALIGN_RIGHT};
+    for (int box = 0; box < 8; ++box) {
+      const float bottom = 56 + 20 * box;
+      HPDF_Page_TextRect(page, 397, bottom + 18, 497, bottom, box_text(bill, box).c_str(), aligned[box % 3], nullptr);
+    }
+    HPDF_Page_SetFontAndSize(page, courier_bold, 8);
+    text(page, 490, 68, "IMPONIBILE");
+    text(page, 490, 50, "IVA 10%");
+    HPDF_Page_SetFontAndSize(page, times, 7);
+    text(page, 30, 10, "ACQUE DEL LAGO SPA  P.I. 01234567890  TEL. 030 9830000");
+    HPDF_Page_EndText(page);
+    HPDF_Page_SetGrayFill(page, 0.9f);
+    HPDF_Page_Rectangle(page, 35, 360, 520, 20);
+    HPDF_Page_FillStroke(page);
+    HPDF_Page_SetGrayFill(page, 0);
+    HPDF_Page_MoveTo(page, 35, 340);
+    HPDF_Page_LineTo(page, 555, 340);
+    HPDF_Page_Stroke(page);
+  }
+  const bool saved = image && HPDF_SaveToFile(pdf, path.c_str()) == HPDF_OK;
+  HPDF_Free(pdf);
+  return saved;
 }
 
 double median(std::vector<double> v) {
@@ -73,7 +144,7 @@ int main(int argc, char** argv) {
     std::ofstream(scripts.back(), std::ios::binary) << bill_page(logo, bill, 1) << bill_page(logo, bill, 2);
   }
   using clock = std::chrono::steady_clock;
-  std::vector<double> processes, in_process;
+  std::vector<double> processes, in_process, library;
   bool ok = true;
   for (int round = 0; round < rounds && ok; ++round) {
     auto start = clock::now();
@@ -88,6 +159,10 @@ int main(int argc, char** argv) {
       ok = ok && brenvox::stampa::run_print_job(script, opener);
     }
     in_process.push_back(std::chrono::duration<double>(clock::now() - start).count());
+    start = clock::now();
+    for (int bill = 1; bill <= bills; ++bill)
+      ok = ok && library_bill(logo, bill, scripts[static_cast<size_t>(bill - 1)] + ".lib.pdf");
+    library.push_back(std::chrono::duration<double>(clock::now() - start).count());
   }
   fs::remove_all(dir);
   if (!ok) {
@@ -95,12 +170,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double per_process = median(processes) / bills * 1e3, per_bill = median(in_process) / bills * 1e3;
+  const double per_library = median(library) / bills * 1e3;
   double load[3] = {};
   ::getloadavg(load, 3);
   std::printf("%d bills of two pages, %d rounds, medians, load %.2f %.2f %.2f:\n", bills, rounds, load[0], load[1],
               load[2]);
   std::printf("  stampa, a process per bill   %8.2f ms a bill\n", per_process);
-  std::printf("  PDF layer in one process     %8.2f ms a bill\n", per_bill);
-  std::printf("  ratio                        %8.2f\n", per_process / per_bill);
+  std::printf("  our PDF layer in one process %8.2f ms a bill\n", per_bill);
+  std::printf("  the PDF library directly     %8.2f ms a bill\n", per_library);
+  std::printf("  stampa against the library   %8.2fx\n", per_process / per_library);
+  std::printf("  our layer against the library%8.2fx\n", per_bill / per_library);
   return 0;
 }
