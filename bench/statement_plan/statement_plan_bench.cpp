@@ -5,17 +5,23 @@
 // "Estratto" key, the mask's computation, the statement form filled);
 // another turns that statement into a plan of 24 installments (the
 // statement form's "Attiva Rateizzazione", the plan form filled, "Genera
-// Rate" confirmed). Beside each, the programs it sends, recorded once, run
-// through the client API alone: the computation's own call (CalcEstr; Rate
-// and the GeneraRate batch) and everything the forms send. Generation
-// settles the bills, so each plan iteration starts, outside its timing,
-// from the bills put back open. In-process, on a site made at start; the
-// run ends with the figures and the forms' share.
+// Rate" confirmed). Each iteration then runs the programs the forms sent,
+// recorded once, through the client API alone on a session of its own:
+// the computation's own call (CalcEstr; Rate and the GeneraRate batch) and
+// everything the forms send. Both sides of each figure come from the same
+// iterations, so a change of load between benchmarks cannot make the
+// forms' share negative. Generation settles the bills, so each plan run
+// starts, outside its timing, from the bills put back open. In-process, on
+// a site made at start; the run ends with the figures, the forms' share
+// and the load average.
 #include <benchmark/benchmark.h>
 #include <brenvox/cl.h>
 
+#include <stdlib.h>
+
+#include <chrono>
 #include <cstdio>
-#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -167,21 +173,6 @@ struct Program : bench::CustomerFormProgram {
   customers::StatementForm* statement = nullptr;
 };
 
-// What one iteration sends, recorded after a first one has filled the query
-// control's lookup cache.
-struct Recorded {
-  std::vector<std::string> all;
-  std::vector<std::string> calls;  // the computation's own
-};
-Recorded& recorded_statement() {
-  static Recorded r;
-  return r;
-}
-Recorded& recorded_plan() {
-  static Recorded r;
-  return r;
-}
-
 bool statement_call(const std::string& program) { return program.find("CalcEstr(") != std::string::npos; }
 bool plan_call(const std::string& program) {
   for (const char* mark : {"Rate(", "$insertrow(", "declare cursor blp", "undeclare "})
@@ -189,14 +180,61 @@ bool plan_call(const std::string& program) {
   return false;
 }
 
-void keep(Recorded& into, const std::vector<std::string>& programs, bool (*own)(const std::string&)) {
-  into.all = programs;
-  into.calls.clear();
-  for (const std::string& program : programs)
-    if (own(program)) into.calls.push_back(program);
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// What one iteration sends, recorded after a first one has filled the query
+// control's lookup cache, and the time of each side summed over the
+// iterations. Each iteration runs the forms and then the same programs
+// alone, back to back, so that both sides of a figure see the same load.
+struct Paired {
+  std::vector<std::string> all;
+  std::vector<std::string> calls;  // the computation's own
+  double forms = 0, own_calls = 0, programs = 0;
+  int rounds = 0;
+
+  void keep(const std::vector<std::string>& programs_sent, bool (*own)(const std::string&)) {
+    all = programs_sent;
+    calls.clear();
+    for (const std::string& program : programs_sent)
+      if (own(program)) calls.push_back(program);
+  }
+};
+Paired& statement_figures() {
+  static Paired p;
+  return p;
+}
+Paired& plan_figures() {
+  static Paired p;
+  return p;
 }
 
-void BM_StatementThroughForms(benchmark::State& state) {
+// Seconds to run the programs through the client API alone; none when one fails.
+std::optional<double> replay(CLHandle h, const std::vector<std::string>& programs) {
+  const auto start = Clock::now();
+  for (const std::string& program : programs)
+    if (!bench::run_dal(h, program)) {
+      std::fprintf(stderr, "a recorded program failed: %s\n", program.c_str());
+      return std::nullopt;
+    }
+  return seconds_since(start);
+}
+
+// The session the recorded programs run on, besides the forms' own.
+struct ReplaySession {
+  ReplaySession() : h(bench::demo_area_session()) {}
+  ~ReplaySession() {
+    if (h) CLEnd(h);
+  }
+  ReplaySession(const ReplaySession&) = delete;
+  ReplaySession& operator=(const ReplaySession&) = delete;
+  CLHandle h;
+};
+
+// The forms' time is the iteration's time; the programs alone are timed
+// after it in the same iteration.
+void BM_Statement(benchmark::State& state) {
   site();
   Program program;
   if (!program.connected || !program.make_statement()) {
@@ -207,21 +245,38 @@ void BM_StatementThroughForms(benchmark::State& state) {
   program.api.recording = true;
   program.make_statement();
   program.api.recording = false;
-  keep(recorded_statement(), program.api.programs, statement_call);
-  state.counters["programs"] = double(recorded_statement().all.size());
+  Paired& figures = statement_figures();
+  figures.keep(program.api.programs, statement_call);
+  state.counters["programs"] = double(figures.all.size());
+  const ReplaySession replay_session;
+  if (!replay_session.h) {
+    state.SkipWithError("no session");
+    return;
+  }
   for (auto _ : state) {
-    state.PauseTiming();
     program.close_statement();
-    state.ResumeTiming();
+    const auto start = Clock::now();
     if (!program.make_statement()) {
       state.SkipWithError("a statement came out short");
       break;
     }
+    const double forms = seconds_since(start);
+    const auto calls = replay(replay_session.h, figures.calls);
+    const auto all = replay(replay_session.h, figures.all);
+    if (!calls || !all) {
+      state.SkipWithError("a recorded program failed");
+      break;
+    }
+    state.SetIterationTime(forms);
+    figures.forms += forms;
+    figures.own_calls += *calls;
+    figures.programs += *all;
+    ++figures.rounds;
   }
 }
-BENCHMARK(BM_StatementThroughForms)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Statement)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void BM_PlanThroughForms(benchmark::State& state) {
+void BM_Plan(benchmark::State& state) {
   site();
   Program program;
   // Each run starts from the open bills and their statement, untimed.
@@ -239,86 +294,64 @@ void BM_PlanThroughForms(benchmark::State& state) {
   program.api.recording = true;
   const bool generated = program.generate_plan();
   program.api.recording = false;
-  keep(recorded_plan(), program.api.programs, plan_call);
+  Paired& figures = plan_figures();
+  figures.keep(program.api.programs, plan_call);
   if (!generated || site().installments() != std::to_string(kInstallments)) {
     state.SkipWithError("the plan's installments are not in the database");
     site().undo_plan();
     return;
   }
-  state.counters["programs"] = double(recorded_plan().all.size());
+  state.counters["programs"] = double(figures.all.size());
+  const ReplaySession replay_session;
+  if (!replay_session.h) {
+    state.SkipWithError("no session");
+    site().undo_plan();
+    return;
+  }
   for (auto _ : state) {
-    state.PauseTiming();
-    const bool ready = prepare();
-    state.ResumeTiming();
-    if (!ready || !program.generate_plan()) {
+    if (!prepare()) {
+      state.SkipWithError("the statement came out short");
+      break;
+    }
+    const auto start = Clock::now();
+    if (!program.generate_plan()) {
       state.SkipWithError("a plan was not generated");
       break;
     }
+    const double forms = seconds_since(start);
+    site().undo_plan();
+    const auto calls = replay(replay_session.h, figures.calls);
+    site().undo_plan();
+    const auto all = replay(replay_session.h, figures.all);
+    if (!calls || !all) {
+      state.SkipWithError("a recorded program failed");
+      break;
+    }
+    state.SetIterationTime(forms);
+    figures.forms += forms;
+    figures.own_calls += *calls;
+    figures.programs += *all;
+    ++figures.rounds;
   }
   program.close_statement();
   site().undo_plan();
 }
-BENCHMARK(BM_PlanThroughForms)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Plan)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
-// Recorded programs through the client API alone; `between` runs untimed
-// before each iteration.
-void run_through_client_api(benchmark::State& state, const std::vector<std::string>& programs,
-                            const std::function<void()>& between) {
-  site();
-  if (programs.empty()) {
-    state.SkipWithError("run with the forms' benchmark first");
-    return;
-  }
-  const CLHandle h = bench::demo_area_session();
-  if (!h) state.SkipWithError("no session");
-  for (auto _ : state) {
-    state.PauseTiming();
-    between();
-    state.ResumeTiming();
-    for (const std::string& program : programs) {
-      if (!bench::run_dal(h, program)) {
-        state.SkipWithError(("a program failed: " + program).c_str());
-        break;
-      }
-    }
-  }
-  CLEnd(h);
-  between();
+void compare_one(const char* what, const Paired& p) {
+  if (p.rounds == 0) return;
+  const double n = p.rounds;
+  std::printf("%s, %d rounds: through the forms %.1f ms; its own calls alone %.1f ms; all the programs it "
+              "sends alone %.1f ms; the forms' share %.1f ms (%.0f%%)\n",
+              what, p.rounds, p.forms / n * 1e3, p.own_calls / n * 1e3, p.programs / n * 1e3,
+              (p.forms - p.programs) / n * 1e3, (p.forms - p.programs) / p.forms * 100);
 }
 
-void BM_StatementCallThroughClientApi(benchmark::State& state) {
-  run_through_client_api(state, recorded_statement().calls, [] {});
-}
-BENCHMARK(BM_StatementCallThroughClientApi)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_StatementProgramsThroughClientApi(benchmark::State& state) {
-  run_through_client_api(state, recorded_statement().all, [] {});
-}
-BENCHMARK(BM_StatementProgramsThroughClientApi)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_PlanCallsThroughClientApi(benchmark::State& state) {
-  run_through_client_api(state, recorded_plan().calls, [] { site().undo_plan(); });
-}
-BENCHMARK(BM_PlanCallsThroughClientApi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-
-void BM_PlanProgramsThroughClientApi(benchmark::State& state) {
-  run_through_client_api(state, recorded_plan().all, [] { site().undo_plan(); });
-}
-BENCHMARK(BM_PlanProgramsThroughClientApi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-
-void compare_one(const bench::IterationTimes& times, const char* what, const std::string& name) {
-  const auto form = times.seconds("BM_" + name + "ThroughForms");
-  const auto calls = times.seconds("BM_" + name + (name == "Plan" ? "Calls" : "Call") + "ThroughClientApi");
-  const auto all = times.seconds("BM_" + name + "ProgramsThroughClientApi");
-  if (!form || !calls || !all) return;
-  std::printf("%s: %.1f ms; its own calls alone: %.1f ms; all the programs it sends alone: %.1f ms; "
-              "the forms' share: %.1f ms\n",
-              what, *form * 1e3, *calls * 1e3, *all * 1e3, (*form - *all) * 1e3);
-}
-
-void compare(const bench::IterationTimes& times) {
-  compare_one(times, "statement of ten years of bills", "Statement");
-  compare_one(times, "24-installment plan generated", "Plan");
+void compare(const bench::IterationTimes&) {
+  compare_one("statement of ten years of bills", statement_figures());
+  compare_one("24-installment plan generated", plan_figures());
+  double load[3] = {};
+  if (::getloadavg(load, 3) == 3) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
 }
 
 }  // namespace
