@@ -255,11 +255,23 @@ void print_ratios(const bench::IterationTimes& times) {
       std::printf("%s: ipc against a pipe ping-pong between two processes (%.1f us): %.2fx\n", load,
                   *pipe / kRequestsPerProgram * 1e6, *ipc / *pipe);
   }
+  double average[3] = {};
+  if (getloadavg(average, 3) == 3) std::printf("load average %.2f %.2f %.2f\n", average[0], average[1], average[2]);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  bool repetitions_given = false;
+  for (const char* a : args) repetitions_given = repetitions_given || std::string(a).starts_with("--benchmark_repetitions");
+  std::string repetitions = "--benchmark_repetitions=3", interleaved = "--benchmark_enable_random_interleaving=true";
+  if (!repetitions_given) {
+    args.push_back(repetitions.data());
+    args.push_back(interleaved.data());
+  }
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
   register_benchmarks();
-  return bench::run_and_compare(argc, argv, print_ratios);
+  return bench::run_and_compare(count, args.data(), print_ratios);
 }

@@ -12,8 +12,10 @@
 #include <atomic>
 #include <charconv>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/shm/lock_files.h"
 #include "platform/shm/own_process.h"
@@ -100,6 +102,64 @@ int send_wake(int fd, const sockaddr_un& address) {
   if (::sendto(fd, &wake, 1, 0, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 1) return 0;
   // A full queue already holds a wake-up for the owner.
   return errno == EAGAIN ? 0 : errno;
+}
+
+// Sockets connected to the signals of the peers this process wakes, so that
+// a wake-up costs no look-up of the peer's name. A peer whose signal closed
+// refuses the next one, which drops its entry and takes the named way,
+// where a stale name is found and removed. The table is emptied when it is
+// full, as ended peers are never woken again to be dropped. Never
+// destroyed: wake-ups are still sent while the process exits.
+constexpr std::size_t kConnectedPeers = 256;
+
+struct ConnectedPeers {
+  std::mutex lock;
+  std::unordered_map<pid_t, int> sockets;
+
+  void close_all() {
+    for (const auto& [pid, fd] : sockets) ::close(fd);
+    sockets.clear();
+  }
+};
+
+ConnectedPeers& connected_peers() {
+  static ConnectedPeers* const peers = [] {
+    auto* made = new ConnectedPeers;
+    // A forked child closes the parent's connections, as it does the sender.
+    ::pthread_atfork([] { connected_peers().lock.lock(); }, [] { connected_peers().lock.unlock(); },
+                     [] {
+                       connected_peers().close_all();
+                       connected_peers().lock.unlock();
+                     });
+    return made;
+  }();
+  return *peers;
+}
+
+// 0 when the wake-up went through the peer's connected socket (or one is
+// already pending); -1 when there is none to use and the named way must try.
+int wake_connected(pid_t pid) {
+  ConnectedPeers& peers = connected_peers();
+  const std::lock_guard<std::mutex> held(peers.lock);
+  const char wake = 1;
+  if (const auto it = peers.sockets.find(pid); it != peers.sockets.end()) {
+    if (::send(it->second, &wake, 1, MSG_DONTWAIT) == 1 || errno == EAGAIN) return 0;
+    ::close(it->second);
+    peers.sockets.erase(it);
+    return -1;
+  }
+  sockaddr_un address;
+  if (!signal_address(signal_folder(), pid, &address)) return -1;
+  const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      (::send(fd, &wake, 1, MSG_DONTWAIT) != 1 && errno != EAGAIN)) {
+    ::close(fd);
+    return -1;
+  }
+  if (peers.sockets.size() >= kConnectedPeers) peers.close_all();
+  peers.sockets.emplace(pid, fd);
+  return 0;
 }
 
 // A process killed before it could close its signal leaves the name
@@ -190,10 +250,10 @@ bool SignalSocket::drain() {
 }
 
 int set_process_signal(pid_t pid) {
+  if (wake_connected(pid) == 0) return 0;
   const int fd = sender_socket();
   if (fd < 0) return errno;
   sockaddr_un address;
-  if (signal_address(signal_folder(), pid, &address) && send_wake(fd, address) == 0) return 0;
   // A failed wake-up is tried once more in the folder checked again, and
   // only there is the name of an ended process removed.
   if (!signal_address(remember_folder(private_runtime_folder()), pid, &address)) return ENAMETOOLONG;

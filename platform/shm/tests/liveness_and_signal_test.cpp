@@ -56,6 +56,22 @@ TEST(SignalSocket, ASetSignalWakesItsOwnerOnce) {
   EXPECT_TRUE(readable(own.fd(), 1000));
 }
 
+// A signal closed and opened again under the same name between two
+// wake-ups gets the second, though the first went to the old socket.
+TEST(SignalSocket, ASignalOpenedAgainIsWokenWithoutAFailedWakeUpBetween) {
+  SignalSocket own;
+  ASSERT_EQ(own.open(), 0);
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(set_process_signal(::getpid()), 0);
+    EXPECT_TRUE(readable(own.fd(), 1000)) << round;
+    own.close();
+    ASSERT_EQ(own.open(), 0);
+    EXPECT_FALSE(readable(own.fd(), 0)) << round;
+  }
+  EXPECT_EQ(set_process_signal(::getpid()), 0);
+  EXPECT_TRUE(readable(own.fd(), 1000));
+}
+
 // The exit status of a child within five seconds, else -1 (it is killed).
 int child_status(pid_t child) {
   int status = 0;
