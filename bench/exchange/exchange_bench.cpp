@@ -263,12 +263,12 @@ void print_ratios(const bench::IterationTimes& times) {
 
 int main(int argc, char** argv) {
   std::vector<char*> args(argv, argv + argc);
-  bool repetitions_given = false;
-  for (const char* a : args) repetitions_given = repetitions_given || std::string(a).starts_with("--benchmark_repetitions");
   std::string repetitions = "--benchmark_repetitions=3", interleaved = "--benchmark_enable_random_interleaving=true";
-  if (!repetitions_given) {
-    args.push_back(repetitions.data());
-    args.push_back(interleaved.data());
+  for (std::string* flag : {&repetitions, &interleaved}) {
+    const std::string name = flag->substr(0, flag->find('='));
+    bool given = false;
+    for (const char* a : args) given = given || std::string(a).starts_with(name);
+    if (!given) args.push_back(flag->data());
   }
   int count = static_cast<int>(args.size());
   args.push_back(nullptr);
