@@ -107,10 +107,11 @@ int send_wake(int fd, const sockaddr_un& address) {
 // Sockets connected to the signals of the peers this process wakes, so that
 // a wake-up costs no look-up of the peer's name. A peer whose signal closed
 // refuses the next one, which drops its entry and takes the named way,
-// where a stale name is found and removed. The table is emptied when it is
-// full, as ended peers are never woken again to be dropped. Never
+// where a stale name is found and removed. Ended peers are never woken
+// again to be dropped, so a full table gives up an entry for each new one;
+// it stays small, as a server's descriptors are for its clients. Never
 // destroyed: wake-ups are still sent while the process exits.
-constexpr std::size_t kConnectedPeers = 256;
+constexpr std::size_t kConnectedPeers = 64;
 
 struct ConnectedPeers {
   std::mutex lock;
@@ -157,7 +158,10 @@ int wake_connected(pid_t pid) {
     ::close(fd);
     return -1;
   }
-  if (peers.sockets.size() >= kConnectedPeers) peers.close_all();
+  if (peers.sockets.size() >= kConnectedPeers) {
+    ::close(peers.sockets.begin()->second);
+    peers.sockets.erase(peers.sockets.begin());
+  }
   peers.sockets.emplace(pid, fd);
   return 0;
 }
