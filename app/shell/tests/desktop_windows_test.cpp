@@ -1,7 +1,7 @@
 // The real tavrel's windows under a window manager (openbox) on a private
-// X display, driven by keys as a clerk drives them: the toolbar's pictures
-// tell on from off, dialogs and message boxes
-// offer no minimize or maximize, the window that takes the keys back after
+// X display, driven by keys as a clerk drives them: the splash is seen over
+// the main window and then goes, the toolbar's pictures tell on from off,
+// dialogs and message boxes offer no minimize or maximize, the window that takes the keys back after
 // a box is the active one, and a child larger than the main window stays
 // inside it. Screenshots of each step go to the build's artifacts.
 #include <gtest/gtest.h>
@@ -24,6 +24,8 @@ using namespace desktop_testing;
 // Colours of the toolbar's pictures: the disk's blue, the cross's red.
 const QColor kDiskBlue(0, 60, 160);
 const QColor kCrossRed(200, 0, 0);
+// The splash's notice that the database is being opened.
+const QColor kNoticeRed(255, 0, 0);
 
 bool shows_colour(const QImage& image, const QRect& region, const QColor& colour) {
   const QRect inside = region.intersected(image.rect());
@@ -95,13 +97,22 @@ TEST_F(TavrelWindowsTest, WindowsFitAndTellTheClerkWhatTheyOffer) {
   session.serve(500ms);
   EXPECT_TRUE(offers(login, "_NET_WM_ACTION_CLOSE"));
   EXPECT_FALSE(offers(login, "_NET_WM_ACTION_MAXIMIZE")) << session.property(login, "_NET_WM_ALLOWED_ACTIONS");
+  EXPECT_FALSE(offers(login, "_NET_WM_ACTION_MINIMIZE")) << session.property(login, "_NET_WM_ALLOWED_ACTIONS");
   EXPECT_FALSE(asks_for_min_or_max(login)) << session.property(login, "_MOTIF_WM_HINTS");
   session.xdotool({"windowactivate", "--sync", login});
   type_login();
 
   const std::string main_window = session.wait_for_window("^Tavrel", 30s);
   ASSERT_FALSE(main_window.empty()) << read_file(tmp / "tavrel.log");
-  session.serve(1s);
+  // The splash, centred on the screen, stands over the main window that came
+  // up behind it long enough to be read, and then goes.
+  const QRect splash_middle(262, 242, 500, 284);
+  session.serve(200ms);
+  QImage splash = session.screenshot(shots + "/tavrel-splash.png");
+  EXPECT_TRUE(shows_colour(splash, splash_middle, kNoticeRed)) << "no splash over the main window";
+  session.serve(2500ms);
+  splash = session.screenshot(shots + "/tavrel-splash-gone.png");
+  EXPECT_FALSE(shows_colour(splash, splash_middle, kNoticeRed)) << "the splash stays";
   session.xdotool({"windowactivate", "--sync", main_window});
   // The toolbar's strip under the title and the menu bar of the maximized
   // main window, above the children.
@@ -126,6 +137,8 @@ TEST_F(TavrelWindowsTest, WindowsFitAndTellTheClerkWhatTheyOffer) {
   ASSERT_FALSE(box.empty()) << "Salva on an empty form said nothing";
   session.screenshot(shots + "/tavrel-box-frame.png");
   EXPECT_FALSE(offers(box, "_NET_WM_ACTION_MAXIMIZE")) << session.property(box, "_NET_WM_ALLOWED_ACTIONS");
+  EXPECT_FALSE(offers(box, "_NET_WM_ACTION_MINIMIZE")) << session.property(box, "_NET_WM_ALLOWED_ACTIONS");
+  EXPECT_EQ(active_window(), box) << "the box does not hold the keys";
   EXPECT_FALSE(asks_for_min_or_max(box)) << session.property(box, "_MOTIF_WM_HINTS");
   session.xdotool({"windowactivate", "--sync", box});
   session.keys({"Escape"});
