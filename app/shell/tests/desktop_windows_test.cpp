@@ -41,6 +41,24 @@ bool shows_colour(const QImage& image, const QRect& region, const QColor& colour
   return false;
 }
 
+bool yellow(const QColor& seen) { return seen.red() > 230 && seen.green() > 230 && seen.blue() < 60; }
+
+// The first x from `x` on the row `y` after a run of yellow (a row editor).
+int first_gap_after_yellow(const QImage& image, int x, int y) {
+  while (x < image.width() && !yellow(image.pixelColor(x, y))) ++x;
+  while (x < image.width() && yellow(image.pixelColor(x, y))) ++x;
+  return x < image.width() ? x : -1;
+}
+
+// A grid line (a grey, not the white of a cell) within two pixels of x.
+bool grid_line_near(const QImage& image, int x, int y) {
+  for (int at = x - 2; at <= x + 2; ++at) {
+    const QColor seen = image.pixelColor(at, y);
+    if (seen.red() < 240 && seen.red() > 120 && std::abs(seen.red() - seen.blue()) < 16) return true;
+  }
+  return false;
+}
+
 class TavrelWindowsTest : public TavrelDesktopTest {
  protected:
   void SetUp() override {
@@ -166,6 +184,23 @@ TEST_F(TavrelWindowsTest, WindowsFitAndTellTheClerkWhatTheyOffer) {
   session.keys({"F4"});
   session.serve(2s);
   session.screenshot(shots + "/tavrel-utenti-10001.png");
+
+  // The consumptions grid from the main toolbar's first details button, a
+  // row editor line from a right click on a row, then the grid scrolled
+  // sideways by its bar's right arrow: the editors stay over their columns.
+  session.click(160, 52);
+  session.serve(1500ms);
+  session.xdotool({"mousemove", "100", "486", "click", "3"});
+  session.serve(1s);
+  session.screenshot(shots + "/tavrel-grid-editors.png");
+  session.click(997, 650);
+  session.click(997, 650);
+  session.serve(1500ms);
+  screen = session.screenshot(shots + "/tavrel-grid-scrolled.png");
+  const int editor_end = first_gap_after_yellow(screen, 12, 584);
+  ASSERT_GT(editor_end, 20) << "no row editors under the grid's rows";
+  EXPECT_TRUE(grid_line_near(screen, editor_end, 486)) << "the first editor ends at x " << editor_end
+                                                      << ", inside a column";
   session.click(222, 104);
   session.serve(2s);
   screen = session.screenshot(shots + "/tavrel-cash-desk.png");
