@@ -124,7 +124,7 @@ void PlaceGridEditors(DataForm& form, int g) {
   int left = grid.bounds().left + kGridLineWidth;
   for (int c = 0; c < state.GridColumnCount[std::size_t(g)]; ++c) {
     InputField& editor = form.Fendrix2(first + c);
-    if (grid.cell_origin(0, c).first >= grid.bounds().width) {
+    if (!grid.col_is_visible(c)) {
       editor.set_visible(false);
       continue;
     }

@@ -102,6 +102,10 @@ void ClearForm(DataForm& form) {
     for (InputField* field : form.Fendrix2()) empty_field(*field);
   for (int j = 0; j < state.GridCount; ++j) empty_detail_grid(form.Grid1(j), state.GridColumnCount[std::size_t(j)]);
   state.SelectedRowId = 0;
+  // A new record was saved by no one yet: who saved the one shown before
+  // and when must not stand under it.
+  if (forms::Label* user = form.User()) user->set_caption("");
+  if (forms::Label* when = form.datagg()) when->set_caption("");
 }
 
 }  // namespace tavrel::records

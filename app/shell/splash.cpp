@@ -45,6 +45,27 @@ void draw_picture(brenvox::forms::PictureBox& image) {
 SplashWindow::SplashWindow(brenvox::forms::Application& app)
     : DefinedForm(app, shell_form("splash.form")) {
   draw_picture(get<brenvox::forms::PictureBox>("Image1"));
+  auto& timer = get<brenvox::forms::Timer>("tmrShown");
+  timer.on_timer = [this, &timer] {
+    timer.set_running(false);
+    read_ = true;
+    close_if_done();
+  };
+}
+
+void SplashWindow::show_while_loading() {
+  read_ = left_ = false;
+  app().show_inactive(*this);
+  get<brenvox::forms::Timer>("tmrShown").set_running(true);
+}
+
+void SplashWindow::leave() {
+  left_ = true;
+  close_if_done();
+}
+
+void SplashWindow::close_if_done() {
+  if (read_ && left_ && loaded()) app().unload(*this);
 }
 
 void SplashWindow::on_load() { get<brenvox::forms::Label>("lblProductName").set_caption(app().title()); }

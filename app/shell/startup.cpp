@@ -54,15 +54,16 @@ void Shell::Main() {
     main_window_->Corvinde1.Host = context_.site.database_host;
   }
   if (!log_in()) return;
-  auto splash = app.create<SplashWindow>();
+  if (splash_ && splash_->loaded()) app.unload(*splash_);
+  splash_ = app.create<SplashWindow>();
   if (program_start) {
-    splash->get<brenvox::forms::Frame>("fraMainFrame").set_caption(version_text(context_.version));
+    splash_->get<brenvox::forms::Frame>("fraMainFrame").set_caption(version_text(context_.version));
   }
-  app.show_inactive(*splash);
+  splash_->show_while_loading();
   app.do_events();
   state.ReloginFlag = false;
   app.show(*main_window_);
-  app.unload(*splash);
+  splash_->leave();
 }
 
 }  // namespace tavrel::shell

@@ -10,6 +10,7 @@
 
 #include "app/shell/main_window.h"
 #include "app/shell/shell_context.h"
+#include "app/shell/splash.h"
 
 namespace brenvox::corvinde {
 class ClientApi;
@@ -35,6 +36,7 @@ class Shell {
   ShellContext& context_;
   brenvox::corvinde::ClientApi& api_;
   std::shared_ptr<MainWindow> main_window_;
+  std::shared_ptr<SplashWindow> splash_;
 };
 
 }  // namespace tavrel::shell

@@ -125,6 +125,13 @@ std::pair<int, int> Grid::cell_origin(int row, int col) const {
   return {x, y};
 }
 
+bool Grid::col_is_visible(int col) const {
+  if (col < 0 || col >= cols_ || col < left_col_) return false;
+  int left = 0;
+  for (int i = std::max(left_col_, 0); i < col; ++i) left += col_width(i);
+  return left < bounds().width;
+}
+
 void Grid::pointer_at(int x, int y) {
   std::tie(mouse_row_, mouse_col_) = cell_at(x, y);
 }

@@ -57,6 +57,13 @@ class Grid : public Control {
   void pointer_at(int x, int y) override;
   // The person scrolled the grid (the view calls it): raises Scroll.
   void scrolled() { raise(on_scroll); }
+  // The column shown at the grid's left edge, as the view scrolled it
+  // sideways (the view sets it before Scroll).
+  int left_col() const { return left_col_; }
+  void set_left_col(int col) { left_col_ = col; }
+  // Whether the column is scrolled into view: not left of the left edge,
+  // and starting inside the grid's width.
+  bool col_is_visible(int col) const;
   std::function<void()> on_scroll;
 
   // The top-left corner of a cell in twips inside the grid, scrolling aside.
@@ -76,6 +83,7 @@ class Grid : public Control {
   std::vector<int> row_heights_;
   int mouse_row_ = -1;
   int mouse_col_ = -1;
+  int left_col_ = 0;
 };
 
 }  // namespace brenvox::forms

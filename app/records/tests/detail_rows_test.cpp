@@ -115,6 +115,14 @@ TEST_F(DetailRowsTest, ALaidOutLineFollowsTheColumnsInView) {
   EXPECT_FALSE(editor(rules::kTierId).visible());
   EXPECT_EQ(editor(rules::kPercent).bounds().left, 1 + grid().col_width(0) + 1);
   EXPECT_EQ(editor(rules::kPercent).bounds().top, 3000 + 600 - forms::kGridRowHeight);  // the rows fill it
+
+  // Scrolled sideways by one column: the first column's editor goes, the
+  // second's stands at the grid's left edge.
+  grid().set_left_col(1);
+  PlaceGridEditors(*form, 0);
+  EXPECT_FALSE(editor(rules::kDays).visible());
+  EXPECT_TRUE(editor(rules::kPercent).visible());
+  EXPECT_EQ(editor(rules::kPercent).bounds().left, 1);
 }
 
 TEST_F(DetailRowsTest, SavingARowRunsItAndReloads) {

@@ -100,9 +100,15 @@ TEST_F(EngineFlows, StreetsAreSearchedPickedAndDecoded) {
   EXPECT_TRUE(streets->Fendrix1(2).valdecod().starts_with(name)) << streets->Fendrix1(2).valdecod();
   EXPECT_TRUE(streets->Fendrix1(2).valdecod().ends_with("  "));
   EXPECT_EQ(streets->record_mode(), record_mode::kLoaded);
+  ASSERT_NE(streets->User(), nullptr);
+  ASSERT_NE(streets->datagg(), nullptr);
+  EXPECT_FALSE(streets->datagg()->caption().empty()) << "when the loaded street was saved";
 
-  // By code: one row, loaded at once.
+  // By code: one row, loaded at once. A cleared form no longer says who
+  // saved the record shown before, nor when.
   ClearForm(*streets);
+  EXPECT_EQ(streets->User()->caption(), "");
+  EXPECT_EQ(streets->datagg()->caption(), "");
   streets->Fendrix1(0).set_valore(FormValue::real(3));
   SearchRecords(*streets, true, true);
   EXPECT_EQ(trimmed(streets->Fendrix1(1).valore()), one("select stdescr from ana__str where stcodic = 3;"));

@@ -1,7 +1,7 @@
 // The real tavrel's windows under a window manager (openbox) on a private
-// X display, driven by keys as a clerk drives them: the toolbar's pictures
-// tell on from off, dialogs and message boxes
-// offer no minimize or maximize, the window that takes the keys back after
+// X display, driven by keys as a clerk drives them: the splash is seen over
+// the main window and then goes, the toolbar's pictures tell on from off,
+// dialogs and message boxes offer no minimize or maximize, the window that takes the keys back after
 // a box is the active one, and a child larger than the main window stays
 // inside it. Screenshots of each step go to the build's artifacts.
 #include <gtest/gtest.h>
@@ -24,6 +24,8 @@ using namespace desktop_testing;
 // Colours of the toolbar's pictures: the disk's blue, the cross's red.
 const QColor kDiskBlue(0, 60, 160);
 const QColor kCrossRed(200, 0, 0);
+// The splash's notice that the database is being opened.
+const QColor kNoticeRed(255, 0, 0);
 
 bool shows_colour(const QImage& image, const QRect& region, const QColor& colour) {
   const QRect inside = region.intersected(image.rect());
@@ -35,6 +37,24 @@ bool shows_colour(const QImage& image, const QRect& region, const QColor& colour
         return true;
       }
     }
+  }
+  return false;
+}
+
+bool yellow(const QColor& seen) { return seen.red() > 230 && seen.green() > 230 && seen.blue() < 60; }
+
+// The first x from `x` on the row `y` after a run of yellow (a row editor).
+int first_gap_after_yellow(const QImage& image, int x, int y) {
+  while (x < image.width() && !yellow(image.pixelColor(x, y))) ++x;
+  while (x < image.width() && yellow(image.pixelColor(x, y))) ++x;
+  return x < image.width() ? x : -1;
+}
+
+// A grid line (a grey, not the white of a cell) within two pixels of x.
+bool grid_line_near(const QImage& image, int x, int y) {
+  for (int at = x - 2; at <= x + 2; ++at) {
+    const QColor seen = image.pixelColor(at, y);
+    if (seen.red() < 240 && seen.red() > 120 && std::abs(seen.red() - seen.blue()) < 16) return true;
   }
   return false;
 }
@@ -95,13 +115,22 @@ TEST_F(TavrelWindowsTest, WindowsFitAndTellTheClerkWhatTheyOffer) {
   session.serve(500ms);
   EXPECT_TRUE(offers(login, "_NET_WM_ACTION_CLOSE"));
   EXPECT_FALSE(offers(login, "_NET_WM_ACTION_MAXIMIZE")) << session.property(login, "_NET_WM_ALLOWED_ACTIONS");
+  EXPECT_FALSE(offers(login, "_NET_WM_ACTION_MINIMIZE")) << session.property(login, "_NET_WM_ALLOWED_ACTIONS");
   EXPECT_FALSE(asks_for_min_or_max(login)) << session.property(login, "_MOTIF_WM_HINTS");
   session.xdotool({"windowactivate", "--sync", login});
   type_login();
 
   const std::string main_window = session.wait_for_window("^Tavrel", 30s);
   ASSERT_FALSE(main_window.empty()) << read_file(tmp / "tavrel.log");
-  session.serve(1s);
+  // The splash, centred on the screen, stands over the main window that came
+  // up behind it long enough to be read, and then goes.
+  const QRect splash_middle(262, 242, 500, 284);
+  session.serve(200ms);
+  QImage splash = session.screenshot(shots + "/tavrel-splash.png");
+  EXPECT_TRUE(shows_colour(splash, splash_middle, kNoticeRed)) << "no splash over the main window";
+  session.serve(2500ms);
+  splash = session.screenshot(shots + "/tavrel-splash-gone.png");
+  EXPECT_FALSE(shows_colour(splash, splash_middle, kNoticeRed)) << "the splash stays";
   session.xdotool({"windowactivate", "--sync", main_window});
   // The toolbar's strip under the title and the menu bar of the maximized
   // main window, above the children.
@@ -126,6 +155,8 @@ TEST_F(TavrelWindowsTest, WindowsFitAndTellTheClerkWhatTheyOffer) {
   ASSERT_FALSE(box.empty()) << "Salva on an empty form said nothing";
   session.screenshot(shots + "/tavrel-box-frame.png");
   EXPECT_FALSE(offers(box, "_NET_WM_ACTION_MAXIMIZE")) << session.property(box, "_NET_WM_ALLOWED_ACTIONS");
+  EXPECT_FALSE(offers(box, "_NET_WM_ACTION_MINIMIZE")) << session.property(box, "_NET_WM_ALLOWED_ACTIONS");
+  EXPECT_EQ(active_window(), box) << "the box does not hold the keys";
   EXPECT_FALSE(asks_for_min_or_max(box)) << session.property(box, "_MOTIF_WM_HINTS");
   session.xdotool({"windowactivate", "--sync", box});
   session.keys({"Escape"});
@@ -153,6 +184,23 @@ TEST_F(TavrelWindowsTest, WindowsFitAndTellTheClerkWhatTheyOffer) {
   session.keys({"F4"});
   session.serve(2s);
   session.screenshot(shots + "/tavrel-utenti-10001.png");
+
+  // The consumptions grid from the main toolbar's first details button, a
+  // row editor line from a right click on a row, then the grid scrolled
+  // sideways by its bar's right arrow: the editors stay over their columns.
+  session.click(160, 52);
+  session.serve(1500ms);
+  session.xdotool({"mousemove", "100", "486", "click", "3"});
+  session.serve(1s);
+  session.screenshot(shots + "/tavrel-grid-editors.png");
+  session.click(997, 650);
+  session.click(997, 650);
+  session.serve(1500ms);
+  screen = session.screenshot(shots + "/tavrel-grid-scrolled.png");
+  const int editor_end = first_gap_after_yellow(screen, 12, 584);
+  ASSERT_GT(editor_end, 20) << "no row editors under the grid's rows";
+  EXPECT_TRUE(grid_line_near(screen, editor_end, 486)) << "the first editor ends at x " << editor_end
+                                                      << ", inside a column";
   session.click(222, 104);
   session.serve(2s);
   screen = session.screenshot(shots + "/tavrel-cash-desk.png");

@@ -102,7 +102,13 @@ TEST_F(ShellTest, StartLogsInThenShowsTheMainWindowWithTheCompanyRecordAndLogo) 
   EXPECT_EQ(logins, 1);
   EXPECT_TRUE(window->visible());
   EXPECT_EQ(app.main_window(), window);
-  EXPECT_EQ(app.find_form("frmSplash"), nullptr) << "the splash goes once the main window shows";
+  // The splash stays over the shown main window until it could be read.
+  ASSERT_NE(app.find_form("frmSplash"), nullptr);
+  EXPECT_TRUE(app.find_form("frmSplash")->visible());
+  driver.advance(1000);
+  EXPECT_NE(app.find_form("frmSplash"), nullptr);
+  driver.advance(500);
+  EXPECT_EQ(app.find_form("frmSplash"), nullptr) << "the splash goes once the main window shows and it was read";
   EXPECT_EQ(state.MainWindow, window);
   EXPECT_EQ(state.Corvinde1, &window->Corvinde1);
   EXPECT_EQ(state.CapacityList, &window->List1);
@@ -156,6 +162,7 @@ TEST_F(ShellTest, ChangeOfWorkAreaLogsInAgainInTheSameMainWindowAndReadsTheNewCo
   EXPECT_TRUE(window->visible());
   EXPECT_TRUE(state.CustomerSortString.empty());
   EXPECT_FALSE(state.ReloginFlag);
+  driver.advance(1500);
   EXPECT_EQ(app.find_form("frmSplash"), nullptr);
   EXPECT_EQ(state.CurrentArea, "AREA2");
   EXPECT_EQ(window->sbStatusBar.panel(1), "mario  AREA2");

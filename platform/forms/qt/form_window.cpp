@@ -20,6 +20,7 @@
 #include "platform/forms/qt/qt_input.h"
 #include "platform/forms/qt/qt_menus.h"
 #include "platform/forms/qt/qt_text.h"
+#include "platform/forms/qt/window_boxes.h"
 
 namespace brenvox::forms {
 
@@ -213,6 +214,10 @@ void FormWindow::sync_state() {
     flags.setFlag(Qt::WindowMaximizeButtonHint, form_.max_button());
   }
   if (flags != top_->windowFlags()) top_->setWindowFlags(flags);
+  if (form_.kind() == FormKind::top_level && !(flags & Qt::FramelessWindowHint) &&
+      (flags & Qt::CustomizeWindowHint) && !form_.min_button() && !form_.max_button()) {
+    offer_close_box_only(*top_);
+  }
   if (form_.kind() == FormKind::mdi_main && !form_.sizable() && form_.bounds().width > 0) {
     top_->setFixedSize(to_pixels(form_.bounds()).size());
   }

@@ -8,10 +8,12 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTimer>
 
 #include "platform/forms/qt/clipboard_keeper.h"
 #include "platform/forms/qt/password_echo.h"
 #include "platform/forms/qt/qt_text.h"
+#include "platform/forms/qt/window_boxes.h"
 
 namespace brenvox::forms {
 
@@ -56,9 +58,11 @@ QMessageBox::Icon icon_of(MsgIcon icon) {
 }
 
 // A box that waits for an answer offers the close box only: window
-// managers would add minimize and maximize.
+// managers would add minimize and maximize. It takes the keys once shown.
 void keep_dialog_boxes_only(QDialog& dialog) {
   dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  offer_close_box_only(dialog);
+  QTimer::singleShot(0, &dialog, [&dialog] { dialog.activateWindow(); });
 }
 
 }  // namespace

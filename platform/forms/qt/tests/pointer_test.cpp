@@ -120,6 +120,34 @@ TEST_F(PointerTest, APersonsScrollRaisesScrollAndTheProgramsFillingDoesNot) {
   EXPECT_EQ(scrolls, 1);
 }
 
+// Row editors are laid out over the columns scrolled into view: a sideways
+// scroll tells the grid which column stands at its left edge before Scroll.
+TEST_F(PointerTest, ASidewaysScrollTellsTheGridWhichColumnsAreInView) {
+  auto form = app.create<Invoices>();
+  for (int c = 0; c < 3; ++c) form->grid.set_col_width(c, 1800);
+  std::vector<bool> seen;
+  form->grid.on_scroll = [&] {
+    seen.clear();
+    for (int c = 0; c < 3; ++c) seen.push_back(form->grid.col_is_visible(c));
+  };
+  show(*form);
+  // 4000 twips wide: the third column starts at 3600, inside the grid.
+  EXPECT_EQ(form->grid.left_col(), 0);
+  EXPECT_TRUE(form->grid.col_is_visible(0));
+  EXPECT_TRUE(form->grid.col_is_visible(2));
+  auto* table = static_cast<QTableWidget*>(widget(form->grid));
+  QScrollBar* bar = table->horizontalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "three wide columns fit the grid: nothing to scroll";
+  bar->setValue(bar->maximum());
+  backend.flush();
+  EXPECT_EQ(form->grid.left_col(), bar->maximum());
+  EXPECT_EQ(table->columnViewportPosition(form->grid.left_col()), 0) << "the left column is cut, the editors are not";
+  EXPECT_EQ(seen, (std::vector<bool>{false, form->grid.left_col() <= 1, true}));
+  bar->setValue(0);
+  backend.flush();
+  EXPECT_EQ(seen, (std::vector<bool>{true, true, true}));
+}
+
 TEST_F(PointerTest, ARowEditorOverACellTakesTheClickAndTheTyping) {
   auto form = app.create<Invoices>();
   show(*form);

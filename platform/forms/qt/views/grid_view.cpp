@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <algorithm>
 #include <tuple>
 
 #include "platform/forms/application.h"
@@ -18,11 +19,15 @@
 #include "platform/forms/qt/qt_backend.h"
 #include "platform/forms/qt/qt_input.h"
 #include "platform/forms/qt/qt_text.h"
+#include "platform/forms/qt/text_fit.h"
 #include "platform/forms/qt/views/standard_views.h"
 
 namespace brenvox::forms {
 
 namespace {
+
+// The room a cell's text leaves to the cell's edges and grid line, in pixels.
+constexpr int kCellMargin = 6;
 
 bool moves_current_cell(int key) {
   switch (key) {
@@ -60,6 +65,7 @@ class GridView : public ControlView {
     table_->verticalHeader()->setMinimumSectionSize(1);
     table_->horizontalHeader()->setMinimumSectionSize(1);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->viewport()->setMouseTracking(true);
     QObject::connect(table_, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
@@ -68,6 +74,15 @@ class GridView : public ControlView {
       grid_.set_row(row);
       grid_.set_col(col);
       backend_.after_input();
+    });
+    QObject::connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int col) {
+      // The bar scrolls whole columns, and its value is the column at the
+      // left edge, which starts there also at the end of the bar (the
+      // table would rather end on its last column), as the row editors over
+      // the columns expect.
+      table_->horizontalHeader()->setOffsetToSectionPosition(col);
+      table_->viewport()->update();
+      grid_.set_left_col(std::max(col, 0));
     });
     for (QScrollBar* bar : {table_->horizontalScrollBar(), table_->verticalScrollBar()}) {
       QObject::connect(bar, &QScrollBar::valueChanged, this, [this] {
@@ -134,6 +149,9 @@ class GridView : public ControlView {
     }
     for (int c = 0; c < grid_.cols(); ++c) table_->setColumnWidth(c, twips_to_pixels(grid_.col_width(c)));
     for (int r = 0; r < grid_.rows(); ++r) table_->setRowHeight(r, twips_to_pixels(grid_.row_height(r)));
+    for (int r = 0; r < grid_.rows(); ++r) {
+      for (int c = 0; c < grid_.cols(); ++c) fit_text(table_->item(r, c), c, r);
+    }
     sync_heading();
     if (grid_.rows() > grid_.fixed_rows() && grid_.cols() > grid_.fixed_cols()) {
       table_->setCurrentCell(grid_.row(), grid_.col());
@@ -165,6 +183,18 @@ class GridView : public ControlView {
       }
     }
     heading->setFixedHeight(twips_to_pixels(grid_.row_height(0)));
+    for (int c = 0; c < grid_.cols(); ++c) fit_text(table_->horizontalHeaderItem(c), c, 0);
+  }
+
+  // The columns are as wide as the program's row editors over them, sized
+  // for the system's font: a text that would be cut there (a due date, an
+  // item's name) is drawn a little smaller instead.
+  void fit_text(QTableWidgetItem* item, int col, int row) {
+    if (!item) return;
+    const QFont font = table_->font();
+    const QSize box(table_->columnWidth(col) - kCellMargin, twips_to_pixels(grid_.row_height(row)));
+    const QFont fitted = item->text().isEmpty() ? font : font_to_fit(font, item->text(), box, Qt::TextSingleLine);
+    if (item->font() != fitted) item->setFont(fitted);
   }
 
   Grid& grid_;
