@@ -99,6 +99,17 @@ bool read_backend_value(TypeWord type, std::span<const std::uint8_t> data, Bound
       return length == kTimestampBytes && put(out, text(iso_timestamp(timestamp_from_bytes(p))));
     case SC_BINARY:
       return put(out, BoundValue{BoundValue::Kind::blob, 0, 0, std::string(reinterpret_cast<const char*>(p), length)});
+    case SC_UNICODE: {
+      // The units up to the first zero one, each high byte first.
+      std::string units;
+      for (std::size_t at = 0; at + 1 < length; at += 2) {
+        const std::uint16_t unit = load<std::uint16_t>(p + at);
+        if (unit == 0) break;
+        units += static_cast<char>(unit >> 8);
+        units += static_cast<char>(unit & 0xFF);
+      }
+      return put(out, BoundValue{BoundValue::Kind::blob, 0, 0, std::move(units)});
+    }
     case SC_LONGBIN:
     case SC_LONGCHAR: {
       // Only a value the server keeps can be stored: the client uploads

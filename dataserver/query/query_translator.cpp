@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <regex>
+#include <set>
 
 #include "dataserver/query/translation_parts.h"
 #include "dataserver/store/column_storage.h"
@@ -19,9 +21,6 @@ namespace {
 using namespace brenvox;
 
 constexpr TypeWord kCountType = 0x400D;  // COUNT gives a signed 4-byte integer
-// The stores' common limit on the tables one FROM list joins (the backend
-// joins a derived table's tables into the list that holds it).
-constexpr std::size_t kMaxJoinedTables = 64;
 
 // Outer-join comparisons: the side written with "*" keeps its unmatched rows.
 constexpr unsigned kComparisonGroup = 2;
@@ -333,6 +332,98 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
   return out;
 }
 
+// The parts of a block's SELECT once its FROM list is written, for a
+// backend that joins fewer tables than the block has.
+struct BlockText {
+  std::vector<std::string> items, where, select, group_by, having, order_by;
+};
+
+// References of the block's own columns in the SQL it wrote: the alias of
+// a base table (b<level>t<base>) and the column, quoted or a bare name.
+std::regex column_reference(unsigned level) {
+  return std::regex("\\bb" + std::to_string(level) + "t([0-9]+)\\.(\"(?:[^\"]|\"\")*\"|[A-Za-z_][A-Za-z0-9_]*)");
+}
+
+// Whether a condition can move into a derived table of the given bases:
+// it reads a column of them, no other column of the block, and nothing of
+// an outer block or of the block's other derived tables (a derived table
+// sees neither).
+bool reads_only(const std::string& condition, unsigned level, const std::regex& reference,
+                const std::set<std::uint16_t>& bases) {
+  bool any = false;
+  for (std::sregex_iterator m(condition.begin(), condition.end(), reference), e; m != e; ++m) {
+    if (!bases.count(static_cast<std::uint16_t>(std::stoul((*m)[1].str())))) return false;
+    any = true;
+  }
+  static const std::regex others("\\b(?:b([0-9]+)t[0-9]+|d[0-9]+)\\.");
+  for (std::sregex_iterator m(condition.begin(), condition.end(), others), e; m != e; ++m)
+    if (!(*m)[1].matched || std::stoul((*m)[1].str()) < level) return false;
+  return any;
+}
+
+// Splits a block that joins more base tables than the backend can into
+// derived tables of at most that many, each read as one table: the
+// conditions that read only its tables move into it, and every other part
+// reads its columns by the names it passes on. Only an inner join can be
+// split this way.
+void split_joins(Translation& t, const BlockFrame& f, std::size_t limit, BlockText* text) {
+  const std::size_t part = std::min(limit, t.dialect().joined_tables_per_part());
+  std::vector<std::size_t> bases_at;
+  for (std::size_t i = 0; i < f.from_items.size(); ++i)
+    if (f.from_tables[i].size() == 1 && f.from_items[i][0] != '(') bases_at.push_back(i);
+  std::size_t count = f.from_items.size(), next = 0;
+  std::vector<std::vector<std::size_t>> groups;
+  while (count > part && next < bases_at.size()) {
+    const std::size_t take = std::min(part, bases_at.size() - next);
+    groups.emplace_back(bases_at.begin() + static_cast<std::ptrdiff_t>(next),
+                        bases_at.begin() + static_cast<std::ptrdiff_t>(next + take));
+    next += take;
+    count = count - take + 1;
+  }
+  if (count > limit)
+    throw Refused{err::kTooManyTables, std::to_string(f.from_items.size()) + " items in one FROM list"};
+  const std::regex reference = column_reference(f.level);
+  std::vector<bool> grouped(f.from_items.size(), false);
+  std::vector<std::string> items;
+  for (const std::vector<std::size_t>& group : groups) {
+    std::set<std::uint16_t> bases;
+    std::vector<std::string> members, conditions, kept;
+    for (std::size_t i : group) {
+      grouped[i] = true;
+      bases.insert(f.from_tables[i][0]);
+      members.push_back(f.from_items[i]);
+    }
+    for (std::string& w : text->where) (reads_only(w, f.level, reference, bases) ? conditions : kept).push_back(w);
+    text->where = std::move(kept);
+    // The columns of its tables that the rest of the block reads, each
+    // passed on under a name of its own.
+    const std::string alias = t.derived_alias();
+    std::map<std::string, std::string> passed;
+    std::vector<std::string> select;
+    const auto rename = [&](std::string& sql) {
+      std::string out;
+      std::size_t at = 0;
+      for (std::sregex_iterator m(sql.begin(), sql.end(), reference), e; m != e; ++m) {
+        if (!bases.count(static_cast<std::uint16_t>(std::stoul((*m)[1].str())))) continue;
+        auto [it, added] = passed.emplace(m->str(), "c" + std::to_string(passed.size() + 1));
+        if (added) select.push_back(m->str() + " AS " + it->second);
+        out += sql.substr(at, static_cast<std::size_t>(m->position()) - at) + alias + "." + it->second;
+        at = static_cast<std::size_t>(m->position() + m->length());
+      }
+      sql = out + sql.substr(at);
+    };
+    for (auto* part : {&text->where, &text->select, &text->group_by, &text->having, &text->order_by})
+      for (std::string& sql : *part) rename(sql);
+    if (select.empty()) select.push_back("1 AS c0");
+    std::string sql = "SELECT " + joined(select, ", ") + " FROM " + joined(members, (std::string(" ") + t.dialect().cross_join() + " ").c_str());
+    if (!conditions.empty()) sql += " WHERE " + joined(conditions, " AND ");
+    items.push_back("(" + t.dialect().materialised(sql) + ") AS " + alias);
+  }
+  for (std::size_t i = 0; i < f.from_items.size(); ++i)
+    if (!grouped[i]) items.push_back(f.from_items[i]);
+  text->items = std::move(items);
+}
+
 }  // namespace
 
 bool is_row_id_join(const ExprNode& n) {
@@ -352,20 +443,47 @@ std::string Translation::block_sql(const ExprHolder& holder, unsigned level, con
   scopes_[level] = f;
   PlanWalk(*this, *f).node(root);
   if (f->select.empty()) throw Refused{err::kRecordInconsistent, "a query block selects nothing"};
+  // A backend that joins a derived table's tables into the list that
+  // holds it may join too many: its derived tables are then read each as
+  // one table, and a list still too long is split.
+  const std::size_t limit = dialect_.max_joined_tables();
   std::size_t joined_tables = 0;
   for (const std::vector<std::uint16_t>& item : f->from_tables) joined_tables += item.size();
-  if (joined_tables > kMaxJoinedTables)
-    throw Refused{err::kTooManyTables, std::to_string(joined_tables) + " tables in one FROM list"};
-  std::vector<std::string> select, where;
-  for (std::size_t i = 0; i < f->select.size(); ++i) select.push_back(f->select[i].sql + " AS c" + std::to_string(i + 1));
-  std::string sql = (holder.all == kSelectListDistinct ? "SELECT DISTINCT " : "SELECT ") + joined(select, ", ");
-  if (!f->from_items.empty()) sql += " FROM " + from_list(*this, *f, &where);
-  else for (const OptimizerNode* c : f->where) where.push_back(value(*f, *c).sql);
-  if (!where.empty()) sql += " WHERE " + joined(where, " AND ");
-  if (!f->group_by.empty()) sql += " GROUP BY " + joined(f->group_by, ", ");
-  if (!f->having.empty()) sql += " HAVING " + joined(f->having, " AND ");
-  if (!f->order_by.empty()) {
-    const std::string order = " ORDER BY " + joined(f->order_by, ", ");
+  const bool too_many = limit != 0 && joined_tables > limit;
+  if (too_many)
+    for (std::string& item : f->from_items)
+      if (item[0] == '(') {
+        const std::size_t end = item.rfind(") AS ");
+        item = "(" + dialect_.materialised(item.substr(1, end - 1)) + item.substr(end);
+      }
+  BlockText text;
+  for (std::size_t i = 0; i < f->select.size(); ++i)
+    text.select.push_back(f->select[i].sql + " AS c" + std::to_string(i + 1));
+  std::string from;
+  if (too_many && f->from_items.size() > limit) {
+    for (const OptimizerNode* c : f->where) {
+      if (is_outer_join(*c)) throw Refused{err::kTooManyTables, std::to_string(joined_tables) + " tables in an outer join"};
+      text.where.push_back(condition(*f, *c));
+    }
+    text.group_by = f->group_by;
+    text.having = f->having;
+    text.order_by = f->order_by;
+    split_joins(*this, *f, limit, &text);
+    from = joined(text.items, (std::string(" ") + dialect_.cross_join() + " ").c_str());
+  } else {
+    if (!f->from_items.empty()) from = from_list(*this, *f, &text.where);
+    else for (const OptimizerNode* c : f->where) text.where.push_back(value(*f, *c).sql);
+    text.group_by = f->group_by;
+    text.having = f->having;
+    text.order_by = f->order_by;
+  }
+  std::string sql = (holder.all == kSelectListDistinct ? "SELECT DISTINCT " : "SELECT ") + joined(text.select, ", ");
+  if (!from.empty()) sql += " FROM " + from;
+  if (!text.where.empty()) sql += " WHERE " + joined(text.where, " AND ");
+  if (!text.group_by.empty()) sql += " GROUP BY " + joined(text.group_by, ", ");
+  if (!text.having.empty()) sql += " HAVING " + joined(text.having, " AND ");
+  if (!text.order_by.empty()) {
+    const std::string order = " ORDER BY " + joined(text.order_by, ", ");
     sql = f->sorted_outside.empty() ? sql + order : "SELECT * FROM (" + sql + ") AS " + f->sorted_outside + order;
   }
   scopes_[level] = outer_scope;

@@ -167,6 +167,15 @@ bool encode_value(const store::Statement& s, int i, TypeWord type, std::uint8_t*
       timestamp_to_bytes(r, p);
       return true;
     }
+    case SC_UNICODE: {
+      // Its units in this host's order, then a zero unit.
+      const auto bytes = s.blob_view(i);
+      if (bytes.size() % 2 != 0 || length < 2 || bytes.size() > length - 2) return false;
+      for (std::size_t at = 0; at < bytes.size(); at += 2)
+        store(p + at, static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]));
+      std::memset(p + bytes.size(), 0, length - bytes.size());
+      return true;
+    }
     case SC_BINARY: {
       const auto bytes = s.blob_view(i);
       const auto n = static_cast<std::uint32_t>(bytes.size());

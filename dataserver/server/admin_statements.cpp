@@ -8,7 +8,9 @@
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
 #include "dataserver/store/site/catalog_store.h"
+#include "dataserver/store/iso_datetime.h"
 #include "dataserver/store/site/site.h"
+#include "engine/datetime/storage.h"
 #include "engine/base/error_codes.h"
 #include "engine/wire/protocol_errors.h"
 
@@ -22,6 +24,7 @@ constexpr std::uint8_t kServerWord = 9, kTransactionWord = 125;
 constexpr std::uint8_t kCheckpointWord = 79, kCommentWord = 83, kShutdownWord = 122;
 constexpr std::uint8_t kTimeToken = 87;  // the TIME type keyword
 constexpr std::uint8_t kReturningToken = 211;
+constexpr std::uint8_t kTimestampTypeNumber = 8;
 
 bool is_word(const TextToken& t, std::uint8_t sub) { return t.kind == token::kSecondary && t.sub == sub; }
 
@@ -57,13 +60,28 @@ Reply shutdown(ServerConnection& c, const std::vector<TextToken>& t) {
   return done_reply(false);
 }
 
-Reply server_time() {
+// The server's clock, in UTC whatever the zones of its clients.
+std::string clock_text() {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
   gmtime_r(&now, &utc);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
-  return output_text_reply({text});
+  return text;
+}
+
+// SERVER TIME answers the clock as a line of output; with RETURNING name
+// it goes into the program's variable of that name as a TIMESTAMP.
+Reply server_time(std::vector<TextToken> t) {
+  while (!t.empty() && t.back().kind == token::kSemicolon) t.pop_back();
+  if (t.size() == 2) return output_text_reply({clock_text()});
+  if (t.size() != 4 || t[2].kind != kReturningToken || t[3].kind != token::kName || t[3].text.empty())
+    return error_reply(brenvox::err::kIncorrectStatementSyntax);
+  brenvox::DateTimeRecord r;
+  if (!parse_iso_timestamp(clock_text(), &r)) return error_reply(brenvox::err::kResourcesUnavailable);
+  std::uint8_t bytes[brenvox::kTimestampBytes];
+  brenvox::timestamp_to_bytes(r, bytes);
+  return output_value_reply(std::string(t[3].text), kTimestampTypeNumber, 0, bytes);
 }
 
 }  // namespace
@@ -85,7 +103,7 @@ Reply handle_admin_statement(ServerConnection& c, const std::vector<TextToken>& 
     return done_reply(false);
   }
   if (server && is_word(what, kShutdownWord)) return shutdown(c, t);
-  if (server && what.kind == kTimeToken && (t.size() < 3 || t[2].kind != kReturningToken)) return server_time();
+  if (server && what.kind == kTimeToken) return server_time(t);
   return error_reply(brenvox::err::kNotImplemented);
 }
 

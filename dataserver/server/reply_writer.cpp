@@ -120,6 +120,23 @@ Reply output_integers_reply(const std::vector<std::pair<std::string, std::int32_
   return m;
 }
 
+Reply output_value_reply(const std::string& name, std::uint8_t type_number, std::uint8_t scale,
+                         std::span<const std::uint8_t> data) {
+  Reply m = header(reply::kServerOutput);
+  m[kOutputLastOffset - t] = 1;
+  m[kOutputFormOffset - t] = kOutputValues;
+  put16(m, kOutputCountOffset, 1);
+  Reply entry(kValueEntryHead, 0);
+  store_text_field(entry.data(), kValueNameBytes, name.c_str());
+  entry[kValueTypeOffset] = type_number;
+  entry[kValueTypeOffset + 1] = scale;
+  store_u16(entry.data() + kValueEntryLengthOffset, static_cast<std::uint16_t>(data.size()), host_order());
+  entry.insert(entry.end(), data.begin(), data.end());
+  entry.resize((entry.size() + 7) & ~std::size_t{7}, 0);
+  m.insert(m.end(), entry.begin(), entry.end());
+  return m;
+}
+
 Reply done_reply(bool transaction_ended) {
   Reply m = header(reply::kDone);
   m[kTransactionEndedOffset - t] = transaction_ended ? 1 : 0;

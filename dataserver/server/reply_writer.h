@@ -32,6 +32,10 @@ Reply database_number_reply(std::uint32_t number);
 Reply output_text_reply(const std::vector<std::string>& values);
 // Integer values for the program variables of their names.
 Reply output_integers_reply(const std::vector<std::pair<std::string, std::int32_t>>& values);
+// One value for the program variable of its name: its DAL type number,
+// scale and data in this host's order.
+Reply output_value_reply(const std::string& name, std::uint8_t type_number, std::uint8_t scale,
+                         std::span<const std::uint8_t> data);
 Reply done_reply(bool transaction_ended);
 // "Done" with a result word: the id of an object a request created.
 Reply result_word_reply(std::uint32_t word);

@@ -175,12 +175,33 @@ bool column_exists(store::Connection* db, ObjectKey key, std::uint16_t column) {
   return s->step() == store::Step::row;
 }
 
+// SA, the server administrator's right, belongs to a login of the server,
+// not to a database's user: only a server administrator gives or takes
+// it. Nobody takes it from themselves, so the server always keeps one.
+Outcome server_administrators(DefinitionRequest& r, bool grant, const std::vector<std::string>& grantees) {
+  CatalogStore& logins = r.connection.backend();
+  const std::string& self = r.connection.user();
+  const auto acting = logins.find_user(self);
+  if (!acting || !acting->dba)
+    return refused(brenvox::err::kCommandPrivilege, "not a server administrator", brenvox::err::kSaRequired);
+  if (grant && r.u16(ur::kGrantOptionAt)) return refused(brenvox::err::kCommandGrantOption, "grant option on SA");
+  for (const std::string& name : grantees) {
+    if (same_name(name, ur::kSystemName)) return refused(brenvox::err::kSystemUserFixed, "the system user");
+    if (!logins.find_user(name)) return refused(brenvox::err::kUnknownUser, "no login " + name);
+    if (!grant && same_name(name, self))
+      return refused(brenvox::err::kCommandPrivilege, "SA taken from oneself", brenvox::err::kSaRequired);
+  }
+  for (const std::string& name : grantees) {
+    std::string error;
+    if (!logins.set_dba(name, grant, &error)) return failed(error);
+  }
+  return {};
+}
+
 Outcome command_privileges(DefinitionRequest& r, bool grant, const std::vector<std::string>& grantees) {
+  if (r.u8(ur::kPrivilegesAt + ur::kCommandSa)) return server_administrators(r, grant, grantees);
   if (!r.user.dba) return dba_required();
   if (grant && r.u16(ur::kGrantOptionAt)) return refused(brenvox::err::kCommandGrantOption, "grant option on a command right");
-  // The server-wide administrator is the server's own setting, not a
-  // database's.
-  if (r.u8(ur::kPrivilegesAt + ur::kCommandSa)) return refused(brenvox::err::kNotImplemented, "SA");
   const bool dba = r.u8(ur::kPrivilegesAt + ur::kCommandDba) != 0;
   const bool resource = r.u8(ur::kPrivilegesAt + ur::kCommandResource) != 0;
   if (!dba && !resource) return malformed();

@@ -22,6 +22,7 @@ bool is_stored_type(TypeWord type) {
     case SC_VARBINARY:
     case SC_LONGBIN:
     case SC_LONGCHAR:
+    case SC_UNICODE:
       return true;
     case SC_DECIMAL:
     case SC_MONEY:

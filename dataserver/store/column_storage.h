@@ -1,6 +1,8 @@
 // The forms DAL columns are kept in, whichever backend keeps them: which
 // types a backend table can hold at all, and the digit limit of exact
-// numbers. DECIMAL and MONEY hold at most 18 digits, so that SQLite can
+// numbers. UNICODE is kept as the bytes of its 16-bit units, each high
+// byte first, so that both stores compare and sort it unit by unit as DAL
+// does, and hold any unit, paired or not. DECIMAL and MONEY hold at most 18 digits, so that SQLite can
 // keep them as INTEGER counts of their last digit (12.50 in a DECIMAL(6,2)
 // is 1250) and PostgreSQL as NUMERIC of the same precision; both are exact
 // and sort as numbers do. The backends' own type names are theirs

@@ -12,6 +12,7 @@ namespace {
 // Storage codes whose data holds numbers.
 constexpr unsigned kLengthPrefixedBinary = 3, kLengthPrefixedText = 7;
 constexpr unsigned kDate = 9, kTimestamp = 10;
+constexpr unsigned kUnicode = 1;
 constexpr unsigned kSmallInteger = 12, kInteger = 13, kFloat = 14;
 
 constexpr std::size_t kTableReferenceKey = 4;
@@ -103,6 +104,9 @@ void ByteOrderWalk::typed_data(std::size_t at, TypeWord t) {
     case kFloat:
       if (length == 4) u32(at);
       if (length == 8) f64(at);
+      return;
+    case kUnicode:
+      for (std::size_t unit = 0; unit + 1 < length; unit += 2) u16(at + unit);
       return;
     default:
       return;

@@ -67,7 +67,8 @@ std::string value_type(TypeWord type) {
     case SC_TIMESTAMP: return "timestamp";
     case SC_BINARY:
     case SC_VARBINARY:
-    case SC_LONGBIN: return "bytea";
+    case SC_LONGBIN:
+    case SC_UNICODE: return "bytea";
     default: return {};
   }
 }
@@ -92,6 +93,7 @@ std::optional<std::string> fit_condition(const std::string& value, TypeWord colu
     case SC_VARCHAR: return "char_length(" + value + ") <= " + std::to_string(length > 2 ? length - 2 : 0);
     case SC_CSTRING:
     case SC_OBJNAME: return "char_length(" + value + ") <= " + std::to_string(length > 1 ? length - 1 : 0);
+    case SC_UNICODE: return "octet_length(" + value + ") <= " + std::to_string(length > 2 ? length - 2 : 0);
     default: return std::nullopt;
   }
 }
@@ -136,7 +138,8 @@ class PostgresqlDialect final : public SqlDialect {
       case SC_TIMESTAMP: return "timestamp";
       case SC_BINARY:
       case SC_VARBINARY:
-      case SC_LONGBIN: return "bytea";
+      case SC_LONGBIN:
+      case SC_UNICODE: return "bytea";
       case SC_DECIMAL:
       case SC_MONEY: {
         // As many digits as the stored form holds (two per byte, less the
@@ -346,6 +349,12 @@ class PostgresqlDialect final : public SqlDialect {
   // would read updated rows last.
   std::string stored_order(const std::string& alias) const override { return alias + "." + kRowIdentifier; }
   const char* cross_join() const override { return "CROSS JOIN"; }
+  // Its planner takes minutes over a list of many more tables, most of all
+  // when their join columns make one long chain of equal values; parts of
+  // 16 behind an OFFSET, which it never pulls up, take it milliseconds.
+  std::size_t max_joined_tables() const override { return 64; }
+  std::size_t joined_tables_per_part() const override { return 16; }
+  std::string materialised(const std::string& select) const override { return select + " OFFSET 0"; }
   // Whole seconds, as SQLite's date and time functions give them.
   // FF2 writes the hundredths as the pictures' "hu" does.
   std::string datetime_text(const std::string& value, unsigned storage) const override {

@@ -157,6 +157,14 @@ class SqlDialect {
   virtual std::string stored_order(const std::string& alias) const = 0;
   // The join of a FROM item with no join condition of its own.
   virtual const char* cross_join() const = 0;
+  // The most tables one SELECT of the backend joins well (0: no limit);
+  // a longer list is split into derived tables of at most
+  // joined_tables_per_part() tables each. A SELECT made materialised is
+  // read as one table when it stands as a derived table, not joined into
+  // the list that holds it.
+  virtual std::size_t max_joined_tables() const = 0;
+  virtual std::size_t joined_tables_per_part() const = 0;
+  virtual std::string materialised(const std::string& select) const = 0;
   // The current local date, time or timestamp (a storage code) as the
   // backend keeps it.
   virtual std::string current_moment(unsigned storage) const = 0;

@@ -172,6 +172,11 @@ class SqliteDialect final : public SqlDialect {
   // A scan reads by rowid, which an update keeps.
   std::string stored_order(const std::string&) const override { return {}; }
   const char* cross_join() const override { return "JOIN"; }
+  // Its planner's table sets are 64-bit masks. A sub-query with a LIMIT or
+  // OFFSET in a join is never flattened into it.
+  std::size_t max_joined_tables() const override { return 64; }
+  std::size_t joined_tables_per_part() const override { return 64; }
+  std::string materialised(const std::string& select) const override { return select + " LIMIT -1 OFFSET 0"; }
   std::string current_moment(unsigned storage) const override {
     switch (storage) {
       case brenvox::SC_DATE: return "date('now', 'localtime')";

@@ -73,6 +73,10 @@ bool CatalogStore::set_abort_time(const std::string& name, std::int64_t abort_ti
   return set_user_field("UPDATE users SET abort_time = ?2 WHERE name = ?1", name, abort_time, error);
 }
 
+bool CatalogStore::set_dba(const std::string& name, bool dba, std::string* error) {
+  return set_user_field("UPDATE users SET dba = ?2 WHERE name = ?1", name, std::int64_t{dba}, error);
+}
+
 namespace {
 
 constexpr const char* kRuleNames[] = {"password_min_length", "password_min_digits", "password_valid_days",

@@ -54,6 +54,8 @@ class CatalogStore {
   bool set_password_hash(const std::string& name, const std::string& hash, std::string* error);
   bool set_creator(const std::string& name, const std::string& creator, std::string* error);
   bool set_abort_time(const std::string& name, std::int64_t abort_time, std::string* error);
+  // Whether the login is a server administrator (SA).
+  bool set_dba(const std::string& name, bool dba, std::string* error);
 
   // The site's password rules; none until an administrator sets them.
   std::optional<PasswordRules> password_rules();

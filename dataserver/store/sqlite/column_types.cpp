@@ -21,6 +21,7 @@ std::optional<std::string> declared_type(TypeWord type) {
     case SC_BINARY:
     case SC_VARBINARY:
     case SC_LONGBIN:
+    case SC_UNICODE:  // its units, high byte first
       return "BLOB";
     default:
       return "TEXT";  // texts, and dates and times as ISO text
