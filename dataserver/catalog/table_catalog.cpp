@@ -191,6 +191,7 @@ void TableCache::clear() {
   defaults_.clear();
   row_owner_columns_.clear();
   insert_plans_.reset();
+  kept_translations_.reset();
 }
 
 }  // namespace dataserver::catalog

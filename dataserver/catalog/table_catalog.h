@@ -120,6 +120,9 @@ class TableCache {
   // The one-row INSERT plans written from the cached facts, kept as long
   // as those facts.
   std::unique_ptr<DerivedPlans>& insert_plans() { return insert_plans_; }
+  // The statements' translations kept by their tree's shape, as long as
+  // the same facts.
+  std::unique_ptr<DerivedPlans>& kept_translations() { return kept_translations_; }
   void clear();
   bool changed() const { return changed_; }
 
@@ -130,6 +133,7 @@ class TableCache {
   std::map<std::uint32_t, std::map<std::uint16_t, ColumnDefault>> defaults_;
   std::map<std::uint32_t, std::string> row_owner_columns_;
   std::unique_ptr<DerivedPlans> insert_plans_;
+  std::unique_ptr<DerivedPlans> kept_translations_;
 };
 
 // The lower-case backend form of an identifier, and the same quoted for

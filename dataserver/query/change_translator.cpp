@@ -292,7 +292,8 @@ std::string insert_query_sql(Translation& t, store::Connection* db, catalog::Tab
 // the probe for another's.
 bool translate(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
                const StatementRecord& statement, const std::string& user_name, const OwnRows* own,
-               TranslatedChange* out, TranslationError* error, const SqlDialect& dialect) {
+               TranslatedChange* out, TranslationError* error, const SqlDialect& dialect,
+               LiteralUse* use = nullptr) {
   try {
     Translation t(db, tables, database, dialect);
     const auto probe = [&](const TableReference& target, std::uint16_t all_rows, const ExprHolder* where) {
@@ -324,6 +325,10 @@ bool translate(store::Connection* db, catalog::TableCache& tables, std::uint32_t
     } else {
       throw Refused{err::kRecordInconsistent, "not a change statement"};
     }
+    if (use) {
+      use->sources = t.parameter_sources();
+      use->value_shaped = t.value_shaped();
+    }
     out->parameters = std::move(t.parameters());
     for (ObjectKey read : t.tables())
       if (read != out->target) out->tables_read.push_back(read);
@@ -341,6 +346,12 @@ bool translate_change(store::Connection* db, catalog::TableCache& tables, std::u
                       const StatementRecord& statement, const std::string& user_name, TranslatedChange* out,
                       TranslationError* error, const SqlDialect& dialect) {
   return translate(db, tables, database, statement, user_name, nullptr, out, error, dialect);
+}
+
+bool translate_change(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
+                      const StatementRecord& statement, const std::string& user_name, TranslatedChange* out,
+                      TranslationError* error, const SqlDialect& dialect, LiteralUse* use) {
+  return translate(db, tables, database, statement, user_name, nullptr, out, error, dialect, use);
 }
 
 bool translate_own_rows_change(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,

@@ -48,6 +48,11 @@ bool translate_change(store::Connection* db, catalog::TableCache& tables, std::u
                       const brenvox::StatementRecord& statement, const std::string& user_name,
                       TranslatedChange* out, TranslationError* error, const SqlDialect& dialect = sqlite_dialect());
 
+// The same, telling how the translation used the statement's literals.
+bool translate_change(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
+                      const brenvox::StatementRecord& statement, const std::string& user_name,
+                      TranslatedChange* out, TranslationError* error, const SqlDialect& dialect, LiteralUse* use);
+
 // An UPDATE or DELETE limited to the user's own rows: its SQL touches no
 // other row, and foreign_row_sql finds one it would have touched.
 bool translate_own_rows_change(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,

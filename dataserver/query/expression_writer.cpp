@@ -210,6 +210,18 @@ std::optional<std::string> Translation::bind_stored(TypeWord type, std::span<con
   return bind(std::move(literal), type);
 }
 
+std::vector<const OptimizerNode*> Translation::parameter_sources() const {
+  std::vector<const OptimizerNode*> sources = sources_;
+  sources.resize(parameters_.size(), nullptr);
+  return sources;
+}
+
+void Translation::bound_from(const OptimizerNode& literal) {
+  if (literals_ != Literals::bound || parameters_.empty()) return;
+  sources_.resize(parameters_.size(), nullptr);
+  sources_.back() = &literal;
+}
+
 std::string Translation::last_parameter_sql(TypeWord type) const {
   return parameters_only_ ? std::string() : dialect_.parameter(parameters_.size(), type);
 }
@@ -239,6 +251,9 @@ std::string Translation::alias(unsigned level, std::uint16_t base) const {
 }
 
 std::vector<std::string> Translation::collated_order(const std::string& sql, ObjectKey sequence) {
+  // The sequence's table is read from the catalog's variables, which a
+  // kept translation would not see change.
+  shaped_by_values();
   const Refused unknown{err::kRecordInconsistent, "an unknown collating sequence " + std::to_string(sequence)};
   if (wire::key_kind(sequence) != wire::OK_VARIABLE) throw unknown;
   if (dialect_.registered_collations()) {
@@ -390,9 +405,14 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
                     static_cast<std::uint16_t>(n.outer_column), n.type);
     }
     case ValueKind::literal: {
-      if (n.is_null) return {bind(BoundValue{}, n.type), n.type};
+      if (n.is_null) {
+        std::string sql = bind(BoundValue{}, n.type);
+        bound_from(n);
+        return {std::move(sql), n.type};
+      }
       auto sql = bind_stored(n.type, n.value);
       if (!sql) throw Refused{err::kNotImplemented, "a literal of type " + std::to_string(n.type)};
+      bound_from(n);
       return {*sql, n.type};
     }
     case ValueKind::array_literal:
@@ -487,6 +507,8 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
         // Literal bounds written high to low are taken low to high, as the
         // optimizer takes them.
         const bool swapped = literal_bounds_descending(operand_node(1), operand_node(2));
+        if (operand_node(1).kind == ValueKind::literal && operand_node(2).kind == ValueKind::literal)
+          shaped_by_values();
         SqlValue a = operand(0), low = operand(swapped ? 2 : 1), high = operand(swapped ? 1 : 2);
         SqlValue a2 = a;
         align(dialect_, a, low);
@@ -501,6 +523,7 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
         const SqlValue a = operand(0);
         const bool value_blanks = type_storage(a.type) == SC_VARCHAR;
         const OptimizerNode& p = operand_node(1);
+        if (p.kind == ValueKind::literal) shaped_by_values();
         if (p.kind == ValueKind::literal && !p.is_null) {
           auto v = backend_value(p.type, p.value);
           if (!v || v->kind != BoundValue::Kind::text) throw Refused{err::kNotImplemented, "a LIKE pattern"};

@@ -188,6 +188,7 @@ class PlanWalk {
   }
 
   void add_condition(const OptimizerNode* c) {
+    if (c && c->kind == ValueKind::literal) t_.shaped_by_values();
     if (!c || is_true_literal(c)) return;
     // Conjuncts are kept apart so that outer-join comparisons can move
     // into the FROM list.
@@ -510,13 +511,17 @@ std::string stored_order(Translation& t, const ExprHolder& query, const BlockFra
 
 bool translate_query(store::Connection* db, catalog::TableCache& tables, std::uint32_t database, const ExprHolder& query,
                      const SqlDialect& dialect, Translation::Literals literals, TranslatedQuery* out,
-                     TranslationError* error) {
+                     TranslationError* error, LiteralUse* use = nullptr) {
   try {
     if (!query.plan) throw Refused{err::kRecordInconsistent, "the query has no plan"};
     Translation t(db, tables, database, dialect, literals);
     BlockFrame frame;
     out->sql = t.block_sql(query, 0, *query.plan, &frame);
     if (literals == Translation::Literals::bound) out->sql += stored_order(t, query, frame);
+    if (use) {
+      use->sources = t.parameter_sources();
+      use->value_shaped = t.value_shaped();
+    }
     out->parameters = std::move(t.parameters());
     out->tables = std::move(t.tables());
     out->columns_read = std::move(t.columns_read());
@@ -551,6 +556,11 @@ bool translate_query(store::Connection* db, catalog::TableCache& tables, std::ui
 bool translate_select(store::Connection* db, catalog::TableCache& tables, std::uint32_t database, const ExprHolder& query,
                       TranslatedQuery* out, TranslationError* error, const SqlDialect& dialect) {
   return translate_query(db, tables, database, query, dialect, Translation::Literals::bound, out, error);
+}
+
+bool translate_select(store::Connection* db, catalog::TableCache& tables, std::uint32_t database, const ExprHolder& query,
+                      TranslatedQuery* out, TranslationError* error, const SqlDialect& dialect, LiteralUse* use) {
+  return translate_query(db, tables, database, query, dialect, Translation::Literals::bound, out, error, use);
 }
 
 bool translate_stored_query(store::Connection* db, catalog::TableCache& tables, std::uint32_t database, const ExprHolder& query,

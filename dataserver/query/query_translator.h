@@ -64,6 +64,19 @@ bool translate_select(store::Connection* db, catalog::TableCache& tables, std::u
                       const brenvox::ExprHolder& query, TranslatedQuery* out, TranslationError* error,
                       const SqlDialect& dialect = sqlite_dialect());
 
+// How a translation used the tree's literals: the literal node whose value
+// each parameter binds as it is (null where a parameter's value comes from
+// elsewhere), and whether some literal's value shaped the SQL text or
+// another parameter. A translation that no value shaped serves every tree
+// of the same shape, its parameters taken from that tree's literals.
+struct LiteralUse {
+  std::vector<const brenvox::OptimizerNode*> sources;
+  bool value_shaped = false;
+};
+bool translate_select(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
+                      const brenvox::ExprHolder& query, TranslatedQuery* out, TranslationError* error,
+                      const SqlDialect& dialect, LiteralUse* use);
+
 // The same translation for a query the backend keeps as a view: its
 // literals are written inline, so the SQL has no parameters.
 bool translate_stored_query(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,

@@ -82,6 +82,13 @@ class Translation {
   // For a statement whose text was written before: binds from here on
   // only collect their parameters and write no SQL.
   void collect_parameters_only() { parameters_only_ = true; }
+  // What a kept translation needs to know of the tree's literals: the
+  // literal node each parameter binds as it is (null where the parameter's
+  // value comes from elsewhere), and whether a literal's value shaped the
+  // SQL text or another parameter.
+  std::vector<const brenvox::OptimizerNode*> parameter_sources() const;
+  bool value_shaped() const { return value_shaped_; }
+  void shaped_by_values() { value_shaped_ = true; }
   // A stored value of the type bound in the dialect's form; nullopt for a
   // value the store cannot hold.
   std::optional<std::string> bind_stored(brenvox::TypeWord type, std::span<const std::uint8_t> data);
@@ -133,6 +140,8 @@ class Translation {
   std::string value_array(const brenvox::OptimizerNode& array, bool compared);
   // The SQL of the parameter bound last (none where only parameters are collected).
   std::string last_parameter_sql(brenvox::TypeWord type) const;
+  // Notes that the parameter bound last binds the literal's value as it is.
+  void bound_from(const brenvox::OptimizerNode& literal);
 
   store::Connection* db_;
   catalog::TableCache& cache_;
@@ -141,6 +150,8 @@ class Translation {
   Literals literals_;
   bool parameters_only_ = false;
   std::vector<BoundValue> parameters_;
+  std::vector<const brenvox::OptimizerNode*> sources_;  // may be shorter than parameters_
+  bool value_shaped_ = false;
   std::vector<brenvox::ObjectKey> tables_;
   std::vector<ColumnRead> columns_read_;
   std::vector<const BlockFrame*> scopes_;

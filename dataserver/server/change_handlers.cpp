@@ -11,6 +11,7 @@
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/catalog/variable_catalog.h"
 #include "dataserver/query/change_translator.h"
+#include "dataserver/query/kept_translations.h"
 #include "dataserver/query/row_encoder.h"
 #include "dataserver/server/backend_codes.h"
 #include "dataserver/server/database_access.h"
@@ -236,8 +237,8 @@ Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
   const bool translated =
       own ? query::translate_own_rows_change(db, handle->tables(), target.database, statement, *own, &change, &why,
                                              dialect_of(*db))
-          : query::translate_change(db, handle->tables(), target.database, statement, c.user(), &change, &why,
-                                    dialect_of(*db));
+          : query::translate_change_kept(db, handle->tables(), target.database, statement, c.user(), &change, &why,
+                                         dialect_of(*db));
   if (!translated) {
     if (why.code != brenvox::err::kLocked) c.server().log("connection %u: change: %s", c.id(), why.reason.c_str());
     return error_reply(why.code);

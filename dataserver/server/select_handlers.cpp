@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "dataserver/query/kept_translations.h"
 #include "dataserver/query/query_translator.h"
 #include "dataserver/query/row_encoder.h"
 #include "dataserver/server/database_access.h"
@@ -144,7 +145,7 @@ Reply handle_select(ServerConnection& c, std::span<const std::uint8_t> m) {
 
   query::TranslatedQuery q;
   query::TranslationError why;
-  if (!query::translate_select(db, handle->tables(), number, *select->query, &q, &why, dialect_of(*db))) {
+  if (!query::translate_select_kept(db, handle->tables(), number, *select->query, &q, &why, dialect_of(*db))) {
     c.server().log("connection %u: select: %s", c.id(), why.reason.c_str());
     return error_reply(why.code);
   }

@@ -1,0 +1,241 @@
+// The kept translations of one connection's database, keyed by the packed
+// form of the statement with every literal's bytes zeroed.
+#include "dataserver/query/kept_translations.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "dataserver/query/literal_values.h"
+#include "engine/wire/packed_statement.h"
+
+namespace dataserver::query {
+namespace {
+
+using brenvox::ExprHolder;
+using brenvox::ExprNode;
+using brenvox::OptimizerNode;
+using brenvox::ValueKind;
+
+// Most translations one connection keeps; a procedure has a few dozen.
+constexpr std::size_t kMaxKept = 512;
+
+// Where each parameter's value comes from.
+struct KeptParameters {
+  // Each parameter's literal, by its place among the tree's literals;
+  // -1 for one whose value the shape fixes (kept in fixed).
+  std::vector<std::int32_t> sources;
+  std::vector<BoundValue> fixed;
+};
+
+struct KeptSelect {
+  KeptParameters parameters;
+  TranslatedQuery translated;  // its parameters left empty
+};
+
+struct KeptChange {
+  KeptParameters parameters;
+  TranslatedChange translated;  // its parameters left empty
+};
+
+class KeptTranslations : public catalog::DerivedPlans {
+ public:
+  static KeptTranslations& of(catalog::TableCache& tables) {
+    std::unique_ptr<catalog::DerivedPlans>& kept = tables.kept_translations();
+    if (!kept) kept = std::make_unique<KeptTranslations>();
+    return static_cast<KeptTranslations&>(*kept);
+  }
+  std::unordered_map<std::string, KeptSelect> selects;
+  std::unordered_map<std::string, KeptChange> changes;
+  std::vector<std::uint8_t> packed;  // reused for each key
+};
+
+void collect(OptimizerNode* n, std::vector<OptimizerNode*>& out);
+
+void collect(ExprNode* n, std::vector<OptimizerNode*>& out) {
+  for (; n; n = n->child.get()) {
+    collect(n->second_child.get(), out);
+    collect(n->condition.get(), out);
+    collect(n->post_condition.get(), out);
+    for (brenvox::ProjectionEntry& p : n->projections) collect(p.value.get(), out);
+    for (brenvox::AggregateEntry& a : n->aggregates) collect(a.argument.get(), out);
+  }
+}
+
+void collect(ExprHolder* h, std::vector<OptimizerNode*>& out) {
+  if (h) collect(h->plan.get(), out);
+}
+
+// Every literal of the tree, in a fixed order. One that is missed keeps
+// its bytes in the key, so it only makes the key narrower.
+void collect(OptimizerNode* n, std::vector<OptimizerNode*>& out) {
+  if (!n) return;
+  if (n->kind == ValueKind::literal) out.push_back(n);
+  for (auto& operand : n->operands) collect(operand.get(), out);
+  collect(n->subquery.get(), out);
+}
+
+// The key of a shape: the given prefix, then what pack writes with every
+// literal's bytes zeroed (their types and NULL flags stay).
+template <typename Pack>
+std::string shape_key(KeptTranslations& kept, const std::string& prefix, const std::vector<OptimizerNode*>& literals,
+                      Pack pack) {
+  std::vector<std::uint8_t> saved;
+  for (OptimizerNode* l : literals) {
+    saved.insert(saved.end(), l->value.begin(), l->value.end());
+    std::fill(l->value.begin(), l->value.end(), std::uint8_t{0});
+  }
+  std::vector<std::uint8_t>& packed = kept.packed;
+  if (packed.size() < 4096) packed.resize(4096);
+  std::uint32_t length = pack(packed.data(), static_cast<std::uint32_t>(packed.size()));
+  if (length > packed.size()) {
+    packed.resize(length);
+    length = pack(packed.data(), length);
+  }
+  std::size_t at = 0;
+  for (OptimizerNode* l : literals) {
+    std::copy_n(saved.begin() + static_cast<std::ptrdiff_t>(at), l->value.size(), l->value.begin());
+    at += l->value.size();
+  }
+  std::string key = prefix;
+  key.append(reinterpret_cast<const char*>(packed.data()), length);
+  return key;
+}
+
+// What every key starts with: the database, the dialect and the user.
+std::string key_prefix(std::uint32_t database, const SqlDialect& dialect, const std::string& user) {
+  const SqlDialect* which = &dialect;
+  std::string prefix(sizeof database + sizeof which, '\0');
+  std::memcpy(prefix.data(), &database, sizeof database);
+  std::memcpy(prefix.data() + sizeof database, &which, sizeof which);
+  return prefix + user + '\0';
+}
+
+constexpr std::uint32_t kBase = 8;
+
+// This statement's parameters by the kept sources; false when one of its
+// literals does not convert (the full translation then says why).
+bool bind_kept(const KeptParameters& kept, const std::vector<OptimizerNode*>& literals, const SqlDialect& dialect,
+               std::vector<BoundValue>& out) {
+  out.assign(kept.sources.size(), BoundValue{});
+  for (std::size_t i = 0; i < kept.sources.size(); ++i) {
+    const std::int32_t source = kept.sources[i];
+    if (source < 0) {
+      out[i] = kept.fixed[i];
+      continue;
+    }
+    const OptimizerNode& literal = *literals[static_cast<std::size_t>(source)];
+    if (literal.is_null) continue;
+    if (!read_backend_value(literal.type, literal.value, out[i])) return false;
+    to_dialect_form(out[i], literal.type, dialect);
+  }
+  return true;
+}
+
+// The sources of a fresh translation's parameters; false when it cannot
+// be kept.
+bool keep_parameters(const LiteralUse& use, const std::vector<OptimizerNode*>& literals,
+                     const std::vector<BoundValue>& parameters, KeptParameters& out) {
+  if (use.value_shaped || use.sources.size() != parameters.size()) return false;
+  out.sources.assign(use.sources.size(), -1);
+  out.fixed.assign(use.sources.size(), BoundValue{});
+  for (std::size_t i = 0; i < use.sources.size(); ++i) {
+    if (!use.sources[i]) {
+      out.fixed[i] = parameters[i];
+      continue;
+    }
+    // A literal the walk did not reach (a copy the translator made) would
+    // bind this statement's value for every later one.
+    const auto at = std::find(literals.begin(), literals.end(), use.sources[i]);
+    if (at == literals.end()) return false;
+    out.sources[i] = static_cast<std::int32_t>(at - literals.begin());
+  }
+  return true;
+}
+
+template <typename Map>
+void make_room(Map& map) {
+  if (map.size() >= kMaxKept) map.clear();
+}
+
+}  // namespace
+
+bool translate_select_kept(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
+                           ExprHolder& query, TranslatedQuery* out, TranslationError* error,
+                           const SqlDialect& dialect) {
+  std::vector<OptimizerNode*> literals;
+  collect(&query, literals);
+  std::string key = shape_key(KeptTranslations::of(tables), key_prefix(database, dialect, {}), literals,
+                              [&](std::uint8_t* buffer, std::uint32_t size) {
+                                return brenvox::wire::pack_holder(query, kBase, brenvox::wire::host_order(), buffer,
+                                                                  size);
+                              });
+  auto& selects = KeptTranslations::of(tables).selects;
+  if (const auto found = selects.find(key); found != selects.end()) {
+    std::vector<BoundValue> parameters;
+    if (bind_kept(found->second.parameters, literals, dialect, parameters)) {
+      *out = found->second.translated;
+      out->parameters = std::move(parameters);
+      return true;
+    }
+  }
+
+  LiteralUse use;
+  if (!translate_select(db, tables, database, query, out, error, dialect, &use)) return false;
+  KeptSelect entry;
+  if (!keep_parameters(use, literals, out->parameters, entry.parameters)) return true;
+  entry.translated = *out;
+  entry.translated.parameters.clear();
+  // Translating may have read the catalog afresh and dropped what was
+  // kept with the cache before.
+  auto& now = KeptTranslations::of(tables).selects;
+  make_room(now);
+  now.insert_or_assign(std::move(key), std::move(entry));
+  return true;
+}
+
+bool translate_change_kept(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
+                           brenvox::StatementRecord& statement, const std::string& user_name,
+                           TranslatedChange* out, TranslationError* error, const SqlDialect& dialect) {
+  std::vector<OptimizerNode*> literals;
+  if (auto* u = std::get_if<brenvox::UpdateStatement>(&statement)) {
+    for (brenvox::SetEntry& e : u->sets) collect(e.value.get(), literals);
+    collect(u->where.get(), literals);
+  } else if (auto* d = std::get_if<brenvox::DeleteStatement>(&statement)) {
+    collect(d->where.get(), literals);
+  } else {
+    return translate_change(db, tables, database, statement, user_name, out, error, dialect);
+  }
+  std::string key = shape_key(KeptTranslations::of(tables), key_prefix(database, dialect, user_name), literals,
+                              [&](std::uint8_t* buffer, std::uint32_t size) {
+                                return brenvox::wire::pack_statement(statement, kBase, brenvox::wire::host_order(),
+                                                                     buffer, size);
+                              });
+  auto& changes = KeptTranslations::of(tables).changes;
+  if (const auto found = changes.find(key); found != changes.end()) {
+    std::vector<BoundValue> parameters;
+    if (bind_kept(found->second.parameters, literals, dialect, parameters)) {
+      *out = found->second.translated;
+      out->parameters = std::move(parameters);
+      return true;
+    }
+  }
+
+  LiteralUse use;
+  if (!translate_change(db, tables, database, statement, user_name, out, error, dialect, &use)) return false;
+  KeptChange entry;
+  if (!out->counters_to_advance.empty() || !keep_parameters(use, literals, out->parameters, entry.parameters))
+    return true;
+  entry.translated = *out;
+  entry.translated.parameters.clear();
+  auto& now = KeptTranslations::of(tables).changes;
+  make_room(now);
+  now.insert_or_assign(std::move(key), std::move(entry));
+  return true;
+}
+
+}  // namespace dataserver::query

@@ -1,0 +1,39 @@
+// Translations kept by their tree's shape. A procedure that runs the same
+// statement for every customer sends trees that differ only in their
+// literals; the first is translated, the rest take its SQL and bind their
+// own literals. SELECT, UPDATE and DELETE are kept (an UPDATE or DELETE
+// limited to its user's rows is not). A translation is kept with the
+// connection's cached catalog and goes with it: any definition, grant or
+// domain change, and any write by another connection, makes the next
+// statement translate afresh. A translation whose SQL some literal's value
+// shaped (a LIKE pattern, BETWEEN bounds, a constant condition, a
+// collating sequence) is never kept. Rights are checked on every
+// statement as before, on what the translation reads and writes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dataserver/catalog/table_catalog.h"
+#include "dataserver/query/change_translator.h"
+#include "dataserver/query/query_translator.h"
+#include "dataserver/store/backend.h"
+#include "dataserver/store/dialect/sql_dialect.h"
+#include "engine/wire/query_tree.h"
+#include "engine/wire/statement_records.h"
+
+namespace dataserver::query {
+
+// What translate_select gives for the query, taken from a kept translation
+// when one fits. The query's literals are read and left as they were.
+bool translate_select_kept(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
+                           brenvox::ExprHolder& query, TranslatedQuery* out, TranslationError* error,
+                           const SqlDialect& dialect);
+
+// What translate_change gives for the statement, kept in the same way
+// when it is an UPDATE or a DELETE.
+bool translate_change_kept(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
+                           brenvox::StatementRecord& statement, const std::string& user_name,
+                           TranslatedChange* out, TranslationError* error, const SqlDialect& dialect);
+
+}  // namespace dataserver::query
