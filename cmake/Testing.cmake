@@ -10,27 +10,143 @@ include(GoogleTest)
 # its parent's process id (a script test gets the runs folder as an argument).
 set(BRENVOX_TEST_POSTGRESQL_RUNS ${CMAKE_BINARY_DIR}/postgresql-test-runs)
 
-# add_gtest(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [POSTGRESQL])
-# One GoogleTest program; each test case becomes its own CTest test.
-# POSTGRESQL: every case runs with the run's cluster, whose runs folder the
-# program knows as BRENVOX_TEST_POSTGRESQL_RUNS.
+# Every test carries one of these labels; `ctest -L unit` is the quick loop.
+#   unit        in-process checks of one piece, no server, program or cluster
+#   scenario    whole programs or a real server driven end to end
+#   desktop     a real window under a virtual X display
+#   postgresql  needs the run's PostgreSQL cluster
+set(BRENVOX_TEST_LABELS unit scenario desktop postgresql)
+
+function(_brenvox_check_test_label label)
+  if(NOT label IN_LIST BRENVOX_TEST_LABELS)
+    message(FATAL_ERROR "test label \"${label}\" is none of: ${BRENVOX_TEST_LABELS}")
+  endif()
+endfunction()
+
+# add_gtest(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [POSTGRESQL] [LABEL l])
+# One GoogleTest program; each test case becomes its own CTest test,
+# labelled LABEL (unit when not given, postgresql with POSTGRESQL).
+# POSTGRESQL: every case runs with the run's cluster. The program is built
+# with BRENVOX_TEST_POSTGRESQL_RUNS defined and finds the runs folder in the
+# environment variable of that name: a path compiled in would differ in
+# every clone and so miss the compiler cache.
 function(add_gtest name)
-  cmake_parse_arguments(T "POSTGRESQL" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  cmake_parse_arguments(T "POSTGRESQL" "LABEL" "SOURCES;LIBS" ${ARGN})
+  _brenvox_unity_batches(${name} sources ${T_SOURCES})
+  add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  set(label unit)
+  if(T_LABEL)
+    set(label ${T_LABEL})
+  endif()
   set(cluster)
   if(T_POSTGRESQL)
-    target_compile_definitions(${name} PRIVATE BRENVOX_TEST_POSTGRESQL_RUNS="${BRENVOX_TEST_POSTGRESQL_RUNS}")
-    set(cluster FIXTURES_REQUIRED postgresql)
+    target_compile_definitions(${name} PRIVATE BRENVOX_TEST_POSTGRESQL_RUNS)
+    set(label postgresql)
+    # ENVIRONMENT already holds the sanitizer's options (see below), so the
+    # runs folder comes through the other environment property.
+    set(cluster FIXTURES_REQUIRED postgresql
+        ENVIRONMENT_MODIFICATION "BRENVOX_TEST_POSTGRESQL_RUNS=set:${BRENVOX_TEST_POSTGRESQL_RUNS}")
   endif()
+  _brenvox_check_test_label(${label})
   # The properties reach set_tests_properties as one flat list, so a
   # list-valued ENVIRONMENT keeps only its first entry: UBSAN_OPTIONS is
   # set by test.sh for the whole run instead.
   # NO_PRETTY_VALUES: a parameterised case is named by its suite's name
   # generator alone, without its parameter's printed bytes after it.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES ${cluster}
+    PROPERTIES ${cluster} LABELS ${label}
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0")
+endfunction()
+
+# The test programs compile in batches of this many of their C++ files, one
+# translation unit per batch: most of a test file's compile time goes to the
+# headers it shares with its neighbours (GoogleTest, the standard library).
+# The files of one program therefore cannot give two things of one scope
+# the same name, anonymous namespaces included.
+set(BRENVOX_TEST_BATCH_SIZE 8)
+# Programs whose files still clash when batched (two helpers, fixtures or
+# constants of one name); they compile file by file until the clash is
+# renamed away and the program leaves this list.
+set(BRENVOX_TEST_PROGRAMS_COMPILED_ALONE
+  brenvox_compiler_tests brenvox_datetime_tests brenvox_dictionary_tests brenvox_sql_tests
+  brenvox_values_tests brenvox_wire_tests corvinde_engine_tests dataserver_catalog_tests
+  dataserver_program_tests dataserver_query_tests dataserver_server_tests fendrix_tests
+  platform_forms_tests tavrel_records_tests tavrel_shell_commands_tests)
+
+# Sets OUT to what NAME compiles: each batch of its C++ files under the
+# source tree becomes one generated file that includes them. CMake's own
+# unity build would include them by absolute path, which differs in every
+# clone and so misses the compiler cache; this includes them by their path
+# from the project root, which is on the include path. Other files (C, and
+# anything outside the source tree) compile alone as before.
+function(_brenvox_unity_batches name out)
+  set(alone)
+  set(included)
+  foreach(source IN LISTS ARGN)
+    get_filename_component(full ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${full})
+    if(source MATCHES "\\.cpp$" AND NOT relative MATCHES "^\\.\\./")
+      list(APPEND included ${relative})
+    else()
+      list(APPEND alone ${source})
+    endif()
+  endforeach()
+  list(LENGTH included count)
+  if(count LESS 2 OR name IN_LIST BRENVOX_TEST_PROGRAMS_COMPILED_ALONE)
+    set(${out} ${ARGN} PARENT_SCOPE)  # nothing to share
+    return()
+  endif()
+  set(files)
+  set(text)
+  set(index 0)
+  foreach(relative IN LISTS included)
+    string(APPEND text "#include \"${relative}\"\n")
+    math(EXPR index "${index} + 1")
+    math(EXPR full_batch "${index} % ${BRENVOX_TEST_BATCH_SIZE}")
+    if(full_batch EQUAL 0 OR index EQUAL count)
+      math(EXPR batch "(${index} - 1) / ${BRENVOX_TEST_BATCH_SIZE}")
+      set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_batches/batch_${batch}.cpp)
+      # Written only when it changes, so that a new configure rebuilds nothing.
+      file(CONFIGURE OUTPUT ${file} CONTENT "${text}" @ONLY)
+      list(APPEND files ${file})
+      set(text)
+    endif()
+  endforeach()
+  set(${out} ${files} ${alone} PARENT_SCOPE)
+endfunction()
+
+# label_tests(LABEL)
+# Gives LABEL to every test that add_test makes in the calling folder and
+# that has no label of its own; one that needs, starts or stops the
+# PostgreSQL cluster is labelled postgresql. It runs when the folder's
+# CMakeLists.txt ends, so it may be called anywhere in it.
+function(label_tests label)
+  _brenvox_check_test_label(${label})
+  # A deferred call reads its arguments when it runs: pass the value.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _brenvox_label_tests ${label})")
+endfunction()
+
+function(_brenvox_label_tests label)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} LABELS own)
+    if(own)
+      continue()
+    endif()
+    set(fixtures)
+    foreach(property FIXTURES_REQUIRED FIXTURES_SETUP FIXTURES_CLEANUP)
+      get_test_property(${test} ${property} named)
+      if(named)
+        list(APPEND fixtures ${named})
+      endif()
+    endforeach()
+    if("postgresql" IN_LIST fixtures)
+      set_tests_properties(${test} PROPERTIES LABELS postgresql)
+    else()
+      set_tests_properties(${test} PROPERTIES LABELS ${label})
+    endif()
+  endforeach()
 endfunction()
 
 # Subfolders of DIR that hold a CMakeLists.txt, added in name order.

@@ -3,15 +3,20 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace dataserver::postgresql {
 
 std::string test_cluster_conninfo() {
-  // ctest, which started this program, names the run whose cluster it is.
+  // ctest, which started this program, gives the runs folder in the
+  // environment (a path compiled in would differ per clone and miss the
+  // compiler cache) and names the run whose cluster it is by its process id.
   std::string conninfo;
-  std::ifstream in(std::string(BRENVOX_TEST_POSTGRESQL_RUNS) + "/" + std::to_string(::getppid()) + "/conninfo");
-  std::getline(in, conninfo);
+  if (const char* runs = std::getenv("BRENVOX_TEST_POSTGRESQL_RUNS")) {
+    std::ifstream in(std::string(runs) + "/" + std::to_string(::getppid()) + "/conninfo");
+    std::getline(in, conninfo);
+  }
   EXPECT_FALSE(conninfo.empty()) << "no cluster: run through ctest, which starts the \"postgresql\" fixture";
   return conninfo;
 }

@@ -13,8 +13,8 @@
 namespace dataserver::postgresql {
 
 // The conninfo the cluster fixture of this ctest run wrote (add_gtest's
-// POSTGRESQL option names the runs folder); empty, and a test failure,
-// without the fixture.
+// POSTGRESQL option gives the runs folder in the environment); empty, and a
+// test failure, without the fixture.
 std::string test_cluster_conninfo();
 
 class ClusterTest : public ::testing::Test {
