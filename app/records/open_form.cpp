@@ -92,16 +92,13 @@ void OpenForm(DataForm& form, bool clear, std::string_view sort_string) {
 void ClearForm(DataForm& form) {
   ModuleState& state = form.state();
   state.RecordMode = record_mode::kNew;
-  if (form.name() == form_name::kCustomers && form.RichTextBox1() != nullptr) {
-    form.RichTextBox1()->set_text("");
-    form.RichTextBox1()->set_visible(false);
-  }
   form.set_record_mode(record_mode::kNew);
   for (InputField* field : form.Fendrix1()) empty_field(*field);
   if (state.GridCount >= 1)
     for (InputField* field : form.Fendrix2()) empty_field(*field);
   for (int j = 0; j < state.GridCount; ++j) empty_detail_grid(form.Grid1(j), state.GridColumnCount[std::size_t(j)]);
   state.SelectedRowId = 0;
+  form.after_clear();
 }
 
 }  // namespace tavrel::records

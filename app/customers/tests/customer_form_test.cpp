@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/customers/customer_form.h"
+#include "app/customers/customer_indexes.h"
 #include "app/forms/testing/recording_bars.h"
 #include "app/records/detail_rows.h"
 #include "app/records/open_form.h"
@@ -358,6 +359,28 @@ TEST_F(CustomerFormTest, AClickOnTheAlarmNotesClosesThem) {
   EXPECT_EQ(notes.text(), "");
   EXPECT_TRUE(bars.buttons.at(1).enabled);
   EXPECT_FALSE(bars.buttons.at(5).visible);
+}
+
+// A clear hides the alarm notes; a new version of the customer asks
+// whether its credit starts from nothing, and has nothing to do once it
+// is stored.
+TEST_F(CustomerFormTest, AClearHidesTheNotesAndANewVersionMayDropTheCredit) {
+  script_rows({});
+  auto form = open();
+  ui::RichTextBox& notes = *form->RichTextBox1();
+  notes.set_text("Attenzione ! CANE\n");
+  notes.set_visible(true);
+  records::ClearForm(*form);
+  EXPECT_FALSE(notes.visible());
+  EXPECT_EQ(notes.text(), "");
+
+  for (const auto& [answer, credit] : {std::pair{brenvox::MsgAnswer::yes, FormValue::real(0)},
+                                       std::pair{brenvox::MsgAnswer::no, FormValue::real(12.5)}}) {
+    form->Fendrix1(customer_field::kCredit).set_valore(FormValue::real(12.5));
+    expect_box("Azzero il campo credito sulla scheda nuova ?", answer);
+    EXPECT_FALSE(form->on_duplicate());
+    EXPECT_EQ(form->Fendrix1(customer_field::kCredit).valore(), credit);
+  }
 }
 
 TEST_F(CustomerFormTest, TheShownGridsShareTheGridArea) {
