@@ -20,6 +20,7 @@
 #include "app/customers/operator_layout.h"
 #include "app/customers/shipped_forms.h"
 #include "app/customers/statement_mask.h"
+#include "app/records/code_lookups.h"
 #include "app/records/detail_rows.h"
 #include "app/records/open_form.h"
 #include "app/records/record_messages.h"
@@ -61,6 +62,16 @@ void CustomerForm::after_clear() {
 void CustomerForm::after_load() {
   Ricalcola();
   if (brenvox::forms::RichTextBox* notes = RichTextBox1()) notes->set_text("");
+}
+
+void CustomerForm::row_editor_ready(int g, int column, InputField& editor) {
+  if ((g == kReadingsGrid && column == readings_column::kOperator) ||
+      (g == kEventsGrid && column == events_column::kOperator)) {
+    editor.set_input(" " + std::to_string(state().OperatorCode));
+    records::DecodeField(editor, *this);
+  }
+  if (g == kReadingsGrid && column == readings_column::kMeterSerial && editor.input().empty())
+    editor.set_input(Fendrix1(customer_field::kMeterSerial).input());
 }
 
 records::DataForm::AfterDuplicate CustomerForm::on_duplicate() {

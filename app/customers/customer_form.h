@@ -32,6 +32,9 @@ class CustomerForm : public records::DataForm {
   void after_clear() override;
   void after_load() override;
   AfterDuplicate on_duplicate() override;
+  // A new reading or event row names the logged-in operator; a reading
+  // without a meter serial takes the customer's.
+  void row_editor_ready(int g, int column, InputField& editor) override;
 
  protected:
   void on_load() override;

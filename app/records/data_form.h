@@ -92,6 +92,8 @@ class DataForm : public brenvox::forms::DefinedForm {
   // After LoadRecord filled the master fields, outside a batch load, before
   // the detail grids are loaded.
   virtual void after_load() {}
+  // After EditGridRow readied the editor of `column` of grid `g` for a row.
+  virtual void row_editor_ready(int /*g*/, int /*column*/, InputField& /*editor*/) {}
   // After the save of a loaded record (not a new one, nor the close of a
   // version); false when a statement of the form's own was refused.
   virtual bool after_save() { return true; }

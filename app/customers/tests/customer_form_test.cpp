@@ -16,6 +16,7 @@
 #include "app/customers/customer_form.h"
 #include "app/customers/customer_indexes.h"
 #include "app/forms/testing/recording_bars.h"
+#include "app/records/detail_grids.h"
 #include "app/records/detail_rows.h"
 #include "app/records/open_form.h"
 #include "app/records/tests/records_fixture.h"
@@ -381,6 +382,21 @@ TEST_F(CustomerFormTest, AClearHidesTheNotesAndANewVersionMayDropTheCredit) {
     EXPECT_FALSE(form->on_duplicate());
     EXPECT_EQ(form->Fendrix1(customer_field::kCredit).valore(), credit);
   }
+}
+
+// A new reading or event row names the operator at the keyboard, and a
+// reading row takes the customer's meter serial.
+TEST_F(CustomerFormTest, NewReadingAndEventRowsNameTheOperatorAndTheMeter) {
+  script_rows({});
+  auto form = open();
+  form->Fendrix1(customer_field::kMeterSerial).set_input("AB123");
+  records::EditGridRow(*form, kReadingsGrid, true, true);
+  const int readings = records::first_editor(state, kReadingsGrid);
+  EXPECT_EQ(form->Fendrix2(readings + readings_column::kOperator).input(), " 3");
+  EXPECT_EQ(form->Fendrix2(readings + readings_column::kMeterSerial).input(), "AB123");
+  EXPECT_EQ(form->Fendrix2(readings + readings_column::kReading).input(), "");
+  records::EditGridRow(*form, kEventsGrid, true, true);
+  EXPECT_EQ(form->Fendrix2(records::first_editor(state, kEventsGrid) + events_column::kOperator).input(), " 3");
 }
 
 TEST_F(CustomerFormTest, TheShownGridsShareTheGridArea) {
