@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/customers/customer_indexes.h"
+#include "app/customers/shipped_forms.h"
 #include "app/forms/help_line.h"
 #include "app/records/checked_statement.h"
 #include "app/records/field_values.h"
-#include "app/records/meter_steps.h"
 #include "app/records/open_form.h"
 #include "app/records/record_messages.h"
 #include "app/records/save_record.h"
@@ -25,11 +25,7 @@
 
 namespace tavrel::customers {
 
-BRENVOX_SHIPPED_FORM_BYTES(kForm_maskfint)
-
 namespace {
-
-const brenvox::forms::ShippedForm kDefinition{"maskfint.form", kForm_maskfint, kForm_maskfint_size};
 
 constexpr const char* kCaption = "Elaborazione interessi di mora  e generazione fattura ";
 constexpr int kStartImage = 26;
@@ -106,7 +102,7 @@ std::optional<std::int32_t> rows_of(brenvox::corvinde::QueryControl& control, co
 
 ArrearsInterestMask::ArrearsInterestMask(brenvox::forms::Application& app, records::ModuleState& state,
                                          CustomerServices& services)
-    : DataForm(app, kDefinition, state), services_(services) {
+    : DataForm(app, shipped_form("MaskFint"), state), services_(services) {
   tavrel::forms::show_tooltips_on_help_line(Fendrix1(), services_.bars);
 }
 
@@ -212,6 +208,6 @@ void ArrearsInterestMask::SubPrint() {
   unload();
 }
 
-const brenvox::forms::ShippedForm& arrears_interest_mask_definition() { return kDefinition; }
+const brenvox::forms::ShippedForm& arrears_interest_mask_definition() { return shipped_form("MaskFint"); }
 
 }  // namespace tavrel::customers

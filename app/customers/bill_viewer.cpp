@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/customers/shipped_forms.h"
 #include "app/printing/invoice_of_row.h"
 #include "app/records/checked_statement.h"
 #include "app/records/detail_grids.h"
@@ -16,13 +17,9 @@
 
 namespace tavrel::customers {
 
-BRENVOX_SHIPPED_FORM_BYTES(kForm_bollette)
-
 namespace {
 
 using brenvox::fendrix::InputField;
-
-const brenvox::forms::ShippedForm kDefinition{"bollette.form", kForm_bollette, kForm_bollette_size};
 
 constexpr int kWidth = 13650;
 constexpr int kHeight = 4530;
@@ -95,7 +92,7 @@ void link_movements_to_customer(BillViewer& viewer) {
 }  // namespace
 
 BillViewer::BillViewer(brenvox::forms::Application& app, records::ModuleState& state, CustomerServices& services)
-    : DataForm(app, kDefinition, state), services_(services) {
+    : DataForm(app, shipped_form("Bollette"), state), services_(services) {
   brenvox::forms::Grid& grid = Grid1(0);
   grid.on_key_down = [&grid](int& key, int shift) {
     brenvox::controls::grid_key_down_copy(grid, key, shift, grid.form().app().clipboard());
@@ -154,6 +151,6 @@ std::shared_ptr<BillViewer> make_bill_viewer(brenvox::forms::Application& app, r
   return viewer;
 }
 
-const brenvox::forms::ShippedForm& bill_viewer_definition() { return kDefinition; }
+const brenvox::forms::ShippedForm& bill_viewer_definition() { return shipped_form("Bollette"); }
 
 }  // namespace tavrel::customers

@@ -6,6 +6,7 @@
 #include "app/customers/cash_desk_opening.h"
 #include "app/customers/cash_desk_registration.h"
 #include "app/customers/customer_indexes.h"
+#include "app/customers/shipped_forms.h"
 #include "app/forms/header_detail.h"
 #include "app/printing/print_formats.h"
 #include "app/records/code_lookups.h"
@@ -18,16 +19,12 @@
 
 namespace tavrel::customers {
 
-BRENVOX_SHIPPED_FORM_BYTES(kForm_maskcont)
-
 namespace {
 
 namespace field = cash_desk_field;
 using brenvox::controls::FormValue;
 using printing::Decimal;
 using tavrel::forms::toolbar_item::kPrint;
-
-const brenvox::forms::ShippedForm kDefinition{"maskcont.form", kForm_maskcont, kForm_maskcont_size};
 
 constexpr int kPrintImage = 26;
 constexpr const char* kPrintTooltip = "Registra il movimento contabile";
@@ -52,7 +49,7 @@ Decimal amount_of(const brenvox::fendrix::InputField& f) { return printing::deci
 }  // namespace
 
 CashDesk::CashDesk(brenvox::forms::Application& app, records::ModuleState& state, CustomerServices& services)
-    : DataForm(app, kDefinition, state), services_(services) {
+    : DataForm(app, shipped_form("MaskCont"), state), services_(services) {
   multi_collection_ = &get<brenvox::forms::CommandButton>("Command1");
   list_header_ = &get<brenvox::forms::Label>("Text1");
   open_bills_ = &get<brenvox::forms::ListBox>("List1");
@@ -215,6 +212,6 @@ std::shared_ptr<CashDesk> make_cash_desk(brenvox::forms::Application& app, recor
   return app.create<CashDesk>(state, services);
 }
 
-const brenvox::forms::ShippedForm& cash_desk_definition() { return kDefinition; }
+const brenvox::forms::ShippedForm& cash_desk_definition() { return shipped_form("MaskCont"); }
 
 }  // namespace tavrel::customers

@@ -18,19 +18,18 @@
 #include "app/customers/installment_plan.h"
 #include "app/customers/notice_receipt_mask.h"
 #include "app/customers/operator_layout.h"
+#include "app/customers/shipped_forms.h"
 #include "app/customers/statement_mask.h"
+#include "app/records/code_lookups.h"
 #include "app/records/detail_rows.h"
 #include "app/records/open_form.h"
+#include "app/records/record_messages.h"
 #include "platform/forms/application.h"
 #include "platform/forms/shipped_form.h"
 
 namespace tavrel::customers {
 
-BRENVOX_SHIPPED_FORM_BYTES(kForm_utenti)
-
 namespace {
-
-const brenvox::forms::ShippedForm kDefinition{"utenti.form", kForm_utenti, kForm_utenti_size};
 
 constexpr int kMinGridWidth = 4000;
 constexpr int kMinGridHeight = 1500;
@@ -39,7 +38,7 @@ constexpr int kMinGridHeight = 1500;
 
 CustomerForm::CustomerForm(brenvox::forms::Application& app, records::ModuleState& state,
                            CustomerServices& services)
-    : DataForm(app, kDefinition, state),
+    : DataForm(app, shipped_form(records::form_name::kCustomers), state),
       services_(services),
       grid_area_(Grid1(0).bounds()),
       right_margin_(bounds().width - grid_area_.right()),
@@ -52,6 +51,36 @@ CustomerForm::CustomerForm(brenvox::forms::Application& app, records::ModuleStat
 void CustomerForm::SubCut() { delete_from_customer_form(*this); }
 
 void CustomerForm::Ricalcola() { recompute_charges(*this); }
+
+void CustomerForm::after_clear() {
+  if (brenvox::forms::RichTextBox* notes = RichTextBox1()) {
+    notes->set_text("");
+    notes->set_visible(false);
+  }
+}
+
+void CustomerForm::after_load() {
+  Ricalcola();
+  if (brenvox::forms::RichTextBox* notes = RichTextBox1()) notes->set_text("");
+}
+
+void CustomerForm::row_editor_ready(int g, int column, InputField& editor) {
+  if ((g == kReadingsGrid && column == readings_column::kOperator) ||
+      (g == kEventsGrid && column == events_column::kOperator)) {
+    editor.set_input(" " + std::to_string(state().OperatorCode));
+    records::DecodeField(editor, *this);
+  }
+  if (g == kReadingsGrid && column == readings_column::kMeterSerial && editor.input().empty())
+    editor.set_input(Fendrix1(customer_field::kMeterSerial).input());
+}
+
+records::DataForm::AfterDuplicate CustomerForm::on_duplicate() {
+  if (records::ask(app(), "Azzero il campo credito sulla scheda nuova ?", brenvox::MsgButtons::yes_no) ==
+      brenvox::MsgAnswer::yes) {
+    Fendrix1(customer_field::kCredit).set_valore(brenvox::controls::FormValue::real(0));
+  }
+  return {};
+}
 
 void CustomerForm::detail_grid_toggled() {
   std::vector<brenvox::forms::Grid*> shown;
@@ -106,7 +135,7 @@ void CustomerForm::on_unload(bool& cancel) {
   DataForm::on_unload(cancel);
 }
 
-const brenvox::forms::ShippedForm& customer_form_definition() { return kDefinition; }
+const brenvox::forms::ShippedForm& customer_form_definition() { return shipped_form(records::form_name::kCustomers); }
 
 void add_customer_form_makers(records::ModuleState& state, CustomerServices& services) {
   state.data_form_makers[records::form_name::kCustomers] = [&services](brenvox::forms::Application& app,

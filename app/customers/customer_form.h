@@ -22,9 +22,19 @@ class CustomerForm : public records::DataForm {
   // The delete command of the main toolbar (customer_deletions.h).
   void SubCut() override;
   // The charges' VAT and totals, after every load (customer_fields.h).
-  void Ricalcola() override;
+  void Ricalcola();
   // The shown grids split the grid area between them, in index order.
   void detail_grid_toggled() override;
+
+  // A cleared form hides its alarm notes; a load recalculates and starts
+  // the notes afresh for the detail rows' alarm lines; a new version asks
+  // whether its credit starts from nothing.
+  void after_clear() override;
+  void after_load() override;
+  AfterDuplicate on_duplicate() override;
+  // A new reading or event row names the logged-in operator; a reading
+  // without a meter serial takes the customer's.
+  void row_editor_ready(int g, int column, InputField& editor) override;
 
  protected:
   void on_load() override;

@@ -17,6 +17,7 @@ inline constexpr int kValidFrom = 5;
 inline constexpr int kValidTo = 6;
 inline constexpr int kFiscalCode = 8;
 inline constexpr int kBirthPlace = 9;
+inline constexpr int kMeterSerial = 24;
 inline constexpr int kCustomerId = 27;
 inline constexpr int kFirstCharge = 38;  // 38 to 40, their VAT codes 41 to 43
 inline constexpr int kLastChargeVat = 43;
@@ -53,6 +54,7 @@ namespace readings_column {
 inline constexpr int kDate = 0;  // dd/mm/yyyy
 inline constexpr int kReading = 1;
 inline constexpr int kMeterSerial = 2;
+inline constexpr int kOperator = 4;
 }  // namespace readings_column
 
 // The readings grid's row editors (Fendrix2).
@@ -72,6 +74,7 @@ inline constexpr int kId = 2;
 }  // namespace notes_column
 
 namespace events_column {
+inline constexpr int kOperator = 1;
 inline constexpr int kId = 3;
 }  // namespace events_column
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/customers/shipped_forms.h"
 #include "app/forms/header_detail.h"
 #include "app/forms/help_line.h"
 #include "app/forms/toolbar_states.h"
@@ -29,14 +30,10 @@
 
 namespace tavrel::customers {
 
-BRENVOX_SHIPPED_FORM_BYTES(kForm_acqinca)
-
 namespace {
 
 namespace field = acquisition_field;
 namespace item = tavrel::forms::toolbar_item;
-
-const brenvox::forms::ShippedForm kDefinition{"acqinca.form", kForm_acqinca, kForm_acqinca_size};
 
 constexpr const char* kNoReason =
     "Non \xE8 stata codificata nei parametri generali la causale contabile incasso bancoposta, impossibile "
@@ -112,7 +109,7 @@ void apply_toolbar(tavrel::forms::MainWindowBars& bars, tavrel::forms::FormMomen
 
 FileAcquisition::FileAcquisition(brenvox::forms::Application& app, records::ModuleState& state,
                                  CustomerServices& services)
-    : DataForm(app, kDefinition, state),
+    : DataForm(app, shipped_form("AcqInca"), state),
       services_(services),
       mode_(AcquisitionMode(state.RequestCode >= 0 && state.RequestCode <= 2 ? state.RequestCode : 0)) {
   kinds_ = &get<brenvox::forms::ListBox>("List1");
@@ -266,6 +263,6 @@ void FileAcquisition::show_notices() {
       .set_text(std::string(std::istreambuf_iterator<char>(notices), std::istreambuf_iterator<char>()));
 }
 
-const brenvox::forms::ShippedForm& file_acquisition_definition() { return kDefinition; }
+const brenvox::forms::ShippedForm& file_acquisition_definition() { return shipped_form("AcqInca"); }
 
 }  // namespace tavrel::customers

@@ -8,6 +8,7 @@
 
 #include "app/customers/customer_indexes.h"
 #include "app/customers/installment_batch.h"
+#include "app/customers/shipped_forms.h"
 #include "app/printing/statement_grid.h"
 #include "app/records/detail_grids.h"
 #include "app/records/open_form.h"
@@ -21,14 +22,10 @@
 
 namespace tavrel::customers {
 
-BRENVOX_SHIPPED_FORM_BYTES(kForm_rateizzazione)
-
 namespace {
 
 using brenvox::fendrix::InputField;
 namespace kind = brenvox::fendrix::kind;
-
-const brenvox::forms::ShippedForm kDefinition{"rateizzazione.form", kForm_rateizzazione, kForm_rateizzazione_size};
 
 constexpr const char* kConfirmGeneration =
     "Conferma la generazione delle rate ? - Attenzione il processo \xE8 irreversibile!!";
@@ -106,7 +103,7 @@ bool run_together(brenvox::corvinde::QueryControl& control, const std::vector<st
 
 InstallmentPlanForm::InstallmentPlanForm(brenvox::forms::Application& app, records::ModuleState& state,
                                          CustomerServices& services)
-    : DataForm(app, kDefinition, state),
+    : DataForm(app, shipped_form("Rateizzazione"), state),
       services_(services),
       Command1_(get<brenvox::forms::CommandButton>("Command1")) {
   Command1_.on_click = [this] { generate(); };
@@ -188,6 +185,6 @@ std::shared_ptr<InstallmentPlanForm> make_installment_plan_form(brenvox::forms::
   return form;
 }
 
-const brenvox::forms::ShippedForm& installment_plan_definition() { return kDefinition; }
+const brenvox::forms::ShippedForm& installment_plan_definition() { return shipped_form("Rateizzazione"); }
 
 }  // namespace tavrel::customers

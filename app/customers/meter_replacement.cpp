@@ -8,9 +8,9 @@
 #include "app/customers/customer_form.h"
 #include "app/customers/customer_indexes.h"
 #include "app/customers/number_input.h"
+#include "app/forms/meter_steps.h"
 #include "app/forms/meters_form.h"
 #include "app/records/checked_statement.h"
-#include "app/records/meter_steps.h"
 #include "app/records/record_messages.h"
 #include "app/records/search_records.h"
 #include "controls/common/dal_literals.h"
@@ -20,7 +20,7 @@ namespace tavrel::customers {
 
 namespace {
 
-namespace meter_field = records::meter_field;
+namespace meter_field = forms::meter_field;
 
 using brenvox::forms::Grid;
 

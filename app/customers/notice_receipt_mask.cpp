@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/customers/event_register.h"
+#include "app/customers/shipped_forms.h"
 #include "app/database/open_validity.h"
 #include "app/forms/header_detail.h"
 #include "app/forms/help_line.h"
@@ -15,7 +16,6 @@
 #include "app/records/checked_statement.h"
 #include "app/records/code_lookups.h"
 #include "app/records/field_values.h"
-#include "app/records/meter_steps.h"
 #include "app/records/open_form.h"
 #include "app/records/record_messages.h"
 #include "controls/common/dal_literals.h"
@@ -27,15 +27,11 @@
 
 namespace tavrel::customers {
 
-BRENVOX_SHIPPED_FORM_BYTES(kForm_maskpist)
-
 namespace {
 
 namespace field = notice_receipt_field;
 using brenvox::controls::FormValue;
 using tavrel::forms::toolbar_item::kPrint;
-
-const brenvox::forms::ShippedForm kDefinition{"maskpist.form", kForm_maskpist, kForm_maskpist_size};
 
 constexpr int kPrintImage = 26;
 constexpr const char* kMandatoryDate = "E' obbligatorio riempire il campo data operazione";
@@ -66,7 +62,7 @@ struct Customer {
 
 NoticeReceiptMask::NoticeReceiptMask(brenvox::forms::Application& app, records::ModuleState& state,
                                      CustomerServices& services)
-    : DataForm(app, kDefinition, state), services_(services) {
+    : DataForm(app, shipped_form("MaskPist"), state), services_(services) {
   tavrel::forms::show_tooltips_on_help_line(Fendrix1(), services_.bars);
   for (InputField* f : Fendrix1()) {
     f->on_lost_focus = [this] { acquire_receipt(); };
@@ -245,6 +241,6 @@ class ReceiptAcquisition {
 
 void NoticeReceiptMask::acquire_receipt() { ReceiptAcquisition(*this).run(); }
 
-const brenvox::forms::ShippedForm& notice_receipt_mask_definition() { return kDefinition; }
+const brenvox::forms::ShippedForm& notice_receipt_mask_definition() { return shipped_form("MaskPist"); }
 
 }  // namespace tavrel::customers

@@ -1,4 +1,5 @@
 // The account statement form (see statement_form.h).
+#include "app/customers/shipped_forms.h"
 #include "app/customers/statement_form.h"
 
 #include <ctime>
@@ -20,15 +21,11 @@
 
 namespace tavrel::customers {
 
-BRENVOX_SHIPPED_FORM_BYTES(kForm_estratto)
-
 namespace {
 
 using brenvox::controls::FormValue;
 using printing::Decimal;
 using tavrel::forms::toolbar_item::kPrint;
-
-const brenvox::forms::ShippedForm kDefinition{"estratto.form", kForm_estratto, kForm_estratto_size};
 
 constexpr int kPrintImage = 4;
 constexpr const char* kStatementTooltip = "Stampa estratto conto";
@@ -62,7 +59,7 @@ bool above_zero(const brenvox::fendrix::InputField& f) {
 
 StatementForm::StatementForm(brenvox::forms::Application& app, records::ModuleState& state,
                              CustomerServices& services)
-    : DataForm(app, kDefinition, state), services_(services) {
+    : DataForm(app, shipped_form("Estratto"), state), services_(services) {
   tavrel::forms::show_tooltips_on_help_line(Fendrix1(), services_.bars);
   brenvox::forms::Grid& grid = Grid1(0);
   grid.on_key_down = [&grid](int& key, int shift) {
@@ -137,6 +134,6 @@ std::shared_ptr<StatementForm> open_statement_form(brenvox::forms::Application& 
   return form;
 }
 
-const brenvox::forms::ShippedForm& statement_form_definition() { return kDefinition; }
+const brenvox::forms::ShippedForm& statement_form_definition() { return shipped_form("Estratto"); }
 
 }  // namespace tavrel::customers

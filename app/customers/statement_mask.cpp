@@ -1,4 +1,5 @@
 // The account statement mask (see statement_mask.h).
+#include "app/customers/shipped_forms.h"
 #include "app/customers/statement_mask.h"
 
 #include <string>
@@ -8,7 +9,6 @@
 #include "app/forms/help_line.h"
 #include "app/records/checked_statement.h"
 #include "app/records/field_values.h"
-#include "app/records/meter_steps.h"
 #include "app/records/record_messages.h"
 #include "controls/common/dal_literals.h"
 #include "controls/common/form_value.h"
@@ -19,11 +19,7 @@
 
 namespace tavrel::customers {
 
-BRENVOX_SHIPPED_FORM_BYTES(kForm_maskestr)
-
 namespace {
-
-const brenvox::forms::ShippedForm kDefinition{"maskestr.form", kForm_maskestr, kForm_maskestr_size};
 
 constexpr const char* kCaption = "Calcola estratto conto";
 constexpr int kStartImage = 26;
@@ -34,7 +30,7 @@ constexpr int kArrearsRule = 0;
 
 StatementMask::StatementMask(brenvox::forms::Application& app, records::ModuleState& state,
                              CustomerServices& services)
-    : DataForm(app, kDefinition, state), services_(services) {
+    : DataForm(app, shipped_form("MaskEstr"), state), services_(services) {
   tavrel::forms::show_tooltips_on_help_line(Fendrix1(), services_.bars);
 }
 
@@ -88,6 +84,6 @@ void StatementMask::SubPrint() {
   unload();
 }
 
-const brenvox::forms::ShippedForm& statement_mask_definition() { return kDefinition; }
+const brenvox::forms::ShippedForm& statement_mask_definition() { return shipped_form("MaskEstr"); }
 
 }  // namespace tavrel::customers

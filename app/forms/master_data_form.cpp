@@ -6,6 +6,7 @@
 #include "app/forms/delete_by_code.h"
 #include "app/forms/header_detail.h"
 #include "app/forms/help_line.h"
+#include "app/forms/shipped_forms.h"
 #include "app/records/code_lookups.h"
 #include "app/records/code_tables.h"
 #include "app/records/search_records.h"
@@ -32,7 +33,7 @@ std::string trimmed_marker(std::string marker) {
 
 MasterDataForm::MasterDataForm(brenvox::forms::Application& app, const MasterForm& table_row,
                                records::ModuleState& state, MainWindowBars& bars)
-    : DataForm(app, table_row.definition, state), table_row_(table_row), bars_(bars) {
+    : DataForm(app, shipped_form(table_row.name), state), table_row_(table_row), bars_(bars) {
   show_tooltips_on_help_line(Fendrix1(), bars_);
   for (InputField* field : Fendrix1()) {
     // Without a handler of its own a typed code is decoded only when a

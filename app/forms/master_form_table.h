@@ -1,7 +1,8 @@
-// The table of the master-data forms: for each, its definition file, help
-// topic, and which of the template's handlers it runs with which variant. The
-// forms' fields live in their definitions; only this table says how a form
-// departs from the template (master_data_form.h).
+// The table of the master-data forms: for each, its help topic and which of
+// the template's handlers it runs with which variant. The forms' fields
+// live in their definitions (definitions/<form>.form, shipped under the
+// form's name); only this table says how a form departs from the template
+// (master_data_form.h).
 #pragma once
 
 #include <cstddef>
@@ -11,7 +12,6 @@
 #include <string_view>
 
 #include "app/forms/toolbar_states.h"
-#include "platform/forms/shipped_form.h"
 
 namespace brenvox::forms {
 class Application;
@@ -62,19 +62,18 @@ struct HeaderDetail {
 enum class LookupModeEnd { never, on_deactivate, on_unload };
 
 struct MasterForm {
-  std::string_view name;
-  brenvox::forms::ShippedForm definition;
+  std::string_view name;  // the form's name, which finds its shipped definition
   int help_topic = 0;
   DuplicaVariant duplica = DuplicaVariant::template_states;
   bool decodes_typed_codes = true;  // a lookup request decodes the typed code
-  std::optional<NextCodeRule> next_code;
-  std::optional<DeleteByCode> delete_by_code;
+  std::optional<NextCodeRule> next_code = std::nullopt;
+  std::optional<DeleteByCode> delete_by_code = std::nullopt;
   LookupModeEnd lookup_mode_end = LookupModeEnd::never;
   // Cut deletes the records that the typed conditions select (the engine's
   // delete mode of a search).
   bool delete_by_search = false;
   // Set on the header-detail forms (header_detail.h).
-  std::optional<HeaderDetail> header_detail;
+  std::optional<HeaderDetail> header_detail = std::nullopt;
   // The form's own class (meters_form.h, parametri_form.h); nullptr runs
   // the template.
   OwnFormMaker make = nullptr;

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "app/forms/meter_steps.h"
 #include "app/records/data_form.h"
 #include "app/records/open_form.h"
 #include "platform/forms/application.h"
@@ -75,6 +76,10 @@ void apply_meters_states(MainWindowBars& bars, FormMoment moment, bool from_menu
 MetersForm::MetersForm(brenvox::forms::Application& app, const MasterForm& table_row, records::ModuleState& state,
                        MainWindowBars& bars, std::string context)
     : MasterDataForm(app, table_row, state, bars), context_(std::move(context)) {}
+
+bool MetersForm::after_save() { return save_fitted_meter(*this); }
+
+records::DataForm::AfterDuplicate MetersForm::on_duplicate() { return meter_replacement(*this); }
 
 void MetersForm::on_load() { apply_meters_states(bars(), FormMoment::load, opened_from_menu()); }
 

@@ -28,6 +28,10 @@ class MetersForm : public MasterDataForm {
   const std::string& context() const { return context_; }
   bool opened_from_menu() const { return context_ == kMetersMenuContext; }
 
+  // Salva and Duplica carry a fitted meter to its customer (meter_steps.h).
+  bool after_save() override;
+  AfterDuplicate on_duplicate() override;
+
  protected:
   void on_load() override;
   void on_activate() override;

@@ -8,14 +8,17 @@
 // own record mode; its activation hands it to OpenForm so that the module
 // state always describes the active form; a master field's lookup request
 // goes to DecodeField. A form's own behaviour (toolbar states, its print and
-// delete commands) lives in a subclass.
+// delete commands, its steps at the engine's moments) lives in a subclass:
+// the engine knows no particular form.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/records/module_state.h"
+#include "controls/common/form_value.h"
 #include "controls/inputfield/input_field.h"
 #include "platform/forms/control_kinds.h"
 #include "platform/forms/form_definition.h"
@@ -26,7 +29,7 @@
 
 namespace tavrel::records {
 
-// Form names the engine treats specially.
+// Form names that the program's parts open or recognise one another by.
 namespace form_name {
 inline constexpr const char* kCustomers = "Utenti";
 inline constexpr const char* kMeters = "Misuratori";
@@ -77,11 +80,28 @@ class DataForm : public brenvox::forms::DefinedForm {
   // the box; a form without one shows nothing.
   void add_alarm_line(const std::string& marked_text);
 
-  // The toolbar's keys "Print" and "Cut", and the customer form's
-  // recalculation after a load; forms without them keep these empty.
+  // The toolbar's keys "Print" and "Cut"; forms without them keep these
+  // empty.
   virtual void SubPrint() {}
   virtual void SubCut() {}
-  virtual void Ricalcola() {}
+
+  // The form's own steps at the engine's moments; a form without any keeps
+  // these as they are.
+  // After ClearForm emptied the fields and the grids.
+  virtual void after_clear() {}
+  // After LoadRecord filled the master fields, outside a batch load, before
+  // the detail grids are loaded.
+  virtual void after_load() {}
+  // After EditGridRow readied the editor of `column` of grid `g` for a row.
+  virtual void row_editor_ready(int /*g*/, int /*column*/, InputField& /*editor*/) {}
+  // After the save of a loaded record (not a new one, nor the close of a
+  // version); false when a statement of the form's own was refused.
+  virtual bool after_save() { return true; }
+  // Duplica, once the current version is closed and the new one stands in
+  // the fields, before it is stored. The step returned, if any, runs once
+  // the new version was stored, with the operation date.
+  using AfterDuplicate = std::function<void(const brenvox::controls::FormValue& operation_date)>;
+  virtual AfterDuplicate on_duplicate() { return {}; }
   // After the main toolbar showed or hid a detail grid; a form whose grids
   // share one area shares it out again.
   virtual void detail_grid_toggled() {}

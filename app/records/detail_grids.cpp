@@ -183,7 +183,6 @@ void LoadDetailGrids(DataForm& form, bool current_result, bool alert) {
   ModuleState& state = form.state();
   brenvox::corvinde::QueryControl& control = *state.Corvinde1;
   state.DetailLookupsOn = false;
-  if (form.name() == form_name::kCustomers && form.RichTextBox1() != nullptr) form.RichTextBox1()->set_text("");
   for (int j = 0; j < state.GridCount && j < kMaxGrids; ++j) {
     const int first = first_editor(state, j);
     const int columns = state.GridColumnCount[std::size_t(j)];

@@ -29,13 +29,6 @@ namespace {
 constexpr int kGridLineWidth = 1;
 constexpr int kTwipsPerLine = 15;
 
-// The customer form's operator columns (grid, column), which show the
-// logged-in operator, and its readings grid's meter column, which takes the
-// customer's meter serial (master field 24) when it is empty.
-constexpr std::pair<int, int> kOperatorColumns[] = {{2, 4}, {5, 1}};
-constexpr std::pair<int, int> kMeterSerialColumn = {2, 2};
-constexpr int kCustomerMeterSerial = 24;
-
 std::string upper(std::string text) {
   for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
   return text;
@@ -100,14 +93,7 @@ void EditGridRow(DataForm& form, int g, bool blank, bool show) {
       editor.set_input(brenvox::controls::field_text_to_dal(grid.text(), editor.tipo()));
       editor.set_focus();
     }
-    if (std::ranges::find(kOperatorColumns, std::pair{g, c}) != std::end(kOperatorColumns)) {
-      editor.set_input(" " + std::to_string(state.OperatorCode));
-      DecodeField(editor, form);
-    }
-    if (std::pair{g, c} == kMeterSerialColumn && editor.input().empty() &&
-        std::size_t(kCustomerMeterSerial) < form.Fendrix1().size()) {
-      editor.set_input(form.Fendrix1(kCustomerMeterSerial).input());
-    }
+    form.row_editor_ready(g, c, editor);
     if (!show) editor.set_visible(false);
   }
   if (!show) return;

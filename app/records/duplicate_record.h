@@ -1,7 +1,7 @@
 // A new version of a record with a validity period: the loaded version is
 // closed at the operation date the user typed, and a copy valid from the
-// next day is stored as a new record. On the meter form the customer's
-// record and the two meters' readings follow the replacement.
+// next day is stored as a new record. The form's own duplicate steps run
+// before the copy is stored and after (DataForm::on_duplicate).
 #pragma once
 
 namespace tavrel::records {

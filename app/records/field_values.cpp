@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "controls/common/dal_literals.h"
+
 namespace tavrel::records {
 
 using brenvox::controls::FormValue;
@@ -32,6 +34,16 @@ bool unfilled(const FormValue& value) { return !value.is_null() && brenvox::cont
 
 bool blank_mandatory(const brenvox::fendrix::InputField& field) {
   return field.obbligatorio() && brenvox::controls::is_blank_value(field.valore());
+}
+
+std::string dal_date(const FormValue& date) {
+  const auto d = date.as_date_parts();
+  return brenvox::controls::date_to_dal(d.day, d.month, d.year);
+}
+
+std::string dal_date(const brenvox::fendrix::InputField& field) {
+  if (field.valore().kind() == ValueKind::Date) return dal_date(field.valore());
+  return brenvox::controls::is_blank_value(field.valore()) ? std::string() : field.input();
 }
 
 }  // namespace tavrel::records

@@ -2,6 +2,8 @@
 // field values count as not filled in, where its operations share a rule.
 #pragma once
 
+#include <string>
+
 #include "controls/common/form_value.h"
 #include "controls/inputfield/input_field.h"
 
@@ -19,5 +21,12 @@ bool unfilled(const brenvox::controls::FormValue& value);
 // A mandatory field that holds nothing, Null or zero, which a window's run
 // refuses.
 bool blank_mandatory(const brenvox::fendrix::InputField& field);
+
+// The eight DAL digits of a date value.
+std::string dal_date(const brenvox::controls::FormValue& date);
+// The eight DAL digits of a date field's date: its value when that is a
+// date, else its input (a loaded row's date comes as the engine's text);
+// empty when the field holds no date.
+std::string dal_date(const brenvox::fendrix::InputField& field);
 
 }  // namespace tavrel::records

@@ -67,7 +67,7 @@ void LoadRecord(DataForm& form, int row, bool batch, bool alert) {
   if (forms::Label* when = form.datagg()) when->set_caption(brenvox::controls::display_text(state.ResultRows.at(row, c + 2)));
   for (InputField* field : fields)
     if (field->codice().find('.') != std::string::npos) DecodeField(*field, form);
-  if (form.name() == form_name::kCustomers && !batch) form.Ricalcola();
+  if (!batch) form.after_load();
   if (!batch && state.GridCount > 0) {
     for (int g = 0; g < state.GridCount; ++g) HideGridEditors(form, g);
     LoadDetailGrids(form, false, alert);

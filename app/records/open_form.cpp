@@ -92,10 +92,6 @@ void OpenForm(DataForm& form, bool clear, std::string_view sort_string) {
 void ClearForm(DataForm& form) {
   ModuleState& state = form.state();
   state.RecordMode = record_mode::kNew;
-  if (form.name() == form_name::kCustomers && form.RichTextBox1() != nullptr) {
-    form.RichTextBox1()->set_text("");
-    form.RichTextBox1()->set_visible(false);
-  }
   form.set_record_mode(record_mode::kNew);
   for (InputField* field : form.Fendrix1()) empty_field(*field);
   if (state.GridCount >= 1)
@@ -106,6 +102,7 @@ void ClearForm(DataForm& form) {
   // and when must not stand under it.
   if (forms::Label* user = form.User()) user->set_caption("");
   if (forms::Label* when = form.datagg()) when->set_caption("");
+  form.after_clear();
 }
 
 }  // namespace tavrel::records

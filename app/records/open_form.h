@@ -3,7 +3,7 @@
 // state, lays out the detail grids' headers and shows the form; every
 // activation runs it again, so the module state describes the active form.
 // ClearForm puts a form into new-record mode with every field and grid
-// emptied.
+// emptied, then runs the form's after-clear step.
 #pragma once
 
 #include <string_view>

@@ -7,9 +7,7 @@
 #include "app/records/checked_statement.h"
 #include "app/records/code_tables.h"
 #include "app/records/data_form.h"
-#include "app/records/meter_steps.h"
 #include "app/records/open_form.h"
-#include "app/database/open_validity.h"
 #include "app/records/record_messages.h"
 #include "app/records/search_records.h"
 #include "controls/common/dal_literals.h"
@@ -62,27 +60,6 @@ std::string today_as_dal(brenvox::forms::Application& app) {
 }
 
 bool is_trimmed_empty(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
-
-// The meter form's own steps after the save of a loaded meter: the open
-// record of the customer it is fitted to takes its serial, and its first
-// reading is recorded when one was typed. The customer keeps its own
-// validity dates: a meter's are not the contract's, and an empty meter end
-// date would close the customer. False when the engine refused one.
-bool save_meter_extras(DataForm& form) {
-  InputField& position = form.Fendrix1(meter_field::kPosition);
-  if (is_blank_value(position.valore())) return true;
-  auto& control = *form.state().Corvinde1;
-  const std::string& serial = form.Fendrix1(meter_field::kSerial).input();
-  if (!run_checked(control, "Update ana__ute set utmatco='" + serial_in_literal(serial) + "' where utposiz == " +
-                                position.input() + " and utdatfi = '" + schema::kOpenValidityEndDal + "' ;")) {
-    return false;
-  }
-  const InputField& reading = form.Fendrix1(meter_field::kFirstReading);
-  if (!reading_typed(reading)) return true;
-  const std::string from = dal_date(form.Fendrix1(form.state().ValidityFields[0]));
-  if (from.empty()) return true;
-  return run_checked(control, meter_reading_insert(position.input(), from, reading.input(), serial));
-}
 
 }  // namespace
 
@@ -188,7 +165,7 @@ SaveOutcome SaveRecord(DataForm& form, bool validity_only, bool quiet) {
     } else if (!run_checked(*state.Corvinde1, save.text)) {
       return SaveOutcome::failed;
     }
-    if (form.name() == form_name::kMeters && state.RecordMode == 1 && !validity_only && !save_meter_extras(form)) {
+    if (state.RecordMode == record_mode::kLoaded && !validity_only && !form.after_save()) {
       outcome = SaveOutcome::failed;
     }
     if (outcome == SaveOutcome::nothing_to_save) return outcome;

@@ -7,15 +7,13 @@
 #include "app/records/data_form.h"
 #include "app/records/load_record.h"
 #include "app/records/open_form.h"
+#include "app/records/shipped_forms.h"
 #include "controls/common/grid_copy.h"
 #include "platform/forms/application.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/shipped_form.h"
 
 namespace tavrel::records {
-
-BRENVOX_SHIPPED_FORM_BYTES(kForm_selection_list)
-BRENVOX_SHIPPED_FORM_BYTES(kForm_list_copy)
 
 namespace forms = brenvox::forms;
 using brenvox::controls::FormValue;
@@ -66,7 +64,7 @@ void take_grid_keys(forms::Grid& grid, std::function<void()> on_enter) {
 }  // namespace
 
 SelectionList::SelectionList(forms::Application& app, ModuleState& state)
-    : DefinedForm(app, forms::shipped_definition({"selection_list.form", kForm_selection_list, kForm_selection_list_size})),
+    : DefinedForm(app, forms::shipped_definition(shipped_form("Selezione"))),
       state_(state),
       toolbar_(toolbar_with_copy(*this, "Copia")),
       grid_(get<forms::Grid>("Grid1")) {
@@ -104,7 +102,7 @@ void SelectionList::make_copy() {
 }
 
 ListCopy::ListCopy(forms::Application& app, ModuleState& state, std::vector<std::vector<FormValue>> rows)
-    : DefinedForm(app, forms::shipped_definition({"list_copy.form", kForm_list_copy, kForm_list_copy_size})),
+    : DefinedForm(app, forms::shipped_definition(shipped_form(form_name::kListCopy))),
       state_(state),
       toolbar_(toolbar_with_copy(*this, "Copia negli Appunti")),
       grid_(get<forms::Grid>("Grid1")),

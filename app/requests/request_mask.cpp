@@ -16,6 +16,7 @@
 #include "app/requests/mask_layouts.h"
 #include "app/requests/queued_request.h"
 #include "app/requests/run_button.h"
+#include "app/requests/shipped_forms.h"
 #include "controls/common/dal_literals.h"
 #include "controls/querycontrol/query_control.h"
 #include "platform/forms/application.h"
@@ -23,15 +24,10 @@
 
 namespace tavrel::requests {
 
-BRENVOX_SHIPPED_FORM_BYTES(kForm_masksel)
-
 namespace forms = brenvox::forms;
 using brenvox::controls::FormValue;
 
 namespace {
-
-const forms::ShippedForm kDefinition{"masksel.form", kForm_masksel, kForm_masksel_size};
-
 
 using namespace mask_field;
 
@@ -73,7 +69,7 @@ std::int16_t whole(const FormValue& value) {
 }  // namespace
 
 MaskSel::MaskSel(forms::Application& app, records::ModuleState& state, customers::CustomerServices& services)
-    : DataForm(app, kDefinition, state),
+    : DataForm(app, shipped_form("MaskSel"), state),
       services_(services),
       request_code_(state.RequestCode),
       queued_(state.ServerMode == -1),
@@ -254,6 +250,6 @@ void add_request_mask_maker(records::ModuleState& state, customers::CustomerServ
   };
 }
 
-const forms::ShippedForm& request_mask_definition() { return kDefinition; }
+const forms::ShippedForm& request_mask_definition() { return shipped_form("MaskSel"); }
 
 }  // namespace tavrel::requests

@@ -4,39 +4,15 @@
 #include <filesystem>
 
 #include "app/forms/master_form_table.h"
+#include "app/shell/help_pages.h"
 #include "platform/forms/application.h"
 #include "platform/os/shipped_files.h"
-
-// Generated at build time from help/*.html, NUL included.
-#define TAVREL_HELP_PAGE(symbol)        \
-  extern const unsigned char symbol[];  \
-  extern const std::size_t symbol##_size;
-namespace tavrel::shell {
-TAVREL_HELP_PAGE(kHelp_index)
-TAVREL_HELP_PAGE(kHelp_argomento_10)
-TAVREL_HELP_PAGE(kHelp_argomento_30)
-TAVREL_HELP_PAGE(kHelp_argomento_40)
-TAVREL_HELP_PAGE(kHelp_argomento_60)
-TAVREL_HELP_PAGE(kHelp_argomento_80)
-TAVREL_HELP_PAGE(kHelp_argomento_100)
-TAVREL_HELP_PAGE(kHelp_argomento_110)
-TAVREL_HELP_PAGE(kHelp_argomento_20)
-}  // namespace tavrel::shell
-#undef TAVREL_HELP_PAGE
 
 namespace tavrel::shell {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-#define TAVREL_PAGE(name) brenvox::os::ShippedFile{#name ".html", kHelp_##name, kHelp_##name##_size}
-const brenvox::os::ShippedFile kPages[] = {
-    TAVREL_PAGE(index),          TAVREL_PAGE(argomento_10), TAVREL_PAGE(argomento_30),
-    TAVREL_PAGE(argomento_40),   TAVREL_PAGE(argomento_60), TAVREL_PAGE(argomento_80),
-    TAVREL_PAGE(argomento_100), TAVREL_PAGE(argomento_110), TAVREL_PAGE(argomento_20),
-};
-#undef TAVREL_PAGE
 
 // The message of a missing help setting: information, titled as the main window.
 void tell_no_help(ShellContext& context) {
@@ -78,7 +54,7 @@ int help_topic(std::string_view window_name) {
 std::string help_topic_page(int topic) { return "argomento_" + std::to_string(topic) + ".html"; }
 
 bool install_help_pages(const std::string& help_folder, std::string* error) {
-  return brenvox::os::install_shipped_files(help_folder, kPages, error);
+  return brenvox::os::install_shipped_files(help_folder, help_pages(), error);
 }
 
 }  // namespace tavrel::shell

@@ -18,4 +18,11 @@ const FormDefinition& shipped_definition(const ShippedForm& form) {
       .first->second;
 }
 
+const ShippedForm& find_shipped_form(std::span<const NamedShippedForm> forms, std::string_view form_name) {
+  for (const NamedShippedForm& named : forms) {
+    if (named.form_name == form_name) return named.form;
+  }
+  throw DefinitionError(std::string(form_name), 0, "the program ships no such form");
+}
+
 }  // namespace brenvox::forms

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "platform/forms/form_definition.h"
@@ -21,6 +22,16 @@ struct ShippedForm {
   const unsigned char* bytes;
   std::size_t size;  // the closing NUL included
 };
+
+// A shipped form by the name its definition gives it (its "form" line), as
+// the registry that ship_forms generates for a folder lists them.
+struct NamedShippedForm {
+  std::string_view form_name;
+  ShippedForm form;
+};
+
+// The one of `forms` named `form_name`; throws DefinitionError for none.
+const ShippedForm& find_shipped_form(std::span<const NamedShippedForm> forms, std::string_view form_name);
 
 // The definition with the standard control kinds, the same object on every
 // call; throws DefinitionError for a bad one.

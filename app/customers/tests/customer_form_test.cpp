@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "app/customers/customer_form.h"
+#include "app/customers/customer_indexes.h"
 #include "app/forms/testing/recording_bars.h"
+#include "app/records/detail_grids.h"
 #include "app/records/detail_rows.h"
 #include "app/records/open_form.h"
 #include "app/records/tests/records_fixture.h"
@@ -358,6 +360,43 @@ TEST_F(CustomerFormTest, AClickOnTheAlarmNotesClosesThem) {
   EXPECT_EQ(notes.text(), "");
   EXPECT_TRUE(bars.buttons.at(1).enabled);
   EXPECT_FALSE(bars.buttons.at(5).visible);
+}
+
+// A clear hides the alarm notes; a new version of the customer asks
+// whether its credit starts from nothing, and has nothing to do once it
+// is stored.
+TEST_F(CustomerFormTest, AClearHidesTheNotesAndANewVersionMayDropTheCredit) {
+  script_rows({});
+  auto form = open();
+  ui::RichTextBox& notes = *form->RichTextBox1();
+  notes.set_text("Attenzione ! CANE\n");
+  notes.set_visible(true);
+  records::ClearForm(*form);
+  EXPECT_FALSE(notes.visible());
+  EXPECT_EQ(notes.text(), "");
+
+  for (const auto& [answer, credit] : {std::pair{brenvox::MsgAnswer::yes, FormValue::real(0)},
+                                       std::pair{brenvox::MsgAnswer::no, FormValue::real(12.5)}}) {
+    form->Fendrix1(customer_field::kCredit).set_valore(FormValue::real(12.5));
+    expect_box("Azzero il campo credito sulla scheda nuova ?", answer);
+    EXPECT_FALSE(form->on_duplicate());
+    EXPECT_EQ(form->Fendrix1(customer_field::kCredit).valore(), credit);
+  }
+}
+
+// A new reading or event row names the operator at the keyboard, and a
+// reading row takes the customer's meter serial.
+TEST_F(CustomerFormTest, NewReadingAndEventRowsNameTheOperatorAndTheMeter) {
+  script_rows({});
+  auto form = open();
+  form->Fendrix1(customer_field::kMeterSerial).set_input("AB123");
+  records::EditGridRow(*form, kReadingsGrid, true, true);
+  const int readings = records::first_editor(state, kReadingsGrid);
+  EXPECT_EQ(form->Fendrix2(readings + readings_column::kOperator).input(), " 3");
+  EXPECT_EQ(form->Fendrix2(readings + readings_column::kMeterSerial).input(), "AB123");
+  EXPECT_EQ(form->Fendrix2(readings + readings_column::kReading).input(), "");
+  records::EditGridRow(*form, kEventsGrid, true, true);
+  EXPECT_EQ(form->Fendrix2(records::first_editor(state, kEventsGrid) + events_column::kOperator).input(), " 3");
 }
 
 TEST_F(CustomerFormTest, TheShownGridsShareTheGridArea) {

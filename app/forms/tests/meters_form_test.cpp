@@ -214,6 +214,22 @@ TEST_F(MetersFormTest, DuplicatingReplacesTheMeter) {
   }
 }
 
+// A serial goes into the customer's record and the readings as a literal,
+// whatever the clerk typed in it.
+TEST_F(MetersFormTest, ATypedSerialStaysInsideItsLiteral) {
+  auto form = loaded_meter(kCustomerContext);
+  form->Fendrix1(8).set_input("12345");
+  form->Fendrix1(0).set_input("AB'1");
+  form->Fendrix1(13).set_input("10");
+  expect_box("Aggiorno Misuratori ?");
+  expect_box("Nessun elemento trovato per la selezione richiesta");
+  EXPECT_EQ(records::SaveRecord(*form, false, false), records::SaveOutcome::saved);
+  const Texts sent = programs();
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[1], "Update ana__ute set utmatco='AB''1' where utposiz == 12345 and utdatfi = '31122029' ;");
+  EXPECT_EQ(sent[2], "insert mov__let (ltposiz,ltdata,ltletmc,ltmatri) values (12345,'01012008',10,'AB''1');");
+}
+
 // Cut deletes the loaded row by its id after a question that names the
 // meter and its period; with no row loaded it asks and sends nothing.
 TEST_F(MetersFormTest, CutDeletesTheLoadedRowByItsId) {

@@ -1,11 +1,14 @@
 // Duplicating a versioned record on the recording double: the current
 // version closed at the operation date, the copy valid from the next day
 // with a new key, both after their question; Cancel on the first question
-// stops before any copy; without an operation date nothing happens. On the
-// meter form the customer record and the readings follow a replacement,
-// and the save of a fitted meter updates the customer.
+// stops before any copy; without an operation date nothing happens. A
+// form's own steps run at the engine's moments: after a clear, a load, a
+// loaded record's save, and around Duplica's new version.
 #include "app/records/duplicate_record.h"
 
+#include <algorithm>
+
+#include "app/records/load_record.h"
 #include "app/records/open_form.h"
 #include "app/records/save_record.h"
 #include "app/records/tests/detail_forms.h"
@@ -88,139 +91,126 @@ TEST_F(DuplicateRecordTest, NothingWithoutAnOperationDate) {
   EXPECT_EQ(state.RecordMode, 2);
 }
 
-// The meter form: serial 0, validity 2 and 3, supply position 8, operation
-// date 9, key 10, the old meter's last reading 12, the new one's first
-// reading 13, the replaced serial 14; the rest no business of the engine.
-constexpr const char* kMetersForm = R"(form Misuratori mdi_child
-tag "0|#10|#2,#3,#9"
-control input_field Fendrix1 0
-  nome "MOV__CON.CNMATCO"
-  lunghezza 12
-  picture "#N = '#T'"
-control input_field Fendrix1 1
-control input_field Fendrix1 2
-  nome "MOV__CON.CNDATIN"
-  tipo 1
-  lunghezza 8
-  picture "#N = '#I'"
-control input_field Fendrix1 3
-  nome "MOV__CON.CNDATFI"
-  tipo 1
-  lunghezza 8
-  picture "#N = '#I'"
-control input_field Fendrix1 4
-control input_field Fendrix1 5
-control input_field Fendrix1 6
-control input_field Fendrix1 7
-control input_field Fendrix1 8
-  nome "MOV__CON.CNPOSIZ"
-  tipo 2
-  picture "#N = #I"
-control input_field Fendrix1 9
-  nome "DATAOP"
-  tipo 1
-  lunghezza 8
-control input_field Fendrix1 10
-  nome "MOV__CON.CNIDPRO"
-  tipo 2
-  picture "#N = #I"
-control input_field Fendrix1 11
-control input_field Fendrix1 12
-  nome "LETFIN"
-  tipo 2
-control input_field Fendrix1 13
-  nome "LETINI"
-  tipo 2
-control input_field Fendrix1 14
-  nome "MATOLD"
-)";
+// A form with steps of its own, which records when the engine runs them.
+class StepsForm : public DataForm {
+ public:
+  using DataForm::DataForm;
+  void after_clear() override { steps.push_back("clear"); }
+  void after_load() override { steps.push_back("load"); }
+  bool after_save() override {
+    steps.push_back("save");
+    return save_succeeds;
+  }
+  AfterDuplicate on_duplicate() override {
+    // The new version stands in the fields: from the next day, a new key.
+    steps.push_back("duplicate from " + Fendrix1(rules::kFrom).input() + " id " + Fendrix1(rules::kId).input());
+    return [this](const FormValue& operation_date) {
+      steps.push_back("stored " + brenvox::controls::display_text(operation_date));
+    };
+  }
 
-class MeterTest : public RecordsTest {
+  std::vector<std::string> steps;
+  bool save_succeeds = true;
+};
+
+class FormStepsTest : public DuplicateRecordTest {
  protected:
-  // Meter 417, serial AB123 from 01/01/2008, still open, fitted to position
-  // 12345 with a first reading of 10, loaded.
-  std::shared_ptr<DataForm> fitted_meter() {
-    auto form = make_form(kMetersForm);
+  // The rule of loaded_rule() on a form with steps of its own.
+  std::shared_ptr<StepsForm> loaded_steps_form() {
+    definitions.push_back(std::make_unique<forms::FormDefinition>(
+        forms::FormDefinition::parse(kRulesForm, "test.form", data_form_kinds(state.field_state))));
+    auto form = app.create<StepsForm>(*definitions.back(), state);
     OpenForm(*form, true, "");
     app.run_until_idle();
-    form->Fendrix1(0).set_input("AB123");
-    form->Fendrix1(2).set_input("01012008");
-    form->Fendrix1(3).set_input("31122029");
-    form->Fendrix1(8).set_valore(FormValue::real(12345));
-    form->Fendrix1(10).set_valore(FormValue::real(417));
-    form->Fendrix1(13).set_input("10");
+    form->Fendrix1(rules::kCode).set_valore(FormValue::real(3));
+    form->Fendrix1(rules::kName).set_input("MORA");
+    form->Fendrix1(rules::kFrom).set_input("01012008");
+    form->Fendrix1(rules::kTo).set_input("31122029");
+    form->Fendrix1(rules::kId).set_valore(FormValue::real(417));
+    form->Fendrix1(rules::kNote).set_input("X");
+    form->set_record_mode(1);
     state.RecordMode = 1;
+    form->steps.clear();
     return form;
   }
 };
 
-TEST_F(MeterTest, AReplacedMeterMovesTheCustomerAndItsReadings) {
-  auto form = fitted_meter();
-  form->Fendrix1(9).set_input("31012011");
-  form->Fendrix1(12).set_input("350");
-  form->Fendrix1(14).set_input("OLD1");
-  const std::string reload =
-      "Select All MOV__CON.CNMATCO,MOV__CON.CNDATIN,MOV__CON.CNDATFI,MOV__CON.CNPOSIZ,MOV__CON.CNIDPRO,User,DatAgg "
-      "from MOV__CON where  MOV__CON.CNMATCO = 'AB123' And MOV__CON.CNPOSIZ = 12345 for extract;";
-  api.select(reload,
-             {{ScriptedItem::text("AB123"), date_item(2011, 2, 1), date_item(2029, 12, 31),
-               ScriptedItem::integer(12345), ScriptedItem::integer(418), ScriptedItem::text("op1"),
-               date_item(2026, 12, 16)}},
-             7);
-  expect_box("Aggiorno Misuratori ?");
-  expect_box("Aggiorno Misuratori ?");
-  DuplicateRecord(*form);
-  EXPECT_EQ(engine_statements(api),
-            (std::vector<std::string>{
-                "Update MOV__CON Set CNDATIN = '01012008',CNDATFI = '31012011',User='op1',DatAgg='16122026' "
-                "where MOV__CON.CNIDPRO = 417;",
-                "Insert MOV__CON (CNMATCO ,CNDATIN ,CNDATFI ,CNPOSIZ ,User,DatAgg) Values ( 'AB123', '01022011', "
-                "'31122029', 12345,'op1','16122026');",
-                reload,
-                "Update ana__ute set utmatco='AB123' where utposiz == 12345 and utdatfi > '31012011';",
-                "insert mov__let (ltposiz,ltdata,ltletmc,ltmatri) values (12345,'31012011',350,'OLD1');",
-                "insert mov__let (ltposiz,ltdata,ltletmc,ltmatri) values (12345,'01022011',10,'AB123');"}));
+// Duplica: the form's step sees the new version before it is stored, and
+// the step it returns runs once it was stored; refused or cancelled, the
+// second step never runs. Neither save is a loaded record's save.
+TEST_F(FormStepsTest, DuplicaRunsTheFormsStepsAroundTheNewVersion) {
+  struct Case {
+    MsgAnswer copy_answer;
+    std::vector<std::string> steps;
+  };
+  const Case cases[] = {
+      {MsgAnswer::ok, {"duplicate from 01022011 id 0", "stored 31/01/2011"}},
+      {MsgAnswer::cancel, {"duplicate from 01022011 id 0"}},
+  };
+  for (const Case& c : cases) {
+    auto form = loaded_steps_form();
+    form->Fendrix1(rules::kOperationDate).set_input("31012011");
+    expect_box("Aggiorno Regole ?");
+    expect_box("Aggiorno Regole ?", c.copy_answer);
+    if (c.copy_answer == MsgAnswer::ok) expect_box("Nessun elemento trovato per la selezione richiesta");
+    DuplicateRecord(*form);
+    std::vector<std::string> own = form->steps;
+    std::erase_if(own, [](const std::string& step) { return step == "clear" || step == "load"; });
+    EXPECT_EQ(own, c.steps);
+    app.unload(*form);
+    app.run_until_idle();
+  }
 }
 
-// Saving a loaded meter fitted to a supply position brings the customer's
-// open record up to date and records the first reading.
-TEST_F(MeterTest, SavingAFittedMeterUpdatesTheCustomer) {
-  auto form = fitted_meter();
-  expect_box("Aggiorno Misuratori ?");
-  expect_box("Nessun elemento trovato per la selezione richiesta");  // the reload finds nothing here
+constexpr const char* kRuleUpdate =
+    "Update MOV__MRS Set MRCODMO = 3,MRDESCR  =   'MORA',MRDATIN = '01012008',MRDATFI = '31122029',IMRSID = 417,"
+    "User='op1',DatAgg='16122026' where MOV__MRS.IMRSID = 417;";
+
+// Salva of a loaded record runs the form's after-save step, whose refusal
+// fails the save; a new record's save and a refused statement do not run it.
+TEST_F(FormStepsTest, SaveRunsTheAfterSaveStepOfALoadedRecordOnly) {
+  auto form = loaded_steps_form();
+  expect_box("Aggiorno Regole ?");
+  expect_box("Nessun elemento trovato per la selezione richiesta");
   EXPECT_EQ(SaveRecord(*form, false, false), SaveOutcome::saved);
-  const std::vector<std::string> sent = engine_statements(api);
-  ASSERT_EQ(sent.size(), 4u);
-  EXPECT_EQ(sent[1], "Update ana__ute set utmatco='AB123' where utposiz == 12345 and utdatfi = '31122029' ;");
-  EXPECT_EQ(sent[2], "insert mov__let (ltposiz,ltdata,ltletmc,ltmatri) values (12345,'01012008',10,'AB123');");
+  EXPECT_EQ(form->steps.front(), "save");
+
+  form = loaded_steps_form();
+  form->save_succeeds = false;
+  expect_box("Aggiorno Regole ?");
+  expect_box("Nessun elemento trovato per la selezione richiesta");
+  EXPECT_EQ(SaveRecord(*form, false, false), SaveOutcome::failed);
+
+  form = loaded_steps_form();
+  state.RecordMode = 2;
+  expect_box("Aggiorno Regole ?");
+  expect_box("Nessun elemento trovato per la selezione richiesta");
+  SaveRecord(*form, false, false);
+  EXPECT_EQ(std::ranges::count(form->steps, "save"), 0);
+
+  form = loaded_steps_form();
+  brenvox::corvinde::testing::ScriptedProgram refused;
+  refused.fails = true;
+  api.on(kRuleUpdate, refused);
+  expect_box("Aggiorno Regole ?");
+  forms::ExpectedBox engine_error;
+  engine_error.text = "-1\"API\"@client, line 1: Divide by zero";
+  driver.boxes.expect(engine_error);
+  EXPECT_EQ(SaveRecord(*form, false, false), SaveOutcome::failed);
+  EXPECT_EQ(form->steps, std::vector<std::string>{});
 }
 
-// The readings go only where one was typed, and a serial is written as a
-// literal whatever it holds: without readings a replacement sends only the
-// customer update, and a save only the customer update.
-TEST_F(MeterTest, OnlyTypedReadingsAreRecorded) {
-  auto form = fitted_meter();
-  form->Fendrix1(0).set_input("AB'1");
-  form->Fendrix1(13).set_input("");
-  expect_box("Aggiorno Misuratori ?");
-  expect_box("Nessun elemento trovato per la selezione richiesta");
-  EXPECT_EQ(SaveRecord(*form, false, false), SaveOutcome::saved);
-  const std::vector<std::string> saved = engine_statements(api);
-  ASSERT_EQ(saved.size(), 3u);
-  EXPECT_EQ(saved[1], "Update ana__ute set utmatco='AB''1' where utposiz == 12345 and utdatfi = '31122029' ;");
-
-  form = fitted_meter();
-  form->Fendrix1(9).set_input("31012011");
-  form->Fendrix1(13).set_input("");
-  api.sent.clear();
-  api.executed.clear();
-  expect_box("Aggiorno Misuratori ?");
-  expect_box("Aggiorno Misuratori ?");
-  expect_box("Nessun elemento trovato per la selezione richiesta");
-  DuplicateRecord(*form);
-  const std::vector<std::string> duplicated = engine_statements(api);
-  ASSERT_FALSE(duplicated.empty());
-  EXPECT_EQ(duplicated.back(), "Update ana__ute set utmatco='AB123' where utposiz == 12345 and utdatfi > '31012011';");
+// ClearForm ends with the form's after-clear step; a load the user asked
+// for runs the after-load step, a batch load for the pick list does not.
+TEST_F(FormStepsTest, ClearAndLoadRunTheirSteps) {
+  auto form = loaded_steps_form();
+  ClearForm(*form);
+  EXPECT_EQ(form->steps, std::vector<std::string>{"clear"});
+  state.ResultRows.at(1, 1) = FormValue::integer(3);
+  LoadRecord(*form, 1, true, false);
+  EXPECT_EQ(form->steps, std::vector<std::string>{"clear"});
+  LoadRecord(*form, 1, false, false);
+  EXPECT_EQ(form->steps, (std::vector<std::string>{"clear", "load"}));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Record loading: values into the master fields by kind, read-only marks
 // back after a new record, mirror fields, the who-and-when labels, alarm
-// lines and the customer form's recalculation.
+// lines and the form's own after-load step.
 #include "app/records/load_record.h"
 
 #include "app/records/open_form.h"
@@ -40,7 +40,7 @@ control input_field Fendrix1 5
 class Customers : public DataForm {
  public:
   using DataForm::DataForm;
-  void Ricalcola() override { ++recalculations; }
+  void after_load() override { ++recalculations; }
   int recalculations = 0;
 };
 
