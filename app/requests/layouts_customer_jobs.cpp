@@ -92,12 +92,8 @@ MaskLayout events_summary() {
 
 }  // namespace
 
-std::vector<JobLayout> customer_job_layouts() {
-  return {
-      {.request_code = 7, .queued = false, .layout = invoice()},
-      {.request_code = 8, .queued = false, .layout = credit_note()},
-      {.request_code = 30, .queued = false, .layout = events_summary()},
-  };
-}
+MaskLayout invoice_layout() { return invoice(); }
+MaskLayout credit_note_layout() { return credit_note(); }
+MaskLayout events_summary_layout() { return events_summary(); }
 
 }  // namespace tavrel::requests

@@ -90,11 +90,9 @@ MaskLayout bulk_billing() {
 
 }  // namespace
 
-std::vector<JobLayout> list_and_billing_layouts() {
-  return {{2, true, customer_list()},
-          {9, true, readings_list()},
-          {31, true, readings_list()},
-          {11, true, bulk_billing()}};
-}
+MaskLayout customers_list_layout() { return customer_list(); }
+// The reading terminals' file starts the same way.
+MaskLayout readings_list_layout() { return readings_list(); }
+MaskLayout bulk_billing_layout() { return bulk_billing(); }
 
 }  // namespace tavrel::requests
