@@ -74,7 +74,8 @@ MaskLayout bulk_billing() {
           label_over_field(8, "Ricalcolo dal", 8, 4200, 120, {},
                            "Indicare la data da cui partire per effettuare un eventuale conguaglio"),
           document_criteria(840),
-          {{.control = kLabel1, .left = 400, .top = 2250, .width = 6900, .height = 1150}},
+          // Six lines of help, up to just below the note.
+          {{.control = kLabel1, .left = 400, .top = 2150, .width = 6900, .height = 1400}},
       }),
       .label1_text =
           {
