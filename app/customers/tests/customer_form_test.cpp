@@ -17,7 +17,7 @@
 #include "app/forms/testing/recording_bars.h"
 #include "app/records/detail_rows.h"
 #include "app/records/open_form.h"
-#include "app/records/tests/records_fixture.h"
+#include "app/testing/records_fixture.h"
 #include "platform/forms/choice_buttons.h"
 
 namespace tavrel::customers {

@@ -16,7 +16,7 @@
 #include "app/customers/customer_form.h"
 #include "app/customers/customer_indexes.h"
 #include "app/customers/customer_toolbar.h"
-#include "app/forms/tests/demo_site_fixture.h"
+#include "app/testing/demo_site_fixture.h"
 #include "app/printing/arrears_notice_run.h"
 #include "app/requests/request_jobs.h"
 #include "app/requests/request_mask.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/forms/tests/demo_site_fixture.h"
+#include "app/testing/demo_site_fixture.h"
 #include "app/records/open_form.h"
 #include "app/requests/request_jobs.h"
 #include "app/requests/request_mask.h"
