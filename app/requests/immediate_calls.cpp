@@ -1,6 +1,8 @@
 // The stored procedures' calls (see immediate_calls.h).
 #include "app/requests/immediate_calls.h"
 
+#include "app/requests/request_jobs.h"
+
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -80,7 +82,7 @@ std::string summary_call(const char* procedure, bool empty_sixth, const MaskEntr
 
 // The final date, the first collection reason, then each further reason
 // that is filled in, without gaps.
-std::string billed_and_collected_call(const MaskEntries& entries) {
+std::string billed_and_collected(const MaskEntries& entries) {
   Call call("CreditoAData");
   call.arg(quoted(entries, 12)).arg(number(entries, 22));
   for (int field = 23; field <= 26; ++field) {
@@ -91,7 +93,7 @@ std::string billed_and_collected_call(const MaskEntries& entries) {
   return call.text();
 }
 
-std::string events_call(const MaskEntries& entries) {
+std::string events(const MaskEntries& entries) {
   Call call("$cursor=REventi");
   call.arg(filter(entries, 0)).arg(filter(entries, 6)).arg(filter(entries, 2)).arg(filter(entries, 3));
   call.arg(quoted(entries, 12)).arg(quoted(entries, 13));
@@ -100,7 +102,7 @@ std::string events_call(const MaskEntries& entries) {
 
 // The bill run of the one customer whose id follows the minus sign. An
 // empty id would bill every customer of the area, so no id, no call.
-std::string invoice_call(const MaskEntries& entries, const RunContext& context, const std::string& key) {
+std::string invoice(const MaskEntries& entries, const RunContext& context, const std::string& key) {
   const std::optional<std::string> id = brenvox::controls::dal_number_literal(key);
   if (!id) return {};
   const FormValue& recalculation = entries.fields[8].valore;
@@ -119,7 +121,7 @@ std::string invoice_call(const MaskEntries& entries, const RunContext& context, 
 
 // A credit note (List2 entry 0) or a loss on credit (entry 1) for the
 // chosen bill; neither ticked, nothing to call.
-std::string credit_note_call(const MaskEntries& entries, const RunContext& context, const std::string& bill_id) {
+std::string credit_note(const MaskEntries& entries, const RunContext& context, const std::string& bill_id) {
   const char* procedure = entries.list2_entry_ticked(0)   ? "Nota"
                           : entries.list2_entry_ticked(1) ? "RCredito"
                                                           : nullptr;
@@ -133,7 +135,7 @@ std::string credit_note_call(const MaskEntries& entries, const RunContext& conte
 }
 
 // Up to two added bill items and two events to add and to remove.
-std::string combined_loading_call(const MaskEntries& entries, const RunContext& context, const std::string& key) {
+std::string combined_loading(const MaskEntries& entries, const RunContext& context, const std::string& key) {
   Call call("Combinato");
   call.arg(operator_code(context)).arg(brenvox::controls::dal_number_literal(key).value_or(""));
   call.arg(number(entries, 0)).arg(number(entries, 1));
@@ -161,17 +163,42 @@ std::string notice_call(const char* procedure, const MaskEntries& entries, std::
 
 std::string immediate_call(const MaskEntries& entries, const RunContext& context,
                            const OpenCustomerValues& customer) {
-  switch (context.request_code) {
-    case 0: return summary_call("Richiesta", true, entries);
-    case 1: return summary_call("Ricincas", false, entries);
-    case 2: return summary_call("Ricext", true, entries);
-    case 3: return billed_and_collected_call(entries);
-    case 30: return events_call(entries);
-    case 7: return invoice_call(entries, context, customer.key);
-    case 8: return credit_note_call(entries, context, customer.bill_id);
-    case 18: return combined_loading_call(entries, context, customer.key);
-    default: return {};
-  }
+  const CallBuilder call = request_job({context.request_code, false}).call;
+  return call ? call(entries, context, customer) : std::string();
+}
+
+std::string billed_summary_call(const MaskEntries& entries, const RunContext&, const OpenCustomerValues&) {
+  return summary_call("Richiesta", true, entries);
+}
+
+std::string payments_summary_call(const MaskEntries& entries, const RunContext&, const OpenCustomerValues&) {
+  return summary_call("Ricincas", false, entries);
+}
+
+std::string accrual_summary_call(const MaskEntries& entries, const RunContext&, const OpenCustomerValues&) {
+  return summary_call("Ricext", true, entries);
+}
+
+std::string totals_to_date_call(const MaskEntries& entries, const RunContext&, const OpenCustomerValues&) {
+  return billed_and_collected(entries);
+}
+
+std::string events_summary_call(const MaskEntries& entries, const RunContext&, const OpenCustomerValues&) {
+  return events(entries);
+}
+
+std::string invoice_call(const MaskEntries& entries, const RunContext& context, const OpenCustomerValues& customer) {
+  return invoice(entries, context, customer.key);
+}
+
+std::string credit_note_call(const MaskEntries& entries, const RunContext& context,
+                             const OpenCustomerValues& customer) {
+  return credit_note(entries, context, customer.bill_id);
+}
+
+std::string combined_loading_call(const MaskEntries& entries, const RunContext& context,
+                                  const OpenCustomerValues& customer) {
+  return combined_loading(entries, context, customer.key);
 }
 
 std::string notice_count_call(const MaskEntries& entries) {

@@ -19,11 +19,21 @@ struct OpenCustomerValues {
   std::string bill_id;  // the chosen bill's id cell (credit note only)
 };
 
-// The call of the job in context.request_code (0, 1, 2, 3, 30, 7, 8, 18);
-// empty for any other code, for a credit note with neither kind ticked and
-// for an invoice without a customer id.
+// The call of the job run at once in context.request_code, as its row of
+// the job table builds it; empty for a job without a call, for a credit
+// note with neither kind ticked and for an invoice without a customer id.
 std::string immediate_call(const MaskEntries& entries, const RunContext& context,
                            const OpenCustomerValues& customer = {});
+
+// The jobs' calls, as the job table names them.
+std::string billed_summary_call(const MaskEntries&, const RunContext&, const OpenCustomerValues&);
+std::string payments_summary_call(const MaskEntries&, const RunContext&, const OpenCustomerValues&);
+std::string accrual_summary_call(const MaskEntries&, const RunContext&, const OpenCustomerValues&);
+std::string totals_to_date_call(const MaskEntries&, const RunContext&, const OpenCustomerValues&);
+std::string events_summary_call(const MaskEntries&, const RunContext&, const OpenCustomerValues&);
+std::string invoice_call(const MaskEntries&, const RunContext&, const OpenCustomerValues&);
+std::string credit_note_call(const MaskEntries&, const RunContext&, const OpenCustomerValues&);
+std::string combined_loading_call(const MaskEntries&, const RunContext&, const OpenCustomerValues&);
 
 // The count of the formal notices (ContDiff), a cursor call.
 std::string notice_count_call(const MaskEntries& entries);

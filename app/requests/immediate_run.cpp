@@ -2,9 +2,7 @@
 #include "app/requests/immediate_run.h"
 
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "app/customers/bill_viewer.h"
 #include "app/customers/customer_indexes.h"
@@ -29,67 +27,27 @@ using printing::ArrearsNoticeRun;
 constexpr const char* kCustomerClosed =
     "La scheda utente \xE8 stata chiusa: riaprirla sull'utente e ripetere l'elaborazione.";
 
-// A detail column of the result window: its title (a leading "+" sums it),
-// and the lookup and decimals where the summary gives them; a year shows
-// without a thousands point, the amounts and counts with theirs.
-struct ColumnSetting {
-  int column;
-  const char* tag;
-  const char* codice = nullptr;
-  const char* decodifica = nullptr;
-  std::optional<int> decimali = std::nullopt;
-  bool identifier = false;
-};
-
-const std::vector<ColumnSetting> kPeriodTotals{
-    {.column = 0, .tag = "Periodo", .codice = "PERIO.CODICE", .decodifica = "PERIO.DESCRI"},
-    {.column = 1, .tag = "Anno", .decimali = 0, .identifier = true},
-    {.column = 3, .tag = "+Incassato", .decimali = 2},
-    {.column = 4, .tag = "+Fatturato", .decimali = 2},
-    {.column = 5, .tag = "+Credito", .decimali = 2}};
-// The billed items keep the designed columns, the year without its title.
-const std::vector<ColumnSetting> kItemTotals{{.column = 5, .tag = ""}};
-const std::vector<ColumnSetting> kEventColumns{
-    {.column = 0, .tag = "Evento", .codice = "Eventi.CODICE", .decodifica = "Eventi.DESCRI"},
-    {.column = 1, .tag = "Numero", .decimali = 0},
-    {.column = 2, .tag = "Durata Media", .decimali = 2},
-    {.column = 3, .tag = ""},
-    {.column = 4, .tag = ""},
-    // The summary has no year: the designed "Anno" would title an empty column.
-    {.column = 5, .tag = ""}};
-
-const std::vector<ColumnSetting>& summary_columns(int code) {
-  switch (code) {
-    case 1: case 3: return kPeriodTotals;
-    case 30: return kEventColumns;
-    default: return kItemTotals;
-  }
-}
-
-std::string summary_caption(int code, const MaskEntries& entries) {
+std::string result_caption(const ResultWindow& result, const MaskEntries& entries) {
   const auto described = [&entries](int field) { return entries.fields[std::size_t(field)].valdecod; };
-  const std::string period = described(0) + " " + entries.input(1);
-  switch (code) {
-    case 0: return "Riepilogo Fatturazione " + period;
-    case 1: return "Riepilogo Incassi " + period;
-    case 2: return "Riepilogo per Competenza " + period;
-    case 3: return "Raggruppamento fatturato/incassi a data " + described(22);
-    default: return "Riepilogo Eventi " + described(0) + " " + described(6);
+  switch (result.subject) {
+    case ResultWindow::Subject::period: return std::string(result.title) + described(0) + " " + entries.input(1);
+    case ResultWindow::Subject::first_reason: return std::string(result.title) + described(22);
+    case ResultWindow::Subject::events: return std::string(result.title) + described(0) + " " + described(6);
   }
+  return {};
 }
-
-bool is_summary(int code) { return code == 0 || code == 1 || code == 2 || code == 3 || code == 30; }
 
 // A new result window reads the rows the procedure left as the current
 // result; each run opens one more.
-void open_result_window(MaskSel& mask, const MaskEntries& entries, const std::string& statement) {
+void open_result_window(MaskSel& mask, const ResultWindow& result, const MaskEntries& entries,
+                        const std::string& statement) {
   records::ModuleState& state = mask.state();
   state.Corvinde1->Tipo = tipo::kInteractive;
   const std::shared_ptr<customers::BillViewer> viewer =
       customers::make_bill_viewer(mask.app(), state, mask.services());
   viewer->Sincro = false;
   viewer->set_result_statement(statement);
-  for (const ColumnSetting& setting : summary_columns(mask.request_code())) {
+  for (const ResultColumn& setting : result.columns) {
     brenvox::fendrix::InputField& column = viewer->Fendrix2(setting.column);
     column.set_tag(setting.tag);
     if (setting.codice) column.set_codice(setting.codice);
@@ -97,7 +55,7 @@ void open_result_window(MaskSel& mask, const MaskEntries& entries, const std::st
     if (setting.decimali) column.set_decimali(*setting.decimali);
     if (setting.identifier) column.set_identifier(true);
   }
-  viewer->set_caption(summary_caption(mask.request_code(), entries));
+  viewer->set_caption(result_caption(result, entries));
 }
 
 // Invoice, credit note and easy loading: the customer form reads its
@@ -107,7 +65,7 @@ void run_on_open_customer(MaskSel& mask) {
   auto* customer = dynamic_cast<records::DataForm*>(state.OpenCustomerForm);
   if (customer == nullptr) return records::tell(mask.app(), kCustomerClosed);
   OpenCustomerValues values{customer->Fendrix1(customers::customer_field::kCustomerId).input(), {}};
-  if (mask.request_code() == 8) {
+  if (mask.job().on_chosen_bill) {
     brenvox::forms::Grid& bills = customer->Grid1(customers::kBillsGrid);
     bills.set_col(customers::bills_column::kBillId);
     values.bill_id = bills.text();
@@ -165,15 +123,15 @@ void run_immediate_job(MaskSel& mask) {
   state.BolletteMode = customers::bollette_mode::kProcedureResult;
   QueryControl& control = *state.Corvinde1;
   control.Tipo = tipo::kBatch;
-  const int code = mask.request_code();
-  if (code == 17) {
+  const RequestJob& job = mask.job();
+  if (job.run == RunKind::formal_notices) {
     run_formal_notices(mask);
-  } else if (!is_summary(code)) {
+  } else if (job.result == nullptr) {
     run_on_open_customer(mask);
   } else {
     const MaskEntries entries = mask.entries();
     const std::string statement = immediate_call(entries, mask.run_context());
-    if (records::run_and_read(control, statement)) open_result_window(mask, entries, statement);
+    if (records::run_and_read(control, statement)) open_result_window(mask, *job.result, entries, statement);
   }
   // The job's many-row reads are over: what the person does next asks
   // again before fetching many rows.

@@ -91,8 +91,6 @@ MaskLayout combined_loading() {
 
 }  // namespace
 
-std::vector<JobLayout> combined_loading_layouts() {
-  return {{.request_code = 18, .queued = false, .layout = combined_loading()}};
-}
+MaskLayout combined_loading_layout() { return combined_loading(); }
 
 }  // namespace tavrel::requests

@@ -97,6 +97,6 @@ MaskLayout notices() {
 
 }  // namespace
 
-std::vector<JobLayout> notice_layouts() { return {{.request_code = 17, .queued = false, .layout = notices()}}; }
+MaskLayout formal_notices_layout() { return notices(); }
 
 }  // namespace tavrel::requests

@@ -83,8 +83,7 @@ MaskLayout direct_debit_charges() {
 
 }  // namespace
 
-std::vector<JobLayout> arrears_and_charge_layouts() {
-  return {{14, true, arrears_generation()}, {15, true, direct_debit_charges()}};
-}
+MaskLayout arrears_generation_layout() { return arrears_generation(); }
+MaskLayout direct_debit_charges_layout() { return direct_debit_charges(); }
 
 }  // namespace tavrel::requests

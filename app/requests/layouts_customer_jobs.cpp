@@ -45,7 +45,8 @@ MaskLayout invoice() {
                                {.control = kList2, .left = 5500, .top = 120, .height = 240},
                                {.control = kList1, .left = 5500, .top = 360},
                            }),
-      .tab_order = {field(0), field(1), field(8), kList1, kList2},
+      // The greyed date is no tab stop: Tab could never stop there.
+      .tab_order = {field(0), field(1), kList1, kList2},
       .list1 = {{"Utilizza credito da scheda"}, {0}},
       .list2 = {{"Pag.obbligato su ccp"}, {0}},
   };
@@ -92,12 +93,8 @@ MaskLayout events_summary() {
 
 }  // namespace
 
-std::vector<JobLayout> customer_job_layouts() {
-  return {
-      {.request_code = 7, .queued = false, .layout = invoice()},
-      {.request_code = 8, .queued = false, .layout = credit_note()},
-      {.request_code = 30, .queued = false, .layout = events_summary()},
-  };
-}
+MaskLayout invoice_layout() { return invoice(); }
+MaskLayout credit_note_layout() { return credit_note(); }
+MaskLayout events_summary_layout() { return events_summary(); }
 
 }  // namespace tavrel::requests

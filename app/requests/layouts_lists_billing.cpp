@@ -74,7 +74,8 @@ MaskLayout bulk_billing() {
           label_over_field(8, "Ricalcolo dal", 8, 4200, 120, {},
                            "Indicare la data da cui partire per effettuare un eventuale conguaglio"),
           document_criteria(840),
-          {{.control = kLabel1, .left = 400, .top = 2250, .width = 6900, .height = 1150}},
+          // Six lines of help, up to just below the note.
+          {{.control = kLabel1, .left = 400, .top = 2150, .width = 6900, .height = 1400}},
       }),
       .label1_text =
           {
@@ -90,11 +91,9 @@ MaskLayout bulk_billing() {
 
 }  // namespace
 
-std::vector<JobLayout> list_and_billing_layouts() {
-  return {{2, true, customer_list()},
-          {9, true, readings_list()},
-          {31, true, readings_list()},
-          {11, true, bulk_billing()}};
-}
+MaskLayout customers_list_layout() { return customer_list(); }
+// The reading terminals' file starts the same way.
+MaskLayout readings_list_layout() { return readings_list(); }
+MaskLayout bulk_billing_layout() { return bulk_billing(); }
 
 }  // namespace tavrel::requests

@@ -60,8 +60,7 @@ MaskLayout due_date_change() {
 
 }  // namespace
 
-std::vector<JobLayout> meter_and_due_date_layouts() {
-  return {{20, true, meters_list()}, {13, true, due_date_change()}};
-}
+MaskLayout meters_list_layout() { return meters_list(); }
+MaskLayout due_date_change_layout() { return due_date_change(); }
 
 }  // namespace tavrel::requests

@@ -84,19 +84,17 @@ MaskLayout summary(std::string_view caption, std::vector<std::string_view> kinds
 
 }  // namespace
 
-std::vector<JobLayout> summary_layouts() {
-  return {
-      {.request_code = 0,
-       .queued = false,
-       .layout = summary("Riepilogo fatturato", {"Tutte", "Stampate", "Da Stampare", "Incassate", "Da Incassare"},
-                         /*accrual=*/false)},
-      {.request_code = 1,
-       .queued = false,
-       .layout = summary("Riepilogo incassi", {"Da Incassare", "Incassato", "Su data emissione"}, /*accrual=*/false)},
-      {.request_code = 2,
-       .queued = false,
-       .layout = summary("Riepilogo fatturato per competenza", {"Tutte", "Stampate", "Da Stampare"}, /*accrual=*/true)},
-  };
+MaskLayout billed_summary_layout() {
+  return summary("Riepilogo fatturato", {"Tutte", "Stampate", "Da Stampare", "Incassate", "Da Incassare"},
+                 /*accrual=*/false);
+}
+
+MaskLayout payments_summary_layout() {
+  return summary("Riepilogo incassi", {"Da Incassare", "Incassato", "Su data emissione"}, /*accrual=*/false);
+}
+
+MaskLayout accrual_summary_layout() {
+  return summary("Riepilogo fatturato per competenza", {"Tutte", "Stampate", "Da Stampare"}, /*accrual=*/true);
 }
 
 }  // namespace tavrel::requests

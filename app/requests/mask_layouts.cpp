@@ -14,19 +14,6 @@ using brenvox::fendrix::InputField;
 
 namespace {
 
-const std::vector<JobLayout>& all_layouts() {
-  static const std::vector<JobLayout> table = [] {
-    std::vector<JobLayout> all;
-    for (auto family : {customer_job_layouts, summary_layouts, combined_loading_layouts, notice_layouts,
-                        meter_and_due_date_layouts, arrears_and_charge_layouts, list_and_billing_layouts,
-                        movement_layouts, bill_and_payment_layouts, code_table_layouts}) {
-      for (JobLayout& job : family()) all.push_back(std::move(job));
-    }
-    return all;
-  }();
-  return table;
-}
-
 void bind(InputField& field, const FieldBinding& binding) {
   if (binding.tipo) field.set_tipo(*binding.tipo);
   if (binding.lunghezza) field.set_lunghezza(*binding.lunghezza);
@@ -72,13 +59,6 @@ std::string joined(const std::vector<std::string_view>& pieces) {
 }
 
 }  // namespace
-
-const MaskLayout* mask_layout(int request_code, bool queued) {
-  for (const JobLayout& job : all_layouts()) {
-    if (job.request_code == request_code && job.queued == queued) return &job.layout;
-  }
-  return nullptr;
-}
 
 void apply_layout(MaskSel& mask, const MaskLayout& layout, const std::string& mail) {
   if (!layout.caption.empty()) mask.set_caption(std::string(layout.caption));

@@ -1,14 +1,13 @@
-// Queued requests (see queued_request.h): the row's columns by request
-// code, the insert that carries them, and its sending and confirmation.
+// Queued requests (see queued_request.h): the insert that carries the
+// job's columns, and its sending and confirmation.
 #include "app/requests/queued_request.h"
 
 #include <algorithm>
-#include <optional>
-#include <vector>
 
 #include "app/records/checked_statement.h"
 #include "app/records/record_messages.h"
 #include "app/requests/mask_fields.h"
+#include "app/requests/request_jobs.h"
 #include "app/requests/request_mask.h"
 #include "controls/common/dal_literals.h"
 
@@ -26,78 +25,11 @@ constexpr const char* kConfirmation = "Richiesta eseguita";
 
 using namespace mask_field;
 
-// What fills RicStr, RicGiro or Ricol1.
-struct ColumnValue {
-  enum class Kind { zero, two, number_field, text_field, list_entry, payments_entry, operator_code };
-  Kind kind = Kind::zero;
-  int field = -1;
-};
-constexpr ColumnValue zero() { return {ColumnValue::Kind::zero}; }
-constexpr ColumnValue two() { return {ColumnValue::Kind::two}; }
-constexpr ColumnValue number_of(int field) { return {ColumnValue::Kind::number_field, field}; }
-constexpr ColumnValue text_of(int field) { return {ColumnValue::Kind::text_field, field}; }
-constexpr ColumnValue list_entry() { return {ColumnValue::Kind::list_entry}; }
-constexpr ColumnValue payments_entry() { return {ColumnValue::Kind::payments_entry}; }
-constexpr ColumnValue operator_code() { return {ColumnValue::Kind::operator_code}; }
-
-// RicSelect: the date fields' texts one after the other, then, for the
-// reading and customer lists, the document letters. Every date keeps its
-// eight characters, an empty one as blanks, so the service finds each date
-// by its place and never takes a later date for an earlier one.
-struct Selection {
-  std::vector<int> dates;
-  bool letters = false;
-};
 constexpr std::size_t kDateWidth = 8;
 
-struct CodeColumns {
-  int request_code;
-  ColumnValue street;
-  ColumnValue round;
-  ColumnValue column1;
-  // None: RicSelect is null.
-  std::optional<Selection> selection;
-};
-
-const Selection kListDatesAndLetters{{8, 9, 10, 11}, true};
-const Selection kDateInterval{{12, 13}};
-
-const std::vector<CodeColumns>& code_columns() {
-  static const std::vector<CodeColumns> table{
-      {1, number_of(kStreet), zero(), zero(), {}},
-      {2, number_of(kStreet), zero(), zero(), kListDatesAndLetters},
-      {3, number_of(kStreet), zero(), list_entry(), kDateInterval},
-      {4, number_of(kStreet), zero(), payments_entry(), kDateInterval},
-      {5, number_of(kStreet), zero(), zero(), {}},
-      {6, number_of(kStreet), zero(), zero(), {}},
-      {9, number_of(kStreet), number_of(kRound), two(), kListDatesAndLetters},
-      {10, number_of(kStreet), zero(), list_entry(), kDateInterval},
-      {11, number_of(kStreet), zero(), operator_code(), Selection{{8}}},
-      {12, number_of(kStreet), zero(), zero(), {}},
-      {13, number_of(kStreet), zero(), zero(), Selection{{10, 11, 12}}},
-      {14, number_of(kIstatCode), zero(), zero(), Selection{{8, 10, 12}}},
-      {15, number_of(kStreet), zero(), zero(), Selection{{10}}},
-      {16, number_of(kStreet), zero(), zero(), {}},
-      {20, number_of(kStreet), zero(), number_of(kLetters), kDateInterval},
-      {21, text_of(kCustomerState), text_of(kPaymentChannel), list_entry(), kDateInterval},
-      {22, zero(), number_of(kStreet), list_entry(), kDateInterval},
-      {23, number_of(kStreet), zero(), zero(), {}},
-      {31, number_of(kStreet), number_of(kRound), two(), kListDatesAndLetters},
-  };
-  return table;
-}
-
-const CodeColumns& columns_of(int request_code) {
-  static const CodeColumns kPlain{0, number_of(kStreet), zero(), zero(), {}};
-  const auto& table = code_columns();
-  const auto found = std::find_if(table.begin(), table.end(),
-                                  [request_code](const CodeColumns& c) { return c.request_code == request_code; });
-  return found == table.end() ? kPlain : *found;
-}
-
 // The bulk jobs go to the table of their own service.
-const char* table_of(int request_code) {
-  return request_code >= 11 && request_code <= 19 ? "insert Elabora" : "insert Richieste";
+const char* table_of(const RequestJob& job) {
+  return job.run == RunKind::bulk_row ? "insert Elabora" : "insert Richieste";
 }
 
 // An empty value goes in as null: the insert needs a value in every place.
@@ -164,9 +96,10 @@ std::string selection_text(const Selection& selection, const MaskEntries& entrie
 }  // namespace
 
 std::string queued_request_statement(const MaskEntries& entries, const RunContext& context) {
-  const CodeColumns& columns = columns_of(context.request_code);
+  const RequestJob& job = request_job({context.request_code, true});
+  const QueuedColumns& columns = job.columns;
   const std::string today = quoted_text_literal(context.today);
-  std::string statement = std::string(table_of(context.request_code)) + kColumns;
+  std::string statement = std::string(table_of(job)) + kColumns;
   statement += "values (" + today + ",'N', " + std::to_string(context.request_code) + ",";
   statement += number_text(entries, kPeriod) + "," + number_text(entries, kYear) + "," +
                number_text(entries, kCategory) + ",";

@@ -1,5 +1,5 @@
 // A queued job's request row: one insert into Richieste (or Elabora for the
-// bulk jobs 11 to 19) that the processing service on the server side takes
+// bulk jobs) that the processing service on the server side takes
 // up. The row is the whole interface with that service.
 #pragma once
 

@@ -31,32 +31,6 @@ namespace {
 
 using namespace mask_field;
 
-// What the activation writes for a queued job: the caption (empty keeps
-// the current one), the note's opening text and the field to focus.
-struct QueuedOpening {
-  int request_code;
-  const char* caption;
-  const char* note;
-  int focus;
-};
-constexpr QueuedOpening kQueuedOpenings[] = {
-    {2, "", "Tabulato anagrafica utenti:", 2},
-    {9, "Richiesta al server del tabulato letture", "Tabulato letture:", 20},
-    {31, "Richiesta al server del file per terminalini lettura", "File per terminalino lettura:", 20},
-    {23, "", "Tabulato credito/debito clienti", 2},
-};
-// The queued lists whose List2 the activation shows.
-constexpr int kQueuedListCodes[] = {1, 3, 4, 5, 6, 10, 20, 21, 22};
-
-// The field the activation focuses on, -1 for none.
-int activation_focus(int code, bool queued) {
-  switch (code) {
-    case 13: case 15: case 16: case 17: case 18: case 30: return kPeriod;
-    case 3: return queued ? kPeriod : 12;
-    default: return -1;
-  }
-}
-
 // The numeric value of a field's text, 0 when it holds none.
 double number_of(const brenvox::fendrix::InputField& field) {
   return brenvox::controls::leading_number(field.text());
@@ -71,15 +45,15 @@ std::int16_t whole(const FormValue& value) {
 MaskSel::MaskSel(forms::Application& app, records::ModuleState& state, customers::CustomerServices& services)
     : DataForm(app, shipped_form("MaskSel"), state),
       services_(services),
-      request_code_(state.RequestCode),
-      queued_(state.ServerMode == -1),
+      key_{state.RequestCode, state.ServerMode == -1},
+      job_(request_job(key_)),
       list1_(&get<forms::ListBox>("List1")),
       list2_(&get<forms::ListBox>("List2")),
       check1_(&get<forms::CheckBox>("Check1")) {
   tavrel::forms::show_tooltips_on_help_line(Fendrix1(), services_.bars);
   for (InputField* field : Fendrix1()) {
     field->on_lost_focus = [this] {
-      if (request_code_ == 8 && !queued_) keep_chosen_bill();
+      if (job_.on_chosen_bill) keep_chosen_bill();
     };
   }
   // A new municipality brings its own ISTAT code: the lookup copies only
@@ -92,7 +66,7 @@ MaskSel::MaskSel(forms::Application& app, records::ModuleState& state, customers
   };
   list2_->on_item_check = [this](int item) { tick_alone(*list2_, item); };
   list1_->on_item_check = [this](int item) {
-    if (request_code_ == 17) tick_alone(*list1_, item);
+    if (job_.single_list1_tick) tick_alone(*list1_, item);
   };
 }
 
@@ -107,44 +81,37 @@ void MaskSel::on_load() {
   state().Corvinde1->Tipo = brenvox::corvinde::tipo::kInteractive;
   lay_out();
   records::OpenForm(*this, false, "");
-  if (request_code_ == 17 && !queued_) state().ValidityFields[2] = 10;
+  if (job_.reference_date_field > 0) state().ValidityFields[2] = std::int16_t(job_.reference_date_field);
 }
 
 void MaskSel::lay_out() {
-  const MaskLayout* layout = mask_layout(request_code_, queued_);
-  if (layout == nullptr) {
+  if (job_.layout == nullptr) {
     // A job no caller opens keeps the design, without tab stops.
     for (int i = 19; i <= 24; ++i) Codice(i).set_visible(false);
     for (InputField* field : Fendrix1()) field->set_tab_stop(false);
     check1_->set_visible(false);
     return;
   }
-  apply_layout(*this, *layout, state().UserEmail);
-  if (request_code_ == 8 && !queued_) read_chosen_bill(*this);
+  apply_layout(*this, job_.layout(), state().UserEmail);
+  if (job_.on_chosen_bill) read_chosen_bill(*this);
 }
 
 void MaskSel::on_activate() {
   // The mask is the active data form without being set up again, so the
   // engine's lookups keep the reference date its load chose.
   state().ActiveDataForm = this;
-  state().ValidityFields = {0, 0, std::int16_t(request_code_ == 17 && !queued_ ? 10 : 0)};
-  ready_run_button(services_.bars, request_code_, queued_, state().UserEmail);
-  if (const int focus = activation_focus(request_code_, queued_); focus >= 0) Fendrix1(focus).set_focus();
-  if (request_code_ == 8 && !queued_) write_back_chosen_bill();
-  if (!queued_) return;
-  for (const QueuedOpening& opening : kQueuedOpenings) {
-    if (opening.request_code != request_code_) continue;
-    if (*opening.caption) set_caption(opening.caption);
-    // The opening text stands in an empty note only: a note typed since
-    // survives a visit to another window.
-    if (Fendrix1(kNote).input().empty()) Fendrix1(kNote).set_input(opening.note);
-    Fendrix1(opening.focus).set_focus();
-  }
+  state().ValidityFields = {0, 0, std::int16_t(job_.reference_date_field)};
+  ready_run_button(services_.bars, job_.button, state().UserEmail);
+  if (!job_.opening_caption.empty()) set_caption(std::string(job_.opening_caption));
+  // The opening text stands in an empty note only: a note typed since
+  // survives a visit to another window.
+  if (!job_.opening_note.empty() && Fendrix1(kNote).input().empty())
+    Fendrix1(kNote).set_input(std::string(job_.opening_note));
+  if (job_.focus != kNoField) Fendrix1(job_.focus).set_focus();
+  if (job_.on_chosen_bill) write_back_chosen_bill();
   // An empty List2 stands where the design leaves it, outside the smaller
   // windows of some jobs: shown, it would only give the window scroll bars.
-  for (int code : kQueuedListCodes) {
-    if (code == request_code_ && list2_->list_count() > 0) list2_->set_visible(true);
-  }
+  if (job_.shows_list2 && list2_->list_count() > 0) list2_->set_visible(true);
 }
 
 void MaskSel::on_deactivate() { leave_toolbar(services_.bars); }
@@ -207,10 +174,10 @@ bool MaskSel::mandatory_fields_filled() {
 }
 
 void MaskSel::SubPrint() {
-  if (request_code_ == 18 && !queued_) apply_combined_rules();
+  if (job_.key == job::kCombinedLoading) apply_combined_rules();
   if (!mandatory_fields_filled()) return;
   settle_lists();
-  if (queued_) {
+  if (key_.queued) {
     queue_request(*this);
   } else {
     run_immediate_job(*this);
@@ -233,7 +200,7 @@ MaskEntries MaskSel::entries() const {
 
 RunContext MaskSel::run_context() const {
   const std::tm now = app().clock().local_now();
-  return {request_code_, state().OperatorCode, state().Corvinde1->User, state().UserEmail,
+  return {key_.code, state().OperatorCode, state().Corvinde1->User, state().UserEmail,
           brenvox::controls::date_to_dal(now.tm_mday, now.tm_mon + 1, now.tm_year + 1900)};
 }
 

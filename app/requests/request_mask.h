@@ -15,6 +15,7 @@
 #include "app/records/data_form.h"
 #include "app/requests/mask_entries.h"
 #include "app/requests/mask_layout.h"
+#include "app/requests/request_jobs.h"
 #include "platform/forms/choice_buttons.h"
 #include "platform/forms/list_box.h"
 
@@ -27,10 +28,11 @@ class MaskSel : public records::DataForm {
   MaskSel(brenvox::forms::Application& app, records::ModuleState& state, customers::CustomerServices& services);
 
   // The job this mask was opened for.
-  int request_code() const { return request_code_; }
-  bool queued() const { return queued_; }
+  const RequestJob& job() const { return job_; }
+  int request_code() const { return key_.code; }
+  bool queued() const { return key_.queued; }
 
-  // The bill that code 8 works on, kept across the clearing of the fields.
+  // The bill that the credit note works on, kept across the clearing of the fields.
   std::int16_t periodo = 0;
   std::int16_t anno = 0;
   std::string Alfa;
@@ -63,13 +65,13 @@ class MaskSel : public records::DataForm {
   void tick_alone(brenvox::forms::ListBox& list, int item);
   // A list with entries but no current entry takes its first.
   void settle_lists();
-  // Code 18 makes some fields mandatory by what was filled in.
+  // The easy loading makes some fields mandatory by what was filled in.
   void apply_combined_rules();
   bool mandatory_fields_filled();
 
   customers::CustomerServices& services_;
-  const int request_code_;
-  const bool queued_;
+  const JobKey key_;
+  const RequestJob& job_;
   brenvox::forms::ListBox* list1_ = nullptr;
   brenvox::forms::ListBox* list2_ = nullptr;
   brenvox::forms::CheckBox* check1_ = nullptr;

@@ -5,12 +5,13 @@
 #include <string>
 
 #include "app/forms/main_window_bars.h"
+#include "app/requests/request_jobs.h"
 
 namespace tavrel::requests {
 
-// Visible and enabled, with the job's picture and tooltip; the queued
-// lists name where their result is sent.
-void ready_run_button(forms::MainWindowBars& bars, int request_code, bool queued, const std::string& mail);
+// Visible and enabled, with the job's picture and tooltip; the lists sent
+// by mail name where their result goes.
+void ready_run_button(forms::MainWindowBars& bars, RunButton button, const std::string& mail);
 
 // Buttons 1 to 30, 33 and 36 off and the run button hidden; the change of
 // work area (31) stays as it is.

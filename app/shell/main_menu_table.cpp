@@ -11,6 +11,7 @@ namespace tavrel::shell {
 namespace {
 
 namespace vk = brenvox::forms::vk;
+namespace job = requests::job;
 using brenvox::forms::kCtrlMask;
 using brenvox::forms::Shortcut;
 
@@ -51,22 +52,22 @@ const std::array kArchivi = {
 };
 
 const std::array kElaborazioni = {
-    MenuEntry{"mnuElper", "&Elabora periodo", keyword_job(11)},
-    MenuEntry{"mnuGenMor", "&Genera Mora", queued_job(14)},
-    MenuEntry{"mnuGeRid", "Ge&nera Costo Rid", queued_job(15)},
+    MenuEntry{"mnuElper", "&Elabora periodo", keyword_job(job::kBulkBilling)},
+    MenuEntry{"mnuGenMor", "&Genera Mora", request_job(job::kArrearsGeneration)},
+    MenuEntry{"mnuGeRid", "Ge&nera Costo Rid", request_job(job::kDirectDebitCharges)},
     MenuEntry{.name = "mnuDelper", .caption = "&Cancella Periodo", .enabled = false},
-    MenuEntry{"mnuAssProg", "&Assegna Progressivo", queued_job(16)},
-    MenuEntry{"mnuModscad", "Modifica &Scadenza", queued_job(13)},
+    MenuEntry{"mnuAssProg", "&Assegna Progressivo", request_job(job::kRoundRenumbering)},
+    MenuEntry{"mnuModscad", "Modifica &Scadenza", request_job(job::kDueDateChange)},
     MenuEntry{"mnuElabora", "Situazioni &Richieste", open_window("Elabora")},
-    MenuEntry{"mnuDiffide", "&Diffide", job_at_once(17)},
+    MenuEntry{"mnuDiffide", "&Diffide", request_job(job::kFormalNotices)},
 };
 
 const std::array kRiepiloghi = {
-    MenuEntry{"mnuFatturato", "&Fatturato", job_at_once(0)},
-    MenuEntry{"mnuCompetenza", "Per &Competenza", job_at_once(2)},
-    MenuEntry{"mnuRIncassi", "I&ncassi", job_at_once(1)},
-    MenuEntry{"mnuRraggruppato", "Raggruppato a data", job_at_once(3)},
-    MenuEntry{"mnuREventi", "&Eventi", job_at_once(30)},
+    MenuEntry{"mnuFatturato", "&Fatturato", request_job(job::kBilledSummary)},
+    MenuEntry{"mnuCompetenza", "Per &Competenza", request_job(job::kAccrualSummary)},
+    MenuEntry{"mnuRIncassi", "I&ncassi", request_job(job::kPaymentsSummary)},
+    MenuEntry{"mnuRraggruppato", "Raggruppato a data", request_job(job::kTotalsToDate)},
+    MenuEntry{"mnuREventi", "&Eventi", request_job(job::kEventsSummary)},
 };
 
 const std::array kUtilities = {
@@ -78,18 +79,18 @@ const std::array kUtilities = {
 };
 
 const std::array kRichieste = {
-    MenuEntry{"mniTUtenti", "Tabulato &Utenti", queued_job(2)},
-    MenuEntry{"mnuTBollette", "Tabulato &bollette", queued_job(3)},
-    MenuEntry{"mnuTQta", "Tabulato &quantit\xE0", queued_job(10)},
-    MenuEntry{"mnuIncassi", "Tabulato &Incassi", queued_job(4)},
-    MenuEntry{"mnucrede", "Tabulato credito/debito clienti", queued_job(23)},
-    MenuEntry{"mnuLetture", "Tabulato &Letture", queued_job(9)},
-    MenuEntry{"mnuTMisuratori", "Tabulato &Misuratori", queued_job(20)},
-    MenuEntry{"mnuTStrade", "Tabulato S&trade", queued_job(1)},
-    MenuEntry{"mnuTIva", "Tabulato &Codici Iva", queued_job(6)},
-    MenuEntry{"mnuTVoci", "Tabulato &Voci Bolletta", queued_job(5)},
-    MenuEntry{"mnuTCont", "Tabulato Movimenti Contabili", queued_job(22)},
-    MenuEntry{"MnuTerm", "File per Terminalini Lettura", queued_job(31)},
+    MenuEntry{"mniTUtenti", "Tabulato &Utenti", request_job(job::kCustomersList)},
+    MenuEntry{"mnuTBollette", "Tabulato &bollette", request_job(job::kBillsList)},
+    MenuEntry{"mnuTQta", "Tabulato &quantit\xE0", request_job(job::kQuantitiesList)},
+    MenuEntry{"mnuIncassi", "Tabulato &Incassi", request_job(job::kPaymentsList)},
+    MenuEntry{"mnucrede", "Tabulato credito/debito clienti", request_job(job::kCreditAndDebitList)},
+    MenuEntry{"mnuLetture", "Tabulato &Letture", request_job(job::kReadingsList)},
+    MenuEntry{"mnuTMisuratori", "Tabulato &Misuratori", request_job(job::kMetersList)},
+    MenuEntry{"mnuTStrade", "Tabulato S&trade", request_job(job::kStreetsList)},
+    MenuEntry{"mnuTIva", "Tabulato &Codici Iva", request_job(job::kVatCodesList)},
+    MenuEntry{"mnuTVoci", "Tabulato &Voci Bolletta", request_job(job::kBillItemsList)},
+    MenuEntry{"mnuTCont", "Tabulato Movimenti Contabili", request_job(job::kAccountingMovements)},
+    MenuEntry{"MnuTerm", "File per Terminalini Lettura", request_job(job::kReadingTerminalsFile)},
     MenuEntry{.name = "mnuAnag", .caption = "File per Anagrafe tributaria", .enabled = false},
     MenuEntry{"mnuSituazione", "&Situazione Richieste", open_window("Richieste")},
 };

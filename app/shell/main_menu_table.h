@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "app/requests/job_codes.h"
 #include "platform/forms/menu.h"
 
 namespace tavrel::shell {
@@ -41,9 +42,10 @@ struct MenuCommand {
 constexpr MenuCommand open_window(std::string_view window) { return {MenuAction::open_window, window, 0, true}; }
 // Opened without clearing: the window keeps the values it sets up when it loads.
 constexpr MenuCommand open_window_kept(std::string_view window) { return {MenuAction::open_window, window, 0, false}; }
-constexpr MenuCommand queued_job(int job) { return {MenuAction::request_job, {}, job, true}; }
-constexpr MenuCommand job_at_once(int job) { return {MenuAction::request_job, {}, job, false}; }
-constexpr MenuCommand keyword_job(int job) { return {MenuAction::keyword_job, {}, job, true}; }
+constexpr MenuCommand request_job(requests::JobKey job) {
+  return {MenuAction::request_job, {}, job.code, job.queued};
+}
+constexpr MenuCommand keyword_job(requests::JobKey job) { return {MenuAction::keyword_job, {}, job.code, true}; }
 constexpr MenuCommand file_acquisition(int mode) { return {MenuAction::file_acquisition, {}, mode, false}; }
 constexpr MenuCommand run(MenuAction action) { return {action, {}, 0, false}; }
 

@@ -29,8 +29,8 @@
 #include <vector>
 
 #include "app/printing/document_print.h"
-#include "app/records/tests/demo_site.h"
-#include "app/records/tests/headless_program.h"
+#include "app/testing/demo_site.h"
+#include "app/testing/headless_program.h"
 #include "app/shell/company_record_reader.h"
 #include "bench/served/dal_session.h"
 #include "bench/served/iteration_times.h"

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "app/records/module_state.h"
-#include "app/records/tests/demo_site.h"
+#include "app/testing/demo_site.h"
 #include "app/shell/main_window.h"
 #include "app/shell/program_site.h"
 #include "app/shell/startup.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/customers/bill_viewer.h"
-#include "app/forms/tests/demo_site_fixture.h"
+#include "app/testing/demo_site_fixture.h"
 
 namespace tavrel::customers {
 namespace {

@@ -16,7 +16,7 @@
 #include "app/forms/testing/recording_bars.h"
 #include "app/records/record_messages.h"
 #include "app/records/tests/detail_forms.h"
-#include "app/records/tests/records_fixture.h"
+#include "app/testing/records_fixture.h"
 #include "platform/forms/keys.h"
 
 namespace tavrel::customers {

@@ -19,7 +19,7 @@
 #include "app/records/detail_grids.h"
 #include "app/records/detail_rows.h"
 #include "app/records/open_form.h"
-#include "app/records/tests/records_fixture.h"
+#include "app/testing/records_fixture.h"
 #include "platform/forms/choice_buttons.h"
 
 namespace tavrel::customers {

@@ -11,7 +11,7 @@
 #include "app/customers/customer_form.h"
 #include "app/forms/testing/recording_bars.h"
 #include "app/records/open_form.h"
-#include "app/records/tests/records_fixture.h"
+#include "app/testing/records_fixture.h"
 
 namespace tavrel::customers::testing {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/customers/customer_form.h"
-#include "app/forms/tests/demo_site_fixture.h"
+#include "app/testing/demo_site_fixture.h"
 
 namespace tavrel::customers {
 namespace {

@@ -8,7 +8,7 @@
 #include "app/customers/customer_form.h"
 #include "app/customers/customer_indexes.h"
 #include "app/customers/customer_services.h"
-#include "app/forms/tests/demo_site_fixture.h"
+#include "app/testing/demo_site_fixture.h"
 
 namespace tavrel::customers::testing {
 

@@ -11,7 +11,7 @@
 #include "app/customers/customer_form.h"
 #include "app/customers/customer_grids.h"
 #include "app/customers/customer_toolbar.h"
-#include "app/forms/tests/demo_site_fixture.h"
+#include "app/testing/demo_site_fixture.h"
 #include "app/records/checked_statement.h"
 #include "app/records/detail_rows.h"
 #include "app/records/duplicate_record.h"

@@ -16,7 +16,7 @@
 
 #include "app/customers/customer_form.h"
 #include "app/customers/file_acquisition.h"
-#include "app/forms/tests/demo_site_fixture.h"
+#include "app/testing/demo_site_fixture.h"
 #include "platform/forms/rich_text_box.h"
 
 namespace tavrel::customers {

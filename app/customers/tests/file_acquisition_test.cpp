@@ -14,7 +14,7 @@
 
 #include "app/customers/file_acquisition_call.h"
 #include "app/forms/testing/recording_bars.h"
-#include "app/records/tests/records_fixture.h"
+#include "app/testing/records_fixture.h"
 #include "platform/forms/folder_list.h"
 #include "platform/forms/rich_text_box.h"
 

@@ -21,7 +21,7 @@
 #include "app/customers/tests/statement_stand_in.h"
 #include "app/forms/testing/recording_bars.h"
 #include "app/records/tests/detail_forms.h"
-#include "app/records/tests/records_fixture.h"
+#include "app/testing/records_fixture.h"
 #include "platform/forms/control.h"
 
 namespace tavrel::customers {

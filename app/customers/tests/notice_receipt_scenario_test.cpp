@@ -12,7 +12,7 @@
 
 #include "app/customers/customer_form.h"
 #include "app/customers/notice_receipt_mask.h"
-#include "app/forms/tests/demo_site_fixture.h"
+#include "app/testing/demo_site_fixture.h"
 #include "app/records/checked_statement.h"
 #include "platform/forms/control.h"
 #include "platform/forms/keys.h"

@@ -14,7 +14,7 @@
 #include "app/forms/testing/recording_bars.h"
 #include "app/records/open_form.h"
 #include "app/records/tests/detail_forms.h"
-#include "app/records/tests/records_fixture.h"
+#include "app/testing/records_fixture.h"
 #include "platform/forms/control.h"
 
 namespace tavrel::customers {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/forms/tests/demo_site_fixture.h"
+#include "app/testing/demo_site_fixture.h"
 #include "app/records/save_record.h"
 
 namespace tavrel::forms {

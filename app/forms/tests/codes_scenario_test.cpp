@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/forms/tests/demo_site_fixture.h"
+#include "app/testing/demo_site_fixture.h"
 #include "app/records/code_lookups.h"
 #include "app/records/save_record.h"
 #include "app/records/search_records.h"

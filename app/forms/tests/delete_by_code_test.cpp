@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/forms/delete_by_code.h"
-#include "app/records/tests/records_fixture.h"
+#include "app/testing/records_fixture.h"
 
 namespace tavrel::forms {
 namespace {

@@ -6,7 +6,7 @@
 // detail rows read back after each step.
 #include <gtest/gtest.h>
 
-#include "app/forms/tests/demo_site_fixture.h"
+#include "app/testing/demo_site_fixture.h"
 #include "app/records/detail_rows.h"
 #include "app/records/duplicate_record.h"
 #include "app/records/search_records.h"

@@ -9,7 +9,7 @@
 #include "app/forms/master_data_form.h"
 #include "app/forms/testing/recording_bars.h"
 #include "app/records/open_form.h"
-#include "app/records/tests/records_fixture.h"
+#include "app/testing/records_fixture.h"
 
 namespace tavrel::forms::testing {
 

@@ -5,7 +5,7 @@
 // elsewhere), the rows read back after each step.
 #include <gtest/gtest.h>
 
-#include "app/forms/tests/demo_site_fixture.h"
+#include "app/testing/demo_site_fixture.h"
 
 namespace tavrel::forms {
 namespace {

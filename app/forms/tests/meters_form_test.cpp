@@ -11,7 +11,7 @@
 #include "app/records/open_form.h"
 #include "app/records/save_record.h"
 #include "app/records/search_records.h"
-#include "app/records/tests/records_fixture.h"
+#include "app/testing/records_fixture.h"
 
 namespace tavrel::forms {
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/forms/meters_form.h"
-#include "app/forms/tests/demo_site_fixture.h"
+#include "app/testing/demo_site_fixture.h"
 #include "app/records/checked_statement.h"
 #include "app/records/duplicate_record.h"
 #include "app/records/save_record.h"

@@ -6,7 +6,7 @@
 // changed and saved.
 #include <gtest/gtest.h>
 
-#include "app/forms/tests/demo_site_fixture.h"
+#include "app/testing/demo_site_fixture.h"
 
 namespace tavrel::forms {
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/forms/tests/demo_site_fixture.h"
+#include "app/testing/demo_site_fixture.h"
 #include "controls/inputfield/qt/input_field_view.h"
 #include "platform/forms/qt/tests/qt_fixture.h"
 

@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "app/customers/customer_services.h"
-#include "app/forms/tests/demo_site_fixture.h"
+#include "app/testing/demo_site_fixture.h"
 #include "app/printing/arrears_notices.h"
 #include "app/printing/tests/hostile_names.h"
 #include "app/printing/tests/script_files.h"
 #include "app/requests/request_mask.h"
+#include "app/testing/golden_file.h"
 #include "platform/forms/list_box.h"
 #include "renderer/tests/support/pdf_probe.h"
 
@@ -91,11 +92,7 @@ TEST_F(ArrearsNoticesScenario, TheCustomersInArrearsArePrintedFlaggedChargedAndG
   ASSERT_EQ(driver.starter.started.size(), 1u);
   EXPECT_EQ(driver.starter.started.back().arguments.back(), script);
   const std::string actual = testing::script_with_site_placeholder(script, site->data_folder());
-  if (actual != testing::file_bytes(TAVREL_NOTICES_GOLDEN)) {
-    std::ofstream(std::string(TAVREL_NOTICES_ACTUAL), std::ios::binary) << actual;
-    ADD_FAILURE() << "the notices' script differs from " << TAVREL_NOTICES_GOLDEN << "; it is in "
-                  << TAVREL_NOTICES_ACTUAL;
-  }
+  tavrel::testing::expect_golden(actual, TAVREL_NOTICES_GOLDEN, TAVREL_NOTICES_ACTUAL);
   if (testing::tool_missing("qpdf") || testing::tool_missing("pdftotext"))
     GTEST_SKIP() << "qpdf or pdftotext (poppler-utils) missing";
   const std::string pdf = testing::rendered_pdf(STAMPA_PROGRAM, script);

@@ -15,7 +15,7 @@
 
 #include "app/printing/arrears_notice_batch.h"
 #include "app/printing/arrears_notices.h"
-#include "app/records/tests/records_fixture.h"
+#include "app/testing/records_fixture.h"
 
 namespace tavrel::printing {
 namespace {

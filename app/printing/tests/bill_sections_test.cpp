@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/forms/tests/demo_site_fixture.h"
+#include "app/testing/demo_site_fixture.h"
 #include "app/printing/bill_sections.h"
 #include "app/printing/document_print.h"
 #include "app/printing/print_script.h"

@@ -13,10 +13,11 @@
 #include <string>
 
 #include "app/customers/customer_form.h"
-#include "app/forms/tests/demo_site_fixture.h"
+#include "app/testing/demo_site_fixture.h"
 #include "app/printing/customer_card.h"
 #include "app/printing/tests/customer_print_fixture.h"
 #include "app/printing/tests/script_files.h"
+#include "app/testing/golden_file.h"
 #include "renderer/tests/support/pdf_probe.h"
 
 namespace tavrel::printing {
@@ -75,11 +76,7 @@ TEST_F(CustomerCard, ScriptMatchesTheGoldenOneAndTheRendererStartsOnIt) {
   for (brenvox::forms::Grid* grid : form->Grid1()) EXPECT_EQ(grid->row(), grid->rows() - 1) << grid->tooltip();
 
   const std::string actual = script_text();
-  const std::string golden = testing::file_bytes(TAVREL_CARD_GOLDEN);
-  if (actual != golden) {
-    std::ofstream(std::string(TAVREL_CARD_ACTUAL), std::ios::binary) << actual;
-    ADD_FAILURE() << "the card's script differs from " << TAVREL_CARD_GOLDEN << "; it is in " << TAVREL_CARD_ACTUAL;
-  }
+  tavrel::testing::expect_golden(actual, TAVREL_CARD_GOLDEN, TAVREL_CARD_ACTUAL);
   // The row that passes the foot: its first cell stays on page one, the
   // rest of it starts page two at 680 and the next row follows at 670.
   const std::size_t second_page = actual.find("\r\nFF\r\n", actual.find("FF") + 2);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/customers/customer_form.h"
-#include "app/forms/tests/demo_site_fixture.h"
+#include "app/testing/demo_site_fixture.h"
 
 namespace tavrel::printing::testing {
 

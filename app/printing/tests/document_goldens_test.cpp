@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/printing/tests/documents_fixture.h"
+#include "app/testing/golden_file.h"
 
 namespace tavrel::printing::testing {
 namespace {
@@ -59,11 +60,7 @@ TEST_F(CustomerDocuments, ScriptsMatchTheGoldenOnes) {
     print(c.name, c.id);
     EXPECT_EQ(driver.boxes.pending(), 0u);
     const std::string actual = script_text(c.name);
-    if (actual != bytes_of(goldens / c.golden)) {
-      fs::create_directories(actuals);
-      std::ofstream(actuals / c.golden, std::ios::binary) << actual;
-      ADD_FAILURE() << "the script differs from " << (goldens / c.golden) << "; it is in " << (actuals / c.golden);
-    }
+    tavrel::testing::expect_golden(actual, goldens / c.golden, actuals / c.golden);
   }
   EXPECT_EQ(rows("select blnumfa, bldatem from testboll where blidpro = " + std::to_string(kNewBill) + ";"),
             std::vector<std::string>{"42|16/12/2026"});

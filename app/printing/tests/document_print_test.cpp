@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/forms/tests/demo_site_fixture.h"
+#include "app/testing/demo_site_fixture.h"
 #include "app/printing/document_print.h"
 #include "app/printing/template_options.h"
 #include "app/printing/tests/script_lines.h"

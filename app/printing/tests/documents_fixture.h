@@ -12,7 +12,7 @@
 #include <map>
 #include <string>
 
-#include "app/forms/tests/demo_site_fixture.h"
+#include "app/testing/demo_site_fixture.h"
 #include "app/printing/document_print.h"
 
 namespace tavrel::printing::testing {

@@ -15,6 +15,7 @@
 #include "app/printing/tests/customer_print_fixture.h"
 #include "app/printing/tests/script_files.h"
 #include "app/records/detail_rows.h"
+#include "app/testing/golden_file.h"
 #include "renderer/tests/support/pdf_probe.h"
 
 namespace tavrel::printing {
@@ -93,11 +94,7 @@ TEST_F(ParametricPrint, ShippedCustomerTemplateMatchesTheGoldenScriptAndRenders)
   EXPECT_TRUE(site->state.ReloginFlag);
 
   const std::string actual = testing::script_with_site_placeholder(script_path(), site->data_folder());
-  if (actual != testing::file_bytes(TAVREL_PARAMETRIC_GOLDEN)) {
-    std::ofstream(std::string(TAVREL_PARAMETRIC_ACTUAL), std::ios::binary) << actual;
-    ADD_FAILURE() << "the script differs from " << TAVREL_PARAMETRIC_GOLDEN << "; it is in "
-                  << TAVREL_PARAMETRIC_ACTUAL;
-  }
+  tavrel::testing::expect_golden(actual, TAVREL_PARAMETRIC_GOLDEN, TAVREL_PARAMETRIC_ACTUAL);
   if (testing::tool_missing("qpdf") || testing::tool_missing("pdftotext"))
     GTEST_SKIP() << "qpdf or pdftotext (poppler-utils) missing";
   const std::string pdf = testing::rendered_pdf(STAMPA_PROGRAM, script_path());

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/forms/tests/demo_site_fixture.h"
+#include "app/testing/demo_site_fixture.h"
 #include "app/printing/document_print.h"
 #include "app/printing/party_documents.h"
 #include "controls/querycontrol/query_control.h"

@@ -19,6 +19,7 @@
 #include "app/printing/payment_receipt.h"
 #include "app/printing/tests/documents_fixture.h"
 #include "app/printing/tests/script_files.h"
+#include "app/testing/golden_file.h"
 #include "platform/forms/choice_buttons.h"
 #include "platform/forms/list_box.h"
 #include "renderer/tests/support/pdf_probe.h"
@@ -77,10 +78,8 @@ class CashDeskReceipt : public CustomerDocuments {
 
   void expect_golden(const std::string& golden) {
     const std::string actual = script_text(kReceipt);
-    if (actual == bytes_of(fs::path(TAVREL_DOCUMENT_GOLDENS) / golden)) return;
-    fs::create_directories(TAVREL_DOCUMENT_ACTUALS);
-    std::ofstream(fs::path(TAVREL_DOCUMENT_ACTUALS) / golden, std::ios::binary) << actual;
-    ADD_FAILURE() << golden << " differs; the script is in " << TAVREL_DOCUMENT_ACTUALS;
+    tavrel::testing::expect_golden(actual, fs::path(TAVREL_DOCUMENT_GOLDENS) / golden,
+                                   fs::path(TAVREL_DOCUMENT_ACTUALS) / golden);
   }
 
   std::unique_ptr<customers::CustomerServices> services;

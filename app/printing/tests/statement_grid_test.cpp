@@ -16,12 +16,13 @@
 #include "app/customers/customer_toolbar.h"
 #include "app/customers/statement_form.h"
 #include "app/customers/statement_mask.h"
-#include "app/forms/tests/demo_site_fixture.h"
+#include "app/testing/demo_site_fixture.h"
 #include "app/printing/decimal_number.h"
 #include "app/printing/statement_grid.h"
 #include "app/printing/tests/customer_print_fixture.h"
 #include "app/printing/tests/hostile_names.h"
 #include "app/printing/tests/script_files.h"
+#include "app/testing/golden_file.h"
 #include "renderer/tests/support/pdf_probe.h"
 
 namespace tavrel::printing {
@@ -122,11 +123,7 @@ TEST_F(StatementPrint, ScriptMatchesTheGoldenOneAndTheRendererStartsOnIt) {
   EXPECT_EQ(site->state.Corvinde1->Tipo, brenvox::corvinde::tipo::kInteractive);
   EXPECT_TRUE(site->state.ReloginFlag);
   const std::string actual = script_text();
-  if (actual != testing::file_bytes(TAVREL_STATEMENT_GOLDEN)) {
-    std::ofstream(std::string(TAVREL_STATEMENT_ACTUAL), std::ios::binary) << actual;
-    ADD_FAILURE() << "the statement's script differs from " << TAVREL_STATEMENT_GOLDEN << "; it is in "
-                  << TAVREL_STATEMENT_ACTUAL;
-  }
+  tavrel::testing::expect_golden(actual, TAVREL_STATEMENT_GOLDEN, TAVREL_STATEMENT_ACTUAL);
 }
 
 TEST_F(StatementPrint, RendererMakesAPdfWithTheTotal) {

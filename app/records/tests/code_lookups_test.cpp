@@ -6,7 +6,7 @@
 
 #include "app/records/load_record.h"
 #include "app/records/open_form.h"
-#include "app/records/tests/records_fixture.h"
+#include "app/testing/records_fixture.h"
 
 namespace tavrel::records::testing {
 namespace {

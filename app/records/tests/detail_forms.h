@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/records/open_form.h"
-#include "app/records/tests/records_fixture.h"
+#include "app/testing/records_fixture.h"
 #include "controls/inputfield/input_field.h"
 #include "controls/querycontrol/testing/recording_client_api.h"
 

@@ -6,7 +6,7 @@
 
 #include "app/records/open_form.h"
 #include "app/records/tests/detail_forms.h"
-#include "app/records/tests/records_fixture.h"
+#include "app/testing/records_fixture.h"
 
 namespace tavrel::records::testing {
 namespace {

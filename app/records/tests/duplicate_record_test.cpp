@@ -12,7 +12,7 @@
 #include "app/records/open_form.h"
 #include "app/records/save_record.h"
 #include "app/records/tests/detail_forms.h"
-#include "app/records/tests/records_fixture.h"
+#include "app/testing/records_fixture.h"
 
 namespace tavrel::records::testing {
 namespace {

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "app/records/tests/demo_site.h"
-#include "app/records/tests/headless_program.h"
+#include "app/testing/demo_site.h"
+#include "app/testing/headless_program.h"
 #include "controls/querycontrol/query_control.h"
 
 namespace tavrel::records::testing {

@@ -3,7 +3,7 @@
 // grids' headers and row-key columns, the sort string.
 #include "app/records/open_form.h"
 
-#include "app/records/tests/records_fixture.h"
+#include "app/testing/records_fixture.h"
 
 namespace tavrel::records::testing {
 namespace {

@@ -16,9 +16,9 @@
 #include "app/customers/customer_form.h"
 #include "app/customers/customer_indexes.h"
 #include "app/customers/customer_toolbar.h"
-#include "app/forms/tests/demo_site_fixture.h"
+#include "app/testing/demo_site_fixture.h"
 #include "app/printing/arrears_notice_run.h"
-#include "app/requests/mask_layouts.h"
+#include "app/requests/request_jobs.h"
 #include "app/requests/request_mask.h"
 
 namespace tavrel::requests {
@@ -93,7 +93,7 @@ TEST_F(ImmediateRunScenario, AnInvoiceForAPeriodBillsTheCustomerAndClosesTheMask
 }
 
 TEST_F(ImmediateRunScenario, ACreditNoteCancelsTheChosenBill) {
-  if (mask_layout(8, false) == nullptr) GTEST_SKIP() << "the credit note's kinds come with its layout";
+  if (request_job(job::kCreditNote).layout == nullptr) GTEST_SKIP() << "the credit note's kinds come with its layout";
   brenvox::forms::Grid& bills = customer().Grid1(customers::kBillsGrid);
   for (int g = 0; g < records::kMaxGrids; ++g) customer().Grid1(g).set_visible(g == customers::kBillsGrid);
   const auto [left, top] = bills.cell_origin(1, 0);

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/forms/tests/demo_site_fixture.h"
+#include "app/testing/demo_site_fixture.h"
 #include "app/requests/request_mask.h"
 #include "controls/common/form_value.h"
 

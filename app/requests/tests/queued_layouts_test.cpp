@@ -1,12 +1,12 @@
-// The faces of the queued meters list, due-date change, arrears, direct-debit
-// charges, customer and readings lists, reading terminals' file and bulk
-// billing on the recording double: what each shows, captions and marks
-// mandatory, where Tab goes, the help panel and the mail banner, and how
-// the re-typed and range-bound fields take what a person types.
+// What the faces of the queued meters list, due-date change, arrears,
+// direct-debit charges, customer and readings lists, reading terminals'
+// file and bulk billing do on the recording double: the mail banner, how
+// the re-typed and range-bound fields take what a person types, the
+// lookups, the mandatory fields. The faces themselves are in
+// job_faces_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <map>
 
 #include "controls/inputfield/field_label.h"
 #include "app/requests/tests/request_mask_fixture.h"
@@ -22,27 +22,6 @@ using testing::Texts;
 namespace vk = brenvox::forms::vk;
 
 constexpr const char* kMailedTo = "Il file verr\xE0 inviato a:  ";
-
-std::vector<std::string> fields(std::initializer_list<int> indexes) {
-  std::vector<std::string> names;
-  for (int index : indexes) names.push_back("Fendrix1(" + std::to_string(index) + ")");
-  return names;
-}
-
-// The visible labels by index, with their captions.
-std::map<int, std::string> visible_labels(const MaskSel& mask) {
-  std::map<int, std::string> shown;
-  for (int i = 0; i <= 24; ++i)
-    if (mask.Codice(i).visible()) shown[i] = mask.Codice(i).caption();
-  return shown;
-}
-
-std::vector<int> mandatory_fields(const MaskSel& mask) {
-  std::vector<int> marked;
-  for (int i = 0; i < kFieldCount; ++i)
-    if (mask.Fendrix1(i).obbligatorio()) marked.push_back(i);
-  return marked;
-}
 
 class QueuedLayoutTest : public RequestMaskTest {
  protected:
@@ -63,136 +42,6 @@ class QueuedLayoutTest : public RequestMaskTest {
   }
 };
 
-TEST_F(QueuedLayoutTest, EachJobShowsItsOwnFace) {
-  struct Case {
-    int code;
-    std::string caption;
-    std::vector<int> fields;
-    std::map<int, std::string> labels;
-    std::vector<std::string> tab_cycle;
-    std::vector<int> mandatory;
-    // The note the activation writes; every other field is empty.
-    std::string note;
-  };
-  // The reading terminals' file shows the readings list's face.
-  const Case readings{9,
-                      "Richiesta al server del tabulato letture",
-                      {2, 3, 4, 6, 7, 8, 9, 10, 11, 20},
-                      {{2, "Codice Categoria"},
-                       {3, "Stato utente"},
-                       {5, "Nota alla richiesta"},
-                       {6, "Tipo Note"},
-                       {8, "Range Letture"},
-                       {9, "Range Consumi"},
-                       {10, "Codice strada"},
-                       {18, "N\xB0 giro"}},
-                      fields({20, 2, 3, 10, 11, 8, 9, 7, 4, 6}),
-                      {},
-                      "Tabulato letture:"};
-  Case terminals = readings;
-  terminals.code = 31;
-  terminals.caption = "Richiesta al server del file per terminalini lettura";
-  terminals.note = "File per terminalino lettura:";
-  const std::vector<Case> cases{
-      {20,
-       "Richiesta al server del file tabulato misuratori",
-       {0, 1, 2, 3, 4, 5, 6, 7, 12, 13},
-       {{0, "Codice produttore"},
-        {1, "Anno"},
-        {2, "Codice Categoria"},
-        {3, "Stato utente"},
-        {4, "Calibro"},
-        {5, "Nota alla richiesta"},
-        {6, "Numero sfere"},
-        {10, "Codice strada"},
-        {11, "Intervallo Date"}},
-       fields({0, 1, 2, 3, 6, 12, 13, 7, 5, 4}),
-       {},
-       ""},
-      {13,
-       "Modifica scadenze su fattura",
-       {0, 1, 2, 3, 4, 5, 6, 7, 10, 11, 12},
-       {{0, "Periodo"},
-        {1, "Anno"},
-        {2, "Codice Categoria"},
-        {3, "Stato Cliente"},
-        {4, "Pagamento richiesto a mezzo"},
-        {5, "Nota alla richiesta"},
-        {6, "Parte alfabetica numero documento"},
-        {9, "Intervallo scadenze"},
-        {10, "Codice strada"},
-        {11, "Nuova Scadenza"}},
-       fields({0, 1, 2, 3, 10, 11, 12, 7, 5, 4, 6}),
-       {},
-       ""},
-      {14,
-       "Elaborazione e generazione more",
-       {0, 1, 6, 8, 10, 12, 19},
-       {{0, "Periodo di inserimento mora"},
-        {1, "Anno"},
-        {5, "Nota alla richiesta"},
-        {8, "Data iniziale"},
-        {9, "Limite cliente"},
-        {11, "Data calcolo"},
-        {17, "Comune "}},
-       fields({0, 1, 19, 8, 10, 12, 6}),
-       {0, 1, 8, 10, 12},
-       ""},
-      {15,
-       "Elaborazione e generazione addebito costo RID",
-       {0, 1, 2, 3, 6, 10},
-       {{0, "Periodo di inserimento costo RID"},
-        {1, "Anno"},
-        {2, "Voce Costo Rid"},
-        {5, "Nota alla richiesta"},
-        {9, "Limite cliente"},
-        {10, "Iva Costo Rid"}},
-       fields({0, 1, 2, 3, 6, 10}),
-       {0, 1, 2, 3, 10},
-       ""},
-      {2,
-       "Richiesta al server del tabulato anagrafica utenti",
-       {2, 3, 4, 6, 7},
-       {{2, "Codice Categoria"}, {3, "Stato utente"}, {5, "Nota alla richiesta"}, {6, "Tipo Note"},
-        {10, "Codice strada"}},
-       fields({6, 2, 3, 7, 4}),
-       {},
-       "Tabulato anagrafica utenti:"},
-      readings,
-      terminals,
-      {11,
-       "Elaborazione fatturazione massiva ",
-       {0, 1, 2, 3, 4, 5, 6, 7, 8},
-       {{0, "Codice Periodo"},
-        {1, "Anno"},
-        {2, "Codice Categoria"},
-        {3, "Stato Cliente"},
-        {4, "Pagamento richiesto a mezzo"},
-        {5, "Nota alla richiesta"},
-        {6, "Parte alfabetica numero documento"},
-        {8, "Ricalcolo dal"},
-        {10, "Codice strada"}},
-       {},
-       {},
-       ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE("code " + std::to_string(c.code));
-    MaskSel& mask = open_job(c.code, true);
-    EXPECT_EQ(mask.caption(), c.caption);
-    EXPECT_EQ(visible_fields(mask), c.fields);
-    EXPECT_EQ(visible_labels(mask), c.labels);
-    EXPECT_EQ(tab_cycle(mask), c.tab_cycle);
-    EXPECT_EQ(mandatory_fields(mask), c.mandatory);
-    EXPECT_FALSE(mask.List1().visible() || mask.Check1().visible());
-    // What the load wrote (the notes, code 14's calculation date) is gone.
-    for (int i = 0; i < kFieldCount; ++i)
-      EXPECT_EQ(mask.Fendrix1(i).input(), i == 6 ? c.note : "") << "field " << i;
-    app.unload(mask);
-    app.run_until_idle();
-  }
-}
-
 TEST_F(QueuedLayoutTest, TheFilesSentByMailSayWhereTheyGo) {
   for (const std::string mail : {"mario@acqua.example", ""}) {
     state.UserEmail = mail;
@@ -208,35 +57,6 @@ TEST_F(QueuedLayoutTest, TheFilesSentByMailSayWhereTheyGo) {
       app.unload(mask);
       app.run_until_idle();
     }
-  }
-}
-
-TEST_F(QueuedLayoutTest, TheHelpPanelsKeepTheirTextsToTheBlank) {
-  const std::string blanks7(7, ' ');
-  const std::string blanks16(16, ' ');
-  const std::string arrears =
-      "Lancia l'elaborazione massiva degli interessi di mora. Gli interessi calcolati vengono inseriti tra le voci "
-      "aggiunte in fattura del periodo indicato. Ovviamente il periodo indicato non deve essere gi\xE0 stato oggetto "
-      "di elaborazione. " +
-      blanks7 + "Data iniziale= Data entro la quale rientrano le date inizio utenza." + blanks16 +
-      "Limite cliente=Data di fine utenza in cui rientrano le schede chiuse nel periodo indicato e per le quali "
-      "quindi risula inutile generare la mora.";
-  const std::string charges =
-      "Lancia l'elaborazione massiva degli addebiti costo RID. La voce di addebito viene inserita tra le voci "
-      "aggiunte in fattura del periodo indicato. Ovviamente il periodo indicato non deve essere gi\xE0 stato oggetto "
-      "di elaborazione.";
-  const std::string billing =
-      "Lancia l'elaborazione massiva della fatturazione del periodo indicato con gli eventuali criteri impostati. "
-      "Il campo <<Ricalcolo dal>> deve essere impostato SOLO SE E' NECESSARIO effettuare il ricalcolo a conguaglio "
-      "di periodi precedenti per effetto, ad esempio, di VARIAZIONI TARIFFARIE o DI CALCOLO. In caso di dubbi, "
-      "prima dell'utilizzo, contattare il servizio assistenza di Selvant. Nella generalit\xE0 dei casi \xE8 sufficiente "
-      "indicare il codice periodo e l'anno.";
-  for (const auto& [code, text] : std::map<int, std::string>{{14, arrears}, {15, charges}, {11, billing}}) {
-    SCOPED_TRACE("code " + std::to_string(code));
-    MaskSel& mask = open_job(code, true);
-    const auto& panel = dynamic_cast<const brenvox::forms::Label&>(mask.control(kLabel1));
-    EXPECT_TRUE(panel.visible());
-    EXPECT_EQ(panel.caption(), text);
   }
 }
 

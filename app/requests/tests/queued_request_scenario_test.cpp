@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/forms/tests/demo_site_fixture.h"
+#include "app/testing/demo_site_fixture.h"
 #include "app/records/open_form.h"
-#include "app/requests/mask_layouts.h"
+#include "app/requests/request_jobs.h"
 #include "app/requests/request_mask.h"
 
 namespace tavrel::requests {
@@ -158,10 +158,8 @@ TEST_F(QueuedRequestScenario, AnEmptyMandatoryFieldQueuesNothing) {
 // each row is taken and confirmed, and no request number is given twice.
 TEST_F(QueuedRequestScenario, EveryQueuedJobOfTheDemonstrationSiteIsTakenOnce) {
   std::vector<int> codes;
-  for (const auto& family : {meter_and_due_date_layouts(), arrears_and_charge_layouts(), list_and_billing_layouts(),
-                             movement_layouts(), bill_and_payment_layouts(), code_table_layouts()})
-    for (const JobLayout& job : family)
-      if (job.queued) codes.push_back(job.request_code);
+  for (const RequestJob& job : request_jobs())
+    if (job.key.queued) codes.push_back(job.key.code);
   ASSERT_FALSE(codes.empty());
   for (const int code : codes) {
     SCOPED_TRACE(code);

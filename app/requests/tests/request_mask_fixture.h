@@ -10,7 +10,7 @@
 
 #include "app/forms/testing/recording_bars.h"
 #include "app/records/open_form.h"
-#include "app/records/tests/records_fixture.h"
+#include "app/testing/records_fixture.h"
 #include "app/requests/request_mask.h"
 
 namespace tavrel::requests::testing {

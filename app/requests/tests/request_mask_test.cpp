@@ -3,7 +3,7 @@
 // lists, the mandatory check of its run, and a mask that keeps its job.
 #include <gtest/gtest.h>
 
-#include "app/requests/mask_layouts.h"
+#include "app/requests/request_jobs.h"
 #include "app/requests/tests/request_mask_fixture.h"
 #include "platform/forms/choice_buttons.h"
 #include "platform/forms/keys.h"
@@ -88,14 +88,11 @@ TEST_F(RequestMaskTest, TheRunButtonFollowsTheJobAndGoesWithTheMask) {
 // Two masks open at once each keep the job they were opened for.
 TEST_F(RequestMaskTest, EveryJobShowsItsAccentedLettersAsTheyAre) {
   int faces = 0;
-  for (const bool queued : {false, true}) {
-    for (int code = 0; code < 64; ++code) {
-      if (mask_layout(code, queued) == nullptr) continue;
-      SCOPED_TRACE(std::to_string(code) + (queued ? " queued" : " at once"));
-      const MaskSel& mask = open_job(code, queued);
-      for (const std::string& text : shown_texts(mask)) EXPECT_FALSE(shows_utf8_bytes(text)) << text;
-      ++faces;
-    }
+  for (const RequestJob& job : request_jobs()) {
+    SCOPED_TRACE(std::to_string(job.key.code) + (job.key.queued ? " queued" : " at once"));
+    const MaskSel& mask = open_job(job.key.code, job.key.queued);
+    for (const std::string& text : shown_texts(mask)) EXPECT_FALSE(shows_utf8_bytes(text)) << text;
+    ++faces;
   }
   EXPECT_GT(faces, 0);
 }

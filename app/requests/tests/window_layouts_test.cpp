@@ -10,7 +10,7 @@
 #include "app/forms/master_data_form.h"
 #include "app/forms/master_form_table.h"
 #include "app/forms/testing/layout_faults.h"
-#include "app/requests/mask_layouts.h"
+#include "app/requests/request_jobs.h"
 #include "app/requests/tests/request_mask_fixture.h"
 
 namespace tavrel::requests {
@@ -58,19 +58,12 @@ TEST_F(WindowLayoutsTest, EveryDataWindowShowsItsControlsWhole) {
 }
 
 TEST_F(WindowLayoutsTest, EveryJobOfTheRequestMaskShowsItsControlsWhole) {
-  const std::vector<std::vector<JobLayout>> families = {
-      customer_job_layouts(),      summary_layouts(),          combined_loading_layouts(),
-      notice_layouts(),            meter_and_due_date_layouts(), arrears_and_charge_layouts(),
-      list_and_billing_layouts(),  movement_layouts(),         bill_and_payment_layouts(),
-      code_table_layouts()};
-  for (const auto& family : families) {
-    for (const JobLayout& job : family) {
-      SCOPED_TRACE("job " + std::to_string(job.request_code) + (job.queued ? " queued" : " at once"));
-      MaskSel& mask = open_job(job.request_code, job.queued);
-      EXPECT_EQ(faults_of(mask), std::vector<std::string>{});
-      app.unload(mask);
-      app.run_until_idle();
-    }
+  for (const RequestJob& job : request_jobs()) {
+    SCOPED_TRACE("job " + std::to_string(job.key.code) + (job.key.queued ? " queued" : " at once"));
+    MaskSel& mask = open_job(job.key.code, job.key.queued);
+    EXPECT_EQ(faults_of(mask), std::vector<std::string>{});
+    app.unload(mask);
+    app.run_until_idle();
   }
 }
 

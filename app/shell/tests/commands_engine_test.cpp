@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/forms/tests/demo_site_fixture.h"
+#include "app/testing/demo_site_fixture.h"
 #include "app/printing/print_templates.h"
 #include "app/shell/tests/commands_fixture.h"
 #include "platform/forms/keys.h"

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/records/tests/records_fixture.h"
+#include "app/testing/records_fixture.h"
 #include "app/shell/main_menu.h"
 #include "app/shell/record_commands.h"
 #include "app/shell/shell_context.h"

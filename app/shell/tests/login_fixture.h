@@ -18,7 +18,7 @@
 #include "app/admin/dal_session.h"
 #include "app/admin/site_settings.h"
 #include "app/records/module_state.h"
-#include "app/records/tests/demo_site.h"
+#include "app/testing/demo_site.h"
 #include "app/shell/login_window.h"
 #include "app/shell/shell_context.h"
 #include "controls/querycontrol/query_control.h"

@@ -14,7 +14,7 @@
 #include "app/records/data_form.h"
 #include "app/records/module_state.h"
 #include "app/records/open_form.h"
-#include "app/records/tests/demo_site.h"
+#include "app/testing/demo_site.h"
 #include "app/shell/main_window.h"
 #include "app/shell/tests/shell_test_context.h"
 #include "app/shell/startup.h"

@@ -15,7 +15,7 @@
 
 #include "app/records/data_form.h"
 #include "app/records/open_form.h"
-#include "app/records/tests/demo_site.h"
+#include "app/testing/demo_site.h"
 #include "app/shell/startup.h"
 #include "app/shell/tests/shell_test_context.h"
 #include "controls/inputfield/qt/input_field_view.h"

@@ -10,7 +10,7 @@
 
 #include "app/admin/dal_session.h"
 #include "app/admin/site_settings.h"
-#include "app/records/tests/demo_site.h"
+#include "app/testing/demo_site.h"
 #include "app/shell/shell_context.h"
 
 namespace tavrel::shell::testing {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/records/tests/headless_program.h"
+#include "app/testing/headless_program.h"
 #include "controls/querycontrol/testing/recording_client_api.h"
 
 namespace tavrel::records::testing {

@@ -1,5 +1,5 @@
 // Makes and removes a test site (see demo_site.h).
-#include "app/records/tests/demo_site.h"
+#include "app/testing/demo_site.h"
 
 #include <stdlib.h>
 

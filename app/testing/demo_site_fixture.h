@@ -21,7 +21,7 @@
 #include "app/records/save_record.h"
 #include "app/records/search_records.h"
 #include "app/records/selection_list.h"
-#include "app/records/tests/demo_site.h"
+#include "app/testing/demo_site.h"
 #include "controls/querycontrol/query_control.h"
 #include "platform/forms/application.h"
 #include "platform/forms/headless/driver.h"
