@@ -12,10 +12,10 @@
 
 #include "dataserver/server/fixture_admin.h"
 #include "dataserver/server/ipc_server.h"
-#include "dataserver/server/password_input.h"
+#include "dataserver/accounts/password_input.h"
 #include "dataserver/server/server_context.h"
 #include "dataserver/server/tcp_server.h"
-#include "dataserver/server/user_admin.h"
+#include "dataserver/accounts/user_admin.h"
 
 namespace dataserver {
 namespace {

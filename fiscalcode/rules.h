@@ -8,10 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "controls/common/fiscal_check_characters.h"
 #include "fiscalcode/calendar_date.h"
-#include "fiscalcode/check_characters.h"
 
 namespace brenvox::nerbal {
+
+using fiscal::CheckCharacter;
+using fiscal::IsValidFiscalCode;
+using fiscal::IsValidVatNumber;
 
 std::string RemoveSpaces(std::string_view text);
 

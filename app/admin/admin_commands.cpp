@@ -12,7 +12,7 @@
 
 #include "app/admin/site_settings.h"
 #include "app/admin/site_setup.h"
-#include "dataserver/server/password_input.h"
+#include "dataserver/accounts/password_input.h"
 
 namespace tavrel::admin {
 namespace {

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <map>
 
-#include "dataserver/server/password_hash.h"
+#include "dataserver/accounts/password_hash.h"
 
 namespace tavrel::admin {
 namespace {

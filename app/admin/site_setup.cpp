@@ -20,11 +20,9 @@
 #include "app/database/schema_scripts.h"
 #include "app/database/session_scripts.h"
 #include "app/printing/print_templates.h"
-#include "dataserver/server/password_hash.h"
-#include "dataserver/server/password_rules.h"
-#include "dataserver/server/user_admin.h"
-#include "dataserver/store/site/site.h"
-#include "engine/wire/login_scramble.h"
+#include "dataserver/accounts/password_hash.h"
+#include "dataserver/accounts/password_rules.h"
+#include "dataserver/accounts/user_admin.h"
 
 namespace tavrel::admin {
 namespace {
@@ -95,10 +93,10 @@ std::string code_keys_script() {
 
 // The work areas of the site, the users' database left out.
 std::optional<std::vector<std::string>> work_areas(const std::string& dir, std::string* error) {
-  auto site = dataserver::store::open_site(dir, error);
-  if (!site) return std::nullopt;
+  auto names = dataserver::database_names(dir, error);
+  if (!names) return std::nullopt;
   std::vector<std::string> areas;
-  for (const std::string& name : site->database_names())
+  for (const std::string& name : *names)
     if (strcasecmp(name.c_str(), kUsersDatabase) != 0) areas.push_back(name);
   return areas;
 }
@@ -190,7 +188,7 @@ bool choose_operator_code(DalSession& s, const std::optional<int>& asked, int* c
 // What the site's password rules ask of a password, as a person reads it.
 std::string password_rules_text(const dataserver::PasswordRules& rules) {
   std::string text = "the password needs " + std::to_string(std::max<std::int64_t>(rules.min_length, 1)) + " to " +
-                     std::to_string(brenvox::wire::kLoginPasswordMax) + " characters";
+                     std::to_string(dataserver::kPasswordMaxLength) + " characters";
   if (rules.min_digits == 1) text += " with a digit";
   if (rules.min_digits > 1) text += " with " + std::to_string(rules.min_digits) + " digits";
   return text;
@@ -203,15 +201,12 @@ std::string password_rules_text(const dataserver::PasswordRules& rules) {
 std::string password_refusal(const std::string& dir, const NewOperator& op) {
   if (std::string why = dataserver::check_password(op.password); !why.empty()) return why;
   std::string error;
-  auto site = dataserver::store::open_site(dir, &error);
-  auto catalog = site ? site->open_catalog(&error) : nullptr;
-  if (!catalog) return error;
-  const auto rules = catalog->password_rules();
+  std::optional<dataserver::PasswordRules> rules;
+  if (!dataserver::read_password_rules(dir, &rules, &error)) return error;
   if (rules && !dataserver::password_rule_broken(*rules, op.password).empty()) return password_rules_text(*rules);
-  if (const auto login = catalog->find_user(op.name);
-      login && !dataserver::password_matches(op.password, &login->password_hash))
+  if (dataserver::has_login_with_other_password(dir, op.name, op.password, &error))
     return op.name + " is a user of the database server already, with another password";
-  return {};
+  return error;
 }
 
 // Everything that can refuse an operator, asked before anything changes.
@@ -434,10 +429,10 @@ dataserver::PasswordRules stricter(const dataserver::PasswordRules& a, const dat
 bool apply_password_rules(const std::string& dir, std::string* error) {
   DalSession s;
   if (!open_as_admin(dir, &s, error)) return false;
-  auto site = dataserver::store::open_site(dir, error);
-  if (!site) return false;
+  auto names = dataserver::database_names(dir, error);
+  if (!names) return false;
   std::optional<dataserver::PasswordRules> site_rules;
-  for (const std::string& area : site->database_names()) {
+  for (const std::string& area : *names) {
     if (strcasecmp(area.c_str(), kUsersDatabase) == 0) continue;
     std::optional<dataserver::PasswordRules> rules;
     if (!read_company_rules(s, area, &rules, error)) return false;

@@ -23,7 +23,7 @@ namespace {
 
 namespace field = cash_desk_field;
 using brenvox::controls::FormValue;
-using printing::Decimal;
+using brenvox::controls::Decimal;
 using tavrel::forms::toolbar_item::kPrint;
 
 constexpr int kPrintImage = 26;
@@ -44,7 +44,7 @@ constexpr const char* kReceiptAboveDue =
 // The reason's payment flags that allow multiple collection.
 bool allows_multiple(const std::string& flag) { return flag == "P" || flag == "C" || flag == "B"; }
 
-Decimal amount_of(const brenvox::fendrix::InputField& f) { return printing::decimal_of(f.valore()); }
+Decimal amount_of(const brenvox::fendrix::InputField& f) { return brenvox::controls::decimal_of(f.valore()); }
 
 }  // namespace
 
@@ -117,8 +117,8 @@ void CashDesk::receipt_option_clicked() {
     }
     const Decimal limit = MultiCollectionMode
                               ? amount_of(Fendrix1(field::kSelectedTotal))
-                              : printing::decimal_of(FormValue::text(state().TotalToPay));
-    if (print_receipt_->enabled() && printing::sign(amount_of(Fendrix1(field::kAmount)) - limit) > 0) {
+                              : brenvox::controls::decimal_of(FormValue::text(state().TotalToPay));
+    if (print_receipt_->enabled() && brenvox::controls::sign(amount_of(Fendrix1(field::kAmount)) - limit) > 0) {
       records::tell(app(), kReceiptAboveDue);
       Fendrix1(field::kAmount).set_focus();
     }
@@ -149,14 +149,14 @@ void CashDesk::field_lost_focus(InputField& f) {
   if (index == field::kAmount || index == field::kBanknotes) {
     const Decimal banknotes = amount_of(Fendrix1(field::kBanknotes));
     const Decimal amount = amount_of(Fendrix1(field::kAmount));
-    if (printing::sign(banknotes) > 0 && printing::sign(amount) > 0) {
+    if (brenvox::controls::sign(banknotes) > 0 && brenvox::controls::sign(amount) > 0) {
       const Decimal change = banknotes - amount;
       InputField& rest = Fendrix1(field::kChange);
-      rest.set_valore(FormValue::real(printing::approximate(change)));
+      rest.set_valore(FormValue::real(brenvox::controls::approximate(change)));
     }
   }
   if (index == field::kAmount && receipt_reason && MultiCollectionMode && print_receipt_->value() &&
-      printing::sign(amount_of(f) - amount_of(Fendrix1(field::kSelectedTotal))) > 0) {
+      brenvox::controls::sign(amount_of(f) - amount_of(Fendrix1(field::kSelectedTotal))) > 0) {
     records::tell(app(), kReceiptAboveDue);
     f.set_focus();
   }
@@ -193,7 +193,7 @@ void CashDesk::build_open_bill_list() {
   for (int r = 1; r < bills.rows(); ++r) {
     if (printing::trimmed(bills.cell(r, bills_column::kDocumentNumber)).empty()) continue;
     const Decimal due = bill_row_due(bills, r);
-    if (printing::sign(due - kLeastDue) < 0) continue;
+    if (brenvox::controls::sign(due - kLeastDue) < 0) continue;
     OpenBillTable.push_back({bill_row_id(bills, r), due});
     open_bills_->add_item(open_bill_line(bills, r, due));
   }
@@ -204,7 +204,7 @@ void CashDesk::sum_ticked_bills() {
   Decimal total;
   for (int i = 0; i < open_bills_->list_count() && i < int(OpenBillTable.size()); ++i)
     if (open_bills_->checked(i)) total = total + OpenBillTable[std::size_t(i)].amount_due;
-  Fendrix1(field::kSelectedTotal).set_valore(FormValue::real(printing::approximate(total)));
+  Fendrix1(field::kSelectedTotal).set_valore(FormValue::real(brenvox::controls::approximate(total)));
 }
 
 std::shared_ptr<CashDesk> make_cash_desk(brenvox::forms::Application& app, records::ModuleState& state,

@@ -30,7 +30,7 @@ namespace field = cash_desk_field;
 using brenvox::MsgAnswer;
 using brenvox::MsgButtons;
 using brenvox::controls::FormValue;
-using printing::Decimal;
+using brenvox::controls::Decimal;
 
 
 constexpr const char* kBillRequired =
@@ -49,7 +49,7 @@ constexpr const char* kRegistered = "Movimento registrato.";
 // The mask's fields that may be mandatory, in the order they are checked.
 constexpr int kLastCheckedField = field::kOperator;
 
-Decimal amount_of(const brenvox::fendrix::InputField& f) { return printing::decimal_of(f.valore()); }
+Decimal amount_of(const brenvox::fendrix::InputField& f) { return brenvox::controls::decimal_of(f.valore()); }
 
 // The value's digits with "." before the decimals and no trailing zeros,
 // and no zero before the point of a fraction.
@@ -187,7 +187,7 @@ class Registration {
     const Decimal amount = amount_of(amount_field);
     if (state_.SelectedRowId != 0) {
       const int difference =
-          printing::sign(amount - printing::decimal_of(FormValue::text(state_.TotalToPay)));
+          brenvox::controls::sign(amount - brenvox::controls::decimal_of(FormValue::text(state_.TotalToPay)));
       if ((difference < 0 && !confirmed(kAmountBelow)) || (difference > 0 && !confirmed(kAmountAbove))) {
         amount_field.set_focus();
         return Outcome::refused;
@@ -218,12 +218,12 @@ class Registration {
   void write_events() {
     const std::string position = number_argument(customer_->Fendrix1(customer_field::kCode).input());
     for (int i : {field::kFirstEvent, field::kSecondEvent}) {
-      if (printing::sign(amount_of(field(i))) <= 0) continue;
+      if (brenvox::controls::sign(amount_of(field(i))) <= 0) continue;
       records::run_checked(control_, event_insert(position, field(field::kRegistrationDate).input(),
                                                   state_.OperatorCode, number_argument(field(i).input())));
     }
     for (int i : {field::kFirstEventRemoved, field::kSecondEventRemoved}) {
-      if (printing::sign(amount_of(field(i))) <= 0) continue;
+      if (brenvox::controls::sign(amount_of(field(i))) <= 0) continue;
       records::run_checked(control_, event_delete(position, number_argument(field(i).input())));
     }
   }
@@ -252,8 +252,8 @@ std::vector<Collection> spread_collection(Decimal amount, const std::vector<Open
   for (std::size_t i = 0; i < bills.size() && i < ticked.size(); ++i) {
     if (!ticked[i]) continue;
     last_ticked = i;
-    if (printing::sign(amount) <= 0) continue;
-    if (printing::sign(amount - bills[i].amount_due) >= 0) {
+    if (brenvox::controls::sign(amount) <= 0) continue;
+    if (brenvox::controls::sign(amount - bills[i].amount_due) >= 0) {
       out.push_back({i, bills[i].amount_due, true, false});
       amount = amount - bills[i].amount_due;
     } else {
@@ -261,13 +261,13 @@ std::vector<Collection> spread_collection(Decimal amount, const std::vector<Open
       amount = Decimal{0, amount.scale};
     }
   }
-  if (printing::sign(amount) > 0 && last_ticked < bills.size()) out.push_back({last_ticked, amount, false, true});
+  if (brenvox::controls::sign(amount) > 0 && last_ticked < bills.size()) out.push_back({last_ticked, amount, false, true});
   return out;
 }
 
 std::string collection_amount_text(Decimal amount, bool paid_in_full) {
-  if (!paid_in_full) return printing::zero_led_text(amount);
-  const std::string digits = printing::plain_decimal_text(amount);
+  if (!paid_in_full) return brenvox::controls::zero_led_text(amount);
+  const std::string digits = brenvox::controls::plain_decimal_text(amount);
   return amount.negative() ? digits : " " + digits;
 }
 

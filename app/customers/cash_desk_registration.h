@@ -22,7 +22,7 @@ class CashDesk;
 // amount, and whether it is written in the form of a bill paid in full.
 struct Collection {
   std::size_t line = 0;
-  printing::Decimal amount;
+  brenvox::controls::Decimal amount;
   bool paid_in_full = false;
   bool remainder = false;  // what is left after the last ticked bill
 };
@@ -30,14 +30,14 @@ struct Collection {
 // Spreads `amount` over the ticked lines in order: each bill takes what it
 // owes while the amount lasts, the one where it runs out takes the rest,
 // and what is left after the last ticked bill goes on that bill.
-std::vector<Collection> spread_collection(printing::Decimal amount, const std::vector<OpenBill>& bills,
+std::vector<Collection> spread_collection(brenvox::controls::Decimal amount, const std::vector<OpenBill>& bills,
                                           const std::vector<bool>& ticked);
 
 // The amount as Incasso takes it: a bill paid in full as " 30.1" (a blank
 // before a number that is not negative), a part payment or a remainder with
 // "0" in place of the blank ("020"). A fraction keeps the 0 before its point
 // (" 0.5", "0.5"), which DAL needs. Never in exponent form.
-std::string collection_amount_text(printing::Decimal amount, bool paid_in_full);
+std::string collection_amount_text(brenvox::controls::Decimal amount, bool paid_in_full);
 
 // The Incasso call; `amount` as written, the registration date quoted only
 // when it has exactly eight characters.

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/printing/decimal_number.h"
+#include "controls/common/decimal_number.h"
 #include "controls/common/dal_literals.h"
 #include "controls/common/form_value.h"
 
@@ -11,7 +11,7 @@ namespace tavrel::customers::installment_batch {
 
 namespace {
 
-using printing::Decimal;
+using brenvox::controls::Decimal;
 
 // The plan grid's columns.
 namespace plan_column {
@@ -41,9 +41,9 @@ std::int64_t whole_number(std::string_view cell) {
   return brenvox::controls::round_to_long(value).value_or(0);
 }
 
-Decimal amount(std::string_view cell) { return printing::decimal_of_italian_text(cell); }
+Decimal amount(std::string_view cell) { return brenvox::controls::decimal_of_italian_text(cell); }
 
-std::string zero_led(Decimal value) { return printing::zero_led_text(value); }
+std::string zero_led(Decimal value) { return brenvox::controls::zero_led_text(value); }
 std::string zero_led(std::int64_t whole) { return zero_led(Decimal{whole, 0}); }
 
 }  // namespace
@@ -67,8 +67,8 @@ const std::vector<std::string>& cursor_removals() {
 
 std::optional<std::string> bill_row(std::string_view bill_id_cell) {
   const Decimal id = amount(bill_id_cell);
-  if (printing::sign(id) <= 0) return std::nullopt;
-  return "$insertrow(blp," + printing::plain_decimal_text(id) + ");";
+  if (brenvox::controls::sign(id) <= 0) return std::nullopt;
+  return "$insertrow(blp," + brenvox::controls::plain_decimal_text(id) + ");";
 }
 
 std::string plan_row(const std::vector<std::string>& cells) {

@@ -12,7 +12,7 @@
 #include "app/forms/header_detail.h"
 #include "app/forms/help_line.h"
 #include "app/forms/main_window_bars.h"
-#include "app/printing/decimal_number.h"
+#include "controls/common/decimal_number.h"
 #include "app/records/checked_statement.h"
 #include "app/records/code_lookups.h"
 #include "app/records/field_values.h"
@@ -111,9 +111,9 @@ class ReceiptAcquisition {
       last_receipt_.set_caption(last_receipt_.caption() + kNoCustomer);
       return next_receipt();
     }
-    const std::optional<printing::Decimal> owed = balance_owed(customer->id);
+    const std::optional<brenvox::controls::Decimal> owed = balance_owed(customer->id);
     if (!owed) return;
-    const bool in_force = printing::sign(*owed) > 0;
+    const bool in_force = brenvox::controls::sign(*owed) > 0;
     const std::vector<std::string> statements = in_force ? notice_in_force() : notice_resolved(*customer);
     // The receipt's events and flag go together or not at all; the position
     // stays for another attempt.
@@ -168,7 +168,7 @@ class ReceiptAcquisition {
   // the statement's one summary row; a statement without rows owes nothing.
   // Nothing when the statement failed or gave no single summary, so that no
   // flag is cleared on a balance that was not computed.
-  std::optional<printing::Decimal> balance_owed(std::int64_t customer_id) {
+  std::optional<brenvox::controls::Decimal> balance_owed(std::int64_t customer_id) {
     const std::string statement = "$cursor=CalcEstr(" + std::to_string(customer_id) + ",,'" + day_ +
                                   "',$True,,,,,,,$True);";
     // Every row is read without asking, to see that there is one.
@@ -176,12 +176,12 @@ class ReceiptAcquisition {
     const bool computed = records::run_and_read(control_, statement);
     control_.Tipo = tipo;
     if (!computed) return {};
-    if (control_.Righe == 0) return printing::Decimal{};
+    if (control_.Righe == 0) return brenvox::controls::Decimal{};
     if (control_.Righe != 1) {
       records::tell(mask_.app(), kNoSummary);
       return {};
     }
-    return printing::decimal_of(control_.Dati(0, 4));
+    return brenvox::controls::decimal_of(control_.Dati(0, 4));
   }
 
   // The field's event code when it holds one above 0.

@@ -10,7 +10,7 @@ namespace tavrel::customers {
 
 namespace {
 
-using printing::Decimal;
+using brenvox::controls::Decimal;
 
 constexpr std::string_view kAmountPattern = "#,##0.#0";
 constexpr std::size_t kAmountWidth = 10;
@@ -20,11 +20,11 @@ std::string cell(const brenvox::forms::Grid& bills, int row, int col) {
 }
 
 Decimal cell_amount(const brenvox::forms::Grid& bills, int row, int col) {
-  return printing::decimal_of(brenvox::controls::FormValue::text(bills.cell(row, col)));
+  return brenvox::controls::decimal_of(brenvox::controls::FormValue::text(bills.cell(row, col)));
 }
 
 std::string amount_column(Decimal amount) {
-  return right_aligned(printing::format_decimal(amount, kAmountPattern), kAmountWidth) + "|";
+  return right_aligned(brenvox::controls::format_decimal(amount, kAmountPattern), kAmountWidth) + "|";
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ Decimal bill_row_due(const brenvox::forms::Grid& bills, int row) {
 }
 
 std::int32_t bill_row_id(const brenvox::forms::Grid& bills, int row) {
-  const Decimal id = printing::decimal_of(brenvox::controls::FormValue::text(bills.cell(row, bills_column::kBillId)), 0);
+  const Decimal id = brenvox::controls::decimal_of(brenvox::controls::FormValue::text(bills.cell(row, bills_column::kBillId)), 0);
   return std::int32_t(id.units);
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/printing/decimal_number.h"
+#include "controls/common/decimal_number.h"
 
 namespace brenvox::forms {
 class Grid;
@@ -21,7 +21,7 @@ namespace tavrel::customers {
 // is still due on it.
 struct OpenBill {
   std::int32_t bill_id = 0;
-  printing::Decimal amount_due;
+  brenvox::controls::Decimal amount_due;
 };
 
 // Padded with blanks on the left and cut to its last n characters.
@@ -34,14 +34,14 @@ std::string open_bills_header(const brenvox::forms::Grid& bills);
 
 // What is still due on the grid's row: bill amount less credit less paid,
 // each cell read the Italian way.
-printing::Decimal bill_row_due(const brenvox::forms::Grid& bills, int row);
+brenvox::controls::Decimal bill_row_due(const brenvox::forms::Grid& bills, int row);
 // The row's bill id; 0 when the cell holds none.
 std::int32_t bill_row_id(const brenvox::forms::Grid& bills, int row);
 
 // The open-bill line of the grid's row, ending with `due`.
-std::string open_bill_line(const brenvox::forms::Grid& bills, int row, printing::Decimal due);
+std::string open_bill_line(const brenvox::forms::Grid& bills, int row, brenvox::controls::Decimal due);
 
 // An open-bill line followed by the amount collected on the bill.
-std::string receipt_line(const std::string& open_bill_line, printing::Decimal collected);
+std::string receipt_line(const std::string& open_bill_line, brenvox::controls::Decimal collected);
 
 }  // namespace tavrel::customers

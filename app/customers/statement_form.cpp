@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/forms/help_line.h"
-#include "app/printing/decimal_number.h"
+#include "controls/common/decimal_number.h"
 #include "app/printing/statement_grid.h"
 #include "app/records/checked_statement.h"
 #include "app/records/detail_grids.h"
@@ -24,7 +24,7 @@ namespace tavrel::customers {
 namespace {
 
 using brenvox::controls::FormValue;
-using printing::Decimal;
+using brenvox::controls::Decimal;
 using tavrel::forms::toolbar_item::kPrint;
 
 constexpr int kPrintImage = 4;
@@ -48,7 +48,7 @@ long whole_cell(const brenvox::forms::Grid& grid, int row, int col) {
 }
 
 Decimal amount_cell(const brenvox::forms::Grid& grid, int row, int col) {
-  return printing::decimal_of(FormValue::text(grid.cell(row, col)));
+  return brenvox::controls::decimal_of(FormValue::text(grid.cell(row, col)));
 }
 
 bool above_zero(const brenvox::fendrix::InputField& f) {
@@ -107,11 +107,11 @@ void StatementForm::start_installment_plan() {
     day = now.tm_mday, month = now.tm_mon + 1, year = now.tm_year + 1900;
   }
 
-  std::string call = "$cursor=Rate(" + *scheme + "," + printing::zero_led_text(due);
+  std::string call = "$cursor=Rate(" + *scheme + "," + brenvox::controls::zero_led_text(due);
   call += "," + whole_argument(day) + "," + whole_argument(month) + "," + whole_argument(year);
   call += "," + *installments + "," + whole_argument(whole_cell(grid, totals, column::kArrearsCode)) + "," +
           whole_argument(whole_cell(grid, totals, column::kVatCode)) + "," +
-          printing::zero_led_text(amount_cell(grid, totals, column::kTaxableInterest)) + ");";
+          brenvox::controls::zero_led_text(amount_cell(grid, totals, column::kTaxableInterest)) + ");";
 
   brenvox::corvinde::QueryControl& control = *state().Corvinde1;
   control.Tipo = brenvox::corvinde::tipo::kBatch;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <optional>
 
-#include "app/printing/decimal_number.h"
+#include "controls/common/decimal_number.h"
 #include "app/printing/print_formats.h"
 #include "app/records/checked_statement.h"
 #include "controls/common/dal_literals.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/printing/decimal_number.h"
+#include "controls/common/decimal_number.h"
 #include "app/printing/page_header.h"
 #include "controls/common/form_value.h"
 
@@ -25,11 +25,11 @@ struct BillHeader {
   std::string series;             // blalffa
   brenvox::controls::FormValue due_date, issue_date;  // bldatsc, bldatem
   std::string kind;               // bltippa, after the work-area rule
-  Decimal total;                  // bltotbo, negative for credit notes and losses
+  brenvox::controls::Decimal total;                  // bltotbo, negative for credit notes and losses
   std::int32_t reference_id = 0;  // blidrif: the bill a credit note refers to
   std::int32_t consumption_bill_id = 0;  // blidcon: whose consumption rows it shows
   std::int32_t customer_id = 0;   // blidute
-  Decimal credit;                 // blcredit
+  brenvox::controls::Decimal credit;                 // blcredit
 };
 
 // The bill a credit note refers to.
@@ -55,7 +55,7 @@ struct CustomerRow {
   std::int32_t annual_minimum = 0;                // 25 utminim
   brenvox::controls::FormValue supply_end;        // 26 utdatfi
   std::string meter_serial;                       // 27 utmatco
-  Decimal minimum_correction;                     // 28 cacormin
+  brenvox::controls::Decimal minimum_correction;                     // 28 cacormin
   std::string supply_note;                        // 29 utultrag
 };
 

@@ -7,6 +7,8 @@
 namespace tavrel::printing {
 namespace {
 
+using brenvox::controls::kCentsScale;
+
 // Runs `text` and copies each of its rows with `copy`.
 template <class Row>
 std::vector<Row> copied_rows(DocumentQuery& query, const std::string& text, Row (*copy)(DocumentQuery&, int)) {

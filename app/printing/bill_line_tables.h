@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/printing/decimal_number.h"
+#include "controls/common/decimal_number.h"
 #include "controls/common/form_value.h"
 
 namespace tavrel::printing {
@@ -30,13 +30,13 @@ struct ConsumptionRow {
 // One line of mov__bol with its item (codvo) and VAT code (tabiva).
 struct BillLine {
   std::string group_key;           // blflag1, as stored; blank when ungrouped
-  Decimal quantity;                // blqtavo
+  brenvox::controls::Decimal quantity;                // blqtavo
   std::string description, unit;   // vodescri, unimis
-  Decimal amount;                  // blimpvo
-  Decimal vat_rate;                // aliquo
-  Decimal vat;                     // blivavo
+  brenvox::controls::Decimal amount;                  // blimpvo
+  brenvox::controls::Decimal vat_rate;                // aliquo
+  brenvox::controls::Decimal vat;                     // blivavo
   std::string grouping;            // raggru, trimmed
-  Decimal unit_price;              // blarrot, 6 places; 0: amount / quantity
+  brenvox::controls::Decimal unit_price;              // blarrot, 6 places; 0: amount / quantity
   std::int32_t period_code = 0;    // blpervo
   std::int32_t year = 0;           // blannvo
   bool periodic = false;           // blflag2 "X"

@@ -18,6 +18,7 @@ namespace tavrel::printing {
 namespace {
 
 using brenvox::controls::format_number;
+using brenvox::controls::Decimal;
 
 constexpr std::string_view kCreditNoteKind = "N";
 constexpr std::string_view kQuantityMask = "#,###,##0.00", kPriceMask = "###,##0.000000",

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "app/printing/bill_document.h"
-#include "app/printing/decimal_number.h"
+#include "controls/common/decimal_number.h"
 
 namespace tavrel::printing {
 
@@ -19,19 +19,19 @@ struct DocumentPrint;
 // One VAT group of the summary: its key ("code description") and sums.
 struct VatSlot {
   std::string key;  // empty while free
-  Decimal vat, taxable, exempt, other;  // VAT, "N", "E" and "I" amounts
+  brenvox::controls::Decimal vat, taxable, exempt, other;  // VAT, "N", "E" and "I" amounts
 };
 
 // The summary's six groups and the document's sums.
 struct VatSums {
   std::array<VatSlot, 6> slots;
-  Decimal vat, taxable, exempt, other;
+  brenvox::controls::Decimal vat, taxable, exempt, other;
 
   // Adds one bill line: its VAT and, by its grouping letter ("N", "E",
   // "I"; any other adds to none), its amount, to the first slot that is
   // free or holds `key` (none when six other keys hold them all) and to the
   // document's sums.
-  void add(const std::string& key, std::string_view grouping, Decimal amount, Decimal line_vat);
+  void add(const std::string& key, std::string_view grouping, brenvox::controls::Decimal amount, brenvox::controls::Decimal line_vat);
 };
 
 // The last four readings of the supply up to the bill's.

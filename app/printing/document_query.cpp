@@ -7,6 +7,7 @@ namespace tavrel::printing {
 
 using brenvox::controls::FormValue;
 using brenvox::controls::ValueKind;
+using brenvox::controls::Decimal;
 
 std::int32_t DocumentQuery::run(const std::string& text) {
   control_.TestoDal = text;

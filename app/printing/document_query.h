@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/printing/decimal_number.h"
+#include "controls/common/decimal_number.h"
 #include "controls/common/form_value.h"
 
 namespace brenvox::corvinde {
@@ -31,7 +31,7 @@ class DocumentQuery {
   brenvox::controls::FormValue value(int column, int row = 0);
   std::string text(int column, int row = 0);  // as stored, CHAR blanks kept
   std::int32_t whole(int column, int row = 0);  // rounded, ties to even
-  Decimal decimal(int column, int scale = kCentsScale, int row = 0);
+  brenvox::controls::Decimal decimal(int column, int scale = brenvox::controls::kCentsScale, int row = 0);
   // A date, the zero date when the value is none.
   brenvox::controls::FormValue date(int column, int row = 0);
 

@@ -10,6 +10,7 @@ namespace tavrel::printing {
 namespace {
 
 using brenvox::controls::quoted_text_literal;
+using brenvox::controls::Decimal;
 
 }  // namespace
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/printing/decimal_number.h"
+#include "controls/common/decimal_number.h"
 #include "app/records/company_record.h"
 #include "controls/common/form_value.h"
 
@@ -30,7 +30,7 @@ struct BillRegistration {
   std::int16_t year = 0;  // of the issue date: the numbering's year
   brenvox::controls::FormValue issue_date;
   std::string kind;  // the document's kind letter
-  Decimal amount;    // the bill's stored total
+  brenvox::controls::Decimal amount;    // the bill's stored total
   std::int32_t customer_id = 0;
 };
 
@@ -41,9 +41,9 @@ struct BillRegistration {
 // company record has no reason code above 0 for the kind.
 struct AccountMovement {
   std::int16_t reason = 0;
-  Decimal amount;
+  brenvox::controls::Decimal amount;
 };
-AccountMovement movement_of(const records::CompanyFields& company, std::string_view kind, Decimal amount);
+AccountMovement movement_of(const records::CompanyFields& company, std::string_view kind, brenvox::controls::Decimal amount);
 
 // Numbers the bill and registers it in one transaction of the database
 // (RegistraDocumento): the number is allocated there, under a lock, so two

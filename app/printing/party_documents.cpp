@@ -11,6 +11,8 @@ namespace tavrel::printing {
 namespace {
 
 using brenvox::controls::quoted_text_literal;
+using brenvox::controls::Decimal;
+using brenvox::controls::kCentsScale;
 
 constexpr std::string_view kContract = "Contratto";
 constexpr const char* kMoneyPattern = "###,###,##0.00";

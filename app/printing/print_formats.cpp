@@ -11,6 +11,7 @@ namespace tavrel::printing {
 
 using brenvox::controls::FormValue;
 using brenvox::controls::ValueKind;
+using brenvox::controls::Decimal;
 
 namespace {
 

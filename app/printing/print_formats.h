@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/printing/decimal_number.h"
+#include "controls/common/decimal_number.h"
 #include "controls/common/form_value.h"
 
 namespace tavrel::printing {
@@ -14,7 +14,7 @@ namespace tavrel::printing {
 // mask's length: padded with blanks on the left, or losing its leftmost
 // characters when longer.
 std::string FormatRight(double value, std::string_view mask);
-std::string FormatRight(Decimal value, std::string_view mask);
+std::string FormatRight(brenvox::controls::Decimal value, std::string_view mask);
 
 // A date as "dd/mm/yyyy". A number counts as a day serial and a text as a
 // display text; Empty and Null give the empty text, and a text that is no

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/printing/decimal_number.h"
+#include "controls/common/decimal_number.h"
 #include "app/printing/document_header.h"
 #include "app/printing/print_formats.h"
 #include "app/printing/print_script.h"
@@ -15,6 +15,7 @@ namespace tavrel::printing {
 namespace {
 
 using brenvox::controls::FormValue;
+using brenvox::controls::Decimal;
 
 constexpr std::string_view kStopped = "il documento non viene stampato";
 constexpr std::string_view kStatementName = "Estratto";

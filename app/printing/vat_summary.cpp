@@ -12,6 +12,8 @@
 namespace tavrel::printing {
 namespace {
 
+using brenvox::controls::Decimal;
+
 constexpr std::string_view kAmountMask = "###,###,##0.00";
 // The columns of the summary's rows and of the totals row.
 constexpr int kKeyX = 30, kTaxableX = 150, kExemptX = 200, kOtherX = 265, kVatX = 315;

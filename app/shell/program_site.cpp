@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "app/admin/site_settings.h"
-#include "dataserver/server/password_hash.h"
+#include "dataserver/accounts/password_hash.h"
 #include "platform/os/paths.h"
 
 namespace tavrel::shell {

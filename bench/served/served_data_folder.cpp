@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "dataserver/server/user_admin.h"
+#include "dataserver/accounts/user_admin.h"
 
 namespace bench {
 

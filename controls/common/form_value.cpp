@@ -291,12 +291,16 @@ std::optional<std::string> plain_number_text(const FormValue& value) {
   return plain_number_text(*number);
 }
 
-double leading_number(std::string_view text) {
+namespace {
+
+// The longest prefix of the text, blanks skipped, of the form
+// [sign] digits [. digits] [E|D [sign] digits], the exponent written E;
+// empty when it holds no digit.
+std::string leading_number_text(std::string_view text) {
   std::string compact;
   for (char c : text) {
     if (!is_blank(c)) compact += c;
   }
-  // The longest prefix of the form [sign] digits [. digits] [E|D [sign] digits].
   std::size_t i = 0;
   const std::size_t n = compact.size();
   std::string number;
@@ -307,7 +311,7 @@ double leading_number(std::string_view text) {
     number += '.';
     for (++i; i < n && is_digit(compact[i]); ++i, digits = true) number += compact[i];
   }
-  if (!digits) return 0;
+  if (!digits) return {};
   if (i < n && (compact[i] == 'E' || compact[i] == 'e' || compact[i] == 'D' || compact[i] == 'd')) {
     std::string exponent = "E";
     std::size_t j = i + 1;
@@ -316,15 +320,35 @@ double leading_number(std::string_view text) {
     for (; j < n && is_digit(compact[j]); ++j) exponent += compact[j];
     if (j > first_digit) number += exponent;
   }
-  const double value = std::strtod(number.c_str(), nullptr);
-  return std::isfinite(value) ? value : 0;
+  return number;
 }
 
-double parse_italian_number(std::string& text) {
+// The Italian form brought to the plain one: "." groups, so it goes; the
+// first "," is the point.
+void italian_to_plain_form(std::string& text) {
   for (char& c : text) {
     if (c == '.') c = ' ';
   }
   if (const std::size_t comma = text.find(','); comma != std::string::npos) text[comma] = '.';
+}
+
+}  // namespace
+
+double leading_number(std::string_view text) {
+  const std::string number = leading_number_text(text);
+  if (number.empty()) return 0;
+  const double value = std::strtod(number.c_str(), nullptr);
+  return std::isfinite(value) ? value : 0;
+}
+
+std::string italian_number_text(std::string_view text) {
+  std::string plain(text);
+  italian_to_plain_form(plain);
+  return leading_number_text(plain);
+}
+
+double parse_italian_number(std::string& text) {
+  italian_to_plain_form(text);
   return leading_number(text);
 }
 

@@ -111,10 +111,14 @@ std::optional<std::string> plain_number_text(const FormValue& value);
 // continue the number ("." point, an exponent after E or D); no number is 0.
 double leading_number(std::string_view text);
 
-// The forms' reading of a number written the Italian way: every "." of the
-// text becomes a blank and the first "," a ".", in the caller's text too,
-// and the result is the text's leading number ("1.234,5" is 1234.5, "1,5,7"
-// is 1.5, letters are 0).
+// The forms' one reading of a number written the Italian way: every "." of
+// the text dropped, the first "," the point, and the leading number taken
+// as leading_number does, in DAL's plain notation ("1.234,50 mc" is
+// "1234.50", "1,5,7" is "1.5"); empty when the text starts with no number.
+// The exact decimals (decimal_number.h) read the same text.
+std::string italian_number_text(std::string_view text);
+// The same as a double, with every "." of the caller's text made a blank
+// and its first "," a "." ("1.234,5" is 1234.5, letters are 0).
 double parse_italian_number(std::string& text);
 
 // A value as a number: Empty 0, Boolean -1 or 0, a date its day serial, a

@@ -4,7 +4,7 @@
 
 #include "controls/inputfield/field_properties.h"
 #include "controls/inputfield/number_text.h"
-#include "fiscalcode/check_characters.h"
+#include "controls/common/fiscal_check_characters.h"
 
 namespace brenvox::fendrix {
 
@@ -136,8 +136,8 @@ InputReading read_input(int tipo, std::string_view input, int this_year) {
 }
 
 bool check_digit_ok(int tipo, std::string_view text) {
-  if (tipo == kind::kFiscalCode) return nerbal::IsWellFormedFiscalCode(text);
-  if (tipo == kind::kVatNumber) return nerbal::IsValidVatNumber(text);
+  if (tipo == kind::kFiscalCode) return fiscal::IsWellFormedFiscalCode(text);
+  if (tipo == kind::kVatNumber) return fiscal::IsValidVatNumber(text);
   return false;
 }
 

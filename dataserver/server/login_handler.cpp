@@ -3,8 +3,8 @@
 
 #include <string.h>
 
-#include "dataserver/server/password_hash.h"
-#include "dataserver/server/password_rules.h"
+#include "dataserver/accounts/password_hash.h"
+#include "dataserver/accounts/password_rules.h"
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/server_context.h"
 #include "dataserver/store/site/catalog_store.h"

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "dataserver/server/fixture_admin.h"
-#include "dataserver/server/password_hash.h"
+#include "dataserver/accounts/password_hash.h"
 #include "dataserver/server/tests/request_messages.h"
 #include "dataserver/server/tests/select_fixture.h"
 #include "dataserver/server/tests/temp_data_folder.h"

@@ -15,7 +15,7 @@
 #include "dataserver/server/frame_reader.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
-#include "dataserver/server/user_admin.h"
+#include "dataserver/accounts/user_admin.h"
 #include "engine/base/error_codes.h"
 #include "engine/wire/oob_message.h"
 

@@ -20,7 +20,7 @@
 namespace tavrel::customers {
 namespace {
 
-using printing::Decimal;
+using brenvox::controls::Decimal;
 using records::testing::MsgAnswer;
 using testing::FormValue;
 using testing::Texts;

@@ -20,7 +20,7 @@
 #include "app/customers/statement_mask.h"
 #include "app/customers/tests/customer_scenario_fixture.h"
 #include "app/customers/tests/statement_stand_in.h"
-#include "app/printing/decimal_number.h"
+#include "controls/common/decimal_number.h"
 #include "platform/forms/control.h"
 #include "platform/forms/keys.h"
 
@@ -72,8 +72,8 @@ TEST_F(InstallmentPlanScenario, AStatementBecomesAPlanOfThreeInstallments) {
   ASSERT_EQ(statement_grid.rows(), 5) << "the three open bills, the titles and the totals";
   // What the plan spreads: the bills' amounts and their arrears interest.
   const int totals = statement_grid.rows() - 1;
-  const std::string due = printing::display_decimal(printing::decimal_of_italian_text(statement_grid.cell(totals, 3)) +
-                                                    printing::decimal_of_italian_text(statement_grid.cell(totals, 4)));
+  const std::string due = brenvox::controls::display_decimal(brenvox::controls::decimal_of_italian_text(statement_grid.cell(totals, 3)) +
+                                                    brenvox::controls::decimal_of_italian_text(statement_grid.cell(totals, 4)));
   type_plan(*statement_form, "1", "3", "15012027");
   statement_form->get<brenvox::forms::Control>("Command1").on_click();
   app.run_until_idle();

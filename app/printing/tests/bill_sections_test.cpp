@@ -20,6 +20,7 @@ namespace tavrel::printing {
 namespace {
 
 using brenvox::controls::FormValue;
+using brenvox::controls::Decimal;
 
 FormValue date(int year, int month, int day) { return *FormValue::date({year, month, day}); }
 

@@ -18,6 +18,7 @@ namespace tavrel::printing {
 namespace {
 
 using brenvox::controls::FormValue;
+using brenvox::controls::Decimal;
 
 // CHAR columns come back padded to their width; the blocks print them so.
 std::string padded(std::string text, std::size_t width) {

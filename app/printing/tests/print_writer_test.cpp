@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/printing/decimal_number.h"
 #include "app/printing/document_header.h"
 #include "app/printing/page_header.h"
 #include "app/printing/print_formats.h"
@@ -296,28 +295,6 @@ TEST(PrintFormats, FormatRightPadsOrCutsToTheMask) {
       {0, "##", "  "},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatRight(c.value, c.mask), c.text) << c.value << " " << c.mask;
-}
-
-// Amounts go into DAL text in plain notation whatever their size, as a
-// number DAL reads: a fraction keeps its 0.
-TEST(PrintFormats, PlainDecimalTextHasNoExponentAndNoTrailingZeros) {
-  const struct {
-    Decimal value;
-    const char* plain;
-    const char* zero_led;
-  } cases[] = {
-      {{12345, 2}, "123.45", "0123.45"},
-      {{50, 2}, "0.5", "0.5"},
-      {{-1000, 2}, "-10", "0-10"},
-      {{0, 2}, "0", "00"},
-      {{-5, 2}, "-0.05", "0-0.05"},
-      {{123456789012345600, 2}, "1234567890123456", "01234567890123456"},
-      {{INT64_MIN, 2}, "-92233720368547758.08", "0-92233720368547758.08"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(plain_decimal_text(c.value), c.plain) << c.value.units;
-    EXPECT_EQ(zero_led_text(c.value), c.zero_led) << c.value.units;
-  }
 }
 
 // A year from a grid cell or a cash-desk column prints as four digits,

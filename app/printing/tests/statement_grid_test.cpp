@@ -17,7 +17,7 @@
 #include "app/customers/statement_form.h"
 #include "app/customers/statement_mask.h"
 #include "app/testing/demo_site_fixture.h"
-#include "app/printing/decimal_number.h"
+#include "controls/common/decimal_number.h"
 #include "app/printing/statement_grid.h"
 #include "app/printing/tests/customer_print_fixture.h"
 #include "app/printing/tests/hostile_names.h"

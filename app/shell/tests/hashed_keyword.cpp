@@ -1,6 +1,6 @@
 // The commands' tests hash their bulk-billing keyword as tavrel-admin does.
 #include "app/shell/tests/commands_fixture.h"
-#include "dataserver/server/password_hash.h"
+#include "dataserver/accounts/password_hash.h"
 
 namespace tavrel::shell::testing {
 

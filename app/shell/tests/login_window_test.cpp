@@ -6,7 +6,7 @@
 
 #include "app/admin/site_setup.h"
 #include "app/shell/tests/login_fixture.h"
-#include "dataserver/server/password_rules.h"
+#include "dataserver/accounts/password_rules.h"
 #include "dataserver/store/site/site.h"
 #include "platform/forms/keys.h"
 

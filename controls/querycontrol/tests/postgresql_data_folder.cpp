@@ -8,7 +8,7 @@
 
 #include <regex>
 
-#include "dataserver/server/user_admin.h"
+#include "dataserver/accounts/user_admin.h"
 #include "dataserver/store/postgresql/tests/test_cluster.h"
 
 namespace brenvox::corvinde::testing {

@@ -11,7 +11,7 @@
 #include "dataserver/server/server_context.h"
 #include "dataserver/server/tests/request_messages.h"
 #include "dataserver/server/tests/temp_data_folder.h"
-#include "dataserver/server/user_admin.h"
+#include "dataserver/accounts/user_admin.h"
 #include "dataserver/store/database_names.h"
 #include "engine/base/error_codes.h"
 #include "engine/wire/byte_fields.h"

@@ -14,7 +14,7 @@
 #include "dataserver/server/tests/request_messages.h"
 #include "dataserver/server/tests/select_fixture.h"
 #include "dataserver/server/tests/temp_data_folder.h"
-#include "dataserver/server/user_admin.h"
+#include "dataserver/accounts/user_admin.h"
 #include "dataserver/store/site/site.h"
 #include "dataserver/store/sqlite/sqlite_backend.h"
 #include "engine/base/error_codes.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dataserver/server/user_admin.h"
+#include "dataserver/accounts/user_admin.h"
 #include "engine/wire/login_message.h"
 #include "engine/wire/oob_message.h"
 

@@ -1,6 +1,6 @@
 // Data folders and users: name and password rules, private modes, duplicate
 // and reserved names, stored hashes that check in both directions.
-#include "dataserver/server/user_admin.h"
+#include "dataserver/accounts/user_admin.h"
 
 #include <crypt.h>
 #include <gtest/gtest.h>
@@ -8,8 +8,8 @@
 
 #include <fstream>
 
-#include "dataserver/server/password_hash.h"
-#include "dataserver/server/password_rules.h"
+#include "dataserver/accounts/password_hash.h"
+#include "dataserver/accounts/password_rules.h"
 #include "dataserver/server/server_context.h"
 #include "dataserver/server/tests/temp_data_folder.h"
 #include "dataserver/store/site/sqlite_site.h"

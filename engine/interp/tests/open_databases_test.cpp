@@ -15,7 +15,7 @@
 
 #include "dataserver/catalog/comments.h"
 #include "dataserver/server/fixture_admin.h"
-#include "dataserver/server/user_admin.h"
+#include "dataserver/accounts/user_admin.h"
 #include "dataserver/store/site/site.h"
 #include "dataserver/tests/client_folders.h"
 #include "engine/base/error_codes.h"

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "dataserver/catalog/dictionary_export.h"
-#include "dataserver/server/user_admin.h"
+#include "dataserver/accounts/user_admin.h"
 #include "dataserver/store/sqlite/sqlite_backend.h"
 #include "dataserver/tests/client_folders.h"
 #include "engine/base/error_codes.h"

@@ -1,5 +1,5 @@
 // Passwords read from standard input for the administration commands.
-#include "dataserver/server/password_input.h"
+#include "dataserver/accounts/password_input.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -1,5 +1,5 @@
 // Data folders and their users.
-#include "dataserver/server/user_admin.h"
+#include "dataserver/accounts/user_admin.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -13,8 +13,8 @@
 #include <cstring>
 
 #include "dataserver/catalog/row_owner_catalog.h"
-#include "dataserver/server/password_hash.h"
-#include "dataserver/server/password_rules.h"
+#include "dataserver/accounts/password_hash.h"
+#include "dataserver/accounts/password_rules.h"
 #include "dataserver/store/database_names.h"
 #include "dataserver/store/site/site.h"
 #include "dataserver/store/site/site_settings.h"
@@ -87,7 +87,7 @@ std::string check_user_name(const std::string& name) {
 
 std::string check_password(const std::string& password) {
   if (password.empty()) return "the password is empty";
-  if (password.size() > brenvox::wire::kLoginPasswordMax) return "a password has at most 8 characters";
+  if (password.size() > kPasswordMaxLength) return "a password has at most 8 characters";
   return {};
 }
 
@@ -136,8 +136,8 @@ bool remove_outside_data(const std::string& dir, std::string* error) {
 bool set_password_rules(const std::string& dir, PasswordRules rules, std::string* error) {
   if (rules.min_length < 0 || rules.min_digits < 0 || rules.valid_days < 0)
     return *error = "password rules are counts of 0 or more", false;
-  if (rules.min_length > std::int64_t(brenvox::wire::kLoginPasswordMax) ||
-      rules.min_digits > std::int64_t(brenvox::wire::kLoginPasswordMax))
+  if (rules.min_length > std::int64_t(kPasswordMaxLength) ||
+      rules.min_digits > std::int64_t(kPasswordMaxLength))
     return *error = "a password has at most 8 characters", false;
   auto site = store::open_site(dir, error);
   auto catalog = site ? site->open_catalog(error) : nullptr;
@@ -174,6 +174,29 @@ bool add_user(const std::string& dir, const std::string& user, const std::string
   auto site = store::open_site(dir, error);
   auto catalog = site ? site->open_catalog(error) : nullptr;
   return catalog && store_user(*catalog, user, password, dba, error);
+}
+
+std::optional<std::vector<std::string>> database_names(const std::string& dir, std::string* error) {
+  auto site = store::open_site(dir, error);
+  if (!site) return std::nullopt;
+  return site->database_names();
+}
+
+bool read_password_rules(const std::string& dir, std::optional<PasswordRules>* rules, std::string* error) {
+  auto site = store::open_site(dir, error);
+  auto catalog = site ? site->open_catalog(error) : nullptr;
+  if (!catalog) return false;
+  *rules = catalog->password_rules();
+  return true;
+}
+
+bool has_login_with_other_password(const std::string& dir, const std::string& user, const std::string& password,
+                                   std::string* error) {
+  auto site = store::open_site(dir, error);
+  auto catalog = site ? site->open_catalog(error) : nullptr;
+  if (!catalog) return false;
+  const auto login = catalog->find_user(user);
+  return login && !password_matches(password, &login->password_hash);
 }
 
 }  // namespace dataserver

@@ -1,12 +1,12 @@
 // The check characters of fiscal codes and VAT numbers, shared by nerbal
 // and the input field.
-#include "fiscalcode/check_characters.h"
+#include "controls/common/fiscal_check_characters.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace brenvox::nerbal {
+namespace brenvox::fiscal {
 namespace {
 
 TEST(CheckCharacters, CheckCharacterFollowsTheDecreesTables) {
@@ -71,4 +71,4 @@ TEST(CheckCharacters, IsValidVatNumber) {
 }
 
 }  // namespace
-}  // namespace brenvox::nerbal
+}  // namespace brenvox::fiscal

@@ -3,9 +3,12 @@
 // the login's password field.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "dataserver/store/site/catalog_store.h"
+#include "engine/wire/login_scramble.h"
 #include "engine/wire/user_requests.h"
 
 namespace dataserver {
@@ -13,6 +16,8 @@ namespace dataserver {
 // Users made here get the defaults of ADD USER.
 inline constexpr const char* kDefaultCreator = brenvox::wire::user_request::kDefaultCreator;
 inline constexpr long kDefaultAbortTime = brenvox::wire::user_request::kDefaultAbortTime;
+// The longest password a login carries.
+inline constexpr std::size_t kPasswordMaxLength = brenvox::wire::kLoginPasswordMax;
 
 // Creates the folder (mode 0700; an existing one must be empty) with its
 // catalog and a random zone name, and adds the first user as a DBA.
@@ -40,6 +45,17 @@ bool fix_password(const std::string& dir, const std::string& user, std::string* 
 // column.
 bool set_row_owner_column(const std::string& dir, const std::string& database, const std::string& table,
                           const std::string& column, std::string* error);
+
+// The names of the folder's databases; nullopt when the folder is no data
+// folder.
+std::optional<std::vector<std::string>> database_names(const std::string& dir, std::string* error);
+// The site's password rules (nullopt in *rules when it has none); false when
+// the catalog cannot be read.
+bool read_password_rules(const std::string& dir, std::optional<PasswordRules>* rules, std::string* error);
+// Whether the server has a login of that name with another password; false
+// too when the catalog cannot be read, which *error then says.
+bool has_login_with_other_password(const std::string& dir, const std::string& user, const std::string& password,
+                                   std::string* error);
 
 // Why a user name or password cannot be used, or empty when it can.
 std::string check_user_name(const std::string& name);

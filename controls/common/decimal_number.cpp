@@ -1,15 +1,12 @@
-// Exact decimals of the prints (see decimal_number.h).
-#include "app/printing/decimal_number.h"
+// Exact decimals (see decimal_number.h).
+#include "controls/common/decimal_number.h"
 
 #include <cmath>
 
 #include "controls/common/number_pattern.h"
 
-namespace tavrel::printing {
+namespace brenvox::controls {
 namespace {
-
-using brenvox::controls::FormValue;
-using brenvox::controls::ValueKind;
 
 __int128 power_of_ten(int n) {
   __int128 p = 1;
@@ -49,7 +46,7 @@ Decimal decimal_of(const FormValue& value, int scale) {
     case ValueKind::Currency: return rescaled({value.as_currency_units(), 4}, scale);
     case ValueKind::Single:
     case ValueKind::Double: return from_double(value.as_double(), scale);
-    case ValueKind::Text: return from_double(brenvox::controls::to_number(value).value_or(0), scale);
+    case ValueKind::Text: return from_double(to_number(value).value_or(0), scale);
     default: return {0, scale};
   }
 }
@@ -107,30 +104,27 @@ std::string display_decimal(Decimal value) {
 }
 
 Decimal decimal_of_italian_text(std::string_view text, int scale) {
-  std::string digits;
-  int places = 0;
-  bool seen_point = false, seen_digit = false, negative = false;
-  for (const char c : text) {
-    if (c == '.' || c == ' ' || c == '\t') continue;
-    if ((c == '-' || c == '+') && !seen_digit && !seen_point) {
-      negative = c == '-';
-      continue;
-    }
-    if (c == ',' && !seen_point) {
+  const std::string number = italian_number_text(text);
+  std::int64_t units = 0;
+  int places = 0, digits = 0;
+  bool seen_point = false;
+  for (const char c : number) {
+    if (c == '.') {
       seen_point = true;
       continue;
     }
-    if (c < '0' || c > '9') break;
-    seen_digit = true;
+    if (c < '0' || c > '9') {
+      if (c == '-' || c == '+') continue;
+      break;  // the exponent, which no shown number has
+    }
     // Digits beyond what an int64 holds at this scale are cut: no amount a
     // form shows comes near.
-    if (digits.size() >= 18) break;
-    digits += c;
+    if (digits == 18) break;
+    units = units * 10 + (c - '0');
+    ++digits;
     if (seen_point) ++places;
   }
-  std::int64_t units = 0;
-  for (const char c : digits) units = units * 10 + (c - '0');
-  return rescaled({negative ? -units : units, places}, scale);
+  return rescaled({!number.empty() && number.front() == '-' ? -units : units, places}, scale);
 }
 
 std::string plain_decimal_text(Decimal value) {
@@ -151,4 +145,4 @@ std::string zero_led_text(Decimal value) {
   return text.starts_with("0.") ? text : "0" + text;
 }
 
-}  // namespace tavrel::printing
+}  // namespace brenvox::controls

@@ -1,5 +1,5 @@
 // Password hashing over libcrypt.
-#include "dataserver/server/password_hash.h"
+#include "dataserver/accounts/password_hash.h"
 
 #include <crypt.h>
 #include <string.h>

@@ -1,9 +1,9 @@
-#include "fiscalcode/check_characters.h"
+#include "controls/common/fiscal_check_characters.h"
 
 #include <algorithm>
 #include <array>
 
-namespace brenvox::nerbal {
+namespace brenvox::fiscal {
 
 namespace {
 
@@ -64,4 +64,4 @@ bool IsValidVatNumber(std::string_view number) {
   return number[10] - '0' == check;
 }
 
-}  // namespace brenvox::nerbal
+}  // namespace brenvox::fiscal

@@ -1,6 +1,7 @@
-// Amounts, quantities, prices and rates as the prints compute them: exact
-// decimals (a count of units of the last decimal place), so that sums of
-// money and their printed figures never pass through a binary fraction.
+// Amounts, quantities, prices and rates as the prints, the cash desk and the
+// statements compute them: exact decimals (a count of units of the last
+// decimal place), so that sums of money and their shown figures never pass
+// through a binary fraction.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 
 #include "controls/common/form_value.h"
 
-namespace tavrel::printing {
+namespace brenvox::controls {
 
 struct Decimal {
   std::int64_t units = 0;
@@ -26,7 +27,7 @@ inline constexpr int kCentsScale = 2;
 // Currency and whole numbers exactly, a Double (how DECIMAL columns come)
 // at the nearest unit, a text read the Italian way. Empty, Null and a text
 // that is no number give 0.
-Decimal decimal_of(const brenvox::controls::FormValue& value, int scale = kCentsScale);
+Decimal decimal_of(const FormValue& value, int scale = kCentsScale);
 
 // Sums and differences at the finer scale of the two.
 Decimal operator+(Decimal a, Decimal b);
@@ -51,10 +52,9 @@ std::string format_decimal(Decimal value, std::string_view pattern);
 // grouping, no trailing zeros ("10", "4,5").
 std::string display_decimal(Decimal value);
 
-// A number a form or a grid shows, read the Italian way exactly: every "."
-// dropped, the first "," the point, blanks ignored, the leading number taken
-// and rounded to `scale` places, halves away from zero ("1.234,50 mc" is
-// 1234.50). No number is 0.
+// A number a form or a grid shows, read the Italian way as
+// italian_number_text does, exactly, rounded to `scale` places, halves away
+// from zero ("1.234,50 mc" is 1234.50). No number is 0.
 Decimal decimal_of_italian_text(std::string_view text, int scale = kCentsScale);
 // The value in DAL's plain notation, no trailing zeros and no exponent:
 // "12", "0.5", "-3.25". DAL reads no number that starts with its point, so
@@ -65,4 +65,4 @@ std::string plain_decimal_text(Decimal value);
 // serves (0.5 is "0.5", -0.25 "0-0.25").
 std::string zero_led_text(Decimal value);
 
-}  // namespace tavrel::printing
+}  // namespace brenvox::controls

@@ -1,5 +1,5 @@
 // The site's password rules (see password_rules.h).
-#include "dataserver/server/password_rules.h"
+#include "dataserver/accounts/password_rules.h"
 
 #include <algorithm>
 #include <cctype>

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace brenvox::nerbal {
+namespace brenvox::fiscal {
 
 // Value 0..25 of one character at an odd or even position of a code; any
 // character other than a digit or an upper-case letter counts 0.
@@ -25,4 +25,4 @@ bool IsWellFormedFiscalCode(std::string_view code);
 // True for 11 digits whose last is the check digit of the first ten.
 bool IsValidVatNumber(std::string_view number);
 
-}  // namespace brenvox::nerbal
+}  // namespace brenvox::fiscal
