@@ -103,7 +103,7 @@ std::optional<std::int32_t> rows_of(brenvox::corvinde::QueryControl& control, co
 ArrearsInterestMask::ArrearsInterestMask(brenvox::forms::Application& app, records::ModuleState& state,
                                          CustomerServices& services)
     : DataForm(app, shipped_form("MaskFint"), state), services_(services) {
-  tavrel::forms::show_tooltips_on_help_line(Fendrix1(), services_.bars);
+  tavrel::master_data::show_tooltips_on_help_line(Fendrix1(), services_.bars);
 }
 
 void ArrearsInterestMask::on_load() {

@@ -24,7 +24,7 @@ namespace {
 namespace field = cash_desk_field;
 using brenvox::controls::FormValue;
 using brenvox::controls::Decimal;
-using tavrel::forms::toolbar_item::kPrint;
+using tavrel::master_data::toolbar_item::kPrint;
 
 constexpr int kPrintImage = 26;
 constexpr const char* kPrintTooltip = "Registra il movimento contabile";
@@ -74,7 +74,7 @@ CashDesk::CashDesk(brenvox::forms::Application& app, records::ModuleState& state
 void CashDesk::SubPrint() { register_movement(*this); }
 
 void CashDesk::show_print_key() {
-  tavrel::forms::MainWindowBars& bars = services_.bars;
+  tavrel::master_data::MainWindowBars& bars = services_.bars;
   bars.set_button_visible(kPrint, true);
   bars.set_button_enabled(kPrint, true);
   bars.set_button_image(kPrint, kPrintImage);
@@ -165,7 +165,7 @@ void CashDesk::field_lost_focus(InputField& f) {
 void CashDesk::field_double_clicked(InputField& f) {
   if (f.codice().find('.') != std::string::npos) {
     state().LookupRequesterIndex = std::int16_t(f.index());
-    tavrel::forms::open_lookup_table(*this, f);
+    tavrel::master_data::open_lookup_table(*this, f);
     return;
   }
   if (f.index() == field::kAmount) {

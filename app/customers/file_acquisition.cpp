@@ -33,7 +33,7 @@ namespace tavrel::customers {
 namespace {
 
 namespace field = acquisition_field;
-namespace item = tavrel::forms::toolbar_item;
+namespace item = tavrel::master_data::toolbar_item;
 
 constexpr const char* kNoReason =
     "Non \xE8 stata codificata nei parametri generali la causale contabile incasso bancoposta, impossibile "
@@ -93,11 +93,11 @@ bool has(const std::vector<int>& list, int value) { return std::find(list.begin(
 double number_of(const brenvox::fendrix::InputField& f) { return brenvox::controls::to_number(f.valore()).value_or(0); }
 
 // The toolbar while the form comes and goes: it has no record commands.
-void apply_toolbar(tavrel::forms::MainWindowBars& bars, tavrel::forms::FormMoment moment) {
-  using tavrel::forms::FormMoment;
+void apply_toolbar(tavrel::master_data::MainWindowBars& bars, tavrel::master_data::FormMoment moment) {
+  using tavrel::master_data::FormMoment;
   for (int i : {item::kNew, item::kSalva, item::kCut, item::kRicerca, item::kDuplica}) bars.set_button_enabled(i, false);
   const bool leaving = moment == FormMoment::deactivate || moment == FormMoment::unload;
-  if (leaving) bars.set_button_tooltip(item::kDuplica, tavrel::forms::kDuplicaTooltip);
+  if (leaving) bars.set_button_tooltip(item::kDuplica, tavrel::master_data::kDuplicaTooltip);
   bars.set_button_enabled(item::kScelta, leaving);
   if (moment == FormMoment::deactivate) return;
   bars.set_button_visible(item::kPrint, false);
@@ -121,31 +121,31 @@ FileAcquisition::FileAcquisition(brenvox::forms::Application& app, records::Modu
   };
   get<brenvox::forms::Control>("Command1", 0).on_click = [this] { start(); };
   get<brenvox::forms::Control>("Command1", 1).on_click = [this] { show_notices(); };
-  tavrel::forms::show_tooltips_on_help_line(Fendrix1(), services_.bars);
+  tavrel::master_data::show_tooltips_on_help_line(Fendrix1(), services_.bars);
   for (InputField* f : Fendrix1()) {
     f->on_dbl_click = [this, f] {
       if (f->codice().find('.') == std::string::npos) return;
       this->state().LookupRequesterIndex = std::int16_t(f->index());
-      tavrel::forms::open_lookup_table(*this, *f);
+      tavrel::master_data::open_lookup_table(*this, *f);
     };
   }
 }
 
-void FileAcquisition::on_load() { apply_toolbar(services_.bars, tavrel::forms::FormMoment::load); }
+void FileAcquisition::on_load() { apply_toolbar(services_.bars, tavrel::master_data::FormMoment::load); }
 
 void FileAcquisition::on_activate() {
   records::OpenForm(*this, true, "");
-  apply_toolbar(services_.bars, tavrel::forms::FormMoment::activate);
+  apply_toolbar(services_.bars, tavrel::master_data::FormMoment::activate);
   lay_out();
   if (mode_ == AcquisitionMode::payments && !take_company_values()) return;
   const auto& company = state().CompanyRecord;
   if (mode_ != AcquisitionMode::terminal_file && company.cod04 != 0 && company.cod05 != 0) ask_for_file();
 }
 
-void FileAcquisition::on_deactivate() { apply_toolbar(services_.bars, tavrel::forms::FormMoment::deactivate); }
+void FileAcquisition::on_deactivate() { apply_toolbar(services_.bars, tavrel::master_data::FormMoment::deactivate); }
 
 void FileAcquisition::on_unload(bool& cancel) {
-  apply_toolbar(services_.bars, tavrel::forms::FormMoment::unload);
+  apply_toolbar(services_.bars, tavrel::master_data::FormMoment::unload);
   DataForm::on_unload(cancel);
   state().CallerForm = nullptr;
 }

@@ -31,7 +31,7 @@ namespace {
 
 namespace field = notice_receipt_field;
 using brenvox::controls::FormValue;
-using tavrel::forms::toolbar_item::kPrint;
+using tavrel::master_data::toolbar_item::kPrint;
 
 constexpr int kPrintImage = 26;
 constexpr const char* kMandatoryDate = "E' obbligatorio riempire il campo data operazione";
@@ -44,7 +44,7 @@ constexpr const char* kActiveCustomerEnd = tavrel::schema::kOpenValidityEndDal;
 bool above_zero(const FormValue& value) { return brenvox::controls::to_number(value).value_or(0) > 0; }
 
 // The Print key stays in sight but does nothing here.
-void show_disabled_print_key(tavrel::forms::MainWindowBars& bars) {
+void show_disabled_print_key(tavrel::master_data::MainWindowBars& bars) {
   bars.set_button_visible(kPrint, true);
   bars.set_button_enabled(kPrint, false);
   bars.set_button_image(kPrint, kPrintImage);
@@ -63,13 +63,13 @@ struct Customer {
 NoticeReceiptMask::NoticeReceiptMask(brenvox::forms::Application& app, records::ModuleState& state,
                                      CustomerServices& services)
     : DataForm(app, shipped_form("MaskPist"), state), services_(services) {
-  tavrel::forms::show_tooltips_on_help_line(Fendrix1(), services_.bars);
+  tavrel::master_data::show_tooltips_on_help_line(Fendrix1(), services_.bars);
   for (InputField* f : Fendrix1()) {
     f->on_lost_focus = [this] { acquire_receipt(); };
     f->on_dbl_click = [this, f] {
       if (f->codice().find('.') == std::string::npos) return;
       this->state().LookupRequesterIndex = std::int16_t(f->index());
-      tavrel::forms::open_lookup_table(*this, *f);
+      tavrel::master_data::open_lookup_table(*this, *f);
     };
   }
 }

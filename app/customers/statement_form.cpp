@@ -25,7 +25,7 @@ namespace {
 
 using brenvox::controls::FormValue;
 using brenvox::controls::Decimal;
-using tavrel::forms::toolbar_item::kPrint;
+using tavrel::master_data::toolbar_item::kPrint;
 
 constexpr int kPrintImage = 4;
 constexpr const char* kStatementTooltip = "Stampa estratto conto";
@@ -60,7 +60,7 @@ bool above_zero(const brenvox::fendrix::InputField& f) {
 StatementForm::StatementForm(brenvox::forms::Application& app, records::ModuleState& state,
                              CustomerServices& services)
     : DataForm(app, shipped_form("Estratto"), state), services_(services) {
-  tavrel::forms::show_tooltips_on_help_line(Fendrix1(), services_.bars);
+  tavrel::master_data::show_tooltips_on_help_line(Fendrix1(), services_.bars);
   brenvox::forms::Grid& grid = Grid1(0);
   grid.on_key_down = [&grid](int& key, int shift) {
     brenvox::controls::grid_key_down_copy(grid, key, shift, grid.form().app().clipboard());

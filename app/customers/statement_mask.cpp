@@ -31,7 +31,7 @@ constexpr int kArrearsRule = 0;
 StatementMask::StatementMask(brenvox::forms::Application& app, records::ModuleState& state,
                              CustomerServices& services)
     : DataForm(app, shipped_form("MaskEstr"), state), services_(services) {
-  tavrel::forms::show_tooltips_on_help_line(Fendrix1(), services_.bars);
+  tavrel::master_data::show_tooltips_on_help_line(Fendrix1(), services_.bars);
 }
 
 void StatementMask::on_load() {

@@ -7,7 +7,7 @@
 #include "app/records/checked_statement.h"
 #include "platform/forms/application.h"
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 
 namespace {
 
@@ -52,4 +52,4 @@ bool delete_by_code(brenvox::forms::Application& app, brenvox::corvinde::QueryCo
   return records::run_checked_together(control, deletes);
 }
 
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

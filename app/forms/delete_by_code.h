@@ -20,7 +20,7 @@ namespace brenvox::corvinde {
 class QueryControl;
 }
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 
 // `shown_record` names the record as the form shows it, `key` is the key
 // field's typed text, `detail_links` the links ("table.column=#nn ") of the
@@ -30,4 +30,4 @@ bool delete_by_code(brenvox::forms::Application& app, brenvox::corvinde::QueryCo
                     const DeleteByCode& rule, std::string_view shown_record, std::string_view key,
                     const std::vector<std::string>& detail_links = {});
 
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

@@ -8,7 +8,7 @@
 #include "app/records/detail_rows.h"
 #include "platform/forms/keys.h"
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 
 namespace {
 
@@ -67,4 +67,4 @@ void wire_detail_lookups(records::DataForm& form) {
   }
 }
 
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

@@ -18,7 +18,7 @@ namespace tavrel::records {
 class DataForm;
 }
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 
 void apply_detail_buttons(MainWindowBars& bars, FormMoment moment, const HeaderDetail& detail);
 
@@ -33,4 +33,4 @@ bool open_lookup_table(records::DataForm& form, brenvox::fendrix::InputField& fi
 // are being filled) and open their lookup's code table on a double-click.
 void wire_detail_lookups(records::DataForm& form);
 
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

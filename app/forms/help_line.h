@@ -7,8 +7,8 @@
 #include "app/forms/main_window_bars.h"
 #include "controls/inputfield/input_field.h"
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 
 void show_tooltips_on_help_line(const std::vector<brenvox::fendrix::InputField*>& fields, MainWindowBars& bars);
 
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 
 // The toolbar items the master-data forms switch, by number.
 namespace toolbar_item {
@@ -41,4 +41,4 @@ inline void show_print_key(MainWindowBars& bars, int image, std::string tooltip)
   bars.set_button_tooltip(toolbar_item::kPrint, std::move(tooltip));
 }
 
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

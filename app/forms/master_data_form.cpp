@@ -12,7 +12,7 @@
 #include "app/records/search_records.h"
 #include "platform/forms/application.h"
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 
 namespace {
 
@@ -133,4 +133,4 @@ void add_master_form_makers(records::ModuleState& state, MainWindowBars& bars) {
   }
 }
 
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

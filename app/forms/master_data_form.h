@@ -13,7 +13,7 @@
 #include "app/forms/master_form_table.h"
 #include "app/records/data_form.h"
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 
 class MasterDataForm : public records::DataForm {
  public:
@@ -49,4 +49,4 @@ class MasterDataForm : public records::DataForm {
 // the forms they make switch `bars`, which must outlive them.
 void add_master_form_makers(records::ModuleState& state, MainWindowBars& bars);
 
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

@@ -7,7 +7,7 @@
 #include "app/forms/parametri_form.h"
 #include "app/forms/request_list_form.h"
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 
 namespace {
 
@@ -92,4 +92,4 @@ const MasterForm* find_master_form(std::string_view name) {
   return nullptr;
 }
 
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

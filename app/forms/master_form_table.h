@@ -21,7 +21,7 @@ class DataForm;
 struct ModuleState;
 }  // namespace tavrel::records
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 
 struct MasterForm;
 
@@ -83,4 +83,4 @@ std::span<const MasterForm> master_forms();
 // nullptr when no master-data form has that name.
 const MasterForm* find_master_form(std::string_view name);
 
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

@@ -9,7 +9,7 @@
 #include "controls/common/dal_literals.h"
 #include "controls/querycontrol/query_control.h"
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 
 namespace {
 
@@ -99,4 +99,4 @@ records::DataForm::AfterDuplicate meter_replacement(records::DataForm& form) {
   };
 }
 
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

@@ -10,7 +10,7 @@
 #include "app/records/data_form.h"
 #include "controls/common/form_value.h"
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 
 namespace meter_field {
 inline constexpr int kSerial = 0;
@@ -42,4 +42,4 @@ bool save_fitted_meter(records::DataForm& form);
 // for a meter fitted to no position.
 records::DataForm::AfterDuplicate meter_replacement(records::DataForm& form);
 
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

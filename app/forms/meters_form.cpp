@@ -9,7 +9,7 @@
 #include "app/records/open_form.h"
 #include "platform/forms/application.h"
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 
 namespace {
 
@@ -112,4 +112,4 @@ std::shared_ptr<records::DataForm> open_meters_form(brenvox::forms::Application&
   return form;
 }
 
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

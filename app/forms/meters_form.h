@@ -14,7 +14,7 @@
 
 #include "app/forms/master_data_form.h"
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 
 // The context of the main menu: the register itself. Any other context
 // (the customer form gives its own name) is activation mode.
@@ -53,4 +53,4 @@ std::shared_ptr<records::DataForm> make_meters_form(brenvox::forms::Application&
 std::shared_ptr<records::DataForm> open_meters_form(brenvox::forms::Application& app, records::ModuleState& state,
                                                     std::string_view context);
 
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

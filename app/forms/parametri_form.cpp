@@ -7,7 +7,7 @@
 #include "app/records/search_records.h"
 #include "platform/forms/application.h"
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 
 namespace {
 
@@ -47,4 +47,4 @@ std::shared_ptr<records::DataForm> make_parametri_form(brenvox::forms::Applicati
   return app.create<ParametriForm>(row, state, bars);
 }
 
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

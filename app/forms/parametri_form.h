@@ -8,7 +8,7 @@
 
 #include "app/forms/master_data_form.h"
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 
 class ParametriForm : public MasterDataForm {
  public:
@@ -30,4 +30,4 @@ class ParametriForm : public MasterDataForm {
 std::shared_ptr<records::DataForm> make_parametri_form(brenvox::forms::Application& app, const MasterForm& row,
                                                        records::ModuleState& state, MainWindowBars& bars);
 
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

@@ -3,7 +3,7 @@
 
 #include "platform/forms/application.h"
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 
 namespace {
 
@@ -44,4 +44,4 @@ std::shared_ptr<records::DataForm> make_writable_request_list(brenvox::forms::Ap
   return app.create<RequestListForm>(table_row, state, bars, true);
 }
 
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

@@ -11,7 +11,7 @@
 
 #include "app/forms/master_data_form.h"
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 
 class RequestListForm : public MasterDataForm {
  public:
@@ -38,4 +38,4 @@ std::shared_ptr<records::DataForm> make_writable_request_list(brenvox::forms::Ap
                                                               const MasterForm& table_row,
                                                               records::ModuleState& state, MainWindowBars& bars);
 
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

@@ -6,7 +6,7 @@
 
 #include "platform/forms/canvas.h"
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 
 namespace {
 
@@ -284,4 +284,4 @@ void add_toolbar_pictures(brenvox::forms::ImageList& images, std::span<const Ske
   }
 }
 
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

@@ -8,7 +8,7 @@
 
 #include "platform/forms/image_list.h"
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 
 enum class Sketch {
   none,  // a number no window shows: an empty picture keeps the numbering
@@ -52,4 +52,4 @@ enum class Sketch {
 // Adds one picture per sketch, in order, so that sketch i takes number i + 1.
 void add_toolbar_pictures(brenvox::forms::ImageList& images, std::span<const Sketch> sketches);
 
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

@@ -3,7 +3,7 @@
 
 #include <array>
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 
 namespace {
 
@@ -54,4 +54,4 @@ void apply_toolbar_states(MainWindowBars& bars, FormMoment moment, DuplicaVarian
   if (duplica_off) bars.set_button_enabled(kDuplica, false);
 }
 
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

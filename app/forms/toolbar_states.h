@@ -8,7 +8,7 @@
 
 #include "app/forms/main_window_bars.h"
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 
 // Duplica's tooltip whenever a form leaves the toolbar.
 inline constexpr const char* kDuplicaTooltip = "Duplica il record corrente";
@@ -23,4 +23,4 @@ enum class DuplicaVariant {
 
 void apply_toolbar_states(MainWindowBars& bars, FormMoment moment, DuplicaVariant variant);
 
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

@@ -50,7 +50,7 @@ MaskSel::MaskSel(forms::Application& app, records::ModuleState& state, customers
       list1_(&get<forms::ListBox>("List1")),
       list2_(&get<forms::ListBox>("List2")),
       check1_(&get<forms::CheckBox>("Check1")) {
-  tavrel::forms::show_tooltips_on_help_line(Fendrix1(), services_.bars);
+  tavrel::master_data::show_tooltips_on_help_line(Fendrix1(), services_.bars);
   for (InputField* field : Fendrix1()) {
     field->on_lost_focus = [this] {
       if (job_.on_chosen_bill) keep_chosen_bill();

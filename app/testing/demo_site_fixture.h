@@ -27,7 +27,7 @@
 #include "platform/forms/headless/driver.h"
 #include "platform/forms/keys.h"
 
-namespace tavrel::forms::testing {
+namespace tavrel::master_data::testing {
 
 // CHAR columns come back padded to their width.
 inline std::string trimmed(std::string text) {
@@ -177,4 +177,4 @@ class DemoSiteTest : public ::testing::Test {
   std::unique_ptr<DemoSite> site;
 };
 
-}  // namespace tavrel::forms::testing
+}  // namespace tavrel::master_data::testing

@@ -58,7 +58,7 @@ struct CustomerFormProgram : RecordingApiHolder, tavrel::records::testing::Headl
     control.Disconnessione();
   }
 
-  tavrel::forms::testing::RecordingBars bars;
+  tavrel::master_data::testing::RecordingBars bars;
   tavrel::customers::CustomerServices services;
   std::shared_ptr<tavrel::customers::CustomerForm> form;
   bool connected = false;

@@ -23,7 +23,7 @@ namespace {
 using records::testing::ScriptedItem;
 using testing::FormValue;
 using testing::Texts;
-using tavrel::forms::toolbar_item::kPrint;
+using tavrel::master_data::toolbar_item::kPrint;
 
 // The company's interest periods are 90 to 92; customer id 40.
 constexpr const char* kLastPeriodQuery =

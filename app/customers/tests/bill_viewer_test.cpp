@@ -25,7 +25,7 @@ namespace {
 using records::testing::real_item;
 using records::testing::ScriptedItem;
 using records::testing::Texts;
-using tavrel::forms::toolbar_item::kPrint;
+using tavrel::master_data::toolbar_item::kPrint;
 using Row = std::vector<std::string>;
 
 constexpr const char* kBillSearch =
@@ -83,7 +83,7 @@ class BillViewerTest : public records::testing::RecordsTest {
     script_lookups();
   }
 
-  tavrel::forms::testing::RecordingBars bars;
+  tavrel::master_data::testing::RecordingBars bars;
   CustomerServices services{bars, {}, {}};
 };
 

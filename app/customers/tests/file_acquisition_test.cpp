@@ -149,7 +149,7 @@ TEST_F(FileAcquisitionTest, PaymentsAskForTheFileAndSendIncassi) {
   EXPECT_TRUE(acquisition.Fendrix1(acquisition_field::kReason).visible());
   EXPECT_TRUE(acquisition.Fendrix1(acquisition_field::kReason).display_only());
   EXPECT_FALSE(acquisition.Fendrix1(acquisition_field::kRound).visible());
-  EXPECT_FALSE(bars.buttons[tavrel::forms::toolbar_item::kPrint].visible);
+  EXPECT_FALSE(bars.buttons[tavrel::master_data::toolbar_item::kPrint].visible);
 
   // The second kind ticked takes the tick from the first.
   auto& list = acquisition.get<brenvox::forms::ListBox>("List1");

@@ -203,7 +203,7 @@ TEST_F(NoticeReceiptTest, FailuresWriteNothingAndKeepThePosition) {
 TEST_F(NoticeReceiptTest, ActivationShowsTheOperatorAndADisabledPrintKey) {
   EXPECT_EQ(mask->Fendrix1(field::kOperator).valore(), FormValue::real(7));
   EXPECT_FALSE(mask->Fendrix1(field::kOperator).enabled());
-  const auto& print = bars.buttons[tavrel::forms::toolbar_item::kPrint];
+  const auto& print = bars.buttons[tavrel::master_data::toolbar_item::kPrint];
   EXPECT_TRUE(print.visible);
   EXPECT_FALSE(print.enabled);
   EXPECT_EQ(print.image, 26);

@@ -24,7 +24,7 @@ namespace {
 using brenvox::controls::FormValue;
 using records::testing::real_item;
 using records::testing::ScriptedItem;
-using tavrel::forms::toolbar_item::kPrint;
+using tavrel::master_data::toolbar_item::kPrint;
 
 constexpr const char* kStatementCall = "$cursor=CalcEstr(40,,'16122026',$false,,,,,$True,0);";
 

@@ -17,7 +17,7 @@
 #include "platform/forms/form_definition.h"
 #include "platform/forms/headless/driver.h"
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 
 inline std::string lower(std::string text) {
   std::ranges::transform(text, text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -86,4 +86,4 @@ inline std::vector<std::string> schema_problems(const brenvox::forms::FormDefini
   return problems;
 }
 
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

@@ -13,7 +13,7 @@
 #include "platform/forms/control.h"
 #include "platform/forms/form.h"
 
-namespace tavrel::forms::testing {
+namespace tavrel::master_data::testing {
 
 // A window's frame around its client area, in twips: the borders and the
 // caption of a sizable child window.
@@ -84,4 +84,4 @@ inline std::vector<std::string> layout_faults(const brenvox::forms::Form& form, 
   return faults;
 }
 
-}  // namespace tavrel::forms::testing
+}  // namespace tavrel::master_data::testing

@@ -8,7 +8,7 @@
 
 #include "app/forms/main_window_bars.h"
 
-namespace tavrel::forms::testing {
+namespace tavrel::master_data::testing {
 
 struct RecordedButton {
   bool enabled = true;
@@ -29,4 +29,4 @@ class RecordingBars : public MainWindowBars {
   std::string help_line = "(untouched)";
 };
 
-}  // namespace tavrel::forms::testing
+}  // namespace tavrel::master_data::testing

@@ -12,7 +12,7 @@
 #include "app/testing/demo_site_fixture.h"
 #include "app/records/save_record.h"
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 namespace {
 
 using brenvox::MsgAnswer;
@@ -87,4 +87,4 @@ TEST_F(CodeKeysScenario, ACodeInUseIsNotDeleted) {
 }
 
 }  // namespace
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

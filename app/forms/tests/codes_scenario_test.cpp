@@ -15,7 +15,7 @@
 #include "app/records/search_records.h"
 #include "app/records/selection_list.h"
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 namespace {
 
 using brenvox::MsgAnswer;
@@ -350,4 +350,4 @@ TEST_F(CodesScenario, ReportRequests) {
 }
 
 }  // namespace
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

@@ -22,7 +22,7 @@
 #include "platform/forms/choice_buttons.h"
 #include "platform/forms/headless/driver.h"
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 namespace {
 
 namespace ui = brenvox::forms;
@@ -161,4 +161,4 @@ TEST_F(Definitions, EveryCaptionFitsItsControl) {
 }
 
 }  // namespace
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

@@ -6,7 +6,7 @@
 #include "app/forms/delete_by_code.h"
 #include "app/testing/records_fixture.h"
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 namespace {
 
 using brenvox::MsgAnswer;
@@ -59,4 +59,4 @@ TEST_F(DeleteByCodeTest, AFailedDeleteIsShownAndReported) {
 }
 
 }  // namespace
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

@@ -13,7 +13,7 @@
 #include "app/records/load_record.h"
 #include "app/records/search_records.h"
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 namespace {
 
 using namespace toolbar_item;
@@ -257,4 +257,4 @@ TEST_F(DetailFormsTest, Deletes) {
 }
 
 }  // namespace
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

@@ -11,7 +11,7 @@
 #include "app/records/duplicate_record.h"
 #include "app/records/search_records.h"
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 namespace {
 
 using brenvox::MsgAnswer;
@@ -167,4 +167,4 @@ TEST_F(DetailFormsScenario, TariffCategories) {
 }
 
 }  // namespace
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

@@ -11,7 +11,7 @@
 #include "app/records/open_form.h"
 #include "app/testing/records_fixture.h"
 
-namespace tavrel::forms::testing {
+namespace tavrel::master_data::testing {
 
 class MasterFormsTest : public records::testing::RecordsTest {
  protected:
@@ -32,4 +32,4 @@ class MasterFormsTest : public records::testing::RecordsTest {
   RecordingBars bars;
 };
 
-}  // namespace tavrel::forms::testing
+}  // namespace tavrel::master_data::testing

@@ -7,7 +7,7 @@
 
 #include "app/testing/demo_site_fixture.h"
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 namespace {
 
 using brenvox::MsgAnswer;
@@ -227,4 +227,4 @@ TEST_F(MasterFormsScenario, Banks) {
 }
 
 }  // namespace
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

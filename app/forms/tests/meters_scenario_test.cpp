@@ -12,7 +12,7 @@
 #include "app/records/save_record.h"
 #include "app/records/search_records.h"
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 namespace {
 
 using namespace toolbar_item;
@@ -182,4 +182,4 @@ TEST_F(MetersScenario, ASaveOrADuplicateChangesOnlyWhatWasTyped) {
 }
 
 }  // namespace
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

@@ -8,7 +8,7 @@
 
 #include "app/testing/demo_site_fixture.h"
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 namespace {
 
 using testing::trimmed;
@@ -87,4 +87,4 @@ TEST_F(ParamsScenario, InstalmentPlans) {
 }
 
 }  // namespace
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

@@ -11,7 +11,7 @@
 #include "app/forms/tests/qt_master_form_fixture.h"
 #include "app/records/search_records.h"
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 namespace {
 
 using testing::trimmed;
@@ -54,4 +54,4 @@ TEST_F(QtDetailFormsTest, ALoadedCategoryIsReadableWhole) {
 }
 
 }  // namespace
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

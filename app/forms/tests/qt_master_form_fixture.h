@@ -21,7 +21,7 @@
 #include "controls/inputfield/qt/input_field_view.h"
 #include "platform/forms/qt/tests/qt_fixture.h"
 
-namespace tavrel::forms::testing {
+namespace tavrel::master_data::testing {
 
 class QtMasterFormTest : public brenvox::forms::QtFormsTest {
  protected:
@@ -83,4 +83,4 @@ class QtMasterFormTest : public brenvox::forms::QtFormsTest {
   brenvox::forms::Rect main_window_bounds_;
 };
 
-}  // namespace tavrel::forms::testing
+}  // namespace tavrel::master_data::testing

@@ -9,7 +9,7 @@
 #include "app/forms/tests/qt_master_form_fixture.h"
 #include "app/records/search_records.h"
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 namespace {
 
 class QtParamsTest : public testing::QtMasterFormTest {
@@ -48,4 +48,4 @@ TEST_F(QtParamsTest, APlanShowsReadably) {
 }
 
 }  // namespace
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

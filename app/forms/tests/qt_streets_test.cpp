@@ -16,7 +16,7 @@
 // which the leak checker of sanitizer builds would report as ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
-namespace tavrel::forms {
+namespace tavrel::master_data {
 namespace {
 
 using brenvox::controls::FormValue;
@@ -63,4 +63,4 @@ TEST_F(QtStreetsTest, APersonTypesANewStreetAndSavesIt) {
 }
 
 }  // namespace
-}  // namespace tavrel::forms
+}  // namespace tavrel::master_data

@@ -175,7 +175,7 @@ TEST_F(ShellTest, ToolbarFollowsAMasterDataFormThatOpensAndCloses) {
   MainWindow* window = shell.main_window();
   ASSERT_NE(window, nullptr);
   auto enabled = [window](int item) { return window->tbToolBar.button(item).enabled; };
-  using namespace tavrel::forms::toolbar_item;
+  using namespace tavrel::master_data::toolbar_item;
 
   auto streets = state.data_form_makers.at("Strade")(app, state);
   records::OpenForm(*streets, true, "");

@@ -108,8 +108,8 @@ TEST_F(MainWindowTest, ToolbarItemsStandWhereTheFormsAddressThem) {
     EXPECT_NE(bar.image_list()->image(c.image), nullptr);
   }
   for (int item = 22; item <= 30; ++item) EXPECT_TRUE(bar.button(item).separator) << item;
-  for (int item : {tavrel::forms::toolbar_item::kNew, tavrel::forms::toolbar_item::kSalva, tavrel::forms::toolbar_item::kCut,
-                   tavrel::forms::toolbar_item::kRicerca, tavrel::forms::toolbar_item::kScelta, tavrel::forms::toolbar_item::kDuplica}) {
+  for (int item : {tavrel::master_data::toolbar_item::kNew, tavrel::master_data::toolbar_item::kSalva, tavrel::master_data::toolbar_item::kCut,
+                   tavrel::master_data::toolbar_item::kRicerca, tavrel::master_data::toolbar_item::kScelta, tavrel::master_data::toolbar_item::kDuplica}) {
     EXPECT_FALSE(bar.button(item).separator) << item;
   }
 }
