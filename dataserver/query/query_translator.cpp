@@ -231,7 +231,10 @@ class PlanWalk {
   }
 
   void projection(const ExprNode& n) {
+    if (n.hidden_entries > n.projections.size()) throw Refused{err::kRecordInconsistent, "more hidden entries than entries"};
     f_.projected = true;
+    f_.distinct = f_.distinct || n.distinct != 0;
+    f_.hidden = n.hidden_entries;
     f_.select.clear();
     f_.select_sources.clear();
     for (const ProjectionEntry& e : n.projections) {
@@ -267,7 +270,11 @@ class PlanWalk {
     for (std::size_t i = 0; i < keys.size(); ++i)
       outside = outside || (n.order[i].collated != 0 && !t_.dialect().registered_collations()) ||
                 compared_without_trailing_blanks(keys[i].type);
-    outside = outside && f_.holder->all == kSelectListDistinct;
+    const bool distinct = f_.distinct || (f_.holder_block && f_.holder->all == kSelectListDistinct);
+    // Sorted by a column it does not show, a DISTINCT block keeps the
+    // first row of each shown value in that order: sorted outside too.
+    f_.first_rows = distinct && f_.hidden > 0;
+    outside = (outside && distinct) || f_.first_rows;
     if (outside) f_.sorted_outside = t_.derived_alias();
     for (std::size_t i = 0; i < keys.size(); ++i) {
       const OrderEntry& o = n.order[i];
@@ -425,6 +432,23 @@ void split_joins(Translation& t, const BlockFrame& f, std::size_t limit, BlockTe
   text->items = std::move(items);
 }
 
+// The rows of the block's SELECT (without DISTINCT), numbered in its sort
+// order, keeping the first row of each value of the shown columns: the
+// unseen ones still come along, from that row.
+std::string first_rows_sql(const std::string& rows, const BlockFrame& f) {
+  const std::string& q = f.sorted_outside;
+  const std::string order = f.order_by.empty() ? "" : "ORDER BY " + joined(f.order_by, ", ");
+  std::vector<std::string> shown, all;
+  for (std::size_t i = 0; i < f.select.size(); ++i) {
+    const std::string c = "c" + std::to_string(i + 1);
+    if (i + f.hidden < f.select.size()) shown.push_back(q + "." + c);
+    all.push_back(q + "n." + c + " AS " + c);
+  }
+  return "SELECT " + joined(all, ", ") + " FROM (SELECT " + q + ".*, ROW_NUMBER() OVER (" + order +
+         ") AS r1, ROW_NUMBER() OVER (PARTITION BY " + joined(shown, ", ") + " " + order + ") AS r2 FROM (" + rows +
+         ") AS " + q + ") AS " + q + "n WHERE " + q + "n.r2 = 1 ORDER BY " + q + "n.r1";
+}
+
 }  // namespace
 
 bool is_row_id_join(const ExprNode& n) {
@@ -439,6 +463,7 @@ bool is_row_id_join(const ExprNode& n) {
 std::string Translation::block_sql(const ExprHolder& holder, unsigned level, const ExprNode& root, BlockFrame* f) {
   f->holder = &holder;
   f->level = level;
+  f->holder_block = &root == holder.plan.get();
   if (scopes_.size() <= level) scopes_.resize(level + 1, nullptr);
   const BlockFrame* outer_scope = scopes_[level];
   scopes_[level] = f;
@@ -457,6 +482,20 @@ std::string Translation::block_sql(const ExprHolder& holder, unsigned level, con
         const std::size_t end = item.rfind(") AS ");
         item = "(" + dialect_.materialised(item.substr(1, end - 1)) + item.substr(end);
       }
+  const bool distinct = f->distinct || (f->holder_block && holder.all == kSelectListDistinct);
+  if (distinct && f->hidden > 0 && !f->first_rows) {
+    if (f->holder_block) {
+      // Unsorted but carrying unseen columns (a cursor's keys): still the
+      // first row of each shown value.
+      f->first_rows = true;
+      f->sorted_outside = derived_alias();
+    } else {
+      // A derived table's sort is dropped, and with it the columns it added.
+      f->select.resize(f->select.size() - f->hidden);
+      f->select_sources.resize(f->select.size());
+      f->hidden = 0;
+    }
+  }
   BlockText text;
   for (std::size_t i = 0; i < f->select.size(); ++i)
     text.select.push_back(f->select[i].sql + " AS c" + std::to_string(i + 1));
@@ -478,12 +517,14 @@ std::string Translation::block_sql(const ExprHolder& holder, unsigned level, con
     text.having = f->having;
     text.order_by = f->order_by;
   }
-  std::string sql = (holder.all == kSelectListDistinct ? "SELECT DISTINCT " : "SELECT ") + joined(text.select, ", ");
+  std::string sql = (distinct && !f->first_rows ? "SELECT DISTINCT " : "SELECT ") + joined(text.select, ", ");
   if (!from.empty()) sql += " FROM " + from;
   if (!text.where.empty()) sql += " WHERE " + joined(text.where, " AND ");
   if (!text.group_by.empty()) sql += " GROUP BY " + joined(text.group_by, ", ");
   if (!text.having.empty()) sql += " HAVING " + joined(text.having, " AND ");
-  if (!text.order_by.empty()) {
+  if (f->first_rows) {
+    sql = first_rows_sql(sql, *f);
+  } else if (!text.order_by.empty()) {
     const std::string order = " ORDER BY " + joined(text.order_by, ", ");
     sql = f->sorted_outside.empty() ? sql + order : "SELECT * FROM (" + sql + ") AS " + f->sorted_outside + order;
   }

@@ -43,6 +43,7 @@ class Translation;
 struct BlockFrame {
   const brenvox::ExprHolder* holder = nullptr;
   unsigned level = 0;  // 0 for the statement's own block, +1 per sub-query
+  bool holder_block = false;  // the holder's own block, not a derived table in it
   std::vector<std::string> from_items;                   // "table" AS alias, or (SELECT ...) AS alias
   std::vector<std::vector<std::uint16_t>> from_tables;   // the base numbers each item covers
   std::vector<const brenvox::OptimizerNode*> where;      // conjuncts, translated when the block is written
@@ -51,6 +52,9 @@ struct BlockFrame {
   std::vector<std::uint32_t> select_sources;             // column_key of each select entry
   bool aggregated = false;
   bool projected = false;
+  bool distinct = false;     // its projection removes duplicate rows
+  std::size_t hidden = 0;    // the last select entries its sort added, not shown
+  bool first_rows = false;   // DISTINCT over the shown entries: the first row of each, in sort order
   std::string sorted_outside;  // the alias of the derived table it is sorted as, if sorted outside itself
   std::map<std::uint32_t, SqlValue> computed;  // slots: aggregates and derived columns
   std::map<std::uint32_t, SqlValue> exposed;   // columns a derived table passes on

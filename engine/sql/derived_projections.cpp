@@ -33,7 +33,9 @@ bool passes_columns_only(const ExprNode& p) {
 
 bool merge_derived_projection(std::unique_ptr<ExprNode>& slot, const ExprNode& block_root) {
   ExprNode* p = slot.get();
-  if (!p || p->operation != PlanOperation::projection || !passes_columns_only(*p) || !plain_from(p->child.get()))
+  // A DISTINCT one removes rows its block would keep.
+  if (!p || p->operation != PlanOperation::projection || p->distinct || !passes_columns_only(*p) ||
+      !plain_from(p->child.get()))
     return false;
   if (block_has_outer_join(block_root)) return false;
   slot = std::move(p->child);

@@ -140,6 +140,7 @@ std::string node_text(const ExprNode& node) {
     case PlanOperation::projection:
       // A table's computed join values name the virtual column each fills.
       if (node.properties & access_bit::kComputedColumns) out = "compute";
+      if (node.distinct) out += " distinct";
       for (std::size_t i = 0; i < node.projections.size(); ++i) {
         const ProjectionEntry& e = node.projections[i];
         out += i ? ", " : " ";

@@ -216,13 +216,6 @@ class BlockCompiler {
       t_.skip();
       t_.accept(tok::kBy);
       if (!order_by(order)) return nullptr;
-      // The dataserver sees hidden sort columns as selected ones, so a
-      // DISTINCT over them would keep rows that differ only where no one
-      // sees; such a sort is refused rather than answered wrongly.
-      if (all == kSelectListDistinct && hidden_ > 0) {
-        value_raise(err::kNotImplemented);
-        return nullptr;
-      }
     }
     if (items_.size() > kMaxSelectItems) {
       value_raise(err::kTooManyColumns);
@@ -236,10 +229,12 @@ class BlockCompiler {
     holder->all = all;
     holder->result = describe();
 
+    const bool distinct = all == kSelectListDistinct;
     bool projected = true;
     if (!aggregates_.empty() || grouped || having) {
       if (!only_grouped_columns(*plan, grouped, having.get())) return nullptr;
-      projected = aggregate(plan, grouped, group_slot, having.get());
+      // Groups may repeat their aggregates: the projection carries DISTINCT.
+      projected = aggregate(plan, grouped, group_slot, having.get()) || (distinct && grouped);
     }
     if (having) {
       plan = plan_node(PlanOperation::restriction, std::move(plan));
@@ -248,6 +243,11 @@ class BlockCompiler {
     if (projected) {
       PlanNode projection = plan_node(PlanOperation::projection, std::move(plan));
       for (SelectItem& item : items_) projection->projections.push_back({item.table, item.column, std::move(item.tree)});
+      // DISTINCT travels with the block's own projection too, so that it
+      // holds where the block is a derived table, and over the columns
+      // shown only: a sort column added unseen does not tell rows apart.
+      projection->distinct = distinct ? 1 : 0;
+      projection->hidden_entries = static_cast<std::uint8_t>(hidden_);
       plan = std::move(projection);
     }
     if (!order.empty()) {
@@ -300,12 +300,6 @@ class BlockCompiler {
     t_.skip();
     std::unique_ptr<ExprHolder> derived = compile_query_block(c_, nullptr);
     if (!derived) return false;
-    // The derived tree joins this block's plan without its holder, so its
-    // DISTINCT would be lost and duplicate rows answered; refuse it instead.
-    if (derived->all == kSelectListDistinct) {
-      value_raise(err::kNotImplemented);
-      return false;
-    }
     t_.accept(tok::kRParen);
     ScopeTable entry;
     t_.accept(tok::kAs);

@@ -116,6 +116,7 @@ std::unique_ptr<UpdateList> build_update_list(SqlCompiler& c, ExprHolder& query)
     result.columns.push_back(descriptor);
     result.sources.push_back({0, position, column.domain});
     ++result.hidden;
+    ++projection->hidden_entries;
     projection->projections.push_back({0, position, column_node(column.type, 0, position, 0)});
   }
   if (result.columns.size() > kMaxSelectItems) {

@@ -111,6 +111,8 @@ ErrorCode expr_tree_copy(NodeAllocator& a, std::unique_ptr<ExprNode>& destinatio
     copy.group_marker = source->group_marker;
     copy.group_slot = source->group_slot;
     copy.sort_flag = source->sort_flag;
+    copy.distinct = source->distinct;
+    copy.hidden_entries = source->hidden_entries;
     copy.group_columns = source->group_columns;
     copy.order = source->order;
     if (const ErrorCode code = expr_tree_copy(a, copy.child, source->child.get())) return code;

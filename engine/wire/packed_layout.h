@@ -17,6 +17,8 @@ constexpr std::size_t kSetOperationBytes = 16;
 // Projection, grouping and group aggregation: marker and group slot at 12,
 // count at 16, entries at 20.
 constexpr std::size_t kGroupMarker = 12, kGroupSlot = 14, kListCount = 16, kListEntries = 20;
+// A projection's DISTINCT flag and count of hidden entries: single bytes.
+constexpr std::size_t kProjectionDistinct = 18, kProjectionHidden = 19;
 constexpr std::size_t kProjectionEntryBytes = 8, kGroupColumnBytes = 4, kAggregateEntryBytes = 16;
 // Aggregation without grouping: count at 12, entries at 16.
 constexpr std::size_t kAggregationCount = 12, kAggregationEntries = 16;

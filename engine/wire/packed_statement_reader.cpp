@@ -240,6 +240,8 @@ class Reader {
         const std::size_t at = take_list(*n, kProjectionEntryBytes);
         n->child = required_plan(at + kPlanChild);
         n->projections.resize(u16(at + kListCount));
+        n->distinct = in_[at + kProjectionDistinct];
+        n->hidden_entries = in_[at + kProjectionHidden];
         for (std::size_t i = 0; i < n->projections.size(); ++i) {
           const std::size_t e = at + kListEntries + kProjectionEntryBytes * i;
           n->projections[i].table = u16(e);

@@ -268,6 +268,8 @@ class Packer {
       case PlanOperation::projection:
       case PlanOperation::projection_alt:
         group_words(p, n, n.projections.size());
+        p.u8(kProjectionDistinct, n.distinct);
+        p.u8(kProjectionHidden, n.hidden_entries);
         plan_pointer(p, kPlanChild, n.child.get());
         for (std::size_t i = 0; i < n.projections.size(); ++i) {
           const std::size_t e = kListEntries + kProjectionEntryBytes * i;

@@ -142,6 +142,9 @@ struct IndexLeaf {
 //   group_marker, group_slot   the two 16-bit words at 12 of projections,
 //                    grouping and group aggregation
 //   sort_flag        sort: the read-everything-first flag
+//   distinct, hidden_entries   a block's projection: its rows are DISTINCT
+//                    over all but its last hidden_entries entries (those
+//                    its ORDER BY added, which the rows carry unseen)
 struct ExprNode {
   std::uint32_t properties = 0;  // the optimizer's property word
   PlanOperation operation = PlanOperation::table_scan;
@@ -154,6 +157,8 @@ struct ExprNode {
   std::uint16_t group_marker = 0;
   std::uint16_t group_slot = 0;
   std::uint8_t sort_flag = 0;
+  std::uint8_t distinct = 0;
+  std::uint8_t hidden_entries = 0;
   std::vector<ProjectionEntry> projections;
   std::vector<GroupColumn> group_columns;
   std::vector<AggregateEntry> aggregates;

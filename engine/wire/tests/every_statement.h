@@ -68,6 +68,8 @@ inline StatementRecord every_node() {
   auto projection = over(PlanOperation::projection, std::move(aggregation));
   projection->projections.push_back({0, 1, nullptr});
   projection->projections.push_back({kComputedTable, 1, column(kComputedTable, 1, kInteger)});
+  projection->distinct = 1;
+  projection->hidden_entries = 1;
   auto set = over(PlanOperation::set_operation_6, std::move(projection));
   set->second_child = over(PlanOperation::aggregation, table_leaf(3));
   set->second_child->aggregates.push_back({kMax, 0, column(3, 1, kInteger), kComputedTable, 2});

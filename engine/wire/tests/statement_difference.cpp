@@ -132,6 +132,8 @@ class Difference {
     field(p, "group_marker", a.group_marker, b.group_marker);
     field(p, "group_slot", a.group_slot, b.group_slot);
     field(p, "sort_flag", a.sort_flag, b.sort_flag);
+    field(p, "distinct", a.distinct, b.distinct);
+    field(p, "hidden_entries", a.hidden_entries, b.hidden_entries);
     field(p, "projections.size", a.projections.size(), b.projections.size());
     for (std::size_t i = 0; first.empty() && i < a.projections.size() && i < b.projections.size(); ++i) {
       const std::string e = indexed(p, "projections", i);
