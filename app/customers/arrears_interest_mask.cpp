@@ -107,12 +107,12 @@ ArrearsInterestMask::ArrearsInterestMask(brenvox::forms::Application& app, recor
 }
 
 void ArrearsInterestMask::on_load() {
-  forms::show_print_key(services_.bars, kStartImage, kStartTooltip);
+  master_data::show_print_key(services_.bars, kStartImage, kStartTooltip);
   state().CallerForm = this;
 }
 
 void ArrearsInterestMask::on_activate() {
-  forms::show_print_key(services_.bars, kStartImage, kStartTooltip);
+  master_data::show_print_key(services_.bars, kStartImage, kStartTooltip);
   set_caption(kCaption);
   state().Corvinde1->Tipo = brenvox::corvinde::tipo::kBatch;
   DataForm::on_activate();

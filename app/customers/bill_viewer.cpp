@@ -109,7 +109,7 @@ void BillViewer::on_load() {
 
 void BillViewer::on_activate() {
   if (state().BolletteMode == bollette_mode::kBillLines) {
-    forms::show_print_key(services_.bars, kPrintImage, kPrintTooltip);
+    master_data::show_print_key(services_.bars, kPrintImage, kPrintTooltip);
   }
   records::OpenForm(*this, false, "");
   // Every activation fills the grid anew; a search that finds nothing

@@ -88,7 +88,7 @@ void double_click(CustomerForm& form, InputField& master) {
       // Coming back, the form's activation gives this field the focus again.
       if (master.codice().find('.') == std::string::npos) return;
       form.state().LookupRequesterIndex = std::int16_t(master.index());
-      forms::open_lookup_table(form, master);
+      master_data::open_lookup_table(form, master);
   }
 }
 
@@ -115,7 +115,7 @@ void wire_customer_fields(CustomerForm& form) {
   // The status field's value from its GotFocus to its LostFocus.
   auto status_on_focus = std::make_shared<std::string>();
   for (InputField* master : form.Fendrix1()) wire_master_field(form, *master, status_on_focus);
-  forms::wire_detail_lookups(form);
+  master_data::wire_detail_lookups(form);
   for (const ViewFrames& frames : kViews) {
     option_button(form, frames.view).on_click = [&form, view = frames.view] { show_address_view(form, view); };
   }

@@ -109,14 +109,14 @@ void CustomerForm::on_resize() {
 void CustomerForm::on_load() {
   state().OpenCustomerForm = this;
   load_operator_layout(*this);
-  apply_customer_toolbar(services_.bars, forms::FormMoment::load);
+  apply_customer_toolbar(services_.bars, master_data::FormMoment::load);
   show_address_view(*this, AddressView::billing_address);
   // The customer id, the form's key, is never typed.
   Fendrix1(customer_field::kCustomerId).set_enabled(false);
 }
 
 void CustomerForm::on_activate() {
-  apply_customer_toolbar(services_.bars, forms::FormMoment::activate);
+  apply_customer_toolbar(services_.bars, master_data::FormMoment::activate);
   records::OpenForm(*this, false, state().CustomerSortString);
   // The field that sent the user to a code table gets the focus back.
   if (state().LookupRequester != nullptr && state().LookupRequesterIndex > 0) {
@@ -126,11 +126,11 @@ void CustomerForm::on_activate() {
   Fendrix1(customer_field::kCustomerId).set_enabled(false);
 }
 
-void CustomerForm::on_deactivate() { apply_customer_toolbar(services_.bars, forms::FormMoment::deactivate); }
+void CustomerForm::on_deactivate() { apply_customer_toolbar(services_.bars, master_data::FormMoment::deactivate); }
 
 void CustomerForm::on_unload(bool& cancel) {
   save_operator_layout(*this);
-  apply_customer_toolbar(services_.bars, forms::FormMoment::unload);
+  apply_customer_toolbar(services_.bars, master_data::FormMoment::unload);
   state().SelectedRowId = 0;
   DataForm::on_unload(cancel);
 }

@@ -38,12 +38,12 @@ void open_installment_plan(CustomerForm& form, Grid& bills) {
   // The plan form reads the installments RicRate left; after a failure,
   // shown by the control, there are none to show.
   if (!computed) return;
-  forms::MainWindowBars& bars = form.services().bars;
-  bars.set_button_visible(forms::toolbar_item::kPrint, true);
-  bars.set_button_tooltip(forms::toolbar_item::kPrint, kPrintPlanTooltip);
+  master_data::MainWindowBars& bars = form.services().bars;
+  bars.set_button_visible(master_data::toolbar_item::kPrint, true);
+  bars.set_button_tooltip(master_data::toolbar_item::kPrint, kPrintPlanTooltip);
   // Setting its caption loads the plan form, which reads its rows on activation.
   if (auto plan = records::make_window_or_tell(form.app(), form.state(), kInstallmentPlanForm)) plan->set_caption(plan->caption());
-  bars.set_button_visible(forms::toolbar_item::kPrint, false);
+  bars.set_button_visible(master_data::toolbar_item::kPrint, false);
 }
 
 void show_document_information(CustomerForm& form, Grid& bills) {

@@ -7,8 +7,8 @@ namespace tavrel::customers {
 
 namespace {
 
-using forms::FormMoment;
-namespace item = forms::toolbar_item;
+using master_data::FormMoment;
+namespace item = master_data::toolbar_item;
 
 constexpr int kLastRecordCommand = 30;
 constexpr int kDetailsOfReport = 33;
@@ -31,7 +31,7 @@ constexpr std::array kGridButtons = {
     GridButton{19, "Mostra/Nascondi dettagli misuratori"},
 };
 
-void set_commands(forms::MainWindowBars& bars, bool on) {
+void set_commands(master_data::MainWindowBars& bars, bool on) {
   for (int i = 1; i <= kLastRecordCommand; ++i) bars.set_button_enabled(i, on);
   bars.set_button_enabled(kDetailsOfReport, on);
   bars.set_button_enabled(item::kDuplica, on);
@@ -39,12 +39,12 @@ void set_commands(forms::MainWindowBars& bars, bool on) {
 
 }  // namespace
 
-void enable_customer_commands(forms::MainWindowBars& bars) {
+void enable_customer_commands(master_data::MainWindowBars& bars) {
   set_commands(bars, true);
   bars.set_button_visible(item::kPrint, false);
 }
 
-void apply_customer_toolbar(forms::MainWindowBars& bars, FormMoment moment) {
+void apply_customer_toolbar(master_data::MainWindowBars& bars, FormMoment moment) {
   const bool active = moment == FormMoment::load || moment == FormMoment::activate;
   if (active) {
     enable_customer_commands(bars);

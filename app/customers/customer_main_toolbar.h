@@ -10,10 +10,10 @@
 
 namespace tavrel::customers {
 
-void apply_customer_toolbar(forms::MainWindowBars& bars, forms::FormMoment moment);
+void apply_customer_toolbar(master_data::MainWindowBars& bars, master_data::FormMoment moment);
 
 // Buttons 1 to 30, 33 and 36 on and Print hidden, as the form leaves them
 // once it is active.
-void enable_customer_commands(forms::MainWindowBars& bars);
+void enable_customer_commands(master_data::MainWindowBars& bars);
 
 }  // namespace tavrel::customers

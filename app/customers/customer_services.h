@@ -19,7 +19,7 @@ struct ArrearsNoticeRun;
 namespace tavrel::customers {
 
 struct CustomerServices {
-  forms::MainWindowBars& bars;
+  master_data::MainWindowBars& bars;
   // The site's data folder (the program folder the windows name) and where
   // the program's executables are (the fiscal-code program, the renderer).
   printing::PrintSite site;

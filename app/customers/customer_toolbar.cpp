@@ -52,7 +52,7 @@ constexpr CustomerButton kButtons[] = {
 };
 
 // Pictures 1 to 15 of ImageList1; 6 is in the list but no button shows it.
-using forms::Sketch;
+using master_data::Sketch;
 constexpr std::array<Sketch, 15> kPictures = {
     Sketch::signed_page,     // 1 contract form
     Sketch::exchange_page,   // 2 change of collection
@@ -75,7 +75,7 @@ constexpr std::array<Sketch, 15> kPictures = {
 const brenvox::forms::ImageList& customer_toolbar_images() {
   static const brenvox::forms::ImageList images = [] {
     brenvox::forms::ImageList list;
-    forms::add_toolbar_pictures(list, kPictures);
+    master_data::add_toolbar_pictures(list, kPictures);
     return list;
   }();
   return images;

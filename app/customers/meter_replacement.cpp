@@ -20,7 +20,7 @@ namespace tavrel::customers {
 
 namespace {
 
-namespace meter_field = forms::meter_field;
+namespace meter_field = master_data::meter_field;
 
 using brenvox::forms::Grid;
 
@@ -49,7 +49,7 @@ std::vector<std::string> meter_replacement_statements(const std::string& old_met
 // A meters form in the customer form's context, loaded with the meter of
 // `id`; nullptr when the program has no meters form.
 std::shared_ptr<records::DataForm> open_meter(CustomerForm& form, const std::string& id) {
-  auto meter = forms::open_meters_form(form.app(), form.state(), records::form_name::kCustomers);
+  auto meter = master_data::open_meters_form(form.app(), form.state(), records::form_name::kCustomers);
   if (!meter) return nullptr;
   meter->Fendrix1(meter_field::kMeterId).set_input(id);
   records::SearchRecords(*meter, false, false);

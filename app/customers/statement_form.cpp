@@ -69,7 +69,7 @@ StatementForm::StatementForm(brenvox::forms::Application& app, records::ModuleSt
 }
 
 void StatementForm::on_activate() {
-  forms::show_print_key(services_.bars, kPrintImage, kStatementTooltip);
+  master_data::show_print_key(services_.bars, kPrintImage, kStatementTooltip);
   if (!Sincro) {
     DataForm::on_activate();
     return;

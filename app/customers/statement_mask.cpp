@@ -35,12 +35,12 @@ StatementMask::StatementMask(brenvox::forms::Application& app, records::ModuleSt
 }
 
 void StatementMask::on_load() {
-  forms::show_print_key(services_.bars, kStartImage, kStartTooltip);
+  master_data::show_print_key(services_.bars, kStartImage, kStartTooltip);
   state().CallerForm = this;
 }
 
 void StatementMask::on_activate() {
-  forms::show_print_key(services_.bars, kStartImage, kStartTooltip);
+  master_data::show_print_key(services_.bars, kStartImage, kStartTooltip);
   set_caption(kCaption);
   DataForm::on_activate();
 }

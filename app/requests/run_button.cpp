@@ -10,24 +10,24 @@ constexpr int kMailImage = 24;
 
 }  // namespace
 
-void ready_run_button(forms::MainWindowBars& bars, RunButton button, const std::string& mail) {
+void ready_run_button(master_data::MainWindowBars& bars, RunButton button, const std::string& mail) {
   switch (button) {
-    case RunButton::mailed: return forms::show_print_key(bars, kMailImage, "Invia a: " + mail);
+    case RunButton::mailed: return master_data::show_print_key(bars, kMailImage, "Invia a: " + mail);
     case RunButton::server_request:
-      return forms::show_print_key(bars, kRunImage, "Invia richiesta elaborazione al server");
-    case RunButton::invoice: return forms::show_print_key(bars, kRunImage, "Avvia l'elaborazione della fattura");
+      return master_data::show_print_key(bars, kRunImage, "Invia richiesta elaborazione al server");
+    case RunButton::invoice: return master_data::show_print_key(bars, kRunImage, "Avvia l'elaborazione della fattura");
     case RunButton::credit_note:
-      return forms::show_print_key(bars, kRunImage, "Avvia l'elaborazione della nota/perdita credito ");
+      return master_data::show_print_key(bars, kRunImage, "Avvia l'elaborazione della nota/perdita credito ");
     case RunButton::start: break;
   }
-  forms::show_print_key(bars, kRunImage, "Avvia elaborazione server");
+  master_data::show_print_key(bars, kRunImage, "Avvia elaborazione server");
 }
 
-void leave_toolbar(forms::MainWindowBars& bars) {
+void leave_toolbar(master_data::MainWindowBars& bars) {
   for (int item = 1; item <= 30; ++item) bars.set_button_enabled(item, false);
   bars.set_button_enabled(33, false);
-  bars.set_button_enabled(forms::toolbar_item::kDuplica, false);
-  bars.set_button_visible(forms::toolbar_item::kPrint, false);
+  bars.set_button_enabled(master_data::toolbar_item::kDuplica, false);
+  bars.set_button_visible(master_data::toolbar_item::kPrint, false);
 }
 
 }  // namespace tavrel::requests

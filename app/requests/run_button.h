@@ -11,10 +11,10 @@ namespace tavrel::requests {
 
 // Visible and enabled, with the job's picture and tooltip; the lists sent
 // by mail name where their result goes.
-void ready_run_button(forms::MainWindowBars& bars, RunButton button, const std::string& mail);
+void ready_run_button(master_data::MainWindowBars& bars, RunButton button, const std::string& mail);
 
 // Buttons 1 to 30, 33 and 36 off and the run button hidden; the change of
 // work area (31) stays as it is.
-void leave_toolbar(forms::MainWindowBars& bars);
+void leave_toolbar(master_data::MainWindowBars& bars);
 
 }  // namespace tavrel::requests

@@ -47,7 +47,7 @@ void show_help_on_active_window(ShellContext& context) {
 }
 
 int help_topic(std::string_view window_name) {
-  const forms::MasterForm* form = forms::find_master_form(window_name);
+  const master_data::MasterForm* form = master_data::find_master_form(window_name);
   return form ? form->help_topic : 0;
 }
 

@@ -44,7 +44,7 @@ constexpr MainToolbarItem kItems[] = {
 static_assert(std::size(kItems) == 36);
 
 // Pictures 1 to 30 of imlIcons.
-using forms::Sketch;
+using master_data::Sketch;
 constexpr std::array<Sketch, 30> kPictures = {
     Sketch::new_page,      // 1 new record
     Sketch::folder,        // 2
@@ -83,7 +83,7 @@ constexpr std::array<Sketch, 30> kPictures = {
 std::span<const MainToolbarItem> main_toolbar_items() { return kItems; }
 
 void build_main_toolbar(brenvox::forms::Toolbar& bar, brenvox::forms::ImageList& images) {
-  forms::add_toolbar_pictures(images, kPictures);
+  master_data::add_toolbar_pictures(images, kPictures);
   for (const MainToolbarItem& item : kItems) {
     brenvox::forms::ToolButton button;
     button.key = std::string(item.key);

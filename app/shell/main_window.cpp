@@ -70,7 +70,7 @@ MainWindow::MainWindow(brenvox::forms::Application& app, ShellContext& context, 
     const Rect bar = sbStatusBar.bounds();
     sbStatusBar.move({bar.left, bar.top, status_area.bounds().width, bar.height});
   };
-  forms::add_master_form_makers(context_.state, *this);
+  master_data::add_master_form_makers(context_.state, *this);
   customers::add_customer_form_makers(context_.state, customer_services_);
   requests::add_request_mask_maker(context_.state, customer_services_);
   build_main_menu(*this, context_, commands_);

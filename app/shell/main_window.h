@@ -32,7 +32,7 @@ inline constexpr const char* kCapacities[] = {"10", "50", "75", "100", "200", "5
 inline constexpr const char* kPositionKeys[] = {"MainLeft", "MainTop", "MainWidth", "MainHeight"};
 inline constexpr int kDefaultPosition[] = {1000, 1000, 6500, 6500};
 
-class MainWindow : public brenvox::forms::DefinedForm, public forms::MainWindowBars {
+class MainWindow : public brenvox::forms::DefinedForm, public master_data::MainWindowBars {
  public:
   // `api` is the engine the query control speaks to.
   MainWindow(brenvox::forms::Application& app, ShellContext& context, brenvox::corvinde::ClientApi& api);

@@ -33,7 +33,7 @@ void open_data_window(ShellContext& context, std::string_view name, bool clear) 
   if (!maker) return;
   // The menu opens the meters form on the register itself.
   if (name == records::form_name::kMeters) {
-    forms::open_meters_form(context.app, context.state, forms::kMetersMenuContext);
+    master_data::open_meters_form(context.app, context.state, master_data::kMetersMenuContext);
     return;
   }
   const std::shared_ptr<records::DataForm> form = (*maker)(context.app, context.state);

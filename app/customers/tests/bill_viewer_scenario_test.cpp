@@ -13,7 +13,7 @@ namespace tavrel::customers {
 namespace {
 
 
-class BillViewerScenario : public forms::testing::DemoSiteTest {
+class BillViewerScenario : public master_data::testing::DemoSiteTest {
  protected:
   std::shared_ptr<BillViewer> open_viewer(std::int16_t mode, const std::string& id) {
     site->state.BolletteMode = mode;
@@ -33,11 +33,11 @@ class BillViewerScenario : public forms::testing::DemoSiteTest {
   static std::string column(const BillViewer& viewer, int c, bool totals = false) {
     std::string cells;
     const auto& grid = viewer.Grid1(0);
-    for (int r = 1; r < grid.rows() - (totals ? 1 : 0); ++r) cells += forms::testing::trimmed(grid.cell(r, c)) + ";";
+    for (int r = 1; r < grid.rows() - (totals ? 1 : 0); ++r) cells += master_data::testing::trimmed(grid.cell(r, c)) + ";";
     return cells;
   }
 
-  forms::testing::RecordingBars site_bars;
+  master_data::testing::RecordingBars site_bars;
   CustomerServices services{site_bars, {}, {}};
 };
 
@@ -60,10 +60,10 @@ TEST_F(BillViewerScenario, LinesAndMovementsOfADemoBill) {
   EXPECT_EQ(column(*lines, 1, true), "1,00;25,00;25,00;25,00;1,00;");
   // The totals row: quantity, amount and VAT summed.
   const auto& grid = lines->Grid1(0);
-  EXPECT_EQ(forms::testing::trimmed(grid.cell(6, 1)) + " " + forms::testing::trimmed(grid.cell(6, 2)) + " " +
-                forms::testing::trimmed(grid.cell(6, 4)),
+  EXPECT_EQ(master_data::testing::trimmed(grid.cell(6, 1)) + " " + master_data::testing::trimmed(grid.cell(6, 2)) + " " +
+                master_data::testing::trimmed(grid.cell(6, 4)),
             "77,00 50,50 5,17");
-  EXPECT_EQ(site_bars.buttons.at(forms::toolbar_item::kPrint).tooltip, "Stampa documento");
+  EXPECT_EQ(site_bars.buttons.at(master_data::toolbar_item::kPrint).tooltip, "Stampa documento");
   lines->unload();
 
   // Its charge and its debit, the newest first, with no totals row.

@@ -89,7 +89,7 @@ class BillViewerTest : public records::testing::RecordsTest {
 
 TEST_F(BillViewerTest, DefinitionBindsOnlySchemaColumns) {
   const auto& definition = records::data_form_definition(bill_viewer_definition(), state.field_state);
-  EXPECT_EQ(forms::schema_problems(definition, forms::schema_columns(schema::work_area_script())),
+  EXPECT_EQ(master_data::schema_problems(definition, master_data::schema_columns(schema::work_area_script())),
             std::vector<std::string>{});
 }
 

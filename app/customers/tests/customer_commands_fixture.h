@@ -50,7 +50,7 @@ class CustomerCommandsTest : public records::testing::RecordsTest {
  protected:
   void SetUp() override {
     RecordsTest::SetUp();
-    forms::add_master_form_makers(state, bars);
+    master_data::add_master_form_makers(state, bars);
     form = app.create<CustomerForm>(state, services);
     records::OpenForm(*form, true, "");
     app.run_until_idle();
@@ -80,7 +80,7 @@ class CustomerCommandsTest : public records::testing::RecordsTest {
 
   void set_code(double code) { form->Fendrix1(0).set_valore(FormValue::real(code)); }
 
-  forms::testing::RecordingBars bars;
+  master_data::testing::RecordingBars bars;
   CustomerServices services{bars, {"/site", "/opt/tavrel"}, [](std::string_view) { return false; }};
   std::shared_ptr<CustomerForm> form;
   std::vector<std::string> made;

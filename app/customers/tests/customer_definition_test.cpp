@@ -25,9 +25,9 @@ class CustomerDefinition : public ::testing::Test {
 };
 
 TEST_F(CustomerDefinition, BindsOnlySchemaColumns) {
-  const std::set<std::string> schema = forms::schema_columns(schema::work_area_script());
+  const std::set<std::string> schema = master_data::schema_columns(schema::work_area_script());
   const auto& definition = records::data_form_definition(customer_form_definition(), state.field_state);
-  EXPECT_EQ(forms::schema_problems(definition, schema), std::vector<std::string>{});
+  EXPECT_EQ(master_data::schema_problems(definition, schema), std::vector<std::string>{});
   const auto form = app.create<records::DataForm>(definition, state);
   EXPECT_EQ(form->name(), "Utenti");
   ASSERT_EQ(form->Fendrix1().size(), 77u);

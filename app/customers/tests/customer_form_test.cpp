@@ -75,7 +75,7 @@ class CustomerFormTest : public records::testing::RecordsTest {
     return form.get<ui::Label>(name, index).caption();
   }
 
-  forms::testing::RecordingBars bars;
+  master_data::testing::RecordingBars bars;
   CustomerServices services{bars, {}, [](std::string_view) { return false; }};
 };
 

@@ -61,7 +61,7 @@ class CustomerGridsTest : public records::testing::RecordsTest {
     app.click(grid(g), brenvox::forms::MouseButton::right, x, y);
   }
 
-  forms::testing::RecordingBars bars;
+  master_data::testing::RecordingBars bars;
   CustomerServices services{bars, {}, [](std::string_view typed) { return typed == kTestKeyword; }};
   std::shared_ptr<CustomerForm> form;
 };

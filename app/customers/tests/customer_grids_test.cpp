@@ -44,10 +44,10 @@ TEST_F(CustomerGridsTest, AClickSelectsTheRowUnderThePointer) {
 TEST_F(CustomerGridsTest, TheDocumentNumberOpensTheInstallmentPlanAfterRicRate) {
   fill(kBillsGrid, kBills);
   // The plan form sees button 5 offered for its print while it is made.
-  forms::testing::RecordedButton print_while_made;
+  master_data::testing::RecordedButton print_while_made;
   std::shared_ptr<records::DataForm> plan;
   state.data_form_makers[kInstallmentPlanForm] = [&](brenvox::forms::Application&, records::ModuleState&) {
-    print_while_made = bars.buttons[forms::toolbar_item::kPrint];
+    print_while_made = bars.buttons[master_data::toolbar_item::kPrint];
     return plan = make_form(records::testing::kStreetsForm);
   };
   double_click(kBillsGrid, 1, bills_column::kDocumentNumber);
@@ -55,7 +55,7 @@ TEST_F(CustomerGridsTest, TheDocumentNumberOpensTheInstallmentPlanAfterRicRate) 
   EXPECT_EQ(control.Tipo, 0);
   EXPECT_TRUE(print_while_made.visible);
   EXPECT_EQ(print_while_made.tooltip, kPrintPlanTooltip);
-  EXPECT_FALSE(bars.buttons[forms::toolbar_item::kPrint].visible) << "button 5 is hidden again";
+  EXPECT_FALSE(bars.buttons[master_data::toolbar_item::kPrint].visible) << "button 5 is hidden again";
   ASSERT_TRUE(plan);
   EXPECT_EQ(plan->caption(), "Archivio Strade");
 }
@@ -66,7 +66,7 @@ TEST_F(CustomerGridsTest, WithoutThePlanFormRicRateRunsAndTheOperatorIsTold) {
   expect_box(records::kWindowNotAvailable);
   double_click(kBillsGrid, 2, bills_column::kDocumentNumber);
   EXPECT_EQ(programs(), Texts{"$cursor=RicRate( 98);"});
-  EXPECT_FALSE(bars.buttons[forms::toolbar_item::kPrint].visible);
+  EXPECT_FALSE(bars.buttons[master_data::toolbar_item::kPrint].visible);
 }
 
 TEST_F(CustomerGridsTest, AFailedRicRateOpensNoPlan) {
@@ -75,10 +75,10 @@ TEST_F(CustomerGridsTest, AFailedRicRateOpensNoPlan) {
   failing.fails = true;
   api.on("$cursor=RicRate( 1234);", failing);
   expect_box("-1\"API\"@client, line 1: Divide by zero");
-  const bool print_shown = bars.buttons[forms::toolbar_item::kPrint].visible;
+  const bool print_shown = bars.buttons[master_data::toolbar_item::kPrint].visible;
   double_click(kBillsGrid, 1, bills_column::kDocumentNumber);
   EXPECT_EQ(control.Tipo, 0);
-  EXPECT_EQ(bars.buttons[forms::toolbar_item::kPrint].visible, print_shown) << "button 5 untouched";
+  EXPECT_EQ(bars.buttons[master_data::toolbar_item::kPrint].visible, print_shown) << "button 5 untouched";
 }
 
 TEST_F(CustomerGridsTest, TheBillIdShowsWhoProducedTheDocumentAndItsKind) {

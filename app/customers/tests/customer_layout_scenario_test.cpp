@@ -14,7 +14,7 @@
 namespace tavrel::customers {
 namespace {
 
-class CustomerLayoutScenario : public forms::testing::DemoSiteTest {
+class CustomerLayoutScenario : public master_data::testing::DemoSiteTest {
  protected:
   void SetUp() override {
     DemoSiteTest::SetUp();
@@ -34,7 +34,7 @@ class CustomerLayoutScenario : public forms::testing::DemoSiteTest {
     return rows("select nomeca, ordsta from ord__ute where codiceop = 7 order by nomeca;");
   }
 
-  forms::testing::RecordingBars bars;
+  master_data::testing::RecordingBars bars;
   CustomerServices services{bars, {}, [](std::string_view) { return false; }};
 };
 

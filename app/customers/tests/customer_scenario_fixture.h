@@ -12,7 +12,7 @@
 
 namespace tavrel::customers::testing {
 
-class CustomerOnDemoSiteTest : public forms::testing::DemoSiteTest {
+class CustomerOnDemoSiteTest : public master_data::testing::DemoSiteTest {
  protected:
   void SetUp() override {
     DemoSiteTest::SetUp();

@@ -21,13 +21,13 @@ namespace tavrel::customers {
 namespace {
 
 using brenvox::forms::vk::kTab;
-using forms::testing::trimmed;
+using master_data::testing::trimmed;
 
 constexpr const char* kKeyword = "k3y7x2m9q4w1";
 // The notes' text column (grid 4, column 1) among the detail editors.
 constexpr int kNoteTextEditor = 38;
 
-class CustomerScenario : public forms::testing::DemoSiteTest {
+class CustomerScenario : public master_data::testing::DemoSiteTest {
  protected:
   void SetUp() override {
     DemoSiteTest::SetUp();
@@ -163,7 +163,7 @@ TEST_F(CustomerScenario, FindChangeSaveAddANoteDeleteABillAndTheCustomer) {
   show_only(form, kBillsGrid);
   brenvox::forms::Grid& grid = form.Grid1(kBillsGrid);
   click_cell(grid, 1, 0);
-  const std::string shown_id = forms::testing::trimmed(grid.cell(1, bills_column::kBillId));
+  const std::string shown_id = master_data::testing::trimmed(grid.cell(1, bills_column::kBillId));
   const std::string id = std::to_string(std::stoi(shown_id));  // ids stay below a thousand here
   expect_box("Confermi cancellazione bolletta id = " + shown_id + " e tutti i movimenti collegati");
   form.SubCut();
@@ -215,7 +215,7 @@ TEST_F(CustomerScenario, AMeterReplacedFromTheCustomerForm) {
     if (window->name() == "Misuratori" && window->loaded()) meters = window;
   ASSERT_NE(meters, nullptr);
   auto& meter = static_cast<records::DataForm&>(*meters);
-  EXPECT_EQ(forms::testing::trimmed(meter.Fendrix1(0).input()), "NEW003");
+  EXPECT_EQ(master_data::testing::trimmed(meter.Fendrix1(0).input()), "NEW003");
 
   fill(meter, {{9, "20122026"}, {12, "900"}, {13, "0"}});
   expect_box("Aggiorno Misuratori ?");

@@ -42,7 +42,7 @@ std::string file_amount(std::string shown) {
   return shown;
 }
 
-class FileAcquisitionScenario : public forms::testing::DemoSiteTest {
+class FileAcquisitionScenario : public master_data::testing::DemoSiteTest {
  protected:
   void SetUp() override {
     DemoSiteTest::SetUp();

@@ -132,7 +132,7 @@ class FileAcquisitionTest : public records::testing::RecordsTest {
     return items;
   }
 
-  forms::testing::RecordingBars bars;
+  master_data::testing::RecordingBars bars;
   CustomerServices services{bars, {"/site", "/opt/tavrel"}, [](std::string_view) { return false; }};
   std::shared_ptr<FileAcquisition> form;
   std::filesystem::path folder;

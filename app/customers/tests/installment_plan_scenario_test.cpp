@@ -81,8 +81,8 @@ TEST_F(InstallmentPlanScenario, AStatementBecomesAPlanOfThreeInstallments) {
   ASSERT_NE(plan, nullptr);
   const brenvox::forms::Grid& grid = plan->Grid1(0);
   ASSERT_EQ(grid.rows(), 5);
-  EXPECT_EQ(forms::testing::trimmed(grid.cell(1, 2)), "15/01/2027");
-  EXPECT_EQ(forms::testing::trimmed(grid.cell(3, 2)), "15/03/2027");
+  EXPECT_EQ(master_data::testing::trimmed(grid.cell(1, 2)), "15/01/2027");
+  EXPECT_EQ(master_data::testing::trimmed(grid.cell(3, 2)), "15/03/2027");
 
   // Its print: the operator's name stays clear of the receipt slip at the
   // page's foot.

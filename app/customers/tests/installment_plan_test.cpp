@@ -147,7 +147,7 @@ class InstallmentPlanTest : public records::testing::RecordsTest {
     app.run_until_idle();
   }
 
-  forms::testing::RecordingBars bars;
+  master_data::testing::RecordingBars bars;
   CustomerServices services{bars, {}, {}};
   std::shared_ptr<records::DataForm> customers;
   std::shared_ptr<records::DataForm> statement;

@@ -24,7 +24,7 @@ namespace {
 // bills; customer 1 (position 10001) has paid every bill issued by then.
 constexpr const char* kOperationDay = "01112026";
 
-class NoticeReceiptScenario : public forms::testing::DemoSiteTest {
+class NoticeReceiptScenario : public master_data::testing::DemoSiteTest {
  protected:
   void SetUp() override {
     DemoSiteTest::SetUp();

@@ -102,7 +102,7 @@ class NoticeReceiptTest : public records::testing::RecordsTest {
   std::string label(const char* name) { return mask->get<brenvox::forms::Label>(name).caption(); }
   FormValue position() { return mask->Fendrix1(field::kPosition).valore(); }
 
-  forms::testing::RecordingBars bars;
+  master_data::testing::RecordingBars bars;
   CustomerServices services{bars, {"/site", "/opt/tavrel"}, [](std::string_view) { return false; }};
   std::shared_ptr<NoticeReceiptMask> mask;
 };

@@ -24,9 +24,9 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 namespace tavrel::customers {
 namespace {
 
-using forms::testing::trimmed;
+using master_data::testing::trimmed;
 
-class QtCustomerFormTest : public forms::testing::QtMasterFormTest {
+class QtCustomerFormTest : public master_data::testing::QtMasterFormTest {
  protected:
   // 1366 x 768 pixels at 15 twips each.
   QtCustomerFormTest() : QtMasterFormTest({0, 0, 20490, 11520}) {}

@@ -28,7 +28,7 @@ namespace {
 // "Con Mora" ticked, as the mask opens, at least two bills owed.
 constexpr const char* kSelection = "$cursor=ExtDiff(,,2,,'16122026',$true,'16122026');";
 
-class ArrearsNoticesScenario : public forms::testing::DemoSiteTest {
+class ArrearsNoticesScenario : public master_data::testing::DemoSiteTest {
  protected:
   void SetUp() override {
     DemoSiteTest::SetUp();

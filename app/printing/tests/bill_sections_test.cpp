@@ -38,7 +38,7 @@ constexpr std::int32_t kBillId = 9001;
 constexpr std::int32_t kPosition = 90001;
 constexpr const char* kPageBreak = "PT 505|32|segue-->";
 
-class BillSections : public forms::testing::DemoSiteTest {
+class BillSections : public master_data::testing::DemoSiteTest {
  protected:
   void SetUp() override {
     DemoSiteTest::SetUp();

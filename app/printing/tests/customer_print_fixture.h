@@ -14,7 +14,7 @@ namespace tavrel::printing::testing {
 
 inline constexpr const char* kInstallation = "/opt/tavrel";
 
-class CustomerPrintTest : public forms::testing::DemoSiteTest {
+class CustomerPrintTest : public master_data::testing::DemoSiteTest {
  protected:
   void SetUp() override {
     DemoSiteTest::SetUp();

@@ -47,7 +47,7 @@ TEST(TemplateOptions, EpItemsSetTheirValues) {
   for (const auto& c : cases) EXPECT_EQ(ReadTemplateOptions(c.text), c.options) << c.text;
 }
 
-class DocumentPrintTest : public forms::testing::DemoSiteTest {
+class DocumentPrintTest : public master_data::testing::DemoSiteTest {
  protected:
   void SetUp() override {
     DemoSiteTest::SetUp();

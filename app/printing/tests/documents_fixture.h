@@ -34,7 +34,7 @@ inline constexpr std::int32_t kNegativeTotal = 950107;
 inline constexpr std::int32_t kTotalWithCredit = 950108;
 inline constexpr std::int32_t kTotalWithDebit = 950109;
 
-class CustomerDocuments : public forms::testing::DemoSiteTest {
+class CustomerDocuments : public master_data::testing::DemoSiteTest {
  protected:
   void SetUp() override {
     DemoSiteTest::SetUp();

@@ -26,7 +26,7 @@ std::string padded(std::string text, std::size_t width) {
   return text;
 }
 
-class PartyDocuments : public forms::testing::DemoSiteTest {
+class PartyDocuments : public master_data::testing::DemoSiteTest {
  protected:
   void SetUp() override {
     DemoSiteTest::SetUp();

@@ -64,7 +64,7 @@ class StatementPrint : public testing::CustomerPrintTest {
   std::string column(const customers::StatementForm& shown, int c) const {
     std::string cells;
     const auto& grid = shown.Grid1(0);
-    for (int r = 1; r < grid.rows() - 1; ++r) cells += forms::testing::trimmed(grid.cell(r, c)) + ";";
+    for (int r = 1; r < grid.rows() - 1; ++r) cells += master_data::testing::trimmed(grid.cell(r, c)) + ";";
     return cells;
   }
   std::string id() const { return form->Fendrix1(27).input(); }
@@ -85,7 +85,7 @@ TEST_F(StatementPrint, StatementShowsTheOpenBillsWithTheirTotals) {
   ASSERT_FALSE(open_bills.empty());
   EXPECT_EQ(column(shown, 7), open_bills);
   const auto& grid = shown.Grid1(0);
-  EXPECT_EQ(forms::testing::trimmed(grid.cell(grid.rows() - 1, 0)), "Totali");
+  EXPECT_EQ(master_data::testing::trimmed(grid.cell(grid.rows() - 1, 0)), "Totali");
   // The engine writes the sum without trailing zeros.
   std::string owed = row("select sum(bltotbo - blcredit - blpagato) from testboll where blidute = " + id() +
                          " and bltippa <> 'N' and bltippa <> 'Y' and bltotbo - blcredit > blpagato;");
@@ -130,7 +130,7 @@ TEST_F(StatementPrint, RendererMakesAPdfWithTheTotal) {
   if (tool_missing("qpdf") || tool_missing("pdftotext")) GTEST_SKIP() << "qpdf or pdftotext (poppler-utils) missing";
   customers::StatementForm& shown = statement();
   const auto& grid = shown.Grid1(0);
-  const std::string amount = forms::testing::trimmed(grid.cell(grid.rows() - 1, 3));
+  const std::string amount = master_data::testing::trimmed(grid.cell(grid.rows() - 1, 3));
   shown.SubPrint();
   const std::string pdf = testing::rendered_pdf(STAMPA_PROGRAM, script_path());
   EXPECT_TRUE(brenvox::testing::pdf_is_valid(pdf));

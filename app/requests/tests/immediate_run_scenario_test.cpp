@@ -27,9 +27,9 @@ namespace {
 using printing::ArrearsNoticeRun;
 
 using customers::CustomerForm;
-using forms::testing::trimmed;
+using master_data::testing::trimmed;
 
-class ImmediateRunScenario : public forms::testing::DemoSiteTest {
+class ImmediateRunScenario : public master_data::testing::DemoSiteTest {
  protected:
   void SetUp() override {
     DemoSiteTest::SetUp();

@@ -24,8 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using brenvox::fendrix::InputField;
-using forms::testing::control_name;
-using forms::testing::shown;
+using master_data::testing::control_name;
+using master_data::testing::shown;
 
 std::string job_name(const JobKey& key) {
   return std::string(key.queued ? "queued_" : "at_once_") + (key.code < 10 ? "0" : "") + std::to_string(key.code);
@@ -40,10 +40,10 @@ int lines_taken(const brenvox::forms::Label& label) {
   int used = 0;
   std::istringstream words(label.caption());
   for (std::string word; words >> word;) {
-    const int needed = metrics.text_width((used > 0 ? " " : "") + word, label.font()) * forms::testing::kOnePixel;
+    const int needed = metrics.text_width((used > 0 ? " " : "") + word, label.font()) * master_data::testing::kOnePixel;
     if (used > 0 && used + needed > width) {
       ++lines;
-      used = metrics.text_width(word, label.font()) * forms::testing::kOnePixel;
+      used = metrics.text_width(word, label.font()) * master_data::testing::kOnePixel;
     } else {
       used += needed;
     }
@@ -65,7 +65,7 @@ std::vector<std::string> broken_rules(const MaskSel& mask) {
       broken.push_back(name + " is mandatory out of view or greyed");
     const auto* label = dynamic_cast<const brenvox::forms::Label*>(&control);
     if (label && shown(control) && !label->caption().empty()) {
-      const int line = metrics.text_height(label->font()) * forms::testing::kOnePixel;
+      const int line = metrics.text_height(label->font()) * master_data::testing::kOnePixel;
       const int lines = lines_taken(*label);
       // A one-line box shows one line, whatever spare height it has.
       const int room = std::max(1, label->bounds().height / line);
@@ -133,7 +133,7 @@ class JobFacesTest : public testing::RequestMaskTest {
   // The face as a text: the window, the run button, the focus, Tab's round
   // and every shown control in the design's order.
   std::string face(const MaskSel& mask) {
-    const auto& run = bars.buttons[forms::toolbar_item::kPrint];
+    const auto& run = bars.buttons[master_data::toolbar_item::kPrint];
     std::ostringstream text;
     text << "caption " << quoted(mask.caption()) << "\n";
     text << "size " << mask.bounds().width << "x" << mask.bounds().height << "\n";
@@ -159,7 +159,7 @@ TEST_F(JobFacesTest, EveryFaceKeepsTheRules) {
     MaskSel& mask = open_job(job.key.code, job.key.queued);
     EXPECT_EQ(state.Corvinde1->Tipo, brenvox::corvinde::tipo::kInteractive);
     EXPECT_EQ(broken_rules(mask), std::vector<std::string>{});
-    const auto& run = bars.buttons[forms::toolbar_item::kPrint];
+    const auto& run = bars.buttons[master_data::toolbar_item::kPrint];
     EXPECT_TRUE(run.visible && run.enabled);
     app.unload(mask);
     app.run_until_idle();

@@ -14,7 +14,7 @@
 namespace tavrel::requests {
 namespace {
 
-class ListLookupScenario : public forms::testing::DemoSiteTest {
+class ListLookupScenario : public master_data::testing::DemoSiteTest {
  protected:
   void SetUp() override {
     DemoSiteTest::SetUp();
@@ -44,7 +44,7 @@ class ListLookupScenario : public forms::testing::DemoSiteTest {
     driver.click(mask->Fendrix1(next));
     app.run_until_idle();
   }
-  std::string description(int field) { return forms::testing::trimmed(mask->Fendrix1(field).valdecod()); }
+  std::string description(int field) { return master_data::testing::trimmed(mask->Fendrix1(field).valdecod()); }
 
   std::unique_ptr<customers::CustomerServices> services;
   std::shared_ptr<MaskSel> mask;
@@ -84,7 +84,7 @@ TEST_F(ListLookupScenario, AChosenPeriodBringsItsLettersAndYear) {
     open_job(code, true);
     type_code(0, "2", 6);
     EXPECT_EQ(description(0), "MARZO - APRILE");
-    EXPECT_EQ(forms::testing::trimmed(mask->Fendrix1(7).input()), "A");
+    EXPECT_EQ(master_data::testing::trimmed(mask->Fendrix1(7).input()), "A");
     EXPECT_EQ(brenvox::controls::to_number(mask->Fendrix1(1).valore()), 2025);
     app.unload(*mask);
     app.run_until_idle();

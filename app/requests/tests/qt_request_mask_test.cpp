@@ -20,7 +20,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 namespace tavrel::requests {
 namespace {
 
-class QtRequestMaskTest : public forms::testing::QtMasterFormTest {
+class QtRequestMaskTest : public master_data::testing::QtMasterFormTest {
  protected:
   // 1366 x 768 pixels at 15 twips each.
   QtRequestMaskTest() : QtMasterFormTest({0, 0, 20490, 11520}) {}

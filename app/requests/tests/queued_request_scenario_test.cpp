@@ -24,7 +24,7 @@ constexpr const char* kRowColumns =
     "RicData, RicStat, RicCod, RicMese, RicAnno, RicCat, RicStr, RicGiro, RicFat, RicMez, RicNota, User, Datagg, "
     "Ricol1, RicEmail, RicSelect";
 
-class QueuedRequestScenario : public forms::testing::DemoSiteTest {
+class QueuedRequestScenario : public master_data::testing::DemoSiteTest {
  protected:
   void SetUp() override {
     DemoSiteTest::SetUp();

@@ -70,7 +70,7 @@ class RequestMaskTest : public records::testing::RecordsTest {
     return names;
   }
 
-  forms::testing::RecordingBars bars;
+  master_data::testing::RecordingBars bars;
   customers::CustomerServices services{bars, {"/site", "/opt/tavrel"}, [](std::string_view) { return false; }};
   std::vector<std::shared_ptr<MaskSel>> masks;
 };

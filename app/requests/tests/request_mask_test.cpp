@@ -13,7 +13,7 @@ namespace tavrel::requests {
 namespace {
 
 using testing::RequestMaskTest;
-namespace toolbar_item = forms::toolbar_item;
+namespace toolbar_item = master_data::toolbar_item;
 
 constexpr const char* kMandatory = "E' obbligatorio riempire il campo ";
 

@@ -16,18 +16,18 @@
 namespace tavrel::requests {
 namespace {
 
-using forms::testing::kFrameHeight;
-using forms::testing::kFrameWidth;
+using master_data::testing::kFrameHeight;
+using master_data::testing::kFrameWidth;
 
 std::vector<std::string> faults_of(const brenvox::forms::Form& form) {
-  return forms::testing::layout_faults(form, form.bounds().width - kFrameWidth, form.bounds().height - kFrameHeight);
+  return master_data::testing::layout_faults(form, form.bounds().width - kFrameWidth, form.bounds().height - kFrameHeight);
 }
 
 class WindowLayoutsTest : public testing::RequestMaskTest {
  protected:
   void SetUp() override {
     RequestMaskTest::SetUp();
-    forms::add_master_form_makers(state, bars);
+    master_data::add_master_form_makers(state, bars);
     customers::add_customer_form_makers(state, services);
   }
   void TearDown() override {
@@ -40,8 +40,8 @@ class WindowLayoutsTest : public testing::RequestMaskTest {
 
 TEST_F(WindowLayoutsTest, EveryDataWindowShowsItsControlsWhole) {
   std::vector<std::pair<std::string, bool>> windows;
-  for (const forms::MasterForm& row : forms::master_forms()) {
-    windows.emplace_back(row.name, row.lookup_mode_end == forms::LookupModeEnd::on_deactivate);
+  for (const master_data::MasterForm& row : master_data::master_forms()) {
+    windows.emplace_back(row.name, row.lookup_mode_end == master_data::LookupModeEnd::on_deactivate);
   }
   windows.emplace_back(records::form_name::kCustomers, false);
   for (const auto& [name, searches_when_left] : windows) {

@@ -21,12 +21,12 @@ namespace {
 using brenvox::MsgAnswer;
 using brenvox::MsgButtons;
 using brenvox::controls::FormValue;
-using forms::testing::trimmed;
+using master_data::testing::trimmed;
 namespace vk = brenvox::forms::vk;
 
 constexpr int kF3 = vk::kF1 + 2, kF4 = vk::kF1 + 3, kF5 = vk::kF1 + 4;
 
-class CommandsEngineTest : public forms::testing::DemoSiteTest {
+class CommandsEngineTest : public master_data::testing::DemoSiteTest {
  protected:
   void SetUp() override {
     DemoSiteTest::SetUp();
