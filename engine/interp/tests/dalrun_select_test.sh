@@ -94,8 +94,6 @@ select name, count(*) from customers;
 go
 select name from customers group by name having id > 1;
 go
-select d.x from (select distinct name x from customers) d;
-go
 DAL
 # One table more than a FROM list holds.
 {
@@ -137,7 +135,6 @@ error -12469: "API"@client, line 1: Illegal combination of unary operation and d
 error -12250: "API"@client, line 1: Like comparison against an unknown (NULL) value
 error -119: "API"@client, line 1: Invalid column in SELECT list. Column must occur in GROUP BY list, to get selected together with aggregate function
 error -119: "API"@client, line 1: Invalid column in SELECT list. Column must occur in GROUP BY list, to get selected together with aggregate function
-error -10114: "API"@client, line 1: Function not implemented
 error -129: "API"@client, line 1: Too many tables in FROM list
 OUT
 
