@@ -200,6 +200,21 @@ struct Paired {
     for (const std::string& program : programs_sent)
       if (own(program)) calls.push_back(program);
   }
+  // Adds one iteration's three times; false, with the benchmark stopped,
+  // when a replayed program failed.
+  bool add_round(benchmark::State& state, double forms_seconds, std::optional<double> calls_seconds,
+                 std::optional<double> all_seconds) {
+    if (!calls_seconds || !all_seconds) {
+      state.SkipWithError("a recorded program failed");
+      return false;
+    }
+    state.SetIterationTime(forms_seconds);
+    forms += forms_seconds;
+    own_calls += *calls_seconds;
+    programs += *all_seconds;
+    ++rounds;
+    return true;
+  }
 };
 Paired& statement_figures() {
   static Paired p;
@@ -263,15 +278,7 @@ void BM_Statement(benchmark::State& state) {
     const double forms = seconds_since(start);
     const auto calls = replay(replay_session.h, figures.calls);
     const auto all = replay(replay_session.h, figures.all);
-    if (!calls || !all) {
-      state.SkipWithError("a recorded program failed");
-      break;
-    }
-    state.SetIterationTime(forms);
-    figures.forms += forms;
-    figures.own_calls += *calls;
-    figures.programs += *all;
-    ++figures.rounds;
+    if (!figures.add_round(state, forms, calls, all)) break;
   }
 }
 BENCHMARK(BM_Statement)->Unit(benchmark::kMillisecond)->UseManualTime();
@@ -323,15 +330,7 @@ void BM_Plan(benchmark::State& state) {
     const auto calls = replay(replay_session.h, figures.calls);
     site().undo_plan();
     const auto all = replay(replay_session.h, figures.all);
-    if (!calls || !all) {
-      state.SkipWithError("a recorded program failed");
-      break;
-    }
-    state.SetIterationTime(forms);
-    figures.forms += forms;
-    figures.own_calls += *calls;
-    figures.programs += *all;
-    ++figures.rounds;
+    if (!figures.add_round(state, forms, calls, all)) break;
   }
   program.close_statement();
   site().undo_plan();

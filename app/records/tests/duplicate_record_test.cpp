@@ -19,19 +19,24 @@ namespace {
 
 class DuplicateRecordTest : public RecordsTest {
  protected:
+  // Opens the form with a rule valid from 01/01/2008, still open, as loaded.
+  void load_rule(DataForm& form) {
+    OpenForm(form, true, "");
+    app.run_until_idle();
+    form.Fendrix1(rules::kCode).set_valore(FormValue::real(3));
+    form.Fendrix1(rules::kName).set_input("MORA");
+    form.Fendrix1(rules::kFrom).set_input("01012008");
+    form.Fendrix1(rules::kTo).set_input("31122029");
+    form.Fendrix1(rules::kId).set_valore(FormValue::real(417));
+    form.Fendrix1(rules::kNote).set_input("X");
+    form.set_record_mode(1);
+    state.RecordMode = 1;
+  }
+
   // A rule valid from 01/01/2008, still open, loaded.
   std::shared_ptr<DataForm> loaded_rule() {
     auto form = make_form(kRulesForm);
-    OpenForm(*form, true, "");
-    app.run_until_idle();
-    form->Fendrix1(rules::kCode).set_valore(FormValue::real(3));
-    form->Fendrix1(rules::kName).set_input("MORA");
-    form->Fendrix1(rules::kFrom).set_input("01012008");
-    form->Fendrix1(rules::kTo).set_input("31122029");
-    form->Fendrix1(rules::kId).set_valore(FormValue::real(417));
-    form->Fendrix1(rules::kNote).set_input("X");
-    form->set_record_mode(1);
-    state.RecordMode = 1;
+    load_rule(*form);
     return form;
   }
 };
@@ -120,16 +125,7 @@ class FormStepsTest : public DuplicateRecordTest {
     definitions.push_back(std::make_unique<forms::FormDefinition>(
         forms::FormDefinition::parse(kRulesForm, "test.form", data_form_kinds(state.field_state))));
     auto form = app.create<StepsForm>(*definitions.back(), state);
-    OpenForm(*form, true, "");
-    app.run_until_idle();
-    form->Fendrix1(rules::kCode).set_valore(FormValue::real(3));
-    form->Fendrix1(rules::kName).set_input("MORA");
-    form->Fendrix1(rules::kFrom).set_input("01012008");
-    form->Fendrix1(rules::kTo).set_input("31122029");
-    form->Fendrix1(rules::kId).set_valore(FormValue::real(417));
-    form->Fendrix1(rules::kNote).set_input("X");
-    form->set_record_mode(1);
-    state.RecordMode = 1;
+    load_rule(*form);
     form->steps.clear();
     return form;
   }
