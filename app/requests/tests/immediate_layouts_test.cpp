@@ -20,12 +20,7 @@ class ImmediateLayoutsTest : public RequestMaskTest {
   // Opens a customer whose bills grid holds these rows, with `chosen` (a
   // row of the grid, the heading being 0) as its current row.
   brenvox::forms::Grid& open_customer_bills(const std::vector<Items>& rows, int chosen) {
-    customer = app.create<customers::CustomerForm>(state, services);
-    records::OpenForm(*customer, true, "");
-    app.run_until_idle();
-    state.OpenCustomerForm = customer.get();
-    brenvox::forms::Grid& bills = customer->Grid1(customers::kBillsGrid);
-    bills.set_visible(true);
+    brenvox::forms::Grid& bills = open_customer_with_bills();
     bills.set_rows(int(rows.size()) + 1);
     for (std::size_t r = 0; r < rows.size(); ++r)
       for (std::size_t c = 0; c < rows[r].size(); ++c) bills.set_cell(int(r) + 1, int(c), rows[r][c]);
@@ -38,7 +33,6 @@ class ImmediateLayoutsTest : public RequestMaskTest {
     RequestMaskTest::TearDown();
   }
 
-  std::shared_ptr<customers::CustomerForm> customer;
 };
 
 // Period, year, number, letters, issue date, as the customer's grid shows a bill.

@@ -114,12 +114,7 @@ class JobFacesTest : public testing::RequestMaskTest {
   // Every job opens with a customer whose chosen bill the credit note takes.
   void SetUp() override {
     RequestMaskTest::SetUp();
-    customer = app.create<customers::CustomerForm>(state, services);
-    records::OpenForm(*customer, true, "");
-    app.run_until_idle();
-    state.OpenCustomerForm = customer.get();
-    brenvox::forms::Grid& bills = customer->Grid1(customers::kBillsGrid);
-    bills.set_visible(true);
+    brenvox::forms::Grid& bills = open_customer_with_bills();
     bills.set_rows(2);
     const std::vector<std::string> bill{"1.234", "2026", "000157", "A", "15/03/2026"};
     for (std::size_t c = 0; c < bill.size(); ++c) bills.set_cell(1, int(c), bill[c]);
@@ -147,7 +142,6 @@ class JobFacesTest : public testing::RequestMaskTest {
     return text.str();
   }
 
-  std::shared_ptr<customers::CustomerForm> customer;
 };
 
 TEST_F(JobFacesTest, EveryFaceKeepsTheRules) {

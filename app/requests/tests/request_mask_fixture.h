@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/customers/customer_form.h"
+#include "app/customers/customer_indexes.h"
 #include "app/forms/testing/recording_bars.h"
 #include "app/records/open_form.h"
 #include "app/testing/records_fixture.h"
@@ -43,6 +45,17 @@ class RequestMaskTest : public records::testing::RecordsTest {
     return *mask;
   }
 
+  // Opens the customer form that jobs act on, its bills grid shown.
+  brenvox::forms::Grid& open_customer_with_bills() {
+    customer = app.create<customers::CustomerForm>(state, services);
+    records::OpenForm(*customer, true, "");
+    app.run_until_idle();
+    state.OpenCustomerForm = customer.get();
+    brenvox::forms::Grid& bills = customer->Grid1(customers::kBillsGrid);
+    bills.set_visible(true);
+    return bills;
+  }
+
   // A message box with this text, answered OK.
   void expect_message(std::string text) {
     brenvox::forms::ExpectedBox box;
@@ -73,6 +86,7 @@ class RequestMaskTest : public records::testing::RecordsTest {
   master_data::testing::RecordingBars bars;
   customers::CustomerServices services{bars, {"/site", "/opt/tavrel"}, [](std::string_view) { return false; }};
   std::vector<std::shared_ptr<MaskSel>> masks;
+  std::shared_ptr<customers::CustomerForm> customer;
 };
 
 }  // namespace tavrel::requests::testing
