@@ -318,6 +318,8 @@ void bulk_insert_rounds(int rounds) {
   Fixture& f = fixture();
   const std::string expected = std::to_string(kBulkRows);
   f.end_sessions();
+  // The PostgreSQL benchmarks' folder, made later, would take the sessions.
+  f.folder.make_current();
   const auto engine_bulk = [&](const char* host) {
     const CLHandle h = engine_session(host);
     const double seconds = seconds_of([&] {

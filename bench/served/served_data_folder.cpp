@@ -17,9 +17,8 @@ ServedDataFolder::ServedDataFolder(const std::string& postgresql_conninfo) {
   char tmpl[] = "/tmp/brenvox-bench-XXXXXX";
   root_ = mkdtemp(tmpl);
   std::filesystem::create_directories(root_ / "system");
-  setenv("BRENVOX_SYSTEM_DIR", (root_ / "system").c_str(), 1);
-  const std::string data = (root_ / "data").string();
-  setenv("BRENVOX_DATA_DIR", data.c_str(), 1);
+  make_current();
+  const std::string data = data_dir();
   std::string error;
   const bool made = postgresql_conninfo.empty()
                         ? dataserver::init_data_folder(data, "op1", "pw1", &error)
@@ -32,8 +31,13 @@ ServedDataFolder::ServedDataFolder(const std::string& postgresql_conninfo) {
   if (!server_ || !tcp_) std::abort();
   stop_fd_ = eventfd(0, EFD_CLOEXEC);
   serving_ = std::thread([this] { tcp_->run(stop_fd_); });
-  std::filesystem::current_path(root_);
   std::ofstream(root_ / "hosts.cl1") << "AcquaTcp:tcp:127.0.0.1:" << tcp_->port() << "\n";
+}
+
+void ServedDataFolder::make_current() const {
+  setenv("BRENVOX_SYSTEM_DIR", (root_ / "system").c_str(), 1);
+  setenv("BRENVOX_DATA_DIR", data_dir().c_str(), 1);
+  std::filesystem::current_path(root_);
 }
 
 ServedDataFolder::~ServedDataFolder() {

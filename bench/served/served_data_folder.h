@@ -25,6 +25,9 @@ class ServedDataFolder {
   ServedDataFolder& operator=(const ServedDataFolder&) = delete;
 
   std::string data_dir() const { return (root_ / "data").string(); }
+  // Points the sessions made from now on at this folder again, after a
+  // later folder took the environment and the working folder.
+  void make_current() const;
   dataserver::ServerContext& server() { return *server_; }
   std::uint16_t port() const { return tcp_->port(); }
 
