@@ -65,14 +65,6 @@ endfunction()
 # The files of one program therefore cannot give two things of one scope
 # the same name, anonymous namespaces included.
 set(BRENVOX_TEST_BATCH_SIZE 8)
-# Programs whose files still clash when batched (two helpers, fixtures or
-# constants of one name); they compile file by file until the clash is
-# renamed away and the program leaves this list.
-set(BRENVOX_TEST_PROGRAMS_COMPILED_ALONE
-  brenvox_compiler_tests brenvox_datetime_tests brenvox_dictionary_tests brenvox_sql_tests
-  brenvox_values_tests brenvox_wire_tests corvinde_engine_tests dataserver_catalog_tests
-  dataserver_program_tests dataserver_query_tests dataserver_server_tests fendrix_tests
-  platform_forms_tests tavrel_records_tests tavrel_shell_commands_tests)
 
 # Sets OUT to what NAME compiles: each batch of its C++ files under the
 # source tree becomes one generated file that includes them. CMake's own
@@ -93,7 +85,7 @@ function(_brenvox_unity_batches name out)
     endif()
   endforeach()
   list(LENGTH included count)
-  if(count LESS 2 OR name IN_LIST BRENVOX_TEST_PROGRAMS_COMPILED_ALONE)
+  if(count LESS 2)
     set(${out} ${ARGN} PARENT_SCOPE)  # nothing to share
     return()
   endif()
