@@ -151,3 +151,19 @@ function(add_subdirectories_of dir)
     endif()
   endforeach()
 endfunction()
+
+# relative_path_definitions(TARGET NAME=path ...)
+# Defines each NAME for TARGET as a string: PATH (a generator expression may
+# give it) relative to the folder of TARGET's own file, which the program
+# turns back into a full path at run time with beside_this_program()
+# (platform/os/tests/beside_this_program.h). A full build path compiled in
+# would differ in every clone and so miss the compiler cache.
+function(relative_path_definitions target)
+  foreach(pair IN LISTS ARGN)
+    if(NOT pair MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=(.+)$")
+      message(FATAL_ERROR "relative_path_definitions: \"${pair}\" is no NAME=path")
+    endif()
+    target_compile_definitions(${target} PRIVATE
+      "${CMAKE_MATCH_1}=\"$<PATH:RELATIVE_PATH,${CMAKE_MATCH_2},$<TARGET_FILE_DIR:${target}>>\"")
+  endforeach()
+endfunction()
