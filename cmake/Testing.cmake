@@ -65,14 +65,6 @@ endfunction()
 # The files of one program therefore cannot give two things of one scope
 # the same name, anonymous namespaces included.
 set(BRENVOX_TEST_BATCH_SIZE 8)
-# Programs whose files still clash when batched (two helpers, fixtures or
-# constants of one name); they compile file by file until the clash is
-# renamed away and the program leaves this list.
-set(BRENVOX_TEST_PROGRAMS_COMPILED_ALONE
-  brenvox_compiler_tests brenvox_datetime_tests brenvox_dictionary_tests brenvox_sql_tests
-  brenvox_values_tests brenvox_wire_tests corvinde_engine_tests dataserver_catalog_tests
-  dataserver_program_tests dataserver_query_tests dataserver_server_tests fendrix_tests
-  platform_forms_tests tavrel_records_tests tavrel_shell_commands_tests)
 
 # Sets OUT to what NAME compiles: each batch of its C++ files under the
 # source tree becomes one generated file that includes them. CMake's own
@@ -93,7 +85,7 @@ function(_brenvox_unity_batches name out)
     endif()
   endforeach()
   list(LENGTH included count)
-  if(count LESS 2 OR name IN_LIST BRENVOX_TEST_PROGRAMS_COMPILED_ALONE)
+  if(count LESS 2)
     set(${out} ${ARGN} PARENT_SCOPE)  # nothing to share
     return()
   endif()
@@ -157,5 +149,21 @@ function(add_subdirectories_of dir)
     if(IS_DIRECTORY ${dir}/${child} AND EXISTS ${dir}/${child}/CMakeLists.txt)
       add_subdirectory(${dir}/${child})
     endif()
+  endforeach()
+endfunction()
+
+# relative_path_definitions(TARGET NAME=path ...)
+# Defines each NAME for TARGET as a string: PATH (a generator expression may
+# give it) relative to the folder of TARGET's own file, which the program
+# turns back into a full path at run time with beside_this_program()
+# (platform/os/tests/beside_this_program.h). A full build path compiled in
+# would differ in every clone and so miss the compiler cache.
+function(relative_path_definitions target)
+  foreach(pair IN LISTS ARGN)
+    if(NOT pair MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=(.+)$")
+      message(FATAL_ERROR "relative_path_definitions: \"${pair}\" is no NAME=path")
+    endif()
+    target_compile_definitions(${target} PRIVATE
+      "${CMAKE_MATCH_1}=\"$<PATH:RELATIVE_PATH,${CMAKE_MATCH_2},$<TARGET_FILE_DIR:${target}>>\"")
   endforeach()
 endfunction()

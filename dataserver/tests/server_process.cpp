@@ -11,6 +11,8 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/os/tests/beside_this_program.h"
+
 extern char** environ;
 
 namespace dataserver::testing {
@@ -20,7 +22,7 @@ constexpr int kStartWaitMs = 10000;
 
 pid_t spawn(const std::vector<std::string>& args, int stdin_fd) {
   std::vector<char*> argv;
-  std::string program = DATASERVER_PROGRAM;
+  std::string program = brenvox::testing::beside_this_program(DATASERVER_PROGRAM);
   argv.push_back(program.data());
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

@@ -11,13 +11,13 @@
 namespace tavrel::records::testing {
 namespace {
 
-constexpr const char* kTownLookup =
+constexpr const char* kCodeTownLookup =
     "Select ANA__COM.CODESCR,ana__com.co__cap from ANA__COM where ANA__COM.COCODIC = '058091' for extract;";
 
 // A customer-like form: a category with validity columns, a reference date
 // (field 2, the form's operation-date field) and a VAT code described by
 // two columns; a detail editor with the same category lookup.
-constexpr const char* kCustomersForm = R"(form Utenti mdi_child
+constexpr const char* kLookupCustomersForm = R"(form Utenti mdi_child
 tag "1,1,|#0|#0,#0,#2"
 control input_field Fendrix1 0
   nome "ANA__UTE.UTCATEG"
@@ -55,12 +55,12 @@ class LookupTest : public RecordsTest {
 };
 
 TEST_F(LookupTest, DescribesTheCodeAndCopiesIntoAnEmptyField) {
-  api.select(kTownLookup, {texts({"ROMA", "00199"})}, 2);
+  api.select(kCodeTownLookup, {texts({"ROMA", "00199"})}, 2);
   InputField& town = streets->Fendrix1(2);
   control.Tipo = 1;
   town.set_valore(FormValue::text("058091"));
   DecodeField(town, *streets);
-  EXPECT_EQ(programs(), Texts{kTownLookup});
+  EXPECT_EQ(programs(), Texts{kCodeTownLookup});
   EXPECT_EQ(control.Tipo, 1);  // restored after the lookup
   EXPECT_EQ(town.valdecod(), "ROMA  ");
   EXPECT_EQ(streets->Fendrix1(3).valore(), FormValue::text("00199"));
@@ -99,7 +99,7 @@ TEST_F(LookupTest, NothingIsLookedUpWithoutACode) {
 }
 
 TEST_F(LookupTest, AnUnknownCodeDescribesBlanks) {
-  api.select(kTownLookup, {}, 2);
+  api.select(kCodeTownLookup, {}, 2);
   InputField& town = streets->Fendrix1(2);
   town.set_valore(FormValue::text("058091"));
   DecodeField(town, *streets);
@@ -108,7 +108,7 @@ TEST_F(LookupTest, AnUnknownCodeDescribesBlanks) {
 }
 
 TEST_F(LookupTest, ValidityColumnsRestrictMasterLookupsToTheReferenceDate) {
-  auto form = open_form(kCustomersForm);
+  auto form = open_form(kLookupCustomersForm);
   forget_programs();
   InputField& category = form->Fendrix1(0);
   category.set_valore(FormValue::text("D1"));
@@ -148,7 +148,7 @@ TEST_F(LookupTest, DescriptionColumnsAndCopyPairs) {
       // was already filled.
       {"TABIVA.DESCRI,TABIVA.ALIQUO", "0,1|0,2|", "", FormValue::text("ESENTE")},
   };
-  auto form = open_form(kCustomersForm);
+  auto form = open_form(kLookupCustomersForm);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.decodifica) + " " + c.pairs);
     InputField& vat = form->Fendrix1(1);
@@ -168,7 +168,7 @@ TEST_F(LookupTest, DescriptionColumnsAndCopyPairs) {
 // A field named like the code column it looks up (an unbound field of a
 // mask): each occurrence of the name in its condition is replaced once.
 TEST_F(LookupTest, AFieldNamedLikeItsCodeColumnLooksUpOnce) {
-  auto form = open_form(kCustomersForm);
+  auto form = open_form(kLookupCustomersForm);
   InputField& vat = form->Fendrix1(1);
   struct Case { const char* nome; const char* ricerca; const char* condition; };
   const Case cases[] = {
@@ -237,7 +237,7 @@ TEST_F(LookupTest, CodeTableFormServesAPickThatComesBackOnLoad) {
     ++made;
     return a.create<DataForm>(*definitions.front(), s);
   };
-  auto customers = make_form(kCustomersForm);
+  auto customers = make_form(kLookupCustomersForm);
   InputField& requester = customers->Fendrix1(1);
   requester.set_codice("ana__str.stcodic,x,y");  // the letter case of a name means nothing
 

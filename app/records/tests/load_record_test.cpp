@@ -11,7 +11,7 @@ namespace {
 
 // Bound fields 0, 1, 3 and 5; field 2 mirrors field 0 ("0"), field 4 the
 // later field 5 ("5,2|8,3|").
-constexpr const char* kCustomersForm = R"(form Utenti mdi_child
+constexpr const char* kLoadCustomersForm = R"(form Utenti mdi_child
 tag "0|#0|"
 control label User
 control label datagg
@@ -49,7 +49,7 @@ class LoadRecordTest : public RecordsTest {
   void SetUp() override {
     RecordsTest::SetUp();
     definitions.push_back(std::make_unique<forms::FormDefinition>(
-        forms::FormDefinition::parse(kCustomersForm, "test.form", data_form_kinds(state.field_state))));
+        forms::FormDefinition::parse(kLoadCustomersForm, "test.form", data_form_kinds(state.field_state))));
     form = app.create<Customers>(*definitions.back(), state);
     OpenForm(*form, false, "");
     app.run_until_idle();

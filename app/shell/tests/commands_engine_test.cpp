@@ -24,7 +24,7 @@ using brenvox::controls::FormValue;
 using master_data::testing::trimmed;
 namespace vk = brenvox::forms::vk;
 
-constexpr int kF3 = vk::kF1 + 2, kF4 = vk::kF1 + 3, kF5 = vk::kF1 + 4;
+constexpr int kEngineF3 = vk::kF1 + 2, kEngineF4 = vk::kF1 + 3, kEngineF5 = vk::kF1 + 4;
 
 class CommandsEngineTest : public master_data::testing::DemoSiteTest {
  protected:
@@ -81,15 +81,15 @@ TEST_F(CommandsEngineTest, AStreetSavedWithF5IsFoundAgainWithF4) {
   ASSERT_EQ(form.Fendrix1(0).valore(), FormValue::real(13));
   fill(form, {{1, "via delle rose"}, {2, "017151"}, {4, "p"}});
   expect_box("Aggiorno Strade ?", MsgAnswer::ok);
-  driver.press(kF5);
+  driver.press(kEngineF5);
   EXPECT_EQ(rows("select stdescr, st__cap, stfogna from ana__str where stcodic = 13;"),
             (std::vector<std::string>{"VIA DELLE ROSE|25050|P"}));
 
-  driver.press(kF3);
+  driver.press(kEngineF3);
   EXPECT_EQ(form.record_mode(), records::record_mode::kNew);
   EXPECT_EQ(form.Fendrix1(1).text(), "");
   fill(form, {{0, "13"}});
-  driver.press(kF4);
+  driver.press(kEngineF4);
   EXPECT_EQ(form.record_mode(), records::record_mode::kLoaded);
   EXPECT_EQ(trimmed(form.Fendrix1(1).text()), "VIA DELLE ROSE");
 }
@@ -118,7 +118,7 @@ TEST_F(CommandsEngineTest, ReservedSeriesOfAPeriodAskBeforeTheSave) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "series \"" << c.series << "\" then " << c.questions.size() << " questions");
     site->state.CompanyRecord.alfa03 = c.rata_series;
-    driver.press(kF3);
+    driver.press(kEngineF3);
     driver.double_click(form.Fendrix1(0));
     const std::string code = brenvox::controls::display_text(form.Fendrix1(0).valore());
     fill(form, {{1, "01012027"}, {2, "28022027"}, {10, "2027"}, {3, "prova"}, {4, "30"}, {5, "4"}, {7, "4"},
@@ -151,7 +151,7 @@ TEST_F(CommandsEngineTest, ParamPrintsTheShownStreetThroughTheShippedTemplate) {
   ASSERT_TRUE(printing::install_parametric_templates(site->data_folder() + "/Parametriche", &error)) << error;
   records::DataForm& form = open_from_menu("Strade");
   fill(form, {{0, "1"}});
-  driver.press(kF4);
+  driver.press(kEngineF4);
   ASSERT_EQ(form.record_mode(), records::record_mode::kLoaded);
 
   const std::string chosen = site->data_folder() + "/Parametriche/Strade.txt";

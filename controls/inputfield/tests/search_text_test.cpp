@@ -9,7 +9,7 @@
 namespace brenvox::fendrix {
 namespace {
 
-struct Case {
+struct SearchCase {
   const char* picture;
   const char* text;   // the edit's text
   const char* input;  // Input
@@ -19,7 +19,7 @@ struct Case {
 };
 
 TEST(SearchText, MarkersAreReplaced) {
-  const Case cases[] = {
+  const SearchCase cases[] = {
       {"#N = #I", "22", "22", kind::kNumber, 1, "TABIVA.CODICE = 22"},
       {"#N like '#T'", "AB%", "AB%", kind::kText, 1, "TABIVA.CODICE like 'AB%'"},
       {"#N like '#S'", "Dell'Orto", "Dell'Orto", kind::kText, 1,
@@ -47,7 +47,7 @@ TEST(SearchText, MarkersAreReplaced) {
 // No typed text can close its literal, add a statement or be taken for a
 // marker.
 TEST(SearchText, TypedTextCannotChangeTheStatement) {
-  const Case cases[] = {
+  const SearchCase cases[] = {
       {"#N = '#T'", "x'; delete clienti; '", "", kind::kText, 1, "C = 'x''; delete clienti; '''"},
       {"#N = \"#T\"", "x\"; delete clienti", "", kind::kText, 1, "C = \"x\"\"; delete clienti\""},
       {"#N = '#I'", "", "O'Hara", kind::kText, 1, "C = 'O''Hara'"},

@@ -23,7 +23,7 @@ namespace {
 
 using controls::FormValue;
 
-constexpr const char* kFixture =
+constexpr const char* kTypedItemsFixture =
     "table conti\n"
     "column n integer not null\ncolumn s smallint\ncolumn d date\ncolumn de decimal(12,2)\n"
     "column m money(9,2)\ncolumn c char(4)\ncolumn v varchar(10)\nkey n\n"
@@ -41,7 +41,7 @@ class TypedItems : public ::testing::Test {
     data = on_postgresql->dir();
 #endif
     std::string error;
-    ASSERT_TRUE(dataserver::load_fixture_into(data, "acqua", kFixture, "op1", &error)) << error;
+    ASSERT_TRUE(dataserver::load_fixture_into(data, "acqua", kTypedItemsFixture, "op1", &error)) << error;
     driver.attach(app);
     control.Host = "Acqua";
     control.User = "op1";

@@ -18,7 +18,7 @@ namespace {
 
 using namespace brenvox;
 
-constexpr const char* kCustomers =
+constexpr const char* kCustomersFixture =
     "# the utility's customers\n"
     "table customers\n"
     "column id integer not null\n"
@@ -53,7 +53,7 @@ class Fixture : public ::testing::Test {
 
 TEST_F(Fixture, RowsKeepTheStoresFormsAndTheCatalogOpens) {
   std::string error;
-  ASSERT_TRUE(load_fixture(db.get(), kCustomers, &error)) << error;
+  ASSERT_TRUE(load_fixture(db.get(), kCustomersFixture, &error)) << error;
   EXPECT_EQ(query("SELECT quote(id) || ',' || quote(name) || ',' || quote(balance) || ',' || quote(opened) || ',' "
                   "|| quote(note) FROM customers ORDER BY id"),
             "1,'Rossi',1250,'2020-01-31','città';2,NULL,-7,NULL,'';");

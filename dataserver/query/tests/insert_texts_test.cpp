@@ -20,14 +20,14 @@ namespace {
 using namespace brenvox;
 using namespace dataserver::testing;
 
-constexpr std::uint32_t kDatabase = 1, kCustomersId = 1;
+constexpr std::uint32_t kInsertDatabase = 1, kInsertCustomersId = 1;
 constexpr std::uint8_t kGiven = 0, kNull = 1, kNotGiven = 3;
 
 // A customers row: each column given (id and balance with these values),
 // given NULL or not given.
 InsertRowStatement customers_row(std::array<std::uint8_t, 5> indicators, std::int32_t id) {
   InsertRowStatement r;
-  r.table = {kDatabase, wire::make_object_key(wire::OK_TABLE, kCustomersId)};
+  r.table = {kInsertDatabase, wire::make_object_key(wire::OK_TABLE, kInsertCustomersId)};
   std::vector<ColumnDescriptor> columns(5);
   for (std::uint16_t i = 0; i < 5; ++i) columns[i].type = customers_type(static_cast<std::uint16_t>(i + 1));
   r.stored_length = static_cast<std::uint16_t>(compute_row_layout(5, columns.data()));
@@ -51,7 +51,7 @@ void expect_same(const TranslatedChange& kept, const TranslatedChange& fresh) {
 
 TEST(InsertTexts, AShapeSeenBeforeIsWrittenAsAFreshTranslationWritesIt) {
   std::string error;
-  const std::unique_ptr<store::Connection> db = open_select_fixture(kDatabase, &error);
+  const std::unique_ptr<store::Connection> db = open_select_fixture(kInsertDatabase, &error);
   ASSERT_TRUE(db) << error;
   // balance takes 2.50, opened the date of the insert, town the user.
   std::uint8_t balance[8] = {};
@@ -61,7 +61,7 @@ TEST(InsertTexts, AShapeSeenBeforeIsWrittenAsAFreshTranslationWritesIt) {
                                      std::pair{kTown, catalog::kDefaultUser}}) {
     catalog::DefaultDefinition d;
     d.name = "d" + std::to_string(column);
-    d.table_id = kCustomersId;
+    d.table_id = kInsertCustomersId;
     d.column = column;
     d.kind = kind;
     if (kind == catalog::kDefaultValue) d.value.assign(balance, balance + type_length(customers_type(kBalance)));
@@ -79,7 +79,7 @@ TEST(InsertTexts, AShapeSeenBeforeIsWrittenAsAFreshTranslationWritesIt) {
   const auto translate = [&](catalog::TableCache& cache, const InsertRowStatement& row, const SqlDialect& dialect) {
     TranslatedChange change;
     TranslationError e;
-    EXPECT_TRUE(translate_change(db.get(), cache, kDatabase, StatementRecord(row), "op1", &change, &e, dialect))
+    EXPECT_TRUE(translate_change(db.get(), cache, kInsertDatabase, StatementRecord(row), "op1", &change, &e, dialect))
         << e.reason;
     return change;
   };

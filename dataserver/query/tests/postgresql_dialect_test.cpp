@@ -23,11 +23,11 @@ namespace {
 using namespace brenvox;
 using namespace dataserver::testing;
 
-constexpr std::uint32_t kDatabase = 1;
+constexpr std::uint32_t kDialectDatabase = 1;
 constexpr std::uint16_t kCustomersBase = 0, kMetersBase = 1;
-constexpr std::uint32_t kCustomersId = 1, kMetersId = 2;
-constexpr OperatorWord kEq = 0x18120000, kGt = 0x08120000, kAnd = 0x101A0000;
-constexpr OperatorWord kLike = 0x40120000, kNotLike = 0x40920000;
+constexpr std::uint32_t kDialectCustomersId = 1, kMetersId = 2;
+constexpr OperatorWord kDialectEq = 0x18120000, kGt = 0x08120000, kAnd = 0x101A0000;
+constexpr OperatorWord kDialectLike = 0x40120000, kNotLike = 0x40920000;
 constexpr OperatorWord kLeftOuter = 0x20120000, kRightOuter = 0x28120000, kFullOuter = 0x30120000;
 constexpr OperatorWord kExists = 0x50110000, kIn = 0x192A0000, kGtAll = 0x082A0000;
 constexpr OperatorWord kAdd = 0x080A0000, kMultiply = 0x180A0000, kDivide = 0x200A0000, kRemainder = 0x280A0000;
@@ -84,7 +84,7 @@ std::unique_ptr<ExprHolder> meters_query(Value condition, std::uint16_t selected
   items.push_back({0, selected, column(0, selected, meters_type(selected))});
   Plan p = scan(0);
   if (condition) p = restrict(std::move(p), std::move(condition));
-  return holder(project(std::move(p), std::move(items)), {kMetersId}, kDatabase);
+  return holder(project(std::move(p), std::move(items)), {kMetersId}, kDialectDatabase);
 }
 
 // Bound values as "kind:value", in order.
@@ -117,17 +117,17 @@ class PostgresqlTranslation : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    db = open_select_fixture(kDatabase, &error);
+    db = open_select_fixture(kDialectDatabase, &error);
     ASSERT_TRUE(db) << error;
   }
 
   bool select(Plan plan, TranslatedQuery* q, TranslationError* e, const SqlDialect& dialect = postgresql_dialect()) {
-    const auto h = holder(std::move(plan), {kCustomersId, kMetersId}, kDatabase);
-    return translate_select(db.get(), cache, kDatabase, *h, q, e, dialect);
+    const auto h = holder(std::move(plan), {kDialectCustomersId, kMetersId}, kDialectDatabase);
+    return translate_select(db.get(), cache, kDialectDatabase, *h, q, e, dialect);
   }
-  TableReference table(std::uint32_t id) const { return {kDatabase, wire::make_object_key(wire::OK_TABLE, id)}; }
+  TableReference table(std::uint32_t id) const { return {kDialectDatabase, wire::make_object_key(wire::OK_TABLE, id)}; }
   std::unique_ptr<ExprHolder> target_where(std::uint32_t id, Value condition) const {
-    return holder(restrict(scan(0), std::move(condition)), {id}, kDatabase);
+    return holder(restrict(scan(0), std::move(condition)), {id}, kDialectDatabase);
   }
   // A one-row INSERT into meters of that serial and fee, the other
   // columns not given.
@@ -158,12 +158,12 @@ TEST_F(PostgresqlTranslation, QueriesAreWrittenInPostgresqlSpelling) {
   };
   const Case cases[] = {
       {"a condition on a text column, its literal typed",
-       [] { return customers_where(cmp(kEq, cust(kTown), text("Roma", varchar_type(20)))); },
+       [] { return customers_where(cmp(kDialectEq, cust(kTown), text("Roma", varchar_type(20)))); },
        "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (rtrim(b0t0.\"town\") = rtrim($1::text)) ORDER "
        "BY b0t0.\"id\" NULLS FIRST",
        "text:Roma"},
       {"a CHAR literal bound without its padding",
-       [] { return customers_where(cmp(kEq, cust(kName), text("Rossi", char_type(12)))); },
+       [] { return customers_where(cmp(kDialectEq, cust(kName), text("Rossi", char_type(12)))); },
        "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"name\" = $1::text) ORDER "
        "BY b0t0.\"id\" NULLS FIRST",
        "text:Rossi"},
@@ -228,22 +228,22 @@ TEST_F(PostgresqlTranslation, QueriesAreWrittenInPostgresqlSpelling) {
        "b0t0.\"dal$rowid\"",
        "text:!"},
       {"LIKE with DAL's and SQL's wildcards, the escape character escaped",
-       [] { return customers_where(cmp(kLike, cust(kName), text("R*_%?\\", char_type(12)))); },
+       [] { return customers_where(cmp(kDialectLike, cust(kName), text("R*_%?\\", char_type(12)))); },
        "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"name\" LIKE $1::text) "
        "ORDER BY b0t0.\"id\" NULLS FIRST",
        "text:R%_%_\\\\"},
       {"a VARCHAR literal's trailing zero bytes bound as the blanks they stand for",
-       [] { return customers_where(cmp(kEq, cust(kTown), text(std::string("Roma\0\0", 6), varchar_type(20)))); },
+       [] { return customers_where(cmp(kDialectEq, cust(kTown), text(std::string("Roma\0\0", 6), varchar_type(20)))); },
        "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (rtrim(b0t0.\"town\") = rtrim($1::text)) ORDER "
        "BY b0t0.\"id\" NULLS FIRST",
        "text:Roma  "},
       {"LIKE on a VARCHAR column, both without their trailing blanks",
-       [] { return customers_where(cmp(kLike, cust(kTown), text(std::string("?oma\0", 5), varchar_type(20)))); },
+       [] { return customers_where(cmp(kDialectLike, cust(kTown), text(std::string("?oma\0", 5), varchar_type(20)))); },
        "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (rtrim(b0t0.\"town\") LIKE $1::text) "
        "ORDER BY b0t0.\"id\" NULLS FIRST",
        "text:_oma"},
       {"LIKE on a VARCHAR column with a pattern that ends in \"*\", the column left bare",
-       [] { return customers_where(cmp(kLike, cust(kTown), text(std::string("Ro*\0", 4), varchar_type(20)))); },
+       [] { return customers_where(cmp(kDialectLike, cust(kTown), text(std::string("Ro*\0", 4), varchar_type(20)))); },
        "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"town\" LIKE $1::text) "
        "ORDER BY b0t0.\"id\" NULLS FIRST",
        "text:Ro%"},
@@ -263,7 +263,7 @@ TEST_F(PostgresqlTranslation, QueriesAreWrittenInPostgresqlSpelling) {
        "SELECT b0t0.\"id\" AS c1, b0t0.\"town\" AS c2 FROM \"customers\" AS b0t0 ORDER BY "
        "rtrim(b0t0.\"town\") DESC NULLS LAST, b0t0.\"opened\" NULLS FIRST, b0t0.\"id\" NULLS FIRST",
        ""},
-      {"an inner join", [] { return customers_join_meters(kEq); },
+      {"an inner join", [] { return customers_join_meters(kDialectEq); },
        "SELECT b0t0.\"id\" AS c1, b0t1.\"serial\" AS c2 FROM \"customers\" AS b0t0 CROSS JOIN "
        "\"meters\" AS b0t1 WHERE (b0t0.\"id\" = b0t1.\"customer\")",
        ""},
@@ -297,7 +297,7 @@ TEST_F(PostgresqlTranslation, QueriesAreWrittenInPostgresqlSpelling) {
        [] {
          std::vector<Value> v;
          v.push_back(subquery(
-             meters_query(cmp(kEq, column(0, kCustomer, kInteger), outer_column(0, kCustomersBase, kId, kInteger)),
+             meters_query(cmp(kDialectEq, column(0, kCustomer, kInteger), outer_column(0, kCustomersBase, kId, kInteger)),
                           kSerial),
              kInteger));
          return customers_where(op(kExists, std::move(v)));
@@ -323,7 +323,7 @@ TEST_F(PostgresqlTranslation, QueriesAreWrittenInPostgresqlSpelling) {
        "b1t0.\"fee\" AS c1 FROM \"meters\" AS b1t0) AS q WHERE (b0t0.\"balance\" > q.c1) IS NOT "
        "TRUE)) ORDER BY b0t0.\"id\" NULLS FIRST",
        ""},
-      {"a NULL literal keeps its type", [] { return customers_where(cmp(kEq, cust(kOpened), null_of(kDate))); },
+      {"a NULL literal keeps its type", [] { return customers_where(cmp(kDialectEq, cust(kOpened), null_of(kDate))); },
        "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"opened\" = $1::date) ORDER "
        "BY b0t0.\"id\" NULLS FIRST",
        "null"},
@@ -346,7 +346,7 @@ TEST_F(PostgresqlTranslation, ChangesAreWrittenInPostgresqlSpelling) {
        {std::pair{kOpened, catalog::kDefaultNow}, std::pair{kTown, catalog::kDefaultUser}}) {
     catalog::DefaultDefinition d;
     d.name = "d" + std::to_string(column);
-    d.table_id = kCustomersId;
+    d.table_id = kDialectCustomersId;
     d.column = column;
     d.kind = kind;
     ASSERT_TRUE(catalog::create_default(db.get(), d, &error)) << error;
@@ -362,7 +362,7 @@ TEST_F(PostgresqlTranslation, ChangesAreWrittenInPostgresqlSpelling) {
        [this] {
          UpdateStatement u;
          u.table = table(kMetersId);
-         u.where = target_where(kMetersId, cmp(kEq, column(0, kSerial, kInteger), integer(10)));
+         u.where = target_where(kMetersId, cmp(kDialectEq, column(0, kSerial, kInteger), integer(10)));
          u.sets.push_back({kFee, decimal(550, money_type(8, 2))});
          return StatementRecord(std::move(u));
        },
@@ -390,7 +390,7 @@ TEST_F(PostgresqlTranslation, ChangesAreWrittenInPostgresqlSpelling) {
       {"a one-row INSERT whose other columns take their defaults",
        [this] {
          InsertRowStatement r;
-         r.table = table(kCustomersId);
+         r.table = table(kDialectCustomersId);
          std::vector<ColumnDescriptor> columns(5);
          for (std::uint16_t i = 0; i < 5; ++i) columns[i].type = customers_type(static_cast<std::uint16_t>(i + 1));
          r.stored_length = static_cast<std::uint16_t>(compute_row_layout(5, columns.data()));
@@ -406,7 +406,7 @@ TEST_F(PostgresqlTranslation, ChangesAreWrittenInPostgresqlSpelling) {
       {"INSERT ... SELECT with the defaults after the query's columns",
        [] {
          InsertQueryStatement q;
-         q.table = {kDatabase, wire::make_object_key(wire::OK_TABLE, kCustomersId)};
+         q.table = {kDialectDatabase, wire::make_object_key(wire::OK_TABLE, kDialectCustomersId)};
          q.query = meters_query(cmp(kGt, column(0, kReading, kFloat), integer(100)), kSerial);
          q.target_columns = {kId};
          return StatementRecord(std::move(q));
@@ -421,7 +421,7 @@ TEST_F(PostgresqlTranslation, ChangesAreWrittenInPostgresqlSpelling) {
     SCOPED_TRACE(c.name);
     TranslatedChange change;
     TranslationError e;
-    ASSERT_TRUE(translate_change(db.get(), cache, kDatabase, c.statement(), "op1", &change, &e, postgresql_dialect()))
+    ASSERT_TRUE(translate_change(db.get(), cache, kDialectDatabase, c.statement(), "op1", &change, &e, postgresql_dialect()))
         << e.reason;
     EXPECT_EQ(change.sql, c.sql);
     EXPECT_EQ(shown(change.parameters), c.parameters);
@@ -432,18 +432,18 @@ TEST_F(PostgresqlTranslation, ChangesAreWrittenInPostgresqlSpelling) {
   insert.returning = {kSerial, kFee};
   ReturningRead read;
   TranslationError e;
-  ASSERT_TRUE(translate_returning(db.get(), cache, kDatabase, insert, &read, &e, postgresql_dialect())) << e.reason;
+  ASSERT_TRUE(translate_returning(db.get(), cache, kDialectDatabase, insert, &read, &e, postgresql_dialect())) << e.reason;
   EXPECT_EQ(read.sql, "SELECT \"serial\", \"fee\" FROM \"meters\" WHERE \"dal$rowid\" = $1::bigint");
 }
 
 TEST_F(PostgresqlTranslation, SqlTheBackendKeepsCarriesTypedLiterals) {
   // A view's query: every literal written inline with its type.
   const auto view = holder(customers_where(cmp(kAnd, cmp(kGt, cust(kBalance), decimal(-5, decimal_type(8, 2))),
-                                               cmp(kEq, cust(kName), text("O'Neil", char_type(12))))),
-                           {kCustomersId}, kDatabase);
+                                               cmp(kDialectEq, cust(kName), text("O'Neil", char_type(12))))),
+                           {kDialectCustomersId}, kDialectDatabase);
   TranslatedQuery q;
   TranslationError e;
-  ASSERT_TRUE(translate_stored_query(db.get(), cache, kDatabase, *view, &q, &e, postgresql_dialect())) << e.reason;
+  ASSERT_TRUE(translate_stored_query(db.get(), cache, kDialectDatabase, *view, &q, &e, postgresql_dialect())) << e.reason;
   EXPECT_EQ(q.sql,
             "SELECT b0t0.\"id\" AS c1 FROM \"customers\" AS b0t0 WHERE (b0t0.\"balance\" > "
             "CAST('-0.05' AS numeric)) AND "
@@ -452,8 +452,8 @@ TEST_F(PostgresqlTranslation, SqlTheBackendKeepsCarriesTypedLiterals) {
 
   // A rule's condition over the trigger's NEW row.
   std::string sql;
-  ASSERT_TRUE(translate_row_condition(db.get(), cache, kDatabase, wire::make_object_key(wire::OK_TABLE, kCustomersId),
-                                      *cmp(kEq, cust(kOpened), date(2020, 1, 31)), &sql, &e, postgresql_dialect()))
+  ASSERT_TRUE(translate_row_condition(db.get(), cache, kDialectDatabase, wire::make_object_key(wire::OK_TABLE, kDialectCustomersId),
+                                      *cmp(kDialectEq, cust(kOpened), date(2020, 1, 31)), &sql, &e, postgresql_dialect()))
       << e.reason;
   EXPECT_EQ(sql,
             "(SELECT (b0t0.\"opened\" = CAST('2020-01-31' AS date)) FROM (SELECT NEW.\"opened\" AS \"opened\") "

@@ -17,8 +17,8 @@ namespace {
 using namespace brenvox;
 using namespace dataserver::testing;
 
-constexpr std::uint32_t kDatabase = 1;
-constexpr OperatorWord kEq = 0x18120000;
+constexpr std::uint32_t kIndexDatabase = 1;
+constexpr OperatorWord kIndexEq = 0x18120000;
 constexpr std::uint32_t kTags = 1, kUses = 2;
 enum Tags : std::uint16_t { kCode = 1, kLabel };
 enum Uses : std::uint16_t { kRef = 2 };
@@ -43,16 +43,16 @@ class VarcharIndexes : public ::testing::Test {
     std::string error;
     db = sqlite::open_private(&error);
     ASSERT_TRUE(db) << error;
-    ASSERT_TRUE(catalog::create_dictionary_catalog(db.get(), kDatabase, "demo", "Admin", &error)) << error;
+    ASSERT_TRUE(catalog::create_dictionary_catalog(db.get(), kIndexDatabase, "demo", "Admin", &error)) << error;
     ASSERT_TRUE(catalog::load_fixture(db.get(), kFixture, &error)) << error;
   }
 
   // The backend's plan of the query's SQL, its steps joined by "; ".
   std::string plan_of(Plan plan, std::vector<std::uint32_t> tables) {
-    const auto h = holder(std::move(plan), std::move(tables), kDatabase);
+    const auto h = holder(std::move(plan), std::move(tables), kIndexDatabase);
     TranslatedQuery q;
     TranslationError e;
-    if (!translate_select(db.get(), cache, kDatabase, *h, &q, &e)) return "refused: " + e.reason;
+    if (!translate_select(db.get(), cache, kIndexDatabase, *h, &q, &e)) return "refused: " + e.reason;
     auto s = db->prepare("EXPLAIN QUERY PLAN " + q.sql);
     std::string steps;
     while (s->step() == store::Step::row) steps += s->text(3) + "; ";
@@ -71,18 +71,18 @@ Plan codes(Plan from) {
 
 TEST_F(VarcharIndexes, ComparisonsAndSortsWithoutTrailingBlanksStillReadIndexes) {
   const std::string by_key =
-      plan_of(codes(restrict(scan(0), cmp(kEq, column(0, kCode, varchar_type(8)), text("ab  ", varchar_type(6))))),
+      plan_of(codes(restrict(scan(0), cmp(kIndexEq, column(0, kCode, varchar_type(8)), text("ab  ", varchar_type(6))))),
               {kTags});
   EXPECT_NE(by_key.find("rtrim"), std::string::npos) << by_key;
   EXPECT_NE(by_key.find("USING INDEX pk_tags"), std::string::npos) << by_key;
 
   const std::string by_label =
-      plan_of(codes(restrict(scan(0), cmp(kEq, column(0, kLabel, varchar_type(14)), text("Rossi", varchar_type(7))))),
+      plan_of(codes(restrict(scan(0), cmp(kIndexEq, column(0, kLabel, varchar_type(14)), text("Rossi", varchar_type(7))))),
               {kTags});
   EXPECT_NE(by_label.find("USING INDEX tags_label"), std::string::npos) << by_label;
 
   const std::string joined = plan_of(
-      codes(restrict(join(scan(1), scan(0)), cmp(kEq, column(1, kRef, varchar_type(8)), column(0, kCode, varchar_type(8))))),
+      codes(restrict(join(scan(1), scan(0)), cmp(kIndexEq, column(1, kRef, varchar_type(8)), column(0, kCode, varchar_type(8))))),
       {kTags, kUses});
   EXPECT_NE(joined.find("SEARCH b0t0 USING INDEX pk_tags"), std::string::npos) << joined;
 

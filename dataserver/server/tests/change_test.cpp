@@ -31,12 +31,12 @@ namespace {
 
 using namespace brenvox;
 
-constexpr std::uint32_t kCustomersId = 1;
-constexpr std::uint32_t kMetersId = 2;
-constexpr std::uint32_t kReply = 1024;
+constexpr std::uint32_t kChangeCustomersId = 1;
+constexpr std::uint32_t kChangeMetersId = 2;
+constexpr std::uint32_t kChangeReply = 1024;
 constexpr std::uint8_t kRowsAffectedReply = 5;
 
-class RecordingLink : public PeerLink {
+class ChangeRecordingLink : public PeerLink {
  public:
   void send(Stream, std::vector<std::uint8_t> message) override {
     last = std::move(message);
@@ -48,7 +48,7 @@ class RecordingLink : public PeerLink {
 
 // The link of a loop that serves many connections: a request that meets a
 // lock waits for the loop to retry it.
-class LoopLink : public RecordingLink {
+class LoopLink : public ChangeRecordingLink {
  public:
   bool waits_for_locks_in_loop() const override { return true; }
 };
@@ -88,7 +88,7 @@ class ChangeTest : public ::testing::Test {
     ASSERT_TRUE(server) << error;
   }
   std::unique_ptr<ServerConnection> open_as(const char* user, const char* password) { return open_on(link, user, password); }
-  std::unique_ptr<ServerConnection> open_on(RecordingLink& via, const char* user = "op1", const char* password = "pw1") {
+  std::unique_ptr<ServerConnection> open_on(ChangeRecordingLink& via, const char* user = "op1", const char* password = "pw1") {
     auto c = std::make_unique<ServerConnection>(*server, via, err::kCategoryTcp);
     EXPECT_TRUE(c->receive(Stream::in_band, login_message(user, password)));
     EXPECT_TRUE(c->receive(Stream::in_band, open_request(op::kOpenDatabase, "demo", kFirstOpenRoom)));
@@ -97,17 +97,17 @@ class ChangeTest : public ::testing::Test {
     return c;
   }
   std::vector<std::uint8_t> ask(ServerConnection& c, StatementRecord record) {
-    EXPECT_TRUE(c.receive(Stream::in_band, statement_request(record, kReply)));
+    EXPECT_TRUE(c.receive(Stream::in_band, statement_request(record, kChangeReply)));
     return link.last;
   }
   // A transaction of c that holds the write lock of the database.
-  void hold_lock(ServerConnection& c, RecordingLink& via, std::int32_t serial) {
+  void hold_lock(ServerConnection& c, ChangeRecordingLink& via, std::int32_t serial) {
     ASSERT_TRUE(c.receive(Stream::in_band, transaction_request(op::kBegin)));
-    ASSERT_TRUE(c.receive(Stream::in_band, statement_request(meter_row(serial), kReply)));
+    ASSERT_TRUE(c.receive(Stream::in_band, statement_request(meter_row(serial), kChangeReply)));
     ASSERT_EQ(reply_kind(via.last), kRowsAffectedReply) << reply_error(via.last);
   }
-  TableReference customers() const { return {database, wire::make_object_key(wire::OK_TABLE, kCustomersId)}; }
-  TableReference meters() const { return {database, wire::make_object_key(wire::OK_TABLE, kMetersId)}; }
+  TableReference customers() const { return {database, wire::make_object_key(wire::OK_TABLE, kChangeCustomersId)}; }
+  TableReference meters() const { return {database, wire::make_object_key(wire::OK_TABLE, kChangeMetersId)}; }
   InsertRowStatement new_meter_row() const { return meter_row(500); }
   // A one-row INSERT into meters of that serial, every other column not
   // given.
@@ -127,7 +127,7 @@ class ChangeTest : public ::testing::Test {
 
   TempDataFolder folder;
   std::unique_ptr<ServerContext> server;
-  RecordingLink link;
+  ChangeRecordingLink link;
   std::uint32_t database = 0;
 };
 
@@ -218,7 +218,7 @@ TEST_F(ChangeTest, RowsOfTheUserTheOwnerColumnNamesAreTheOnlyOnesAUserWithoutEve
   {
     auto db = store::open_site(folder.dir(), nullptr)->open_database("demo", store::Access::read_write, nullptr);
     ASSERT_TRUE(db && db->begin_write(&error)) << error;
-    ASSERT_TRUE(catalog::rename_column(db.get(), kCustomersId, kName, "holder", &error)) << error;
+    ASSERT_TRUE(catalog::rename_column(db.get(), kChangeCustomersId, kName, "holder", &error)) << error;
     ASSERT_TRUE(db->commit(&error)) << error;
   }
   EXPECT_EQ(reply_status(ask(*verdi, update_all(customers(), kBalance, integer(8)))),
@@ -244,7 +244,7 @@ TEST_F(ChangeTest, RowsThatDoNotReadBackAreRefused) {
 }
 
 TEST_F(ChangeTest, AServingLoopRetriesARequestThatMeetsALockUntilTheLockIsFree) {
-  RecordingLink holder_link;
+  ChangeRecordingLink holder_link;
   LoopLink waiter_link, impatient_link;
   auto holder = open_on(holder_link);
   auto waiter = open_on(waiter_link);
@@ -252,12 +252,12 @@ TEST_F(ChangeTest, AServingLoopRetriesARequestThatMeetsALockUntilTheLockIsFree) 
   hold_lock(*holder, holder_link, 600);
 
   const int sent = waiter_link.sent;
-  ASSERT_TRUE(waiter->receive(Stream::in_band, waiting_at_most(statement_request(meter_row(601), kReply), 10000)));
+  ASSERT_TRUE(waiter->receive(Stream::in_band, waiting_at_most(statement_request(meter_row(601), kChangeReply), 10000)));
   EXPECT_TRUE(waiter->waiting());
   waiter->retry_waiting();
   EXPECT_EQ(waiter_link.sent, sent) << "answered while the lock was held";
   // Without a lock timeout the refusal comes at once.
-  ASSERT_TRUE(impatient->receive(Stream::in_band, statement_request(meter_row(602), kReply)));
+  ASSERT_TRUE(impatient->receive(Stream::in_band, statement_request(meter_row(602), kChangeReply)));
   EXPECT_FALSE(impatient->waiting());
   EXPECT_EQ(reply_error(impatient_link.last), err::kLocked);
 
@@ -281,20 +281,20 @@ TEST_F(ChangeTest, AnInsertThatTakesACountersValueWaitsForALockLikeAnyOther) {
     ASSERT_TRUE(counter_id) << error;
     catalog::DefaultDefinition numbered;
     numbered.name = "customer_number";
-    numbered.table_id = kMetersId;
+    numbered.table_id = kChangeMetersId;
     numbered.column = 2;
     numbered.kind = catalog::kDefaultCounter;
     numbered.counter_id = *counter_id;
     ASSERT_TRUE(catalog::create_default(db.get(), numbered, &error)) << error;
     ASSERT_TRUE(db->commit(&error)) << error;
   }
-  RecordingLink holder_link;
+  ChangeRecordingLink holder_link;
   LoopLink waiter_link;
   auto holder = open_on(holder_link);
   auto waiter = open_on(waiter_link);
   hold_lock(*holder, holder_link, 600);
 
-  ASSERT_TRUE(waiter->receive(Stream::in_band, waiting_at_most(statement_request(meter_row(601), kReply), 10000)));
+  ASSERT_TRUE(waiter->receive(Stream::in_band, waiting_at_most(statement_request(meter_row(601), kChangeReply), 10000)));
   EXPECT_TRUE(waiter->waiting()) << "answered while the lock was held: " << reply_error(waiter_link.last);
   ASSERT_TRUE(holder->receive(Stream::in_band, transaction_request(op::kCommit)));
   waiter->retry_waiting();
@@ -304,23 +304,23 @@ TEST_F(ChangeTest, AnInsertThatTakesACountersValueWaitsForALockLikeAnyOther) {
 
 TEST_F(ChangeTest, ABlockingWaitForALockEndsAtTheLockTimeout) {
   constexpr std::int32_t kWaitMs = 300;
-  RecordingLink holder_link, waiter_link;
+  ChangeRecordingLink holder_link, waiter_link;
   auto holder = open_on(holder_link);
   auto waiter = open_on(waiter_link);
   hold_lock(*holder, holder_link, 600);
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(waiter->receive(Stream::in_band, waiting_at_most(statement_request(meter_row(601), kReply), kWaitMs)));
+  ASSERT_TRUE(waiter->receive(Stream::in_band, waiting_at_most(statement_request(meter_row(601), kChangeReply), kWaitMs)));
   EXPECT_EQ(reply_error(waiter_link.last), err::kLocked);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kWaitMs - 50));
 }
 
 TEST_F(ChangeTest, AConnectionThatEndsInsideItsTransactionLeavesNoLock) {
-  RecordingLink holder_link, next_link;
+  ChangeRecordingLink holder_link, next_link;
   auto holder = open_on(holder_link);
   auto next = open_on(next_link);
   hold_lock(*holder, holder_link, 600);
   holder.reset();
-  ASSERT_TRUE(next->receive(Stream::in_band, waiting_at_most(statement_request(meter_row(600), kReply), 0)));
+  ASSERT_TRUE(next->receive(Stream::in_band, waiting_at_most(statement_request(meter_row(600), kChangeReply), 0)));
   EXPECT_EQ(reply_kind(next_link.last), kRowsAffectedReply) << "the ended transaction's row or lock stayed";
 }
 

@@ -26,11 +26,11 @@ namespace {
 
 using namespace brenvox::wire;
 
-constexpr std::size_t t = kMessageTransportBytes;
-constexpr std::size_t kRowsAt = kRowBlockHeaderBytes - t;
+constexpr std::size_t list_t = kMessageTransportBytes;
+constexpr std::size_t kRowsAt = kRowBlockHeaderBytes - list_t;
 constexpr std::uint8_t kErrorWordReply = 1;
 
-class RecordingLink : public PeerLink {
+class ListRecordingLink : public PeerLink {
  public:
   void send(Stream, std::vector<std::uint8_t> message) override { last = std::move(message); }
   std::vector<std::uint8_t> last;
@@ -51,8 +51,8 @@ DatabaseListRequest full_request() {
 std::vector<std::uint8_t> sent(const DatabaseListRequest& r) {
   std::vector<std::uint8_t> m(kDatabaseListRequestBytes, 0);
   write_database_list_request(r, host_order(), m.data());
-  store_u32(m.data() + kRequestCapacityOffset, kDatabaseListReplySize - t, host_order());
-  return {m.begin() + t, m.end()};
+  store_u32(m.data() + kRequestCapacityOffset, kDatabaseListReplySize - list_t, host_order());
+  return {m.begin() + list_t, m.end()};
 }
 
 class DatabaseListTest : public ::testing::Test {
@@ -75,7 +75,7 @@ class DatabaseListTest : public ::testing::Test {
   }
   testing::TempDataFolder folder;
   std::unique_ptr<ServerContext> server;
-  RecordingLink link;
+  ListRecordingLink link;
 };
 
 struct Row {
@@ -137,7 +137,7 @@ TEST_F(DatabaseListTest, RefusesPlacesOutsideTheRow) {
 
   // A position word that names no column, and a request cut short.
   auto bad_position = sent(full_request());
-  store_u16(bad_position.data() + 56 - t, 7, host_order());
+  store_u16(bad_position.data() + 56 - list_t, 7, host_order());
   auto short_request = sent(full_request());
   short_request.resize(short_request.size() - 4);
   for (const auto& m : {bad_position, short_request})

@@ -28,10 +28,10 @@ namespace {
 
 using namespace brenvox;
 
-constexpr std::size_t t = wire::kMessageTransportBytes;
-constexpr std::uint32_t kReply = 1024;
+constexpr std::size_t definition_t = wire::kMessageTransportBytes;
+constexpr std::uint32_t kDefinitionReply = 1024;
 constexpr std::uint8_t kDoneReply = 21;
-const wire::ObjectKey kCustomers = wire::make_object_key(wire::OK_TABLE, 1);
+const wire::ObjectKey kDefinitionCustomers = wire::make_object_key(wire::OK_TABLE, 1);
 const wire::ObjectKey kMeters = wire::make_object_key(wire::OK_TABLE, 2);
 const wire::ObjectKey kNoTable = wire::make_object_key(wire::OK_TABLE, 77);
 
@@ -47,7 +47,7 @@ constexpr std::size_t kReorgDatabaseAt = 48, kReorgCreatorAt = 80, kReorgTableAt
 constexpr std::size_t kMaintainedTableAt = 52, kAccessAt = 58, kMaintenanceSize = 60;
 constexpr std::uint8_t kReadOnly = 1, kUpdateAccess = 2;
 
-class RecordingLink : public PeerLink {
+class DefinitionRecordingLink : public PeerLink {
  public:
   void send(Stream, std::vector<std::uint8_t> message) override { last = std::move(message); }
   std::vector<std::uint8_t> last;
@@ -74,9 +74,9 @@ struct Record {
   }
   // The message as sent: no transport area, no packing.
   std::vector<std::uint8_t> message() const {
-    std::vector<std::uint8_t> m(bytes.begin() + t, bytes.end());
-    wire::store_u32(m.data() + wire::kRequestLengthOffset - t, static_cast<std::uint32_t>(m.size()), wire::host_order());
-    wire::store_u32(m.data() + wire::kRequestCapacityOffset - t, kReply, wire::host_order());
+    std::vector<std::uint8_t> m(bytes.begin() + definition_t, bytes.end());
+    wire::store_u32(m.data() + wire::kRequestLengthOffset - definition_t, static_cast<std::uint32_t>(m.size()), wire::host_order());
+    wire::store_u32(m.data() + wire::kRequestCapacityOffset - definition_t, kDefinitionReply, wire::host_order());
     return m;
   }
 };
@@ -132,7 +132,7 @@ class DefinitionTest : public ::testing::Test {
     DataDefinitionStatement s;
     s.record = r.bytes;
     s.columns = std::move(columns);
-    return statement_request(StatementRecord(std::move(s)), kReply);
+    return statement_request(StatementRecord(std::move(s)), kDefinitionReply);
   }
   static TableColumnEntry column(const char* name, std::uint16_t kind, std::uint32_t type_or_domain) {
     TableColumnEntry c;
@@ -147,7 +147,7 @@ class DefinitionTest : public ::testing::Test {
   TempDataFolder folder;
   std::unique_ptr<store::Connection> file;
   std::unique_ptr<ServerContext> server;
-  RecordingLink link;
+  DefinitionRecordingLink link;
   std::uint32_t database = 0;
 };
 
@@ -359,7 +359,7 @@ TEST_F(DefinitionTest, CheckTableReportsAnIndexThatDisagreesWithItsRows) {
   check.u32(kMaintainedTableAt, kMeters);
   EXPECT_EQ(reply_error(ask(*owner, check.message())), err::kRecordInconsistent);
   Record fine(op::kCheckTable, kMaintenanceSize, database);
-  fine.u32(kMaintainedTableAt, kCustomers);
+  fine.u32(kMaintainedTableAt, kDefinitionCustomers);
   EXPECT_EQ(reply_kind(ask(*owner, fine.message())), kDoneReply);
 }
 
@@ -386,7 +386,7 @@ TEST_F(DefinitionTest, ADomainRuleNeedsTheReferenceRightAndGuardsTheDomainsColum
     operands.push_back(integer(0));
     s.rule = op(kAtLeast, std::move(operands));
     s.text = "create rule positive on domain amount check amount >= 0";
-    return statement_request(StatementRecord(std::move(s)), kReply);
+    return statement_request(StatementRecord(std::move(s)), kDefinitionReply);
   };
   auto owner = open_as("op1", "pw1");
   auto stranger = open_as("op2", "pw2");

@@ -29,7 +29,7 @@ namespace {
 using namespace brenvox;
 using namespace brenvox::wire;
 
-constexpr std::size_t t = kMessageTransportBytes;
+constexpr std::size_t long_t = kMessageTransportBytes;
 
 const char* const kFixture =
     "table notes\n"
@@ -38,7 +38,7 @@ const char* const kFixture =
     "key id\n"
     "row 1|Città\n";
 
-class RecordingLink : public PeerLink {
+class LongValueRecordingLink : public PeerLink {
  public:
   void send(Stream, std::vector<std::uint8_t> message) override { last = std::move(message); }
   std::vector<std::uint8_t> last;
@@ -47,17 +47,17 @@ class RecordingLink : public PeerLink {
 // A long-value request as the client frames it.
 std::vector<std::uint8_t> long_request(std::uint8_t operation, const std::uint8_t* descriptor, std::uint32_t offset,
                                        std::uint32_t length, std::span<const std::uint8_t> bytes = {}) {
-  std::vector<std::uint8_t> m(kLongRequestBytes - t, 0);
-  m[kRequestKindOffset - t] = request_kind::kLoginTextOrLongValue;
-  m[kRequestFormOffset - t] = kLongValueRequestForm;
-  m[kLongOperationOffset - t] = operation;
+  std::vector<std::uint8_t> m(kLongRequestBytes - long_t, 0);
+  m[kRequestKindOffset - long_t] = request_kind::kLoginTextOrLongValue;
+  m[kRequestFormOffset - long_t] = kLongValueRequestForm;
+  m[kLongOperationOffset - long_t] = operation;
   const std::uint32_t capacity = operation == long_op::kRead ? length + kLongReadReplyExtra : kLongUploadReplyBytes;
-  store_u32(m.data() + (kRequestCapacityOffset - t), capacity - static_cast<std::uint32_t>(t), host_order());
-  store_u32(m.data() + (kLongSegmentOffsetOffset - t), offset, host_order());
-  store_u32(m.data() + (kLongSegmentLengthOffset - t), length, host_order());
-  std::copy_n(descriptor, kLongDescriptorBytes, m.begin() + (kLongDescriptorOffset - t));
+  store_u32(m.data() + (kRequestCapacityOffset - long_t), capacity - static_cast<std::uint32_t>(long_t), host_order());
+  store_u32(m.data() + (kLongSegmentOffsetOffset - long_t), offset, host_order());
+  store_u32(m.data() + (kLongSegmentLengthOffset - long_t), length, host_order());
+  std::copy_n(descriptor, kLongDescriptorBytes, m.begin() + (kLongDescriptorOffset - long_t));
   m.resize(m.size() + bytes.size());
-  if (!bytes.empty()) std::memcpy(m.data() + (kLongSegmentDataOffset - t), bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(m.data() + (kLongSegmentDataOffset - long_t), bytes.data(), bytes.size());
   return m;
 }
 
@@ -74,7 +74,7 @@ class LongValueTest : public ::testing::Test {
     server = ServerContext::open(folder.dir(), settings, &error);
     ASSERT_TRUE(server) << error;
   }
-  std::unique_ptr<ServerConnection> open_on(RecordingLink& via) {
+  std::unique_ptr<ServerConnection> open_on(LongValueRecordingLink& via) {
     auto c = std::make_unique<ServerConnection>(*server, via, err::kCategoryTcp);
     EXPECT_TRUE(c->receive(Stream::in_band, login_message("op1", "pw1")));
     EXPECT_TRUE(c->receive(Stream::in_band, open_request(op::kOpenDatabase, "demo", kFirstOpenRoom)));
@@ -93,13 +93,13 @@ class LongValueTest : public ::testing::Test {
     return d;
   }
   // Sends the request and answers the reply.
-  std::vector<std::uint8_t> ask(ServerConnection& c, RecordingLink& via, const std::vector<std::uint8_t>& m) {
+  std::vector<std::uint8_t> ask(ServerConnection& c, LongValueRecordingLink& via, const std::vector<std::uint8_t>& m) {
     EXPECT_TRUE(c.receive(Stream::in_band, m));
     return via.last;
   }
   // Uploads bytes in segments of at most the largest; the server's
   // descriptor of the whole value.
-  std::array<std::uint8_t, kLongDescriptorBytes> upload(ServerConnection& c, RecordingLink& via,
+  std::array<std::uint8_t, kLongDescriptorBytes> upload(ServerConnection& c, LongValueRecordingLink& via,
                                                         const std::vector<std::uint8_t>& bytes) {
     auto d = local_value(static_cast<std::uint32_t>(bytes.size()));
     for (std::uint32_t at = 0; at < bytes.size(); at += kLongSegmentMax) {
@@ -108,20 +108,20 @@ class LongValueTest : public ::testing::Test {
                                                   n, std::span(bytes).subspan(at, n)));
       EXPECT_EQ(reply_kind(reply), kLongReplyKind) << reply_error(reply);
       if (reply_kind(reply) != kLongReplyKind) return d;
-      EXPECT_EQ(reply[kLongReplyIsReadOffset - t], 0);
-      std::copy_n(reply.begin() + (kLongReplyDescriptorOffset - t), kLongDescriptorBytes, d.begin());
+      EXPECT_EQ(reply[kLongReplyIsReadOffset - long_t], 0);
+      std::copy_n(reply.begin() + (kLongReplyDescriptorOffset - long_t), kLongDescriptorBytes, d.begin());
     }
     return d;
   }
   // Reads length bytes from offset; the bytes, or the reply's error.
-  std::variant<std::vector<std::uint8_t>, ErrorCode> read(ServerConnection& c, RecordingLink& via,
+  std::variant<std::vector<std::uint8_t>, ErrorCode> read(ServerConnection& c, LongValueRecordingLink& via,
                                                           const std::uint8_t* d, std::uint32_t offset,
                                                           std::uint32_t length) {
     const auto reply = ask(c, via, long_request(long_op::kRead, d, offset, length));
     if (reply_kind(reply) != kLongReplyKind) return reply_error(reply);
-    const std::uint32_t count = load_u32(reply.data() + (kLongReplyCountOffset - t), host_order());
-    EXPECT_EQ(reply.size(), kLongReplyDataOffset - t + count);
-    return std::vector<std::uint8_t>(reply.begin() + (kLongReplyDataOffset - t), reply.end());
+    const std::uint32_t count = load_u32(reply.data() + (kLongReplyCountOffset - long_t), host_order());
+    EXPECT_EQ(reply.size(), kLongReplyDataOffset - long_t + count);
+    return std::vector<std::uint8_t>(reply.begin() + (kLongReplyDataOffset - long_t), reply.end());
   }
 
   TempDataFolder folder;
@@ -136,7 +136,7 @@ std::vector<std::uint8_t> pattern(std::size_t n) {
 }
 
 TEST_F(LongValueTest, AValueUploadedInSegmentsReadsBackInSegments) {
-  RecordingLink link;
+  LongValueRecordingLink link;
   auto c = open_on(link);
   const std::vector<std::uint8_t> bytes = pattern(100000);
   const auto d = upload(*c, link, bytes);
@@ -176,7 +176,7 @@ TEST_F(LongValueTest, AnAnnouncedValueTakesSpaceOnlyAsItsBytesArrive) {
   ServerSettings settings;
   settings.max_long_value_bytes = 1000000000;
   restart(settings);
-  RecordingLink link;
+  LongValueRecordingLink link;
   auto c = open_on(link);
   const std::uint64_t before = temporary_disk_bytes();
   auto d = local_value(999000000);
@@ -184,7 +184,7 @@ TEST_F(LongValueTest, AnAnnouncedValueTakesSpaceOnlyAsItsBytesArrive) {
   auto reply = ask(*c, link, long_request(long_op::kUploadFirst, d.data(), 0, 10, ten));
   ASSERT_EQ(reply_kind(reply), kLongReplyKind) << reply_error(reply);
   EXPECT_LT(temporary_disk_bytes() - before, 1u << 20);
-  std::copy_n(reply.begin() + (kLongReplyDescriptorOffset - t), kLongDescriptorBytes, d.begin());
+  std::copy_n(reply.begin() + (kLongReplyDescriptorOffset - long_t), kLongDescriptorBytes, d.begin());
   // Segments follow one another: one that leaves a gap is refused.
   EXPECT_EQ(reply_error(ask(*c, link, long_request(long_op::kUploadNext, d.data(), 500000000, 10, ten))),
             err::kRecordInconsistent);
@@ -201,7 +201,7 @@ TEST_F(LongValueTest, UploadsPastTheServersCapsAreRefusedAsLackOfSpace) {
   settings.max_long_value_bytes = 100000;
   settings.max_long_value_store_bytes = 150000;
   restart(settings);
-  RecordingLink link;
+  LongValueRecordingLink link;
   auto c = open_on(link);
   const std::vector<std::uint8_t> ten(10, 7);
   EXPECT_EQ(reply_error(ask(*c, link, long_request(long_op::kUploadFirst, local_value(100001).data(), 0, 10, ten))),
@@ -213,7 +213,7 @@ TEST_F(LongValueTest, UploadsPastTheServersCapsAreRefusedAsLackOfSpace) {
   const std::vector<std::uint8_t> segment = pattern(kLongSegmentMax);
   auto reply = ask(*c, link, long_request(long_op::kUploadFirst, d.data(), 0, kLongSegmentMax, segment));
   ASSERT_EQ(reply_kind(reply), kLongReplyKind) << reply_error(reply);
-  std::copy_n(reply.begin() + (kLongReplyDescriptorOffset - t), kLongDescriptorBytes, d.begin());
+  std::copy_n(reply.begin() + (kLongReplyDescriptorOffset - long_t), kLongDescriptorBytes, d.begin());
   EXPECT_EQ(reply_error(ask(*c, link, long_request(long_op::kUploadNext, d.data(), kLongSegmentMax, kLongSegmentMax,
                                                    segment))),
             err::kInsufficientSpaceDiskStorageMedium);
@@ -229,7 +229,7 @@ TEST_F(LongValueTest, UploadsPastTheServersCapsAreRefusedAsLackOfSpace) {
 }
 
 TEST_F(LongValueTest, DescriptorsFromTheClientAreCheckedNotTrusted) {
-  RecordingLink link, other_link;
+  LongValueRecordingLink link, other_link;
   auto c = open_on(link);
   auto other = open_on(other_link);
   const auto d = upload(*c, link, pattern(1000));
@@ -280,7 +280,7 @@ TEST_F(LongValueTest, DescriptorsFromTheClientAreCheckedNotTrusted) {
 // descriptor is refused and never reads a value uploaded since, which gets
 // an entry number of its own.
 TEST_F(LongValueTest, ClosingTheDatabaseFreesItsValuesForGood) {
-  RecordingLink link;
+  LongValueRecordingLink link;
   auto c = open_on(link);
   const auto first = upload(*c, link, pattern(1000));
   const auto second = upload(*c, link, pattern(50000));

@@ -26,7 +26,7 @@ namespace {
 
 using namespace brenvox::wire;
 
-constexpr std::size_t t = kMessageTransportBytes;
+constexpr std::size_t refusal_t = kMessageTransportBytes;
 const ObjectKey kCustomers = make_object_key(OK_TABLE, 10);
 
 // "Owner" (2, the creator) owns customers (id, name, city); "Clerk" (5)
@@ -68,7 +68,7 @@ class CatalogFile : public ::testing::Test {
 // The refusal as the client reads it: an error with its detail.
 ErrorDetailView refusal_detail(const std::optional<std::vector<std::uint8_t>>& refused,
                                std::vector<std::uint8_t>* framed) {
-  framed->assign(t, 0);
+  framed->assign(refusal_t, 0);
   framed->insert(framed->end(), refused->begin(), refused->end());
   ReplyView v;
   EXPECT_EQ(read_reply(*framed, host_order(), &v), 0);

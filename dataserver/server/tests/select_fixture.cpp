@@ -362,7 +362,7 @@ ReadRows read_rows(const std::vector<std::uint8_t>& reply, std::vector<ColumnDes
     columns->assign(d.columns, ColumnDescriptor{});
     for (std::size_t i = 0; i < d.columns; ++i) {
       column_descriptor_read(d.column_bytes.data() + kColumnDescriptorSize * i, kColumnDescriptorSize,
-                             wire::host_order() == wire::ByteOrder::big ? ByteOrder::big : ByteOrder::little,
+                             wire::host_order() == wire::ByteOrder::big ? brenvox::ByteOrder::big : brenvox::ByteOrder::little,
                              (*columns)[i]);
       out.names.push_back((*columns)[i].name);
     }

@@ -44,7 +44,7 @@ constexpr std::uint16_t kCustomersBase = 0, kMetersBase = 1;
 constexpr std::uint32_t kCustomersId = 1, kMetersId = 2;
 constexpr std::uint32_t kRoomyReply = 32632 - 8;
 
-class RecordingLink : public PeerLink {
+class SelectRecordingLink : public PeerLink {
  public:
   void send(Stream, std::vector<std::uint8_t> message) override { last = std::move(message); }
   std::vector<std::uint8_t> last;
@@ -112,7 +112,7 @@ class SelectTest : public ::testing::Test {
 
   TempDataFolder folder;
   std::unique_ptr<ServerContext> server;
-  RecordingLink link;
+  SelectRecordingLink link;
   std::unique_ptr<ServerConnection> c;
   std::uint32_t database = 0;
   std::vector<ColumnDescriptor> columns;

@@ -22,7 +22,7 @@ struct Sent {
   std::vector<std::uint8_t> message;
 };
 
-class RecordingLink : public PeerLink {
+class ConnectionRecordingLink : public PeerLink {
  public:
   void send(Stream stream, std::vector<std::uint8_t> message) override { sent.push_back({stream, std::move(message)}); }
   std::vector<Sent> sent;
@@ -45,7 +45,7 @@ class ServerConnectionTest : public ::testing::Test {
   }
   testing::TempDataFolder folder;
   std::unique_ptr<ServerContext> server;
-  RecordingLink link;
+  ConnectionRecordingLink link;
   std::unique_ptr<ServerConnection> connection;
 };
 
@@ -62,7 +62,7 @@ TEST_F(ServerConnectionTest, AcceptSendsTheWordAndAFirstMessageThatIsNoRefusal) 
 
 TEST_F(ServerConnectionTest, LoginAcceptedInEitherByteOrder) {
   for (ByteOrder order : {ByteOrder::little, ByteOrder::big}) {
-    RecordingLink own;
+    ConnectionRecordingLink own;
     ServerConnection c(*server, own, brenvox::err::kCategoryTcp);
     ASSERT_TRUE(c.receive(Stream::in_band, testing::login_message("OP1", "pw1", order)));
     ASSERT_EQ(own.sent.size(), 1u);
@@ -80,7 +80,7 @@ TEST_F(ServerConnectionTest, LoginAcceptedInEitherByteOrder) {
 }
 
 TEST_F(ServerConnectionTest, ConnectionIdsAreUniqueWithinTheServer) {
-  RecordingLink a_link, b_link;
+  ConnectionRecordingLink a_link, b_link;
   ServerConnection a(*server, a_link, brenvox::err::kCategoryTcp), b(*server, b_link, brenvox::err::kCategoryTcp);
   ASSERT_TRUE(a.receive(Stream::in_band, testing::login_message("op1", "pw1")));
   ASSERT_TRUE(b.receive(Stream::in_band, testing::login_message("op1", "pw1")));
@@ -94,7 +94,7 @@ TEST_F(ServerConnectionTest, RefusalsReadAlikeAndEndTheConnection) {
     const char* password;
   } cases[] = {{"op1", "wrong"}, {"op1", ""}, {"nobody", "pw1"}, {"", "pw1"}};
   for (const Case& c : cases) {
-    RecordingLink own;
+    ConnectionRecordingLink own;
     ServerConnection conn(*server, own, brenvox::err::kCategoryTcp);
     ASSERT_TRUE(conn.receive(Stream::in_band, testing::login_message(c.user, c.password)));
     ASSERT_EQ(own.sent.size(), 1u) << c.user;

@@ -10,22 +10,22 @@
 namespace brenvox {
 namespace {
 
-struct Recorded {
+struct StatementError {
   int code = 0;
   std::uint16_t line = 0;
   std::string text1, text2;
 };
 
-class TestSession : public CompileSession {
+class StatementSession : public CompileSession {
  public:
   void record_error(int code, std::uint16_t line, const char* t1, const char* t2) override {
     if (first.code == 0) first = {code, line, t1, t2};
   }
   std::uint32_t option_word() const override { return 0; }
-  Recorded first;
+  StatementError first;
 };
 
-std::string compile(const std::string& text, TestSession& session) {
+std::string compile_statement(const std::string& text, StatementSession& session) {
   CompileFrame frame;
   frame.text = submitted_text_new(text.data(), text.size(), nullptr);
   const int rc = dal_compile(session, frame);
@@ -65,8 +65,8 @@ TEST(DalStatementErrors, FirstErrorWithLineAndTexts) {
       {"p(1) returning 3;", -113, 1, "'3'", ""},
   };
   for (const ErrorCase& c : cases) {
-    TestSession s;
-    EXPECT_EQ(compile(c.text, s), "") << c.text;
+    StatementSession s;
+    EXPECT_EQ(compile_statement(c.text, s), "") << c.text;
     EXPECT_EQ(s.first.code, c.code) << c.text;
     EXPECT_EQ(s.first.line, c.line) << c.text;
     EXPECT_EQ(s.first.text1, c.text1) << c.text;
@@ -75,25 +75,25 @@ TEST(DalStatementErrors, FirstErrorWithLineAndTexts) {
 }
 
 TEST(DalStatements, SetAndPlainAssignmentAreTheSame) {
-  TestSession s;
-  EXPECT_EQ(compile("SET x = 1;", s), compile("x = 1;", s));
+  StatementSession s;
+  EXPECT_EQ(compile_statement("SET x = 1;", s), compile_statement("x = 1;", s));
   EXPECT_EQ(s.first.code, 0);
 }
 
 TEST(DalStatements, CallWithAndWithoutParenthesesIsTheSame) {
-  TestSession s;
-  const std::string plain = compile("p;", s);
+  StatementSession s;
+  const std::string plain = compile_statement("p;", s);
   EXPECT_EQ(plain, "#0 L1 11(call) call p args 0\n#1 L1 0(statement)/71(returning) [end]\n#2 L1 5(end)\n");
-  EXPECT_EQ(compile("p();", s), plain);
-  EXPECT_EQ(compile("CALL p;", s), plain);
+  EXPECT_EQ(compile_statement("p();", s), plain);
+  EXPECT_EQ(compile_statement("CALL p;", s), plain);
   EXPECT_EQ(s.first.code, 0);
 }
 
 TEST(DalStatements, RemoteRecordsAssignmentAndCallWithoutNodes) {
-  TestSession s;
-  EXPECT_EQ(compile("REMOTE x = 1;", s),
+  StatementSession s;
+  EXPECT_EQ(compile_statement("REMOTE x = 1;", s),
             "#0 L1 10(literal) INTEGER 1\n#1 L1 22(remote)/0 [line(1) name(x) '=' ph ';' end]\n#2 L1 5(end)\n");
-  EXPECT_EQ(compile("REMOTE p(2) RETURNING LOCAL x;", s),
+  EXPECT_EQ(compile_statement("REMOTE p(2) RETURNING LOCAL x;", s),
             "#0 L1 10(literal) INTEGER 2\n"
             "#1 L1 22(remote)/0 [line(1) name(p) '(' ph ')' RETURNING LOCAL name(x) ';' end]\n#2 L1 5(end)\n");
   EXPECT_EQ(s.first.code, 0);

@@ -32,23 +32,23 @@ class DateValues : public DateTimeTest {
   }
 };
 
-Bytes date_bytes(int y, int m, int d) {
+Bytes bridge_date_bytes(int y, int m, int d) {
   Bytes b(kDateBytes);
   date_to_bytes(date_of(y, m, d), b.data());
   return b;
 }
-Bytes time_bytes(int h, int mi, int s = 0, int hu = 0) {
+Bytes bridge_time_bytes(int h, int mi, int s = 0, int hu = 0) {
   Bytes b(kTimeBytes);
   time_to_bytes(time_of(h, mi, s, hu), b.data());
   return b;
 }
-Bytes stamp_bytes(int y, int m, int d, int h, int mi, int s = 0, int hu = 0) {
+Bytes bridge_stamp_bytes(int y, int m, int d, int h, int mi, int s = 0, int hu = 0) {
   Bytes b(kTimestampBytes);
   timestamp_to_bytes(stamp_of(y, m, d, h, mi, s, hu), b.data());
   return b;
 }
 template <typename T>
-Bytes image(T v) {
+Bytes bridge_image(T v) {
   Bytes b(sizeof v);
   std::memcpy(b.data(), &v, sizeof v);
   return b;
@@ -84,9 +84,9 @@ Converted convert(unsigned target, std::size_t target_length, unsigned source, c
 }
 
 TEST_F(DateValues, EveryDateCellThroughTheMatrix) {
-  const Bytes kDate = date_bytes(2024, 3, 5);
-  const Bytes kTime = time_bytes(13, 7, 9, 45);
-  const Bytes kStamp = stamp_bytes(2024, 3, 5, 13, 7, 9, 45);
+  const Bytes kDate = bridge_date_bytes(2024, 3, 5);
+  const Bytes kTime = bridge_time_bytes(13, 7, 9, 45);
+  const Bytes kStamp = bridge_stamp_bytes(2024, 3, 5, 13, 7, 9, 45);
   const Bytes kDateImage = {0x07, 0xE8, 3, 5};
   struct Case {
     const char* name;
@@ -131,39 +131,39 @@ TEST_F(DateValues, EveryDateCellThroughTheMatrix) {
       {"stamp to binary", SC_TIMESTAMP, kStamp, SC_BINARY, 8, 0, {0x07, 0xE8, 3, 5, 13, 7, 9, 45}},
       {"binary to stamp", SC_BINARY, {0x07, 0xE8, 3, 5, 13, 7, 9, 45}, SC_TIMESTAMP, 8, 0, kStamp},
       // Numbers.
-      {"day number", SC_DATE, date_bytes(2000, 1, 1), SC_SIGNED, 4, 0, image<std::int32_t>(730120)},
-      {"first day", SC_DATE, date_bytes(1, 1, 1), SC_UNSIGNED, 1, 0, {1}},
-      {"day number too wide", SC_DATE, date_bytes(2000, 1, 1), SC_SIGNED, 2, -413, {}},
-      {"from day number", SC_SIGNED, image<std::int32_t>(730120), SC_DATE, 4, 0, date_bytes(2000, 1, 1)},
-      {"from unsigned", SC_UNSIGNED, image<std::uint16_t>(1), SC_DATE, 4, 0, date_bytes(1, 1, 1)},
-      {"unsigned as signed", SC_UNSIGNED, image<std::uint32_t>(0xFFFFFFFF), SC_DATE, 4, -12137, {}},
-      {"day zero", SC_SIGNED, image<std::int32_t>(0), SC_DATE, 4, -12137, {}},
-      {"negative day", SC_SIGNED, image<std::int8_t>(-5), SC_DATE, 4, -12137, {}},
-      {"bad integer width", SC_SIGNED, image<std::int64_t>(1), SC_DATE, 4, -12131, {}},
-      {"date as float", SC_DATE, date_bytes(2000, 1, 1), SC_FLOAT, 8, 0, image(730120.0)},
-      {"float as date", SC_FLOAT, image(730120.7), SC_DATE, 4, 0, date_bytes(2000, 1, 1)},
-      {"time as seconds", SC_TIME, time_bytes(10, 30, 15, 50), SC_SIGNED, 4, 0, image<std::int32_t>(37815)},
+      {"day number", SC_DATE, bridge_date_bytes(2000, 1, 1), SC_SIGNED, 4, 0, bridge_image<std::int32_t>(730120)},
+      {"first day", SC_DATE, bridge_date_bytes(1, 1, 1), SC_UNSIGNED, 1, 0, {1}},
+      {"day number too wide", SC_DATE, bridge_date_bytes(2000, 1, 1), SC_SIGNED, 2, -413, {}},
+      {"from day number", SC_SIGNED, bridge_image<std::int32_t>(730120), SC_DATE, 4, 0, bridge_date_bytes(2000, 1, 1)},
+      {"from unsigned", SC_UNSIGNED, bridge_image<std::uint16_t>(1), SC_DATE, 4, 0, bridge_date_bytes(1, 1, 1)},
+      {"unsigned as signed", SC_UNSIGNED, bridge_image<std::uint32_t>(0xFFFFFFFF), SC_DATE, 4, -12137, {}},
+      {"day zero", SC_SIGNED, bridge_image<std::int32_t>(0), SC_DATE, 4, -12137, {}},
+      {"negative day", SC_SIGNED, bridge_image<std::int8_t>(-5), SC_DATE, 4, -12137, {}},
+      {"bad integer width", SC_SIGNED, bridge_image<std::int64_t>(1), SC_DATE, 4, -12131, {}},
+      {"date as float", SC_DATE, bridge_date_bytes(2000, 1, 1), SC_FLOAT, 8, 0, bridge_image(730120.0)},
+      {"float as date", SC_FLOAT, bridge_image(730120.7), SC_DATE, 4, 0, bridge_date_bytes(2000, 1, 1)},
+      {"time as seconds", SC_TIME, bridge_time_bytes(10, 30, 15, 50), SC_SIGNED, 4, 0, bridge_image<std::int32_t>(37815)},
       {"time integer width", SC_TIME, kTime, SC_SIGNED, 3, -12130, {}},
-      {"time as float", SC_TIME, time_bytes(10, 30, 15, 50), SC_FLOAT, 8, 0, image(37815.5)},
-      {"time as single", SC_TIME, time_bytes(10, 30, 15, 50), SC_FLOAT, 4, 0, image(37815.5f)},
-      {"midnight at the end", SC_SIGNED, image<std::int32_t>(86400), SC_TIME, 4, 0, time_bytes(24, 0)},
-      {"past the day", SC_SIGNED, image<std::int32_t>(86401), SC_TIME, 4, -12137, {}},
-      {"float rounds", SC_FLOAT, image(3.456), SC_TIME, 4, 0, time_bytes(0, 0, 3, 46)},
-      {"no carry", SC_FLOAT, image(3.999), SC_TIME, 4, 0, time_bytes(0, 0, 3, 0)},
-      {"stamp as clock", SC_TIMESTAMP, stamp_bytes(2024, 3, 5, 13, 7, 9, 45), SC_SIGNED, 4, 0,
-       image<std::int32_t>(1709644029)},
-      {"clock as stamp", SC_SIGNED, image<std::int32_t>(1709644029), SC_TIMESTAMP, 8, 0,
-       stamp_bytes(2024, 3, 5, 13, 7, 9)},
-      {"before 1900", SC_TIMESTAMP, stamp_bytes(1899, 12, 31, 23, 0), SC_SIGNED, 4, -12137, {}},
-      {"stamp as float", SC_TIMESTAMP, stamp_bytes(2024, 3, 5, 13, 7, 9), SC_FLOAT, 8, 0,
-       image(63845327229.0)},
-      {"float as stamp", SC_FLOAT, image(63845327229.25), SC_TIMESTAMP, 8, 0,
-       stamp_bytes(2024, 3, 5, 13, 7, 9, 25)},
-      {"before day one", SC_FLOAT, image(86399.0), SC_TIMESTAMP, 8, -12137, {}},
-      {"float width", SC_SIGNED, image<std::int32_t>(1), SC_FLOAT, 2, -12130, {}},
+      {"time as float", SC_TIME, bridge_time_bytes(10, 30, 15, 50), SC_FLOAT, 8, 0, bridge_image(37815.5)},
+      {"time as single", SC_TIME, bridge_time_bytes(10, 30, 15, 50), SC_FLOAT, 4, 0, bridge_image(37815.5f)},
+      {"midnight at the end", SC_SIGNED, bridge_image<std::int32_t>(86400), SC_TIME, 4, 0, bridge_time_bytes(24, 0)},
+      {"past the day", SC_SIGNED, bridge_image<std::int32_t>(86401), SC_TIME, 4, -12137, {}},
+      {"float rounds", SC_FLOAT, bridge_image(3.456), SC_TIME, 4, 0, bridge_time_bytes(0, 0, 3, 46)},
+      {"no carry", SC_FLOAT, bridge_image(3.999), SC_TIME, 4, 0, bridge_time_bytes(0, 0, 3, 0)},
+      {"stamp as clock", SC_TIMESTAMP, bridge_stamp_bytes(2024, 3, 5, 13, 7, 9, 45), SC_SIGNED, 4, 0,
+       bridge_image<std::int32_t>(1709644029)},
+      {"clock as stamp", SC_SIGNED, bridge_image<std::int32_t>(1709644029), SC_TIMESTAMP, 8, 0,
+       bridge_stamp_bytes(2024, 3, 5, 13, 7, 9)},
+      {"before 1900", SC_TIMESTAMP, bridge_stamp_bytes(1899, 12, 31, 23, 0), SC_SIGNED, 4, -12137, {}},
+      {"stamp as float", SC_TIMESTAMP, bridge_stamp_bytes(2024, 3, 5, 13, 7, 9), SC_FLOAT, 8, 0,
+       bridge_image(63845327229.0)},
+      {"float as stamp", SC_FLOAT, bridge_image(63845327229.25), SC_TIMESTAMP, 8, 0,
+       bridge_stamp_bytes(2024, 3, 5, 13, 7, 9, 25)},
+      {"before day one", SC_FLOAT, bridge_image(86399.0), SC_TIMESTAMP, 8, -12137, {}},
+      {"float width", SC_SIGNED, bridge_image<std::int32_t>(1), SC_FLOAT, 2, -12130, {}},
       // Among the three types.
-      {"date to stamp", SC_DATE, kDate, SC_TIMESTAMP, 8, 0, stamp_bytes(2024, 3, 5, 0, 0)},
-      {"time to stamp", SC_TIME, kTime, SC_TIMESTAMP, 8, 0, stamp_bytes(0, 0, 0, 13, 7, 9, 45)},
+      {"date to stamp", SC_DATE, kDate, SC_TIMESTAMP, 8, 0, bridge_stamp_bytes(2024, 3, 5, 0, 0)},
+      {"time to stamp", SC_TIME, kTime, SC_TIMESTAMP, 8, 0, bridge_stamp_bytes(0, 0, 0, 13, 7, 9, 45)},
       {"date part", SC_TIMESTAMP, kStamp, SC_DATE, 4, 0, kDate},
       {"time part", SC_TIMESTAMP, kStamp, SC_TIME, 4, 0, kTime},
       {"same code", SC_DATE, kDate, SC_DATE, 4, 0, kDate},
@@ -188,8 +188,8 @@ TEST_F(DateValues, EveryDateCellThroughTheMatrix) {
 }
 
 TEST_F(DateValues, EveryDateCellRoundTrips) {
-  const Bytes samples[] = {time_bytes(10, 30, 15), date_bytes(2024, 3, 5),
-                           stamp_bytes(2024, 3, 5, 13, 7, 9)};
+  const Bytes samples[] = {bridge_time_bytes(10, 30, 15), bridge_date_bytes(2024, 3, 5),
+                           bridge_stamp_bytes(2024, 3, 5, 13, 7, 9)};
   auto width = [](unsigned t, const Bytes& sample) -> std::size_t {
     switch (t) {
       case SC_BINARY: return sample.size();
@@ -219,7 +219,7 @@ TEST_F(DateValues, EveryDateCellRoundTrips) {
 
 TEST_F(DateValues, NullSourcesGiveNullTargets) {
   for (unsigned target : {SC_CHAR, SC_BOOLEAN, SC_SIGNED}) {
-    const Converted out = convert(target, 12, SC_DATE, date_bytes(2024, 3, 5), 1);
+    const Converted out = convert(target, 12, SC_DATE, bridge_date_bytes(2024, 3, 5), 1);
     EXPECT_EQ(out.code, 0);
     EXPECT_EQ(out.null, 1);
     EXPECT_EQ(out.data[0], 0xEE);  // untouched
@@ -231,10 +231,10 @@ TEST_F(DateValues, CharTargetsFollowTheDateJustification) {
   b.justify_dates_left = 0;
   b.fill_char = '*';
   set_running_format(b);
-  EXPECT_EQ(convert(SC_CHAR, 13, SC_DATE, date_bytes(2024, 3, 5)).data, text("***03/05/2024\xEE\xEE\xEE\xEE", 17));
+  EXPECT_EQ(convert(SC_CHAR, 13, SC_DATE, bridge_date_bytes(2024, 3, 5)).data, text("***03/05/2024\xEE\xEE\xEE\xEE", 17));
   b.justify_dates_left = 1;
   set_running_format(b);
-  EXPECT_EQ(convert(SC_CHAR, 12, SC_DATE, date_bytes(2024, 3, 5)).data, text("03/05/2024**\xEE\xEE\xEE\xEE", 16));
+  EXPECT_EQ(convert(SC_CHAR, 12, SC_DATE, bridge_date_bytes(2024, 3, 5)).data, text("03/05/2024**\xEE\xEE\xEE\xEE", 16));
 }
 
 std::string as_text(ValueRecord* v) {

@@ -18,7 +18,7 @@ namespace {
 namespace fx = wire::fixture;
 using testing::FakeFetcher;
 
-constexpr std::uint32_t kDbaWord = 0x00FF0000;
+constexpr std::uint32_t kDescribedDbaWord = 0x00FF0000;
 
 std::string field(const DescribeResult& r, std::size_t row, std::size_t column) {
   const std::uint8_t* at = &r.rows[row * r.row_size + r.columns[column].data_offset];
@@ -47,7 +47,7 @@ class DescribeObjects : public ::testing::Test {
     fetcher.databases["demo"] = fx::demo_dictionary();
     fetcher.users["Reader"] = {fx::kReaderId, 0};
     fetcher.users["Admin"] = {fx::kOwnerId, 0};
-    fetcher.users["Writer"] = {6, kDbaWord};
+    fetcher.users["Writer"] = {6, kDescribedDbaWord};
   }
   const DatabaseUserEntry& open_as(const char* user) {
     DatabaseDescriptor* d = nullptr;

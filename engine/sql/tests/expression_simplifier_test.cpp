@@ -25,7 +25,7 @@ ValueNode y() { return column_node(kInt, 1, 2, 0); }
 ValueNode f() { return column_node(kFloat, 0, 3, 0); }
 ValueNode name() { return column_node(kText, 0, 4, 0); }
 ValueNode lit(std::int32_t v) { return integer_literal(kInt, v); }
-ValueNode null_int() {
+ValueNode null_int_node() {
   ValueRecord* v = value_new_null(kInt);
   ValueNode n = literal_node(*v);
   value_release(v);
@@ -117,8 +117,8 @@ const Case kCases[] = {
     {"x <> x is FALSE in a WHERE", [] { return ne(x(), x()); }, kWhere, "FALSE"},
     {"x <> x keeps unknown elsewhere", [] { return ne(x(), x()); }, kValue, "(t0.c1 <> t0.c1)"},
     {"v = v of a value never NULL", [] { return eq(never_null(), never_null()); }, kValue, "TRUE"},
-    {"x = NULL is unknown", [] { return eq(x(), null_int()); }, kValue, "NULL"},
-    {"NOT (x = NULL) stays unknown", [] { return negation(eq(x(), null_int())); }, kWhere, "NOT NULL"},
+    {"x = NULL is unknown", [] { return eq(x(), null_int_node()); }, kValue, "NULL"},
+    {"NOT (x = NULL) stays unknown", [] { return negation(eq(x(), null_int_node())); }, kWhere, "NOT NULL"},
     {"x = 1 AND x = 2 is FALSE in a WHERE", [] { return both(eq(x(), lit(1)), eq(x(), lit(2))); }, kWhere, "FALSE"},
     {"x = 1 AND x = 2 under NOT is not FALSE",
      [] { return negation(both(eq(x(), lit(1)), eq(x(), lit(2)))); }, kWhere, "((t0.c1 <> 1) OR (t0.c1 <> 2))"},

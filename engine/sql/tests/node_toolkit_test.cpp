@@ -15,7 +15,7 @@ constexpr TypeWord kInteger = 0x400D;
 constexpr TypeWord kSmallint = 0x200D;
 constexpr TypeWord kTinyUnsigned = 0x100C;
 constexpr TypeWord kSmallfloat = 0x400E;
-constexpr TypeWord kFloat = 0x800E;
+constexpr TypeWord kToolkitFloat = 0x800E;
 constexpr TypeWord kDecimal10_2 = 0x5050;  // DECIMAL(10,2)
 constexpr TypeWord kChar3 = 0x3006;
 
@@ -124,9 +124,9 @@ TEST(NodeToolkit, NumericConstantTests) {
       {"unsigned all bits set is not minus one", [] { return literal(0x100C, 255); }, false, false, false},
       {"NULL integer", [] { return null_of(kInteger); }, false, false, false},
       {"float -0.0", [] { return float_literal(kSmallfloat, -0.0); }, true, false, false},
-      {"float 1.0", [] { return float_literal(kFloat, 1.0); }, false, true, false},
-      {"float -1.0", [] { return float_literal(kFloat, -1.0); }, false, false, true},
-      {"float 0.5", [] { return float_literal(kFloat, 0.5); }, false, false, false},
+      {"float 1.0", [] { return float_literal(kToolkitFloat, 1.0); }, false, true, false},
+      {"float -1.0", [] { return float_literal(kToolkitFloat, -1.0); }, false, false, true},
+      {"float 0.5", [] { return float_literal(kToolkitFloat, 0.5); }, false, false, false},
       {"decimal 0", [] { return literal(kDecimal10_2, 0); }, true, false, false},
       {"decimal 1", [] { return literal(kDecimal10_2, 1); }, false, true, false},
       {"decimal -1", [] { return literal(kDecimal10_2, -1); }, false, false, true},

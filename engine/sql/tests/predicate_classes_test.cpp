@@ -15,26 +15,26 @@
 namespace brenvox::sql {
 namespace {
 
-const TypeWord kInt = type_word_of(SC_SIGNED, 4);
+const TypeWord kPredicateInt = type_word_of(SC_SIGNED, 4);
 
-ValueNode col(std::uint16_t table, std::uint16_t column) { return column_node(kInt, table, column, 0); }
-ValueNode lit(std::int32_t v) { return integer_literal(kInt, v); }
-ValueNode op(OperatorWord w, ValueNode a, ValueNode b = nullptr) {
+ValueNode col(std::uint16_t table, std::uint16_t column) { return column_node(kPredicateInt, table, column, 0); }
+ValueNode int_lit(std::int32_t v) { return integer_literal(kPredicateInt, v); }
+ValueNode op_node(OperatorWord w, ValueNode a, ValueNode b = nullptr) {
   const TypeWord type = op_group(w) == kArithmetic ? a->type : kBooleanResult;
   return operator_of(type, w, std::move(a), std::move(b));
 }
-ValueNode plus(ValueNode a, ValueNode b) { return op(make_operator(2, kArithmetic, kAddCode), std::move(a), std::move(b)); }
+ValueNode plus_node(ValueNode a, ValueNode b) { return op_node(make_operator(2, kArithmetic, kAddCode), std::move(a), std::move(b)); }
 ValueNode subquery() {
   auto n = std::make_unique<OptimizerNode>();
   n->kind = ValueKind::subquery;
-  n->type = kInt;
+  n->type = kPredicateInt;
   n->subquery = std::make_unique<ExprHolder>();
   NodeAllocator allocator;
   n->subquery->plan = new_table_leaf_node(allocator, 0, 0, 0);
   return n;
 }
 
-struct Case {
+struct ClassCase {
   const char* name;
   ValueNode (*predicate)();
   PredicateClass kind;
@@ -43,36 +43,36 @@ struct Case {
   bool computed_first = false;
 };
 
-const Case kCases[] = {
-    {"column against a literal", [] { return op(op_word::kEqual, col(2, 1), lit(5)); }, PredicateClass::restriction, 2, 2,
+const ClassCase kClassCases[] = {
+    {"column against a literal", [] { return op_node(op_word::kEqual, col(2, 1), int_lit(5)); }, PredicateClass::restriction, 2, 2,
      "(t2.c1 = 5)"},
-    {"join oriented lower table first", [] { return op(op_word::kEqual, col(3, 1), col(1, 2)); }, PredicateClass::join,
+    {"join oriented lower table first", [] { return op_node(op_word::kEqual, col(3, 1), col(1, 2)); }, PredicateClass::join,
      1, 3, "(t1.c2 = t3.c1)"},
-    {"mirrored comparison", [] { return op(op_word::kLess, col(3, 1), col(1, 2)); }, PredicateClass::pair_other, 1, 3,
+    {"mirrored comparison", [] { return op_node(op_word::kLess, col(3, 1), col(1, 2)); }, PredicateClass::pair_other, 1, 3,
      "(t1.c2 > t3.c1)"},
-    {"outer join mirrored", [] { return op(op_word::kLeftOuterEqual, col(3, 1), col(1, 2)); }, PredicateClass::join, 1,
+    {"outer join mirrored", [] { return op_node(op_word::kLeftOuterEqual, col(3, 1), col(1, 2)); }, PredicateClass::join, 1,
      3, "(t1.c2 =* t3.c1)"},
-    {"expression of one table in a join", [] { return op(op_word::kEqual, plus(col(0, 1), lit(1)), col(1, 2)); },
+    {"expression of one table in a join", [] { return op_node(op_word::kEqual, plus_node(col(0, 1), int_lit(1)), col(1, 2)); },
      PredicateClass::join, 0, 1, "((t0.c1 + 1) = t1.c2)", true},
-    {"two columns of one table", [] { return op(op_word::kEqual, col(0, 1), col(0, 2)); }, PredicateClass::single_table,
+    {"two columns of one table", [] { return op_node(op_word::kEqual, col(0, 1), col(0, 2)); }, PredicateClass::single_table,
      0, 0, "(t0.c1 = t0.c2)"},
-    {"three tables wait", [] { return op(op_word::kEqual, plus(col(0, 1), col(1, 1)), col(2, 1)); },
+    {"three tables wait", [] { return op_node(op_word::kEqual, plus_node(col(0, 1), col(1, 1)), col(2, 1)); },
      PredicateClass::pending, 0, 0, "((t0.c1 + t1.c1) = t2.c1)"},
-    {"no table waits", [] { return op(op_word::kEqual, lit(1), lit(2)); }, PredicateClass::pending, 0, 0, "(1 = 2)"},
-    {"OR over one table", [] { return op(op_word::kOr, op(op_word::kEqual, col(1, 1), lit(1)), op(op_word::kEqual, col(1, 2), lit(2))); },
+    {"no table waits", [] { return op_node(op_word::kEqual, int_lit(1), int_lit(2)); }, PredicateClass::pending, 0, 0, "(1 = 2)"},
+    {"OR over one table", [] { return op_node(op_word::kOr, op_node(op_word::kEqual, col(1, 1), int_lit(1)), op_node(op_word::kEqual, col(1, 2), int_lit(2))); },
      PredicateClass::single_table, 1, 1, "((t1.c1 = 1) OR (t1.c2 = 2))"},
-    {"OR over two tables", [] { return op(op_word::kOr, op(op_word::kEqual, col(1, 1), lit(1)), op(op_word::kEqual, col(2, 2), lit(2))); },
+    {"OR over two tables", [] { return op_node(op_word::kOr, op_node(op_word::kEqual, col(1, 1), int_lit(1)), op_node(op_word::kEqual, col(2, 2), int_lit(2))); },
      PredicateClass::pending, 0, 0, "((t1.c1 = 1) OR (t2.c2 = 2))"},
-    {"IS NULL of a column", [] { return op(op_word::kIsNull, col(4, 2)); }, PredicateClass::restriction, 4, 4,
+    {"IS NULL of a column", [] { return op_node(op_word::kIsNull, col(4, 2)); }, PredicateClass::restriction, 4, 4,
      "(t4.c2 IS NULL)"},
-    {"IN a sub-query", [] { return op(op_word::kInList, col(0, 1), subquery()); }, PredicateClass::subquery, 0, 0,
+    {"IN a sub-query", [] { return op_node(op_word::kInList, col(0, 1), subquery()); }, PredicateClass::subquery, 0, 0,
      "(t0.c1 IN (table t0))"},
-    {"computed column waits", [] { return op(op_word::kEqual, col(kComputedTable, 7), lit(1)); }, PredicateClass::pending,
+    {"computed column waits", [] { return op_node(op_word::kEqual, col(kComputedTable, 7), int_lit(1)); }, PredicateClass::pending,
      0, 0, "(v7 = 1)"},
 };
 
 TEST(PredicateClassesTest, EachConjunctLandsInItsClass) {
-  for (const Case& c : kCases) {
+  for (const ClassCase& c : kClassCases) {
     SCOPED_TRACE(c.name);
     BlockPredicates predicates;
     ValueNode condition = c.predicate();
@@ -90,20 +90,20 @@ TEST(PredicateClassesTest, EachConjunctLandsInItsClass) {
 }
 
 // A derived table filed under input 1 gives v2; v7 is given by none.
-const Case kVirtualCases[] = {
-    {"against a base column, mirrored", [] { return op(op_word::kLess, col(kComputedTable, 2), col(0, 3)); },
+const ClassCase kVirtualCases[] = {
+    {"against a base column, mirrored", [] { return op_node(op_word::kLess, col(kComputedTable, 2), col(0, 3)); },
      PredicateClass::pair_other, 0, 1, "(t0.c3 > v2)"},
-    {"equal to a base column", [] { return op(op_word::kEqual, col(kComputedTable, 2), col(3, 1)); },
+    {"equal to a base column", [] { return op_node(op_word::kEqual, col(kComputedTable, 2), col(3, 1)); },
      PredicateClass::join, 1, 3, "(v2 = t3.c1)"},
-    {"against a literal", [] { return op(op_word::kEqual, col(kComputedTable, 2), lit(1)); },
+    {"against a literal", [] { return op_node(op_word::kEqual, col(kComputedTable, 2), int_lit(1)); },
      PredicateClass::restriction, 1, 1, "(v2 = 1)"},
-    {"given by no input", [] { return op(op_word::kLess, col(0, 3), col(kComputedTable, 7)); },
+    {"given by no input", [] { return op_node(op_word::kLess, col(0, 3), col(kComputedTable, 7)); },
      PredicateClass::pending, 0, 0, "(t0.c3 < v7)"},
 };
 
 TEST(PredicateClassesTest, ADerivedInputsComputedColumnReadsThatInput) {
   const VirtualColumnInputs inputs{{2, 1}};
-  for (const Case& c : kVirtualCases) {
+  for (const ClassCase& c : kVirtualCases) {
     SCOPED_TRACE(c.name);
     BlockPredicates predicates;
     predicates.virtual_inputs = &inputs;
@@ -122,9 +122,9 @@ TEST(PredicateClassesTest, ADerivedInputsComputedColumnReadsThatInput) {
 
 TEST(PredicateClassesTest, AnAndChainSplitsAndRejoinsInOrder) {
   BlockPredicates predicates;
-  ValueNode condition = op(op_word::kAnd, op(op_word::kEqual, col(0, 1), lit(3)),
-                           op(op_word::kAnd, op(op_word::kEqual, col(0, 2), col(1, 1)),
-                              op(op_word::kEqual, col(1, 1), col(0, 2))));
+  ValueNode condition = op_node(op_word::kAnd, op_node(op_word::kEqual, col(0, 1), int_lit(3)),
+                           op_node(op_word::kAnd, op_node(op_word::kEqual, col(0, 2), col(1, 1)),
+                              op_node(op_word::kEqual, col(1, 1), col(0, 2))));
   classify_conjuncts(std::move(condition), predicates);
   // The second join predicate is the first one mirrored: it is held once.
   ASSERT_EQ(predicates.predicates.size(), 2u);
@@ -149,7 +149,7 @@ TEST(PredicateClassesTest, ADescriptionHoldsOnlyForTheConjunctsItNames) {
   ExprNode where;
   where.operation = PlanOperation::restriction;
   BlockPredicates predicates;
-  classify_conjuncts(op(op_word::kAnd, op(op_word::kEqual, col(0, 1), lit(3)), op(op_word::kLess, col(0, 2), col(0, 3))),
+  classify_conjuncts(op_node(op_word::kAnd, op_node(op_word::kEqual, col(0, 1), int_lit(3)), op_node(op_word::kLess, col(0, 2), col(0, 3))),
                      predicates);
   ClassifiedWhere kept;
   kept.where = &where;
@@ -158,7 +158,7 @@ TEST(PredicateClassesTest, ADescriptionHoldsOnlyForTheConjunctsItNames) {
   EXPECT_TRUE(describes(kept, where));
 
   ExprNode other;
-  other.condition = op(op_word::kEqual, col(0, 1), lit(3));
+  other.condition = op_node(op_word::kEqual, col(0, 1), int_lit(3));
   EXPECT_FALSE(describes(kept, other)) << "another restriction";
   ClassifiedWhere reversed = kept;
   std::swap(reversed.conjuncts[0], reversed.conjuncts[1]);

@@ -13,7 +13,7 @@
 namespace brenvox::sql {
 namespace {
 
-const TypeWord kInt = type_word_of(SC_SIGNED, 4);
+const TypeWord kOptimizerInt = type_word_of(SC_SIGNED, 4);
 
 // projection over a restriction over table 0.
 std::unique_ptr<ExprHolder> block(std::size_t tables, ValueNode condition) {
@@ -23,7 +23,7 @@ std::unique_ptr<ExprHolder> block(std::size_t tables, ValueNode condition) {
   restriction->child = std::make_unique<ExprNode>();
   auto projection = std::make_unique<ExprNode>();
   projection->operation = PlanOperation::projection;
-  projection->projections.push_back({0, 1, column_node(kInt, 0, 1, 0)});
+  projection->projections.push_back({0, 1, column_node(kOptimizerInt, 0, 1, 0)});
   projection->child = std::move(restriction);
   auto holder = std::make_unique<ExprHolder>();
   holder->plan = std::move(projection);
@@ -64,8 +64,8 @@ TEST(QueryOptimizer, SubqueriesNestNineLevels) {
 TEST(QueryOptimizer, DeleteWhoseWhereBecomesTrueChangesAllRows) {
   // x = 1 OR TRUE
   ValueNode condition = operator_of(kBooleanResult, op_word::kOr,
-                                    operator_of(kBooleanResult, op_word::kEqual, column_node(kInt, 0, 1, 0),
-                                                integer_literal(kInt, 1)),
+                                    operator_of(kBooleanResult, op_word::kEqual, column_node(kOptimizerInt, 0, 1, 0),
+                                                integer_literal(kOptimizerInt, 1)),
                                     boolean_literal(true));
   DeleteStatement remove;
   remove.where = block(1, std::move(condition));
@@ -77,7 +77,7 @@ TEST(QueryOptimizer, DeleteWhoseWhereBecomesTrueChangesAllRows) {
   EXPECT_FALSE(done.where);
 
   DeleteStatement some;
-  some.where = block(1, operator_of(kBooleanResult, op_word::kEqual, column_node(kInt, 0, 1, 0), integer_literal(kInt, 1)));
+  some.where = block(1, operator_of(kBooleanResult, op_word::kEqual, column_node(kOptimizerInt, 0, 1, 0), integer_literal(kOptimizerInt, 1)));
   some.where->plan = std::move(some.where->plan->child);
   StatementRecord kept{std::move(some)};
   ASSERT_EQ(optimize_statement(kept), 0);

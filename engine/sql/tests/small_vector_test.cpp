@@ -16,7 +16,7 @@ namespace {
 
 using Owned = std::unique_ptr<int>;
 
-std::vector<int> values(const SmallVector<Owned, 2>& v) {
+std::vector<int> owned_values(const SmallVector<Owned, 2>& v) {
   std::vector<int> out;
   for (const Owned& p : v) out.push_back(*p);
   return out;
@@ -31,13 +31,13 @@ TEST(SmallVectorTest, GrowsPastItsInlineRoomAndMovesEitherWay) {
       v.push_back(std::make_unique<int>(i));
       expected.push_back(i);
     }
-    EXPECT_EQ(values(v), expected);
+    EXPECT_EQ(owned_values(v), expected);
     SmallVector<Owned, 2> moved = std::move(v);
     EXPECT_TRUE(v.empty());
-    EXPECT_EQ(values(moved), expected);
+    EXPECT_EQ(owned_values(moved), expected);
     v.push_back(std::make_unique<int>(-1));
     v = std::move(moved);
-    EXPECT_EQ(values(v), expected);
+    EXPECT_EQ(owned_values(v), expected);
   }
 }
 
@@ -47,10 +47,10 @@ TEST(SmallVectorTest, InsertsAndErasesInPlace) {
   EXPECT_EQ(**v.insert(v.begin() + 1, std::make_unique<int>(20)), 20);
   v.insert(v.end(), std::make_unique<int>(60));
   v.insert(v.begin(), std::make_unique<int>(0));
-  EXPECT_EQ(values(v), (std::vector<int>{0, 10, 20, 30, 50, 60}));
+  EXPECT_EQ(owned_values(v), (std::vector<int>{0, 10, 20, 30, 50, 60}));
   v.erase(v.begin() + 2);
   EXPECT_EQ(erase_if(v, [](const Owned& p) { return *p >= 50; }), 2u);
-  EXPECT_EQ(values(v), (std::vector<int>{0, 10, 30}));
+  EXPECT_EQ(owned_values(v), (std::vector<int>{0, 10, 30}));
   v.clear();
   EXPECT_TRUE(v.empty());
 }

@@ -10,11 +10,11 @@
 namespace brenvox::sql {
 namespace {
 
-constexpr TypeWord kInteger = 0x400D;
+constexpr TypeWord kCopyInteger = 0x400D;
 
 TEST(TreeCopy, KeepsWhatACopyKeepsAndClearsTheRest) {
   NodeAllocator a;
-  ValuePtr column = new_column_node(a, kInteger, 2, 3);
+  ValuePtr column = new_column_node(a, kCopyInteger, 2, 3);
   column->domain = 0x7001;
   column->aux = 9;
   column->flags = 4;
@@ -59,8 +59,8 @@ TEST(TreeCopy, SubqueriesCarryADeepCopyOfTheirQueryTree) {
   subquery.kind = ValueKind::subquery;
   subquery.subquery = std::make_unique<ExprHolder>();
   PlanPtr restriction = new_unary_plan_node(a, new_table_leaf_node(a, 1, 0, 0));
-  restriction->condition = new_operator_node2(a, op_word::kEqual, new_column_node(a, kInteger, 1, 1),
-                                              new_literal_node(a, kInteger, 3));
+  restriction->condition = new_operator_node2(a, op_word::kEqual, new_column_node(a, kCopyInteger, 1, 1),
+                                              new_literal_node(a, kCopyInteger, 3));
   subquery.subquery->plan = std::move(restriction);
   subquery.subquery->tables = {{1, 2}};
   ValuePtr copy;
@@ -81,8 +81,8 @@ TEST(TreeCopy, RefusesUnknownKindsAndReportsMemoryRunningOut) {
   unknown.kind = static_cast<ValueKind>(9);
   EXPECT_EQ(copy_tree(a, copy, &unknown), err::kOptimizerNotImplemented);
 
-  ValuePtr tree = new_operator_node2(a, op_word::kAnd, new_column_node(a, kInteger, 0, 1),
-                                     new_column_node(a, kInteger, 0, 2));
+  ValuePtr tree = new_operator_node2(a, op_word::kAnd, new_column_node(a, kCopyInteger, 0, 1),
+                                     new_column_node(a, kCopyInteger, 0, 2));
   PlanPtr plan = new_unary_plan_node(a, new_table_leaf_node(a, 0, 0, 0));
   int allowed = 2;
   a.set_gate([&] { return allowed-- > 0; });

@@ -36,7 +36,7 @@ class Calculation : public testing::Test {
   }
 };
 
-ValueRecord* text(const char* s) { return value_new_string(SC_VARCHAR, s, -1); }
+ValueRecord* calc_text(const char* s) { return value_new_string(SC_VARCHAR, s, -1); }
 ValueRecord* chars(const char* s, unsigned length) {
   ValueRecord* v = value_new(make_type_word(DAL_CHAR, length, 0));
   std::memcpy(v->data(), s, std::strlen(s));
@@ -45,7 +45,7 @@ ValueRecord* chars(const char* s, unsigned length) {
 ValueRecord* decimal_of(const char* s);
 ValueRecord* null_int() { return value_new_null(type_word_of(SC_SIGNED, 4)); }
 
-std::string as_text(ValueRecord* v) {
+std::string calc_as_text(ValueRecord* v) {
   if (!v) return "<error " + std::to_string(last_raised_code()) + ">";
   v = value_convert(type_word_of(SC_VARCHAR, 0), v);
   std::string s(reinterpret_cast<const char*>(v->data() + 2), counted_length(v->data()));
@@ -90,7 +90,7 @@ TEST_F(Calculation, FourValuedTruthTables) {
 }
 
 TEST_F(Calculation, ArithmeticAndBalancing) {
-  EXPECT_EQ(as_text(literal_binary_op(kRem, value_new_signed(-7), value_new_signed(2))), "-1");
+  EXPECT_EQ(calc_as_text(literal_binary_op(kRem, value_new_signed(-7), value_new_signed(2))), "-1");
   EXPECT_EQ(literal_binary_op(kDiv, value_new_signed(7), value_new_signed(0)), nullptr);
   EXPECT_EQ(last_raised_code(), err::kDivideByZero);
   EXPECT_EQ(literal_binary_op(kDiv, value_new_float(7), value_new_float(-0.0)), nullptr);
@@ -98,29 +98,29 @@ TEST_F(Calculation, ArithmeticAndBalancing) {
   EXPECT_EQ(literal_binary_op(kDiv, decimal_of("7"), decimal_of("0")), nullptr);
   EXPECT_EQ(last_raised_code(), err::kDivideByZero);
   // Integers wrap around.
-  EXPECT_EQ(as_text(literal_binary_op(kAdd, value_new_signed(2147483647), value_new_signed(1))), "-2147483648");
+  EXPECT_EQ(calc_as_text(literal_binary_op(kAdd, value_new_signed(2147483647), value_new_signed(1))), "-2147483648");
   // Mixed operands: SMALLINT + FLOAT is a FLOAT, INTEGER + DECIMAL a DECIMAL.
   ValueRecord* f = literal_binary_op(kAdd, value_new_signed(1, 2), value_new_float(0.5));
   EXPECT_EQ(f->type, type_word_of(SC_FLOAT, 8));
-  EXPECT_EQ(as_text(f), "1.5E+00");
-  EXPECT_EQ(as_text(literal_binary_op(kAdd, value_new_signed(1), decimal_of("0.25"))), "1.25");
+  EXPECT_EQ(calc_as_text(f), "1.5E+00");
+  EXPECT_EQ(calc_as_text(literal_binary_op(kAdd, value_new_signed(1), decimal_of("0.25"))), "1.25");
   // A text beside a number is converted to the number's type.
-  EXPECT_EQ(literal_binary_op(kAdd, text("abc"), value_new_signed(5)), nullptr);
+  EXPECT_EQ(literal_binary_op(kAdd, calc_text("abc"), value_new_signed(5)), nullptr);
   EXPECT_EQ(last_raised_code(), err::kInvalidIntegerLiteral);
-  EXPECT_EQ(as_text(literal_binary_op(kAdd, text("3"), value_new_signed(5))), "8");
+  EXPECT_EQ(calc_as_text(literal_binary_op(kAdd, calc_text("3"), value_new_signed(5))), "8");
   // Decimal result types.
-  ValueRecord* m = literal_binary_op(kMul, value_convert(make_type_word(DAL_DECIMAL, 5, 2), text("1.5")),
-                                     value_convert(make_type_word(DAL_DECIMAL, 3, 1), text("2.5")));
+  ValueRecord* m = literal_binary_op(kMul, value_convert(make_type_word(DAL_DECIMAL, 5, 2), calc_text("1.5")),
+                                     value_convert(make_type_word(DAL_DECIMAL, 3, 1), calc_text("2.5")));
   EXPECT_EQ(m->type, type_word_of(SC_DECIMAL, 6, 3));
-  EXPECT_EQ(as_text(m), "3.75");
-  EXPECT_EQ(as_text(literal_binary_op(kDiv, decimal_of("7"), decimal_of("2"))), "3.5");
+  EXPECT_EQ(calc_as_text(m), "3.75");
+  EXPECT_EQ(calc_as_text(literal_binary_op(kDiv, decimal_of("7"), decimal_of("2"))), "3.5");
   const TypeWord whole = make_type_word(DAL_DECIMAL, 3, 0);
-  EXPECT_EQ(as_text(literal_binary_op(kDiv, value_convert(whole, text("7")), value_convert(whole, text("2")))), "3.0");
-  EXPECT_EQ(as_text(literal_binary_op(kDiv, value_convert(whole, text("-7")), value_convert(whole, text("2")))), "-3.0");
-  ValueRecord* money = literal_binary_op(kSub, value_convert(make_type_word(DAL_MONEY, 6, 2), text("1")), decimal_of("4"));
-  EXPECT_EQ(as_text(money), "$ -3.0");
-  EXPECT_EQ(as_text(literal_unary_op(kNeg, decimal_of("2.5"))), "-2.5");
-  EXPECT_EQ(literal_unary_op(kNeg, text("x")), nullptr);
+  EXPECT_EQ(calc_as_text(literal_binary_op(kDiv, value_convert(whole, calc_text("7")), value_convert(whole, calc_text("2")))), "3.0");
+  EXPECT_EQ(calc_as_text(literal_binary_op(kDiv, value_convert(whole, calc_text("-7")), value_convert(whole, calc_text("2")))), "-3.0");
+  ValueRecord* money = literal_binary_op(kSub, value_convert(make_type_word(DAL_MONEY, 6, 2), calc_text("1")), decimal_of("4"));
+  EXPECT_EQ(calc_as_text(money), "$ -3.0");
+  EXPECT_EQ(calc_as_text(literal_unary_op(kNeg, decimal_of("2.5"))), "-2.5");
+  EXPECT_EQ(literal_unary_op(kNeg, calc_text("x")), nullptr);
   EXPECT_EQ(last_raised_code(), err::kIllegalUnaryCombination);
   EXPECT_EQ(literal_unary_op(make_operator(1, kLogical, 4), value_new_signed(1)), nullptr);
   EXPECT_EQ(last_raised_code(), err::kIllegalUnaryCombination);
@@ -183,8 +183,8 @@ TEST_F(Calculation, IntegerAndFloatShortcutAgreesWithTheTypeRules) {
 }
 
 TEST_F(Calculation, TextsAndLike) {
-  EXPECT_EQ(truth(literal_binary_op(kEq, chars("ab", 5), text("ab"))), kTrue);
-  EXPECT_EQ(as_text(literal_binary_op(kAdd, chars("ab", 4), chars("cd", 2))), "ab  cd");
+  EXPECT_EQ(truth(literal_binary_op(kEq, chars("ab", 5), calc_text("ab"))), kTrue);
+  EXPECT_EQ(calc_as_text(literal_binary_op(kAdd, chars("ab", 4), chars("cd", 2))), "ab  cd");
   const struct {
     const char* value;
     const char* pattern;
@@ -193,7 +193,7 @@ TEST_F(Calculation, TextsAndLike) {
                {"ab", "ab*", 1},  {"abc", "*c", 1},  {"abcbc", "a*bc", 1}, {"abc", "a*x", 0},
                {"abc", "*b*", 1}};
   for (const auto& l : likes)
-    EXPECT_EQ(truth(literal_binary_op(kLike, text(l.value), text(l.pattern))), l.match)
+    EXPECT_EQ(truth(literal_binary_op(kLike, calc_text(l.value), calc_text(l.pattern))), l.match)
         << l.value << " LIKE " << l.pattern;
   std::uint8_t upper[256];
   for (int i = 0; i < 256; ++i) upper[i] = static_cast<std::uint8_t>(i >= 'a' && i <= 'z' ? i - 32 : i);

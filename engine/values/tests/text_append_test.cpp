@@ -14,7 +14,7 @@
 namespace brenvox {
 namespace {
 
-ValueRecord* text(const std::string& s) {
+ValueRecord* append_text(const std::string& s) {
   return value_new_string(SC_VARCHAR, s.data(), static_cast<std::int64_t>(s.size()));
 }
 
@@ -39,15 +39,15 @@ TEST(TextAppend, GivesTheOperatorsRecordByteForByte) {
       {std::string(65530, 'z'), "12345"},  // the longest text
   };
   for (const auto& c : cases) {
-    ValueRecord* expected = value_concat(text(c.left), text(c.right));
+    ValueRecord* expected = value_concat(append_text(c.left), append_text(c.right));
     ASSERT_NE(expected, nullptr) << c.left.size();
-    ValueRecord* target = text(c.left);
-    ValueRecord* right = text(c.right);
+    ValueRecord* target = append_text(c.left);
+    ValueRecord* right = append_text(c.right);
     ASSERT_TRUE(text_append_in_place(target, right)) << c.left.size() << "+" << c.right.size();
     EXPECT_EQ(image(target), image(expected)) << c.left.size() << "+" << c.right.size();
     // A second append on the grown record as well; past the longest text
     // both refuse.
-    ValueRecord* again = value_concat(value_copy(expected), text(c.right));
+    ValueRecord* again = value_concat(value_copy(expected), append_text(c.right));
     EXPECT_EQ(text_append_in_place(target, right), again != nullptr) << c.left.size();
     EXPECT_EQ(image(target), image(again ? again : expected)) << c.left.size() << "+" << c.right.size();
     for (ValueRecord* v : {expected, target, right, again}) value_release(v);
@@ -66,11 +66,11 @@ TEST(TextAppend, KeepsTheRoomZeroAcrossGrowthAndReusedBlocks) {
     engine_free(block);
   }
   // A declared VARCHAR[20] holding three letters: its room travels along.
-  ValueRecord* roomy = value_convert(type_word_of(SC_VARCHAR, 22), text("xyz"));
+  ValueRecord* roomy = value_convert(type_word_of(SC_VARCHAR, 22), append_text("xyz"));
   ASSERT_NE(roomy, nullptr);
-  ValueRecord* pieces[] = {text("abcde"), roomy, text("q   "), text("  "), text(std::string(300, 'w'))};
-  ValueRecord* target = text("");
-  ValueRecord* expected = text("");
+  ValueRecord* pieces[] = {append_text("abcde"), roomy, append_text("q   "), append_text("  "), append_text(std::string(300, 'w'))};
+  ValueRecord* target = append_text("");
+  ValueRecord* expected = append_text("");
   for (int round = 0; round < 60; ++round) {
     ValueRecord* piece = pieces[round % std::size(pieces)];
     expected = value_concat(expected, value_copy(piece));
@@ -84,11 +84,11 @@ TEST(TextAppend, KeepsTheRoomZeroAcrossGrowthAndReusedBlocks) {
 }
 
 TEST(TextAppend, LeavesToTheOperatorWhatItCannotDoAlike) {
-  ValueRecord* full = text(std::string(65530, 'z'));
-  ValueRecord* six = text("123456");
+  ValueRecord* full = append_text(std::string(65530, 'z'));
+  ValueRecord* six = append_text("123456");
   ValueRecord* null = value_new_null(type_word_of(SC_VARCHAR, 3));
   ValueRecord* number = value_new_signed(5);
-  ValueRecord* shared = text("ab");
+  ValueRecord* shared = append_text("ab");
   shared->owner = kValueConstant;
   const std::string before = image(full);
   EXPECT_FALSE(text_append_in_place(full, six));  // past the longest text

@@ -11,7 +11,7 @@ namespace brenvox::wire {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-constexpr std::uint32_t kBase = 0x2000;
+constexpr std::uint32_t kDescriptionBase = 0x2000;
 
 ResultDescription two_columns() {
   ResultDescription d;
@@ -29,7 +29,7 @@ ResultDescription two_columns() {
 
 Bytes write(const ResultDescription& d, ByteOrder order) {
   Bytes out(result_description_size(d.columns.size()));
-  EXPECT_TRUE(result_description_write(d, kBase, order, out.data(), out.size()));
+  EXPECT_TRUE(result_description_write(d, kDescriptionBase, order, out.data(), out.size()));
   return out;
 }
 
@@ -47,7 +47,7 @@ TEST(ResultDescription, RoundTripsInBothByteOrders) {
   for (ByteOrder order : {ByteOrder::little, ByteOrder::big}) {
     ResultDescription read;
     const Bytes bytes = write(d, order);
-    ASSERT_EQ(result_description_read(bytes.data(), bytes.size(), kBase, order, read), 0);
+    ASSERT_EQ(result_description_read(bytes.data(), bytes.size(), kDescriptionBase, order, read), 0);
     EXPECT_EQ(read.slots, 3);
     EXPECT_EQ(read.hidden, 1);
     EXPECT_EQ(read.row_size, d.row_size);
@@ -60,7 +60,7 @@ TEST(ResultDescription, RoundTripsInBothByteOrders) {
   ResultDescription mismatched = d;
   mismatched.sources.pop_back();
   Bytes out(result_description_size(2));
-  EXPECT_FALSE(result_description_write(mismatched, kBase, ByteOrder::little, out.data(), out.size()));
+  EXPECT_FALSE(result_description_write(mismatched, kDescriptionBase, ByteOrder::little, out.data(), out.size()));
 }
 
 TEST(ResultDescription, ReaderRefusesWhatDoesNotFitOrPointsElsewhere) {
@@ -82,13 +82,13 @@ TEST(ResultDescription, ReaderRefusesWhatDoesNotFitOrPointsElsewhere) {
     Bytes bad = good;
     std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + static_cast<std::ptrdiff_t>(c.at));
     ResultDescription read;
-    EXPECT_EQ(result_description_read(bad.data(), bad.size(), kBase, ByteOrder::little, read),
+    EXPECT_EQ(result_description_read(bad.data(), bad.size(), kDescriptionBase, ByteOrder::little, read),
               err::kRecordInconsistent);
   }
   ResultDescription read;
-  EXPECT_EQ(result_description_read(good.data(), 19, kBase, ByteOrder::little, read),
+  EXPECT_EQ(result_description_read(good.data(), 19, kDescriptionBase, ByteOrder::little, read),
             err::kRecordInconsistent);
-  EXPECT_EQ(result_description_read(good.data(), good.size() - 1, kBase, ByteOrder::little, read),
+  EXPECT_EQ(result_description_read(good.data(), good.size() - 1, kDescriptionBase, ByteOrder::little, read),
             err::kRecordInconsistent);
 }
 

@@ -12,11 +12,11 @@
 namespace brenvox::test_trees {
 namespace {
 
-SelectStatement& select_of(StatementRecord& s) { return std::get<SelectStatement>(s); }
+SelectStatement& selected_in(StatementRecord& s) { return std::get<SelectStatement>(s); }
 // The restriction under grouping, aggregation, projection and the set
 // operation of every_node().
 ExprNode& restriction_of(StatementRecord& s) {
-  return *select_of(s).query->plan->child->child->child->child->child;
+  return *selected_in(s).query->plan->child->child->child->child->child;
 }
 
 TEST(StatementDifferenceTest, NamesTheFirstNodeThatDiffers) {
@@ -31,7 +31,7 @@ TEST(StatementDifferenceTest, NamesTheFirstNodeThatDiffers) {
        [](StatementRecord& s) { restriction_of(s).condition->operands[0]->operands[0]->type = 0x6800; },
        "select.query.plan.child.child.child.child.child.condition.operands[0].operands[0].type: 32782 against 26624"},
       {"a table reference's key",
-       [](StatementRecord& s) { select_of(s).query->tables[2].table = 99; },
+       [](StatementRecord& s) { selected_in(s).query->tables[2].table = 99; },
        "select.query.tables[2].table: 12 against 99"},
       {"a subquery that went missing",
        [](StatementRecord& s) { restriction_of(s).condition->operands[1]->operands[1]->subquery.reset(); },

@@ -15,9 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Host : public Form {
+class FolderListHost : public Form {
  public:
-  explicit Host(Application& app) : Form(app, "Host") { list.move({0, 0, 3000, 10 * kListItemHeight}); }
+  explicit FolderListHost(Application& app) : Form(app, "Host") { list.move({0, 0, 3000, 10 * kListItemHeight}); }
   FolderList& list = add<FolderList>("Dir1");
 };
 
@@ -27,7 +27,7 @@ class FolderListTest : public ::testing::Test {
     for (const char* folder : {"Dati/Giri", "Dati/archivio", "Report", "beta"}) fs::create_directories(top / folder);
     std::ofstream(top / "Dati/file.txt") << "not a folder";
     driver.attach(app);
-    host = app.create<Host>();
+    host = app.create<FolderListHost>();
     app.show(*host);
     host->list.set_top(top.path() + "/");
   }
@@ -41,7 +41,7 @@ class FolderListTest : public ::testing::Test {
   testing::TempFolder top;
   HeadlessDriver driver{local_time(2026, 1, 1), "/nonexistent"};
   Application app{driver.services(), "Test"};
-  std::shared_ptr<Host> host;
+  std::shared_ptr<FolderListHost> host;
 };
 
 TEST_F(FolderListTest, OpensFoldersDownAndBackUpByDoubleClicks) {
