@@ -2,13 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <condition_variable>
 #include <deque>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/os/regular_file.h"
 #include "platform/pdf/file_output.h"
@@ -35,6 +39,61 @@ Outcome write_pdf(Outcome outcome, const std::string& bytes) {
   return outcome;
 }
 
+// Threads that write finished PDFs, each write's outcome through its future.
+class Writers {
+ public:
+  explicit Writers(size_t count) {
+    try {
+      for (size_t i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      // Fewer threads, or none: then each PDF is written as it is posted.
+    }
+  }
+  ~Writers() {
+    {
+      std::lock_guard lock(mutex_);
+      closing_ = true;
+    }
+    ready_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  std::future<Outcome> post(std::packaged_task<Outcome()> job) {
+    std::future<Outcome> outcome = job.get_future();
+    if (threads_.empty()) {
+      job();
+      return outcome;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(job));
+    }
+    ready_.notify_one();
+    return outcome;
+  }
+
+ private:
+  void work() {
+    for (;;) {
+      std::packaged_task<Outcome()> job;
+      {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      job();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::packaged_task<Outcome()>> jobs_;
+  bool closing_ = false;
+  std::vector<std::thread> threads_;
+};
+
 void report_outcome(std::FILE* report, const Outcome& outcome, bool& all_written) {
   if (outcome.failure.empty()) {
     std::fprintf(report, "ok %s\n", outcome.pdf.c_str());
@@ -54,6 +113,7 @@ bool run_batch(const std::string& list_file, std::FILE* report, const pdf::Messa
     return false;
   }
   auto resources = std::make_shared<pdf::ResourceCache>();
+  Writers writers(kWritesInFlight);
   std::deque<std::future<Outcome>> writing;
   bool all_written = true;
   const auto finish_oldest = [&] {
@@ -87,21 +147,14 @@ bool run_batch(const std::string& list_file, std::FILE* report, const pdf::Messa
     }
 
     while (writing.size() >= kWritesInFlight) finish_oldest();
-    if (!outcome.failure.empty() || !bytes) {
-      std::promise<Outcome> done;
-      done.set_value(std::move(outcome));
-      writing.push_back(done.get_future());
+    // A failed script's outcome queues behind the writes, so the report
+    // keeps the list's order.
+    if (!bytes) {
+      writing.push_back(writers.post(std::packaged_task<Outcome()>([outcome] { return outcome; })));
       continue;
     }
-    auto pdf_bytes = std::make_shared<const std::string>(std::move(*bytes));
-    try {
-      writing.push_back(std::async(std::launch::async, [outcome, pdf_bytes] { return write_pdf(outcome, *pdf_bytes); }));
-    } catch (const std::system_error&) {
-      // No thread to spare: write it here.
-      std::promise<Outcome> done;
-      done.set_value(write_pdf(std::move(outcome), *pdf_bytes));
-      writing.push_back(done.get_future());
-    }
+    writing.push_back(writers.post(std::packaged_task<Outcome()>(
+        [outcome, pdf_bytes = std::move(*bytes)] { return write_pdf(outcome, pdf_bytes); })));
   }
   while (!writing.empty()) finish_oldest();
   return all_written;
