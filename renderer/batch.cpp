@@ -7,6 +7,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -132,18 +133,27 @@ bool run_batch(const std::string& list_file, std::FILE* report, const pdf::Messa
     outcome.script = script_path(line).value_or(std::string(line));
     std::optional<std::string> bytes;
     struct stat st {};
-    if (::stat(outcome.script.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (line.find('\0') != std::string_view::npos) {
+      // The system would read the name only up to that byte: another file.
+      // The report shows the byte, not the shorter name.
+      outcome.failure = "the name holds a NUL byte, no PDF written";
+      for (size_t at; (at = outcome.script.find('\0')) != std::string::npos;) outcome.script.replace(at, 1, "\\0");
+    } else if (::stat(outcome.script.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
       outcome.failure = "not a regular file, no PDF written";
     } else {
       const std::string& script = outcome.script;
-      RenderedScript rendered =
-          render_script(line, [&](const std::string& message) { messages(script + ": " + message); }, resources);
-      if (!rendered.output)
-        outcome.failure = "name too long, no PDF written";
-      else if (!rendered.bytes)
-        outcome.failure = "the PDF could not be completed";
-      outcome.pdf = rendered.output.value_or("");
-      bytes = std::move(rendered.bytes);
+      try {
+        RenderedScript rendered =
+            render_script(line, [&](const std::string& message) { messages(script + ": " + message); }, resources);
+        if (!rendered.output)
+          outcome.failure = "name too long, no PDF written";
+        else if (!rendered.bytes)
+          outcome.failure = "the PDF could not be completed";
+        outcome.pdf = rendered.output.value_or("");
+        bytes = std::move(rendered.bytes);
+      } catch (const std::bad_alloc&) {
+        outcome.failure = "out of memory, no PDF written";
+      }
     }
 
     while (writing.size() >= kWritesInFlight) finish_oldest();

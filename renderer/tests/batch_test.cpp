@@ -60,14 +60,19 @@ TEST_F(StampaBatchTest, EachScriptGetsItsPdfAndEachFailureIsReportedForItsScript
   const std::string last = write("3/Fa.txt", bill("103"));
   const std::string missing = (dir_ / "Missing.txt").string();
 
+  // A name cut short at a NUL byte would be the first script's.
+  const std::string with_nul = first + std::string(1, '\0') + "x";
+  const std::string too_long = (dir_ / std::string(1300, 'n')).string();
   const ProgramResult run = run_batch(first + "\r\n" + (dir_ / "Folder.txt").string() + "\n\n" + unwritable +
-                                      "  \n" + missing + "\n" + last);
+                                      "  \n" + with_nul + "\n" + too_long + "\n" + missing + "\n" + last);
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 1) << "not every PDF was written";
   EXPECT_EQ(lines(run.out), (std::vector<std::string>{
                                 "ok " + first + ".pdf",
                                 "failed " + (dir_ / "Folder.txt").string() + ": not a regular file, no PDF written",
                                 "failed " + unwritable + ": the PDF cannot be written",
+                                "failed " + first + "\\0x: the name holds a NUL byte, no PDF written",
+                                "failed " + too_long + ": name too long, no PDF written",
                                 "ok " + missing + ".pdf",
                                 "ok " + last + ".pdf",
                             }));
