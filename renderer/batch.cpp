@@ -27,7 +27,7 @@ namespace {
 // Flushing a PDF to disk waits on the device far longer than drawing the
 // next one takes; this many writes may wait at once, which also bounds the
 // finished documents held in memory.
-constexpr size_t kWritesInFlight = 4;
+constexpr size_t kWritesInFlight = 8;
 
 struct Outcome {
   std::string script;

@@ -8,10 +8,13 @@
 // with the built-in sans-serif, as stampa draws it), Times-Roman,
 // Times-Bold and Courier-Bold, text boxes, filled boxes and rules; each is
 // saved to its own compressed file. Prints the milliseconds per bill of
-// each side, the ratios to the library and the load average.
+// each side, the ratios to the library and the load average. Our layer and
+// the batch write each PDF safely (temporary file, flush to disk, rename);
+// the library writes over the file in place.
 //
 //   bench_bill_pdfs [BILLS [ROUNDS]]     (default 1000 and 3)
 #include <hpdf.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -128,6 +131,10 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
   const int bills = argc > 1 ? std::atoi(argv[1]) : 1000;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+  // The allocator keeps freed memory as stampa sets it, for this process's
+  // two sides alike: the compressor state that every stream takes and frees
+  // is not handed back to the system and faulted in again each time.
+  ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
   // stampa opens each PDF when there is a display to show it on.
   ::unsetenv("DISPLAY");
   ::unsetenv("WAYLAND_DISPLAY");
