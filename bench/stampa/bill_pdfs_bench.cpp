@@ -1,16 +1,20 @@
 // A thousand bills made into PDFs, in interleaved rounds: by the stampa
-// program, one process per bill as the main program starts it; by our PDF
-// layer running the same scripts in this one process; and, the reference,
+// program, one process per bill as the main program starts it; by one
+// stampa process given the whole list of scripts; by our PDF layer running
+// the same scripts in this one process; and, the reference,
 // by the PDF library itself drawing the same pages in this one process,
 // called directly with no script between. Each bill is two pages as the
 // main program writes them: the company logo, texts in Tahoma-Bold (drawn
 // with the built-in sans-serif, as stampa draws it), Times-Roman,
 // Times-Bold and Courier-Bold, text boxes, filled boxes and rules; each is
 // saved to its own compressed file. Prints the milliseconds per bill of
-// each side, the ratios to the library and the load average.
+// each side, the ratios to the library and the load average. Our layer and
+// the batch write each PDF safely (temporary file, flush to disk, rename);
+// the library writes over the file in place.
 //
 //   bench_bill_pdfs [BILLS [ROUNDS]]     (default 1000 and 3)
 #include <hpdf.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -127,6 +131,10 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
   const int bills = argc > 1 ? std::atoi(argv[1]) : 1000;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+  // The allocator keeps freed memory as stampa sets it, for this process's
+  // two sides alike: the compressor state that every stream takes and frees
+  // is not handed back to the system and faulted in again each time.
+  ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
   // stampa opens each PDF when there is a display to show it on.
   ::unsetenv("DISPLAY");
   ::unsetenv("WAYLAND_DISPLAY");
@@ -144,7 +152,12 @@ int main(int argc, char** argv) {
     std::ofstream(scripts.back(), std::ios::binary) << bill_page(logo, bill, 1) << bill_page(logo, bill, 2);
   }
   using clock = std::chrono::steady_clock;
-  std::vector<double> processes, in_process, library;
+  const std::string list = (dir / "bills.lst").string();
+  {
+    std::ofstream out(list, std::ios::binary);
+    for (const std::string& script : scripts) out << script << '\n';
+  }
+  std::vector<double> processes, batch, in_process, library;
   bool ok = true;
   for (int round = 0; round < rounds && ok; ++round) {
     auto start = clock::now();
@@ -153,6 +166,13 @@ int main(int argc, char** argv) {
       ok = ok && result.status == 0 && fs::is_regular_file(script + ".pdf");
     }
     processes.push_back(std::chrono::duration<double>(clock::now() - start).count());
+    // The batch replaces the PDFs just written, as each side does.
+    start = clock::now();
+    const auto batch_run = brenvox::testing::run_program({STAMPA_PROGRAM, "--batch", list}, std::chrono::minutes(10));
+    batch.push_back(std::chrono::duration<double>(clock::now() - start).count());
+    ok = ok && batch_run.status == 0 &&
+         std::count(batch_run.out.begin(), batch_run.out.end(), '\n') == static_cast<long>(scripts.size()) &&
+         batch_run.out.find("failed") == std::string::npos;
     start = clock::now();
     for (const std::string& script : scripts) {
       brenvox::shell::RecordingOpener opener;
@@ -170,15 +190,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double per_process = median(processes) / bills * 1e3, per_bill = median(in_process) / bills * 1e3;
+  const double per_batch = median(batch) / bills * 1e3;
   const double per_library = median(library) / bills * 1e3;
   double load[3] = {};
   ::getloadavg(load, 3);
   std::printf("%d bills of two pages, %d rounds, medians, load %.2f %.2f %.2f:\n", bills, rounds, load[0], load[1],
               load[2]);
   std::printf("  stampa, a process per bill   %8.2f ms a bill\n", per_process);
+  std::printf("  stampa, one process a batch  %8.2f ms a bill\n", per_batch);
   std::printf("  our PDF layer in one process %8.2f ms a bill\n", per_bill);
   std::printf("  the PDF library directly     %8.2f ms a bill\n", per_library);
   std::printf("  stampa against the library   %8.2fx\n", per_process / per_library);
+  std::printf("  the batch against the library%8.2fx\n", per_batch / per_library);
   std::printf("  our layer against the library%8.2fx\n", per_bill / per_library);
   return 0;
 }

@@ -10,7 +10,7 @@
 #include "platform/os/regular_file.h"
 #include "platform/pdf/file_output.h"
 #include "platform/pdf/font_map.h"
-#include "platform/pdf/jpeg_check.h"
+#include "platform/pdf/resource_cache.h"
 
 namespace brenvox::pdf {
 namespace {
@@ -59,7 +59,7 @@ struct Document::Impl {
   HPDF_Page page = nullptr;
 
   std::string font_map_file = "fontmap.lst";
-  std::unique_ptr<FontMap> font_map;
+  std::shared_ptr<ResourceCache> resources;
   std::map<std::string, HPDF_Font> fonts_by_request;
   std::set<HPDF_Font> fonts_in_use;
   HPDF_Font font = nullptr;
@@ -97,12 +97,11 @@ struct Document::Impl {
   }
 
   HPDF_Font type1_font(const std::string& name) {
-    if (!font_map) {
-      font_map = std::make_unique<FontMap>(font_map_file);
-      for (const auto& line : font_map->malformed_lines())
-        messages("pdf: font map line not understood: " + line);
-    }
-    auto files = font_map->find(name);
+    bool first_read = false;
+    const FontMap& map = resources->font_map(font_map_file, &first_read);
+    if (first_read)
+      for (const auto& line : map.malformed_lines()) messages("pdf: font map line not understood: " + line);
+    auto files = resources->find_font(font_map_file, name);
     if (!files) return nullptr;
     // The library opens the files by name; a FIFO would make it wait for ever.
     if (!os::is_regular_file(files->metrics) || !os::is_regular_file(files->outline)) {
@@ -181,10 +180,10 @@ struct Document::Impl {
       return nullptr;
     }
     HPDF_Image img = nullptr;
-    auto file = os::read_regular_file(path);
+    auto file = resources->picture(path);
     if (!file) {
       messages("pdf: image " + path + " not found or not a regular file");
-    } else if (!decodes_as_jpeg(file->bytes)) {
+    } else if (!file->decodes) {
       messages("pdf: image " + path + " is not a readable JPEG picture, not drawn");
     } else {
       img = HPDF_LoadJpegImageFromMem(pdf, reinterpret_cast<const HPDF_BYTE*>(file->bytes.data()),
@@ -199,19 +198,18 @@ struct Document::Impl {
   }
 };
 
-Document::Document(Limits limits, MessageSink messages) : impl_(std::make_unique<Impl>()) {
+Document::Document(Limits limits, MessageSink messages, std::shared_ptr<ResourceCache> resources)
+    : impl_(std::make_unique<Impl>()) {
   impl_->limits = limits;
   impl_->messages = std::move(messages);
+  impl_->resources = resources ? std::move(resources) : std::make_shared<ResourceCache>();
   impl_->pdf = HPDF_New(nullptr, nullptr);
   if (!impl_->pdf) throw std::bad_alloc();
 }
 
 Document::~Document() { HPDF_Free(impl_->pdf); }
 
-void Document::set_font_map_file(std::string path) {
-  impl_->font_map_file = std::move(path);
-  impl_->font_map.reset();
-}
+void Document::set_font_map_file(std::string path) { impl_->font_map_file = std::move(path); }
 
 void Document::set_compression(bool on) {
   impl_->failed(HPDF_SetCompressionMode(impl_->pdf, on ? HPDF_COMP_ALL : HPDF_COMP_NONE),
@@ -403,23 +401,29 @@ void Document::draw_jpeg(const std::string& path, float x, float y, float angle,
 }
 
 bool Document::save(const std::string& path) {
+  const std::optional<std::string> bytes = finish();
+  if (!bytes) return false;
+  if (!replace_file_contents(path, *bytes)) {
+    impl_->messages("pdf: cannot write " + path);
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> Document::finish() {
   Impl& d = *impl_;
   d.settle_page();
-  if (d.failed(HPDF_SaveToStream(d.pdf), "saving")) return false;
+  if (d.failed(HPDF_SaveToStream(d.pdf), "saving")) return std::nullopt;
   std::string bytes(HPDF_GetStreamSize(d.pdf), '\0');
   HPDF_UINT32 got = static_cast<HPDF_UINT32>(bytes.size());
   HPDF_STATUS status = HPDF_ReadFromStream(d.pdf, reinterpret_cast<HPDF_BYTE*>(bytes.data()), &got);
   if (status != HPDF_OK && status != HPDF_STREAM_EOF) {
     d.failed(status, "saving");
-    return false;
+    return std::nullopt;
   }
   HPDF_ResetError(d.pdf);
   bytes.resize(got);
-  if (!replace_file_contents(path, bytes)) {
-    d.messages("pdf: cannot write " + path);
-    return false;
-  }
-  return true;
+  return bytes;
 }
 
 }  // namespace brenvox::pdf

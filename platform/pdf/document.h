@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,9 +27,14 @@ using MessageSink = std::function<void(const std::string&)>;
 // Writes each message as one line to the standard error stream.
 void write_to_stderr(const std::string& message);
 
+class ResourceCache;
+
 class Document {
  public:
-  explicit Document(Limits limits = {}, MessageSink messages = write_to_stderr);
+  // Documents made one after another may share the files they read through
+  // one cache; without one, the document reads its own.
+  explicit Document(Limits limits = {}, MessageSink messages = write_to_stderr,
+                    std::shared_ptr<ResourceCache> resources = nullptr);
   ~Document();
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
@@ -87,6 +93,9 @@ class Document {
 
   // Completes the document and writes it over `path` (see replace_file_contents).
   bool save(const std::string& path);
+  // Completes the document and answers its bytes, for a caller that writes
+  // them itself; nothing when it could not be completed.
+  std::optional<std::string> finish();
 
  private:
   struct Impl;

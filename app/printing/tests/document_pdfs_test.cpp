@@ -5,11 +5,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/printing/tests/documents_fixture.h"
 #include "app/printing/tests/script_files.h"
+#include "renderer/tests/support/jpeg_fixture.h"
 #include "renderer/tests/support/pdf_probe.h"
 #include "renderer/tests/support/run_program.h"
 
@@ -74,6 +76,46 @@ TEST_F(DocumentPdfs, TheBillsFirstPageIsPictured) {
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_TRUE(fs::exists(pictures / "bill.png"));
+}
+
+TEST_F(DocumentPdfs, ManyDocumentsInOneRendererGiveTheSamePdfsAsOneRendererEach) {
+  struct Case {
+    const char* name;
+    std::int32_t id;
+  };
+  const Case cases[] = {{"Fattura", kBill},        {"Fattura", kNumberedBill}, {"Fattura", kCreditNote},
+                        {"Fattura", kLongBill},    {"Contratto", kCustomerId}, {"Esazione", kCustomerId},
+                        {"Chiusura", kCustomerId}};
+  // The company's logos, as the main window writes them at login.
+  brenvox::testing::write_jpeg(report + "/logofa.jpg", 300, 162, 80);
+  brenvox::testing::write_jpeg(report + "/logo.jpg", 510, 176, 80);
+  // Each print writes its kind's one script; each is kept under its own name.
+  const fs::path kept = fs::path(report) / "kept";
+  fs::create_directory(kept);
+  std::vector<std::string> scripts;
+  std::vector<std::string> singles;
+  for (const Case& c : cases) {
+    print(c.name, c.id);
+    scripts.push_back((kept / (std::to_string(scripts.size()) + ".txt")).string());
+    fs::copy_file(script_path(c.name), scripts.back());
+    singles.push_back(bytes_of(rendered_pdf(STAMPA_PROGRAM, scripts.back())));
+    fs::remove(scripts.back() + ".pdf");
+  }
+  std::string list;
+  for (const std::string& script : scripts) list += script + "\r\n";
+  std::ofstream(kept / "scripts.lst", std::ios::binary) << list;
+  const auto run =
+      brenvox::testing::run_program({STAMPA_PROGRAM, "--batch", (kept / "scripts.lst").string()}, kToolTimeLimit);
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  for (std::size_t i = 0; i < scripts.size(); ++i) {
+    SCOPED_TRACE(cases[i].name + std::string(" ") + std::to_string(cases[i].id));
+    EXPECT_EQ(bytes_of(scripts[i] + ".pdf"), singles[i]);
+    EXPECT_TRUE(brenvox::testing::pdf_is_valid(scripts[i] + ".pdf"));
+    EXPECT_FALSE(brenvox::testing::pdf_images(scripts[i] + ".pdf").empty()) << "the logo";
+  }
+  // Every document's faces resolve without the fallback.
+  EXPECT_EQ(run.err.find("pdf: font"), std::string::npos) << run.err;
 }
 
 }  // namespace
