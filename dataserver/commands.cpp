@@ -16,6 +16,10 @@
 #include "dataserver/server/server_context.h"
 #include "dataserver/server/tcp_server.h"
 #include "dataserver/accounts/user_admin.h"
+#include "engine/net/ipc/ipc_protocol.h"
+#include "engine/net/protocol_numbers.h"
+#include "engine/net/tcp/tcp_address.h"
+#include "engine/wire/service_type.h"
 
 namespace dataserver {
 namespace {
@@ -26,8 +30,8 @@ int usage() {
   std::fprintf(stderr,
                "usage: dataserver init DIR --user NAME [--postgresql CONNINFO]\n"
                "       dataserver user add DIR NAME [--dba]\n"
-               "       dataserver serve DIR [--tcp HOST:PORT [--port-file FILE]] [--ipc NAME] [--test-replies]\n"
-               "                                   [--peer-order big]\n"
+               "       dataserver serve DIR [--tcp HOST:PORT [--port-file FILE] [--tcp-name NAME]] [--ipc NAME]\n"
+               "                                   [--test-replies] [--peer-order big]\n"
                "       dataserver fixture DIR DATABASE FILE [--create USER]\n"
                "       dataserver password-rules DIR [--min-length N] [--min-digits N] [--valid-days N]\n"
                "passwords are read from standard input\n"
@@ -44,6 +48,10 @@ int usage() {
                "TYPE: boolean smallint integer int8 tinyint smallfloat float date time\n"
                "timestamp char(N) varchar(N) decimal(P,S) money(P,S). Lines starting with #\n"
                "are comments. The whole file loads or nothing does.\n"
+               "\n"
+               "serve --tcp-name lists the TCP server under NAME to lookups on this machine.\n"
+               "It then listens on the port NAME gives (PORT 0 or that port), on HOST\n"
+               "127.0.0.1, localhost or 0.0.0.0, where local clients reach it.\n"
                "\n"
                "password-rules sets the rules every password set afterwards must hold (0:\n"
                "no rule). A login whose password is older than --valid-days days may read\n"
@@ -134,9 +142,37 @@ bool write_port_file(const std::string& path, std::uint16_t port) {
   return std::fclose(f) == 0 && ok && std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
+// A TCP server named in this machine's server directory under the TCP
+// protocol's number, where a lookup finds it. Clients reach it on the
+// loopback address at the port its name gives, so nothing in the entry
+// says where to connect.
+class TcpPublication {
+ public:
+  TcpPublication() = default;
+  TcpPublication(const TcpPublication&) = delete;
+  TcpPublication& operator=(const TcpPublication&) = delete;
+  ~TcpPublication() {
+    if (published_) brenvox::net::ipc::process_ipc_protocol().terminate_service(brenvox::net::kProtocolTcp);
+  }
+  bool publish(const std::string& name, std::string* error) {
+    const brenvox::ErrorCode rc = brenvox::net::ipc::process_ipc_protocol().publish_service(
+        brenvox::net::kProtocolTcp, 0, name, brenvox::wire::generic_service_type(kServerBrand), nullptr);
+    if (rc != 0) *error = "cannot publish " + name + " (" + std::to_string(rc) + ")";
+    published_ = rc == 0;
+    return published_;
+  }
+
+ private:
+  bool published_ = false;
+};
+
+bool reached_on_loopback(const std::string& host) {
+  return host == "127.0.0.1" || host == "localhost" || host == "0.0.0.0";
+}
+
 int cmd_serve(const std::vector<std::string>& a) {
   if (a.empty()) return usage();
-  std::string address, port_file, ipc_name;
+  std::string address, port_file, ipc_name, tcp_name;
   ServerSettings settings;
   for (std::size_t i = 1; i < a.size(); i += 2) {
     if (a[i] == "--test-replies") {
@@ -149,12 +185,21 @@ int cmd_serve(const std::vector<std::string>& a) {
     else if (a[i] == "--port-file") port_file = a[i + 1];
     else if (a[i] == "--peer-order" && a[i + 1] == "big") settings.big_endian_peer = true;
     else if (a[i] == "--ipc") ipc_name = a[i + 1];
+    else if (a[i] == "--tcp-name") tcp_name = a[i + 1];
     else return usage();
   }
   std::string host;
   std::uint16_t port = 0;
   if (address.empty() && (ipc_name.empty() || !port_file.empty())) return usage();
   if (!address.empty() && !split_host_port(address, &host, &port)) return usage();
+  if (!tcp_name.empty()) {
+    if (address.empty()) return usage();
+    if (!reached_on_loopback(host)) return report(false, "a named TCP server listens on 127.0.0.1, localhost or 0.0.0.0");
+    const std::uint16_t named_port = brenvox::net::service_port(tcp_name.c_str(), kServerBrand);
+    if (port != 0 && port != named_port)
+      return report(false, tcp_name + " is reached on port " + std::to_string(named_port));
+    port = named_port;
+  }
 
   // SIGTERM and SIGINT arrive as a readable descriptor in the poll loop.
   sigset_t stop_signals;
@@ -177,6 +222,8 @@ int cmd_serve(const std::vector<std::string>& a) {
   }
   auto tcp = address.empty() ? TcpServer::without_listener(*server) : TcpServer::listen(*server, host, port, &error);
   if (!tcp) return report(false, "cannot listen on " + address + ": " + error);
+  TcpPublication tcp_publication;
+  if (!tcp_name.empty() && !tcp_publication.publish(tcp_name, &error)) return report(false, error);
   if (!port_file.empty() && !write_port_file(port_file, tcp->port()))
     return report(false, "cannot write " + port_file);
   if (!address.empty())

@@ -281,6 +281,8 @@ std::string Translation::derived_alias() { return "d" + std::to_string(++derived
 SqlValue Translation::column(const BlockFrame& f, std::uint16_t table, std::uint16_t number, TypeWord type) {
   const std::uint32_t key = column_key(table, number);
   if (const auto it = f.computed.find(key); it != f.computed.end()) return it->second;
+  if (f.reads_groups)
+    if (const auto it = f.grouped.find(key); it != f.grouped.end()) return it->second;
   // A derived table passes its own computed columns (aggregates) on by their slots.
   if (const auto it = f.exposed.find(key); it != f.exposed.end()) return it->second;
   if (table == kComputedTable) throw Refused{err::kRecordInconsistent, "unknown computed column " + std::to_string(number)};

@@ -131,7 +131,15 @@ class PlanWalk {
         return;
       case PlanOperation::grouping:
         input(n, *require(n.child.get()));
-        for (const GroupColumn& g : n.group_columns) f_.group_by.push_back(t_.column(f_, g.table, g.column, 0).sql);
+        // Groups are made of values as DAL compares them: 'ab ' and 'ab'
+        // form one group, which shows the value without its blanks.
+        for (const GroupColumn& g : n.group_columns) {
+          const SqlValue v = t_.column(f_, g.table, g.column, 0);
+          const SqlValue key{compared_value(v.sql, v.type), v.type};
+          f_.group_by.push_back(key.sql);
+          if (key.sql != v.sql) f_.grouped[column_key(g.table, g.column)] = key;
+        }
+        f_.reads_groups = true;
         return;
       case PlanOperation::aggregation:
       case PlanOperation::group_aggregation:
@@ -203,7 +211,14 @@ class PlanWalk {
   void aggregation(const ExprNode& n) {
     f_.aggregated = true;
     for (const AggregateEntry& e : n.aggregates) {
+      // An aggregate reads its rows' own values; a carried column is the group's.
+      f_.reads_groups = e.function == kCarryColumn;
       SqlValue v = e.argument ? t_.value(f_, *e.argument) : SqlValue{"*", kCountType};
+      f_.reads_groups = true;
+      // MIN, MAX and DISTINCT see 'ab ' and 'ab' as one value, as DAL
+      // compares them; MIN and MAX give it without its blanks.
+      if (e.function == kMin || e.function == kMax || (e.distinct && e.function == kCount))
+        v.sql = compared_value(v.sql, v.type);
       const std::string distinct = e.distinct ? "DISTINCT " : "";
       SqlValue result;
       switch (e.function) {
@@ -468,6 +483,8 @@ std::string Translation::block_sql(const ExprHolder& holder, unsigned level, con
   const BlockFrame* outer_scope = scopes_[level];
   scopes_[level] = f;
   PlanWalk(*this, *f).node(root);
+  // WHERE, still to be written, reads the rows before they are grouped.
+  f->reads_groups = false;
   if (f->select.empty()) throw Refused{err::kRecordInconsistent, "a query block selects nothing"};
   // A backend that joins a derived table's tables into the list that
   // holds it may join too many: its derived tables are then read each as
@@ -496,6 +513,11 @@ std::string Translation::block_sql(const ExprHolder& holder, unsigned level, con
       f->hidden = 0;
     }
   }
+  // DISTINCT keeps one of 'ab ' and 'ab', as DAL compares them, and shows
+  // it without its blanks.
+  if (distinct)
+    for (std::size_t i = 0; i + f->hidden < f->select.size(); ++i)
+      f->select[i].sql = compared_value(f->select[i].sql, f->select[i].type);
   BlockText text;
   for (std::size_t i = 0; i < f->select.size(); ++i)
     text.select.push_back(f->select[i].sql + " AS c" + std::to_string(i + 1));

@@ -58,6 +58,10 @@ struct BlockFrame {
   std::string sorted_outside;  // the alias of the derived table it is sorted as, if sorted outside itself
   std::map<std::uint32_t, SqlValue> computed;  // slots: aggregates and derived columns
   std::map<std::uint32_t, SqlValue> exposed;   // columns a derived table passes on
+  // A grouped VARCHAR column as its group shows it (without trailing
+  // blanks), read in place of the column by what comes after the grouping.
+  std::map<std::uint32_t, SqlValue> grouped;
+  bool reads_groups = false;
 };
 
 // A list of elements facing the columns of a sub-query, pair by pair on one

@@ -1,6 +1,9 @@
 // Which DAL types the backends keep.
 #include "dataserver/store/column_storage.h"
 
+#include <string>
+#include <string_view>
+
 namespace dataserver {
 
 using namespace brenvox;
@@ -52,8 +55,33 @@ bool is_exact_decimal(TypeWord type) {
 
 bool compared_without_trailing_blanks(TypeWord type) { return type_storage(type) == SC_VARCHAR; }
 
+namespace {
+
+// Whether the text is one rtrim() call as a whole, so that trimming it
+// again would only hide it from an index on the trimmed value.
+bool trimmed_already(const std::string& sql) {
+  constexpr std::string_view head = "rtrim(";
+  if (sql.size() <= head.size() || sql.compare(0, head.size(), head) != 0 || sql.back() != ')') return false;
+  int depth = 0;
+  char quote = 0;
+  for (std::size_t i = head.size() - 1; i < sql.size(); ++i) {
+    const char c = sql[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '\'' || c == '"') quote = c;
+    else if (c == '(') ++depth;
+    else if (c == ')' && --depth == 0) return i + 1 == sql.size();
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string compared_value(const std::string& sql, TypeWord type) {
-  return compared_without_trailing_blanks(type) ? "rtrim(" + sql + ")" : sql;
+  if (!compared_without_trailing_blanks(type) || trimmed_already(sql)) return sql;
+  return "rtrim(" + sql + ")";
 }
 
 std::int64_t power_of_ten(unsigned scale) {

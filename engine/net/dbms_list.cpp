@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "engine/net/addressed_connection.h"
 #include "engine/net/brand_table.h"
@@ -16,6 +17,7 @@
 #include "engine/net/dbms_connections.h"
 #include "engine/net/host_file.h"
 #include "engine/net/ipc/ipc_driver.h"
+#include "engine/net/protocol_numbers.h"
 #include "engine/session/session.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/row_block.h"
@@ -26,6 +28,7 @@ namespace {
 constexpr std::uint32_t kNameChars = 31;
 constexpr std::uint32_t kOptionsChars = 255;
 constexpr std::size_t kOptionValueMax = 255;
+constexpr std::size_t kZoneMax = 32;
 constexpr TypeWord kOrderType = type_word_of(SC_SIGNED, 2);
 
 constexpr TypeWord varchar_of(std::uint32_t chars) { return type_word_of(SC_VARCHAR, chars + 2); }
@@ -212,17 +215,50 @@ bool dbms_list_known_servers(DbmsList* list, std::uint8_t naming_mode, std::uint
   return true;
 }
 
+namespace {
+
+// Where a TCP server published on this machine is reached: the loopback
+// address, at the port its name gives. A name the options cannot carry
+// (a control byte ends an option) gives none.
+std::optional<std::string> local_tcp_options(const std::string& name) {
+  std::string options = "\\z127.0.0.1\\n";
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < ' ') return std::nullopt;
+    options += c;
+    if (c == '\\') options += c;
+  }
+  return options;
+}
+
+}  // namespace
+
 bool dbms_list_published_servers(DbmsList* list, const std::string& protocol, const std::string& brand,
                                  std::uint16_t option_cp8) {
   if (!dbms_list_new(list, false, true, option_cp8)) return false;
-  if (!protocol.empty() && strcasecmp(protocol.c_str(), "ipc") != 0) return true;
-  for (const net::BrowsedServer& server : net::ipc_browse_servers(0, brand)) {
-    DbmsListRow row;
-    row.name = server.name.c_str();
-    row.brand = server.brand.c_str();
-    row.protocol = "ipc";
-    row.options = "";
-    if (!dbms_list_add_row(list, row)) return false;
+  const std::int32_t wanted = protocol.empty() ? -1 : net::protocol_number(protocol.c_str());
+  if (wanted == -1 || wanted == net::kProtocolIpc) {
+    for (const net::BrowsedServer& server : net::ipc_browse_servers(net::kProtocolIpc, 0, brand)) {
+      DbmsListRow row;
+      row.name = server.name.c_str();
+      row.brand = server.brand.c_str();
+      row.protocol = "ipc";
+      row.options = "";
+      if (!dbms_list_add_row(list, row)) return false;
+    }
+  }
+  if (wanted == -1 || wanted == net::kProtocolTcp) {
+    for (const net::BrowsedServer& server : net::ipc_browse_servers(net::kProtocolTcp, 0, brand)) {
+      const std::optional<std::string> options = local_tcp_options(server.name);
+      if (!options) continue;
+      const std::string zone = net::connect_option(options->c_str(), 'z', kZoneMax);
+      DbmsListRow row;
+      row.name = server.name.c_str();
+      row.brand = server.brand.c_str();
+      row.protocol = "tcp";
+      row.options = options->c_str();
+      row.zone = zone.c_str();
+      if (!dbms_list_add_row(list, row)) return false;
+    }
   }
   return true;
 }

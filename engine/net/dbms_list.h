@@ -71,8 +71,9 @@ bool dbms_list_add_connections(DbmsList* list, const DbmsConnection* current, co
 
 // Lookup mode: the servers published on this machine, found by reading the
 // shared-memory transport's directory to the end, that the protocol and
-// brand filters (each empty for any) let through. Only that transport
-// publishes servers: a lookup on another protocol finds none.
+// brand filters (each empty for any) let through: those published on that
+// transport, and the TCP servers named there, listed with the options that
+// reach them. A lookup on another protocol finds none.
 bool dbms_list_published_servers(DbmsList* list, const std::string& protocol, const std::string& brand,
                                  std::uint16_t option_cp8);
 // The list of DESCRIBE DBMS without browsing: the default brand alone in

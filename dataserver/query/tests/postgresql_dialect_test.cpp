@@ -289,9 +289,9 @@ TEST_F(PostgresqlTranslation, QueriesAreWrittenInPostgresqlSpelling) {
          entries.push_back({kAvg, cust(kId), 4});
          return aggregate(group(scan(kCustomersBase), {{kCustomersBase, kTown}}), std::move(entries), true);
        },
-       "SELECT b0t0.\"town\" AS c1, COUNT(*) AS c2, SUM(b0t0.\"balance\") AS c3, "
+       "SELECT rtrim(b0t0.\"town\") AS c1, COUNT(*) AS c2, SUM(b0t0.\"balance\") AS c3, "
        "(div(SUM(b0t0.\"balance\") * 100, COUNT(b0t0.\"balance\")) * 0.01) AS c4, AVG(b0t0.\"id\") "
-       "AS c5 FROM \"customers\" AS b0t0 GROUP BY b0t0.\"town\"",
+       "AS c5 FROM \"customers\" AS b0t0 GROUP BY rtrim(b0t0.\"town\")",
        ""},
       {"a correlated EXISTS",
        [] {

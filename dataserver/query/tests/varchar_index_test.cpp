@@ -91,5 +91,37 @@ TEST_F(VarcharIndexes, ComparisonsAndSortsWithoutTrailingBlanksStillReadIndexes)
   EXPECT_EQ(sorted.find("TEMP B-TREE"), std::string::npos) << sorted;
 }
 
+// GROUP BY, DISTINCT, MIN and MAX take a VARCHAR without its trailing
+// blanks too, and still read the index on that value in order instead of
+// sorting the table themselves.
+TEST_F(VarcharIndexes, GroupsDistinctMinAndMaxStillReadIndexes) {
+  const auto label = [] { return column(0, kLabel, varchar_type(14)); };
+  std::vector<Aggregate> counted;
+  counted.push_back({kCarryColumn, label(), 0});
+  counted.push_back({kCount, nullptr, 1});
+  const std::string grouped = plan_of(aggregate(group(scan(0), {{0, kLabel}}), std::move(counted), true), {kTags});
+  EXPECT_NE(grouped.find("SELECT rtrim(b0t0.\"label\") AS c1"), std::string::npos) << grouped;
+  EXPECT_NE(grouped.find("GROUP BY rtrim(b0t0.\"label\")"), std::string::npos) << grouped;
+  EXPECT_NE(grouped.find("USING INDEX tags_label"), std::string::npos) << grouped;
+  EXPECT_EQ(grouped.find("TEMP B-TREE"), std::string::npos) << grouped;
+
+  std::vector<Item> items;
+  items.push_back({0, kLabel, label()});
+  Plan distinct = project(scan(0), std::move(items));
+  distinct->distinct = 1;
+  const std::string distinct_plan = plan_of(std::move(distinct), {kTags});
+  EXPECT_NE(distinct_plan.find("SELECT DISTINCT rtrim(b0t0.\"label\") AS c1"), std::string::npos) << distinct_plan;
+  EXPECT_NE(distinct_plan.find("USING INDEX tags_label"), std::string::npos) << distinct_plan;
+  EXPECT_EQ(distinct_plan.find("TEMP B-TREE"), std::string::npos) << distinct_plan;
+
+  for (const std::uint16_t function : {kMin, kMax}) {
+    std::vector<Aggregate> entries;
+    entries.push_back({function, label(), 1});
+    const std::string extreme = plan_of(aggregate(scan(0), std::move(entries), false), {kTags});
+    EXPECT_NE(extreme.find("(rtrim(b0t0.\"label\")) AS c1"), std::string::npos) << extreme;
+    EXPECT_NE(extreme.find("SEARCH b0t0 USING INDEX tags_label"), std::string::npos) << extreme;
+  }
+}
+
 }  // namespace
 }  // namespace dataserver::query

@@ -126,17 +126,18 @@ void fill_ipc_descriptor(ProtocolDescriptor* d) {
   read_settings();
 }
 
-std::vector<BrowsedServer> ipc_browse_servers(std::uint32_t timeout_10ms, const std::string& brand) {
+std::vector<BrowsedServer> ipc_browse_servers(std::int32_t protocol_number, std::uint32_t timeout_10ms,
+                                              const std::string& brand) {
   BrowseState state;
   ipc::IpcProtocol& protocol = process_ipc_protocol();
   if (!protocol.in_use()) read_settings();
   const std::string type_filter = brand.empty() ? "" : brand_service_type(brand.c_str());
-  protocol.lookup_services(kProtocolIpc, reinterpret_cast<std::uintptr_t>(&state), "", type_filter, timeout_10ms,
+  protocol.lookup_services(protocol_number, reinterpret_cast<std::uintptr_t>(&state), "", type_filter, timeout_10ms,
                            browse_found);
   // Each poll reads one directory entry; the lookup ends after the last.
   // A poll already running further up reads none, so the rounds are bounded.
   for (int round = 0; !state.done && round <= ipc::kDirectoryEntries + 1; ++round) protocol.poll(0);
-  if (!state.done) protocol.lookup_services(kProtocolIpc, 0, "", "", 0, nullptr);
+  if (!state.done) protocol.lookup_services(protocol_number, 0, "", "", 0, nullptr);
   return state.found;
 }
 

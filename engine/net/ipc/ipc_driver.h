@@ -4,6 +4,7 @@
 // transport is in use, so the idle poll wakes when a peer signals.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,11 @@ struct BrowsedServer {
   std::string name;
   std::string brand;
 };
-// Runs one lookup of the services published on the ipc protocol to its
-// end (every directory entry, or the time-out in units of 10 ms); with a
-// brand, only the services published for that brand.
-std::vector<BrowsedServer> ipc_browse_servers(std::uint32_t timeout_10ms, const std::string& brand);
+// Runs one lookup of the services published on this machine for a
+// protocol (the ipc protocol's own, or a TCP server's entry) to its end
+// (every directory entry, or the time-out in units of 10 ms); with a brand,
+// only the services published for that brand.
+std::vector<BrowsedServer> ipc_browse_servers(std::int32_t protocol, std::uint32_t timeout_10ms,
+                                              const std::string& brand);
 
 }  // namespace brenvox::net

@@ -289,7 +289,9 @@ void IpcProtocol::on_connect_request(const QueuedMessage& m) {
   };
   if (!fits) return refuse(err::kInvalidSharedBlock);
   const int protocol = request[kRequestProtocol];
-  if (protocol >= kServiceSlots || services_[protocol].entry == 0) return refuse(err::kCouldNotAccept);
+  // A service published only to be listed (a TCP server's) takes no connection.
+  if (protocol >= kServiceSlots || services_[protocol].entry == 0 || !services_[protocol].accept)
+    return refuse(err::kCouldNotAccept);
   const DriverHandle own = new_channel(m.word1, requester_slot, protocol);
   if (own == 0) return refuse(err::kCouldNotAccept);
   if (queue_.post(requester_slot, static_cast<std::uint32_t>(own), kConnectReply, kNoBlock, 0) != kQueuePosted) {

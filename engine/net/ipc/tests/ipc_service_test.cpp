@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "dataserver/tests/client_folders.h"
@@ -62,6 +64,7 @@ class IpcServiceTest : public ::testing::Test {
   std::string service() const { return "Served" + std::to_string(::getpid()); }
 
   dataserver::testing::ClientFolders folders_;
+  std::unique_ptr<ServerProcess> tcp_server_;
   std::vector<CLHandle> open_;
 };
 
@@ -79,8 +82,8 @@ TEST_F(IpcServiceTest, TheLookupKeepsToTheBrandAndProtocolAsked) {
   ASSERT_TRUE(folders_.serve(Transport::ipc));
   CLHandle h = login();
   ASSERT_NE(h, 0);
-  // The server publishes itself for the brand Quorvant; only the shared-
-  // memory transport publishes, so a lookup on tcp finds nothing.
+  // The server publishes itself for the brand Quorvant on the shared-
+  // memory transport only, so a lookup on tcp does not list it.
   struct Case {
     const char* filters;
     bool listed;
@@ -97,6 +100,72 @@ TEST_F(IpcServiceTest, TheLookupKeepsToTheBrandAndProtocolAsked) {
     EXPECT_EQ(listed.rfind("error", 0), std::string::npos) << c.filters << ": " << listed;
     EXPECT_EQ(listed.find(service()) != std::string::npos, c.listed) << c.filters << ": " << listed;
   }
+}
+
+// A TCP server named on this machine is listed under tcp, with the options
+// that reach it, and a program connects through them.
+TEST_F(IpcServiceTest, ANamedTcpServerIsListedWithTheOptionsThatReachIt) {
+  const std::string named = "Tcp" + std::to_string(::getpid());
+  tcp_server_ = std::make_unique<ServerProcess>(folders_.dir(), std::vector<std::string>{"--tcp-name", named});
+  ASSERT_NE(tcp_server_->port(), 0);
+  std::ofstream("hosts.cl1") << "Acqua:tcp:127.0.0.1:" << tcp_server_->port() << "\n";
+  ::unsetenv("BRENVOX_DATA_DIR");
+  CLHandle h = login();
+  ASSERT_NE(h, 0);
+  // Bits 0x0080 and 0x0100 of control parameter 8 clear: the protocol,
+  // options and zone columns have their names and are filled.
+  const std::string list = "vardunectl 11 = 1; vardunectl 8 = 74; $dbmsbrand = ''; $dbmsprotocol = ''; ";
+  const std::string row = " describe dbms; for each $cursor { if $cursor->server = '" + named +
+                          "' { print $cursor->prot, $cursor->options, $cursor->zone; } }";
+  const std::string expected = "tcp|\\z127.0.0.1\\n" + named + "|127.0.0.1";
+  struct Case {
+    const char* filters;
+    bool listed;
+  } cases[] = {
+      {"", true},
+      {"$dbmsprotocol = 'tcp';", true},
+      {"$dbmsprotocol = 'TCPIP';", true},
+      {"$dbmsprotocol = 'ipc';", false},
+      {"$dbmsbrand = 'Quorvant';", true},
+      {"$dbmsbrand = 'Vardune';", false},
+      {"$dbmsbrand = 'Vardune'; $dbmsprotocol = 'tcp';", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(run(h, list + c.filters + row), c.listed ? expected : "") << c.filters;
+
+  // The listed protocol and options, as a host line, reach the server.
+  const std::string listed = run(h, list + " describe dbms; for each $cursor { if $cursor->server = '" + named +
+                                        "' { print $cursor->server + ':' + $cursor->prot + ':' + $cursor->options; } }");
+  std::ofstream("hosts.cl1", std::ios::app) << listed << "\n";
+  EXPECT_EQ(run(h, "open " + named + " dbms as user 'op1' with password 'pw1'; describe open dbms;"
+                   " for each $cursor { print $cursor->brand; }"),
+            named + "|Acqua");
+
+  // Stopped, the server is no longer listed.
+  EXPECT_EQ(tcp_server_->stop(), 0);
+  EXPECT_EQ(run(h, list + row), "");
+}
+
+TEST(TcpNameTest, ANamedTcpServerListensWhereItsNameLeadsOnly) {
+  dataserver::testing::TempDataFolder folder;
+  const std::string named = "Tcp" + std::to_string(::getpid());
+  const std::string dir = folder.dir();
+  std::uint16_t port = 0;
+  {
+    ServerProcess server(dir, {"--tcp-name", named});
+    port = server.port();
+    ASSERT_NE(port, 0);
+  }
+  // Another port than the name's, or an address no local client reaches,
+  // is refused before anything is served; the name's own port is taken.
+  const std::uint16_t other = port == 65535 ? port - 1 : port + 1;
+  EXPECT_EQ(dataserver::testing::run_program(
+                "", {"serve", dir, "--tcp", "127.0.0.1:" + std::to_string(other), "--tcp-name", named}),
+            kServeFailed);
+  EXPECT_EQ(dataserver::testing::run_program("", {"serve", dir, "--tcp", "192.0.2.1:0", "--tcp-name", named}),
+            kServeFailed);
+  ServerProcess again(dir, {"--tcp-name", named, "--tcp", "127.0.0.1:" + std::to_string(port)});
+  EXPECT_EQ(again.port(), port);
 }
 
 TEST_F(IpcServiceTest, AKilledServerGivesANetworkErrorAtTheNextRequest) {

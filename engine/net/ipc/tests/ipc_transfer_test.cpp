@@ -27,6 +27,7 @@ using testing::ChildProcesses;
 using testing::Cue;
 
 constexpr int kIpc = 4;
+constexpr int kTcp = 2;
 constexpr const char* kService = "Echo";
 constexpr const char* kType = "NBP002Quorvant";
 constexpr std::uint32_t kEchoBuffer = 64 * 1024;
@@ -82,6 +83,8 @@ class IpcTransferTest : public ::testing::Test {
       echo.protocol = &server;
       if (server.publish_service(kIpc, reinterpret_cast<std::uintptr_t>(&echo), kService, kType, echo_accept) != 0)
         return 1;
+      // Also named for lookups under the TCP protocol, as a TCP server is.
+      if (server.publish_service(kTcp, 0, kService, kType, nullptr) != 0) return 1;
       published.give();
       for (;;) server.poll(kPollSeconds);
     });
@@ -268,6 +271,11 @@ TEST_F(IpcTransferTest, ConnectingToAnUnpublishedServiceFails) {
   DriverHandle h = 0;
   EXPECT_EQ(client_.access_service(kIpc, &h, "Nobody", kType, ""), err::kNotPublished);
   EXPECT_EQ(client_.access_service(10, &h, kService, kType, ""), err::kNotPublished) << "another protocol's kind";
+}
+
+TEST_F(IpcTransferTest, AServiceNamedOnlyForLookupsTakesNoConnection) {
+  DriverHandle h = 0;
+  EXPECT_EQ(client_.access_service(kTcp, &h, kService, kType, ""), err::kCouldNotAccept);
 }
 
 }  // namespace
