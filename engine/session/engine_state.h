@@ -21,6 +21,7 @@ struct ProcedureCodeEntry;
 struct DatabaseRegistryState;
 struct KeptTableFacts;
 struct KeptInserts;
+struct KeptStatements;
 struct CursorHandleTable;
 struct PageCache;
 struct LargeObjectStore;
@@ -134,6 +135,9 @@ struct EngineState {
   // INSERT statements kept compiled, by text, open database and
   // dictionary version (engine/sql/kept_inserts.h).
   KeptInserts* kept_inserts = nullptr;
+  // SELECT, UPDATE and DELETE statements kept compiled, by text and
+  // operand types (engine/sql/kept_statements.h).
+  KeptStatements* kept_statements = nullptr;
 
   // Cursor handles, the page cache and large objects (engine/cursors/),
   // each made on first use.

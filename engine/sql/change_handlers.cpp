@@ -20,6 +20,7 @@
 #include "engine/sql/dictionary_access_facts.h"
 #include "engine/sql/dictionary_catalog.h"
 #include "engine/sql/kept_inserts.h"
+#include "engine/sql/kept_statements.h"
 #include "engine/sql/optimizer_switch.h"
 #include "engine/sql/plan_dump.h"
 #include "engine/sql/query_optimizer.h"
@@ -133,18 +134,18 @@ std::uintptr_t run_change(std::uint8_t kind, Compile compile) {
 }  // namespace
 
 std::uintptr_t exec_update() {
-  return run_change(op::kUpdate, [](sql::SqlCompiler& c, sql::DictionaryCatalog&, StatementRecord& out) {
+  return run_change(op::kUpdate, [](sql::SqlCompiler& c, sql::DictionaryCatalog& catalog, StatementRecord& out) {
     UpdateStatement update;
-    if (!sql::compile_update_statement(c, active_cursor_named, update)) return false;
+    if (!sql::compile_update_kept(c, catalog, active_cursor_named, update)) return false;
     out = std::move(update);
     return true;
   });
 }
 
 std::uintptr_t exec_delete() {
-  return run_change(op::kDelete, [](sql::SqlCompiler& c, sql::DictionaryCatalog&, StatementRecord& out) {
+  return run_change(op::kDelete, [](sql::SqlCompiler& c, sql::DictionaryCatalog& catalog, StatementRecord& out) {
     DeleteStatement remove;
-    if (!sql::compile_delete_statement(c, active_cursor_named, remove)) return false;
+    if (!sql::compile_delete_kept(c, catalog, active_cursor_named, remove)) return false;
     out = std::move(remove);
     return true;
   });

@@ -5,6 +5,7 @@
 // default, or compiles its source query and converts its result columns to
 // the target columns' types.
 #include "engine/sql/change_statements.h"
+#include "engine/sql/statement_parameters.h"
 
 #include <algorithm>
 #include <cstring>
@@ -96,6 +97,8 @@ bool where_clause(SqlCompiler& c, CursorLookup cursors, const CatalogTable& tabl
   if (!t.accept(tok::kWhere)) return true;
   ValueNode condition;
   if (t.accept(tok::kCurrent)) {
+    // The condition is the cursor's current row: no kept compile stands for it.
+    refuse_keeping(t);
     t.accept(tok::kOf);
     std::string name;
     if (!take_name(t, name)) return false;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/base/error_codes.h"
+#include "engine/sql/statement_parameters.h"
 #include "engine/values/conversion.h"
 #include "engine/values/litcalc.h"
 #include "engine/values/runtime_hooks.h"
@@ -14,6 +15,11 @@
 namespace brenvox::sql {
 
 ValueRecord* node_value(const OptimizerNode& n) {
+  note_value_read(n);
+  return literal_record(n);
+}
+
+ValueRecord* literal_record(const OptimizerNode& n) {
   ValueRecord* v = n.is_null ? value_new_null(n.type) : value_new(n.type);
   if (!v) return nullptr;
   if (!n.is_null) std::memcpy(v->data(), n.value.data(), std::min<std::size_t>(n.value.size(), v->length()));
@@ -84,8 +90,10 @@ ValueNode expr_convert(TypeWord target, ValueNode node) {
   // reach: the conversion travels with the literal instead.
   const unsigned to = type_storage(target);
   if (node->kind == ValueKind::literal && to != SC_LONGBIN && to != SC_LONGCHAR) {
-    ValueRecord* v = node_value(*node);
-    return v ? literal_from_owned(value_convert(target, v)) : nullptr;
+    ValueRecord* v = literal_record(*node);
+    ValueNode converted = v ? literal_from_owned(value_convert(target, v)) : nullptr;
+    if (converted) tag_converted(*converted, *node, target);
+    return converted;
   }
   if (type_storage(node->type) == type_storage(target) && type_length(target) != 0) {
     node->type = target;

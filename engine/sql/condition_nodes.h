@@ -38,6 +38,9 @@ inline bool is_column_ref(const OptimizerNode& n) {
 // A new value record holding a literal node's value; null when memory runs
 // out.
 ValueRecord* node_value(const OptimizerNode& n);
+// The same, for a step that a kept compile repeats with each execution's
+// value (a conversion): it does not count as the compile reading it.
+ValueRecord* literal_record(const OptimizerNode& n);
 // A literal node of v, which it releases; null for a null v.
 ValueNode literal_from_owned(ValueRecord* v);
 // An operator node over up to three operands, taken over.

@@ -26,6 +26,7 @@
 #include "engine/base/error_codes.h"
 #include "engine/sql/condition_nodes.h"
 #include "engine/sql/operand_typing.h"
+#include "engine/sql/statement_parameters.h"
 #include "engine/sql/operator_words.h"
 #include "engine/sql/query_block.h"
 #include "engine/values/conversion.h"
@@ -259,7 +260,8 @@ class Parser {
       std::string column;
       return column_after_dot(column) ? column_ref(first, column) : nullptr;
     }
-    if (const ValueRecord* v = t_.variable(first.c_str())) return value_operand(*v);
+    std::uint32_t source = 0;
+    if (const ValueRecord* v = t_.variable_parameter(first.c_str(), source)) return value_operand(*v, source);
     return column_ref("", first);
   }
 
@@ -292,15 +294,18 @@ class Parser {
   }
 
   ValueNode operand_value() {
-    const ValueRecord* v = t_.take_operand();
+    std::uint32_t source = 0;
+    const ValueRecord* v = t_.take_parameter(source);
     if (!v) return nullptr;
-    return value_operand(*v);
+    return value_operand(*v, source);
   }
 
   // An operand value: an object name stands for a column, anything else is
   // a literal.
-  ValueNode value_operand(const ValueRecord& v) {
+  // source: its number for a kept compile (statement_parameters.h).
+  ValueNode value_operand(const ValueRecord& v, std::uint32_t source) {
     if (v.storage() == SC_OBJNAME) {
+      pin_source(source);
       const std::string text = value_text(v);
       const std::size_t dot = text.rfind('.');
       if (dot == std::string::npos) return column_ref("", text);
@@ -313,6 +318,7 @@ class Parser {
     }
     if ((s == SC_LONGBIN || s == SC_LONGCHAR) && !v.is_null()) {
       // A long literal travels as a value the dataserver keeps.
+      refuse_keeping(source);
       if (!c_.catalog) {
         value_raise(err::kNotImplemented);
         return nullptr;
@@ -323,7 +329,9 @@ class Parser {
       value_release(placed);
       return node;
     }
-    return literal_node(v);
+    ValueNode literal = literal_node(v);
+    tag_parameter(*literal, source);
+    return literal;
   }
 
   ValueNode column_ref(const std::string& qualifier, const std::string& column) {

@@ -19,6 +19,7 @@
 #include "engine/session/symbols.h"
 #include "engine/sql/dictionary_access_facts.h"
 #include "engine/sql/dictionary_catalog.h"
+#include "engine/sql/kept_statements.h"
 #include "engine/sql/optimizer_switch.h"
 #include "engine/sql/plan_dump.h"
 #include "engine/sql/query_optimizer.h"
@@ -127,7 +128,7 @@ std::uintptr_t exec_select() {
   sql::DictionaryCatalog catalog;
   sql::SqlCompiler compiler{tokens, &catalog};
   sql::CompiledSelect select;
-  if (!sql::compile_select_statement(compiler, select)) {
+  if (!sql::compile_select_kept(compiler, catalog, select)) {
     if (catalog.pass_through()) return reinterpret_cast<std::uintptr_t>(catalog.pass_through());
     session->statement_database = nullptr;
     return 0;

@@ -7,6 +7,7 @@
 
 #include "engine/base/error_codes.h"
 #include "engine/compiler/codestream.h"
+#include "engine/sql/statement_parameters.h"
 #include "engine/values/runtime_hooks.h"
 
 namespace brenvox::sql {
@@ -77,7 +78,30 @@ bool StatementTokens::at_operand() const { return is_operand_token(p_[0]); }
 
 const ValueRecord* StatementTokens::take_operand() {
   skip();
-  return operands_(operand_++);
+  const std::uint32_t index = operand_++;
+  const ValueRecord* value = operands_(index);
+  note_operand(*this, index, value, false);
+  return value;
+}
+
+const ValueRecord* StatementTokens::take_parameter(std::uint32_t& source) {
+  skip();
+  const std::uint32_t index = operand_++;
+  const ValueRecord* value = operands_(index);
+  source = note_operand(*this, index, value, true);
+  return value;
+}
+
+const ValueRecord* StatementTokens::variable(const char* name) const {
+  const ValueRecord* value = variables_ ? variables_(name) : nullptr;
+  note_variable(*this, name, value, false);
+  return value;
+}
+
+const ValueRecord* StatementTokens::variable_parameter(const char* name, std::uint32_t& source) const {
+  const ValueRecord* value = variables_ ? variables_(name) : nullptr;
+  source = note_variable(*this, name, value, true);
+  return value;
 }
 
 TypeWord StatementTokens::read_type() {

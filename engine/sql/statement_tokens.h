@@ -54,10 +54,16 @@ class StatementTokens {
   bool at_operand() const;
   // Skips the operand token and borrows its value; null after raising.
   const ValueRecord* take_operand();
+  // As take_operand, for an operand that becomes a literal whose value the
+  // compile does not read; source is its number for tag_parameter
+  // (statement_parameters.h).
+  const ValueRecord* take_parameter(std::uint32_t& source);
   // Borrows the value of the statement's operand at index without moving;
   // null after raising.
   const ValueRecord* operand_at(std::uint32_t index) const { return operands_(index); }
-  const ValueRecord* variable(const char* name) const { return variables_ ? variables_(name) : nullptr; }
+  const ValueRecord* variable(const char* name) const;
+  // As variable, for a value that becomes a literal (see take_parameter).
+  const ValueRecord* variable_parameter(const char* name, std::uint32_t& source) const;
   // The data type at the current token (a type keyword); 0 after raising.
   TypeWord read_type();
 

@@ -32,6 +32,7 @@ ErrorCode copy_value_kind(NodeAllocator& a, OptimizerNode& copy, const Optimizer
       copy.sorted = source.sorted;
       copy.count = source.count;
       copy.value = source.value;
+      copy.parameter = source.parameter;
       return err::kOk;
     case ValueKind::subquery:
       return source.subquery ? copy_holder(a, copy.subquery, *source.subquery) : err::kOk;

@@ -194,6 +194,10 @@ struct OptimizerNode {
   std::uint32_t link = 0;
   std::uint16_t scratch = 0;
   std::vector<std::unique_ptr<OptimizerNode>> operands;
+  // Client side only, never sent: a literal that holds one of the
+  // statement's operand values, so that a kept compile can take the next
+  // execution's value in its place (engine/sql/statement_parameters.h).
+  std::uint32_t parameter = 0;
 };
 
 // Operand count of an operator word (bits 16-18).

@@ -39,6 +39,7 @@
 #include "engine/session/symbols.h"
 #include "engine/sql/dictionary_access_facts.h"
 #include "engine/sql/kept_inserts.h"
+#include "engine/sql/kept_statements.h"
 #include "engine/wire/opcodes.h"
 #include "engine/wire/protocol_errors.h"
 #include "platform/clock/clock.h"
@@ -90,6 +91,7 @@ void library_shutdown() {
   database_registry_stop();
   sql::forget_kept_table_facts();
   sql::forget_kept_inserts();
+  sql::forget_kept_statements();
   e.engine_running = false;
 }
 

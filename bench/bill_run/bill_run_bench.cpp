@@ -1,0 +1,223 @@
+// The bill run against its own read query. For each size of
+// BENCH_BILL_RUN_SIZES (customers, comma-separated; 1000,10000 unless set)
+// tavrel-admin makes a generated site on SQLite, every meter gets a reading
+// on 31 December, and the work area's file is put aside. Each round then
+// starts from that file: an in-process engine session runs Ciclo over every
+// customer (billing November - December 2026), and the SQLite library runs
+// the same reads as one plain query, prepared and run once before its
+// timing, on the same file. Rounds alternate the two, so that both see the
+// same machine; the run prints each round, the medians, their ratio, the
+// time per customer, and the load average before and after.
+// BENCH_BILL_RUN_ROUNDS sets the rounds (3 unless set).
+#include <brenvox/cl.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/served/dal_session.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kOperator = "bench";
+constexpr const char* kPassword = "bench1";
+// No hosts-file line names it, so the in-process dataserver answers.
+constexpr const char* kInProcessHost = "tavrel-bench";
+
+// What Ciclo reads for every customer in billing: the last billed reading,
+// the new one, and the tariff category in force at the period's end.
+constexpr const char* kBillRunQuery =
+    "SELECT u.iuteid, r.ltletmc - d.dcletat, c.ca1fasc, c.ca1ecce, c.ca2ecce, c.caimsal, c.caimpde"
+    " FROM ana__ute u"
+    " JOIN mov__dco d ON d.dcposiz = u.utposiz"
+    "  AND d.dcdatul = (SELECT max(dcdatul) FROM mov__dco WHERE dcposiz = u.utposiz)"
+    " JOIN mov__let r ON r.ltposiz = u.utposiz"
+    "  AND r.ltdata = (SELECT max(ltdata) FROM mov__let WHERE ltposiz = u.utposiz AND ltdata <= '2026-12-31')"
+    " JOIN mov__cat c ON c.cacodic = u.utcateg AND c.cadatin <= '2026-12-31' AND c.cadatfi >= '2026-12-31'"
+    " WHERE u.utstato = 'F' OR u.utstato IS NULL;";
+
+constexpr const char* kYearEndReadings =
+    "insert into mov__let (ltposiz, ltdata, ltletmc, ltmatri, ltflag, ltcodop)"
+    " select ltposiz, '31122026', ltletmc + 25, ltmatri, 'L', 2 from mov__let where ltdata = '31102026';";
+constexpr const char* kBillRun = "Ciclo(1,0,12,2026,'A','bench','10012027',0,,$false,3,);";
+
+std::vector<int> numbers_of(const char* variable, std::vector<int> otherwise) {
+  const char* set = std::getenv(variable);
+  if (!set) return otherwise;
+  std::vector<int> out;
+  std::stringstream in(set);
+  for (std::string item; std::getline(in, item, ',');)
+    if (const int n = std::atoi(item.c_str()); n > 0) out.push_back(n);
+  return out.empty() ? otherwise : out;
+}
+
+std::string load_average() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+// Runs a program with the given standard input; its exit status, or -1.
+int run_program(const std::vector<std::string>& args, const std::string& input) {
+  int in[2];
+  if (pipe(in) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_addclose(&actions, in[1]);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(in[0]);
+  if (spawned == 0 && write(in[1], input.data(), input.size()) < 0) {
+  }
+  close(in[1]);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+CLHandle open_session() {
+  CLHandle h = 0;
+  if (CLInit(&h, kInProcessHost, kOperator, kPassword, "") != 0) return 0;
+  if (!bench::run_dal(h, "open database AREA1;")) {
+    CLEnd(h);
+    return 0;
+  }
+  return h;
+}
+
+// The bill query, prepared once and run once untimed; seconds of one run,
+// or a negative number on an error.
+double time_query(const std::string& file) {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* statement = nullptr;
+  double seconds = -1;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v3(db, kBillRunQuery, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) == SQLITE_OK) {
+    auto run = [&] {
+      long rows = 0;
+      int step;
+      while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (int c = 0, n = sqlite3_column_count(statement); c < n; ++c) {
+          const unsigned char* text = sqlite3_column_text(statement, c);
+          asm volatile("" : : "r"(text) : "memory");
+        }
+        ++rows;
+      }
+      sqlite3_reset(statement);
+      return step == SQLITE_DONE ? rows : -1;
+    };
+    if (run() >= 0) {
+      const auto start = std::chrono::steady_clock::now();
+      const long rows = run();
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      if (rows >= 0) seconds = took.count();
+    }
+  }
+  if (seconds < 0) std::fprintf(stderr, "the bill query failed: %s\n", sqlite3_errmsg(db));
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return seconds;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// One site: false when something failed (said on stderr).
+bool run_size(int customers, int rounds) {
+  namespace fs = std::filesystem;
+  char pattern[] = "/tmp/bench_bill_run_XXXXXX";
+  if (!mkdtemp(pattern)) return false;
+  const std::string folder = pattern, system = folder + "/system", data = folder + "/site";
+  struct Cleanup {
+    std::string folder;
+    ~Cleanup() {
+      std::error_code ignored;
+      fs::remove_all(folder, ignored);
+    }
+  } cleanup{folder};
+  fs::create_directory(system);
+  setenv("BRENVOX_SYSTEM_DIR", system.c_str(), 1);
+  setenv("BRENVOX_DATA_DIR", data.c_str(), 1);
+  if (run_program({TAVREL_ADMIN_PROGRAM, "init", data, "--operator", kOperator, "--demo-customers",
+                   std::to_string(customers)},
+                  std::string(kPassword) + "\n") != 0) {
+    std::fprintf(stderr, "tavrel-admin could not make a site of %d customers\n", customers);
+    return false;
+  }
+  const std::string area = data + "/databases/area1.db", pristine = folder + "/area1.pristine";
+  if (CLHandle h = open_session()) {
+    const bool added = bench::run_dal(h, kYearEndReadings).has_value();
+    CLEnd(h);
+    if (!added) {
+      std::fprintf(stderr, "the year-end readings could not be added\n");
+      return false;
+    }
+  } else {
+    std::fprintf(stderr, "no engine session on the site\n");
+    return false;
+  }
+  fs::copy_file(area, pristine, fs::copy_options::overwrite_existing);
+  std::vector<double> procedure, query;
+  for (int round = 1; round <= rounds; ++round) {
+    fs::copy_file(pristine, area, fs::copy_options::overwrite_existing);
+    CLHandle h = open_session();
+    if (!h) {
+      std::fprintf(stderr, "no engine session on the site\n");
+      return false;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const bool billed = bench::run_dal(h, kBillRun).has_value();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    const auto count = bench::run_dal(h, "select count(*) from testboll where bl_mese = 12; printall;");
+    CLEnd(h);
+    if (!billed || !count || count->size() != 1 || std::atoi(count->front().c_str()) != customers) {
+      std::fprintf(stderr, "Ciclo did not bill every customer\n");
+      return false;
+    }
+    const double q = time_query(area);
+    if (q < 0) return false;
+    procedure.push_back(took.count());
+    query.push_back(q);
+    std::printf("  %d customers, round %d: Ciclo %.3f s, its query %.4f s\n", customers, round, took.count(), q);
+  }
+  const double p = median(procedure), q = median(query);
+  std::printf("%d customers: Ciclo %.3f s (%.1f us a customer), its query %.4f s: %.1f times (medians of %d)\n",
+              customers, p, p * 1e6 / customers, q, p / q, rounds);
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  const std::vector<int> sizes = numbers_of("BENCH_BILL_RUN_SIZES", {1000, 10000});
+  const int rounds = numbers_of("BENCH_BILL_RUN_ROUNDS", {3}).front();
+  std::printf("load average before: %s\n", load_average().c_str());
+  bool ok = true;
+  for (int customers : sizes) ok = run_size(customers, rounds) && ok;
+  std::printf("load average after: %s\n", load_average().c_str());
+  return ok ? 0 : 1;
+}

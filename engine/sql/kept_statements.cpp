@@ -1,0 +1,227 @@
+// The list of kept compiles, each with its text, what it read from outside
+// the text, and the databases and dictionary state it was compiled against.
+#include "engine/sql/kept_statements.h"
+
+#include <algorithm>
+#include <memory>
+#include <span>
+#include <variant>
+#include <vector>
+
+#include "engine/compiler/codestream.h"
+#include "engine/dictionary/session_databases.h"
+#include "engine/session/engine_state.h"
+#include "engine/sql/statement_parameters.h"
+
+namespace brenvox {
+
+struct KeptStatements {
+  struct Entry {
+    std::vector<std::uint8_t> text;  // the statement's tokens up to its end token
+    std::uint32_t current_database_id = 0;
+    std::uint32_t statement_database_id = 0;
+    std::string statement_alias;
+    std::uint64_t dictionary_version = 0;
+    std::uint32_t operand_count = 0;
+    std::vector<sql::ParameterSource> sources;
+    std::vector<sql::ParameterRecipe> recipes;
+    // The compile, its literals tagged with their parameters.
+    std::variant<sql::CompiledSelect, UpdateStatement, DeleteStatement> compiled;
+    std::shared_ptr<const sql::CatalogTable> change_target;
+  };
+  std::vector<std::unique_ptr<Entry>> entries;
+};
+
+}  // namespace brenvox
+
+namespace brenvox::sql {
+namespace {
+
+constexpr std::size_t kKeptStatementsLimit = 128;
+
+std::span<const std::uint8_t> statement_text(const std::uint8_t* start) {
+  const std::uint8_t* p = start;
+  while (p[0] != tok::kEnd) p += codestream_token_size(p);
+  return {start, static_cast<std::size_t>(p + 1 - start)};
+}
+
+KeptStatements& kept_statements() {
+  KeptStatements*& kept = engine().kept_statements;
+  if (!kept) kept = new KeptStatements;
+  return *kept;
+}
+
+bool has_text(const KeptStatements::Entry& entry, const std::uint8_t* start) {
+  return std::mismatch(entry.text.begin(), entry.text.end(), start).first == entry.text.end();
+}
+
+std::uint32_t current_database_id() {
+  const OpenDatabaseEntry* current = current_database();
+  return current ? current->id : 0;
+}
+
+// The source's value in this execution (null: a variable not found, or an
+// operand that raised).
+const ValueRecord* source_value(const StatementTokens& tokens, const ParameterSource& source) {
+  return source.variable.empty() ? tokens.operand_at(source.operand) : tokens.variable(source.variable.c_str());
+}
+
+using Values = std::vector<const ValueRecord*>;
+
+// Copies of a compile, and the walks over the literals each holds.
+CompiledSelect copy_of(const CompiledSelect& from) {
+  CompiledSelect to;
+  to.record.for_update = from.record.for_update;
+  to.record.reply_size = from.record.reply_size;
+  to.record.row_limit = from.record.row_limit;
+  if (from.record.query) to.record.query = exact_copy(*from.record.query);
+  to.cursor_name = from.cursor_name;
+  to.mode = from.mode;
+  if (from.update_list) to.update_list = std::make_unique<UpdateList>(*from.update_list);
+  return to;
+}
+UpdateStatement copy_of(const UpdateStatement& from) {
+  UpdateStatement to;
+  to.table = from.table;
+  to.all_rows = from.all_rows;
+  if (from.where) to.where = exact_copy(*from.where);
+  for (const SetEntry& set : from.sets) to.sets.push_back({set.column, set.value ? exact_copy(*set.value) : nullptr});
+  return to;
+}
+DeleteStatement copy_of(const DeleteStatement& from) {
+  DeleteStatement to;
+  to.table = from.table;
+  to.all_rows = from.all_rows;
+  if (from.where) to.where = exact_copy(*from.where);
+  return to;
+}
+
+const ExprHolder* tree_of(const CompiledSelect& s) { return s.record.query.get(); }
+const ExprHolder* tree_of(const UpdateStatement& s) { return s.where.get(); }
+const ExprHolder* tree_of(const DeleteStatement& s) { return s.where.get(); }
+
+template <typename Compiled>
+bool fill(const std::vector<ParameterRecipe>& recipes, const Values& values, Compiled& compiled) {
+  if (auto* tree = const_cast<ExprHolder*>(tree_of(compiled)); tree && !fill_parameters(recipes, values, *tree))
+    return false;
+  if constexpr (std::is_same_v<Compiled, UpdateStatement>) {
+    for (SetEntry& set : compiled.sets)
+      if (set.value && !fill_parameters(recipes, values, *set.value)) return false;
+  }
+  return true;
+}
+
+template <typename Compiled>
+bool reproduces(const std::vector<ParameterRecipe>& recipes, const Values& values, const Compiled& compiled) {
+  if (const ExprHolder* tree = tree_of(compiled); tree && !parameters_reproduce(recipes, values, *tree)) return false;
+  if constexpr (std::is_same_v<Compiled, UpdateStatement>) {
+    for (const SetEntry& set : compiled.sets)
+      if (set.value && !parameters_reproduce(recipes, values, *set.value)) return false;
+  }
+  return true;
+}
+
+enum class Reuse { none, kept, raised };
+
+// The kept compile of this kind that stands for this execution, copied
+// into out.
+template <typename Compiled>
+Reuse reuse(SqlCompiler& c, DictionaryCatalog& catalog, const std::uint8_t* start, Compiled& out) {
+  for (const auto& entry : kept_statements().entries) {
+    const auto* kept = std::get_if<Compiled>(&entry->compiled);
+    if (!kept || !has_text(*entry, start)) continue;
+    if (entry->dictionary_version != engine().last_dictionary_version ||
+        entry->current_database_id != current_database_id())
+      continue;
+    OpenDatabaseEntry* database = find_database_by_alias(entry->statement_alias.c_str());
+    if (!database || database->id != entry->statement_database_id || !database->dictionary) continue;
+    Values values;
+    values.reserve(entry->sources.size());
+    bool same = true;
+    for (const ParameterSource& source : entry->sources) {
+      const ValueRecord* value = source_value(c.tokens, source);
+      if (!value && source.variable.empty()) return Reuse::raised;
+      if (!matches_source(source, value)) {
+        same = false;
+        break;
+      }
+      values.push_back(value);
+    }
+    if (!same) continue;
+    out = copy_of(*kept);
+    if (!fill(entry->recipes, values, out)) return Reuse::raised;
+    c.tokens.set_operand_index(entry->operand_count);
+    c.change_target = entry->change_target;
+    catalog.set_statement_database(database);
+    return Reuse::kept;
+  }
+  return Reuse::none;
+}
+
+template <typename Compiled>
+void keep(std::span<const std::uint8_t> text, const SqlCompiler& c, const DictionaryCatalog& catalog,
+          StatementRecording& recording, const Compiled& compiled) {
+  OpenDatabaseEntry* database = catalog.statement_database();
+  if (recording.refused || !database || find_database_by_alias(database->alias) != database) return;
+  Values values;
+  for (const ParameterSource& source : recording.sources) {
+    const unsigned storage = type_storage(source.type);
+    if (storage == SC_LONGBIN || storage == SC_LONGCHAR) return;
+    values.push_back(source_value(c.tokens, source));
+  }
+  // Every parameter must be exactly what its recipe makes of the value.
+  if (!reproduces(recording.recipes, values, compiled)) return;
+  auto entry = std::make_unique<KeptStatements::Entry>();
+  entry->text.assign(text.begin(), text.end());
+  entry->current_database_id = current_database_id();
+  entry->statement_database_id = database->id;
+  entry->statement_alias = database->alias;
+  entry->dictionary_version = engine().last_dictionary_version;
+  entry->operand_count = c.tokens.operand_index();
+  entry->sources = std::move(recording.sources);
+  entry->recipes = std::move(recording.recipes);
+  entry->compiled = copy_of(compiled);
+  entry->change_target = c.change_target;
+  auto& entries = kept_statements().entries;
+  if (entries.size() >= kKeptStatementsLimit) entries.clear();
+  entries.push_back(std::move(entry));
+}
+
+template <typename Compiled, typename CompileAfresh>
+bool compile_kept(SqlCompiler& c, DictionaryCatalog& catalog, Compiled& out, CompileAfresh compile) {
+  const std::uint8_t* start = c.tokens.position().token;
+  switch (reuse(c, catalog, start, out)) {
+    case Reuse::kept:
+      return true;
+    case Reuse::raised:
+      return false;
+    case Reuse::none:
+      break;
+  }
+  StatementRecording recording(c.tokens);
+  if (!compile(out)) return false;
+  recording.stop();
+  keep(statement_text(start), c, catalog, recording, out);
+  return true;
+}
+
+}  // namespace
+
+bool compile_select_kept(SqlCompiler& c, DictionaryCatalog& catalog, CompiledSelect& out) {
+  return compile_kept(c, catalog, out, [&](CompiledSelect& o) { return compile_select_statement(c, o); });
+}
+
+bool compile_update_kept(SqlCompiler& c, DictionaryCatalog& catalog, CursorLookup cursors, UpdateStatement& out) {
+  return compile_kept(c, catalog, out, [&](UpdateStatement& o) { return compile_update_statement(c, cursors, o); });
+}
+
+bool compile_delete_kept(SqlCompiler& c, DictionaryCatalog& catalog, CursorLookup cursors, DeleteStatement& out) {
+  return compile_kept(c, catalog, out, [&](DeleteStatement& o) { return compile_delete_statement(c, cursors, o); });
+}
+
+void forget_kept_statements() {
+  delete engine().kept_statements;
+  engine().kept_statements = nullptr;
+}
+
+}  // namespace brenvox::sql
