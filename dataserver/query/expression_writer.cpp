@@ -282,7 +282,14 @@ SqlValue Translation::column(const BlockFrame& f, std::uint16_t table, std::uint
   const std::uint32_t key = column_key(table, number);
   if (const auto it = f.computed.find(key); it != f.computed.end()) return it->second;
   // A derived table passes its own computed columns (aggregates) on by their slots.
-  if (const auto it = f.exposed.find(key); it != f.exposed.end()) return it->second;
+  // The client may read one at another size of its kind (SUM widens a
+  // SMALLINT to INTEGER): the value then takes that type, as a stored
+  // column's does, so that the row is laid out as the client expects.
+  if (const auto it = f.exposed.find(key); it != f.exposed.end()) {
+    const SqlValue& v = it->second;
+    if (type == 0 || type == v.type || type_storage(type) != type_storage(v.type)) return v;
+    return converted(dialect_, v, type);
+  }
   if (table == kComputedTable) throw Refused{err::kRecordInconsistent, "unknown computed column " + std::to_string(number)};
   const catalog::CatalogTable& t = this->table(f, table);
   if (number < 1 || number > t.columns.size()) throw Refused{err::kRecordInconsistent, "unknown column " + std::to_string(number)};
