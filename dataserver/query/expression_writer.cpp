@@ -157,7 +157,17 @@ SqlValue converted(const SqlDialect& d, SqlValue v, TypeWord to) {
   // value library gives a value of the operand's type.
   if (is_exact_decimal(to) && (type_length(to) == 0 || type_scale(to) == kScaleUndeclared))
     to = conversion_target_type(to, v.type, true, nullptr);
+  // A text read as DECIMAL or MONEY takes the separators and currency of
+  // the session's number format, which only the client knows.
+  if (is_exact_decimal(to) && is_text(v.type))
+    throw Refused{err::kNotImplemented, "a text converted to DECIMAL or MONEY on the dataserver"};
   if (is_exact_decimal(to)) return {as_scaled(d, v, stored_scale(to)), to};
+  // A text becomes a number only when it is wholly one: a cast would read
+  // the digits '12abc' starts with, or refuse '2,5'.
+  if ((is_integer(to) || is_float(to)) && is_text(v.type)) {
+    if (auto sql = d.text_number(v.sql, to)) return {*sql, to};
+    throw unsupported(d, "a conversion from type " + std::to_string(v.type) + " to type " + std::to_string(to));
+  }
   if (is_integer(to)) {
     if (is_exact_decimal(v.type)) return {d.decimal_as_integer(v.sql, stored_scale(v.type)), to};
     return {cast(d, v, CastClass::integer, to), to};

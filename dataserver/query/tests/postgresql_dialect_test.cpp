@@ -470,7 +470,6 @@ TEST_F(PostgresqlTranslation, WhatPostgresqlCannotComputeByDalsRulesIsRefused) {
     std::function<Plan()> plan;
   };
   const Case cases[] = {
-      {"a text converted to an integer", [] { return customers_value(converted(cust(kTown), kInteger)); }},
       {"a date converted to a float", [] { return customers_value(converted(cust(kOpened), kFloat)); }},
   };
   for (const Case& c : cases) {

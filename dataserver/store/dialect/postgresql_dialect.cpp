@@ -272,6 +272,11 @@ class PostgresqlDialect final : public SqlDialect {
     }
     return std::nullopt;
   }
+  std::optional<std::string> text_number(const std::string& sql, TypeWord to) const override {
+    std::string call = postgresql::text_number_sql(sql, to);
+    if (call.empty()) return std::nullopt;
+    return call;
+  }
   std::string joined_bytes(const std::string& a, const std::string& b) const override {
     return "(" + a + " || " + b + ")";
   }

@@ -109,6 +109,10 @@ class SqlDialect {
   // A plain cast; nullopt where the backend's cast does not follow DAL's
   // conversion rule for that pair.
   virtual std::optional<std::string> cast(const std::string& sql, CastClass to, CastClass from) const = 0;
+  // A text read as a number of the integer, BOOLEAN or FLOAT type by DAL's
+  // reader: a text that is not wholly such a number fails with DAL's
+  // conversion error. nullopt for a type the reader does not make.
+  virtual std::optional<std::string> text_number(const std::string& sql, brenvox::TypeWord to) const = 0;
   // Two byte strings joined, as bytes.
   virtual std::string joined_bytes(const std::string& a, const std::string& b) const = 0;
   // A text with blanks up to the characters of its CHAR type.

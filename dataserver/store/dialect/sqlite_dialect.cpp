@@ -125,6 +125,9 @@ class SqliteDialect final : public SqlDialect {
     }
     return std::nullopt;
   }
+  std::optional<std::string> text_number(const std::string& sql, TypeWord to) const override {
+    return call(store::kTextNumberFunction, sql, std::to_string(to));
+  }
   // "||" joins the bytes as a text (of the database's UTF-8, so nothing
   // is converted), made bytes again.
   std::string joined_bytes(const std::string& a, const std::string& b) const override {
