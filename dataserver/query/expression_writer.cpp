@@ -168,6 +168,12 @@ SqlValue converted(const SqlDialect& d, SqlValue v, TypeWord to) {
     if (auto sql = d.text_number(v.sql, to)) return {*sql, to};
     throw unsupported(d, "a conversion from type " + std::to_string(v.type) + " to type " + std::to_string(to));
   }
+  // Dates and times are kept as the backend's own values, whose casts to
+  // a number are no day numbers or seconds.
+  if ((is_integer(to) || is_float(to)) && is_datetime(v.type) && type_storage(to) != SC_BOOLEAN) {
+    if (auto sql = d.datetime_number(v.sql, type_storage(v.type), is_float(to))) return {*sql, to};
+    throw unsupported(d, "a conversion from type " + std::to_string(v.type) + " to type " + std::to_string(to));
+  }
   if (is_integer(to)) {
     if (is_exact_decimal(v.type)) return {d.decimal_as_integer(v.sql, stored_scale(v.type)), to};
     return {cast(d, v, CastClass::integer, to), to};

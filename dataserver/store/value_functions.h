@@ -37,6 +37,10 @@ constexpr const char* kStoredValueFunction = "dal_stored_value";
 // fraction after "." or ",", an exponent for FLOAT only, trailing blanks;
 // anything else fails), where a plain cast would read a prefix or refuse.
 constexpr const char* kTextNumberFunction = "dal_text_number";
+// (storage code, value, real): a DATE as its day number (1 for 1 January
+// of year 1), a TIME as its seconds since midnight (with the hundredths
+// when real), a TIMESTAMP (real only) as day number x 86400 + its seconds.
+constexpr const char* kDateTimeNumberFunction = "dal_datetime_number";
 
 // The messages a statement fails with in one of them.
 constexpr std::string_view kDivideByZeroMessage = "DAL: division by zero";
@@ -60,7 +64,8 @@ inline brenvox::ErrorCode value_error_of(std::string_view message) {
     const std::string_view code = message.substr(kConversionMessagePrefix.size());
     for (brenvox::ErrorCode c : {brenvox::err::kInvalidIntegerLiteral, brenvox::err::kInvalidFloatLiteral,
                                  brenvox::err::kInvalidBooleanLiteral, brenvox::err::kSizeOverflowInConversion,
-                                 brenvox::err::kSizeUnderflowInConversion, brenvox::err::kIllegalTypeInConversion})
+                                 brenvox::err::kSizeUnderflowInConversion, brenvox::err::kIllegalTypeInConversion,
+                                 brenvox::err::kDateTimeOutOfRange, brenvox::err::kInvalidDateTimeLiteral})
       if (code == conversion_code_text(c)) return c;
   }
   return 0;

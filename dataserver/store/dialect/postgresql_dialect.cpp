@@ -277,6 +277,22 @@ class PostgresqlDialect final : public SqlDialect {
     if (call.empty()) return std::nullopt;
     return call;
   }
+  // PostgreSQL's calendar is the proleptic Gregorian one DAL counts days in.
+  std::optional<std::string> datetime_number(const std::string& sql, unsigned storage, bool real) const override {
+    const auto day_number = [](const std::string& date) { return "(" + date + " - DATE '0001-01-01' + 1)"; };
+    const auto seconds = [](const std::string& time) {
+      return "CAST(extract(epoch FROM " + time + ") AS double precision)";
+    };
+    switch (storage) {
+      case SC_DATE: return real ? "CAST(" + day_number(sql) + " AS double precision)" : day_number(sql);
+      case SC_TIME: return real ? seconds(sql) : time_seconds(sql);
+      case SC_TIMESTAMP:
+        if (!real) return std::nullopt;
+        return "(CAST(" + day_number("CAST(" + sql + " AS date)") + " AS double precision) * 86400 + " +
+               seconds("CAST(" + sql + " AS time)") + ")";
+      default: return std::nullopt;
+    }
+  }
   std::string joined_bytes(const std::string& a, const std::string& b) const override {
     return "(" + a + " || " + b + ")";
   }

@@ -113,6 +113,13 @@ class SqlDialect {
   // reader: a text that is not wholly such a number fails with DAL's
   // conversion error. nullopt for a type the reader does not make.
   virtual std::optional<std::string> text_number(const std::string& sql, brenvox::TypeWord to) const = 0;
+  // A DATE, TIME or TIMESTAMP (of that storage code) as DAL's number: a
+  // date's day number (1 for 1 January of year 1), a time's seconds since
+  // midnight (with its hundredths when real), a timestamp's day number x
+  // 86400 plus its time (real only: as an integer it is a count of the
+  // client's local time, which the server does not know). nullopt where
+  // there is no such number.
+  virtual std::optional<std::string> datetime_number(const std::string& sql, unsigned storage, bool real) const = 0;
   // Two byte strings joined, as bytes.
   virtual std::string joined_bytes(const std::string& a, const std::string& b) const = 0;
   // A text with blanks up to the characters of its CHAR type.

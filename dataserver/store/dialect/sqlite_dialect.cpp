@@ -128,6 +128,11 @@ class SqliteDialect final : public SqlDialect {
   std::optional<std::string> text_number(const std::string& sql, TypeWord to) const override {
     return call(store::kTextNumberFunction, sql, std::to_string(to));
   }
+  std::optional<std::string> datetime_number(const std::string& sql, unsigned storage, bool real) const override {
+    if (storage == brenvox::SC_TIMESTAMP && !real) return std::nullopt;
+    return std::string(store::kDateTimeNumberFunction) + "(" + std::to_string(storage) + ", " + sql + ", " +
+           (real ? "1" : "0") + ")";
+  }
   // "||" joins the bytes as a text (of the database's UTF-8, so nothing
   // is converted), made bytes again.
   std::string joined_bytes(const std::string& a, const std::string& b) const override {

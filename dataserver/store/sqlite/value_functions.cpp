@@ -11,6 +11,7 @@
 #include "dataserver/store/column_storage.h"
 #include "dataserver/store/iso_datetime.h"
 #include "dataserver/store/value_functions.h"
+#include "engine/datetime/convert.h"
 #include "engine/datetime/install.h"
 #include "engine/datetime/storage.h"
 #include "engine/datetime/text.h"
@@ -267,6 +268,40 @@ void text_number(sqlite3_context* ctx, int, sqlite3_value** v) {
   sqlite3_result_int64(ctx, n);
 }
 
+// A date or time as DAL's number, by the value library's own conversion.
+void datetime_number(sqlite3_context* ctx, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[1]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const int storage = sqlite3_value_int(v[0]);
+  const bool real = sqlite3_value_int(v[2]) != 0;
+  const auto value = stored_datetime(storage, v[1]);
+  if (!value) return fail_datetime(ctx, brenvox::err::kDateTimeOutOfRange);
+  std::uint8_t out[8] = {};
+  std::uint32_t length = real ? 8 : 4;
+  brenvox::ErrorCode code = brenvox::err::kIllegalTypeInConversion;
+  switch (storage) {
+    case brenvox::SC_DATE:
+      code = (real ? brenvox::date_to_float : brenvox::date_to_day_number)(&length, 0, out, 4, 0, value->data());
+      break;
+    case brenvox::SC_TIME:
+      code = (real ? brenvox::time_to_float : brenvox::time_to_seconds)(&length, 0, out, 4, 0, value->data());
+      break;
+    case brenvox::SC_TIMESTAMP:
+      if (real) code = brenvox::timestamp_to_float(&length, 0, out, brenvox::kTimestampBytes, 0, value->data());
+      break;
+    default:
+      break;
+  }
+  if (code < 0) return fail(ctx, std::string(store::kConversionMessagePrefix) + store::conversion_code_text(code));
+  if (real) {
+    double d;
+    std::memcpy(&d, out, 8);
+    return sqlite3_result_double(ctx, d);
+  }
+  std::int32_t n;
+  std::memcpy(&n, out, 4);
+  sqlite3_result_int64(ctx, n);
+}
+
 }  // namespace
 
 bool register_value_functions(sqlite3* db) {
@@ -286,6 +321,8 @@ bool register_value_functions(sqlite3* db) {
          sqlite3_create_function_v2(db, store::kStoredValueFunction, 2, kFlags, nullptr, stored_value, nullptr,
                                     nullptr, nullptr) == SQLITE_OK &&
          sqlite3_create_function_v2(db, store::kTextNumberFunction, 2, kFlags, nullptr, text_number, nullptr,
+                                    nullptr, nullptr) == SQLITE_OK &&
+         sqlite3_create_function_v2(db, store::kDateTimeNumberFunction, 3, kFlags, nullptr, datetime_number, nullptr,
                                     nullptr, nullptr) == SQLITE_OK;
 }
 
