@@ -181,6 +181,14 @@ SqlValue converted(const SqlDialect& d, SqlValue v, TypeWord to) {
   if (is_float(to)) return {is_exact_decimal(v.type) ? as_real(d, v) : cast(d, v, CastClass::real, to), to};
   if (type_storage(to) == type_storage(v.type)) return {v.sql, to};
   const unsigned code = type_storage(to);
+  // A CHAR is filled as the session's number justification and fill say,
+  // which only the client knows.
+  if (code == SC_CHAR && is_float(v.type)) throw Refused{err::kNotImplemented, "a FLOAT converted to CHAR"};
+  if (code == SC_VARCHAR && is_float(v.type)) {
+    const unsigned width = type_length(v.type);
+    if (width != 4 && width != 8) throw Refused{err::kIllegalTypeInConversion, "a FLOAT of " + std::to_string(width) + " bytes"};
+    return {d.float_text(v.sql, width), to};
+  }
   if ((code == SC_CHAR || code == SC_VARCHAR) &&
       (is_integer(v.type) || type_storage(v.type) == SC_CHAR || type_storage(v.type) == SC_VARCHAR))
     return {cast(d, v, CastClass::text, to), to};

@@ -41,6 +41,9 @@ constexpr const char* kTextNumberFunction = "dal_text_number";
 // of year 1), a TIME as its seconds since midnight (with the hundredths
 // when real), a TIMESTAMP (real only) as day number x 86400 + its seconds.
 constexpr const char* kDateTimeNumberFunction = "dal_datetime_number";
+// (value, width): a FLOAT of 4 or 8 bytes as the value library writes it
+// ("1.5E+00").
+constexpr const char* kFloatTextFunction = "dal_float_text";
 
 // The messages a statement fails with in one of them.
 constexpr std::string_view kDivideByZeroMessage = "DAL: division by zero";

@@ -277,6 +277,13 @@ class PostgresqlDialect final : public SqlDialect {
     if (call.empty()) return std::nullopt;
     return call;
   }
+  // to_char's EEEE formats a double as C's "%e" does; the zeros that end
+  // the mantissa go.
+  std::string float_text(const std::string& sql, unsigned width) const override {
+    const std::string digits = width == 4 ? "9.999999" : "9.99999999999999";
+    const std::string value = width == 4 ? "CAST(CAST(" + sql + " AS real) AS double precision)" : sql;
+    return "upper(regexp_replace(btrim(to_char(" + value + ", '" + digits + "EEEE')), '0+e', 'e'))";
+  }
   // PostgreSQL's calendar is the proleptic Gregorian one DAL counts days in.
   std::optional<std::string> datetime_number(const std::string& sql, unsigned storage, bool real) const override {
     const auto day_number = [](const std::string& date) { return "(" + date + " - DATE '0001-01-01' + 1)"; };

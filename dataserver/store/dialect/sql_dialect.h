@@ -120,6 +120,9 @@ class SqlDialect {
   // client's local time, which the server does not know). nullopt where
   // there is no such number.
   virtual std::optional<std::string> datetime_number(const std::string& sql, unsigned storage, bool real) const = 0;
+  // A FLOAT of the width (4 or 8 bytes) as DAL writes it: the mantissa of
+  // "%.6E" or "%.14E" without its trailing zeros ("1.5E+00", "1.E+02").
+  virtual std::string float_text(const std::string& sql, unsigned width) const = 0;
   // Two byte strings joined, as bytes.
   virtual std::string joined_bytes(const std::string& a, const std::string& b) const = 0;
   // A text with blanks up to the characters of its CHAR type.

@@ -128,6 +128,9 @@ class SqliteDialect final : public SqlDialect {
   std::optional<std::string> text_number(const std::string& sql, TypeWord to) const override {
     return call(store::kTextNumberFunction, sql, std::to_string(to));
   }
+  std::string float_text(const std::string& sql, unsigned width) const override {
+    return call(store::kFloatTextFunction, sql, std::to_string(width));
+  }
   std::optional<std::string> datetime_number(const std::string& sql, unsigned storage, bool real) const override {
     if (storage == brenvox::SC_TIMESTAMP && !real) return std::nullopt;
     return std::string(store::kDateTimeNumberFunction) + "(" + std::to_string(storage) + ", " + sql + ", " +

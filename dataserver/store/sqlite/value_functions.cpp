@@ -268,6 +268,26 @@ void text_number(sqlite3_context* ctx, int, sqlite3_value** v) {
   sqlite3_result_int64(ctx, n);
 }
 
+// A float as the value library writes it.
+void float_text(sqlite3_context* ctx, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const double d = sqlite3_value_double(v[0]);
+  std::uint8_t source[8];
+  std::uint32_t width = 8;
+  if (sqlite3_value_int(v[1]) == 4) {
+    const float f = static_cast<float>(d);
+    std::memcpy(source, &f, 4);
+    width = 4;
+  } else {
+    std::memcpy(source, &d, 8);
+  }
+  std::uint8_t out[64] = {};
+  std::uint32_t length = sizeof out - 1;
+  const brenvox::ErrorCode code = brenvox::float_to_text(&length, 0, out, width, 0, source);
+  if (code < 0) return fail(ctx, std::string(store::kConversionMessagePrefix) + store::conversion_code_text(code));
+  sqlite3_result_text(ctx, reinterpret_cast<const char*>(out), -1, SQLITE_TRANSIENT);
+}
+
 // A date or time as DAL's number, by the value library's own conversion.
 void datetime_number(sqlite3_context* ctx, int, sqlite3_value** v) {
   if (sqlite3_value_type(v[1]) == SQLITE_NULL) return sqlite3_result_null(ctx);
@@ -323,7 +343,9 @@ bool register_value_functions(sqlite3* db) {
          sqlite3_create_function_v2(db, store::kTextNumberFunction, 2, kFlags, nullptr, text_number, nullptr,
                                     nullptr, nullptr) == SQLITE_OK &&
          sqlite3_create_function_v2(db, store::kDateTimeNumberFunction, 3, kFlags, nullptr, datetime_number, nullptr,
-                                    nullptr, nullptr) == SQLITE_OK;
+                                    nullptr, nullptr) == SQLITE_OK &&
+         sqlite3_create_function_v2(db, store::kFloatTextFunction, 2, kFlags, nullptr, float_text, nullptr, nullptr,
+                                    nullptr) == SQLITE_OK;
 }
 
 }  // namespace dataserver::sqlite
