@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <string>
 #include <ctime>
 
 #include "app/records/data_form.h"
@@ -155,13 +156,29 @@ FormValue NextCode(ModuleState& state, std::string_view column) {
   std::string text = brenvox::controls::display_text(*max);
   if (!written_as_code(text)) return FormValue::real(brenvox::controls::parse_italian_number(text) + 1);
   // A text column's largest text is not its largest number ("99 " passes
-  // "100", "Z133" passes "017151"): the engine compares the numbers.
-  const std::optional<FormValue> numeric = largest("integer(" + name + ")");
-  if (!numeric) return FormValue::real(0);
-  text = brenvox::controls::display_text(*numeric);
-  const double next = brenvox::controls::parse_italian_number(text) + 1;
+  // "100", "Z133" passes "017151"), and a code that is no number ("Z133")
+  // fails a conversion to a number on the server: the codes that start
+  // with a digit are read, and the largest number among them taken here.
+  const std::int16_t tipo = control.Tipo;
+  control.Tipo = brenvox::corvinde::tipo::kBatch;  // several rows, read without asking
+  control.TestoDal = " select distinct " + name + " from " + table + " where " + name + " < ':';";
+  control.Send();
+  const std::int32_t rows = control.ExecR();
+  control.Tipo = tipo;
+  if (rows < 0) return FormValue::real(0);
+  std::string widest = "0";  // the largest number's digits, without leading zeros
+  for (std::int32_t r = 1; r <= rows; ++r) {  // row 0 is the current row
+    std::string code = brenvox::controls::display_text(control.Dati(r, 1));
+    code.erase(0, code.find_first_not_of(' '));
+    code.erase(code.find_last_not_of(' ') + 1);
+    if (code.empty() || code.find_first_not_of("0123456789") != npos) continue;
+    code.erase(0, std::min(code.find_first_not_of('0'), code.size() - 1));
+    if (code.size() > widest.size() || (code.size() == widest.size() && code > widest)) widest = code;
+  }
+  // Codes are far shorter than a long long's digits.
+  if (widest.size() > 18) return FormValue::real(0);
   // A CHAR column comes padded to its width, which the new code keeps.
-  std::string digits = std::to_string(std::llround(next));
+  std::string digits = std::to_string(std::stoll(widest) + 1);
   const std::size_t width = brenvox::controls::display_text(*max).size();
   if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
   return FormValue::text(digits);

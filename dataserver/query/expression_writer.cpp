@@ -157,7 +157,23 @@ SqlValue converted(const SqlDialect& d, SqlValue v, TypeWord to) {
   // value library gives a value of the operand's type.
   if (is_exact_decimal(to) && (type_length(to) == 0 || type_scale(to) == kScaleUndeclared))
     to = conversion_target_type(to, v.type, true, nullptr);
+  // A text read as DECIMAL or MONEY takes the separators and currency of
+  // the session's number format, which only the client knows.
+  if (is_exact_decimal(to) && is_text(v.type))
+    throw Refused{err::kNotImplemented, "a text converted to DECIMAL or MONEY on the dataserver"};
   if (is_exact_decimal(to)) return {as_scaled(d, v, stored_scale(to)), to};
+  // A text becomes a number only when it is wholly one: a cast would read
+  // the digits '12abc' starts with, or refuse '2,5'.
+  if ((is_integer(to) || is_float(to)) && is_text(v.type)) {
+    if (auto sql = d.text_number(v.sql, to)) return {*sql, to};
+    throw unsupported(d, "a conversion from type " + std::to_string(v.type) + " to type " + std::to_string(to));
+  }
+  // Dates and times are kept as the backend's own values, whose casts to
+  // a number are no day numbers or seconds.
+  if ((is_integer(to) || is_float(to)) && is_datetime(v.type) && type_storage(to) != SC_BOOLEAN) {
+    if (auto sql = d.datetime_number(v.sql, type_storage(v.type), is_float(to))) return {*sql, to};
+    throw unsupported(d, "a conversion from type " + std::to_string(v.type) + " to type " + std::to_string(to));
+  }
   if (is_integer(to)) {
     if (is_exact_decimal(v.type)) return {d.decimal_as_integer(v.sql, stored_scale(v.type)), to};
     return {cast(d, v, CastClass::integer, to), to};
@@ -165,6 +181,14 @@ SqlValue converted(const SqlDialect& d, SqlValue v, TypeWord to) {
   if (is_float(to)) return {is_exact_decimal(v.type) ? as_real(d, v) : cast(d, v, CastClass::real, to), to};
   if (type_storage(to) == type_storage(v.type)) return {v.sql, to};
   const unsigned code = type_storage(to);
+  // A CHAR is filled as the session's number justification and fill say,
+  // which only the client knows.
+  if (code == SC_CHAR && is_float(v.type)) throw Refused{err::kNotImplemented, "a FLOAT converted to CHAR"};
+  if (code == SC_VARCHAR && is_float(v.type)) {
+    const unsigned width = type_length(v.type);
+    if (width != 4 && width != 8) throw Refused{err::kIllegalTypeInConversion, "a FLOAT of " + std::to_string(width) + " bytes"};
+    return {d.float_text(v.sql, width), to};
+  }
   if ((code == SC_CHAR || code == SC_VARCHAR) &&
       (is_integer(v.type) || type_storage(v.type) == SC_CHAR || type_storage(v.type) == SC_VARCHAR))
     return {cast(d, v, CastClass::text, to), to};
@@ -284,7 +308,14 @@ SqlValue Translation::column(const BlockFrame& f, std::uint16_t table, std::uint
   if (f.reads_groups)
     if (const auto it = f.grouped.find(key); it != f.grouped.end()) return it->second;
   // A derived table passes its own computed columns (aggregates) on by their slots.
-  if (const auto it = f.exposed.find(key); it != f.exposed.end()) return it->second;
+  // The client may read one at another size of its kind (SUM widens a
+  // SMALLINT to INTEGER): the value then takes that type, as a stored
+  // column's does, so that the row is laid out as the client expects.
+  if (const auto it = f.exposed.find(key); it != f.exposed.end()) {
+    const SqlValue& v = it->second;
+    if (type == 0 || type == v.type || type_storage(type) != type_storage(v.type)) return v;
+    return converted(dialect_, v, type);
+  }
   if (table == kComputedTable) throw Refused{err::kRecordInconsistent, "unknown computed column " + std::to_string(number)};
   const catalog::CatalogTable& t = this->table(f, table);
   if (number < 1 || number > t.columns.size()) throw Refused{err::kRecordInconsistent, "unknown column " + std::to_string(number)};

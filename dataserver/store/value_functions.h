@@ -7,6 +7,7 @@
 // these messages, so the server answers DAL's codes.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "engine/base/error_codes.h"
@@ -31,12 +32,29 @@ constexpr const char* kDateTimeTextFunction = "dal_datetime_text";
 // column of that type can keep it; else the statement fails, so that no
 // row holds a value that no read of it could give back.
 constexpr const char* kStoredValueFunction = "dal_stored_value";
+// (text, type word): the text read as a number of that integer, BOOLEAN or
+// FLOAT type by DAL's rule (leading blanks, an optional sign, digits, a
+// fraction after "." or ",", an exponent for FLOAT only, trailing blanks;
+// anything else fails), where a plain cast would read a prefix or refuse.
+constexpr const char* kTextNumberFunction = "dal_text_number";
+// (storage code, value, real): a DATE as its day number (1 for 1 January
+// of year 1), a TIME as its seconds since midnight (with the hundredths
+// when real), a TIMESTAMP (real only) as day number x 86400 + its seconds.
+constexpr const char* kDateTimeNumberFunction = "dal_datetime_number";
+// (value, width): a FLOAT of 4 or 8 bytes as the value library writes it
+// ("1.5E+00").
+constexpr const char* kFloatTextFunction = "dal_float_text";
 
 // The messages a statement fails with in one of them.
 constexpr std::string_view kDivideByZeroMessage = "DAL: division by zero";
 constexpr std::string_view kOverflowMessage = "DAL: size overflow in calculation";
 constexpr std::string_view kDateTimeOutOfRangeMessage = "DAL: date/time value out of range";
 constexpr std::string_view kDateCalculationMessage = "DAL: date calculation error";
+// A conversion that failed: the prefix, then the DAL code.
+constexpr std::string_view kConversionMessagePrefix = "DAL: conversion error ";
+
+// The decimal digits of a conversion error's code, as the message carries it.
+inline std::string conversion_code_text(brenvox::ErrorCode code) { return std::to_string(code); }
 
 // The DAL error of a statement that failed with that message in one of
 // these functions, or 0 when the failure is the backend's own.
@@ -45,6 +63,14 @@ inline brenvox::ErrorCode value_error_of(std::string_view message) {
   if (message == kOverflowMessage) return brenvox::err::kSizeOverflowInCalculation;
   if (message == kDateTimeOutOfRangeMessage) return brenvox::err::kDateTimeOutOfRange;
   if (message == kDateCalculationMessage) return brenvox::err::kDateCalculation;
+  if (message.substr(0, kConversionMessagePrefix.size()) == kConversionMessagePrefix) {
+    const std::string_view code = message.substr(kConversionMessagePrefix.size());
+    for (brenvox::ErrorCode c : {brenvox::err::kInvalidIntegerLiteral, brenvox::err::kInvalidFloatLiteral,
+                                 brenvox::err::kInvalidBooleanLiteral, brenvox::err::kSizeOverflowInConversion,
+                                 brenvox::err::kSizeUnderflowInConversion, brenvox::err::kIllegalTypeInConversion,
+                                 brenvox::err::kDateTimeOutOfRange, brenvox::err::kInvalidDateTimeLiteral})
+      if (code == conversion_code_text(c)) return c;
+  }
   return 0;
 }
 

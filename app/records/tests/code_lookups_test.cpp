@@ -195,31 +195,38 @@ TEST_F(LookupTest, AFieldNamedLikeItsCodeColumnLooksUpOnce) {
 TEST_F(LookupTest, NextCode) {
   struct Case {
     const char* column;
-    std::vector<std::pair<std::string, std::vector<ScriptedItem>>> answers;  // one row each
+    std::vector<std::pair<std::string, std::vector<std::vector<ScriptedItem>>>> answers;  // rows of one column
     FormValue expected;
   };
   const Case cases[] = {
-      {"ANA__STR.STCODIC", {{" select max(ANA__STR.STCODIC) from ANA__STR;", {ScriptedItem::integer(41)}}},
+      {"ANA__STR.STCODIC", {{" select max(ANA__STR.STCODIC) from ANA__STR;", {{ScriptedItem::integer(41)}}}},
        FormValue::real(42)},
-      {"ANA__STR.STCODIC", {{" select max(ANA__STR.STCODIC) from ANA__STR;", {ScriptedItem::null_item()}}},
+      {"ANA__STR.STCODIC", {{" select max(ANA__STR.STCODIC) from ANA__STR;", {{ScriptedItem::null_item()}}}},
        FormValue::real(1)},
       // A text column: the largest number, as wide as the column.
       {"ANA__COM.COCODIC",
-       {{" select max(ANA__COM.COCODIC) from ANA__COM;", {ScriptedItem::text("Z133  ")}},
-        {" select max(integer(ANA__COM.COCODIC)) from ANA__COM;", {ScriptedItem::integer(17151)}}},
+       {{" select max(ANA__COM.COCODIC) from ANA__COM;", {{ScriptedItem::text("Z133  ")}}},
+        {" select distinct ANA__COM.COCODIC from ANA__COM where ANA__COM.COCODIC < ':';",
+         {{ScriptedItem::text("017151")}, {ScriptedItem::text("017085")}, {ScriptedItem::text("1A    ")}}}},
        FormValue::text("017152")},
       {"GIRI.SIGLA",
-       {{" select max(GIRI.SIGLA) from GIRI;", {ScriptedItem::text("99 ")}},
-        {" select max(integer(GIRI.SIGLA)) from GIRI;", {ScriptedItem::text("100")}}},
+       {{" select max(GIRI.SIGLA) from GIRI;", {{ScriptedItem::text("99 ")}}},
+        {" select distinct GIRI.SIGLA from GIRI where GIRI.SIGLA < ':';",
+         {{ScriptedItem::text("99 ")}, {ScriptedItem::text("100")}, {ScriptedItem::text(" 7 ")}}}},
        FormValue::text("101")},
+      // No code is a number: the first one.
+      {"GIRI.SIGLA",
+       {{" select max(GIRI.SIGLA) from GIRI;", {{ScriptedItem::text("AB ")}}},
+        {" select distinct GIRI.SIGLA from GIRI where GIRI.SIGLA < ':';", {{ScriptedItem::text("0A ")}}}},
+       FormValue::text("001")},
       // The engine's default delivers numbers as text, grouping dot included.
-      {"CODVO.CODICE", {{" select max(CODVO.CODICE) from CODVO;", {ScriptedItem::text("1.234")}}},
+      {"CODVO.CODICE", {{" select max(CODVO.CODICE) from CODVO;", {{ScriptedItem::text("1.234")}}}},
        FormValue::real(1235)},
   };
   for (const Case& c : cases) {
     Texts expected;
-    for (const auto& [text, row] : c.answers) {
-      api.select(text, {row}, 1);
+    for (const auto& [text, rows] : c.answers) {
+      api.select(text, rows, 1);
       expected.push_back(text);
     }
     forget_programs();

@@ -123,8 +123,10 @@ TEST_F(EngineFlows, StreetsAreSearchedPickedAndDecoded) {
 TEST_F(EngineFlows, NextCodes) {
   const std::string largest = one("select max(stcodic) from ana__str;");
   EXPECT_EQ(NextCode(state, "ANA__STR.STCODIC"), FormValue::real(std::stod(largest) + 1));
-  // Municipality codes are six-digit texts beside foreign "Z" codes.
-  const std::string town = one("select max(integer(cocodic)) from ana__com;");
+  // Municipality codes are six-digit texts beside foreign "Z" codes, which
+  // are no numbers: the server refuses to read them as one.
+  EXPECT_EQ(one("select max(integer(cocodic)) from ana__com;"), "(0 rows)");
+  const std::string town = one("select max(integer(cocodic)) from ana__com where cocodic < 'A';");
   std::string expected = std::to_string(std::stol(town) + 1);
   expected.insert(0, 6 - expected.size(), '0');
   EXPECT_EQ(NextCode(state, "ANA__COM.COCODIC"), FormValue::text(expected));

@@ -463,25 +463,20 @@ TEST_F(PostgresqlTranslation, SqlTheBackendKeepsCarriesTypedLiterals) {
             "decode('01ab', 'hex')");
 }
 
-TEST_F(PostgresqlTranslation, WhatPostgresqlCannotComputeByDalsRulesIsRefused) {
-  // SQLite computes each by DAL's rule.
-  struct Case {
-    const char* name;
-    std::function<Plan()> plan;
-  };
-  const Case cases[] = {
-      {"a text converted to an integer", [] { return customers_value(converted(cust(kTown), kInteger)); }},
-      {"a date converted to a float", [] { return customers_value(converted(cust(kOpened), kFloat)); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+// A date's number is DAL's day number on both backends, not the cast of
+// whatever form the backend keeps the date in.
+TEST_F(PostgresqlTranslation, ADateConvertedToANumberIsItsDayNumber) {
+  for (const SqlDialect* dialect : {&postgresql_dialect(), &sqlite_dialect()}) {
+    SCOPED_TRACE(dialect->backend_name());
     TranslatedQuery q;
     TranslationError e;
-    EXPECT_FALSE(select(c.plan(), &q, &e));
-    EXPECT_EQ(e.code, err::kNotImplemented);
-    EXPECT_NE(e.reason.find("is not supported on PostgreSQL"), std::string::npos) << e.reason;
-    EXPECT_TRUE(select(c.plan(), &q, &e, sqlite_dialect())) << e.reason;
+    ASSERT_TRUE(select(customers_value(converted(cust(kOpened), kFloat)), &q, &e, *dialect)) << e.reason;
+    EXPECT_EQ(q.sql.find("CAST(b0t0.\"opened\" AS"), std::string::npos) << q.sql;
   }
+  TranslatedQuery q;
+  TranslationError e;
+  ASSERT_TRUE(select(customers_value(converted(cust(kOpened), kFloat)), &q, &e)) << e.reason;
+  EXPECT_NE(q.sql.find("(b0t0.\"opened\" - DATE '0001-01-01' + 1)"), std::string::npos) << q.sql;
 }
 
 // DAL has no remainder of floats: both backends refuse it with DAL's error.

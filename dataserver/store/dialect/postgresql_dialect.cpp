@@ -272,6 +272,34 @@ class PostgresqlDialect final : public SqlDialect {
     }
     return std::nullopt;
   }
+  std::optional<std::string> text_number(const std::string& sql, TypeWord to) const override {
+    std::string call = postgresql::text_number_sql(sql, to);
+    if (call.empty()) return std::nullopt;
+    return call;
+  }
+  // to_char's EEEE formats a double as C's "%e" does; the zeros that end
+  // the mantissa go.
+  std::string float_text(const std::string& sql, unsigned width) const override {
+    const std::string digits = width == 4 ? "9.999999" : "9.99999999999999";
+    const std::string value = width == 4 ? "CAST(CAST(" + sql + " AS real) AS double precision)" : sql;
+    return "upper(regexp_replace(btrim(to_char(" + value + ", '" + digits + "EEEE')), '0+e', 'e'))";
+  }
+  // PostgreSQL's calendar is the proleptic Gregorian one DAL counts days in.
+  std::optional<std::string> datetime_number(const std::string& sql, unsigned storage, bool real) const override {
+    const auto day_number = [](const std::string& date) { return "(" + date + " - DATE '0001-01-01' + 1)"; };
+    const auto seconds = [](const std::string& time) {
+      return "CAST(extract(epoch FROM " + time + ") AS double precision)";
+    };
+    switch (storage) {
+      case SC_DATE: return real ? "CAST(" + day_number(sql) + " AS double precision)" : day_number(sql);
+      case SC_TIME: return real ? seconds(sql) : time_seconds(sql);
+      case SC_TIMESTAMP:
+        if (!real) return std::nullopt;
+        return "(CAST(" + day_number("CAST(" + sql + " AS date)") + " AS double precision) * 86400 + " +
+               seconds("CAST(" + sql + " AS time)") + ")";
+      default: return std::nullopt;
+    }
+  }
   std::string joined_bytes(const std::string& a, const std::string& b) const override {
     return "(" + a + " || " + b + ")";
   }

@@ -109,6 +109,20 @@ class SqlDialect {
   // A plain cast; nullopt where the backend's cast does not follow DAL's
   // conversion rule for that pair.
   virtual std::optional<std::string> cast(const std::string& sql, CastClass to, CastClass from) const = 0;
+  // A text read as a number of the integer, BOOLEAN or FLOAT type by DAL's
+  // reader: a text that is not wholly such a number fails with DAL's
+  // conversion error. nullopt for a type the reader does not make.
+  virtual std::optional<std::string> text_number(const std::string& sql, brenvox::TypeWord to) const = 0;
+  // A DATE, TIME or TIMESTAMP (of that storage code) as DAL's number: a
+  // date's day number (1 for 1 January of year 1), a time's seconds since
+  // midnight (with its hundredths when real), a timestamp's day number x
+  // 86400 plus its time (real only: as an integer it is a count of the
+  // client's local time, which the server does not know). nullopt where
+  // there is no such number.
+  virtual std::optional<std::string> datetime_number(const std::string& sql, unsigned storage, bool real) const = 0;
+  // A FLOAT of the width (4 or 8 bytes) as DAL writes it: the mantissa of
+  // "%.6E" or "%.14E" without its trailing zeros ("1.5E+00", "1.E+02").
+  virtual std::string float_text(const std::string& sql, unsigned width) const = 0;
   // Two byte strings joined, as bytes.
   virtual std::string joined_bytes(const std::string& a, const std::string& b) const = 0;
   // A text with blanks up to the characters of its CHAR type.

@@ -125,6 +125,17 @@ class SqliteDialect final : public SqlDialect {
     }
     return std::nullopt;
   }
+  std::optional<std::string> text_number(const std::string& sql, TypeWord to) const override {
+    return call(store::kTextNumberFunction, sql, std::to_string(to));
+  }
+  std::string float_text(const std::string& sql, unsigned width) const override {
+    return call(store::kFloatTextFunction, sql, std::to_string(width));
+  }
+  std::optional<std::string> datetime_number(const std::string& sql, unsigned storage, bool real) const override {
+    if (storage == brenvox::SC_TIMESTAMP && !real) return std::nullopt;
+    return std::string(store::kDateTimeNumberFunction) + "(" + std::to_string(storage) + ", " + sql + ", " +
+           (real ? "1" : "0") + ")";
+  }
   // "||" joins the bytes as a text (of the database's UTF-8, so nothing
   // is converted), made bytes again.
   std::string joined_bytes(const std::string& a, const std::string& b) const override {

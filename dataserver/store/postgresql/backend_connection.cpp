@@ -16,6 +16,7 @@
 #include "dataserver/store/postgresql/statement.h"
 #include "dataserver/store/sql_quoting.h"
 #include "dataserver/store/value_functions.h"
+#include "engine/wire/type_word.h"
 
 namespace dataserver::postgresql {
 namespace {
@@ -393,6 +394,56 @@ std::unique_ptr<Connection> connect(const std::string& conninfo, std::string* er
   return pg;
 }
 
+// DAL's reading of a text as a number, where PostgreSQL's casts refuse
+// what DAL reads ('2,5', ' 12 ', '1.000' as an integer) or read what DAL
+// refuses. The functions live in the session's own temporary schema, so
+// no database needs them made, and fail with the messages every backend
+// gives a failed conversion. Blanks are those of DAL's reader: any white
+// space before the number, only spaces after it.
+std::string conversion_error(brenvox::ErrorCode code) {
+  return "RAISE EXCEPTION '" + std::string(store::kConversionMessagePrefix) + store::conversion_code_text(code) + "'";
+}
+
+std::string value_functions_sql() {
+  using namespace brenvox::err;
+  const std::string lead = "^[\\t\\n\\x0b\\f\\r ]*";
+  return
+      // (text, lowest, highest, the code below the lowest)
+      "CREATE FUNCTION pg_temp.dal_text_integer(t text, lo bigint, hi bigint, below integer) RETURNS bigint "
+      "LANGUAGE plpgsql IMMUTABLE AS $f$DECLARE m text[]; v numeric; BEGIN "
+      "IF t IS NULL THEN RETURN NULL; END IF; "
+      "m := regexp_match(t, E'" + lead + "([+-]?[0-9]+)(?:[.,][0-9]*)? *$'); "
+      "IF m IS NULL THEN " + conversion_error(kInvalidIntegerLiteral) + "; END IF; "
+      "v := m[1]::numeric; "
+      "IF v > hi THEN " + conversion_error(kSizeOverflowInConversion) + "; END IF; "
+      "IF v < lo THEN RAISE EXCEPTION '" + std::string(store::kConversionMessagePrefix) + "%', below; END IF; "
+      "RETURN v; END$f$;"
+      // (text, widest magnitude of the FLOAT's width)
+      "CREATE FUNCTION pg_temp.dal_text_float(t text, widest numeric) RETURNS double precision "
+      "LANGUAGE plpgsql IMMUTABLE AS $f$DECLARE m text[]; p text; v numeric; BEGIN "
+      "IF t IS NULL THEN RETURN NULL; END IF; "
+      "m := regexp_match(t, E'" + lead + "([+-]?)([0-9]*(?:[.,][0-9]*)?(?:[eE][+-]?[0-9]*)?) *$'); "
+      // Nothing but blanks, or a sign with nothing after it, is no number.
+      "IF m IS NULL OR t ~ E'" + lead + "[+-]?$' THEN " + conversion_error(kInvalidFloatLiteral) + "; END IF; "
+      // The longest number at the start is read; none reads as 0.
+      "p := substring(replace(m[2], ',', '.') from '^(?:[0-9]+[.]?[0-9]*|[.][0-9]+)(?:[eE][+-]?[0-9]+)?'); "
+      "IF p IS NULL THEN RETURN 0; END IF; "
+      "v := p::numeric; "
+      "IF v > widest OR (v <> 0 AND v < 2.4703282292062328e-324) THEN " + conversion_error(kSizeOverflowInConversion) +
+      "; END IF; "
+      "IF m[1] = '-' THEN RETURN -(v::double precision); END IF; "
+      "RETURN v::double precision; END$f$;"
+      "CREATE FUNCTION pg_temp.dal_text_boolean(t text) RETURNS smallint "
+      "LANGUAGE plpgsql IMMUTABLE AS $f$DECLARE m text[]; BEGIN "
+      "IF t IS NULL THEN RETURN NULL; END IF; "
+      "m := regexp_match(t, E'" + lead + "[$]?([A-Za-z0-9]{1,10}) *$'); "
+      "IF m IS NULL THEN " + conversion_error(kInvalidBooleanLiteral) + "; END IF; "
+      "CASE upper(m[1]) WHEN '1', 'TRUE', 'T', 'YES', 'Y', 'JA' THEN RETURN 1; "
+      "WHEN '0', 'FALSE', 'F', 'NO', 'N', 'NEIN' THEN RETURN 0; "
+      "WHEN 'NULL', 'MAYBE' THEN RETURN 2; WHEN 'UNKNOWABLE', 'NA' THEN RETURN 3; "
+      "ELSE " + conversion_error(kInvalidBooleanLiteral) + "; END CASE; END$f$;";
+}
+
 }  // namespace
 
 std::unique_ptr<store::Connection> open_database(const std::string& conninfo, const std::string& database,
@@ -413,7 +464,7 @@ std::unique_ptr<store::Connection> open_database(const std::string& conninfo, co
       return nullptr;
     }
   }
-  if (!pg->use_schema(database) || !pg->listen(catalog_channel(database))) {
+  if (!pg->use_schema(database) || !pg->listen(catalog_channel(database)) || !pg->exec(value_functions_sql())) {
     if (error) *error = pg->error().message;
     return nullptr;
   }
@@ -450,6 +501,32 @@ std::string catalog_notice_function_sql() {
   return std::string("CREATE FUNCTION \"dal$catalog_changed\"() RETURNS trigger LANGUAGE plpgsql AS "
                      "$$BEGIN PERFORM pg_notify('") +
          kChannelPrefix + "' || TG_TABLE_SCHEMA, ''); RETURN NULL; END$$";
+}
+
+std::string text_number_sql(const std::string& sql, std::uint16_t type) {
+  const unsigned width = brenvox::type_length(type);
+  switch (brenvox::type_storage(type)) {
+    case brenvox::SC_SIGNED:
+    case brenvox::SC_UNSIGNED: {
+      // The reader's own widths; any other is no integer it reads.
+      if (width != 1 && width != 2 && width != 4) return {};
+      const bool is_signed = brenvox::type_storage(type) == brenvox::SC_SIGNED;
+      const std::int64_t lo = is_signed ? -(std::int64_t{1} << (8 * width - 1)) : 0;
+      const std::int64_t hi = is_signed ? (std::int64_t{1} << (8 * width - 1)) - 1 : (std::int64_t{1} << (8 * width)) - 1;
+      const brenvox::ErrorCode below =
+          is_signed ? brenvox::err::kSizeUnderflowInConversion : brenvox::err::kSizeOverflowInConversion;
+      return "pg_temp.dal_text_integer(" + sql + ", " + std::to_string(lo) + ", " + std::to_string(hi) + ", " +
+             std::to_string(below) + ")";
+    }
+    case brenvox::SC_BOOLEAN:
+      return "pg_temp.dal_text_boolean(" + sql + ")";
+    case brenvox::SC_FLOAT:
+      if (width == 4) return "pg_temp.dal_text_float(" + sql + ", 3.4028234663852886e38)";
+      if (width == 8) return "pg_temp.dal_text_float(" + sql + ", 1.7976931348623157e308)";
+      return {};
+    default:
+      return {};
+  }
 }
 
 std::string catalog_notice_trigger_sql(std::string_view quoted_table) {

@@ -36,4 +36,9 @@ std::string catalog_channel(std::string_view database);
 std::string catalog_notice_function_sql();
 std::string catalog_notice_trigger_sql(std::string_view quoted_table);
 
+// A text read as a number of the DAL integer, BOOLEAN or FLOAT type by
+// DAL's rule, through the functions every database connection defines
+// for its session; empty for another type.
+std::string text_number_sql(const std::string& sql, std::uint16_t type);
+
 }  // namespace dataserver::postgresql

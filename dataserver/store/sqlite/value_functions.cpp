@@ -4,16 +4,19 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
 #include "dataserver/store/column_storage.h"
 #include "dataserver/store/iso_datetime.h"
 #include "dataserver/store/value_functions.h"
+#include "engine/datetime/convert.h"
 #include "engine/datetime/install.h"
 #include "engine/datetime/storage.h"
 #include "engine/datetime/text.h"
 #include "engine/values/datetime_bridge.h"
+#include "engine/values/text_forms.h"
 #include "engine/wire/type_word.h"
 
 namespace dataserver::sqlite {
@@ -205,6 +208,120 @@ void stored_value(sqlite3_context* ctx, int, sqlite3_value** v) {
   sqlite3_result_value(ctx, v[0]);
 }
 
+// A text read as a number of the type by the value library's own reader,
+// so that the store answers as the client would.
+void text_number(sqlite3_context* ctx, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const auto type = static_cast<brenvox::TypeWord>(sqlite3_value_int64(v[1]));
+  const auto* text = sqlite3_value_text(v[0]);
+  const auto bytes = static_cast<std::uint32_t>(sqlite3_value_bytes(v[0]));
+  const unsigned storage = brenvox::type_storage(type);
+  std::uint8_t out[8] = {};
+  std::uint32_t length = brenvox::type_length(type);
+  if (length > sizeof out) length = 0;  // no such width: the reader refuses it
+  brenvox::ErrorCode code = 0;
+  switch (storage) {
+    case brenvox::SC_SIGNED:
+    case brenvox::SC_UNSIGNED:
+      code = brenvox::text_to_integer_of(storage, &length, out, bytes, text);
+      break;
+    case brenvox::SC_BOOLEAN:
+      code = brenvox::text_to_boolean(&length, 0, out, bytes, 0, text);
+      break;
+    case brenvox::SC_FLOAT:
+      code = brenvox::text_to_float(&length, 0, out, bytes, 0, text);
+      break;
+    default:
+      code = brenvox::err::kIllegalTypeInConversion;
+  }
+  if (code != 0) {
+    const std::string message = std::string(store::kConversionMessagePrefix) + store::conversion_code_text(code);
+    return fail(ctx, message);
+  }
+  if (storage == brenvox::SC_FLOAT) {
+    if (length == 4) {
+      float f;
+      std::memcpy(&f, out, 4);
+      return sqlite3_result_double(ctx, f);
+    }
+    double d;
+    std::memcpy(&d, out, 8);
+    return sqlite3_result_double(ctx, d);
+  }
+  if (storage == brenvox::SC_BOOLEAN) return sqlite3_result_int64(ctx, out[0]);
+  // The reader stored the integer in host order at its width.
+  std::int64_t n = 0;
+  switch (length) {
+    case 1: n = storage == brenvox::SC_SIGNED ? std::int64_t{static_cast<std::int8_t>(out[0])} : out[0]; break;
+    case 2: {
+      std::uint16_t u;
+      std::memcpy(&u, out, 2);
+      n = storage == brenvox::SC_SIGNED ? std::int64_t{static_cast<std::int16_t>(u)} : u;
+      break;
+    }
+    default: {
+      std::uint32_t u;
+      std::memcpy(&u, out, 4);
+      n = storage == brenvox::SC_SIGNED ? std::int64_t{static_cast<std::int32_t>(u)} : u;
+    }
+  }
+  sqlite3_result_int64(ctx, n);
+}
+
+// A float as the value library writes it.
+void float_text(sqlite3_context* ctx, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const double d = sqlite3_value_double(v[0]);
+  std::uint8_t source[8];
+  std::uint32_t width = 8;
+  if (sqlite3_value_int(v[1]) == 4) {
+    const float f = static_cast<float>(d);
+    std::memcpy(source, &f, 4);
+    width = 4;
+  } else {
+    std::memcpy(source, &d, 8);
+  }
+  std::uint8_t out[64] = {};
+  std::uint32_t length = sizeof out - 1;
+  const brenvox::ErrorCode code = brenvox::float_to_text(&length, 0, out, width, 0, source);
+  if (code < 0) return fail(ctx, std::string(store::kConversionMessagePrefix) + store::conversion_code_text(code));
+  sqlite3_result_text(ctx, reinterpret_cast<const char*>(out), -1, SQLITE_TRANSIENT);
+}
+
+// A date or time as DAL's number, by the value library's own conversion.
+void datetime_number(sqlite3_context* ctx, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[1]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const int storage = sqlite3_value_int(v[0]);
+  const bool real = sqlite3_value_int(v[2]) != 0;
+  const auto value = stored_datetime(storage, v[1]);
+  if (!value) return fail_datetime(ctx, brenvox::err::kDateTimeOutOfRange);
+  std::uint8_t out[8] = {};
+  std::uint32_t length = real ? 8 : 4;
+  brenvox::ErrorCode code = brenvox::err::kIllegalTypeInConversion;
+  switch (storage) {
+    case brenvox::SC_DATE:
+      code = (real ? brenvox::date_to_float : brenvox::date_to_day_number)(&length, 0, out, 4, 0, value->data());
+      break;
+    case brenvox::SC_TIME:
+      code = (real ? brenvox::time_to_float : brenvox::time_to_seconds)(&length, 0, out, 4, 0, value->data());
+      break;
+    case brenvox::SC_TIMESTAMP:
+      if (real) code = brenvox::timestamp_to_float(&length, 0, out, brenvox::kTimestampBytes, 0, value->data());
+      break;
+    default:
+      break;
+  }
+  if (code < 0) return fail(ctx, std::string(store::kConversionMessagePrefix) + store::conversion_code_text(code));
+  if (real) {
+    double d;
+    std::memcpy(&d, out, 8);
+    return sqlite3_result_double(ctx, d);
+  }
+  std::int32_t n;
+  std::memcpy(&n, out, 4);
+  sqlite3_result_int64(ctx, n);
+}
+
 }  // namespace
 
 bool register_value_functions(sqlite3* db) {
@@ -222,7 +339,13 @@ bool register_value_functions(sqlite3* db) {
          sqlite3_create_function_v2(db, store::kDateTimeTextFunction, 2, kFlags, nullptr, datetime_text, nullptr,
                                     nullptr, nullptr) == SQLITE_OK &&
          sqlite3_create_function_v2(db, store::kStoredValueFunction, 2, kFlags, nullptr, stored_value, nullptr,
-                                    nullptr, nullptr) == SQLITE_OK;
+                                    nullptr, nullptr) == SQLITE_OK &&
+         sqlite3_create_function_v2(db, store::kTextNumberFunction, 2, kFlags, nullptr, text_number, nullptr,
+                                    nullptr, nullptr) == SQLITE_OK &&
+         sqlite3_create_function_v2(db, store::kDateTimeNumberFunction, 3, kFlags, nullptr, datetime_number, nullptr,
+                                    nullptr, nullptr) == SQLITE_OK &&
+         sqlite3_create_function_v2(db, store::kFloatTextFunction, 2, kFlags, nullptr, float_text, nullptr, nullptr,
+                                    nullptr) == SQLITE_OK;
 }
 
 }  // namespace dataserver::sqlite
