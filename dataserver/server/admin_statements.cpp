@@ -7,6 +7,7 @@
 #include "dataserver/server/database_access.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
+#include "dataserver/server/table_restore.h"
 #include "dataserver/store/site/catalog_store.h"
 #include "dataserver/store/iso_datetime.h"
 #include "dataserver/store/site/site.h"
@@ -21,7 +22,7 @@ using namespace brenvox::wire;
 
 // Secondary keywords (token kind 4) of these statements.
 constexpr std::uint8_t kServerWord = 9, kTransactionWord = 125;
-constexpr std::uint8_t kCheckpointWord = 79, kCommentWord = 83, kShutdownWord = 122;
+constexpr std::uint8_t kCheckpointWord = 79, kCommentWord = 83, kRestoreWord = 116, kShutdownWord = 122;
 constexpr std::uint8_t kTimeToken = 87;  // the TIME type keyword
 constexpr std::uint8_t kReturningToken = 211;
 constexpr std::uint8_t kTimestampTypeNumber = 8;
@@ -103,6 +104,7 @@ Reply handle_admin_statement(ServerConnection& c, const std::vector<TextToken>& 
     return done_reply(false);
   }
   if (server && is_word(what, kShutdownWord)) return shutdown(c, t);
+  if (server && is_word(what, kRestoreWord)) return restore_table(c, t);
   if (server && what.kind == kTimeToken) return server_time(t);
   return error_reply(brenvox::err::kNotImplemented);
 }

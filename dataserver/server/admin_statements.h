@@ -1,9 +1,11 @@
 // The SERVER and TRANSACTION statements, which reach the server as token
 // text: what this server does for each, for its administrators only.
 // CHECKPOINT writes every database's log back into its file, COMMENT notes
-// a text in the server's log, SERVER TIME answers the server's clock; the
-// others (CRASH, DOWN, ERROR, RESTART, RESTORE, SHUTDOWN, TIME RETURNING)
-// have no meaning for this server and are refused as not implemented.
+// a text in the server's log, SERVER TIME answers the server's clock (into
+// a variable with RETURNING), SERVER SHUTDOWN ends the serving process and
+// SERVER RESTORE puts a table's rows back from a backup (table_restore.h);
+// the others (CRASH, DOWN, ERROR, RESTART) have no meaning for this server
+// and are refused as not implemented.
 #pragma once
 
 #include <vector>

@@ -7,6 +7,7 @@
 #include "engine/base/error_codes.h"
 #include "engine/cursors/cursor_state.h"
 #include "engine/session/session.h"
+#include "engine/session/symbols.h"
 #include "engine/values/runtime_hooks.h"
 #include "platform/clock/clock.h"
 
@@ -67,9 +68,13 @@ XclCursor* xcl_cursor_new(CursorState* cursor, const char* name) {
   }
 }
 
+std::string printed_cursor_variable(const XclCursor& x) { return kPrintedCursorName + std::to_string(x.id()); }
+
 void xcl_cursor_free(XclCursor* x) {
   SessionRecord* s = current_session();
   if (!x || !s || !s->api_cursors) return;
+  // The variable a printed cursor's fetches went through goes with it.
+  if (std::strcmp(x->name, kPrintedCursorName) == 0) symbol_remove_by_name(printed_cursor_variable(*x).c_str());
   XclCursorTable* table = s->api_cursors;
   table->slots[x->slot] = nullptr;
   --table->in_use;

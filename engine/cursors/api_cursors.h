@@ -11,6 +11,7 @@
 #include "engine/include/brenvox/xcl.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/values/conversion_routine.h"
@@ -56,6 +57,11 @@ struct XclCursorTable {
   std::vector<XclCursor*> slots;
   std::uint16_t in_use = 0;
 };
+
+// The name of the hidden cursor variable through which a printed cursor
+// (which has no variable of its own) asks the dataserver for its rows: a
+// name no DAL program can write, one per API cursor.
+std::string printed_cursor_variable(const XclCursor& cursor);
 
 // A new API cursor of the current session for the state, holding one more
 // reference on it, with a binding per column; null after raising -10112.

@@ -83,49 +83,98 @@ ErrorCode blob_request(const std::uint8_t* descriptor, std::uint32_t offset, std
   return long_segment_read(db->connection, db->database_number, descriptor, offset, length, buffer, origin);
 }
 
+namespace {
+
+// One segment of a remote value into its new local object, the object made
+// with the first; *complete once the value is local.
+ErrorCode fetch_segment(std::uint8_t* d, std::vector<std::uint8_t>& segment, bool* complete, ErrorOrigin* origin) {
+  *complete = false;
+  std::uint32_t at;
+  if (flags_of(d) & wire::kLongFlagInTransfer) {
+    at = long_field32(d, wire::kLongProgressAt);
+  } else {
+    ErrorCode error = 0;
+    const std::uint32_t handle = lob_create(error);
+    if (handle == 0) return error;
+    set_flags(d, flags_of(d) | wire::kLongFlagInTransfer);
+    set_long_field32(d, wire::kLongHandleAt, handle);
+    set_long_field32(d, wire::kLongProgressAt, at = 0);
+  }
+  const std::uint32_t total = length_of(d);
+  const std::uint32_t n = std::min(total - std::min(at, total), wire::kLongSegmentMax);
+  if (n > 0) {
+    segment.resize(wire::kLongSegmentMax);
+    std::uint32_t got = n;
+    if (const ErrorCode e = blob_request(d, at, &got, segment.data(), origin)) {
+      abandon(d, true);
+      return e;
+    }
+    // A value that ends early cannot be made whole.
+    if (got != n) {
+      abandon(d, true);
+      *origin = ErrorOrigin::server;
+      return err::kWeirdReply;
+    }
+    if (const ErrorWord w = lob_write_range(long_field32(d, wire::kLongHandleAt), at, n, segment.data())) {
+      abandon(d, true);
+      *origin = ErrorOrigin::client;
+      return error_code_of(w);
+    }
+  }
+  if (at + n >= total) {
+    set_flags(d, wire::kLongFlagLocal);
+    set_long_field32(d, wire::kLongProgressAt, 0);
+    *complete = true;
+    return 0;
+  }
+  set_long_field32(d, wire::kLongProgressAt, at + n);
+  return 0;
+}
+
+// One segment of a local value up to the database, the transfer begun with
+// the first; *complete once the database keeps it and the local object is
+// let go.
+ErrorCode upload_segment(const OpenDatabaseEntry* db, std::uint8_t* d, bool* complete, ErrorOrigin* origin) {
+  *complete = false;
+  if (!(flags_of(d) & wire::kLongFlagInTransfer)) {
+    set_long_field32(d, wire::kLongDatabaseIdAt, db->id);
+    set_long_field32(d, wire::kLongServerDatabaseAt, db->database_number);
+    set_long_field32(d, wire::kLongProgressAt, 0);
+    set_flags(d, flags_of(d) | wire::kLongFlagInTransfer);
+  }
+  const std::uint32_t at = long_field32(d, wire::kLongProgressAt);
+  const std::uint32_t total = length_of(d);
+  const std::uint32_t n = std::min(total - std::min(at, total), wire::kLongSegmentMax);
+  if (const ErrorCode e = blob_send_segment(db, d, at, n, origin)) {
+    abandon(d, false);
+    return e;
+  }
+  if (at + n < total) {
+    set_long_field32(d, wire::kLongProgressAt, at + n);
+    return 0;
+  }
+  lob_release(long_field32(d, wire::kLongHandleAt));
+  set_long_field32(d, wire::kLongHandleAt, 0);
+  set_long_field32(d, wire::kLongProgressAt, 0);
+  set_flags(d, wire::kLongFlagRemote);
+  *complete = true;
+  return 0;
+}
+
+bool kept_by(const OpenDatabaseEntry* db, const std::uint8_t* d) {
+  return (flags_of(d) & wire::kLongFlagRemote) && long_field16(d, wire::kLongInStoreAt) == wire::kLongInStore &&
+         long_field32(d, wire::kLongDatabaseIdAt) == db->id;
+}
+
+}  // namespace
+
 ErrorCode blob_fetch_local(std::uint8_t* d, ErrorOrigin* origin) {
   *origin = ErrorOrigin::client;
   if (flags_of(d) & wire::kLongFlagLocal) return 0;
-  std::vector<std::uint8_t> segment(wire::kLongSegmentMax);
-  for (;;) {
-    std::uint32_t at;
-    if (flags_of(d) & wire::kLongFlagInTransfer) {
-      at = long_field32(d, wire::kLongProgressAt);
-    } else {
-      ErrorCode error = 0;
-      const std::uint32_t handle = lob_create(error);
-      if (handle == 0) return error;
-      set_flags(d, flags_of(d) | wire::kLongFlagInTransfer);
-      set_long_field32(d, wire::kLongHandleAt, handle);
-      set_long_field32(d, wire::kLongProgressAt, at = 0);
-    }
-    const std::uint32_t total = length_of(d);
-    const std::uint32_t n = std::min(total - std::min(at, total), wire::kLongSegmentMax);
-    if (n > 0) {
-      std::uint32_t got = n;
-      if (const ErrorCode e = blob_request(d, at, &got, segment.data(), origin)) {
-        abandon(d, true);
-        return e;
-      }
-      // A value that ends early cannot be made whole.
-      if (got != n) {
-        abandon(d, true);
-        *origin = ErrorOrigin::server;
-        return err::kWeirdReply;
-      }
-      if (const ErrorWord w = lob_write_range(long_field32(d, wire::kLongHandleAt), at, n, segment.data())) {
-        abandon(d, true);
-        *origin = ErrorOrigin::client;
-        return error_code_of(w);
-      }
-    }
-    if (at + n >= total) {
-      set_flags(d, wire::kLongFlagLocal);
-      set_long_field32(d, wire::kLongProgressAt, 0);
-      return 0;
-    }
-    set_long_field32(d, wire::kLongProgressAt, at + n);
-  }
+  std::vector<std::uint8_t> segment;
+  for (bool complete = false; !complete;)
+    if (const ErrorCode e = fetch_segment(d, segment, &complete, origin)) return e;
+  return 0;
 }
 
 ErrorCode blob_send_segment(const OpenDatabaseEntry* db, std::uint8_t* d, std::uint32_t offset, std::uint32_t length,
@@ -144,32 +193,26 @@ ErrorCode blob_upload(const OpenDatabaseEntry* db, std::uint8_t* d, ErrorOrigin*
   *origin = ErrorOrigin::client;
   if (!db || !db->connection) return err::kUnknownDatabase;
   if (flags_of(d) & wire::kLongFlagRemote) {
-    if (long_field16(d, wire::kLongInStoreAt) == wire::kLongInStore && long_field32(d, wire::kLongDatabaseIdAt) == db->id)
-      return 0;
+    if (kept_by(db, d)) return 0;
     if (const ErrorCode e = blob_fetch_local(d, origin)) return e;
   }
-  for (;;) {
-    if (!(flags_of(d) & wire::kLongFlagInTransfer)) {
-      set_long_field32(d, wire::kLongDatabaseIdAt, db->id);
-      set_long_field32(d, wire::kLongServerDatabaseAt, db->database_number);
-      set_long_field32(d, wire::kLongProgressAt, 0);
-      set_flags(d, flags_of(d) | wire::kLongFlagInTransfer);
-    }
-    const std::uint32_t at = long_field32(d, wire::kLongProgressAt);
-    const std::uint32_t total = length_of(d);
-    const std::uint32_t n = std::min(total - std::min(at, total), wire::kLongSegmentMax);
-    if (const ErrorCode e = blob_send_segment(db, d, at, n, origin)) {
-      abandon(d, false);
-      return e;
-    }
-    if (at + n >= total) break;
-    set_long_field32(d, wire::kLongProgressAt, at + n);
-  }
-  lob_release(long_field32(d, wire::kLongHandleAt));
-  set_long_field32(d, wire::kLongHandleAt, 0);
-  set_long_field32(d, wire::kLongProgressAt, 0);
-  set_flags(d, wire::kLongFlagRemote);
+  for (bool complete = false; !complete;)
+    if (const ErrorCode e = upload_segment(db, d, &complete, origin)) return e;
   return 0;
+}
+
+bool blob_needs_transfer(const OpenDatabaseEntry* db, const std::uint8_t* d) { return !db || !kept_by(db, d); }
+
+ErrorCode blob_transfer_segment(const OpenDatabaseEntry* db, std::uint8_t* d, ErrorOrigin* origin) {
+  *origin = ErrorOrigin::client;
+  if (!db || !db->connection) return err::kUnknownDatabase;
+  bool complete = false;
+  if (flags_of(d) & wire::kLongFlagRemote) {
+    if (kept_by(db, d)) return 0;
+    std::vector<std::uint8_t> segment;
+    return fetch_segment(d, segment, &complete, origin);
+  }
+  return upload_segment(db, d, &complete, origin);
 }
 
 void long_value_from_row(std::uint8_t* d, const DbmsConnection* connection, std::uint32_t server_database) {

@@ -38,6 +38,14 @@ ErrorCode blob_send_segment(const OpenDatabaseEntry* database, std::uint8_t* des
 // The descriptor's local object is released once the value is sent.
 ErrorCode blob_upload(const OpenDatabaseEntry* database, std::uint8_t* descriptor, wire::ErrorOrigin* origin);
 
+// The same one segment at a time, so that a statement sending a large value
+// can yield between its segments: whether the value still has to go to the
+// database, and one step of getting it there (a value of another database
+// comes into the client first, then goes up). A failed step leaves no
+// transfer under way.
+bool blob_needs_transfer(const OpenDatabaseEntry* database, const std::uint8_t* descriptor);
+ErrorCode blob_transfer_segment(const OpenDatabaseEntry* database, std::uint8_t* descriptor, wire::ErrorOrigin* origin);
+
 // A long value of a row that the database of that server number on the
 // connection answered: the descriptor names its open database.
 void long_value_from_row(std::uint8_t* descriptor, const DbmsConnection* connection, std::uint32_t server_database);

@@ -12,6 +12,7 @@
 #include "engine/cursors/cursor_exchange.h"
 #include "engine/cursors/cursor_handles.h"
 #include "engine/cursors/cursor_state.h"
+#include "engine/cursors/remote_long_values.h"
 #include "engine/net/reply_dispatch.h"
 #include "engine/net/request_exchange.h"
 #include "engine/session/session.h"
@@ -91,16 +92,54 @@ void dump_change_plan(const StatementRecord& statement) {
 
 using Compile = bool (*)(sql::SqlCompiler&, sql::DictionaryCatalog&, StatementRecord&);
 
-std::uintptr_t run_change(std::uint8_t kind, Compile compile) {
+// What the statement's node does next: run again, or go on.
+constexpr std::uintptr_t kRunAgain = 2;
+
+// How a change treats the long values it sends.
+enum class LongValues { by_segment, whole };
+
+enum class SegmentStep { sent, none_needed, failed };
+
+// Sends one segment of the first long operand that the database does not
+// keep yet; a failure is raised.
+SegmentStep send_one_segment(const OpenDatabaseEntry* database, std::uint32_t operands) {
+  for (std::uint32_t i = 0; i < operands; ++i) {
+    ValueRecord* v = get_argument(i, 1);
+    if (!v || v->null) continue;
+    const unsigned storage = v->storage();
+    if ((storage != SC_LONGBIN && storage != SC_LONGCHAR) || !blob_needs_transfer(database, v->data())) continue;
+    wire::ErrorOrigin origin;
+    if (const ErrorCode e = blob_transfer_segment(database, v->data(), &origin)) {
+      value_raise(e);
+      return SegmentStep::failed;
+    }
+    return SegmentStep::sent;
+  }
+  return SegmentStep::none_needed;
+}
+
+std::uintptr_t run_change(std::uint8_t kind, Compile compile, LongValues long_values = LongValues::whole) {
   set_rows_affected(0);
   sql::StatementTokens tokens(
       statement_token(), [](std::uint32_t index) -> const ValueRecord* { return get_argument(index, 1); },
       sql_variable_value);
   sql::DictionaryCatalog catalog;
+  if (long_values == LongValues::by_segment) catalog.defer_long_values();
   sql::SqlCompiler compiler{tokens, &catalog};
   StatementRecord statement;
   if (!compile(compiler, catalog, statement)) return reinterpret_cast<std::uintptr_t>(catalog.pass_through());
   current_session()->operand_counter = tokens.operand_index();
+  if (catalog.long_values_deferred()) {
+    // The operands' long values go up one segment per run of the
+    // statement, so that a large one does not hold the session until it
+    // is all sent; the statement compiles again once they are there. A
+    // value the statement itself converts goes up whole with it.
+    switch (send_one_segment(catalog.statement_database(), tokens.operand_index())) {
+      case SegmentStep::sent: return kRunAgain;
+      case SegmentStep::failed: return 0;
+      case SegmentStep::none_needed: return run_change(kind, compile, LongValues::whole);
+    }
+  }
   const OpenDatabaseEntry* database = catalog.statement_database();
   // A one-row INSERT has nothing to optimize: the switch is not read for it.
   if (!std::holds_alternative<InsertRowStatement>(statement) && sql::optimizer_enabled()) {
@@ -134,12 +173,15 @@ std::uintptr_t run_change(std::uint8_t kind, Compile compile) {
 }  // namespace
 
 std::uintptr_t exec_update() {
-  return run_change(op::kUpdate, [](sql::SqlCompiler& c, sql::DictionaryCatalog& catalog, StatementRecord& out) {
-    UpdateStatement update;
-    if (!sql::compile_update_kept(c, catalog, active_cursor_named, update)) return false;
-    out = std::move(update);
-    return true;
-  });
+  return run_change(
+      op::kUpdate,
+      [](sql::SqlCompiler& c, sql::DictionaryCatalog& catalog, StatementRecord& out) {
+        UpdateStatement update;
+        if (!sql::compile_update_kept(c, catalog, active_cursor_named, update)) return false;
+        out = std::move(update);
+        return true;
+      },
+      LongValues::by_segment);
 }
 
 std::uintptr_t exec_delete() {
@@ -151,6 +193,6 @@ std::uintptr_t exec_delete() {
   });
 }
 
-std::uintptr_t exec_insert() { return run_change(op::kInsert, sql::compile_insert_kept); }
+std::uintptr_t exec_insert() { return run_change(op::kInsert, sql::compile_insert_kept, LongValues::by_segment); }
 
 }  // namespace brenvox

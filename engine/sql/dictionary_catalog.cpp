@@ -181,6 +181,10 @@ bool DictionaryCatalog::place_long_value(std::uint8_t* descriptor) {
     value_raise(err::kNoConnection);
     return false;
   }
+  if (defer_long_values_) {
+    if (blob_needs_transfer(statement_database_, descriptor)) long_values_deferred_ = true;
+    return true;
+  }
   wire::ErrorOrigin origin;
   if (const ErrorCode e = blob_upload(statement_database_, descriptor, &origin)) {
     value_raise(e);

@@ -37,6 +37,12 @@ class DictionaryCatalog : public QueryCatalog {
   // and find_table failed without raising.
   DbmsConnection* pass_through() const { return pass_through_; }
 
+  // A compile that only looks: long values that would have to go up are
+  // left where they are and counted instead, for the statement to send
+  // them one segment per run before it compiles for good.
+  void defer_long_values() { defer_long_values_ = true; }
+  bool long_values_deferred() const { return long_values_deferred_; }
+
  private:
   // A lookup for reading also finds views; a change's target is a table.
   enum class Use { read, change };
@@ -52,6 +58,8 @@ class DictionaryCatalog : public QueryCatalog {
   };
   OpenDatabaseEntry* statement_database_ = nullptr;
   DbmsConnection* pass_through_ = nullptr;
+  bool defer_long_values_ = false;
+  bool long_values_deferred_ = false;
   std::vector<FoundTable> found_;  // whose dictionary answers for each table
 };
 

@@ -143,4 +143,27 @@ std::unique_ptr<sqlite::BackupRows> backup_rows(store::Connection& source, const
   return std::make_unique<PostgresqlRows>(source, table, columns);
 }
 
+std::string restored_value(TypeWord type) {
+  switch (type_storage(type)) {
+    case SC_DECIMAL:
+    case SC_MONEY: {
+      const unsigned scale = decimal_scale(type);
+      if (scale == 0) return "CAST(? AS numeric)";
+      return "CAST(? AS numeric) / 1" + std::string(scale, '0');
+    }
+    case SC_FLOAT: return type_length(type) == 4 ? "CAST(? AS real)" : "CAST(? AS double precision)";
+    case SC_BOOLEAN:
+    case SC_SIGNED:
+    case SC_UNSIGNED: return "CAST(? AS bigint)";
+    case SC_DATE: return "CAST(? AS date)";
+    case SC_TIME: return "CAST(? AS time)";
+    case SC_TIMESTAMP: return "CAST(? AS timestamp)";
+    case SC_BINARY:
+    case SC_VARBINARY:
+    case SC_LONGBIN:
+    case SC_UNICODE: return "CAST(? AS bytea)";
+    default: return "CAST(? AS text)";
+  }
+}
+
 }  // namespace dataserver::postgresql

@@ -19,4 +19,10 @@ namespace dataserver::postgresql {
 std::unique_ptr<sqlite::BackupRows> backup_rows(store::Connection& source, const std::string& table,
                                                 const std::vector<sqlite::BackupColumn>& columns);
 
+// The placeholder through which a value of a backup file (in the SQLite
+// store's forms) goes back into a column of that DAL type: texts and
+// numbers cast to the column's kind, DECIMAL and MONEY from the count of
+// their last digit.
+std::string restored_value(brenvox::TypeWord type);
+
 }  // namespace dataserver::postgresql

@@ -4,6 +4,7 @@
 // cursor has passed the rows it holds.
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/api/cl/sessions.h"
@@ -141,17 +142,32 @@ std::int16_t deliver_row(std::int32_t handle, SessionRecord* s, XclCursor& x, st
 
 // The program that brings more rows reads the cursor variable of the API
 // cursor's name; it serves only while that variable still holds the API
-// cursor's state (a printed cursor has no variable at all). Otherwise the
-// fetch would wait for rows that never come.
-bool variable_holds(const XclCursor& x) {
-  const SymbolRecord* symbol = symbol_find(false, x.name);
+// cursor's state. Otherwise the fetch would wait for rows that never come.
+bool variable_holds(const XclCursor& x, const char* name) {
+  const SymbolRecord* symbol = symbol_find(false, name);
   return symbol && (symbol->kind & kSymCursor) && cursor_from_handle(symbol->cursor) == x.cursor;
+}
+
+// A printed cursor has no variable: it gets a hidden one holding its state,
+// through which its rows still on the dataserver are asked for. False
+// after raising the error.
+bool printed_cursor_holder(const XclCursor& x, const std::string& name) {
+  if (variable_holds(x, name.c_str())) return true;
+  SymbolRecord* symbol = symbol_find(true, name.c_str());
+  if (!symbol) symbol = symbol_declare_object(true, name.c_str(), 0);
+  if (!symbol) return false;
+  cursor_close(symbol, true);
+  cursor_attach(symbol, x.cursor);
+  return true;
 }
 
 // Starts the program that brings the cursor's next rows. 0, or -1 with the
 // failure recorded.
 std::int16_t start_fetch_program(SessionRecord* s, const XclCursor& x) {
-  if (!variable_holds(x)) return xcl::fail(s, err::kCursorInactive);
+  const bool printed = std::strcmp(x.name, kPrintedCursorName) == 0;
+  const std::string name = printed ? printed_cursor_variable(x) : std::string(x.name);
+  if (printed ? !printed_cursor_holder(x, name) : !variable_holds(x, x.name))
+    return xcl::fail(s, err::kCursorInactive);
   s->api.detailed = 0;
   s->api.code = 0;
   s->api.code2 = 0;
@@ -159,7 +175,7 @@ std::int16_t start_fetch_program(SessionRecord* s, const XclCursor& x) {
   s->error.code = 0;
   s->error.code2 = 0;
   if (!s->submitted && !(s->submitted = new_program_frame(kFetchFrameName))) return xcl::fail(s, err::kOutOfMemory);
-  const ErrorCode compiled = compile_cursor_fragment(s, s->submitted, x.name);
+  const ErrorCode compiled = compile_cursor_fragment(s, s->submitted, name.c_str());
   if (compiled != 0) {
     free_program_frame(s->submitted);
     s->submitted = nullptr;

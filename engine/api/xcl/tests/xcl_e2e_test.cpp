@@ -486,6 +486,49 @@ TEST_P(XclEndToEnd, PrintedCursorsArriveAsIds) {
   ASSERT_EQ(CLGetItem(h_, -1, &type, &length, &scale, &flags, &id), -1) << "cursor output is off by default";
 }
 
+// A printed cursor has no variable of its own, yet its rows still on the
+// server come when fetched: while the program's variable holds the cursor,
+// after the variable let it go, and one page at a time without waiting.
+TEST_P(XclEndToEnd, PrintedCursorsAskForTheirRows) {
+  const auto printed = [&](const char* name) {
+    start(std::string("varduneCtl 15 = 1; execute reply_test('block', '") + name + "', 'pages'); print " + name + ";");
+    XclCursorId id = 0;
+    uint16_t type = 64, length = sizeof id, scale = 0, flags = 0;
+    EXPECT_EQ(CLGetItem(h_, -1, &type, &length, &scale, &flags, &id), 0) << codes().first;
+    EXPECT_EQ(type, 16);
+    return id;
+  };
+  const auto fetch_all = [&](XclCursorId id, int16_t wait) {
+    int32_t value = 0;
+    EXPECT_EQ(XCLBindColumn(h_, id, 1, nullptr, &value, 0, nullptr, 0, 0), 0);
+    std::string seen;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+      int32_t rows = 1;
+      const int16_t r = XCLFetchRow(h_, id, &rows, XCL_NEXT, nullptr, wait);
+      if (r == kNotInTime) continue;
+      if (r != 0) {
+        EXPECT_EQ(r, XCL_END_OF_ROWS) << codes().first;
+        break;
+      }
+      seen += std::to_string(value);
+    }
+    return seen;
+  };
+
+  EXPECT_EQ(fetch_all(printed("p"), XCL_NO_LIMIT), "1234");
+
+  const XclCursorId orphan = printed("q");
+  run("deselect q;");
+  EXPECT_EQ(fetch_all(orphan, XCL_NO_LIMIT), "1234");
+
+  const XclCursorId eager = printed("r");
+  EXPECT_EQ(fetch_all(eager, XCL_NO_WAIT), "1234");
+
+  // Once their ids are let go, the session goes on.
+  for (const XclCursorId id : {eager, orphan}) EXPECT_EQ(XCLSetCursorID(h_, id, 0), 0);
+  run(kSelectAll);
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, XclEndToEnd, ::testing::Values(Transport::inprocess, Transport::tcp),
                          dataserver::testing::transport_test_name);
 
