@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fiscalcode/tests/test_folder.h"
+#include "platform/os/tests/beside_this_program.h"
 
 extern char** environ;
 
@@ -49,7 +50,7 @@ class NerbalProgram : public ::testing::Test {
     std::vector<char*> env, argv;
     for (auto& e : env_text) env.push_back(e.data());
     env.push_back(nullptr);
-    std::string program = NERBAL_PROGRAM;
+    std::string program = ::brenvox::testing::beside_this_program(NERBAL_PROGRAM);
     argv.push_back(program.data());
     std::vector<std::string> arg_copy(args);
     for (auto& a : arg_copy) argv.push_back(a.data());

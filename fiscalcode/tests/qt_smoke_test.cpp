@@ -16,6 +16,7 @@
 #include "fiscalcode/windows/main_window.h"
 #include "platform/forms/headless/driver.h"
 #include "platform/forms/qt/qt_backend.h"
+#include "platform/os/tests/beside_this_program.h"
 
 // The desktop's font library keeps a cache for the life of the process,
 // which the leak checker of sanitizer builds would report as ours.
@@ -92,7 +93,7 @@ TEST_F(QtSmokeTest, GeneratesACodeAndKeepsAScreenshot) {
   EXPECT_EQ(doubles.boxes.shown.size(), 0u);
 
   const QImage shot = window->grab().toImage();
-  const std::string folder = NERBAL_ARTIFACT_DIR;
+  const std::string folder = ::brenvox::testing::beside_this_program(NERBAL_ARTIFACT_DIR);
   std::filesystem::create_directories(folder);
   const std::string path = folder + "/nerbal-main-window.png";
   ASSERT_TRUE(shot.save(QString::fromStdString(path), "PNG"));

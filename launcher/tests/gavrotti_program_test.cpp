@@ -9,19 +9,23 @@
 
 #include "launcher/tests/support/launcher_fixture.h"
 #include "launcher/tests/support/run_program.h"
+#include "platform/os/tests/beside_this_program.h"
 
 namespace brenvox::gavrotti::testing {
 namespace {
+
+std::string launcher_program() { return ::brenvox::testing::beside_this_program(GAVROTTI_PROGRAM); }
+std::string sign_program() { return ::brenvox::testing::beside_this_program(GAVROTTI_SIGN_PROGRAM); }
 
 class GavrottiProgramTest : public LauncherFixture {
  protected:
   void SetUp() override {
     LauncherFixture::SetUp();
     secret_file_ = root_ / "site.key";
-    ProgramRun keygen = run_program({GAVROTTI_SIGN_PROGRAM, "keygen", secret_file_.string()}, "");
+    ProgramRun keygen = run_program({sign_program(), "keygen", secret_file_.string()}, "");
     ASSERT_EQ(keygen.status, 0) << keygen.out;
     site_public_key_ = keygen.out.substr(0, keygen.out.find('\n'));
-    fs::copy_file(GAVROTTI_PROGRAM, install_ / "gavrotti");
+    fs::copy_file(launcher_program(), install_ / "gavrotti");
     std::ofstream(install_ / "gavrotti.conf")
         << "site = " << site_->address() << "\npublic-key = " << site_public_key_
         << "\nconnect-timeout = 5\nlow-speed-limit = 1\nlow-speed-time = 10\n";
@@ -30,7 +34,7 @@ class GavrottiProgramTest : public LauncherFixture {
   // Publishes these files under the main program's paths with a manifest
   // that gavrotti-sign writes.
   void publish_signed(const std::string& version, const std::map<std::string, std::string>& files) {
-    std::vector<std::string> command = {GAVROTTI_SIGN_PROGRAM, "manifest", secret_file_.string(),
+    std::vector<std::string> command = {sign_program(), "manifest", secret_file_.string(),
                                         version};
     fs::create_directories(root_ / "site");
     for (const auto& [name, bytes] : files) {
@@ -67,11 +71,11 @@ TEST_F(GavrottiProgramTest, SigningToolKeepsTheSecretKeyPrivateAndNeverOverwrite
   EXPECT_EQ(site_public_key_.size(), 2 * kPublicKeyBytes);
   std::string before = read_file(secret_file_);
 
-  ProgramRun again = run_program({GAVROTTI_SIGN_PROGRAM, "keygen", secret_file_.string()}, "");
+  ProgramRun again = run_program({sign_program(), "keygen", secret_file_.string()}, "");
 
   EXPECT_NE(again.status, 0);
   EXPECT_EQ(read_file(secret_file_), before);
-  EXPECT_EQ(run_program({GAVROTTI_SIGN_PROGRAM}, "").status, 2);
+  EXPECT_EQ(run_program({sign_program()}, "").status, 2);
 }
 
 TEST_F(GavrottiProgramTest, UpdatesTheProgramAndStartsIt) {

@@ -29,7 +29,7 @@ class StampaBatchTest : public StampaTest {
   }
 
   ProgramResult run_batch(const std::string& list) {
-    return run_program({STAMPA_PROGRAM, "--batch", write("list.lst", list)}, kStampaTimeLimit);
+    return run_program({stampa_program(), "--batch", write("list.lst", list)}, kStampaTimeLimit);
   }
 
   static std::vector<std::string> lines(const std::string& text) {
@@ -118,14 +118,14 @@ TEST_F(StampaBatchTest, PdfsAreTheBytesOfSingleRuns) {
 }
 
 TEST_F(StampaBatchTest, ListThatCannotBeReadOrIsNotNamed) {
-  const ProgramResult unnamed = run_program({STAMPA_PROGRAM, "--batch", " "}, kStampaTimeLimit);
+  const ProgramResult unnamed = run_program({stampa_program(), "--batch", " "}, kStampaTimeLimit);
   EXPECT_EQ(unnamed.status, 2);
   EXPECT_NE(unnamed.err.find("stampa --batch LIST"), std::string::npos) << unnamed.err;
 
   fs::create_directory(dir_ / "folder.lst");
   ASSERT_EQ(::mkfifo((dir_ / "pipe.lst").c_str(), 0600), 0);
   for (const char* list : {"missing.lst", "folder.lst", "pipe.lst"}) {
-    const ProgramResult run = run_program({STAMPA_PROGRAM, "--batch", (dir_ / list).string()}, kStampaTimeLimit);
+    const ProgramResult run = run_program({stampa_program(), "--batch", (dir_ / list).string()}, kStampaTimeLimit);
     EXPECT_FALSE(run.timed_out) << list;
     EXPECT_EQ(run.status, 1) << list;
     EXPECT_TRUE(run.out.empty()) << list;

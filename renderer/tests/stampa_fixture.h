@@ -10,8 +10,11 @@
 
 #include "renderer/tests/support/pdf_probe.h"
 #include "renderer/tests/support/run_program.h"
+#include "platform/os/tests/beside_this_program.h"
 
 namespace brenvox::testing {
+
+inline std::string stampa_program() { return beside_this_program(STAMPA_PROGRAM); }
 
 // Far more than any test script needs, even under the sanitizers.
 inline constexpr std::chrono::seconds kStampaTimeLimit{60};
@@ -41,7 +44,7 @@ class StampaTest : public ::testing::Test {
   }
 
   ProgramResult run_stampa(const std::string& command_line) {
-    return run_program({STAMPA_PROGRAM, command_line}, kStampaTimeLimit);
+    return run_program({stampa_program(), command_line}, kStampaTimeLimit);
   }
 
   // Renders the script and answers the PDF's path; the PDF must be valid.

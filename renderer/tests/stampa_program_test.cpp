@@ -38,7 +38,7 @@ TEST_F(StampaTest, CommandLineForms) {
   EXPECT_EQ(pdf_page_count("DIR/Fa.txt.pdf"), 1);
   // A path with blanks that arrives split into arguments is joined again.
   write("my script.txt", "FF\nFF\n");
-  ASSERT_EQ(run_program({STAMPA_PROGRAM, (dir_ / "my").string(), "script.txt"}, kStampaTimeLimit).status, 0);
+  ASSERT_EQ(run_program({stampa_program(), (dir_ / "my").string(), "script.txt"}, kStampaTimeLimit).status, 0);
   EXPECT_EQ(pdf_page_count((dir_ / "my script.txt.pdf").string()), 2);
 }
 
@@ -81,7 +81,7 @@ TEST_F(StampaTest, ScriptAndPdfNamesTrimmedAlike) {
 
 TEST_F(StampaTest, NoScriptNamedGivesUsageAndWritesNothing) {
   for (const std::vector<std::string>& argv :
-       {std::vector<std::string>{STAMPA_PROGRAM}, {STAMPA_PROGRAM, ""}, {STAMPA_PROGRAM, " \t"}}) {
+       {std::vector<std::string>{stampa_program()}, {stampa_program(), ""}, {stampa_program(), " \t"}}) {
     ProgramResult run = run_program(argv, kStampaTimeLimit);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("usage: stampa SCRIPT"), std::string::npos) << run.err;
@@ -99,7 +99,7 @@ TEST_F(StampaTest, FifosAreNeverWaitedOn) {
   fs::create_directory(dir_ / "folder.txt");
   for (const char* name : {"pipe.txt", "folder.txt"}) {
     const std::string script = (dir_ / name).string();
-    ProgramResult as_script = run_program({STAMPA_PROGRAM, script}, limit);
+    ProgramResult as_script = run_program({stampa_program(), script}, limit);
     EXPECT_FALSE(as_script.timed_out) << name;
     EXPECT_EQ(as_script.status, 1) << name;
     EXPECT_NE(as_script.err.find("not a regular file"), std::string::npos) << as_script.err;
@@ -123,7 +123,7 @@ TEST_F(StampaTest, FifosAreNeverWaitedOn) {
     else
       ASSERT_EQ(::mkfifo((dir_ / "fontmap.lst").c_str(), 0600), 0);
     std::string script = write("Fa.txt", c.script);
-    ProgramResult run = run_program({STAMPA_PROGRAM, script}, limit);
+    ProgramResult run = run_program({stampa_program(), script}, limit);
     EXPECT_FALSE(run.timed_out) << c.what;
     EXPECT_EQ(run.status, 0) << c.what;
     EXPECT_TRUE(pdf_is_valid(script + ".pdf")) << c.what;

@@ -20,6 +20,7 @@
 #include "app/testing/demo_site_fixture.h"
 #include "controls/inputfield/qt/input_field_view.h"
 #include "platform/forms/qt/tests/qt_fixture.h"
+#include "platform/os/tests/beside_this_program.h"
 
 namespace tavrel::master_data::testing {
 
@@ -66,7 +67,7 @@ class QtMasterFormTest : public brenvox::forms::QtFormsTest {
   // Saves the main window as it stands under `name`; a blank image fails.
   void screenshot(const std::string& name) {
     const QImage shot = backend.window_of(*main_window)->window()->grab().toImage();
-    const std::string folder = std::string(TAVREL_ARTIFACT_DIR) + "/screenshots";
+    const std::string folder = ::brenvox::testing::beside_this_program(TAVREL_ARTIFACT_DIR) + "/screenshots";
     std::filesystem::create_directories(folder);
     ASSERT_TRUE(shot.save(QString::fromStdString(folder + "/" + name), "PNG"));
     std::set<QRgb> colours;

@@ -21,6 +21,7 @@
 #include "controls/inputfield/qt/input_field_view.h"
 #include "platform/forms/qt/tests/qt_fixture.h"
 #include "platform/forms/text_box.h"
+#include "platform/os/tests/beside_this_program.h"
 
 // The desktop's font library keeps a cache for the life of the process,
 // which the leak checker of sanitizer builds would report as ours.
@@ -108,7 +109,7 @@ TEST_F(QtMainWindowTest, MainShowsTheWindowWhoseToolbarFollowsTheStreetsFormAndS
   EXPECT_TRUE(frame->isMaximized());
   QTest::qWait(50);  // the toolbar lays its new buttons out
   const QImage shot = frame->grab().toImage();
-  const std::string folder = std::string(TAVREL_ARTIFACT_DIR) + "/screenshots";
+  const std::string folder = ::brenvox::testing::beside_this_program(TAVREL_ARTIFACT_DIR) + "/screenshots";
   std::filesystem::create_directories(folder);
   EXPECT_TRUE(shot.save(QString::fromStdString(folder + "/tavrel-main-window.png"), "PNG"));
 

@@ -17,6 +17,7 @@
 #include "controls/inputfield/qt/property_page.h"
 #include "platform/forms/form.h"
 #include "platform/forms/qt/tests/qt_fixture.h"
+#include "platform/os/tests/beside_this_program.h"
 
 // The desktop's font library keeps a cache for the life of the process,
 // which the leak checker of sanitizer builds would report as ours.
@@ -120,7 +121,7 @@ TEST_F(QtInputFieldTest, AFormOfFieldsTakesRealKeysAndIsShownWithItsDescriptions
 
   QWidget* window = backend.window_of(*form)->window();
   const QImage shot = window->grab().toImage();
-  const std::string folder = std::string(FENDRIX_ARTIFACT_DIR) + "/screenshots";
+  const std::string folder = ::brenvox::testing::beside_this_program(FENDRIX_ARTIFACT_DIR) + "/screenshots";
   std::filesystem::create_directories(folder);
   ASSERT_TRUE(shot.save(QString::fromStdString(folder + "/fendrix-fields.png"), "PNG"));
   std::set<QRgb> colours;

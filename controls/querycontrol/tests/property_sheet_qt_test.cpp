@@ -8,6 +8,7 @@
 #include "controls/querycontrol/query_control.h"
 #include "controls/querycontrol/testing/recording_client_api.h"
 #include "platform/forms/qt/tests/qt_fixture.h"
+#include "platform/os/tests/beside_this_program.h"
 
 // The desktop's font library keeps a cache for the life of the process,
 // which the leak checker of sanitizer builds would report as ours.
@@ -34,7 +35,7 @@ TEST_F(PropertySheetQt, TypedLoginReachesTheControl) {
   type("segreta");
   EXPECT_EQ(sheet->password.text(), "segreta");
 
-  const std::string folder = std::string(CORVINDE_ARTIFACT_DIR) + "/screenshots";
+  const std::string folder = ::brenvox::testing::beside_this_program(CORVINDE_ARTIFACT_DIR) + "/screenshots";
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
   const QImage shot = backend.window_of(*sheet)->grab().toImage();
   EXPECT_FALSE(shot.isNull());

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/api/cl/tests/api_fixture.h"
+#include "platform/os/tests/beside_this_program.h"
 
 extern char** environ;
 
@@ -84,7 +85,7 @@ class ApiLogE2e : public ApiTest {
     std::vector<char*> envp;
     for (auto& s : env_text) envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::string program = DALRUN_PATH, file = script.string();
+    std::string program = ::brenvox::testing::beside_this_program(DALRUN_PATH), file = script.string();
     char* argv[] = {program.data(), file.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

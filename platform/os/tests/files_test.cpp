@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/os/tests/temp_folder.h"
+#include "platform/os/tests/beside_this_program.h"
 
 extern char** environ;
 
@@ -36,9 +37,10 @@ SysError open(const std::string& path, Access access, Handle* handle) {
 
 // Opens the file in a separate process and answers that open's system error.
 int open_in_child(const std::string& path, const char* how) {
-  const char* argv[] = {OPEN_PROBE_PATH, how, path.c_str(), nullptr};
+  const std::string probe = ::brenvox::testing::beside_this_program(OPEN_PROBE_PATH);
+  const char* argv[] = {probe.c_str(), how, path.c_str(), nullptr};
   pid_t pid;
-  if (posix_spawn(&pid, OPEN_PROBE_PATH, nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+  if (posix_spawn(&pid, probe.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
     return -1;
   int status = 0;
   waitpid(pid, &status, 0);
