@@ -156,11 +156,12 @@ bool run_batch(const std::string& list_file, std::FILE* report, const pdf::Messa
       }
     }
 
+    // Outcomes are reported in the list's order as their writes finish.
     while (writing.size() >= kWritesInFlight) finish_oldest();
-    // A failed script's outcome queues behind the writes, so the report
-    // keeps the list's order.
     if (!bytes) {
-      writing.push_back(writers.post(std::packaged_task<Outcome()>([outcome] { return outcome; })));
+      std::promise<Outcome> failed;
+      failed.set_value(std::move(outcome));
+      writing.push_back(failed.get_future());
       continue;
     }
     writing.push_back(writers.post(std::packaged_task<Outcome()>(
