@@ -560,7 +560,7 @@ namespace {
 // gets them in the order they were stored, on every backend alike.
 std::string stored_order(Translation& t, const ExprHolder& query, const BlockFrame& top) {
   if (!top.order_by.empty() || top.aggregated || !top.group_by.empty() || query.all == kSelectListDistinct ||
-      top.from_tables.size() != 1 || top.from_tables[0].size() != 1)
+      top.distinct || top.from_tables.size() != 1 || top.from_tables[0].size() != 1)
     return {};
   const std::uint16_t base = top.from_tables[0][0];
   const std::string alias = t.alias(0, base);
