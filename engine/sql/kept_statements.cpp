@@ -38,6 +38,10 @@ namespace brenvox::sql {
 namespace {
 
 constexpr std::size_t kKeptStatementsLimit = 128;
+// Compiles kept of one text for other values of what the compile read: a
+// text whose compile depends on a value that changes every time (a
+// customer's id folded into its condition) stops being kept there.
+constexpr std::size_t kVariantsLimit = 4;
 
 std::span<const std::uint8_t> statement_text(const std::uint8_t* start) {
   const std::uint8_t* p = start;
@@ -126,15 +130,22 @@ enum class Reuse { none, kept, raised };
 // The kept compile of this kind that stands for this execution, copied
 // into out.
 template <typename Compiled>
-Reuse reuse(SqlCompiler& c, DictionaryCatalog& catalog, const std::uint8_t* start, Compiled& out) {
-  for (const auto& entry : kept_statements().entries) {
-    const auto* kept = std::get_if<Compiled>(&entry->compiled);
-    if (!kept || !has_text(*entry, start)) continue;
-    if (entry->dictionary_version != engine().last_dictionary_version ||
-        entry->current_database_id != current_database_id())
+Reuse reuse(SqlCompiler& c, DictionaryCatalog& catalog, const std::uint8_t* start, Compiled& out,
+            std::size_t& same_text) {
+  same_text = 0;
+  auto& entries = kept_statements().entries;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto& entry = entries[i];
+    // Versions only grow: a compile of an older dictionary is never used again.
+    if (entry->dictionary_version != engine().last_dictionary_version) {
+      entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i--));
       continue;
+    }
+    const auto* kept = std::get_if<Compiled>(&entry->compiled);
+    if (!kept || !has_text(*entry, start) || entry->current_database_id != current_database_id()) continue;
     OpenDatabaseEntry* database = find_database_by_alias(entry->statement_alias.c_str());
     if (!database || database->id != entry->statement_database_id || !database->dictionary) continue;
+    ++same_text;
     Values values;
     values.reserve(entry->sources.size());
     bool same = true;
@@ -190,7 +201,8 @@ void keep(std::span<const std::uint8_t> text, const SqlCompiler& c, const Dictio
 template <typename Compiled, typename CompileAfresh>
 bool compile_kept(SqlCompiler& c, DictionaryCatalog& catalog, Compiled& out, CompileAfresh compile) {
   const std::uint8_t* start = c.tokens.position().token;
-  switch (reuse(c, catalog, start, out)) {
+  std::size_t same_text = 0;
+  switch (reuse(c, catalog, start, out, same_text)) {
     case Reuse::kept:
       return true;
     case Reuse::raised:
@@ -198,6 +210,7 @@ bool compile_kept(SqlCompiler& c, DictionaryCatalog& catalog, Compiled& out, Com
     case Reuse::none:
       break;
   }
+  if (same_text >= kVariantsLimit) return compile(out);
   StatementRecording recording(c.tokens);
   if (!compile(out)) return false;
   recording.stop();
