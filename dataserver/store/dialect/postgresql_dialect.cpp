@@ -250,9 +250,9 @@ class PostgresqlDialect final : public SqlDialect {
   std::string remainder(const std::string& a, const std::string& b) const override {
     return "(" + a + " % " + b + ")";
   }
-  // PostgreSQL's casts reject a text that is no number where DAL's
-  // conversion reads its leading digits, and round a float where DAL
-  // truncates it.
+  // PostgreSQL's casts round a float where DAL truncates it. Texts, dates
+  // and times never come here as numbers: DAL reads them by its own rules
+  // (text_number, datetime_number).
   std::optional<std::string> cast(const std::string& sql, CastClass to, CastClass from) const override {
     switch (to) {
       case CastClass::integer:
