@@ -1,7 +1,8 @@
 // The customer form at its size: one customer with ten years of monthly
 // history (readings, consumption rows, bills with their lines and
 // movements, items to bill, notes, events and three meters) added to a
-// site with the demonstration master data. One benchmark finds the
+// site with the demonstration master data (and BENCH_SITE_CUSTOMERS
+// generated customers when set). One benchmark finds the
 // customer by code in the customer form with all seven grids shown, as the
 // search key does (the form cleared, the search, the record loaded with
 // its lookups and the seven grids filled); beside it the very programs
@@ -20,13 +21,21 @@
 #include "bench/served/customer_form_program.h"
 #include "bench/served/dal_session.h"
 #include "bench/served/iteration_times.h"
+#include "bench/served/site_size.h"
 #include "controls/querycontrol/query_control.h"
 
 namespace {
 
 namespace records = tavrel::records;
 
-constexpr int kPosition = 90001;
+// The customers of the site (none by default, BENCH_SITE_CUSTOMERS
+// generated ones) and the history customer's position, which comes after
+// the generated customers' positions (10001 on).
+int site_customers() {
+  static const int n = bench::site_customers(0);
+  return n;
+}
+int position() { return site_customers() + 10000 < 90001 ? 90001 : site_customers() + 10001; }
 constexpr int kMonths = 120;
 // The rows each grid shows for the customer, titles and totals aside.
 constexpr int kBills = kMonths;
@@ -41,17 +50,17 @@ date day;
 begin work;
 insert into ana__ute (utposiz, ututent, utdatna, utsesso, utdatin, utcodco, ut_sito, utsitci, ut__cap, uttelef,
   utemail, utcateg, utmatco, ut_giro, ut_prog, utcodba, utstato, utcredit, uttipo, utflpres, utnome, User, DatAgg)
-values (90001, 'STORICO MARIO', '01011950', 'M', '01012016', '017151', 1, '10', '25050', '030 9890001',
+values (position, 'STORICO MARIO', '01011950', 'M', '01012016', '017151', 1, '10', '25050', '030 98' + varchar(position),
   'mario.storico@posta.it', 1, 'VS900003', 1, 10, 0, 'F', 0, 1, 'C', 'MARIO', 'demo', '01012016')
 returning (iuteid) into made_customer;
 fetch of made_customer;
 id = made_customer->iuteid;
 insert into mov__con (cnmatco, cncalib, cndatin, cndatfi, cnsfere, cncodpr, cnannop, cnflag, cnposiz, cnpresa, cncodcau, User, DatAgg)
-values ('VS900001', 15, '01012016', '31122018', 5, 1, 2015, 'R', 90001, id, 1, 'demo', '01012016');
+values ('VS900001', 15, '01012016', '31122018', 5, 1, 2015, 'R', position, id, 1, 'demo', '01012016');
 insert into mov__con (cnmatco, cncalib, cndatin, cndatfi, cnsfere, cncodpr, cnannop, cnflag, cnposiz, cnpresa, cncodcau, User, DatAgg)
-values ('VS900002', 15, '01012019', '31122021', 5, 2, 2018, 'R', 90001, id, 2, 'demo', '01012019');
+values ('VS900002', 15, '01012019', '31122021', 5, 2, 2018, 'R', position, id, 2, 'demo', '01012019');
 insert into mov__con (cnmatco, cncalib, cndatin, cnsfere, cncodpr, cnannop, cnflag, cnposiz, cnpresa, cncodcau, User, DatAgg)
-values ('VS900003', 15, '01012022', 5, 1, 2021, 'A', 90001, id, 2, 'demo', '01012022');
+values ('VS900003', 15, '01012022', 5, 1, 2021, 'A', position, id, 2, 'demo', '01012022');
 reading = 0;
 for (m = 0; m < 120; m++) {
   month = m % 12 + 1;
@@ -63,16 +72,16 @@ for (m = 0; m < 120; m++) {
   if m == 36 or m == 72 reading = 0;
   cons = 10 + (m * 7) % 9;
   reading = reading + cons;
-  insert into mov__let (ltposiz, ltdata, ltletmc, ltmatri, ltflag, ltcodop) values (90001, day, reading, meter, 'L', 2);
+  insert into mov__let (ltposiz, ltdata, ltletmc, ltmatri, ltflag, ltcodop) values (position, day, reading, meter, 'L', 2);
   insert into testboll (bl_mese, bl_anno, blposiz, blnumfa, blalffa, bldatsc, bldatpa, bldatem, blcateg, blpagato,
     bltippa, bltotbo, User, DatAgg, blidute, blcredit)
-  values (month, year, 90001, m + 1, 'A', day + 40, day + 35, day + 10, 1, 30.25, 'P', 30.25, 'demo', day + 10, id, 0)
+  values (month, year, position, m + 1, 'A', day + 40, day + 35, day + 10, 1, 30.25, 'P', 30.25, 'demo', day + 10, id, 0)
   returning (blidpro) into made;
   fetch of made;
   bill = made->blidpro;
   insert into mov__dco (dcposiz, dc_mese, dc_anno, dcminim, dcletpr, dcletat, dcconsu, dcdatpl, dcdatul, dccateg,
     dcmatco, blidpro)
-  values (90001, month, year, 0, reading - cons, reading, cons, day - 30, day, 1, meter, bill);
+  values (position, month, year, 0, reading - cons, reading, cons, day - 30, day, 1, meter, bill);
   insert into mov__bol (blidpro, bl_mese, blcodvo, blqtavo, blimpvo, blcodiv, blivavo, blpervo, blannvo, blmoros)
   values (bill, month, 1, 1, 12.00, 1, 1.20, month, year, 'S');
   insert into mov__bol (blidpro, bl_mese, blcodvo, blqtavo, blimpvo, blcodiv, blivavo, blpervo, blannvo, blmoros)
@@ -88,18 +97,20 @@ for (m = 0; m < 120; m++) {
   if m % 3 == 0 {
     insert into mov__ror (morute, morper, morann, morcod, morimp, moriva, morpe1, moran1, mortip, morqta)
     values (id, month, year, 50, 1.00, 2, month, year, 'A', 1);
-    insert into mov__int (intposiz, intdata, intop, intev) values (90001, day, 2, 1 + m % 4);
+    insert into mov__int (intposiz, intdata, intop, intev) values (position, day, 2, 1 + m % 4);
   }
   if m % 4 == 0
-    insert into ute__not (notute, notflg, notnot) values (90001, 'N', 'Nota del mese ' + varchar(m + 1));
+    insert into ute__not (notute, notflg, notnot) values (position, 'N', 'Nota del mese ' + varchar(m + 1));
 }
 commit work;
 )";
 
 bench::FilledDemoSite& site() {
-  static bench::FilledDemoSite s(
-      std::string(kHistory) + "select count(*) from testboll where blposiz == 90001; printall;",
-      std::to_string(kBills), "the customer's history was not made");
+  const std::string p = std::to_string(position());
+  static bench::FilledDemoSite s("integer position = " + p + ";\n" + kHistory +
+                                     "select count(*) from testboll where blposiz == " + p + "; printall;",
+                                 std::to_string(kBills), "the customer's history was not made",
+                                 tavrel::admin::DemoData{site_customers(), false});
   return s;
 }
 
@@ -112,7 +123,7 @@ struct Program : bench::CustomerFormProgram {
   // The search key on the customer's code; false when a grid came out short.
   bool load() {
     records::ClearForm(*form);
-    form->Fendrix1(0).set_valore(brenvox::controls::FormValue::real(kPosition));
+    form->Fendrix1(0).set_valore(brenvox::controls::FormValue::real(position()));
     records::SearchRecords(*form, true, false);
     const auto& grids = form->Grid1();
     return driver.boxes.pending() == 0 && grids[1]->rows() > kBills && grids[0]->rows() > kMonths &&

@@ -34,6 +34,7 @@
 #include "app/shell/company_record_reader.h"
 #include "bench/served/dal_session.h"
 #include "bench/served/iteration_times.h"
+#include "bench/served/site_size.h"
 #include "bench/served/recording_engine_api.h"
 #include "renderer/tests/support/jpeg_fixture.h"
 #include "renderer/tests/support/run_program.h"
@@ -47,6 +48,11 @@ namespace printing = tavrel::printing;
 // Six bills each: 1,020 bills, of which the first thousand print.
 constexpr int kCustomers = 170;
 constexpr int kBills = 1000;
+// BENCH_SITE_CUSTOMERS makes a larger site; the same thousand bills print.
+int customers() {
+  static const int n = bench::site_customers(kCustomers);
+  return n;
+}
 // Far more than one bill's PDF takes.
 constexpr std::chrono::seconds kStampaTimeLimit{60};
 
@@ -58,7 +64,7 @@ CLHandle open_session() {
 // writes into the Report folder at login, and the ids of the bills that
 // print.
 struct Site {
-  Site() : site(tavrel::admin::DemoData{kCustomers, false}) {
+  Site() : site(tavrel::admin::DemoData{customers(), false}) {
     const std::string report = site.data_folder() + "/Report";
     brenvox::testing::write_jpeg(report + "/logo.jpg", 510, 176, 80);
     brenvox::testing::write_jpeg(report + "/logofa.jpg", 300, 162, 80);
@@ -86,7 +92,7 @@ std::unique_ptr<Site> make_site() {
   const auto start = std::chrono::steady_clock::now();
   try {
     auto made = std::make_unique<Site>();
-    std::printf("a generated site of %d customers made in %.1f s\n", kCustomers,
+    std::printf("a generated site of %d customers made in %.1f s\n", customers(),
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     return made;
   } catch (const std::exception& e) {

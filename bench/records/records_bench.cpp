@@ -3,7 +3,8 @@
 // through the engine as the program does (the selection, the question
 // before several rows, the pick list filled and each row decoded, the list
 // closed); beside it the very same selection read through the client API
-// alone. In-process, on a site made at start; the run ends with both
+// alone. In-process, on a site made at start (with BENCH_SITE_CUSTOMERS
+// generated customers when set); the run ends with both
 // figures and the engine's share.
 #include <benchmark/benchmark.h>
 #include <brenvox/cl.h>
@@ -21,6 +22,7 @@
 #include "app/testing/headless_program.h"
 #include "bench/served/dal_session.h"
 #include "bench/served/iteration_times.h"
+#include "bench/served/site_size.h"
 #include "controls/querycontrol/query_control.h"
 #include "platform/forms/headless/driver.h"
 
@@ -59,7 +61,7 @@ CLHandle open_session() {
 }
 
 struct Site {
-  Site() : site(tavrel::admin::DemoData{0, false}) {
+  Site() : site(tavrel::admin::DemoData{bench::site_customers(0), false}) {
     bench::fill_or_exit(open_session(), std::string(kFill) + "select count(*) from ana__str; printall;",
                         std::to_string(kStreets), "the streets were not made");
   }

@@ -27,11 +27,12 @@ inline CLHandle demo_area_session() {
   return area_session(DemoSite::kHost, DemoSite::kOperator, DemoSite::kPassword, DemoSite::kArea);
 }
 
-// The demonstration master data and what `fill` adds; the program ends
-// when `fill` does not print `expected`.
+// The demonstration master data, the customers of demo, and what `fill`
+// adds; the program ends when `fill` does not print `expected`.
 struct FilledDemoSite {
-  FilledDemoSite(const std::string& fill, const std::string& expected, const char* what)
-      : site(tavrel::admin::DemoData{0, false}) {
+  FilledDemoSite(const std::string& fill, const std::string& expected, const char* what,
+                 tavrel::admin::DemoData demo = {0, false})
+      : site(demo) {
     fill_or_exit(demo_area_session(), fill, expected, what);
   }
   DemoSite site;

@@ -1,5 +1,6 @@
 // Start-up of the main program to a usable main window, headless, on the
-// real engine and an in-process demonstration site: the site found and its
+// real engine and an in-process demonstration site (BENCH_SITE_CUSTOMERS
+// generated customers with the hand-made extras, when set): the site found and its
 // settings read, Main with the main window made and loaded, the login
 // (answered by the person: operator, password, work area, OK) with its
 // version check and its rights and password-rule selects, the splash, and
@@ -23,6 +24,7 @@
 #include "app/shell/startup.h"
 #include "bench/served/dal_session.h"
 #include "bench/served/iteration_times.h"
+#include "bench/served/site_size.h"
 #include "controls/querycontrol/client_api.h"
 #include "platform/forms/application.h"
 #include "platform/forms/headless/driver.h"
@@ -55,7 +57,7 @@ struct Site {
       std::exit(1);
     }
   }
-  DemoSite demo{DemoSite::demo_data()};
+  DemoSite demo{tavrel::admin::DemoData{bench::site_customers(DemoSite::demo_data().customers), true}};
 };
 
 Site& site() {

@@ -153,6 +153,26 @@ ValueRecord* builtin_substr(ValueListNode* list) {
   return value_new_string(binary ? SC_VARBINARY : SC_VARCHAR, from, r.count);
 }
 
+ValueRecord* substr_of_text(const ValueRecord* s, std::int32_t n, bool has_m, std::int32_t m, bool as_varchar) {
+  const bool counted = s->storage() == SC_VARCHAR;
+  const std::uint8_t* bytes = counted ? s->data() + 2 : s->data();
+  const std::int64_t length = counted ? counted_length(s->data()) : s->length();
+  const SubstrRange r = substr_range(length, n, has_m, m);
+  const char* from = reinterpret_cast<const char*>(r.count > 0 ? bytes + r.start : bytes);
+  // A VARCHAR keeps trailing blanks as zero bytes: the part's own trailing
+  // zero bytes, the blanks the text ends with among them, come out alike.
+  if (as_varchar) return value_new_string(SC_VARCHAR, from, r.count);
+  ValueRecord* part = value_new_string(SC_VARBINARY, from, r.count);
+  if (part == nullptr) return nullptr;
+  // The text's trailing zero bytes are the blanks it ends with: the part
+  // shows those it takes as blanks, as the general form, which pads the
+  // whole text first, does.
+  const std::int64_t blanks_from = static_cast<std::int64_t>(without_trailing_zeros(bytes, static_cast<std::size_t>(length)));
+  std::uint8_t* out = part->data() + 2;
+  for (std::int64_t i = std::max(blanks_from, r.start); i < r.start + r.count; ++i) out[i - r.start] = ' ';
+  return part;
+}
+
 ValueRecord* builtin_locate(ValueListNode* list) {
   ArgList args(list);
   Search r;
@@ -248,10 +268,7 @@ ValueRecord* builtin_typeof(ValueListNode* list) {
   return value_new_signed(static_cast<std::int32_t>(dal_type_of_word(v->type)));
 }
 
-ValueRecord* builtin_len(ValueListNode* list) {
-  ArgList args(list);
-  if (!args.expect(1, 1)) return nullptr;
-  const ValueRecord* v = args.first()->value;
+std::uint32_t value_length_of(const ValueRecord* v) {
   std::uint32_t n = 0;
   if (v != nullptr && !v->is_null()) {
     const std::uint8_t* d = v->data();
@@ -268,7 +285,13 @@ ValueRecord* builtin_len(ValueListNode* list) {
       default: n = type_logical_length(v->type); break;
     }
   }
-  return value_new_signed(static_cast<std::int32_t>(n));
+  return n;
+}
+
+ValueRecord* builtin_len(ValueListNode* list) {
+  ArgList args(list);
+  if (!args.expect(1, 1)) return nullptr;
+  return value_new_signed(static_cast<std::int32_t>(value_length_of(args.first()->value)));
 }
 
 ValueRecord* builtin_scale(ValueListNode* list) {

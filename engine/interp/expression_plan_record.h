@@ -25,19 +25,25 @@ constexpr unsigned kMaxLoopSteps = 16;
 // The index of a loop's head among the successors of its body.
 constexpr std::uint8_t kLoopHeadIndex = kMaxLoopSteps;
 
-enum class StepKind : std::uint8_t { kLiteral, kVariable, kNumber, kAnd, kOr };
+// kLength: the built-in $len of the operand on top, when the call's name
+// is the system's $len at run time.
+enum class StepKind : std::uint8_t { kLiteral, kVariable, kNumber, kAnd, kOr, kLength };
 
 struct PlanStep {
   StepKind kind;
   NumberOp op;            // kNumber
+  // kLiteral, kVariable: the operand of a kLength step, which may be any
+  // value, not only a plain scalar.
+  bool any_value;
   StatementNode* node;    // kLiteral, kVariable
 };
 
 // Who takes the results: the node after the steps as it is, or, with one
 // result, a conditional jump or an assignment run in place; kStep: the plan
 // of an assignment node itself, "name++" and "name--" run in place.
-// kCall: a call of a DAL procedure that takes every result as an argument,
-// entered with them as they are; kReturn: a RETURN of the one result, run
+// kCall: a call of a DAL procedure that takes the last results as its
+// arguments, entered with them as they are (the results before them wait
+// on the argument stack, as for "k + f(x)"); kReturn: a RETURN of the one result, run
 // at once, and the caller's assignment of it when one follows the call.
 // kDeclare: the plan of a declaration statement itself, no steps.
 enum class Taker : std::uint8_t { kPush, kBranch, kAssign, kStep, kCall, kReturn, kDeclare };
@@ -56,12 +62,15 @@ struct ExpressionPlan {
   // the operand may be appended to the variable's own record.
   bool may_append;
   bool has_operators;       // the steps compute, not only read
-  // kReturn: the one step is an operator whose operands are the two values
-  // on top of the argument stack (what calls left there).
+  // kReturn, kAssign: the one step is an operator whose operands are the
+  // two values on top of the argument stack (what calls left there).
   bool stack_operands;
   // The run loop leaves the results on the argument stack for the next
   // node unless the plan's taker takes them itself.
   bool leaves_operands;
+  // A step calls a built-in: the register steps of a loop have no form
+  // for it.
+  bool calls_builtin;
   plan::Shape shape;
   std::uint8_t loop_count;  // a loop head: the statements and branches of its body
   // kVariableLiteral: the literal's value, read once when the plan is made

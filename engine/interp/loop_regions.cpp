@@ -48,6 +48,8 @@ unsigned compile_typed(ExpressionPlan* p, ValueRecord* const* records, TypedStep
         out[count++] = {step.kind == StepKind::kAnd ? TypedCode::kAnd : TypedCode::kOr, nullptr, {}};
         --depth;
         break;
+      case StepKind::kLength:
+        return 0;
     }
   }
   return depth == 1 ? count : 0;

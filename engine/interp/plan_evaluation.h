@@ -26,6 +26,11 @@ struct Scalar {
 
 inline bool scalar_type(TypeWord t) { return t == kPlainInteger || t == kPlainFloat || t == kPlainBoolean; }
 
+// The type of a Scalar that stands for an operand whose value is not a
+// plain scalar (a text, a NULL, a decimal): its source's record, which no
+// operator reads and which only a call's arguments pass on as they are.
+constexpr TypeWord kRecordOperand = 0;
+
 // A variable the general path reads in place: a value of its own, not a
 // cursor.
 [[gnu::always_inline]] inline SymbolRecord* readable_symbol(StatementNode* n) {
@@ -52,6 +57,19 @@ inline bool scalar_type(TypeWord t) { return t == kPlainInteger || t == kPlainFl
   return sym ? sym->value : nullptr;
 }
 
+// The record an operand's Scalar stands for (see Scalar::source); null for
+// a computed one.
+[[gnu::always_inline]] inline const ValueRecord* source_record(const Scalar& s) {
+  if (!s.source) return nullptr;
+  if (s.source->kind == node::kLiteral) return value_a(const_cast<StatementNode*>(s.source));
+  const SymbolRecord* sym = readable_symbol(const_cast<StatementNode*>(s.source));
+  return sym ? sym->value : nullptr;
+}
+
+// $len of the operand on top, in place of it; false when the call's name
+// is not the system's built-in now or the operand is a computed value.
+bool length_in_place(StatementNode* call, Scalar* top);
+
 // The record of an operand step, also kept in records[k] when records is
 // given.
 [[gnu::always_inline]] inline ValueRecord* step_record(PlanStep* step, PlanStep* first, ValueRecord** records) {
@@ -62,11 +80,19 @@ inline bool scalar_type(TypeWord t) { return t == kPlainInteger || t == kPlainFl
 
 // Computes the plan's steps onto stack; the depth reached, or -1 when an
 // operand is not a plain scalar or an operator would not give a plain
-// result without an error. Operand step k's record goes to records[k]
-// when records is given (see run_loop).
-[[gnu::always_inline]] inline int evaluate(ExpressionPlan* p, Scalar* stack, ValueRecord** records) {
+// result without an error. With any_operand, an operand that is not a
+// plain scalar is a kRecordOperand as long as no operator reads it. Operand
+// step k's record goes to records[k] when records is given (see run_loop).
+[[gnu::always_inline]] inline int evaluate(ExpressionPlan* p, Scalar* stack, ValueRecord** records,
+                                           bool any_operand = false) {
   PlanStep* const first = p->steps();
-  if (p->shape == Shape::kVariable) return read_record(step_record(first, first, records), first->node, stack) ? 1 : -1;
+  if (p->shape == Shape::kVariable) {
+    const ValueRecord* v = step_record(first, first, records);
+    if (read_record(v, first->node, stack)) return 1;
+    if (!any_operand || !v) return -1;
+    *stack = Scalar{kRecordOperand, 0, first->node};
+    return 1;
+  }
   if (p->shape == Shape::kVariableLiteral) {
     const ValueRecord* l = step_record(first, first, records);
     if (records) records[1] = value_a(first[1].node);
@@ -97,10 +123,17 @@ inline bool scalar_type(TypeWord t) { return t == kPlainInteger || t == kPlainFl
     switch (step->kind) {
       case StepKind::kLiteral:
       case StepKind::kVariable: {
-        if (!read_record(step_record(step, first, records), step->node, &stack[depth])) return -1;
+        const ValueRecord* v = step_record(step, first, records);
+        if (!read_record(v, step->node, &stack[depth])) {
+          if (!(any_operand || step->any_value) || !v) return -1;
+          stack[depth] = Scalar{kRecordOperand, 0, step->node};
+        }
         ++depth;
         break;
       }
+      case StepKind::kLength:
+        if (!length_in_place(step->node, &stack[depth - 1])) return -1;
+        break;
       case StepKind::kNumber: {
         Scalar& l = stack[depth - 2];
         const Scalar& r = stack[depth - 1];

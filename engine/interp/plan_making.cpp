@@ -4,6 +4,7 @@
 // compiled list.
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string_view>
 
 #include "engine/interp/expression_plan_record.h"
@@ -45,6 +46,12 @@ bool operator_step(OperatorWord op, PlanStep* out) {
 
 std::uint32_t call_argument_count(const StatementNode* call) { return static_cast<std::uint32_t>(call->b & 0xFFFF); }
 
+// A call of $len with one argument, which a plan computes in place when
+// the name is the system's built-in at run time.
+bool length_call(const StatementNode* n) {
+  return n->kind == node::kCall && call_argument_count(n) == 1 && name_a(n) && strcasecmp(name_a(n), "$len") == 0;
+}
+
 ExpressionPlan* new_plan(Taker taker, unsigned step_count) {
   const std::size_t size = sizeof(ExpressionPlan) + step_count * sizeof(PlanStep);
   auto* p = static_cast<ExpressionPlan*>(engine_calloc(1, size));
@@ -62,10 +69,18 @@ ExpressionPlan* plan_run(StatementNode* first, StatementNode** after) {
   unsigned count = 0, operators = 0;
   int depth = 0;
   StatementNode* n = first;
-  for (; n && count < kMaxSteps && expression_node(n); n = n->next) {
+  bool builtin = false;
+  for (; n && count < kMaxSteps && (expression_node(n) || (depth >= 1 && length_call(n))); n = n->next) {
     PlanStep& s = steps[count];
     s.node = n;
-    if (n->kind == node::kBinary) {
+    s.any_value = false;
+    if (n->kind == node::kCall) {
+      s.kind = StepKind::kLength;
+      PlanStep& operand = steps[count - 1];
+      if (operand.kind == StepKind::kLiteral || operand.kind == StepKind::kVariable) operand.any_value = true;
+      builtin = true;
+      ++operators;
+    } else if (n->kind == node::kBinary) {
       if (depth < 2 || !operator_step(static_cast<OperatorWord>(n->a), &s)) break;
       --depth;
       ++operators;
@@ -81,7 +96,7 @@ ExpressionPlan* plan_run(StatementNode* first, StatementNode** after) {
   Taker taker = Taker::kPush;
   if (depth == 1 && n->kind == node::kJumpUnlessTrue) taker = Taker::kBranch;
   else if (depth == 1 && assign_node(n)) taker = Taker::kAssign;
-  else if (n->kind == node::kCall && static_cast<std::uint32_t>(depth) == call_argument_count(n)) taker = Taker::kCall;
+  else if (n->kind == node::kCall && static_cast<std::uint32_t>(depth) >= call_argument_count(n)) taker = Taker::kCall;
   else if (depth == 1 && n->kind == node::kReturn) taker = Taker::kReturn;
   // A run without an operator costs the general path no more than a plan,
   // but "name = operand" may take part in a loop of in-place statements,
@@ -93,6 +108,7 @@ ExpressionPlan* plan_run(StatementNode* first, StatementNode** after) {
   if (!p) return nullptr;
   p->after = n;
   p->has_operators = operators != 0;
+  p->calls_builtin = builtin;
   p->leaves_operands = taker == Taker::kPush || taker == Taker::kCall || taker == Taker::kReturn;
   if (count == 1 && steps[0].kind == StepKind::kVariable) p->shape = Shape::kVariable;
   if (count == 3 && steps[0].kind == StepKind::kVariable && steps[1].kind == StepKind::kLiteral &&
@@ -120,10 +136,13 @@ StatementNode* follow_jumps(StatementNode* n) {
 }
 
 bool in_place_statement(const StatementNode* n) {
-  return n && n->plan && (n->plan->taker == Taker::kStep || n->plan->taker == Taker::kAssign);
+  return n && n->plan && !n->plan->calls_builtin && !n->plan->stack_operands &&
+         (n->plan->taker == Taker::kStep || n->plan->taker == Taker::kAssign);
 }
 
-bool branch_statement(const StatementNode* n) { return n && n->plan && n->plan->taker == Taker::kBranch; }
+bool branch_statement(const StatementNode* n) {
+  return n && n->plan && !n->plan->calls_builtin && n->plan->taker == Taker::kBranch;
+}
 
 // Records the loop that the branch plan of x heads: every node reachable
 // from the branch's true side before coming back to x must be an in-place
@@ -158,15 +177,16 @@ void plan_loop(StatementNode* x) {
   p->loop_count = static_cast<std::uint8_t>(count);
 }
 
-// An operator node right before a RETURN, which no run of expression nodes
-// starts with (its operands were pushed before it): the plan that runs it
-// over the two values on top of the argument stack.
+// An operator node right before a RETURN or an assignment, which no run of
+// expression nodes starts with (its operands were pushed before it, the
+// right one often by a call): the plan that runs it over the two values on
+// top of the argument stack.
 void plan_stack_return(StatementNode* n) {
   PlanStep step{};
-  if (n->kind != node::kBinary || !n->next || n->next->kind != node::kReturn ||
+  if (n->kind != node::kBinary || !n->next || (n->next->kind != node::kReturn && !assign_node(n->next)) ||
       !operator_step(static_cast<OperatorWord>(n->a), &step) || step.kind != StepKind::kNumber)
     return;
-  n->plan = new_plan(Taker::kReturn, 1);
+  n->plan = new_plan(n->next->kind == node::kReturn ? Taker::kReturn : Taker::kAssign, 1);
   if (!n->plan) return;
   n->plan->leaves_operands = true;
   n->plan->after = n->next;
@@ -214,7 +234,7 @@ void plan_expressions(StatementNode* first) {
     n = n->plan ? after : n->next;
   }
   for (StatementNode* n = first; n; n = n->next)
-    if (n->plan && n->plan->taker == Taker::kBranch) plan_loop(n);
+    if (branch_statement(n)) plan_loop(n);
     else if (!n->plan) plan_stack_return(n);
 }
 

@@ -4,6 +4,7 @@
 // loops of in-place statements as register steps (loop_regions.h).
 #include "engine/interp/expression_plans.h"
 
+#include "engine/builtins/text_functions.h"
 #include "engine/interp/arguments.h"
 #include "engine/interp/declarations.h"
 #include "engine/interp/dispatch.h"
@@ -19,6 +20,7 @@
 #include "engine/session/session.h"
 #include "engine/session/call_frames.h"
 #include "engine/session/symbols.h"
+#include "engine/values/format_params.h"
 #include "engine/values/calc_state.h"
 #include "engine/values/number_ops.h"
 #include "engine/values/text_append.h"
@@ -62,6 +64,61 @@ void push_results(const Scalar* stack, int depth) {
   return g_node_kinds[n->kind]();
 }
 
+// The symbol is the system's built-in fn.
+bool system_builtin(const SymbolRecord* sym, BuiltinFn fn) {
+  return sym && sym->kind >= kSymProcedure && (sym->kind & kSymSystem) &&
+         sym->handler == reinterpret_cast<void*>(fn);
+}
+
+// The variable that "name = $substr(...)" assigns when it is a VARCHAR of
+// undeclared length, writable without a hook, and bytes convert to text
+// as they are (not as hex): the assignment would convert the part to the
+// VARCHAR of the same bytes, which the call can make at once. Null
+// otherwise.
+SymbolRecord* varchar_taker(StatementNode* assign) {
+  if (!assign || !assign->plan || assign->plan->taker != Taker::kStep || assignment_token(assign) != tok::kAssign ||
+      !arguments_at_base() || running_format().binary_as_hex)
+    return nullptr;
+  SymbolRecord* sym = symbol_find_cached(assign->assign_name, assign->symbol);
+  if (!sym || (sym->kind & (kSymWritable | kSymCursor)) != kSymWritable ||
+      ((sym->kind & kSymSystem) && sym->assign_hook) || type_storage(sym->type) != SC_VARCHAR ||
+      type_length(sym->type) != 0)
+    return nullptr;
+  return sym;
+}
+
+// "$substr(text, n [, m])" over a text and plain integers: the part is
+// made from the text's own record and pushed as the call's result, as the
+// call node would push it, or, when an assignment to a VARCHAR variable
+// takes it, made as that VARCHAR and assigned. The node to go on at, or
+// null, with nothing done, when the call must run the general way.
+StatementNode* substr_in_place(StatementNode* call, const Scalar* stack, int depth) {
+  if (depth < 2 || depth > 3) return nullptr;
+  for (int i = 1; i < depth; ++i)
+    if (stack[i].type != kPlainInteger) return nullptr;
+  const ValueRecord* text = source_record(stack[0]);
+  if (!text || !substr_text_in_place(text) || !system_builtin(symbol_find_cached(name_a(call), call->symbol), builtin_substr))
+    return nullptr;
+  engine().interp.node = call;
+  engine().interp.line = call->line;
+  const std::int32_t n = integer_of_bits(stack[1].bits);
+  const std::int32_t m = depth == 3 ? integer_of_bits(stack[2].bits) : 0;
+  if (SymbolRecord* taker = varchar_taker(call->next)) {
+    ValueRecord* part = substr_of_text(text, n, depth == 3, m, true);
+    if (!part) {
+      // Out of memory, raised: the assignment finds no value, as after the call node.
+      argument_push_on(current_session()->arguments, nullptr);
+      return call->next;
+    }
+    value_release(taker->value);
+    taker->value = part;
+    clear_last_conversion_code();
+    return call->next->next;
+  }
+  argument_push_on(current_session()->arguments, substr_of_text(text, n, depth == 3, m, false));
+  return call->next;
+}
+
 // Enters the DAL procedure that call names with the results as its
 // arguments, as the call node would after they were pushed; null when the
 // call must run the general way (a built-in, no such procedure).
@@ -78,6 +135,26 @@ StatementNode* call_in_place(StatementNode* call, const Scalar* stack, int depth
   return enter_dal_procedure(sym, call, CallArguments{nullptr, args, static_cast<std::uint32_t>(depth)});
 }
 
+// As call_in_place for results of which some are values read in place
+// (texts, NULLs): a kept frame of the procedure takes copies of them in
+// its parameters' slots. Null when the call must run the general way.
+StatementNode* call_in_place_values(StatementNode* call, const Scalar* stack, int depth) {
+  SymbolRecord* sym = symbol_find_cached(name_a(call), call->symbol);
+  if (!is_dal_procedure(sym) || !sym->kept_frames) return nullptr;
+  ScalarArgument args[kMaxDepth];
+  const ValueRecord* values[kMaxDepth];
+  for (int i = 0; i < depth; ++i) {
+    args[i] = {stack[i].type, stack[i].bits};
+    values[i] = nullptr;
+    if (stack[i].type == kRecordOperand && !(values[i] = source_record(stack[i]))) return nullptr;
+  }
+  engine().interp.node = call;
+  engine().interp.line = call->line;
+  // The procedure may change any variable that a pending operand borrows.
+  argument_copy_borrowed(current_session()->arguments);
+  return enter_dal_procedure_kept(sym, call, args, values, static_cast<std::uint32_t>(depth));
+}
+
 // "type name = result" of a planned declaration whose one value the result
 // is: the local takes it as a plain scalar. Null when the declaration must
 // find it on the argument stack.
@@ -89,9 +166,42 @@ StatementNode* declare_in_place(StatementNode* declaration, const Scalar& result
   return run_planned_declaration_of(declaration, bytes, ScalarArgument{result.type, result.bits});
 }
 
+[[gnu::always_inline]] inline bool stack_number(const ArgumentStack* st, std::uint32_t i, ScalarArgument* out);
+[[gnu::always_inline]] inline void drop_stack_number(ValueRecord*& slot);
+
+// "name = a + f(b)": the operator over the two values that were pushed and
+// that the call left on the stack, and its result assigned in place when it
+// can, else left on the stack for the assignment; anything else (another
+// operand, an error to raise) runs the operator the general way.
+[[gnu::noinline]] StatementNode* run_stack_assign(StatementNode* n) {
+  ArgumentStack* st = current_session()->arguments;
+  if (!st || st->count != st->base + 2) return run_general(n);
+  ScalarArgument l, r;
+  const NumberOp op = n->plan->steps()[0].op;
+  if (!stack_number(st, st->count - 2, &l) || !stack_number(st, st->count - 1, &r) ||
+      !number_op_defined(op, l.type, r.type, r.bits))
+    return run_general(n);
+  Scalar result;
+  result.bits = number_image_of(op, l.type, l.bits, r.type, r.bits);
+  result.type = number_result_type(compares(op), l.type, r.type);
+  result.source = nullptr;
+  drop_stack_number(st->slots[st->count - 2]);
+  drop_stack_number(st->slots[st->count - 1]);
+  st->count -= 2;
+  if (st->count == 0) {
+    st->base = 0;
+    st->borrowed_from = kArgumentNoneBorrowed;
+  }
+  clear_last_conversion_code();
+  if (StatementNode* next = assign_in_place(n->plan->after, result)) return next;
+  argument_push_number(st, ScalarArgument{result.type, result.bits});
+  return n->plan->after;
+}
+
 // Inline in run_plan: a statement of a call's body costs no call of its own.
 [[gnu::always_inline]] inline StatementNode* run_once(StatementNode* n) {
   ExpressionPlan* p = n->plan;
+  if (p->stack_operands) return run_stack_assign(n);
   if (p->taker == Taker::kStep) {
     if (StatementNode* next = step_in_place(n)) return next;
     return assign_stacked(n) ? n->next : run_general(n);
@@ -120,15 +230,57 @@ StatementNode* declare_in_place(StatementNode* declaration, const Scalar& result
   return p->after;
 }
 
+// run_call for the results that are not all plain arguments: results
+// before the arguments (pushed first, as numbers, which is what the
+// general path's copies of them before the call come to) or arguments
+// read in place (texts, NULLs), which a kept frame takes copies of;
+// $substr of a text runs in place. Out of line: the plain call is the
+// common one.
+[[gnu::noinline]] StatementNode* run_call_with_values(ExpressionPlan* p, Scalar* all, int results,
+                                                      PlanOutcome* outcome) {
+  const int lead = results - static_cast<int>(p->after->b & 0xFFFF);
+  for (int i = 0; i < lead; ++i)
+    if (all[i].type == kRecordOperand) {
+      push_results(all, results);
+      return p->after;
+    }
+  for (int i = 0; i < lead; ++i)
+    argument_push_number(current_session()->arguments, ScalarArgument{all[i].type, all[i].bits});
+  const Scalar* stack = all + lead;
+  const int depth = results - lead;
+  bool scalars = true;
+  for (int i = 0; i < depth; ++i) scalars = scalars && stack[i].type != kRecordOperand;
+  if (scalars) {
+    if (StatementNode* body = call_in_place(p->after, stack, depth)) {
+      outcome->operand = false;
+      return body;
+    }
+  } else if (StatementNode* body = call_in_place_values(p->after, stack, depth)) {
+    outcome->operand = false;
+    return body;
+  } else if (StatementNode* next = substr_in_place(p->after, stack, depth)) {
+    // The part waits on the stack for the node after the call, or the
+    // assignment after it took it.
+    outcome->operand = next == p->after->next;
+    return next;
+  }
+  push_results(stack, depth);
+  return p->after;
+}
+
 // The arguments of a call and the call: a DAL procedure is entered with
-// them, anything else finds them on the stack.
+// them, anything else finds them on the stack (see run_call_with_values
+// for texts and results before the arguments).
 [[gnu::always_inline]] inline StatementNode* run_call(StatementNode* n, PlanOutcome* outcome) {
   ExpressionPlan* p = n->plan;
   Scalar stack[kMaxDepth];
-  const int depth = evaluate(p, stack, nullptr);
+  const int depth = evaluate(p, stack, nullptr, true);
   if (depth < 0) return run_general(n);
   // The general operators leave no conversion code behind.
   if (p->has_operators) clear_last_conversion_code();
+  bool plain = static_cast<std::uint32_t>(depth) == (p->after->b & 0xFFFF);
+  for (int i = 0; i < depth; ++i) plain = plain && stack[i].type != kRecordOperand;
+  if (!plain) return run_call_with_values(p, stack, depth, outcome);
   if (StatementNode* body = call_in_place(p->after, stack, depth)) {
     outcome->operand = false;
     return body;
@@ -420,6 +572,13 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
 }
 
 }  // namespace
+
+bool plan::length_in_place(StatementNode* call, Scalar* top) {
+  const ValueRecord* v = source_record(*top);
+  if (!v || !system_builtin(symbol_find_cached(name_a(call), call->symbol), builtin_len)) return false;
+  *top = Scalar{kPlainInteger, static_cast<std::uint32_t>(value_length_of(v)), nullptr};
+  return true;
+}
 
 StatementNode* run_plan(StatementNode* n, std::uint32_t last_tick, PlanOutcome* outcome) {
   for (;;) {

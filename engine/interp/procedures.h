@@ -61,6 +61,23 @@ inline StatementNode* enter_dal_procedure(SymbolRecord* procedure, StatementNode
   return enter_new_frame(procedure, call, arguments, depth);
 }
 
+// As enter_dal_procedure for arguments that are plain scalars or, where
+// values[i] is given, values read in place that the parameters take copies
+// of; null, with nothing done, when no kept frame takes the call as it is.
+inline StatementNode* enter_dal_procedure_kept(SymbolRecord* procedure, StatementNode* call,
+                                               const ScalarArgument* scalars, const ValueRecord* const* values,
+                                               std::uint32_t count) {
+  const std::uint32_t depth = current_call_depth() + 1;
+  ArgumentStack* st = current_session()->arguments;
+  const std::uint32_t base = st ? st->count : 0;
+  if (depth > kMaxCallDepth ||
+      !frame_push_kept_values(procedure, call_frame_word(base, depth), reinterpret_cast<std::uintptr_t>(call->next),
+                              scalars, values, count))
+    return nullptr;
+  argument_set_base(st, base);
+  return static_cast<ProcedureCodeEntry*>(procedure->body)->body;
+}
+
 // The procedure whose frame is on top when it declares one return type,
 // that type is type and the call has a node to go back to: its RETURN of a
 // value of that type converts nothing and goes on at once. Null otherwise,

@@ -260,7 +260,7 @@ namespace {
       f->serial = f->layout_serial = routine->parameters_serial;
     }
     for (SymbolRecord* s = f->first_parameter; s; s = s->next_parameter) {
-      if (slot_record(s->value)) continue;
+      if (parameter_slot_record(s->value)) continue;
       value_release(s->value);
       s->value = nullptr;
     }

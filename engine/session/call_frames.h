@@ -74,8 +74,60 @@ inline bool frame_push_kept(SymbolRecord* routine, std::uintptr_t word1, std::ui
   return true;
 }
 
+// A value that a parameter of any type keeps as it is given (no
+// conversion), held inline, so that a call can copy it into the slot
+// record of a kept frame in place.
+inline bool inline_argument(const ValueRecord* v) {
+  const unsigned storage = v->storage();
+  return !v->external && storage >= 1 && storage <= 16;
+}
+
+// frame_push_kept for a call whose arguments are plain scalars or, where
+// values[i] is given, a value read in place, which the parameter's slot
+// record takes a copy of, as the general call gives the parameter a copy
+// of its own. False, with no frame pushed, when the call needs
+// frame_push_call.
+inline bool frame_push_kept_values(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2,
+                                   const ScalarArgument* scalars, const ValueRecord* const* values,
+                                   std::uint32_t count) {
+  SymbolFrame* f = routine->kept_frames;
+  SymbolSpace* space = engine().symbols.space;
+  if (!f || !space) return false;
+  // As in frame_push_kept, a slot written for a call that then goes the
+  // general way is written again before it is used.
+  std::uint32_t i = 0;
+  for (SymbolRecord* s = f->first_parameter; s; s = s->next_parameter, ++i) {
+    ValueRecord* slot = s->value;
+    if (i >= count || !slot || slot->shared() || slot->external || type_storage(s->type) != SC_GENERIC) return false;
+    if (const ValueRecord* v = values[i]) {
+      if (!inline_argument(v)) return false;
+      slot->type = v->type;
+      slot->null = v->null;
+      __builtin_memcpy(slot->store.bytes, v->store.bytes, kValueInlineBytes);
+    } else {
+      set_number_result(slot, scalars[i].type, 0, scalars[i].bits);
+    }
+  }
+  clear_last_conversion_code();
+  routine->kept_frames = f->previous;
+  --routine->kept_frame_count;
+  f->previous = space->top;
+  f->word1 = word1;
+  f->word2 = word2;
+  space->top = f;
+  engine().symbols.top = f;
+  return true;
+}
+
 // The frames of finished calls a routine keeps at most.
 constexpr std::uint32_t kKeptFrameLimit = 64;
+
+// A parameter's record that its kept frame holds on to as the slot of the
+// next call: a slot record (below), or a value the call gave it that
+// frame_push_kept_values can overwrite in place.
+inline bool parameter_slot_record(const ValueRecord* v) {
+  return v && v->owner == kValueOwned && inline_argument(v);
+}
 
 // A parameter's record that its kept frame holds on to as the slot of the
 // next call: a plain scalar that nothing else refers to.
@@ -95,7 +147,7 @@ inline bool frame_pop_kept(std::uintptr_t& word1, std::uintptr_t& word2) {
   SymbolRecord* routine = f->routine;
   if (routine->kept_frame_count >= kKeptFrameLimit) return false;
   for (const SymbolRecord* s = f->first_parameter; s; s = s->next_parameter)
-    if (!slot_record(s->value)) return false;
+    if (!parameter_slot_record(s->value)) return false;
   word2 = f->word2;
   SymbolFrame* previous = f->previous;
   space->top = previous;
