@@ -11,6 +11,8 @@
 #include "dataserver/catalog/key_index_catalog.h"
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/store/backend.h"
+#include "dataserver/store/column_storage.h"
+#include "dataserver/store/long_decimal.h"
 #include "platform/msgbox/terminal_text.h"
 
 namespace dataserver::catalog {
@@ -143,6 +145,20 @@ bool bind_field(store::Statement& s, int index, const TableColumn& c, const std:
     }
     case SC_DECIMAL:
     case SC_MONEY: {
+      if (is_long_decimal(c.type)) {
+        const unsigned scale = type_scale(c.type);
+        const std::size_t point = field.find('.');
+        const std::size_t fraction = point == std::string::npos ? 0 : field.size() - point - 1;
+        const auto count = fraction <= scale ? count_of_text(field, scale) : std::nullopt;
+        if (!count || count->digits.size() > type_length(c.type) * 2 - 1) return false;
+        if (!dialect.long_decimal_keys()) {
+          s.bind(index, count_text(*count, scale));
+          return true;
+        }
+        const std::string key = decimal_key(*count);
+        s.bind_blob(index, std::span(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()));
+        return true;
+      }
       const auto v = parse_scaled(field, c.type);
       if (!v) return false;
       if (dialect.scaled_decimals()) s.bind(index, *v);

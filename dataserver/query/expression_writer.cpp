@@ -89,16 +89,58 @@ std::string dal_wildcards_sql(const std::string& sql) {
   return "replace(replace(" + sql + ", '%', '*'), '_', '?')";
 }
 
+// Whether values of the type are long decimals the dialect keeps as keys.
+bool keyed(const SqlDialect& d, TypeWord t) { return d.long_decimal_keys() && is_long_decimal(t); }
+
 // The value as a float, decimals at their true size.
 std::string as_real(const SqlDialect& d, const SqlValue& v) {
+  if (keyed(d, v.type)) return d.long_as_real(v.sql, stored_scale(v.type));
   if (is_exact_decimal(v.type)) return d.decimal_as_real(v.sql, stored_scale(v.type));
   return v.sql;
 }
 
-// The value as an exact one at the scale.
-std::string as_scaled(const SqlDialect& d, const SqlValue& v, unsigned scale) {
+// The value as an exact one at the scale; as a key when key is set.
+std::string as_scaled(const SqlDialect& d, const SqlValue& v, unsigned scale, bool key = false) {
+  const unsigned from = stored_scale(v.type);
+  const int shift = is_float(v.type) ? static_cast<int>(scale) : static_cast<int>(scale) - static_cast<int>(from);
+  if (key) {
+    // A keyed column compared as it is stays open to its index.
+    if (keyed(d, v.type) && shift == 0) return v.sql;
+    return d.long_decimal(v.sql, shift);
+  }
+  if (keyed(d, v.type)) return d.long_as_count(d.long_decimal(v.sql, shift));
   if (is_float(v.type)) return d.real_as_decimal(v.sql, scale);
-  return d.decimal_at_scale(v.sql, stored_scale(v.type), scale);
+  return d.decimal_at_scale(v.sql, from, scale);
+}
+
+// Decimal arithmetic where an operand or the result is kept as a key: on
+// keys throughout, exact at any length.
+SqlValue keyed_arithmetic(const SqlDialect& d, unsigned op, const SqlValue& a, const SqlValue& b, TypeWord rt) {
+  using LongOp = SqlDialect::LongOp;
+  const unsigned rs = stored_scale(rt), sa = stored_scale(a.type), sb = stored_scale(b.type);
+  std::string sql;
+  switch (op) {
+    case kMultiply: {
+      sql = d.long_arithmetic(LongOp::multiply, as_scaled(d, a, sa, true), as_scaled(d, b, sb, true));
+      if (rs != sa + sb) sql = d.long_decimal(sql, static_cast<int>(rs) - static_cast<int>(sa + sb));
+      break;
+    }
+    case kDivide: {
+      // a / b at the result's scale: a is raised by rs + sb - sa digits first.
+      const int shift = static_cast<int>(rs + sb) - static_cast<int>(sa);
+      const unsigned top = shift >= 0 ? sa + static_cast<unsigned>(shift) : sa;
+      const unsigned bottom = shift >= 0 ? sb : sb + static_cast<unsigned>(-shift);
+      sql = d.long_arithmetic(LongOp::quotient, as_scaled(d, a, top, true), as_scaled(d, b, bottom, true));
+      break;
+    }
+    default: {
+      const LongOp l = op == kAdd ? LongOp::add : op == kSubtract ? LongOp::subtract : LongOp::remainder;
+      sql = d.long_arithmetic(l, as_scaled(d, a, rs, true), as_scaled(d, b, rs, true));
+      break;
+    }
+  }
+  if (!keyed(d, rt)) sql = d.long_as_count(sql);
+  return {sql, rt};
 }
 
 // Both sides of a comparison on one footing: texts without a VARCHAR's
@@ -114,8 +156,9 @@ void align(const SqlDialect& d, SqlValue& a, SqlValue& b) {
     return;
   }
   const unsigned scale = std::max(stored_scale(a.type), stored_scale(b.type));
-  a.sql = as_scaled(d, a, scale);
-  b.sql = as_scaled(d, b, scale);
+  const bool key = keyed(d, a.type) || keyed(d, b.type);
+  a.sql = as_scaled(d, a, scale, key);
+  b.sql = as_scaled(d, b, scale, key);
 }
 
 CastClass cast_class(TypeWord t) {
@@ -161,7 +204,7 @@ SqlValue converted(const SqlDialect& d, SqlValue v, TypeWord to) {
   // the session's number format, which only the client knows.
   if (is_exact_decimal(to) && is_text(v.type))
     throw Refused{err::kNotImplemented, "a text converted to DECIMAL or MONEY on the dataserver"};
-  if (is_exact_decimal(to)) return {as_scaled(d, v, stored_scale(to)), to};
+  if (is_exact_decimal(to)) return {as_scaled(d, v, stored_scale(to), keyed(d, to)), to};
   // A text becomes a number only when it is wholly one: a cast would read
   // the digits '12abc' starts with, or refuse '2,5'.
   if ((is_integer(to) || is_float(to)) && is_text(v.type)) {
@@ -175,6 +218,7 @@ SqlValue converted(const SqlDialect& d, SqlValue v, TypeWord to) {
     throw unsupported(d, "a conversion from type " + std::to_string(v.type) + " to type " + std::to_string(to));
   }
   if (is_integer(to)) {
+    if (keyed(d, v.type)) return {d.long_as_count(d.long_decimal(v.sql, -static_cast<int>(stored_scale(v.type)))), to};
     if (is_exact_decimal(v.type)) return {d.decimal_as_integer(v.sql, stored_scale(v.type)), to};
     return {cast(d, v, CastClass::integer, to), to};
   }
@@ -322,7 +366,13 @@ SqlValue Translation::column(const BlockFrame& f, std::uint16_t table, std::uint
   const catalog::TableColumn& c = t.columns[number - 1];
   const ColumnRead read{f.holder->tables[table].table, number};
   if (std::find(columns_read_.begin(), columns_read_.end(), read) == columns_read_.end()) columns_read_.push_back(read);
-  return {alias(f.level, table) + "." + catalog::quoted_backend_name(c.name), type ? type : c.type};
+  SqlValue v{alias(f.level, table) + "." + catalog::quoted_backend_name(c.name), c.type};
+  if (!type || type == c.type) return v;
+  // The client types a column compared with a decimal of another scale or
+  // length as that decimal; where the store keeps the column's own form
+  // (a count at its scale, or a key), the value is converted to it.
+  if (is_exact_decimal(type) && dialect_.scaled_decimals() && is_stored_type(c.type)) return converted(dialect_, v, type);
+  return {std::move(v.sql), type};
 }
 
 std::string Translation::row_values(const BlockFrame& f, const OptimizerNode& left, const OptimizerNode& right,
@@ -472,6 +522,7 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
     case kArithmetic: {
       if (op_code(w) == kNegate) {
         const SqlValue a = operand(0);
+        if (keyed(dialect_, a.type)) return {dialect_.long_negated(a.sql), a.type};
         return {"(-" + a.sql + ")", a.type};
       }
       // The client makes a DATE and a TIME both TIMESTAMPs, the TIME one
@@ -501,8 +552,9 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
       const char* sign = op_code(w) == kAdd ? " + " : op_code(w) == kSubtract ? " - " : " * ";
       if (op_code(w) < kAdd || op_code(w) > kRemainder) break;
       if (is_exact_decimal(rt)) {
-        const unsigned rs = stored_scale(rt), sa = stored_scale(a.type), sb = stored_scale(b.type);
         const SqlDialect& d = dialect_;
+        if (keyed(d, rt) || keyed(d, a.type) || keyed(d, b.type)) return keyed_arithmetic(d, op_code(w), a, b, rt);
+        const unsigned rs = stored_scale(rt), sa = stored_scale(a.type), sb = stored_scale(b.type);
         if (op_code(w) == kMultiply)
           return {d.decimal_at_scale("(" + as_scaled(d, a, sa) + " * " + as_scaled(d, b, sb) + ")", sa + sb, rs), rt};
         if (op_code(w) == kDivide) return {d.decimal_quotient(as_scaled(d, a, sa), sa, as_scaled(d, b, sb), sb, rs), rt};

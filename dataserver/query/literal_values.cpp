@@ -8,6 +8,7 @@
 
 #include "dataserver/query/translation_parts.h"
 #include "dataserver/store/column_storage.h"
+#include "dataserver/store/long_decimal.h"
 #include "dataserver/store/sql_quoting.h"
 #include "dataserver/store/iso_datetime.h"
 #include "engine/datetime/storage.h"
@@ -66,6 +67,10 @@ bool read_backend_value(TypeWord type, std::span<const std::uint8_t> data, Bound
     case SC_DECIMAL:
     case SC_MONEY: {
       if (!is_stored_type(type) || !decimal_check_binary(length, p)) return false;
+      if (is_long_decimal(type)) {
+        const auto count = count_of_packed(length, p);
+        return count && put(out, BoundValue{BoundValue::Kind::blob, 0, 0, decimal_key(*count)});
+      }
       return put(out, integer(static_cast<std::int64_t>(bcd_to_wide(length, p))));
     }
     case SC_CHAR: {
@@ -135,8 +140,13 @@ std::optional<BoundValue> backend_value(TypeWord type, std::span<const std::uint
 }
 
 void to_dialect_form(BoundValue& value, TypeWord type, const SqlDialect& dialect) {
-  if (dialect.scaled_decimals() || !is_exact_decimal(type) || value.kind != BoundValue::Kind::integer) return;
+  if (dialect.scaled_decimals() || !is_exact_decimal(type)) return;
   const unsigned scale = stored_scale(type);
+  if (value.kind == BoundValue::Kind::blob) {
+    if (const auto count = count_of_key(value.bytes)) value = text(count_text(*count, scale));
+    return;
+  }
+  if (value.kind != BoundValue::Kind::integer) return;
   const bool negative = value.integer < 0;
   // The magnitude in unsigned arithmetic, which holds the most negative count too.
   const std::uint64_t magnitude =

@@ -1,7 +1,8 @@
 // DAL values in their stored form (literals of a packed statement) as the
 // backend values they compare with: integers, reals, UTF-8 texts (CHAR
 // without its padding), ISO dates and times, blobs, and DECIMAL and MONEY
-// as integer counts of their last digit.
+// as integer counts of their last digit (the key of that count when it is
+// a long decimal).
 #pragma once
 
 #include <cstdint>
@@ -16,14 +17,15 @@
 namespace dataserver::query {
 
 // The backend value of a stored value of the type; nullopt for a type or
-// a value the store cannot hold (a decimal beyond 18 digits). Read into
+// a value the store cannot hold. Read into
 // out, false for those.
 std::optional<BoundValue> backend_value(brenvox::TypeWord type, std::span<const std::uint8_t> data);
 bool read_backend_value(brenvox::TypeWord type, std::span<const std::uint8_t> data, BoundValue& out);
 
 // A backend value of the type put in the dialect's form: where the dialect
-// keeps DECIMAL and MONEY as NUMERIC, a count of the last digit becomes
-// the decimal text of its true value ("1250" at scale 2 is "12.50").
+// keeps DECIMAL and MONEY as NUMERIC, a count of the last digit (or its
+// key) becomes the decimal text of its true value ("1250" at scale 2 is
+// "12.50").
 void to_dialect_form(BoundValue& value, brenvox::TypeWord type, const SqlDialect& dialect);
 
 // The value as an SQL literal, for SQL the backend keeps (a view, a

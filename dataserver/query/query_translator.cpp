@@ -39,12 +39,10 @@ bool is_true_literal(const OptimizerNode* n) {
   return n && n->kind == ValueKind::literal && !n->is_null && !n->value.empty() && n->value[0] == 1;
 }
 
-// Whether the row encoder writes a result column of the type: a computed
-// DECIMAL or MONEY may be wider than a stored one, as its value arrives as
-// a whole number of its last digit.
+// Whether the row encoder writes a result column of the type.
 bool is_result_type(TypeWord type) {
   if (type_length(type) == 0) return false;
-  if (is_exact_decimal(type)) return type_length(type) <= kWideBytes && type_scale(type) != kScaleUndeclared;
+  if (is_exact_decimal(type)) return type_scale(type) != kScaleUndeclared;
   return is_stored_type(type);
 }
 
@@ -208,6 +206,8 @@ class PlanWalk {
     f_.where.push_back(c);
   }
 
+  bool keyed_decimal(TypeWord t) const { return t_.dialect().long_decimal_keys() && is_long_decimal(t); }
+
   void aggregation(const ExprNode& n) {
     f_.aggregated = true;
     for (const AggregateEntry& e : n.aggregates) {
@@ -226,9 +226,19 @@ class PlanWalk {
         case kCount: result = {"COUNT(" + distinct + v.sql + ")", kCountType}; break;
         case kMax: result = {"MAX(" + distinct + v.sql + ")", v.type}; break;
         case kMin: result = {"MIN(" + distinct + v.sql + ")", v.type}; break;
-        case kSum: result = {"SUM(" + distinct + v.sql + ")", v.type}; break;
+        case kSum:
+          result = {keyed_decimal(v.type) ? t_.dialect().long_total(distinct + v.sql) : "SUM(" + distinct + v.sql + ")",
+                    v.type};
+          break;
         case kAvg:
           // An exact average truncates at the argument's scale.
+          if (keyed_decimal(v.type)) {
+            const SqlDialect& d = t_.dialect();
+            result = {d.long_arithmetic(SqlDialect::LongOp::quotient, d.long_total(distinct + v.sql),
+                                        "COUNT(" + distinct + v.sql + ")"),
+                      v.type};
+            break;
+          }
           result = is_exact_decimal(v.type)
                        ? SqlValue{t_.dialect().decimal_average(distinct + v.sql, stored_scale(v.type)), v.type}
                        : SqlValue{"AVG(" + distinct + v.sql + ")", v.type};

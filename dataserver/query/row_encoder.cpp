@@ -8,6 +8,7 @@
 
 #include "dataserver/query/translation_parts.h"
 #include "dataserver/store/dialect/sql_dialect.h"
+#include "dataserver/store/long_decimal.h"
 #include "dataserver/store/iso_datetime.h"
 #include "engine/datetime/storage.h"
 #include "engine/values/bcd.h"
@@ -106,10 +107,21 @@ bool encode_value(const store::Statement& s, int i, TypeWord type, std::uint8_t*
       // A backend with exact numbers of its own gives the true value.
       if (!dialect_of(s.connection()).scaled_decimals()) {
         WideDecimal count;
-        return exact_count(s.text_view(i), stored_scale(type), &count) && wide_to_bcd(length, count, p);
+        if (length <= kWideBytes)
+          return exact_count(s.text_view(i), stored_scale(type), &count) && wide_to_bcd(length, count, p);
+        const auto long_count = count_of_text(s.text_view(i), stored_scale(type));
+        return long_count && count_to_packed(*long_count, length, p);
+      }
+      const store::ValueKind kind = s.kind(i);
+      if (kind == store::ValueKind::blob) {
+        // A long decimal's key.
+        const auto bytes = s.blob_view(i);
+        const auto long_count =
+            count_of_key(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        return long_count && count_to_packed(*long_count, length, p);
       }
       std::int64_t v;
-      if (s.kind(i) == store::ValueKind::real) {
+      if (kind == store::ValueKind::real) {
         // Exact arithmetic that outgrew the backend's integers arrives as
         // a real; past 2^53 its last digits are lost, so it is refused.
         const double d = std::trunc(s.real(i));
@@ -118,6 +130,7 @@ bool encode_value(const store::Statement& s, int i, TypeWord type, std::uint8_t*
       } else {
         v = s.number(i);
       }
+      if (length > kWideBytes) return count_to_packed(count_of(v), length, p);
       return wide_to_bcd(length, v, p);
     }
     case SC_CHAR: {

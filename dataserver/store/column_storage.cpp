@@ -29,8 +29,7 @@ bool is_stored_type(TypeWord type) {
       return true;
     case SC_DECIMAL:
     case SC_MONEY:
-      // Two digits per byte, less the sign digit.
-      return type_length(type) * 2 - 1 <= kMaxStoredDecimalDigits;
+      return type_length(type) != 0;
     default:
       return false;
   }
@@ -51,6 +50,11 @@ std::string declared_type_text(TypeWord type) {
 bool is_exact_decimal(TypeWord type) {
   const unsigned code = type_storage(type);
   return code == SC_DECIMAL || code == SC_MONEY;
+}
+
+bool is_long_decimal(TypeWord type) {
+  // Two digits per byte, less the sign digit.
+  return is_exact_decimal(type) && type_length(type) * 2 - 1 > kScaledDecimalDigits;
 }
 
 bool compared_without_trailing_blanks(TypeWord type) { return type_storage(type) == SC_VARCHAR; }
@@ -86,7 +90,7 @@ std::string compared_value(const std::string& sql, TypeWord type) {
 
 std::int64_t power_of_ten(unsigned scale) {
   std::int64_t p = 1;
-  for (unsigned i = 0; i < scale && i < kMaxStoredDecimalDigits; ++i) p *= 10;
+  for (unsigned i = 0; i < scale && i < kScaledDecimalDigits; ++i) p *= 10;
   return p;
 }
 

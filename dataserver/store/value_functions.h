@@ -45,6 +45,22 @@ constexpr const char* kDateTimeNumberFunction = "dal_datetime_number";
 // ("1.5E+00").
 constexpr const char* kFloatTextFunction = "dal_float_text";
 
+// Long decimals (long_decimal.h), kept as keys where the store keeps
+// them apart. (value, shift): a scaled count, a key or a float times
+// 10^shift as a key; the arithmetic takes two of those and gives a key;
+// "as count" gives a key back as an integer, "as real" (key, scale) as a
+// float; the total is the SUM aggregate.
+constexpr const char* kLongDecimalFunction = "dal_long";
+constexpr const char* kLongSumFunction = "dal_long_sum";
+constexpr const char* kLongDifferenceFunction = "dal_long_difference";
+constexpr const char* kLongProductFunction = "dal_long_product";
+constexpr const char* kLongQuotientFunction = "dal_long_quotient";
+constexpr const char* kLongRemainderFunction = "dal_long_remainder";
+constexpr const char* kLongNegatedFunction = "dal_long_negated";
+constexpr const char* kLongAsCountFunction = "dal_long_as_count";
+constexpr const char* kLongAsRealFunction = "dal_long_as_real";
+constexpr const char* kLongTotalFunction = "dal_long_total";
+
 // The messages a statement fails with in one of them.
 constexpr std::string_view kDivideByZeroMessage = "DAL: division by zero";
 constexpr std::string_view kOverflowMessage = "DAL: size overflow in calculation";

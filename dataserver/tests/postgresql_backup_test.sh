@@ -4,7 +4,7 @@
 # over TCP against a data folder on SQLite and against one on a fresh
 # database of the test cluster: it fills a table of every stored type
 # (fractions of seconds, four-byte floats, negative decimals below one,
-# NULLs, bytes), updates and alters it, and backs it up with a table of
+# decimals of more than 18 digits, NULLs, bytes), updates and alters it, and backs it up with a table of
 # more rows than one page of a cursor and an empty one. The backend's own
 # shell then reads every backup file: the declared types, each value with
 # its storage class, and the order of the rows must be the same on both.
@@ -22,19 +22,23 @@ trap 'cleanup; drop_postgresql_databases' EXIT
 export TZ=UTC
 
 {
-  printf 'table meters\ncolumn serial integer not null\ncolumn size decimal(6,1)\ncolumn place varchar(12)\nkey serial\n'
-  for i in $(seq 600); do printf 'row %d|%d.%d|p%d\n' "$i" $((i % 90)) $((i % 10)) "$i"; done
+  printf 'table meters\ncolumn serial integer not null\ncolumn size decimal(6,1)\ncolumn place varchar(12)\n'
+  printf 'column total decimal(25,3)\nkey serial\n'
+  for i in $(seq 600); do
+    printf 'row %d|%d.%d|p%d|-%d123456789012345678.5\n' "$i" $((i % 90)) $((i % 10)) "$i" "$i"
+  done
 } > fixture.txt
 printf '\x00\x01\xfe\xff' > data.bin
 cat > backup.dal <<'DAL'
 open database water;
 create table samples (id integer, flag boolean, tiny tinyint, small smallint, ratio smallfloat, wide float,
   amount decimal(9,2), fee money(12,2), whole decimal(5,0), big decimal(15,4), tag char(8), note varchar(20),
-  taken date, at time, stamp timestamp, code binary(4), memo longchar, data longbin);
+  taken date, at time, stamp timestamp, code binary(4), memo longchar, data longbin, long decimal(31,4));
 insert into samples values (1, 1, 5, 300, 0.1, 0.1, 12.50, -3.05, 7, 12345678901.2345, 'ab', 'Citta', '03/31/2024',
-  '08:30:00.50', '03/31/2024 13:05:07.25', x'01ff0020', 'long text', $map('data.bin'));
+  '08:30:00.50', '03/31/2024 13:05:07.25', x'01ff0020', 'long text', $map('data.bin'),
+  12345678901234567890123456.7891);
 insert into samples values (2, 0, 255, -32768, -2.5e10, 1e300, -0.05, 0, -99999, -0.0001, ' x  ', '', '01/01/1900',
-  '23:59:59', '12/31/2099 00:00:00', x'00000000', '', $NULL);
+  '23:59:59', '12/31/2099 00:00:00', x'00000000', '', $NULL, -0.0001);
 insert into samples (id) values (3);
 insert into samples (id, at, stamp) values (4, '00:00:00.07', '02/29/2024 23:59:59.10');
 update samples set note = 'changed' where id = 1;
@@ -95,7 +99,7 @@ if ! diff -u sqlite.dump postgresql.dump; then
 fi
 # Both hold the stored values, not two equally empty files.
 for want in "real:1.00000001490116119384e-01" "text:'08:30:00.50'" "integer:-5" "text:'00:00:00.07'" \
-  "text:'2024-02-29 23:59:59.10'" "blob:X'0001FEFF'" "integer:600|integer:600|text:'p600'"; do
+  "text:'2024-02-29 23:59:59.10'" "blob:X'0001FEFF'" "integer:600|integer:600|text:'p600'" "blob:X'40FFFFFFFEEF'"; do
   if ! grep -qF "$want" sqlite.dump; then
     echo "FAIL the SQLite backup lacks $want"
     failures=$((failures + 1))

@@ -28,7 +28,10 @@ const std::string kRowIdentifier = sql_identifier(postgresql::kRowIdentifierColu
 constexpr const char* kCollation = " COLLATE \"C\"";
 const std::string kTextType = std::string("text") + kCollation;
 
-std::string power(unsigned n) { return std::to_string(power_of_ten(n)); }
+// 10^n as an exact literal, for any scale a decimal can have.
+std::string power(unsigned n) { return "1" + std::string(n, '0'); }
+
+constexpr unsigned kLargestNumericPrecision = 1000;
 
 // 10^-n as an exact literal, so that a product has exactly n decimals.
 std::string tenth_power(unsigned n) { return "0." + std::string(n - 1, '0') + "1"; }
@@ -148,6 +151,9 @@ class PostgresqlDialect final : public SqlDialect {
         const unsigned digits = length * 2 - 1;
         const unsigned scale = type_scale(type) == kScaleUndeclared ? 0 : type_scale(type);
         if (scale > digits) return std::nullopt;
+        // A declared precision goes up to 1000; past it the column is an
+        // unconstrained numeric, the values arriving at the column's scale.
+        if (digits > kLargestNumericPrecision) return std::string("numeric");
         return "numeric(" + std::to_string(digits) + ", " + std::to_string(scale) + ")";
       }
       default: return std::nullopt;

@@ -101,6 +101,23 @@ class SqlDialect {
   // The average of an exact argument at its scale, truncated toward zero.
   virtual std::string decimal_average(const std::string& argument, unsigned scale) const = 0;
 
+  // Whether a DECIMAL or MONEY of more digits than the scaled counts hold
+  // (is_long_decimal) is kept apart, as the sortable key of its count
+  // (long_decimal.h). Only then are the long_* forms below written; each
+  // takes a scaled count, a key or a float, and gives a key.
+  virtual bool long_decimal_keys() const { return false; }
+  enum class LongOp { add, subtract, multiply, quotient, remainder };
+  // The value times 10^shift (divided toward zero for a negative shift); a
+  // float is scaled as a float first, as real_as_decimal does.
+  virtual std::string long_decimal(const std::string&, int) const { return {}; }
+  virtual std::string long_arithmetic(LongOp, const std::string&, const std::string&) const { return {}; }
+  virtual std::string long_negated(const std::string&) const { return {}; }
+  // A key back as a scaled count (an error past 64 bits) or as a float.
+  virtual std::string long_as_count(const std::string&) const { return {}; }
+  virtual std::string long_as_real(const std::string&, unsigned) const { return {}; }
+  // The SUM aggregate of keys.
+  virtual std::string long_total(const std::string&) const { return {}; }
+
   // The quotient of integers (truncated toward zero) or floats, and the
   // remainder of integers (with the dividend's sign); by zero both are
   // errors.

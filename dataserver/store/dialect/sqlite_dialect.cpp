@@ -108,6 +108,33 @@ class SqliteDialect final : public SqlDialect {
     return "(SUM(" + argument + ") / COUNT(" + argument + "))";
   }
 
+  bool long_decimal_keys() const override { return true; }
+  std::string long_decimal(const std::string& sql, int shift) const override {
+    return std::string(store::kLongDecimalFunction) + "(" + sql + ", " + std::to_string(shift) + ")";
+  }
+  std::string long_arithmetic(LongOp op, const std::string& a, const std::string& b) const override {
+    switch (op) {
+      case LongOp::add: return call(store::kLongSumFunction, a, b);
+      case LongOp::subtract: return call(store::kLongDifferenceFunction, a, b);
+      case LongOp::multiply: return call(store::kLongProductFunction, a, b);
+      case LongOp::quotient: return call(store::kLongQuotientFunction, a, b);
+      case LongOp::remainder: return call(store::kLongRemainderFunction, a, b);
+    }
+    return {};
+  }
+  std::string long_negated(const std::string& sql) const override {
+    return std::string(store::kLongNegatedFunction) + "(" + sql + ")";
+  }
+  std::string long_as_count(const std::string& sql) const override {
+    return std::string(store::kLongAsCountFunction) + "(" + sql + ")";
+  }
+  std::string long_as_real(const std::string& sql, unsigned scale) const override {
+    return call(store::kLongAsRealFunction, sql, std::to_string(scale));
+  }
+  std::string long_total(const std::string& argument) const override {
+    return std::string(store::kLongTotalFunction) + "(" + argument + ")";
+  }
+
   // Division goes through DAL's own rule: by zero it is an error, not NULL.
   std::string quotient(const std::string& a, const std::string& b, bool) const override {
     return call(store::kQuotientFunction, a, b);

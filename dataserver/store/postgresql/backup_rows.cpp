@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "dataserver/store/column_storage.h"
+#include "dataserver/store/long_decimal.h"
 #include "dataserver/store/postgresql/identifiers.h"
 #include "dataserver/store/sql_quoting.h"
 
@@ -14,12 +16,12 @@ namespace {
 using namespace brenvox;
 
 // What a column's values need before they go into the file.
-enum class Form { as_read, decimal, float4, time, timestamp };
+enum class Form { as_read, decimal, long_decimal, float4, time, timestamp };
 
 Form form_of(TypeWord type) {
   switch (type_storage(type)) {
     case SC_DECIMAL:
-    case SC_MONEY: return Form::decimal;
+    case SC_MONEY: return is_long_decimal(type) ? Form::long_decimal : Form::decimal;
     case SC_FLOAT: return type_length(type) == 4 ? Form::float4 : Form::as_read;
     case SC_TIME: return Form::time;
     case SC_TIMESTAMP: return Form::timestamp;
@@ -110,6 +112,17 @@ class PostgresqlRows final : public sqlite::BackupRows {
           return false;
         }
         to.bind(at, *count);
+        return true;
+      }
+      case Form::long_decimal: {
+        // The store keeps the key of the count.
+        const auto count = count_of_text(from.text_view(column), scales_[static_cast<std::size_t>(column)]);
+        if (!count) {
+          fault_ = "not an exact number: " + from.text(column);
+          return false;
+        }
+        const std::string key = decimal_key(*count);
+        to.bind_blob(at, std::span(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()));
         return true;
       }
       case Form::float4:

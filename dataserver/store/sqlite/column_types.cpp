@@ -9,6 +9,7 @@ using namespace brenvox;
 
 std::optional<std::string> declared_type(TypeWord type) {
   if (!is_stored_type(type)) return std::nullopt;
+  if (is_long_decimal(type)) return "BLOB";  // the sortable key of its count
   switch (type_storage(type)) {
     case SC_BOOLEAN:
     case SC_SIGNED:

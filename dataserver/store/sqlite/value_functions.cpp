@@ -4,12 +4,14 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 
 #include "dataserver/store/column_storage.h"
 #include "dataserver/store/iso_datetime.h"
+#include "dataserver/store/long_decimal.h"
 #include "dataserver/store/value_functions.h"
 #include "engine/datetime/convert.h"
 #include "engine/datetime/install.h"
@@ -152,6 +154,114 @@ void datetime_text(sqlite3_context* ctx, int, sqlite3_value** v) {
   sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
+// A long decimal operand: a scaled count, a key, or a float scaled by
+// 10^shift as a float (as the scaled form's CAST does) and truncated;
+// a count or key is shifted exactly. nullopt for anything else.
+std::optional<DecimalCount> long_operand(sqlite3_value* v, int shift = 0) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return count_shifted(count_of(sqlite3_value_int64(v)), shift);
+    case SQLITE_BLOB: {
+      const auto* bytes = static_cast<const char*>(sqlite3_value_blob(v));
+      const auto c = count_of_key(std::string_view(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_value_bytes(v))));
+      if (!c) return std::nullopt;
+      return count_shifted(*c, shift);
+    }
+    case SQLITE_FLOAT: {
+      const double d = std::trunc(sqlite3_value_double(v) * std::pow(10.0, shift));
+      if (!std::isfinite(d)) return std::nullopt;
+      // A double's integral value printed in full is exact.
+      char text[400];
+      std::snprintf(text, sizeof text, "%.0f", d);
+      return count_of_text(text, 0);
+    }
+    default: return std::nullopt;
+  }
+}
+
+void result_key(sqlite3_context* ctx, const DecimalCount& c) {
+  const std::string key = decimal_key(c);
+  sqlite3_result_blob(ctx, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+}
+
+bool any_null(int n, sqlite3_value** v) {
+  for (int i = 0; i < n; ++i)
+    if (sqlite3_value_type(v[i]) == SQLITE_NULL) return true;
+  return false;
+}
+
+void long_decimal(sqlite3_context* ctx, int n, sqlite3_value** v) {
+  if (any_null(n, v)) return sqlite3_result_null(ctx);
+  const auto c = long_operand(v[0], sqlite3_value_int(v[1]));
+  if (!c) return fail(ctx, kOverflowMessage);
+  result_key(ctx, *c);
+}
+
+template <DecimalCount (*op)(const DecimalCount&, const DecimalCount&)>
+void long_exact(sqlite3_context* ctx, int n, sqlite3_value** v) {
+  if (any_null(n, v)) return sqlite3_result_null(ctx);
+  const auto a = long_operand(v[0]), b = long_operand(v[1]);
+  if (!a || !b) return fail(ctx, kOverflowMessage);
+  result_key(ctx, op(*a, *b));
+}
+
+template <std::optional<DecimalCount> (*op)(const DecimalCount&, const DecimalCount&)>
+void long_division(sqlite3_context* ctx, int n, sqlite3_value** v) {
+  if (any_null(n, v)) return sqlite3_result_null(ctx);
+  const auto a = long_operand(v[0]), b = long_operand(v[1]);
+  if (!a || !b) return fail(ctx, kOverflowMessage);
+  const auto r = op(*a, *b);
+  if (!r) return fail(ctx, kDivideByZeroMessage);
+  result_key(ctx, *r);
+}
+
+void long_negated(sqlite3_context* ctx, int n, sqlite3_value** v) {
+  if (any_null(n, v)) return sqlite3_result_null(ctx);
+  auto c = long_operand(v[0]);
+  if (!c) return fail(ctx, kOverflowMessage);
+  c->negative = !c->negative && !c->is_zero();
+  result_key(ctx, *c);
+}
+
+void long_as_count(sqlite3_context* ctx, int n, sqlite3_value** v) {
+  if (any_null(n, v)) return sqlite3_result_null(ctx);
+  const auto c = long_operand(v[0]);
+  const auto count = c ? count_to_int64(*c) : std::nullopt;
+  if (!count) return fail(ctx, kOverflowMessage);
+  sqlite3_result_int64(ctx, *count);
+}
+
+void long_as_real(sqlite3_context* ctx, int n, sqlite3_value** v) {
+  if (any_null(n, v)) return sqlite3_result_null(ctx);
+  const auto c = long_operand(v[0]);
+  if (!c) return fail(ctx, kOverflowMessage);
+  sqlite3_result_double(ctx, count_to_real(*c, static_cast<unsigned>(sqlite3_value_int(v[1]))));
+}
+
+// SUM of long decimals: NULL over no values, as SUM is.
+struct LongTotal {
+  DecimalCount* total;
+};
+
+void long_total_step(sqlite3_context* ctx, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL) return;
+  auto* state = static_cast<LongTotal*>(sqlite3_aggregate_context(ctx, sizeof(LongTotal)));
+  if (!state) return sqlite3_result_error_nomem(ctx);
+  const auto c = long_operand(v[0]);
+  if (!c) return fail(ctx, kOverflowMessage);
+  if (!state->total)
+    state->total = new DecimalCount(*c);
+  else
+    *state->total = count_sum(*state->total, *c);
+}
+
+void long_total_final(sqlite3_context* ctx) {
+  auto* state = static_cast<LongTotal*>(sqlite3_aggregate_context(ctx, 0));
+  if (!state || !state->total) return sqlite3_result_null(ctx);
+  result_key(ctx, *state->total);
+  delete state->total;
+  state->total = nullptr;
+}
+
 // Whether a backend value fits the stored form of the DAL type, as the
 // row reader gives it back: integers in their width, DECIMAL and MONEY
 // counts of their last digit in their digits, texts in their length.
@@ -174,6 +284,8 @@ bool fits_stored_form(sqlite3_value* v, brenvox::TypeWord type) {
     }
     case brenvox::SC_DECIMAL:
     case brenvox::SC_MONEY: {
+      // A key stands for a long decimal only.
+      if (sqlite3_value_type(v) == SQLITE_BLOB) return false;
       // Two digits a byte, less the sign's; a real past 2^53 has lost digits.
       const std::int64_t limit = power_of_ten(length * 2 - 1);
       if (is_integer()) {
@@ -202,6 +314,14 @@ bool fits_stored_form(sqlite3_value* v, brenvox::TypeWord type) {
 }
 
 void stored_value(sqlite3_context* ctx, int, sqlite3_value** v) {
+  const auto type = static_cast<brenvox::TypeWord>(sqlite3_value_int64(v[1]));
+  if (sqlite3_value_type(v[0]) != SQLITE_NULL && is_long_decimal(type)) {
+    // Kept as a key whatever form the computation gave, so that it sorts
+    // with the column's other values.
+    const auto c = long_operand(v[0]);
+    if (!c || c->digits.size() > brenvox::type_length(type) * 2 - 1) return fail(ctx, kOverflowMessage);
+    return result_key(ctx, *c);
+  }
   if (sqlite3_value_type(v[0]) != SQLITE_NULL &&
       !fits_stored_form(v[0], static_cast<brenvox::TypeWord>(sqlite3_value_int64(v[1]))))
     return fail(ctx, kOverflowMessage);
@@ -345,7 +465,27 @@ bool register_value_functions(sqlite3* db) {
          sqlite3_create_function_v2(db, store::kDateTimeNumberFunction, 3, kFlags, nullptr, datetime_number, nullptr,
                                     nullptr, nullptr) == SQLITE_OK &&
          sqlite3_create_function_v2(db, store::kFloatTextFunction, 2, kFlags, nullptr, float_text, nullptr, nullptr,
-                                    nullptr) == SQLITE_OK;
+                                    nullptr) == SQLITE_OK &&
+         sqlite3_create_function_v2(db, store::kLongDecimalFunction, 2, kFlags, nullptr, long_decimal, nullptr,
+                                    nullptr, nullptr) == SQLITE_OK &&
+         sqlite3_create_function_v2(db, store::kLongSumFunction, 2, kFlags, nullptr, long_exact<count_sum>, nullptr,
+                                    nullptr, nullptr) == SQLITE_OK &&
+         sqlite3_create_function_v2(db, store::kLongDifferenceFunction, 2, kFlags, nullptr,
+                                    long_exact<count_difference>, nullptr, nullptr, nullptr) == SQLITE_OK &&
+         sqlite3_create_function_v2(db, store::kLongProductFunction, 2, kFlags, nullptr, long_exact<count_product>,
+                                    nullptr, nullptr, nullptr) == SQLITE_OK &&
+         sqlite3_create_function_v2(db, store::kLongQuotientFunction, 2, kFlags, nullptr,
+                                    long_division<count_quotient>, nullptr, nullptr, nullptr) == SQLITE_OK &&
+         sqlite3_create_function_v2(db, store::kLongRemainderFunction, 2, kFlags, nullptr,
+                                    long_division<count_remainder>, nullptr, nullptr, nullptr) == SQLITE_OK &&
+         sqlite3_create_function_v2(db, store::kLongNegatedFunction, 1, kFlags, nullptr, long_negated, nullptr,
+                                    nullptr, nullptr) == SQLITE_OK &&
+         sqlite3_create_function_v2(db, store::kLongAsCountFunction, 1, kFlags, nullptr, long_as_count, nullptr,
+                                    nullptr, nullptr) == SQLITE_OK &&
+         sqlite3_create_function_v2(db, store::kLongAsRealFunction, 2, kFlags, nullptr, long_as_real, nullptr,
+                                    nullptr, nullptr) == SQLITE_OK &&
+         sqlite3_create_function_v2(db, store::kLongTotalFunction, 1, kFlags, nullptr, nullptr, long_total_step,
+                                    long_total_final, nullptr) == SQLITE_OK;
 }
 
 }  // namespace dataserver::sqlite
