@@ -53,23 +53,25 @@ TEST(TableCreateText, EveryTypeHasItsWordInEachDialect) {
 }
 
 TEST(TableCreateText, ATypeNeitherBackendKeepsIsRefused) {
-  struct Case {
-    const char* name;
-    TypeWord type;
-  };
-  const Case cases[] = {
-      {"a cursor", make_type_word(DAL_CURSOR, 0, 0)},
-      {"a decimal beyond 18 digits", make_type_word(DAL_DECIMAL, 30, 2)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const TableDefinition t{"odd", "", {{1, "v", c.type, true, 0, {}}}, ""};
-    for (const SqlDialect* dialect : {&sqlite_dialect(), &postgresql_dialect()}) {
-      std::string error;
-      EXPECT_FALSE(backend_create_text(t, *dialect, &error)) << dialect->backend_name();
-      EXPECT_NE(error.find("bad name or type"), std::string::npos) << error;
-    }
+  const TableDefinition t{"odd", "", {{1, "v", make_type_word(DAL_CURSOR, 0, 0), true, 0, {}}}, ""};
+  for (const SqlDialect* dialect : {&sqlite_dialect(), &postgresql_dialect()}) {
+    std::string error;
+    EXPECT_FALSE(backend_create_text(t, *dialect, &error)) << dialect->backend_name();
+    EXPECT_NE(error.find("bad name or type"), std::string::npos) << error;
   }
+}
+
+// Beyond 18 digits a decimal outgrows SQLite's integers: it is kept as a
+// key whose bytes sort as its numbers do.
+TEST(TableCreateText, ADecimalBeyondEighteenDigitsIsKept) {
+  const TableDefinition t{"wide", "", {{1, "v", make_type_word(DAL_DECIMAL, 30, 2), true, 0, {}}}, ""};
+  std::string error;
+  const auto sqlite = backend_create_text(t, sqlite_dialect(), &error);
+  ASSERT_TRUE(sqlite) << error;
+  EXPECT_NE(sqlite->find("\"v\" BLOB"), std::string::npos) << *sqlite;
+  const auto postgresql = backend_create_text(t, postgresql_dialect(), &error);
+  ASSERT_TRUE(postgresql) << error;
+  EXPECT_NE(postgresql->find("\"v\" numeric("), std::string::npos) << *postgresql;
 }
 
 }  // namespace
