@@ -10,11 +10,8 @@
 // time per customer, and the load average before and after.
 // BENCH_BILL_RUN_ROUNDS sets the rounds (3 unless set).
 #include <brenvox/cl.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sqlite3.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,28 +24,19 @@
 #include <string>
 #include <vector>
 
+#include "bench/served/bill_run_query.h"
 #include "bench/served/dal_session.h"
-
-extern char** environ;
+#include "bench/served/program_with_input.h"
 
 namespace {
+
+using bench::kBillRunQuery;
+using bench::run_program;
 
 constexpr const char* kOperator = "bench";
 constexpr const char* kPassword = "bench1";
 // No hosts-file line names it, so the in-process dataserver answers.
 constexpr const char* kInProcessHost = "tavrel-bench";
-
-// What Ciclo reads for every customer in billing: the last billed reading,
-// the new one, and the tariff category in force at the period's end.
-constexpr const char* kBillRunQuery =
-    "SELECT u.iuteid, r.ltletmc - d.dcletat, c.ca1fasc, c.ca1ecce, c.ca2ecce, c.caimsal, c.caimpde"
-    " FROM ana__ute u"
-    " JOIN mov__dco d ON d.dcposiz = u.utposiz"
-    "  AND d.dcdatul = (SELECT max(dcdatul) FROM mov__dco WHERE dcposiz = u.utposiz)"
-    " JOIN mov__let r ON r.ltposiz = u.utposiz"
-    "  AND r.ltdata = (SELECT max(ltdata) FROM mov__let WHERE ltposiz = u.utposiz AND ltdata <= '2026-12-31')"
-    " JOIN mov__cat c ON c.cacodic = u.utcateg AND c.cadatin <= '2026-12-31' AND c.cadatfi >= '2026-12-31'"
-    " WHERE u.utstato = 'F' OR u.utstato IS NULL;";
 
 constexpr const char* kYearEndReadings =
     "insert into mov__let (ltposiz, ltdata, ltletmc, ltmatri, ltflag, ltcodop)"
@@ -70,31 +58,6 @@ std::string load_average() {
   std::string one, five, fifteen;
   in >> one >> five >> fifteen;
   return one + " " + five + " " + fifteen;
-}
-
-// Runs a program with the given standard input; its exit status, or -1.
-int run_program(const std::vector<std::string>& args, const std::string& input) {
-  int in[2];
-  if (pipe(in) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_addclose(&actions, in[1]);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(in[0]);
-  if (spawned == 0 && write(in[1], input.data(), input.size()) < 0) {
-  }
-  close(in[1]);
-  if (spawned != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
 }
 
 CLHandle open_session() {

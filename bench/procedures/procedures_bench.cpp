@@ -23,9 +23,7 @@
 #include <brenvox/cl.h>
 #include <sqlite3.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,14 +36,16 @@
 #include <vector>
 
 #include "app/database/session_scripts.h"
+#include "bench/served/bill_run_query.h"
 #include "bench/served/dal_session.h"
 #include "bench/served/iteration_times.h"
-
-extern char** environ;
+#include "bench/served/program_with_input.h"
 
 namespace {
 
+using bench::kBillRunQuery;
 using bench::run_dal;
+using bench::run_program;
 
 // The site's size: BENCH_PROCEDURES_CUSTOMERS, else 10,000.
 int customers() {
@@ -67,48 +67,6 @@ constexpr const char* kStatementQuery =
     "SELECT bl_mese, bl_anno, bldatsc, bltotbo - blcredit - blpagato, blnumfa, bldatem, blidpro"
     " FROM testboll WHERE blidute = ? AND bltotbo > 0 AND bltippa NOT IN ('N', 'Y')"
     " AND bltotbo - blcredit - blpagato > 0 AND bldatem <= '2026-11-30' ORDER BY bldatsc;";
-// What Ciclo reads for every customer in billing: the last billed reading,
-// the new one, and the tariff category in force at the period's end.
-constexpr const char* kBillRunQuery =
-    "SELECT u.iuteid, r.ltletmc - d.dcletat, c.ca1fasc, c.ca1ecce, c.ca2ecce, c.caimsal, c.caimpde"
-    " FROM ana__ute u"
-    " JOIN mov__dco d ON d.dcposiz = u.utposiz"
-    "  AND d.dcdatul = (SELECT max(dcdatul) FROM mov__dco WHERE dcposiz = u.utposiz)"
-    " JOIN mov__let r ON r.ltposiz = u.utposiz"
-    "  AND r.ltdata = (SELECT max(ltdata) FROM mov__let WHERE ltposiz = u.utposiz AND ltdata <= '2026-12-31')"
-    " JOIN mov__cat c ON c.cacodic = u.utcateg AND c.cadatin <= '2026-12-31' AND c.cadatfi >= '2026-12-31'"
-    " WHERE u.utstato = 'F' OR u.utstato IS NULL;";
-
-// Runs a program with the given standard input text; its exit status, or
-// -1 when it could not start. What it prints is dropped.
-int run_program(const std::vector<std::string>& args, const std::string& input) {
-  int in[2];
-  if (pipe(in) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_addclose(&actions, in[1]);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(in[0]);
-  if (spawned == 0) {
-    for (std::size_t done = 0; done < input.size();) {
-      const ssize_t n = write(in[1], input.data() + done, input.size() - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-  }
-  close(in[1]);
-  if (spawned != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
 
 // The generated site, made once per run and removed at its end.
 class GeneratedSite {

@@ -169,22 +169,19 @@ StatementNode* declare_in_place(StatementNode* declaration, const Scalar& result
 [[gnu::always_inline]] inline bool stack_number(const ArgumentStack* st, std::uint32_t i, ScalarArgument* out);
 [[gnu::always_inline]] inline void drop_stack_number(ValueRecord*& slot);
 
-// "name = a + f(b)": the operator over the two values that were pushed and
-// that the call left on the stack, and its result assigned in place when it
-// can, else left on the stack for the assignment; anything else (another
-// operand, an error to raise) runs the operator the general way.
-[[gnu::noinline]] StatementNode* run_stack_assign(StatementNode* n) {
+// The operator of the node over the two numbers on top of the stack, both
+// taken off; false, the stack untouched, when the general way must run it.
+[[gnu::always_inline]] inline bool pop_stack_operation(StatementNode* n, Scalar* result) {
   ArgumentStack* st = current_session()->arguments;
-  if (!st || st->count != st->base + 2) return run_general(n);
+  if (!st || st->count != st->base + 2) return false;
   ScalarArgument l, r;
   const NumberOp op = n->plan->steps()[0].op;
   if (!stack_number(st, st->count - 2, &l) || !stack_number(st, st->count - 1, &r) ||
       !number_op_defined(op, l.type, r.type, r.bits))
-    return run_general(n);
-  Scalar result;
-  result.bits = number_image_of(op, l.type, l.bits, r.type, r.bits);
-  result.type = number_result_type(compares(op), l.type, r.type);
-  result.source = nullptr;
+    return false;
+  result->bits = number_image_of(op, l.type, l.bits, r.type, r.bits);
+  result->type = number_result_type(compares(op), l.type, r.type);
+  result->source = nullptr;
   drop_stack_number(st->slots[st->count - 2]);
   drop_stack_number(st->slots[st->count - 1]);
   st->count -= 2;
@@ -193,8 +190,18 @@ StatementNode* declare_in_place(StatementNode* declaration, const Scalar& result
     st->borrowed_from = kArgumentNoneBorrowed;
   }
   clear_last_conversion_code();
+  return true;
+}
+
+// "name = a + f(b)": the operator over the two values that were pushed and
+// that the call left on the stack, and its result assigned in place when it
+// can, else left on the stack for the assignment; anything else (another
+// operand, an error to raise) runs the operator the general way.
+[[gnu::noinline]] StatementNode* run_stack_assign(StatementNode* n) {
+  Scalar result;
+  if (!pop_stack_operation(n, &result)) return run_general(n);
   if (StatementNode* next = assign_in_place(n->plan->after, result)) return next;
-  argument_push_number(st, ScalarArgument{result.type, result.bits});
+  argument_push_number(current_session()->arguments, ScalarArgument{result.type, result.bits});
   return n->plan->after;
 }
 
@@ -361,25 +368,8 @@ StatementNode* declare_in_place(StatementNode* declaration, const Scalar& result
 // them; anything else (another operand, an error to raise) runs them the
 // general way.
 [[gnu::always_inline]] inline StatementNode* run_stack_return(StatementNode* n, PlanOutcome* outcome) {
-  ArgumentStack* st = current_session()->arguments;
-  if (!st || st->count != st->base + 2) return run_general(n);
-  ScalarArgument l, r;
-  const NumberOp op = n->plan->steps()[0].op;
-  if (!stack_number(st, st->count - 2, &l) || !stack_number(st, st->count - 1, &r) ||
-      !number_op_defined(op, l.type, r.type, r.bits))
-    return run_general(n);
   Scalar result;
-  result.bits = number_image_of(op, l.type, l.bits, r.type, r.bits);
-  result.type = number_result_type(compares(op), l.type, r.type);
-  result.source = nullptr;
-  drop_stack_number(st->slots[st->count - 2]);
-  drop_stack_number(st->slots[st->count - 1]);
-  st->count -= 2;
-  if (st->count == 0) {
-    st->base = 0;
-    st->borrowed_from = kArgumentNoneBorrowed;
-  }
-  clear_last_conversion_code();
+  if (!pop_stack_operation(n, &result)) return run_general(n);
   return return_results(n->plan->after, &result, 1, outcome);
 }
 
