@@ -46,6 +46,20 @@ ValueRecord* call_argument_record(const CallArguments& arguments, std::uint32_t 
 int frame_push_call(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2,
                     const CallArguments& arguments, std::uint32_t kind);
 
+// The last step of a kept call: routine's kept frame f, its parameters
+// filled, becomes the top of the symbols.
+inline void take_kept_frame(SymbolRecord* routine, SymbolFrame* f, SymbolSpace* space, std::uintptr_t word1,
+                            std::uintptr_t word2) {
+  clear_last_conversion_code();
+  routine->kept_frames = f->previous;
+  --routine->kept_frame_count;
+  f->previous = space->top;
+  f->word1 = word1;
+  f->word2 = word2;
+  space->top = f;
+  engine().symbols.top = f;
+}
+
 // frame_push_call's common case, inline for the hot path of every call:
 // routine's kept frame takes one scalar argument per parameter into the
 // parameter's slot record. False, with no frame pushed, when the call
@@ -63,14 +77,7 @@ inline bool frame_push_kept(SymbolRecord* routine, std::uintptr_t word1, std::ui
     if (i >= count || !s->value || type_storage(s->type) != SC_GENERIC) return false;
     set_number_result(s->value, scalars[i].type, 0, scalars[i].bits);
   }
-  clear_last_conversion_code();
-  routine->kept_frames = f->previous;
-  --routine->kept_frame_count;
-  f->previous = space->top;
-  f->word1 = word1;
-  f->word2 = word2;
-  space->top = f;
-  engine().symbols.top = f;
+  take_kept_frame(routine, f, space, word1, word2);
   return true;
 }
 
@@ -108,14 +115,7 @@ inline bool frame_push_kept_values(SymbolRecord* routine, std::uintptr_t word1, 
       set_number_result(slot, scalars[i].type, 0, scalars[i].bits);
     }
   }
-  clear_last_conversion_code();
-  routine->kept_frames = f->previous;
-  --routine->kept_frame_count;
-  f->previous = space->top;
-  f->word1 = word1;
-  f->word2 = word2;
-  space->top = f;
-  engine().symbols.top = f;
+  take_kept_frame(routine, f, space, word1, word2);
   return true;
 }
 
