@@ -174,9 +174,13 @@ struct PostgresqlFixture {
     PQclear(r);
   }
   ~PostgresqlFixture() {
-    CLEnd(engine_in_process);
-    CLEnd(engine_tcp);
+    end_sessions();
     PQfinish(raw);
+  }
+  void end_sessions() {
+    if (engine_in_process) CLEnd(engine_in_process);
+    if (engine_tcp) CLEnd(engine_tcp);
+    engine_in_process = engine_tcp = 0;
   }
   void exec(const char* sql) {
     PGresult* r = PQexec(raw, sql);
@@ -190,14 +194,20 @@ struct PostgresqlFixture {
   int next_id = 0;
 };
 
+// Null until a PostgreSQL benchmark has asked for it.
+std::unique_ptr<PostgresqlFixture>& made_postgresql_fixture() {
+  static std::unique_ptr<PostgresqlFixture> f;
+  return f;
+}
+
 // Null when no cluster could be started; its benchmarks then skip.
 PostgresqlFixture* postgresql_fixture() {
-  static const std::unique_ptr<PostgresqlFixture> f = []() -> std::unique_ptr<PostgresqlFixture> {
-    const auto conninfo = bench::postgresql_cluster().fresh_database("bench_insert");
-    if (!conninfo) return nullptr;
-    return std::make_unique<PostgresqlFixture>(*conninfo);
+  [[maybe_unused]] static const bool made = [] {
+    if (const auto conninfo = bench::postgresql_cluster().fresh_database("bench_insert"))
+      made_postgresql_fixture() = std::make_unique<PostgresqlFixture>(*conninfo);
+    return true;
   }();
-  return f.get();
+  return made_postgresql_fixture().get();
 }
 
 void postgresql_insert_loop(benchmark::State& state, bool grouped) {
@@ -318,7 +328,9 @@ void bulk_insert_rounds(int rounds) {
   Fixture& f = fixture();
   const std::string expected = std::to_string(kBulkRows);
   f.end_sessions();
-  // The PostgreSQL benchmarks' folder, made later, would take the sessions.
+  // An idle session of the PostgreSQL benchmarks would cost every request a
+  // look at its socket; their folder, made later, would take the sessions.
+  if (PostgresqlFixture* postgresql = made_postgresql_fixture().get()) postgresql->end_sessions();
   f.folder.make_current();
   const auto engine_bulk = [&](const char* host) {
     const CLHandle h = engine_session(host);
