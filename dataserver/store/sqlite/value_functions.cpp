@@ -445,47 +445,43 @@ void datetime_number(sqlite3_context* ctx, int, sqlite3_value** v) {
 }  // namespace
 
 bool register_value_functions(sqlite3* db) {
+  using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
+  using Final = void (*)(sqlite3_context*);
+  struct Registration {
+    const char* name;
+    int arguments;
+    Function scalar;  // or, for an aggregate, null and the two below
+    Function step;
+    Final final;
+  };
+  static const Registration kFunctions[] = {
+      {store::kQuotientFunction, 2, quotient, nullptr, nullptr},
+      {store::kRemainderFunction, 2, remainder_of, nullptr, nullptr},
+      {store::kPadFunction, 2, pad, nullptr, nullptr},
+      {store::kDateTimeSumFunction, 3, datetime_sum, nullptr, nullptr},
+      {store::kDateTimeDifferenceFunction, 3, datetime_difference, nullptr, nullptr},
+      {store::kDateTimeTextFunction, 2, datetime_text, nullptr, nullptr},
+      {store::kStoredValueFunction, 2, stored_value, nullptr, nullptr},
+      {store::kTextNumberFunction, 2, text_number, nullptr, nullptr},
+      {store::kDateTimeNumberFunction, 3, datetime_number, nullptr, nullptr},
+      {store::kFloatTextFunction, 2, float_text, nullptr, nullptr},
+      {store::kLongDecimalFunction, 2, long_decimal, nullptr, nullptr},
+      {store::kLongSumFunction, 2, long_exact<count_sum>, nullptr, nullptr},
+      {store::kLongDifferenceFunction, 2, long_exact<count_difference>, nullptr, nullptr},
+      {store::kLongProductFunction, 2, long_exact<count_product>, nullptr, nullptr},
+      {store::kLongQuotientFunction, 2, long_division<count_quotient>, nullptr, nullptr},
+      {store::kLongRemainderFunction, 2, long_division<count_remainder>, nullptr, nullptr},
+      {store::kLongNegatedFunction, 1, long_negated, nullptr, nullptr},
+      {store::kLongAsCountFunction, 1, long_as_count, nullptr, nullptr},
+      {store::kLongAsRealFunction, 2, long_as_real, nullptr, nullptr},
+      {store::kLongTotalFunction, 1, nullptr, long_total_step, long_total_final},
+  };
   constexpr int kFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-  return sqlite3_create_function_v2(db, store::kQuotientFunction, 2, kFlags, nullptr, quotient, nullptr, nullptr,
-                                    nullptr) == SQLITE_OK &&
-         sqlite3_create_function_v2(db, store::kRemainderFunction, 2, kFlags, nullptr, remainder_of, nullptr, nullptr,
-                                    nullptr) == SQLITE_OK &&
-         sqlite3_create_function_v2(db, store::kPadFunction, 2, kFlags, nullptr, pad, nullptr, nullptr, nullptr) ==
-             SQLITE_OK &&
-         sqlite3_create_function_v2(db, store::kDateTimeSumFunction, 3, kFlags, nullptr, datetime_sum, nullptr,
-                                    nullptr, nullptr) == SQLITE_OK &&
-         sqlite3_create_function_v2(db, store::kDateTimeDifferenceFunction, 3, kFlags, nullptr, datetime_difference,
-                                    nullptr, nullptr, nullptr) == SQLITE_OK &&
-         sqlite3_create_function_v2(db, store::kDateTimeTextFunction, 2, kFlags, nullptr, datetime_text, nullptr,
-                                    nullptr, nullptr) == SQLITE_OK &&
-         sqlite3_create_function_v2(db, store::kStoredValueFunction, 2, kFlags, nullptr, stored_value, nullptr,
-                                    nullptr, nullptr) == SQLITE_OK &&
-         sqlite3_create_function_v2(db, store::kTextNumberFunction, 2, kFlags, nullptr, text_number, nullptr,
-                                    nullptr, nullptr) == SQLITE_OK &&
-         sqlite3_create_function_v2(db, store::kDateTimeNumberFunction, 3, kFlags, nullptr, datetime_number, nullptr,
-                                    nullptr, nullptr) == SQLITE_OK &&
-         sqlite3_create_function_v2(db, store::kFloatTextFunction, 2, kFlags, nullptr, float_text, nullptr, nullptr,
-                                    nullptr) == SQLITE_OK &&
-         sqlite3_create_function_v2(db, store::kLongDecimalFunction, 2, kFlags, nullptr, long_decimal, nullptr,
-                                    nullptr, nullptr) == SQLITE_OK &&
-         sqlite3_create_function_v2(db, store::kLongSumFunction, 2, kFlags, nullptr, long_exact<count_sum>, nullptr,
-                                    nullptr, nullptr) == SQLITE_OK &&
-         sqlite3_create_function_v2(db, store::kLongDifferenceFunction, 2, kFlags, nullptr,
-                                    long_exact<count_difference>, nullptr, nullptr, nullptr) == SQLITE_OK &&
-         sqlite3_create_function_v2(db, store::kLongProductFunction, 2, kFlags, nullptr, long_exact<count_product>,
-                                    nullptr, nullptr, nullptr) == SQLITE_OK &&
-         sqlite3_create_function_v2(db, store::kLongQuotientFunction, 2, kFlags, nullptr,
-                                    long_division<count_quotient>, nullptr, nullptr, nullptr) == SQLITE_OK &&
-         sqlite3_create_function_v2(db, store::kLongRemainderFunction, 2, kFlags, nullptr,
-                                    long_division<count_remainder>, nullptr, nullptr, nullptr) == SQLITE_OK &&
-         sqlite3_create_function_v2(db, store::kLongNegatedFunction, 1, kFlags, nullptr, long_negated, nullptr,
-                                    nullptr, nullptr) == SQLITE_OK &&
-         sqlite3_create_function_v2(db, store::kLongAsCountFunction, 1, kFlags, nullptr, long_as_count, nullptr,
-                                    nullptr, nullptr) == SQLITE_OK &&
-         sqlite3_create_function_v2(db, store::kLongAsRealFunction, 2, kFlags, nullptr, long_as_real, nullptr,
-                                    nullptr, nullptr) == SQLITE_OK &&
-         sqlite3_create_function_v2(db, store::kLongTotalFunction, 1, kFlags, nullptr, nullptr, long_total_step,
-                                    long_total_final, nullptr) == SQLITE_OK;
+  for (const Registration& r : kFunctions)
+    if (sqlite3_create_function_v2(db, r.name, r.arguments, kFlags, nullptr, r.scalar, r.step, r.final, nullptr) !=
+        SQLITE_OK)
+      return false;
+  return true;
 }
 
 }  // namespace dataserver::sqlite
