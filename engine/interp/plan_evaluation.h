@@ -29,7 +29,13 @@ inline bool scalar_type(TypeWord t) { return t == kPlainInteger || t == kPlainFl
 // The type of a Scalar that stands for an operand whose value is not a
 // plain scalar (a text, a NULL, a decimal): its source's record, which no
 // operator reads and which only a call's arguments pass on as they are.
+// Its bits hold the record's address as the operand step read it, valid
+// until anything but the plan's own steps runs.
 constexpr TypeWord kRecordOperand = 0;
+
+[[gnu::always_inline]] inline Scalar record_operand(const ValueRecord* v, const StatementNode* source) {
+  return Scalar{kRecordOperand, reinterpret_cast<std::uintptr_t>(v), source};
+}
 
 // A variable the general path reads in place: a value of its own, not a
 // cursor.
@@ -58,8 +64,9 @@ constexpr TypeWord kRecordOperand = 0;
 }
 
 // The record an operand's Scalar stands for (see Scalar::source); null for
-// a computed one.
+// a computed one. Read before anything but the plan's steps runs.
 [[gnu::always_inline]] inline const ValueRecord* source_record(const Scalar& s) {
+  if (s.type == kRecordOperand) return reinterpret_cast<const ValueRecord*>(s.bits);
   if (!s.source) return nullptr;
   if (s.source->kind == node::kLiteral) return value_a(const_cast<StatementNode*>(s.source));
   const SymbolRecord* sym = readable_symbol(const_cast<StatementNode*>(s.source));
@@ -90,7 +97,7 @@ bool length_in_place(StatementNode* call, Scalar* top);
     const ValueRecord* v = step_record(first, first, records);
     if (read_record(v, first->node, stack)) return 1;
     if (!any_operand || !v) return -1;
-    *stack = Scalar{kRecordOperand, 0, first->node};
+    *stack = record_operand(v, first->node);
     return 1;
   }
   if (p->shape == Shape::kVariableLiteral) {
@@ -126,7 +133,7 @@ bool length_in_place(StatementNode* call, Scalar* top);
         const ValueRecord* v = step_record(step, first, records);
         if (!read_record(v, step->node, &stack[depth])) {
           if (!(any_operand || step->any_value) || !v) return -1;
-          stack[depth] = Scalar{kRecordOperand, 0, step->node};
+          stack[depth] = record_operand(v, step->node);
         }
         ++depth;
         break;

@@ -169,22 +169,20 @@ StatementNode* declare_in_place(StatementNode* declaration, const Scalar& result
 [[gnu::always_inline]] inline bool stack_number(const ArgumentStack* st, std::uint32_t i, ScalarArgument* out);
 [[gnu::always_inline]] inline void drop_stack_number(ValueRecord*& slot);
 
-// The operator of the node over the two numbers on top of the stack, both
-// taken off; false, the stack untouched, when the general way must run it.
-[[gnu::always_inline]] inline bool pop_stack_operation(StatementNode* n, Scalar* result) {
+// The operator of the node over the number below the top of the stack and
+// right, that one taken off; false, the stack untouched, when the general
+// way must run it. What the top holds is the caller's to take off.
+[[gnu::always_inline]] inline bool pop_operation_with(StatementNode* n, std::uint32_t left_at, const ScalarArgument& r,
+                                                     Scalar* result) {
   ArgumentStack* st = current_session()->arguments;
-  if (!st || st->count != st->base + 2) return false;
-  ScalarArgument l, r;
+  ScalarArgument l;
   const NumberOp op = n->plan->steps()[0].op;
-  if (!stack_number(st, st->count - 2, &l) || !stack_number(st, st->count - 1, &r) ||
-      !number_op_defined(op, l.type, r.type, r.bits))
-    return false;
+  if (!stack_number(st, left_at, &l) || !number_op_defined(op, l.type, r.type, r.bits)) return false;
   result->bits = number_image_of(op, l.type, l.bits, r.type, r.bits);
   result->type = number_result_type(compares(op), l.type, r.type);
   result->source = nullptr;
-  drop_stack_number(st->slots[st->count - 2]);
-  drop_stack_number(st->slots[st->count - 1]);
-  st->count -= 2;
+  drop_stack_number(st->slots[left_at]);
+  st->count = left_at;
   if (st->count == 0) {
     st->base = 0;
     st->borrowed_from = kArgumentNoneBorrowed;
@@ -193,22 +191,48 @@ StatementNode* declare_in_place(StatementNode* declaration, const Scalar& result
   return true;
 }
 
+// The operator of the node over the two numbers on top of the stack, both
+// taken off; false, the stack untouched, when the general way must run it.
+[[gnu::always_inline]] inline bool pop_stack_operation(StatementNode* n, Scalar* result) {
+  ArgumentStack* st = current_session()->arguments;
+  if (!st || st->count != st->base + 2) return false;
+  ScalarArgument r;
+  if (!stack_number(st, st->count - 1, &r) || !pop_operation_with(n, st->count - 2, r, result)) return false;
+  // The right one was a number slot or a record of its own (stack_number).
+  drop_stack_number(st->slots[st->count + 1]);
+  return true;
+}
+
+// The operator of the node over the one number on the stack above its base
+// and right, a value just returned that was never pushed: as if it had
+// been pushed and pop_stack_operation had run.
+[[gnu::always_inline]] inline bool pop_returned_operation(StatementNode* n, const Scalar& right, Scalar* result) {
+  ArgumentStack* st = current_session()->arguments;
+  if (!st || st->count != st->base + 1) return false;
+  return pop_operation_with(n, st->count - 1, ScalarArgument{right.type, right.bits}, result);
+}
+
 // "name = a + f(b)": the operator over the two values that were pushed and
 // that the call left on the stack, and its result assigned in place when it
 // can, else left on the stack for the assignment; anything else (another
 // operand, an error to raise) runs the operator the general way.
-[[gnu::noinline]] StatementNode* run_stack_assign(StatementNode* n) {
+[[gnu::noinline]] StatementNode* run_stack_assign(StatementNode* n, PlanOutcome* outcome) {
   Scalar result;
   if (!pop_stack_operation(n, &result)) return run_general(n);
-  if (StatementNode* next = assign_in_place(n->plan->after, result)) return next;
+  if (StatementNode* next = assign_in_place(n->plan->after, result)) {
+    // The statement is done: what follows it (often a loop's jump) may
+    // run at once.
+    outcome->operand = false;
+    return next;
+  }
   argument_push_number(current_session()->arguments, ScalarArgument{result.type, result.bits});
   return n->plan->after;
 }
 
 // Inline in run_plan: a statement of a call's body costs no call of its own.
-[[gnu::always_inline]] inline StatementNode* run_once(StatementNode* n) {
+[[gnu::always_inline]] inline StatementNode* run_once(StatementNode* n, PlanOutcome* outcome) {
   ExpressionPlan* p = n->plan;
-  if (p->stack_operands) return run_stack_assign(n);
+  if (p->stack_operands) return run_stack_assign(n, outcome);
   if (p->taker == Taker::kStep) {
     if (StatementNode* next = step_in_place(n)) return next;
     return assign_stacked(n) ? n->next : run_general(n);
@@ -296,17 +320,61 @@ StatementNode* declare_in_place(StatementNode* declaration, const Scalar& result
   return p->after;
 }
 
+// The operator after a call ("k + f(x)") over the value pushed before the
+// call and the value the call has just returned, never pushed, and the
+// node after the operator: an assignment stores the result in place when
+// it can, a RETURN of the procedure's own return type leaves its frame and
+// goes on the same way at its caller's node. Whatever the general way must
+// take finds its value on the stack, as if pushed by the call.
+[[gnu::noinline]] StatementNode* return_into_operator(StatementNode* back, Scalar result, PlanOutcome* outcome) {
+  for (;;) {
+    const ExpressionPlan* p = back->plan;
+    if (p && p->taker == Taker::kStep) {
+      if (StatementNode* next = assign_in_place(back, result)) return next;
+    } else if (p && p->stack_operands && pop_returned_operation(back, result, &result)) {
+      // The operator's result waits for the node after it unless that
+      // takes it here.
+      back = p->after;
+      outcome->operand = true;
+      if (p->taker == Taker::kAssign) {
+        if (StatementNode* next = assign_in_place(back, result)) {
+          outcome->operand = false;
+          return next;
+        }
+      } else {
+        engine().interp.node = back;
+        engine().interp.line = back->line;
+        if (returning_procedure(result.type)) {
+          outcome->operand = false;
+          clear_last_conversion_code();
+          back = leave_procedure_frame();
+          if (!back || engine().interp.stop) return back;
+          continue;
+        }
+      }
+    }
+    argument_push_number(current_session()->arguments, ScalarArgument{result.type, result.bits});
+    return back;
+  }
+}
+
 // "return value" of the procedure's own return type: no conversion, so the
-// frame is left at once and the caller's assignment, when the call's next
-// node is one that stores in place, takes the value without a record;
-// otherwise the value waits in a new record, as RETURN leaves it.
-[[gnu::always_inline]] inline StatementNode* return_plainly(const Scalar& result) {
+// frame is left at once and the caller's node after the call takes the
+// value without a record when it can: an assignment that stores in place,
+// or an operator (return_into_operator). Otherwise the value waits on the
+// stack in a number slot, as RETURN leaves it.
+[[gnu::always_inline]] inline StatementNode* return_plainly(const Scalar& result, PlanOutcome* outcome) {
   // The assignment (or the value's conversion) leaves no conversion code.
   clear_last_conversion_code();
   StatementNode* back = leave_procedure_frame();
   if (!back || engine().interp.stop) return back;
-  if (back->plan && back->plan->taker == Taker::kStep)
-    if (StatementNode* next = assign_in_place(back, result)) return next;
+  if (back->plan) {
+    if (back->plan->taker == Taker::kStep) {
+      if (StatementNode* next = assign_in_place(back, result)) return next;
+    } else if (back->plan->stack_operands) {
+      return return_into_operator(back, result, outcome);
+    }
+  }
   argument_push_number(current_session()->arguments, ScalarArgument{result.type, result.bits});
   return back;
 }
@@ -319,7 +387,7 @@ StatementNode* declare_in_place(StatementNode* declaration, const Scalar& result
   engine().interp.node = ret;
   engine().interp.line = ret->line;
   outcome->operand = false;
-  if (depth == 1 && returning_procedure(stack[0].type)) return return_plainly(stack[0]);
+  if (depth == 1 && returning_procedure(stack[0].type)) return return_plainly(stack[0], outcome);
   push_results(stack, depth);
   argument_copy_borrowed(current_session()->arguments);
   StatementNode* back = node_return();
@@ -375,7 +443,10 @@ StatementNode* declare_in_place(StatementNode* declaration, const Scalar& result
 
 // A loop's head that must run the general way: out of line, so that the
 // loop's switch keeps its registers.
-[[gnu::noinline]] StatementNode* run_head_once(StatementNode* x) { return run_once(x); }
+[[gnu::noinline]] StatementNode* run_head_once(StatementNode* x) {
+  PlanOutcome outcome{};
+  return run_once(x, &outcome);
+}
 
 // Runs the loop that x heads as register steps (loop_regions.h): its
 // body's statements and branches each look their records up the first time
@@ -579,7 +650,7 @@ StatementNode* run_plan(StatementNode* n, std::uint32_t last_tick, PlanOutcome* 
     switch (p->taker) {
       case Taker::kCall: next = run_call(n, outcome); break;
       case Taker::kReturn: next = run_return(n, outcome); break;
-      default: next = run_once(n); break;
+      default: next = run_once(n, outcome); break;
     }
     // The next statement runs here as the run loop would run it (one jump
     // taken, one cheap statement counted), while another is left before
