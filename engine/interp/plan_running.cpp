@@ -637,7 +637,9 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
 bool plan::length_in_place(StatementNode* call, Scalar* top) {
   const ValueRecord* v = source_record(*top);
   if (!v || !system_builtin(symbol_find_cached(name_a(call), call->symbol), builtin_len)) return false;
-  *top = Scalar{kPlainInteger, static_cast<std::uint32_t>(value_length_of(v)), nullptr};
+  // A VARCHAR's length is counted in its data; anything else asks the built-in's own rule.
+  const std::uint32_t n = !v->null && v->storage() == SC_VARCHAR ? counted_length(v->data()) : value_length_of(v);
+  *top = Scalar{kPlainInteger, n, nullptr};
   return true;
 }
 

@@ -93,7 +93,7 @@ inline const SymbolRecord* returning_procedure(TypeWord type) {
 // The second half of RETURN, once its values are converted in their slots:
 // pops the frame and answers the caller's node; null when the frame has no
 // node to go back to, which stops the run.
-inline StatementNode* leave_procedure_frame() {
+[[gnu::always_inline]] inline StatementNode* leave_procedure_frame() {
   std::uintptr_t caller = 0, back = 0;
   if (!frame_pop_kept(caller, back)) frame_pop(&caller, &back);
   argument_set_base(current_session()->arguments, static_cast<std::uint32_t>(caller));
