@@ -122,7 +122,7 @@ StatementNode* substr_in_place(StatementNode* call, const Scalar* stack, int dep
 // Enters the DAL procedure that call names with the results as its
 // arguments, as the call node would after they were pushed; null when the
 // call must run the general way (a built-in, no such procedure).
-StatementNode* call_in_place(StatementNode* call, const Scalar* stack, int depth) {
+[[gnu::always_inline]] inline StatementNode* call_in_place(StatementNode* call, const Scalar* stack, int depth) {
   SymbolRecord* sym = symbol_find_cached(name_a(call), call->symbol);
   if (!is_dal_procedure(sym)) return nullptr;
   // The operands go into the parameters' slots as copies.
