@@ -15,7 +15,9 @@
 // type needs no record: that assignment stores it in place, or it waits on
 // the argument stack in a number slot (arguments.h). An operator
 // right before RETURN whose operands two calls left on the argument stack
-// ("return f(a) + g(b)") computes and returns them the same way. A
+// ("return f(a) + g(b)") computes and returns them the same way; so does
+// an operator right before an assignment ("k = k + f(x)"), and either
+// takes the value of the call before it as the call returns, unpushed. A
 // declaration of locals gets a plan at its first run in a call (see
 // declarations.h), and a computed initial value goes into its local's slot
 // without a record.
