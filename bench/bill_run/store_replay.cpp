@@ -183,8 +183,13 @@ void StoreRecording::untrace() {
 
 void StoreRecording::record(const char* sql, const char* expanded, const char* file) {
   if (!on_ || !sql) return;
-  std::error_code ignored;
-  if (!file || std::filesystem::weakly_canonical(file, ignored).string() != path_) {
+  // SQLite keeps one name per connection: each is resolved once.
+  if (file != last_file_) {
+    std::error_code ignored;
+    last_file_ = file;
+    last_file_ours_ = file && std::filesystem::weakly_canonical(file, ignored).string() == path_;
+  }
+  if (!last_file_ours_) {
     ++elsewhere_;
     return;
   }

@@ -43,6 +43,8 @@ class StoreRecording {
   };
 
   std::string path_;
+  const char* last_file_ = nullptr;
+  bool last_file_ours_ = false;
   bool on_ = false;
   std::unordered_map<std::string, std::uint32_t> ids_;
   std::vector<std::string> texts_;
