@@ -5,9 +5,13 @@
 // starts from that file: an in-process engine session runs Ciclo over every
 // customer (billing November - December 2026), and the SQLite library runs
 // the same reads as one plain query, prepared and run once before its
-// timing, on the same file. Rounds alternate the two, so that both see the
-// same machine; the run prints each round, the medians, their ratio, the
-// time per customer, and the load average before and after.
+// timing, on the same file. The store's own floor is timed too: a first,
+// untimed Ciclo records every statement the dataserver gives SQLite on the
+// file, with its values, and each round replays them on a fresh copy in one
+// plain SQLite connection, each statement prepared once. Rounds alternate
+// the three, so that all see the same machine; the run prints each round,
+// the medians, their ratios, the time per customer, and the load average
+// before and after.
 // BENCH_BILL_RUN_ROUNDS sets the rounds (3 unless set).
 #include <brenvox/cl.h>
 #include <sqlite3.h>
@@ -24,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bill_run/store_replay.h"
 #include "bench/served/bill_run_query.h"
 #include "bench/served/dal_session.h"
 #include "bench/served/program_with_input.h"
@@ -104,6 +109,21 @@ double time_query(const std::string& file) {
   return seconds;
 }
 
+// The bills of December on the file; -1 when it cannot be read.
+long bills_on(const std::string& file) {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* statement = nullptr;
+  long bills = -1;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, "SELECT count(*) FROM testboll WHERE bl_mese = 12", -1, &statement, nullptr) ==
+          SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW)
+    bills = sqlite3_column_int64(statement, 0);
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return bills;
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
@@ -144,32 +164,68 @@ bool run_size(int customers, int rounds) {
     return false;
   }
   fs::copy_file(area, pristine, fs::copy_options::overwrite_existing);
-  std::vector<double> procedure, query;
-  for (int round = 1; round <= rounds; ++round) {
+
+  // One Ciclo, untimed, billing every customer: true when it did.
+  const auto bill = [&](double* seconds, bench::StoreRecording* recording) {
     fs::copy_file(pristine, area, fs::copy_options::overwrite_existing);
     CLHandle h = open_session();
     if (!h) {
       std::fprintf(stderr, "no engine session on the site\n");
       return false;
     }
+    if (recording) recording->set_recording(true);
     const auto start = std::chrono::steady_clock::now();
     const bool billed = bench::run_dal(h, kBillRun).has_value();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (recording) recording->set_recording(false);
     const auto count = bench::run_dal(h, "select count(*) from testboll where bl_mese = 12; printall;");
     CLEnd(h);
     if (!billed || !count || count->size() != 1 || std::atoi(count->front().c_str()) != customers) {
       std::fprintf(stderr, "Ciclo did not bill every customer\n");
       return false;
     }
+    *seconds = took.count();
+    return true;
+  };
+
+  bench::StoreRecording store;
+  store.trace(area);
+  double untimed = 0;
+  const bool recorded = bill(&untimed, &store);
+  store.untrace();
+  if (!recorded) return false;
+  std::printf("  %d customers: the store ran %zu statements (%zu distinct) on the area's file in Ciclo", customers,
+              store.statements(), store.distinct());
+  if (store.unread() || store.elsewhere())
+    std::printf("; left out: %zu whose values were not read back, %zu on other files", store.unread(),
+                store.elsewhere());
+  std::printf("\n");
+
+  std::vector<double> procedure, query, floor;
+  for (int round = 1; round <= rounds; ++round) {
+    double took = 0;
+    if (!bill(&took, nullptr)) return false;
     const double q = time_query(area);
     if (q < 0) return false;
-    procedure.push_back(took.count());
+    fs::copy_file(pristine, area, fs::copy_options::overwrite_existing);
+    const double f = store.replay(area);
+    if (f < 0) return false;
+    if (const long bills = bills_on(area); bills != customers) {
+      std::fprintf(stderr, "the store replay made %ld bills, not %d\n", bills, customers);
+      return false;
+    }
+    procedure.push_back(took);
     query.push_back(q);
-    std::printf("  %d customers, round %d: Ciclo %.3f s, its query %.4f s\n", customers, round, took.count(), q);
+    floor.push_back(f);
+    std::printf("  %d customers, round %d: Ciclo %.3f s, its query %.4f s, the store's own statements %.3f s\n",
+                customers, round, took, q, f);
   }
-  const double p = median(procedure), q = median(query);
+  const double p = median(procedure), q = median(query), f = median(floor);
   std::printf("%d customers: Ciclo %.3f s (%.1f us a customer), its query %.4f s: %.1f times (medians of %d)\n",
               customers, p, p * 1e6 / customers, q, p / q, rounds);
+  std::printf("%d customers: the store's own statements %.3f s (%.1f us a customer): %.1f times the query;"
+              " Ciclo is %.1f times the store\n",
+              customers, f, f * 1e6 / customers, f / q, p / f);
   return true;
 }
 

@@ -79,11 +79,37 @@ void collect(OptimizerNode* n, std::vector<OptimizerNode*>& out) {
   collect(n->subquery.get(), out);
 }
 
+// The key of a shape as it came: the prefix, the record's byte order and
+// base, its kind, then its bytes past the request header with the value of
+// every literal the walk found zeroed. Bytes of the same statement packed
+// alike, so only a narrower key than the tree's own packing.
+std::string received_key(const std::string& prefix, const PackedShape& packed,
+                         const std::vector<OptimizerNode*>& literals) {
+  constexpr std::size_t header = brenvox::wire::kStatementHeaderBytes;
+  const std::span<const std::uint8_t> record = packed.record;
+  std::string key = prefix;
+  key += packed.order == brenvox::wire::ByteOrder::big ? 'B' : 'L';
+  key.append(reinterpret_cast<const char*>(&packed.base), sizeof packed.base);
+  key.append(reinterpret_cast<const char*>(record.data()) + brenvox::wire::kStatementKindAt,
+             header - brenvox::wire::kStatementKindAt);
+  const std::size_t start = key.size();
+  key.append(reinterpret_cast<const char*>(record.data()) + header, record.size() - header);
+  for (const OptimizerNode* l : literals)
+    for (const brenvox::wire::LiteralPlace& place : packed.literals)
+      if (place.node == l && place.offset >= header && place.offset + place.length <= record.size()) {
+        std::fill_n(key.begin() + static_cast<std::ptrdiff_t>(start + place.offset - header), place.length, '\0');
+        break;
+      }
+  return key;
+}
+
 // The key of a shape: the given prefix, then what pack writes with every
 // literal's bytes zeroed (their types and NULL flags stay).
 template <typename Pack>
 std::string shape_key(KeptTranslations& kept, const std::string& prefix, const std::vector<OptimizerNode*>& literals,
-                      Pack pack) {
+                      Pack pack, const PackedShape* received) {
+  if (received && received->record.size() >= brenvox::wire::kStatementHeaderBytes)
+    return received_key(prefix, *received, literals);
   std::vector<std::uint8_t> saved;
   for (OptimizerNode* l : literals) {
     saved.insert(saved.end(), l->value.begin(), l->value.end());
@@ -102,6 +128,7 @@ std::string shape_key(KeptTranslations& kept, const std::string& prefix, const s
     at += l->value.size();
   }
   std::string key = prefix;
+  key += 'P';
   key.append(reinterpret_cast<const char*>(packed.data()), length);
   return key;
 }
@@ -166,14 +193,15 @@ void make_room(Map& map) {
 
 bool translate_select_kept(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
                            ExprHolder& query, TranslatedQuery* out, TranslationError* error,
-                           const SqlDialect& dialect) {
+                           const SqlDialect& dialect, const PackedShape* packed) {
   std::vector<OptimizerNode*> literals;
   collect(&query, literals);
   std::string key = shape_key(KeptTranslations::of(tables), key_prefix(database, dialect, {}), literals,
                               [&](std::uint8_t* buffer, std::uint32_t size) {
                                 return brenvox::wire::pack_holder(query, kBase, brenvox::wire::host_order(), buffer,
                                                                   size);
-                              });
+                              },
+                              packed);
   auto& selects = KeptTranslations::of(tables).selects;
   if (const auto found = selects.find(key); found != selects.end()) {
     std::vector<BoundValue> parameters;
@@ -200,7 +228,8 @@ bool translate_select_kept(store::Connection* db, catalog::TableCache& tables, s
 
 bool translate_change_kept(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
                            brenvox::StatementRecord& statement, const std::string& user_name,
-                           TranslatedChange* out, TranslationError* error, const SqlDialect& dialect) {
+                           TranslatedChange* out, TranslationError* error, const SqlDialect& dialect,
+                           const PackedShape* packed) {
   std::vector<OptimizerNode*> literals;
   if (auto* u = std::get_if<brenvox::UpdateStatement>(&statement)) {
     for (brenvox::SetEntry& e : u->sets) collect(e.value.get(), literals);
@@ -214,7 +243,8 @@ bool translate_change_kept(store::Connection* db, catalog::TableCache& tables, s
                               [&](std::uint8_t* buffer, std::uint32_t size) {
                                 return brenvox::wire::pack_statement(statement, kBase, brenvox::wire::host_order(),
                                                                      buffer, size);
-                              });
+                              },
+                              packed);
   auto& changes = KeptTranslations::of(tables).changes;
   if (const auto found = changes.find(key); found != changes.end()) {
     std::vector<BoundValue> parameters;

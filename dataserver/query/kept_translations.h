@@ -12,28 +12,42 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/query/change_translator.h"
 #include "dataserver/query/query_translator.h"
 #include "dataserver/store/backend.h"
 #include "dataserver/store/dialect/sql_dialect.h"
+#include "engine/wire/packed_literals.h"
 #include "engine/wire/query_tree.h"
 #include "engine/wire/statement_records.h"
 
 namespace dataserver::query {
 
+// A statement's record as it came, from its first byte, and where its
+// literals lie in it: the key of its shape is read off these bytes rather
+// than packed again from the tree.
+struct PackedShape {
+  std::span<const std::uint8_t> record;
+  const std::vector<brenvox::wire::LiteralPlace>& literals;
+  brenvox::wire::ByteOrder order;
+  std::uint32_t base;
+};
+
 // What translate_select gives for the query, taken from a kept translation
 // when one fits. The query's literals are read and left as they were.
 bool translate_select_kept(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
                            brenvox::ExprHolder& query, TranslatedQuery* out, TranslationError* error,
-                           const SqlDialect& dialect);
+                           const SqlDialect& dialect, const PackedShape* packed = nullptr);
 
 // What translate_change gives for the statement, kept in the same way
 // when it is an UPDATE or a DELETE.
 bool translate_change_kept(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
                            brenvox::StatementRecord& statement, const std::string& user_name,
-                           TranslatedChange* out, TranslationError* error, const SqlDialect& dialect);
+                           TranslatedChange* out, TranslationError* error, const SqlDialect& dialect,
+                           const PackedShape* packed = nullptr);
 
 }  // namespace dataserver::query

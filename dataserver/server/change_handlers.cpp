@@ -214,9 +214,10 @@ Reply returned_row_reply(ServerConnection& c, DatabaseHandle& handle, std::uint3
 }  // namespace
 
 Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
-  brenvox::StatementRecord statement;
+  StatementRequest request;
+  brenvox::StatementRecord& statement = request.statement;
   ChangeTarget target;
-  if (!read_statement_request(c, m, statement) || !change_target(statement, &target))
+  if (!read_statement_request(c, m, request) || !change_target(statement, &target))
     return error_reply(brenvox::err::kRecordInconsistent);
   DatabaseHandle* handle = c.databases().handle(target.database);
   if (!handle) return error_reply(brenvox::err::kUnknownDatabase);
@@ -234,11 +235,12 @@ Reply handle_change(ServerConnection& c, std::span<const std::uint8_t> m) {
   if (auto refused = own_rows_limit(c.user(), *handle, target, &own)) return *refused;
   query::TranslatedChange change;
   query::TranslationError why;
+  const query::PackedShape shape = request.shape();
   const bool translated =
       own ? query::translate_own_rows_change(db, handle->tables(), target.database, statement, *own, &change, &why,
                                              dialect_of(*db))
           : query::translate_change_kept(db, handle->tables(), target.database, statement, c.user(), &change, &why,
-                                         dialect_of(*db));
+                                         dialect_of(*db), &shape);
   if (!translated) {
     if (why.code != brenvox::err::kLocked) c.server().log("connection %u: change: %s", c.id(), why.reason.c_str());
     return error_reply(why.code);

@@ -130,9 +130,9 @@ std::optional<Reply> read_refusal(ServerConnection& c, DatabaseHandle& handle, c
 
 Reply handle_select(ServerConnection& c, std::span<const std::uint8_t> m) {
   release_riding(c, m);
-  brenvox::StatementRecord statement;
-  if (!read_statement_request(c, m, statement)) return error_reply(brenvox::err::kRecordInconsistent);
-  auto* select = std::get_if<brenvox::SelectStatement>(&statement);
+  StatementRequest request;
+  if (!read_statement_request(c, m, request)) return error_reply(brenvox::err::kRecordInconsistent);
+  auto* select = std::get_if<brenvox::SelectStatement>(&request.statement);
   if (!select || !select->query || select->query->tables.empty()) return error_reply(brenvox::err::kRecordInconsistent);
 
   const std::uint32_t number = select->query->tables.front().database;
@@ -145,7 +145,9 @@ Reply handle_select(ServerConnection& c, std::span<const std::uint8_t> m) {
 
   query::TranslatedQuery q;
   query::TranslationError why;
-  if (!query::translate_select_kept(db, handle->tables(), number, *select->query, &q, &why, dialect_of(*db))) {
+  const query::PackedShape shape = request.shape();
+  if (!query::translate_select_kept(db, handle->tables(), number, *select->query, &q, &why, dialect_of(*db),
+                                    &shape)) {
     c.server().log("connection %u: select: %s", c.id(), why.reason.c_str());
     return error_reply(why.code);
   }

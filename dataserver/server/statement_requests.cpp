@@ -13,6 +13,7 @@
 #include "engine/base/error_codes.h"
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/message_header.h"
+#include "engine/wire/packed_literals.h"
 #include "engine/wire/packed_statement.h"
 
 namespace dataserver {
@@ -35,18 +36,41 @@ std::uint32_t request_header_word(const ServerConnection& c, std::span<const std
   return load_u32(m.data() + offset - t, c.client_order());
 }
 
+namespace {
+
+// The packed record starts at the message's transport area, which is not
+// sent; the base names the first byte sent.
+bool record_of(const ServerConnection& c, std::span<const std::uint8_t> m, std::vector<std::uint8_t>& record,
+               std::uint32_t* base) {
+  if (m.size() < kRequestBaseOffset + 4 - t) return false;
+  record.reserve(t + m.size());
+  record.assign(t, 0);
+  record.insert(record.end(), m.begin(), m.end());
+  const std::uint32_t sent = request_header_word(c, m, kRequestBaseOffset);
+  if (sent < t) return false;
+  *base = sent - static_cast<std::uint32_t>(t);
+  return true;
+}
+
+}  // namespace
+
 bool read_statement_request(const ServerConnection& c, std::span<const std::uint8_t> m,
                             brenvox::StatementRecord& statement) {
-  if (m.size() < kRequestBaseOffset + 4 - t) return false;
-  // The packed record starts at the message's transport area, which is not
-  // sent; the base names the first byte sent.
   std::vector<std::uint8_t> record;
-  record.reserve(t + m.size());
-  record.resize(t, 0);
-  record.insert(record.end(), m.begin(), m.end());
-  const std::uint32_t base = request_header_word(c, m, kRequestBaseOffset);
-  return base >= t && read_packed_statement(record.data(), record.size(), base - static_cast<std::uint32_t>(t),
-                                            c.client_order(), statement) == 0;
+  std::uint32_t base = 0;
+  return record_of(c, m, record, &base) &&
+         read_packed_statement(record.data(), record.size(), base, c.client_order(), statement) == 0;
+}
+
+bool read_statement_request(const ServerConnection& c, std::span<const std::uint8_t> m, StatementRequest& out) {
+  out.order = c.client_order();
+  return record_of(c, m, out.record, &out.base) &&
+         read_packed_statement(out.record.data(), out.record.size(), out.base, out.order, out.statement,
+                               out.literals) == 0;
+}
+
+query::PackedShape StatementRequest::shape() const {
+  return {std::span<const std::uint8_t>(record), literals, order, base};
 }
 
 std::uint32_t request_time_limit_ms(const ServerConnection& c, std::span<const std::uint8_t> m) {

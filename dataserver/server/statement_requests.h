@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "dataserver/query/kept_translations.h"
 #include "dataserver/store/backend.h"
 #include "engine/base/error_codes.h"
+#include "engine/wire/packed_literals.h"
 #include "engine/wire/protocol_errors.h"
 #include "engine/wire/statement_records.h"
 
@@ -22,6 +25,19 @@ std::uint32_t request_header_word(const ServerConnection& c, std::span<const std
 // The packed record of the request; false when it does not read back.
 bool read_statement_request(const ServerConnection& c, std::span<const std::uint8_t> m,
                             brenvox::StatementRecord& statement);
+
+// The same, keeping the bytes it came in and where its literals lie, so
+// that a kept translation is found by them.
+struct StatementRequest {
+  brenvox::StatementRecord statement;
+  std::vector<std::uint8_t> record;  // from the record's first byte
+  std::vector<brenvox::wire::LiteralPlace> literals;
+  brenvox::wire::ByteOrder order = brenvox::wire::ByteOrder::little;
+  std::uint32_t base = 0;  // the address the record's first byte stands at
+
+  query::PackedShape shape() const;
+};
+bool read_statement_request(const ServerConnection& c, std::span<const std::uint8_t> m, StatementRequest& out);
 
 // The milliseconds a request may run: its header's abort time, within the
 // client's wait for the reply where the server works on the client's

@@ -9,6 +9,7 @@
 #include "engine/base/error_codes.h"
 #include "engine/wire/opcodes.h"
 #include "engine/wire/packed_layout.h"
+#include "engine/wire/packed_literals.h"
 #include "engine/wire/packed_statement.h"
 #include "engine/wire/protocol_errors.h"
 #include "engine/wire/wire_layout.h"
@@ -23,8 +24,9 @@ struct Malformed {};
 
 class Reader {
  public:
-  Reader(const std::uint8_t* in, std::size_t size, std::uint32_t base, ByteOrder order)
-      : in_(in), size_(size), base_(base), order_(order) {}
+  Reader(const std::uint8_t* in, std::size_t size, std::uint32_t base, ByteOrder order,
+         std::vector<LiteralPlace>* literals = nullptr)
+      : in_(in), size_(size), base_(base), order_(order), literals_(literals) {}
 
   // The whole buffer must have been used, up to the last part's padding.
   void finish() const { require(align8(size_) == next_); }
@@ -91,6 +93,9 @@ class Reader {
         const std::size_t at = take(kLiteralValue + length);
         n->is_null = in_[at + kLiteralNull];
         n->value.assign(in_ + at + kLiteralValue, in_ + at + kLiteralValue + length);
+        if (literals_)
+          literals_->push_back({n.get(), static_cast<std::uint32_t>(at + kLiteralValue),
+                                static_cast<std::uint32_t>(length)});
         break;
       }
       case ValueKind::array_literal: {
@@ -470,6 +475,7 @@ class Reader {
   std::size_t size_;
   std::uint32_t base_;
   ByteOrder order_;
+  std::vector<LiteralPlace>* literals_ = nullptr;
   std::size_t next_ = 0;
   unsigned depth_ = 0;
 };
@@ -496,6 +502,19 @@ std::int16_t read_packed_statement(const std::uint8_t* in, std::size_t size, std
     reader.finish();
     statement = std::move(read);
   });
+}
+
+std::int16_t read_packed_statement(const std::uint8_t* in, std::size_t size, std::uint32_t base,
+                                   ByteOrder order, StatementRecord& statement, std::vector<LiteralPlace>& literals) {
+  literals.clear();
+  const std::int16_t failed = guarded([&] {
+    Reader reader(in, size, base, order, &literals);
+    StatementRecord read = reader.statement();
+    reader.finish();
+    statement = std::move(read);
+  });
+  if (failed) literals.clear();
+  return failed;
 }
 
 std::int16_t read_packed_holder(const std::uint8_t* in, std::size_t size, std::uint32_t base,

@@ -7,6 +7,7 @@
 
 #include "engine/base/error_codes.h"
 #include "engine/wire/opcodes.h"
+#include "engine/wire/packed_literals.h"
 #include "engine/wire/tests/every_statement.h"
 #include "engine/wire/tests/tree_builders.h"
 
@@ -130,6 +131,35 @@ TEST(PackedStatement, EveryStatementAndNodeSurvivesPackingAndReading) {
       EXPECT_EQ(pack(read, order), packed);
     }
   }
+}
+
+// A reader that keys on the bytes received zeroes each literal's value
+// where the reader says it lay: the places must hold exactly those values.
+TEST(PackedStatement, LiteralPlacesNameTheBytesOfEachLiteralsValue) {
+  std::size_t places = 0;
+  for (const StatementRecord& s : every_statement()) {
+    SCOPED_TRACE(s.index());
+    for (ByteOrder order : {ByteOrder::little, ByteOrder::big}) {
+      const Bytes packed = pack(s, order);
+      StatementRecord read;
+      std::vector<LiteralPlace> literals(1);  // what was there before is dropped
+      ASSERT_EQ(read_packed_statement(packed.data(), packed.size(), kBase, order, read, literals), 0);
+      for (const LiteralPlace& place : literals) {
+        ASSERT_NE(place.node, nullptr);
+        EXPECT_EQ(place.node->kind, ValueKind::literal);
+        ASSERT_LE(place.offset + place.length, packed.size());
+        EXPECT_EQ(Bytes(packed.begin() + place.offset, packed.begin() + place.offset + place.length),
+                  place.node->value);
+      }
+      places += literals.size();
+    }
+  }
+  EXPECT_GT(places, 0u);
+  std::vector<LiteralPlace> literals;
+  StatementRecord read;
+  const Bytes bad(8, 0xFF);
+  EXPECT_NE(read_packed_statement(bad.data(), bad.size(), kBase, ByteOrder::little, read, literals), 0);
+  EXPECT_TRUE(literals.empty());
 }
 
 TEST(PackedStatement, HoldersAndValueTreesReadAtTheirOwnBase) {
