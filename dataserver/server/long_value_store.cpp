@@ -152,15 +152,11 @@ LongValueStore::Outcome LongValueStore::append(std::uint32_t entry, std::uint32_
   return add_segment(entry, offset, bytes) ? Outcome::taken : Outcome::failed;
 }
 
-std::optional<std::vector<std::uint8_t>> LongValueStore::read(std::uint32_t entry, std::uint32_t database,
-                                                              std::uint32_t offset, std::uint32_t length) {
-  const auto total = this->length(entry, database);
-  if (!total || offset > *total) return std::nullopt;
-  const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{offset} + length, *total);
+template <class Bytes>
+bool LongValueStore::read_range(std::uint32_t entry, std::uint32_t offset, std::uint64_t end, Bytes& out) {
   auto s = db_->prepare(kSegmentsOfRange);
-  if (!s->ok()) return std::nullopt;
+  if (!s->ok()) return false;
   s->bind(1, std::int64_t{entry}).bind(2, std::int64_t{offset}).bind(3, static_cast<std::int64_t>(end));
-  std::vector<std::uint8_t> out;
   out.reserve(static_cast<std::size_t>(end - offset));
   std::uint64_t next = offset;
   store::Step step;
@@ -174,7 +170,23 @@ std::optional<std::vector<std::uint8_t>> LongValueStore::read(std::uint32_t entr
     out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to));
     next = at + to;
   }
-  if (step == store::Step::error) return std::nullopt;
+  return step != store::Step::error;
+}
+
+std::optional<std::vector<std::uint8_t>> LongValueStore::read(std::uint32_t entry, std::uint32_t database,
+                                                              std::uint32_t offset, std::uint32_t length) {
+  const auto total = this->length(entry, database);
+  if (!total || offset > *total) return std::nullopt;
+  std::vector<std::uint8_t> out;
+  if (!read_range(entry, offset, std::min<std::uint64_t>(std::uint64_t{offset} + length, *total), out))
+    return std::nullopt;
+  return out;
+}
+
+std::optional<std::string> LongValueStore::read_whole(std::uint32_t entry, std::uint32_t database) {
+  const auto total = length(entry, database);
+  std::string out;
+  if (!total || !read_range(entry, 0, *total, out) || out.size() != *total) return std::nullopt;
   return out;
 }
 
