@@ -103,13 +103,13 @@ std::string as_real(const SqlDialect& d, const SqlValue& v) {
 std::string as_scaled(const SqlDialect& d, const SqlValue& v, unsigned scale, bool key = false) {
   const unsigned from = stored_scale(v.type);
   const int shift = is_float(v.type) ? static_cast<int>(scale) : static_cast<int>(scale) - static_cast<int>(from);
+  if (is_float(v.type)) return d.real_as_decimal(v.sql, scale, type_length(v.type), key);
   if (key) {
     // A keyed column compared as it is stays open to its index.
     if (keyed(d, v.type) && shift == 0) return v.sql;
     return d.long_decimal(v.sql, shift);
   }
   if (keyed(d, v.type)) return d.long_as_count(d.long_decimal(v.sql, shift));
-  if (is_float(v.type)) return d.real_as_decimal(v.sql, scale);
   return d.decimal_at_scale(v.sql, from, scale);
 }
 

@@ -107,20 +107,17 @@ bool take_long_values(ServerConnection& c, std::uint32_t database, std::vector<q
   using Kind = query::BoundValue::Kind;
   for (query::BoundValue& p : parameters) {
     if (p.kind != Kind::stored_long_blob && p.kind != Kind::stored_long_text) continue;
-    const auto entry = static_cast<std::uint32_t>(p.integer);
-    const auto length = c.long_values().length(entry, database);
-    const auto bytes = length ? c.long_values().read(entry, database, 0, *length) : std::nullopt;
-    if (!bytes || bytes->size() != *length) {
+    auto bytes = c.long_values().read_whole(static_cast<std::uint32_t>(p.integer), database);
+    if (!bytes) {
       *why = "a long value that was never uploaded in full";
       return false;
     }
-    const std::string_view raw(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     if (p.kind == Kind::stored_long_text) {
       p.kind = Kind::text;
-      p.bytes = brenvox::cp1252_to_utf8(raw);
+      p.bytes = brenvox::cp1252_to_utf8(*bytes);
     } else {
       p.kind = Kind::blob;
-      p.bytes.assign(raw);
+      p.bytes = std::move(*bytes);
     }
   }
   return true;

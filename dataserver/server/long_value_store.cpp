@@ -20,13 +20,21 @@ constexpr const char* kSchema =
 constexpr const char* kNewEntry = "INSERT INTO long_values (database, length) VALUES (?1, ?2)";
 constexpr const char* kNewSegment = "INSERT INTO segments (entry, at, size, bytes) VALUES (?1, ?2, ?3, ?4)";
 constexpr const char* kEntry = "SELECT database, length FROM long_values WHERE entry = ?1";
-constexpr const char* kReceived = "SELECT coalesce(max(at + size), 0) FROM segments WHERE entry = ?1";
+// Both seek on the primary key's index, so that a segment's cost does not
+// grow with the segments before it.
+constexpr const char* kReceived = "SELECT at + size FROM segments WHERE entry = ?1 ORDER BY at DESC LIMIT 1";
 constexpr const char* kSegmentsOfRange =
-    "SELECT at, bytes FROM segments WHERE entry = ?1 AND at < ?3 AND at + size > ?2 ORDER BY at";
+    "SELECT at, bytes FROM segments WHERE entry = ?1 AND at < ?3 AND at >= coalesce("
+    "(SELECT at FROM segments WHERE entry = ?1 AND at <= ?2 ORDER BY at DESC LIMIT 1), 0) ORDER BY at";
+// A value is kept in pieces of at most this many bytes: a read loads only
+// the pieces it needs, where one row of a whole value would be loaded in
+// full for each segment the client asks for.
+constexpr std::size_t kPieceBytes = 64 * 1024;
 constexpr const char* kBytesOfDatabase =
     "SELECT coalesce(sum(size), 0) FROM segments WHERE entry IN (SELECT entry FROM long_values WHERE database = ?1)";
 constexpr const char* kForgetSegments =
     "DELETE FROM segments WHERE entry IN (SELECT entry FROM long_values WHERE database = ?1)";
+constexpr const char* kForgetPiecesFrom = "DELETE FROM segments WHERE entry = ?1 AND at >= ?2";
 constexpr const char* kForgetEntries = "DELETE FROM long_values WHERE database = ?1";
 
 // Entries are numbered from 1 and must fit the descriptor's 32-bit field.
@@ -52,11 +60,23 @@ store::Connection* LongValueStore::open() {
 }
 
 bool LongValueStore::add_segment(std::uint32_t entry, std::uint32_t at, std::span<const std::uint8_t> bytes) {
-  auto s = db_->prepare(kNewSegment);
-  if (!s->ok()) return false;
-  s->bind(1, std::int64_t{entry}).bind(2, std::int64_t{at}).bind(3, static_cast<std::int64_t>(bytes.size()));
-  s->bind_blob(4, bytes);
-  if (s->step() != store::Step::done) return false;
+  for (std::size_t from = 0; from < bytes.size(); from += kPieceBytes) {
+    const std::span<const std::uint8_t> piece = bytes.subspan(from, std::min(kPieceBytes, bytes.size() - from));
+    auto s = db_->prepare(kNewSegment);
+    bool stored = s->ok();
+    if (stored) {
+      s->bind(1, std::int64_t{entry}).bind(2, static_cast<std::int64_t>(at + from));
+      s->bind(3, static_cast<std::int64_t>(piece.size())).bind_blob(4, piece);
+      stored = s->step() == store::Step::done;
+    }
+    if (!stored) {
+      // The pieces already in go, so that the bytes received end where
+      // they did before this segment.
+      auto undo = db_->prepare(kForgetPiecesFrom);
+      if (undo->ok()) undo->bind(1, std::int64_t{entry}).bind(2, std::int64_t{at}).step();
+      return false;
+    }
+  }
   held_ += bytes.size();
   return true;
 }
@@ -114,8 +134,11 @@ std::optional<std::uint32_t> LongValueStore::received(std::uint32_t entry, std::
   auto s = db_->prepare(kReceived);
   if (!s->ok()) return std::nullopt;
   s->bind(1, std::int64_t{entry});
-  if (s->step() != store::Step::row) return std::nullopt;
-  return static_cast<std::uint32_t>(s->number(0));
+  switch (s->step()) {
+    case store::Step::row: return static_cast<std::uint32_t>(s->number(0));
+    case store::Step::done: return 0;
+    default: return std::nullopt;
+  }
 }
 
 LongValueStore::Outcome LongValueStore::append(std::uint32_t entry, std::uint32_t database, std::uint32_t offset,
@@ -129,15 +152,11 @@ LongValueStore::Outcome LongValueStore::append(std::uint32_t entry, std::uint32_
   return add_segment(entry, offset, bytes) ? Outcome::taken : Outcome::failed;
 }
 
-std::optional<std::vector<std::uint8_t>> LongValueStore::read(std::uint32_t entry, std::uint32_t database,
-                                                              std::uint32_t offset, std::uint32_t length) {
-  const auto total = this->length(entry, database);
-  if (!total || offset > *total) return std::nullopt;
-  const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{offset} + length, *total);
+template <class Bytes>
+bool LongValueStore::read_range(std::uint32_t entry, std::uint32_t offset, std::uint64_t end, Bytes& out) {
   auto s = db_->prepare(kSegmentsOfRange);
-  if (!s->ok()) return std::nullopt;
+  if (!s->ok()) return false;
   s->bind(1, std::int64_t{entry}).bind(2, std::int64_t{offset}).bind(3, static_cast<std::int64_t>(end));
-  std::vector<std::uint8_t> out;
   out.reserve(static_cast<std::size_t>(end - offset));
   std::uint64_t next = offset;
   store::Step step;
@@ -151,7 +170,23 @@ std::optional<std::vector<std::uint8_t>> LongValueStore::read(std::uint32_t entr
     out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to));
     next = at + to;
   }
-  if (step == store::Step::error) return std::nullopt;
+  return step != store::Step::error;
+}
+
+std::optional<std::vector<std::uint8_t>> LongValueStore::read(std::uint32_t entry, std::uint32_t database,
+                                                              std::uint32_t offset, std::uint32_t length) {
+  const auto total = this->length(entry, database);
+  if (!total || offset > *total) return std::nullopt;
+  std::vector<std::uint8_t> out;
+  if (!read_range(entry, offset, std::min<std::uint64_t>(std::uint64_t{offset} + length, *total), out))
+    return std::nullopt;
+  return out;
+}
+
+std::optional<std::string> LongValueStore::read_whole(std::uint32_t entry, std::uint32_t database) {
+  const auto total = length(entry, database);
+  std::string out;
+  if (!total || !read_range(entry, 0, *total, out) || out.size() != *total) return std::nullopt;
   return out;
 }
 

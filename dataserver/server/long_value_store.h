@@ -62,6 +62,9 @@ class LongValueStore {
   // announced end.
   std::optional<std::vector<std::uint8_t>> read(std::uint32_t entry, std::uint32_t database, std::uint32_t offset,
                                                 std::uint32_t length);
+  // All the bytes of an entry of that database, as one string; nullopt
+  // for any other entry or one whose upload is not done.
+  std::optional<std::string> read_whole(std::uint32_t entry, std::uint32_t database);
   // Drops every entry of the database: the client closed it, so no
   // descriptor of it can be asked for again.
   void forget_database(std::uint32_t database);
@@ -73,6 +76,9 @@ class LongValueStore {
   // Whether the entry is one of that database's.
   bool owned(std::uint32_t entry, std::uint32_t database);
   bool add_segment(std::uint32_t entry, std::uint32_t at, std::span<const std::uint8_t> bytes);
+  // Appends the bytes received from offset up to end to out.
+  template <class Bytes>
+  bool read_range(std::uint32_t entry, std::uint32_t offset, std::uint64_t end, Bytes& out);
 
   LongValueCaps caps_;
   std::uint64_t held_ = 0;

@@ -44,6 +44,10 @@ constexpr const char* kDateTimeNumberFunction = "dal_datetime_number";
 // (value, width): a FLOAT of 4 or 8 bytes as the value library writes it
 // ("1.5E+00").
 constexpr const char* kFloatTextFunction = "dal_float_text";
+// (value, scale, width, key): a FLOAT of 4 or 8 bytes as a decimal at the
+// scale by DAL's conversion (its 7 or 15 significant digits rounded half up
+// at the scale); a scaled count, or a key when key is 1.
+constexpr const char* kFloatDecimalFunction = "dal_float_decimal";
 
 // Long decimals (long_decimal.h), kept as keys where the store keeps
 // them apart. (value, shift): a scaled count, a key or a float times

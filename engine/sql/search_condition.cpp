@@ -180,9 +180,15 @@ class Parser {
 
   ValueNode signed_primary() {
     if (token_is_type_keyword(t_.kind())) {
-      const TypeWord type = t_.read_type();
+      TypeWord type = t_.read_type();
       if (!type) return nullptr;
-      return expr_convert(type, signed_primary());
+      ValueNode operand = signed_primary();
+      // An unsized VARCHAR of a value that is known only when the query
+      // runs takes the width of its type's display, as the value library
+      // sizes one without data, so that a result column of it has a size.
+      if (operand && operand->kind != ValueKind::literal && type_storage(type) == SC_VARCHAR && type_length(type) == 0)
+        type = conversion_target_type(type, operand->type, true, nullptr);
+      return expr_convert(type, std::move(operand));
     }
     std::uint32_t w = 0;
     if (token_unary_operator(t_.kind(), &w)) {

@@ -404,7 +404,8 @@ ErrorCode float_to_decimal(std::uint32_t* length, unsigned target_scale, std::ui
   for (int k = 0; k < d.count; ++k) {
     const long pos = p0 + k;
     if (pos > last) {
-      round_up = d.digits[k] >= '5';
+      // A value whose first digit lies further out than that is zero.
+      round_up = pos == last + 1 && d.digits[k] >= '5';
       break;
     }
     bcd_set_digit(target, static_cast<std::size_t>(pos), static_cast<unsigned>(d.digits[k] - '0'));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <variant>
 
 #include "dataserver/server/fixture_admin.h"
+#include "dataserver/server/long_value_store.h"
 #include "dataserver/server/server_connection.h"
 #include "dataserver/server/server_context.h"
 #include "dataserver/server/tests/request_messages.h"
@@ -300,6 +302,39 @@ TEST_F(LongValueTest, ClosingTheDatabaseFreesItsValuesForGood) {
     EXPECT_EQ(std::get<ErrorCode>(got), err::kRecordInconsistent);
   }
   EXPECT_EQ(std::get<std::vector<std::uint8_t>>(read(*c, link, fresh.data(), 0, 2000)), later);
+}
+
+// A value kept whole, as a result row's long value is, reads back in any
+// range: ranges that start, end or cross inside the store's own pieces,
+// the last bytes, and the very end.
+TEST(LongValueStoreTest, AValueKeptWholeReadsBackInAnyRange) {
+  LongValueStore store(LongValueCaps{100000000, 100000000});
+  const std::vector<std::uint8_t> bytes = pattern(1000003);
+  const std::uint32_t entry = store.keep(7, bytes);
+  ASSERT_NE(entry, 0u);
+  EXPECT_EQ(store.received(entry, 7), 1000003u);
+  EXPECT_EQ(store.bytes_held(), 1000003u);
+  struct Range {
+    std::uint32_t offset, length;
+  };
+  for (const Range r : {Range{0, 40000}, Range{65530, 20}, Range{65536, 1}, Range{131071, 70000},
+                        Range{999990, 40000}, Range{1000003, 10}}) {
+    const auto got = store.read(entry, 7, r.offset, r.length);
+    ASSERT_TRUE(got) << r.offset;
+    const std::size_t end = std::min<std::size_t>(bytes.size(), std::size_t{r.offset} + r.length);
+    EXPECT_TRUE(std::equal(got->begin(), got->end(), bytes.begin() + r.offset, bytes.begin() + end) &&
+                got->size() == end - r.offset)
+        << r.offset;
+  }
+  std::vector<std::uint8_t> back;
+  for (std::uint32_t at = 0; at < bytes.size(); at += kLongSegmentMax) {
+    const auto got = store.read(entry, 7, at, kLongSegmentMax);
+    ASSERT_TRUE(got);
+    back.insert(back.end(), got->begin(), got->end());
+  }
+  EXPECT_EQ(back, bytes);
+  EXPECT_FALSE(store.read(entry, 7, 1000004, 1));
+  EXPECT_FALSE(store.read(entry, 8, 0, 1));
 }
 
 }  // namespace

@@ -223,12 +223,14 @@ class PostgresqlDialect final : public SqlDialect {
   std::string decimal_as_real(const std::string& sql, unsigned) const override {
     return "CAST(" + sql + " AS double precision)";
   }
-  // The float is scaled and truncated as a float, as SQLite's form does;
-  // bigint holds the integral result exactly, where a float-to-numeric cast
-  // keeps only 15 digits.
-  std::string real_as_decimal(const std::string& sql, unsigned scale) const override {
-    if (scale == 0) return "CAST(trunc(" + sql + ") AS bigint)";
-    return "(CAST(trunc(" + sql + " * " + power(scale) + ") AS bigint) * " + tenth_power(scale) + ")";
+  // A double's cast to numeric keeps its 15 significant digits, as DAL's
+  // conversion does; a single's takes only 6, so its 7 come from its
+  // E-notation text. round() goes half away from zero, which is DAL's half
+  // up on the magnitude.
+  std::string real_as_decimal(const std::string& sql, unsigned scale, unsigned width, bool) const override {
+    const std::string exact = width == 4 ? "CAST(to_char(CAST(" + sql + " AS real), '9.999999EEEE') AS numeric)"
+                                         : "CAST(" + sql + " AS numeric)";
+    return "round(" + exact + ", " + std::to_string(scale) + ")";
   }
   // CAST of a numeric to bigint rounds; DAL truncates.
   std::string decimal_as_integer(const std::string& sql, unsigned) const override {

@@ -87,10 +87,13 @@ class SqlDialect {
   virtual bool scaled_decimals() const = 0;
   // An exact value held at scale from, at scale to (truncated toward zero).
   virtual std::string decimal_at_scale(const std::string& sql, unsigned from, unsigned to) const = 0;
-  // An exact value as a float, and a float as an exact value at the scale
-  // (truncated toward zero).
+  // An exact value as a float (truncated toward zero), and a FLOAT of
+  // width 4 or 8 as an exact value at the scale as DAL converts it: its 7
+  // or 15 significant digits rounded half up at the scale. With key set the
+  // result is a long decimal's key (long_decimal_keys).
   virtual std::string decimal_as_real(const std::string& sql, unsigned scale) const = 0;
-  virtual std::string real_as_decimal(const std::string& sql, unsigned scale) const = 0;
+  virtual std::string real_as_decimal(const std::string& sql, unsigned scale, unsigned width,
+                                      bool key = false) const = 0;
   // An exact value truncated to an integer.
   virtual std::string decimal_as_integer(const std::string& sql, unsigned scale) const = 0;
   // a / b at scale result, truncated toward zero, a at scale sa and b at sb.
@@ -107,8 +110,8 @@ class SqlDialect {
   // takes a scaled count, a key or a float, and gives a key.
   virtual bool long_decimal_keys() const { return false; }
   enum class LongOp { add, subtract, multiply, quotient, remainder };
-  // The value times 10^shift (divided toward zero for a negative shift); a
-  // float is scaled as a float first, as real_as_decimal does.
+  // A scaled count or key times 10^shift (divided toward zero for a
+  // negative shift).
   virtual std::string long_decimal(const std::string&, int) const { return {}; }
   virtual std::string long_arithmetic(LongOp, const std::string&, const std::string&) const { return {}; }
   virtual std::string long_negated(const std::string&) const { return {}; }

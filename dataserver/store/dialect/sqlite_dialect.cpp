@@ -87,8 +87,9 @@ class SqliteDialect final : public SqlDialect {
   std::string decimal_as_real(const std::string& sql, unsigned scale) const override {
     return "(CAST(" + sql + " AS REAL) / " + power(scale) + ")";
   }
-  std::string real_as_decimal(const std::string& sql, unsigned scale) const override {
-    return "CAST(" + sql + " * " + power(scale) + " AS INTEGER)";
+  std::string real_as_decimal(const std::string& sql, unsigned scale, unsigned width, bool key) const override {
+    return std::string(store::kFloatDecimalFunction) + "(" + sql + ", " + std::to_string(scale) + ", " +
+           std::to_string(width) + ", " + (key ? "1" : "0") + ")";
   }
   std::string decimal_as_integer(const std::string& sql, unsigned scale) const override {
     return rescale(sql, scale, 0);

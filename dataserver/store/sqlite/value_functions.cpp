@@ -18,6 +18,7 @@
 #include "engine/datetime/storage.h"
 #include "engine/datetime/text.h"
 #include "engine/values/datetime_bridge.h"
+#include "engine/values/decimal_convert.h"
 #include "engine/values/text_forms.h"
 #include "engine/wire/type_word.h"
 
@@ -155,8 +156,9 @@ void datetime_text(sqlite3_context* ctx, int, sqlite3_value** v) {
 }
 
 // A long decimal operand: a scaled count, a key, or a float scaled by
-// 10^shift as a float (as the scaled form's CAST does) and truncated;
-// a count or key is shifted exactly. nullopt for anything else.
+// 10^shift as a float and truncated (a float converted to a decimal goes
+// through dal_float_decimal instead); a count or key is shifted exactly.
+// nullopt for anything else.
 std::optional<DecimalCount> long_operand(sqlite3_value* v, int shift = 0) {
   switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER: return count_shifted(count_of(sqlite3_value_int64(v)), shift);
@@ -408,6 +410,36 @@ void float_text(sqlite3_context* ctx, int, sqlite3_value** v) {
   sqlite3_result_text(ctx, reinterpret_cast<const char*>(out), -1, SQLITE_TRANSIENT);
 }
 
+// A float as a decimal at the scale by the value library's own conversion
+// (its significant digits rounded half up at the scale): as a scaled count,
+// or as a key when the last argument is set.
+void float_decimal(sqlite3_context* ctx, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const double d = sqlite3_value_double(v[0]);
+  const unsigned scale = static_cast<unsigned>(sqlite3_value_int(v[1]));
+  std::uint8_t source[8];
+  std::uint32_t width = 8;
+  if (sqlite3_value_int(v[2]) == 4) {
+    const float f = static_cast<float>(d);
+    std::memcpy(source, &f, 4);
+    width = 4;
+  } else {
+    std::memcpy(source, &d, 8);
+  }
+  // Room for the largest double's integral digits at the largest scale.
+  std::uint8_t packed[256];
+  std::uint32_t length = (310 + scale) / 2 + 2;
+  if (length > sizeof packed) return fail(ctx, kOverflowMessage);
+  const brenvox::ErrorCode code = brenvox::float_to_decimal(&length, scale, packed, width, 0, source);
+  if (code < 0) return fail(ctx, std::string(store::kConversionMessagePrefix) + store::conversion_code_text(code));
+  const auto c = count_of_packed(length, packed);
+  if (!c) return fail(ctx, kOverflowMessage);
+  if (sqlite3_value_int(v[3]) != 0) return result_key(ctx, *c);
+  const auto count = count_to_int64(*c);
+  if (!count) return fail(ctx, kOverflowMessage);
+  sqlite3_result_int64(ctx, *count);
+}
+
 // A date or time as DAL's number, by the value library's own conversion.
 void datetime_number(sqlite3_context* ctx, int, sqlite3_value** v) {
   if (sqlite3_value_type(v[1]) == SQLITE_NULL) return sqlite3_result_null(ctx);
@@ -465,6 +497,7 @@ bool register_value_functions(sqlite3* db) {
       {store::kTextNumberFunction, 2, text_number, nullptr, nullptr},
       {store::kDateTimeNumberFunction, 3, datetime_number, nullptr, nullptr},
       {store::kFloatTextFunction, 2, float_text, nullptr, nullptr},
+      {store::kFloatDecimalFunction, 4, float_decimal, nullptr, nullptr},
       {store::kLongDecimalFunction, 2, long_decimal, nullptr, nullptr},
       {store::kLongSumFunction, 2, long_exact<count_sum>, nullptr, nullptr},
       {store::kLongDifferenceFunction, 2, long_exact<count_difference>, nullptr, nullptr},

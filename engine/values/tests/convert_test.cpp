@@ -299,6 +299,10 @@ TEST_F(Conversions, DecimalParsingAndRescale) {
   EXPECT_EQ(as_text(value_convert(make_type_word(DAL_DECIMAL, 4, 1), decimal("1.25", 6, 2))), "1.2");
   EXPECT_EQ(as_text(value_convert(make_type_word(DAL_DECIMAL, 10, 2), value_new_float(2.675))), "2.68");
   EXPECT_EQ(as_text(value_convert(make_type_word(DAL_DECIMAL, 10, 2), value_new_float(0.0157))), "0.02");
+  // Only the digit just past the scale rounds: one further out is zero.
+  EXPECT_EQ(as_text(value_convert(make_type_word(DAL_DECIMAL, 10, 2), value_new_float(0.006))), "0.01");
+  EXPECT_EQ(as_text(value_convert(make_type_word(DAL_DECIMAL, 10, 2), value_new_float(-0.0006))),
+            as_text(decimal("0", 10, 2)));
   // Same length and scale: the record is kept and only its code changes.
   ValueRecord* d = decimal("5", 10, 2);
   ValueRecord* m = value_convert(make_type_word(DAL_MONEY, 10, 2), d);
