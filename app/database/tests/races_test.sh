@@ -39,16 +39,17 @@ serve_new_site
 [[ $(run setup.dal) == ready ]] || { echo "FAIL setup"; exit 1; }
 
 # holder.dal CUSTOMER BILL: takes both locks, says so in the file "held",
-# and keeps them until the file "release" appears (or a bounded while).
+# and keeps them until the pipe "release" is opened for writing. Opening
+# the pipe blocks without using the processor, where polling for a file
+# would spin for the whole race; its session's time limit still bounds it.
 holder() {
   cat > holder.dal <<DAL
 open database AREA1;
-declare integer i = 0;
 begin work;
 update ana__ute set utcredit = utcredit where iuteid == $1;
 update testboll set blpagato = blpagato where blidpro == $2;
 \$create('held');
-while not \$fileexists('release') and i < 20000000 { i++; }
+declare integer until_released = \$openreadonly('release');
 commit work;
 DAL
 }
@@ -57,6 +58,7 @@ DAL
 # the locks, let go together; their outputs in NAME.a and NAME.b.
 race() {
   rm -f held release
+  mkfifo release || fail "$1: no pipe to release the holder"
   run_seconds=60 start_client "$1.holder" holder.dal
   for _ in $(seq 200); do [[ -e held ]] && break; sleep 0.05; done
   [[ -e held ]] || fail "$1: the holder took no lock: $(cat "$1.holder")"
@@ -64,7 +66,8 @@ race() {
   run_seconds=60 start_client "$1.b" "$3"
   # Both sessions reach the held lock well within this.
   sleep 2
-  : > release
+  # A holder that is gone opens no end of the pipe: the write gives up.
+  timeout 10 bash -c ': > release' || fail "$1: the holder was not there to let go"
   wait_clients
 }
 
