@@ -25,6 +25,20 @@ TypeWord exact_type_for(TypeWord t, unsigned target) {
   return type_word_of(target, 16, 6);
 }
 
+// Whether the column's number type keeps the fraction of the other
+// operand's type, so that an arithmetic operand may take the column's type.
+bool keeps_fraction_of(TypeWord column, TypeWord other) {
+  const unsigned cs = type_storage(column), os = type_storage(other);
+  const bool column_number = is_integer_or_float(cs) || is_exact_number(cs);
+  const bool other_number = is_integer_or_float(os) || is_exact_number(os);
+  if (!column_number || !other_number || cs == SC_FLOAT) return true;
+  if (os == SC_FLOAT) return false;
+  const auto scale_of = [](TypeWord t) {
+    return is_exact_number(type_storage(t)) && type_scale(t) != kScaleUndeclared ? type_scale(t) : 0u;
+  };
+  return scale_of(other) <= scale_of(column);
+}
+
 }  // namespace
 
 bool balance_types(OperatorWord w, TypeWord& lt, TypeWord& rt) {
@@ -65,11 +79,16 @@ bool binary_operands(OperatorWord w, ValueNode& left, ValueNode& right, TypeWord
   if (date_add_operand_types(w, &result, lt, &rt))
     return rt == right->type || (right = expr_convert(rt, std::move(right)));
   const bool lcol = is_column_ref(*left), rcol = is_column_ref(*right);
-  if (lcol != rcol) {
+  // An operand beside a column takes the column's type (so a compared
+  // literal is converted once, for the column's index), except that
+  // arithmetic keeps a fraction the column's type would cut: `volume * 1.5`
+  // is 18 for a volume of 12, not 12.
+  const bool arithmetic = op_group(w) == kArithmetic;
+  if (lcol != rcol && !(arithmetic && !keeps_fraction_of(lcol ? lt : rt, lcol ? rt : lt))) {
     const TypeWord column_type = lcol ? lt : rt;
     TypeWord& other = lcol ? rt : lt;
     const unsigned cs = type_storage(column_type);
-    const bool plus = op_group(w) == 1 && op_code(w) == 1;
+    const bool plus = arithmetic && op_code(w) == 1;
     other = (plus && (cs == SC_CHAR || cs == SC_VARCHAR) && type_storage(other) != SC_CHAR &&
              type_storage(other) != SC_VARCHAR)
                 ? type_word_of(SC_VARCHAR, 0)
