@@ -7,6 +7,7 @@
 
 #include "dataserver/query/collating_sequences.h"
 #include "dataserver/query/literal_values.h"
+#include "dataserver/query/session_conversions.h"
 #include "dataserver/query/translation_parts.h"
 #include "dataserver/store/column_storage.h"
 #include "dataserver/store/dialect/sql_dialect.h"
@@ -247,6 +248,23 @@ SqlValue converted(const SqlDialect& d, SqlValue v, TypeWord to) {
 }
 
 }  // namespace
+
+SqlValue Translation::session_converted(SqlValue v, TypeWord to) {
+  // An unsized target takes its size as the value library gives it.
+  if ((is_exact_decimal(to) && (type_length(to) == 0 || type_scale(to) == kScaleUndeclared)) ||
+      (type_storage(to) != SC_SIGNED && type_storage(to) != SC_UNSIGNED && type_length(to) == 0))
+    to = conversion_target_type(to, v.type, true, nullptr);
+  // SQL the backend keeps is read by sessions of any format.
+  const wire::SessionFormats* formats = current_session_formats();
+  const std::string what = type_storage(v.type) == SC_FLOAT       ? "a FLOAT converted to CHAR"
+                           : type_storage(v.type) == SC_TIMESTAMP ? "a TIMESTAMP converted to an integer"
+                                                                  : "a text converted to DECIMAL or MONEY";
+  if (!formats || kept_by_backend()) throw Refused{err::kNotImplemented, what + " without the session's formats"};
+  // The SQL holds this request's formats: another request must not reuse it.
+  shaped_by_values();
+  if (auto sql = dialect_.session_conversion(v.sql, v.type, to, *formats)) return {*sql, to};
+  throw unsupported(dialect_, what);
+}
 
 unsigned stored_scale(TypeWord type) {
   if (!is_exact_decimal(type)) return 0;
@@ -509,8 +527,11 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
       for (std::size_t i = 0; i < n.operands.size(); ++i) sql += (i ? ", " : "") + operand(i).sql;
       return {sql + ")", n.type};
     }
-    case ValueKind::conversion:
-      return converted(dialect_, operand(0), n.type);
+    case ValueKind::conversion: {
+      SqlValue v = operand(0);
+      if (follows_session(v.type, n.type)) return session_converted(std::move(v), n.type);
+      return converted(dialect_, std::move(v), n.type);
+    }
     case ValueKind::op:
       break;
   }

@@ -14,6 +14,7 @@
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/packed_statement.h"
+#include "engine/wire/session_formats.h"
 
 namespace dataserver {
 namespace {
@@ -43,7 +44,9 @@ bool read_statement_request(const ServerConnection& c, std::span<const std::uint
   std::vector<std::uint8_t> record;
   record.reserve(t + m.size());
   record.resize(t, 0);
-  record.insert(record.end(), m.begin(), m.end());
+  // The session's formats that may follow the record are read apart.
+  const std::size_t sent = brenvox::wire::request_bytes_before_session_formats(m);
+  record.insert(record.end(), m.begin(), m.begin() + static_cast<std::ptrdiff_t>(sent));
   const std::uint32_t base = request_header_word(c, m, kRequestBaseOffset);
   return base >= t && read_packed_statement(record.data(), record.size(), base - static_cast<std::uint32_t>(t),
                                             c.client_order(), statement) == 0;

@@ -44,6 +44,10 @@ constexpr const char* kDateTimeNumberFunction = "dal_datetime_number";
 // (value, width): a FLOAT of 4 or 8 bytes as the value library writes it
 // ("1.5E+00").
 constexpr const char* kFloatTextFunction = "dal_float_text";
+// (value, source type word, target type word, the session's formats as the
+// request carried them): a conversion that follows those formats or that
+// time zone, by the value library's own routine.
+constexpr const char* kSessionConversionFunction = "dal_session_convert";
 
 // Long decimals (long_decimal.h), kept as keys where the store keeps
 // them apart. (value, shift): a scaled count, a key or a float times
@@ -84,7 +88,9 @@ inline brenvox::ErrorCode value_error_of(std::string_view message) {
     for (brenvox::ErrorCode c : {brenvox::err::kInvalidIntegerLiteral, brenvox::err::kInvalidFloatLiteral,
                                  brenvox::err::kInvalidBooleanLiteral, brenvox::err::kSizeOverflowInConversion,
                                  brenvox::err::kSizeUnderflowInConversion, brenvox::err::kIllegalTypeInConversion,
-                                 brenvox::err::kDateTimeOutOfRange, brenvox::err::kInvalidDateTimeLiteral})
+                                 brenvox::err::kDateTimeOutOfRange, brenvox::err::kInvalidDateTimeLiteral,
+                                 brenvox::err::kInvalidDecimalLiteral, brenvox::err::kIllegalConversion,
+                                 brenvox::err::kNotImplemented})
       if (code == conversion_code_text(c)) return c;
   }
   return 0;
