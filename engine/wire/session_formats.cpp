@@ -115,14 +115,18 @@ std::size_t request_bytes_before_session_formats(std::span<const std::uint8_t> m
 
 std::string local_zone_name() {
   if (const char* tz = std::getenv("TZ"); tz && *tz) return tz[0] == ':' ? std::string(tz + 1) : std::string(tz);
-  char target[PATH_MAX];
-  const ssize_t n = ::readlink("/etc/localtime", target, sizeof target - 1);
-  // Without the file the C library keeps universal time.
-  if (n <= 0) return ::access("/etc/localtime", F_OK) != 0 ? std::string("UTC") : std::string();
-  const std::string path(target, static_cast<std::size_t>(n));
-  const std::string marker = "zoneinfo/";
-  const std::size_t at = path.rfind(marker);
-  return at == std::string::npos ? std::string() : path.substr(at + marker.size());
+  // The system's zone is looked up once; requests ask for it every time.
+  static const std::string system_zone = [] {
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink("/etc/localtime", target, sizeof target - 1);
+    // Without the file the C library keeps universal time.
+    if (n <= 0) return ::access("/etc/localtime", F_OK) != 0 ? std::string("UTC") : std::string();
+    const std::string path(target, static_cast<std::size_t>(n));
+    const std::string marker = "zoneinfo/";
+    const std::size_t at = path.rfind(marker);
+    return at == std::string::npos ? std::string() : path.substr(at + marker.size());
+  }();
+  return system_zone;
 }
 
 }  // namespace brenvox::wire

@@ -17,6 +17,7 @@
 #include "dataserver/store/sql_quoting.h"
 #include "dataserver/store/value_functions.h"
 #include "engine/wire/type_word.h"
+#include "platform/msgbox/terminal_text.h"
 
 namespace dataserver::postgresql {
 namespace {
@@ -600,12 +601,12 @@ std::string catalog_notice_function_sql() {
 std::optional<std::string> session_conversion_sql(const std::string& sql, std::uint32_t from, std::uint32_t to,
                                                   const brenvox::wire::SessionFormats& f, const std::string& float_text) {
   const unsigned source = brenvox::type_storage(from), target = brenvox::type_storage(to);
-  // A format character as a literal; a byte outside ASCII is no text this
-  // store's encoding takes as it is.
+  // A format character as a literal, in the store's UTF-8 as the texts it
+  // is compared with; a control character is none a format holds.
   const auto character = [](char c) -> std::optional<std::string> {
     if (c == 0) return std::string("''");
-    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) return std::nullopt;
-    return sql_string(std::string(1, c));
+    if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+    return sql_string(brenvox::cp1252_to_utf8(std::string(1, c)));
   };
   if (target == brenvox::SC_DECIMAL || target == brenvox::SC_MONEY) {
     const bool money = target == brenvox::SC_MONEY;
@@ -619,7 +620,7 @@ std::optional<std::string> session_conversion_sql(const std::string& sql, std::u
     const std::string currency(f.currency);
     for (char c : currency)
       if (!character(c)) return std::nullopt;
-    return "pg_temp.dal_text_money(" + args + ", " + sql_string(currency) + ", " +
+    return "pg_temp.dal_text_money(" + args + ", " + sql_string(brenvox::cp1252_to_utf8(currency)) + ", " +
            ((f.money_flags & 1) ? "true" : "false") + ")";
   }
   if (target == brenvox::SC_CHAR && source == brenvox::SC_FLOAT) {

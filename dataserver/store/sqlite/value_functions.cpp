@@ -23,6 +23,7 @@
 #include "engine/values/format_params.h"
 #include "engine/values/text_forms.h"
 #include "engine/wire/session_formats.h"
+#include "platform/msgbox/terminal_text.h"
 #include "engine/wire/type_word.h"
 
 namespace dataserver::sqlite {
@@ -509,8 +510,12 @@ void session_convert(sqlite3_context* ctx, int, sqlite3_value** v) {
   std::uint32_t source_length = 0;
   unsigned routine_source = source;
   if (source == brenvox::SC_CHAR || source == brenvox::SC_VARCHAR) {
-    const auto* text = sqlite3_value_text(v[0]);
-    data.assign(text, text + sqlite3_value_bytes(v[0]));
+    // The store keeps the client's characters as UTF-8: the reader takes
+    // them back as the client holds them (a currency sign beyond ASCII).
+    const std::string_view text(reinterpret_cast<const char*>(sqlite3_value_text(v[0])),
+                                static_cast<std::size_t>(sqlite3_value_bytes(v[0])));
+    const std::string bytes = brenvox::terminal_input_to_cp1252(text);
+    data.assign(bytes.begin(), bytes.end());
     routine_source = brenvox::SC_CHAR;
   } else if (source == brenvox::SC_FLOAT) {
     const double d = sqlite3_value_double(v[0]);
@@ -554,8 +559,8 @@ void session_convert(sqlite3_context* ctx, int, sqlite3_value** v) {
     case brenvox::SC_CHAR: {
       const auto* end = static_cast<const std::uint8_t*>(std::memchr(out.data(), 0, brenvox::type_length(to)));
       const std::size_t n = end ? static_cast<std::size_t>(end - out.data()) : brenvox::type_length(to);
-      return sqlite3_result_text(ctx, reinterpret_cast<const char*>(out.data()), static_cast<int>(n),
-                                 SQLITE_TRANSIENT);
+      const std::string text = brenvox::cp1252_to_utf8({reinterpret_cast<const char*>(out.data()), n});
+      return sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     }
     case brenvox::SC_DECIMAL:
     case brenvox::SC_MONEY: {
