@@ -539,6 +539,8 @@ void session_convert(sqlite3_context* ctx, int, sqlite3_value** v) {
     return fail_conversion(ctx, brenvox::err::kIllegalConversion);
   }
   source_length = static_cast<std::uint32_t>(data.size());
+  // An empty text still hands the routine a buffer (a zero byte it never counts).
+  data.push_back(0);
   // The date routines of the matrix are installed on first use.
   installed_datetime_arithmetic();
   const brenvox::ConversionRoutine routine = brenvox::conversion_matrix(routine_source, target);
