@@ -7,6 +7,7 @@
 
 #include "dataserver/query/collating_sequences.h"
 #include "dataserver/query/literal_values.h"
+#include "dataserver/query/session_conversions.h"
 #include "dataserver/query/translation_parts.h"
 #include "dataserver/store/column_storage.h"
 #include "dataserver/store/dialect/sql_dialect.h"
@@ -201,7 +202,8 @@ SqlValue converted(const SqlDialect& d, SqlValue v, TypeWord to) {
   if (is_exact_decimal(to) && (type_length(to) == 0 || type_scale(to) == kScaleUndeclared))
     to = conversion_target_type(to, v.type, true, nullptr);
   // A text read as DECIMAL or MONEY takes the separators and currency of
-  // the session's number format, which only the client knows.
+  // the session's number format: only a conversion the request's formats
+  // reach is written (Translation::session_converted).
   if (is_exact_decimal(to) && is_text(v.type))
     throw Refused{err::kNotImplemented, "a text converted to DECIMAL or MONEY on the dataserver"};
   if (is_exact_decimal(to)) return {as_scaled(d, v, stored_scale(to), keyed(d, to)), to};
@@ -225,8 +227,8 @@ SqlValue converted(const SqlDialect& d, SqlValue v, TypeWord to) {
   if (is_float(to)) return {is_exact_decimal(v.type) ? as_real(d, v) : cast(d, v, CastClass::real, to), to};
   if (type_storage(to) == type_storage(v.type)) return {v.sql, to};
   const unsigned code = type_storage(to);
-  // A CHAR is filled as the session's number justification and fill say,
-  // which only the client knows.
+  // A CHAR is filled as the session's number justification and fill say:
+  // likewise only where the request's formats reach.
   if (code == SC_CHAR && is_float(v.type)) throw Refused{err::kNotImplemented, "a FLOAT converted to CHAR"};
   if (code == SC_VARCHAR && is_float(v.type)) {
     const unsigned width = type_length(v.type);
@@ -247,6 +249,23 @@ SqlValue converted(const SqlDialect& d, SqlValue v, TypeWord to) {
 }
 
 }  // namespace
+
+SqlValue Translation::session_converted(SqlValue v, TypeWord to) {
+  // An unsized target takes its size as the value library gives it.
+  if ((is_exact_decimal(to) && (type_length(to) == 0 || type_scale(to) == kScaleUndeclared)) ||
+      (type_storage(to) != SC_SIGNED && type_storage(to) != SC_UNSIGNED && type_length(to) == 0))
+    to = conversion_target_type(to, v.type, true, nullptr);
+  const wire::SessionFormats* formats = current_session_formats();
+  const std::string what = type_storage(v.type) == SC_FLOAT       ? "a FLOAT converted to CHAR"
+                           : type_storage(v.type) == SC_TIMESTAMP ? "a TIMESTAMP converted to an integer"
+                                                                  : "a text converted to DECIMAL or MONEY";
+  // SQL the backend keeps is read by sessions of any format.
+  if (!formats || kept_by_backend()) throw Refused{err::kNotImplemented, what + " without the session's formats"};
+  // The SQL holds this request's formats: another request must not reuse it.
+  shaped_by_values();
+  if (auto sql = dialect_.session_conversion(v.sql, v.type, to, *formats)) return {*sql, to};
+  throw unsupported(dialect_, what);
+}
 
 unsigned stored_scale(TypeWord type) {
   if (!is_exact_decimal(type)) return 0;
@@ -509,8 +528,11 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
       for (std::size_t i = 0; i < n.operands.size(); ++i) sql += (i ? ", " : "") + operand(i).sql;
       return {sql + ")", n.type};
     }
-    case ValueKind::conversion:
-      return converted(dialect_, operand(0), n.type);
+    case ValueKind::conversion: {
+      SqlValue v = operand(0);
+      if (follows_session(v.type, n.type)) return session_converted(std::move(v), n.type);
+      return converted(dialect_, std::move(v), n.type);
+    }
     case ValueKind::op:
       break;
   }

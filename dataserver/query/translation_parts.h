@@ -97,6 +97,8 @@ class Translation {
   std::vector<const brenvox::OptimizerNode*> parameter_sources() const;
   bool value_shaped() const { return value_shaped_; }
   void shaped_by_values() { value_shaped_ = true; }
+  // Whether the SQL is kept by the backend (literals written inline).
+  bool kept_by_backend() const { return literals_ == Literals::inline_sql; }
   // A stored value of the type bound in the dialect's form; nullopt for a
   // value the store cannot hold.
   std::optional<std::string> bind_stored(brenvox::TypeWord type, std::span<const std::uint8_t> data);
@@ -148,6 +150,8 @@ class Translation {
   std::string value_array(const brenvox::OptimizerNode& array, bool compared);
   // The SQL of the parameter bound last (none where only parameters are collected).
   std::string last_parameter_sql(brenvox::TypeWord type) const;
+  // A conversion that follows the requesting session's formats.
+  SqlValue session_converted(SqlValue v, brenvox::TypeWord to);
   // Notes that the parameter bound last binds the literal's value as it is.
   void bound_from(const brenvox::OptimizerNode& literal);
 

@@ -11,6 +11,7 @@
 #include "dataserver/server/reply_writer.h"
 #include "dataserver/server/request_dispatch.h"
 #include "dataserver/server/server_context.h"
+#include "dataserver/query/session_conversions.h"
 #include "dataserver/store/site/catalog_store.h"
 #include "engine/base/error_codes.h"
 #include "engine/wire/message_header.h"
@@ -176,6 +177,7 @@ bool ServerConnection::answer(std::span<const std::uint8_t> message, const LockW
     reply.swap(held_test_reply_);
   } else {
     databases_->set_lock_wait(loop_retries ? 0 : left);
+    const query::SessionFormatsScope formats(brenvox::wire::request_session_formats(message));
     reply = request_handler(kind, password_expired_)(*this, message);
     // A request refused for a lock has changed nothing, so it can run again.
     if (loop_retries && left > 0 && reply_error_code(reply) == brenvox::err::kLocked) return false;

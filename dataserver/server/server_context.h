@@ -10,12 +10,14 @@
 
 #include "dataserver/server/server_settings.h"
 #include "dataserver/store/site/site.h"
+#include "engine/wire/session_formats.h"
 
 namespace dataserver {
 
-// Brand and revision that the server reports at login.
+// Brand and revision that the server reports at login (the revision tells
+// a client that the server reads the session formats a request carries).
 inline constexpr const char* kServerBrand = "Quorvant";
-inline constexpr std::uint32_t kServerRevision = 0x0100;
+inline constexpr std::uint32_t kServerRevision = brenvox::wire::kSessionFormatsRevision;
 
 class ServerContext {
  public:

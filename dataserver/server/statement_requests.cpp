@@ -15,6 +15,7 @@
 #include "engine/wire/message_header.h"
 #include "engine/wire/packed_literals.h"
 #include "engine/wire/packed_statement.h"
+#include "engine/wire/session_formats.h"
 
 namespace dataserver {
 namespace {
@@ -45,7 +46,9 @@ bool record_of(const ServerConnection& c, std::span<const std::uint8_t> m, std::
   if (m.size() < kRequestBaseOffset + 4 - t) return false;
   record.reserve(t + m.size());
   record.assign(t, 0);
-  record.insert(record.end(), m.begin(), m.end());
+  // The session's formats that may follow the record are read apart.
+  const std::size_t record_bytes = brenvox::wire::request_bytes_before_session_formats(m);
+  record.insert(record.end(), m.begin(), m.begin() + static_cast<std::ptrdiff_t>(record_bytes));
   const std::uint32_t sent = request_header_word(c, m, kRequestBaseOffset);
   if (sent < t) return false;
   *base = sent - static_cast<std::uint32_t>(t);

@@ -48,6 +48,10 @@ constexpr const char* kFloatTextFunction = "dal_float_text";
 // scale by DAL's conversion (its 7 or 15 significant digits rounded half up
 // at the scale); a scaled count, or a key when key is 1.
 constexpr const char* kFloatDecimalFunction = "dal_float_decimal";
+// (value, source type word, target type word, the session's formats as the
+// request carried them): a conversion that follows those formats or that
+// time zone, by the value library's own routine.
+constexpr const char* kSessionConversionFunction = "dal_session_convert";
 
 // Long decimals (long_decimal.h), kept as keys where the store keeps
 // them apart. (value, shift): a scaled count, a key or a float times
@@ -88,7 +92,9 @@ inline brenvox::ErrorCode value_error_of(std::string_view message) {
     for (brenvox::ErrorCode c : {brenvox::err::kInvalidIntegerLiteral, brenvox::err::kInvalidFloatLiteral,
                                  brenvox::err::kInvalidBooleanLiteral, brenvox::err::kSizeOverflowInConversion,
                                  brenvox::err::kSizeUnderflowInConversion, brenvox::err::kIllegalTypeInConversion,
-                                 brenvox::err::kDateTimeOutOfRange, brenvox::err::kInvalidDateTimeLiteral})
+                                 brenvox::err::kDateTimeOutOfRange, brenvox::err::kInvalidDateTimeLiteral,
+                                 brenvox::err::kInvalidDecimalLiteral, brenvox::err::kIllegalConversion,
+                                 brenvox::err::kNotImplemented})
       if (code == conversion_code_text(c)) return c;
   }
   return 0;

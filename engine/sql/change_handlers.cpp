@@ -122,7 +122,7 @@ std::uintptr_t run_change(std::uint8_t kind, Compile compile, LongValues long_va
   set_rows_affected(0);
   sql::StatementTokens tokens(
       statement_token(), [](std::uint32_t index) -> const ValueRecord* { return get_argument(index, 1); },
-      sql_variable_value);
+      sql_variable_value, read_type_at);
   sql::DictionaryCatalog catalog;
   if (long_values == LongValues::by_segment) catalog.defer_long_values();
   sql::SqlCompiler compiler{tokens, &catalog};

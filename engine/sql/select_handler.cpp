@@ -25,10 +25,12 @@
 #include "engine/sql/query_optimizer.h"
 #include "engine/sql/select_statement.h"
 #include "engine/sql/statement_hooks.h"
+#include "engine/values/format_params.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/opcodes.h"
 #include "engine/wire/packed_statement.h"
+#include "engine/wire/session_formats.h"
 
 namespace brenvox {
 
@@ -40,16 +42,47 @@ const ValueRecord* sql_variable_value(const char* name) {
   return symbol->value;
 }
 
+namespace {
+
+wire::NumberFormatFields number_fields(const NumberFormat& n) {
+  return {n.thousands, n.point, n.fraction_fill, n.fraction_pad, n.flags};
+}
+
+// What the dataserver needs to convert in a query as this session does.
+std::vector<std::uint8_t> session_formats_trailer() {
+  const FormatParameterBlock& f = running_format();
+  wire::SessionFormats s;
+  s.justify_numbers_left = f.justify_numbers_left;
+  s.fill_char = f.fill_char;
+  s.number = number_fields(f.number);
+  std::memcpy(s.currency, f.money.currency, sizeof s.currency);
+  s.currency[sizeof s.currency - 1] = 0;
+  s.money_flags = f.money.flags;
+  s.money_number = number_fields(f.money.number);
+  s.zone = wire::local_zone_name();
+  return wire::session_formats_bytes(s);
+}
+
+}  // namespace
+
 bool queue_statement_request(DbmsConnection* connection, std::uint32_t database_id, StatementRecord& statement,
                   std::uint32_t reply_size, SymbolRecord* symbol) {
-  const std::uint32_t length =
+  const std::uint32_t packed =
       wire::pack_statement(statement, wire::kMessageBaseAddress, wire::host_order(), nullptr, 0);
+  const std::vector<std::uint8_t> trailer =
+      connection && connection->revision >= wire::kSessionFormatsRevision ? session_formats_trailer()
+                                                                          : std::vector<std::uint8_t>();
+  const auto length = static_cast<std::uint32_t>(packed + trailer.size());
   auto* message = static_cast<std::uint8_t*>(std::calloc(1, length));
   if (!message) {
     value_raise(err::kOutOfMemory);
     return false;
   }
-  wire::pack_statement(statement, wire::kMessageBaseAddress, wire::host_order(), message, length);
+  wire::pack_statement(statement, wire::kMessageBaseAddress, wire::host_order(), message, packed);
+  if (!trailer.empty()) {
+    std::memcpy(message + packed, trailer.data(), trailer.size());
+    message[wire::kRequestSessionFormatsFlagOffset] = wire::kSessionFormatsAttached;
+  }
   wire::store_u32(message + wire::kRequestLengthOffset, length, wire::host_order());
   message[wire::kRequestFormOffset] = request_form::kPackedTree;
   // The exchange raises its own failures; a request queued behind another
@@ -106,7 +139,8 @@ bool complete_locally(CursorState* cursor, const std::vector<std::uint8_t>& bloc
   return true;
 }
 
-// The interpreter's own type reader, run at the SQL reader's position.
+}  // namespace
+
 TypeWord read_type_at(sql::StatementTokens::Position& at) {
   SessionRecord* s = current_session();
   set_statement_token(at.token);
@@ -115,8 +149,6 @@ TypeWord read_type_at(sql::StatementTokens::Position& at) {
   at = {statement_token(), s->operand_counter};
   return type;
 }
-
-}  // namespace
 
 std::uintptr_t exec_select() {
   // The statement's first table sets its database anew.

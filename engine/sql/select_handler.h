@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/sql/statement_tokens.h"
 #include "engine/wire/statement_records.h"
 
 namespace brenvox {
@@ -20,6 +21,9 @@ struct ValueRecord;
 // The value of the DAL variable a name in an SQL statement stands for, or
 // null: cursors and routines are not values.
 const ValueRecord* sql_variable_value(const char* name);
+// The interpreter's own type reader (a cast's type), run at the SQL
+// reader's position.
+TypeWord read_type_at(sql::StatementTokens::Position& at);
 
 // Packs the statement into a request message and queues it on the
 // connection, the cursor's symbol (or none) receiving its rows. False

@@ -292,6 +292,12 @@ class PostgresqlDialect final : public SqlDialect {
     const std::string value = width == 4 ? "CAST(CAST(" + sql + " AS real) AS double precision)" : sql;
     return "upper(regexp_replace(btrim(to_char(" + value + ", '" + digits + "EEEE')), '0+e', 'e'))";
   }
+  std::optional<std::string> session_conversion(const std::string& sql, TypeWord from, TypeWord to,
+                                                const brenvox::wire::SessionFormats& formats) const override {
+    const std::string text =
+        brenvox::type_storage(from) == brenvox::SC_FLOAT ? float_text(sql, brenvox::type_length(from)) : std::string();
+    return postgresql::session_conversion_sql(sql, from, to, formats, text);
+  }
   // PostgreSQL's calendar is the proleptic Gregorian one DAL counts days in.
   std::optional<std::string> datetime_number(const std::string& sql, unsigned storage, bool real) const override {
     const auto day_number = [](const std::string& date) { return "(" + date + " - DATE '0001-01-01' + 1)"; };

@@ -19,6 +19,7 @@
 
 #include "dataserver/store/backend.h"
 #include "dataserver/store/sqlite/table_backup.h"
+#include "engine/wire/session_formats.h"
 #include "engine/wire/type_word.h"
 
 namespace dataserver {
@@ -143,6 +144,14 @@ class SqlDialect {
   // A FLOAT of the width (4 or 8 bytes) as DAL writes it: the mantissa of
   // "%.6E" or "%.14E" without its trailing zeros ("1.5E+00", "1.E+02").
   virtual std::string float_text(const std::string& sql, unsigned width) const = 0;
+  // A conversion whose result follows the session's formats or time zone:
+  // a text read as DECIMAL or MONEY (to, complete) by the number or money
+  // format, a FLOAT put into a CHAR (justified and filled as the formats
+  // say), a TIMESTAMP as seconds of the client's local time. nullopt where
+  // the backend cannot give the client's result.
+  virtual std::optional<std::string> session_conversion(const std::string& sql, brenvox::TypeWord from,
+                                                        brenvox::TypeWord to,
+                                                        const brenvox::wire::SessionFormats& formats) const = 0;
   // Two byte strings joined, as bytes.
   virtual std::string joined_bytes(const std::string& a, const std::string& b) const = 0;
   // A text with blanks up to the characters of its CHAR type.

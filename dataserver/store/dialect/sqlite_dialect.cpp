@@ -159,6 +159,13 @@ class SqliteDialect final : public SqlDialect {
   std::string float_text(const std::string& sql, unsigned width) const override {
     return call(store::kFloatTextFunction, sql, std::to_string(width));
   }
+  std::optional<std::string> session_conversion(const std::string& sql, TypeWord from, TypeWord to,
+                                                const brenvox::wire::SessionFormats& formats) const override {
+    const std::vector<std::uint8_t> bytes = brenvox::wire::session_formats_bytes(formats);
+    return std::string(store::kSessionConversionFunction) + "(" + sql + ", " + std::to_string(from) + ", " +
+           std::to_string(to) + ", " +
+           blob_literal(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) + ")";
+  }
   std::optional<std::string> datetime_number(const std::string& sql, unsigned storage, bool real) const override {
     if (storage == brenvox::SC_TIMESTAMP && !real) return std::nullopt;
     return std::string(store::kDateTimeNumberFunction) + "(" + std::to_string(storage) + ", " + sql + ", " +

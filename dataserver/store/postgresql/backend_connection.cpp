@@ -17,6 +17,7 @@
 #include "dataserver/store/sql_quoting.h"
 #include "dataserver/store/value_functions.h"
 #include "engine/wire/type_word.h"
+#include "platform/msgbox/terminal_text.h"
 
 namespace dataserver::postgresql {
 namespace {
@@ -433,6 +434,100 @@ std::string value_functions_sql() {
       "; END IF; "
       "IF m[1] = '-' THEN RETURN -(v::double precision); END IF; "
       "RETURN v::double precision; END$f$;"
+      // The session's number format reads a DECIMAL or MONEY as the client's
+      // reader does: (text, 1-based start, integer digits the type holds,
+      // scale, thousands separator or '', point); the value truncated to the
+      // scale and the position after the number.
+      "CREATE FUNCTION pg_temp.dal_decimal_digits(t text, i integer, units integer, scale integer, thousands text, "
+      "point text, OUT v numeric, OUT next integer) "
+      "LANGUAGE plpgsql IMMUTABLE AS $f$DECLARE n integer := length(t); c text; neg boolean := false; "
+      "ip text := ''; fp text := ''; run integer := 0; grouped boolean := false; BEGIN "
+      "WHILE i <= n AND substr(t, i, 1) ~ E'[\\t\\n\\x0b\\f\\r ]' LOOP i := i + 1; END LOOP; "
+      "IF i <= n AND substr(t, i, 1) IN ('+', '-') THEN neg := substr(t, i, 1) = '-'; i := i + 1; "
+      "WHILE i <= n AND substr(t, i, 1) = ' ' LOOP i := i + 1; END LOOP; END IF; "
+      "IF i > n OR substr(t, i, 1) !~ '[0-9]' THEN " + conversion_error(kInvalidDecimalLiteral) + "; END IF; "
+      "LOOP EXIT WHEN i > n; c := substr(t, i, 1); "
+      "IF c ~ '[0-9]' THEN ip := ip || c; run := run + 1; i := i + 1; "
+      "ELSIF thousands <> '' AND c = thousands AND thousands <> point THEN "
+      "IF (grouped AND run <> 3) OR (NOT grouped AND (run < 1 OR run > 3)) THEN " +
+      conversion_error(kInvalidDecimalLiteral) + "; END IF; "
+      "grouped := true; run := 0; i := i + 1; "
+      "ELSE EXIT; END IF; END LOOP; "
+      "IF grouped AND run <> 3 THEN " + conversion_error(kInvalidDecimalLiteral) + "; END IF; "
+      "IF i <= n AND substr(t, i, 1) = point THEN i := i + 1; "
+      "WHILE i <= n AND substr(t, i, 1) ~ '[0-9]' LOOP fp := fp || substr(t, i, 1); i := i + 1; END LOOP; END IF; "
+      "ip := ltrim(ip, '0'); "
+      "IF length(ip) > greatest(units, 0) THEN " + conversion_error(kSizeOverflowInConversion) + "; END IF; "
+      "fp := substr(fp, 1, scale); "
+      "v := trunc((CASE WHEN ip = '' THEN '0' ELSE ip END || '.' || fp || '0')::numeric, scale); "
+      "IF neg THEN v := -v; END IF; next := i; END$f$;"
+      // (text, integer digits, scale, thousands, point): the whole text a
+      // number, blanks after it.
+      "CREATE FUNCTION pg_temp.dal_text_decimal(t text, units integer, scale integer, thousands text, point text) "
+      "RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $f$DECLARE r record; n integer := length(t); i integer; BEGIN "
+      "IF t IS NULL THEN RETURN NULL; END IF; "
+      "r := pg_temp.dal_decimal_digits(t, 1, units, scale, thousands, point); i := r.next; "
+      "WHILE i <= n AND substr(t, i, 1) = ' ' LOOP i := i + 1; END LOOP; "
+      "IF i <= n THEN " + conversion_error(kInvalidDecimalLiteral) + "; END IF; "
+      "RETURN r.v; END$f$;"
+      // (text, integer digits, scale, thousands, point, currency, currency
+      // first): the money format's currency before or after the number, a
+      // minus sign or parentheses.
+      "CREATE FUNCTION pg_temp.dal_text_money(t text, units integer, scale integer, thousands text, point text, "
+      "currency text, first boolean) RETURNS numeric "
+      "LANGUAGE plpgsql IMMUTABLE AS $f$DECLARE r record; n integer := length(t); i integer := 1; "
+      "cur text := split_part(ltrim(currency, ' '), ' ', 1); closing boolean := false; neg boolean := false; "
+      "v numeric; BEGIN "
+      "IF t IS NULL THEN RETURN NULL; END IF; "
+      "WHILE i <= n AND substr(t, i, 1) ~ E'[\\t\\n\\x0b\\f\\r ]' LOOP i := i + 1; END LOOP; "
+      "IF i <= n AND substr(t, i, 1) = '(' THEN closing := true; neg := true; i := i + 1; END IF; "
+      "IF first AND cur <> '' AND i <= n AND substr(t, i, 1) = substr(cur, 1, 1) THEN "
+      "IF substr(t, i, length(cur)) <> cur THEN " + conversion_error(kInvalidDecimalLiteral) + "; END IF; "
+      "i := i + length(cur); END IF; "
+      "IF first THEN WHILE i <= n AND substr(t, i, 1) ~ E'[\\t\\n\\x0b\\f\\r ]' LOOP i := i + 1; END LOOP; END IF; "
+      "IF i <= n AND substr(t, i, 1) IN ('+', '-', '(') THEN "
+      "IF substr(t, i, 1) <> '+' THEN "
+      "IF neg THEN " + conversion_error(kInvalidDecimalLiteral) + "; END IF; "
+      "neg := true; closing := substr(t, i, 1) = '('; END IF; i := i + 1; "
+      "WHILE i <= n AND substr(t, i, 1) ~ E'[\\t\\n\\x0b\\f\\r ]' LOOP i := i + 1; END LOOP; END IF; "
+      "r := pg_temp.dal_decimal_digits(substr(t, i), 1, units, scale, thousands, point); "
+      "v := r.v; i := i + r.next - 1; "
+      "WHILE i <= n AND substr(t, i, 1) ~ E'[\\t\\n\\x0b\\f\\r ]' LOOP i := i + 1; END LOOP; "
+      "IF i <= n AND substr(t, i, 1) = ')' THEN "
+      "IF NOT closing THEN " + conversion_error(kInvalidDecimalLiteral) + "; END IF; "
+      "closing := false; i := i + 1; "
+      "WHILE i <= n AND substr(t, i, 1) ~ E'[\\t\\n\\x0b\\f\\r ]' LOOP i := i + 1; END LOOP; END IF; "
+      "IF NOT first THEN "
+      "IF cur <> '' AND i <= n AND substr(t, i, 1) = substr(cur, 1, 1) THEN "
+      "IF substr(t, i, length(cur)) <> cur THEN " + conversion_error(kInvalidDecimalLiteral) + "; END IF; "
+      "i := i + length(cur); END IF; "
+      "WHILE i <= n AND substr(t, i, 1) ~ E'[\\t\\n\\x0b\\f\\r ]' LOOP i := i + 1; END LOOP; END IF; "
+      "IF closing THEN IF i > n OR substr(t, i, 1) <> ')' THEN " + conversion_error(kInvalidDecimalLiteral) +
+      "; END IF; i := i + 1; "
+      "WHILE i <= n AND substr(t, i, 1) ~ E'[\\t\\n\\x0b\\f\\r ]' LOOP i := i + 1; END LOOP; END IF; "
+      "IF i <= n THEN " + conversion_error(kInvalidDecimalLiteral) + "; END IF; "
+      "IF neg THEN v := -v; END IF; RETURN v; END$f$;"
+      // (text, width, left, fill): a number's text justified in a CHAR of
+      // the width as the session's justification and fill say; the store
+      // keeps no trailing blanks.
+      "CREATE FUNCTION pg_temp.dal_justified(t text, width integer, lft boolean, fill text) RETURNS text "
+      "LANGUAGE plpgsql IMMUTABLE AS $f$BEGIN "
+      "IF t IS NULL THEN RETURN NULL; END IF; "
+      "IF length(t) > width THEN " + conversion_error(kSizeOverflowInConversion) + "; END IF; "
+      "IF lft THEN IF fill = ' ' THEN RETURN t; END IF; RETURN t || repeat(fill, width - length(t)); END IF; "
+      "RETURN repeat(fill, width - length(t)) || t; END$f$;"
+      // (timestamp, zone, lowest, highest): the seconds of the client's
+      // local time since the epoch, hundredths dropped, as a 32-bit count
+      // (its low bits), which the integer's range must hold.
+      "CREATE FUNCTION pg_temp.dal_timestamp_clock(ts timestamp, zone text, lo bigint, hi bigint) "
+      "RETURNS bigint LANGUAGE plpgsql IMMUTABLE AS $f$DECLARE v numeric; BEGIN "
+      "IF ts IS NULL THEN RETURN NULL; END IF; "
+      "IF extract(year FROM ts) < 1900 THEN " + conversion_error(kDateTimeOutOfRange) + "; END IF; "
+      "v := extract(epoch FROM (date_trunc('second', ts) AT TIME ZONE zone)); "
+      "v := mod(mod(v, 4294967296) + 4294967296, 4294967296); "
+      "IF v >= 2147483648 THEN v := v - 4294967296; END IF; "
+      "IF v < lo OR v > hi THEN " + conversion_error(kSizeOverflowInConversion) + "; END IF; "
+      "RETURN v; END$f$;"
       "CREATE FUNCTION pg_temp.dal_text_boolean(t text) RETURNS smallint "
       "LANGUAGE plpgsql IMMUTABLE AS $f$DECLARE m text[]; BEGIN "
       "IF t IS NULL THEN RETURN NULL; END IF; "
@@ -501,6 +596,49 @@ std::string catalog_notice_function_sql() {
   return std::string("CREATE FUNCTION \"dal$catalog_changed\"() RETURNS trigger LANGUAGE plpgsql AS "
                      "$$BEGIN PERFORM pg_notify('") +
          kChannelPrefix + "' || TG_TABLE_SCHEMA, ''); RETURN NULL; END$$";
+}
+
+std::optional<std::string> session_conversion_sql(const std::string& sql, std::uint32_t from, std::uint32_t to,
+                                                  const brenvox::wire::SessionFormats& f, const std::string& float_text) {
+  const unsigned source = brenvox::type_storage(from), target = brenvox::type_storage(to);
+  // A format character as a literal, in the store's UTF-8 as the texts it
+  // is compared with; a control character is none a format holds.
+  const auto character = [](char c) -> std::optional<std::string> {
+    if (c == 0) return std::string("''");
+    if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+    return sql_string(brenvox::cp1252_to_utf8(std::string(1, c)));
+  };
+  if (target == brenvox::SC_DECIMAL || target == brenvox::SC_MONEY) {
+    const bool money = target == brenvox::SC_MONEY;
+    const brenvox::wire::NumberFormatFields& n = money ? f.money_number : f.number;
+    const auto thousands = character(n.thousands), point = character(n.point);
+    if (!thousands || !point) return std::nullopt;
+    const unsigned scale = brenvox::type_scale(to) == brenvox::kScaleUndeclared ? 0 : brenvox::type_scale(to);
+    const int units = static_cast<int>(2 * brenvox::type_length(to)) - 1 - static_cast<int>(scale);
+    std::string args = sql + ", " + std::to_string(units) + ", " + std::to_string(scale) + ", " + *thousands + ", " + *point;
+    if (!money) return "pg_temp.dal_text_decimal(" + args + ")";
+    const std::string currency(f.currency);
+    for (char c : currency)
+      if (!character(c)) return std::nullopt;
+    return "pg_temp.dal_text_money(" + args + ", " + sql_string(brenvox::cp1252_to_utf8(currency)) + ", " +
+           ((f.money_flags & 1) ? "true" : "false") + ")";
+  }
+  if (target == brenvox::SC_CHAR && source == brenvox::SC_FLOAT) {
+    const auto fill = character(static_cast<char>(f.fill_char));
+    if (!fill || f.fill_char == 0) return std::nullopt;
+    return "pg_temp.dal_justified(" + float_text + ", " + std::to_string(brenvox::type_length(to)) + ", " +
+           (f.justify_numbers_left ? "true" : "false") + ", " + *fill + ")";
+  }
+  if (source == brenvox::SC_TIMESTAMP && (target == brenvox::SC_SIGNED || target == brenvox::SC_UNSIGNED)) {
+    const unsigned width = brenvox::type_length(to);
+    if (f.zone.empty() || (width != 1 && width != 2 && width != 4)) return std::nullopt;
+    const bool is_signed = target == brenvox::SC_SIGNED;
+    const std::int64_t lo = is_signed ? -(std::int64_t{1} << (8 * width - 1)) : 0;
+    const std::int64_t hi = is_signed ? (std::int64_t{1} << (8 * width - 1)) - 1 : (std::int64_t{1} << (8 * width)) - 1;
+    return "pg_temp.dal_timestamp_clock(" + sql + ", " + sql_string(f.zone) + ", " + std::to_string(lo) + ", " +
+           std::to_string(hi) + ")";
+  }
+  return std::nullopt;
 }
 
 std::string text_number_sql(const std::string& sql, std::uint16_t type) {

@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "dataserver/store/backend.h"
+#include "engine/wire/session_formats.h"
 
 namespace dataserver::postgresql {
 
@@ -40,5 +42,11 @@ std::string catalog_notice_trigger_sql(std::string_view quoted_table);
 // DAL's rule, through the functions every database connection defines
 // for its session; empty for another type.
 std::string text_number_sql(const std::string& sql, std::uint16_t type);
+// A conversion that follows the session's formats or time zone as SQL over
+// the session's functions (float_text: the FLOAT's text, for a CHAR);
+// nullopt where a format character or the zone cannot be written.
+std::optional<std::string> session_conversion_sql(const std::string& sql, std::uint32_t from, std::uint32_t to,
+                                                  const brenvox::wire::SessionFormats& formats,
+                                                  const std::string& float_text);
 
 }  // namespace dataserver::postgresql

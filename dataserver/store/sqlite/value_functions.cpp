@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dataserver/store/column_storage.h"
 #include "dataserver/store/iso_datetime.h"
@@ -17,9 +18,13 @@
 #include "engine/datetime/install.h"
 #include "engine/datetime/storage.h"
 #include "engine/datetime/text.h"
+#include "engine/values/conversion.h"
 #include "engine/values/datetime_bridge.h"
 #include "engine/values/decimal_convert.h"
+#include "engine/values/format_params.h"
 #include "engine/values/text_forms.h"
+#include "engine/wire/session_formats.h"
+#include "platform/msgbox/terminal_text.h"
 #include "engine/wire/type_word.h"
 
 namespace dataserver::sqlite {
@@ -474,6 +479,159 @@ void datetime_number(sqlite3_context* ctx, int, sqlite3_value** v) {
   sqlite3_result_int64(ctx, n);
 }
 
+// The running formats of this thread with the session's numbers, money and
+// justification for one conversion; the thread's own come back after it
+// (the in-process server answers on its client's thread).
+class SessionFormatsLent {
+ public:
+  explicit SessionFormatsLent(const brenvox::wire::SessionFormats& f)
+      : block_(brenvox::running_format()),
+        numbers_left_(block_.justify_numbers_left),
+        fill_(block_.fill_char),
+        number_(block_.number),
+        money_(block_.money) {
+    block_.justify_numbers_left = f.justify_numbers_left;
+    block_.fill_char = f.fill_char;
+    block_.number = number_format(f.number);
+    std::memcpy(block_.money.currency, f.currency, sizeof block_.money.currency);
+    block_.money.flags = f.money_flags;
+    block_.money.number = number_format(f.money_number);
+  }
+  ~SessionFormatsLent() {
+    block_.justify_numbers_left = numbers_left_;
+    block_.fill_char = fill_;
+    block_.number = number_;
+    block_.money = money_;
+  }
+  SessionFormatsLent(const SessionFormatsLent&) = delete;
+  SessionFormatsLent& operator=(const SessionFormatsLent&) = delete;
+
+ private:
+  static brenvox::NumberFormat number_format(const brenvox::wire::NumberFormatFields& n) {
+    brenvox::NumberFormat out;
+    out.thousands = n.thousands;
+    out.point = n.point;
+    out.fraction_fill = n.fraction_fill;
+    out.fraction_pad = n.fraction_pad;
+    out.flags = n.flags;
+    return out;
+  }
+  brenvox::FormatParameterBlock& block_;
+  std::uint8_t numbers_left_, fill_;
+  brenvox::NumberFormat number_;
+  brenvox::MoneyFormat money_;
+};
+
+void fail_conversion(sqlite3_context* ctx, brenvox::ErrorCode code) {
+  fail(ctx, std::string(store::kConversionMessagePrefix) + store::conversion_code_text(code));
+}
+
+// A conversion that follows the requesting session's formats, by the value
+// library's own routine, so that the store answers as the client would.
+void session_convert(sqlite3_context* ctx, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const auto from = static_cast<brenvox::TypeWord>(sqlite3_value_int64(v[1]));
+  const auto to = static_cast<brenvox::TypeWord>(sqlite3_value_int64(v[2]));
+  const auto formats = brenvox::wire::session_formats_of(
+      {static_cast<const std::uint8_t*>(sqlite3_value_blob(v[3])), static_cast<std::size_t>(sqlite3_value_bytes(v[3]))});
+  if (!formats) return fail_conversion(ctx, brenvox::err::kIllegalConversion);
+  const unsigned source = brenvox::type_storage(from), target = brenvox::type_storage(to);
+
+  // The source as the value library holds it.
+  std::vector<std::uint8_t> data;
+  std::uint32_t source_length = 0;
+  unsigned routine_source = source;
+  if (source == brenvox::SC_CHAR || source == brenvox::SC_VARCHAR) {
+    // The store keeps the client's characters as UTF-8: the reader takes
+    // them back as the client holds them (a currency sign beyond ASCII).
+    const std::string_view text(reinterpret_cast<const char*>(sqlite3_value_text(v[0])),
+                                static_cast<std::size_t>(sqlite3_value_bytes(v[0])));
+    const std::string bytes = brenvox::terminal_input_to_cp1252(text);
+    data.assign(bytes.begin(), bytes.end());
+    routine_source = brenvox::SC_CHAR;
+  } else if (source == brenvox::SC_FLOAT) {
+    const double d = sqlite3_value_double(v[0]);
+    if (brenvox::type_length(from) == 4) {
+      const float f = static_cast<float>(d);
+      data.resize(4);
+      std::memcpy(data.data(), &f, 4);
+    } else {
+      data.resize(8);
+      std::memcpy(data.data(), &d, 8);
+    }
+  } else if (source == brenvox::SC_TIMESTAMP) {
+    // The C library knows one local zone a process: the seconds of another
+    // zone's local time are not computed here.
+    if (formats->zone.empty() || formats->zone != brenvox::wire::local_zone_name())
+      return fail_conversion(ctx, brenvox::err::kNotImplemented);
+    const auto value = stored_datetime(brenvox::SC_TIMESTAMP, v[0]);
+    if (!value) return fail_datetime(ctx, brenvox::err::kDateTimeOutOfRange);
+    data.assign(value->begin(), value->end());
+  } else {
+    return fail_conversion(ctx, brenvox::err::kIllegalConversion);
+  }
+  source_length = static_cast<std::uint32_t>(data.size());
+  // An empty text still hands the routine a buffer (a zero byte it never counts).
+  data.push_back(0);
+  // The date routines of the matrix are installed on first use.
+  installed_datetime_arithmetic();
+  const brenvox::ConversionRoutine routine = brenvox::conversion_matrix(routine_source, target);
+  if (!routine) return fail_conversion(ctx, brenvox::err::kIllegalConversion);
+
+  std::vector<std::uint8_t> out(brenvox::type_length(to) + 1, 0);
+  std::uint32_t length = brenvox::type_length(to);
+  const unsigned scale = brenvox::type_scale(to) == brenvox::kScaleUndeclared ? 0 : brenvox::type_scale(to);
+  brenvox::ErrorCode code;
+  {
+    const SessionFormatsLent lent(*formats);
+    code = routine(&length, scale, out.data(), source_length, brenvox::type_scale(from), data.data());
+  }
+  // A warning (fraction digits dropped) leaves the value the client keeps.
+  if (code < 0) return fail_conversion(ctx, code);
+
+  switch (target) {
+    case brenvox::SC_CHAR: {
+      const auto* end = static_cast<const std::uint8_t*>(std::memchr(out.data(), 0, brenvox::type_length(to)));
+      const std::size_t n = end ? static_cast<std::size_t>(end - out.data()) : brenvox::type_length(to);
+      const std::string text = brenvox::cp1252_to_utf8({reinterpret_cast<const char*>(out.data()), n});
+      return sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    case brenvox::SC_DECIMAL:
+    case brenvox::SC_MONEY: {
+      const auto c = count_of_packed(brenvox::type_length(to), out.data());
+      if (!c) return fail_conversion(ctx, brenvox::err::kInvalidDecimalLiteral);
+      if (is_long_decimal(to)) return result_key(ctx, *c);
+      const auto n = count_to_int64(*c);
+      if (!n) return fail(ctx, kOverflowMessage);
+      return sqlite3_result_int64(ctx, *n);
+    }
+    case brenvox::SC_SIGNED:
+    case brenvox::SC_UNSIGNED: {
+      const bool is_signed = target == brenvox::SC_SIGNED;
+      std::int64_t n = 0;
+      switch (brenvox::type_length(to)) {
+        case 1: n = is_signed ? std::int64_t{static_cast<std::int8_t>(out[0])} : out[0]; break;
+        case 2: {
+          std::uint16_t u;
+          std::memcpy(&u, out.data(), 2);
+          n = is_signed ? std::int64_t{static_cast<std::int16_t>(u)} : u;
+          break;
+        }
+        case 4: {
+          std::uint32_t u;
+          std::memcpy(&u, out.data(), 4);
+          n = is_signed ? std::int64_t{static_cast<std::int32_t>(u)} : u;
+          break;
+        }
+        default: std::memcpy(&n, out.data(), 8);
+      }
+      return sqlite3_result_int64(ctx, n);
+    }
+    default:
+      return fail_conversion(ctx, brenvox::err::kIllegalConversion);
+  }
+}
+
 }  // namespace
 
 bool register_value_functions(sqlite3* db) {
@@ -498,6 +656,7 @@ bool register_value_functions(sqlite3* db) {
       {store::kDateTimeNumberFunction, 3, datetime_number, nullptr, nullptr},
       {store::kFloatTextFunction, 2, float_text, nullptr, nullptr},
       {store::kFloatDecimalFunction, 4, float_decimal, nullptr, nullptr},
+      {store::kSessionConversionFunction, 4, session_convert, nullptr, nullptr},
       {store::kLongDecimalFunction, 2, long_decimal, nullptr, nullptr},
       {store::kLongSumFunction, 2, long_exact<count_sum>, nullptr, nullptr},
       {store::kLongDifferenceFunction, 2, long_exact<count_difference>, nullptr, nullptr},
