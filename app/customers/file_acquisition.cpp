@@ -46,10 +46,10 @@ constexpr const char* kEventsNeeded =
 constexpr const char* kNotANumber = "Valore numerico non valido";
 constexpr const char* kDialogTitle = "File da acquisire";
 constexpr const char* kNoticesSuffix = ".Avvisi";
-constexpr int kReadOnly = 100;
+constexpr int kAcquisitionReadOnly = 100;
 // What the window's frame and title take of its height.
 constexpr int kFrameHeight = 600;
-constexpr int kPrintImage = 26;
+constexpr int kAcquisitionPrintImage = 26;
 
 // What each job shows: caption, height, top of the result box, file kinds,
 // start button's caption and the fields and headings of its own.
@@ -102,7 +102,7 @@ void apply_toolbar(tavrel::master_data::MainWindowBars& bars, tavrel::master_dat
   if (moment == FormMoment::deactivate) return;
   bars.set_button_visible(item::kPrint, false);
   bars.set_button_enabled(item::kPrint, false);
-  if (moment == FormMoment::unload) bars.set_button_image(item::kPrint, kPrintImage);
+  if (moment == FormMoment::unload) bars.set_button_image(item::kPrint, kAcquisitionPrintImage);
 }
 
 }  // namespace
@@ -190,7 +190,7 @@ bool FileAcquisition::take_company_values() {
   Fendrix1(field::kMunicipality).set_valore(brenvox::controls::FormValue::real(company.cod05));
   reason.set_focus();
   records::OpenForm(*this, false, "");
-  reason.set_perc_stat(kReadOnly);
+  reason.set_perc_stat(kAcquisitionReadOnly);
   Fendrix1(field::kRegistrationDate).set_focus();
   int place = 0;
   for (int i : {field::kRegistrationDate, field::kPaidBeforeSuspension, field::kNoticeResolved,

@@ -135,7 +135,7 @@ std::string credit_note(const MaskEntries& entries, const RunContext& context, c
 }
 
 // Up to two added bill items and two events to add and to remove.
-std::string combined_loading(const MaskEntries& entries, const RunContext& context, const std::string& key) {
+std::string call_combined_loading(const MaskEntries& entries, const RunContext& context, const std::string& key) {
   Call call("Combinato");
   call.arg(operator_code(context)).arg(brenvox::controls::dal_number_literal(key).value_or(""));
   call.arg(number(entries, 0)).arg(number(entries, 1));
@@ -198,7 +198,7 @@ std::string credit_note_call(const MaskEntries& entries, const RunContext& conte
 
 std::string combined_loading_call(const MaskEntries& entries, const RunContext& context,
                                   const OpenCustomerValues& customer) {
-  return combined_loading(entries, context, customer.key);
+  return call_combined_loading(entries, context, customer.key);
 }
 
 std::string notice_count_call(const MaskEntries& entries) {
