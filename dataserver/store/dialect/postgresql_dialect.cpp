@@ -29,7 +29,7 @@ constexpr const char* kCollation = " COLLATE \"C\"";
 const std::string kTextType = std::string("text") + kCollation;
 
 // 10^n as an exact literal, for any scale a decimal can have.
-std::string power(unsigned n) { return "1" + std::string(n, '0'); }
+std::string ten_power(unsigned n) { return "1" + std::string(n, '0'); }
 
 constexpr unsigned kLargestNumericPrecision = 1000;
 
@@ -228,7 +228,7 @@ class PostgresqlDialect final : public SqlDialect {
   // keeps only 15 digits.
   std::string real_as_decimal(const std::string& sql, unsigned scale) const override {
     if (scale == 0) return "CAST(trunc(" + sql + ") AS bigint)";
-    return "(CAST(trunc(" + sql + " * " + power(scale) + ") AS bigint) * " + tenth_power(scale) + ")";
+    return "(CAST(trunc(" + sql + " * " + ten_power(scale) + ") AS bigint) * " + tenth_power(scale) + ")";
   }
   // CAST of a numeric to bigint rounds; DAL truncates.
   std::string decimal_as_integer(const std::string& sql, unsigned) const override {
@@ -239,7 +239,7 @@ class PostgresqlDialect final : public SqlDialect {
   std::string decimal_quotient(const std::string& a, unsigned, const std::string& b, unsigned,
                                unsigned result) const override {
     if (result == 0) return "div(" + a + ", " + b + ")";
-    return "(div(" + a + " * " + power(result) + ", " + b + ") * " + tenth_power(result) + ")";
+    return "(div(" + a + " * " + ten_power(result) + ", " + b + ") * " + tenth_power(result) + ")";
   }
   std::string decimal_remainder(const std::string& a, const std::string& b) const override {
     return "mod(" + a + ", " + b + ")";
