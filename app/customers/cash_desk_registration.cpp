@@ -49,7 +49,9 @@ constexpr const char* kRegistered = "Movimento registrato.";
 // The mask's fields that may be mandatory, in the order they are checked.
 constexpr int kLastCheckedField = field::kOperator;
 
-Decimal registration_amount_of(const brenvox::fendrix::InputField& f) { return brenvox::controls::decimal_of(f.valore()); }
+Decimal registration_amount_of(const brenvox::fendrix::InputField& f) {
+  return brenvox::controls::decimal_of(f.valore());
+}
 
 // The value's digits with "." before the decimals and no trailing zeros,
 // and no zero before the point of a fraction.

@@ -31,7 +31,7 @@ constexpr int kStatementPrintImage = 4;
 constexpr const char* kStatementTooltip = "Stampa estratto conto";
 constexpr const char* kPlanTooltip = "Stampa piano rateizzazione";
 
-namespace field {
+namespace plan_field {
 constexpr int kScheme = 1, kInstallments = 2, kStartDate = 3;
 }
 // The statement grid's columns read for the plan.
@@ -86,11 +86,13 @@ void StatementForm::SubPrint() { printing::PrintStatementGrid(app(), services_.s
 // Rate(scheme, total due, day, month, year, installments, arrears code,
 // VAT code, taxable interest) from the totals row.
 void StatementForm::start_installment_plan() {
-  const FormValue start = Fendrix1(field::kStartDate).valore();
+  const FormValue start = Fendrix1(plan_field::kStartDate).valore();
   state().CallerForm = this;
-  if (!statement_above_zero(Fendrix1(field::kInstallments)) || !statement_above_zero(Fendrix1(field::kScheme))) return;
-  const auto scheme = brenvox::controls::dal_number_literal(Fendrix1(field::kScheme).input());
-  const auto installments = brenvox::controls::dal_number_literal(Fendrix1(field::kInstallments).input());
+  if (!statement_above_zero(Fendrix1(plan_field::kInstallments)) ||
+      !statement_above_zero(Fendrix1(plan_field::kScheme)))
+    return;
+  const auto scheme = brenvox::controls::dal_number_literal(Fendrix1(plan_field::kScheme).input());
+  const auto installments = brenvox::controls::dal_number_literal(Fendrix1(plan_field::kInstallments).input());
   if (!scheme || !installments) return;
 
   const brenvox::forms::Grid& grid = Grid1(0);

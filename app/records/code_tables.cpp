@@ -43,8 +43,9 @@ bool refuse_taken_code(DataForm& form) {
   const auto taken = read_count(*state.Corvinde1, "select count(*) from " + std::string(key->table) + " where " +
                                                       like_as_equals(field.ricerca()) + ";");
   if (taken && *taken == 0) return false;
-  tell(form.app(), taken ? "Il codice " + trimmed_code(field.text()) + " esiste gi\xE0: il record non \xE8 stato inserito."
-                         : std::string("Impossibile verificare il codice: il record non \xE8 stato inserito."));
+  tell(form.app(),
+       taken ? "Il codice " + trimmed_code(field.text()) + " esiste gi\xE0: il record non \xE8 stato inserito."
+             : std::string("Impossibile verificare il codice: il record non \xE8 stato inserito."));
   return true;
 }
 
