@@ -5,7 +5,7 @@ namespace tavrel::admin {
 namespace {
 
 // No hosts-file line names it, so the in-process dataserver answers.
-constexpr const char* kInProcessHost = "tavrel-site";
+constexpr const char* kSessionHost = "tavrel-site";
 // CLGetItem's answers for a value read, as text or as NULL.
 constexpr int16_t kItemRead = 0, kItemNull = 1;
 
@@ -23,7 +23,7 @@ std::string DalSession::last_error() const {
 }
 
 bool DalSession::open(const std::string& user, const std::string& password, std::string* error) {
-  if (CLInit(&handle_, kInProcessHost, user.c_str(), password.c_str(), "") != 0) {
+  if (CLInit(&handle_, kSessionHost, user.c_str(), password.c_str(), "") != 0) {
     *error = last_error();
     return false;
   }

@@ -49,7 +49,9 @@ constexpr const char* kRegistered = "Movimento registrato.";
 // The mask's fields that may be mandatory, in the order they are checked.
 constexpr int kLastCheckedField = field::kOperator;
 
-Decimal amount_of(const brenvox::fendrix::InputField& f) { return brenvox::controls::decimal_of(f.valore()); }
+Decimal registration_amount_of(const brenvox::fendrix::InputField& f) {
+  return brenvox::controls::decimal_of(f.valore());
+}
 
 // The value's digits with "." before the decimals and no trailing zeros,
 // and no zero before the point of a fraction.
@@ -164,7 +166,7 @@ class Registration {
   }
 
   Outcome collect_multiple() {
-    if (amount_of(field(field::kSelectedTotal)).is_zero()) {
+    if (registration_amount_of(field(field::kSelectedTotal)).is_zero()) {
       records::tell(mask_.app(), kNoBillSelected);
       return Outcome::refused;
     }
@@ -172,7 +174,7 @@ class Registration {
     std::vector<bool> ticked;
     for (int i = 0; i < list.list_count(); ++i) ticked.push_back(list.checked(i));
     const std::vector<OpenBill>& bills = mask_.OpenBillTable;
-    for (const Collection& c : spread_collection(amount_of(field(field::kAmount)), bills, ticked)) {
+    for (const Collection& c : spread_collection(registration_amount_of(field(field::kAmount)), bills, ticked)) {
       if (!c.remainder) list.set_list_index(int(c.line));
       if (!post(collection_amount_text(c.amount, c.paid_in_full), bills[c.line].bill_id)) return Outcome::failed;
       if (!c.remainder) mask_.receipt_lines().add_item(receipt_line(list.list(int(c.line)), c.amount));
@@ -184,7 +186,7 @@ class Registration {
   // compare it with that bill's amount due, so only when there is one.
   Outcome collect_single() {
     InputField& amount_field = field(field::kAmount);
-    const Decimal amount = amount_of(amount_field);
+    const Decimal amount = registration_amount_of(amount_field);
     if (state_.SelectedRowId != 0) {
       const int difference =
           brenvox::controls::sign(amount - brenvox::controls::decimal_of(FormValue::text(state_.TotalToPay)));
@@ -218,12 +220,12 @@ class Registration {
   void write_events() {
     const std::string position = number_argument(customer_->Fendrix1(customer_field::kCode).input());
     for (int i : {field::kFirstEvent, field::kSecondEvent}) {
-      if (brenvox::controls::sign(amount_of(field(i))) <= 0) continue;
+      if (brenvox::controls::sign(registration_amount_of(field(i))) <= 0) continue;
       records::run_checked(control_, event_insert(position, field(field::kRegistrationDate).input(),
                                                   state_.OperatorCode, number_argument(field(i).input())));
     }
     for (int i : {field::kFirstEventRemoved, field::kSecondEventRemoved}) {
-      if (brenvox::controls::sign(amount_of(field(i))) <= 0) continue;
+      if (brenvox::controls::sign(registration_amount_of(field(i))) <= 0) continue;
       records::run_checked(control_, event_delete(position, number_argument(field(i).input())));
     }
   }

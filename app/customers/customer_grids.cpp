@@ -93,7 +93,7 @@ void open_bill_viewer(CustomerForm& form, Grid& bills, int mouse_col) {
   find_consumption_row(form, id);
 }
 
-void double_click(CustomerForm& form, int g) {
+void grid_double_click(CustomerForm& form, int g) {
   Grid& grid = form.Grid1(g);
   if (g == kConsumptionGrid) return;
   if (g == kBillsGrid) {
@@ -134,7 +134,7 @@ void wire_customer_grids(CustomerForm& form) {
       if (g == kBillsGrid) state.SelectedRowId = grid->mouse_row();
       state.SelectedGrid = std::int16_t(g);
     };
-    grid->on_dbl_click = [&form, g] { double_click(form, g); };
+    grid->on_dbl_click = [&form, g] { grid_double_click(form, g); };
     grid->on_mouse_down = [&form, grid, g](brenvox::forms::MouseButton button, int, int, int) {
       if (button != brenvox::forms::MouseButton::right) return;
       form.state().SelectedRow = grid->mouse_row();

@@ -13,7 +13,7 @@ namespace item = master_data::toolbar_item;
 constexpr int kLastRecordCommand = 30;
 constexpr int kDetailsOfReport = 33;
 // The print button's picture while no form offers printing.
-constexpr int kPrintImage = 22;
+constexpr int kToolbarPrintImage = 22;
 
 struct GridButton {
   int item;
@@ -50,7 +50,7 @@ void apply_customer_toolbar(master_data::MainWindowBars& bars, FormMoment moment
     enable_customer_commands(bars);
   } else {
     set_commands(bars, false);
-    bars.set_button_image(item::kPrint, kPrintImage);
+    bars.set_button_image(item::kPrint, kToolbarPrintImage);
     bars.set_button_tooltip(item::kPrint, "");
   }
   bars.set_button_enabled(item::kScelta, moment == FormMoment::unload);

@@ -32,7 +32,7 @@ namespace tavrel::customers {
 
 namespace {
 
-namespace field = acquisition_field;
+namespace acq = acquisition_field;
 namespace item = tavrel::master_data::toolbar_item;
 
 constexpr const char* kNoReason =
@@ -46,10 +46,10 @@ constexpr const char* kEventsNeeded =
 constexpr const char* kNotANumber = "Valore numerico non valido";
 constexpr const char* kDialogTitle = "File da acquisire";
 constexpr const char* kNoticesSuffix = ".Avvisi";
-constexpr int kReadOnly = 100;
+constexpr int kAcquisitionReadOnly = 100;
 // What the window's frame and title take of its height.
 constexpr int kFrameHeight = 600;
-constexpr int kPrintImage = 26;
+constexpr int kAcquisitionPrintImage = 26;
 
 // What each job shows: caption, height, top of the result box, file kinds,
 // start button's caption and the fields and headings of its own.
@@ -69,19 +69,19 @@ const Layout& layout_of(AcquisitionMode mode) {
   static const std::array<Layout, 3> layouts{{
       {"Acquisizione incassi da BancoPosta", 8145, 4050, {"EX", "TD"}, "Inizia acquisizione",
        "Acquisizione incassi terminata.",
-       {field::kReason, field::kRegistrationDate, field::kPaidBeforeSuspension, field::kNoticeResolved,
-        field::kAwaitingNotification, field::kFurtherEvent},
+       {acq::kReason, acq::kRegistrationDate, acq::kPaidBeforeSuspension, acq::kNoticeResolved,
+        acq::kAwaitingNotification, acq::kFurtherEvent},
        true, true, false},
       {"Acquisizione letture", 6705, 2520,
        {"Da file ASCII x Codice cli.", "Da file ASCII x Giro e pro.", "Da file Terminale Isidata"},
        "Inizia acquisizione", "Acquisizione letture terminata.",
-       {field::kFirstReadingDate, field::kLastReadingDate, field::kConsumptionStart, field::kConsumptionEnd,
-        field::kReadingFlag},
+       {acq::kFirstReadingDate, acq::kLastReadingDate, acq::kConsumptionStart, acq::kConsumptionEnd,
+        acq::kReadingFlag},
        true, false, false},
       {"Produzione file per terminalini", 6705, 3360, {"Per Isidata"}, "Inizia preparazione",
        "Preparazione del file per terminalini terminata.",
-       {field::kFirstReadingDate, field::kLastReadingDate, field::kConsumptionStart, field::kConsumptionEnd,
-        field::kRound},
+       {acq::kFirstReadingDate, acq::kLastReadingDate, acq::kConsumptionStart, acq::kConsumptionEnd,
+        acq::kRound},
        false, false, true},
   }};
   return layouts[std::size_t(mode)];
@@ -102,7 +102,7 @@ void apply_toolbar(tavrel::master_data::MainWindowBars& bars, tavrel::master_dat
   if (moment == FormMoment::deactivate) return;
   bars.set_button_visible(item::kPrint, false);
   bars.set_button_enabled(item::kPrint, false);
-  if (moment == FormMoment::unload) bars.set_button_image(item::kPrint, kPrintImage);
+  if (moment == FormMoment::unload) bars.set_button_image(item::kPrint, kAcquisitionPrintImage);
 }
 
 }  // namespace
@@ -164,7 +164,7 @@ void FileAcquisition::lay_out() {
     // The date fields stand under their range headings instead.
     if (brenvox::forms::Control* caption = find("Codice", f->index())) caption->set_visible(shown);
   }
-  const bool ranges = has(layout.fields, field::kFirstReadingDate);
+  const bool ranges = has(layout.fields, acq::kFirstReadingDate);
   get<brenvox::forms::Label>("Comuni", 1).set_visible(ranges);
   get<brenvox::forms::Label>("Comuni", 3).set_visible(ranges);
   get<brenvox::forms::Label>("Label4").set_visible(layout.file_heading);
@@ -184,17 +184,17 @@ void FileAcquisition::lay_out() {
 
 bool FileAcquisition::take_company_values() {
   const auto& company = state().CompanyRecord;
-  InputField& reason = Fendrix1(field::kReason);
+  InputField& reason = Fendrix1(acq::kReason);
   reason.set_valore(brenvox::controls::FormValue::real(company.cod04));
   records::DecodeField(reason, *this);
-  Fendrix1(field::kMunicipality).set_valore(brenvox::controls::FormValue::real(company.cod05));
+  Fendrix1(acq::kMunicipality).set_valore(brenvox::controls::FormValue::real(company.cod05));
   reason.set_focus();
   records::OpenForm(*this, false, "");
-  reason.set_perc_stat(kReadOnly);
-  Fendrix1(field::kRegistrationDate).set_focus();
+  reason.set_perc_stat(kAcquisitionReadOnly);
+  Fendrix1(acq::kRegistrationDate).set_focus();
   int place = 0;
-  for (int i : {field::kRegistrationDate, field::kPaidBeforeSuspension, field::kNoticeResolved,
-                field::kAwaitingNotification, field::kFurtherEvent})
+  for (int i : {acq::kRegistrationDate, acq::kPaidBeforeSuspension, acq::kNoticeResolved,
+                acq::kAwaitingNotification, acq::kFurtherEvent})
     Fendrix1(i).set_tab_index(place++);
   if (company.cod04 == 0) records::tell(app(), kNoReason);
   if (company.cod05 == 0) records::tell(app(), kNoMunicipality);
@@ -216,27 +216,27 @@ AcquisitionInputs FileAcquisition::inputs() const {
   AcquisitionInputs in;
   in.path = get<brenvox::forms::Label>("Label1").caption();
   in.file_kind = std::max(kinds_->list_index(), 0);
-  for (int i = 0; i < 4; ++i) in.range[std::size_t(i)] = Fendrix1(field::kFirstReadingDate + i).input();
-  in.municipality = Fendrix1(field::kMunicipality).text();
-  in.reason = Fendrix1(field::kReason).input();
-  in.registration_date = Fendrix1(field::kRegistrationDate).input();
-  in.events = {Fendrix1(field::kPaidBeforeSuspension).input(), Fendrix1(field::kNoticeResolved).input(),
-               Fendrix1(field::kAwaitingNotification).input(), Fendrix1(field::kFurtherEvent).input()};
-  in.reading_flag = Fendrix1(field::kReadingFlag).input();
+  for (int i = 0; i < 4; ++i) in.range[std::size_t(i)] = Fendrix1(acq::kFirstReadingDate + i).input();
+  in.municipality = Fendrix1(acq::kMunicipality).text();
+  in.reason = Fendrix1(acq::kReason).input();
+  in.registration_date = Fendrix1(acq::kRegistrationDate).input();
+  in.events = {Fendrix1(acq::kPaidBeforeSuspension).input(), Fendrix1(acq::kNoticeResolved).input(),
+               Fendrix1(acq::kAwaitingNotification).input(), Fendrix1(acq::kFurtherEvent).input()};
+  in.reading_flag = Fendrix1(acq::kReadingFlag).input();
   in.folder = get<brenvox::forms::FolderList>("Dir1").path();
-  in.round = Fendrix1(field::kRound).input();
+  in.round = Fendrix1(acq::kRound).input();
   const std::tm now = app().clock().local_now();
   in.today = brenvox::controls::date_to_dal(now.tm_mday, now.tm_mon + 1, now.tm_year + 1900);
   return in;
 }
 
 void FileAcquisition::start() {
-  if (mode_ == AcquisitionMode::payments && number_of(Fendrix1(field::kPaidBeforeSuspension)) > 0 &&
-      number_of(Fendrix1(field::kNoticeResolved)) + number_of(Fendrix1(field::kAwaitingNotification)) +
-              number_of(Fendrix1(field::kFurtherEvent)) ==
+  if (mode_ == AcquisitionMode::payments && number_of(Fendrix1(acq::kPaidBeforeSuspension)) > 0 &&
+      number_of(Fendrix1(acq::kNoticeResolved)) + number_of(Fendrix1(acq::kAwaitingNotification)) +
+              number_of(Fendrix1(acq::kFurtherEvent)) ==
           0) {
     records::tell(app(), kEventsNeeded);
-    Fendrix1(field::kNoticeResolved).set_focus();
+    Fendrix1(acq::kNoticeResolved).set_focus();
     return;
   }
   const AcquisitionInputs in = inputs();

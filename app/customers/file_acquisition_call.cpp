@@ -15,14 +15,14 @@ using brenvox::controls::quoted_text_literal;
 using printing::trimmed;
 
 // A number argument: empty when blank, nothing when no number.
-std::optional<std::string> number_argument(std::string_view text) {
+std::optional<std::string> call_number_argument(std::string_view text) {
   if (trimmed(text).empty()) return std::string();
   return brenvox::controls::dal_number_literal(text);
 }
 
 // An event code goes in only when it is above 0.
 std::optional<std::string> event_argument(std::string_view text) {
-  std::optional<std::string> number = number_argument(text);
+  std::optional<std::string> number = call_number_argument(text);
   if (number && !number->empty() && std::strtod(number->c_str(), nullptr) <= 0) return std::string();
   return number;
 }
@@ -47,13 +47,13 @@ std::optional<std::string> acquisition_call(AcquisitionMode mode, const Acquisit
       return call + "," + kind + "," + quoted_text_literal(trimmed(in.reading_flag)) + ");";
     }
     case AcquisitionMode::terminal_file: {
-      const std::optional<std::string> round = number_argument(in.round);
+      const std::optional<std::string> round = call_number_argument(in.round);
       if (!round) return std::nullopt;
       return "TermOut(" + quoted_text_literal(terminal_file_path(in)) + "," + quoted_text_literal(in.today) + ",,," +
              *round + ",," + quoted_text_literal(joined_range(in)) + ");";
     }
     case AcquisitionMode::payments: {
-      const std::optional<std::string> reason = number_argument(in.reason);
+      const std::optional<std::string> reason = call_number_argument(in.reason);
       if (!reason) return std::nullopt;
       const bool dated = trimmed(in.registration_date).size() == 8;
       std::string call = "Incassi(" + quoted_text_literal(in.path) + "," + quoted_text_literal(in.municipality) + "," +

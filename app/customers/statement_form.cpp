@@ -27,11 +27,11 @@ using brenvox::controls::FormValue;
 using brenvox::controls::Decimal;
 using tavrel::master_data::toolbar_item::kPrint;
 
-constexpr int kPrintImage = 4;
+constexpr int kStatementPrintImage = 4;
 constexpr const char* kStatementTooltip = "Stampa estratto conto";
 constexpr const char* kPlanTooltip = "Stampa piano rateizzazione";
 
-namespace field {
+namespace plan_field {
 constexpr int kScheme = 1, kInstallments = 2, kStartDate = 3;
 }
 // The statement grid's columns read for the plan.
@@ -51,7 +51,7 @@ Decimal amount_cell(const brenvox::forms::Grid& grid, int row, int col) {
   return brenvox::controls::decimal_of(FormValue::text(grid.cell(row, col)));
 }
 
-bool above_zero(const brenvox::fendrix::InputField& f) {
+bool statement_above_zero(const brenvox::fendrix::InputField& f) {
   return brenvox::controls::to_number(f.valore()).value_or(0) > 0;
 }
 
@@ -69,7 +69,7 @@ StatementForm::StatementForm(brenvox::forms::Application& app, records::ModuleSt
 }
 
 void StatementForm::on_activate() {
-  master_data::show_print_key(services_.bars, kPrintImage, kStatementTooltip);
+  master_data::show_print_key(services_.bars, kStatementPrintImage, kStatementTooltip);
   if (!Sincro) {
     DataForm::on_activate();
     return;
@@ -86,11 +86,13 @@ void StatementForm::SubPrint() { printing::PrintStatementGrid(app(), services_.s
 // Rate(scheme, total due, day, month, year, installments, arrears code,
 // VAT code, taxable interest) from the totals row.
 void StatementForm::start_installment_plan() {
-  const FormValue start = Fendrix1(field::kStartDate).valore();
+  const FormValue start = Fendrix1(plan_field::kStartDate).valore();
   state().CallerForm = this;
-  if (!above_zero(Fendrix1(field::kInstallments)) || !above_zero(Fendrix1(field::kScheme))) return;
-  const auto scheme = brenvox::controls::dal_number_literal(Fendrix1(field::kScheme).input());
-  const auto installments = brenvox::controls::dal_number_literal(Fendrix1(field::kInstallments).input());
+  if (!statement_above_zero(Fendrix1(plan_field::kInstallments)) ||
+      !statement_above_zero(Fendrix1(plan_field::kScheme)))
+    return;
+  const auto scheme = brenvox::controls::dal_number_literal(Fendrix1(plan_field::kScheme).input());
+  const auto installments = brenvox::controls::dal_number_literal(Fendrix1(plan_field::kInstallments).input());
   if (!scheme || !installments) return;
 
   const brenvox::forms::Grid& grid = Grid1(0);

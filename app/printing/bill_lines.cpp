@@ -30,7 +30,7 @@ constexpr int kTextX = 30;  // headings, descriptions, reference and footnote
 
 // The columns of a consumption row.
 namespace row_x {
-constexpr int kMeter = 43, kMinimum = 115, kPreviousReading = 190, kPreviousDate = 255, kCurrentReading = 335,
+constexpr int kMeterColumn = 43, kMinimum = 115, kPreviousReading = 190, kPreviousDate = 255, kCurrentReading = 335,
               kCurrentDate = 395, kConsumption = 480, kDays = 550;
 }
 // The columns of a bill line; the rate stands in the blank cells ahead of
@@ -59,7 +59,7 @@ class BillLinesWriter {
   void write_consumption_row(std::size_t i) {
     const ConsumptionRow& row = rows_[i];
     const int y = area_.take_consumption_row();
-    script_.write_text(row_x::kMeter, y, row.estimate ? "  (stimato)" : trimmed(row.meter_serial));
+    script_.write_text(row_x::kMeterColumn, y, row.estimate ? "  (stimato)" : trimmed(row.meter_serial));
     if (row.minimum != 0) script_.write_text(row_x::kMinimum, y, format_number(row.minimum, kConsumptionMask));
     if (row.previous_reading != 0)
       script_.write_text(row_x::kPreviousReading, y, format_number(row.previous_reading, kReadingMask));

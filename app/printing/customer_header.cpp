@@ -12,7 +12,7 @@ using brenvox::controls::display_text;
 
 // The customer form's fields the header reads.
 namespace field {
-constexpr int kCode = 0, kName = 1, kReferenceDate = 4, kVatNumber = 7, kFiscalCode = 8, kMunicipality = 10,
+constexpr int kCode = 0, kName = 1, kHeaderReferenceDate = 4, kVatNumber = 7, kFiscalCode = 8, kMunicipality = 10,
               kStreet = 11, kHouseNumber = 12, kPostalCode = 13, kStaircase = 14, kInterior = 15;
 }  // namespace field
 
@@ -24,7 +24,7 @@ PageHeaderValues customer_page_header(const records::DataForm& customer_form, st
   PageHeaderValues v;
   v.number = std::int32_t(
       std::lround(brenvox::controls::to_number(customer_form.Fendrix1(field::kCode).valore()).value_or(0)));
-  v.document_date = customer_form.Fendrix1(field::kReferenceDate).valore();
+  v.document_date = customer_form.Fendrix1(field::kHeaderReferenceDate).valore();
   v.name = value(field::kName);
   v.street = description(field::kStreet);
   v.house_number = value(field::kHouseNumber);

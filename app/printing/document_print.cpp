@@ -15,7 +15,7 @@ namespace tavrel::printing {
 namespace {
 
 
-constexpr std::string_view kStopped = "il documento non viene stampato";
+constexpr std::string_view kPrintStopped = "il documento non viene stampato";
 
 // The template's text; one that cannot be read has no options.
 std::string file_text(const std::string& path) {
@@ -34,9 +34,9 @@ void PrintDocument(brenvox::forms::Application& app, const PrintSite& site, reco
                    std::string_view name, std::int32_t doc_id) {
   state.ReloginFlag = true;
   const std::string template_path = site_file_path(site, "\\Report\\" + std::string(name) + ".txt");
-  if (!template_ready(app, template_path, kStopped)) return;
+  if (!template_ready(app, template_path, kPrintStopped)) return;
   PrintScript script(site, std::string(name.substr(0, 2)) + ".txt");
-  if (!script_ready(app, script, kStopped)) return;
+  if (!script_ready(app, script, kPrintStopped)) return;
   DocumentPrint print{app, site, state, script, ReadTemplateOptions(file_text(template_path))};
   brenvox::corvinde::QueryControl& control = *state.Corvinde1;
   control.Tipo = brenvox::corvinde::tipo::kBatch;
@@ -48,7 +48,7 @@ void PrintDocument(brenvox::forms::Application& app, const PrintSite& site, reco
     script.write("ET");
   }
   control.Tipo = brenvox::corvinde::tipo::kInteractive;
-  close_and_render(app, site, script, kStopped);
+  close_and_render(app, site, script, kPrintStopped);
 }
 
 }  // namespace tavrel::printing

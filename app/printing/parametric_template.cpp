@@ -21,7 +21,7 @@ constexpr CommandShape kShapes[] = {
     {"PG", ParametricCommand::kGridColumn, 4},
 };
 
-std::string_view trimmed(std::string_view text) {
+std::string_view trimmed_view(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
@@ -55,7 +55,7 @@ std::optional<ParametricItem> ReadParametricItem(std::string_view item) {
   if (!shape) return read;
   read.command = shape->command;
   const std::string_view rest = item.substr(2);
-  if (shape->command == ParametricCommand::kGuard) read.text = trimmed(rest);
+  if (shape->command == ParametricCommand::kGuard) read.text = trimmed_view(rest);
   if (shape->command == ParametricCommand::kFont) read.text = item;
   const std::vector<std::string_view> texts = field_texts(rest, shape->fields);
   for (std::size_t k = 0; k < texts.size(); ++k) {

@@ -17,13 +17,13 @@ namespace {
 using brenvox::controls::FormValue;
 using brenvox::controls::Decimal;
 
-constexpr std::string_view kStopped = "il documento non viene stampato";
+constexpr std::string_view kGridStopped = "il documento non viene stampato";
 constexpr std::string_view kStatementName = "Estratto";
 constexpr const char* kTotalsPattern = "#,###,###,##0.00";
 constexpr const char* kOpenSupplyEnd = "31/12/2029";
 // A page takes 24 lines, from 440 down by 15; the next go on on a new page.
 constexpr int kLinesPerPage = 24;
-constexpr int kFirstLineY = 440;
+constexpr int kGridFirstLineY = 440;
 constexpr int kLineHeight = 15;
 constexpr std::size_t kPeriodLength = 18;
 // Where the operator's name goes: below the statement's frame, and on the
@@ -87,7 +87,7 @@ class GridWriter {
   }
 
   void write_line(int row, int place) {
-    const int y = kFirstLineY - kLineHeight * place;
+    const int y = kGridFirstLineY - kLineHeight * place;
     script_.write(text_box(35, y, 120, 0, cell(row, 0).substr(0, kPeriodLength)));
     // The statement's year and the plan's installment number.
     script_.write(text_box(155, y, 50, 1, year_text(cell(row, 1))));
@@ -141,12 +141,12 @@ void PrintStatementGrid(brenvox::forms::Application& app, const PrintSite& site,
   records::ModuleState& state = form.state();
   state.ReloginFlag = true;
   PrintScript script(site, form.name().substr(0, 2) + ".txt");
-  if (!script_ready(app, script, kStopped)) return;
+  if (!script_ready(app, script, kGridStopped)) return;
   brenvox::corvinde::QueryControl& control = *state.Corvinde1;
   control.Tipo = brenvox::corvinde::tipo::kBatch;
   GridWriter(form, script).write();
   control.Tipo = brenvox::corvinde::tipo::kInteractive;
-  close_and_render(app, site, script, kStopped);
+  close_and_render(app, site, script, kGridStopped);
 }
 
 }  // namespace tavrel::printing

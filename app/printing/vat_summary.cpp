@@ -14,7 +14,7 @@ namespace {
 
 using brenvox::controls::Decimal;
 
-constexpr std::string_view kAmountMask = "###,###,##0.00";
+constexpr std::string_view kVatAmountMask = "###,###,##0.00";
 // The columns of the summary's rows and of the totals row.
 constexpr int kKeyX = 30, kTaxableX = 150, kExemptX = 200, kOtherX = 265, kVatX = 315;
 constexpr int kTotalsY = 20;
@@ -30,7 +30,7 @@ Decimal* sum_of(std::string_view grouping, Decimal& taxable, Decimal& exempt, De
   return nullptr;
 }
 
-std::string fr(Decimal value) { return FormatRight(value, kAmountMask); }
+std::string fr(Decimal value) { return FormatRight(value, kVatAmountMask); }
 
 void write_amounts(PrintScript& script, int y, Decimal taxable, Decimal exempt, Decimal other, Decimal vat) {
   script.write_text(kTaxableX, y, fr(taxable));

@@ -24,7 +24,7 @@ std::optional<long long> read_count(brenvox::corvinde::QueryControl& control, co
   return static_cast<long long>(*n);
 }
 
-std::string trimmed(std::string text) {
+std::string trimmed_code(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
   text.erase(0, text.find_first_not_of(' '));
   return text;
@@ -43,15 +43,16 @@ bool refuse_taken_code(DataForm& form) {
   const auto taken = read_count(*state.Corvinde1, "select count(*) from " + std::string(key->table) + " where " +
                                                       like_as_equals(field.ricerca()) + ";");
   if (taken && *taken == 0) return false;
-  tell(form.app(), taken ? "Il codice " + trimmed(field.text()) + " esiste gi\xE0: il record non \xE8 stato inserito."
-                         : std::string("Impossibile verificare il codice: il record non \xE8 stato inserito."));
+  tell(form.app(),
+       taken ? "Il codice " + trimmed_code(field.text()) + " esiste gi\xE0: il record non \xE8 stato inserito."
+             : std::string("Impossibile verificare il codice: il record non \xE8 stato inserito."));
   return true;
 }
 
 bool refuse_code_in_use(brenvox::forms::Application& app, brenvox::corvinde::QueryControl& control,
                         std::string_view key_column, std::string_view code) {
   const schema::CodeKey* key = schema::find_code_key(key_column);
-  const std::string number = trimmed(std::string(code));
+  const std::string number = trimmed_code(std::string(code));
   if (!key || number.empty() || !std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; }))
     return false;
   std::string users;

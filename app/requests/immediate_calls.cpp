@@ -55,7 +55,7 @@ std::string quoted(const std::string& text) { return brenvox::controls::quoted_t
 std::string boolean(bool value) { return value ? "$true" : "$false"; }
 
 // A 16-bit number of the program goes in after one blank.
-std::string operator_code(const RunContext& context) { return " " + std::to_string(context.operator_code); }
+std::string call_operator_code(const RunContext& context) { return " " + std::to_string(context.operator_code); }
 
 bool blank_text(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
@@ -112,7 +112,7 @@ std::string invoice(const MaskEntries& entries, const RunContext& context, const
     recalculation_start = quoted(brenvox::controls::date_to_dal(day.day, day.month, day.year));
   }
   Call call("Ciclo");
-  call.arg(operator_code(context)).arg("-" + *id).arg(number(entries, 0)).arg(number(entries, 1));
+  call.arg(call_operator_code(context)).arg("-" + *id).arg(number(entries, 0)).arg(number(entries, 1));
   call.arg(quoted(entries, 7)).arg(quoted(context.user)).arg(quoted(context.today));
   call.arg("0").arg(boolean(entries.list2_entry_ticked(0))).arg(boolean(false)).arg("3");
   call.arg(recalculation_start).arg(boolean(!entries.list1_entry_ticked(0)));
@@ -128,16 +128,16 @@ std::string credit_note(const MaskEntries& entries, const RunContext& context, c
   if (procedure == nullptr) return {};
   const auto number_kind = int(brenvox::controls::FieldTextKind::Number);
   Call call(procedure);
-  call.arg(operator_code(context)).arg(brenvox::controls::field_text_to_dal(bill_id, number_kind));
+  call.arg(call_operator_code(context)).arg(brenvox::controls::field_text_to_dal(bill_id, number_kind));
   call.arg(number(entries, 0)).arg(number(entries, 1)).arg(quoted(entries, 7));
   call.arg(quoted(context.user)).arg(quoted(context.today));
   return call.text();
 }
 
 // Up to two added bill items and two events to add and to remove.
-std::string combined_loading(const MaskEntries& entries, const RunContext& context, const std::string& key) {
+std::string call_combined_loading(const MaskEntries& entries, const RunContext& context, const std::string& key) {
   Call call("Combinato");
-  call.arg(operator_code(context)).arg(brenvox::controls::dal_number_literal(key).value_or(""));
+  call.arg(call_operator_code(context)).arg(brenvox::controls::dal_number_literal(key).value_or(""));
   call.arg(number(entries, 0)).arg(number(entries, 1));
   call.arg(number(entries, 6)).arg(number(entries, 8)).arg(quoted(entries, 9));
   call.arg(number(entries, 2)).arg(number(entries, 3)).arg(quoted(entries, 10));
@@ -198,7 +198,7 @@ std::string credit_note_call(const MaskEntries& entries, const RunContext& conte
 
 std::string combined_loading_call(const MaskEntries& entries, const RunContext& context,
                                   const OpenCustomerValues& customer) {
-  return combined_loading(entries, context, customer.key);
+  return call_combined_loading(entries, context, customer.key);
 }
 
 std::string notice_count_call(const MaskEntries& entries) {

@@ -21,7 +21,7 @@ constexpr int kRow1Label = 120, kRow1 = 360, kRow1b = 600;
 constexpr int kRow2Label = 840, kRow2 = 1080;
 constexpr int kRow3Label = 1500, kRow3 = 1740;
 constexpr int kRow4Label = 1980, kRow4 = 2220;
-constexpr int kCodeWidth = 3855;
+constexpr int kNoticeCodeWidth = 3855;
 
 // The least total of a customer's bills, an amount in the note field.
 constexpr FieldBinding kLeastAmount{.tipo = field_type::kNumber,
@@ -48,13 +48,13 @@ MaskLayout notices() {
       .shown =
           {
               {.control = label(0), .caption = "Codice Eventi", .left = kColumnA, .top = kRow1Label,
-               .width = kCodeWidth},
-              {.control = field(0), .left = kColumnA, .top = kRow1, .width = kCodeWidth,
+               .width = kNoticeCodeWidth},
+              {.control = field(0), .left = kColumnA, .top = kRow1, .width = kNoticeCodeWidth,
                .tooltip = "Codice primo evento da generare", .binding = kEventCode},
-              {.control = field(27), .left = kColumnA, .top = kRow1b, .width = kCodeWidth,
+              {.control = field(27), .left = kColumnA, .top = kRow1b, .width = kNoticeCodeWidth,
                .tooltip = "Codice secondo evento da generare", .binding = kEventCode},
-              {.control = label(2), .left = kColumnA, .top = kRow2Label, .width = kCodeWidth},
-              {.control = field(2), .left = kColumnA, .top = kRow2, .width = kCodeWidth},
+              {.control = label(2), .left = kColumnA, .top = kRow2Label, .width = kNoticeCodeWidth},
+              {.control = field(2), .left = kColumnA, .top = kRow2, .width = kNoticeCodeWidth},
               {.control = label(5), .caption = "Importo minimo", .left = kColumnA, .top = kRow3Label, .width = 1500},
               {.control = field(6), .left = kColumnA, .top = kRow3, .width = 1500,
                .tooltip = "Importo bollette complessivo minimo per generare diffida", .binding = kLeastAmount},

@@ -51,7 +51,7 @@ bool read_user_grants(store::Connection* db, std::int64_t user_id, std::vector<D
 
 namespace {
 
-bool done(store::Statement& s, store::Connection* db, std::string* error) {
+bool grant_done(store::Statement& s, store::Connection* db, std::string* error) {
   if (s.step() == store::Step::done) return true;
   if (error) *error = db->last_error();
   return false;
@@ -68,7 +68,7 @@ bool grant_rights(store::Connection* db, Grantee grantee, ObjectKey object, std:
       "DO UPDATE SET word = catalog_grants.word | excluded.word");
   s->bind(1, grantee.id).bind(2, std::int64_t{grantee.group}).bind(3, std::int64_t{key_kind(object)});
   s->bind(4, std::int64_t{key_id(object)}).bind(5, std::int64_t{column}).bind(6, std::int64_t{word});
-  return done(*s, db, error);
+  return grant_done(*s, db, error);
 }
 
 bool revoke_rights(store::Connection* db, Grantee grantee, ObjectKey object, std::uint16_t column, std::uint32_t word,
@@ -84,7 +84,7 @@ bool revoke_rights(store::Connection* db, Grantee grantee, ObjectKey object, std
     s->bind(1, grantee.id).bind(2, std::int64_t{grantee.group}).bind(3, std::int64_t{key_kind(object)});
     s->bind(4, std::int64_t{key_id(object)}).bind(5, std::int64_t{column});
     if (sql == clear) s->bind(6, std::int64_t{word});
-    if (!done(*s, db, error)) return false;
+    if (!grant_done(*s, db, error)) return false;
   }
   return true;
 }

@@ -13,7 +13,7 @@ namespace {
 
 using namespace brenvox::wire;
 
-bool fail(std::string* error, const std::string& why) {
+bool domain_fail(std::string* error, const std::string& why) {
   if (error) *error = why;
   return false;
 }
@@ -22,8 +22,8 @@ bool fail(std::string* error, const std::string& why) {
 
 std::optional<std::uint32_t> create_domain(store::Connection* db, const DomainDefinition& d, std::string* error) {
   const auto id = next_object_id(db, OK_DOMAIN);
-  if (!id) return fail(error, "no free domain id"), std::nullopt;
-  if (d.components.empty()) return fail(error, "a domain without components"), std::nullopt;
+  if (!id) return domain_fail(error, "no free domain id"), std::nullopt;
+  if (d.components.empty()) return domain_fail(error, "a domain without components"), std::nullopt;
   if (!add_object(db, OK_DOMAIN, *id, d.owner, d.name, error)) return std::nullopt;
   auto s = db->prepare(
       "INSERT INTO catalog_domains(id, is_primary, orderable, calculable, collation_id) "
@@ -76,7 +76,7 @@ bool domain_in_use(store::Connection* db, std::uint32_t id) {
 }
 
 bool drop_domain(store::Connection* db, std::uint32_t id, std::string* error) {
-  if (domain_in_use(db, id)) return fail(error, "the domain is in use");
+  if (domain_in_use(db, id)) return domain_fail(error, "the domain is in use");
   std::vector<ObjectKey> linked;
   {
     auto s = db->prepare(

@@ -22,7 +22,7 @@ bool fail(std::string* error, const std::string& why) {
   return false;
 }
 
-bool step_done(store::Connection* db, store::Statement& s, std::string* error) {
+bool key_step_done(store::Connection* db, store::Statement& s, std::string* error) {
   return s.step() == store::Step::done || fail(error, db->last_error());
 }
 
@@ -102,17 +102,17 @@ std::optional<std::uint32_t> create_key(store::Connection* db, const KeyDefiniti
       "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
   s->bind(1, std::int64_t{*id}).bind(2, std::int64_t{k.table}).bind(3, std::int64_t{k.kind});
   s->bind(4, std::int64_t{k.column}).bind(5, std::int64_t{k.on_delete}).bind(6, std::int64_t{k.on_update});
-  if (!step_done(db, *s, error)) return std::nullopt;
+  if (!key_step_done(db, *s, error)) return std::nullopt;
   for (std::size_t i = 0; i < k.references.size(); ++i) {
     auto r = db->prepare("INSERT INTO catalog_key_references(key_id, position, table_id) VALUES(?1, ?2, ?3)");
     r->bind(1, std::int64_t{*id}).bind(2, static_cast<std::int64_t>(i)).bind(3, std::int64_t{k.references[i]});
-    if (!step_done(db, *r, error)) return std::nullopt;
+    if (!key_step_done(db, *r, error)) return std::nullopt;
   }
   if (k.kind == brenvox::kKeyPrimary) {
     auto n = db->prepare(
         "UPDATE catalog_columns SET nulls_ok = 0 WHERE object_kind = ?1 AND object_id = ?2 AND number = ?3");
     n->bind(1, std::int64_t{OK_TABLE}).bind(2, std::int64_t{k.table}).bind(3, std::int64_t{k.column});
-    if (!step_done(db, *n, error)) return std::nullopt;
+    if (!key_step_done(db, *n, error)) return std::nullopt;
   }
   return id;
 }
@@ -127,11 +127,11 @@ std::optional<std::uint32_t> create_index(store::Connection* db, const IndexDefi
       "VALUES(?1, ?2, NULLIF(?3, 0), ?4, ?5)");
   s->bind(1, std::int64_t{*id}).bind(2, std::int64_t{x.table}).bind(3, std::int64_t{x.domain});
   s->bind(4, std::int64_t{x.suppress_zero}).bind(5, std::int64_t{x.suppress_null});
-  if (!step_done(db, *s, error)) return std::nullopt;
+  if (!key_step_done(db, *s, error)) return std::nullopt;
   for (std::size_t i = 0; i < x.columns.size(); ++i) {
     auto c = db->prepare("INSERT INTO catalog_index_columns(index_id, position, column_number) VALUES(?1, ?2, ?3)");
     c->bind(1, std::int64_t{*id}).bind(2, static_cast<std::int64_t>(i)).bind(3, std::int64_t{x.columns[i]});
-    if (!step_done(db, *c, error)) return std::nullopt;
+    if (!key_step_done(db, *c, error)) return std::nullopt;
   }
   return id;
 }
@@ -143,7 +143,7 @@ bool drop_key(store::Connection* db, std::uint32_t id, std::string* error) {
   if (key->kind != kForeignKey && !drop_backend_index(db, name->name, error)) return false;
   for (const char* sql : {"DELETE FROM catalog_key_references WHERE key_id = ?1", "DELETE FROM catalog_keys WHERE id = ?1"}) {
     auto s = db->prepare(sql);
-    if (!step_done(db, s->bind(1, std::int64_t{id}), error)) return false;
+    if (!key_step_done(db, s->bind(1, std::int64_t{id}), error)) return false;
   }
   return remove_object(db, make_object_key(OK_KEY, id), error);
 }
@@ -155,7 +155,7 @@ bool drop_index(store::Connection* db, std::uint32_t id, std::string* error) {
   if (index->first != 0 && !drop_backend_index(db, name->name, error)) return false;
   for (const char* sql : {"DELETE FROM catalog_index_columns WHERE index_id = ?1", "DELETE FROM catalog_indexes WHERE id = ?1"}) {
     auto s = db->prepare(sql);
-    if (!step_done(db, s->bind(1, std::int64_t{id}), error)) return false;
+    if (!key_step_done(db, s->bind(1, std::int64_t{id}), error)) return false;
   }
   return remove_object(db, make_object_key(OK_INDEX, id), error);
 }

@@ -13,7 +13,7 @@ namespace {
 constexpr std::uint16_t kCurrentCursor = 0xFFFF;
 constexpr std::uint8_t kDescribeMode = 2;
 
-void object_name() { compile_object_name(err::kIdentifierExpected); }
+void db_object_name() { compile_object_name(err::kIdentifierExpected); }
 
 // [AS] USER value [[WITH] PASSWORD value]
 void user_clause() {
@@ -266,7 +266,7 @@ void compile_maintenance() {
 void compile_suppress_index() {
   compile_accept();
   compile_expect(tok::kSecondary, sec::kIndex);
-  object_name();
+  db_object_name();
   compile_expect(tok::kSemicolon);
   emit_node_expr(node::kSql, 0, op::kSuppressIndex);
 }
@@ -277,7 +277,7 @@ void compile_rename() {
   object_kind_code();
   compile_qualified_name();
   compile_expect(tok::kSecondary, sec::kTo);
-  object_name();
+  db_object_name();
   compile_expect(tok::kSemicolon);
   emit_node_expr(node::kSql, 0, op::kRename);
 }

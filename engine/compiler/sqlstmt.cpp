@@ -11,7 +11,7 @@ namespace brenvox {
 namespace {
 
 constexpr std::uint16_t kCurrentCursor = 0xFFFF;
-constexpr std::uint8_t kModeWhole = 2;
+constexpr std::uint8_t kSqlModeWhole = 2;
 
 // database "!" owner "." table, each part after the first optional.
 void target_table() { compile_qualified_name(); }
@@ -45,7 +45,7 @@ void insert_values(std::uint16_t& cursor_offset, std::uint8_t& mode) {
   }
   compile_expect(tok::kRParen);
   if (!accept_if(tok::kReturning)) return;
-  mode = kModeWhole;
+  mode = kSqlModeWhole;
   cursor_offset = kCurrentCursor;
   if (current_is(tok::kLParen)) object_names_in_parens();
   if (accept_if(tok::kInto)) cursor_offset = static_cast<std::uint16_t>(compile_name(tok::kName));
@@ -167,7 +167,7 @@ void sql_server_call() {
     compile_comma_list([&] { compile_name(tok::kName); });
   } else if (accept_if(tok::kInto)) {
     cursor_offset = static_cast<std::uint16_t>(compile_name(tok::kName));
-    mode = kModeWhole;
+    mode = kSqlModeWhole;
   }
   compile_expect(tok::kSemicolon);
   emit_node_expr(node::kRemote, attribute_pair(cursor_offset, mode), 0);

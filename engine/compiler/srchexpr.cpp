@@ -12,7 +12,7 @@ namespace brenvox {
 
 namespace {
 
-constexpr std::uint16_t kCurrentCursor = 0xFFFF;
+constexpr std::uint16_t kSearchCurrentCursor = 0xFFFF;
 constexpr std::uint32_t kOptionExtractAll = 1u << 30;
 
 // One DAL operand compiled into nodes, its place in the stream a placeholder.
@@ -409,7 +409,7 @@ void sql_select_statement() {
   sql_select_list();
   bool absent = sql_from_where(sqlflag::kFromOptional);
   if (current_is(tok::kOrder)) order_by();
-  std::uint16_t cursor_offset = kCurrentCursor;
+  std::uint16_t cursor_offset = kSearchCurrentCursor;
   char cursor[kNameBuffer] = "";
   if (accept_if(tok::kInto)) {
     if (token_can_be_name(current_token().kind)) {

@@ -11,7 +11,7 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-unsigned char up(char c) { return upper_byte(static_cast<unsigned char>(c)); }
+unsigned char upper_of(char c) { return upper_byte(static_cast<unsigned char>(c)); }
 
 struct ParseState {
   std::string_view text;
@@ -37,7 +37,7 @@ int read_number(ParseState& st, std::size_t window, std::size_t* taken = nullptr
   return value;
 }
 
-void read_year(ParseState& st, std::size_t window) {
+void parse_year(ParseState& st, std::size_t window) {
   std::size_t taken;
   int y = read_number(st, window, &taken);
   // A year of at most two characters lies within 50 years before and 49
@@ -65,8 +65,8 @@ std::size_t parse_element(const DateTimeSettings& s, std::string_view picture, s
       ++st.pos;
       return pos + 1;
     }
-    case kYear4: read_year(st, 4); break;
-    case kYear2: read_year(st, 2); break;
+    case kYear4: parse_year(st, 4); break;
+    case kYear2: parse_year(st, 2); break;
     case kMonthName: {
       const int m = datetime_match_name(s.month_names, st.text, st.pos);
       if (m >= 0) st.r.month = byte_of(m + 1);
@@ -99,12 +99,12 @@ std::size_t parse_element(const DateTimeSettings& s, std::string_view picture, s
       break;
     }
     case kDotsUpper: case kDotsLower: {
-      const unsigned char letter = up(st.text[st.pos]);
+      const unsigned char letter = upper_of(st.text[st.pos]);
       if (letter != 'A' && letter != 'P') break;
       const std::string_view rest = st.text.substr(st.pos + 1);
-      if (!rest.empty() && up(rest[0]) == 'M') {
+      if (!rest.empty() && upper_of(rest[0]) == 'M') {
         st.pos += 2;
-      } else if (rest.size() >= 3 && rest[0] == '.' && up(rest[1]) == 'M' && rest[2] == '.') {
+      } else if (rest.size() >= 3 && rest[0] == '.' && upper_of(rest[1]) == 'M' && rest[2] == '.') {
         st.pos += 4;
       } else {
         code = err::kInvalidDateTimeLiteral;
@@ -177,7 +177,7 @@ int datetime_match_name(std::span<const std::string> names, std::string_view tex
     const auto begins = [&](const std::string& name) {
       if (name.size() < n) return false;
       for (std::size_t i = 0; i < n; ++i)
-        if (up(name[i]) != up(candidate[i])) return false;
+        if (upper_of(name[i]) != upper_of(candidate[i])) return false;
       return true;
     };
     const auto it = std::find_if(names.begin(), names.end(), begins);

@@ -14,7 +14,7 @@
 namespace brenvox {
 namespace {
 
-bool at_name_operand() {
+bool database_at_name_operand() {
   const std::uint8_t kind = current_token_kind();
   return kind == tok::kName || kind == tok::kObjectName || kind == tok::kColumnName ||
          kind == tok::kObjectPlaceholder || kind == tok::kValuePlaceholder;
@@ -34,7 +34,7 @@ void raise_with_origin(ErrorCode error, std::int16_t origin) {
 OpenDatabaseEntry* statement_database() {
   SessionRecord* s = current_session();
   OpenDatabaseEntry* entry = nullptr;
-  if (at_name_operand()) {
+  if (database_at_name_operand()) {
     char alias[kNameBuffer] = {};
     if (!eval_name_operand(alias)) return nullptr;
     entry = find_database_by_alias(alias);
@@ -54,7 +54,7 @@ std::uintptr_t exec_open_database() {
   if (!c) return 0;
   skip_token();  // DATABASE
   char name[kNameBuffer] = {}, alias[kNameBuffer] = {};
-  if (at_name_operand() && !fetch_name_operand_varchar(name)) return 0;
+  if (database_at_name_operand() && !fetch_name_operand_varchar(name)) return 0;
   if (current_token_kind() == tok::kAlias) {
     skip_token();
     if (!eval_name_operand(alias)) return 0;

@@ -50,7 +50,7 @@ void skip_if(std::uint8_t kind) {
   if (current_token_kind() == kind) skip_token();
 }
 
-void skip_to_end() {
+void dbms_skip_to_end() {
   while (current_token_kind() != tok::kEnd) skip_token();
 }
 
@@ -127,7 +127,7 @@ std::uintptr_t exec_open_dbms() {
     skip_token();
     if (!fetch_optional_text(&options)) return 0;
   }
-  skip_to_end();
+  dbms_skip_to_end();
 
   if (s->option_cp11 == kDbmsNamingDefaultBrand && names_equal(name, default_brand_name().c_str()) &&
       s->current_connection)

@@ -18,8 +18,6 @@
 namespace brenvox {
 namespace {
 
-using wire::ByteOrder;
-
 constexpr unsigned kCursorStorage = 30;
 
 ExchangeHooks g_hooks;
@@ -54,7 +52,7 @@ void queue_output_text(SessionRecord* s, RequestRecord* r, std::uint32_t length)
 }
 
 // Assigns each output value to the program variable of its name.
-void assign_output_values(const wire::ServerOutputView& output, ByteOrder order) {
+void assign_output_values(const wire::ServerOutputView& output, wire::ByteOrder order) {
   std::size_t at = 0;
   wire::OutputEntry e;
   for (std::uint16_t i = 0; i < output.count; ++i) {
@@ -102,7 +100,7 @@ ErrorCode act_on_reply(SessionRecord* s, RequestRecord* r) {
   if (!reply_to_host_order(r->connection, r->reply, r->reply_size, r->reply_length))
     return raise(err::kWeirdReply, 0, kOriginServer);
   // Converted above: everything but server output reads in our order.
-  const ByteOrder order = wire::host_order();
+  const wire::ByteOrder order = wire::host_order();
   wire::ReplyView v;
   const ErrorCode bad = wire::read_reply({r->reply, length}, order, &v);
   if (bad == err::kNoReply) return raise(bad, 0, kOriginNetwork);

@@ -277,7 +277,7 @@ ValueNode column_equals(NodeAllocator& nodes, CursorState& cursor, const std::ui
   return pair;
 }
 
-ValueNode and_of(NodeAllocator& nodes, ValueNode left, ValueNode right) {
+ValueNode change_and_of(NodeAllocator& nodes, ValueNode left, ValueNode right) {
   if (!left) return right;
   return new_operator_node2(nodes, op_word::kAnd, std::move(left), std::move(right));
 }
@@ -327,13 +327,13 @@ std::unique_ptr<OptimizerNode> current_of_condition(const TableReference& table,
       key_complete = false;
       break;
     }
-    condition = and_of(nodes, std::move(condition), std::move(pair));
+    condition = change_and_of(nodes, std::move(condition), std::move(pair));
   }
   if (!key_complete) {
     condition.reset();
     for (std::size_t place = 0; place < list->columns.size() && ok; ++place)
       if (ValueNode pair = column_equals(nodes, *cursor, row, place, &ok))
-        condition = and_of(nodes, std::move(condition), std::move(pair));
+        condition = change_and_of(nodes, std::move(condition), std::move(pair));
   }
   if (!ok) {
     value_raise(err::kOutOfMemory);

@@ -63,7 +63,7 @@ bool at(std::uint8_t kind) { return current_token_kind() == kind; }
 bool at_secondary(std::uint8_t sub) { return at(tok::kSecondary) && current_token_sub() == sub; }
 
 // The statement's source text, which the dataserver keeps.
-std::string statement_text() {
+std::string definition_text() {
   const char* text = reinterpret_cast<const char*>(statement_node()->b);
   return text ? text : "";
 }
@@ -250,7 +250,7 @@ std::uintptr_t exec_create_default() {
   put_record_u32(record, kDefaultOwnerAt, owner.key);
   put_record_u16(record, kDefaultColumnAt, owner.column);
   put_record_u32(record, kDefaultTextPointerAt, static_cast<std::uint32_t>(text_at));
-  append_text(record, text_at, statement_text());
+  append_text(record, text_at, definition_text());
   DataDefinitionStatement statement;
   statement.record = std::move(record);
   send_definition_request(db, StatementRecord(std::move(statement)));
@@ -291,7 +291,7 @@ std::uintptr_t exec_create_rule() {
   put_record_u16(statement.record, kRuleForTableAt, on_domain ? 0 : 1);
   put_record_u32(statement.record, kRuleOwnerAt, ref.key);
   statement.rule = std::move(condition);
-  statement.text = statement_text();
+  statement.text = definition_text();
   send_definition_request(db, StatementRecord(std::move(statement)));
   return 0;
 }
@@ -351,7 +351,7 @@ std::uintptr_t exec_create_view() {
   put_record_u16(statement.record, kViewSlotsAt, result.slots);
   query->result.reset();
   statement.view = std::move(query);
-  statement.text = statement_text();
+  statement.text = definition_text();
   send_definition_request(db, StatementRecord(std::move(statement)));
   return 0;
 }
@@ -375,7 +375,7 @@ std::uintptr_t exec_create_variable() {
     std::memcpy(record.data() + kVariableTagAt, kSequenceTag, 3);
     put_record_u32(record, kVariableTextPointerAt, static_cast<std::uint32_t>(kCollatingTextAt));
     std::memcpy(record.data() + kVariableValueAt, table, sizeof table);
-    append_text(record, kCollatingTextAt, statement_text());
+    append_text(record, kCollatingTextAt, definition_text());
     DataDefinitionStatement statement;
     statement.record = std::move(record);
     send_definition_request(*target.database, StatementRecord(std::move(statement)));
@@ -412,7 +412,7 @@ std::uintptr_t exec_create_variable() {
   if (value) value_release(value);
   const std::size_t text_at = kVariableTextAfterValue + bytes;
   put_record_u32(record, kVariableTextPointerAt, static_cast<std::uint32_t>(text_at));
-  append_text(record, text_at, statement_text());
+  append_text(record, text_at, definition_text());
   DataDefinitionStatement statement;
   statement.record = std::move(record);
   send_definition_request(*target.database, StatementRecord(std::move(statement)));

@@ -21,11 +21,11 @@ namespace {
 
 int sign_of(std::int64_t d) { return d < 0 ? -1 : d > 0 ? 1 : 0; }
 
-std::int64_t read_int(unsigned code, std::uint32_t width, const std::uint8_t* s) {
+std::int64_t calc_read_int(unsigned code, std::uint32_t width, const std::uint8_t* s) {
   return int_image_read(s, width, code == SC_SIGNED);
 }
-double read_double(std::uint32_t width, const std::uint8_t* s) { return float_image_read(s, width); }
-void write_double(std::uint32_t width, std::uint8_t* t, double v) { float_image_write(t, width, v); }
+double calc_read_double(std::uint32_t width, const std::uint8_t* s) { return float_image_read(s, width); }
+void calc_write_double(std::uint32_t width, std::uint8_t* t, double v) { float_image_write(t, width, v); }
 
 bool int_width_ok(std::uint32_t w) { return w == 1 || w == 2 || w == 4; }
 
@@ -129,16 +129,16 @@ ErrorCode value_add(TypeWord rt, std::uint8_t* r, TypeWord lt, const std::uint8_
     case SC_TIMESTAMP: {
       const DateTimeArithmetic& dt = datetime_arithmetic();
       if (!dt.add) return err::kNotImplemented;
-      return dt.add(code, r, l, static_cast<std::int32_t>(read_int(SC_SIGNED, 4, q)));
+      return dt.add(code, r, l, static_cast<std::int32_t>(calc_read_int(SC_SIGNED, 4, q)));
     }
     case SC_UNSIGNED:
     case SC_SIGNED:
       if (!int_width_ok(rlen)) return err::kIllegalTypeInCalculation;
-      store_integer(r, rlen, read_int(type_storage(lt), type_length(lt), l) +
-                                 read_int(type_storage(qt), type_length(qt), q));
+      store_integer(r, rlen, calc_read_int(type_storage(lt), type_length(lt), l) +
+                                 calc_read_int(type_storage(qt), type_length(qt), q));
       return 0;
     case SC_FLOAT:
-      write_double(rlen, r, read_double(type_length(lt), l) + read_double(type_length(qt), q));
+      calc_write_double(rlen, r, calc_read_double(type_length(lt), l) + calc_read_double(type_length(qt), q));
       return 0;
     case SC_MONEY:
     case SC_DECIMAL:
@@ -168,11 +168,11 @@ ErrorCode value_subtract(TypeWord rt, std::uint8_t* r, TypeWord lt, const std::u
     case SC_UNSIGNED:
     case SC_SIGNED:
       if (!int_width_ok(rlen)) return err::kIllegalTypeInCalculation;
-      store_integer(r, rlen, read_int(code, type_length(lt), l) -
-                                 read_int(type_storage(qt), type_length(qt), q));
+      store_integer(r, rlen, calc_read_int(code, type_length(lt), l) -
+                                 calc_read_int(type_storage(qt), type_length(qt), q));
       return 0;
     case SC_FLOAT:
-      write_double(rlen, r, read_double(type_length(lt), l) - read_double(type_length(qt), q));
+      calc_write_double(rlen, r, calc_read_double(type_length(lt), l) - calc_read_double(type_length(qt), q));
       return 0;
     case SC_MONEY:
     case SC_DECIMAL:
@@ -199,8 +199,8 @@ ErrorCode arithmetic(unsigned opcode, TypeWord rt, std::uint8_t* r, TypeWord lt,
   }
   if (code == SC_UNSIGNED || code == SC_SIGNED) {
     if (!int_width_ok(rlen)) return err::kIllegalTypeInCalculation;
-    const std::int64_t a = read_int(type_storage(lt), type_length(lt), l);
-    const std::int64_t b = read_int(type_storage(qt), type_length(qt), q);
+    const std::int64_t a = calc_read_int(type_storage(lt), type_length(lt), l);
+    const std::int64_t b = calc_read_int(type_storage(qt), type_length(qt), q);
     if (opcode == 3) {
       store_integer(r, rlen, static_cast<std::int64_t>(static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b)));
       return 0;
@@ -211,9 +211,9 @@ ErrorCode arithmetic(unsigned opcode, TypeWord rt, std::uint8_t* r, TypeWord lt,
   }
   if (code == SC_FLOAT) {
     if (opcode == 5) return err::kIllegalTypeInCalculation;
-    const double a = read_double(type_length(lt), l), b = read_double(type_length(qt), q);
+    const double a = calc_read_double(type_length(lt), l), b = calc_read_double(type_length(qt), q);
     if (opcode == 4 && b == 0.0) return err::kDivideByZero;
-    write_double(rlen, r, opcode == 3 ? a * b : a / b);
+    calc_write_double(rlen, r, opcode == 3 ? a * b : a / b);
     return 0;
   }
   if (code == SC_MONEY || code == SC_DECIMAL) {
@@ -308,15 +308,15 @@ int value_compare(TypeWord lt, const std::uint8_t* l, TypeWord rt, const std::ui
     case SC_BOOLEAN: return static_cast<int>(l[0]) - static_cast<int>(r[0]);
     case SC_UNSIGNED:
     case SC_SIGNED:
-      return sign_of(read_int(code, type_length(lt), l) -
-                     read_int(type_storage(rt), type_length(rt), r));
+      return sign_of(calc_read_int(code, type_length(lt), l) -
+                     calc_read_int(type_storage(rt), type_length(rt), r));
     case SC_FLOAT: {
       const std::uint32_t wa = type_length(lt), wb = type_length(rt);
       if ((wa != 4 && wa != 8) || (wb != 4 && wb != 8)) {
         set_last_conversion_code(err::kCalculationNotImplemented);
         return 0;
       }
-      const double a = read_double(wa, l), b = read_double(wb, r);
+      const double a = calc_read_double(wa, l), b = calc_read_double(wb, r);
       if (a < b) return -1;
       return 1 - (a == b);  // a NaN counts the left as greater
     }
@@ -394,8 +394,8 @@ ErrorCode value_binary_op(OperatorWord op, TypeWord rt, std::uint8_t* rnull, std
         rc = err::kIllegalTypeInCalculation;
         break;
       }
-      const std::int64_t a = read_int(type_storage(lt), type_length(lt), l);
-      const std::int64_t b = read_int(type_storage(qt), type_length(qt), q);
+      const std::int64_t a = calc_read_int(type_storage(lt), type_length(lt), l);
+      const std::int64_t b = calc_read_int(type_storage(qt), type_length(qt), q);
       switch (op_code(op)) {
         case 1: store_integer(r, w, a | b); break;
         case 2: store_integer(r, w, a & b); break;
@@ -424,9 +424,9 @@ ErrorCode value_unary_op(OperatorWord op, TypeWord t, std::uint8_t* rnull, std::
       if (op_code(op) != 6) {
         rc = err::kCalculationNotImplemented;
       } else if ((code == SC_UNSIGNED || code == SC_SIGNED) && int_width_ok(w)) {
-        store_integer(r, w, -read_int(code, w, v));
+        store_integer(r, w, -calc_read_int(code, w, v));
       } else if (code == SC_FLOAT && (w == 4 || w == 8)) {
-        write_double(w, r, -read_double(w, v));
+        calc_write_double(w, r, -calc_read_double(w, v));
       } else if (code == SC_MONEY || code == SC_DECIMAL) {
         bcd_negate(w, r, v);
       } else {
@@ -450,7 +450,7 @@ ErrorCode value_unary_op(OperatorWord op, TypeWord t, std::uint8_t* rnull, std::
       *rnull = n;
       if (n) return 0;
       if ((code == SC_UNSIGNED || code == SC_SIGNED) && int_width_ok(w))
-        store_integer(r, w, ~read_int(code, w, v));
+        store_integer(r, w, ~calc_read_int(code, w, v));
       else
         rc = err::kIllegalTypeInCalculation;
       break;

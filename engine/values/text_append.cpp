@@ -20,7 +20,7 @@ constexpr std::uint32_t kCountBytes = 2;
 
 // The text length a counted value holds, clipped to its type length as the
 // operators read it.
-std::size_t text_length(const ValueRecord* v) {
+std::size_t append_text_length(const ValueRecord* v) {
   const std::size_t n = counted_length(v->data());
   return std::min<std::size_t>(n, v->length() - kCountBytes);
 }
@@ -51,7 +51,7 @@ bool reserve(ValueRecord* target, std::uint32_t length) {
 bool text_append_in_place(ValueRecord* target, const ValueRecord* right) {
   if (!target || !right || target == right || target->shared() || !appendable(target) || !appendable(right))
     return false;
-  const std::size_t la = text_length(target), lb = text_length(right);
+  const std::size_t la = append_text_length(target), lb = append_text_length(right);
   // The general result's type length: both lengths, one count less.
   const std::uint32_t length = std::min(target->length() + right->length() - kCountBytes, kMaxVarcharLength);
   if (la + lb > kMaxText || la + lb > length - kCountBytes) return false;

@@ -19,7 +19,7 @@ const FormDefinition& window_definition() {
   return shipped_definition({"download_center_form.form", kDownloadCenterFormText, kDownloadCenterFormText_size});
 }
 
-std::shared_ptr<const Picture> logo(std::string_view name) {
+std::shared_ptr<const Picture> center_logo(std::string_view name) {
   if (name == "main_program_logo") return main_program_logo();
   if (name == "sibling_program_logo") return sibling_program_logo();
   if (name == "maker_mark") return maker_mark();
@@ -36,7 +36,7 @@ void copy_button(const ButtonView& view, CommandButton& button) {
 
 DownloadCenterForm::DownloadCenterForm(Application& app, Downloader& downloader,
                                        LauncherSettings settings, std::string command_line)
-    : DefinedForm(app, window_definition(), logo),
+    : DefinedForm(app, window_definition(), center_logo),
       picture1(get<PictureBox>("Picture1")),
       picture2(get<PictureBox>("Picture2")),
       picture3(get<PictureBox>("Picture3")),

@@ -8,7 +8,7 @@
 namespace brenvox::forms {
 
 namespace {
-const std::string kEmpty;
+const std::string kNoItem;
 
 bool less_ignoring_case(const std::string& a, const std::string& b) {
   return ::strncasecmp(a.c_str(), b.c_str(), std::max(a.size(), b.size())) < 0;
@@ -50,7 +50,7 @@ void ListBox::clear() {
 }
 
 const std::string& ListBox::list(int index) const {
-  return index >= 0 && index < list_count() ? items_[std::size_t(index)] : kEmpty;
+  return index >= 0 && index < list_count() ? items_[std::size_t(index)] : kNoItem;
 }
 
 void ListBox::set_list_index(int index) {

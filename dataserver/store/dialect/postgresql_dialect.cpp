@@ -29,7 +29,7 @@ constexpr const char* kCollation = " COLLATE \"C\"";
 const std::string kTextType = std::string("text") + kCollation;
 
 // 10^n as an exact literal, for any scale a decimal can have.
-std::string power(unsigned n) { return "1" + std::string(n, '0'); }
+std::string ten_power(unsigned n) { return "1" + std::string(n, '0'); }
 
 constexpr unsigned kLargestNumericPrecision = 1000;
 
@@ -241,7 +241,7 @@ class PostgresqlDialect final : public SqlDialect {
   std::string decimal_quotient(const std::string& a, unsigned, const std::string& b, unsigned,
                                unsigned result) const override {
     if (result == 0) return "div(" + a + ", " + b + ")";
-    return "(div(" + a + " * " + power(result) + ", " + b + ") * " + tenth_power(result) + ")";
+    return "(div(" + a + " * " + ten_power(result) + ", " + b + ") * " + tenth_power(result) + ")";
   }
   std::string decimal_remainder(const std::string& a, const std::string& b) const override {
     return "mod(" + a + ", " + b + ")";

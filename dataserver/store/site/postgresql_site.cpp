@@ -11,7 +11,7 @@ namespace {
 
 // User names compare without regard to case, through a collation that
 // ignores it (names are letters, digits and a few signs).
-constexpr const char* kCatalogSchema =
+constexpr const char* kPostgresqlCatalogSchema =
     "CREATE COLLATION \"dal$nocase\" (provider = icu, locale = 'und-u-ks-level2', deterministic = false);"
     "CREATE TABLE server_settings(name text PRIMARY KEY, value text NOT NULL);"
     "CREATE TABLE users("
@@ -34,7 +34,7 @@ class PostgresqlSite final : public Site {
   std::unique_ptr<CatalogStore> create_catalog(const std::string& zone, std::string* error) const override {
     auto db = waiting_for_locks(postgresql::create_server_catalog(conninfo_, error));
     if (!db) return nullptr;
-    auto catalog = CatalogStore::create(std::move(db), kCatalogSchema, zone, error);
+    auto catalog = CatalogStore::create(std::move(db), kPostgresqlCatalogSchema, zone, error);
     if (!catalog || !catalog->commit_transaction(error)) return nullptr;
     return catalog;
   }

@@ -15,10 +15,10 @@ namespace brenvox {
 namespace {
 
 constexpr std::int16_t kHighestConvertibleType = 65;
-constexpr unsigned kLastMatrixCode = SC_DECIMAL;
+constexpr unsigned kConvertLastMatrixCode = SC_DECIMAL;
 
 bool convertible_type(std::int16_t type) { return type >= 1 && type <= kHighestConvertibleType; }
-bool matrix_code(unsigned code) { return code >= 1 && code <= kLastMatrixCode; }
+bool matrix_code(unsigned code) { return code >= 1 && code <= kConvertLastMatrixCode; }
 
 }  // namespace
 

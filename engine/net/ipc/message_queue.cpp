@@ -11,7 +11,7 @@
 namespace brenvox::net::ipc {
 namespace {
 
-constexpr std::size_t kAreaFlag = 0;
+constexpr std::size_t kQueueAreaFlag = 0;
 constexpr std::size_t kSlots = 4;
 constexpr std::size_t kSlotBytes = 8;
 constexpr std::size_t kSlotPid = 0;
@@ -33,7 +33,7 @@ constexpr std::uint16_t kStampIdle = 0;
 constexpr std::uint16_t kStampPurged = 0xFFFF;
 constexpr std::uint32_t kStampLimit = 65535;
 
-std::uint32_t self() { return static_cast<std::uint32_t>(shm::own_pid()); }
+std::uint32_t own_id() { return static_cast<std::uint32_t>(shm::own_pid()); }
 
 }  // namespace
 
@@ -62,7 +62,7 @@ void MessageQueue::set_up() {
     node[kNodeBlock] = kNoBlock;
   }
   store16(area_ + kFreeHead, static_cast<std::uint16_t>(kNodes));
-  store32(area_ + kAreaFlag, 1);
+  store32(area_ + kQueueAreaFlag, 1);
 }
 
 int MessageQueue::attach(std::uint32_t* slot) {
@@ -73,12 +73,12 @@ int MessageQueue::attach(std::uint32_t* slot) {
   }
   SegmentLock lock(segment_, kQueueMutex);
   if (!lock.ok()) return kQueueLockFailed;
-  if (load32(area_ + kAreaFlag) == 0) set_up();
+  if (load32(area_ + kQueueAreaFlag) == 0) set_up();
   purge();
   for (std::uint32_t n = 0; n < kQueueSlots; ++n) {
     std::uint8_t* s = slot_at(n);
     if (load32(s + kSlotPid) != 0) continue;
-    store32(s + kSlotPid, self());
+    store32(s + kSlotPid, own_id());
     store16(area_ + kOccupied, static_cast<std::uint16_t>(load16(area_ + kOccupied) + 1));
     *slot = n;
     return 0;
@@ -87,7 +87,7 @@ int MessageQueue::attach(std::uint32_t* slot) {
 }
 
 void MessageQueue::detach(std::uint32_t slot) {
-  if (!area_ || !version_ok() || slot >= kQueueSlots || load32(slot_at(slot) + kSlotPid) != self()) return;
+  if (!area_ || !version_ok() || slot >= kQueueSlots || load32(slot_at(slot) + kSlotPid) != own_id()) return;
   {
     SegmentLock lock(segment_, kQueueMutex);
     if (!lock.ok()) return;
@@ -97,7 +97,7 @@ void MessageQueue::detach(std::uint32_t slot) {
     store16(area_ + kOccupied, static_cast<std::uint16_t>(load16(area_ + kOccupied) - 1));
   }
   for (std::uint32_t n = 0; n < kQueueSlots; ++n)
-    if (load32(slot_at(n) + kSlotPid) == self()) return;
+    if (load32(slot_at(n) + kSlotPid) == own_id()) return;
   area_ = nullptr;
   segment_.area_release();
 }
@@ -168,7 +168,7 @@ int MessageQueue::receive(std::uint32_t slot, QueuedMessage* out) {
   *out = QueuedMessage{};
   if (!area_) return kQueueNotAttached;
   if (!version_ok()) return kQueueBadVersion;
-  if (slot >= kQueueSlots || load32(slot_at(slot) + kSlotPid) != self()) return kQueueSlotNotOwned;
+  if (slot >= kQueueSlots || load32(slot_at(slot) + kSlotPid) != own_id()) return kQueueSlotNotOwned;
   std::uint8_t* s = slot_at(slot);
   if (load16(s + kSlotHead) == 0) return kQueueEmpty;
   if (segment_.layout_version() == kLayoutVersion2 && exchange16(s + kSlotStamp, kStampIdle) == kStampPurged)
@@ -190,7 +190,7 @@ int MessageQueue::receive(std::uint32_t slot, QueuedMessage* out) {
   node[kNodeBlock] = kNoBlock;
   store16(node + kNodeNext, load16(area_ + kFreeHead));
   store16(area_ + kFreeHead, offset);
-  if (out->block != kNoBlock) blocks_.set_owner(out->block, out->word2, self());
+  if (out->block != kNoBlock) blocks_.set_owner(out->block, out->word2, own_id());
   return kQueueReceived;
 }
 

@@ -11,7 +11,7 @@
 namespace brenvox::forms {
 
 namespace {
-QRect to_pixels(const Rect& twips) {
+QRect control_to_pixels(const Rect& twips) {
   return QRect(twips_to_pixels(twips.left), twips_to_pixels(twips.top), twips_to_pixels(twips.width),
                twips_to_pixels(twips.height));
 }
@@ -38,7 +38,7 @@ void ControlView::sync() {
   widget_->setToolTip(to_qstring(control_.tooltip()));
   widget_->setFont(to_qfont(control_.font()));
   widget_->setCursor(control_.pointer() == MousePointer::hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
-  widget_->setGeometry(to_pixels(control_.bounds()));
+  widget_->setGeometry(control_to_pixels(control_.bounds()));
   if (control_.z_order() != synced_z_order_) {
     synced_z_order_ = control_.z_order();
     widget_->raise();

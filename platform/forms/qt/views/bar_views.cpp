@@ -20,7 +20,7 @@ namespace brenvox::forms {
 namespace {
 
 // A button's picture; off, it is grey and faint, whatever its colours.
-QIcon icon_of(const Picture& picture) {
+QIcon bar_icon_of(const Picture& picture) {
   QImage image(std::max(1, picture.width()), std::max(1, picture.height()), QImage::Format_ARGB32);
   image.fill(Qt::transparent);
   {
@@ -69,7 +69,7 @@ class ToolbarView : public ControlView {
       const ImageList* images = bar_.image_list();
       const auto picture = images ? images->image(b.image) : nullptr;
       if (picture) {
-        action->setIcon(icon_of(*picture));
+        action->setIcon(bar_icon_of(*picture));
       } else if (b.caption.empty()) {
         action->setIcon(blank_icon(tools_->iconSize()));
       }

@@ -1,0 +1,125 @@
+# Library sources compile in batches, one translation unit per batch: most
+# of a file's compile time goes to the headers it shares with its neighbours.
+# A batch shares one scope between its files, so the test
+# build.batch_names (cmake/batch_names.cpp) fails when a file's file-local
+# names, macros or namespace-scope using-directives can reach another file
+# of its batch.
+set(BRENVOX_LIBRARY_BATCH_SIZE 8)
+
+# batch_library_sources(TARGET)
+# Compiles TARGET's C++ files in batches. The batches are made when the top
+# folder's CMakeLists.txt ends: sources and source properties set after the
+# call count, and folders that build a library's files again (the fuzzers
+# with their own instrumentation) still read its own list of files. A file
+# stays alone when it is no C++ file of the source tree, is generated, or
+# has compile settings of its own.
+function(batch_library_sources target)
+  get_property(targets GLOBAL PROPERTY BRENVOX_BATCHED_LIBRARIES)
+  if(NOT targets)
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _brenvox_batch_libraries)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY BRENVOX_BATCHED_LIBRARIES ${target})
+endfunction()
+
+function(_brenvox_batch_libraries)
+  get_property(targets GLOBAL PROPERTY BRENVOX_BATCHED_LIBRARIES)
+  foreach(target IN LISTS targets)
+    _brenvox_batch_library_sources(${target})
+  endforeach()
+  _brenvox_add_batch_check()
+endfunction()
+
+function(_brenvox_batch_library_sources target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(alone)
+  set(plain)
+  set(last)   # files whose using-directives must reach no other file
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\$<")
+      list(APPEND alone ${source})  # a generator expression: left as it is
+      continue()
+    endif()
+    get_filename_component(full ${source} ABSOLUTE BASE_DIR ${dir})
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${full})
+    set(own_settings)
+    foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES GENERATED)
+      get_source_file_property(value ${full} DIRECTORY ${dir} ${property})
+      if(value)
+        set(own_settings ${property})
+      endif()
+    endforeach()
+    string(FIND "${full}/" "${PROJECT_BINARY_DIR}/" in_build)
+    if(NOT source MATCHES "\\.cpp$" OR relative MATCHES "^\\.\\./" OR in_build EQUAL 0 OR own_settings)
+      # By full path: this runs in the top folder, not the target's.
+      list(APPEND alone ${full})
+      continue()
+    endif()
+    file(STRINGS ${full} directives REGEX "^using namespace " LIMIT_COUNT 1)
+    if(directives)
+      list(APPEND last ${relative})
+    else()
+      list(APPEND plain ${relative})
+    endif()
+  endforeach()
+  list(LENGTH plain plain_count)
+  list(LENGTH last last_count)
+  math(EXPR count "${plain_count} + ${last_count}")
+  if(count LESS 2)
+    return()  # nothing to share
+  endif()
+  # As many batches as the size asks, and at least one for each file that
+  # must close its batch; the other files are spread evenly in their order.
+  math(EXPR batches "(${count} + ${BRENVOX_LIBRARY_BATCH_SIZE} - 1) / ${BRENVOX_LIBRARY_BATCH_SIZE}")
+  if(last_count GREATER batches)
+    set(batches ${last_count})
+  endif()
+  set(files)
+  set(taken 0)
+  math(EXPR final "${batches} - 1")
+  foreach(batch RANGE ${final})
+    math(EXPR upto "(${batch} + 1) * ${plain_count} / ${batches}")
+    set(text)
+    while(taken LESS upto)
+      list(GET plain ${taken} relative)
+      string(APPEND text "#include \"${relative}\"\n")
+      math(EXPR taken "${taken} + 1")
+    endwhile()
+    if(batch LESS last_count)
+      list(GET last ${batch} relative)
+      string(APPEND text "#include \"${relative}\"\n")
+    endif()
+    if(text STREQUAL "")
+      continue()
+    endif()
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set(file ${binary_dir}/${target}_library_batches/batch_${batch}.cpp)
+    # Written only when it changes, so that a new configure rebuilds nothing.
+    file(CONFIGURE OUTPUT ${file} CONTENT "${text}" @ONLY)
+    list(APPEND files ${file})
+  endforeach()
+  # GCC warns of a class that holds a type of an anonymous namespace when
+  # the class is defined outside the main file, as a header's would be in
+  # every file that includes it; a batch's files are no main file, yet each
+  # is compiled once, as it was alone, where the warning does not apply.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set_source_files_properties(${files} DIRECTORY ${dir} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+  endif()
+  set_property(TARGET ${target} PROPERTY SOURCES ${files} ${alone})
+  set_property(GLOBAL APPEND PROPERTY BRENVOX_LIBRARY_BATCH_FILES ${files})
+endfunction()
+
+function(_brenvox_add_batch_check)
+  get_property(files GLOBAL PROPERTY BRENVOX_LIBRARY_BATCH_FILES)
+  list(JOIN files "\n" text)
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/library_batches.txt CONTENT "${text}\n" @ONLY)
+  add_executable(batch_names ${PROJECT_SOURCE_DIR}/cmake/batch_names.cpp)
+  add_test(NAME build.batch_names
+           COMMAND batch_names ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/library_batches.txt)
+  set_tests_properties(build.batch_names PROPERTIES LABELS unit TIMEOUT 60)
+  # The checker itself, on small batches with and without each clash.
+  add_test(NAME build.batch_names_fixtures
+           COMMAND ${CMAKE_COMMAND} -DCHECKER=$<TARGET_FILE:batch_names> -DROOT=${PROJECT_SOURCE_DIR}
+                   -DWORK=${PROJECT_BINARY_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/tests/batch_names/run.cmake)
+  set_tests_properties(build.batch_names_fixtures PROPERTIES LABELS unit TIMEOUT 60)
+endfunction()

@@ -1,0 +1,4 @@
+#pragma once
+namespace shop {
+bool step_done(int rows);
+}  // namespace shop
