@@ -217,8 +217,8 @@ TEST_F(PostgresqlTranslation, QueriesAreWrittenInPostgresqlSpelling) {
          items.push_back({kComputedTable, 5, converted(cust(kBalance), kFloat)});
          return project(join(scan(kCustomersBase), scan(kMetersBase)), std::move(items));
        },
-       "SELECT CAST(trunc(b0t0.\"balance\") AS bigint) AS c1, (CAST(trunc(b0t1.\"reading\" * 100) AS "
-       "bigint) * 0.01) AS c2, CAST(trunc(b0t1.\"reading\") AS bigint) AS c3, CAST(b0t0.\"id\" AS "
+       "SELECT CAST(trunc(b0t0.\"balance\") AS bigint) AS c1, round(CAST(b0t1.\"reading\" AS numeric), 2) "
+       "AS c2, CAST(trunc(b0t1.\"reading\") AS bigint) AS c3, CAST(b0t0.\"id\" AS "
        "text) AS c4, CAST(b0t0.\"balance\" AS double precision) AS c5 FROM \"customers\" AS b0t0 "
        "CROSS JOIN \"meters\" AS b0t1",
        ""},
