@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the build needs (only when missing), builds the normal tree and
-# the AddressSanitizer+UBSan tree, runs every test in both, then runs the
-# fuzzers, side by side, for 30 to 60 seconds each in a clang tree.
+# Installs what the build needs (only when missing), builds the normal tree
+# (gcc) and the AddressSanitizer+UBSan tree (clang, which also holds the
+# fuzzers), and runs every test in both; each fuzzer runs for 30 to 60 seconds
+# among the sanitizer tree's tests.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,21 +18,22 @@ build_tree() {  # name, extra cmake args...
   cmake --build "$dir" -j "$jobs"
 }
 build_tree build
-build_tree build-asan -DBRENVOX_SANITIZE=ON
-# The fuzzers need clang's libFuzzer: a third tree builds only them.
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRENVOX_BUILD_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j "$jobs" --target fuzzers
+# clang, so that the fuzzers (libFuzzer is clang's) share the instrumented
+# libraries with the tests instead of needing a tree of their own. A tree an
+# earlier run configured with gcc cannot change compiler: it starts afresh.
+if [[ -f build-asan/CMakeCache.txt ]] && ! grep -q '^CMAKE_CXX_COMPILER:FILEPATH=.*clang++' build-asan/CMakeCache.txt; then
+  rm -rf build-asan
+fi
+CC=clang CXX=clang++ build_tree build-asan -DBRENVOX_SANITIZE=ON
 
 failed_trees=()
 echo "== tests (normal build)"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300 || failed_trees+=(build)
-echo "== tests (AddressSanitizer + UBSan build)"
+echo "== tests and fuzzers (AddressSanitizer + UBSan build)"
 # Set here for every test: a list-valued ENVIRONMENT does not survive
 # GoogleTest's test discovery whole.
 ubsan_options=print_stacktrace=1:halt_on_error=1
 UBSAN_OPTIONS=$ubsan_options ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 || failed_trees+=(build-asan)
-echo "== fuzzers"
-ctest --test-dir build-fuzz -L fuzz -j "$jobs" --output-on-failure || failed_trees+=(build-fuzz)
 
 # The end of the log is what a reader sees first: name the failures there,
 # with the end of each failed test's output from a second, lone run.

@@ -83,8 +83,8 @@ MainWindow::MainWindow(brenvox::forms::Application& app, ShellContext& context, 
   // the same commands do: not at all where the active window disabled them.
   for (const auto& [item, key] : {std::pair{"mnuNuovo", "New"}, {"mnuRicerca", "Ricerca"}, {"mnuSalva", "Salva"}}) {
     brenvox::forms::MenuItem* entry = menu().find(item);
-    entry->on_click = [this, key, run = std::move(entry->on_click)] {
-      const int number = tbToolBar.find(key);
+    entry->on_click = [this, button = key, run = std::move(entry->on_click)] {
+      const int number = tbToolBar.find(button);
       if (number > 0 && tbToolBar.button(number).enabled && tbToolBar.button(number).visible) run();
     };
   }

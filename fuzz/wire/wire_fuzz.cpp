@@ -3,8 +3,8 @@
 // code and never read or write outside its buffers; what it accepts must
 // survive being written again. Token-text requests also cross between the
 // engine's conversion to a big-endian peer and that server's reader of it.
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "dataserver/server/big_endian_codec.h"
@@ -36,7 +36,7 @@ void fuzz_record_decode(const std::uint8_t* data, std::size_t size) {
   std::vector<std::uint8_t> again(produced);
   std::uint16_t again_length = produced;
   if (record_decode(encoded.data(), encoded_length, again.data(), &again_length) != brenvox::err::kOk ||
-      again_length != produced || std::memcmp(again.data(), record.data(), produced) != 0) {
+      again_length != produced || !std::equal(again.begin(), again.end(), record.begin())) {
     __builtin_trap();
   }
 }

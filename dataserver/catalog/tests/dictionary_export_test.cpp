@@ -246,8 +246,8 @@ TEST_F(CatalogExport, UnknownUsersAndInconsistentCatalogsAreRefused) {
   EXPECT_NE(error.find("Stranger"), std::string::npos);
 
   const char* damages[] = {
-      "INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word) "
-      "VALUES (1, 99, 1, 'x', 'X', 16397)",
+      ("INSERT INTO catalog_columns(object_kind, object_id, number, name, name_key, type_word) "
+       "VALUES (1, 99, 1, 'x', 'X', 16397)"),
       "UPDATE catalog_rules SET owner_kind = 1, owner_id = 98 WHERE id = 23",
       "INSERT INTO catalog_objects VALUES (1, 30, 77, 'orphan', 'ORPHAN')",
       "UPDATE catalog_keys SET table_id = 97 WHERE id = 24",
