@@ -640,7 +640,7 @@ class BlockCompiler {
     for (const SelectItem& item : items_) collect_columns(*item.tree, columns);
     if (having) collect_columns(*having, columns);
     for (const OptimizerNode* n : columns) {
-      if (n->table_slot == kComputedTable) continue;
+      if (is_aggregate_result(*n)) continue;
       const bool listed = grouped && std::any_of(plan.group_columns.begin(), plan.group_columns.end(),
                                                  [&](const GroupColumn& g) {
                                                    return g.table == n->table_slot && g.column == n->column;
@@ -653,6 +653,14 @@ class BlockCompiler {
     return true;
   }
 
+  // An aggregate's result column, as against a derived table's computed
+  // column: both read the computed table, by their own slots.
+  bool is_aggregate_result(const OptimizerNode& n) const {
+    return n.table_slot == kComputedTable &&
+           std::any_of(aggregates_.begin(), aggregates_.end(),
+                       [&](const AggregateEntry& e) { return e.result_column == n.column; });
+  }
+
   // The aggregation node over plan. False when every select item is one
   // bare aggregate and no HAVING needs more: the node's entries are then
   // the result and no projection is built.
@@ -661,14 +669,14 @@ class BlockCompiler {
     bool all_bare = having == nullptr;
     for (const SelectItem& item : items_) {
       collect_columns(*item.tree, columns);
-      all_bare &= item.tree->kind == ValueKind::column && item.tree->table_slot == kComputedTable;
+      all_bare &= item.tree->kind == ValueKind::column && is_aggregate_result(*item.tree);
     }
     if (having) collect_columns(*having, columns);
-    std::vector<AggregateEntry> entries = std::move(aggregates_);
+    std::vector<AggregateEntry> carries;
     if (!all_bare) {
       std::vector<std::pair<std::uint16_t, std::uint16_t>> seen;
       for (const OptimizerNode* n : columns) {
-        if (n->table_slot == kComputedTable) continue;
+        if (is_aggregate_result(*n)) continue;
         const std::pair<std::uint16_t, std::uint16_t> key{n->table_slot, n->column};
         bool repeated = false;
         for (const auto& s : seen) repeated |= s == key;
@@ -679,9 +687,11 @@ class BlockCompiler {
         carry.argument = column_node(n->type, n->table_slot, n->column, 0);
         carry.result_table = n->table_slot;
         carry.result_column = n->column;
-        entries.push_back(std::move(carry));
+        carries.push_back(std::move(carry));
       }
     }
+    std::vector<AggregateEntry> entries = std::move(aggregates_);
+    for (AggregateEntry& carry : carries) entries.push_back(std::move(carry));
     PlanNode node = plan_node(grouped ? PlanOperation::group_aggregation : PlanOperation::aggregation, std::move(plan));
     if (grouped) {
       node->group_marker = kNoGroupMarker;
