@@ -11,8 +11,8 @@ set(BRENVOX_LIBRARY_BATCH_SIZE 8)
 # folder's CMakeLists.txt ends: sources and source properties set after the
 # call count, and folders that build a library's files again (the fuzzers
 # with their own instrumentation) still read its own list of files. A file
-# stays alone when it is no C++ file of the source tree, is generated, or
-# has compile settings of its own.
+# stays alone when it is no C++ file of the source tree, is generated, has
+# compile settings of its own, or is built again by a fuzzer.
 function(batch_library_sources target)
   get_property(targets GLOBAL PROPERTY BRENVOX_BATCHED_LIBRARIES)
   if(NOT targets)
@@ -35,6 +35,9 @@ function(_brenvox_batch_library_sources target)
   set(alone)
   set(plain)
   set(last)   # files whose using-directives must reach no other file
+  # A fuzzer builds some files again and links the library beside them: a
+  # batch pulled in for another of its files would define them twice.
+  get_property(built_again GLOBAL PROPERTY BRENVOX_SOURCES_BUILT_AGAIN)
   foreach(source IN LISTS sources)
     if(source MATCHES "\\$<")
       list(APPEND alone ${source})  # a generator expression: left as it is
@@ -50,7 +53,8 @@ function(_brenvox_batch_library_sources target)
       endif()
     endforeach()
     string(FIND "${full}/" "${PROJECT_BINARY_DIR}/" in_build)
-    if(NOT source MATCHES "\\.cpp$" OR relative MATCHES "^\\.\\./" OR in_build EQUAL 0 OR own_settings)
+    if(NOT source MATCHES "\\.cpp$" OR relative MATCHES "^\\.\\./" OR in_build EQUAL 0 OR own_settings
+       OR full IN_LIST built_again)
       # By full path: this runs in the top folder, not the target's.
       list(APPEND alone ${full})
       continue()
