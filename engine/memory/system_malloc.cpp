@@ -17,7 +17,7 @@ namespace {
 // malloc(0) and realloc(p, 0) may answer null or free the block.
 std::size_t at_least_one(std::size_t size) { return size ? size : 1; }
 
-void* refuse(std::size_t size) {
+void* refuse_allocation(std::size_t size) {
   report_out_of_memory(size);
   return nullptr;
 }
@@ -25,22 +25,22 @@ void* refuse(std::size_t size) {
 }  // namespace
 
 void* mem_alloc(std::size_t size) {
-  if (size > kPoolMaxRequest) return refuse(size);
+  if (size > kPoolMaxRequest) return refuse_allocation(size);
   void* p = std::malloc(at_least_one(size));
-  return p ? p : refuse(size);
+  return p ? p : refuse_allocation(size);
 }
 
 void* mem_calloc(std::size_t count, std::size_t size) {
-  if (size != 0 && count > SIZE_MAX / size) return refuse(SIZE_MAX);
-  if (count * size > kPoolMaxRequest) return refuse(count * size);
+  if (size != 0 && count > SIZE_MAX / size) return refuse_allocation(SIZE_MAX);
+  if (count * size > kPoolMaxRequest) return refuse_allocation(count * size);
   void* p = std::calloc(at_least_one(count * size), 1);
-  return p ? p : refuse(count * size);
+  return p ? p : refuse_allocation(count * size);
 }
 
 void* mem_realloc(void* block, std::size_t size) {
-  if (size > kPoolMaxRequest) return refuse(size);
+  if (size > kPoolMaxRequest) return refuse_allocation(size);
   void* p = std::realloc(block, at_least_one(size));
-  return p ? p : refuse(size);
+  return p ? p : refuse_allocation(size);
 }
 
 void mem_free(void* block) { std::free(block); }
@@ -49,7 +49,7 @@ std::size_t mem_size(const void* block) { return malloc_usable_size(const_cast<v
 
 int mem_grow(void** block, std::size_t size, std::size_t increment) {
   if (size > SIZE_MAX - increment) {
-    refuse(SIZE_MAX);
+    refuse_allocation(SIZE_MAX);
     return 0;
   }
   void* grown = *block ? mem_realloc(*block, size + increment) : mem_calloc(1, size + increment);

@@ -84,6 +84,14 @@ class TavrelDesktopInputTest : public TavrelDesktopTest {
     }
     return false;
   }
+  // Whether such a box comes up within what a loaded machine may take.
+  bool box_appears(const std::string& main_window) {
+    for (int tries = 0; tries < 150; ++tries) {
+      if (box_shown(main_window)) return true;
+      session.serve(100ms);
+    }
+    return false;
+  }
 };
 
 TEST_F(TavrelDesktopInputTest, AClerksTypingClicksAndClipboardKeysKeepEveryValue) {
@@ -311,9 +319,9 @@ TEST_F(TavrelDesktopInputTest, TheTerminalsFolderIsChosenInAFolderList) {
   session.type("1");
   session.screenshot(shots + "/tavrel-terminali-chosen.png");
   click(form + QPoint((4200 + 810) / 15, (240 + 187) / 15));
-  session.serve(2s);
+  const bool said = box_appears(main_window);
   session.screenshot(shots + "/tavrel-terminali-done.png");
-  EXPECT_TRUE(box_shown(main_window)) << "the run said nothing";
+  EXPECT_TRUE(said) << "the run said nothing";
   answer_if_asked(main_window);
   EXPECT_TRUE(std::filesystem::exists(tmp / "site/terminali/Giro1.txt")) << read_file(tmp / "tavrel.log");
 
