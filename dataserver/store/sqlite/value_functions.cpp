@@ -395,19 +395,24 @@ void text_number(sqlite3_context* ctx, int, sqlite3_value** v) {
   sqlite3_result_int64(ctx, n);
 }
 
+// A float's bytes as the value library takes them, in its width of 4 or 8
+// bytes; gives the width.
+std::uint32_t float_bytes(double d, int width, std::uint8_t (&out)[8]) {
+  if (width == 4) {
+    const float f = static_cast<float>(d);
+    std::memcpy(out, &f, 4);
+    return 4;
+  }
+  std::memcpy(out, &d, 8);
+  return 8;
+}
+
 // A float as the value library writes it.
 void float_text(sqlite3_context* ctx, int, sqlite3_value** v) {
   if (sqlite3_value_type(v[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
   const double d = sqlite3_value_double(v[0]);
   std::uint8_t source[8];
-  std::uint32_t width = 8;
-  if (sqlite3_value_int(v[1]) == 4) {
-    const float f = static_cast<float>(d);
-    std::memcpy(source, &f, 4);
-    width = 4;
-  } else {
-    std::memcpy(source, &d, 8);
-  }
+  const std::uint32_t width = float_bytes(d, sqlite3_value_int(v[1]), source);
   std::uint8_t out[64] = {};
   std::uint32_t length = sizeof out - 1;
   const brenvox::ErrorCode code = brenvox::float_to_text(&length, 0, out, width, 0, source);
@@ -423,14 +428,7 @@ void float_decimal(sqlite3_context* ctx, int, sqlite3_value** v) {
   const double d = sqlite3_value_double(v[0]);
   const unsigned scale = static_cast<unsigned>(sqlite3_value_int(v[1]));
   std::uint8_t source[8];
-  std::uint32_t width = 8;
-  if (sqlite3_value_int(v[2]) == 4) {
-    const float f = static_cast<float>(d);
-    std::memcpy(source, &f, 4);
-    width = 4;
-  } else {
-    std::memcpy(source, &d, 8);
-  }
+  const std::uint32_t width = float_bytes(d, sqlite3_value_int(v[2]), source);
   // Room for the largest double's integral digits at the largest scale.
   std::uint8_t packed[256];
   std::uint32_t length = (310 + scale) / 2 + 2;
