@@ -50,8 +50,9 @@ enum class Taker : std::uint8_t { kPush, kBranch, kAssign, kStep, kCall, kReturn
 
 // The steps' shape when it is one that evaluate runs without a dispatch per
 // step: one variable ("return n", "f(k)"), or a variable and a plain number
-// literal under a number operator ("n < 2", "n - 1").
-enum class Shape : std::uint8_t { kSteps, kVariable, kVariableLiteral };
+// literal under a number operator ("n < 2", "n - 1"), $len of a variable
+// ("return $len(s)"), or operands only ("k + f(name)" before the call).
+enum class Shape : std::uint8_t { kSteps, kVariable, kVariableLiteral, kVariableLength, kOperands };
 
 }  // namespace plan
 

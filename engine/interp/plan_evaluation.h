@@ -76,6 +76,9 @@ constexpr TypeWord kRecordOperand = 0;
 // $len of the operand on top, in place of it; false when the call's name
 // is not the system's built-in now or the operand is a computed value.
 bool length_in_place(StatementNode* call, Scalar* top);
+// $len of the record v as the call gives it, into out; false when the
+// call's name is not the system's built-in now.
+bool length_of_record(StatementNode* call, const ValueRecord* v, Scalar* out);
 
 // The record of an operand step, also kept in records[k] when records is
 // given.
@@ -111,6 +114,21 @@ bool length_in_place(StatementNode* call, Scalar* top);
     stack[0].type = number_result_type(compares(op), l->type, r.type);
     stack[0].source = nullptr;
     return 1;
+  }
+  if (p->shape == Shape::kVariableLength) {
+    const ValueRecord* v = step_record(first, first, records);
+    return v && length_of_record(first[1].node, v, stack) ? 1 : -1;
+  }
+  if (p->shape == Shape::kOperands) {
+    int depth = 0;
+    for (PlanStep* step = first, *end = first + p->step_count; step != end; ++step, ++depth) {
+      const ValueRecord* v = step_record(step, first, records);
+      if (!read_record(v, step->node, &stack[depth])) {
+        if (!any_operand || !v) return -1;
+        stack[depth] = record_operand(v, step->node);
+      }
+    }
+    return depth;
   }
   // "left right operator" on numbers, without a dispatch per step.
   if (p->step_count == 3 && first[2].kind == StepKind::kNumber) {

@@ -111,6 +111,9 @@ ExpressionPlan* plan_run(StatementNode* first, StatementNode** after) {
   p->calls_builtin = builtin;
   p->leaves_operands = taker == Taker::kPush || taker == Taker::kCall || taker == Taker::kReturn;
   if (count == 1 && steps[0].kind == StepKind::kVariable) p->shape = Shape::kVariable;
+  else if (count == 2 && steps[0].kind == StepKind::kVariable && steps[1].kind == StepKind::kLength)
+    p->shape = Shape::kVariableLength;
+  else if (!operators) p->shape = Shape::kOperands;
   if (count == 3 && steps[0].kind == StepKind::kVariable && steps[1].kind == StepKind::kLiteral &&
       steps[2].kind == StepKind::kNumber) {
     const ValueRecord* literal = value_a(steps[1].node);

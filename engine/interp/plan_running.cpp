@@ -261,6 +261,13 @@ StatementNode* declare_in_place(StatementNode* declaration, const Scalar& result
   return p->after;
 }
 
+// Some of the count results is a record read in place (a text, a NULL).
+[[gnu::always_inline]] inline bool any_record(const Scalar* results, int count) {
+  for (int i = 0; i < count; ++i)
+    if (results[i].type == kRecordOperand) return true;
+  return false;
+}
+
 // run_call for the results that are not all plain arguments: results
 // before the arguments (pushed first, as numbers, which is what the
 // general path's copies of them before the call come to) or arguments
@@ -270,18 +277,15 @@ StatementNode* declare_in_place(StatementNode* declaration, const Scalar& result
 [[gnu::noinline]] StatementNode* run_call_with_values(ExpressionPlan* p, Scalar* all, int results,
                                                       PlanOutcome* outcome) {
   const int lead = results - static_cast<int>(p->after->b & 0xFFFF);
-  for (int i = 0; i < lead; ++i)
-    if (all[i].type == kRecordOperand) {
-      push_results(all, results);
-      return p->after;
-    }
+  if (any_record(all, lead)) {
+    push_results(all, results);
+    return p->after;
+  }
   for (int i = 0; i < lead; ++i)
     argument_push_number(current_session()->arguments, ScalarArgument{all[i].type, all[i].bits});
   const Scalar* stack = all + lead;
   const int depth = results - lead;
-  bool scalars = true;
-  for (int i = 0; i < depth; ++i) scalars = scalars && stack[i].type != kRecordOperand;
-  if (scalars) {
+  if (!any_record(stack, depth)) {
     if (StatementNode* body = call_in_place(p->after, stack, depth)) {
       outcome->operand = false;
       return body;
@@ -309,9 +313,8 @@ StatementNode* declare_in_place(StatementNode* declaration, const Scalar& result
   if (depth < 0) return run_general(n);
   // The general operators leave no conversion code behind.
   if (p->has_operators) clear_last_conversion_code();
-  bool plain = static_cast<std::uint32_t>(depth) == (p->after->b & 0xFFFF);
-  for (int i = 0; i < depth; ++i) plain = plain && stack[i].type != kRecordOperand;
-  if (!plain) return run_call_with_values(p, stack, depth, outcome);
+  if (static_cast<std::uint32_t>(depth) != (p->after->b & 0xFFFF) || any_record(stack, depth))
+    return run_call_with_values(p, stack, depth, outcome);
   if (StatementNode* body = call_in_place(p->after, stack, depth)) {
     outcome->operand = false;
     return body;
@@ -636,10 +639,14 @@ StatementNode* run_loop(StatementNode* x, std::uint32_t last_tick, bool* time_up
 
 bool plan::length_in_place(StatementNode* call, Scalar* top) {
   const ValueRecord* v = source_record(*top);
-  if (!v || !system_builtin(symbol_find_cached(name_a(call), call->symbol), builtin_len)) return false;
+  return v && length_of_record(call, v, top);
+}
+
+bool plan::length_of_record(StatementNode* call, const ValueRecord* v, Scalar* out) {
+  if (!system_builtin(symbol_find_cached(name_a(call), call->symbol), builtin_len)) return false;
   // A VARCHAR's length is counted in its data; anything else asks the built-in's own rule.
   const std::uint32_t n = !v->null && v->storage() == SC_VARCHAR ? counted_length(v->data()) : value_length_of(v);
-  *top = Scalar{kPlainInteger, n, nullptr};
+  *out = Scalar{kPlainInteger, n, nullptr};
   return true;
 }
 
