@@ -141,18 +141,18 @@ StatementNode* substr_in_place(StatementNode* call, const Scalar* stack, int dep
 StatementNode* call_in_place_values(StatementNode* call, const Scalar* stack, int depth) {
   SymbolRecord* sym = symbol_find_cached(name_a(call), call->symbol);
   if (!is_dal_procedure(sym) || !sym->kept_frames) return nullptr;
-  ScalarArgument args[kMaxDepth];
-  const ValueRecord* values[kMaxDepth];
-  for (int i = 0; i < depth; ++i) {
-    args[i] = {stack[i].type, stack[i].bits};
-    values[i] = nullptr;
-    if (stack[i].type == kRecordOperand && !(values[i] = source_record(stack[i]))) return nullptr;
-  }
   engine().interp.node = call;
   engine().interp.line = call->line;
   // The procedure may change any variable that a pending operand borrows.
   argument_copy_borrowed(current_session()->arguments);
-  return enter_dal_procedure_kept(sym, call, args, values, static_cast<std::uint32_t>(depth));
+  return enter_dal_procedure_kept(sym, call, static_cast<std::uint32_t>(depth),
+                                  [stack](std::uint32_t i, ValueRecord* slot) {
+                                    const Scalar& a = stack[i];
+                                    if (a.type == kRecordOperand)
+                                      return copy_inline_argument(slot, reinterpret_cast<const ValueRecord*>(a.bits));
+                                    set_number_result(slot, a.type, 0, a.bits);
+                                    return true;
+                                  });
 }
 
 // "type name = result" of a planned declaration whose one value the result

@@ -61,18 +61,18 @@ inline StatementNode* enter_dal_procedure(SymbolRecord* procedure, StatementNode
   return enter_new_frame(procedure, call, arguments, depth);
 }
 
-// As enter_dal_procedure for arguments that are plain scalars or, where
-// values[i] is given, values read in place that the parameters take copies
-// of; null, with nothing done, when no kept frame takes the call as it is.
-inline StatementNode* enter_dal_procedure_kept(SymbolRecord* procedure, StatementNode* call,
-                                               const ScalarArgument* scalars, const ValueRecord* const* values,
-                                               std::uint32_t count) {
+// As enter_dal_procedure for count arguments that fill writes into the
+// parameters' slot records (see frame_push_kept_with); null, with nothing
+// done, when no kept frame takes the call as it is.
+template <class Fill>
+[[gnu::always_inline]] inline StatementNode* enter_dal_procedure_kept(SymbolRecord* procedure, StatementNode* call,
+                                                                     std::uint32_t count, Fill fill) {
   const std::uint32_t depth = current_call_depth() + 1;
   ArgumentStack* st = current_session()->arguments;
   const std::uint32_t base = st ? st->count : 0;
   if (depth > kMaxCallDepth ||
-      !frame_push_kept_values(procedure, call_frame_word(base, depth), reinterpret_cast<std::uintptr_t>(call->next),
-                              scalars, values, count))
+      !frame_push_kept_with(procedure, call_frame_word(base, depth), reinterpret_cast<std::uintptr_t>(call->next),
+                            count, fill))
     return nullptr;
   argument_set_base(st, base);
   return static_cast<ProcedureCodeEntry*>(procedure->body)->body;

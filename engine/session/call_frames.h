@@ -89,14 +89,25 @@ inline bool inline_argument(const ValueRecord* v) {
   return !v->external && storage >= 1 && storage <= 16;
 }
 
-// frame_push_kept for a call whose arguments are plain scalars or, where
-// values[i] is given, a value read in place, which the parameter's slot
-// record takes a copy of, as the general call gives the parameter a copy
-// of its own. False, with no frame pushed, when the call needs
-// frame_push_call.
-inline bool frame_push_kept_values(SymbolRecord* routine, std::uintptr_t word1, std::uintptr_t word2,
-                                   const ScalarArgument* scalars, const ValueRecord* const* values,
-                                   std::uint32_t count) {
+// A parameter's slot record takes a copy of v, read in place, as the
+// general call gives the parameter a copy of its own; false when v is not
+// held inline.
+inline bool copy_inline_argument(ValueRecord* slot, const ValueRecord* v) {
+  if (!inline_argument(v)) return false;
+  slot->type = v->type;
+  slot->null = v->null;
+  __builtin_memcpy(slot->store.bytes, v->store.bytes, kValueInlineBytes);
+  return true;
+}
+
+// frame_push_kept for a call whose arguments fill(i, slot) writes into the
+// slot record of parameter i: plain scalars, or values read in place that
+// it copies (copy_inline_argument). False, with no frame pushed, when fill
+// does or the call needs frame_push_call. A template, so that the caller's
+// arguments are read where they are, without a copy of them all first.
+template <class Fill>
+[[gnu::always_inline]] inline bool frame_push_kept_with(SymbolRecord* routine, std::uintptr_t word1,
+                                                        std::uintptr_t word2, std::uint32_t count, Fill fill) {
   SymbolFrame* f = routine->kept_frames;
   SymbolSpace* space = engine().symbols.space;
   if (!f || !space) return false;
@@ -106,14 +117,7 @@ inline bool frame_push_kept_values(SymbolRecord* routine, std::uintptr_t word1, 
   for (SymbolRecord* s = f->first_parameter; s; s = s->next_parameter, ++i) {
     ValueRecord* slot = s->value;
     if (i >= count || !slot || slot->shared() || slot->external || type_storage(s->type) != SC_GENERIC) return false;
-    if (const ValueRecord* v = values[i]) {
-      if (!inline_argument(v)) return false;
-      slot->type = v->type;
-      slot->null = v->null;
-      __builtin_memcpy(slot->store.bytes, v->store.bytes, kValueInlineBytes);
-    } else {
-      set_number_result(slot, scalars[i].type, 0, scalars[i].bits);
-    }
+    if (!fill(i, slot)) return false;
   }
   take_kept_frame(routine, f, space, word1, word2);
   return true;
@@ -124,7 +128,7 @@ constexpr std::uint32_t kKeptFrameLimit = 64;
 
 // A parameter's record that its kept frame holds on to as the slot of the
 // next call: a slot record (below), or a value the call gave it that
-// frame_push_kept_values can overwrite in place.
+// frame_push_kept_with can overwrite in place.
 inline bool parameter_slot_record(const ValueRecord* v) {
   return v && v->owner == kValueOwned && inline_argument(v);
 }
