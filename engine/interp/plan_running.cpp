@@ -329,7 +329,7 @@ StatementNode* declare_in_place(StatementNode* declaration, const Scalar& result
 // it can, a RETURN of the procedure's own return type leaves its frame and
 // goes on the same way at its caller's node. Whatever the general way must
 // take finds its value on the stack, as if pushed by the call.
-[[gnu::noinline]] StatementNode* return_into_operator(StatementNode* back, Scalar result, PlanOutcome* outcome) {
+[[gnu::noinline, gnu::flatten]] StatementNode* return_into_operator(StatementNode* back, Scalar result, PlanOutcome* outcome) {
   for (;;) {
     const ExpressionPlan* p = back->plan;
     if (p && p->taker == Taker::kStep) {
@@ -642,7 +642,7 @@ bool plan::length_in_place(StatementNode* call, Scalar* top) {
   return v && length_of_record(call, v, top);
 }
 
-bool plan::length_of_record(StatementNode* call, const ValueRecord* v, Scalar* out) {
+[[gnu::flatten]] bool plan::length_of_record(StatementNode* call, const ValueRecord* v, Scalar* out) {
   if (!system_builtin(symbol_find_cached(name_a(call), call->symbol), builtin_len)) return false;
   // A VARCHAR's length is counted in its data; anything else asks the built-in's own rule.
   const std::uint32_t n = !v->null && v->storage() == SC_VARCHAR ? counted_length(v->data()) : value_length_of(v);
