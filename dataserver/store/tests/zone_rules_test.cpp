@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -94,6 +96,18 @@ TEST(ZoneFiles, DamagedBytesAreRefused) {
   header[20 + 19] = 1;   // one type
   header[20 + 15] = 100;  // a hundred transitions the bytes do not hold
   EXPECT_FALSE(ZoneRules::from_file_bytes(header));
+  // Every cut of a real file, and every byte of it changed, reads or is
+  // refused without reading past the bytes.
+  std::ifstream in("/usr/share/zoneinfo/Australia/Lord_Howe", std::ios::binary);
+  const std::string whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(whole.empty());
+  ASSERT_TRUE(ZoneRules::from_file_bytes(whole));
+  for (std::size_t n = 0; n < whole.size(); ++n) {
+    (void)ZoneRules::from_file_bytes(std::string_view(whole).substr(0, n));
+    std::string changed = whole;
+    changed[n] = static_cast<char>(changed[n] ^ 0xA5);
+    if (const auto z = ZoneRules::from_file_bytes(changed)) (void)z->instant_of_local(2040, 7, 1, 12, 0, 0);
+  }
   EXPECT_FALSE(ZoneRules::from_posix("CET"));
   EXPECT_FALSE(ZoneRules::from_posix("CET-1CEST,M13.5.0,M10.5.0"));
 }
