@@ -259,8 +259,13 @@ SqlValue Translation::session_converted(SqlValue v, TypeWord to) {
   const std::string what = type_storage(v.type) == SC_FLOAT       ? "a FLOAT converted to CHAR"
                            : type_storage(v.type) == SC_TIMESTAMP ? "a TIMESTAMP converted to an integer"
                                                                   : "a text converted to DECIMAL or MONEY";
-  // SQL the backend keeps is read by sessions of any format.
-  if (!formats || kept_by_backend()) throw Refused{err::kNotImplemented, what + " without the session's formats"};
+  // SQL the backend keeps is read by sessions of any format: it reads the
+  // formats of the session running it.
+  if (kept_by_backend()) {
+    if (auto sql = dialect_.kept_session_conversion(v.sql, v.type, to)) return {*sql, to};
+    throw unsupported(dialect_, what);
+  }
+  if (!formats) throw Refused{err::kNotImplemented, what + " without the session's formats"};
   // The SQL holds this request's formats: another request must not reuse it.
   shaped_by_values();
   if (auto sql = dialect_.session_conversion(v.sql, v.type, to, *formats)) return {*sql, to};

@@ -1,13 +1,9 @@
 #include "dataserver/query/session_conversions.h"
 
 #include "dataserver/store/column_storage.h"
+#include "dataserver/store/current_formats.h"
 
 namespace dataserver::query {
-namespace {
-
-thread_local const brenvox::wire::SessionFormats* tls_formats = nullptr;
-
-}  // namespace
 
 bool follows_session(brenvox::TypeWord from, brenvox::TypeWord to) {
   using namespace brenvox;
@@ -17,13 +13,13 @@ bool follows_session(brenvox::TypeWord from, brenvox::TypeWord to) {
   return f == SC_TIMESTAMP && (t == SC_SIGNED || t == SC_UNSIGNED);
 }
 
-const brenvox::wire::SessionFormats* current_session_formats() { return tls_formats; }
+const brenvox::wire::SessionFormats* current_session_formats() { return store::current_formats(); }
 
-SessionFormatsScope::SessionFormatsScope(std::optional<brenvox::wire::SessionFormats> formats)
-    : formats_(std::move(formats)), previous_(tls_formats) {
-  tls_formats = formats_ ? &*formats_ : nullptr;
+SessionFormatsScope::SessionFormatsScope(const brenvox::wire::SessionFormats* formats)
+    : previous_(store::current_formats()) {
+  store::set_current_formats(formats);
 }
 
-SessionFormatsScope::~SessionFormatsScope() { tls_formats = previous_; }
+SessionFormatsScope::~SessionFormatsScope() { store::set_current_formats(previous_); }
 
 }  // namespace dataserver::query

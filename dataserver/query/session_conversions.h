@@ -1,12 +1,10 @@
 // The conversions whose result follows the requesting session's formats
 // (a text read as DECIMAL or MONEY, a FLOAT justified into a CHAR) or its
 // time zone (a TIMESTAMP as seconds of local time). The client sends what
-// they need with each statement request; while a request is answered, its
-// formats are the thread's current ones, and a query that needs them
-// without any is refused as before.
+// they need with each statement request; while a request is answered, the
+// session's latest formats are the thread's current ones, and a query that
+// needs them without any is refused as before.
 #pragma once
-
-#include <optional>
 
 #include "engine/wire/session_formats.h"
 #include "engine/wire/type_word.h"
@@ -21,13 +19,13 @@ const brenvox::wire::SessionFormats* current_session_formats();
 
 class SessionFormatsScope {
  public:
-  explicit SessionFormatsScope(std::optional<brenvox::wire::SessionFormats> formats);
+  // The formats (null for none) must outlive the scope.
+  explicit SessionFormatsScope(const brenvox::wire::SessionFormats* formats);
   ~SessionFormatsScope();
   SessionFormatsScope(const SessionFormatsScope&) = delete;
   SessionFormatsScope& operator=(const SessionFormatsScope&) = delete;
 
  private:
-  std::optional<brenvox::wire::SessionFormats> formats_;
   const brenvox::wire::SessionFormats* previous_;
 };
 

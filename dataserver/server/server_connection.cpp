@@ -177,7 +177,8 @@ bool ServerConnection::answer(std::span<const std::uint8_t> message, const LockW
     reply.swap(held_test_reply_);
   } else {
     databases_->set_lock_wait(loop_retries ? 0 : left);
-    const query::SessionFormatsScope formats(brenvox::wire::request_session_formats(message));
+    if (auto sent = brenvox::wire::request_session_formats(message)) session_formats_ = std::move(sent);
+    const query::SessionFormatsScope formats(session_formats_ ? &*session_formats_ : nullptr);
     reply = request_handler(kind, password_expired_)(*this, message);
     // A request refused for a lock has changed nothing, so it can run again.
     if (loop_retries && left > 0 && reply_error_code(reply) == brenvox::err::kLocked) return false;

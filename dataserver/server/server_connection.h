@@ -19,6 +19,7 @@
 #include "engine/wire/byte_fields.h"
 #include "engine/wire/protocol_errors.h"
 #include "engine/wire/row_layout.h"
+#include "engine/wire/session_formats.h"
 
 namespace dataserver {
 
@@ -108,6 +109,9 @@ class ServerConnection {
   brenvox::wire::ByteOrder client_order_ = brenvox::wire::host_order();
   bool finished_ = false;
   std::vector<std::uint8_t> held_test_reply_;
+  // The formats the session sent last: SQL the store keeps (a view, a
+  // rule) runs by them, also while later requests fetch its rows.
+  std::optional<brenvox::wire::SessionFormats> session_formats_;
   // The request waiting for a lock, then those that came after it, in order.
   std::deque<std::vector<std::uint8_t>> waiting_;
   std::optional<LockWait> head_wait_;

@@ -52,6 +52,9 @@ constexpr const char* kFloatDecimalFunction = "dal_float_decimal";
 // request carried them): a conversion that follows those formats or that
 // time zone, by the value library's own routine.
 constexpr const char* kSessionConversionFunction = "dal_session_convert";
+// (value, source type word, target type word): the same by the formats of
+// the session whose request runs the statement, for SQL the store keeps.
+constexpr const char* kCurrentSessionConversionFunction = "dal_session_convert_now";
 
 // Long decimals (long_decimal.h), kept as keys where the store keeps
 // them apart. (value, shift): a scaled count, a key or a float times

@@ -94,7 +94,7 @@ std::size_t empty_record_bytes(TypeWord type) {
 struct SqlReader {
   SqlReader()
       : tokens(statement_token(), [](std::uint32_t index) -> const ValueRecord* { return get_argument(index, 1); },
-               sql_variable_value),
+               sql_variable_value, read_type_at),
         compiler{tokens, &catalog} {
     tokens.set_operand_index(current_session()->operand_counter);
   }

@@ -16,6 +16,7 @@
 #include "dataserver/store/postgresql/backup_rows.h"
 #include "dataserver/store/postgresql/error_kinds.h"
 #include "dataserver/store/postgresql/identifiers.h"
+#include "dataserver/store/postgresql/session_settings.h"
 #include "dataserver/store/sql_quoting.h"
 
 namespace dataserver {
@@ -297,6 +298,11 @@ class PostgresqlDialect final : public SqlDialect {
     const std::string text =
         brenvox::type_storage(from) == brenvox::SC_FLOAT ? float_text(sql, brenvox::type_length(from)) : std::string();
     return postgresql::session_conversion_sql(sql, from, to, formats, text);
+  }
+  std::optional<std::string> kept_session_conversion(const std::string& sql, TypeWord from, TypeWord to) const override {
+    const std::string text =
+        brenvox::type_storage(from) == brenvox::SC_FLOAT ? float_text(sql, brenvox::type_length(from)) : std::string();
+    return postgresql::kept_session_conversion_sql(sql, from, to, text);
   }
   // PostgreSQL's calendar is the proleptic Gregorian one DAL counts days in.
   std::optional<std::string> datetime_number(const std::string& sql, unsigned storage, bool real) const override {

@@ -152,6 +152,14 @@ class SqlDialect {
   virtual std::optional<std::string> session_conversion(const std::string& sql, brenvox::TypeWord from,
                                                         brenvox::TypeWord to,
                                                         const brenvox::wire::SessionFormats& formats) const = 0;
+  // The same conversion in SQL the store keeps (a view, a rule's trigger),
+  // reading the formats of whichever session runs it; nullopt where the
+  // backend cannot.
+  virtual std::optional<std::string> kept_session_conversion(const std::string& sql, brenvox::TypeWord from,
+                                                             brenvox::TypeWord to) const {
+    (void)sql, (void)from, (void)to;
+    return std::nullopt;
+  }
   // Two byte strings joined, as bytes.
   virtual std::string joined_bytes(const std::string& a, const std::string& b) const = 0;
   // A text with blanks up to the characters of its CHAR type.

@@ -166,6 +166,10 @@ class SqliteDialect final : public SqlDialect {
            std::to_string(to) + ", " +
            blob_literal(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) + ")";
   }
+  std::optional<std::string> kept_session_conversion(const std::string& sql, TypeWord from, TypeWord to) const override {
+    return std::string(store::kCurrentSessionConversionFunction) + "(" + sql + ", " + std::to_string(from) + ", " +
+           std::to_string(to) + ")";
+  }
   std::optional<std::string> datetime_number(const std::string& sql, unsigned storage, bool real) const override {
     if (storage == brenvox::SC_TIMESTAMP && !real) return std::nullopt;
     return std::string(store::kDateTimeNumberFunction) + "(" + std::to_string(storage) + ", " + sql + ", " +

@@ -13,6 +13,8 @@
 #include "dataserver/store/postgresql/connection.h"
 #include "dataserver/store/postgresql/identifiers.h"
 #include "dataserver/store/postgresql/long_value_ranges.h"
+#include "dataserver/store/postgresql/session_settings.h"
+#include "dataserver/store/current_formats.h"
 #include "dataserver/store/postgresql/statement.h"
 #include "dataserver/store/sql_quoting.h"
 #include "dataserver/store/value_functions.h"
@@ -214,8 +216,10 @@ class BackendConnection final : public store::Connection {
   // wait of 0 must fail at once: a server that retries locked requests in
   // its loop would otherwise hang on the first held row.
   bool apply_limits() {
+    const brenvox::wire::SessionFormats* formats = store::current_formats();
     return pg_->set_lock_timeout(std::max(lock_wait_ms_, kShortestLockWaitMs)) &&
-           pg_->set_statement_timeout(time_limit_ms_);
+           pg_->set_statement_timeout(time_limit_ms_) &&
+           pg_->set_session_formats(formats ? *formats : store::default_formats());
   }
   void note_insert_id(std::int64_t id) { last_insert_id_ = id; }
 
@@ -559,7 +563,8 @@ std::unique_ptr<store::Connection> open_database(const std::string& conninfo, co
       return nullptr;
     }
   }
-  if (!pg->use_schema(database) || !pg->listen(catalog_channel(database)) || !pg->exec(value_functions_sql())) {
+  if (!pg->use_schema(database) || !pg->listen(catalog_channel(database)) || !pg->exec(value_functions_sql()) ||
+      !make_session_functions(*pg)) {
     if (error) *error = pg->error().message;
     return nullptr;
   }

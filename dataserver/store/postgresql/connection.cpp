@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dataserver/store/postgresql/identifiers.h"
+#include "dataserver/store/postgresql/session_settings.h"
 #include "dataserver/store/sql_quoting.h"
 #include "platform/os/spinning_poll.h"
 
@@ -376,6 +377,13 @@ bool Connection::set_limit(const char* setting, std::uint32_t milliseconds, std:
 
 bool Connection::set_lock_timeout(std::uint32_t milliseconds) {
   return set_limit("lock_timeout", milliseconds, &lock_timeout_);
+}
+
+bool Connection::set_session_formats(const brenvox::wire::SessionFormats& formats) {
+  if (formats_sent_ == formats) return true;
+  if (!command(session_settings_sql(formats))) return false;
+  formats_sent_ = formats;
+  return true;
 }
 
 bool Connection::set_statement_timeout(std::uint32_t milliseconds) {

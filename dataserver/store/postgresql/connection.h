@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +30,7 @@
 
 #include "dataserver/store/postgresql/error_kinds.h"
 #include "dataserver/store/postgresql/libpq_library.h"
+#include "engine/wire/session_formats.h"
 
 namespace dataserver::postgresql {
 
@@ -67,7 +69,14 @@ class Connection {
 
   // The limits are sent again at their next setting: a rollback to a
   // savepoint undoes the SETs made after it.
-  void forget_limits() { lock_timeout_ = statement_timeout_ = -1; }
+  void forget_limits() {
+    lock_timeout_ = statement_timeout_ = -1;
+    formats_sent_.reset();
+  }
+  // The session's formats as the connection's settings, which SQL the
+  // store keeps reads; sent only when they change, and again after a
+  // rollback undid them.
+  bool set_session_formats(const brenvox::wire::SessionFormats& formats);
 
   // Notifications: listens on a channel, and counts what arrived since
   // the last call without waiting (their order and payloads are not kept).
@@ -174,6 +183,7 @@ class Connection {
   std::uint64_t cursors_made_ = 0;
   std::int64_t lock_timeout_ = -1;  // -1: not sent yet
   std::int64_t statement_timeout_ = -1;
+  std::optional<brenvox::wire::SessionFormats> formats_sent_;
   struct Prepared {
     std::string name;
     std::uint64_t last_use = 0;

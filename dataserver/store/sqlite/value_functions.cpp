@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "dataserver/store/column_storage.h"
+#include "dataserver/store/current_formats.h"
 #include "dataserver/store/iso_datetime.h"
 #include "dataserver/store/long_decimal.h"
 #include "dataserver/store/value_functions.h"
+#include "dataserver/store/zone_rules.h"
 #include "engine/datetime/convert.h"
 #include "engine/datetime/install.h"
 #include "engine/datetime/storage.h"
@@ -524,14 +526,26 @@ void fail_conversion(sqlite3_context* ctx, brenvox::ErrorCode code) {
   fail(ctx, std::string(store::kConversionMessagePrefix) + store::conversion_code_text(code));
 }
 
-// A conversion that follows the requesting session's formats, by the value
-// library's own routine, so that the store answers as the client would.
-void session_convert(sqlite3_context* ctx, int, sqlite3_value** v) {
+// A timestamp's seconds of local time in a zone other than this process's
+// (whose C library keeps one), from the zone's own rules; the low bytes
+// of the count at the integer's width, as the value library stores them.
+brenvox::ErrorCode zone_clock(const std::string& zone, const std::vector<std::uint8_t>& stored, std::uint32_t* length,
+                              std::uint8_t* out) {
+  const auto rules = store::ZoneRules::named(zone);
+  if (!rules) return brenvox::err::kNotImplemented;
+  const brenvox::DateTimeRecord ts = brenvox::timestamp_from_bytes(stored.data());
+  if (ts.year < 1900) return brenvox::err::kDateTimeOutOfRange;
+  if (*length != 1 && *length != 2 && *length != 4) return brenvox::err::kIllegalTypeInConversion;
+  brenvox::store_integer(out, *length, rules->instant_of_local(ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second));
+  return 0;
+}
+
+// A conversion that follows the session's formats, by the value library's
+// own routine, so that the store answers as the client would.
+void convert_by_formats(sqlite3_context* ctx, sqlite3_value** v, const brenvox::wire::SessionFormats* formats) {
   if (sqlite3_value_type(v[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
   const auto from = static_cast<brenvox::TypeWord>(sqlite3_value_int64(v[1]));
   const auto to = static_cast<brenvox::TypeWord>(sqlite3_value_int64(v[2]));
-  const auto formats = brenvox::wire::session_formats_of(
-      {static_cast<const std::uint8_t*>(sqlite3_value_blob(v[3])), static_cast<std::size_t>(sqlite3_value_bytes(v[3]))});
   if (!formats) return fail_conversion(ctx, brenvox::err::kIllegalConversion);
   const unsigned source = brenvox::type_storage(from), target = brenvox::type_storage(to);
 
@@ -558,10 +572,7 @@ void session_convert(sqlite3_context* ctx, int, sqlite3_value** v) {
       std::memcpy(data.data(), &d, 8);
     }
   } else if (source == brenvox::SC_TIMESTAMP) {
-    // The C library knows one local zone a process: the seconds of another
-    // zone's local time are not computed here.
-    if (formats->zone.empty() || formats->zone != brenvox::wire::local_zone_name())
-      return fail_conversion(ctx, brenvox::err::kNotImplemented);
+    if (formats->zone.empty()) return fail_conversion(ctx, brenvox::err::kNotImplemented);
     const auto value = stored_datetime(brenvox::SC_TIMESTAMP, v[0]);
     if (!value) return fail_datetime(ctx, brenvox::err::kDateTimeOutOfRange);
     data.assign(value->begin(), value->end());
@@ -580,7 +591,9 @@ void session_convert(sqlite3_context* ctx, int, sqlite3_value** v) {
   std::uint32_t length = brenvox::type_length(to);
   const unsigned scale = brenvox::type_scale(to) == brenvox::kScaleUndeclared ? 0 : brenvox::type_scale(to);
   brenvox::ErrorCode code;
-  {
+  if (source == brenvox::SC_TIMESTAMP && formats->zone != brenvox::wire::local_zone_name()) {
+    code = zone_clock(formats->zone, data, &length, out.data());
+  } else {
     const SessionFormatsLent lent(*formats);
     code = routine(&length, scale, out.data(), source_length, brenvox::type_scale(from), data.data());
   }
@@ -630,6 +643,20 @@ void session_convert(sqlite3_context* ctx, int, sqlite3_value** v) {
   }
 }
 
+// The formats the request carried, written into its SQL.
+void session_convert(sqlite3_context* ctx, int, sqlite3_value** v) {
+  const auto formats = brenvox::wire::session_formats_of(
+      {static_cast<const std::uint8_t*>(sqlite3_value_blob(v[3])), static_cast<std::size_t>(sqlite3_value_bytes(v[3]))});
+  convert_by_formats(ctx, v, formats ? &*formats : nullptr);
+}
+
+// Those of the session running the statement (a view's or a rule's SQL);
+// work that no session's formats reach reads as a client does untouched.
+void current_session_convert(sqlite3_context* ctx, int, sqlite3_value** v) {
+  const brenvox::wire::SessionFormats* formats = store::current_formats();
+  convert_by_formats(ctx, v, formats ? formats : &store::default_formats());
+}
+
 }  // namespace
 
 bool register_value_functions(sqlite3* db) {
@@ -671,7 +698,10 @@ bool register_value_functions(sqlite3* db) {
     if (sqlite3_create_function_v2(db, r.name, r.arguments, kFlags, nullptr, r.scalar, r.step, r.final, nullptr) !=
         SQLITE_OK)
       return false;
-  return true;
+  // Its result changes with the running session: never computed once for
+  // a statement's whole life or kept in an index.
+  return sqlite3_create_function_v2(db, store::kCurrentSessionConversionFunction, 3, SQLITE_UTF8 | SQLITE_INNOCUOUS,
+                                    nullptr, current_session_convert, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 }  // namespace dataserver::sqlite

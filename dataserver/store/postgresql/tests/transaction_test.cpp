@@ -54,6 +54,25 @@ TEST_F(PostgresqlTransactionTest, RollbackLeavesNothingAndCommitIsSeenByOthers) 
   EXPECT_FALSE(db_->commit());  // nothing open any more
 }
 
+// The session's formats sent inside a transaction that rolls back are
+// undone with it: the next statement's setting sends them again.
+TEST_F(PostgresqlTransactionTest, FormatsUndoneByARollbackAreSentAgain) {
+  const auto point = [&] {
+    Statement read(*db_, "select current_setting('dal.point')");
+    EXPECT_EQ(read.step(), Step::row) << db_->error().message;
+    return read.text(0);
+  };
+  brenvox::wire::SessionFormats dot, comma;
+  comma.number.point = ',';
+  ASSERT_TRUE(db_->set_session_formats(dot));
+  ASSERT_TRUE(db_->begin());
+  ASSERT_TRUE(db_->set_session_formats(comma));
+  EXPECT_EQ(point(), ",");
+  ASSERT_TRUE(db_->rollback());
+  ASSERT_TRUE(db_->set_session_formats(comma));
+  EXPECT_EQ(point(), ",");
+}
+
 TEST_F(PostgresqlTransactionTest, AFailedStatementFailsAloneInATransaction) {
   ASSERT_TRUE(db_->begin());
   ASSERT_EQ(insert_account(*db_, 2), Step::done) << db_->error().message;
