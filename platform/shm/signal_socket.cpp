@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -260,8 +261,14 @@ bool SignalSocket::wait(int ms) {
   if (fd_ < 0 || ms <= 0) return false;
   if (ms != wait_ms_) {
     const timeval limit{ms / 1000, static_cast<suseconds_t>(ms % 1000) * 1000};
-    if (::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) return false;
-    wait_ms_ = ms;
+    if (::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) == 0) {
+      wait_ms_ = ms;
+    } else {
+      // Without a time limit a blocking read could sleep for ever.
+      pollfd p{fd_, POLLIN, 0};
+      char wake;
+      return ::poll(&p, 1, ms) == 1 && ::recv(fd_, &wake, 1, MSG_DONTWAIT) >= 0;
+    }
   }
   char wake;
   return ::recv(fd_, &wake, 1, 0) >= 0;
