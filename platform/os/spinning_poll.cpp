@@ -16,13 +16,27 @@ int ready_entries(const pollfd* fds, nfds_t count) {
   return ready;
 }
 
+// The sleep after any spin: in the look's own wait when it stands for
+// the only descriptor watched, else a poll.
+int sleep_on(pollfd* fds, nfds_t count, int timeout_ms, SpinLook* look) {
+  if (count == 1 && timeout_ms > 0 && look && look->fd() >= 0 && fds[0].fd == look->fd() &&
+      fds[0].events == POLLIN) {
+    const int taken = look->wait_taking(timeout_ms);
+    if (taken >= 0) {
+      fds[0].revents = taken ? POLLIN : 0;
+      return taken;
+    }
+  }
+  return ::poll(fds, count, timeout_ms);
+}
+
 }  // namespace
 
 int poll_spinning_first(pollfd* fds, nfds_t count, SpinClock::time_point spin_until, int timeout_ms,
                         SpinLook* look, SpinGate* gate) {
-  if (timeout_ms == 0 || SpinClock::now() >= spin_until) return ::poll(fds, count, timeout_ms);
+  if (timeout_ms == 0 || SpinClock::now() >= spin_until) return sleep_on(fds, count, timeout_ms, look);
   if (!gate) gate = &thread_spin_gate();
-  if (!gate->open()) return ::poll(fds, count, timeout_ms);
+  if (!gate->open()) return sleep_on(fds, count, timeout_ms, look);
   pollfd* looked = entry_of(fds, count, look);
   for (nfds_t i = 0; i < count; ++i) fds[i].revents = 0;
   if (looked) look->announce(spin_until);
@@ -40,7 +54,7 @@ int poll_spinning_first(pollfd* fds, nfds_t count, SpinClock::time_point spin_un
     }
   }
   gate->spun(ready != 0);
-  return ready != 0 ? ready : ::poll(fds, count, timeout_ms);
+  return ready != 0 ? ready : sleep_on(fds, count, timeout_ms, look);
 }
 
 }  // namespace brenvox

@@ -32,13 +32,19 @@ class SpinLook {
   virtual void announce(SpinClock::time_point until) = 0;
   virtual void withdraw() = 0;
   virtual bool ready() const = 0;
+  // Sleeps on its descriptor alone, at most timeout_ms (> 0), taking the
+  // wake-up that ends the sleep: 1 when one was taken, 0 when none came,
+  // -1 when it cannot wait so and a poll must.
+  virtual int wait_taking(int /*timeout_ms*/) { return -1; }
 };
 
 // poll(fds, count, timeout_ms), except that until `spin_until` it looks
 // without sleeping, and at `look` too when one is given and its descriptor
 // is among fds, when the gate (null: the thread's own) lets it. Each look
 // into the kernel lets anything else ready to run on this processor take
-// its turn. Returns what poll returns.
+// its turn. When `look`'s descriptor is all it watches, for reading, its
+// sleep is the look's own wait, which takes the wake-up as it ends. Returns
+// what poll returns.
 int poll_spinning_first(pollfd* fds, nfds_t count, SpinClock::time_point spin_until, int timeout_ms,
                         SpinLook* look = nullptr, SpinGate* gate = nullptr);
 

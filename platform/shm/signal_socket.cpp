@@ -3,8 +3,10 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -210,7 +212,8 @@ int SignalSocket::open() {
   remember_folder(folder);
   if (!signal_address(folder, self, &address)) return ENAMETOOLONG;
   remove_stale_signals(folder);
-  const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  // Blocking, for wait(); every other read says it does not wait.
+  const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return errno;
   // A name left by an ended process of the same number is stale.
   ::unlink(address.sun_path);
@@ -220,6 +223,7 @@ int SignalSocket::open() {
     return rc;
   }
   fd_ = fd;
+  wait_ms_ = 0;
   owner_ = self;
   path_ = address.sun_path;
   return 0;
@@ -251,6 +255,23 @@ bool SignalSocket::drain() {
     any = true;
     if (got < kDrainBatch) return any;
   }
+}
+
+bool SignalSocket::wait(int ms) {
+  if (fd_ < 0 || ms <= 0) return false;
+  if (ms != wait_ms_) {
+    const timeval limit{ms / 1000, static_cast<suseconds_t>(ms % 1000) * 1000};
+    if (::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) == 0) {
+      wait_ms_ = ms;
+    } else {
+      // Without a time limit a blocking read could sleep for ever.
+      pollfd p{fd_, POLLIN, 0};
+      char wake;
+      return ::poll(&p, 1, ms) == 1 && ::recv(fd_, &wake, 1, MSG_DONTWAIT) >= 0;
+    }
+  }
+  char wake;
+  return ::recv(fd_, &wake, 1, 0) >= 0;
 }
 
 int set_process_signal(pid_t pid) {

@@ -25,9 +25,14 @@ class SignalSocket {
   int fd() const { return fd_; }
   // Reads every pending wake-up; true when there was one.
   bool drain();
+  // Sleeps until a wake-up is pending, at most ms milliseconds (> 0), and
+  // reads that one: a single system call where a poll and a drain take
+  // two. True when one was read.
+  bool wait(int ms);
 
  private:
   int fd_ = -1;
+  int wait_ms_ = 0;  // the receive time limit the socket holds; 0: none
   pid_t owner_ = 0;
   std::string path_;
 };

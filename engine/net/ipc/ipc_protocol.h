@@ -96,6 +96,7 @@ class IpcProtocol {
     void announce(SpinClock::time_point until) override;
     void withdraw() override;
     bool ready() const override;
+    int wait_taking(int timeout_ms) override;
 
    private:
     IpcProtocol& protocol_;
@@ -178,6 +179,8 @@ class IpcProtocol {
   DriverHandle reply_handle_ = 0;
   bool polling_ = false;
   bool queue_was_empty_ = false;
+  // A wait took a wake-up since the last poll, which then reads no more.
+  bool wake_taken_ = false;
   std::uint32_t next_dead_check_ = 0;
 };
 

@@ -2,6 +2,7 @@
 #include <poll.h>
 
 #include <cstring>
+#include <utility>
 
 #include "engine/base/error_codes.h"
 #include "engine/net/ipc/ipc_channel.h"
@@ -59,6 +60,13 @@ void IpcProtocol::QueueLook::announce(SpinClock::time_point until) {
 void IpcProtocol::QueueLook::withdraw() { protocol_.board_.withdraw(protocol_.own_slot_); }
 
 bool IpcProtocol::QueueLook::ready() const { return protocol_.queue_.has_messages(protocol_.own_slot_); }
+
+int IpcProtocol::QueueLook::wait_taking(int timeout_ms) {
+  if (protocol_.signal_.fd() < 0) return -1;
+  const bool taken = protocol_.signal_.wait(timeout_ms);
+  protocol_.wake_taken_ = protocol_.wake_taken_ || taken;
+  return taken ? 1 : 0;
+}
 
 bool IpcProtocol::send_message(DriverHandle handle, std::uint8_t kind) {
   Channel* c = channel(handle);
@@ -198,9 +206,13 @@ int IpcProtocol::poll(double seconds, SignalSeen seen) {
     // They are read only when messages wait, when the caller's wait saw them,
     // or, with no word from the caller, when the last poll found no messages
     // either; so a wake-up that came after its message was taken wakes the
-    // process once more at most.
-    if (queue_.has_messages(own_slot_) || seen == SignalSeen::set ||
-        (seen == SignalSeen::unknown && queue_was_empty_))
+    // process once more at most. A wake-up the wait took came before the
+    // messages now read, and spares the drain's system call while there
+    // are messages for it; one taken for nothing means more may be stale.
+    const bool has_messages = queue_.has_messages(own_slot_);
+    if (std::exchange(wake_taken_, false) ? !has_messages
+                                          : has_messages || seen == SignalSeen::set ||
+                                                (seen == SignalSeen::unknown && queue_was_empty_))
       signal_.drain();
     queue_was_empty_ = true;
     for (;;) {

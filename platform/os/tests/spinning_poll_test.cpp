@@ -133,6 +133,35 @@ TEST(SpinningPoll, AShutGateSleepsAtOnce) {
   EXPECT_EQ(look.announcements, 0);
 }
 
+// A look whose descriptor is all that is watched, for reading, sleeps in
+// its own wait, after a spin or without one; beside another descriptor,
+// or for writing, a poll sleeps.
+TEST(SpinningPoll, TheLooksOwnWaitSleepsWhenItsDescriptorIsAllThatIsWatched) {
+  struct WaitingLook : FlagLook {
+    using FlagLook::FlagLook;
+    int wait_taking(int timeout_ms) override {
+      ++waits;
+      EXPECT_EQ(timeout_ms, 20);
+      return 1;
+    }
+    int waits = 0;
+  };
+  Pipe other, looked;
+  OpenGate gate;
+  WaitingLook look(looked.fds[0], FlagLook::Turns::never);
+  for (const auto spin : {0ms, 1ms}) {
+    pollfd p = looked.readable();
+    EXPECT_EQ(poll_spinning_first(&p, 1, SpinClock::now() + spin, 20, &look, &gate), 1);
+    EXPECT_EQ(p.revents, POLLIN);
+  }
+  EXPECT_EQ(look.waits, 2);
+  pollfd both[] = {other.readable(), looked.readable()};
+  EXPECT_EQ(poll_spinning_first(both, 2, SpinClock::now(), 20, &look, &gate), 0);
+  pollfd writing = {looked.fds[0], POLLIN | POLLOUT, 0};
+  EXPECT_EQ(poll_spinning_first(&writing, 1, SpinClock::now(), 20, &look, &gate), 0);
+  EXPECT_EQ(look.waits, 2);
+}
+
 TEST(SpinHistory, MissesShutItForGrowingPausesAndAPaidSpinOpensIt) {
   SpinHistory history;
   // Waits until the next try, after each further miss.

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <string>
 
 #include "platform/shm/lock_files.h"
@@ -70,6 +72,33 @@ TEST(SignalSocket, ASignalOpenedAgainIsWokenWithoutAFailedWakeUpBetween) {
   }
   EXPECT_EQ(set_process_signal(::getpid()), 0);
   EXPECT_TRUE(readable(own.fd(), 1000));
+}
+
+// A wait reads one wake-up, sleeps until one comes, or ends at its time
+// limit; a drain with nothing pending still returns at once.
+TEST(SignalSocket, AWaitTakesOneWakeUpOrEndsAtItsTimeLimit) {
+  using Clock = std::chrono::steady_clock;
+  SignalSocket own;
+  ASSERT_EQ(own.open(), 0);
+  auto start = Clock::now();
+  EXPECT_FALSE(own.wait(30));
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(20));
+  start = Clock::now();
+  EXPECT_FALSE(own.drain());
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(20));
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(set_process_signal(::getpid()), 0);
+  EXPECT_TRUE(own.wait(1000));
+  EXPECT_TRUE(readable(own.fd(), 0)) << "the second wake-up is left";
+  EXPECT_TRUE(own.wait(5));
+  EXPECT_FALSE(readable(own.fd(), 0));
+  std::thread waker([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(set_process_signal(::getpid()), 0);
+  });
+  start = Clock::now();
+  EXPECT_TRUE(own.wait(10000));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+  waker.join();
 }
 
 // The exit status of a child within five seconds, else -1 (it is killed).

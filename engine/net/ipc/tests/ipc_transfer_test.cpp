@@ -2,8 +2,8 @@
 // service, the test process connects and sends. Covers messages split over
 // a short block area, data that waits for its receive, receive buffers too
 // small, out-of-band receives and sends that overlap, empty sends, when a
-// wake-up that no message follows is read, and posts to a peer that looks
-// at its queue.
+// wake-up that no message follows is read, posts to a peer that looks at
+// its queue, and waits that take their wake-up.
 #include <poll.h>
 
 #include <gtest/gtest.h>
@@ -265,6 +265,41 @@ TEST_F(IpcTransferTest, APeerLookingAtItsQueueIsSentToWithoutAWakeUp) {
     settle();
     round_trip(looking);
   }
+}
+
+// A wait on the queue's look alone sleeps in the signal and takes the
+// reply's wake-up, which the poll then reads no more; a wake-up it takes
+// for nothing has the poll read any left with it.
+TEST_F(IpcTransferTest, AWaitOnTheQueueAloneTakesTheWakeUpOfItsMessage) {
+  struct ShutGate : SpinGate {
+    bool open() override { return false; }
+    void spun(bool) override {}
+  } gate;
+  const auto signal_set = [&](int ms) {
+    pollfd p{client_.signal_fd(), POLLIN, 0};
+    return ::poll(&p, 1, ms) == 1;
+  };
+  const auto wait_on_queue = [&] {
+    pollfd p{client_.signal_fd(), POLLIN, 0};
+    return poll_spinning_first(&p, 1, SpinClock::now(), 10000, client_.queue_look(), &gate);
+  };
+  do client_.poll(0, SignalSeen::set);
+  while (signal_set(200));
+  const std::uint8_t ping[1] = {7};
+  std::uint8_t back[1] = {};
+  Outcome send_done, reply;
+  ASSERT_EQ(client_.send_data(channel_, as_user(&send_done), ping, 1, record, false), 0);
+  ASSERT_EQ(client_.receive_data(channel_, as_user(&reply), back, 1, record, false), 0);
+  ASSERT_EQ(wait_on_queue(), 1);
+  EXPECT_FALSE(signal_set(0));
+  client_.poll(0);
+  ASSERT_TRUE(reply.done);
+  EXPECT_EQ(back[0], 7);
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(shm::set_process_signal(shm::own_pid()), 0);
+  ASSERT_EQ(wait_on_queue(), 1);
+  EXPECT_TRUE(signal_set(0));
+  client_.poll(0);
+  EXPECT_FALSE(signal_set(0));
 }
 
 TEST_F(IpcTransferTest, ConnectingToAnUnpublishedServiceFails) {
