@@ -14,6 +14,7 @@
 #include "dataserver/store/postgresql/identifiers.h"
 #include "dataserver/store/postgresql/long_value_ranges.h"
 #include "dataserver/store/postgresql/statement.h"
+#include "dataserver/store/postgresql/unicode_functions.h"
 #include "dataserver/store/sql_quoting.h"
 #include "dataserver/store/value_functions.h"
 #include "engine/wire/type_word.h"
@@ -559,7 +560,7 @@ std::unique_ptr<store::Connection> open_database(const std::string& conninfo, co
       return nullptr;
     }
   }
-  if (!pg->use_schema(database) || !pg->listen(catalog_channel(database)) || !pg->exec(value_functions_sql())) {
+  if (!pg->use_schema(database) || !pg->listen(catalog_channel(database)) || !pg->exec(value_functions_sql() + unicode_functions_sql())) {
     if (error) *error = pg->error().message;
     return nullptr;
   }
