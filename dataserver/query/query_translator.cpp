@@ -497,11 +497,11 @@ bool reads_only_aliases(const std::string& condition, unsigned level, const std:
 }
 
 // A FROM list with outer joins that is longer than the backend joins in
-// one SELECT, written as nested derived tables: its first items, joined as
-// written, become one derived table (read as one table) that joins the
-// next items, and so on. A chain of joins made left to right gives the
-// same rows whatever prefix of it stands as a derived table, the rows an
-// outer join fills with NULLs included. A WHERE condition moves into a
+// one SELECT, written as nested derived tables of at most a part's items
+// each: its first items, joined as written, become one derived table (read
+// as one table) that joins the next items, and so on. A chain of joins
+// made left to right gives the same rows whatever prefix of it stands as a
+// derived table, the rows an outer join fills with NULLs included. A WHERE condition moves into a
 // prefix only when no later join can fill the prefix's columns with NULLs
 // (a RIGHT or FULL join), since it must reject those rows too.
 std::string nested_joins(Translation& t, const BlockFrame& f, std::size_t limit, std::vector<JoinStep> steps,
@@ -517,7 +517,7 @@ std::string nested_joins(Translation& t, const BlockFrame& f, std::size_t limit,
   std::set<std::string> head_aliases{item_alias(head)};
   std::set<std::uint16_t> prefix_bases(f.from_tables[0].begin(), f.from_tables[0].end());
   std::size_t next = 1;
-  while (n - next + 1 > limit) {
+  while (n - next + 1 > part) {
     const std::size_t end = std::min(next + part - 1, n);
     std::set<std::string> hidden = head_aliases;
     std::string from = head;
