@@ -501,9 +501,10 @@ bool reads_only_aliases(const std::string& condition, unsigned level, const std:
 // each: its first items, joined as written, become one derived table (read
 // as one table) that joins the next items, and so on. A chain of joins
 // made left to right gives the same rows whatever prefix of it stands as a
-// derived table, the rows an outer join fills with NULLs included. A WHERE condition moves into a
-// prefix only when no later join can fill the prefix's columns with NULLs
-// (a RIGHT or FULL join), since it must reject those rows too.
+// derived table, the rows an outer join fills with NULLs included. A WHERE
+// condition on a prefix's items moves into it while no later join (a RIGHT
+// or FULL one) can fill the prefix's columns with NULLs, since it must see
+// those rows too.
 std::string nested_joins(Translation& t, const BlockFrame& f, std::size_t limit, std::vector<JoinStep> steps,
                          std::vector<std::vector<std::uint16_t>> rejects, BlockText* text) {
   const std::size_t part = std::max<std::size_t>(2, std::min(limit, t.dialect().joined_tables_per_part()));
