@@ -9,6 +9,7 @@
 #include "dataserver/query/literal_values.h"
 #include "dataserver/query/session_conversions.h"
 #include "dataserver/query/translation_parts.h"
+#include "dataserver/query/unicode_conversions.h"
 #include "dataserver/store/column_storage.h"
 #include "dataserver/store/dialect/sql_dialect.h"
 #include "dataserver/store/sql_quoting.h"
@@ -197,6 +198,7 @@ const char* comparison_sql(unsigned code, bool negated) {
 // A value converted to another type, by DAL's conversion rules where
 // they differ from a plain cast.
 SqlValue converted(const SqlDialect& d, SqlValue v, TypeWord to) {
+  if (auto unicode = unicode_converted(d, v, to)) return *unicode;
   // An unsized DECIMAL or MONEY target takes the size and scale the
   // value library gives a value of the operand's type.
   if (is_exact_decimal(to) && (type_length(to) == 0 || type_scale(to) == kScaleUndeclared))

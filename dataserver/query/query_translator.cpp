@@ -88,6 +88,20 @@ bool covers(const std::vector<std::uint16_t>& item, const std::vector<std::uint1
   return !bases.empty();
 }
 
+// The bases whose NULL columns keep a condition from being TRUE: those a
+// plain comparison reads as they are (a column, not computed from others).
+std::vector<std::uint16_t> null_rejected_bases(const BlockFrame& f, const OptimizerNode& c) {
+  std::vector<std::uint16_t> out;
+  if (c.kind != ValueKind::op || op_group(c.op) != kComparisonGroup || op_code(c.op) < 1 || op_code(c.op) > 3 ||
+      c.operands.size() != 2)
+    return out;
+  for (const auto& o : c.operands)
+    if (o && o->kind == ValueKind::column && o->table_slot != kComputedTable &&
+        !f.computed.count(column_key(static_cast<std::uint16_t>(o->table_slot), static_cast<std::uint16_t>(o->column))))
+      out.push_back(static_cast<std::uint16_t>(o->table_slot));
+  return out;
+}
+
 class PlanWalk {
  public:
   PlanWalk(Translation& t, BlockFrame& f) : t_(t), f_(f) {}
@@ -320,9 +334,17 @@ class PlanWalk {
   BlockFrame& f_;
 };
 
+// How one FROM item joins the items before it: kind empty for a cross
+// join, else the outer join and its ON condition.
+struct JoinStep {
+  std::string kind, on;
+};
+
 // The FROM list: items joined in order; an item that outer-join
-// comparisons link to the items before it joins by them.
-std::string from_list(Translation& t, BlockFrame& f, std::vector<std::string>* where) {
+// comparisons link to the items before it joins by them. steps, when
+// given, gets how each item joins.
+std::string from_list(Translation& t, BlockFrame& f, std::vector<std::string>* where,
+                      std::vector<JoinStep>* steps = nullptr) {
   std::vector<const OptimizerNode*> outer, rest;
   for (const OptimizerNode* c : f.where) (is_outer_join(*c) ? outer : rest).push_back(c);
   for (const OptimizerNode* c : rest) where->push_back(t.condition(f, *c));
@@ -353,6 +375,7 @@ std::string from_list(Translation& t, BlockFrame& f, std::vector<std::string>* w
     else if (kind.empty()) sql += " " + std::string(t.dialect().cross_join()) + " " + f.from_items[i];
     else sql += " " + kind + " " + f.from_items[i] + " ON " + on;
     placed.insert(placed.end(), item.begin(), item.end());
+    if (steps) steps->push_back({kind, on});
   }
   for (std::size_t k = 0; k < outer.size(); ++k)
     if (!used[k]) throw Refused{err::kNotImplemented, "an outer join that links no two tables"};
@@ -457,6 +480,106 @@ void split_joins(Translation& t, const BlockFrame& f, std::size_t limit, BlockTe
   text->items = std::move(items);
 }
 
+// The alias a FROM item is known by ("table" AS b0t1, (SELECT ...) AS d2).
+std::string item_alias(const std::string& item) { return item.substr(item.rfind(" AS ") + 4); }
+
+// Whether a condition reads columns of the given aliases and no other
+// column of the block or of a block around it (a derived table sees
+// neither); a sub-query's own tables may be read.
+bool reads_only_aliases(const std::string& condition, unsigned level, const std::set<std::string>& aliases) {
+  static const std::regex reference("\\b(b([0-9]+)t[0-9]+|d[0-9]+)\\.");
+  bool any = false;
+  for (std::sregex_iterator m(condition.begin(), condition.end(), reference), e; m != e; ++m) {
+    if (aliases.count((*m)[1].str())) any = true;
+    else if (!(*m)[2].matched || std::stoul((*m)[2].str()) <= level) return false;
+  }
+  return any;
+}
+
+// A FROM list with outer joins that is longer than the backend joins in
+// one SELECT, written as nested derived tables of at most a part's items
+// each: its first items, joined as written, become one derived table (read
+// as one table) that joins the next items, and so on. A chain of joins
+// made left to right gives the same rows whatever prefix of it stands as a
+// derived table, the rows an outer join fills with NULLs included. A WHERE
+// condition on a prefix's items moves into it while no later join (a RIGHT
+// or FULL one) can fill the prefix's columns with NULLs, since it must see
+// those rows too.
+std::string nested_joins(Translation& t, const BlockFrame& f, std::size_t limit, std::vector<JoinStep> steps,
+                         std::vector<std::vector<std::uint16_t>> rejects, BlockText* text) {
+  const std::size_t part = std::max<std::size_t>(2, std::min(limit, t.dialect().joined_tables_per_part()));
+  const std::size_t n = f.from_items.size();
+  const auto step_sql = [&](std::size_t i) {
+    const JoinStep& s = steps[i];
+    if (s.kind.empty()) return " " + std::string(t.dialect().cross_join()) + " " + f.from_items[i];
+    return " " + s.kind + " " + f.from_items[i] + " ON " + s.on;
+  };
+  std::string head = f.from_items[0];
+  std::set<std::string> head_aliases{item_alias(head)};
+  std::set<std::uint16_t> prefix_bases(f.from_tables[0].begin(), f.from_tables[0].end());
+  std::size_t next = 1;
+  while (n - next + 1 > part) {
+    const std::size_t end = std::min(next + part - 1, n);
+    std::set<std::string> hidden = head_aliases;
+    std::string from = head;
+    for (std::size_t i = next; i < end; ++i) {
+      from += step_sql(i);
+      hidden.insert(item_alias(f.from_items[i]));
+      prefix_bases.insert(f.from_tables[i].begin(), f.from_tables[i].end());
+    }
+    bool nulls_later = false;
+    for (std::size_t i = end; i < n; ++i) nulls_later = nulls_later || steps[i].kind == "RIGHT JOIN" || steps[i].kind == "FULL JOIN";
+    // Where a later join may fill the prefix with NULLs, a condition that
+    // such a row cannot meet is also written into the prefix (it rejects
+    // the filled rows outside all the same); any other stays outside only.
+    std::vector<std::string> conditions, kept;
+    std::vector<std::vector<std::uint16_t>> kept_rejects;
+    for (std::size_t k = 0; k < text->where.size(); ++k) {
+      const std::string& w = text->where[k];
+      const bool inside = reads_only_aliases(w, f.level, hidden);
+      bool rejects_prefix = false;
+      for (std::uint16_t b : rejects[k]) rejects_prefix = rejects_prefix || prefix_bases.count(b) > 0;
+      if (inside && (!nulls_later || rejects_prefix)) conditions.push_back(w);
+      if (!inside || nulls_later) {
+        kept.push_back(w);
+        kept_rejects.push_back(rejects[k]);
+      }
+    }
+    text->where = std::move(kept);
+    rejects = std::move(kept_rejects);
+    // The columns of its items that the rest of the block reads, each
+    // passed on under a name of its own.
+    std::string names;
+    for (const std::string& a : hidden) names += (names.empty() ? "" : "|") + a;
+    const std::regex reference("\\b(" + names + ")\\.(\"(?:[^\"]|\"\")*\"|[A-Za-z_][A-Za-z0-9_]*)");
+    const std::string alias = t.derived_alias();
+    std::map<std::string, std::string> passed;
+    std::vector<std::string> select;
+    const auto rename = [&](std::string& sql) {
+      std::string out;
+      std::size_t at = 0;
+      for (std::sregex_iterator m(sql.begin(), sql.end(), reference), e; m != e; ++m) {
+        auto [it, added] = passed.emplace(m->str(), "c" + std::to_string(passed.size() + 1));
+        if (added) select.push_back(m->str() + " AS " + it->second);
+        out += sql.substr(at, static_cast<std::size_t>(m->position()) - at) + alias + "." + it->second;
+        at = static_cast<std::size_t>(m->position() + m->length());
+      }
+      sql = out + sql.substr(at);
+    };
+    for (std::size_t i = end; i < n; ++i) rename(steps[i].on);
+    for (auto* texts : {&text->where, &text->select, &text->group_by, &text->having, &text->order_by})
+      for (std::string& sql : *texts) rename(sql);
+    if (select.empty()) select.push_back("1 AS c0");
+    std::string sql = "SELECT " + joined(select, ", ") + " FROM " + from;
+    if (!conditions.empty()) sql += " WHERE " + joined(conditions, " AND ");
+    head = "(" + t.dialect().materialised(sql) + ") AS " + alias;
+    head_aliases = {alias};
+    next = end;
+  }
+  for (std::size_t i = next; i < n; ++i) head += step_sql(i);
+  return head;
+}
+
 // The rows of the block's SELECT (without DISTINCT), numbered in its sort
 // order, keeping the first row of each value of the shown columns: the
 // unseen ones still come along, from that row.
@@ -532,11 +655,21 @@ std::string Translation::block_sql(const ExprHolder& holder, unsigned level, con
   for (std::size_t i = 0; i < f->select.size(); ++i)
     text.select.push_back(f->select[i].sql + " AS c" + std::to_string(i + 1));
   std::string from;
-  if (too_many && f->from_items.size() > limit) {
-    for (const OptimizerNode* c : f->where) {
-      if (is_outer_join(*c)) throw Refused{err::kTooManyTables, std::to_string(joined_tables) + " tables in an outer join"};
-      text.where.push_back(condition(*f, *c));
-    }
+  bool outer_joined = false;
+  for (const OptimizerNode* c : f->where) outer_joined = outer_joined || is_outer_join(*c);
+  if (too_many && f->from_items.size() > limit && outer_joined) {
+    std::vector<JoinStep> steps;
+    from_list(*this, *f, &text.where, &steps);
+    // from_list writes the block's other conditions in their order.
+    std::vector<std::vector<std::uint16_t>> rejects;
+    for (const OptimizerNode* c : f->where)
+      if (!is_outer_join(*c)) rejects.push_back(null_rejected_bases(*f, *c));
+    text.group_by = f->group_by;
+    text.having = f->having;
+    text.order_by = f->order_by;
+    from = nested_joins(*this, *f, limit, std::move(steps), std::move(rejects), &text);
+  } else if (too_many && f->from_items.size() > limit) {
+    for (const OptimizerNode* c : f->where) text.where.push_back(condition(*f, *c));
     text.group_by = f->group_by;
     text.having = f->having;
     text.order_by = f->order_by;

@@ -72,6 +72,14 @@ constexpr const char* kLongAsCountFunction = "dal_long_as_count";
 constexpr const char* kLongAsRealFunction = "dal_long_as_real";
 constexpr const char* kLongTotalFunction = "dal_long_total";
 
+// UNICODE values (their units high byte first) and texts, as DAL converts
+// them: (units) the text of each unit's low byte up to a zero unit, a zero
+// byte read as a blank; (text) a UNICODE value of each character's byte
+// widened; (bytes) the whole units of a BINARY or a UNICODE value.
+constexpr const char* kUnicodeTextFunction = "dal_unicode_text";
+constexpr const char* kTextUnicodeFunction = "dal_text_unicode";
+constexpr const char* kWholeUnitsFunction = "dal_whole_units";
+
 // The messages a statement fails with in one of them.
 constexpr std::string_view kDivideByZeroMessage = "DAL: division by zero";
 constexpr std::string_view kOverflowMessage = "DAL: size overflow in calculation";

@@ -288,6 +288,10 @@ class PostgresqlDialect final : public SqlDialect {
   }
   // to_char's EEEE formats a double as C's "%e" does; the zeros that end
   // the mantissa go.
+  // The connection's own functions (backend_connection.cpp).
+  std::string unicode_conversion(const char* function, const std::string& sql) const override {
+    return "pg_temp." + std::string(function) + "(" + sql + ")";
+  }
   std::string float_text(const std::string& sql, unsigned width) const override {
     const std::string digits = width == 4 ? "9.999999" : "9.99999999999999";
     const std::string value = width == 4 ? "CAST(CAST(" + sql + " AS real) AS double precision)" : sql;

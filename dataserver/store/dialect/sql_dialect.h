@@ -144,6 +144,9 @@ class SqlDialect {
   // A FLOAT of the width (4 or 8 bytes) as DAL writes it: the mantissa of
   // "%.6E" or "%.14E" without its trailing zeros ("1.5E+00", "1.E+02").
   virtual std::string float_text(const std::string& sql, unsigned width) const = 0;
+  // A call of one of the UNICODE conversions (store::kUnicodeTextFunction
+  // and the two after it).
+  virtual std::string unicode_conversion(const char* function, const std::string& sql) const = 0;
   // A conversion whose result follows the session's formats or time zone:
   // a text read as DECIMAL or MONEY (to, complete) by the number or money
   // format, a FLOAT put into a CHAR (justified and filled as the formats

@@ -159,6 +159,9 @@ class SqliteDialect final : public SqlDialect {
   std::string float_text(const std::string& sql, unsigned width) const override {
     return call(store::kFloatTextFunction, sql, std::to_string(width));
   }
+  std::string unicode_conversion(const char* function, const std::string& sql) const override {
+    return std::string(function) + "(" + sql + ")";
+  }
   std::optional<std::string> session_conversion(const std::string& sql, TypeWord from, TypeWord to,
                                                 const brenvox::wire::SessionFormats& formats) const override {
     const std::vector<std::uint8_t> bytes = brenvox::wire::session_formats_bytes(formats);

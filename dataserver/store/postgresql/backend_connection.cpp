@@ -16,6 +16,7 @@
 #include "dataserver/store/postgresql/session_settings.h"
 #include "dataserver/store/current_formats.h"
 #include "dataserver/store/postgresql/statement.h"
+#include "dataserver/store/postgresql/unicode_functions.h"
 #include "dataserver/store/sql_quoting.h"
 #include "dataserver/store/value_functions.h"
 #include "engine/wire/type_word.h"
@@ -563,8 +564,8 @@ std::unique_ptr<store::Connection> open_database(const std::string& conninfo, co
       return nullptr;
     }
   }
-  if (!pg->use_schema(database) || !pg->listen(catalog_channel(database)) || !pg->exec(value_functions_sql()) ||
-      !make_session_functions(*pg)) {
+  if (!pg->use_schema(database) || !pg->listen(catalog_channel(database)) ||
+      !pg->exec(value_functions_sql() + unicode_functions_sql()) || !make_session_functions(*pg)) {
     if (error) *error = pg->error().message;
     return nullptr;
   }

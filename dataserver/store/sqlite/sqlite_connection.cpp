@@ -5,6 +5,7 @@
 
 #include "dataserver/store/sql_quoting.h"
 #include "dataserver/store/sqlite/sqlite_backend.h"
+#include "dataserver/store/sqlite/unicode_functions.h"
 #include "dataserver/store/sqlite/value_functions.h"
 
 namespace dataserver::sqlite {
@@ -20,7 +21,7 @@ std::unique_ptr<store::Connection> open_with(const char* path, int flags, std::s
     return nullptr;
   }
   auto connection = std::make_unique<SqliteConnection>(db);
-  if (!register_value_functions(db)) {
+  if (!register_value_functions(db) || !register_unicode_functions(db)) {
     if (error) *error = sqlite3_errmsg(db);
     return nullptr;
   }

@@ -317,6 +317,9 @@ bool fits_stored_form(sqlite3_value* v, brenvox::TypeWord type) {
       const std::uint32_t overhead = code == brenvox::SC_CHAR ? 0 : code == brenvox::SC_VARCHAR ? 2 : 1;
       return characters + overhead <= length;
     }
+    case brenvox::SC_UNICODE:
+      // Two bytes a unit, and room for the zero unit.
+      return static_cast<std::uint32_t>(sqlite3_value_bytes(v)) + 2 <= length;
     default:
       return true;
   }

@@ -1,0 +1,15 @@
+// Conversions to and from UNICODE in a translated query.
+#pragma once
+
+#include <optional>
+
+#include "dataserver/query/translation_parts.h"
+
+namespace dataserver::query {
+
+// The value converted as DAL's value library converts it, where either side
+// is UNICODE (nullopt otherwise): to and from texts and binaries only, any
+// other type refused as the library refuses it.
+std::optional<SqlValue> unicode_converted(const SqlDialect& dialect, const SqlValue& value, brenvox::TypeWord to);
+
+}  // namespace dataserver::query
