@@ -32,6 +32,7 @@
 #include "bench/served/bill_run_query.h"
 #include "bench/served/dal_session.h"
 #include "bench/served/program_with_input.h"
+#include "platform/os/tests/beside_this_program.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ bool run_size(int customers, int rounds) {
   fs::create_directory(system);
   setenv("BRENVOX_SYSTEM_DIR", system.c_str(), 1);
   setenv("BRENVOX_DATA_DIR", data.c_str(), 1);
-  if (run_program({TAVREL_ADMIN_PROGRAM, "init", data, "--operator", kOperator, "--demo-customers",
+  if (run_program({::brenvox::testing::beside_this_program(TAVREL_ADMIN_PROGRAM), "init", data, "--operator", kOperator, "--demo-customers",
                    std::to_string(customers)},
                   std::string(kPassword) + "\n") != 0) {
     std::fprintf(stderr, "tavrel-admin could not make a site of %d customers\n", customers);

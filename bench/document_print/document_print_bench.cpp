@@ -38,6 +38,7 @@
 #include "bench/served/recording_engine_api.h"
 #include "renderer/tests/support/jpeg_fixture.h"
 #include "renderer/tests/support/run_program.h"
+#include "platform/os/tests/beside_this_program.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ struct EngineApi {
 // The main program, headless, logged in as at its start: the company row
 // read into the module state, the renderer installed beside stampa.
 struct Program : EngineApi, tavrel::records::testing::HeadlessProgram {
-  Program() : HeadlessProgram(api), print_site{site().site.data_folder(), TAVREL_STAMPA_FOLDER} {
+  Program() : HeadlessProgram(api), print_site{site().site.data_folder(), ::brenvox::testing::beside_this_program(TAVREL_STAMPA_FOLDER)} {
     DemoSite::log_in(control);
     connected = control.Connessione() == 0;
     if (connected) tavrel::shell::read_company_record(control, state.CompanyRecord);

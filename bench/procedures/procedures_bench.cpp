@@ -40,6 +40,7 @@
 #include "bench/served/dal_session.h"
 #include "bench/served/iteration_times.h"
 #include "bench/served/program_with_input.h"
+#include "platform/os/tests/beside_this_program.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ class GeneratedSite {
     std::filesystem::create_directory(system);
     setenv("BRENVOX_SYSTEM_DIR", system.c_str(), 1);
     const auto start = std::chrono::steady_clock::now();
-    if (run_program({TAVREL_ADMIN_PROGRAM, "init", data, "--operator", kOperator, "--demo-customers",
+    if (run_program({::brenvox::testing::beside_this_program(TAVREL_ADMIN_PROGRAM), "init", data, "--operator", kOperator, "--demo-customers",
                      std::to_string(customers())},
                     std::string(kPassword) + "\n") != 0) {
       failure_ = "tavrel-admin could not make the site";

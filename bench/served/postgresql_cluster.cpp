@@ -8,13 +8,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include "platform/os/tests/beside_this_program.h"
 
 namespace bench {
 namespace {
 
 // Runs the cluster script with a command on the state folder; true on success.
 bool cluster_script(const char* command, const std::filesystem::path& state) {
-  const std::string line = std::string("'") + BRENVOX_TEST_CLUSTER_SCRIPT + "' " + command + " '" + state.string() + "'";
+  const std::string line = std::string("'") + ::brenvox::testing::beside_this_program(BRENVOX_TEST_CLUSTER_SCRIPT) + "' " + command + " '" + state.string() + "'";
   return std::system(line.c_str()) == 0;
 }
 

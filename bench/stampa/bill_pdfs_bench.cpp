@@ -29,6 +29,7 @@
 #include "renderer/print_job.h"
 #include "renderer/tests/support/jpeg_fixture.h"
 #include "renderer/tests/support/run_program.h"
+#include "platform/os/tests/beside_this_program.h"
 
 namespace {
 
@@ -162,13 +163,13 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds && ok; ++round) {
     auto start = clock::now();
     for (const std::string& script : scripts) {
-      const auto result = brenvox::testing::run_program({STAMPA_PROGRAM, script}, std::chrono::seconds(60));
+      const auto result = brenvox::testing::run_program({::brenvox::testing::beside_this_program(STAMPA_PROGRAM), script}, std::chrono::seconds(60));
       ok = ok && result.status == 0 && fs::is_regular_file(script + ".pdf");
     }
     processes.push_back(std::chrono::duration<double>(clock::now() - start).count());
     // The batch replaces the PDFs just written, as each side does.
     start = clock::now();
-    const auto batch_run = brenvox::testing::run_program({STAMPA_PROGRAM, "--batch", list}, std::chrono::minutes(10));
+    const auto batch_run = brenvox::testing::run_program({::brenvox::testing::beside_this_program(STAMPA_PROGRAM), "--batch", list}, std::chrono::minutes(10));
     batch.push_back(std::chrono::duration<double>(clock::now() - start).count());
     ok = ok && batch_run.status == 0 &&
          std::count(batch_run.out.begin(), batch_run.out.end(), '\n') == static_cast<long>(scripts.size()) &&

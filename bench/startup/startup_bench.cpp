@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/tests/beside_this_program.h"
+
 extern char** environ;
 
 namespace {
@@ -75,7 +77,7 @@ T median(std::vector<T> values) {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
-  const char* dalrun_program = argc > 2 ? argv[2] : DALRUN_PROGRAM;
+  const std::string dalrun_program = argc > 2 ? argv[2] : ::brenvox::testing::beside_this_program(DALRUN_PROGRAM);
   if (rounds < 1) {
     std::fprintf(stderr, "usage: %s [ROUNDS [DALRUN]]\n", argv[0]);
     return 2;

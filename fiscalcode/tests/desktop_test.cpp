@@ -11,6 +11,7 @@
 
 #include "fiscalcode/tests/test_folder.h"
 #include "tests/desktop/desktop_program_test.h"
+#include "platform/os/tests/beside_this_program.h"
 
 namespace brenvox::nerbal {
 namespace {
@@ -28,7 +29,7 @@ constexpr int kCodeLabelY = 303;
 
 class NerbalDesktopTest : public brenvox::testing::DesktopProgramTest {
  protected:
-  NerbalDesktopTest() : DesktopProgramTest(NERBAL_ARTIFACT_DIR) {}
+  NerbalDesktopTest() : DesktopProgramTest(::brenvox::testing::beside_this_program(NERBAL_ARTIFACT_DIR)) {}
 
   void SetUp() override {
     ASSERT_TRUE(session.ready()) << session.why_not();
@@ -74,7 +75,7 @@ class NerbalDesktopTest : public brenvox::testing::DesktopProgramTest {
   // from another program's copy, pasted with Ctrl+V through the field's
   // letters-only filter. The card window shows the code at the end.
   pid_t start_and_compose_verdi() {
-    const pid_t nerbal = session.start({NERBAL_PROGRAM}, environment(), tmp / "nerbal.log");
+    const pid_t nerbal = session.start({::brenvox::testing::beside_this_program(NERBAL_PROGRAM)}, environment(), tmp / "nerbal.log");
     main_window = wait_for_child("Genera Codice Fiscale");
     EXPECT_FALSE(main_window.empty()) << testing::read_file(tmp / "nerbal.log");
     if (main_window.empty()) return -1;
@@ -145,7 +146,7 @@ TEST_F(NerbalDesktopTest, ComposesArchivesAndVerifiesACodeWithTheKeyboard) {
 
 TEST_F(NerbalDesktopTest, CommandLineModeShowsTheCodeInABoxAndLeavesItOnBothClipboardsAfterItsEnd) {
   const pid_t nerbal =
-      session.start({NERBAL_PROGRAM, "VERDI,ANNA,05/03/60,F,SAN REMO,1"}, environment(), tmp / "nerbal.log");
+      session.start({::brenvox::testing::beside_this_program(NERBAL_PROGRAM), "VERDI,ANNA,05/03/60,F,SAN REMO,1"}, environment(), tmp / "nerbal.log");
   ASSERT_GT(nerbal, 0);
   const std::string box = session.wait_for_window("^Codice Fiscale$", 20s);
   ASSERT_FALSE(box.empty()) << "no box shows the code: " << testing::read_file(tmp / "nerbal.log");

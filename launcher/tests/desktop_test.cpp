@@ -11,6 +11,7 @@
 
 #include "launcher/tests/support/launcher_fixture.h"
 #include "tests/desktop/xvfb_session.h"
+#include "platform/os/tests/beside_this_program.h"
 
 namespace brenvox::gavrotti::testing {
 namespace {
@@ -48,7 +49,7 @@ TEST_F(GavrottiDesktopTest, TheWindowIsPaintedWhileTheDownloadBlocks) {
   ASSERT_TRUE(session.ready()) << session.why_not();
   SilentSite site;
   ASSERT_GT(site.port(), 0);
-  fs::copy_file(GAVROTTI_PROGRAM, install_ / "gavrotti");
+  fs::copy_file(::brenvox::testing::beside_this_program(GAVROTTI_PROGRAM), install_ / "gavrotti");
   std::ofstream(install_ / "gavrotti.conf") << "site = http://127.0.0.1:" << site.port()
                                             << "\npublic-key = " << std::string(64, '0')
                                             << "\nconnect-timeout = 5\nlow-speed-limit = 1\nlow-speed-time = 60\n";
@@ -66,7 +67,7 @@ TEST_F(GavrottiDesktopTest, TheWindowIsPaintedWhileTheDownloadBlocks) {
   session.serve(1000ms);
   ASSERT_TRUE(session.running(launcher)) << "the download ended: " << read_file(root_ / "gavrotti.log");
 
-  const std::string folder = std::string(GAVROTTI_ARTIFACT_DIR) + "/screenshots";
+  const std::string folder = std::string(::brenvox::testing::beside_this_program(GAVROTTI_ARTIFACT_DIR)) + "/screenshots";
   fs::create_directories(folder);
   const QImage shot = session.screenshot(folder + "/gavrotti-downloading.png", window);
   EXPECT_TRUE(brenvox::testing::shows_something(shot)) << "the window is blank or black";

@@ -11,6 +11,7 @@
 #include "app/customers/tests/customer_commands_fixture.h"
 #include "platform/clipboard/clipboard.h"
 #include "platform/forms/desktop_services.h"
+#include "platform/os/tests/beside_this_program.h"
 
 namespace tavrel::customers::testing {
 namespace {
@@ -24,7 +25,7 @@ TEST_F(CustomerCommandsTest, TheRealProgramPutsTheCodeIntoTheField) {
   ::setenv("BRENVOX_CLIPBOARD_FILE", (folder / "clipboard").c_str(), 1);
   ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
   for (const char* desktop : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ::unsetenv(desktop);
-  services.site.installation_folder = TAVREL_NERBAL_FOLDER;
+  services.site.installation_folder = ::brenvox::testing::beside_this_program(TAVREL_NERBAL_FOLDER);
 
   // The real program, given a minute at most; what it left on the file
   // clipboard reaches the program's clipboard.

@@ -21,6 +21,7 @@
 #include "app/testing/golden_file.h"
 #include "platform/forms/list_box.h"
 #include "renderer/tests/support/pdf_probe.h"
+#include "platform/os/tests/beside_this_program.h"
 
 namespace tavrel::printing {
 namespace {
@@ -92,10 +93,10 @@ TEST_F(ArrearsNoticesScenario, TheCustomersInArrearsArePrintedFlaggedChargedAndG
   ASSERT_EQ(driver.starter.started.size(), 1u);
   EXPECT_EQ(driver.starter.started.back().arguments.back(), script);
   const std::string actual = testing::script_with_site_placeholder(script, site->data_folder());
-  tavrel::testing::expect_golden(actual, TAVREL_NOTICES_GOLDEN, TAVREL_NOTICES_ACTUAL);
+  tavrel::testing::expect_golden(actual, ::brenvox::testing::beside_this_program(TAVREL_NOTICES_GOLDEN), ::brenvox::testing::beside_this_program(TAVREL_NOTICES_ACTUAL));
   if (testing::tool_missing("qpdf") || testing::tool_missing("pdftotext"))
     GTEST_SKIP() << "qpdf or pdftotext (poppler-utils) missing";
-  const std::string pdf = testing::rendered_pdf(STAMPA_PROGRAM, script);
+  const std::string pdf = testing::rendered_pdf(::brenvox::testing::beside_this_program(STAMPA_PROGRAM), script);
   EXPECT_TRUE(brenvox::testing::pdf_is_valid(pdf));
   EXPECT_EQ(brenvox::testing::pdf_page_count(pdf), int(customers.size()));
   const std::string text = brenvox::testing::pdf_text(pdf, 1);
@@ -134,7 +135,7 @@ TEST_F(ArrearsNoticesScenario, AControlByteInANameIsWrittenAsABlank) {
   const std::string script = testing::script_with_site_placeholder(report("Di16122026.txt"), site->data_folder());
   EXPECT_NE(script.find(testing::printed_name(hostile.name)), std::string::npos) << "the name is printed";
   EXPECT_EQ(testing::renderer_lines(script), testing::written_lines(script));
-  EXPECT_EQ(testing::written_lines(script).size(), testing::written_lines(testing::file_bytes(TAVREL_NOTICES_GOLDEN)).size());
+  EXPECT_EQ(testing::written_lines(script).size(), testing::written_lines(testing::file_bytes(::brenvox::testing::beside_this_program(TAVREL_NOTICES_GOLDEN))).size());
 }
 
 TEST_F(ArrearsNoticesScenario, TheNoticesExportedWithoutAnEventLeaveTheDatabaseAsItWas) {

@@ -19,6 +19,7 @@
 #include "app/printing/tests/script_files.h"
 #include "app/testing/golden_file.h"
 #include "renderer/tests/support/pdf_probe.h"
+#include "platform/os/tests/beside_this_program.h"
 
 namespace tavrel::printing {
 namespace {
@@ -76,7 +77,7 @@ TEST_F(CustomerCard, ScriptMatchesTheGoldenOneAndTheRendererStartsOnIt) {
   for (brenvox::forms::Grid* grid : form->Grid1()) EXPECT_EQ(grid->row(), grid->rows() - 1) << grid->tooltip();
 
   const std::string actual = script_text();
-  tavrel::testing::expect_golden(actual, TAVREL_CARD_GOLDEN, TAVREL_CARD_ACTUAL);
+  tavrel::testing::expect_golden(actual, ::brenvox::testing::beside_this_program(TAVREL_CARD_GOLDEN), ::brenvox::testing::beside_this_program(TAVREL_CARD_ACTUAL));
   // The row that passes the foot: its first cell stays on page one, the
   // rest of it starts page two at 680 and the next row follows at 670.
   const std::size_t second_page = actual.find("\r\nFF\r\n", actual.find("FF") + 2);
@@ -98,7 +99,7 @@ TEST_F(CustomerCard, RendererMakesAPdfWithTheCustomersNameAndCode) {
   PrintCustomerCard(app, services->site, *form);
   ASSERT_EQ(driver.starter.started.size(), 1u);
 
-  const std::string pdf = testing::rendered_pdf(STAMPA_PROGRAM, script_path());
+  const std::string pdf = testing::rendered_pdf(::brenvox::testing::beside_this_program(STAMPA_PROGRAM), script_path());
   EXPECT_TRUE(brenvox::testing::pdf_is_valid(pdf));
   const std::string text = brenvox::testing::pdf_text(pdf, 1);
   EXPECT_NE(text.find(name.substr(0, name.find(' '))), std::string::npos) << text;

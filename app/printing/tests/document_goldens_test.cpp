@@ -11,6 +11,7 @@
 
 #include "app/printing/tests/documents_fixture.h"
 #include "app/testing/golden_file.h"
+#include "platform/os/tests/beside_this_program.h"
 
 namespace tavrel::printing::testing {
 namespace {
@@ -49,8 +50,8 @@ TEST_F(CustomerDocuments, ScriptsMatchTheGoldenOnes) {
       {"closing.txt", "Chiusura", kCustomerId, "", Question::none},
       {"closing.txt", "Chiusura", kCustomerId, "EP1|1", Question::none},
   };
-  const fs::path goldens = TAVREL_DOCUMENT_GOLDENS;
-  const fs::path actuals = TAVREL_DOCUMENT_ACTUALS;
+  const fs::path goldens = ::brenvox::testing::beside_this_program(TAVREL_DOCUMENT_GOLDENS);
+  const fs::path actuals = ::brenvox::testing::beside_this_program(TAVREL_DOCUMENT_ACTUALS);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.golden) + (*c.option_line ? " with " : "") + c.option_line);
     use_template(c.name, c.option_line);

@@ -14,6 +14,7 @@
 #include "renderer/tests/support/jpeg_fixture.h"
 #include "renderer/tests/support/pdf_probe.h"
 #include "renderer/tests/support/run_program.h"
+#include "platform/os/tests/beside_this_program.h"
 
 namespace tavrel::printing::testing {
 namespace {
@@ -30,7 +31,7 @@ class DocumentPdfs : public CustomerDocuments {
   }
 
   // The PDF that stampa makes of the kind's script.
-  std::string render(const std::string& name) { return rendered_pdf(STAMPA_PROGRAM, script_path(name)); }
+  std::string render(const std::string& name) { return rendered_pdf(::brenvox::testing::beside_this_program(STAMPA_PROGRAM), script_path(name)); }
 };
 
 TEST_F(DocumentPdfs, EachKindBecomesAValidPdfWithItsNumberAndTotal) {
@@ -68,7 +69,7 @@ TEST_F(DocumentPdfs, TheBillsFirstPageIsPictured) {
   EXPECT_NE(text.find("40/Q"), std::string::npos) << text;
   EXPECT_NE(text.find("180,71"), std::string::npos) << text;
 
-  const fs::path pictures = fs::path(TAVREL_ARTIFACT_DIR) / "documents";
+  const fs::path pictures = fs::path(::brenvox::testing::beside_this_program(TAVREL_ARTIFACT_DIR)) / "documents";
   fs::create_directories(pictures);
   const auto result = brenvox::testing::run_program(
       {"pdftoppm", "-png", "-r", "100", "-singlefile", "-f", "1", "-l", "1", pdf, (pictures / "bill").string()},
@@ -98,14 +99,14 @@ TEST_F(DocumentPdfs, ManyDocumentsInOneRendererGiveTheSamePdfsAsOneRendererEach)
     print(c.name, c.id);
     scripts.push_back((kept / (std::to_string(scripts.size()) + ".txt")).string());
     fs::copy_file(script_path(c.name), scripts.back());
-    singles.push_back(bytes_of(rendered_pdf(STAMPA_PROGRAM, scripts.back())));
+    singles.push_back(bytes_of(rendered_pdf(::brenvox::testing::beside_this_program(STAMPA_PROGRAM), scripts.back())));
     fs::remove(scripts.back() + ".pdf");
   }
   std::string list;
   for (const std::string& script : scripts) list += script + "\r\n";
   std::ofstream(kept / "scripts.lst", std::ios::binary) << list;
   const auto run =
-      brenvox::testing::run_program({STAMPA_PROGRAM, "--batch", (kept / "scripts.lst").string()}, kToolTimeLimit);
+      brenvox::testing::run_program({::brenvox::testing::beside_this_program(STAMPA_PROGRAM), "--batch", (kept / "scripts.lst").string()}, kToolTimeLimit);
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   for (std::size_t i = 0; i < scripts.size(); ++i) {

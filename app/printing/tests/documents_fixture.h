@@ -14,6 +14,7 @@
 
 #include "app/testing/demo_site_fixture.h"
 #include "app/printing/document_print.h"
+#include "platform/os/tests/beside_this_program.h"
 
 namespace tavrel::printing::testing {
 
@@ -59,7 +60,7 @@ class CustomerDocuments : public master_data::testing::DemoSiteTest {
     company.alfa03 = "R";
     company.alfa04 = "I";
     site->state.OperatorCode = 3;
-    site->checker.TestoDal = bytes_of(TAVREL_DOCUMENTS_FIXTURE);
+    site->checker.TestoDal = bytes_of(::brenvox::testing::beside_this_program(TAVREL_DOCUMENTS_FIXTURE));
     ASSERT_EQ(site->checker.Send(), 0);
     ASSERT_EQ(site->checker.ExecStatement(), 0);
   }

@@ -17,6 +17,7 @@
 #include "app/records/detail_rows.h"
 #include "app/testing/golden_file.h"
 #include "renderer/tests/support/pdf_probe.h"
+#include "platform/os/tests/beside_this_program.h"
 
 namespace tavrel::printing {
 namespace {
@@ -94,10 +95,10 @@ TEST_F(ParametricPrint, ShippedCustomerTemplateMatchesTheGoldenScriptAndRenders)
   EXPECT_TRUE(site->state.ReloginFlag);
 
   const std::string actual = testing::script_with_site_placeholder(script_path(), site->data_folder());
-  tavrel::testing::expect_golden(actual, TAVREL_PARAMETRIC_GOLDEN, TAVREL_PARAMETRIC_ACTUAL);
+  tavrel::testing::expect_golden(actual, ::brenvox::testing::beside_this_program(TAVREL_PARAMETRIC_GOLDEN), ::brenvox::testing::beside_this_program(TAVREL_PARAMETRIC_ACTUAL));
   if (testing::tool_missing("qpdf") || testing::tool_missing("pdftotext"))
     GTEST_SKIP() << "qpdf or pdftotext (poppler-utils) missing";
-  const std::string pdf = testing::rendered_pdf(STAMPA_PROGRAM, script_path());
+  const std::string pdf = testing::rendered_pdf(::brenvox::testing::beside_this_program(STAMPA_PROGRAM), script_path());
   EXPECT_TRUE(brenvox::testing::pdf_is_valid(pdf));
   EXPECT_EQ(brenvox::testing::pdf_page_count(pdf), 1);
   const std::string text = brenvox::testing::pdf_text(pdf, 1);

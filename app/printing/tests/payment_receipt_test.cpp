@@ -24,6 +24,7 @@
 #include "platform/forms/list_box.h"
 #include "renderer/tests/support/pdf_probe.h"
 #include "renderer/tests/support/run_program.h"
+#include "platform/os/tests/beside_this_program.h"
 
 namespace tavrel::printing::testing {
 namespace {
@@ -74,12 +75,12 @@ class CashDeskReceipt : public CustomerDocuments {
     return *desk;
   }
 
-  std::string render(const std::string& name) { return rendered_pdf(STAMPA_PROGRAM, script_path(name)); }
+  std::string render(const std::string& name) { return rendered_pdf(::brenvox::testing::beside_this_program(STAMPA_PROGRAM), script_path(name)); }
 
   void expect_golden(const std::string& golden) {
     const std::string actual = script_text(kReceipt);
-    tavrel::testing::expect_golden(actual, fs::path(TAVREL_DOCUMENT_GOLDENS) / golden,
-                                   fs::path(TAVREL_DOCUMENT_ACTUALS) / golden);
+    tavrel::testing::expect_golden(actual, fs::path(::brenvox::testing::beside_this_program(TAVREL_DOCUMENT_GOLDENS)) / golden,
+                                   fs::path(::brenvox::testing::beside_this_program(TAVREL_DOCUMENT_ACTUALS)) / golden);
   }
 
   std::unique_ptr<customers::CustomerServices> services;

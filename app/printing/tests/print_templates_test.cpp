@@ -14,6 +14,7 @@
 #include "app/printing/print_templates.h"
 #include "renderer/tests/support/pdf_probe.h"
 #include "renderer/tests/support/run_program.h"
+#include "platform/os/tests/beside_this_program.h"
 
 namespace tavrel::printing {
 namespace {
@@ -66,7 +67,7 @@ class ShippedTemplates : public ::testing::Test {
     out << "FF\r\n";
     for (const std::string& name : templates) out << "FT" << folder << "\\" << name << ".txt\r\n";
     out.close();
-    const auto result = brenvox::testing::run_program({STAMPA_PROGRAM, script}, kStampaTimeLimit);
+    const auto result = brenvox::testing::run_program({::brenvox::testing::beside_this_program(STAMPA_PROGRAM), script}, kStampaTimeLimit);
     EXPECT_FALSE(result.timed_out) << page;
     EXPECT_EQ(result.status, 0) << page << ": " << result.err;
     EXPECT_EQ(result.err, "") << page;
@@ -75,7 +76,7 @@ class ShippedTemplates : public ::testing::Test {
 
   // Keeps a picture of the page for people to look at.
   static void keep_picture(const std::string& pdf, const std::string& page) {
-    const fs::path pictures = fs::path(TAVREL_ARTIFACT_DIR) / "print_templates";
+    const fs::path pictures = fs::path(::brenvox::testing::beside_this_program(TAVREL_ARTIFACT_DIR)) / "print_templates";
     fs::create_directories(pictures);
     const auto result = brenvox::testing::run_program(
         {"pdftoppm", "-png", "-r", "100", "-singlefile", pdf, (pictures / page).string()}, kStampaTimeLimit);

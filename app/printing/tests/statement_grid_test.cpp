@@ -24,6 +24,7 @@
 #include "app/printing/tests/script_files.h"
 #include "app/testing/golden_file.h"
 #include "renderer/tests/support/pdf_probe.h"
+#include "platform/os/tests/beside_this_program.h"
 
 namespace tavrel::printing {
 namespace {
@@ -123,7 +124,7 @@ TEST_F(StatementPrint, ScriptMatchesTheGoldenOneAndTheRendererStartsOnIt) {
   EXPECT_EQ(site->state.Corvinde1->Tipo, brenvox::corvinde::tipo::kInteractive);
   EXPECT_TRUE(site->state.ReloginFlag);
   const std::string actual = script_text();
-  tavrel::testing::expect_golden(actual, TAVREL_STATEMENT_GOLDEN, TAVREL_STATEMENT_ACTUAL);
+  tavrel::testing::expect_golden(actual, ::brenvox::testing::beside_this_program(TAVREL_STATEMENT_GOLDEN), ::brenvox::testing::beside_this_program(TAVREL_STATEMENT_ACTUAL));
 }
 
 TEST_F(StatementPrint, RendererMakesAPdfWithTheTotal) {
@@ -132,7 +133,7 @@ TEST_F(StatementPrint, RendererMakesAPdfWithTheTotal) {
   const auto& grid = shown.Grid1(0);
   const std::string amount = master_data::testing::trimmed(grid.cell(grid.rows() - 1, 3));
   shown.SubPrint();
-  const std::string pdf = testing::rendered_pdf(STAMPA_PROGRAM, script_path());
+  const std::string pdf = testing::rendered_pdf(::brenvox::testing::beside_this_program(STAMPA_PROGRAM), script_path());
   EXPECT_TRUE(brenvox::testing::pdf_is_valid(pdf));
   const std::string text = brenvox::testing::pdf_text(pdf, 1);
   EXPECT_NE(text.find("ESTRATTO CONTO"), std::string::npos) << text;

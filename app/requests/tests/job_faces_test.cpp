@@ -18,6 +18,7 @@
 #include "platform/forms/canvas.h"
 #include "platform/forms/choice_buttons.h"
 #include "platform/forms/list_box.h"
+#include "platform/os/tests/beside_this_program.h"
 
 namespace tavrel::requests {
 namespace {
@@ -165,8 +166,8 @@ TEST_F(JobFacesTest, EveryFaceMatchesItsGoldenText) {
     SCOPED_TRACE(job_name(job.key));
     MaskSel& mask = open_job(job.key.code, job.key.queued);
     const std::string file = job_name(job.key) + ".txt";
-    tavrel::testing::expect_golden(face(mask), fs::path(TAVREL_FACE_GOLDENS) / file,
-                                   fs::path(TAVREL_FACE_ACTUALS) / file);
+    tavrel::testing::expect_golden(face(mask), fs::path(::brenvox::testing::beside_this_program(TAVREL_FACE_GOLDENS)) / file,
+                                   fs::path(::brenvox::testing::beside_this_program(TAVREL_FACE_ACTUALS)) / file);
     app.unload(mask);
     app.run_until_idle();
   }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/shell/tests/tavrel_desktop_test.h"
+#include "platform/os/tests/beside_this_program.h"
 
 namespace tavrel::shell {
 namespace {
@@ -61,7 +62,7 @@ TEST_F(TavrelDesktopTest, AnOperatorLogsInAndSavesAStreetWithTheKeyboard) {
 TEST_F(TavrelDesktopTest, WithoutASiteItSaysHowToMakeOne) {
   ASSERT_TRUE(session.ready()) << session.why_not();
   std::filesystem::create_directories(tmp / "site");
-  const pid_t tavrel = session.start({TAVREL_PROGRAM}, environment(), tmp / "tavrel.log");
+  const pid_t tavrel = session.start({::brenvox::testing::beside_this_program(TAVREL_PROGRAM)}, environment(), tmp / "tavrel.log");
   ASSERT_GT(tavrel, 0);
   answer("Tavrel", {"Return"});
   EXPECT_EQ(session.wait_for_exit(tavrel, 30s), 1);
@@ -72,7 +73,7 @@ TEST_F(TavrelDesktopTest, WithoutASiteItSaysHowToMakeOne) {
 
 TEST_F(TavrelDesktopTest, WithoutADisplayItSaysHowToRunWithOne) {
   const int status =
-      run_to_end({TAVREL_PROGRAM}, environment(), {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, "",
+      run_to_end({::brenvox::testing::beside_this_program(TAVREL_PROGRAM)}, environment(), {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, "",
                  tmp / "headless.log", 30s);
   EXPECT_EQ(status, 2);
   const std::string said = read_file(tmp / "headless.log");

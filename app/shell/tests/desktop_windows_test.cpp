@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/shell/tests/tavrel_desktop_test.h"
+#include "platform/os/tests/beside_this_program.h"
 
 namespace tavrel::shell {
 namespace {
@@ -106,7 +107,7 @@ class TavrelWindowsTest : public TavrelDesktopTest {
 
 TEST_F(TavrelWindowsTest, WindowsFitAndTellTheClerkWhatTheyOffer) {
   make_site();
-  const pid_t tavrel = session.start({TAVREL_PROGRAM}, environment(), tmp / "tavrel.log");
+  const pid_t tavrel = session.start({::brenvox::testing::beside_this_program(TAVREL_PROGRAM)}, environment(), tmp / "tavrel.log");
   ASSERT_GT(tavrel, 0);
 
   // The login is a fixed dialog: no minimize, no maximize.

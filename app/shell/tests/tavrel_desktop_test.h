@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/desktop/desktop_program_test.h"
+#include "platform/os/tests/beside_this_program.h"
 
 extern char** environ;
 
@@ -82,7 +83,7 @@ inline int run_to_end(const std::vector<std::string>& args, const std::map<std::
 
 class TavrelDesktopTest : public brenvox::testing::DesktopProgramTest {
  protected:
-  TavrelDesktopTest() : DesktopProgramTest(TAVREL_ARTIFACT_DIR) {}
+  TavrelDesktopTest() : DesktopProgramTest(::brenvox::testing::beside_this_program(TAVREL_ARTIFACT_DIR)) {}
 
   // A private home, settings, engine folder and site for each test.
   std::map<std::string, std::string> environment() {
@@ -97,7 +98,7 @@ class TavrelDesktopTest : public brenvox::testing::DesktopProgramTest {
   // whose password is current (a new operator's counts as expired under
   // the demonstration company's rules until the first login changes it).
   void make_site() {
-    const int status = run_to_end({TAVREL_ADMIN_PROGRAM, "init", tmp / "site", "--operator", kOperator, "--demo"},
+    const int status = run_to_end({::brenvox::testing::beside_this_program(TAVREL_ADMIN_PROGRAM), "init", tmp / "site", "--operator", kOperator, "--demo"},
                                   environment(), {}, std::string(kPassword) + "\n", tmp / "init.log", 240s);
     ASSERT_EQ(status, 0) << read_file(tmp / "init.log");
     query("open database Utenti;\nupdate utenti set pwultvar = $now() where user == 'mario';\n");
@@ -105,7 +106,7 @@ class TavrelDesktopTest : public brenvox::testing::DesktopProgramTest {
 
   // The rows a query finds, through dalrun as the operator.
   std::string query(const std::string& dal) {
-    const int status = run_to_end({DALRUN_PROGRAM, "--host", "Acqua", "--user", kOperator, "--password-stdin"},
+    const int status = run_to_end({::brenvox::testing::beside_this_program(DALRUN_PROGRAM), "--host", "Acqua", "--user", kOperator, "--password-stdin"},
                                   environment(), {}, std::string(kPassword) + "\n" + dal, tmp / "query.log", 60s);
     EXPECT_EQ(status, 0) << read_file(tmp / "query.log");
     return read_file(tmp / "query.log");
@@ -127,7 +128,7 @@ class TavrelDesktopTest : public brenvox::testing::DesktopProgramTest {
   // Starts tavrel, logs in with the keyboard and lays the main window over
   // the screen, as a window manager would maximize it; its window id.
   std::string start_and_log_in(pid_t& tavrel) {
-    tavrel = session.start({TAVREL_PROGRAM}, environment(), tmp / "tavrel.log");
+    tavrel = session.start({::brenvox::testing::beside_this_program(TAVREL_PROGRAM)}, environment(), tmp / "tavrel.log");
     EXPECT_GT(tavrel, 0);
     // The login, once its checks are done.
     const std::string login = session.wait_for_window("^Controllo Accesso Tavrel$", 30s);

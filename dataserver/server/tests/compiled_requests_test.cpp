@@ -29,6 +29,7 @@
 #include "engine/wire/packed_statement.h"
 #include "engine/wire/tests/statement_difference.h"
 #include "tools/dalrun/dalrun.h"
+#include "platform/os/tests/beside_this_program.h"
 
 namespace {
 
@@ -153,9 +154,9 @@ void run_script(const fs::path& script) {
 
 std::vector<std::string> golden_server_scripts() {
   std::vector<std::string> scripts;
-  for (const auto& entry : fs::recursive_directory_iterator(GOLDEN_DAL_DIR))
+  for (const auto& entry : fs::recursive_directory_iterator(::brenvox::testing::beside_this_program(GOLDEN_DAL_DIR)))
     if (entry.path().extension() == ".dal" && entry.path().parent_path().filename() == "server")
-      scripts.push_back(fs::relative(entry.path(), GOLDEN_DAL_DIR).string());
+      scripts.push_back(fs::relative(entry.path(), ::brenvox::testing::beside_this_program(GOLDEN_DAL_DIR)).string());
   std::sort(scripts.begin(), scripts.end());
   return scripts;
 }
@@ -163,7 +164,7 @@ std::vector<std::string> golden_server_scripts() {
 class CompiledRequests : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CompiledRequests, CrossToABigEndianServerAsTheyLeft) {
-  const fs::path script = fs::path(GOLDEN_DAL_DIR) / GetParam();
+  const fs::path script = fs::path(::brenvox::testing::beside_this_program(GOLDEN_DAL_DIR)) / GetParam();
   ClientFolders folders;
   ASSERT_TRUE(folders.serve(Transport::inprocess));
   std::string error;

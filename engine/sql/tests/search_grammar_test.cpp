@@ -25,6 +25,7 @@
 #include "engine/values/litcalc.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/values/value_lifetime.h"
+#include "platform/os/tests/beside_this_program.h"
 
 namespace brenvox::sql {
 namespace {
@@ -305,15 +306,17 @@ struct CorpusCase {
 };
 
 // "[compiled: ]clause => expected" lines; "#" starts a comment line.
+const std::string kCorpusFile = ::brenvox::testing::beside_this_program(SEARCH_CONDITIONS_FILE);
+
 std::vector<CorpusCase> read_corpus() {
-  std::ifstream in(SEARCH_CONDITIONS_FILE);
+  std::ifstream in(kCorpusFile);
   std::vector<CorpusCase> cases;
   std::string text;
   for (int line = 1; std::getline(in, text); ++line) {
     if (text.empty() || text[0] == '#') continue;
     const std::size_t arrow = text.find(" => ");
     if (arrow == std::string::npos) {
-      ADD_FAILURE() << SEARCH_CONDITIONS_FILE << ":" << line << ": no ' => '";
+      ADD_FAILURE() << kCorpusFile << ":" << line << ": no ' => '";
       continue;
     }
     std::string clause = text.substr(0, arrow);
@@ -342,7 +345,7 @@ class SearchGrammarTest : public ::testing::Test {
 
 TEST_F(SearchGrammarTest, BothGrammarsReadEveryCaseAlike) {
   const std::vector<CorpusCase> cases = read_corpus();
-  ASSERT_FALSE(cases.empty()) << SEARCH_CONDITIONS_FILE;
+  ASSERT_FALSE(cases.empty()) << kCorpusFile;
   for (const CorpusCase& c : cases) {
     const std::string statement = "select a from t " + c.clause;
     SCOPED_TRACE("search_conditions.txt:" + std::to_string(c.line) + ": " + c.clause);
