@@ -80,8 +80,14 @@ ValueRecord* cursor_column_by_ordinal(SymbolRecord* symbol, std::int32_t ordinal
 std::uint32_t cursor_column_ordinal(const SymbolRecord* symbol, const char* name) {
   const CursorState* c = cursor_from_handle(symbol->cursor);
   if (!c) return 0;
-  for (std::uint32_t i = 0; i < c->visible_columns(); ++i)
-    if (compare_nocase(c->columns[i].name, name) == 0) return i + 1;
+  const std::uint32_t visible = c->visible_columns();
+  if (c->name_hashes.size() != visible) {
+    c->name_hashes.resize(visible);
+    for (std::uint32_t i = 0; i < visible; ++i) c->name_hashes[i] = name_hash(c->columns[i].name);
+  }
+  const std::uint32_t wanted = name_hash(name);
+  for (std::uint32_t i = 0; i < visible; ++i)
+    if (c->name_hashes[i] == wanted && compare_nocase(c->columns[i].name, name) == 0) return i + 1;
   return 0;
 }
 
