@@ -105,6 +105,7 @@ CursorState* open_select_cursor(SymbolRecord* symbol, const OpenDatabaseEntry* d
   CursorState* cursor = database ? cursor_new(database->database_number, database->connection) : cursor_new();
   if (!cursor) return nullptr;
   ResultDescription& result = *select.record.query->result;
+  std::shared_ptr<const std::vector<std::uint32_t>> hashes = std::move(result.name_hashes);
   const ErrorCode refused = cursor_set_layout(cursor, std::move(result.columns), result.row_size, result.hidden);
   select.record.query->result.reset();
   if (refused) {
@@ -112,6 +113,7 @@ CursorState* open_select_cursor(SymbolRecord* symbol, const OpenDatabaseEntry* d
     value_raise(refused);
     return nullptr;
   }
+  if (hashes && hashes->size() == cursor->visible_columns()) cursor->name_hashes = std::move(hashes);
   cursor->mode = select.mode;
   cursor->update_list = std::move(select.update_list);
   // No limit (-1) travels as the largest count; a limit of 0 as 1.
