@@ -3,6 +3,7 @@
 #include "dataserver/query/kept_translations.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -184,6 +185,13 @@ bool keep_parameters(const LiteralUse& use, const std::vector<OptimizerNode*>& l
   return true;
 }
 
+// Numbers the kept selects of every connection, so that a number names
+// one translation for the process's life.
+std::uint64_t next_kept_number() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
 template <typename Map>
 void make_room(Map& map) {
   if (map.size() >= kMaxKept) map.clear();
@@ -216,6 +224,7 @@ bool translate_select_kept(store::Connection* db, catalog::TableCache& tables, s
   if (!translate_select(db, tables, database, query, out, error, dialect, &use)) return false;
   KeptSelect entry;
   if (!keep_parameters(use, literals, out->parameters, entry.parameters)) return true;
+  out->kept = next_kept_number();
   entry.translated = *out;
   entry.translated.parameters.clear();
   // Translating may have read the catalog afresh and dropped what was

@@ -49,6 +49,9 @@ struct TranslatedQuery {
   std::uint32_t row_length = 0;
   std::vector<brenvox::ObjectKey> tables;  // every base table read, nested blocks included
   std::vector<ColumnRead> columns_read;    // every base-table column read, once each
+  // The kept translation it came from (never reused for another); 0 when
+  // it was not kept.
+  std::uint64_t kept = 0;
 };
 
 struct TranslationError {

@@ -10,6 +10,10 @@
 
 namespace dataserver {
 
+namespace {
+constexpr std::size_t kMaxReadsAllowed = 1024;
+}  // namespace
+
 DatabaseHandle::DatabaseHandle(std::unique_ptr<store::Connection> db) : db_(std::move(db)) {}
 
 void DatabaseHandle::revalidate(Snapshot snapshot) {
@@ -28,6 +32,21 @@ void DatabaseHandle::forget_catalog() {
 void DatabaseHandle::forget_rights() {
   user_rights_.reset();
   owners_.clear();
+  reads_allowed_.clear();
+}
+
+bool DatabaseHandle::reads_allowed(const std::string& user, std::uint64_t kept) const {
+  return kept != 0 && user == reads_user_ && reads_allowed_.contains(kept);
+}
+
+void DatabaseHandle::allow_reads(const std::string& user, std::uint64_t kept) {
+  if (kept == 0) return;
+  // Translations dropped and kept anew leave numbers nothing asks for.
+  if (user != reads_user_ || reads_allowed_.size() >= kMaxReadsAllowed) {
+    reads_allowed_.clear();
+    reads_user_ = user;
+  }
+  reads_allowed_.insert(kept);
 }
 
 // A catalog the backend could not read is asked again next time.

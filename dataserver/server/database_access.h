@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "dataserver/catalog/catalog_grants.h"
@@ -56,6 +57,12 @@ class DatabaseHandle {
   // its owner); nothing when the catalog cannot be read.
   std::optional<bool> holds_every_right(const std::string& user, brenvox::wire::ObjectKey object);
 
+  // Whether the user passed the read check of that kept translation under
+  // the rights read now; a translation's tables and columns never change,
+  // so it is checked once until the rights are read again.
+  bool reads_allowed(const std::string& user, std::uint64_t kept) const;
+  void allow_reads(const std::string& user, std::uint64_t kept);
+
  private:
   void forget_rights();
   bool read_rights_on(const std::string& user, brenvox::wire::ObjectKey object,
@@ -70,6 +77,9 @@ class DatabaseHandle {
   // first needed, so that a table's first read costs no query per column.
   std::optional<catalog::UserRights> user_rights_;
   std::map<brenvox::wire::ObjectKey, catalog::ObjectOwnership> owners_;
+  // Kept translations whose reads passed, dropped with the rights above.
+  std::string reads_user_;
+  std::unordered_set<std::uint64_t> reads_allowed_;
 };
 
 class ConnectionDatabases {

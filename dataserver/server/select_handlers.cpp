@@ -113,6 +113,7 @@ void release_riding(ServerConnection& c, std::span<const std::uint8_t> m) {
 // reads, so that a grant on some columns of a table reads those; a table
 // read for no column of its own (COUNT(*)) takes the right on the table.
 std::optional<Reply> read_refusal(ServerConnection& c, DatabaseHandle& handle, const query::TranslatedQuery& q) {
+  if (handle.reads_allowed(c.user(), q.kept)) return std::nullopt;
   for (brenvox::ObjectKey table : q.tables) {
     bool column_read = false;
     for (const query::ColumnRead& read : q.columns_read) {
@@ -123,6 +124,7 @@ std::optional<Reply> read_refusal(ServerConnection& c, DatabaseHandle& handle, c
     if (!column_read)
       if (auto refused = privilege_refusal(c.user(), handle, table, 0, PRIV_SELECT)) return refused;
   }
+  handle.allow_reads(c.user(), q.kept);
   return std::nullopt;
 }
 

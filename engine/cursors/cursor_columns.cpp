@@ -1,6 +1,7 @@
 // Column values of the current row.
 #include "engine/cursors/cursor_columns.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/base/error_codes.h"
@@ -80,9 +81,20 @@ ValueRecord* cursor_column_by_ordinal(SymbolRecord* symbol, std::int32_t ordinal
 std::uint32_t cursor_column_ordinal(const SymbolRecord* symbol, const char* name) {
   const CursorState* c = cursor_from_handle(symbol->cursor);
   if (!c) return 0;
-  for (std::uint32_t i = 0; i < c->visible_columns(); ++i)
-    if (compare_nocase(c->columns[i].name, name) == 0) return i + 1;
+  const std::uint32_t visible = c->visible_columns();
+  if (!c->name_hashes || c->name_hashes->size() != visible) c->name_hashes = column_name_hashes(c->columns, visible);
+  const std::vector<std::uint32_t>& hashes = *c->name_hashes;
+  const std::uint32_t wanted = name_hash(name);
+  for (std::uint32_t i = 0; i < visible; ++i)
+    if (hashes[i] == wanted && compare_nocase(c->columns[i].name, name) == 0) return i + 1;
   return 0;
+}
+
+std::shared_ptr<const std::vector<std::uint32_t>> column_name_hashes(const std::vector<ColumnDescriptor>& columns,
+                                                                     std::size_t visible) {
+  auto hashes = std::make_shared<std::vector<std::uint32_t>>(std::min(visible, columns.size()));
+  for (std::size_t i = 0; i < hashes->size(); ++i) (*hashes)[i] = name_hash(columns[i].name);
+  return hashes;
 }
 
 }  // namespace brenvox

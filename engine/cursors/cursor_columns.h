@@ -2,7 +2,10 @@
 // the engine, by 1-based ordinal or by name for programs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "engine/cursors/cursor_state.h"
 
@@ -28,5 +31,10 @@ ValueRecord* cursor_column_by_ordinal(SymbolRecord* symbol, std::int32_t ordinal
 // The 1-based place of the first visible column of that name, ignoring
 // case; 0 when none has it or the cursor is inactive.
 std::uint32_t cursor_column_ordinal(const SymbolRecord* symbol, const char* name);
+
+// The case-free name hashes of the first visible columns, as a cursor
+// looks its columns up by.
+std::shared_ptr<const std::vector<std::uint32_t>> column_name_hashes(const std::vector<ColumnDescriptor>& columns,
+                                                                     std::size_t visible);
 
 }  // namespace brenvox

@@ -66,6 +66,7 @@ void free_all_blocks(CursorState* c) {
 void reset(CursorState* c, bool keep_columns) {
   if (!keep_columns) {
     c->columns.clear();
+    c->name_hashes.reset();
     c->hidden_columns = 0;
     c->update_list.reset();
   }
@@ -126,6 +127,7 @@ ErrorCode cursor_set_layout(CursorState* c, std::vector<ColumnDescriptor> column
       return err::kPageMismatch;
   }
   c->columns = std::move(columns);
+  c->name_hashes.reset();
   c->row_length = row_length;
   c->hidden_columns = hidden_columns;
   return 0;

@@ -76,6 +76,10 @@ struct CursorState {
   bool list_pending = false;       // filled by a server-list statement, not by a server statement
   std::uint16_t hidden_columns = 0;
   std::vector<ColumnDescriptor> columns;  // hidden ones at the end
+  // The visible columns' case-free name hashes, from the compile or made
+  // on the first lookup by name, dropped with the columns: a lookup
+  // compares names only where the hashes agree.
+  mutable std::shared_ptr<const std::vector<std::uint32_t>> name_hashes;
   std::unique_ptr<UpdateList> update_list;
   std::uint8_t mode = cursor_mode::kReleased;
   std::uint8_t position = cursor_position::kBeforeFirst;

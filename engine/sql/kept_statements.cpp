@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/compiler/codestream.h"
+#include "engine/cursors/cursor_columns.h"
 #include "engine/dictionary/session_databases.h"
 #include "engine/session/engine_state.h"
 #include "engine/sql/statement_parameters.h"
@@ -192,6 +193,10 @@ void keep(std::span<const std::uint8_t> text, const SqlCompiler& c, const Dictio
   entry->sources = std::move(recording.sources);
   entry->recipes = std::move(recording.recipes);
   entry->compiled = copy_of(compiled);
+  // Every copy's cursor finds its columns by name through one set of hashes.
+  if (auto* select = std::get_if<CompiledSelect>(&entry->compiled); select && select->record.query)
+    if (ResultDescription* result = select->record.query->result.get(); result && result->hidden <= result->columns.size())
+      result->name_hashes = column_name_hashes(result->columns, result->columns.size() - result->hidden);
   entry->change_target = c.change_target;
   auto& entries = kept_statements().entries;
   if (entries.size() >= kKeptStatementsLimit) entries.clear();

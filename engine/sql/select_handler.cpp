@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -48,8 +49,9 @@ wire::NumberFormatFields number_fields(const NumberFormat& n) {
   return {n.thousands, n.point, n.fraction_fill, n.fraction_pad, n.flags};
 }
 
-// What the dataserver needs to convert in a query as this session does.
-std::vector<std::uint8_t> session_formats_trailer() {
+// What the dataserver needs to convert in a query as this session does;
+// the bytes are made again only when the formats change.
+const std::vector<std::uint8_t>& session_formats_trailer() {
   const FormatParameterBlock& f = running_format();
   wire::SessionFormats s;
   s.justify_numbers_left = f.justify_numbers_left;
@@ -60,7 +62,13 @@ std::vector<std::uint8_t> session_formats_trailer() {
   s.money_flags = f.money.flags;
   s.money_number = number_fields(f.money.number);
   s.zone = wire::local_zone_name();
-  return wire::session_formats_bytes(s);
+  thread_local std::optional<wire::SessionFormats> last;
+  thread_local std::vector<std::uint8_t> bytes;
+  if (!last || !(*last == s)) {
+    bytes = wire::session_formats_bytes(s);
+    last = std::move(s);
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -69,9 +77,9 @@ bool queue_statement_request(DbmsConnection* connection, std::uint32_t database_
                   std::uint32_t reply_size, SymbolRecord* symbol) {
   const std::uint32_t packed =
       wire::pack_statement(statement, wire::kMessageBaseAddress, wire::host_order(), nullptr, 0);
-  const std::vector<std::uint8_t> trailer =
-      connection && connection->revision >= wire::kSessionFormatsRevision ? session_formats_trailer()
-                                                                          : std::vector<std::uint8_t>();
+  static const std::vector<std::uint8_t> no_trailer;
+  const std::vector<std::uint8_t>& trailer =
+      connection && connection->revision >= wire::kSessionFormatsRevision ? session_formats_trailer() : no_trailer;
   const auto length = static_cast<std::uint32_t>(packed + trailer.size());
   auto* message = static_cast<std::uint8_t*>(std::calloc(1, length));
   if (!message) {
@@ -105,6 +113,7 @@ CursorState* open_select_cursor(SymbolRecord* symbol, const OpenDatabaseEntry* d
   CursorState* cursor = database ? cursor_new(database->database_number, database->connection) : cursor_new();
   if (!cursor) return nullptr;
   ResultDescription& result = *select.record.query->result;
+  std::shared_ptr<const std::vector<std::uint32_t>> hashes = std::move(result.name_hashes);
   const ErrorCode refused = cursor_set_layout(cursor, std::move(result.columns), result.row_size, result.hidden);
   select.record.query->result.reset();
   if (refused) {
@@ -112,6 +121,7 @@ CursorState* open_select_cursor(SymbolRecord* symbol, const OpenDatabaseEntry* d
     value_raise(refused);
     return nullptr;
   }
+  if (hashes && hashes->size() == cursor->visible_columns()) cursor->name_hashes = std::move(hashes);
   cursor->mode = select.mode;
   cursor->update_list = std::move(select.update_list);
   // No limit (-1) travels as the largest count; a limit of 0 as 1.

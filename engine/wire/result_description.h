@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/base/error_codes.h"
@@ -30,6 +31,9 @@ struct ResultDescription {
   std::uint32_t row_size = 0;
   std::vector<ColumnDescriptor> columns;  // hidden ones included
   std::vector<ColumnSource> sources;      // one per column
+  // The visible columns' case-free name hashes, made once for a kept
+  // compile and shared by every copy of it; null when not made.
+  std::shared_ptr<const std::vector<std::uint32_t>> name_hashes;
 };
 
 namespace wire {

@@ -16,6 +16,7 @@
 #include "dataserver/server/tests/select_fixture.h"
 #include "dataserver/server/tests/temp_data_folder.h"
 #include "dataserver/accounts/user_admin.h"
+#include "dataserver/catalog/catalog_grants.h"
 #include "dataserver/store/backend.h"
 #include "dataserver/store/site/site.h"
 #include "engine/base/error_codes.h"
@@ -404,6 +405,46 @@ TEST_F(SelectTest, AUserWithoutTheRightToReadATableIsRefused) {
   ASSERT_EQ(reply_kind(ask(open_request(op::kOpenDatabase, "demo", kFirstOpenRoom), stranger.get())), 6);
   const auto reply = ask(select_request(holder(all_ids(), {kCustomersId}, database), kRoomyReply), stranger.get());
   EXPECT_EQ(reply_status(reply), wire::object_violation(wire::PRIV_SELECT));
+}
+
+// A kept query's read check is not asked again while the rights stay; a
+// right another connection takes away refuses its very next run, and one
+// given back lets it read again.
+TEST_F(SelectTest, AKeptQueryIsReadCheckedAgainOnceAnotherConnectionChangesTheRights) {
+  std::string error;
+  ASSERT_TRUE(add_user(folder.dir(), "op2", "pw2", false, &error)) << error;
+  auto site = store::open_site(folder.dir(), nullptr);
+  auto other = site->open_database("demo", store::Access::read_write, nullptr);
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(other->execute("INSERT INTO catalog_users(id, name, name_key) VALUES(5, 'op2', 'OP2')", &error));
+  const catalog::Grantee op2{5, false};
+  const wire::ObjectKey customers = wire::make_object_key(wire::OK_TABLE, kCustomersId);
+  ASSERT_TRUE(catalog::grant_rights(other.get(), op2, customers, kId, wire::PRIV_SELECT, &error)) << error;
+
+  auto clerk = login("op2", "pw2");
+  ASSERT_EQ(reply_kind(ask(open_request(op::kOpenDatabase, "demo", kFirstOpenRoom), clerk.get())), 6);
+  const auto ids = [&] {
+    return ask(select_request(holder(all_ids(), {kCustomersId}, database), kRoomyReply), clerk.get());
+  };
+  const auto names = [&] {
+    std::vector<Item> items;
+    items.push_back(cust_item(kName));
+    return ask(select_request(holder(project(scan(kCustomersBase), std::move(items)), {kCustomersId}, database),
+                              kRoomyReply),
+               clerk.get());
+  };
+  for (int run = 0; run < 3; ++run)
+    EXPECT_EQ(read_rows(ids(), &columns).rows, (std::vector<std::string>{"1", "2", "3", "4"})) << "run " << run;
+  // The grant is the id column's alone, whichever query came first.
+  EXPECT_EQ(wire::status_code(reply_status(names())), err::kColumnPrivilegeViolation);
+
+  ASSERT_TRUE(catalog::revoke_rights(other.get(), op2, customers, kId, wire::PRIV_SELECT, &error)) << error;
+  EXPECT_EQ(reply_status(ids()), wire::object_violation(wire::PRIV_SELECT));
+  EXPECT_EQ(reply_status(ids()), wire::object_violation(wire::PRIV_SELECT));
+
+  ASSERT_TRUE(catalog::grant_rights(other.get(), op2, customers, kId, wire::PRIV_SELECT, &error)) << error;
+  EXPECT_EQ(read_rows(ids(), &columns).rows, (std::vector<std::string>{"1", "2", "3", "4"}));
+  EXPECT_EQ(wire::status_code(reply_status(names())), err::kColumnPrivilegeViolation);
 }
 
 }  // namespace
