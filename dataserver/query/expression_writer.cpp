@@ -274,6 +274,11 @@ SqlValue Translation::session_converted(SqlValue v, TypeWord to) {
   throw unsupported(dialect_, what);
 }
 
+SqlValue Translation::conversion(SqlValue v, TypeWord to) {
+  if (follows_session(v.type, to)) return session_converted(std::move(v), to);
+  return converted(dialect_, std::move(v), to);
+}
+
 unsigned stored_scale(TypeWord type) {
   if (!is_exact_decimal(type)) return 0;
   const unsigned s = type_scale(type);
@@ -535,11 +540,8 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
       for (std::size_t i = 0; i < n.operands.size(); ++i) sql += (i ? ", " : "") + operand(i).sql;
       return {sql + ")", n.type};
     }
-    case ValueKind::conversion: {
-      SqlValue v = operand(0);
-      if (follows_session(v.type, n.type)) return session_converted(std::move(v), n.type);
-      return converted(dialect_, std::move(v), n.type);
-    }
+    case ValueKind::conversion:
+      return conversion(operand(0), n.type);
     case ValueKind::op:
       break;
   }
@@ -708,7 +710,7 @@ SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {
         SqlValue a = operand(0);
         sub = value(f, query).sql;
         SqlValue item{"q.c1", query.type ? query.type : a.type};
-        if (converted_column) item = converted(dialect_, item, right.type);
+        if (converted_column) item = conversion(std::move(item), right.type);
         align(dialect_, a, item);
         test = a.sql + " " + cmp + " " + item.sql;
       }

@@ -150,6 +150,9 @@ class Translation {
   std::string value_array(const brenvox::OptimizerNode& array, bool compared);
   // The SQL of the parameter bound last (none where only parameters are collected).
   std::string last_parameter_sql(brenvox::TypeWord type) const;
+  // A value converted to another type as the client converts it, by the
+  // requesting session's formats where the result follows them.
+  SqlValue conversion(SqlValue v, brenvox::TypeWord to);
   // A conversion that follows the requesting session's formats.
   SqlValue session_converted(SqlValue v, brenvox::TypeWord to);
   // Notes that the parameter bound last binds the literal's value as it is.

@@ -46,6 +46,12 @@ brenvox::ErrorCode reply_error_code(const Reply& m) {
   return status_code(load_u32(m.data() + (kReplyWordsOffset - t), host_order()));
 }
 
+void with_warning(Reply& m, brenvox::ErrorCode warning) {
+  if (warning <= 0 || m.size() < kReplyBodyOffset - t) return;
+  const std::uint8_t kind = m[kReplyKindOffset - t] != 0 ? m[kReplyKindOffset - t] : m[kReplyAltKindOffset - t];
+  if (carries_warning(kind)) put16(m, kReplyWarningOffset, static_cast<std::uint16_t>(warning));
+}
+
 Reply error_detail_reply(std::uint16_t line, brenvox::ErrorCode code, brenvox::ErrorCode code2, const std::string& text1,
                          const std::string& text2) {
   Reply m = header(reply::kErrorDetail);

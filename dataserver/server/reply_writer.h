@@ -24,6 +24,8 @@ using Reply = std::vector<std::uint8_t>;  // the message after the transport are
 Reply error_reply(brenvox::ErrorCode code, brenvox::ErrorCode code2 = 0);
 // The code of an error-word reply written here; 0 for any other reply.
 brenvox::ErrorCode reply_error_code(const Reply& reply);
+// Sets the warning of a reply whose kind carries one; others stay as they are.
+void with_warning(Reply& reply, brenvox::ErrorCode warning);
 Reply error_detail_reply(std::uint16_t line, brenvox::ErrorCode code, brenvox::ErrorCode code2,
                          const std::string& text1, const std::string& text2);
 Reply rows_affected_reply(std::uint32_t count);

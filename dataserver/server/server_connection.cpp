@@ -12,6 +12,7 @@
 #include "dataserver/server/request_dispatch.h"
 #include "dataserver/server/server_context.h"
 #include "dataserver/query/session_conversions.h"
+#include "dataserver/store/conversion_warnings.h"
 #include "dataserver/store/site/catalog_store.h"
 #include "engine/base/error_codes.h"
 #include "engine/wire/message_header.h"
@@ -179,7 +180,9 @@ bool ServerConnection::answer(std::span<const std::uint8_t> message, const LockW
     databases_->set_lock_wait(loop_retries ? 0 : left);
     if (auto sent = brenvox::wire::request_session_formats(message)) session_formats_ = std::move(sent);
     const query::SessionFormatsScope formats(session_formats_ ? &*session_formats_ : nullptr);
+    (void)store::take_conversion_warning();  // one left by a request that failed
     reply = request_handler(kind, password_expired_)(*this, message);
+    with_warning(reply, store::take_conversion_warning());
     // A request refused for a lock has changed nothing, so it can run again.
     if (loop_retries && left > 0 && reply_error_code(reply) == brenvox::err::kLocked) return false;
     if (may_release_locks(kind)) server_.note_lock_release();

@@ -40,6 +40,9 @@ std::uintptr_t call_opcode(std::uint8_t code) {
 
 void clear_sqlcode() {
   SessionRecord* s = current_session();
+  const bool kept = s->reply_warning_node && s->reply_warning_node == s->current_node;
+  s->reply_warning_node = nullptr;
+  if (kept) return;
   if (s->sqlcode && *s->sqlcode) {
     const std::int32_t zero = 0;
     (*s->sqlcode)->null = 0;

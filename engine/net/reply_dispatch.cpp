@@ -91,24 +91,9 @@ void queue_output_fetch(SessionRecord* s, RequestRecord* r, std::uint32_t statem
   request_queue_statement(r->connection, m, 0, nullptr);
 }
 
-// Acts on the head's reply: the code it raised, or 0.
-ErrorCode act_on_reply(SessionRecord* s, RequestRecord* r) {
-  if (r->status != 0) return raise_word(r->status, kOriginNetwork);
-  // What arrived, read no further than the buffer; a short transfer reads
-  // the preset header as "no reply".
-  const std::uint32_t length = std::min(std::max<std::uint32_t>(r->reply_length, wire::kReplyBodyOffset), r->reply_size);
-  if (!reply_to_host_order(r->connection, r->reply, r->reply_size, r->reply_length))
-    return raise(err::kWeirdReply, 0, kOriginServer);
-  // Converted above: everything but server output reads in our order.
-  const wire::ByteOrder order = wire::host_order();
-  wire::ReplyView v;
-  const ErrorCode bad = wire::read_reply({r->reply, length}, order, &v);
-  if (bad == err::kNoReply) return raise(bad, 0, kOriginNetwork);
-  if (v.transaction_ended) r->connection->in_transaction = false;
-  r->status = v.error_word;
-  if (v.error_word != 0) return raise_word(v.error_word, kOriginServer);
-  if (bad == err::kWeirdReply) return raise(bad, v.kind, kOriginServer);
-  if (bad != 0) return raise(bad, v.kind, kOriginClient);
+// Acts on a reply that reports no error, by its kind.
+ErrorCode act_on_reply_kind(SessionRecord* s, RequestRecord* r, const wire::ReplyView& v, std::uint32_t length,
+                            wire::ByteOrder order) {
   switch (v.kind) {
     case wire::reply::kErrorWord:
       r->status = v.word24;
@@ -140,6 +125,35 @@ ErrorCode act_on_reply(SessionRecord* s, RequestRecord* r) {
     default:  // done
       return 0;
   }
+}
+
+// Acts on the head's reply: the code it raised, or 0. A warning the
+// dataserver met is raised once the reply has done its work, as the
+// client's own conversion raises it: it sets the program's code and stops
+// nothing.
+ErrorCode act_on_reply(SessionRecord* s, RequestRecord* r) {
+  if (r->status != 0) return raise_word(r->status, kOriginNetwork);
+  // What arrived, read no further than the buffer; a short transfer reads
+  // the preset header as "no reply".
+  const std::uint32_t length = std::min(std::max<std::uint32_t>(r->reply_length, wire::kReplyBodyOffset), r->reply_size);
+  if (!reply_to_host_order(r->connection, r->reply, r->reply_size, r->reply_length))
+    return raise(err::kWeirdReply, 0, kOriginServer);
+  // Converted above: everything but server output reads in our order.
+  const wire::ByteOrder order = wire::host_order();
+  wire::ReplyView v;
+  const ErrorCode bad = wire::read_reply({r->reply, length}, order, &v);
+  if (bad == err::kNoReply) return raise(bad, 0, kOriginNetwork);
+  if (v.transaction_ended) r->connection->in_transaction = false;
+  r->status = v.error_word;
+  if (v.error_word != 0) return raise_word(v.error_word, kOriginServer);
+  if (bad == err::kWeirdReply) return raise(bad, v.kind, kOriginServer);
+  if (bad != 0) return raise(bad, v.kind, kOriginClient);
+  const ErrorCode e = act_on_reply_kind(s, r, v, length, order);
+  if (e == 0 && v.warning > 0) {
+    raise(v.warning, 0, kOriginServer);
+    s->reply_warning_node = s->current_node;
+  }
+  return e;
 }
 
 // With nothing queued, one pending release goes out and is waited for.

@@ -70,6 +70,11 @@ struct SessionRecord {
   std::int16_t slot;
 
   ErrorRecord error;  // the last error and the program's final error
+  // The statement about to run when a reply raised a warning (a
+  // conversion's on the dataserver): replies are read as the next
+  // statement begins, and that statement's start leaves the warning in
+  // $sqlcode instead of clearing it.
+  const StatementNode* reply_warning_node;
 
   ProgramFrame* frames;     // top of the running program's frame stack
   ProgramFrame* submitted;  // the next program, built by CLSend/CLSendItem

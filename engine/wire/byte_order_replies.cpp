@@ -20,6 +20,7 @@ class ReplyConversion {
     if (r_.size() < kReplyBodyOffset) return false;
     w_.u32(kReplyErrorOffset);
     const std::uint8_t kind = r_[kReplyKindOffset] != 0 ? r_[kReplyKindOffset] : r_[kReplyAltKindOffset];
+    if (carries_warning(kind)) w_.u16(kReplyWarningOffset);
     switch (kind) {
       case reply::kErrorWord:
       case reply::kRowsAffected:

@@ -27,6 +27,9 @@ constexpr std::size_t kRequestBodyOffset = 48;
 
 // Replies.
 constexpr std::size_t kReplyOriginOffset = 12;
+// A warning the dataserver met while answering (a conversion's), 16 bits,
+// on replies of rows, of a count of rows and of done; 0 for none.
+constexpr std::size_t kReplyWarningOffset = 14;
 constexpr std::size_t kReplyErrorOffset = 16;
 constexpr std::size_t kReplyOrderOffset = 21;
 constexpr std::size_t kReplyKindOffset = 22;

@@ -101,6 +101,11 @@ ErrorCode read_reply(std::span<const std::uint8_t> m, ByteOrder order, ReplyView
   out->transaction_ended = m[kTransactionEndedOffset] != 0;
   out->kind = m[kReplyKindOffset] != reply::kUseAlternate ? m[kReplyKindOffset] : m[kReplyAltKindOffset];
   out->word24 = load_u32(m.data() + kReplyWordsOffset, order);
+  // A positive code only: the field names no error.
+  if (carries_warning(out->kind)) {
+    const auto warning = static_cast<ErrorCode>(load_u16(m.data() + kReplyWarningOffset, order));
+    out->warning = warning > 0 ? warning : 0;
+  }
   switch (out->kind) {
     case reply::kErrorWord:
     case reply::kRowsAffected:

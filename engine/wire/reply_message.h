@@ -26,6 +26,11 @@ constexpr std::uint8_t kUseAlternate = 0, kErrorWord = 1, kErrorDetail = 2, kRow
 constexpr std::uint8_t kRowsAffected = 5, kDatabaseNumber = 6, kServerOutput = 8, kDone = 21;
 }  // namespace reply
 
+// Whether replies of the kind carry the warning field.
+constexpr bool carries_warning(std::uint8_t kind) {
+  return kind == reply::kRows || kind == reply::kRowsAffected || kind == reply::kDone;
+}
+
 // Offsets inside the words and body of the reply kinds.
 constexpr std::size_t kDetailLineOffset = 24, kDetailCodeOffset = 26, kDetailCode2Offset = 28;
 constexpr std::size_t kDetailText1Offset = 34, kDetailText2Offset = 36;
@@ -93,6 +98,7 @@ struct ReplyView {
   std::uint8_t kind = 0;  // the alternate kind already taken
   std::uint8_t origin = 0;
   StatusWord error_word = 0;
+  ErrorCode warning = 0;  // on rows, counts and done only
   bool transaction_ended = false;
   std::uint32_t word24 = 0;  // error word, count or database number
   ErrorDetailView detail;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "dataserver/store/conversion_warnings.h"
 #include "dataserver/store/postgresql/catalog_versions.h"
 #include "dataserver/store/postgresql/connection.h"
 #include "dataserver/store/postgresql/identifiers.h"
@@ -463,6 +464,9 @@ std::string value_functions_sql() {
       "WHILE i <= n AND substr(t, i, 1) ~ '[0-9]' LOOP fp := fp || substr(t, i, 1); i := i + 1; END LOOP; END IF; "
       "ip := ltrim(ip, '0'); "
       "IF length(ip) > greatest(units, 0) THEN " + conversion_error(kSizeOverflowInConversion) + "; END IF; "
+      // Fraction digits past the scale are dropped with the client's warning.
+      "IF length(fp) > scale THEN RAISE WARNING '" + std::string(store::kConversionWarningPrefix) +
+      std::to_string(kScaleTooLarge) + "'; END IF; "
       "fp := substr(fp, 1, scale); "
       "v := trunc((CASE WHEN ip = '' THEN '0' ELSE ip END || '.' || fp || '0')::numeric, scale); "
       "IF neg THEN v := -v; END IF; next := i; END$f$;"

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "dataserver/store/conversion_warnings.h"
 #include "dataserver/store/postgresql/identifiers.h"
 #include "dataserver/store/postgresql/session_settings.h"
 #include "dataserver/store/sql_quoting.h"
@@ -51,7 +52,11 @@ std::string clean_message(std::string message, const std::string& password) {
 // The server's notices (a DROP ... IF EXISTS that found nothing, a name
 // cut to its longest length) are remarks, not failures: libpq would print
 // them on stderr, which stays quiet. What fails comes back as an error.
-void drop_notice(void*, const PGresult*) {}
+// Only a conversion's own warning is kept, for the request's reply.
+void drop_notice(void*, const PGresult* notice) {
+  const char* primary = libpq().PQresultErrorField(notice, PG_DIAG_MESSAGE_PRIMARY);
+  if (primary) store::note_conversion_warning(store::conversion_warning_of(primary));
+}
 
 }  // namespace
 

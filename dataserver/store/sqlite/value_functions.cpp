@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dataserver/store/column_storage.h"
+#include "dataserver/store/conversion_warnings.h"
 #include "dataserver/store/current_formats.h"
 #include "dataserver/store/iso_datetime.h"
 #include "dataserver/store/long_decimal.h"
@@ -600,8 +601,10 @@ void convert_by_formats(sqlite3_context* ctx, sqlite3_value** v, const brenvox::
     const SessionFormatsLent lent(*formats);
     code = routine(&length, scale, out.data(), source_length, brenvox::type_scale(from), data.data());
   }
-  // A warning (fraction digits dropped) leaves the value the client keeps.
+  // A warning (fraction digits dropped) leaves the value the client keeps,
+  // and the reply tells the client of it.
   if (code < 0) return fail_conversion(ctx, code);
+  store::note_conversion_warning(code);
 
   switch (target) {
     case brenvox::SC_CHAR: {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/base/error_codes.h"
+#include "engine/wire/byte_order_conversion.h"
 #include "engine/wire/token_text.h"
 
 namespace brenvox::wire {
@@ -82,6 +83,40 @@ TEST(ReplyMessage, WellFormedRepliesAreRead) {
   m[kReplyAltKindOffset] = reply::kDone;
   ASSERT_EQ(read_reply(m, kOrder, &v), 0);
   EXPECT_EQ(v.kind, reply::kDone);
+}
+
+// A warning the server met rides on replies of rows, counts and done; on
+// other kinds the field is no warning, nor is a negative code.
+TEST(ReplyMessage, WarningIsReadWhereItsKindCarriesOne) {
+  struct Case {
+    Bytes reply;
+    std::uint16_t field;
+    ErrorCode warning;
+  };
+  const Case cases[] = {
+      {rows_reply(1, 0, 8), 12107, 12107},
+      {reply_of(reply::kRowsAffected), 12107, 12107},
+      {reply_of(reply::kDone), 12107, 12107},
+      {reply_of(reply::kRowsAffected), 0, 0},
+      {reply_of(reply::kRowsAffected), static_cast<std::uint16_t>(-12107), 0},
+      {reply_of(reply::kErrorWord), 12107, 0},
+      {output_reply(1, 3), 12107, 0},
+  };
+  for (const Case& c : cases) {
+    Bytes m = c.reply;
+    put16(m, kReplyWarningOffset, c.field);
+    ReplyView v;
+    ASSERT_EQ(read_reply(m, kOrder, &v), 0);
+    EXPECT_EQ(v.warning, c.warning) << "kind " << int{v.kind} << " field " << c.field;
+  }
+  // The field crosses to a peer of the other byte order and back.
+  Bytes m = reply_of(reply::kRowsAffected);
+  put16(m, kReplyWarningOffset, 12107);
+  const Bytes original = m;
+  ASSERT_TRUE(convert_reply(m, PeerOrderCodec(PeerOrderCodec::Direction::to_peer)));
+  EXPECT_EQ(load_u16(m.data() + kReplyWarningOffset, ByteOrder::big), 12107);
+  ASSERT_TRUE(convert_reply(m, PeerOrderCodec(PeerOrderCodec::Direction::to_host)));
+  EXPECT_EQ(m, original);
 }
 
 TEST(ReplyMessage, MalformedRepliesAreRefused) {
