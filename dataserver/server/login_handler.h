@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "engine/wire/byte_fields.h"
+#include "engine/wire/login_message.h"
 
 namespace dataserver {
 
 class CatalogStore;
+class LoginTokens;
 class ServerContext;
 
 namespace store {
@@ -29,7 +31,10 @@ class Site;
 // its results are read once done() says so.
 class LoginCheck {
  public:
-  LoginCheck(const store::Site& site, std::string user, std::optional<std::string> password);
+  // A resume token that is not all zero is tried before the password, from
+  // tokens (which outlives the check).
+  LoginCheck(const store::Site& site, std::string user, std::optional<std::string> password,
+             brenvox::wire::ResumeToken resume = {}, LoginTokens* tokens = nullptr);
   ~LoginCheck();
   LoginCheck(const LoginCheck&) = delete;
   LoginCheck& operator=(const LoginCheck&) = delete;
@@ -43,6 +48,8 @@ class LoginCheck {
   const std::string& granted_user() const { return granted_user_; }
   // The granted user's password is older than the site's rules allow.
   bool password_expired() const { return password_expired_; }
+  // The login was granted on a resume token, not on the password.
+  bool resumed() const { return resumed_; }
   // The catalog connection the login opened, for the connection to keep.
   std::unique_ptr<CatalogStore> take_backend();
 
@@ -50,10 +57,13 @@ class LoginCheck {
   const store::Site& site_;
   std::string user_;
   std::optional<std::string> password_;  // nullopt when the field did not unscramble
+  brenvox::wire::ResumeToken resume_;
+  LoginTokens* tokens_;
   std::unique_ptr<CatalogStore> backend_;
   std::string error_;
   std::string granted_user_;
   bool password_expired_ = false;
+  bool resumed_ = false;
   std::atomic<bool> done_{false};
 };
 
@@ -72,7 +82,8 @@ struct LoginOutcome {
 
 // The request read; nullopt when the message is no well-formed login
 // request.
-std::optional<LoginAttempt> read_login(const store::Site& site, std::span<const std::uint8_t> message);
+std::optional<LoginAttempt> read_login(const store::Site& site, std::span<const std::uint8_t> message,
+                                       LoginTokens* tokens = nullptr);
 // The outcome of an attempt whose check is done.
 LoginOutcome judge_login(ServerContext& server, const LoginAttempt& attempt, std::uint32_t connection_id);
 

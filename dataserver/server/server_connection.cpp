@@ -84,7 +84,7 @@ bool ServerConnection::receive(Stream stream, std::span<const std::uint8_t> mess
 bool ServerConnection::receive_login(std::span<const std::uint8_t> message) {
   // The client waits for the answer to its login before it sends more.
   if (pending_login_) return false;
-  auto attempt = read_login(server_.site(), message);
+  auto attempt = read_login(server_.site(), message, &server_.login_tokens());
   if (!attempt) return false;
   LoginChecks* checks = link_.login_checks();
   if (!checks) {
@@ -127,7 +127,7 @@ void ServerConnection::answer_login(const LoginAttempt& attempt) {
   client_order_ = outcome.client_order;
   password_expired_ = outcome.password_expired;
   backend_ = attempt.check->take_backend();
-  server_.log("connection %u: %s logged in", id_, user_.c_str());
+  server_.log("connection %u: %s logged in%s", id_, user_.c_str(), attempt.check->resumed() ? " on a resume token" : "");
 }
 
 bool ServerConnection::receive_in_band(std::span<const std::uint8_t> message) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "dataserver/server/login_tokens.h"
 #include "dataserver/server/server_settings.h"
 #include "dataserver/store/site/site.h"
 #include "engine/wire/session_formats.h"
@@ -31,6 +32,7 @@ class ServerContext {
   const std::string& data_dir() const { return data_dir_; }
   const std::string& zone() const { return zone_; }
   std::uint32_t next_connection_id() { return ++last_connection_id_; }
+  LoginTokens& login_tokens() { return login_tokens_; }
   // Counts the requests and ends of connections that may have released a
   // lock, so that a loop tries its waiting requests again only when one may
   // now get through.
@@ -53,6 +55,7 @@ class ServerContext {
   std::unique_ptr<store::Site> site_;
   std::string zone_;
   std::uint32_t last_connection_id_ = 0;
+  LoginTokens login_tokens_;
   std::uint64_t lock_releases_ = 0;
   bool loop_serves_ = false;
   bool shutdown_requested_ = false;

@@ -73,12 +73,15 @@ actual=$(run_now tally.dal)
 echo "load: $((writers * rows)) rows in $((SECONDS - started)) s, $retries transactions retried for a lock"
 
 # --- 2. a client killed inside its transaction --------------------------------
+# The holder then waits in opening a pipe that nothing ever writes: asleep,
+# not spinning, until it is killed.
 cat > hold.dal <<'DAL'
 open database water;
 begin;
 insert into readings values (90, 1, 9000001);
-while 1 == 1 { }
+declare integer until_killed = $openreadonly('never');
 DAL
+mkfifo never || fail "no pipe for the holder to wait on"
 cat > probe.dal <<'DAL'
 open database water;
 errorctl 2 = 1;

@@ -65,7 +65,8 @@ DbmsCloseHooks& dbms_close_hooks() {
 }
 
 DbmsConnection* dbms_connect(SessionRecord* s, const char* password, const char* host, const char* connect,
-                             bool at_session_start, ErrorCode* error, std::int16_t* origin) {
+                             bool at_session_start, ErrorCode* error, std::int16_t* origin,
+                             wire::ResumeToken* resume) {
   *origin = kOriginClient;
   const auto fail = [&](ErrorCode e) -> DbmsConnection* {
     *error = e;
@@ -113,8 +114,14 @@ DbmsConnection* dbms_connect(SessionRecord* s, const char* password, const char*
   request.session_number = static_cast<std::uint16_t>(s->slot + 1);
   net::scramble_password(password, &c->password);
   request.password = c->password;
+  if (resume) {
+    request.resume = *resume;
+    explicit_bzero(resume->data(), resume->size());
+  }
   net::fill_login_options(&request, options.c_str());
   net::LoginResult r = net::dbms_login(form_b.c_str(), protocol.c_str(), std::move(request), nullptr, nullptr);
+  if (resume && !r.error) *resume = r.reply.resume;
+  explicit_bzero(r.reply.resume.data(), r.reply.resume.size());
   if (r.error) {
     delete c;
     *origin = static_cast<std::int16_t>(r.origin);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/error_codes.h"
+#include "engine/wire/login_message.h"
 #include "engine/wire/login_scramble.h"
 
 namespace brenvox {
@@ -41,9 +42,12 @@ struct DbmsConnection {
 
 // Opens a connection of the session to the host; null with the error and
 // its origin (1 client, 2 network, 3 server) on failure. A host the session
-// is already connected to answers that connection.
+// is already connected to answers that connection. With resume, the login
+// offers the token it holds (when not all zero) beside the password, and
+// the token that the server issued (or zeros) is put back in its place.
 DbmsConnection* dbms_connect(SessionRecord* s, const char* password, const char* host, const char* connect,
-                             bool at_session_start, ErrorCode* error, std::int16_t* origin);
+                             bool at_session_start, ErrorCode* error, std::int16_t* origin,
+                             wire::ResumeToken* resume = nullptr);
 // The connection of that name (ignoring case), or with no name the current one.
 DbmsConnection* connection_find(SessionRecord* s, const char* name);
 // The connection of that server name (ignoring case), or null.

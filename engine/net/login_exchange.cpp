@@ -92,6 +92,7 @@ LoginResult dbms_login(const char* server, const char* protocol, wire::LoginRequ
 
   std::vector<std::uint8_t> message = wire::build_login_request(request, wire::host_order());
   explicit_bzero(request.password.data(), request.password.size());
+  explicit_bzero(request.resume.data(), request.resume.size());
   std::array<std::uint8_t, wire::kLoginReplyBytes> reply{};
   wire::LoginReply preset;
   preset.origin = static_cast<std::uint8_t>(wire::ErrorOrigin::network);

@@ -17,6 +17,7 @@ constexpr std::size_t kUserOffset = 60;
 constexpr std::size_t kPasswordOffset = 92;
 constexpr std::size_t kClientNameOffset = 108;
 constexpr std::size_t kAppTextOffset = 140;
+constexpr std::size_t kResumeOffset = 172;
 constexpr std::size_t kIdentTextOffset = 204;
 constexpr std::size_t kOptionsOffset = 236;
 
@@ -26,6 +27,7 @@ constexpr std::size_t kReplyWord28Offset = 28;
 constexpr std::size_t kReplyRevisionOffset = 32;
 constexpr std::size_t kReplyWord36Offset = 36;
 constexpr std::size_t kReplyWord40Offset = 40;
+constexpr std::size_t kReplyResumeOffset = 44;
 constexpr std::size_t kReplyTimeOffset = 56;
 constexpr std::size_t kReplyBrandOffset = 64;
 constexpr std::size_t kReplyZoneOffset = 96;
@@ -56,6 +58,7 @@ std::vector<std::uint8_t> build_login_request(const LoginRequest& r, ByteOrder o
   store_u32(p + kLoginVersionOffset, kClientVersionWord, order);
   store_text_field(p + kClientNameOffset, kLoginNameField, r.client_name.c_str());
   store_text_field(p + kAppTextOffset, kLoginNameField, r.app_text.c_str());
+  std::memcpy(p + kResumeOffset, r.resume.data(), r.resume.size());
   store_text_field(p + kIdentTextOffset, kLoginNameField, r.ident_text.c_str());
   std::memcpy(p + kOptionsOffset, r.options.data(), r.options.size());
   return m;
@@ -88,6 +91,7 @@ std::optional<ParsedLogin> parse_login_request(std::span<const std::uint8_t> mes
   r.session_number = load_u16(at(kSessionOffset), order);
   r.user = *user;
   std::memcpy(r.password.data(), at(kPasswordOffset), r.password.size());
+  std::memcpy(r.resume.data(), at(kResumeOffset), r.resume.size());
   r.client_name = *client;
   r.app_text = *app;
   r.ident_text = *ident;
@@ -114,6 +118,7 @@ void write_login_reply(std::span<std::uint8_t, kLoginReplyBytes> buffer, const L
   store_u32(p + kReplyRevisionOffset, r.revision, o);
   store_u32(p + kReplyWord36Offset, r.word_36, o);
   store_u32(p + kReplyWord40Offset, r.word_40, o);
+  std::memcpy(p + kReplyResumeOffset, r.resume.data(), r.resume.size());
   std::memcpy(p + kReplyTimeOffset, r.login_time.data(), r.login_time.size());
   store_text_field(p + kReplyBrandOffset, kLoginNameField, r.brand.c_str());
   store_text_field(p + kReplyZoneOffset, kLoginNameField, r.zone.c_str());
@@ -134,6 +139,7 @@ LoginReply read_login_reply(std::span<const std::uint8_t, kLoginReplyBytes> buff
   r.revision = load_u32(p + kReplyRevisionOffset, o);
   r.word_36 = load_u32(p + kReplyWord36Offset, o);
   r.word_40 = load_u32(p + kReplyWord40Offset, o);
+  std::memcpy(r.resume.data(), p + kReplyResumeOffset, r.resume.size());
   std::memcpy(r.login_time.data(), p + kReplyTimeOffset, r.login_time.size());
   r.brand.assign(reinterpret_cast<const char*>(p + kReplyBrandOffset),
                  text_field_length(p + kReplyBrandOffset, kLoginNameField));

@@ -7,13 +7,16 @@
 //   12 base  20 length sent  24 reply capacity  46 kind 0  47 form 0
 //   56 1     57 flag of option \s = "a"   58 session number (16 bits)
 //   60 user (32)  92 scrambled password (12)  104 client version word
-//   108 client name (32)  140 option \a (32)  172 empty (32)  204 option \i (32)
-//   236 connect options, NUL-terminated
+//   108 client name (32)  140 option \a (32)  172 resume token (12) and
+//   zeros (32 in all)  204 option \i (32)  236 connect options, NUL-terminated
 // Reply (128-byte buffer):
 //   12 origin  16 error word  21 byte-order byte  22 kind  23 alternate kind
 //   24 kind 1: error word | 26 kind 2: code; success: registry value
 //   28 kind 2: second code; success: connection id  32 revision  36, 40 kept
-//   56 login time (TIMESTAMP)  64 brand (32)  96 zone (32)
+//   44 success: resume token (12)  56 login time (TIMESTAMP)  64 brand (32)
+//   96 zone (32)
+// A server that issues no resume token leaves its bytes zero, and one that
+// reads none ignores the request's: both sides then use the password alone.
 #pragma once
 
 #include <array>
@@ -37,12 +40,17 @@ constexpr std::uint32_t kClientVersionWord = 0x3523;
 // 32-bit number past the header is the client's version word.
 constexpr std::uint8_t kLoginRequestForm = 0;
 constexpr std::size_t kLoginVersionOffset = 104;
+// A one-time proof, issued with an accepted login, that lets the same
+// client's next login of the same user skip the password's slow check.
+constexpr std::size_t kLoginResumeBytes = 12;
+using ResumeToken = std::array<std::uint8_t, kLoginResumeBytes>;
 
 struct LoginRequest {
   bool single_flag = false;  // option \s is "a"
   std::uint16_t session_number = 0;
   std::string user;
   std::array<std::uint8_t, kLoginPasswordField> password{};  // scrambled
+  ResumeToken resume{};  // all zero: none
   std::string client_name;
   std::string app_text;    // option \a
   std::string ident_text;  // option \i
@@ -75,6 +83,7 @@ struct LoginReply {
   std::uint32_t word_36 = 0;
   std::uint32_t word_40 = 0;
   std::array<std::uint8_t, 8> login_time{};
+  ResumeToken resume{};  // all zero: none issued
   std::string brand;
   std::string zone;
 };

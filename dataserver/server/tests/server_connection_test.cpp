@@ -108,6 +108,28 @@ TEST_F(ServerConnectionTest, RefusalsReadAlikeAndEndTheConnection) {
   }
 }
 
+TEST_F(ServerConnectionTest, AResumeTokenStandsForThePasswordOnceAndBringsNoOtherToken) {
+  auto login = [&](const std::string& user, const std::string& password, const ResumeToken& resume) {
+    ConnectionRecordingLink own;
+    ServerConnection c(*server, own, brenvox::err::kCategoryTcp);
+    EXPECT_TRUE(c.receive(Stream::in_band, testing::login_message(user, password, host_order(), resume)));
+    EXPECT_EQ(own.sent.size(), 1u);
+    return std::make_pair(c.logged_in(), read_login_reply(as_reply(own.sent.at(0).message)));
+  };
+  const auto [in, first] = login("op1", "pw1", {});
+  ASSERT_TRUE(in);
+  ASSERT_NE(first.resume, ResumeToken{});
+  ResumeToken forged = first.resume;
+  forged[11] ^= 0x80;
+  EXPECT_FALSE(login("op1", "wrong", forged).first);
+  const auto [resumed, second] = login("op1", "wrong", first.resume);
+  EXPECT_TRUE(resumed);
+  EXPECT_EQ(second.resume, ResumeToken{});
+  EXPECT_FALSE(login("op1", "wrong", first.resume).first);
+  // A refused login issues none.
+  EXPECT_EQ(login("op1", "wrong", {}).second.resume, ResumeToken{});
+}
+
 TEST_F(ServerConnectionTest, ABrokenLoginEndsTheConnectionWithoutAReply) {
   std::vector<std::uint8_t> m = testing::login_message("op1", "pw1");
   m.pop_back();  // the length field no longer agrees

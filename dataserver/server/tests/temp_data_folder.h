@@ -35,9 +35,11 @@ class TempDataFolder {
 
 // The message of a login request (after the transport area).
 inline std::vector<std::uint8_t> login_message(const std::string& user, const std::string& password,
-                                               brenvox::wire::ByteOrder order = brenvox::wire::host_order()) {
+                                               brenvox::wire::ByteOrder order = brenvox::wire::host_order(),
+                                               const brenvox::wire::ResumeToken& resume = {}) {
   brenvox::wire::LoginRequest r;
   r.user = user;
+  r.resume = resume;
   r.client_name = "test";
   std::array<std::uint8_t, brenvox::wire::kLoginPasswordField> noise;
   for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(17 * i + 5);

@@ -31,6 +31,7 @@
 #include "engine/interp/output_stream.h"
 #include "engine/localfiles/script_file.h"
 #include "engine/memory/memory.h"
+#include "engine/net/dbms_connections.h"
 #include "engine/net/reply_dispatch.h"
 #include "engine/net/request_exchange.h"
 #include "engine/session/procedure_code.h"
@@ -40,6 +41,7 @@
 #include "engine/sql/dictionary_access_facts.h"
 #include "engine/sql/kept_inserts.h"
 #include "engine/sql/kept_statements.h"
+#include "engine/wire/login_message.h"
 #include "engine/wire/opcodes.h"
 #include "engine/wire/protocol_errors.h"
 #include "platform/clock/clock.h"
@@ -142,7 +144,8 @@ void run_to_end(SessionRecord* s) {
 void session_close(SessionRecord* s);
 
 ErrorCode session_record_init(SessionRecord** out, std::int16_t slot, const char* user, const char* password,
-                              const char* connect, const char* host, std::int16_t* origin) {
+                              const char* connect, const char* host, std::int16_t* origin,
+                              wire::ResumeToken* resume) {
   EnvHoldScope settings_reads;  // many items are read below
   auto* s = new (std::nothrow) SessionRecord{};
   if (!s) return err::kOutOfMemory;
@@ -198,7 +201,7 @@ ErrorCode session_record_init(SessionRecord** out, std::int16_t slot, const char
       {
         EnvHoldPause during_login;  // the login waits on the server
         connected = dbms_connect(s, s->password, host, s->option_cp12 == 2 ? nullptr : connect_text.c_str(), true,
-                                 &error, origin);
+                                 &error, origin, resume);
       }
       // The login has the password; the session keeps no copy of it.
       explicit_bzero(s->password, sizeof s->password);
@@ -300,7 +303,7 @@ void release_table_if_unused() {
 }
 
 ErrorCode make_system_session(const char* user, const char* password, const char* connect, const char* host,
-                              std::int16_t* origin) {
+                              std::int16_t* origin, wire::ResumeToken* resume) {
   SessionRecord* sys = nullptr;
   bool started = false;
   {
@@ -309,7 +312,7 @@ ErrorCode make_system_session(const char* user, const char* password, const char
     std::string dir, file;
     if (locate_file(nullptr, kFileScript, 0, kSearchBoth, nullptr, "initialize.dal", &dir, &file, nullptr, nullptr) != 0)
       return 0;
-    const ErrorCode r = session_record_init(&sys, -1, user, password, connect, host, origin);
+    const ErrorCode r = session_record_init(&sys, -1, user, password, connect, host, origin, resume);
     if (r != 0) return r;
     started = start_script(sys, kFileScript, "initialize.dal", "initialize.dal") == 0;
   }
@@ -338,6 +341,14 @@ ErrorCode session_create(std::int16_t* slot_out, const char* user, const char* p
                          const char* host, std::int16_t* origin) {
   EngineState& e = engine();
   *origin = kOriginClient;
+  // The system session's login proves the caller's password to the server,
+  // which answers with a one-time token: the caller's own session logs in
+  // on it right after without the password's slow check a second time.
+  // Whatever is left of it goes with this call.
+  struct Handoff {
+    wire::ResumeToken token{};
+    ~Handoff() { explicit_bzero(token.data(), token.size()); }
+  } handoff;
   // Engine start and a session's set-up read many items of the local store:
   // it is held (opened once) for each stretch of them, never while DAL code
   // runs.
@@ -349,7 +360,7 @@ ErrorCode session_create(std::int16_t* slot_out, const char* user, const char* p
       start = engine_start();
     }
     if (start != 0) return start;
-    const ErrorCode sys = make_system_session(user, password, connect, host, origin);
+    const ErrorCode sys = make_system_session(user, password, connect, host, origin, &handoff.token);
     if (sys != 0) {
       library_shutdown();
       return sys;
@@ -365,7 +376,7 @@ ErrorCode session_create(std::int16_t* slot_out, const char* user, const char* p
   }
   ++e.open_count;
   SessionRecord* s = nullptr;
-  ErrorCode r = session_record_init(&s, slot, user, password, connect, host, origin);
+  ErrorCode r = session_record_init(&s, slot, user, password, connect, host, origin, &handoff.token);
   if (r != 0) {
     --e.open_count;
     release_table_if_unused();

@@ -66,8 +66,14 @@ TEST(LoginMessage, RequestBigEndianPutsNumbersTheOtherWay) {
 }
 
 TEST(LoginMessage, ParseFindsTheSendersByteOrder) {
+  LoginRequest with_token = sample_request();
+  for (std::size_t i = 0; i < with_token.resume.size(); ++i) with_token.resume[i] = static_cast<std::uint8_t>(0x51 + i);
   for (ByteOrder order : {ByteOrder::little, ByteOrder::big}) {
-    const std::vector<std::uint8_t> m = build_login_request(sample_request(), order);
+    const std::vector<std::uint8_t> m = build_login_request(with_token, order);
+    // The token takes the start of the field at 172, as it is, in either order.
+    EXPECT_EQ(m[172], 0x51);
+    EXPECT_EQ(m[183], 0x5c);
+    EXPECT_EQ(m[184], 0);
     auto parsed = parse_login_request(std::span(m).subspan(kMessageTransportBytes));
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->client_order, order);
@@ -76,6 +82,7 @@ TEST(LoginMessage, ParseFindsTheSendersByteOrder) {
     EXPECT_EQ(r.session_number, 0x0102);
     EXPECT_TRUE(r.single_flag);
     EXPECT_EQ(r.password, sample_request().password);
+    EXPECT_EQ(r.resume, with_token.resume);
     EXPECT_EQ(r.client_name, "desk7");
     EXPECT_EQ(r.app_text, "app");
     EXPECT_EQ(r.ident_text, "id");
@@ -120,9 +127,13 @@ TEST(LoginMessage, ReplyRoundTrip) {
   r.login_time = {0xEA, 0x07, 12, 14, 17, 30, 5, 0};
   r.brand = "Quorvant";
   r.zone = "zone-1";
+  for (std::size_t i = 0; i < r.resume.size(); ++i) r.resume[i] = static_cast<std::uint8_t>(0xC1 + i);
   std::array<std::uint8_t, kLoginReplyBytes> buffer{};
   write_login_reply(buffer, r);
+  EXPECT_EQ(buffer[44], 0xC1);
+  EXPECT_EQ(buffer[55], 0xCC);
   const LoginReply back = read_login_reply(buffer);
+  EXPECT_EQ(back.resume, r.resume);
   EXPECT_TRUE(back.same_order);
   EXPECT_EQ(back.kind, r.kind);
   EXPECT_EQ(back.value_26, 7);
