@@ -417,6 +417,37 @@ bool reads_only(const std::string& condition, unsigned level, const std::regex& 
   return any;
 }
 
+// The columns of a block's items that the rest of the block reads once
+// those items sit in a derived table: each is passed on out of it under a
+// name of its own, and every reference is rewritten to that name.
+struct PassedColumns {
+  const std::regex& reference;
+  std::string alias;
+  std::map<std::string, std::string> names;
+  std::vector<std::string> select;
+
+  template <class Passes>
+  void rename(std::string& sql, Passes passes) {
+    std::string out;
+    std::size_t at = 0;
+    for (std::sregex_iterator m(sql.begin(), sql.end(), reference), e; m != e; ++m) {
+      if (!passes(*m)) continue;
+      auto [it, added] = names.emplace(m->str(), "c" + std::to_string(names.size() + 1));
+      if (added) select.push_back(m->str() + " AS " + it->second);
+      out += sql.substr(at, static_cast<std::size_t>(m->position()) - at) + alias + "." + it->second;
+      at = static_cast<std::size_t>(m->position() + m->length());
+    }
+    sql = out + sql.substr(at);
+  }
+  template <class Passes>
+  void rename_block(BlockText* text, Passes passes) {
+    for (auto* part : {&text->where, &text->select, &text->group_by, &text->having, &text->order_by})
+      for (std::string& sql : *part) rename(sql, passes);
+  }
+  // A derived table passes on at least one column.
+  std::string select_list() const { return select.empty() ? "1 AS c0" : joined(select, ", "); }
+};
+
 // Splits a block that joins more base tables than the backend can into
 // derived tables of at most that many, each read as one table: the
 // conditions that read only its tables move into it, and every other part
@@ -453,27 +484,14 @@ void split_joins(Translation& t, const BlockFrame& f, std::size_t limit, BlockTe
     text->where = std::move(kept);
     // The columns of its tables that the rest of the block reads, each
     // passed on under a name of its own.
-    const std::string alias = t.derived_alias();
-    std::map<std::string, std::string> passed;
-    std::vector<std::string> select;
-    const auto rename = [&](std::string& sql) {
-      std::string out;
-      std::size_t at = 0;
-      for (std::sregex_iterator m(sql.begin(), sql.end(), reference), e; m != e; ++m) {
-        if (!bases.count(static_cast<std::uint16_t>(std::stoul((*m)[1].str())))) continue;
-        auto [it, added] = passed.emplace(m->str(), "c" + std::to_string(passed.size() + 1));
-        if (added) select.push_back(m->str() + " AS " + it->second);
-        out += sql.substr(at, static_cast<std::size_t>(m->position()) - at) + alias + "." + it->second;
-        at = static_cast<std::size_t>(m->position() + m->length());
-      }
-      sql = out + sql.substr(at);
-    };
-    for (auto* part : {&text->where, &text->select, &text->group_by, &text->having, &text->order_by})
-      for (std::string& sql : *part) rename(sql);
-    if (select.empty()) select.push_back("1 AS c0");
-    std::string sql = "SELECT " + joined(select, ", ") + " FROM " + joined(members, (std::string(" ") + t.dialect().cross_join() + " ").c_str());
+    PassedColumns passed{reference, t.derived_alias(), {}, {}};
+    passed.rename_block(text, [&](const std::smatch& m) {
+      return bases.count(static_cast<std::uint16_t>(std::stoul(m[1].str()))) > 0;
+    });
+    std::string sql = "SELECT " + passed.select_list() + " FROM " +
+                      joined(members, (std::string(" ") + t.dialect().cross_join() + " ").c_str());
     if (!conditions.empty()) sql += " WHERE " + joined(conditions, " AND ");
-    items.push_back("(" + t.dialect().materialised(sql) + ") AS " + alias);
+    items.push_back("(" + t.dialect().materialised(sql) + ") AS " + passed.alias);
   }
   for (std::size_t i = 0; i < f.from_items.size(); ++i)
     if (!grouped[i]) items.push_back(f.from_items[i]);
@@ -552,28 +570,14 @@ std::string nested_joins(Translation& t, const BlockFrame& f, std::size_t limit,
     std::string names;
     for (const std::string& a : hidden) names += (names.empty() ? "" : "|") + a;
     const std::regex reference("\\b(" + names + ")\\.(\"(?:[^\"]|\"\")*\"|[A-Za-z_][A-Za-z0-9_]*)");
-    const std::string alias = t.derived_alias();
-    std::map<std::string, std::string> passed;
-    std::vector<std::string> select;
-    const auto rename = [&](std::string& sql) {
-      std::string out;
-      std::size_t at = 0;
-      for (std::sregex_iterator m(sql.begin(), sql.end(), reference), e; m != e; ++m) {
-        auto [it, added] = passed.emplace(m->str(), "c" + std::to_string(passed.size() + 1));
-        if (added) select.push_back(m->str() + " AS " + it->second);
-        out += sql.substr(at, static_cast<std::size_t>(m->position()) - at) + alias + "." + it->second;
-        at = static_cast<std::size_t>(m->position() + m->length());
-      }
-      sql = out + sql.substr(at);
-    };
-    for (std::size_t i = end; i < n; ++i) rename(steps[i].on);
-    for (auto* texts : {&text->where, &text->select, &text->group_by, &text->having, &text->order_by})
-      for (std::string& sql : *texts) rename(sql);
-    if (select.empty()) select.push_back("1 AS c0");
-    std::string sql = "SELECT " + joined(select, ", ") + " FROM " + from;
+    PassedColumns passed{reference, t.derived_alias(), {}, {}};
+    const auto every = [](const std::smatch&) { return true; };
+    for (std::size_t i = end; i < n; ++i) passed.rename(steps[i].on, every);
+    passed.rename_block(text, every);
+    std::string sql = "SELECT " + passed.select_list() + " FROM " + from;
     if (!conditions.empty()) sql += " WHERE " + joined(conditions, " AND ");
-    head = "(" + t.dialect().materialised(sql) + ") AS " + alias;
-    head_aliases = {alias};
+    head = "(" + t.dialect().materialised(sql) + ") AS " + passed.alias;
+    head_aliases = {passed.alias};
     next = end;
   }
   for (std::size_t i = next; i < n; ++i) head += step_sql(i);

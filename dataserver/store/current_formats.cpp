@@ -1,8 +1,7 @@
 #include "dataserver/store/current_formats.h"
 
-#include <cstring>
-
 #include "engine/values/format_params.h"
+#include "engine/values/session_formats_of.h"
 
 namespace dataserver::store {
 namespace {
@@ -19,19 +18,7 @@ const brenvox::wire::SessionFormats& default_formats() {
   static const brenvox::wire::SessionFormats defaults = [] {
     brenvox::FormatParameterBlock b{};
     brenvox::format_params_defaults(b);
-    const auto number = [](const brenvox::NumberFormat& n) {
-      return brenvox::wire::NumberFormatFields{n.thousands, n.point, n.fraction_fill, n.fraction_pad, n.flags};
-    };
-    brenvox::wire::SessionFormats f;
-    f.justify_numbers_left = b.justify_numbers_left;
-    f.fill_char = b.fill_char;
-    f.number = number(b.number);
-    std::memcpy(f.currency, b.money.currency, sizeof f.currency);
-    f.currency[sizeof f.currency - 1] = 0;
-    f.money_flags = b.money.flags;
-    f.money_number = number(b.money.number);
-    f.zone = brenvox::wire::local_zone_name();
-    return f;
+    return brenvox::session_formats_of(b);
   }();
   return defaults;
 }

@@ -27,6 +27,7 @@
 #include "engine/sql/select_statement.h"
 #include "engine/sql/statement_hooks.h"
 #include "engine/values/format_params.h"
+#include "engine/values/session_formats_of.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/wire/message_header.h"
 #include "engine/wire/opcodes.h"
@@ -45,23 +46,10 @@ const ValueRecord* sql_variable_value(const char* name) {
 
 namespace {
 
-wire::NumberFormatFields number_fields(const NumberFormat& n) {
-  return {n.thousands, n.point, n.fraction_fill, n.fraction_pad, n.flags};
-}
-
 // What the dataserver needs to convert in a query as this session does;
 // the bytes are made again only when the formats change.
 const std::vector<std::uint8_t>& session_formats_trailer() {
-  const FormatParameterBlock& f = running_format();
-  wire::SessionFormats s;
-  s.justify_numbers_left = f.justify_numbers_left;
-  s.fill_char = f.fill_char;
-  s.number = number_fields(f.number);
-  std::memcpy(s.currency, f.money.currency, sizeof s.currency);
-  s.currency[sizeof s.currency - 1] = 0;
-  s.money_flags = f.money.flags;
-  s.money_number = number_fields(f.money.number);
-  s.zone = wire::local_zone_name();
+  wire::SessionFormats s = session_formats_of(running_format());
   thread_local std::optional<wire::SessionFormats> last;
   thread_local std::vector<std::uint8_t> bytes;
   if (!last || !(*last == s)) {

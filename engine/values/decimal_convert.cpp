@@ -19,7 +19,7 @@ namespace {
 bool is_space(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-ErrorCode fail(std::uint32_t* length, ErrorCode code) {
+ErrorCode refuse_decimal(std::uint32_t* length, ErrorCode code) {
   *length = 0;
   return code;
 }
@@ -37,7 +37,7 @@ unsigned digit_at(const std::uint8_t* b, std::size_t n, long i) {
 
 // Writes text into target with its zero byte when there is room.
 ErrorCode put(std::uint32_t* length, std::uint8_t* target, const char* text, std::size_t n) {
-  if (n > *length) return fail(length, err::kSizeOverflowInConversion);
+  if (n > *length) return refuse_decimal(length, err::kSizeOverflowInConversion);
   std::memcpy(target, text, n);
   if (n < *length) target[n] = 0;
   *length = static_cast<std::uint32_t>(n);
@@ -104,7 +104,7 @@ ErrorCode decimal_to_text(std::uint32_t* length, unsigned, std::uint8_t* target,
                           std::uint32_t source_length, unsigned source_scale,
                           const std::uint8_t* source) {
   BcdWork work(source_length);
-  if (!work.ok()) return fail(length, err::kSizeOverflowInCalculation);
+  if (!work.ok()) return refuse_decimal(length, err::kSizeOverflowInCalculation);
   const bool negative = magnitude_of(source_length, source, work.data());
   std::string text;
   text.resize(4 * source_length + source_scale + 8);
@@ -120,7 +120,7 @@ ErrorCode money_to_text(std::uint32_t* length, unsigned, std::uint8_t* target,
                         const std::uint8_t* source) {
   const MoneyFormat& m = running_format().money;
   BcdWork work(source_length);
-  if (!work.ok()) return fail(length, err::kSizeOverflowInCalculation);
+  if (!work.ok()) return refuse_decimal(length, err::kSizeOverflowInCalculation);
   const bool negative = magnitude_of(source_length, source, work.data());
   const bool first = m.flags & MoneyFormat::kCurrencyFirst;
   const bool minus = m.flags & MoneyFormat::kMinusSign;
@@ -223,9 +223,9 @@ ErrorCode decimal_parse(std::uint32_t* length, unsigned target_scale, std::uint8
   std::size_t used = 0;
   const ErrorCode rc = decimal_digits_parse(*length, target_scale, target, len, text,
                                             running_format().number, used);
-  if (rc < 0) return fail(length, rc);
+  if (rc < 0) return refuse_decimal(length, rc);
   while (used < len && text[used] == ' ') ++used;
-  if (used < len) return fail(length, err::kInvalidDecimalLiteral);
+  if (used < len) return refuse_decimal(length, err::kInvalidDecimalLiteral);
   return rc;
 }
 
@@ -257,12 +257,12 @@ ErrorCode money_parse(std::uint32_t* length, unsigned target_scale, std::uint8_t
   }
   const bool first = m.flags & MoneyFormat::kCurrencyFirst;
   if (first) {
-    if (!currency()) return fail(length, err::kInvalidDecimalLiteral);
+    if (!currency()) return refuse_decimal(length, err::kInvalidDecimalLiteral);
     skip_blanks();
   }
   if (i < len && (text[i] == '+' || text[i] == '-' || text[i] == '(')) {
     if (text[i] != '+') {
-      if (negative) return fail(length, err::kInvalidDecimalLiteral);
+      if (negative) return refuse_decimal(length, err::kInvalidDecimalLiteral);
       negative = true;
       close_expected = text[i] == '(';
     }
@@ -272,25 +272,25 @@ ErrorCode money_parse(std::uint32_t* length, unsigned target_scale, std::uint8_t
   std::size_t used = 0;
   const ErrorCode rc = decimal_digits_parse(*length, target_scale, target, len - i, text + i,
                                             m.number, used);
-  if (rc < 0) return fail(length, rc);
+  if (rc < 0) return refuse_decimal(length, rc);
   i += used;
   skip_blanks();
   if (i < len && text[i] == ')') {
-    if (!close_expected) return fail(length, err::kInvalidDecimalLiteral);
+    if (!close_expected) return refuse_decimal(length, err::kInvalidDecimalLiteral);
     close_expected = false;
     ++i;
     skip_blanks();
   }
   if (!first) {
-    if (!currency()) return fail(length, err::kInvalidDecimalLiteral);
+    if (!currency()) return refuse_decimal(length, err::kInvalidDecimalLiteral);
     skip_blanks();
   }
   if (close_expected) {
-    if (i >= len || text[i] != ')') return fail(length, err::kInvalidDecimalLiteral);
+    if (i >= len || text[i] != ')') return refuse_decimal(length, err::kInvalidDecimalLiteral);
     ++i;
     skip_blanks();
   }
-  if (i < len) return fail(length, err::kInvalidDecimalLiteral);
+  if (i < len) return refuse_decimal(length, err::kInvalidDecimalLiteral);
   if (negative) bcd_negate(*length, target, target);
   return rc;
 }
@@ -299,21 +299,21 @@ ErrorCode decimal_to_integer_of(unsigned storage, std::uint32_t* length, std::ui
                                 std::uint32_t source_length, unsigned source_scale,
                                 const std::uint8_t* source) {
   const std::uint32_t width = *length;
-  if (width != 1 && width != 2 && width != 4) return fail(length, err::kIllegalTypeInConversion);
+  if (width != 1 && width != 2 && width != 4) return refuse_decimal(length, err::kIllegalTypeInConversion);
   BcdWork work(source_length);
-  if (!work.ok()) return fail(length, err::kSizeOverflowInCalculation);
+  if (!work.ok()) return refuse_decimal(length, err::kSizeOverflowInCalculation);
   const bool negative = magnitude_of(source_length, source, work.data());
   const long int_end = static_cast<long>(2 * source_length) - static_cast<long>(source_scale);
   std::int64_t magnitude = 0;
   for (long i = 0; i < int_end; ++i) {
     magnitude = magnitude * 10 + digit_at(work.data(), source_length, i);
-    if (magnitude > (std::int64_t{1} << 40)) return fail(length, err::kSizeOverflowInConversion);
+    if (magnitude > (std::int64_t{1} << 40)) return refuse_decimal(length, err::kSizeOverflowInConversion);
   }
   const std::int64_t value = negative ? -magnitude : magnitude;
   const std::int64_t lo = storage == SC_UNSIGNED ? 0 : -(std::int64_t{1} << (8 * width - 1));
   const std::int64_t hi = storage == SC_UNSIGNED ? (std::int64_t{1} << (8 * width)) - 1
                                                  : (std::int64_t{1} << (8 * width - 1)) - 1;
-  if (value < lo || value > hi) return fail(length, err::kSizeOverflowInConversion);
+  if (value < lo || value > hi) return refuse_decimal(length, err::kSizeOverflowInConversion);
   store_integer(target, width, value);
   return 0;
 }
@@ -327,7 +327,7 @@ ErrorCode integer_to_decimal(std::uint32_t* length, unsigned scale, std::uint8_t
   std::uint64_t magnitude = value < 0 ? static_cast<std::uint64_t>(-value) : static_cast<std::uint64_t>(value);
   long pos = static_cast<long>(2 * n) - 1 - static_cast<long>(scale);
   while (magnitude != 0) {
-    if (pos < 1) return fail(length, err::kSizeOverflowInConversion);
+    if (pos < 1) return refuse_decimal(length, err::kSizeOverflowInConversion);
     bcd_set_digit(target, static_cast<std::size_t>(pos--), static_cast<unsigned>(magnitude % 10));
     magnitude /= 10;
   }
@@ -352,9 +352,9 @@ ErrorCode decimal_to_float(std::uint32_t* length, unsigned, std::uint8_t* target
                            std::uint32_t source_length, unsigned source_scale,
                            const std::uint8_t* source) {
   const std::uint32_t width = *length;
-  if (width != 4 && width != 8) return fail(length, err::kInvalidFloatLiteral);
+  if (width != 4 && width != 8) return refuse_decimal(length, err::kInvalidFloatLiteral);
   BcdWork work(source_length);
-  if (!work.ok()) return fail(length, err::kSizeOverflowInCalculation);
+  if (!work.ok()) return refuse_decimal(length, err::kSizeOverflowInCalculation);
   const bool negative = magnitude_of(source_length, source, work.data());
   // The digits read back as one decimal number: correctly rounded, no
   // accumulated error.
@@ -376,7 +376,7 @@ ErrorCode decimal_to_float(std::uint32_t* length, unsigned, std::uint8_t* target
 
 ErrorCode float_to_decimal(std::uint32_t* length, unsigned target_scale, std::uint8_t* target,
                            std::uint32_t source_length, unsigned, const std::uint8_t* source) {
-  if (source_length != 4 && source_length != 8) return fail(length, err::kInvalidFloatLiteral);
+  if (source_length != 4 && source_length != 8) return refuse_decimal(length, err::kInvalidFloatLiteral);
   double value;
   if (source_length == 4) {
     float f;
@@ -385,9 +385,9 @@ ErrorCode float_to_decimal(std::uint32_t* length, unsigned target_scale, std::ui
   } else {
     std::memcpy(&value, source, 8);
   }
-  if (std::isnan(value)) return fail(length, err::kFloatNotANumber);
+  if (std::isnan(value)) return refuse_decimal(length, err::kFloatNotANumber);
   if (std::isinf(value)) {
-    return fail(length, value > 0 ? err::kFloatPositiveInfinity : err::kFloatNegativeInfinity);
+    return refuse_decimal(length, value > 0 ? err::kFloatPositiveInfinity : err::kFloatNegativeInfinity);
   }
   FloatDigits d;
   float_digits(value, source_length == 4 ? 7 : 15, d);
@@ -397,7 +397,7 @@ ErrorCode float_to_decimal(std::uint32_t* length, unsigned target_scale, std::ui
   const long units = last - static_cast<long>(target_scale);
   const long p0 = units - d.exponent;  // position of the first significant digit
   if (value == 0) return 0;
-  if (p0 < 1) return fail(length, err::kSizeOverflowInConversion);
+  if (p0 < 1) return refuse_decimal(length, err::kSizeOverflowInConversion);
   // Digits up to the last position, rounded half up on the magnitude by the
   // next significant digit.
   bool round_up = false;
@@ -413,7 +413,7 @@ ErrorCode float_to_decimal(std::uint32_t* length, unsigned target_scale, std::ui
   if (round_up) {
     long pos = last;
     for (;;) {
-      if (pos < 1) return fail(length, err::kSizeOverflowInConversion);
+      if (pos < 1) return refuse_decimal(length, err::kSizeOverflowInConversion);
       const unsigned digit = bcd_digit(target, static_cast<std::size_t>(pos)) + 1;
       bcd_set_digit(target, static_cast<std::size_t>(pos), digit % 10);
       if (digit < 10) break;
@@ -451,9 +451,9 @@ ErrorCode decimal_rescale(std::uint32_t* length, unsigned target_scale, std::uin
   // the sign digit.
   for (long i = 0; i <= us - ut && i < static_cast<long>(2 * source_length); ++i)
     if (bcd_digit(source, static_cast<std::size_t>(i)) != sign)
-      return fail(length, err::kSizeOverflowInConversion);
+      return refuse_decimal(length, err::kSizeOverflowInConversion);
   BcdWork out(m);
-  if (!out.ok()) return fail(length, err::kSizeOverflowInCalculation);
+  if (!out.ok()) return refuse_decimal(length, err::kSizeOverflowInCalculation);
   std::memset(out.data(), 0, m);
   for (long j = 0; j < static_cast<long>(2 * m); ++j) {
     const long i = j - ut + us;
