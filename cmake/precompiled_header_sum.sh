@@ -29,9 +29,8 @@ text=$(
   stat -c '%s %Y' "$compiler"
   printf '%s\n' "${args[@]}"
   # The dependency file: "target: a b \" lines, one or more names a line.
-  sed -e '1s/^[^:]*://' -e 's/\\$//' "$depfile" | tr -s ' \t' '\n\n' | sed '/^$/d' | LC_ALL=C sort -u |
+  sed -e '1s/^[^:]*://' -e 's/\\$//' "$depfile" | tr -s ' \t' '\n\n' | sed '/^$/d' | sort -u |
     while IFS= read -r file; do sha256sum "$file"; done
 )
-# Sorted once the folder is left out: it sorts differently in every clone.
-printf '%s\n' "${text//"$root"/@ROOT@}" | LC_ALL=C sort | sha256sum | cut -d' ' -f1 > "$out.sum.new"
+printf '%s\n' "${text//"$root"/@ROOT@}" | sha256sum | cut -d' ' -f1 > "$out.sum.new"
 mv "$out.sum.new" "$out.sum"
