@@ -1,7 +1,6 @@
 # Shared helpers for the tests of every area.
 find_package(GTest REQUIRED)
 include(GoogleTest)
-include(PrecompiledHeaders)
 include(QtTestLibrary)
 
 # The private PostgreSQL clusters of this build tree's tests, one per ctest
@@ -36,7 +35,6 @@ function(add_gtest name)
   cmake_parse_arguments(T "POSTGRESQL" "LABEL" "SOURCES;LIBS" ${ARGN})
   _brenvox_unity_batches(${name} sources ${T_SOURCES})
   add_executable(${name} ${sources})
-  brenvox_precompile_test_headers(${name} ${T_LIBS})
   brenvox_qt_test_library(T_LIBS)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   set(label unit)
