@@ -56,9 +56,14 @@ function(add_gtest name)
   # set by test.sh for the whole run instead.
   # NO_PRETTY_VALUES: a parameterised case is named by its suite's name
   # generator alone, without its parameter's printed bytes after it.
+  # intercept_tls_get_addr=0: the leak checker's own record of the dynamic
+  # thread-local blocks of libraries a program loads later (libpq and what
+  # it loads) can hold a bogus range on this C library, and scanning it
+  # crashes the checker at exit. Those blocks are then not scanned for
+  # pointers, which can only add leak reports, never hide one.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ${cluster} LABELS ${label}
-    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0")
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0")
 endfunction()
 
 # The test programs compile in batches of this many of their C++ files, one
