@@ -13,6 +13,7 @@
 #include "dataserver/store/postgresql/catalog_versions.h"
 #include "dataserver/store/postgresql/connection.h"
 #include "dataserver/store/postgresql/identifiers.h"
+#include "dataserver/store/postgresql/integer_bounds.h"
 #include "dataserver/store/postgresql/long_value_ranges.h"
 #include "dataserver/store/postgresql/session_settings.h"
 #include "dataserver/store/current_formats.h"
@@ -643,8 +644,7 @@ std::optional<std::string> session_conversion_sql(const std::string& sql, std::u
     const unsigned width = brenvox::type_length(to);
     if (f.zone.empty() || (width != 1 && width != 2 && width != 4)) return std::nullopt;
     const bool is_signed = target == brenvox::SC_SIGNED;
-    const std::int64_t lo = is_signed ? -(std::int64_t{1} << (8 * width - 1)) : 0;
-    const std::int64_t hi = is_signed ? (std::int64_t{1} << (8 * width - 1)) - 1 : (std::int64_t{1} << (8 * width)) - 1;
+    const auto [lo, hi] = integer_bounds(width, is_signed);
     return "pg_temp.dal_timestamp_clock(" + sql + ", " + sql_string(f.zone) + ", " + std::to_string(lo) + ", " +
            std::to_string(hi) + ")";
   }
@@ -659,8 +659,7 @@ std::string text_number_sql(const std::string& sql, std::uint16_t type) {
       // The reader's own widths; any other is no integer it reads.
       if (width != 1 && width != 2 && width != 4) return {};
       const bool is_signed = brenvox::type_storage(type) == brenvox::SC_SIGNED;
-      const std::int64_t lo = is_signed ? -(std::int64_t{1} << (8 * width - 1)) : 0;
-      const std::int64_t hi = is_signed ? (std::int64_t{1} << (8 * width - 1)) - 1 : (std::int64_t{1} << (8 * width)) - 1;
+      const auto [lo, hi] = integer_bounds(width, is_signed);
       const brenvox::ErrorCode below =
           is_signed ? brenvox::err::kSizeUnderflowInConversion : brenvox::err::kSizeOverflowInConversion;
       return "pg_temp.dal_text_integer(" + sql + ", " + std::to_string(lo) + ", " + std::to_string(hi) + ", " +

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "dataserver/store/postgresql/connection.h"
+#include "dataserver/store/postgresql/integer_bounds.h"
 #include "dataserver/store/postgresql/statement.h"
 #include "dataserver/store/sql_quoting.h"
 #include "dataserver/store/value_functions.h"
@@ -106,8 +107,7 @@ std::optional<std::string> kept_session_conversion_sql(const std::string& sql, s
     const unsigned width = brenvox::type_length(to);
     if (width != 1 && width != 2 && width != 4) return std::nullopt;
     const bool is_signed = target == brenvox::SC_SIGNED;
-    const std::int64_t lo = is_signed ? -(std::int64_t{1} << (8 * width - 1)) : 0;
-    const std::int64_t hi = is_signed ? (std::int64_t{1} << (8 * width - 1)) - 1 : (std::int64_t{1} << (8 * width)) - 1;
+    const auto [lo, hi] = integer_bounds(width, is_signed);
     return "\"dal$session_clock\"(" + sql + ", " + std::to_string(lo) + ", " + std::to_string(hi) + ")";
   }
   return std::nullopt;
