@@ -250,7 +250,9 @@ void XvfbSession::type(const std::string& text) {
 }
 
 void XvfbSession::click(int x, int y) {
-  xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"});
+  // Held as long as a person holds it: what runs between the press and the
+  // release must not lose the click.
+  xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "mousedown", "1", "sleep", "0.12", "mouseup", "1"});
   serve(std::chrono::milliseconds(200));
 }
 

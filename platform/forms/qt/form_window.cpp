@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -296,6 +297,12 @@ void FormWindow::sync_focus() {
   }
   ControlView* view = view_of(*form_.focused());
   if (!view || QApplication::focusWidget() == view->widget()) return;
+  // A button takes the focus when pressed but reaches the model only when
+  // released, as a click: moving the focus away meanwhile lifts the button
+  // and loses the click.
+  if (const auto* pressed = qobject_cast<const QAbstractButton*>(QApplication::focusWidget()); pressed && pressed->isDown()) {
+    return;
+  }
   // Keyboard users see where the focus is: the styles draw focus marks only
   // in windows that had a keyboard focus change.
   top_->window()->setAttribute(Qt::WA_KeyboardFocusChange);
