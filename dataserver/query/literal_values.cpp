@@ -104,6 +104,13 @@ bool read_backend_value(TypeWord type, std::span<const std::uint8_t> data, Bound
       return length == kTimestampBytes && put(out, text(iso_timestamp(timestamp_from_bytes(p))));
     case SC_BINARY:
       return put(out, BoundValue{BoundValue::Kind::blob, 0, 0, std::string(reinterpret_cast<const char*>(p), length)});
+    case SC_VARBINARY: {
+      // Its counted bytes only: what follows the count is no part of it.
+      if (length < 2) return false;
+      const std::uint16_t n = load<std::uint16_t>(p);
+      if (n > length - 2) return false;
+      return put(out, BoundValue{BoundValue::Kind::blob, 0, 0, std::string(reinterpret_cast<const char*>(p + 2), n)});
+    }
     case SC_UNICODE: {
       // The units up to the first zero one, each high byte first.
       std::string units;

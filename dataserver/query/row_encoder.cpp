@@ -197,6 +197,14 @@ bool encode_value(const store::Statement& s, int i, TypeWord type, std::uint8_t*
       std::memset(p + n, 0, length - n);
       return true;
     }
+    case SC_VARBINARY: {
+      // The count, then the bytes; the rest of the field stays zero.
+      const auto bytes = s.blob_view(i);
+      if (length < 2 || bytes.size() > length - 2) return false;
+      store(p, static_cast<std::uint16_t>(bytes.size()));
+      if (!bytes.empty()) std::memcpy(p + 2, bytes.data(), bytes.size());
+      return true;
+    }
     default:
       return false;
   }

@@ -23,9 +23,8 @@ brenvox::ErrorCode conversion_warning_of(std::string_view message) {
   if (message.substr(0, kConversionWarningPrefix.size()) != kConversionWarningPrefix) return 0;
   message.remove_prefix(kConversionWarningPrefix.size());
   // Only the warnings a conversion gives; anything else is no note of ours.
-  if (message.substr(0, std::to_string(brenvox::err::kScaleTooLarge).size()) ==
-      std::to_string(brenvox::err::kScaleTooLarge))
-    return brenvox::err::kScaleTooLarge;
+  for (const brenvox::ErrorCode code : {brenvox::err::kScaleTooLarge, brenvox::err::kValueTruncated})
+    if (message == std::to_string(code)) return code;
   return 0;
 }
 

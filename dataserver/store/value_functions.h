@@ -7,6 +7,7 @@
 // these messages, so the server answers DAL's codes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -79,6 +80,14 @@ constexpr const char* kLongTotalFunction = "dal_long_total";
 constexpr const char* kUnicodeTextFunction = "dal_unicode_text";
 constexpr const char* kTextUnicodeFunction = "dal_text_unicode";
 constexpr const char* kWholeUnitsFunction = "dal_whole_units";
+// A converted value cut to its target as DAL cuts it, with the client's
+// warning 12106 when anything is lost: (text, characters), (bytes,
+// bytes). A LONGBIN read as a short binary (bytes) is refused (-413) past
+// 65535 bytes.
+constexpr const char* kCutTextFunction = "dal_cut_text";
+constexpr const char* kCutBytesFunction = "dal_cut_bytes";
+constexpr const char* kShortBinaryFunction = "dal_short_binary";
+constexpr std::uint32_t kLongestShortValue = 65535;
 
 // The messages a statement fails with in one of them.
 constexpr std::string_view kDivideByZeroMessage = "DAL: division by zero";

@@ -99,6 +99,52 @@ TEST(RowEncoder, VarcharTrailingBlanksTravelAsBlanks) {
   }
 }
 
+// A VARBIN's counted bytes go to the backend and come back exactly, zero
+// bytes at either end included; a count past its field is no value, and a
+// backend value longer than its column is refused, not cut.
+TEST(RowEncoder, VarbinKeepsItsCountedBytes) {
+  const auto db = sqlite::open_private(nullptr);
+  ASSERT_TRUE(db);
+  const TypeWord varbin = type_word_of(SC_VARBINARY, 6);
+  std::vector<ColumnDescriptor> columns(1);
+  columns[0].type = varbin;
+  const std::uint32_t row_length = compute_row_layout(1, columns.data());
+  for (const std::string& bytes : {std::string(), std::string("\0", 1), std::string("\xFF"),
+                                   std::string("\0\xFF\0\0", 4), std::string("\xFF\0\xFF\0", 4)}) {
+    std::vector<std::uint8_t> value(type_length(varbin), 0xAA);  // what follows the count is no part of it
+    const auto n = static_cast<std::uint16_t>(bytes.size());
+    std::memcpy(value.data(), &n, 2);
+    std::memcpy(value.data() + 2, bytes.data(), n);
+    const auto bound = backend_value(varbin, value);
+    ASSERT_TRUE(bound);
+    EXPECT_EQ(bound->kind, BoundValue::Kind::blob);
+    EXPECT_EQ(bound->bytes, bytes);
+
+    const auto s = db->prepare("SELECT ?");
+    ASSERT_TRUE(s->ok());
+    bind_parameters(*s, {*bound});
+    ASSERT_EQ(s->step(), store::Step::row);
+    std::vector<std::uint8_t> row(row_length, 0xAA);
+    ASSERT_TRUE(encode_row(*s, columns, row.data(), row_length));
+    std::vector<std::uint8_t> expected(type_length(varbin), 0);
+    std::memcpy(expected.data(), &n, 2);
+    std::memcpy(expected.data() + 2, bytes.data(), n);
+    EXPECT_EQ(std::vector<std::uint8_t>(row.data() + columns[0].data_offset,
+                                        row.data() + columns[0].data_offset + type_length(varbin)),
+              expected);
+  }
+
+  std::vector<std::uint8_t> overlong(type_length(varbin), 0);
+  const std::uint16_t past = 5;
+  std::memcpy(overlong.data(), &past, 2);
+  EXPECT_FALSE(backend_value(varbin, overlong));
+
+  const auto s = db->prepare("SELECT x'0001020304'");
+  ASSERT_EQ(s->step(), store::Step::row);
+  std::vector<std::uint8_t> row(row_length);
+  EXPECT_FALSE(encode_row(*s, columns, row.data(), row_length));
+}
+
 TEST(RowEncoder, TimesKeepTheirHundredthsAndEndAt24) {
   const auto db = sqlite::open_private(nullptr);
   ASSERT_TRUE(db);

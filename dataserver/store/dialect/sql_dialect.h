@@ -145,7 +145,7 @@ class SqlDialect {
   // "%.6E" or "%.14E" without its trailing zeros ("1.5E+00", "1.E+02").
   virtual std::string float_text(const std::string& sql, unsigned width) const = 0;
   // A call of one of the UNICODE conversions (store::kUnicodeTextFunction
-  // and the two after it).
+  // and those after it) with its arguments' SQL.
   virtual std::string unicode_conversion(const char* function, const std::string& sql) const = 0;
   // A conversion whose result follows the session's formats or time zone:
   // a text read as DECIMAL or MONEY (to, complete) by the number or money

@@ -4,6 +4,7 @@
 // number.
 #include "dataserver/store/postgresql/unicode_functions.h"
 
+#include "dataserver/store/conversion_warnings.h"
 #include "dataserver/store/value_functions.h"
 
 namespace dataserver::postgresql {
@@ -16,6 +17,8 @@ std::string unicode_functions_sql() {
       "144, 8216, 8217, 8220, 8221, 8226, 8211, 8212, 732, 8482, 353, 8250, 339, 157, 382, 376]";
   const std::string text_fn = store::kUnicodeTextFunction, unicode_fn = store::kTextUnicodeFunction,
                     units_fn = store::kWholeUnitsFunction;
+  const std::string truncated = "RAISE WARNING '" + std::string(store::kConversionWarningPrefix) +
+                                std::to_string(brenvox::err::kValueTruncated) + "'";
   return
       // (units): a zero low byte reads as a blank, as a CHAR's
       // zero bytes do; the value ends at its zero unit.
@@ -38,7 +41,19 @@ std::string unicode_functions_sql() {
       "r := r || set_byte('\\x0000'::bytea, 1, c); i := i + 1; END LOOP; RETURN r; END$f$;"
       // (bytes): its whole units, an odd last byte dropped.
       "CREATE FUNCTION pg_temp." + units_fn + "(b bytea) RETURNS bytea "
-      "LANGUAGE sql IMMUTABLE AS $f$SELECT substring(b FROM 1 FOR length(b) / 2 * 2)$f$;";
+      "LANGUAGE sql IMMUTABLE AS $f$SELECT substring(b FROM 1 FOR length(b) / 2 * 2)$f$;"
+      // The cuts are volatile so that a kept plan does not fold a
+      // constant's cut, and with it its warning, away.
+      "CREATE FUNCTION pg_temp." + std::string(store::kCutTextFunction) + "(t text, n integer) RETURNS text "
+      "LANGUAGE plpgsql VOLATILE AS $f$BEGIN IF length(t) > n THEN " + truncated + "; RETURN substr(t, 1, n); "
+      "END IF; RETURN t; END$f$;"
+      "CREATE FUNCTION pg_temp." + std::string(store::kCutBytesFunction) + "(b bytea, n integer) RETURNS bytea "
+      "LANGUAGE plpgsql VOLATILE AS $f$BEGIN IF length(b) > n THEN " + truncated + "; "
+      "RETURN substring(b FROM 1 FOR n); END IF; RETURN b; END$f$;"
+      "CREATE FUNCTION pg_temp." + std::string(store::kShortBinaryFunction) + "(b bytea) RETURNS bytea "
+      "LANGUAGE plpgsql IMMUTABLE AS $f$BEGIN IF length(b) > " + std::to_string(store::kLongestShortValue) +
+      " THEN RAISE EXCEPTION '" + std::string(store::kConversionMessagePrefix) +
+      store::conversion_code_text(brenvox::err::kSizeOverflowInConversion) + "'; END IF; RETURN b; END$f$;";
 }
 
 }  // namespace dataserver::postgresql

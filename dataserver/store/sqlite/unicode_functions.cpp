@@ -2,10 +2,12 @@
 // a unit keeps only its low byte, a byte widens to a unit of its number.
 #include "dataserver/store/sqlite/unicode_functions.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "dataserver/store/conversion_warnings.h"
 #include "dataserver/store/value_functions.h"
 #include "platform/msgbox/terminal_text.h"
 
@@ -54,15 +56,60 @@ void whole_units(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_blob(ctx, bytes.data(), static_cast<int>(n), SQLITE_TRANSIENT);
 }
 
+// (text, characters): the first characters of a UTF-8 text.
+void cut_text(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  const std::string_view text(p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(argv[0])));
+  const sqlite3_int64 keep = sqlite3_value_int64(argv[1]);
+  std::size_t at = 0;
+  for (sqlite3_int64 n = 0; at < text.size() && n < keep; ++n) {
+    ++at;
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+  }
+  if (at < text.size()) store::note_conversion_warning(brenvox::err::kValueTruncated);
+  sqlite3_result_text(ctx, text.data(), static_cast<int>(at), SQLITE_TRANSIENT);
+}
+
+// (bytes, bytes): the first bytes.
+void cut_bytes(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const std::string_view bytes = bytes_of(argv[0]);
+  const auto keep = static_cast<std::size_t>(std::max<sqlite3_int64>(0, sqlite3_value_int64(argv[1])));
+  if (bytes.size() > keep) store::note_conversion_warning(brenvox::err::kValueTruncated);
+  sqlite3_result_blob(ctx, bytes.data(), static_cast<int>(std::min(bytes.size(), keep)), SQLITE_TRANSIENT);
+}
+
+// (bytes): a LONGBIN as the short binary it is read into.
+void short_binary(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const std::string_view bytes = bytes_of(argv[0]);
+  if (bytes.size() > store::kLongestShortValue) {
+    const std::string message = std::string(store::kConversionMessagePrefix) +
+                                store::conversion_code_text(brenvox::err::kSizeOverflowInConversion);
+    return sqlite3_result_error(ctx, message.c_str(), -1);
+  }
+  sqlite3_result_blob(ctx, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+}
+
 }  // namespace
 
 bool register_unicode_functions(sqlite3* db) {
   constexpr int kFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+  constexpr int kCutFlags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
   return sqlite3_create_function_v2(db, store::kUnicodeTextFunction, 1, kFlags, nullptr, unicode_text, nullptr,
                                     nullptr, nullptr) == SQLITE_OK &&
          sqlite3_create_function_v2(db, store::kTextUnicodeFunction, 1, kFlags, nullptr, text_unicode, nullptr,
                                     nullptr, nullptr) == SQLITE_OK &&
          sqlite3_create_function_v2(db, store::kWholeUnitsFunction, 1, kFlags, nullptr, whole_units, nullptr,
+                                    nullptr, nullptr) == SQLITE_OK &&
+         // Not deterministic: each run of a statement must warn again,
+         // not once when a constant argument is folded.
+         sqlite3_create_function_v2(db, store::kCutTextFunction, 2, kCutFlags, nullptr, cut_text, nullptr, nullptr,
+                                    nullptr) == SQLITE_OK &&
+         sqlite3_create_function_v2(db, store::kCutBytesFunction, 2, kCutFlags, nullptr, cut_bytes, nullptr,
+                                    nullptr, nullptr) == SQLITE_OK &&
+         sqlite3_create_function_v2(db, store::kShortBinaryFunction, 1, kFlags, nullptr, short_binary, nullptr,
                                     nullptr, nullptr) == SQLITE_OK;
 }
 
