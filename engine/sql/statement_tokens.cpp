@@ -110,7 +110,11 @@ TypeWord StatementTokens::read_type() {
     return 0;
   }
   Position at = position();
+  const std::uint32_t first = at.operand;
   const TypeWord type = types_(at);
+  // A size, precision or scale decides the type, not a value a kept
+  // compile could take another execution's in place of.
+  for (std::uint32_t index = first; index < at.operand; ++index) note_operand(*this, index, operands_(index), false);
   rewind(at);
   pass_lines();
   return type;

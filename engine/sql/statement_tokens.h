@@ -65,6 +65,7 @@ class StatementTokens {
   // As variable, for a value that becomes a literal (see take_parameter).
   const ValueRecord* variable_parameter(const char* name, std::uint32_t& source) const;
   // The data type at the current token (a type keyword); 0 after raising.
+  // The operands it takes (a size, a precision, a scale) are pinned.
   TypeWord read_type();
 
   Position position() const { return {p_, operand_}; }

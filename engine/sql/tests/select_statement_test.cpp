@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/base/error_codes.h"
+#include "engine/sql/statement_parameters.h"
 #include "engine/sql/tests/sql_test_support.h"
 #include "engine/wire/row_block.h"
 
@@ -127,6 +128,39 @@ TEST_F(SelectStatementTest, ForUpdateRefusals) {
     EXPECT_FALSE(compile_select(tokens, select)) << c.what;
     EXPECT_EQ(g_raised, c.code) << c.what;
   }
+}
+
+// What a kept compile of "select char[9](b) from t where a = 5" stands
+// for: the size decides the result's type, so only the same size may take
+// it again; the compared value is a parameter that another run fills.
+TEST_F(SelectStatementTest, AConversionSizeIsPinnedWhereAComparedValueIsAParameter) {
+  auto reader = reader_for({k(tok::kSelect), k(kCharKeyword), k(tok::kLBracket), i(9), k(tok::kRBracket),
+                            k(tok::kLParen), n("b"), k(tok::kRParen), k(tok::kFrom), n("t"), k(tok::kWhere), n("a"),
+                            k(tok::kEqual), i(5)});
+  StatementRecording recording(*reader);
+  SqlCompiler c{*reader, &catalog_};
+  CompiledSelect select;
+  ASSERT_TRUE(compile_select_statement(c, select));
+  recording.stop();
+  ASSERT_FALSE(recording.refused);
+  EXPECT_EQ(select.record.query->result->columns.at(0).type, type_word_of(SC_CHAR, 9));
+  const auto operand = [&](std::uint32_t index) -> const ParameterSource* {
+    for (const ParameterSource& source : recording.sources)
+      if (source.variable.empty() && source.operand == index) return &source;
+    return nullptr;
+  };
+  const ParameterSource* size = operand(0);
+  const ParameterSource* value = operand(1);
+  ASSERT_TRUE(size && value);
+  ValueRecord* nine = value_new_signed(9);
+  ValueRecord* twelve = value_new_signed(12);
+  ValueRecord* seven = value_new_signed(7);
+  made_.insert(made_.end(), {nine, twelve, seven});
+  EXPECT_TRUE(size->pinned);
+  EXPECT_TRUE(matches_source(*size, nine));
+  EXPECT_FALSE(matches_source(*size, twelve));
+  EXPECT_FALSE(value->pinned);
+  EXPECT_TRUE(matches_source(*value, seven));
 }
 
 }  // namespace

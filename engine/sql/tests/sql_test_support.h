@@ -86,8 +86,27 @@ class SqlCompileTest : public ::testing::Test {
     streams_.push_back(stream);
     return std::make_unique<StatementTokens>(
         stream, [this](std::uint32_t index) { return index < operands_.size() ? operands_[index] : nullptr; },
-        [](const char*) -> const ValueRecord* { return nullptr; });
+        [](const char*) -> const ValueRecord* { return nullptr; },
+        [this](StatementTokens::Position& at) { return read_char_type(at); });
   }
+
+  // CHAR with its size from the next operand, as the interpreter reads a
+  // type keyword: the only type the tests convert to.
+  TypeWord read_char_type(StatementTokens::Position& at) const {
+    if (at.token[0] != kCharKeyword) return value_raise(err::kNotImplemented), TypeWord{0};
+    at.token += codestream_token_size(at.token);
+    std::uint32_t size = 0;
+    if (at.token[0] == tok::kLBracket) {
+      at.token += codestream_token_size(at.token);
+      if (at.token[0] == tok::kValuePlaceholder && at.operand < operands_.size()) {
+        size = static_cast<std::uint32_t>(value_get_integer(operands_[at.operand++]));
+        at.token += codestream_token_size(at.token);
+      }
+      if (at.token[0] == tok::kRBracket) at.token += codestream_token_size(at.token);
+    }
+    return type_word_of(SC_CHAR, size);
+  }
+  static constexpr std::uint8_t kCharKeyword = tok::kTypeFirst + 9;
 
   std::unique_ptr<ExprHolder> compile(const std::vector<Token>& tokens) {
     auto reader = reader_for(tokens);
