@@ -12,6 +12,8 @@
 
 namespace brenvox {
 
+class PollSet;
+
 using SpinClock = std::chrono::steady_clock;
 
 // How long a peer that has just been sent something is looked for without
@@ -44,8 +46,8 @@ class SpinLook {
 // into the kernel lets anything else ready to run on this processor take
 // its turn. When `look`'s descriptor is all it watches, for reading, its
 // sleep is the look's own wait, which takes the wake-up as it ends. Returns
-// what poll returns.
+// what poll returns. Its looks go through `set` when one is given.
 int poll_spinning_first(pollfd* fds, nfds_t count, SpinClock::time_point spin_until, int timeout_ms,
-                        SpinLook* look = nullptr, SpinGate* gate = nullptr);
+                        SpinLook* look = nullptr, SpinGate* gate = nullptr, PollSet* set = nullptr);
 
 }  // namespace brenvox
