@@ -101,6 +101,12 @@ class TcpTaker final : public SpinLook {
   // Bytes taken before and not yet delivered end any wait at once.
   bool ready() const override;
   int wait_taking(int timeout_ms) override;
+  int try_taking() override;
+
+ private:
+  // One read of the channel's socket with flags: 1 when it took bytes or
+  // found the end or an error, 0 when nothing came, -1 when it cannot read.
+  static int take(TcpChannel* c, int flags);
 };
 
 }  // namespace
@@ -407,9 +413,20 @@ int TcpTaker::wait_taking(int timeout_ms) {
     if (::setsockopt(c->socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) return -1;
     c->wait_ms = timeout_ms;
   }
+  return take(c, 0);
+}
+
+int TcpTaker::try_taking() {
+  TcpChannel* c = only_channel();
+  if (!c || c->socket != fd()) return -1;
+  if (c->taken) return 1;
+  return take(c, MSG_DONTWAIT);
+}
+
+int TcpTaker::take(TcpChannel* c, int flags) {
   const ReceiveRoom room = receive_room(c);
   if (room.size == 0) return -1;
-  const ssize_t n = ::recv(c->socket, room.into, room.size, 0);
+  const ssize_t n = ::recv(c->socket, room.into, room.size, flags);
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return 0;
   // The end or an error is left in the socket for the poll's own read to
   // find, which fails the channel outside the wait.
