@@ -222,7 +222,7 @@ void TcpServer::run(int stop_fd, IpcServer* ipc) {
       any_waiting = any_waiting || c->connection().waiting();
     }
     if (brenvox::poll_spinning_first(fds.data(), fds.size(), spin_until, any_waiting ? kLockRetryMs : kLoginCheckMs,
-                                     ipc ? ipc->queue_look() : nullptr) < 0) {
+                                     ipc ? ipc->queue_look() : nullptr, nullptr, &poll_set_) < 0) {
       if (errno == EINTR) continue;
       server_.log("poll: %s", std::strerror(errno));
       break;
@@ -267,7 +267,10 @@ void TcpServer::run(int stop_fd, IpcServer* ipc) {
     // Newcomers come after what the clients sent, so that a login that has
     // arrived is read before its connection could look idle to them.
     if (fds[1].revents & POLLIN) accept_clients();
-    clients_.remove_if([](const std::unique_ptr<TcpClient>& c) { return c->dropped(); });
+    clients_.remove_if([this](const std::unique_ptr<TcpClient>& c) {
+      if (c->dropped()) poll_set_.forget(c->fd());
+      return c->dropped();
+    });
   }
   if (ipc) ipc->shut_down();
   shut_down();

@@ -15,6 +15,7 @@
 
 #include "dataserver/server/login_checks.h"
 #include "dataserver/server/server_context.h"
+#include "platform/os/poll_set.h"
 
 namespace dataserver {
 
@@ -53,6 +54,8 @@ class TcpServer {
   std::uint16_t port_;
   LoginChecks login_checks_;
   std::list<std::unique_ptr<TcpClient>> clients_;
+  // The loop's descriptors, watched from one wait to the next.
+  brenvox::PollSet poll_set_;
 };
 
 }  // namespace dataserver

@@ -33,6 +33,7 @@ struct SocketWatchLists {
   // Until then the wait looks without sleeping: a request has just gone out.
   SpinClock::time_point spin_until{};
   SpinLook* look = nullptr;
+  SpinLook* taker = nullptr;
 };
 
 namespace {
@@ -58,7 +59,10 @@ bool poll_lists(int timeout_ms) {
   lists.seen.clear();
   for (int s : lists.read) lists.seen.push_back({s, POLLIN, 0});
   for (int s : lists.write) lists.seen.push_back({s, POLLOUT, 0});
-  const int ready = poll_spinning_first(lists.seen.data(), lists.seen.size(), lists.spin_until, timeout_ms, lists.look);
+  SpinLook* look = lists.look;
+  if (!look && lists.taker && lists.write.empty() && lists.read.size() == 1 && lists.taker->fd() == lists.read[0])
+    look = lists.taker;
+  const int ready = poll_spinning_first(lists.seen.data(), lists.seen.size(), lists.spin_until, timeout_ms, look);
   lists.seen_fresh = ready >= 0;
   return ready > 0;
 }
@@ -84,6 +88,8 @@ void socket_watch(int socket, bool read, bool write) {
 }
 
 void socket_watch_look(SpinLook* look) { watch_lists().look = look; }
+
+void socket_watch_taker(SpinLook* taker) { watch_lists().taker = taker; }
 
 void socket_expect_reply() { watch_lists().spin_until = SpinClock::now() + kReplySpin; }
 

@@ -26,6 +26,11 @@ void socket_unwatch(int socket, bool read, bool write);
 // Something in memory the waits' spins look at besides the sockets (null:
 // nothing); it stands for one of the watched sockets.
 void socket_watch_look(SpinLook* look);
+// A driver's own reader of one socket (null: none). When that socket is all
+// the wait watches, for reading, and no look is set, the wait sleeps in the
+// taker's read instead of a poll: the read that ends the sleep already holds
+// what came, and the driver's poll delivers it without a look of its own.
+void socket_watch_taker(SpinLook* taker);
 // A request has gone out: the waits of the next moment look at the sockets
 // without sleeping first, so that a quick reply is taken at once.
 void socket_expect_reply();

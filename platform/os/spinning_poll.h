@@ -12,6 +12,8 @@
 
 namespace brenvox {
 
+class PollSet;
+
 using SpinClock = std::chrono::steady_clock;
 
 // How long a peer that has just been sent something is looked for without
@@ -36,6 +38,9 @@ class SpinLook {
   // wake-up that ends the sleep: 1 when one was taken, 0 when none came,
   // -1 when it cannot wait so and a poll must.
   virtual int wait_taking(int /*timeout_ms*/) { return -1; }
+  // The same without sleeping, for the spin's looks when its descriptor is
+  // all that is watched: a look that finds something has taken it already.
+  virtual int try_taking() { return -1; }
 };
 
 // poll(fds, count, timeout_ms), except that until `spin_until` it looks
@@ -43,9 +48,9 @@ class SpinLook {
 // is among fds, when the gate (null: the thread's own) lets it. Each look
 // into the kernel lets anything else ready to run on this processor take
 // its turn. When `look`'s descriptor is all it watches, for reading, its
-// sleep is the look's own wait, which takes the wake-up as it ends. Returns
-// what poll returns.
+// looks and its sleep are the look's own, which take what they find. Returns
+// what poll returns. Its looks go through `set` when one is given.
 int poll_spinning_first(pollfd* fds, nfds_t count, SpinClock::time_point spin_until, int timeout_ms,
-                        SpinLook* look = nullptr, SpinGate* gate = nullptr);
+                        SpinLook* look = nullptr, SpinGate* gate = nullptr, PollSet* set = nullptr);
 
 }  // namespace brenvox

@@ -9,6 +9,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -82,6 +83,30 @@ struct TcpChannel {
   std::unique_ptr<std::uint8_t[]> inbox = std::make_unique<std::uint8_t[]>(kInboxBytes);
   std::uint32_t inbox_start = 0;
   std::uint32_t inbox_end = 0;
+  // Bytes a wait's read took that the poll has yet to deliver; whether that
+  // read filled all the room it had, so that more may wait in the socket.
+  bool taken = false;
+  bool taken_all_asked = false;
+  int wait_ms = 0;  // the receive time limit set on the socket, 0: none yet
+};
+
+// The sleep of a wait that watches only one channel's socket, for reading:
+// a read that blocks up to the wait's time limit, so that a reply costs the
+// client one system call instead of a poll and a read.
+class TcpTaker final : public SpinLook {
+ public:
+  int fd() const override;
+  void announce(SpinClock::time_point) override {}
+  void withdraw() override {}
+  // Bytes taken before and not yet delivered end any wait at once.
+  bool ready() const override;
+  int wait_taking(int timeout_ms) override;
+  int try_taking() override;
+
+ private:
+  // One read of the channel's socket with flags: 1 when it took bytes or
+  // found the end or an error, 0 when nothing came, -1 when it cannot read.
+  static int take(TcpChannel* c, int flags);
 };
 
 }  // namespace
@@ -94,6 +119,7 @@ struct TcpDriverState {
   // Set when an in-band message has just gone out: the next poll leaves
   // its look to the socket wait (see tcp_poll).
   bool request_just_sent = false;
+  TcpTaker taker;
 };
 
 namespace {
@@ -143,7 +169,7 @@ enum class ControlResult { sent, blocked, failed };
 ControlResult send_control(int socket, const std::uint8_t* header) {
   std::size_t done = 0;
   while (done < wire::kFrameHeaderBytes) {
-    const ssize_t n = ::send(socket, header + done, wire::kFrameHeaderBytes - done, MSG_NOSIGNAL);
+    const ssize_t n = ::send(socket, header + done, wire::kFrameHeaderBytes - done, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
       continue;
@@ -200,7 +226,8 @@ void continue_writing(DriverHandle h, TcpChannel* c) {
   const bool oob = &op == &c->oob_send;
   std::size_t attempt = c->write_left;
   while (c->write_left > 0) {
-    const ssize_t n = ::send(c->socket, c->write_ptr, std::min<std::size_t>(attempt, c->write_left), MSG_NOSIGNAL);
+    const ssize_t n = ::send(c->socket, c->write_ptr, std::min<std::size_t>(attempt, c->write_left),
+                             MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS) {
@@ -309,42 +336,104 @@ Delivery deliver_inbox(DriverHandle h, TcpChannel* c) {
 
 enum class Received { some, all_asked, none };
 
-// One receive: a long body's rest straight into its buffer, anything else
-// into the inbox behind what it holds.
-Received receive_once(DriverHandle h, TcpChannel* c) {
+// Where the next receive goes: a long body's rest straight into its
+// buffer, anything else into the inbox behind what it holds.
+struct ReceiveRoom {
   std::uint8_t* into;
-  std::size_t room;
-  const bool direct = reading_body(c) && c->inbox_start == c->inbox_end && c->pending >= kInboxBytes;
-  if (direct) {
-    into = c->read_ptr;
-    room = std::min<std::size_t>(c->pending, kMaxReceive);
-  } else {
-    if (c->inbox_start == c->inbox_end) {
-      c->inbox_start = c->inbox_end = 0;
-    } else if (c->inbox_start > 0) {
-      std::memmove(c->inbox.get(), c->inbox.get() + c->inbox_start, c->inbox_end - c->inbox_start);
-      c->inbox_end -= c->inbox_start;
-      c->inbox_start = 0;
-    }
-    into = c->inbox.get() + c->inbox_end;
-    room = kInboxBytes - c->inbox_end;
+  std::size_t size;
+  bool direct;
+};
+
+ReceiveRoom receive_room(TcpChannel* c) {
+  if (reading_body(c) && c->inbox_start == c->inbox_end && c->pending >= kInboxBytes)
+    return {c->read_ptr, std::min<std::size_t>(c->pending, kMaxReceive), true};
+  if (c->inbox_start == c->inbox_end) {
+    c->inbox_start = c->inbox_end = 0;
+  } else if (c->inbox_start > 0) {
+    std::memmove(c->inbox.get(), c->inbox.get() + c->inbox_start, c->inbox_end - c->inbox_start);
+    c->inbox_end -= c->inbox_start;
+    c->inbox_start = 0;
   }
-  ssize_t n;
-  do n = ::recv(c->socket, into, room, 0);
-  while (n < 0 && errno == EINTR);
-  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Received::none;
-  if (n <= 0) {
-    fail_channel(h, c, err::kConnectionLost);
-    return Received::none;
-  }
-  if (direct) {
+  return {c->inbox.get() + c->inbox_end, kInboxBytes - c->inbox_end, false};
+}
+
+// Counts n bytes received into room.
+Received received_into(TcpChannel* c, const ReceiveRoom& room, std::size_t n) {
+  if (room.direct) {
     c->read_ptr += n;
     c->pending -= static_cast<std::uint32_t>(n);
     c->idle_ticks = 0;
   } else {
     c->inbox_end += static_cast<std::uint32_t>(n);
   }
-  return static_cast<std::size_t>(n) == room ? Received::all_asked : Received::some;
+  return n == room.size ? Received::all_asked : Received::some;
+}
+
+Received receive_once(DriverHandle h, TcpChannel* c) {
+  const ReceiveRoom room = receive_room(c);
+  ssize_t n;
+  do n = ::recv(c->socket, room.into, room.size, MSG_DONTWAIT);
+  while (n < 0 && errno == EINTR);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Received::none;
+  if (n <= 0) {
+    fail_channel(h, c, err::kConnectionLost);
+    return Received::none;
+  }
+  return received_into(c, room, static_cast<std::size_t>(n));
+}
+
+// The one open channel, when there is exactly one.
+TcpChannel* only_channel() {
+  TcpChannel* only = nullptr;
+  for (const auto& c : tcp_state().channels) {
+    if (!c || c->error) continue;
+    if (only) return nullptr;
+    only = c.get();
+  }
+  return only;
+}
+
+int TcpTaker::fd() const {
+  const TcpChannel* c = only_channel();
+  return c && c->watch_read && !c->watch_write ? c->socket : -1;
+}
+
+bool TcpTaker::ready() const {
+  const TcpChannel* c = only_channel();
+  return c && c->taken;
+}
+
+int TcpTaker::wait_taking(int timeout_ms) {
+  TcpChannel* c = only_channel();
+  if (!c || c->socket != fd() || timeout_ms <= 0) return -1;
+  if (c->taken) return 1;
+  if (timeout_ms != c->wait_ms) {
+    const timeval limit{timeout_ms / 1000, static_cast<suseconds_t>(timeout_ms % 1000) * 1000};
+    // Without a time limit the read could sleep for ever.
+    if (::setsockopt(c->socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) return -1;
+    c->wait_ms = timeout_ms;
+  }
+  return take(c, 0);
+}
+
+int TcpTaker::try_taking() {
+  TcpChannel* c = only_channel();
+  if (!c || c->socket != fd()) return -1;
+  if (c->taken) return 1;
+  return take(c, MSG_DONTWAIT);
+}
+
+int TcpTaker::take(TcpChannel* c, int flags) {
+  const ReceiveRoom room = receive_room(c);
+  if (room.size == 0) return -1;
+  const ssize_t n = ::recv(c->socket, room.into, room.size, flags);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return 0;
+  // The end or an error is left in the socket for the poll's own read to
+  // find, which fails the channel outside the wait.
+  if (n <= 0) return 1;
+  c->taken = true;
+  c->taken_all_asked = received_into(c, room, static_cast<std::size_t>(n)) == Received::all_asked;
+  return 1;
 }
 
 // Delivers what the inbox holds and reads the socket for more while a
@@ -352,6 +441,7 @@ Received receive_once(DriverHandle h, TcpChannel* c) {
 // the poll, not another receive, says when more is there.
 void take_input(DriverHandle h, TcpChannel* c) {
   Received last = Received::all_asked;
+  if (std::exchange(c->taken, false) && !c->taken_all_asked) last = Received::some;
   while (deliver_inbox(h, c) == Delivery::need_more && last == Received::all_asked) last = receive_once(h, c);
 }
 
@@ -414,6 +504,13 @@ int socket_connect(const TcpAddress& address) {
   // A close resets the connection at once.
   const linger hard{1, 0};
   setsockopt(s, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+  // Blocking from here for the taker's read; every other send and receive
+  // says it must not wait.
+  const int flags = ::fcntl(s, F_GETFL);
+  if (flags < 0 || ::fcntl(s, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(s);
+    return -1;
+  }
   return s;
 }
 
@@ -435,6 +532,7 @@ ErrorCode tcp_access(DriverHandle* out, const char* address, const char* options
   c->service = where.service;
   c->socket = s;
   socket_watch(s, true, false);
+  socket_watch_taker(&tcp_state().taker);
   tcp_state().channels[slot] = std::move(c);
   *out = slot + 1;
   return 0;
@@ -533,7 +631,15 @@ int tcp_poll() {
   if (take_wait_events(std::span(fds.data(), count))) {
     for (std::size_t i = 0; i < count; ++i) ready += fds[i].revents != 0;
   } else if (!just_sent) {
-    ready = ::poll(fds.data(), count, 0);
+    ready = std::max(0, ::poll(fds.data(), count, 0));
+  }
+  // What a wait's read took is no longer in the socket for a look to see.
+  for (std::size_t i = 0; i < count; ++i) {
+    const TcpChannel* c = channel_of(handles[i]);
+    if (c->taken && c->watch_read && !(fds[i].revents & POLLIN)) {
+      ready += fds[i].revents == 0;
+      fds[i].revents = static_cast<short>(fds[i].revents | POLLIN);
+    }
   }
   if (ready <= 0) return 0;
   for (std::size_t i = 0; i < count; ++i) {

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/error_codes.h"
@@ -247,6 +248,52 @@ TEST_F(TcpFramingTest, BrokenStreamsFailThePendingReceive) {
     EXPECT_EQ(deliveries_[0].status, c.status);
     EXPECT_EQ(post_in_band(), c.status);
   }
+}
+
+// A client that has only this channel sleeps in a read of its socket: what
+// the peer writes during that sleep, in pieces, comes out whole and in order,
+// a wait with nothing coming ends at its limit, and a peer that closes
+// mid-frame while the client sleeps fails the receive as lost.
+TEST_F(TcpFramingTest, WhatComesWhileTheClientSleepsIsTakenByItsWait) {
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(socket_wait(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+
+  ASSERT_EQ(post_oob(), 0);
+  ASSERT_EQ(post_in_band(), 0);
+  const std::vector<Frame> frames = {
+      {FrameKind::in_band, 30}, {FrameKind::out_of_band, 5}, {FrameKind::in_band, 100000}, {FrameKind::in_band, 9}};
+  std::vector<std::uint8_t> bytes = stream_of(frames);
+  bytes.insert(bytes.end(), {0x00, 0x00});  // a header the peer never finishes
+  std::thread peer([this, &bytes] {
+    constexpr std::size_t kPiece = 7001;
+    for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      const std::uint8_t* p = bytes.data() + at;
+      std::size_t left = std::min(kPiece, bytes.size() - at);
+      while (left > 0) {
+        const ssize_t n = ::send(peer_, p, left, MSG_NOSIGNAL);
+        if (n <= 0) return;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    ::shutdown(peer_, SHUT_RDWR);
+  });
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto failed = [this] { return !deliveries_.empty() && deliveries_.back().status != 0; };
+  while (!failed() && std::chrono::steady_clock::now() < limit)
+    if (socket_wait(50)) driver_.poll();
+  peer.join();
+  ASSERT_EQ(deliveries_.size(), frames.size() + 1);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    EXPECT_EQ(deliveries_[i].oob, frames[i].kind == FrameKind::out_of_band) << "delivery " << i;
+    EXPECT_EQ(deliveries_[i].status, 0) << "delivery " << i;
+    EXPECT_TRUE(deliveries_[i].body == body_of(i, frames[i].length)) << "delivery " << i;
+  }
+  EXPECT_FALSE(deliveries_.back().oob);
+  EXPECT_EQ(deliveries_.back().status, err::kConnectionLost);
 }
 
 // A close notice is answered with a keep-alive at once, and a second

@@ -1,6 +1,7 @@
 #include "platform/os/spinning_poll.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -160,6 +161,47 @@ TEST(SpinningPoll, TheLooksOwnWaitSleepsWhenItsDescriptorIsAllThatIsWatched) {
   pollfd writing = {looked.fds[0], POLLIN | POLLOUT, 0};
   EXPECT_EQ(poll_spinning_first(&writing, 1, SpinClock::now(), 20, &look, &gate), 0);
   EXPECT_EQ(look.waits, 2);
+}
+
+// While it spins on a look's descriptor alone, the look's own reads are
+// its looks: what comes during the spin is taken by the look, not left for
+// a poll to find; a spin that finds nothing sleeps in the look's wait.
+TEST(SpinningPoll, TheSpinsLooksAreTheLooksOwnReadsWhenItsDescriptorIsAll) {
+  struct TakingLook : FlagLook {
+    using FlagLook::FlagLook;
+    int try_taking() override {
+      ++tries;
+      char byte;
+      return ::read(fd_, &byte, 1) == 1 ? 1 : 0;
+    }
+    int wait_taking(int) override {
+      ++waits;
+      return 0;
+    }
+    int tries = 0, waits = 0;
+  };
+  Pipe looked;
+  ASSERT_EQ(::fcntl(looked.fds[0], F_SETFL, O_NONBLOCK), 0);
+  OpenGate gate;
+  TakingLook look(looked.fds[0], FlagLook::Turns::never);
+  std::thread writer([&] {
+    std::this_thread::sleep_for(2ms);
+    looked.write_byte();
+  });
+  pollfd p = looked.readable();
+  EXPECT_EQ(poll_spinning_first(&p, 1, SpinClock::now() + 5s, 1000, &look, &gate), 1);
+  writer.join();
+  EXPECT_EQ(p.revents, POLLIN);
+  EXPECT_GT(look.tries, 0);
+  EXPECT_EQ(look.waits, 0);
+  // The byte is the look's: the pipe is empty again.
+  pollfd after = looked.readable();
+  EXPECT_EQ(::poll(&after, 1, 0), 0);
+  EXPECT_EQ(gate.paid_spins, 1);
+
+  EXPECT_EQ(poll_spinning_first(&p, 1, SpinClock::now() + 1ms, 20, &look, &gate), 0);
+  EXPECT_EQ(look.waits, 1);
+  EXPECT_EQ(gate.missed_spins, 1);
 }
 
 TEST(SpinHistory, MissesShutItForGrowingPausesAndAPaidSpinOpensIt) {
