@@ -1,16 +1,20 @@
-# Library sources compile in batches, one translation unit per batch: most
-# of a file's compile time goes to the headers it shares with its neighbours.
-# A batch shares one scope between its files, so the test
-# build.batch_names (cmake/batch_names.cpp) fails when a file's file-local
-# names, macros or namespace-scope using-directives can reach another file
-# of its batch.
+# The sources of libraries and test programs compile in batches, one
+# translation unit per batch: most of a file's compile time goes to the
+# headers it shares with its neighbours. A batch shares one scope between its
+# files, so the test build.batch_names (cmake/batch_names.cpp) fails when a
+# file's file-local names, macros or namespace-scope using-directives can
+# reach another file of its batch. A batch includes its files by their path
+# from the project root, which is on the include path: CMake's own unity
+# build would include them by absolute path, which differs in every clone
+# and so misses the compiler cache.
 set(BRENVOX_LIBRARY_BATCH_SIZE 8)
 
 # batch_library_sources(TARGET)
-# Compiles TARGET's C++ files in batches. The batches are made when the top
-# folder's CMakeLists.txt ends: sources and source properties set after the
-# call count, and folders that build a library's files again (the fuzzers
-# with their own instrumentation) still read its own list of files. A file
+# Compiles the C++ files of TARGET, a library or a program, in batches. The
+# batches are made when the top folder's CMakeLists.txt ends: sources and
+# source properties set after the call count, and folders that build a
+# library's files again (the fuzzers with their own instrumentation) still
+# read its own list of files. A file
 # stays alone when it is no C++ file of the source tree, is generated, has
 # compile settings of its own, or is built again by a fuzzer.
 function(batch_library_sources target)
@@ -59,8 +63,24 @@ function(_brenvox_batch_library_sources target)
       list(APPEND alone ${full})
       continue()
     endif()
-    file(STRINGS ${full} directives REGEX "^using namespace " LIMIT_COUNT 1)
-    if(directives)
+    # A using-directive closes its file's batch unless it sits inside a
+    # namespace named after the file, which no other file opens.
+    get_filename_component(stem ${full} NAME_WE)
+    file(STRINGS ${full} lines REGEX "^(using namespace |namespace [A-Za-z0-9_:]+ {)")
+    set(contained FALSE)
+    set(closes FALSE)
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^namespace ([A-Za-z0-9_:]+) {")
+        string(REGEX REPLACE ".*:" "" innermost "${CMAKE_MATCH_1}")
+        if(innermost STREQUAL stem)
+          set(contained TRUE)
+        endif()
+      elseif(NOT contained)
+        set(closes TRUE)
+        break()
+      endif()
+    endforeach()
+    if(closes)
       list(APPEND last ${relative})
     else()
       list(APPEND plain ${relative})
@@ -77,6 +97,14 @@ function(_brenvox_batch_library_sources target)
   math(EXPR batches "(${count} + ${BRENVOX_LIBRARY_BATCH_SIZE} - 1) / ${BRENVOX_LIBRARY_BATCH_SIZE}")
   if(last_count GREATER batches)
     set(batches ${last_count})
+  endif()
+  # Programs and libraries keep their own names for the batch folder, so
+  # that a batch whose files stay the same keeps its compile line and its
+  # cached object.
+  get_target_property(type ${target} TYPE)
+  set(kind library_batches)
+  if(type STREQUAL "EXECUTABLE")
+    set(kind batches)
   endif()
   set(files)
   set(taken 0)
@@ -97,7 +125,7 @@ function(_brenvox_batch_library_sources target)
       continue()
     endif()
     get_target_property(binary_dir ${target} BINARY_DIR)
-    set(file ${binary_dir}/${target}_library_batches/batch_${batch}.cpp)
+    set(file ${binary_dir}/${target}_${kind}/batch_${batch}.cpp)
     # Written only when it changes, so that a new configure rebuilds nothing.
     file(CONFIGURE OUTPUT ${file} CONTENT "${text}" @ONLY)
     list(APPEND files ${file})

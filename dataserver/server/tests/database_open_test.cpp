@@ -24,7 +24,7 @@
 #include "engine/wire/opcodes.h"
 #include "engine/wire/protocol_errors.h"
 
-namespace dataserver {
+namespace dataserver::database_open_test {
 namespace {
 
 using namespace brenvox::wire;
@@ -116,4 +116,4 @@ TEST_F(DatabaseOpenTest, UnknownDatabasesAndStrangersAreRefused) {
 }
 
 }  // namespace
-}  // namespace dataserver
+}  // namespace dataserver::database_open_test
