@@ -33,8 +33,9 @@ endfunction()
 # every clone and so miss the compiler cache.
 function(add_gtest name)
   cmake_parse_arguments(T "POSTGRESQL" "LABEL" "SOURCES;LIBS" ${ARGN})
-  _brenvox_unity_batches(${name} sources ${T_SOURCES})
-  add_executable(${name} ${sources})
+  add_executable(${name} ${T_SOURCES})
+  # Its files compile in batches as a library's do (LibraryBatches.cmake).
+  batch_library_sources(${name})
   brenvox_qt_test_library(T_LIBS)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   set(label unit)
@@ -64,55 +65,6 @@ function(add_gtest name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ${cluster} LABELS ${label}
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0")
-endfunction()
-
-# The test programs compile in batches of this many of their C++ files, one
-# translation unit per batch: most of a test file's compile time goes to the
-# headers it shares with its neighbours (GoogleTest, the standard library).
-# The files of one program therefore cannot give two things of one scope
-# the same name, anonymous namespaces included.
-set(BRENVOX_TEST_BATCH_SIZE 8)
-
-# Sets OUT to what NAME compiles: each batch of its C++ files under the
-# source tree becomes one generated file that includes them. CMake's own
-# unity build would include them by absolute path, which differs in every
-# clone and so misses the compiler cache; this includes them by their path
-# from the project root, which is on the include path. Other files (C, and
-# anything outside the source tree) compile alone as before.
-function(_brenvox_unity_batches name out)
-  set(alone)
-  set(included)
-  foreach(source IN LISTS ARGN)
-    get_filename_component(full ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${full})
-    if(source MATCHES "\\.cpp$" AND NOT relative MATCHES "^\\.\\./")
-      list(APPEND included ${relative})
-    else()
-      list(APPEND alone ${source})
-    endif()
-  endforeach()
-  list(LENGTH included count)
-  if(count LESS 2)
-    set(${out} ${ARGN} PARENT_SCOPE)  # nothing to share
-    return()
-  endif()
-  set(files)
-  set(text)
-  set(index 0)
-  foreach(relative IN LISTS included)
-    string(APPEND text "#include \"${relative}\"\n")
-    math(EXPR index "${index} + 1")
-    math(EXPR full_batch "${index} % ${BRENVOX_TEST_BATCH_SIZE}")
-    if(full_batch EQUAL 0 OR index EQUAL count)
-      math(EXPR batch "(${index} - 1) / ${BRENVOX_TEST_BATCH_SIZE}")
-      set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_batches/batch_${batch}.cpp)
-      # Written only when it changes, so that a new configure rebuilds nothing.
-      file(CONFIGURE OUTPUT ${file} CONTENT "${text}" @ONLY)
-      list(APPEND files ${file})
-      set(text)
-    endif()
-  endforeach()
-  set(${out} ${files} ${alone} PARENT_SCOPE)
 endfunction()
 
 # label_tests(LABEL)

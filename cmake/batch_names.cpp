@@ -4,7 +4,9 @@
 //    namespace scope, enumerators of such an unscoped enum) the same spelling,
 //    so that functions become overloads of each other or a later file's
 //    unqualified call may find the earlier file's helper;
-//  - a file's namespace-scope using-directive reaches the files after it;
+//  - a file's namespace-scope using-directive reaches the files after it
+//    (one inside a named namespace reaches only a file that names that
+//    namespace, or includes a header that does);
 //  - a file leaves a macro defined that a later file's text names;
 //  - a file defines a macro before an include that an earlier file of the
 //    batch may already have included without it.
@@ -589,10 +591,25 @@ int main(int argc, char** argv) {
     };
     for (size_t a = 0; a < files.size(); ++a) {
       const FileFacts& fa = *facts[a];
-      if (a + 1 < files.size())
-        for (const Name& u : fa.using_directives)
+      // A directive counts where lookup passes through its namespace: in
+      // that namespace, those inside it and names qualified by it. A later
+      // file, or a header it includes, that never names the innermost one
+      // can do none of that.
+      for (const Name& u : fa.using_directives) {
+        const std::string innermost = u.scope.substr(u.scope.rfind(':') == std::string::npos ? 0 : u.scope.rfind(':') + 1);
+        bool reaches = false;
+        for (size_t b = a + 1; b < files.size() && !reaches; ++b) {
+          reaches = innermost.empty() || facts[b]->identifiers.count(innermost);
+          for (const std::string& header : headers_of(files[b])) {
+            if (reaches) break;
+            const FileFacts* h = facts_at(header);
+            reaches = h && h->identifiers.count(innermost);
+          }
+        }
+        if (reaches)
           report(files[a] + ":" + std::to_string(u.line) + " \"using namespace " + u.name +
                  "\" reaches the files after it in the batch");
+      }
       if (a > 0)
         for (const Name& d : fa.defines_before_include)
           report(files[a] + ":" + std::to_string(d.line) + " defines " + d.name +

@@ -30,7 +30,7 @@
 #include "engine/wire/opcodes.h"
 #include "engine/wire/protocol_errors.h"
 
-namespace dataserver {
+namespace dataserver::serve_test {
 namespace {
 
 using namespace brenvox::wire;
@@ -295,9 +295,9 @@ TEST_F(ServeTest, ShutdownSendsEveryClientATerminate) {
 }
 
 }  // namespace
-}  // namespace dataserver
+}  // namespace dataserver::serve_test
 
-namespace dataserver {
+namespace dataserver::serve_test {
 namespace {
 
 using namespace brenvox::wire;
@@ -345,4 +345,4 @@ TEST_F(ServeTest, SelectOverTcpAnswersRowsPageByPage) {
 }
 
 }  // namespace
-}  // namespace dataserver
+}  // namespace dataserver::serve_test

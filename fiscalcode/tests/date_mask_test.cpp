@@ -6,7 +6,7 @@
 #include "fiscalcode/code_filter.h"
 #include "platform/forms/keys.h"
 
-namespace brenvox::nerbal {
+namespace brenvox::nerbal::date_mask_test {
 namespace {
 
 using namespace brenvox::forms;
@@ -84,4 +84,4 @@ TEST(CodeFilter, AcceptsTheClassThatMayComeNext) {
 }
 
 }  // namespace
-}  // namespace brenvox::nerbal
+}  // namespace brenvox::nerbal::date_mask_test

@@ -22,7 +22,7 @@
 #include "platform/forms/headless/driver.h"
 #include "platform/forms/text_box.h"
 
-namespace brenvox::nerbal {
+namespace brenvox::nerbal::windows_test {
 namespace {
 
 using namespace brenvox::forms;
@@ -466,4 +466,4 @@ TEST_F(NerbalWindowsTest, CoolbarButtonsSwitchTheChildren) {
 }
 
 }  // namespace
-}  // namespace brenvox::nerbal
+}  // namespace brenvox::nerbal::windows_test

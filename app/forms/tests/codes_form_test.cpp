@@ -8,7 +8,7 @@
 #include "app/forms/tests/master_forms_fixture.h"
 #include "app/records/search_records.h"
 
-namespace tavrel::master_data {
+namespace tavrel::master_data::codes_form_test {
 namespace {
 
 using namespace toolbar_item;
@@ -195,4 +195,4 @@ TEST_F(CodesFormTest, RequestListsCutDeletesWhatTheSearchSelects) {
 }
 
 }  // namespace
-}  // namespace tavrel::master_data
+}  // namespace tavrel::master_data::codes_form_test

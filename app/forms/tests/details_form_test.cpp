@@ -13,7 +13,7 @@
 #include "app/records/load_record.h"
 #include "app/records/search_records.h"
 
-namespace tavrel::master_data {
+namespace tavrel::master_data::details_form_test {
 namespace {
 
 using namespace toolbar_item;
@@ -257,4 +257,4 @@ TEST_F(DetailFormsTest, Deletes) {
 }
 
 }  // namespace
-}  // namespace tavrel::master_data
+}  // namespace tavrel::master_data::details_form_test

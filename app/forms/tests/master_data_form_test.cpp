@@ -7,7 +7,7 @@
 #include "controls/inputfield/field_label.h"
 #include "app/forms/tests/master_forms_fixture.h"
 
-namespace tavrel::master_data {
+namespace tavrel::master_data::master_data_form_test {
 namespace {
 
 using namespace toolbar_item;
@@ -230,4 +230,4 @@ TEST_F(MasterDataFormTest, CodedLetterAndNumberFieldsTakeOnlyTheirValues) {
 }
 
 }  // namespace
-}  // namespace tavrel::master_data
+}  // namespace tavrel::master_data::master_data_form_test

@@ -13,7 +13,7 @@
 #include "app/records/search_records.h"
 #include "app/testing/records_fixture.h"
 
-namespace tavrel::master_data {
+namespace tavrel::master_data::meters_form_test {
 namespace {
 
 using namespace toolbar_item;
@@ -275,4 +275,4 @@ TEST_F(MetersFormTest, SearchingByTheOperationDateAloneFindsTheRowsValidThen) {
 }
 
 }  // namespace
-}  // namespace tavrel::master_data
+}  // namespace tavrel::master_data::meters_form_test

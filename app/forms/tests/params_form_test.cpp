@@ -11,7 +11,7 @@
 #include "app/records/save_record.h"
 #include "app/records/search_records.h"
 
-namespace tavrel::master_data {
+namespace tavrel::master_data::params_form_test {
 namespace {
 
 using namespace toolbar_item;
@@ -288,4 +288,4 @@ TEST_F(ParamsFormTest, APlansCodeIsNotProposedAndCutDeletesNothing) {
 }
 
 }  // namespace
-}  // namespace tavrel::master_data
+}  // namespace tavrel::master_data::params_form_test

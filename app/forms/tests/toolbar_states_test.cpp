@@ -6,7 +6,7 @@
 #include "app/forms/testing/recording_bars.h"
 #include "app/forms/toolbar_states.h"
 
-namespace tavrel::master_data {
+namespace tavrel::master_data::toolbar_states_test {
 namespace {
 
 using namespace toolbar_item;
@@ -69,4 +69,4 @@ TEST(ToolbarStates, DeactivationAndUnloadPutBackDuplicasTooltip) {
 }
 
 }  // namespace
-}  // namespace tavrel::master_data
+}  // namespace tavrel::master_data::toolbar_states_test

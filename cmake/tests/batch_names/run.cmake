@@ -12,7 +12,13 @@ set(overload_texts "\"before\" is file-local" "\"kRight\" is file-local"
 set(leaks_code 1)
 set(leaks_texts "\"using namespace std::chrono\" reaches" "macro STEP of"
     "defines _FILE_OFFSET_BITS before an include" "which names to_string" "4 problem(s)")
-foreach(name clean overload leaks)
+# A directive inside a namespace of its own reaches no file that leaves
+# that namespace alone, and does reach one that opens it again.
+set(contained_code 0)
+set(contained_texts "1 batches checked")
+set(reopened_code 1)
+set(reopened_texts "\"using namespace std::chrono\" reaches" "1 problem(s)")
+foreach(name clean overload leaks contained reopened)
   set(want ${${name}_code})
   set(texts ${${name}_texts})
   file(WRITE ${WORK}/${name}.manifest "${here}/${name}.batch\n")

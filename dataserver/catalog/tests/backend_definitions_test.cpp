@@ -24,7 +24,7 @@
 #include "dataserver/store/dialect/sql_dialect.h"
 #include "engine/wire/type_word.h"
 
-namespace dataserver::catalog {
+namespace dataserver::catalog::backend_definitions_test {
 namespace {
 
 using namespace brenvox;
@@ -363,4 +363,4 @@ TEST_P(BackendDefinitions, AFixtureMakesItsTablesAndRows) {
 INSTANTIATE_TEST_SUITE_P(On, BackendDefinitions, test_backends(), backend_test_name);
 
 }  // namespace
-}  // namespace dataserver::catalog
+}  // namespace dataserver::catalog::backend_definitions_test

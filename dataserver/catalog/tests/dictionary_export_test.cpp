@@ -17,7 +17,7 @@
 #include "engine/dictionary/dictionary_accessors.h"
 #include "engine/dictionary/privileges.h"
 
-namespace dataserver::catalog {
+namespace dataserver::catalog::dictionary_export_test {
 namespace {
 
 using namespace brenvox;
@@ -285,4 +285,4 @@ TEST_F(CatalogExport, CommentsAreStoredAndReplaced) {
 }
 
 }  // namespace
-}  // namespace dataserver::catalog
+}  // namespace dataserver::catalog::dictionary_export_test

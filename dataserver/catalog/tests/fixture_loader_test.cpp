@@ -13,7 +13,7 @@
 #include "engine/dictionary/dictionary_accessors.h"
 #include "engine/wire/dictionary_open.h"
 
-namespace dataserver::catalog {
+namespace dataserver::catalog::fixture_loader_test {
 namespace {
 
 using namespace brenvox;
@@ -102,4 +102,4 @@ TEST_F(Fixture, AnyBadLineLeavesTheDatabaseAsItWas) {
 }
 
 }  // namespace
-}  // namespace dataserver::catalog
+}  // namespace dataserver::catalog::fixture_loader_test

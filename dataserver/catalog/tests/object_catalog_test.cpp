@@ -15,7 +15,7 @@
 #include "dataserver/catalog/tests/test_backend.h"
 #include "engine/wire/type_word.h"
 
-namespace dataserver::catalog {
+namespace dataserver::catalog::object_catalog_test {
 namespace {
 
 using namespace brenvox;
@@ -119,4 +119,4 @@ TEST_P(ObjectCatalog, OnlyPlainVariablesAreSetAndSequencesKeepTheirTable) {
 INSTANTIATE_TEST_SUITE_P(On, ObjectCatalog, test_backends(), backend_test_name);
 
 }  // namespace
-}  // namespace dataserver::catalog
+}  // namespace dataserver::catalog::object_catalog_test

@@ -6,7 +6,7 @@
 #include "dataserver/catalog/table_catalog.h"
 #include "engine/wire/type_word.h"
 
-namespace dataserver::catalog {
+namespace dataserver::catalog::table_create_text_test {
 namespace {
 
 using namespace brenvox;
@@ -75,4 +75,4 @@ TEST(TableCreateText, ADecimalBeyondEighteenDigitsIsKept) {
 }
 
 }  // namespace
-}  // namespace dataserver::catalog
+}  // namespace dataserver::catalog::table_create_text_test

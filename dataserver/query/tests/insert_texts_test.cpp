@@ -14,7 +14,7 @@
 #include "engine/values/bcd.h"
 #include "engine/wire/dictionary_layout.h"
 
-namespace dataserver::query {
+namespace dataserver::query::insert_texts_test {
 namespace {
 
 using namespace brenvox;
@@ -106,4 +106,4 @@ TEST(InsertTexts, AShapeSeenBeforeIsWrittenAsAFreshTranslationWritesIt) {
 }
 
 }  // namespace
-}  // namespace dataserver::query
+}  // namespace dataserver::query::insert_texts_test

@@ -17,7 +17,7 @@
 #include "engine/values/bcd.h"
 #include "engine/wire/dictionary_layout.h"
 
-namespace dataserver::query {
+namespace dataserver::query::postgresql_dialect_test {
 namespace {
 
 using namespace brenvox;
@@ -522,4 +522,4 @@ TEST(PostgresqlValues, ExactValuesAreBoundByTheirTrueValue) {
 }
 
 }  // namespace
-}  // namespace dataserver::query
+}  // namespace dataserver::query::postgresql_dialect_test

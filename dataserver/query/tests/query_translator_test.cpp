@@ -11,7 +11,7 @@
 #include "engine/base/error_codes.h"
 #include "engine/wire/dictionary_layout.h"
 
-namespace dataserver::query {
+namespace dataserver::query::query_translator_test {
 namespace {
 
 using namespace brenvox;
@@ -113,4 +113,4 @@ TEST_F(Translator, TreesItCannotExpressAreRefusedWithTheirCodes) {
 }
 
 }  // namespace
-}  // namespace dataserver::query
+}  // namespace dataserver::query::query_translator_test

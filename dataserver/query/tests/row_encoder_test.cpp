@@ -18,7 +18,7 @@
 #include "engine/values/bcd.h"
 #include "engine/wire/type_word.h"
 
-namespace dataserver::query {
+namespace dataserver::query::row_encoder_test {
 namespace {
 
 using namespace brenvox;
@@ -180,4 +180,4 @@ TEST(RowEncoder, TimesKeepTheirHundredthsAndEndAt24) {
 }
 
 }  // namespace
-}  // namespace dataserver::query
+}  // namespace dataserver::query::row_encoder_test

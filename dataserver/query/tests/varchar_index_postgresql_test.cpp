@@ -13,7 +13,7 @@
 #include "dataserver/store/postgresql/connection.h"
 #include "dataserver/store/postgresql/tests/test_cluster.h"
 
-namespace dataserver::query {
+namespace dataserver::query::varchar_index_postgresql_test {
 namespace {
 
 using namespace brenvox;
@@ -100,4 +100,4 @@ TEST_F(PostgresqlVarcharIndexes, GroupsDistinctMinAndMaxReadTheIndexOnTheTrimmed
 }
 
 }  // namespace
-}  // namespace dataserver::query
+}  // namespace dataserver::query::varchar_index_postgresql_test

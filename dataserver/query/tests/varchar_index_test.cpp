@@ -11,7 +11,7 @@
 #include "dataserver/store/backend.h"
 #include "dataserver/store/sqlite/sqlite_backend.h"
 
-namespace dataserver::query {
+namespace dataserver::query::varchar_index_test {
 namespace {
 
 using namespace brenvox;
@@ -124,4 +124,4 @@ TEST_F(VarcharIndexes, GroupsDistinctMinAndMaxStillReadIndexes) {
 }
 
 }  // namespace
-}  // namespace dataserver::query
+}  // namespace dataserver::query::varchar_index_test

@@ -26,7 +26,7 @@
 #include "engine/wire/opcodes.h"
 #include "engine/wire/packed_layout.h"
 
-namespace dataserver::testing {
+namespace dataserver::testing::change_test {
 namespace {
 
 using namespace brenvox;
@@ -325,4 +325,4 @@ TEST_F(ChangeTest, AConnectionThatEndsInsideItsTransactionLeavesNoLock) {
 }
 
 }  // namespace
-}  // namespace dataserver::testing
+}  // namespace dataserver::testing::change_test

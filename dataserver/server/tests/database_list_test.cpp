@@ -21,7 +21,7 @@
 #include "engine/wire/reply_message.h"
 #include "engine/wire/row_block.h"
 
-namespace dataserver {
+namespace dataserver::database_list_test {
 namespace {
 
 using namespace brenvox::wire;
@@ -145,4 +145,4 @@ TEST_F(DatabaseListTest, RefusesPlacesOutsideTheRow) {
 }
 
 }  // namespace
-}  // namespace dataserver
+}  // namespace dataserver::database_list_test

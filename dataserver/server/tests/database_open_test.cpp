@@ -24,14 +24,13 @@
 #include "engine/wire/opcodes.h"
 #include "engine/wire/protocol_errors.h"
 
-namespace dataserver {
+namespace dataserver::database_open_test {
 namespace {
 
 using namespace brenvox::wire;
 
 constexpr std::uint8_t kDictionaryReply = 6, kNeedsRoom = 23, kErrorWordReply = 1;
 constexpr std::uint32_t kFirstRoom = testing::kFirstOpenRoom;
-constexpr std::size_t t = kMessageTransportBytes;
 
 class RecordingLink : public PeerLink {
  public:
@@ -39,8 +38,6 @@ class RecordingLink : public PeerLink {
   std::vector<std::uint8_t> last;
 };
 
-using testing::close_request;
-using testing::open_request;
 std::uint8_t kind_of(const std::vector<std::uint8_t>& reply) { return testing::reply_kind(reply); }
 std::uint32_t word24(const std::vector<std::uint8_t>& reply) { return testing::reply_word24(reply); }
 brenvox::ErrorCode error_of(const std::vector<std::uint8_t>& reply) { return status_code(word24(reply)); }
@@ -71,20 +68,20 @@ class DatabaseOpenTest : public ::testing::Test {
 
 TEST_F(DatabaseOpenTest, OpenAnswersACheckedDictionaryAndCloseForgetsIt) {
   auto c = logged_in("op1", "pw1");
-  const auto reply = ask(*c, open_request(brenvox::op::kOpenDatabase, "DEMO", kFirstRoom));
+  const auto reply = ask(*c, testing::open_request(brenvox::op::kOpenDatabase, "DEMO", kFirstRoom));
   ASSERT_EQ(kind_of(reply), kDictionaryReply) << error_of(reply);
   const std::uint32_t number = word24(reply);
   EXPECT_NE(number, 0u);
   // The client's open-time check accepts the whole reply, transport area included.
-  std::vector<std::uint8_t> whole(t, 0);
+  std::vector<std::uint8_t> whole(kMessageTransportBytes, 0);
   whole.insert(whole.end(), reply.begin(), reply.end());
   OpenedDictionary opened;
   EXPECT_EQ(open_dictionary_buffer(whole, host_order(), &opened), brenvox::err::kOk);
   // New objects are owned under the user's own name, as a reopened dictionary shows them.
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(whole.data() + dict::kUserName)), "op1");
 
-  EXPECT_EQ(kind_of(ask(*c, close_request(number))), static_cast<std::uint8_t>(ReplyKind::done));
-  EXPECT_EQ(error_of(ask(*c, close_request(number))), brenvox::err::kUnknownDatabase);
+  EXPECT_EQ(kind_of(ask(*c, testing::close_request(number))), static_cast<std::uint8_t>(ReplyKind::done));
+  EXPECT_EQ(error_of(ask(*c, testing::close_request(number))), brenvox::err::kUnknownDatabase);
 
   std::ifstream log(statement_log_path(folder.dir()));
   std::stringstream text;
@@ -95,12 +92,12 @@ TEST_F(DatabaseOpenTest, OpenAnswersACheckedDictionaryAndCloseForgetsIt) {
 
 TEST_F(DatabaseOpenTest, ASmallRoomGetsTheSizeNeededAndTheOpenSentAgainFits) {
   auto c = logged_in("op1", "pw1");
-  const auto first = ask(*c, open_request(brenvox::op::kOpenDatabase, "demo", 64));
+  const auto first = ask(*c, testing::open_request(brenvox::op::kOpenDatabase, "demo", 64));
   ASSERT_EQ(kind_of(first), kNeedsRoom);
   const std::uint32_t needed = word24(first);
   EXPECT_GT(needed, 64u);
-  EXPECT_EQ(kind_of(ask(*c, open_request(brenvox::request_kind::kOpenDatabaseAgain, "demo", needed - 1))), kNeedsRoom);
-  const auto again = ask(*c, open_request(brenvox::request_kind::kOpenDatabaseAgain, "demo", needed));
+  EXPECT_EQ(kind_of(ask(*c, testing::open_request(brenvox::request_kind::kOpenDatabaseAgain, "demo", needed - 1))), kNeedsRoom);
+  const auto again = ask(*c, testing::open_request(brenvox::request_kind::kOpenDatabaseAgain, "demo", needed));
   ASSERT_EQ(kind_of(again), kDictionaryReply);
   EXPECT_EQ(again.size(), needed);
 }
@@ -108,15 +105,15 @@ TEST_F(DatabaseOpenTest, ASmallRoomGetsTheSizeNeededAndTheOpenSentAgainFits) {
 TEST_F(DatabaseOpenTest, UnknownDatabasesAndStrangersAreRefused) {
   auto c = logged_in("op1", "pw1");
   for (const char* name : {"nosuch", "../data/catalog", "", "demo.db", "a/b"}) {
-    const auto reply = ask(*c, open_request(brenvox::op::kOpenDatabase, name, kFirstRoom));
+    const auto reply = ask(*c, testing::open_request(brenvox::op::kOpenDatabase, name, kFirstRoom));
     EXPECT_EQ(kind_of(reply), kErrorWordReply) << name;
     EXPECT_EQ(error_of(reply), brenvox::err::kUnknownDatabase) << name;
   }
-  EXPECT_EQ(error_of(ask(*c, close_request(1))), brenvox::err::kUnknownDatabase);
+  EXPECT_EQ(error_of(ask(*c, testing::close_request(1))), brenvox::err::kUnknownDatabase);
   // op2 is a user of the server but not of the database.
   auto stranger = logged_in("op2", "pw2");
-  EXPECT_EQ(error_of(ask(*stranger, open_request(brenvox::op::kOpenDatabase, "demo", kFirstRoom))), brenvox::err::kAccessDeniedUnknownUser);
+  EXPECT_EQ(error_of(ask(*stranger, testing::open_request(brenvox::op::kOpenDatabase, "demo", kFirstRoom))), brenvox::err::kAccessDeniedUnknownUser);
 }
 
 }  // namespace
-}  // namespace dataserver
+}  // namespace dataserver::database_open_test

@@ -23,7 +23,7 @@
 #include "engine/wire/packed_layout.h"
 #include "engine/wire/query_tree.h"
 
-namespace dataserver::testing {
+namespace dataserver::testing::definition_test {
 namespace {
 
 using namespace brenvox;
@@ -401,4 +401,4 @@ TEST_F(DefinitionTest, ADomainRuleNeedsTheReferenceRightAndGuardsTheDomainsColum
 }
 
 }  // namespace
-}  // namespace dataserver::testing
+}  // namespace dataserver::testing::definition_test

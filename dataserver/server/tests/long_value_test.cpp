@@ -25,7 +25,7 @@
 #include "engine/wire/opcodes.h"
 #include "engine/wire/reply_message.h"
 
-namespace dataserver::testing {
+namespace dataserver::testing::long_value_test {
 namespace {
 
 using namespace brenvox;
@@ -338,4 +338,4 @@ TEST(LongValueStoreTest, AValueKeptWholeReadsBackInAnyRange) {
 }
 
 }  // namespace
-}  // namespace dataserver::testing
+}  // namespace dataserver::testing::long_value_test

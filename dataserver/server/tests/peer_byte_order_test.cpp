@@ -24,7 +24,7 @@
 #include "engine/wire/tests/every_statement.h"
 #include "engine/wire/token_text.h"
 
-namespace dataserver {
+namespace dataserver::peer_byte_order_test {
 namespace {
 
 using namespace brenvox::wire;
@@ -365,4 +365,4 @@ TEST(PeerByteOrderTest, ADictionaryCrossesInTheServersOrder) {
 }
 
 }  // namespace
-}  // namespace dataserver
+}  // namespace dataserver::peer_byte_order_test

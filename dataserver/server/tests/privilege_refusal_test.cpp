@@ -21,7 +21,7 @@
 #include "engine/wire/protocol_errors.h"
 #include "engine/wire/reply_message.h"
 
-namespace dataserver {
+namespace dataserver::privilege_refusal_test {
 namespace {
 
 using namespace brenvox::wire;
@@ -160,4 +160,4 @@ TEST_F(CatalogFile, AReadOfEveryColumnAsksTheCatalogOnceForTheUserAndOnceForTheT
 }
 
 }  // namespace
-}  // namespace dataserver
+}  // namespace dataserver::privilege_refusal_test

@@ -25,7 +25,7 @@
 #include "engine/wire/opcodes.h"
 #include "engine/wire/reply_message.h"
 
-namespace dataserver::testing {
+namespace dataserver::testing::select_test {
 namespace {
 
 using namespace brenvox;
@@ -448,4 +448,4 @@ TEST_F(SelectTest, AKeptQueryIsReadCheckedAgainOnceAnotherConnectionChangesTheRi
 }
 
 }  // namespace
-}  // namespace dataserver::testing
+}  // namespace dataserver::testing::select_test

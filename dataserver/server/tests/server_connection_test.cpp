@@ -12,7 +12,7 @@
 #include "engine/wire/message_header.h"
 #include "engine/wire/oob_message.h"
 
-namespace dataserver {
+namespace dataserver::server_connection_test {
 namespace {
 
 using namespace brenvox::wire;
@@ -176,4 +176,4 @@ TEST_F(ServerConnectionTest, TerminateCarriesTheReasonInTheTransportsFamily) {
 }
 
 }  // namespace
-}  // namespace dataserver
+}  // namespace dataserver::server_connection_test

@@ -9,7 +9,7 @@
 #include "engine/base/names.h"
 #include "engine/dictionary/tests/dictionary_test_support.h"
 
-namespace brenvox::dictionary {
+namespace brenvox::dictionary::dictionary_area_test {
 namespace {
 
 using namespace wire::dict;
@@ -160,4 +160,4 @@ TEST(DictionaryArea, PoolGrowthKeepsEveryRecordReadable) {
 }
 
 }  // namespace
-}  // namespace brenvox::dictionary
+}  // namespace brenvox::dictionary::dictionary_area_test

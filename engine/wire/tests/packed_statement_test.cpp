@@ -15,7 +15,7 @@ namespace brenvox::wire {
 namespace {
 
 using namespace test_trees;
-using Bytes = std::vector<std::uint8_t>;
+using PackedBytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t kBase = 0x10000000;
 constexpr TypeWord kInteger = 0x400D;
@@ -24,8 +24,8 @@ constexpr TypeWord kChar5 = 0x5006;
 constexpr OperatorWord kEqual = 0x18120000;
 constexpr OperatorWord kAnd = 0x101A0000;
 
-Bytes pack(const StatementRecord& s, ByteOrder order = ByteOrder::little) {
-  Bytes out(pack_statement(s, kBase, order, nullptr, 0));
+PackedBytes pack(const StatementRecord& s, ByteOrder order = ByteOrder::little) {
+  PackedBytes out(pack_statement(s, kBase, order, nullptr, 0));
   EXPECT_EQ(pack_statement(s, kBase, order, out.data(), static_cast<std::uint32_t>(out.size())), out.size());
   return out;
 }
@@ -41,8 +41,8 @@ TEST(PackedStatement, SelectOfOneTableLeafPacksToGoldenBytes) {
   SelectStatement s = select_of(holder(table_leaf(0)));
   s.reply_size = 0x1234;
   s.row_limit = 1;
-  const Bytes packed = pack(StatementRecord(std::move(s)));
-  Bytes golden(96, 0);
+  const PackedBytes packed = pack(StatementRecord(std::move(s)));
+  PackedBytes golden(96, 0);
   golden[46] = op::kSelect;
   golden[52] = 0x34, golden[53] = 0x12;    // reply size
   golden[56] = 1;                          // row limit
@@ -53,14 +53,14 @@ TEST(PackedStatement, SelectOfOneTableLeafPacksToGoldenBytes) {
 
 TEST(PackedStatement, TooSmallABufferCopiesOnlyWholePartsAndReportsTheFullLength) {
   const StatementRecord s = select_of(holder(table_leaf(3)));
-  const Bytes full = pack(s);
+  const PackedBytes full = pack(s);
   struct Case {
     std::uint32_t size;
     std::size_t copied;  // leading bytes equal to the full packing
   };
   for (const Case c : {Case{0, 0}, Case{63, 0}, Case{64, 64}, Case{79, 64}, Case{80, 80}, Case{95, 80}}) {
     SCOPED_TRACE(c.size);
-    Bytes out(full.size(), 0xAA);
+    PackedBytes out(full.size(), 0xAA);
     EXPECT_EQ(pack_statement(s, kBase, ByteOrder::little, out.data(), c.size), full.size());
     EXPECT_TRUE(std::equal(out.begin(), out.begin() + c.copied, full.begin()));
     EXPECT_TRUE(std::all_of(out.begin() + c.copied, out.end(), [](std::uint8_t b) { return b == 0xAA; }));
@@ -71,19 +71,19 @@ TEST(PackedStatement, RestrictionWithAConditionPacksBigEndianDepthFirst) {
   auto where = over(PlanOperation::restriction, table_leaf(0));
   where->condition = op2(kEqual, column(0, 2, kInteger), literal(kInteger, {0, 0, 0, 7}));
   const StatementRecord s = select_of(holder(std::move(where), {{5, 0x00042001}}));
-  const Bytes packed = pack(s, ByteOrder::big);
+  const PackedBytes packed = pack(s, ByteOrder::big);
   // record 0..64, holder 64..84 (88), restriction 88..104, leaf 104..120,
   // operator 120..144, column 144..168, literal 168..184.
   ASSERT_EQ(packed.size(), 184u);
-  const Bytes holder_bytes(packed.begin() + 64, packed.begin() + 84);
-  EXPECT_EQ(holder_bytes, (Bytes{0x10, 0, 0, 88, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 5, 0, 0x04, 0x20, 0x01}));
-  const Bytes restriction(packed.begin() + 88, packed.begin() + 104);
-  EXPECT_EQ(restriction, (Bytes{0, 0, 0, 0, 0, 0, 0, 3, 0x10, 0, 0, 104, 0x10, 0, 0, 120}));
-  const Bytes op(packed.begin() + 120, packed.begin() + 144);
-  EXPECT_EQ(op, (Bytes{0, 5, 0, 0, 0, 0, 0x10, 0x0B, 0x18, 0x12, 0, 0, 0, 0, 0, 0, 0x10, 0, 0, 144,
+  const PackedBytes holder_bytes(packed.begin() + 64, packed.begin() + 84);
+  EXPECT_EQ(holder_bytes, (PackedBytes{0x10, 0, 0, 88, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 5, 0, 0x04, 0x20, 0x01}));
+  const PackedBytes restriction(packed.begin() + 88, packed.begin() + 104);
+  EXPECT_EQ(restriction, (PackedBytes{0, 0, 0, 0, 0, 0, 0, 3, 0x10, 0, 0, 104, 0x10, 0, 0, 120}));
+  const PackedBytes op(packed.begin() + 120, packed.begin() + 144);
+  EXPECT_EQ(op, (PackedBytes{0, 5, 0, 0, 0, 0, 0x10, 0x0B, 0x18, 0x12, 0, 0, 0, 0, 0, 0, 0x10, 0, 0, 144,
                        0x10, 0, 0, 168}));
-  const Bytes value(packed.begin() + 168, packed.begin() + 184);
-  EXPECT_EQ(value, (Bytes{0, 2, 0, 0, 0, 0, 0x40, 0x0D, 0, 0, 0, 0, 0, 0, 0, 7}));
+  const PackedBytes value(packed.begin() + 168, packed.begin() + 184);
+  EXPECT_EQ(value, (PackedBytes{0, 2, 0, 0, 0, 0, 0x40, 0x0D, 0, 0, 0, 0, 0, 0, 0, 7}));
 }
 
 TEST(PackedStatement, PartSizesFollowTheirCounts) {
@@ -106,7 +106,7 @@ TEST(PackedStatement, PartSizesFollowTheirCounts) {
   // names nothing, and the reader refuses the buffer.
   auto broken = op2(kEqual, column(0, 1, kInteger), column(0, 2, kInteger));
   broken->operands[1]->kind = static_cast<ValueKind>(kUnusedValueKind);
-  Bytes out(pack_value_tree(*broken, kBase, ByteOrder::little, nullptr, 0));
+  PackedBytes out(pack_value_tree(*broken, kBase, ByteOrder::little, nullptr, 0));
   ASSERT_EQ(out.size(), 48u);
   pack_value_tree(*broken, kBase, ByteOrder::little, out.data(), 48);
   std::unique_ptr<OptimizerNode> read;
@@ -124,7 +124,7 @@ TEST(PackedStatement, EveryStatementAndNodeSurvivesPackingAndReading) {
   for (const StatementRecord& s : statements) {
     SCOPED_TRACE(s.index());
     for (ByteOrder order : {ByteOrder::little, ByteOrder::big}) {
-      const Bytes packed = pack(s, order);
+      const PackedBytes packed = pack(s, order);
       StatementRecord read;
       ASSERT_EQ(read_packed_statement(packed.data(), packed.size(), kBase, order, read), 0);
       EXPECT_EQ(read.index(), s.index());
@@ -140,7 +140,7 @@ TEST(PackedStatement, LiteralPlacesNameTheBytesOfEachLiteralsValue) {
   for (const StatementRecord& s : every_statement()) {
     SCOPED_TRACE(s.index());
     for (ByteOrder order : {ByteOrder::little, ByteOrder::big}) {
-      const Bytes packed = pack(s, order);
+      const PackedBytes packed = pack(s, order);
       StatementRecord read;
       std::vector<LiteralPlace> literals(1);  // what was there before is dropped
       ASSERT_EQ(read_packed_statement(packed.data(), packed.size(), kBase, order, read, literals), 0);
@@ -148,7 +148,7 @@ TEST(PackedStatement, LiteralPlacesNameTheBytesOfEachLiteralsValue) {
         ASSERT_NE(place.node, nullptr);
         EXPECT_EQ(place.node->kind, ValueKind::literal);
         ASSERT_LE(place.offset + place.length, packed.size());
-        EXPECT_EQ(Bytes(packed.begin() + place.offset, packed.begin() + place.offset + place.length),
+        EXPECT_EQ(PackedBytes(packed.begin() + place.offset, packed.begin() + place.offset + place.length),
                   place.node->value);
       }
       places += literals.size();
@@ -157,7 +157,7 @@ TEST(PackedStatement, LiteralPlacesNameTheBytesOfEachLiteralsValue) {
   EXPECT_GT(places, 0u);
   std::vector<LiteralPlace> literals;
   StatementRecord read;
-  const Bytes bad(8, 0xFF);
+  const PackedBytes bad(8, 0xFF);
   EXPECT_NE(read_packed_statement(bad.data(), bad.size(), kBase, ByteOrder::little, read, literals), 0);
   EXPECT_TRUE(literals.empty());
 }
@@ -165,13 +165,13 @@ TEST(PackedStatement, LiteralPlacesNameTheBytesOfEachLiteralsValue) {
 TEST(PackedStatement, HoldersAndValueTreesReadAtTheirOwnBase) {
   const auto h = holder(over(PlanOperation::restriction, table_leaf(0)), {{1, 2}});
   h->plan->condition = literal(kBoolean, {0});
-  Bytes packed(pack_holder(*h, 0x4000, ByteOrder::little, nullptr, 0));
+  PackedBytes packed(pack_holder(*h, 0x4000, ByteOrder::little, nullptr, 0));
   pack_holder(*h, 0x4000, ByteOrder::little, packed.data(), static_cast<std::uint32_t>(packed.size()));
   ExprHolder read;
   ASSERT_EQ(read_packed_holder(packed.data(), packed.size(), 0x4000, ByteOrder::little, read), 0);
   ASSERT_EQ(read.tables.size(), 1u);
   EXPECT_EQ(read.plan->operation, PlanOperation::restriction);
-  EXPECT_EQ(read.plan->condition->value, Bytes{0});
+  EXPECT_EQ(read.plan->condition->value, PackedBytes{0});
   // The same bytes read at another base are refused: their pointers name
   // nothing inside the buffer.
   EXPECT_EQ(read_packed_holder(packed.data(), packed.size(), 0x5000, ByteOrder::little, read),
@@ -179,10 +179,10 @@ TEST(PackedStatement, HoldersAndValueTreesReadAtTheirOwnBase) {
 
   std::unique_ptr<OptimizerNode> value;
   const auto tree = op2(kEqual, column(0, 1, kInteger), literal(kInteger, {1, 2, 3, 4}));
-  Bytes packed_value(pack_value_tree(*tree, 0, ByteOrder::big, nullptr, 0));
+  PackedBytes packed_value(pack_value_tree(*tree, 0, ByteOrder::big, nullptr, 0));
   pack_value_tree(*tree, 0x100, ByteOrder::big, packed_value.data(), static_cast<std::uint32_t>(packed_value.size()));
   ASSERT_EQ(read_packed_value_tree(packed_value.data(), packed_value.size(), 0x100, ByteOrder::big, value), 0);
-  EXPECT_EQ(value->operands[1]->value, (Bytes{1, 2, 3, 4}));
+  EXPECT_EQ(value->operands[1]->value, (PackedBytes{1, 2, 3, 4}));
 }
 
 DataDefinitionStatement data_definition(std::uint8_t kind, std::size_t fixed_bytes) {
@@ -206,10 +206,10 @@ TableColumnEntry column_entry(std::uint16_t number, const char* name, std::vecto
 TEST(PackedStatement, RuleWithoutTextGetsAnEmptyOneAfterItsTree) {
   DataDefinitionStatement rule = data_definition(op::kCreateRule, 140);
   rule.rule = literal(kBoolean, {1});
-  const Bytes packed = pack(StatementRecord(std::move(rule)));
+  const PackedBytes packed = pack(StatementRecord(std::move(rule)));
   ASSERT_EQ(packed.size(), 144u + 16u + 8u);
-  EXPECT_EQ(Bytes(packed.begin() + 128, packed.begin() + 140),
-            (Bytes{16, 0, 0, 0, 144, 0, 0, 0x10, 160, 0, 0, 0x10}));  // tree size, tree, text
+  EXPECT_EQ(PackedBytes(packed.begin() + 128, packed.begin() + 140),
+            (PackedBytes{16, 0, 0, 0, 144, 0, 0, 0x10, 160, 0, 0, 0x10}));  // tree size, tree, text
   EXPECT_EQ(packed[160], 0);
   StatementRecord read;
   ASSERT_EQ(read_packed_statement(packed.data(), packed.size(), kBase, ByteOrder::little, read), 0);
@@ -237,14 +237,14 @@ TEST(PackedStatement, DataDefinitionRecordsSurvivePackingAndReading) {
   const std::size_t sizes[] = {136 + 48 + 56, 152 + 48 + 24 + 16 + 8 + 40, 112 + 8};
   for (std::size_t k = 0; k < statements.size(); ++k) {
     SCOPED_TRACE(k);
-    const Bytes packed = pack(statements[k]);
+    const PackedBytes packed = pack(statements[k]);
     EXPECT_EQ(packed.size(), sizes[k]);
     StatementRecord read;
     ASSERT_EQ(read_packed_statement(packed.data(), packed.size(), kBase, ByteOrder::little, read), 0);
     EXPECT_EQ(pack(read), packed);
   }
   // A view whose tree size disagrees with its tree is refused.
-  Bytes packed = pack(statements[1]);
+  PackedBytes packed = pack(statements[1]);
   packed[124] += 8;
   StatementRecord read;
   EXPECT_EQ(read_packed_statement(packed.data(), packed.size(), kBase, ByteOrder::little, read),
@@ -270,7 +270,7 @@ struct Corruption {
 TEST(PackedStatement, ReaderRefusesMalformedBuffers) {
   auto where = over(PlanOperation::restriction, table_leaf(0));
   where->condition = op2(kEqual, column(0, 2, kInteger), literal(kInteger, {7, 0, 0, 0}));
-  const Bytes good = pack(select_of(holder(std::move(where), {{5, 6}})));
+  const PackedBytes good = pack(select_of(holder(std::move(where), {{5, 6}})));
   ASSERT_EQ(good.size(), 184u);
   const Corruption cases[] = {
       {"unknown statement kind", 46, {58}},
@@ -288,7 +288,7 @@ TEST(PackedStatement, ReaderRefusesMalformedBuffers) {
   };
   for (const Corruption& c : cases) {
     SCOPED_TRACE(c.what);
-    Bytes bad = good;
+    PackedBytes bad = good;
     std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + static_cast<std::ptrdiff_t>(c.at));
     StatementRecord read;
     EXPECT_EQ(read_packed_statement(bad.data(), bad.size(), kBase, ByteOrder::little, read),
@@ -300,13 +300,13 @@ TEST(PackedStatement, ReaderRefusesMalformedBuffers) {
     EXPECT_EQ(read_packed_statement(good.data(), size, kBase, ByteOrder::little, read),
               err::kRecordInconsistent);
   }
-  Bytes longer = good;
+  PackedBytes longer = good;
   longer.resize(good.size() + 8);
   EXPECT_EQ(read_packed_statement(longer.data(), longer.size(), kBase, ByteOrder::little, read),
             err::kRecordInconsistent);
   // The last part's padding may be left off, but nothing more.
   const auto text = literal(kChar5, {'a', 'b', 'c', 'd', 'e'});
-  Bytes packed(24);
+  PackedBytes packed(24);
   pack_value_tree(*text, kBase, ByteOrder::little, packed.data(), 24);
   std::unique_ptr<OptimizerNode> value;
   EXPECT_EQ(read_packed_value_tree(packed.data(), 17, kBase, ByteOrder::little, value), 0);
@@ -331,7 +331,7 @@ TEST(PackedStatement, ReaderRefusesTreesDeeperThanItsLimit) {
   };
   for (unsigned depth : {kMaxPackedTreeDepth, kMaxPackedTreeDepth + 1}) {
     const auto tree = build(depth);
-    Bytes packed(pack_value_tree(*tree, kBase, ByteOrder::little, nullptr, 0));
+    PackedBytes packed(pack_value_tree(*tree, kBase, ByteOrder::little, nullptr, 0));
     pack_value_tree(*tree, kBase, ByteOrder::little, packed.data(), static_cast<std::uint32_t>(packed.size()));
     std::unique_ptr<OptimizerNode> read;
     EXPECT_EQ(read_packed_value_tree(packed.data(), packed.size(), kBase, ByteOrder::little, read),

@@ -10,17 +10,17 @@
 namespace brenvox::wire {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using RecordBytes = std::vector<std::uint8_t>;
 
-Bytes repeat(std::size_t n, std::uint8_t v) { return Bytes(n, v); }
-Bytes join(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+RecordBytes repeat(std::size_t n, std::uint8_t v) { return RecordBytes(n, v); }
+RecordBytes join(std::initializer_list<RecordBytes> parts) {
+  RecordBytes out;
+  for (const RecordBytes& p : parts) out.insert(out.end(), p.begin(), p.end());
   return out;
 }
 
-Bytes encode(const Bytes& record, std::uint16_t capacity, ErrorCode* code) {
-  Bytes out(capacity + 1, 0xEE);
+RecordBytes encode(const RecordBytes& record, std::uint16_t capacity, ErrorCode* code) {
+  RecordBytes out(capacity + 1, 0xEE);
   std::uint16_t length = capacity;
   *code = record_encode(record.data(), static_cast<std::uint16_t>(record.size()), out.data(), &length);
   out.resize(*code == err::kOk ? length : 0);
@@ -29,8 +29,8 @@ Bytes encode(const Bytes& record, std::uint16_t capacity, ErrorCode* code) {
 
 struct EncodeCase {
   const char* what;
-  Bytes record;
-  Bytes encoded;
+  RecordBytes record;
+  RecordBytes encoded;
 };
 
 TEST(RecordCodec, EncodesRunsOnlyAtEvenOffsetsWithRoomToSpare) {
@@ -54,17 +54,17 @@ TEST(RecordCodec, EncodesRunsOnlyAtEvenOffsetsWithRoomToSpare) {
   for (const EncodeCase& c : cases) {
     SCOPED_TRACE(c.what);
     ErrorCode code;
-    const Bytes encoded = encode(c.record, 2000, &code);
+    const RecordBytes encoded = encode(c.record, 2000, &code);
     ASSERT_EQ(code, err::kOk);
     EXPECT_EQ(encoded, c.encoded);
   }
 }
 
 TEST(RecordCodec, LongLiteralsArePiecesOf255) {
-  Bytes record(300);
+  RecordBytes record(300);
   for (std::size_t i = 0; i < record.size(); ++i) record[i] = static_cast<std::uint8_t>(i * 7 + 1);
   ErrorCode code;
-  const Bytes encoded = encode(record, 2000, &code);
+  const RecordBytes encoded = encode(record, 2000, &code);
   ASSERT_EQ(code, err::kOk);
   ASSERT_EQ(encoded.size(), 304u);
   EXPECT_EQ(encoded[0], 0);
@@ -74,15 +74,15 @@ TEST(RecordCodec, LongLiteralsArePiecesOf255) {
 }
 
 TEST(RecordCodec, EncodingIntoTooSmallADestinationFailsAndKeepsTheLength) {
-  const Bytes record = join({{0x61, 0x62}, repeat(10, 0), {0x63, 0x64}});  // encodes to 10 bytes
+  const RecordBytes record = join({{0x61, 0x62}, repeat(10, 0), {0x63, 0x64}});  // encodes to 10 bytes
   for (std::uint16_t capacity : {0, 1, 3, 5, 9}) {
     SCOPED_TRACE(capacity);
-    Bytes out(capacity + 1, 0);
+    RecordBytes out(capacity + 1, 0);
     std::uint16_t length = capacity;
     EXPECT_EQ(record_encode(record.data(), 14, out.data(), &length), err::kRowSizeExceeded);
     EXPECT_EQ(length, capacity);
   }
-  Bytes out(10);
+  RecordBytes out(10);
   std::uint16_t length = 10;
   EXPECT_EQ(record_encode(record.data(), 14, out.data(), &length), err::kOk);
   EXPECT_EQ(length, 10);
@@ -90,10 +90,10 @@ TEST(RecordCodec, EncodingIntoTooSmallADestinationFailsAndKeepsTheLength) {
 
 struct DecodeCase {
   const char* what;
-  Bytes encoded;
+  RecordBytes encoded;
   std::uint16_t capacity;
   ErrorCode code;
-  Bytes produced;
+  RecordBytes produced;
 };
 
 TEST(RecordCodec, DecodingChecksEveryItemAgainstInputAndCapacity) {
@@ -112,14 +112,14 @@ TEST(RecordCodec, DecodingChecksEveryItemAgainstInputAndCapacity) {
   };
   for (const DecodeCase& c : cases) {
     SCOPED_TRACE(c.what);
-    Bytes out(c.capacity + 8, 0xEE);
+    RecordBytes out(c.capacity + 8, 0xEE);
     std::uint16_t length = c.capacity;
     EXPECT_EQ(record_decode(c.encoded.data(), static_cast<std::uint16_t>(c.encoded.size()), out.data(),
                             &length),
               c.code);
     if (c.code == err::kRowSizeExceeded) continue;  // the length is not reported
     ASSERT_EQ(length, c.produced.size());
-    EXPECT_EQ(Bytes(out.begin(), out.begin() + length), c.produced);
+    EXPECT_EQ(RecordBytes(out.begin(), out.begin() + length), c.produced);
   }
 }
 
@@ -128,7 +128,7 @@ TEST(RecordCodec, DecodingChecksEveryItemAgainstInputAndCapacity) {
 TEST(RecordCodec, RandomRowsRoundTripWithinTheBound) {
   std::mt19937 random(21);
   for (int trial = 0; trial < 500; ++trial) {
-    Bytes record(random() % 1200);
+    RecordBytes record(random() % 1200);
     for (std::size_t i = 0; i < record.size();) {
       const std::size_t stretch = std::min<std::size_t>(record.size() - i, 1 + random() % 40);
       const int shape = random() % 3;
@@ -138,10 +138,10 @@ TEST(RecordCodec, RandomRowsRoundTripWithinTheBound) {
       }
     }
     const auto size = static_cast<std::uint16_t>(record.size());
-    Bytes encoded(record_encode_bound(size));
+    RecordBytes encoded(record_encode_bound(size));
     std::uint16_t encoded_length = static_cast<std::uint16_t>(encoded.size());
     ASSERT_EQ(record_encode(record.data(), size, encoded.data(), &encoded_length), err::kOk);
-    Bytes decoded(size);
+    RecordBytes decoded(size);
     std::uint16_t decoded_length = size;
     ASSERT_EQ(record_decode(encoded.data(), encoded_length, decoded.data(), &decoded_length),
               err::kOk);
@@ -152,16 +152,16 @@ TEST(RecordCodec, RandomRowsRoundTripWithinTheBound) {
 
 TEST(RecordCodec, RandomBytesNearTheLengthLimitAreRefusedNotCut) {
   std::mt19937 random(7);
-  Bytes record(65535);
+  RecordBytes record(65535);
   for (auto& b : record) b = static_cast<std::uint8_t>(random());
   const std::uint16_t size = 65535;
-  Bytes encoded(record_encode_bound(size));
+  RecordBytes encoded(record_encode_bound(size));
   std::uint16_t length = 65535;  // the bound exceeds 16 bits; 16 bits of it are usable
   ASSERT_EQ(record_encode(record.data(), size, encoded.data(), &length), err::kRowSizeExceeded);
-  Bytes half(30000);
+  RecordBytes half(30000);
   for (auto& b : half) b = static_cast<std::uint8_t>(random());
   length = static_cast<std::uint16_t>(record_encode_bound(30000));
-  Bytes out(length);
+  RecordBytes out(length);
   ASSERT_EQ(record_encode(half.data(), 30000, out.data(), &length), err::kOk);
   EXPECT_LE(length, record_encode_bound(30000));
 }

@@ -19,20 +19,20 @@ namespace {
 
 constexpr ByteOrder kOrder = ByteOrder::little;
 
-using Bytes = std::vector<std::uint8_t>;
+using ReplyBytes = std::vector<std::uint8_t>;
 
-Bytes reply_of(std::uint8_t kind, std::size_t body = 0) {
-  Bytes m(kReplyBodyOffset + body, 0);
+ReplyBytes reply_of(std::uint8_t kind, std::size_t body = 0) {
+  ReplyBytes m(kReplyBodyOffset + body, 0);
   m[kReplyKindOffset] = kind;
   return m;
 }
-void put16(Bytes& m, std::size_t at, std::uint16_t v) { store_u16(m.data() + at, v, kOrder); }
-void put32(Bytes& m, std::size_t at, std::uint32_t v) { store_u32(m.data() + at, v, kOrder); }
+void put16(ReplyBytes& m, std::size_t at, std::uint16_t v) { store_u16(m.data() + at, v, kOrder); }
+void put32(ReplyBytes& m, std::size_t at, std::uint32_t v) { store_u32(m.data() + at, v, kOrder); }
 
 // A text output reply of count VARCHAR entries of n bytes each.
-Bytes output_reply(std::uint16_t count, std::uint16_t n) {
+ReplyBytes output_reply(std::uint16_t count, std::uint16_t n) {
   const std::size_t step = (kTextEntryHead + n + 7) & ~std::size_t{7};
-  Bytes m = reply_of(reply::kServerOutput, step * count);
+  ReplyBytes m = reply_of(reply::kServerOutput, step * count);
   m[kOutputLastOffset] = 1;
   m[kOutputFormOffset] = kOutputText;
   put16(m, kOutputCountOffset, count);
@@ -45,8 +45,8 @@ Bytes output_reply(std::uint16_t count, std::uint16_t n) {
 }
 
 // A rows reply with a description of columns and count fixed rows of length.
-Bytes rows_reply(std::uint16_t columns, std::uint16_t count, std::uint16_t length) {
-  Bytes m = reply_of(reply::kRows, kDescriptionColumnsOffset + 40u * columns + count * length);
+ReplyBytes rows_reply(std::uint16_t columns, std::uint16_t count, std::uint16_t length) {
+  ReplyBytes m = reply_of(reply::kRows, kDescriptionColumnsOffset + 40u * columns + count * length);
   put32(m, kRowBlockDescriptionAt, 0);
   put16(m, kRowBlockCountAt, 0);
   put32(m, kRowBlockLengthAt, length);
@@ -58,7 +58,7 @@ Bytes rows_reply(std::uint16_t columns, std::uint16_t count, std::uint16_t lengt
 
 TEST(ReplyMessage, WellFormedRepliesAreRead) {
   ReplyView v;
-  Bytes m = reply_of(reply::kErrorDetail, 8);
+  ReplyBytes m = reply_of(reply::kErrorDetail, 8);
   put16(m, kDetailLineOffset, 12);
   put16(m, kDetailCodeOffset, static_cast<std::uint16_t>(-803));
   put16(m, kDetailText1Offset, 0);
@@ -89,7 +89,7 @@ TEST(ReplyMessage, WellFormedRepliesAreRead) {
 // other kinds the field is no warning, nor is a negative code.
 TEST(ReplyMessage, WarningIsReadWhereItsKindCarriesOne) {
   struct Case {
-    Bytes reply;
+    ReplyBytes reply;
     std::uint16_t field;
     ErrorCode warning;
   };
@@ -103,16 +103,16 @@ TEST(ReplyMessage, WarningIsReadWhereItsKindCarriesOne) {
       {output_reply(1, 3), 12107, 0},
   };
   for (const Case& c : cases) {
-    Bytes m = c.reply;
+    ReplyBytes m = c.reply;
     put16(m, kReplyWarningOffset, c.field);
     ReplyView v;
     ASSERT_EQ(read_reply(m, kOrder, &v), 0);
     EXPECT_EQ(v.warning, c.warning) << "kind " << int{v.kind} << " field " << c.field;
   }
   // The field crosses to a peer of the other byte order and back.
-  Bytes m = reply_of(reply::kRowsAffected);
+  ReplyBytes m = reply_of(reply::kRowsAffected);
   put16(m, kReplyWarningOffset, 12107);
-  const Bytes original = m;
+  const ReplyBytes original = m;
   ASSERT_TRUE(convert_reply(m, PeerOrderCodec(PeerOrderCodec::Direction::to_peer)));
   EXPECT_EQ(load_u16(m.data() + kReplyWarningOffset, ByteOrder::big), 12107);
   ASSERT_TRUE(convert_reply(m, PeerOrderCodec(PeerOrderCodec::Direction::to_host)));
@@ -122,66 +122,66 @@ TEST(ReplyMessage, WarningIsReadWhereItsKindCarriesOne) {
 TEST(ReplyMessage, MalformedRepliesAreRefused) {
   struct Case {
     const char* name;
-    std::function<Bytes()> make;
+    std::function<ReplyBytes()> make;
     ErrorCode code;
   } cases[] = {
-      {"empty", [] { return Bytes{}; }, err::kNoReply},
-      {"header cut short", [] { return Bytes(kReplyBodyOffset - 1, 0); }, err::kNoReply},
+      {"empty", [] { return ReplyBytes{}; }, err::kNoReply},
+      {"header cut short", [] { return ReplyBytes(kReplyBodyOffset - 1, 0); }, err::kNoReply},
       {"unknown kind", [] { return reply_of(99); }, err::kWeirdReply},
       {"alternate kind 0 too", [] { return reply_of(0); }, err::kWeirdReply},
       {"output count beyond the entries", [] {
-         Bytes m = output_reply(2, 4);
+         ReplyBytes m = output_reply(2, 4);
          put16(m, kOutputCountOffset, 3);
          return m;
        }, err::kWeirdReply},
       {"output entry longer than the reply", [] {
-         Bytes m = output_reply(1, 4);
+         ReplyBytes m = output_reply(1, 4);
          store_u16(m.data() + kReplyBodyOffset + kTextEntryLengthOffset, 0xFFFF, kOrder);
          return m;
        }, err::kWeirdReply},
       {"output head cut short", [] {
-         Bytes m = output_reply(1, 0);
+         ReplyBytes m = output_reply(1, 0);
          m.resize(kReplyBodyOffset + 4);
          return m;
        }, err::kWeirdReply},
       {"output of an unknown form", [] {
-         Bytes m = output_reply(1, 4);
+         ReplyBytes m = output_reply(1, 4);
          m[kOutputFormOffset] = 7;
          return m;
        }, err::kWeirdReply},
       {"value entries cut short", [] {
-         Bytes m = output_reply(1, 4);
+         ReplyBytes m = output_reply(1, 4);
          m[kOutputFormOffset] = kOutputValues;
          return m;
        }, err::kWeirdReply},
       {"description offset past the reply", [] {
-         Bytes m = rows_reply(1, 0, 8);
+         ReplyBytes m = rows_reply(1, 0, 8);
          put32(m, kRowBlockDescriptionAt, 0x7FFFFFF0);
          return m;
        }, err::kPageMismatch},
       {"description cut short", [] {
-         Bytes m = rows_reply(1, 0, 8);
+         ReplyBytes m = rows_reply(1, 0, 8);
          m.resize(kReplyBodyOffset + kDescriptionColumnsOffset - 1);
          return m;
        }, err::kPageMismatch},
       {"more columns than sent", [] {
-         Bytes m = rows_reply(2, 0, 8);
+         ReplyBytes m = rows_reply(2, 0, 8);
          store_u16(m.data() + kReplyBodyOffset + kDescriptionCountOffset, 500, kOrder);
          return m;
        }, err::kPageMismatch},
       {"more hidden columns than columns", [] {
-         Bytes m = rows_reply(1, 0, 8);
+         ReplyBytes m = rows_reply(1, 0, 8);
          m[kReplyBodyOffset + kDescriptionHiddenOffset] = 2;
          return m;
        }, err::kPageMismatch},
       {"rows times length beyond the reply", [] {
-         Bytes m = reply_of(reply::kRows, 100);
+         ReplyBytes m = reply_of(reply::kRows, 100);
          put16(m, kRowBlockCountAt, 1000);
          put32(m, kRowBlockLengthAt, 1000);
          return m;
        }, err::kPageMismatch},
       {"compressed row longer than the reply", [] {
-         Bytes m = reply_of(reply::kRows, 8);
+         ReplyBytes m = reply_of(reply::kRows, 8);
          m[kRowBlockCompressedAt] = 1;
          put32(m, kRowBlockLengthAt, 8);
          put16(m, kRowBlockCountAt, 1);
@@ -189,7 +189,7 @@ TEST(ReplyMessage, MalformedRepliesAreRefused) {
          return m;
        }, err::kPageMismatch},
       {"compressed rows fewer than counted", [] {
-         Bytes m = reply_of(reply::kRows, 4);
+         ReplyBytes m = reply_of(reply::kRows, 4);
          m[kRowBlockCompressedAt] = 1;
          put32(m, kRowBlockLengthAt, 8);
          put16(m, kRowBlockCountAt, 3);
@@ -198,7 +198,7 @@ TEST(ReplyMessage, MalformedRepliesAreRefused) {
        }, err::kPageMismatch},
   };
   for (const Case& c : cases) {
-    const Bytes m = c.make();
+    const ReplyBytes m = c.make();
     ReplyView v;
     EXPECT_EQ(read_reply(m, kOrder, &v), c.code) << c.name;
   }
@@ -208,7 +208,7 @@ TEST(ReplyMessage, RowsStartAfterTheHeaderAndTheirDescriptionStandsBehind) {
   // Two fixed rows of 4 bytes, then a description of one column at the
   // position the header gives; the kind comes in the alternate kind byte.
   constexpr std::size_t kRowBytes = 2 * 4;
-  Bytes m = reply_of(reply::kUseAlternate, kRowBytes + kDescriptionColumnsOffset + 40);
+  ReplyBytes m = reply_of(reply::kUseAlternate, kRowBytes + kDescriptionColumnsOffset + 40);
   m[kReplyAltKindOffset] = reply::kRows;
   put32(m, kRowBlockDescriptionAt, kRowBytes);
   put16(m, kRowBlockCountAt, 2);
@@ -222,7 +222,7 @@ TEST(ReplyMessage, RowsStartAfterTheHeaderAndTheirDescriptionStandsBehind) {
   ASSERT_EQ(read_reply(m, kOrder, &v), 0);
   EXPECT_EQ(v.kind, reply::kRows);
   ASSERT_EQ(v.rows.block.rows.size(), 2u);
-  EXPECT_EQ(Bytes(v.rows.block.rows[1].begin(), v.rows.block.rows[1].end()), (Bytes{5, 6, 7, 8}));
+  EXPECT_EQ(ReplyBytes(v.rows.block.rows[1].begin(), v.rows.block.rows[1].end()), (ReplyBytes{5, 6, 7, 8}));
   EXPECT_TRUE(v.rows.has_description);
   EXPECT_EQ(v.rows.description.row_length, 4u);
   EXPECT_EQ(v.rows.description.columns, 1);
@@ -231,7 +231,7 @@ TEST(ReplyMessage, RowsStartAfterTheHeaderAndTheirDescriptionStandsBehind) {
 TEST(ReplyMessage, TextsEndWhereTheReplyEnds) {
   // Offsets past the end give empty texts; a text without its NUL stops at
   // the last byte received.
-  Bytes m = reply_of(reply::kErrorDetail, 3);
+  ReplyBytes m = reply_of(reply::kErrorDetail, 3);
   put16(m, kDetailText1Offset, 0);
   put16(m, kDetailText2Offset, 0xFFFF);
   std::memcpy(m.data() + kReplyBodyOffset, "abc", 3);
@@ -242,7 +242,7 @@ TEST(ReplyMessage, TextsEndWhereTheReplyEnds) {
 }
 
 TEST(ReplyMessage, DictatedFetchSizeIsCapped) {
-  Bytes m = rows_reply(1, 0, 8);
+  ReplyBytes m = rows_reply(1, 0, 8);
   store_u32(m.data() + kReplyBodyOffset + kDescriptionFetchSizeOffset, 0xFFFFFFF0u, kOrder);
   ReplyView v;
   ASSERT_EQ(read_reply(m, kOrder, &v), 0);
@@ -251,7 +251,7 @@ TEST(ReplyMessage, DictatedFetchSizeIsCapped) {
 
 TEST(TokenText, ReadsWellFormedBodiesAndRefusesOverruns) {
   // Line 3, name "demo", text 'hi', integer 7, ";", end.
-  const Bytes good = {2, 3, 0, 3, 'd', 'e', 'm', 'o', 0, 22, 2, 0, 'h', 'i', 0, 13, 7, 0, 0, 0, 48, 1};
+  const ReplyBytes good = {2, 3, 0, 3, 'd', 'e', 'm', 'o', 0, 22, 2, 0, 'h', 'i', 0, 13, 7, 0, 0, 0, 48, 1};
   const auto tokens = read_token_text(good);
   ASSERT_TRUE(tokens);
   ASSERT_EQ(tokens->size(), 4u);
@@ -259,13 +259,13 @@ TEST(TokenText, ReadsWellFormedBodiesAndRefusesOverruns) {
   EXPECT_EQ((*tokens)[1].text, "hi");
   EXPECT_EQ((*tokens)[2].number, 7);
 
-  const Bytes cases[] = {
+  const ReplyBytes cases[] = {
       {3, 'd', 'e'},           // a name without its end
       {22, 9, 0, 'h', 'i', 0},  // a text longer than the body
       {13, 7, 0},              // an integer cut short
       {48, 48},                // no end token
   };
-  for (const Bytes& b : cases) EXPECT_FALSE(read_token_text(b)) << b.size();
+  for (const ReplyBytes& b : cases) EXPECT_FALSE(read_token_text(b)) << b.size();
 }
 
 }  // namespace

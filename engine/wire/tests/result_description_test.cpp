@@ -10,7 +10,7 @@
 namespace brenvox::wire {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using DescriptionBytes = std::vector<std::uint8_t>;
 constexpr std::uint32_t kDescriptionBase = 0x2000;
 
 ResultDescription two_columns() {
@@ -27,17 +27,17 @@ ResultDescription two_columns() {
   return d;
 }
 
-Bytes write(const ResultDescription& d, ByteOrder order) {
-  Bytes out(result_description_size(d.columns.size()));
+DescriptionBytes write(const ResultDescription& d, ByteOrder order) {
+  DescriptionBytes out(result_description_size(d.columns.size()));
   EXPECT_TRUE(result_description_write(d, kDescriptionBase, order, out.data(), out.size()));
   return out;
 }
 
 TEST(ResultDescription, WritesTheRecordThenTheColumnsAtTheNextMultipleOfEight) {
-  const Bytes bytes = write(two_columns(), ByteOrder::little);
+  const DescriptionBytes bytes = write(two_columns(), ByteOrder::little);
   ASSERT_EQ(bytes.size(), 40u + 2 * 40u);  // 20 + 2 x 8 = 36, columns at 40
-  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 40),
-            (Bytes{0, 0, 0, 0, 3, 0, 2, 0, 1, 0, 0, 0, 12, 0, 0, 0, 0x28, 0x20, 0, 0,
+  EXPECT_EQ(DescriptionBytes(bytes.begin(), bytes.begin() + 40),
+            (DescriptionBytes{0, 0, 0, 0, 3, 0, 2, 0, 1, 0, 0, 0, 12, 0, 0, 0, 0x28, 0x20, 0, 0,
                    0, 0, 2, 0, 0x01, 0x70, 0, 0, 0xFF, 0xFF, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 80)), "total");
 }
@@ -46,7 +46,7 @@ TEST(ResultDescription, RoundTripsInBothByteOrders) {
   const ResultDescription d = two_columns();
   for (ByteOrder order : {ByteOrder::little, ByteOrder::big}) {
     ResultDescription read;
-    const Bytes bytes = write(d, order);
+    const DescriptionBytes bytes = write(d, order);
     ASSERT_EQ(result_description_read(bytes.data(), bytes.size(), kDescriptionBase, order, read), 0);
     EXPECT_EQ(read.slots, 3);
     EXPECT_EQ(read.hidden, 1);
@@ -59,27 +59,27 @@ TEST(ResultDescription, RoundTripsInBothByteOrders) {
   }
   ResultDescription mismatched = d;
   mismatched.sources.pop_back();
-  Bytes out(result_description_size(2));
+  DescriptionBytes out(result_description_size(2));
   EXPECT_FALSE(result_description_write(mismatched, kDescriptionBase, ByteOrder::little, out.data(), out.size()));
 }
 
 TEST(ResultDescription, ReaderRefusesWhatDoesNotFitOrPointsElsewhere) {
-  const Bytes good = write(two_columns(), ByteOrder::little);
+  const DescriptionBytes good = write(two_columns(), ByteOrder::little);
   struct Case {
     const char* what;
     std::size_t at;
-    Bytes bytes;
+    DescriptionBytes bytes;
   } const cases[] = {
       {"more columns than bytes", 6, {3, 0}},
       {"hidden beyond the columns", 8, {3, 0}},
       {"column pointer elsewhere", 16, {0x30, 0x20}},
       {"row size too small for the last column", 12, {9, 0}},
-      {"unterminated name", 40, Bytes(32, 'x')},
+      {"unterminated name", 40, DescriptionBytes(32, 'x')},
       {"null indicator outside the row", 80 + 38, {12, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Bytes bad = good;
+    DescriptionBytes bad = good;
     std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + static_cast<std::ptrdiff_t>(c.at));
     ResultDescription read;
     EXPECT_EQ(result_description_read(bad.data(), bad.size(), kDescriptionBase, ByteOrder::little, read),

@@ -10,11 +10,11 @@
 namespace brenvox::forms {
 namespace {
 
-using Log = std::vector<std::string>;
+using FormLog = std::vector<std::string>;
 
 class Recorded : public Form {
  public:
-  Recorded(Application& app, std::string name, FormKind kind, Log& log) : Form(app, std::move(name), kind), log_(log) {}
+  Recorded(Application& app, std::string name, FormKind kind, FormLog& log) : Form(app, std::move(name), kind), log_(log) {}
   bool refuse_unload = false;
 
  protected:
@@ -28,7 +28,7 @@ class Recorded : public Form {
   void on_unload(bool&) override { log_.push_back(name() + " unload"); }
 
  private:
-  Log& log_;
+  FormLog& log_;
 };
 
 // Three text boxes and two buttons: the second box is hidden, the third has no tab stop.
@@ -53,7 +53,7 @@ class ApplicationTest : public ::testing::Test {
   void SetUp() override { driver.attach(app); }
   HeadlessDriver driver{local_time(2026, 1, 1), "/nonexistent"};
   Application app{driver.services(), "Test"};
-  Log log;
+  FormLog log;
 };
 
 TEST_F(ApplicationTest, ChildrenActivateAfterTheHandlerAndDeactivateFirst) {
@@ -63,15 +63,15 @@ TEST_F(ApplicationTest, ChildrenActivateAfterTheHandlerAndDeactivateFirst) {
   app.show(*main);
   app.show(*a);
   EXPECT_EQ(app.active_child(), a.get());  // at once
-  EXPECT_EQ(log, (Log{"Main load", "A load"}));
+  EXPECT_EQ(log, (FormLog{"Main load", "A load"}));
   app.show(*b);
   app.run_until_idle();
   // A's activation was overtaken by B's before it was delivered.
-  EXPECT_EQ(log, (Log{"Main load", "A load", "B load", "Main activate", "B activate"}));
+  EXPECT_EQ(log, (FormLog{"Main load", "A load", "B load", "Main activate", "B activate"}));
   log.clear();
   app.show(*a);
   app.run_until_idle();
-  EXPECT_EQ(log, (Log{"B deactivate", "A activate"}));
+  EXPECT_EQ(log, (FormLog{"B deactivate", "A activate"}));
 
   // Unloading the active child changes the active child at once, so a loop
   // that unloads it until none is left ends.
@@ -97,7 +97,7 @@ TEST_F(ApplicationTest, ClosingTheMainWindowUnloadsItsChildrenFirstAndMayBeRefus
   a->refuse_unload = false;
   log.clear();
   driver.close(*main);
-  EXPECT_EQ(log, (Log{"A query 2", "A unload", "Main query 0", "Main unload"}));
+  EXPECT_EQ(log, (FormLog{"A query 2", "A unload", "Main query 0", "Main unload"}));
   EXPECT_TRUE(app.ended());
 }
 
@@ -142,7 +142,7 @@ TEST_F(ApplicationTest, AClickFocusesAControlThatTabPassesBy) {
 TEST_F(ApplicationTest, AFocusRequestDuringAFocusChangeWins) {
   auto entry = app.create<Entry>();
   app.show(*entry);
-  Log events;
+  FormLog events;
   entry->first.on_lost_focus = [&] {
     events.push_back("first lost");
     entry->first.set_focus();
@@ -151,13 +151,13 @@ TEST_F(ApplicationTest, AFocusRequestDuringAFocusChangeWins) {
   entry->first.on_got_focus = [&] { events.push_back("first got"); };
   driver.press(vk::kTab);
   EXPECT_EQ(entry->focused(), &entry->first);
-  EXPECT_EQ(events, (Log{"first lost", "first got"}));
+  EXPECT_EQ(events, (FormLog{"first lost", "first got"}));
 }
 
 TEST_F(ApplicationTest, EnterAndEscClickTheDefaultAndCancelButtons) {
   auto entry = app.create<Entry>();
   app.show(*entry);
-  Log clicks;
+  FormLog clicks;
   entry->ok.on_click = [&] { clicks.push_back("ok"); };
   entry->cancel.on_click = [&] { clicks.push_back("cancel"); };
   driver.press(vk::kReturn);
@@ -165,7 +165,7 @@ TEST_F(ApplicationTest, EnterAndEscClickTheDefaultAndCancelButtons) {
   // A focused button stands in for the default one.
   entry->cancel.set_focus();
   driver.press(vk::kReturn);
-  EXPECT_EQ(clicks, (Log{"ok", "cancel", "cancel"}));
+  EXPECT_EQ(clicks, (FormLog{"ok", "cancel", "cancel"}));
   EXPECT_EQ(entry->first.text(), "");
 }
 
@@ -305,7 +305,7 @@ namespace {
 // A control with work of its own on focus changes, as the input field has.
 class Formatting : public TextBox {
  public:
-  Formatting(Form& form, std::string name, int index, Log& log) : TextBox(form, std::move(name), index), log_(log) {}
+  Formatting(Form& form, std::string name, int index, FormLog& log) : TextBox(form, std::move(name), index), log_(log) {}
   void own_focus_lost() override {
     log_.push_back(name() + " own lost");
     if (hand_focus_to) hand_focus_to->set_focus();
@@ -315,7 +315,7 @@ class Formatting : public TextBox {
   Control* hand_focus_to = nullptr;
 
  private:
-  Log& log_;
+  FormLog& log_;
 };
 
 TEST_F(ApplicationTest, OwnFocusWorkRunsBeforeTheFormsFocusEvents) {
@@ -329,7 +329,7 @@ TEST_F(ApplicationTest, OwnFocusWorkRunsBeforeTheFormsFocusEvents) {
   app.set_focus(first);
   log.clear();
   app.set_focus(second);
-  EXPECT_EQ(log, (Log{"A own lost", "A LostFocus", "B GotFocus"}));
+  EXPECT_EQ(log, (FormLog{"A own lost", "A LostFocus", "B GotFocus"}));
 }
 
 TEST_F(ApplicationTest, FocusSentOnByTheLosersOwnWorkGetsTheGainingWork) {
@@ -345,7 +345,7 @@ TEST_F(ApplicationTest, FocusSentOnByTheLosersOwnWorkGetsTheGainingWork) {
   log.clear();
   driver.click(clicked);
   EXPECT_EQ(form->focused(), &sent_to);
-  EXPECT_EQ(log, (Log{"A own lost", "C own gained", "C GotFocus"}));
+  EXPECT_EQ(log, (FormLog{"A own lost", "C own gained", "C GotFocus"}));
 }
 
 TEST_F(ApplicationTest, TheWindowListActivatesTheChosenChildAndArrangeTiles) {
