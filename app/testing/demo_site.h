@@ -42,6 +42,11 @@ class DemoSite {
   std::string data_folder() const { return (root_ / "site").string(); }
 
  private:
+  // A copy of the run's template of this site (see demo_site.cpp); false,
+  // with nothing copied, when there is none to copy.
+  bool copy_template(const std::filesystem::path& kept);
+  void keep_template(const std::filesystem::path& kept);
+
   std::filesystem::path root_;
   std::filesystem::path old_cwd_;
 };

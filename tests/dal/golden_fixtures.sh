@@ -1,8 +1,11 @@
 # Sourced by run_server_golden.sh: a golden script's fixture, loaded once
 # and copied for each run instead of made again with "dataserver init" and
 # "dataserver fixture" every time.
-#   sqlite_fixture DATASERVER FIXTURE   loads the fixture into the folder
-#       "fixture" of the test's working folder
+#   sqlite_fixture RUNS DATASERVER FIXTURE   the same once per ctest run,
+#       dataserver and fixture: the data folder in RUNS/<run>/<key>, made
+#       under a lock by the first test of the run that needs it (RUNS as
+#       fixture_runs.sh has it); with no store for the run (a test started
+#       by hand), the folder "fixture" of the test's working folder
 #   postgresql_fixture RUNS DATASERVER FIXTURE   the same on PostgreSQL,
 #       once per ctest run and fixture: the data folder and a template
 #       database in RUNS/<run>/fixtures, made under a lock by the first
@@ -25,8 +28,29 @@ load_fixture() {
 }
 
 sqlite_fixture() {
-  fixture_folder=$PWD/fixture
-  load_fixture "$fixture_folder" "$1" "$2"
+  local store=$1/$PPID dataserver=$2 fixture=$3 key
+  if [[ -z $1 || ! -f $store/started ]]; then
+    fixture_folder=$PWD/fixture
+    load_fixture "$fixture_folder" "$dataserver" "$fixture"
+    return
+  fi
+  key=$(cksum <<<"$(realpath "$dataserver") $(realpath "$fixture")" | cut -d' ' -f1)
+  fixture_folder=$store/$key
+  shared_fixture "$fixture_folder" "$dataserver" "$fixture"
+}
+
+# shared_fixture FOLDER DATASERVER FIXTURE [INIT OPTION...]: load_fixture
+# once among the tests running at once; FOLDER.ready marks it whole, and no
+# test writes into it afterwards (each copies it).
+shared_fixture() {
+  local folder=$1
+  (
+    flock -w 120 9 || { echo "FAIL the fixture's lock"; exit 1; }
+    [[ -f $folder.ready ]] && exit 0
+    rm -rf "$folder"
+    load_fixture "$@" || exit 1
+    touch "$folder.ready"
+  ) 9> "$folder.lock"
 }
 
 postgresql_fixture() {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# run_server_golden.sh DALRUN DATASERVER SCRIPT.dal [--postgresql RUNS] WAY...:
+# run_server_golden.sh DALRUN DATASERVER SCRIPT.dal [--fixtures RUNS]
+#   [--postgresql RUNS] WAY...:
 # loads fixture.txt from the script's folder into a data folder as database
-# "water"; a SCRIPT.init beside the script becomes the session's
+# "water" (with "--fixtures RUNS", once per ctest run: RUNS as
+# fixture_runs.sh has it); a SCRIPT.init beside the script becomes the session's
 # "initialize.dal" (its global procedures reach the script's session). It
 # then runs the script as user op1 once each WAY, each on a fresh copy of
 # that data folder, and compares every output with SCRIPT.out:
@@ -36,11 +38,16 @@ dalrun=$1
 dataserver=$2
 script=$3
 shift 3
+sqlite_runs=
 postgresql_runs=
-if [[ ${1:-} == --postgresql ]]; then
-  postgresql_runs=${2:?runs folder}
+while [[ ${1:-} == --* ]]; do
+  case $1 in
+    --fixtures) sqlite_runs=${2:?runs folder} ;;
+    --postgresql) postgresql_runs=${2:?runs folder} ;;
+    *) echo "FAIL unknown option $1"; exit 1 ;;
+  esac
   shift 2
-fi
+done
 ways=("$@")
 ((${#ways[@]})) || { echo "FAIL no way to run $script"; exit 1; }
 expected=${script%.dal}.out
@@ -59,7 +66,7 @@ check_seconds=60
 if [[ -n $postgresql_runs ]]; then
   postgresql_fixture "$postgresql_runs" "$dataserver" "$fixture" || { echo "FAIL no PostgreSQL fixture"; exit 1; }
 else
-  sqlite_fixture "$dataserver" "$fixture" || exit 1
+  sqlite_fixture "$sqlite_runs" "$dataserver" "$fixture" || exit 1
 fi
 
 # serve WAY OPTION...: a server on D, named as hosts Acqua and Acqua2.
