@@ -116,7 +116,7 @@ std::string update_sql(Translation& t, const UpdateStatement& s, const OwnRows* 
       throw Refused{err::kRecordInconsistent, "a SET entry of column " + std::to_string(e.column)};
     const catalog::TableColumn& column = table->columns[e.column - 1];
     sets.push_back(catalog::quoted_backend_name(column.name) + " = " +
-                   t.dialect().stored_value(t.value(f.frame, *e.value).sql, column.type));
+                   t.dialect().stored_value(t.stored_value(f.frame, *e.value).sql, column.type));
   }
   return sql + joined(sets) + change_where_sql(t, f, s.all_rows, s.where.get(), own);
 }
@@ -258,7 +258,7 @@ std::string insert_query_sql(Translation& t, store::Connection* db, catalog::Tab
   }
   TranslatedQuery query;
   TranslationError error;
-  if (!translate_select(db, tables, database, *s.query, &query, &error, t.dialect()))
+  if (!translate_inserted_query(db, tables, database, *s.query, &query, &error, t.dialect()))
     throw Refused{error.code, error.reason};
   if (query.columns.size() != names.size()) throw Refused{err::kRecordInconsistent, "a query of another column count"};
   out->tables_read = std::move(query.tables);

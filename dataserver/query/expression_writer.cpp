@@ -8,6 +8,7 @@
 #include "dataserver/query/collating_sequences.h"
 #include "dataserver/query/literal_values.h"
 #include "dataserver/query/session_conversions.h"
+#include "dataserver/query/text_cuts.h"
 #include "dataserver/query/translation_parts.h"
 #include "dataserver/query/unicode_conversions.h"
 #include "dataserver/store/column_storage.h"
@@ -199,6 +200,7 @@ const char* comparison_sql(unsigned code, bool negated) {
 // they differ from a plain cast.
 SqlValue converted(const SqlDialect& d, SqlValue v, TypeWord to) {
   if (auto unicode = unicode_converted(d, v, to)) return *unicode;
+  if (auto cut = text_cut(d, v, to)) return *cut;
   // An unsized DECIMAL or MONEY target takes the size and scale the
   // value library gives a value of the operand's type.
   if (is_exact_decimal(to) && (type_length(to) == 0 || type_scale(to) == kScaleUndeclared))
@@ -377,7 +379,8 @@ std::vector<std::string> Translation::collated_order(const std::string& sql, Obj
 
 std::string Translation::derived_alias() { return "d" + std::to_string(++derived_count_); }
 
-SqlValue Translation::column(const BlockFrame& f, std::uint16_t table, std::uint16_t number, TypeWord type) {
+SqlValue Translation::column(const BlockFrame& f, std::uint16_t table, std::uint16_t number, TypeWord type,
+                             bool cut) {
   const std::uint32_t key = column_key(table, number);
   if (const auto it = f.computed.find(key); it != f.computed.end()) return it->second;
   if (f.reads_groups)
@@ -389,6 +392,7 @@ SqlValue Translation::column(const BlockFrame& f, std::uint16_t table, std::uint
   if (const auto it = f.exposed.find(key); it != f.exposed.end()) {
     const SqlValue& v = it->second;
     if (type == 0 || type == v.type || type_storage(type) != type_storage(v.type)) return v;
+    if (!cut && text_cut(dialect_, v, type)) return {v.sql, type};
     return converted(dialect_, v, type);
   }
   if (table == kComputedTable) throw Refused{err::kRecordInconsistent, "unknown computed column " + std::to_string(number)};
@@ -403,6 +407,10 @@ SqlValue Translation::column(const BlockFrame& f, std::uint16_t table, std::uint
   // length as that decimal; where the store keeps the column's own form
   // (a count at its scale, or a key), the value is converted to it.
   if (is_exact_decimal(type) && dialect_.scaled_decimals() && is_stored_type(c.type)) return converted(dialect_, v, type);
+  // The client reads a text or binary column at a shorter type of its own
+  // kind where a query converts it: it is cut as the client cuts it.
+  if (cut)
+    if (auto shorter = text_cut(dialect_, v, type)) return *shorter;
   return {std::move(v.sql), type};
 }
 
@@ -501,6 +509,13 @@ std::string Translation::compared_list(const BlockFrame& f, const OptimizerNode&
     sql += (i ? ", " : "") + compared_value(v.sql, v.type);
   }
   return sql + ")";
+}
+
+SqlValue Translation::stored_value(const BlockFrame& f, const OptimizerNode& n) {
+  // The client reads a column stored into another at that column's type:
+  // no conversion of the query's, so the store's own check applies.
+  if (n.kind == ValueKind::column) return column(f, n.table_slot, n.column, n.type, false);
+  return value(f, n);
 }
 
 SqlValue Translation::value(const BlockFrame& f, const OptimizerNode& n) {

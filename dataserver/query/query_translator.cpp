@@ -8,6 +8,7 @@
 #include <regex>
 #include <set>
 
+#include "dataserver/query/text_cuts.h"
 #include "dataserver/query/translation_parts.h"
 #include "dataserver/store/column_storage.h"
 #include "dataserver/store/sql_quoting.h"
@@ -146,7 +147,9 @@ class PlanWalk {
         // Groups are made of values as DAL compares them: 'ab ' and 'ab'
         // form one group, which shows the value without its blanks.
         for (const GroupColumn& g : n.group_columns) {
-          const SqlValue v = t_.column(f_, g.table, g.column, 0);
+          const SqlValue own = t_.column(f_, g.table, g.column, 0);
+          const TypeWord read = grouped_read_type(*f_.holder->plan, n, g.table, g.column, own.type);
+          const SqlValue v = read ? t_.column(f_, g.table, g.column, read) : own;
           const SqlValue key{compared_value(v.sql, v.type), v.type};
           f_.group_by.push_back(key.sql);
           if (key.sql != v.sql) f_.grouped[column_key(g.table, g.column)] = key;
@@ -278,7 +281,7 @@ class PlanWalk {
     f_.select_sources.clear();
     for (const ProjectionEntry& e : n.projections) {
       if (!e.value) throw Refused{err::kRecordInconsistent, "a projection entry has no value"};
-      const SqlValue v = t_.value(f_, *e.value);
+      const SqlValue v = t_.stores_rows_of(f_) ? t_.stored_value(f_, *e.value) : t_.value(f_, *e.value);
       f_.select.push_back(v);
       f_.select_sources.push_back(column_key(e.table, e.column));
       if (e.table == kComputedTable) f_.computed[column_key(e.table, e.column)] = v;
@@ -721,10 +724,11 @@ std::string stored_order(Translation& t, const ExprHolder& query, const BlockFra
 
 bool translate_query(store::Connection* db, catalog::TableCache& tables, std::uint32_t database, const ExprHolder& query,
                      const SqlDialect& dialect, Translation::Literals literals, TranslatedQuery* out,
-                     TranslationError* error, LiteralUse* use = nullptr) {
+                     TranslationError* error, LiteralUse* use = nullptr, bool stores_rows = false) {
   try {
     if (!query.plan) throw Refused{err::kRecordInconsistent, "the query has no plan"};
     Translation t(db, tables, database, dialect, literals);
+    if (stores_rows) t.stores_rows();
     BlockFrame frame;
     out->sql = t.block_sql(query, 0, *query.plan, &frame);
     if (literals == Translation::Literals::bound) out->sql += stored_order(t, query, frame);
@@ -771,6 +775,12 @@ bool translate_select(store::Connection* db, catalog::TableCache& tables, std::u
 bool translate_select(store::Connection* db, catalog::TableCache& tables, std::uint32_t database, const ExprHolder& query,
                       TranslatedQuery* out, TranslationError* error, const SqlDialect& dialect, LiteralUse* use) {
   return translate_query(db, tables, database, query, dialect, Translation::Literals::bound, out, error, use);
+}
+
+bool translate_inserted_query(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
+                              const ExprHolder& query, TranslatedQuery* out, TranslationError* error,
+                              const SqlDialect& dialect) {
+  return translate_query(db, tables, database, query, dialect, Translation::Literals::bound, out, error, nullptr, true);
 }
 
 bool translate_stored_query(store::Connection* db, catalog::TableCache& tables, std::uint32_t database, const ExprHolder& query,

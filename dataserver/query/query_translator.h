@@ -80,6 +80,13 @@ bool translate_select(store::Connection* db, catalog::TableCache& tables, std::u
                       const brenvox::ExprHolder& query, TranslatedQuery* out, TranslationError* error,
                       const SqlDialect& dialect, LiteralUse* use);
 
+// The query of an INSERT: the columns its own block reads and the INSERT
+// stores are read whole, so that one too long for its target column fails
+// as a stored value does instead of being cut.
+bool translate_inserted_query(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
+                              const brenvox::ExprHolder& query, TranslatedQuery* out, TranslationError* error,
+                              const SqlDialect& dialect);
+
 // The same translation for a query the backend keeps as a view: its
 // literals are written inline, so the SQL has no parameters.
 bool translate_stored_query(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,

@@ -125,7 +125,16 @@ class Translation {
   // The node as a condition: a plain value (a BOOLEAN column, a literal, a
   // number) is true when it is not zero.
   std::string condition(const BlockFrame& frame, const brenvox::OptimizerNode& node);
-  SqlValue column(const BlockFrame& frame, std::uint16_t table, std::uint16_t column, brenvox::TypeWord type);
+  // A column read at a shorter text or binary type is cut to it, unless
+  // cut is false: a change stores the value whole into a column of that
+  // type, where a value too long for it fails.
+  SqlValue column(const BlockFrame& frame, std::uint16_t table, std::uint16_t column, brenvox::TypeWord type,
+                  bool cut = true);
+  // The value a change stores into a column: a column read as it is.
+  SqlValue stored_value(const BlockFrame& frame, const brenvox::OptimizerNode& node);
+  // Set for the query of an INSERT: its own block's columns are stored.
+  void stores_rows() { stores_rows_ = true; }
+  bool stores_rows_of(const BlockFrame& frame) const { return stores_rows_ && frame.holder_block && frame.level == 0; }
   // Two lists compared as row values: "(l1, l2) op (r1, r2)".
   std::string row_values(const BlockFrame& frame, const brenvox::OptimizerNode& left,
                          const brenvox::OptimizerNode& right, const char* comparison);
@@ -171,6 +180,7 @@ class Translation {
   std::vector<ColumnRead> columns_read_;
   std::vector<const BlockFrame*> scopes_;
   unsigned derived_count_ = 0;
+  bool stores_rows_ = false;
 };
 
 // An index leaf joined by row identifier to its table's leaf: one read of
