@@ -91,6 +91,11 @@ bool create_primary_key_index(store::Connection* db, const std::string& name, st
   return create_backend_index(db, name, table, {column}, true, error);
 }
 
+bool remake_backend_index(store::Connection* db, const std::string& name, std::uint32_t table,
+                          const std::vector<std::uint16_t>& columns, bool unique, std::string* error) {
+  return drop_backend_index(db, name, error) && create_backend_index(db, name, table, columns, unique, error);
+}
+
 std::optional<std::uint32_t> create_key(store::Connection* db, const KeyDefinition& k, std::string* error) {
   const auto id = next_object_id(db, OK_KEY);
   if (!id) return fail(error, "no free key id"), std::nullopt;

@@ -43,6 +43,10 @@ bool drop_index(store::Connection* db, std::uint32_t id, std::string* error);
 // compare it.
 bool create_primary_key_index(store::Connection* db, const std::string& name, std::uint32_t table,
                               std::uint16_t column, std::string* error);
+// Drops the backend index of that name and makes it again, each column as
+// queries compare it now.
+bool remake_backend_index(store::Connection* db, const std::string& name, std::uint32_t table,
+                          const std::vector<std::uint16_t>& columns, bool unique, std::string* error);
 // Renames a key or an index with its backend index.
 bool rename_key_or_index(store::Connection* db, brenvox::wire::ObjectKey key, const std::string& name,
                          std::string* error);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dataserver/catalog/dictionary_export.h"
+#include "dataserver/catalog/varchar_index_upgrade.h"
 #include "dataserver/server/database_access.h"
 #include "dataserver/server/long_value_store.h"
 #include "dataserver/server/reply_writer.h"
@@ -45,6 +46,31 @@ Reply dictionary_reply(std::vector<std::uint8_t> buffer) {
   return m;
 }
 
+// A database an earlier dataserver made has its VARCHAR indexes made again
+// the first time it is opened. The open goes on whatever happens: a
+// failure is tried again at the next open, and a unique key whose rows
+// collide once trailing blanks are dropped keeps its old index (no row is
+// lost or refused that it held) and is reported as a duplicate key until
+// its rows are told apart.
+void remake_old_varchar_indexes(ServerConnection& c, const std::string& name, store::Connection* db) {
+  const catalog::IndexUpgradeResult r = catalog::remake_untrimmed_varchar_indexes(db);
+  switch (r.outcome) {
+    case catalog::IndexUpgrade::not_needed: return;
+    case catalog::IndexUpgrade::remade:
+      c.server().log("database %s: VARCHAR keys and indexes made again on values without trailing blanks",
+                     name.c_str());
+      return;
+    case catalog::IndexUpgrade::collisions:
+      for (const catalog::KeyCollision& k : r.collisions)
+        c.server().log("database %s: key %s of table %s not made again: %d Duplicate unique key ('%s')", name.c_str(),
+                       k.key.c_str(), k.table.c_str(), brenvox::err::kDuplicateKey, k.value.c_str());
+      return;
+    case catalog::IndexUpgrade::failed:
+      c.server().log("database %s: VARCHAR keys and indexes not made again: %s", name.c_str(), r.error.c_str());
+      return;
+  }
+}
+
 }  // namespace
 
 Reply handle_open_database(ServerConnection& c, std::span<const std::uint8_t> message) {
@@ -57,6 +83,7 @@ Reply handle_open_database(ServerConnection& c, std::span<const std::uint8_t> me
   const std::string file_name = database_file_name(name);
   DatabaseHandle* database = c.databases().file(file_name);
   if (!database) return error_reply(brenvox::err::kUnknownDatabase);
+  remake_old_varchar_indexes(c, name, database->db());
 
   const auto user = c.backend().find_user(c.user());
   if (!user) return error_reply(brenvox::err::kAccessDeniedUnknownUser);
