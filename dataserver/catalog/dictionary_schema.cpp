@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "dataserver/catalog/varchar_index_upgrade.h"
+#include "dataserver/catalog/key_index_catalog.h"
 #include "dataserver/store/backend.h"
 #include "dataserver/store/dialect/sql_dialect.h"
 #include "engine/base/names.h"

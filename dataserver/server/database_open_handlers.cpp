@@ -4,7 +4,7 @@
 #include <string>
 
 #include "dataserver/catalog/dictionary_export.h"
-#include "dataserver/catalog/varchar_index_upgrade.h"
+#include "dataserver/catalog/key_index_catalog.h"
 #include "dataserver/server/database_access.h"
 #include "dataserver/server/long_value_store.h"
 #include "dataserver/server/reply_writer.h"

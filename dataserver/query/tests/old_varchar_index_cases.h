@@ -13,7 +13,6 @@
 #include "dataserver/catalog/dictionary_schema.h"
 #include "dataserver/catalog/fixture_loader.h"
 #include "dataserver/catalog/key_index_catalog.h"
-#include "dataserver/catalog/varchar_index_upgrade.h"
 #include "dataserver/server/tests/select_fixture.h"
 #include "dataserver/store/backend.h"
 
