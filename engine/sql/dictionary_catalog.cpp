@@ -228,9 +228,11 @@ struct KeptConversions {
 };
 
 // By session: sessions take turns between the runs of their statements.
+// Never destroyed: the library lets go of it at its shutdown, which may
+// come after the exit of the process destroyed its static objects.
 std::unordered_map<const void*, KeptConversions>& kept_conversions() {
-  static std::unordered_map<const void*, KeptConversions> k;
-  return k;
+  static auto* k = new std::unordered_map<const void*, KeptConversions>;
+  return *k;
 }
 
 void release_kept(KeptConversions& k) {
