@@ -83,7 +83,6 @@ Reply handle_open_database(ServerConnection& c, std::span<const std::uint8_t> me
   const std::string file_name = database_file_name(name);
   DatabaseHandle* database = c.databases().file(file_name);
   if (!database) return error_reply(brenvox::err::kUnknownDatabase);
-  remake_old_varchar_indexes(c, name, database->db());
 
   const auto user = c.backend().find_user(c.user());
   if (!user) return error_reply(brenvox::err::kAccessDeniedUnknownUser);
@@ -101,6 +100,8 @@ Reply handle_open_database(ServerConnection& c, std::span<const std::uint8_t> me
   const auto needed = static_cast<std::uint32_t>(buffer.size() - t);
   if (needed > room) return needs_room_reply(needed);
 
+  // Only a user the database knows sets the work going.
+  remake_old_varchar_indexes(c, name, database->db());
   const std::uint32_t number = load_u32(buffer.data() + dict::kDatabaseNumber, host_order());
   c.databases().opened(number, file_name);
   append_statement_log(c.server().data_dir(),
