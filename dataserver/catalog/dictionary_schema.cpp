@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "dataserver/catalog/key_index_catalog.h"
 #include "dataserver/store/backend.h"
 #include "dataserver/store/dialect/sql_dialect.h"
 #include "engine/base/names.h"
@@ -144,6 +145,7 @@ bool create_dictionary_catalog(store::Connection* db, std::uint32_t database_num
                     (announced.empty() || db->execute(announced, error)) &&
                     put_setting(db, "database_number", std::to_string(database_number), error) &&
                     put_setting(db, "database_name", database_name, error) &&
+                    record_trimmed_varchar_indexes(db, error) &&
                     add_user(db, kSystemUserId, kSystemUserName, true, error) &&
                     (name_key(creator) == name_key(kSystemUserName) || add_user(db, kSystemUserId + 1, creator, true, error));
   std::string ignored;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dataserver/catalog/dictionary_export.h"
+#include "dataserver/catalog/key_index_catalog.h"
 #include "dataserver/server/database_access.h"
 #include "dataserver/server/long_value_store.h"
 #include "dataserver/server/reply_writer.h"
@@ -45,6 +46,31 @@ Reply dictionary_reply(std::vector<std::uint8_t> buffer) {
   return m;
 }
 
+// A database an earlier dataserver made has its VARCHAR indexes made again
+// the first time it is opened. The open goes on whatever happens: a
+// failure is tried again at the next open, and a unique key whose rows
+// collide once trailing blanks are dropped keeps its old index (no row is
+// lost or refused that it held) and is reported as a duplicate key until
+// its rows are told apart.
+void remake_old_varchar_indexes(ServerConnection& c, const std::string& name, store::Connection* db) {
+  const catalog::IndexUpgradeResult r = catalog::remake_untrimmed_varchar_indexes(db);
+  switch (r.outcome) {
+    case catalog::IndexUpgrade::not_needed: return;
+    case catalog::IndexUpgrade::remade:
+      c.server().log("database %s: VARCHAR keys and indexes made again on values without trailing blanks",
+                     name.c_str());
+      return;
+    case catalog::IndexUpgrade::collisions:
+      for (const catalog::KeyCollision& k : r.collisions)
+        c.server().log("database %s: key %s of table %s not made again: %d Duplicate unique key ('%s')", name.c_str(),
+                       k.key.c_str(), k.table.c_str(), brenvox::err::kDuplicateKey, k.value.c_str());
+      return;
+    case catalog::IndexUpgrade::failed:
+      c.server().log("database %s: VARCHAR keys and indexes not made again: %s", name.c_str(), r.error.c_str());
+      return;
+  }
+}
+
 }  // namespace
 
 Reply handle_open_database(ServerConnection& c, std::span<const std::uint8_t> message) {
@@ -74,6 +100,8 @@ Reply handle_open_database(ServerConnection& c, std::span<const std::uint8_t> me
   const auto needed = static_cast<std::uint32_t>(buffer.size() - t);
   if (needed > room) return needs_room_reply(needed);
 
+  // Only a user the database knows sets the work going.
+  remake_old_varchar_indexes(c, name, database->db());
   const std::uint32_t number = load_u32(buffer.data() + dict::kDatabaseNumber, host_order());
   c.databases().opened(number, file_name);
   append_statement_log(c.server().data_dir(),

@@ -201,7 +201,11 @@ ErrorCode blob_upload(const OpenDatabaseEntry* db, std::uint8_t* d, ErrorOrigin*
   return 0;
 }
 
-bool blob_needs_transfer(const OpenDatabaseEntry* db, const std::uint8_t* d) { return !db || !kept_by(db, d); }
+// An empty value has no segment to send (the dataserver takes it from its
+// descriptor), so it never comes to be kept and would be sent forever.
+bool blob_needs_transfer(const OpenDatabaseEntry* db, const std::uint8_t* d) {
+  return !db || (length_of(d) != 0 && !kept_by(db, d));
+}
 
 ErrorCode blob_transfer_segment(const OpenDatabaseEntry* db, std::uint8_t* d, ErrorOrigin* origin) {
   *origin = ErrorOrigin::client;

@@ -96,7 +96,9 @@ using Compile = bool (*)(sql::SqlCompiler&, sql::DictionaryCatalog&, StatementRe
 constexpr std::uintptr_t kRunAgain = 2;
 
 // How a change treats the long values it sends.
-enum class LongValues { by_segment, whole };
+// whole_after_segments: the last compile of a change whose values went up
+// by segments.
+enum class LongValues { by_segment, whole, whole_after_segments };
 
 enum class SegmentStep { sent, none_needed, failed };
 
@@ -124,22 +126,40 @@ std::uintptr_t run_change(std::uint8_t kind, Compile compile, LongValues long_va
       statement_token(), [](std::uint32_t index) -> const ValueRecord* { return get_argument(index, 1); },
       sql_variable_value, read_type_at);
   sql::DictionaryCatalog catalog;
-  if (long_values == LongValues::by_segment) catalog.defer_long_values();
+  SessionRecord* session = current_session();
+  if (long_values != LongValues::whole) catalog.use_kept_conversions();
+  if (long_values == LongValues::by_segment) {
+    catalog.defer_long_values();
+    sql::converted_long_values_attach(session, session->current_node);
+  }
   sql::SqlCompiler compiler{tokens, &catalog};
   StatementRecord statement;
-  if (!compile(compiler, catalog, statement)) return reinterpret_cast<std::uintptr_t>(catalog.pass_through());
+  if (!compile(compiler, catalog, statement)) {
+    if (long_values == LongValues::by_segment) sql::converted_long_values_drop(session);
+    return reinterpret_cast<std::uintptr_t>(catalog.pass_through());
+  }
   current_session()->operand_counter = tokens.operand_index();
   if (catalog.long_values_deferred()) {
     // The operands' long values go up one segment per run of the
     // statement, so that a large one does not hold the session until it
-    // is all sent; the statement compiles again once they are there. A
-    // value the statement itself converts goes up whole with it.
+    // is all sent, and then those the statement made by converting an
+    // operand; the statement compiles again once they are there.
     switch (send_one_segment(catalog.statement_database(), tokens.operand_index())) {
       case SegmentStep::sent: return kRunAgain;
-      case SegmentStep::failed: return 0;
-      case SegmentStep::none_needed: return run_change(kind, compile, LongValues::whole);
+      case SegmentStep::failed: sql::converted_long_values_drop(session); return 0;
+      case SegmentStep::none_needed: break;
     }
+    switch (sql::send_converted_segment(session, catalog.statement_database())) {
+      case sql::KeptSegment::sent: return kRunAgain;
+      case sql::KeptSegment::failed: sql::converted_long_values_drop(session); return 0;
+      case sql::KeptSegment::none_needed: break;
+    }
+    const std::uintptr_t done = run_change(kind, compile, LongValues::whole_after_segments);
+    sql::converted_long_values_drop(session);
+    return done;
   }
+  // Every value was there already: this compile's rows hold them.
+  if (long_values == LongValues::by_segment) sql::converted_long_values_drop(session);
   const OpenDatabaseEntry* database = catalog.statement_database();
   // A one-row INSERT has nothing to optimize: the switch is not read for it.
   if (!std::holds_alternative<InsertRowStatement>(statement) && sql::optimizer_enabled()) {

@@ -425,7 +425,10 @@ bool insert_fill_column(std::vector<std::uint8_t>& row, const ColumnDescriptor& 
     case PlacedConversion::no_direct_path:
       break;
   }
-  ValueRecord* converted = value_convert(column.type, value_copy(value));
+  const unsigned target = type_storage(column.type);
+  ValueRecord* converted = catalog && (target == SC_LONGBIN || target == SC_LONGCHAR)
+                               ? catalog->convert_to_long(column.type, value)
+                               : value_convert(column.type, value_copy(value));
   if (!converted) return false;
   const unsigned storage = converted->storage();
   if (catalog && !converted->null && (storage == SC_LONGBIN || storage == SC_LONGCHAR) &&

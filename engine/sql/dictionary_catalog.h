@@ -26,6 +26,7 @@ class DictionaryCatalog : public QueryCatalog {
   ObjectKey domain_collation(std::uint32_t domain) override;
   DomainRules domain_rules(std::uint32_t domain) override;
   bool place_long_value(std::uint8_t* descriptor) override;
+  ValueRecord* convert_to_long(TypeWord target, const ValueRecord* operand) override;
 
   // The database of the statement's first table; null before one.
   OpenDatabaseEntry* statement_database() const { return statement_database_; }
@@ -42,6 +43,9 @@ class DictionaryCatalog : public QueryCatalog {
   // them one segment per run before it compiles for good.
   void defer_long_values() { defer_long_values_ = true; }
   bool long_values_deferred() const { return long_values_deferred_; }
+  // The compiles of a change that sends its converted long values by
+  // segments: they find the values their earlier runs made.
+  void use_kept_conversions() { kept_conversions_ = true; }
 
  private:
   // A lookup for reading also finds views; a change's target is a table.
@@ -60,7 +64,37 @@ class DictionaryCatalog : public QueryCatalog {
   DbmsConnection* pass_through_ = nullptr;
   bool defer_long_values_ = false;
   bool long_values_deferred_ = false;
+  bool kept_conversions_ = false;
+  std::size_t long_conversions_ = 0;  // made by this compile, in order
   std::vector<FoundTable> found_;  // whose dictionary answers for each table
 };
+
+// Long values an INSERT makes itself, converting an operand (a text put
+// into a LONGCHAR column), kept between the runs of the statement so that a
+// large one goes up one segment per run, as long operands do. The
+// statement compiles again on every run; the n-th conversion of a compile
+// finds the value the earlier runs made from the same operand. Each
+// session keeps the values of the one statement it runs.
+
+// The session's statement now running: values kept for another one are
+// let go.
+void converted_long_values_attach(const void* session, const void* statement);
+// Lets go of the session's kept values (their local bytes; what went up
+// stays with the dataserver's connection).
+void converted_long_values_drop(const void* session);
+// Forgets every kept value without letting go: the large objects are gone.
+void converted_long_values_forget();
+
+// The value conversion number n of the session's compile gives for target,
+// a new value: the kept one when it was made from the same operand, else a
+// new conversion, kept when keep is set and it is long enough to go up by
+// segments. A null session keeps nothing. Null after raising.
+ValueRecord* converted_long_value(const void* session, std::size_t n, TypeWord target, const ValueRecord* operand,
+                                  bool keep);
+
+enum class KeptSegment { sent, none_needed, failed };
+// Sends one segment of the session's first kept value that the database
+// does not hold yet; a failure is raised.
+KeptSegment send_converted_segment(const void* session, const OpenDatabaseEntry* database);
 
 }  // namespace brenvox::sql

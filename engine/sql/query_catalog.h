@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "engine/base/error_codes.h"
+#include "engine/values/litcalc.h"
 #include "engine/values/runtime_hooks.h"
+#include "engine/values/value_lifetime.h"
 #include "engine/wire/query_tree.h"
 
 namespace brenvox::sql {
@@ -90,6 +92,11 @@ class QueryCatalog {
     (void)descriptor;
     value_raise(err::kNotImplemented);
     return false;
+  }
+  // The operand converted to a long target type, a new value; null after
+  // raising.
+  virtual ValueRecord* convert_to_long(TypeWord target, const ValueRecord* operand) {
+    return value_convert(target, value_copy(operand));
   }
 };
 

@@ -39,6 +39,7 @@
 #include "engine/session/session_errors.h"
 #include "engine/session/symbols.h"
 #include "engine/sql/dictionary_access_facts.h"
+#include "engine/sql/dictionary_catalog.h"
 #include "engine/sql/kept_inserts.h"
 #include "engine/sql/kept_statements.h"
 #include "engine/wire/login_message.h"
@@ -93,6 +94,7 @@ void library_shutdown() {
   database_registry_stop();
   sql::forget_kept_table_facts();
   sql::forget_kept_inserts();
+  sql::converted_long_values_forget();
   sql::forget_kept_statements();
   e.engine_running = false;
 }
@@ -228,6 +230,7 @@ void session_close(SessionRecord* s) {
   s->symbols.globals = nullptr;
   argument_stack_free(s);
   xcl_cursor_free_all();
+  sql::converted_long_values_drop(s);
   xcl_conversions_free(s);
   output_drop_all(s);
   apilog_release(s->api_log);
