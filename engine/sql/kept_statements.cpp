@@ -262,7 +262,8 @@ namespace {
 KeptStatements::Entry* kept_entry(std::uint64_t number) {
   if (number == 0 || !engine().kept_statements) return nullptr;
   for (const auto& entry : kept_statements().entries)
-    if (entry->number == number) return entry.get();
+    if (entry->number == number)
+      return entry->dictionary_version == engine().last_dictionary_version ? entry.get() : nullptr;
   return nullptr;
 }
 
