@@ -11,7 +11,8 @@
 // plain SQLite connection, each statement prepared once. Rounds alternate
 // the three, so that all see the same machine; the run prints each round,
 // the medians, their ratios, the time per customer, and the load average
-// before and after.
+// before and after; the same again in processor seconds of the process,
+// which a loaded machine does not stretch.
 // BENCH_BILL_RUN_ROUNDS sets the rounds (3 unless set).
 #include <brenvox/cl.h>
 #include <sqlite3.h>
@@ -76,9 +77,9 @@ CLHandle open_session() {
   return h;
 }
 
-// The bill query, prepared once and run once untimed; seconds of one run,
-// or a negative number on an error.
-double time_query(const std::string& file) {
+// The bill query, prepared once and run once untimed; seconds of one run
+// (its processor seconds to cpu), or a negative number on an error.
+double time_query(const std::string& file, double* cpu) {
   sqlite3* db = nullptr;
   sqlite3_stmt* statement = nullptr;
   double seconds = -1;
@@ -98,9 +99,11 @@ double time_query(const std::string& file) {
       return step == SQLITE_DONE ? rows : -1;
     };
     if (run() >= 0) {
+      const double cpu_start = bench::process_cpu_seconds();
       const auto start = std::chrono::steady_clock::now();
       const long rows = run();
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      *cpu = bench::process_cpu_seconds() - cpu_start;
       if (rows >= 0) seconds = took.count();
     }
   }
@@ -167,7 +170,7 @@ bool run_size(int customers, int rounds) {
   fs::copy_file(area, pristine, fs::copy_options::overwrite_existing);
 
   // One Ciclo, untimed, billing every customer: true when it did.
-  const auto bill = [&](double* seconds, bench::StoreRecording* recording) {
+  const auto bill = [&](double* seconds, double* cpu, bench::StoreRecording* recording) {
     fs::copy_file(pristine, area, fs::copy_options::overwrite_existing);
     CLHandle h = open_session();
     if (!h) {
@@ -175,9 +178,11 @@ bool run_size(int customers, int rounds) {
       return false;
     }
     if (recording) recording->set_recording(true);
+    const double cpu_start = bench::process_cpu_seconds();
     const auto start = std::chrono::steady_clock::now();
     const bool billed = bench::run_dal(h, kBillRun).has_value();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    *cpu = bench::process_cpu_seconds() - cpu_start;
     if (recording) recording->set_recording(false);
     const auto count = bench::run_dal(h, "select count(*) from testboll where bl_mese = 12; printall;");
     CLEnd(h);
@@ -191,8 +196,8 @@ bool run_size(int customers, int rounds) {
 
   bench::StoreRecording store;
   store.trace(area);
-  double untimed = 0;
-  const bool recorded = bill(&untimed, &store);
+  double untimed = 0, untimed_cpu = 0;
+  const bool recorded = bill(&untimed, &untimed_cpu, &store);
   store.untrace();
   if (!recorded) return false;
   std::printf("  %d customers: the store ran %zu statements (%zu distinct) on the area's file in Ciclo", customers,
@@ -202,14 +207,14 @@ bool run_size(int customers, int rounds) {
                 store.elsewhere());
   std::printf("\n");
 
-  std::vector<double> procedure, query, floor;
+  std::vector<double> procedure, query, floor, procedure_cpu, query_cpu, floor_cpu;
   for (int round = 1; round <= rounds; ++round) {
-    double took = 0;
-    if (!bill(&took, nullptr)) return false;
-    const double q = time_query(area);
+    double took = 0, took_cpu = 0, q_cpu = 0, f_cpu = 0;
+    if (!bill(&took, &took_cpu, nullptr)) return false;
+    const double q = time_query(area, &q_cpu);
     if (q < 0) return false;
     fs::copy_file(pristine, area, fs::copy_options::overwrite_existing);
-    const double f = store.replay(area);
+    const double f = store.replay(area, &f_cpu);
     if (f < 0) return false;
     if (const long bills = bills_on(area); bills != customers) {
       std::fprintf(stderr, "the store replay made %ld bills, not %d\n", bills, customers);
@@ -218,8 +223,12 @@ bool run_size(int customers, int rounds) {
     procedure.push_back(took);
     query.push_back(q);
     floor.push_back(f);
-    std::printf("  %d customers, round %d: Ciclo %.3f s, its query %.4f s, the store's own statements %.3f s\n",
-                customers, round, took, q, f);
+    procedure_cpu.push_back(took_cpu);
+    query_cpu.push_back(q_cpu);
+    floor_cpu.push_back(f_cpu);
+    std::printf("  %d customers, round %d: Ciclo %.3f s, its query %.4f s, the store's own statements %.3f s"
+                " (processor: %.3f s, %.4f s, %.3f s)\n",
+                customers, round, took, q, f, took_cpu, q_cpu, f_cpu);
   }
   const double p = median(procedure), q = median(query), f = median(floor);
   std::printf("%d customers: Ciclo %.3f s (%.1f us a customer), its query %.4f s: %.1f times (medians of %d)\n",
@@ -227,6 +236,11 @@ bool run_size(int customers, int rounds) {
   std::printf("%d customers: the store's own statements %.3f s (%.1f us a customer): %.1f times the query;"
               " Ciclo is %.1f times the store\n",
               customers, f, f * 1e6 / customers, f / q, p / f);
+  const double pc = median(procedure_cpu), qc = median(query_cpu), fc = median(floor_cpu);
+  std::printf("%d customers, processor seconds: Ciclo %.3f s (%.1f us a customer), its query %.4f s (%.1f us),"
+              " the store's own statements %.3f s (%.1f us): Ciclo is %.1f times the query, %.1f times the store\n",
+              customers, pc, pc * 1e6 / customers, qc, qc * 1e6 / customers, fc, fc * 1e6 / customers, pc / qc,
+              pc / fc);
   return true;
 }
 

@@ -2,6 +2,7 @@
 #include "bench/bill_run/store_replay.h"
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -204,7 +205,14 @@ void StoreRecording::record(const char* sql, const char* expanded, const char* f
   calls_.push_back({it->second, at, values_.size()});
 }
 
-double StoreRecording::replay(const std::string& path) const {
+double process_cpu_seconds() {
+  rusage used{};
+  getrusage(RUSAGE_SELF, &used);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(used.ru_utime) + seconds(used.ru_stime);
+}
+
+double StoreRecording::replay(const std::string& path, double* cpu) const {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
       !dataserver::sqlite::register_value_functions(db)) {
@@ -216,6 +224,7 @@ double StoreRecording::replay(const std::string& path) const {
   std::size_t failed = 0;
   std::string first_failure;
   bool prepared_all = true;
+  const double cpu_start = process_cpu_seconds();
   const auto start = std::chrono::steady_clock::now();
   for (const Call& call : calls_) {
     sqlite3_stmt*& s = prepared[call.text];
@@ -270,6 +279,7 @@ double StoreRecording::replay(const std::string& path) const {
     sqlite3_clear_bindings(s);
   }
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  if (cpu) *cpu = process_cpu_seconds() - cpu_start;
   if (failed)
     std::fprintf(stderr, "  the store replay: %zu of %zu statements failed, the first: %s\n", failed, calls_.size(),
                  first_failure.c_str());

@@ -12,6 +12,10 @@
 
 namespace bench {
 
+// Processor seconds of the whole process (every thread, user and system):
+// unlike the time on the clock, not stretched by a loaded machine.
+double process_cpu_seconds();
+
 class StoreRecording {
  public:
   // Traces the connections opened from now until untrace; what runs on
@@ -22,8 +26,9 @@ class StoreRecording {
 
   // Runs the recorded statements on the file at path, in order; seconds,
   // or a negative number when the file does not open or a statement does
-  // not prepare (said on stderr).
-  double replay(const std::string& path) const;
+  // not prepare (said on stderr). The process's processor seconds over the
+  // same span go to cpu.
+  double replay(const std::string& path, double* cpu = nullptr) const;
 
   std::size_t statements() const { return calls_.size(); }
   std::size_t distinct() const { return texts_.size(); }

@@ -7,6 +7,7 @@
 #include "engine/sql/constant_tests.h"
 #include "engine/sql/expression_simplifier.h"
 #include "engine/sql/simplify_nodes.h"
+#include "engine/sql/statement_parameters.h"
 #include "engine/values/value.h"
 
 namespace brenvox::sql {
@@ -33,6 +34,7 @@ bool has_fixed_prefix(const OptimizerNode& pattern) {
     first = kCountedPrefix;
   else if (storage != SC_CHAR)
     return false;
+  note_plan_read(pattern);
   if (pattern.value.size() <= first) return false;
   const std::size_t length = storage == SC_VARCHAR ? counted_length(pattern.value.data()) : pattern.value.size();
   if (length == 0) return false;

@@ -22,6 +22,7 @@ ValueRecord* node_value(const OptimizerNode& n) {
 ValueRecord* literal_record(const OptimizerNode& n) {
   ValueRecord* v = n.is_null ? value_new_null(n.type) : value_new(n.type);
   if (!v) return nullptr;
+  note_plan_read(n);
   if (!n.is_null) std::memcpy(v->data(), n.value.data(), std::min<std::size_t>(n.value.size(), v->length()));
   return v;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/sql/node_compare.h"
+#include "engine/sql/statement_parameters.h"
 #include "engine/values/conversion.h"
 #include "engine/values/number_image.h"
 
@@ -17,8 +18,9 @@ constexpr TypeWord kIntegerType = 0x400D;
 
 // The literal's value bytes when it is a non-NULL literal with all of them.
 const std::uint8_t* literal_bytes(const OptimizerNode& n) {
-  if (n.kind != ValueKind::literal || n.is_null != 0 || n.value.size() < type_length(n.type)) return nullptr;
-  return n.value.data();
+  if (n.kind != ValueKind::literal || n.is_null != 0) return nullptr;
+  note_plan_read(n);
+  return n.value.size() < type_length(n.type) ? nullptr : n.value.data();
 }
 
 bool boolean_value(const OptimizerNode& n, std::uint8_t& value) {

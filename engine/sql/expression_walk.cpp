@@ -8,6 +8,7 @@
 #include "engine/sql/expression_simplifier.h"
 #include "engine/sql/node_compare.h"
 #include "engine/sql/query_optimizer.h"
+#include "engine/sql/statement_parameters.h"
 #include "engine/values/calculation.h"
 
 namespace brenvox::sql {
@@ -43,6 +44,8 @@ bool fold_literals(ValueNode& node) {
   }
   if (group == kComparison && code >= kGreaterCode && code <= kEqualCode && a.type == b.type &&
       is_numeric_storage(a.type)) {
+    note_plan_read(a);
+    note_plan_read(b);
     const std::uint8_t truth = value_compare_op(node->op, a.type, a.is_null, a.value.data(), b.type, b.is_null,
                                                 b.value.data(), nullptr);
     node = truth == kTrue ? boolean_literal(true) : truth == kFalse ? boolean_literal(false) : unknown_literal();
@@ -224,6 +227,7 @@ ErrorCode optimize_conversion(ValueNode& node, const WalkContext& context) {
 
 void sort_array_values(OptimizerNode& array) {
   if (array.sorted) return;
+  note_plan_read(array);
   const std::uint32_t width = type_length(array.type);
   if (width == 0 || array.value.size() < std::size_t{width} * array.count) return;
   std::vector<std::uint32_t> order(array.count);

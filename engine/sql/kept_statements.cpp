@@ -12,6 +12,7 @@
 #include "engine/cursors/cursor_columns.h"
 #include "engine/dictionary/session_databases.h"
 #include "engine/session/engine_state.h"
+#include "engine/sql/optimizer_switch.h"
 #include "engine/sql/statement_parameters.h"
 
 namespace brenvox {
@@ -29,8 +30,13 @@ struct KeptStatements {
     // The compile, its literals tagged with their parameters.
     std::variant<sql::CompiledSelect, UpdateStatement, DeleteStatement> compiled;
     std::shared_ptr<const sql::CatalogTable> change_target;
+    std::uint64_t number = 0;
+    // A SELECT's optimized query, its literals tagged as in the compile.
+    std::unique_ptr<ExprHolder> plan;
+    bool plan_refused = false;
   };
   std::vector<std::unique_ptr<Entry>> entries;
+  std::uint64_t last_number = 0;
 };
 
 }  // namespace brenvox
@@ -74,12 +80,13 @@ const ValueRecord* source_value(const StatementTokens& tokens, const ParameterSo
 using Values = std::vector<const ValueRecord*>;
 
 // Copies of a compile, and the walks over the literals each holds.
-CompiledSelect copy_of(const CompiledSelect& from) {
+CompiledSelect copy_of(const CompiledSelect& from, const ExprHolder* query = nullptr) {
   CompiledSelect to;
   to.record.for_update = from.record.for_update;
   to.record.reply_size = from.record.reply_size;
   to.record.row_limit = from.record.row_limit;
-  if (from.record.query) to.record.query = exact_copy(*from.record.query);
+  if (!query) query = from.record.query.get();
+  if (query) to.record.query = exact_copy(*query);
   to.cursor_name = from.cursor_name;
   to.mode = from.mode;
   if (from.update_list) to.update_list = std::make_unique<UpdateList>(*from.update_list);
@@ -160,7 +167,13 @@ Reuse reuse(SqlCompiler& c, DictionaryCatalog& catalog, const std::uint8_t* star
       values.push_back(value);
     }
     if (!same) continue;
-    out = copy_of(*kept);
+    if constexpr (std::is_same_v<Compiled, CompiledSelect>) {
+      const bool planned = entry->plan && optimizer_enabled();
+      out = copy_of(*kept, planned ? entry->plan.get() : nullptr);
+      out.planned = planned;
+    } else {
+      out = copy_of(*kept);
+    }
     if (!fill(entry->recipes, values, out)) return Reuse::raised;
     c.tokens.set_operand_index(entry->operand_count);
     c.change_target = entry->change_target;
@@ -170,19 +183,20 @@ Reuse reuse(SqlCompiler& c, DictionaryCatalog& catalog, const std::uint8_t* star
   return Reuse::none;
 }
 
+// The kept compile's number, or 0 when it is not kept.
 template <typename Compiled>
-void keep(std::span<const std::uint8_t> text, const SqlCompiler& c, const DictionaryCatalog& catalog,
-          StatementRecording& recording, const Compiled& compiled) {
+std::uint64_t keep(std::span<const std::uint8_t> text, const SqlCompiler& c, const DictionaryCatalog& catalog,
+                   StatementRecording& recording, const Compiled& compiled) {
   OpenDatabaseEntry* database = catalog.statement_database();
-  if (recording.refused || !database || find_database_by_alias(database->alias) != database) return;
+  if (recording.refused || !database || find_database_by_alias(database->alias) != database) return 0;
   Values values;
   for (const ParameterSource& source : recording.sources) {
     const unsigned storage = type_storage(source.type);
-    if (storage == SC_LONGBIN || storage == SC_LONGCHAR) return;
+    if (storage == SC_LONGBIN || storage == SC_LONGCHAR) return 0;
     values.push_back(source_value(c.tokens, source));
   }
   // Every parameter must be exactly what its recipe makes of the value.
-  if (!reproduces(recording.recipes, values, compiled)) return;
+  if (!reproduces(recording.recipes, values, compiled)) return 0;
   auto entry = std::make_unique<KeptStatements::Entry>();
   entry->text.assign(text.begin(), text.end());
   entry->current_database_id = current_database_id();
@@ -198,9 +212,12 @@ void keep(std::span<const std::uint8_t> text, const SqlCompiler& c, const Dictio
     if (ResultDescription* result = select->record.query->result.get(); result && result->hidden <= result->columns.size())
       result->name_hashes = column_name_hashes(result->columns, result->columns.size() - result->hidden);
   entry->change_target = c.change_target;
-  auto& entries = kept_statements().entries;
-  if (entries.size() >= kKeptStatementsLimit) entries.clear();
-  entries.push_back(std::move(entry));
+  KeptStatements& kept = kept_statements();
+  entry->number = ++kept.last_number;
+  const std::uint64_t number = entry->number;
+  if (kept.entries.size() >= kKeptStatementsLimit) kept.entries.clear();
+  kept.entries.push_back(std::move(entry));
+  return number;
 }
 
 template <typename Compiled, typename CompileAfresh>
@@ -219,7 +236,10 @@ bool compile_kept(SqlCompiler& c, DictionaryCatalog& catalog, Compiled& out, Com
   StatementRecording recording(c.tokens);
   if (!compile(out)) return false;
   recording.stop();
-  keep(statement_text(start), c, catalog, recording, out);
+  const std::uint64_t number = keep(statement_text(start), c, catalog, recording, out);
+  // Only this execution's query still has its literals tagged: a plan is
+  // made for keeping from it or from none.
+  if constexpr (std::is_same_v<Compiled, CompiledSelect>) out.kept = number;
   return true;
 }
 
@@ -235,6 +255,64 @@ bool compile_update_kept(SqlCompiler& c, DictionaryCatalog& catalog, CursorLooku
 
 bool compile_delete_kept(SqlCompiler& c, DictionaryCatalog& catalog, CursorLookup cursors, DeleteStatement& out) {
   return compile_kept(c, catalog, out, [&](DeleteStatement& o) { return compile_delete_statement(c, cursors, o); });
+}
+
+namespace {
+
+KeptStatements::Entry* kept_entry(std::uint64_t number) {
+  if (number == 0 || !engine().kept_statements) return nullptr;
+  for (const auto& entry : kept_statements().entries)
+    if (entry->number == number)
+      return entry->dictionary_version == engine().last_dictionary_version ? entry.get() : nullptr;
+  return nullptr;
+}
+
+bool same_literal(const OptimizerNode& a, const OptimizerNode& b) {
+  return a.kind == b.kind && a.type == b.type && a.is_null == b.is_null && a.value == b.value &&
+         a.parameter == b.parameter;
+}
+
+}  // namespace
+
+KeptPlanning::KeptPlanning(const CompiledSelect& select) {
+  KeptStatements::Entry* entry = kept_entry(select.kept);
+  if (!entry || entry->plan || entry->plan_refused || !select.record.query) return;
+  // A query answered here for some values is never planned for all.
+  if (!sent_whatever_values(*select.record.query)) {
+    entry->plan_refused = true;
+    return;
+  }
+  kept_ = select.kept;
+  for (const OptimizerNode* literal : tagged_literals(*select.record.query)) literals_.push_back(exact_copy(*literal));
+  watch_.emplace();
+}
+
+void KeptPlanning::keep(const CompiledSelect& select) {
+  if (!watch_) return;
+  const bool read = watch_->value_read();
+  watch_.reset();
+  KeptStatements::Entry* entry = kept_entry(kept_);
+  if (!entry || entry->plan || entry->plan_refused || !select.record.query) return;
+  // Each tagged literal the plan holds must be one of the compile's, as it
+  // was: the next execution's values go where this one's went.
+  bool same = !read;
+  if (same)
+    for (const OptimizerNode* literal : tagged_literals(*select.record.query)) {
+      const auto was = std::find_if(literals_.begin(), literals_.end(), [&](const auto& l) {
+        return l->parameter == literal->parameter;
+      });
+      if (was == literals_.end() || !same_literal(**was, *literal)) {
+        same = false;
+        break;
+      }
+    }
+  if (!same) {
+    entry->plan_refused = true;
+    return;
+  }
+  entry->plan = exact_copy(*select.record.query);
+  if (ResultDescription* result = entry->plan->result.get(); result && result->hidden <= result->columns.size())
+    result->name_hashes = column_name_hashes(result->columns, result->columns.size() - result->hidden);
 }
 
 void forget_kept_statements() {

@@ -2,7 +2,8 @@
 // procedure that runs the same statement for every row of a loop compiles
 // it once: later executions copy the kept compile, put their operand
 // values into its parameters (statement_parameters.h) and go to the
-// optimizer as a fresh compile would, so no plan is ever chosen on another
+// optimizer as a fresh compile would, or take a SELECT's kept plan where
+// no value decided it (KeptPlanning), so no plan is ever chosen on another
 // execution's values. A kept compile is found again only for the same
 // text, the same types and NULLs of its operands, the same values where the
 // compile read them, the same DAL variables found under the names it looked
@@ -13,9 +14,15 @@
 // kept.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include "engine/sql/change_statements.h"
 #include "engine/sql/dictionary_catalog.h"
 #include "engine/sql/select_statement.h"
+#include "engine/sql/statement_parameters.h"
 
 namespace brenvox::sql {
 
@@ -26,6 +33,25 @@ namespace brenvox::sql {
 bool compile_select_kept(SqlCompiler& c, DictionaryCatalog& catalog, CompiledSelect& out);
 bool compile_update_kept(SqlCompiler& c, DictionaryCatalog& catalog, CursorLookup cursors, UpdateStatement& out);
 bool compile_delete_kept(SqlCompiler& c, DictionaryCatalog& catalog, CursorLookup cursors, DeleteStatement& out);
+
+// The plan of a SELECT kept beside its compile: made by the optimizer on
+// the compile's first execution, and kept when no decision of it read a
+// parameter's value and the query goes to the dataserver whatever the
+// values. Later executions with the same types and NULLs then take the
+// plan with their own values instead of the optimizer's work; one whose
+// plan would depend on the values is optimized afresh every time.
+class KeptPlanning {
+ public:
+  // Before the optimizer runs on select.
+  explicit KeptPlanning(const CompiledSelect& select);
+  // After it planned select.
+  void keep(const CompiledSelect& select);
+
+ private:
+  std::uint64_t kept_ = 0;
+  std::vector<std::unique_ptr<OptimizerNode>> literals_;  // the compile's tagged literals
+  std::optional<PlanReadWatch> watch_;
+};
 
 // Frees every kept statement (at library shutdown).
 void forget_kept_statements();

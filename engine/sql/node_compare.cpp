@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/sql/operator_words.h"
+#include "engine/sql/statement_parameters.h"
 #include "engine/values/calculation.h"
 
 namespace brenvox::sql {
@@ -46,12 +47,16 @@ int compare_operators(const OptimizerNode& a, const OptimizerNode& b) {
 int compare_literals(const OptimizerNode& a, const OptimizerNode& b) {
   if (a.is_null != b.is_null) return a.is_null - b.is_null;
   if (a.is_null) return 0;
+  note_plan_read(a);
+  note_plan_read(b);
   if (a.value.size() < type_length(a.type) || b.value.size() < type_length(b.type)) return kNeverEqual;
   return value_compare(a.type, a.value.data(), b.type, b.value.data(), nullptr);
 }
 
 int compare_arrays(const OptimizerNode& a, const OptimizerNode& b) {
   if (a.count != b.count) return a.count < b.count ? -1 : 1;
+  note_plan_read(a);
+  note_plan_read(b);
   return a.value == b.value ? 0 : kNeverEqual;
 }
 

@@ -173,16 +173,20 @@ std::uintptr_t exec_select() {
 
 bool select_into_cursor(SymbolRecord* symbol, const OpenDatabaseEntry* database, sql::CompiledSelect& select) {
   std::vector<std::uint8_t> block;
-  const sql::LocalAnswer answer = sql::answer_locally(*select.record.query, block);
+  // A kept plan is only made of a query sent whatever its values.
+  const sql::LocalAnswer answer =
+      select.planned ? sql::LocalAnswer::send : sql::answer_locally(*select.record.query, block);
   if (answer == sql::LocalAnswer::failed) return false;
   // Only what the dataserver answers is optimized, so the local answers
   // (and $rowcnt after them) are the same with the optimizer on and off.
-  if (answer == sql::LocalAnswer::send && sql::optimizer_enabled()) {
+  if (answer == sql::LocalAnswer::send && sql::optimizer_enabled() && !select.planned) {
+    sql::KeptPlanning planning(select);
     const sql::DictionaryAccessFacts facts(database);
     if (const ErrorCode code = sql::optimize_select_query(*select.record.query, &facts)) {
       value_raise(code);
       return false;
     }
+    planning.keep(select);
   }
   if (answer == sql::LocalAnswer::send) sql::dump_plan_if_asked("select", select.record.query.get());
   DbmsConnection* connection = database ? database->connection : nullptr;

@@ -138,6 +138,18 @@ std::unique_ptr<UpdateList> build_update_list(SqlCompiler& c, ExprHolder& query)
   return list;
 }
 
+bool sent_whatever_values(const ExprHolder& query) {
+  const ExprNode* plan = query.plan.get();
+  if (!plan || plan->operation != PlanOperation::projection) return true;
+  const ExprNode* below = plan->child.get();
+  while (below && below->operation == PlanOperation::join) below = below->child.get();
+  if (!below) return false;
+  if (below->operation == PlanOperation::restriction &&
+      (!below->child || below->child->operation == PlanOperation::table_scan))
+    return below->child && !(below->condition && below->condition->kind == ValueKind::literal);
+  return true;
+}
+
 LocalAnswer answer_locally(const ExprHolder& query, std::vector<std::uint8_t>& block) {
   const ExprNode* plan = query.plan.get();
   if (!plan || plan->operation != PlanOperation::projection) return LocalAnswer::send;

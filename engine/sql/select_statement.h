@@ -23,6 +23,11 @@ struct CompiledSelect {
   std::string cursor_name;  // empty: the session's current cursor
   CursorMode mode = kForwardOnly;
   std::unique_ptr<UpdateList> update_list;  // FOR UPDATE: what the cursor may change
+  // From the kept compiles (kept_statements.h): the number of the compile
+  // kept on this, its first execution (0: none), and whether the query is
+  // already the kept plan with this execution's values.
+  std::uint64_t kept = 0;
+  bool planned = false;
 };
 
 /* SELECT query [INTO cursor] [FOR [EXTRACT | READONLY | SHARED] [UPDATE [OF column {, column} | (column {, ...})]]] */
@@ -45,5 +50,8 @@ enum class LocalAnswer {
 // Decides the local answer of a compiled query and, for one row, writes
 // its row block (header and the one fixed row) into block.
 LocalAnswer answer_locally(const ExprHolder& query, std::vector<std::uint8_t>& block);
+// Whether answer_locally sends the query to the dataserver without reading
+// any of its literals, so that it does for any values of them.
+bool sent_whatever_values(const ExprHolder& query);
 
 }  // namespace brenvox::sql

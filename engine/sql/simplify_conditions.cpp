@@ -9,6 +9,7 @@
 #include "engine/sql/constant_tests.h"
 #include "engine/sql/expression_simplifier.h"
 #include "engine/sql/node_compare.h"
+#include "engine/sql/statement_parameters.h"
 #include "engine/values/calculation.h"
 
 namespace brenvox::sql {
@@ -19,6 +20,7 @@ bool is_wildcard(std::uint8_t c) { return c == '*' || c == '?'; }
 // The pattern bytes of a text literal, without a CHAR's trailing blanks.
 bool pattern_text(OptimizerNode& p, std::uint8_t*& text, std::size_t& length) {
   if (!is_literal(&p) || p.is_null) return false;
+  note_plan_read(p);
   const unsigned s = type_storage(p.type);
   if (s == SC_VARCHAR && p.value.size() >= 2) {
     length = std::min<std::size_t>(counted_length(p.value.data()), p.value.size() - 2);
@@ -53,6 +55,8 @@ ErrorCode simplify_like(OptimizerNode& n, bool& changed) {
 }
 
 bool bounds_descending(const OptimizerNode& low, const OptimizerNode& high) {
+  note_plan_read(low);
+  note_plan_read(high);
   return value_compare(low.type, low.value.data(), high.type, high.value.data(), nullptr) > 0;
 }
 
@@ -83,6 +87,7 @@ ValueNode merged_array(const OptimizerNode& a, const OptimizerNode& b) {
   for (const OptimizerNode* side : {&a, &b}) {
     const OptimizerNode& v = *side->operands[1];
     const std::size_t count = v.kind == ValueKind::array_literal ? v.count : 1;
+    note_plan_read(v);
     if (v.value.size() < count * width) return nullptr;
     array->value.insert(array->value.end(), v.value.begin(), v.value.begin() + static_cast<long>(count * width));
     array->count += static_cast<std::uint32_t>(count);
@@ -269,6 +274,7 @@ ErrorCode simplify_list_comparison(ValueNode& node, bool& changed) {
     auto value = std::make_unique<OptimizerNode>();
     value->kind = ValueKind::literal;
     value->type = array.type;
+    note_plan_read(array);
     value->value.assign(array.value.begin(), array.value.begin() + width);
     n.op = negated ? op_word::kNotEqual : op_word::kEqual;
     n.operands[1] = std::move(value);

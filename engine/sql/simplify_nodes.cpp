@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/sql/constant_tests.h"
+#include "engine/sql/statement_parameters.h"
 #include "engine/values/number_image.h"
 
 namespace brenvox::sql {
@@ -63,9 +64,10 @@ ValueNode operator_of(TypeWord type, OperatorWord op, ValueNode a, ValueNode b) 
 
 std::optional<std::int64_t> integer_literal_value(const OptimizerNode& n) {
   const std::uint32_t width = type_length(n.type);
-  if (!is_literal(&n) || n.is_null || !is_integer_storage(n.type) || (width != 1 && width != 2 && width != 4) ||
-      n.value.size() < width)
+  if (!is_literal(&n) || n.is_null || !is_integer_storage(n.type) || (width != 1 && width != 2 && width != 4))
     return std::nullopt;
+  note_plan_read(n);
+  if (n.value.size() < width) return std::nullopt;
   return int_image_read(n.value.data(), width, type_storage(n.type) == SC_SIGNED);
 }
 

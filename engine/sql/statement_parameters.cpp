@@ -12,6 +12,7 @@ namespace brenvox::sql {
 
 namespace {
 thread_local StatementRecording* t_active = nullptr;
+thread_local PlanReadWatch* t_plan_watch = nullptr;
 }  // namespace
 
 struct RecordingAccess {
@@ -100,6 +101,14 @@ void note_value_read(const OptimizerNode& literal) {
     return;
   }
   r->sources[r->recipes[literal.parameter - 1].source].pinned = true;
+}
+
+PlanReadWatch::PlanReadWatch() : outer_(t_plan_watch) { t_plan_watch = this; }
+
+PlanReadWatch::~PlanReadWatch() { t_plan_watch = outer_; }
+
+void note_plan_read(const OptimizerNode& literal) {
+  if (t_plan_watch && literal.parameter != 0) t_plan_watch->read_ = true;
 }
 
 void tag_converted(OptimizerNode& converted, const OptimizerNode& from, TypeWord target) {
@@ -211,6 +220,16 @@ bool parameters_reproduce(const std::vector<ParameterRecipe>& recipes, const std
                           const OptimizerNode& value) {
   auto check = checker(recipes, values);
   return walk_values(const_cast<OptimizerNode*>(&value), check);
+}
+
+std::vector<const OptimizerNode*> tagged_literals(const ExprHolder& tree) {
+  std::vector<const OptimizerNode*> out;
+  auto take = [&out](OptimizerNode& n) {
+    if (n.parameter != 0) out.push_back(&n);
+    return true;
+  };
+  walk_plan(tree.plan.get(), take);
+  return out;
 }
 
 bool matches_source(const ParameterSource& source, const ValueRecord* value) {

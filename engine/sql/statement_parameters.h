@@ -76,6 +76,26 @@ void refuse_keeping(const StatementTokens& tokens);
 void tag_parameter(OptimizerNode& literal, std::uint32_t source);
 // The compile reads a literal's value: a parameter behind it is pinned.
 void note_value_read(const OptimizerNode& literal);
+
+// Watches one optimization for a decision made on a tagged literal's value
+// or length: a plan made without one stands for any values of the
+// parameters, with the same types and NULLs.
+class PlanReadWatch {
+ public:
+  PlanReadWatch();
+  ~PlanReadWatch();
+  PlanReadWatch(const PlanReadWatch&) = delete;
+  PlanReadWatch& operator=(const PlanReadWatch&) = delete;
+  bool value_read() const { return read_; }
+
+ private:
+  friend void note_plan_read(const OptimizerNode& literal);
+  PlanReadWatch* outer_;
+  bool read_ = false;
+};
+// The optimizer reads a literal's value bytes; every place that does calls
+// this first.
+void note_plan_read(const OptimizerNode& literal);
 // The literal converted from a tagged one to target keeps the tag's recipe
 // with the conversion added.
 void tag_converted(OptimizerNode& converted, const OptimizerNode& from, TypeWord target);
@@ -101,6 +121,9 @@ bool parameters_reproduce(const std::vector<ParameterRecipe>& recipes, const std
 // Whether the value matches the source as recorded: type, NULL, and for a
 // pinned source the value itself; for a variable, found or not alike.
 bool matches_source(const ParameterSource& source, const ValueRecord* value);
+
+// The tagged literals of the tree, in the walk's order.
+std::vector<const OptimizerNode*> tagged_literals(const ExprHolder& tree);
 
 // A deep copy of a compiled query with every field, tags included.
 std::unique_ptr<ExprHolder> exact_copy(const ExprHolder& source);
