@@ -259,9 +259,21 @@ bool alias_allowed(const LexerToken& t) {
   }
 }
 
+// The language has no set operations. Taken as a bare alias, "from t union
+// select ..." would quietly run as two SELECTs, the second one's rows
+// replacing the first's, so these words end the item with a syntax error.
+bool set_operation_word(const LexerToken& t) {
+  if (!token_can_be_name(t.kind)) return false;
+  for (const char* word : {"UNION", "INTERSECT", "EXCEPT"})
+    if (names_differ(t.text, word) == 0) return true;
+  return false;
+}
+
 void optional_alias() {
   if (accept_if(tok::kAs))
     compile_name(tok::kName);
+  else if (set_operation_word(current_token()))
+    compile_syntax_error(err::kIncorrectSyntax);
   else if (alias_allowed(current_token()))
     compile_name(tok::kName);
 }
@@ -292,7 +304,8 @@ void sql_table_ref() {
     sql_select_list();
     sql_from_where(0);
     compile_expect(tok::kRParen);
-    accept_if(tok::kAs);
+    if (!accept_if(tok::kAs) && set_operation_word(current_token()))
+      return compile_syntax_error(err::kIncorrectSyntax);
     compile_name(tok::kName);
     return;
   }
@@ -428,6 +441,8 @@ void sql_select_statement() {
     emit_node_name_expr(op::kCursorStatus, cursor);
   if (absent)
     compile_expect(tok::kSemicolon);
+  else if (set_operation_word(current_token()))
+    compile_syntax_error(err::kIncorrectSyntax);
   else
     accept_if(tok::kSemicolon);
 }
