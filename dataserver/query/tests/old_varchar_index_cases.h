@@ -50,10 +50,12 @@ using PlanOf = std::function<std::string(Plan, std::vector<std::uint32_t>)>;
 // it whole, as a backend may do for a covering index).
 using Searches = std::function<bool(const std::string& plan, const std::string& index)>;
 
-inline Plan rows_where(std::uint16_t column_number, const std::string& value) {
+// The column is read at its own width, as the client reads it: a narrower
+// read is a conversion, which no index serves.
+inline Plan rows_where(std::uint16_t column_number, std::uint16_t width, const std::string& value) {
   std::vector<Item> items;
-  items.push_back({0, column_number, column(0, column_number, varchar_type(8))});
-  return project(restrict(scan(0), cmp(kEq, column(0, column_number, varchar_type(8)), text(value, varchar_type(6)))),
+  items.push_back({0, column_number, column(0, column_number, varchar_type(width))});
+  return project(restrict(scan(0), cmp(kEq, column(0, column_number, varchar_type(width)), text(value, varchar_type(6)))),
                  std::move(items));
 }
 
@@ -94,9 +96,9 @@ inline void run(store::Connection* db, const PlanOf& plan_of, const Searches& se
                               "DELETE FROM catalog_settings WHERE name = 'trimmed_varchar_indexes'",
                           &error))
       << error;
-  const std::string by_code_before = plan_of(rows_where(kCode, "ab  "), {kTags});
+  const std::string by_code_before = plan_of(rows_where(kCode, 6, "ab  "), {kTags});
   EXPECT_FALSE(searches(by_code_before, "pk_tags")) << by_code_before;
-  const std::string by_label_before = plan_of(rows_where(kLabel, "Rossi"), {kTags});
+  const std::string by_label_before = plan_of(rows_where(kLabel, 12, "Rossi"), {kTags});
   EXPECT_FALSE(searches(by_label_before, "tags_label")) << by_label_before;
 
   // The colliding key keeps its old index and every row; the others are
@@ -110,11 +112,11 @@ inline void run(store::Connection* db, const PlanOf& plan_of, const Searches& se
   EXPECT_EQ(first.collisions[0].value, "x");
   EXPECT_EQ(count_rows(db, "codes"), 5);
   EXPECT_FALSE(recorded(db));
-  const std::string by_code = plan_of(rows_where(kCode, "ab  "), {kTags});
+  const std::string by_code = plan_of(rows_where(kCode, 6, "ab  "), {kTags});
   EXPECT_TRUE(searches(by_code, "pk_tags")) << by_code;
-  const std::string by_label = plan_of(rows_where(kLabel, "Rossi"), {kTags});
+  const std::string by_label = plan_of(rows_where(kLabel, 12, "Rossi"), {kTags});
   EXPECT_TRUE(searches(by_label, "tags_label")) << by_label;
-  const std::string by_tag_kept = plan_of(rows_where(kTag, "x"), {kCodes});
+  const std::string by_tag_kept = plan_of(rows_where(kTag, 6, "x"), {kCodes});
   EXPECT_FALSE(searches(by_tag_kept, "codes_tag")) << by_tag_kept;
   // The key made again refuses a value that differs only by its blanks.
   EXPECT_FALSE(db->execute("INSERT INTO \"tags\" (\"code\", \"label\") VALUES ('ab ', 'Verdi')", &error));
@@ -126,7 +128,7 @@ inline void run(store::Connection* db, const PlanOf& plan_of, const Searches& se
   const catalog::IndexUpgradeResult second = catalog::remake_untrimmed_varchar_indexes(db);
   EXPECT_EQ(second.outcome, catalog::IndexUpgrade::remade) << second.error;
   EXPECT_TRUE(recorded(db));
-  const std::string by_tag = plan_of(rows_where(kTag, "x "), {kCodes});
+  const std::string by_tag = plan_of(rows_where(kTag, 6, "x "), {kCodes});
   EXPECT_TRUE(searches(by_tag, "codes_tag")) << by_tag;
   EXPECT_EQ(catalog::remake_untrimmed_varchar_indexes(db).outcome, catalog::IndexUpgrade::not_needed);
   EXPECT_EQ(count_rows(db, "codes"), 5);
