@@ -96,7 +96,13 @@ ValueNode expr_convert(TypeWord target, ValueNode node) {
     if (converted) tag_converted(*converted, *node, target);
     return converted;
   }
-  if (type_storage(node->type) == type_storage(target) && type_length(target) != 0) {
+  // A node of the target's storage is relabelled, but a text or a binary
+  // made longer keeps its own type under a conversion: its type may stand
+  // for a shorter conversion already applied (an UPDATE's SET value
+  // varchar[1](c) put into its column), whose cut would be lost.
+  const bool sized_bytes = to == SC_CHAR || to == SC_VARCHAR || to == SC_BINARY || to == SC_VARBINARY;
+  if (type_storage(node->type) == to && type_length(target) != 0 &&
+      !(sized_bytes && type_length(target) > type_length(node->type))) {
     node->type = target;
     return node;
   }

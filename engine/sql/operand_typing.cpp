@@ -87,12 +87,14 @@ bool binary_operands(OperatorWord w, ValueNode& left, ValueNode& right, TypeWord
   if (lcol != rcol && !(arithmetic && !keeps_fraction_of(lcol ? lt : rt, lcol ? rt : lt))) {
     const TypeWord column_type = lcol ? lt : rt;
     TypeWord& other = lcol ? rt : lt;
-    const unsigned cs = type_storage(column_type);
+    const unsigned cs = type_storage(column_type), os = type_storage(other);
     const bool plus = arithmetic && op_code(w) == 1;
-    other = (plus && (cs == SC_CHAR || cs == SC_VARCHAR) && type_storage(other) != SC_CHAR &&
-             type_storage(other) != SC_VARCHAR)
-                ? type_word_of(SC_VARCHAR, 0)
-                : column_type;
+    // A text joined to a text column keeps its own type: the column's
+    // size would pad or cut it.
+    if (plus && (cs == SC_CHAR || cs == SC_VARCHAR))
+      other = os == SC_CHAR || os == SC_VARCHAR ? other : type_word_of(SC_VARCHAR, 0);
+    else
+      other = column_type;
   }
   if (!balance_types(w, lt, rt)) {
     value_raise(err::kIllegalBinaryCombination);
