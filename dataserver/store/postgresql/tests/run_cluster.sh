@@ -9,8 +9,6 @@
 # starts, so two runs in one build tree each have a cluster of their own:
 # RUNS/PID holds what test_cluster.sh keeps ("conninfo" and "cluster"),
 # and a test finds its run's conninfo as RUNS/<its parent's id>/conninfo.
-# "started" holds the run's start time, so that a folder left by a killed
-# run is known as stale even once its process id is reused.
 set -euo pipefail
 
 command=${1:?start or stop}
@@ -18,30 +16,11 @@ runs=${2:?runs folder}
 here=$(cd "$(dirname "$0")" && pwd)
 run=$PPID
 
-# start_time PID: the process's start time in clock ticks since boot, empty
-# when there is no such process.
-start_time() {
-  local stat
-  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
-  stat=${stat##*) }  # the name in parentheses may hold blanks
-  local fields
-  read -ra fields <<<"$stat"
-  echo "${fields[19]}"
-}
+source "$here/../../../../tests/ctest_runs.sh"
 
 stop_stale_runs() {
-  local folder pid
-  for folder in "$runs"/*/; do
-    [[ -d $folder ]] || continue
-    folder=${folder%/}
-    pid=${folder##*/}
-    [[ $pid =~ ^[0-9]+$ && $pid != "$run" ]] || continue
-    # A run still starting has no "started" yet.
-    if [[ -f $folder/started ]]; then
-      [[ $(start_time "$pid") == "$(cat "$folder/started")" ]] && continue
-    elif [[ -n $(start_time "$pid") ]]; then
-      continue
-    fi
+  local folder
+  stale_runs "$runs" "$run" | while read -r folder; do
     "$here/test_cluster.sh" stop "$folder" || true
     rm -rf "$folder"
   done
@@ -51,8 +30,7 @@ case $command in
   start)
     mkdir -p "$runs"
     stop_stale_runs
-    mkdir -p "$runs/$run"
-    start_time "$run" > "$runs/$run/started"
+    mark_run_started "$runs" "$run"
     "$here/test_cluster.sh" start "$runs/$run"
     ;;
   stop)
