@@ -29,7 +29,7 @@ using tavrel::master_data::toolbar_item::kPrint;
 constexpr const char* kLastPeriodQuery =
     "select max (bl_mese)  from testboll where bl_anno==2026 and bl_mese>=90 and bl_mese <=92and blidute==40;";
 constexpr const char* kNotFound = "Nessun elemento trovato per la selezione richiesta";
-constexpr const char* kEngineError = "-1\"API\"@client, line 1: Divide by zero";
+constexpr const char* kArrearsEngineError = "-1\"API\"@client, line 1: Divide by zero";
 
 std::string arrears_call(int period, const std::string& rule = "") {
   return "CalcMora(" + std::to_string(period) + ",2026,'01011991',,'01032001',0,40," + rule + ");";
@@ -201,7 +201,7 @@ TEST_F(ArrearsInterestTest, AFailedBillRunStopsTheInvoicing) {
   api.on("begin work; insert mov__ror (morute,morper,morann,morcod,morimp,moriva,mortip,morqta) values "
          "(40,90,2026,5,1.500000,22,'M',1); " + bill_run(90) + " commit work;",
          refused);
-  expect_box(kEngineError);
+  expect_box(kArrearsEngineError);
   run(mask);
   EXPECT_EQ(programs().back().substr(0, 10), "begin work");
   EXPECT_FALSE(closed());
@@ -223,7 +223,7 @@ TEST_F(ArrearsInterestTest, AFailedArrearsCallStopsTheRun) {
     brenvox::corvinde::testing::ScriptedProgram refused;
     refused.fails = true;
     api.on(arrears_call(c.period), refused);
-    expect_box(kEngineError);
+    expect_box(kArrearsEngineError);
     run(mask);
     EXPECT_EQ(programs(), c.texts);
     EXPECT_FALSE(closed());

@@ -26,7 +26,7 @@ using records::testing::real_item;
 using records::testing::ScriptedItem;
 using records::testing::Texts;
 using tavrel::master_data::toolbar_item::kPrint;
-using Row = std::vector<std::string>;
+using ViewerRow = std::vector<std::string>;
 
 constexpr const char* kBillSearch =
     "Select All TESTBOLL.BLIDPRO,User,DatAgg from TESTBOLL where  TESTBOLL.BLIDPRO = 812 for extract;";
@@ -55,8 +55,8 @@ class BillViewerTest : public records::testing::RecordsTest {
     app.run_until_idle();
     return viewer;
   }
-  static Row row(const BillViewer& viewer, int r) {
-    Row cells;
+  static ViewerRow row(const BillViewer& viewer, int r) {
+    ViewerRow cells;
     const auto& grid = viewer.Grid1(0);
     for (int c = 0; c < grid.cols(); ++c) cells.push_back(grid.cell(r, c));
     return cells;
@@ -100,9 +100,10 @@ TEST_F(BillViewerTest, BillLinesWithTotalsAndThePrintKey) {
   EXPECT_EQ(viewer->caption(), "Movimenti contabili");
   EXPECT_EQ(viewer->bounds().width, 13650);
   EXPECT_EQ(viewer->bounds().height, 4530);
-  EXPECT_EQ(row(*viewer, 0), (Row{"Voce Bolletta", "Q.t\xE0", "Importo", "Cod.Iva", "Iva", "Imp.Unitario"}));
-  EXPECT_EQ(row(*viewer, 1), (Row{"10 Acqua potabile  MC  ", "12,50", "18,75", "4 Iva 10%  A  ", "1,88", "1,500000"}));
-  EXPECT_EQ(row(*viewer, 3), (Row{"Totali", "12,50", "48,75", "", "4,88", ""}));
+  EXPECT_EQ(row(*viewer, 0), (ViewerRow{"Voce Bolletta", "Q.t\xE0", "Importo", "Cod.Iva", "Iva", "Imp.Unitario"}));
+  EXPECT_EQ(row(*viewer, 1),
+            (ViewerRow{"10 Acqua potabile  MC  ", "12,50", "18,75", "4 Iva 10%  A  ", "1,88", "1,500000"}));
+  EXPECT_EQ(row(*viewer, 3), (ViewerRow{"Totali", "12,50", "48,75", "", "4,88", ""}));
   EXPECT_EQ(viewer->Grid1(0).rows(), 4);
 
   const auto& print = bars.buttons.at(kPrint);
@@ -152,10 +153,11 @@ TEST_F(BillViewerTest, MovementsOfABillOrOfACustomer) {
     const Texts sent = programs();
     ASSERT_GE(sent.size(), 2u);
     EXPECT_EQ(Texts(sent.begin(), sent.begin() + 2), (Texts{c.search, movements}));
-    EXPECT_EQ(row(*viewer, 0), (Row{"Causale", "Importo", "Data", "Data Reg", "Progressivo", "Id Bolletta",
-                                    "Codice Operatore"}));
+    EXPECT_EQ(row(*viewer, 0),
+              (ViewerRow{"Causale", "Importo", "Data", "Data Reg", "Progressivo", "Id Bolletta", "Codice Operatore"}));
     // No column is summed: no totals row.
-    EXPECT_EQ(row(*viewer, 1), (Row{"3 Incasso  ", "-48,75", "15/04/2026", "16/04/2026", "77", "812", "2 Rossi  "}));
+    EXPECT_EQ(row(*viewer, 1),
+              (ViewerRow{"3 Incasso  ", "-48,75", "15/04/2026", "16/04/2026", "77", "812", "2 Rossi  "}));
     EXPECT_EQ(viewer->Grid1(0).rows(), 2);
     EXPECT_EQ(viewer->Grid1(0).col_width(0), 4120);
     EXPECT_EQ(bars.buttons.count(kPrint), 0u);
@@ -179,7 +181,7 @@ TEST_F(BillViewerTest, ALaterActivationFillsTheGridAnew) {
   EXPECT_EQ(programs()[0], kBillSearch);
   EXPECT_EQ(programs()[1], kBillLines);
   EXPECT_EQ(viewer->Grid1(0).rows(), 4);
-  EXPECT_EQ(row(*viewer, 3), (Row{"Totali", "12,50", "48,75", "", "4,88", ""}));
+  EXPECT_EQ(row(*viewer, 3), (ViewerRow{"Totali", "12,50", "48,75", "", "4,88", ""}));
 }
 
 TEST_F(BillViewerTest, ProcedureResultFromTheCurrentResult) {
@@ -207,12 +209,12 @@ TEST_F(BillViewerTest, ProcedureResultFromTheCurrentResult) {
                    "Select TABIVA.DESCRI,TABIVA.RAGGRU from TABIVA where TABIVA.CODICE = 4 for extract;",
                    "Select PERIO.DESCRI from PERIO where PERIO.CODICE = 3 for extract;",
                    "Select TIPO.DESCRI from TIPO where TIPO.CODICE = 5 for extract;"}));
-  EXPECT_EQ(row(*viewer, 0), (Row{"Voce Bolletta", "Q.t\xE0", "Importo", "Cod.Iva", "Iva", "Anno", "Codice Periodo",
-                                  "Cod. Ragg. Contabile"}));
+  EXPECT_EQ(row(*viewer, 0), (ViewerRow{"Voce Bolletta", "Q.t\xE0", "Importo", "Cod.Iva", "Iva", "Anno",
+                                        "Codice Periodo", "Cod. Ragg. Contabile"}));
   // Column 7 takes the item's accounting grouping from the item's lookup.
-  EXPECT_EQ(row(*viewer, 1), (Row{"10 Acqua potabile  MC  ", "120,00", "180,00", "4 Iva 10%  A  ", "18,00", "2026",
-                                  "3 Marzo  ", "5 Ricavi acqua  "}));
-  EXPECT_EQ(row(*viewer, 2), (Row{"Totali", "120,00", "180,00", "", "18,00", "", "", ""}));
+  EXPECT_EQ(row(*viewer, 1), (ViewerRow{"10 Acqua potabile  MC  ", "120,00", "180,00", "4 Iva 10%  A  ", "18,00",
+                                        "2026", "3 Marzo  ", "5 Ricavi acqua  "}));
+  EXPECT_EQ(row(*viewer, 2), (ViewerRow{"Totali", "120,00", "180,00", "", "18,00", "", "", ""}));
   EXPECT_EQ(bars.buttons.count(kPrint), 0u);
 }
 

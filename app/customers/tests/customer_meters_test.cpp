@@ -11,12 +11,12 @@
 namespace tavrel::customers::testing {
 namespace {
 
-using Row = std::vector<std::string>;
+using MeterRow = std::vector<std::string>;
 
 // Serial, calibre, digits, maker, year, state, -, end of validity, socket, -, id.
-const Row kOldMeter = {"AB1", "15", "5", "3", "2008", "A", "", "31/12/2029", "1", "", "417"};
-const Row kNewMeter = {"CD2", "20", "6", "4", "2024", "#", "", "", "2", "", "1.021"};
-const Row kRetiredMeter = {"ZZ9", "15", "5", "3", "1999", "S", "", "31/12/2007", "1", "", "12"};
+const MeterRow kOldMeter = {"AB1", "15", "5", "3", "2008", "A", "", "31/12/2029", "1", "", "417"};
+const MeterRow kNewMeter = {"CD2", "20", "6", "4", "2024", "#", "", "", "2", "", "1.021"};
+const MeterRow kRetiredMeter = {"ZZ9", "15", "5", "3", "1999", "S", "", "31/12/2007", "1", "", "12"};
 
 constexpr const char* kReplacement =
     "begin work; update mov__con set cnflag='S' where cnidpro= 417; delete mov__con where cnidpro= 1021; commit work;";
@@ -75,10 +75,10 @@ TEST_F(CustomerMeterReplacementTest, AReplacementRetiresTheOldMeterInOneTransact
 TEST_F(CustomerMeterReplacementTest, WithoutBothMetersNothingChanges) {
   struct Case {
     const char* name;
-    std::vector<Row> rows;
+    std::vector<MeterRow> rows;
     bool shown = true;
   };
-  Row active_not_open = kOldMeter;
+  MeterRow active_not_open = kOldMeter;
   active_not_open[7] = "31/12/2026";
   const Case cases[] = {
       {"one meter, not new", {kOldMeter}},

@@ -23,7 +23,7 @@ namespace tavrel::customers {
 namespace {
 
 // Customer 6 of the demonstration data leaves its last bills open.
-constexpr const char* kOpenBills =
+constexpr const char* kAcquiredOpenBills =
     "select blposiz, blidpro, bltotbo from testboll where blidute = 6 and bldatpa is null order by blidpro;";
 
 std::vector<std::string> fields_of(const std::string& row) {
@@ -74,7 +74,7 @@ class FileAcquisitionScenario : public master_data::testing::DemoSiteTest {
 };
 
 TEST_F(FileAcquisitionScenario, APaymentsFileSettlesTheBillsItPays) {
-  const std::vector<std::string> open = rows(kOpenBills);
+  const std::vector<std::string> open = rows(kAcquiredOpenBills);
   ASSERT_GE(open.size(), 2u);
   const std::vector<std::string> first = fields_of(open[0]), second = fields_of(open[1]);
 

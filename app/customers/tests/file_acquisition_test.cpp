@@ -23,7 +23,7 @@ namespace {
 
 using records::testing::Texts;
 
-constexpr const char* kEngineError = "-1\"API\"@client, line 1: Divide by zero";
+constexpr const char* kAcquisitionEngineError = "-1\"API\"@client, line 1: Divide by zero";
 constexpr const char* kNoReason =
     "Non \xE8 stata codificata nei parametri generali la causale contabile incasso bancoposta, impossibile "
     "continuare. Rivolgersi all'Amministratore di Sistema";
@@ -213,7 +213,7 @@ TEST_F(FileAcquisitionTest, AFailedProcedureIsShown) {
   brenvox::corvinde::testing::ScriptedProgram refused;
   refused.fails = true;
   api.on("Inslet('/dati/let.txt','','','','',0,'');", refused);
-  expect_box(kEngineError);
+  expect_box(kAcquisitionEngineError);
   click(0);
   EXPECT_EQ(control.Tipo, 0);
 }

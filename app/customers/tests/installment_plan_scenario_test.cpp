@@ -31,7 +31,8 @@ using testing::kConfirmGeneration;
 
 // Customer 6 of the demonstration data leaves its last two due bills open,
 // and its bill of September - October 2026 is not due yet.
-constexpr const char* kOpenBills = "select blidpro from testboll where blidute = 6 and bldatpa is null order by blidpro;";
+constexpr const char* kPlanOpenBills =
+    "select blidpro from testboll where blidute = 6 and bldatpa is null order by blidpro;";
 
 class InstallmentPlanScenario : public testing::CustomerOnDemoSiteTest {
  protected:
@@ -62,7 +63,7 @@ class InstallmentPlanScenario : public testing::CustomerOnDemoSiteTest {
 // the plan generated.
 TEST_F(InstallmentPlanScenario, AStatementBecomesAPlanOfThreeInstallments) {
   ASSERT_EQ(customers->Fendrix1(customer_field::kCustomerId).input(), "6");
-  const std::vector<std::string> open_bills = rows(kOpenBills);
+  const std::vector<std::string> open_bills = rows(kPlanOpenBills);
   ASSERT_EQ(open_bills.size(), 3u);
   const int shown_bills = bill_rows();
 
@@ -119,7 +120,7 @@ TEST_F(InstallmentPlanScenario, AStatementBecomesAPlanOfThreeInstallments) {
     const std::string paid = settled.substr(0, bar);
     EXPECT_EQ(settled, paid + "|" + paid + "|16/12/2026|" + first);
   }
-  EXPECT_EQ(rows(kOpenBills).size(), 3u) << "the installments are the open documents now";
+  EXPECT_EQ(rows(kPlanOpenBills).size(), 3u) << "the installments are the open documents now";
   // The customer form read its record again: its bills grid shows the installments.
   EXPECT_EQ(bill_rows(), shown_bills + 3);
 }

@@ -30,7 +30,7 @@ using records::testing::Texts;
 constexpr const char* kSelect =
     "Select ututent,iuteid,utflpres from ana__ute where utposiz=1234 and utdatfi='31122029' ";
 constexpr const char* kBalance = "$cursor=CalcEstr(40,,'16122026',$True,,,,,,,$True);";
-constexpr const char* kEngineError = "-1\"API\"@client, line 1: Divide by zero";
+constexpr const char* kReceiptEngineError = "-1\"API\"@client, line 1: Divide by zero";
 
 // The statements a receipt sends, by event code.
 std::string written(int event) {
@@ -180,7 +180,7 @@ TEST_F(NoticeReceiptTest, FailuresWriteNothingAndKeepThePosition) {
   ScriptedProgram failing;
   failing.fails = true;
   api.on(kBalance, failing);
-  expect_box(kEngineError);
+  expect_box(kReceiptEngineError);
   read_receipt();
   EXPECT_EQ(sent(), (Texts{kSelect, kBalance}));
 
@@ -193,7 +193,7 @@ TEST_F(NoticeReceiptTest, FailuresWriteNothingAndKeepThePosition) {
   forget_programs();
   balance({summary_row(0)});
   api.on(together({kFlagCleared, written(15), written(18), written(11), removed(13), removed(17)}), failing);
-  expect_box(kEngineError);
+  expect_box(kReceiptEngineError);
   read_receipt();
   EXPECT_EQ(sent().size(), 3u);
   EXPECT_EQ(label("Label2"), "");

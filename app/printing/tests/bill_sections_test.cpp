@@ -35,7 +35,7 @@ class SendLog : public brenvox::corvinde::EngineClientApi {
 };
 
 constexpr std::int32_t kBillId = 9001;
-constexpr std::int32_t kPosition = 90001;
+constexpr std::int32_t kBillPosition = 90001;
 constexpr const char* kPageBreak = "PT 505|32|segue-->";
 
 class BillSections : public master_data::testing::DemoSiteTest {
@@ -55,7 +55,7 @@ class BillSections : public master_data::testing::DemoSiteTest {
 
     bill.bill.id = kBillId;
     bill.bill.consumption_bill_id = kBillId;
-    bill.bill.customer_code = kPosition;
+    bill.bill.customer_code = kBillPosition;
     bill.bill.period_code = 7;
     bill.bill.year = 2026;
     bill.bill.series = "A";
@@ -89,15 +89,16 @@ class BillSections : public master_data::testing::DemoSiteTest {
   // "null" for an estimate.
   void consumption(int period, const std::string& from, const std::string& to, const std::string& current,
                    const std::string& key, int minimum = 0) {
-    exec("insert into mov__dco (dcposiz, dc_mese, dc_anno, dcminim, dcletpr, dcletat, dcconsu, dcdatpl, dcdatul, "
-         "blidpro, dcmatco, dcflag3) values (" +
-         std::to_string(kPosition) + ", " + std::to_string(period) + ", 2026, " + std::to_string(minimum) +
-         ", 1000, " + current + ", 30, '" + from + "', '" + to + "', " + std::to_string(kBillId) + ", 'MT1', '" + key +
-         "');");
+    exec(
+        "insert into mov__dco (dcposiz, dc_mese, dc_anno, dcminim, dcletpr, dcletat, dcconsu, dcdatpl, dcdatul, "
+        "blidpro, dcmatco, dcflag3) values (" +
+        std::to_string(kBillPosition) + ", " + std::to_string(period) + ", 2026, " + std::to_string(minimum) +
+        ", 1000, " + current + ", 30, '" + from + "', '" + to + "', " + std::to_string(kBillId) + ", 'MT1', '" + key +
+        "');");
   }
   // A reading of the supply (or of `position`).
   void reading(const std::string& day, int value, const std::string& flag, int operator_code,
-               const std::string& serial = "MT1", std::int32_t position = kPosition) {
+               const std::string& serial = "MT1", std::int32_t position = kBillPosition) {
     exec("insert into mov__let (ltposiz, ltdata, ltletmc, ltmatri, ltflag, ltcodop) values (" +
          std::to_string(position) + ", '" + day + "', " + std::to_string(value) + ", '" + serial + "', '" + flag +
          "', " + std::to_string(operator_code) + ");");
@@ -176,7 +177,7 @@ TEST_F(BillSections, ReadingsHistoryDrawsTheLastFourReadingsUpToTheBillsTwoToALi
   reading("01092025", 13000, "", 7);
   reading("31102025", 14000, "A", 0, "MT2");  // no rule: the one before's
   reading("31122025", 15000, "", 1);     // after the bill's reading
-  reading("01102025", 99, "", 1, "MT9", kPosition + 1);
+  reading("01102025", 99, "", 1, "MT9", kBillPosition + 1);
   WriteReadingsHistory(*print, bill);
 
   EXPECT_EQ(written(), (std::vector<std::string>{

@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kInstallation = "/opt/tavrel";
+constexpr const char* kDriverInstallation = "/opt/tavrel";
 
 std::string bytes_of(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -51,7 +51,7 @@ class DocumentPrintTest : public master_data::testing::DemoSiteTest {
  protected:
   void SetUp() override {
     DemoSiteTest::SetUp();
-    print_site = {site->data_folder(), kInstallation};
+    print_site = {site->data_folder(), kDriverInstallation};
     report = site->data_folder() + "/Report";
     // The site's own templates: the frame of each kind is not what these
     // tests look at.
@@ -121,7 +121,7 @@ TEST_F(DocumentPrintTest, AnIdOfZeroPrintsTheHeaderAloneAndTheRendererStarts) {
                                                 "FT<SITE>\\Report\\Fattura.txt"}));
   ASSERT_EQ(driver.starter.started.size(), 1u);
   EXPECT_EQ(driver.starter.started[0].arguments,
-            (std::vector<std::string>{std::string(kInstallation) + "/stampa", report + "/Fa.txt"}));
+            (std::vector<std::string>{std::string(kDriverInstallation) + "/stampa", report + "/Fa.txt"}));
   EXPECT_EQ(driver.starter.started[0].mode, brenvox::forms::WindowMode::minimized);
   EXPECT_FALSE(driver.starter.started[0].wait);
   EXPECT_EQ(site->state.Corvinde1->Tipo, brenvox::corvinde::tipo::kInteractive);
@@ -252,7 +252,7 @@ TEST_F(DocumentPrintTest, TwoWorkstationsNumberingAtOnceGetConsecutiveNumbers) {
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   fs::create_directory(pattern + "/Report");
   std::ofstream(pattern + "/Report/Fattura.txt", std::ios::binary) << "DB 20|20|555|802|0\r\n";
-  const PrintSite other_site{pattern, kInstallation};
+  const PrintSite other_site{pattern, kDriverInstallation};
 
   brenvox::forms::ExpectedBox question;
   question.text = "Confermi emissione fattura42/Z del 16/12/2026 ?";

@@ -28,7 +28,7 @@ using testing::kInstallation;
 
 // The events grid of the customer form and the position its rows belong to.
 constexpr int kEventsGrid = 5;
-constexpr const char* kPosition = "10020";
+constexpr const char* kParametricPosition = "10020";
 
 class ParametricPrint : public testing::CustomerPrintTest {
  protected:
@@ -44,7 +44,7 @@ class ParametricPrint : public testing::CustomerPrintTest {
       ASSERT_EQ(site->checker.Send(), 0);
       ASSERT_EQ(site->checker.ExecStatement(), 0);
     }
-    find_customer(kPosition);
+    find_customer(kParametricPosition);
   }
   std::string folder() const { return site->data_folder() + "/Parametriche"; }
   std::string script_path() const {

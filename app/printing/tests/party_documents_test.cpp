@@ -21,7 +21,7 @@ using brenvox::controls::FormValue;
 using brenvox::controls::Decimal;
 
 // CHAR columns come back padded to their width; the blocks print them so.
-std::string padded(std::string text, std::size_t width) {
+std::string party_padded(std::string text, std::size_t width) {
   text.resize(width, ' ');
   return text;
 }
@@ -103,14 +103,24 @@ TEST_F(PartyDocuments, LookupsFindTheCodesAndLeaveTextsEmptyOtherwise) {
     PartyLookups expected;
   };
   const Case cases[] = {
-      {"all found", "017085", 2, "017029",
-       {padded("ISEO", 35), padded("DITTA", 30), padded("BRESCIA", 35), "BS"}},
+      {"all found",
+       "017085",
+       2,
+       "017029",
+       {party_padded("ISEO", 35), party_padded("DITTA", 30), party_padded("BRESCIA", 35), "BS"}},
       {"none found", "999999", 99, "", {}},
-      {"a quote in a code of the table", "A'B", 3, "A'B",
-       {padded("CODICE CON APICE", 35), padded("ENTE PUBBLICO", 30), padded("CODICE CON APICE", 35), "XX"}},
+      {"a quote in a code of the table",
+       "A'B",
+       3,
+       "A'B",
+       {party_padded("CODICE CON APICE", 35), party_padded("ENTE PUBBLICO", 30), party_padded("CODICE CON APICE", 35),
+        "XX"}},
       // The quote stays inside the literal: no other row, no failed statement.
-      {"a quote that would end the literal", "' or cocodic<>'", 1, "x' or 1==1 or cocodic=='",
-       {"", padded("PRIVATO", 30), "", ""}},
+      {"a quote that would end the literal",
+       "' or cocodic<>'",
+       1,
+       "x' or 1==1 or cocodic=='",
+       {"", party_padded("PRIVATO", 30), "", ""}},
   };
   for (const Case& c : cases) {
     CustomerRow row;

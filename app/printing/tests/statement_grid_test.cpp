@@ -33,7 +33,7 @@ using testing::kInstallation;
 using testing::tool_missing;
 
 // A customer with five open bills.
-constexpr const char* kPosition = "10008";
+constexpr const char* kStatementPosition = "10008";
 
 // The script's lines, without their CR LF.
 std::vector<std::string> lines_of(const std::string& script) {
@@ -47,7 +47,7 @@ class StatementPrint : public testing::CustomerPrintTest {
  protected:
   void SetUp() override {
     CustomerPrintTest::SetUp();
-    find_customer(kPosition);
+    find_customer(kStatementPosition);
   }
 
   // The customer toolbar's "Estratto", then the mask's main action.
@@ -99,10 +99,10 @@ TEST_F(StatementPrint, StatementShowsTheOpenBillsWithTheirTotals) {
 // in their places gives.
 TEST_F(StatementPrint, AControlByteInTheNameIsWrittenAsABlank) {
   const auto printed = [this](const std::string& name) {
-    site->checker.TestoDal = testing::renaming(name, std::string("utposiz == ") + kPosition);
+    site->checker.TestoDal = testing::renaming(name, std::string("utposiz == ") + kStatementPosition);
     EXPECT_EQ(site->checker.Send(), 0);
     EXPECT_EQ(site->checker.ExecStatement(), 0);
-    find_customer(kPosition);
+    find_customer(kStatementPosition);
     statement().SubPrint();
     return script_text();
   };

@@ -18,7 +18,7 @@
 
 #include "app/shell/tests/tavrel_desktop_test.h"
 
-namespace tavrel::shell {
+namespace tavrel::shell::desktop_input_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -330,4 +330,4 @@ TEST_F(TavrelDesktopInputTest, TheTerminalsFolderIsChosenInAFolderList) {
 }
 
 }  // namespace
-}  // namespace tavrel::shell
+}  // namespace tavrel::shell::desktop_input_test

@@ -14,7 +14,7 @@
 #include "app/shell/tests/tavrel_desktop_test.h"
 #include "platform/os/tests/beside_this_program.h"
 
-namespace tavrel::shell {
+namespace tavrel::shell::desktop_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -82,4 +82,4 @@ TEST_F(TavrelDesktopTest, WithoutADisplayItSaysHowToRunWithOne) {
 }
 
 }  // namespace
-}  // namespace tavrel::shell
+}  // namespace tavrel::shell::desktop_test

@@ -16,7 +16,7 @@
 #include "app/shell/tests/tavrel_desktop_test.h"
 #include "platform/os/tests/beside_this_program.h"
 
-namespace tavrel::shell {
+namespace tavrel::shell::desktop_windows_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -212,4 +212,4 @@ TEST_F(TavrelWindowsTest, WindowsFitAndTellTheClerkWhatTheyOffer) {
 }
 
 }  // namespace
-}  // namespace tavrel::shell
+}  // namespace tavrel::shell::desktop_windows_test
