@@ -219,6 +219,12 @@ std::uint32_t codestream_token_size(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(wire::token_size(p, SIZE_MAX));
 }
 
+std::span<const std::uint8_t> codestream_statement(const std::uint8_t* start) {
+  const std::uint8_t* p = start;
+  while (p[0] != tok::kEnd) p += codestream_token_size(p);
+  return {start, static_cast<std::size_t>(p + 1 - start)};
+}
+
 const std::uint8_t* codestream_skip_lines(const std::uint8_t* p, std::uint16_t* line) {
   while (p[0] == tok::kLine) {
     *line = read_u16(p + 1);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace brenvox {
 
@@ -45,6 +46,8 @@ std::uint8_t* codestream_copy_out(CodeStreamBuffer& b, std::uint32_t* length = n
 
 // Size of the token at p (kind byte included).
 std::uint32_t codestream_token_size(const std::uint8_t* p);
+// The statement's tokens from start to its end token, that included.
+std::span<const std::uint8_t> codestream_statement(const std::uint8_t* start);
 // Position of the following token; an end token stays where it is. With a
 // place for the line, line markers that follow are consumed and stored.
 const std::uint8_t* codestream_next_token(const std::uint8_t* p, std::uint16_t* line = nullptr);

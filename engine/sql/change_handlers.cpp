@@ -20,6 +20,7 @@
 #include "engine/sql/change_statements.h"
 #include "engine/sql/dictionary_access_facts.h"
 #include "engine/sql/dictionary_catalog.h"
+#include "engine/sql/kept_long_conversions.h"
 #include "engine/sql/kept_inserts.h"
 #include "engine/sql/kept_statements.h"
 #include "engine/sql/optimizer_switch.h"

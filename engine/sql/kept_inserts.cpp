@@ -36,13 +36,6 @@ namespace {
 
 constexpr std::size_t kKeptInsertsLimit = 32;
 
-// The statement's tokens from the reader's start to its end token.
-std::span<const std::uint8_t> statement_text(const std::uint8_t* start) {
-  const std::uint8_t* p = start;
-  while (p[0] != tok::kEnd) p += codestream_token_size(p);
-  return {start, static_cast<std::size_t>(p + 1 - start)};
-}
-
 // The open database the statement names (its alias, or the current one)
 // with the version of the dictionary it was opened with; null when there
 // is none to compile against.
@@ -109,7 +102,7 @@ bool compile_insert_kept(SqlCompiler& c, DictionaryCatalog& catalog, StatementRe
   }
   InsertShape shape;
   if (!compile_insert_statement(c, out, &shape)) return false;
-  if (std::holds_alternative<InsertRowStatement>(out)) keep(statement_text(start), catalog, std::move(shape));
+  if (std::holds_alternative<InsertRowStatement>(out)) keep(codestream_statement(start), catalog, std::move(shape));
   return true;
 }
 

@@ -50,12 +50,6 @@ constexpr std::size_t kKeptStatementsLimit = 128;
 // customer's id folded into its condition) stops being kept there.
 constexpr std::size_t kVariantsLimit = 4;
 
-std::span<const std::uint8_t> statement_text(const std::uint8_t* start) {
-  const std::uint8_t* p = start;
-  while (p[0] != tok::kEnd) p += codestream_token_size(p);
-  return {start, static_cast<std::size_t>(p + 1 - start)};
-}
-
 KeptStatements& kept_statements() {
   KeptStatements*& kept = engine().kept_statements;
   if (!kept) kept = new KeptStatements;
@@ -236,7 +230,7 @@ bool compile_kept(SqlCompiler& c, DictionaryCatalog& catalog, Compiled& out, Com
   StatementRecording recording(c.tokens);
   if (!compile(out)) return false;
   recording.stop();
-  const std::uint64_t number = keep(statement_text(start), c, catalog, recording, out);
+  const std::uint64_t number = keep(codestream_statement(start), c, catalog, recording, out);
   // Only this execution's query still has its literals tagged: a plan is
   // made for keeping from it or from none.
   if constexpr (std::is_same_v<Compiled, CompiledSelect>) out.kept = number;

@@ -82,18 +82,20 @@ bool is_outer_join(const OptimizerNode& p) {
          code <= kFullOuterCode && p.operands.size() == 2 && p.operands[0] && p.operands[1];
 }
 
-bool holds_outer_join(const OptimizerNode* n) {
+bool holds_outer_join_outside_subqueries(const OptimizerNode* n) {
   if (!n || n->kind == ValueKind::subquery) return false;
   if (is_outer_join(*n)) return true;
   for (const auto& operand : n->operands)
-    if (holds_outer_join(operand.get())) return true;
+    if (holds_outer_join_outside_subqueries(operand.get())) return true;
   return false;
 }
 
 }  // namespace
 
 bool block_has_outer_join(const ExprNode& n) {
-  if (holds_outer_join(n.condition.get()) || holds_outer_join(n.post_condition.get())) return true;
+  if (holds_outer_join_outside_subqueries(n.condition.get()) ||
+      holds_outer_join_outside_subqueries(n.post_condition.get()))
+    return true;
   return (n.child && block_has_outer_join(*n.child)) || (n.second_child && block_has_outer_join(*n.second_child));
 }
 

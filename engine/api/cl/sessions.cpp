@@ -40,6 +40,7 @@
 #include "engine/session/symbols.h"
 #include "engine/sql/dictionary_access_facts.h"
 #include "engine/sql/dictionary_catalog.h"
+#include "engine/sql/kept_long_conversions.h"
 #include "engine/sql/kept_inserts.h"
 #include "engine/sql/kept_statements.h"
 #include "engine/wire/login_message.h"
