@@ -18,8 +18,6 @@ namespace dataserver::catalog {
 #ifdef BRENVOX_TEST_POSTGRESQL_RUNS
 namespace {
 
-constexpr std::uint32_t kCaseLockWaitMs = 10000;
-
 // Runs one schema command on a connection of its own.
 bool on_cluster(const std::string& schema, bool create, std::string* error) {
   postgresql::Error failure;
@@ -50,9 +48,7 @@ store::Connection* TestDatabase::open(store::Backend backend, std::string* error
       const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
       schema_ = "catalog" + std::to_string(::getpid()) + "_" + std::to_string(test->line());
       if (on_cluster(schema_, true, error))
-        db_ = postgresql::open_database(postgresql::test_cluster_conninfo(), schema_, error);
-      // Definitions of cases running at once meet on PostgreSQL's own catalog.
-      if (db_) db_->set_lock_wait(kCaseLockWaitMs);
+        db_ = postgresql::open_test_database(schema_, error);
 #else
       *error = "this test program has no PostgreSQL cluster";
 #endif

@@ -24,7 +24,7 @@ TEST(PostgresqlOldVarcharIndexes, AreMadeAgainOnceAndCollidingKeysKeepTheirRows)
   ASSERT_TRUE(admin->create_schema(schema)) << admin->error().message;
   {
     std::string error;
-    auto db = postgresql::open_database(postgresql::test_cluster_conninfo(), schema, &error);
+    auto db = postgresql::open_test_database(schema, &error);
     ASSERT_TRUE(db) << error;
     catalog::TableCache cache;
     const PlanOf plan_of = [&](Plan plan, std::vector<std::uint32_t> tables) {

@@ -42,7 +42,7 @@ class PostgresqlVarcharIndexes : public ::testing::Test {
     admin_->drop_schema(schema_);  // left by a killed run of the same process id
     ASSERT_TRUE(admin_->create_schema(schema_)) << admin_->error().message;
     std::string error;
-    db = postgresql::open_database(postgresql::test_cluster_conninfo(), schema_, &error);
+    db = postgresql::open_test_database(schema_, &error);
     ASSERT_TRUE(db) << error;
     ASSERT_TRUE(catalog::create_dictionary_catalog(db.get(), kDatabase, "demo", "Admin", &error)) << error;
     ASSERT_TRUE(catalog::load_fixture(db.get(), kFixture, &error)) << error;

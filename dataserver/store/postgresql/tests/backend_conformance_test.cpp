@@ -25,7 +25,6 @@ using store::ValueKind;
 enum class BackendKind { sqlite, postgresql };
 
 constexpr std::uint32_t kShortWaitMs = 100;
-constexpr std::uint32_t kSetUpLockWaitMs = 10000;
 constexpr const char* kLongQuery =
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000000) SELECT count(*) FROM n";
 
@@ -78,10 +77,8 @@ class BackendConformanceTest : public ::testing::TestWithParam<BackendKind> {
     std::string error;
     auto db = GetParam() == BackendKind::sqlite
                   ? sqlite::open_database(folder_ + "/test.db", sqlite::OpenMode::read_write, &error)
-                  : postgresql::open_database(postgresql::test_cluster_conninfo(), schema_, &error);
+                  : postgresql::open_test_database(schema_, &error);
     EXPECT_TRUE(db) << error;
-    // Cases running at once meet on PostgreSQL's own catalog as they set up.
-    if (db) db->set_lock_wait(kSetUpLockWaitMs);
     return db;
   }
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "dataserver/store/postgresql/backend_connection.h"
+
 namespace dataserver::postgresql {
 
 std::string test_cluster_conninfo() {
@@ -19,6 +21,13 @@ std::string test_cluster_conninfo() {
   }
   EXPECT_FALSE(conninfo.empty()) << "no cluster: run through ctest, which starts the \"postgresql\" fixture";
   return conninfo;
+}
+
+std::unique_ptr<store::Connection> open_test_database(const std::string& schema, std::string* error) {
+  constexpr std::uint32_t kSetUpLockWaitMs = 10000;
+  auto db = open_database(test_cluster_conninfo(), schema, error);
+  if (db) db->set_lock_wait(kSetUpLockWaitMs);
+  return db;
 }
 
 void ClusterTest::SetUp() {

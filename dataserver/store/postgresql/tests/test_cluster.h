@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "dataserver/store/backend.h"
 #include "dataserver/store/postgresql/connection.h"
 
 namespace dataserver::postgresql {
@@ -16,6 +17,13 @@ namespace dataserver::postgresql {
 // POSTGRESQL option gives the runs folder in the environment); empty, and a
 // test failure, without the fixture.
 std::string test_cluster_conninfo();
+
+// A backend connection on the cluster's SCHEMA, for a test that sets up
+// tables and reads plans. A session fails at once on a held lock (its lock
+// wait is 0 until it asks for more), but cases running at once also meet on
+// PostgreSQL's own catalog, whose tables grow under a lock held for a moment:
+// this connection waits for locks instead. Null with ERROR when refused.
+std::unique_ptr<store::Connection> open_test_database(const std::string& schema, std::string* error);
 
 class ClusterTest : public ::testing::Test {
  protected:
