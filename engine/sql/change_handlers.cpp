@@ -15,6 +15,7 @@
 #include "engine/cursors/remote_long_values.h"
 #include "engine/net/reply_dispatch.h"
 #include "engine/net/request_exchange.h"
+#include "engine/session/engine_state.h"
 #include "engine/session/session.h"
 #include "engine/session/symbols.h"
 #include "engine/sql/change_statements.h"
@@ -103,14 +104,18 @@ enum class LongValues { by_segment, whole, whole_after_segments };
 
 enum class SegmentStep { sent, none_needed, failed };
 
-// Sends one segment of the first long operand that the database does not
-// keep yet; a failure is raised.
-SegmentStep send_one_segment(const OpenDatabaseEntry* database, std::uint32_t operands) {
+// Sends one segment of the first long operand that the statement takes and
+// the database does not keep yet; a failure is raised.
+SegmentStep send_one_segment(const sql::DictionaryCatalog& catalog, std::uint32_t operands) {
+  const OpenDatabaseEntry* database = catalog.statement_database();
   for (std::uint32_t i = 0; i < operands; ++i) {
     ValueRecord* v = get_argument(i, 1);
     if (!v || v->null) continue;
     const unsigned storage = v->storage();
     if ((storage != SC_LONGBIN && storage != SC_LONGCHAR) || !blob_needs_transfer(database, v->data())) continue;
+    // One the statement only converts stays here: what goes up is the value
+    // made from it.
+    if (!catalog.takes_deferred(v->data())) continue;
     wire::ErrorOrigin origin;
     if (const ErrorCode e = blob_transfer_segment(database, v->data(), &origin)) {
       value_raise(e);
@@ -131,7 +136,9 @@ std::uintptr_t run_change(std::uint8_t kind, Compile compile, LongValues long_va
   if (long_values != LongValues::whole) catalog.use_kept_conversions();
   if (long_values == LongValues::by_segment) {
     catalog.defer_long_values();
-    sql::converted_long_values_attach(session, session->current_node);
+    // The node being run: the session's own node is where its slice began,
+    // an operand before this statement on the first run.
+    sql::converted_long_values_attach(session, engine().interp.node);
   }
   sql::SqlCompiler compiler{tokens, &catalog};
   StatementRecord statement;
@@ -145,7 +152,7 @@ std::uintptr_t run_change(std::uint8_t kind, Compile compile, LongValues long_va
     // statement, so that a large one does not hold the session until it
     // is all sent, and then those the statement made by converting an
     // operand; the statement compiles again once they are there.
-    switch (send_one_segment(catalog.statement_database(), tokens.operand_index())) {
+    switch (send_one_segment(catalog, tokens.operand_index())) {
       case SegmentStep::sent: return kRunAgain;
       case SegmentStep::failed: sql::converted_long_values_drop(session); return 0;
       case SegmentStep::none_needed: break;

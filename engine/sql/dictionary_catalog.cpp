@@ -2,6 +2,8 @@
 // databases' dictionaries.
 #include "engine/sql/dictionary_catalog.h"
 
+#include <cstring>
+
 #include "engine/base/error_codes.h"
 #include "engine/base/names.h"
 #include "engine/cursors/remote_long_values.h"
@@ -186,6 +188,7 @@ bool DictionaryCatalog::place_long_value(std::uint8_t* descriptor) {
   // already, or empty) is placed now.
   if (defer_long_values_ && blob_needs_transfer(statement_database_, descriptor)) {
     long_values_deferred_ = true;
+    std::memcpy(deferred_.emplace_back().data(), descriptor, kLongDescriptorBytes);
     return true;
   }
   wire::ErrorOrigin origin;
@@ -194,6 +197,12 @@ bool DictionaryCatalog::place_long_value(std::uint8_t* descriptor) {
     return false;
   }
   return true;
+}
+
+bool DictionaryCatalog::takes_deferred(const std::uint8_t* descriptor) const {
+  for (const auto& d : deferred_)
+    if (std::memcmp(d.data(), descriptor, kLongDescriptorBytes) == 0) return true;
+  return false;
 }
 
 ValueRecord* DictionaryCatalog::convert_to_long(TypeWord target, const ValueRecord* operand) {

@@ -5,11 +5,14 @@
 // on the same DBMS connection.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/dictionary/session_databases.h"
 #include "engine/sql/query_catalog.h"
+#include "engine/values/long_descriptor.h"
 
 namespace brenvox::sql {
 
@@ -43,6 +46,9 @@ class DictionaryCatalog : public QueryCatalog {
   // them one segment per run before it compiles for good.
   void defer_long_values() { defer_long_values_ = true; }
   bool long_values_deferred() const { return long_values_deferred_; }
+  // Whether the statement takes the long value of that descriptor as it
+  // is, among those left to send: an operand it only converts is not sent.
+  bool takes_deferred(const std::uint8_t* descriptor) const;
   // The compiles of a change that sends its converted long values by
   // segments: they find the values their earlier runs made.
   void use_kept_conversions() { kept_conversions_ = true; }
@@ -64,6 +70,7 @@ class DictionaryCatalog : public QueryCatalog {
   DbmsConnection* pass_through_ = nullptr;
   bool defer_long_values_ = false;
   bool long_values_deferred_ = false;
+  std::vector<std::array<std::uint8_t, kLongDescriptorBytes>> deferred_;
   bool kept_conversions_ = false;
   std::size_t long_conversions_ = 0;  // made by this compile, in order
   std::vector<FoundTable> found_;  // whose dictionary answers for each table

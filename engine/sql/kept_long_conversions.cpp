@@ -20,6 +20,11 @@ struct KeptConversion {
   TypeWord target = 0;
   std::uint64_t operand = 0;  // the operand's type, length and bytes, summed
   std::array<std::uint8_t, wire::kLongDescriptorBytes> descriptor{};
+  // A long operand's descriptor, whose object is held while the value
+  // made from it is kept: its sum names the object, which cannot change
+  // nor be made again for other bytes while it is held.
+  std::array<std::uint8_t, wire::kLongDescriptorBytes> source{};
+  bool long_source = false;
 };
 
 struct KeptConversions {
@@ -35,9 +40,14 @@ std::unordered_map<const void*, KeptConversions>& kept_conversions() {
   return *k;
 }
 
+void release_slot(KeptConversion& v) {
+  if (v.target) long_ref_release(v.descriptor.data());
+  if (v.long_source) long_ref_release(v.source.data());
+  v = KeptConversion{};
+}
+
 void release_kept(KeptConversions& k) {
-  for (KeptConversion& v : k.values)
-    if (v.target) long_ref_release(v.descriptor.data());
+  for (KeptConversion& v : k.values) release_slot(v);
   k.values.clear();
 }
 
@@ -90,9 +100,8 @@ ValueRecord* converted_long_value(const void* session, std::size_t n, TypeWord t
                                   bool keep) {
   auto& all = kept_conversions();
   const auto it = all.find(session);
-  // A long operand converted to the other long kind is the operand's own
-  // value, which goes up as an operand; only a short one is made anew here.
-  const bool keepable = it != all.end() && !long_type(operand->type);
+  // A long operand's sum covers its descriptor, which names its bytes.
+  const bool keepable = it != all.end();
   const std::uint64_t sum = keepable ? conversion_operand_sum(operand) : 0;
   if (keepable) {
     const std::vector<KeptConversion>& values = it->second.values;
@@ -102,14 +111,24 @@ ValueRecord* converted_long_value(const void* session, std::size_t n, TypeWord t
   if (!converted || !keep || !keepable || converted->null || !long_type(converted->type) ||
       wire::long_field32(converted->data(), wire::kLongLengthAt) <= wire::kLongStepwiseAbove)
     return converted;
+  // A long operand converted to the other long kind without new bytes is
+  // the operand's own value, which goes up as an operand.
+  const bool long_operand = long_type(operand->type) && !operand->null;
+  if (long_operand && std::memcmp(converted->data(), operand->data(), wire::kLongDescriptorBytes) == 0)
+    return converted;
   std::vector<KeptConversion>& values = it->second.values;
   if (values.size() <= n) values.resize(n + 1);
   KeptConversion& slot = values[n];
-  if (slot.target) long_ref_release(slot.descriptor.data());
+  release_slot(slot);
   slot.target = target;
   slot.operand = sum;
   std::memcpy(slot.descriptor.data(), converted->data(), slot.descriptor.size());
   long_ref_acquire(slot.descriptor.data());
+  if (long_operand) {
+    std::memcpy(slot.source.data(), operand->data(), slot.source.size());
+    long_ref_acquire(slot.source.data());
+    slot.long_source = true;
+  }
   return converted;
 }
 

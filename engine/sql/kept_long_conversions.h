@@ -12,8 +12,9 @@ struct ValueRecord;
 namespace brenvox::sql {
 
 // Long values an INSERT makes itself, converting an operand (a text put
-// into a LONGCHAR column), kept between the runs of the statement so that a
-// large one goes up one segment per run, as long operands do. The
+// into a LONGCHAR column, a LONGBIN made hexadecimal digits or back), kept
+// between the runs of the statement so that a large one goes up one
+// segment per run, as long operands do. The
 // statement compiles again on every run; the n-th conversion of a compile
 // finds the value the earlier runs made from the same operand. Each
 // session keeps the values of the one statement it runs.
