@@ -153,6 +153,19 @@ ExprNode& result_projection(ExprHolder& query) {
   return *query.plan;
 }
 
+// A conversion the statement wrote to a size longer than its column's
+// stays as written: the store then takes its value only where it fits, as
+// it takes an unconverted one, instead of the cut a relabelled conversion
+// would make.
+bool keeps_written_size(const OptimizerNode& value, TypeWord column) {
+  return value.kind == ValueKind::conversion && shortens(value.type, column);
+}
+
+ValueNode stored_convert(TypeWord column, ValueNode value) {
+  if (keeps_written_size(*value, column)) return value;
+  return expr_convert(column, std::move(value));
+}
+
 // An INSERT without a column list needs the table's insert right, or
 // that right on every one of its columns.
 bool may_insert_every_column(SqlCompiler& c, const CatalogTable& table) {
@@ -178,6 +191,7 @@ bool insert_query(SqlCompiler& c, const CatalogTable& table, std::vector<std::ui
     const TypeWord target = table.columns[targets[i] - 1].type;
     if (result.columns[i].type == target) continue;
     ProjectionEntry& entry = result_projection(*query).projections[i];
+    if (keeps_written_size(*entry.value, target)) continue;
     if (!(entry.value = expr_convert(target, std::move(entry.value)))) return false;
     entry.table = kComputedTable;
     entry.column = result.slots;
@@ -370,7 +384,7 @@ bool compile_update_statement(SqlCompiler& c, CursorLookup cursors, UpdateStatem
       TableBitset referenced;
       SearchContext context{0, 0, &referenced, nullptr};
       value = parse_condition(c, context);
-      if (value && value->type != column->type) value = expr_convert(column->type, std::move(value));
+      if (value && value->type != column->type) value = stored_convert(column->type, std::move(value));
       if (!value) return false;
     }
     out.sets.push_back({column->position, std::move(value)});

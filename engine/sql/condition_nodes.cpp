@@ -76,17 +76,45 @@ ValueNode column_node(TypeWord type, std::uint16_t table, std::uint16_t column, 
   return n;
 }
 
-ValueNode expr_convert(TypeWord target, ValueNode node) {
-  if (!node) return nullptr;
-  if (type_storage(node->type) == SC_NONE) {
+namespace {
+
+bool sized_code(unsigned code) {
+  return code == SC_CHAR || code == SC_VARCHAR || code == SC_BINARY || code == SC_VARBINARY || code == SC_UNICODE;
+}
+
+ValueNode conversion_node(TypeWord target, ValueNode operand) {
+  auto conversion = std::make_unique<OptimizerNode>();
+  conversion->kind = ValueKind::conversion;
+  conversion->type = target;
+  conversion->operands.push_back(std::move(operand));
+  return conversion;
+}
+
+// Checks common to every conversion; false after raising.
+bool convertible(TypeWord target, OptimizerNode& node) {
+  if (type_storage(node.type) == SC_NONE) {
     value_raise(err::kConvertComposite);
-    return nullptr;
+    return false;
   }
   if (!allowed_value_storage(type_storage(target))) {
     value_raise(err::kIllegalSearchType);
-    return nullptr;
+    return false;
   }
-  if (is_column_ref(*node)) node->domain = 0;
+  if (is_column_ref(node)) node.domain = 0;
+  return true;
+}
+
+}  // namespace
+
+bool shortens(TypeWord from, TypeWord to) {
+  const unsigned code = type_storage(to);
+  return sized_code(code) && type_storage(from) == code && type_length(to) != 0 && type_length(from) != 0 &&
+         type_length(to) < type_length(from);
+}
+
+ValueNode expr_convert(TypeWord target, ValueNode node) {
+  if (!node) return nullptr;
+  if (!convertible(target, *node)) return nullptr;
   // A literal made long here would be a local value the dataserver cannot
   // reach: the conversion travels with the literal instead.
   const unsigned to = type_storage(target);
@@ -106,11 +134,19 @@ ValueNode expr_convert(TypeWord target, ValueNode node) {
     node->type = target;
     return node;
   }
-  auto conversion = std::make_unique<OptimizerNode>();
-  conversion->kind = ValueKind::conversion;
-  conversion->type = target;
-  conversion->operands.push_back(std::move(node));
-  return conversion;
+  return conversion_node(target, std::move(node));
+}
+
+ValueNode written_convert(TypeWord target, ValueNode node) {
+  if (!node) return nullptr;
+  // Relabelled, a value read from the rows would look unconverted where
+  // it is stored, and one too long for its column would be refused
+  // instead of cut.
+  if (node->kind != ValueKind::literal && shortens(node->type, target)) {
+    if (!convertible(target, *node)) return nullptr;
+    return conversion_node(target, std::move(node));
+  }
+  return expr_convert(target, std::move(node));
 }
 
 }  // namespace brenvox::sql

@@ -20,6 +20,13 @@ constexpr std::uint8_t kNullIndicator = 1;
 
 // The node converted to target (literals at once); null after raising.
 ValueNode expr_convert(TypeWord target, ValueNode node);
+// A conversion the statement wrote (char[3](w)): like expr_convert, but a
+// value it can cut keeps its conversion node, so the cut is done wherever
+// the value goes.
+ValueNode written_convert(TypeWord target, ValueNode node);
+// Whether a value of type from converted to type to can be cut: a shorter
+// text, binary or unicode of the same storage.
+bool shortens(TypeWord from, TypeWord to);
 // A literal node holding a copy of the value.
 ValueNode literal_node(const ValueRecord& value);
 // A kind-0 column reference.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/error_codes.h"
+#include "engine/sql/condition_nodes.h"
 #include "engine/sql/derived_tables.h"
 #include "engine/values/runtime_hooks.h"
 #include "engine/values/value_lifetime.h"
@@ -402,6 +403,16 @@ class BlockCompiler {
   void add_item(ValueNode tree, bool with_aggregates, const std::string* name = nullptr) {
     SelectItem item;
     bool computed = false;
+    // A column converted to a shorter size of its own kind stays a column
+    // read at that size, which cuts it, and keeps its name. An INSERT's
+    // own query keeps the conversion: the store refuses a too-long column
+    // read into its target, but takes a converted value as cut.
+    if (!(statement_block_ && c_.change_target) && tree->kind == ValueKind::conversion && tree->operands.size() == 1 &&
+        is_column_ref(*tree->operands[0]) && shortens(tree->operands[0]->type, tree->type)) {
+      ValueNode column = std::move(tree->operands[0]);
+      column->type = tree->type;
+      tree = std::move(column);
+    }
     if (tree->kind == ValueKind::column) {
       item.table = tree->table_slot;
       item.column = tree->column;

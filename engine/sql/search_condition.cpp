@@ -188,7 +188,7 @@ class Parser {
       // sizes one without data, so that a result column of it has a size.
       if (operand && operand->kind != ValueKind::literal && type_storage(type) == SC_VARCHAR && type_length(type) == 0)
         type = conversion_target_type(type, operand->type, true, nullptr);
-      return expr_convert(type, std::move(operand));
+      return written_convert(type, std::move(operand));
     }
     std::uint32_t w = 0;
     if (token_unary_operator(t_.kind(), &w)) {

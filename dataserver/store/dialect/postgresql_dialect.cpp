@@ -98,6 +98,8 @@ std::optional<std::string> fit_condition(const std::string& value, TypeWord colu
     case SC_CSTRING:
     case SC_OBJNAME: return "char_length(" + value + ") <= " + std::to_string(length > 1 ? length - 1 : 0);
     case SC_UNICODE: return "octet_length(" + value + ") <= " + std::to_string(length > 2 ? length - 2 : 0);
+    case SC_BINARY: return "octet_length(" + value + ") <= " + std::to_string(length);
+    case SC_VARBINARY: return "octet_length(" + value + ") <= " + std::to_string(length > 2 ? length - 2 : 0);
     default: return std::nullopt;
   }
 }
@@ -332,7 +334,7 @@ class PostgresqlDialect final : public SqlDialect {
   }
   // The column's own type refuses what its exact numbers and integers
   // cannot hold (numeric of the stored digits, smallint, integer, bigint);
-  // the DAL integers narrower than their column and the texts' lengths are
+  // the DAL integers narrower than their column and the texts' and binaries' lengths are
   // checked here. A value that does not fit overflows a smallint, which the
   // connection reports as DAL's overflow, as the column's own refusal is.
   std::string stored_value(const std::string& sql, TypeWord column) const override {

@@ -274,7 +274,8 @@ void long_total_final(sqlite3_context* ctx) {
 
 // Whether a backend value fits the stored form of the DAL type, as the
 // row reader gives it back: integers in their width, DECIMAL and MONEY
-// counts of their last digit in their digits, texts in their length.
+// counts of their last digit in their digits, texts and binaries in
+// their length.
 bool fits_stored_form(sqlite3_value* v, brenvox::TypeWord type) {
   const std::uint32_t length = brenvox::type_length(type);
   // Asking a value's numeric type converts it to a number: texts are not asked.
@@ -320,6 +321,11 @@ bool fits_stored_form(sqlite3_value* v, brenvox::TypeWord type) {
     }
     case brenvox::SC_UNICODE:
       // Two bytes a unit, and room for the zero unit.
+      return static_cast<std::uint32_t>(sqlite3_value_bytes(v)) + 2 <= length;
+    case brenvox::SC_BINARY:
+      return static_cast<std::uint32_t>(sqlite3_value_bytes(v)) <= length;
+    case brenvox::SC_VARBINARY:
+      // The count takes two bytes of the row.
       return static_cast<std::uint32_t>(sqlite3_value_bytes(v)) + 2 <= length;
     default:
       return true;
