@@ -203,7 +203,8 @@ void keep_record(ServerConnection& c, const StatementRequest& request, std::uint
         kept.row_limit == row_limit && kept.literals.size() == literals.size() &&
         std::equal(kept.literals.begin(), kept.literals.end(), literals.begin(),
                    [](const query::KeptLiteral& a, const query::KeptLiteral& b) {
-                     return a.offset == b.offset && a.length == b.length;
+                     return a.offset == b.offset && a.length == b.length && a.type == b.type &&
+                            a.is_null == b.is_null;
                    }))
       return;
   if (records.size() >= kMaxKeptRecords) records.clear();
