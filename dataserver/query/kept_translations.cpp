@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <variant>
@@ -36,6 +37,10 @@ struct KeptParameters {
 struct KeptSelect {
   KeptParameters parameters;
   TranslatedQuery translated;  // its parameters left empty
+  // Where its literals lay in the record it was kept from, when all did:
+  // a request is then found by its bytes alone.
+  bool by_bytes = false;
+  std::vector<KeptLiteral> literals;
 };
 
 struct KeptChange {
@@ -80,28 +85,62 @@ void collect(OptimizerNode* n, std::vector<OptimizerNode*>& out) {
   collect(n->subquery.get(), out);
 }
 
-// The key of a shape as it came: the prefix, the record's byte order and
-// base, its kind, then its bytes past the request header with the value of
-// every literal the walk found zeroed. Bytes of the same statement packed
-// alike, so only a narrower key than the tree's own packing.
-std::string received_key(const std::string& prefix, const PackedShape& packed,
-                         const std::vector<OptimizerNode*>& literals) {
-  constexpr std::size_t header = brenvox::wire::kStatementHeaderBytes;
-  const std::span<const std::uint8_t> record = packed.record;
+// The key of a record's bytes: the prefix, the record's byte order and
+// base, then its bytes from its kind on, the values at the places given
+// zeroed. record holds the record from its byte `first` on.
+template <typename Places>
+std::string bytes_key(const std::string& prefix, brenvox::wire::ByteOrder order, std::uint32_t base,
+                      std::span<const std::uint8_t> record, std::size_t first, const Places& places) {
+  constexpr std::size_t kind = brenvox::wire::kStatementKindAt;
   std::string key = prefix;
-  key += packed.order == brenvox::wire::ByteOrder::big ? 'B' : 'L';
-  key.append(reinterpret_cast<const char*>(&packed.base), sizeof packed.base);
-  key.append(reinterpret_cast<const char*>(record.data()) + brenvox::wire::kStatementKindAt,
-             header - brenvox::wire::kStatementKindAt);
+  key += order == brenvox::wire::ByteOrder::big ? 'B' : 'L';
+  key.append(reinterpret_cast<const char*>(&base), sizeof base);
   const std::size_t start = key.size();
-  key.append(reinterpret_cast<const char*>(record.data()) + header, record.size() - header);
+  key.append(reinterpret_cast<const char*>(record.data()) + (kind - first), record.size() - (kind - first));
+  for (const auto& place : places)
+    std::fill_n(key.begin() + static_cast<std::ptrdiff_t>(start + place.offset - kind), place.length, '\0');
+  return key;
+}
+
+// Whether a literal's value lies in the record past its header.
+bool in_record(const brenvox::wire::LiteralPlace& place, std::size_t size) {
+  return place.offset >= brenvox::wire::kStatementHeaderBytes && place.offset + place.length <= size;
+}
+
+// The places of the literals the walk found, as the key zeroes them.
+std::vector<brenvox::wire::LiteralPlace> zeroed_places(const PackedShape& packed,
+                                                       const std::vector<OptimizerNode*>& literals) {
+  std::vector<brenvox::wire::LiteralPlace> zeroed;
   for (const OptimizerNode* l : literals)
     for (const brenvox::wire::LiteralPlace& place : packed.literals)
-      if (place.node == l && place.offset >= header && place.offset + place.length <= record.size()) {
-        std::fill_n(key.begin() + static_cast<std::ptrdiff_t>(start + place.offset - header), place.length, '\0');
+      if (place.node == l && in_record(place, packed.record.size())) {
+        zeroed.push_back(place);
         break;
       }
-  return key;
+  return zeroed;
+}
+
+// The key of a shape as it came: its bytes with the value of every literal
+// the walk found zeroed. Bytes of the same statement packed alike, so only
+// a narrower key than the tree's own packing.
+std::string received_key(const std::string& prefix, const PackedShape& packed,
+                         const std::vector<OptimizerNode*>& literals) {
+  return bytes_key(prefix, packed.order, packed.base, packed.record, 0, zeroed_places(packed, literals));
+}
+
+// Where each walked literal lies in the record, in walk order; false when
+// one lies elsewhere than in the record's bytes.
+bool literal_places(const PackedShape& packed, const std::vector<OptimizerNode*>& literals,
+                    std::vector<KeptLiteral>& out) {
+  out.clear();
+  for (const OptimizerNode* l : literals) {
+    const auto at = std::find_if(packed.literals.begin(), packed.literals.end(),
+                                 [&](const brenvox::wire::LiteralPlace& p) { return p.node == l; });
+    if (at == packed.literals.end() || !in_record(*at, packed.record.size()) || at->length != l->value.size())
+      return false;
+    out.push_back({at->offset, at->length, l->type, l->is_null != 0});
+  }
+  return true;
 }
 
 // The key of a shape: the given prefix, then what pack writes with every
@@ -192,6 +231,33 @@ std::uint64_t next_kept_number() {
   return ++last;
 }
 
+// This request's parameters by the kept sources, their values read from
+// the record's bytes where the kept literals lay.
+bool bind_kept_bytes(const KeptParameters& kept, const std::vector<KeptLiteral>& literals,
+                     std::span<const std::uint8_t> record, std::size_t first, const SqlDialect& dialect,
+                     std::vector<BoundValue>& out) {
+  out.assign(kept.sources.size(), BoundValue{});
+  for (std::size_t i = 0; i < kept.sources.size(); ++i) {
+    const std::int32_t source = kept.sources[i];
+    if (source < 0) {
+      out[i] = kept.fixed[i];
+      continue;
+    }
+    const KeptLiteral& literal = literals[static_cast<std::size_t>(source)];
+    if (literal.is_null) continue;
+    if (!read_backend_value(literal.type, record.subspan(literal.offset - first, literal.length), out[i]))
+      return false;
+    to_dialect_form(out[i], literal.type, dialect);
+  }
+  return true;
+}
+
+bool same_literals(const std::vector<KeptLiteral>& a, const std::vector<KeptLiteral>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const KeptLiteral& x, const KeptLiteral& y) {
+    return x.offset == y.offset && x.length == y.length && x.type == y.type && x.is_null == y.is_null;
+  });
+}
+
 template <typename Map>
 void make_room(Map& map) {
   if (map.size() >= kMaxKept) map.clear();
@@ -201,7 +267,8 @@ void make_room(Map& map) {
 
 bool translate_select_kept(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
                            ExprHolder& query, TranslatedQuery* out, TranslationError* error,
-                           const SqlDialect& dialect, const PackedShape* packed) {
+                           const SqlDialect& dialect, const PackedShape* packed,
+                           std::optional<std::vector<KeptLiteral>>* literal_out) {
   std::vector<OptimizerNode*> literals;
   collect(&query, literals);
   std::string key = shape_key(KeptTranslations::of(tables), key_prefix(database, dialect, {}), literals,
@@ -216,6 +283,7 @@ bool translate_select_kept(store::Connection* db, catalog::TableCache& tables, s
     if (bind_kept(found->second.parameters, literals, dialect, parameters)) {
       *out = found->second.translated;
       out->parameters = std::move(parameters);
+      if (literal_out && found->second.by_bytes) *literal_out = found->second.literals;
       return true;
     }
   }
@@ -227,11 +295,35 @@ bool translate_select_kept(store::Connection* db, catalog::TableCache& tables, s
   out->kept = next_kept_number();
   entry.translated = *out;
   entry.translated.parameters.clear();
+  if (packed && packed->record.size() >= brenvox::wire::kStatementHeaderBytes &&
+      literal_places(*packed, literals, entry.literals)) {
+    entry.by_bytes = true;
+    if (literal_out) *literal_out = entry.literals;
+  }
   // Translating may have read the catalog afresh and dropped what was
   // kept with the cache before.
   auto& now = KeptTranslations::of(tables).selects;
   make_room(now);
   now.insert_or_assign(std::move(key), std::move(entry));
+  return true;
+}
+
+bool translate_select_by_bytes(catalog::TableCache& tables, std::uint32_t database, const SqlDialect& dialect,
+                               std::span<const std::uint8_t> record, std::size_t first, std::uint32_t base,
+                               brenvox::wire::ByteOrder order, const std::vector<KeptLiteral>& literals,
+                               TranslatedQuery* out) {
+  if (first > brenvox::wire::kStatementKindAt || first + record.size() < brenvox::wire::kStatementHeaderBytes)
+    return false;
+  for (const KeptLiteral& l : literals)
+    if (l.offset < brenvox::wire::kStatementHeaderBytes || l.offset + l.length > first + record.size()) return false;
+  auto& selects = KeptTranslations::of(tables).selects;
+  const auto found = selects.find(bytes_key(key_prefix(database, dialect, {}), order, base, record, first, literals));
+  if (found == selects.end() || !found->second.by_bytes || !same_literals(found->second.literals, literals))
+    return false;
+  std::vector<BoundValue> parameters;
+  if (!bind_kept_bytes(found->second.parameters, literals, record, first, dialect, parameters)) return false;
+  *out = found->second.translated;
+  out->parameters = std::move(parameters);
   return true;
 }
 

@@ -12,12 +12,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "dataserver/catalog/table_catalog.h"
 #include "dataserver/query/change_translator.h"
+#include "dataserver/query/kept_records.h"
 #include "dataserver/query/query_translator.h"
 #include "dataserver/store/backend.h"
 #include "dataserver/store/dialect/sql_dialect.h"
@@ -37,11 +39,28 @@ struct PackedShape {
   std::uint32_t base;
 };
 
+
 // What translate_select gives for the query, taken from a kept translation
 // when one fits. The query's literals are read and left as they were.
+// When it keeps a new translation whose every literal lies in the packed
+// record, *literals tells where they lie, in the order the translation
+// binds them from.
 bool translate_select_kept(store::Connection* db, catalog::TableCache& tables, std::uint32_t database,
                            brenvox::ExprHolder& query, TranslatedQuery* out, TranslationError* error,
-                           const SqlDialect& dialect, const PackedShape* packed = nullptr);
+                           const SqlDialect& dialect, const PackedShape* packed = nullptr,
+                           std::optional<std::vector<KeptLiteral>>* literals = nullptr);
+
+// A kept query's translation found by a request's bytes alone, without
+// reading them into a tree: record holds the record from its byte `first`
+// on (the bytes before it are the transport's and never sent), and the
+// literals lie where an earlier record's did. Bytes equal outside those
+// values read as the same tree with other literal values, so the
+// translation kept for that tree fits once its key, the bytes with the
+// values zeroed, is found with the same literals; false otherwise.
+bool translate_select_by_bytes(catalog::TableCache& tables, std::uint32_t database, const SqlDialect& dialect,
+                               std::span<const std::uint8_t> record, std::size_t first, std::uint32_t base,
+                               brenvox::wire::ByteOrder order, const std::vector<KeptLiteral>& literals,
+                               TranslatedQuery* out);
 
 // What translate_change gives for the statement, kept in the same way
 // when it is an UPDATE or a DELETE.

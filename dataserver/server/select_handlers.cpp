@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "dataserver/query/kept_translations.h"
@@ -128,32 +129,12 @@ std::optional<Reply> read_refusal(ServerConnection& c, DatabaseHandle& handle, c
   return std::nullopt;
 }
 
-}  // namespace
-
-Reply handle_select(ServerConnection& c, std::span<const std::uint8_t> m) {
-  release_riding(c, m);
-  StatementRequest request;
-  if (!read_statement_request(c, m, request)) return error_reply(brenvox::err::kRecordInconsistent);
-  auto* select = std::get_if<brenvox::SelectStatement>(&request.statement);
-  if (!select || !select->query || select->query->tables.empty()) return error_reply(brenvox::err::kRecordInconsistent);
-
-  const std::uint32_t number = select->query->tables.front().database;
-  // The catalog check, the translation and the select share one snapshot
-  // of the database: one read transaction per lookup, not two.
-  DatabaseHandle* handle = c.databases().handle(number, Snapshot::held);
-  if (!handle) return error_reply(brenvox::err::kUnknownDatabase);
-  store::Connection* db = handle->db();
-  const SnapshotRelease release(*db);
-
-  query::TranslatedQuery q;
+// Runs the translated query and answers its first block of rows.
+Reply run_select(ServerConnection& c, std::span<const std::uint8_t> m, DatabaseHandle& handle, std::uint32_t number,
+                 query::TranslatedQuery& q, std::uint32_t row_limit) {
+  store::Connection* db = handle.db();
   query::TranslationError why;
-  const query::PackedShape shape = request.shape();
-  if (!query::translate_select_kept(db, handle->tables(), number, *select->query, &q, &why, dialect_of(*db),
-                                    &shape)) {
-    c.server().log("connection %u: select: %s", c.id(), why.reason.c_str());
-    return error_reply(why.code);
-  }
-  if (auto refused = read_refusal(c, *handle, q)) return *refused;
+  if (auto refused = read_refusal(c, handle, q)) return *refused;
   if (!take_long_values(c, number, q.parameters, &why.reason)) {
     c.server().log("connection %u: select: %s", c.id(), why.reason.c_str());
     return error_reply(brenvox::err::kRecordInconsistent);
@@ -171,7 +152,7 @@ Reply handle_select(ServerConnection& c, std::span<const std::uint8_t> m) {
   s->columns = std::move(q.columns);
   s->row_length = q.row_length;
   s->database = number;
-  s->rows_left = select->row_limit == 0 ? 1 : select->row_limit;
+  s->rows_left = row_limit == 0 ? 1 : row_limit;
   if (brenvox::ErrorCode failed = 0; !step_statement(*s->statement, &s->row_pending, &error, &failed)) {
     c.server().log("connection %u: select: %s", c.id(), error.c_str());
     c.open_selects().give_back(std::move(s->statement));
@@ -179,6 +160,86 @@ Reply handle_select(ServerConnection& c, std::span<const std::uint8_t> m) {
   }
   OpenSelect* raw = s.get();
   return next_block(c, std::move(s), raw, 0, request_header_word(c, m, kRequestCapacityOffset), true);
+}
+
+// Most records one connection looks requests up by; a procedure sends a
+// few dozen texts.
+constexpr std::size_t kMaxKeptRecords = 256;
+
+// A request whose record differs from one with a kept translation only in
+// its literals' values is answered without reading it into a tree; none
+// when no kept record fits.
+std::optional<Reply> select_by_bytes(ServerConnection& c, std::span<const std::uint8_t> m) {
+  if (m.size() < kRequestBaseOffset + 4 - t) return std::nullopt;
+  const std::uint32_t sent = request_header_word(c, m, kRequestBaseOffset);
+  if (sent < t) return std::nullopt;
+  const std::span<const std::uint8_t> record = m.first(request_bytes_before_session_formats(m));
+  const std::uint32_t size = static_cast<std::uint32_t>(t + record.size()), base = sent - static_cast<std::uint32_t>(t);
+  for (const query::KeptRecord& kept : c.kept_records()) {
+    if (kept.size != size || kept.base != base || kept.order != c.client_order()) continue;
+    DatabaseHandle* handle = c.databases().handle(kept.database, Snapshot::held);
+    if (!handle) return std::nullopt;
+    store::Connection* db = handle->db();
+    const SnapshotRelease release(*db);
+    query::TranslatedQuery q;
+    if (!query::translate_select_by_bytes(handle->tables(), kept.database, dialect_of(*db), record, t, base,
+                                          kept.order, kept.literals, &q))
+      continue;
+    // kept is not used past here: answering may not change the list.
+    const std::uint32_t number = kept.database, row_limit = kept.row_limit;
+    return run_select(c, m, *handle, number, q, row_limit);
+  }
+  return std::nullopt;
+}
+
+// Keeps the record of a request whose translation was kept for lookups by
+// its bytes.
+void keep_record(ServerConnection& c, const StatementRequest& request, std::uint32_t number, std::uint32_t row_limit,
+                 std::vector<query::KeptLiteral> literals) {
+  std::vector<query::KeptRecord>& records = c.kept_records();
+  const std::uint32_t size = static_cast<std::uint32_t>(request.record.size());
+  for (const query::KeptRecord& kept : records)
+    if (kept.size == size && kept.base == request.base && kept.order == request.order && kept.database == number &&
+        kept.row_limit == row_limit && kept.literals.size() == literals.size() &&
+        std::equal(kept.literals.begin(), kept.literals.end(), literals.begin(),
+                   [](const query::KeptLiteral& a, const query::KeptLiteral& b) {
+                     return a.offset == b.offset && a.length == b.length && a.type == b.type &&
+                            a.is_null == b.is_null;
+                   }))
+      return;
+  if (records.size() >= kMaxKeptRecords) records.clear();
+  records.push_back({size, request.base, request.order, number, row_limit, std::move(literals)});
+}
+
+}  // namespace
+
+Reply handle_select(ServerConnection& c, std::span<const std::uint8_t> m) {
+  release_riding(c, m);
+  if (auto answered = select_by_bytes(c, m)) return *std::move(answered);
+  StatementRequest request;
+  if (!read_statement_request(c, m, request)) return error_reply(brenvox::err::kRecordInconsistent);
+  auto* select = std::get_if<brenvox::SelectStatement>(&request.statement);
+  if (!select || !select->query || select->query->tables.empty()) return error_reply(brenvox::err::kRecordInconsistent);
+
+  const std::uint32_t number = select->query->tables.front().database;
+  // The catalog check, the translation and the select share one snapshot
+  // of the database: one read transaction per lookup, not two.
+  DatabaseHandle* handle = c.databases().handle(number, Snapshot::held);
+  if (!handle) return error_reply(brenvox::err::kUnknownDatabase);
+  store::Connection* db = handle->db();
+  const SnapshotRelease release(*db);
+
+  query::TranslatedQuery q;
+  query::TranslationError why;
+  const query::PackedShape shape = request.shape();
+  std::optional<std::vector<query::KeptLiteral>> literals;
+  if (!query::translate_select_kept(db, handle->tables(), number, *select->query, &q, &why, dialect_of(*db),
+                                    &shape, &literals)) {
+    c.server().log("connection %u: select: %s", c.id(), why.reason.c_str());
+    return error_reply(why.code);
+  }
+  if (literals) keep_record(c, request, number, select->row_limit, std::move(*literals));
+  return run_select(c, m, *handle, number, q, select->row_limit);
 }
 
 Reply handle_page_fetch(ServerConnection& c, std::span<const std::uint8_t> m) {

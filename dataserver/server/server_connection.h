@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dataserver/query/kept_records.h"
 #include "dataserver/server/lock_wait.h"
 #include "dataserver/server/peer_link.h"
 #include "engine/base/error_codes.h"
@@ -88,6 +89,9 @@ class ServerConnection {
   // The columns of the row reply being answered, which a client of the
   // other byte order gets its rows converted by.
   void set_reply_columns(std::vector<brenvox::ColumnDescriptor> columns) { reply_columns_ = std::move(columns); }
+  // The SELECT records whose translation a later request may find by its
+  // bytes alone.
+  std::vector<query::KeptRecord>& kept_records() { return kept_records_; }
 
  private:
   bool receive_in_band(std::span<const std::uint8_t> message);
@@ -112,6 +116,7 @@ class ServerConnection {
   // The formats the session sent last: SQL the store keeps (a view, a
   // rule) runs by them, also while later requests fetch its rows.
   std::optional<brenvox::wire::SessionFormats> session_formats_;
+  std::vector<query::KeptRecord> kept_records_;
   // The request waiting for a lock, then those that came after it, in order.
   std::deque<std::vector<std::uint8_t>> waiting_;
   std::optional<LockWait> head_wait_;

@@ -347,6 +347,22 @@ TEST_F(SelectTest, TheRowLimitEndsTheResultAndAReleaseEndsAStatement) {
   EXPECT_EQ(read_rows(ask(page_fetch_request(open.statement, kRoomyReply)), &columns).error, err::kPageMismatch);
 }
 
+// One query text sent again with other values reads the rows of its own
+// values; a request of the same size that differs elsewhere (another
+// comparison, another row limit) is not taken for it.
+TEST_F(SelectTest, AKeptQuerySentAgainReadsItsOwnValuesAndNoOtherTextOfItsSizeIsTakenForIt) {
+  const auto where_id = [](OperatorWord word, std::int32_t k) { return customers_where(cmp(word, cust(kId), integer(k))); };
+  for (std::int32_t k : {1, 3, 2, 9})
+    EXPECT_EQ(run(where_id(kEq, k), {kCustomersId}).rows,
+              k <= 4 ? std::vector<std::string>{std::to_string(k)} : std::vector<std::string>{})
+        << k;
+  EXPECT_EQ(run(where_id(kGt, 2), {kCustomersId}).rows, (std::vector<std::string>{"3", "4"}));
+  EXPECT_EQ(run(where_id(kLt, 2), {kCustomersId}).rows, (std::vector<std::string>{"1"}));
+  EXPECT_EQ(run(where_id(kGt, 0), {kCustomersId}, kRoomyReply, 2).rows, (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(run(where_id(kGt, 1), {kCustomersId}).rows, (std::vector<std::string>{"2", "3", "4"}));
+  EXPECT_EQ(run(where_id(kEq, 4), {kCustomersId}).rows, (std::vector<std::string>{"4"}));
+}
+
 TEST_F(SelectTest, BadRequestsAreRefusedWithTheirCodes) {
   auto request = select_request(holder(all_ids(), {kCustomersId}, database), kRoomyReply);
   std::vector<std::uint8_t> truncated(request.begin(), request.end() - 8);
