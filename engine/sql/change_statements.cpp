@@ -16,6 +16,7 @@
 #include "engine/cursors/cursor_movement.h"
 #include "engine/cursors/cursor_state.h"
 #include "engine/dictionary/privileges.h"
+#include "engine/sql/condition_nodes.h"
 #include "engine/sql/node_constructors.h"
 #include "engine/sql/operator_words.h"
 #include "engine/sql/query_block.h"
@@ -357,6 +358,56 @@ std::unique_ptr<OptimizerNode> current_of_condition(const TableReference& table,
   return condition;
 }
 
+namespace {
+
+enum class LongSource { none, made, failed };
+
+// A binary variable or operand that is the whole SET value of a LONGCHAR
+// column, or a text one of a LONGBIN column, is converted here as an
+// INSERT converts it (hexadecimal digits with the session's binary-as-hex
+// setting, the bytes relabelled without it), and what it makes goes up in
+// its place: the dataserver does not know that setting.
+LongSource converted_long_source(SqlCompiler& c, TypeWord column_type, ValueNode& out) {
+  StatementTokens& t = c.tokens;
+  const unsigned to = type_storage(column_type);
+  if ((to != SC_LONGBIN && to != SC_LONGCHAR) || !c.catalog) return LongSource::none;
+  // Only a value that is all of the SET value: one in an expression stays
+  // with the expression.
+  const std::uint8_t after = t.peek_kind();
+  if (after != tok::kComma && after != tok::kWhere && after != tok::kSemicolon && after != tok::kEnd)
+    return LongSource::none;
+  const bool operand = t.at_operand();
+  const ValueRecord* v = nullptr;
+  if (operand) {
+    v = t.operand_at(t.operand_index());
+    if (!v) return LongSource::failed;
+  } else if (is_name_token(t.kind())) {
+    v = t.variable(t.text());
+  }
+  const unsigned from = v ? v->storage() : 0;
+  const bool binary = from == SC_BINARY || from == SC_VARBINARY || from == SC_LONGBIN;
+  const bool text = from == SC_CHAR || from == SC_VARCHAR || from == SC_LONGCHAR;
+  if (!(to == SC_LONGCHAR ? binary : text)) return LongSource::none;
+  if (operand) {
+    if (!t.take_operand()) return LongSource::failed;
+  } else {
+    t.skip();
+  }
+  // The value made depends on the source's bytes: no kept compile stands for it.
+  refuse_keeping(t);
+  ValueRecord* converted = c.catalog->convert_to_long(column_type, v);
+  if (!converted) return LongSource::failed;
+  if (!converted->null && !c.catalog->place_long_value(converted->data())) {
+    value_release(converted);
+    return LongSource::failed;
+  }
+  out = literal_node(*converted);
+  value_release(converted);
+  return out ? LongSource::made : LongSource::failed;
+}
+
+}  // namespace
+
 bool compile_update_statement(SqlCompiler& c, CursorLookup cursors, UpdateStatement& out) {
   StatementTokens& t = c.tokens;
   t.skip();
@@ -380,6 +431,8 @@ bool compile_update_statement(SqlCompiler& c, CursorLookup cursors, UpdateStatem
     ValueNode value;
     if (t.accept(tok::kNull)) {
       value = null_literal(column->type);
+    } else if (const LongSource made = converted_long_source(c, column->type, value); made != LongSource::none) {
+      if (made == LongSource::failed) return false;
     } else {
       TableBitset referenced;
       SearchContext context{0, 0, &referenced, nullptr};
