@@ -25,7 +25,7 @@ class StatementSession : public CompileSession {
   StatementError first;
 };
 
-std::string compile_statement(const std::string& text, StatementSession& session) {
+std::string compile_dal_statement(const std::string& text, StatementSession& session) {
   CompileFrame frame;
   frame.text = submitted_text_new(text.data(), text.size(), nullptr);
   const int rc = dal_compile(session, frame);
@@ -66,7 +66,7 @@ TEST(DalStatementErrors, FirstErrorWithLineAndTexts) {
   };
   for (const ErrorCase& c : cases) {
     StatementSession s;
-    EXPECT_EQ(compile_statement(c.text, s), "") << c.text;
+    EXPECT_EQ(compile_dal_statement(c.text, s), "") << c.text;
     EXPECT_EQ(s.first.code, c.code) << c.text;
     EXPECT_EQ(s.first.line, c.line) << c.text;
     EXPECT_EQ(s.first.text1, c.text1) << c.text;
@@ -76,24 +76,24 @@ TEST(DalStatementErrors, FirstErrorWithLineAndTexts) {
 
 TEST(DalStatements, SetAndPlainAssignmentAreTheSame) {
   StatementSession s;
-  EXPECT_EQ(compile_statement("SET x = 1;", s), compile_statement("x = 1;", s));
+  EXPECT_EQ(compile_dal_statement("SET x = 1;", s), compile_dal_statement("x = 1;", s));
   EXPECT_EQ(s.first.code, 0);
 }
 
 TEST(DalStatements, CallWithAndWithoutParenthesesIsTheSame) {
   StatementSession s;
-  const std::string plain = compile_statement("p;", s);
+  const std::string plain = compile_dal_statement("p;", s);
   EXPECT_EQ(plain, "#0 L1 11(call) call p args 0\n#1 L1 0(statement)/71(returning) [end]\n#2 L1 5(end)\n");
-  EXPECT_EQ(compile_statement("p();", s), plain);
-  EXPECT_EQ(compile_statement("CALL p;", s), plain);
+  EXPECT_EQ(compile_dal_statement("p();", s), plain);
+  EXPECT_EQ(compile_dal_statement("CALL p;", s), plain);
   EXPECT_EQ(s.first.code, 0);
 }
 
 TEST(DalStatements, RemoteRecordsAssignmentAndCallWithoutNodes) {
   StatementSession s;
-  EXPECT_EQ(compile_statement("REMOTE x = 1;", s),
+  EXPECT_EQ(compile_dal_statement("REMOTE x = 1;", s),
             "#0 L1 10(literal) INTEGER 1\n#1 L1 22(remote)/0 [line(1) name(x) '=' ph ';' end]\n#2 L1 5(end)\n");
-  EXPECT_EQ(compile_statement("REMOTE p(2) RETURNING LOCAL x;", s),
+  EXPECT_EQ(compile_dal_statement("REMOTE p(2) RETURNING LOCAL x;", s),
             "#0 L1 10(literal) INTEGER 2\n"
             "#1 L1 22(remote)/0 [line(1) name(p) '(' ph ')' RETURNING LOCAL name(x) ';' end]\n#2 L1 5(end)\n");
   EXPECT_EQ(s.first.code, 0);

@@ -13,9 +13,9 @@
 namespace brenvox {
 namespace {
 
-class TestSession : public CompileSession {
+class SqlSession : public CompileSession {
  public:
-  explicit TestSession(std::uint32_t options = 0) : options_(options) {}
+  explicit SqlSession(std::uint32_t options = 0) : options_(options) {}
   void record_error(int code, std::uint16_t, const char*, const char*) override {
     codes.push_back(code);
   }
@@ -32,8 +32,8 @@ struct Part {
 };
 
 // Compiles the chunks and answers the dump, or "error N".
-std::string compile(const std::vector<Part>& parts, std::uint32_t options = 0) {
-  TestSession session(options);
+std::string compile_sql(const std::vector<Part>& parts, std::uint32_t options = 0) {
+  SqlSession session(options);
   CompileFrame frame;
   SubmittedText** link = &frame.text;
   for (const Part& p : parts) {
@@ -48,7 +48,7 @@ std::string compile(const std::vector<Part>& parts, std::uint32_t options = 0) {
 
 // The text stored with the first node of kind 7.
 std::string stored_text(const std::vector<Part>& parts) {
-  std::string dump = compile(parts);
+  std::string dump = compile_sql(parts);
   std::size_t at = dump.find(" text ");
   if (at == std::string::npos) return dump;
   if (dump.compare(at + 6, 4, "none") == 0) return "none";
@@ -84,7 +84,7 @@ TEST(StatementText, AbsentWhenASubmittedValueStandsInside) {
 }
 
 TEST(StatementText, EachCreateHasItsOwn) {
-  std::string dump = compile({{nullptr, "create variable integer a = 1;\ncreate table t (a integer);"
+  std::string dump = compile_sql({{nullptr, "create variable integer a = 1;\ncreate table t (a integer);"
                                         "create variable char(2) b;"}});
   EXPECT_NE(dump.find("text <create variable integer a = 1;>"), std::string::npos) << dump;
   EXPECT_NE(dump.find("text <create variable char(2) b;>"), std::string::npos) << dump;
@@ -92,9 +92,9 @@ TEST(StatementText, EachCreateHasItsOwn) {
 
 TEST(SelectOptions, ExtractWaitAfterEverySelectWhenTheSessionAsks) {
   constexpr std::uint32_t kExtractAll = 1u << 30;
-  EXPECT_EQ(compile({{nullptr, "select a from t;"}}),
+  EXPECT_EQ(compile_sql({{nullptr, "select a from t;"}}),
             "#0 L1 24(sql)/57(select) attr 65535,1 [line(1) SELECT column(a) FROM object(t) end]\n#1 L1 5(end)\n");
-  EXPECT_EQ(compile({{nullptr, "select a from t into c;"}}, kExtractAll),
+  EXPECT_EQ(compile_sql({{nullptr, "select a from t into c;"}}, kExtractAll),
             "#0 L1 24(sql)/57(select) attr 12,1 [line(1) SELECT column(a) FROM object(t) INTO name(c) end]\n"
             "#1 L1 8(apart-statement)/64(cursor-status) [INTO name(c) end]\n#2 L1 5(end)\n");
 }

@@ -21,9 +21,9 @@ namespace brenvox {
 namespace {
 
 namespace dcode = dictionary::code;
-constexpr std::uint32_t kCustomersId = 1;
+constexpr std::uint32_t kCustomersTableId = 1;
 
-constexpr const char* kFixture =
+constexpr const char* kRightsFixture =
     "table customers\ncolumn id integer not null\ncolumn name varchar(30)\ncolumn balance decimal(10,2)\nkey id\n";
 
 // "op2" may insert into id and name only; "op3" into each of the three
@@ -44,7 +44,7 @@ class InsertRights : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(dataserver::add_user(folders_.dir(), "op2", "pw2", false, &error)) << error;
     ASSERT_TRUE(dataserver::add_user(folders_.dir(), "op3", "pw3", false, &error)) << error;
-    ASSERT_TRUE(dataserver::load_fixture_into(folders_.dir(), "demo", kFixture, "op1", &error)) << error;
+    ASSERT_TRUE(dataserver::load_fixture_into(folders_.dir(), "demo", kRightsFixture, "op1", &error)) << error;
     const auto db = dataserver::store::open_site(folders_.dir(), nullptr)
                         ->open_database("demo", dataserver::store::Access::read_write, nullptr);
     ASSERT_TRUE(db);
@@ -52,7 +52,7 @@ class InsertRights : public ::testing::Test {
         "INSERT INTO catalog_users(id, name, name_key) VALUES(5, 'op2', 'OP2'), (6, 'op3', 'OP3');";
     for (const Grant& g : kGrants)
       sql += "INSERT INTO catalog_grants(grantee_id, grantee_is_group, object_kind, object_id, column_number, word)"
-             " VALUES (" + std::to_string(g.user) + ", 0, 1, " + std::to_string(kCustomersId) + ", " +
+             " VALUES (" + std::to_string(g.user) + ", 0, 1, " + std::to_string(kCustomersTableId) + ", " +
              std::to_string(g.column) + ", " + std::to_string(g.right) + ");";
     EXPECT_TRUE(db->execute(sql, &error)) << error;
   }

@@ -29,7 +29,7 @@ using testing::Cue;
 constexpr int kIpc = 4;
 constexpr int kTcp = 2;
 constexpr const char* kService = "Echo";
-constexpr const char* kType = "NBP002Quorvant";
+constexpr const char* kEchoType = "NBP002Quorvant";
 constexpr std::uint32_t kEchoBuffer = 64 * 1024;
 constexpr double kPollSeconds = 0.05;
 constexpr auto kReplyWait = std::chrono::seconds(10);
@@ -81,16 +81,16 @@ class IpcTransferTest : public ::testing::Test {
       server.settings().segment = settings_;
       Echo echo;
       echo.protocol = &server;
-      if (server.publish_service(kIpc, reinterpret_cast<std::uintptr_t>(&echo), kService, kType, echo_accept) != 0)
+      if (server.publish_service(kIpc, reinterpret_cast<std::uintptr_t>(&echo), kService, kEchoType, echo_accept) != 0)
         return 1;
       // Also named for lookups under the TCP protocol, as a TCP server is.
-      if (server.publish_service(kTcp, 0, kService, kType, nullptr) != 0) return 1;
+      if (server.publish_service(kTcp, 0, kService, kEchoType, nullptr) != 0) return 1;
       published.give();
       for (;;) server.poll(kPollSeconds);
     });
     ASSERT_TRUE(published.take());
     client_.settings().segment = settings_;
-    ASSERT_EQ(client_.access_service(kIpc, &channel_, kService, kType, ""), 0);
+    ASSERT_EQ(client_.access_service(kIpc, &channel_, kService, kEchoType, ""), 0);
   }
   void TearDown() override {
     client_.terminate_channel(channel_);
@@ -304,13 +304,13 @@ TEST_F(IpcTransferTest, AWaitOnTheQueueAloneTakesTheWakeUpOfItsMessage) {
 
 TEST_F(IpcTransferTest, ConnectingToAnUnpublishedServiceFails) {
   DriverHandle h = 0;
-  EXPECT_EQ(client_.access_service(kIpc, &h, "Nobody", kType, ""), err::kNotPublished);
-  EXPECT_EQ(client_.access_service(10, &h, kService, kType, ""), err::kNotPublished) << "another protocol's kind";
+  EXPECT_EQ(client_.access_service(kIpc, &h, "Nobody", kEchoType, ""), err::kNotPublished);
+  EXPECT_EQ(client_.access_service(10, &h, kService, kEchoType, ""), err::kNotPublished) << "another protocol's kind";
 }
 
 TEST_F(IpcTransferTest, AServiceNamedOnlyForLookupsTakesNoConnection) {
   DriverHandle h = 0;
-  EXPECT_EQ(client_.access_service(kTcp, &h, kService, kType, ""), err::kCouldNotAccept);
+  EXPECT_EQ(client_.access_service(kTcp, &h, kService, kEchoType, ""), err::kCouldNotAccept);
 }
 
 }  // namespace
