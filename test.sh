@@ -36,12 +36,29 @@ ubsan_options=print_stacktrace=1:halt_on_error=1
 UBSAN_OPTIONS=$ubsan_options ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 || failed_trees+=(build-asan)
 
 # The end of the log is what a reader sees first: name the failures there,
-# with the end of each failed test's output from a second, lone run.
+# with the end of each failed test's output from a second, lone run. A CTest
+# test runs a GoogleTest suite, so the failed cases are named too: those
+# GoogleTest reports failed, and one that started but never ended (a crash
+# or a time limit).
+failed_cases() {
+  awk '
+    function stopped() { if (open != "") print "[  FAILED  ] " open " (did not end)"; open = "" }
+    /^\[ RUN      \] / { stopped(); open = $4; next }
+    /^\[       OK \] |^\[  SKIPPED \] / { if ($4 == open) open = ""; next }
+    /^\[  FAILED  \] [A-Za-z_]/ { if ($4 == open) open = ""; sub(/ \([0-9]+ ms\)$/, ""); print; next }
+    /^ *[0-9]+\/[0-9]+ Test +#/ || /^[0-9]+: Test command:/ { stopped() }
+    END { stopped() }' "$1" | sort -u
+}
 if ((${#failed_trees[@]})); then
   for dir in "${failed_trees[@]}"; do
     echo "== failed in $dir:"
     cat "$dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true
-    UBSAN_OPTIONS=$ubsan_options ctest --test-dir "$dir" --rerun-failed --output-on-failure --timeout 600 2>&1 | tail -n 40 || true
+    rerun=$(mktemp)
+    UBSAN_OPTIONS=$ubsan_options ctest --test-dir "$dir" --rerun-failed --output-on-failure --timeout 600 >"$rerun" 2>&1 || true
+    tail -n 40 "$rerun"
+    echo "== failed cases in $dir:"
+    failed_cases "$rerun"
+    rm -f "$rerun"
   done
   exit 1
 fi

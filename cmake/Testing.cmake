@@ -1,6 +1,7 @@
 # Shared helpers for the tests of every area.
 find_package(GTest REQUIRED)
 include(GoogleTest)
+include(GTestSuites)
 include(QtTestLibrary)
 
 # The private PostgreSQL clusters of this build tree's tests, one per ctest
@@ -24,15 +25,16 @@ function(_brenvox_check_test_label label)
   endif()
 endfunction()
 
-# add_gtest(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [POSTGRESQL] [LABEL l])
-# One GoogleTest program; each test case becomes its own CTest test,
+# add_gtest(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [POSTGRESQL] [OWN_PROCESS] [LABEL l])
+# One GoogleTest program; each suite becomes a CTest test (GTestSuites.cmake),
 # labelled LABEL (unit when not given, postgresql with POSTGRESQL).
+# OWN_PROCESS: every case runs in a fresh process (see gtest_suite_tests).
 # POSTGRESQL: every case runs with the run's cluster. The program is built
 # with BRENVOX_TEST_POSTGRESQL_RUNS defined and finds the runs folder in the
 # environment variable of that name: a path compiled in would differ in
 # every clone and so miss the compiler cache.
 function(add_gtest name)
-  cmake_parse_arguments(T "POSTGRESQL" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "POSTGRESQL;OWN_PROCESS" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   # Its files compile in batches as a library's do (LibraryBatches.cmake).
   batch_library_sources(${name})
@@ -55,14 +57,16 @@ function(add_gtest name)
   # The properties reach set_tests_properties as one flat list, so a
   # list-valued ENVIRONMENT keeps only its first entry: UBSAN_OPTIONS is
   # set by test.sh for the whole run instead.
-  # NO_PRETTY_VALUES: a parameterised case is named by its suite's name
-  # generator alone, without its parameter's printed bytes after it.
   # intercept_tls_get_addr=0: the leak checker's own record of the dynamic
   # thread-local blocks of libraries a program loads later (libpq and what
   # it loads) can hold a bogus range on this C library, and scanning it
   # crashes the checker at exit. Those blocks are then not scanned for
   # pointers, which can only add leak reports, never hide one.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+  set(own_process)
+  if(T_OWN_PROCESS)
+    set(own_process OWN_PROCESS)
+  endif()
+  gtest_suite_tests(${name} ${own_process}
     PROPERTIES ${cluster} LABELS ${label}
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0")
 endfunction()
