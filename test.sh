@@ -36,27 +36,38 @@ ubsan_options=print_stacktrace=1:halt_on_error=1
 UBSAN_OPTIONS=$ubsan_options ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 || failed_trees+=(build-asan)
 
 # The end of the log is what a reader sees first: name the failures there,
-# with the end of each failed test's output from a second, lone run. A CTest
-# test runs a GoogleTest suite, so the failed cases are named too: those
-# GoogleTest reports failed, and one that started but never ended (a crash
-# or a time limit).
+# with what each failed case reported in the run, and the end of each failed
+# test's output from a second, lone run (a failure that does not come back
+# alone is named all the same). A CTest test runs a GoogleTest suite, so the
+# failed cases are named too: those GoogleTest reports failed, and one that
+# started but never ended (a crash or a time limit).
 failed_cases() {
   awk '
     function stopped() { if (open != "") print "[  FAILED  ] " open " (did not end)"; open = "" }
     /^\[ RUN      \] / { stopped(); open = $4; next }
     /^\[       OK \] |^\[  SKIPPED \] / { if ($4 == open) open = ""; next }
     /^\[  FAILED  \] [A-Za-z_]/ { if ($4 == open) open = ""; sub(/ \([0-9]+ ms\)$/, ""); print; next }
-    /^ *[0-9]+\/[0-9]+ Test +#/ || /^[0-9]+: Test command:/ { stopped() }
+    /^ *[0-9]+\/[0-9]+ Test(ing:| +#)/ || /^[0-9]+: Test command:/ { stopped() }
     END { stopped() }' "$1" | sort -u
+}
+# The assertions that failed in a run's log, each under its test's name.
+failure_messages() {
+  awk '
+    /^[0-9]+\/[0-9]+ Testing: / { test = $0; sub(/^[^:]*: /, "", test) }
+    /: Failure$/ { if (test != shown) print "-- " test; shown = test; left = 6 }
+    left > 0 { print; left-- }' "$1" | head -n 120
 }
 if ((${#failed_trees[@]})); then
   for dir in "${failed_trees[@]}"; do
     echo "== failed in $dir:"
     cat "$dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true
+    echo "== failed cases in $dir, and what they reported:"
+    failed_cases "$dir/Testing/Temporary/LastTest.log"
+    failure_messages "$dir/Testing/Temporary/LastTest.log"
     rerun=$(mktemp)
     UBSAN_OPTIONS=$ubsan_options ctest --test-dir "$dir" --rerun-failed --output-on-failure --timeout 600 >"$rerun" 2>&1 || true
     tail -n 40 "$rerun"
-    echo "== failed cases in $dir:"
+    echo "== failed again alone in $dir:"
     failed_cases "$rerun"
     rm -f "$rerun"
   done
