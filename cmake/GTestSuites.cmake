@@ -40,24 +40,30 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
     if(S_OWN_PROCESS)
       set(own_process -D OWN_PROCESS=TRUE)
     endif()
-    add_custom_command(TARGET ${target} POST_BUILD
-      BYPRODUCTS "${tests_file}"
-      COMMAND "${CMAKE_COMMAND}"
-              -D "PROGRAM=${target}"
-              -D "EXECUTABLE=$<TARGET_FILE:${target}>"
-              -D "WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"
-              -D "PROPERTIES_FILE=${properties_file}"
-              -D "TESTS_FILE=${tests_file}"
-              -D "CASES_PER_SHARD=${BRENVOX_GTEST_CASES_PER_SHARD}"
-              ${own_process}
-              -P "${_BRENVOX_GTEST_SUITES_SCRIPT}"
-      VERBATIM)
-    file(WRITE "${include_file}"
+    set(list_suites
+        "${CMAKE_COMMAND}"
+        -D "PROGRAM=${target}"
+        -D "EXECUTABLE=$<TARGET_FILE:${target}>"
+        -D "WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"
+        -D "PROPERTIES_FILE=${properties_file}"
+        -D "TESTS_FILE=${tests_file}"
+        -D "CASES_PER_SHARD=${BRENVOX_GTEST_CASES_PER_SHARD}"
+        ${own_process}
+        -P "${_BRENVOX_GTEST_SUITES_SCRIPT}")
+    add_custom_command(TARGET ${target} POST_BUILD BYPRODUCTS "${tests_file}" COMMAND ${list_suites} VERBATIM)
+    # A program linked before its tree listed suites (a tree built by an
+    # earlier version of this file) has no list yet: ctest makes it then.
+    list(JOIN list_suites "]==] [==[" quoted)
+    string(CONCAT include
+      "if(NOT EXISTS \"${tests_file}\" AND EXISTS \"$<TARGET_FILE:${target}>\")\n"
+      "  execute_process(COMMAND [==[${quoted}]==])\n"
+      "endif()\n"
       "if(EXISTS \"${tests_file}\")\n"
       "  include(\"${tests_file}\")\n"
       "else()\n"
       "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
       "endif()\n")
+    file(GENERATE OUTPUT "${include_file}" CONTENT "${include}")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
   endfunction()
   return()

@@ -184,23 +184,39 @@ std::string key_prefix(std::uint32_t database, const SqlDialect& dialect, const 
 
 constexpr std::uint32_t kBase = 8;
 
-// This statement's parameters by the kept sources; false when one of its
-// literals does not convert (the full translation then says why).
-bool bind_kept(const KeptParameters& kept, const std::vector<OptimizerNode*>& literals, const SqlDialect& dialect,
-               std::vector<BoundValue>& out) {
+// A statement's parameters by the kept sources, READ_LITERAL(source,
+// value) giving a source literal's value; false when one does not convert
+// (the full translation then says why).
+template <typename ReadLiteral>
+bool bind_kept_sources(const KeptParameters& kept, std::vector<BoundValue>& out, ReadLiteral read_literal) {
   out.assign(kept.sources.size(), BoundValue{});
   for (std::size_t i = 0; i < kept.sources.size(); ++i) {
     const std::int32_t source = kept.sources[i];
     if (source < 0) {
       out[i] = kept.fixed[i];
-      continue;
+    } else if (!read_literal(static_cast<std::size_t>(source), out[i])) {
+      return false;
     }
-    const OptimizerNode& literal = *literals[static_cast<std::size_t>(source)];
-    if (literal.is_null) continue;
-    if (!read_backend_value(literal.type, literal.value, out[i])) return false;
-    to_dialect_form(out[i], literal.type, dialect);
   }
   return true;
+}
+
+// A literal's value as the backend binds it; NULL stays unset.
+bool literal_value(brenvox::TypeWord type, bool is_null, std::span<const std::uint8_t> bytes, const SqlDialect& dialect,
+                   BoundValue& out) {
+  if (is_null) return true;
+  if (!read_backend_value(type, bytes, out)) return false;
+  to_dialect_form(out, type, dialect);
+  return true;
+}
+
+// This statement's parameters by the kept sources.
+bool bind_kept(const KeptParameters& kept, const std::vector<OptimizerNode*>& literals, const SqlDialect& dialect,
+               std::vector<BoundValue>& out) {
+  return bind_kept_sources(kept, out, [&](std::size_t source, BoundValue& value) {
+    const OptimizerNode& literal = *literals[source];
+    return literal_value(literal.type, literal.is_null, literal.value, dialect, value);
+  });
 }
 
 // The sources of a fresh translation's parameters; false when it cannot
@@ -236,20 +252,11 @@ std::uint64_t next_kept_number() {
 bool bind_kept_bytes(const KeptParameters& kept, const std::vector<KeptLiteral>& literals,
                      std::span<const std::uint8_t> record, std::size_t first, const SqlDialect& dialect,
                      std::vector<BoundValue>& out) {
-  out.assign(kept.sources.size(), BoundValue{});
-  for (std::size_t i = 0; i < kept.sources.size(); ++i) {
-    const std::int32_t source = kept.sources[i];
-    if (source < 0) {
-      out[i] = kept.fixed[i];
-      continue;
-    }
-    const KeptLiteral& literal = literals[static_cast<std::size_t>(source)];
-    if (literal.is_null) continue;
-    if (!read_backend_value(literal.type, record.subspan(literal.offset - first, literal.length), out[i]))
-      return false;
-    to_dialect_form(out[i], literal.type, dialect);
-  }
-  return true;
+  return bind_kept_sources(kept, out, [&](std::size_t source, BoundValue& value) {
+    const KeptLiteral& literal = literals[source];
+    return literal_value(literal.type, literal.is_null, record.subspan(literal.offset - first, literal.length),
+                         dialect, value);
+  });
 }
 
 bool same_literals(const std::vector<KeptLiteral>& a, const std::vector<KeptLiteral>& b) {

@@ -4,15 +4,12 @@
 // operand that the statement only converts does not go up at all. The
 // engine's INSERT is wrapped here to count its runs that sent a segment
 // and asked to run again: one per segment of what the row takes.
-#include <brenvox/cl.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
-#include <vector>
 
-#include "dataserver/server/fixture_admin.h"
-#include "dataserver/tests/client_folders.h"
+#include "engine/api/cl/tests/served_long_values.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/interp.h"
 #include "engine/session/engine_state.h"
@@ -22,16 +19,13 @@
 namespace {
 
 using dataserver::testing::Transport;
+using served_long_values::pattern;
 
 constexpr const char* kFixture =
     "table docs\n"
     "column id integer not null\ncolumn body longbin\ncolumn note longchar\ncolumn other longchar\nkey id\n";
 
-std::string pattern(std::size_t n, unsigned seed) {
-  std::string bytes(n, '\0');
-  for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>((i * seed + i / 251) & 0xFF);
-  return bytes;
-}
+constexpr std::size_t kStride = 251;
 
 std::string hex(const std::string& bytes) {
   static const char digits[] = "0123456789ABCDEF";
@@ -56,13 +50,10 @@ std::uintptr_t counted_insert() {
   return r;
 }
 
-class ConvertedUpload : public ::testing::TestWithParam<Transport> {
+class ConvertedUpload : public served_long_values::ServedLongValues {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(dataserver::load_fixture_into(folders_.dir(), "water", kFixture, "op1", &error)) << error;
-    ASSERT_TRUE(folders_.serve(GetParam()));
-    ASSERT_EQ(CLInit(&h_, "Acqua", "op1", "pw1", ""), 0);
+    serve(kFixture);
     // The engine's tables are filled by its first session.
     engine_insert = brenvox::g_opcodes[brenvox::op::kInsert];
     brenvox::g_opcodes[brenvox::op::kInsert] = counted_insert;
@@ -70,23 +61,7 @@ class ConvertedUpload : public ::testing::TestWithParam<Transport> {
   }
   void TearDown() override {
     brenvox::g_opcodes[brenvox::op::kInsert] = engine_insert;
-    if (h_) CLEnd(h_);
-  }
-
-  std::string message() {
-    int32_t code = 0, code2 = 0;
-    char t1[64] = "", t2[64] = "", text[256] = "";
-    CLGetErr(h_, &code, &code2, t1, t2, text);
-    return std::to_string(code) + " " + text;
-  }
-
-  void run_polled(const std::string& program) {
-    ASSERT_EQ(CLSend(h_, program.c_str(), -1), 0);
-    ASSERT_EQ(CLExec(h_), 0) << message();
-    int16_t r = CL_RUNNING;
-    while ((r = CLState(h_)) == CL_RUNNING) {
-    }
-    EXPECT_EQ(r, CL_ENDED) << message();
+    ServedLongValues::TearDown();
   }
 
   // Runs a program; the count of the INSERT's runs that sent a segment
@@ -112,31 +87,11 @@ class ConvertedUpload : public ::testing::TestWithParam<Transport> {
     EXPECT_EQ(CLState(h_), CL_ENDED) << message();
     return insert_runs_again;
   }
-
-  // A long column of row 1, read back whole with binary values as bytes.
-  std::string stored(const char* column) {
-    const std::string program = std::string("select ") + column + " from docs where id = 1; printall;";
-    EXPECT_EQ(CLSend(h_, program.c_str(), -1), 0);
-    EXPECT_EQ(CLExec(h_), 0) << message();
-    std::string bytes;
-    std::vector<char> buffer(32767);
-    for (;;) {
-      uint16_t type = 64, length = static_cast<uint16_t>(buffer.size()), scale = 0, flags = 0;
-      const int16_t r = CLGetItem(h_, -1, &type, &length, &scale, &flags, buffer.data());
-      if (r != 0) {
-        EXPECT_EQ(r, CL_ENDED) << message();
-        return bytes;
-      }
-      bytes.append(buffer.data(), length);
-    }
-  }
-
-  dataserver::testing::ClientFolders folders_;
-  CLHandle h_ = 0;
 };
 
 TEST_P(ConvertedUpload, ValuesMadeByConversionGoUpOneSegmentPerRun) {
-  const std::string first = pattern(45000, 131), second = pattern(20001, 7), third = pattern(30000, 3);
+  const std::string first = pattern(45000, 131, kStride), second = pattern(20001, 7, kStride);
+  const std::string third = pattern(30000, 3, kStride);
   std::ofstream("first.bin", std::ios::binary) << first;
   std::ofstream("second.bin", std::ios::binary) << second;
   std::ofstream("third.bin", std::ios::binary) << third;
