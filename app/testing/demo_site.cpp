@@ -1,6 +1,7 @@
 // Makes and removes a test site (see demo_site.h).
 #include "app/testing/demo_site.h"
 
+#include <crypt.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
@@ -10,11 +11,15 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
 
+#include "app/admin/site_settings.h"
 #include "controls/querycontrol/query_control.h"
+#include "dataserver/store/site/catalog_store.h"
+#include "dataserver/store/site/site.h"
 
 namespace tavrel::records::testing {
 
@@ -119,6 +124,36 @@ bool move_settings(const fs::path& site, const std::string& from_root, const std
   return true;
 }
 
+// A hash of the same kind as the server's at the lowest cost the format
+// takes: a stored hash carries its own cost, so logins to a test site check
+// in a few milliseconds instead of most of a test case's time. The
+// server's own cost stays covered by the account tests.
+std::optional<std::string> cheap_hash(const std::string& password) {
+  char setting[CRYPT_GENSALT_OUTPUT_SIZE];
+  if (!crypt_gensalt_rn("$y$", 1, nullptr, 0, setting, sizeof setting)) return std::nullopt;
+  auto area = std::make_unique<crypt_data>();
+  const char* hashed = crypt_r(password.c_str(), setting, area.get());
+  if (!hashed || hashed[0] == '*') return std::nullopt;
+  return std::string(hashed);
+}
+
+// Gives the site's accounts, whose passwords a test site knows, cheap
+// hashes; a site where this fails keeps the hashes it was made with.
+void cheapen_logins(const std::string& dir) {
+  std::string error;
+  const auto account = admin::read_admin_account(dir, &error);
+  const auto settings = admin::read_site_settings(dir, &error);
+  const auto site = dataserver::store::open_site(dir, &error);
+  auto catalog = site ? site->open_catalog(&error) : nullptr;
+  if (!catalog) return;
+  std::vector<std::pair<std::string, std::string>> logins{{DemoSite::kOperator, DemoSite::kPassword}};
+  if (account) logins.emplace_back(account->user, account->password);
+  if (settings) logins.emplace_back(settings->update_check_user, settings->update_check_password);
+  for (const auto& [user, password] : logins)
+    if (const auto hash = cheap_hash(password); hash && catalog->find_user(user))
+      catalog->set_password_hash(user, *hash, &error);
+}
+
 // Holds an exclusive lock on a file while it lives.
 class FileLock {
  public:
@@ -175,6 +210,7 @@ DemoSite::DemoSite(std::optional<admin::DemoData> demo, const std::vector<std::s
     std::filesystem::remove_all(root_);
     throw std::runtime_error(error);
   }
+  cheapen_logins(data_folder());
   if (lock && lock->held()) keep_template(kept);
 }
 
