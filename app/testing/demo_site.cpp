@@ -1,7 +1,6 @@
 // Makes and removes a test site (see demo_site.h).
 #include "app/testing/demo_site.h"
 
-#include <crypt.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
@@ -18,8 +17,6 @@
 
 #include "app/admin/site_settings.h"
 #include "controls/querycontrol/query_control.h"
-#include "dataserver/store/site/catalog_store.h"
-#include "dataserver/store/site/site.h"
 
 namespace tavrel::records::testing {
 
@@ -73,8 +70,9 @@ fs::path run_store() {
 }
 
 // What makes one template differ from another: the program (remade, it may
-// make another site) and what the site holds.
-std::string template_key(const std::optional<admin::DemoData>& demo, const std::vector<std::string>& areas) {
+// make another site), what the site holds and how its accounts are hashed.
+std::string template_key(const std::optional<admin::DemoData>& demo, const std::vector<std::string>& areas,
+                         dataserver::testing::LoginHash hash) {
   struct stat st;
   std::string identity;
   if (stat("/proc/self/exe", &st) == 0)
@@ -82,6 +80,7 @@ std::string template_key(const std::optional<admin::DemoData>& demo, const std::
                 std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
   identity += demo ? "|demo " + std::to_string(demo->customers) + (demo->extras ? " extras" : "") : "|empty";
   for (const std::string& area : areas) identity += "|" + area;
+  if (hash == dataserver::testing::LoginHash::as_made) identity += "|hashes as made";
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016zx", std::hash<std::string>{}(identity));
   return hex;
@@ -124,34 +123,17 @@ bool move_settings(const fs::path& site, const std::string& from_root, const std
   return true;
 }
 
-// A hash of the same kind as the server's at the lowest cost the format
-// takes: a stored hash carries its own cost, so logins to a test site check
-// in a few milliseconds instead of most of a test case's time. The
-// server's own cost stays covered by the account tests.
-std::optional<std::string> cheap_hash(const std::string& password) {
-  char setting[CRYPT_GENSALT_OUTPUT_SIZE];
-  if (!crypt_gensalt_rn("$y$", 1, nullptr, 0, setting, sizeof setting)) return std::nullopt;
-  auto area = std::make_unique<crypt_data>();
-  const char* hashed = crypt_r(password.c_str(), setting, area.get());
-  if (!hashed || hashed[0] == '*') return std::nullopt;
-  return std::string(hashed);
-}
-
 // Gives the site's accounts, whose passwords a test site knows, cheap
-// hashes; a site where this fails keeps the hashes it was made with.
-void cheapen_logins(const std::string& dir) {
+// hashes (see cheap_login.h); a site where this fails keeps the hashes it
+// was made with.
+void cheapen_site_logins(const std::string& dir) {
   std::string error;
   const auto account = admin::read_admin_account(dir, &error);
   const auto settings = admin::read_site_settings(dir, &error);
-  const auto site = dataserver::store::open_site(dir, &error);
-  auto catalog = site ? site->open_catalog(&error) : nullptr;
-  if (!catalog) return;
-  std::vector<std::pair<std::string, std::string>> logins{{DemoSite::kOperator, DemoSite::kPassword}};
-  if (account) logins.emplace_back(account->user, account->password);
-  if (settings) logins.emplace_back(settings->update_check_user, settings->update_check_password);
-  for (const auto& [user, password] : logins)
-    if (const auto hash = cheap_hash(password); hash && catalog->find_user(user))
-      catalog->set_password_hash(user, *hash, &error);
+  if (account && settings)
+    dataserver::testing::cheapen_logins(dir, {{DemoSite::kOperator, DemoSite::kPassword},
+                                              {account->user, account->password},
+                                              {settings->update_check_user, settings->update_check_password}});
 }
 
 // Holds an exclusive lock on a file while it lives.
@@ -176,7 +158,8 @@ class FileLock {
 
 }  // namespace
 
-DemoSite::DemoSite(std::optional<admin::DemoData> demo, const std::vector<std::string>& areas) {
+DemoSite::DemoSite(std::optional<admin::DemoData> demo, const std::vector<std::string>& areas,
+                   dataserver::testing::LoginHash hash) {
   char pattern[] = "/tmp/tavrel-site-XXXXXX";
   if (mkdtemp(pattern) == nullptr) throw std::runtime_error("no temporary folder");
   root_ = pattern;
@@ -187,7 +170,7 @@ DemoSite::DemoSite(std::optional<admin::DemoData> demo, const std::vector<std::s
   // Large sites (benchmarks) are made once per process anyway.
   const bool small = !demo || demo->customers <= demo_data().customers;
   const fs::path store = small ? run_store() : fs::path();
-  const fs::path kept = store.empty() ? fs::path() : store / template_key(demo, areas);
+  const fs::path kept = store.empty() ? fs::path() : store / template_key(demo, areas, hash);
   std::optional<FileLock> lock;
   if (!kept.empty()) {
     std::error_code ec;
@@ -210,7 +193,7 @@ DemoSite::DemoSite(std::optional<admin::DemoData> demo, const std::vector<std::s
     std::filesystem::remove_all(root_);
     throw std::runtime_error(error);
   }
-  cheapen_logins(data_folder());
+  if (hash == dataserver::testing::LoginHash::cheap) cheapen_site_logins(data_folder());
   if (lock && lock->held()) keep_template(kept);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/admin/site_setup.h"
+#include "dataserver/server/tests/cheap_login.h"
 
 namespace brenvox::corvinde {
 class QueryControl;
@@ -28,8 +29,10 @@ class DemoSite {
   static constexpr const char* kHost = "Acqua";  // no hosts line: the in-process dataserver
 
   // Throws std::runtime_error when the site cannot be made. The operator
-  // may use every work area.
-  explicit DemoSite(std::optional<admin::DemoData> demo, const std::vector<std::string>& areas = {kArea});
+  // may use every work area. Benchmarks keep the accounts' hashes at the
+  // server's cost.
+  explicit DemoSite(std::optional<admin::DemoData> demo, const std::vector<std::string>& areas = {kArea},
+                    dataserver::testing::LoginHash hash = dataserver::testing::LoginHash::cheap);
   ~DemoSite();
   DemoSite(const DemoSite&) = delete;
   DemoSite& operator=(const DemoSite&) = delete;

@@ -65,7 +65,7 @@ CLHandle open_session() {
 // writes into the Report folder at login, and the ids of the bills that
 // print.
 struct Site {
-  Site() : site(tavrel::admin::DemoData{customers(), false}) {
+  Site() : site(tavrel::admin::DemoData{customers(), false}, {DemoSite::kArea}, dataserver::testing::LoginHash::as_made) {
     const std::string report = site.data_folder() + "/Report";
     brenvox::testing::write_jpeg(report + "/logo.jpg", 510, 176, 80);
     brenvox::testing::write_jpeg(report + "/logofa.jpg", 300, 162, 80);

@@ -61,7 +61,7 @@ CLHandle open_session() {
 }
 
 struct Site {
-  Site() : site(tavrel::admin::DemoData{bench::site_customers(0), false}) {
+  Site() : site(tavrel::admin::DemoData{bench::site_customers(0), false}, {DemoSite::kArea}, dataserver::testing::LoginHash::as_made) {
     bench::fill_or_exit(open_session(), std::string(kFill) + "select count(*) from ana__str; printall;",
                         std::to_string(kStreets), "the streets were not made");
   }

@@ -32,7 +32,7 @@ inline CLHandle demo_area_session() {
 struct FilledDemoSite {
   FilledDemoSite(const std::string& fill, const std::string& expected, const char* what,
                  tavrel::admin::DemoData demo = {0, false})
-      : site(demo) {
+      : site(demo, {DemoSite::kArea}, dataserver::testing::LoginHash::as_made) {
     fill_or_exit(demo_area_session(), fill, expected, what);
   }
   DemoSite site;

@@ -57,7 +57,7 @@ struct Site {
       std::exit(1);
     }
   }
-  DemoSite demo{tavrel::admin::DemoData{bench::site_customers(DemoSite::demo_data().customers), true}};
+  DemoSite demo{tavrel::admin::DemoData{bench::site_customers(DemoSite::demo_data().customers), true}, {DemoSite::kArea}, dataserver::testing::LoginHash::as_made};
 };
 
 Site& site() {

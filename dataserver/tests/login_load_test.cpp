@@ -205,7 +205,8 @@ void run_client(std::uint16_t port, const std::atomic<bool>& stop, Figures& figu
 }
 
 TEST(DataserverLoad, CorrectLoginsGoOnUnderIdleSocketsAndWrongPasswords) {
-  testing::TempDataFolder folder;
+  // The wrong passwords cost what they cost a real server.
+  testing::TempDataFolder folder(testing::LoginHash::as_made);
   std::string error;
   ASSERT_TRUE(load_fixture_into(folder.dir(), "demo", testing::kSelectFixture, "op1", &error)) << error;
   const double login_limit = kLoginLimitSeconds + kHashesALoginMayWaitFor * hash_seconds();

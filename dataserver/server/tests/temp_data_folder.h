@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dataserver/accounts/user_admin.h"
+#include "dataserver/server/tests/cheap_login.h"
 #include "engine/wire/login_message.h"
 #include "engine/wire/oob_message.h"
 
@@ -18,12 +19,15 @@ namespace dataserver::testing {
 class TempDataFolder {
  public:
   // A folder with the DBA "op1" whose password is "pw1".
-  TempDataFolder() {
+  explicit TempDataFolder(LoginHash hash = LoginHash::cheap) {
     char pattern[] = "/tmp/dataserver-test-XXXXXX";
     root_ = mkdtemp(pattern);
     dir_ = root_ + "/data";
     std::string error;
     EXPECT_TRUE(init_data_folder(dir_, "op1", "pw1", &error)) << error;
+    if (hash == LoginHash::cheap) {
+      EXPECT_TRUE(cheapen_logins(dir_, {{"op1", "pw1"}}));
+    }
   }
   ~TempDataFolder() { std::filesystem::remove_all(root_); }
   const std::string& dir() const { return dir_; }
