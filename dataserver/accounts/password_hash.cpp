@@ -14,6 +14,7 @@ constexpr const char* kHashPrefix = "$y$";  // yescrypt
 // 0 asks libcrypt for its recommended cost. A stored hash carries its own
 // cost, so hashes made at another cost still check.
 constexpr unsigned long kHashCost = 0;
+constexpr unsigned long kLowestHashCost = 1;
 // Salt bytes of the setting used for unknown users, so that their refusal
 // costs a full hash of the same cost too; no stored hash has this setting.
 constexpr char kDummySalt[] = "unknown user salt";
@@ -48,10 +49,11 @@ bool equal_in_constant_time(const char* a, const char* b, std::size_t n) {
 
 }  // namespace
 
-std::optional<std::string> hash_password(std::string_view password) {
+std::optional<std::string> hash_password(std::string_view password, HashCost cost) {
   char setting[CRYPT_GENSALT_OUTPUT_SIZE];
+  const unsigned long count = cost == HashCost::lowest ? kLowestHashCost : kHashCost;
   // No random bytes given: libcrypt draws them from the kernel.
-  if (!crypt_gensalt_rn(kHashPrefix, kHashCost, nullptr, 0, setting, sizeof setting)) return std::nullopt;
+  if (!crypt_gensalt_rn(kHashPrefix, count, nullptr, 0, setting, sizeof setting)) return std::nullopt;
   auto area = std::make_unique<CryptArea>();
   const WipedText plain(password);
   const char* hashed = crypt_r(plain.text.c_str(), setting, &area->data);

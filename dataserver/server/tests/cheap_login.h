@@ -4,14 +4,12 @@
 // server's own cost stays covered by the account tests.
 #pragma once
 
-#include <crypt.h>
-
 #include <initializer_list>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 
+#include "dataserver/accounts/password_hash.h"
 #include "dataserver/store/site/catalog_store.h"
 #include "dataserver/store/site/site.h"
 
@@ -20,15 +18,6 @@ namespace dataserver::testing {
 // How a test folder's accounts are hashed: cheaply, or at the server's own
 // cost where a test or benchmark measures logins.
 enum class LoginHash { cheap, as_made };
-
-inline std::optional<std::string> cheap_password_hash(const std::string& password) {
-  char setting[CRYPT_GENSALT_OUTPUT_SIZE];
-  if (!crypt_gensalt_rn("$y$", 1, nullptr, 0, setting, sizeof setting)) return std::nullopt;
-  auto area = std::make_unique<crypt_data>();
-  const char* hashed = crypt_r(password.c_str(), setting, area.get());
-  if (!hashed || hashed[0] == '*') return std::nullopt;
-  return std::string(hashed);
-}
 
 // Gives the folder's existing logins cheap hashes of their passwords; false
 // when the catalog cannot be opened or a login is unknown.
@@ -40,7 +29,7 @@ inline bool cheapen_logins(const std::string& data_dir,
   if (!catalog) return false;
   bool all = true;
   for (const auto& [user, password] : logins) {
-    const auto hash = cheap_password_hash(password);
+    const auto hash = hash_password(password, HashCost::lowest);
     if (!hash || !catalog->find_user(user) || !catalog->set_password_hash(user, *hash, &error)) all = false;
   }
   return all;
